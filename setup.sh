@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine (run as root, or with sudo available).
+#   ./setup.sh run    install what is needed, build the program and start it
+#   ./setup.sh test   install what is needed, build every test under the sanitizers and run them
+# Both are idempotent: packages already installed are left alone.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+# Every Debian package the project builds with, runs with or tests with.
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config ccache git
+  clang libclang-rt-14-dev
+  # stack
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libxml2-dev zlib1g-dev libjpeg-dev libpcre2-dev libssl-dev
+  libcurl4-openssl-dev libzip-dev libqpdf-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth openssl libxml2-utils python3
+  # fonts
+  fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
+)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() { # build <dir> <cmake args...>
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+case "${1:-}" in
+  run)
+    install_packages
+    build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHX_BUILD_TESTS=OFF
+    exe="$ROOT/build/release/src/program/hxclient"
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then exec xvfb-run -a "$exe"; else exec "$exe"; fi
+    ;;
+  test)
+    install_packages
+    build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export QT_QPA_PLATFORM=offscreen
+    cd "$ROOT/build/asan"
+    ctest --output-on-failure -j "$(jobs)" --timeout 600
+    ;;
+  bench)
+    install_packages
+    build "$ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=OFF -DHX_BUILD_BENCH=ON
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
