@@ -1,0 +1,27 @@
+#pragma once
+// DrawingML units and the conversion between points and screen pixels.
+
+#include <cstdint>
+
+inline constexpr std::int64_t EmuPerInch = 914400;
+inline constexpr std::int64_t EmuPerPoint = 12700;
+inline constexpr int AngleUnitsPerDegree = 60000;      // DrawingML angles
+inline constexpr int PercentageUnit = 100000;          // 100 % in DrawingML
+inline constexpr int FontSizeUnitsPerPoint = 100;      // font sizes in 1/100 pt
+
+// The screen's vertical pixels per inch, read once at start-up
+// (InitScreenPixelsPerInch); 96 until then. Later changes of the display are
+// not followed.
+int ScreenPixelsPerInch();
+// Reads the primary screen's logical vertical resolution; keeps 96 without a
+// GUI application or screen.
+void InitScreenPixelsPerInch();
+// For start-up code that already knows the resolution, and for tests.
+void SetScreenPixelsPerInch(int pixelsPerInch);
+
+double PointsToPixels(double points);
+double PixelsToPoints(double pixels);
+
+double EmuToPoints(std::int64_t emu);
+// Rounded to the nearest EMU, halves to even.
+std::int64_t PointsToEmu(double points);
