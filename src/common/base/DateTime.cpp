@@ -17,6 +17,10 @@ const QDate& Epoch()
 // always the time of day.
 void Split(TDateTime value, std::int64_t& days, std::int64_t& msecs)
 {
+    // Values come from files and the server: refuse what no calendar holds
+    // rather than casting it into undefined behaviour.
+    if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        throw EConvertError(QStringLiteral("Invalid date-time value"));
     double ip = std::trunc(value);
     double frac = std::fabs(value - ip);
     msecs = static_cast<std::int64_t>(std::llround(frac * MSecsPerDay));

@@ -16,6 +16,8 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& out);
 // Raise EConvertError on an invalid date or time.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
+// The decoders raise EConvertError for a value that is not finite or lies
+// beyond a billion days.
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec);
 // 1 = Sunday ... 7 = Saturday.

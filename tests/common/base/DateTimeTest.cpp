@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(DateTime, EpochAndReferenceDay)
@@ -52,4 +54,14 @@ TEST(Clock, CanBeFixed)
     EXPECT_NE(TClock::NowDateTime(), fixed);
 }
 
+} // namespace
+
+namespace {
+TEST(DateTime, NonFiniteValuesAreRefused)
+{
+    int y, m, d;
+    EXPECT_THROW(DecodeDate(std::numeric_limits<double>::quiet_NaN(), y, m, d), EConvertError);
+    EXPECT_THROW(DecodeDate(1e300, y, m, d), EConvertError);
+    EXPECT_THROW(DateTimeToQDateTime(-std::numeric_limits<double>::infinity()), EConvertError);
+}
 } // namespace

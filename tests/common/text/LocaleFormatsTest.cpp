@@ -1,0 +1,284 @@
+#include "common/text/FormatDateTime.h"
+#include "common/text/DateTimeScanner.h"
+#include "common/text/LocaleFormats.h"
+#include "common/text/NumberText.h"
+
+#include "common/base/FloatText.h"
+#include "TextTestSupport.h"
+
+#include "common/base/HxException.h"
+
+namespace {
+
+// Ids of synthetic locales the tests register.
+constexpr TLocaleId kSynthetic = 0x2001;
+
+class LocaleFormatsTest : public TextTest {
+protected:
+    void TearDown() override
+    {
+        ReplaceLocaleInfo(kSynthetic, std::nullopt);
+        TextTest::TearDown();
+    }
+
+    static TFormatSettings Settings(TLocaleId id)
+    {
+        TFormatSettings s;
+        GetLocaleFormatSettings(id, s);
+        return s;
+    }
+};
+
+TEST_F(LocaleFormatsTest, LocaleIds)
+{
+    EXPECT_EQ(LocaleIdFromName(QStringLiteral("fr_FR")), 1036u);
+    EXPECT_EQ(LocaleIdFromName(QStringLiteral("fr-CA")), 3084u);
+    EXPECT_EQ(LocaleIdFromName(QStringLiteral("de_DE.UTF-8")), 1031u);
+    EXPECT_EQ(LocaleIdFromName(QStringLiteral("xx_YY")), 0u);
+    EXPECT_EQ(LocaleNameFromId(1033), QStringLiteral("en_US"));
+    EXPECT_NE(GetDefaultLCID(), 0u);
+}
+
+TEST_F(LocaleFormatsTest, French)
+{
+    const TFormatSettings fr = Settings(1036);
+    EXPECT_EQ(fr.DecimalSeparator, u',');
+    EXPECT_EQ(fr.ListSeparator, u';');
+    EXPECT_EQ(fr.DateSeparator, u'/');
+    EXPECT_EQ(fr.TimeSeparator, u':');
+    EXPECT_EQ(fr.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(fr.LongDateFormat, QStringLiteral("dddd d MMMM yyyy"));
+    EXPECT_EQ(fr.ShortTimeFormat, QStringLiteral("hh:mm"));
+    EXPECT_EQ(fr.LongTimeFormat, QStringLiteral("hh:mm:ss"));
+    EXPECT_EQ(fr.LongMonthNames[0], QStringLiteral("janvier"));
+    EXPECT_EQ(fr.LongDayNames[0], QStringLiteral("dimanche"));
+    EXPECT_EQ(fr.CurrencyString, QStringLiteral("\u20ac"));
+    EXPECT_EQ(fr.CurrencyFormat, 3);  // "1 €"
+    EXPECT_EQ(fr.CurrencyDecimals, 2);
+}
+
+TEST_F(LocaleFormatsTest, EnglishAndGerman)
+{
+    const TFormatSettings en = Settings(1033);
+    EXPECT_EQ(en.DecimalSeparator, u'.');
+    EXPECT_EQ(en.ThousandSeparator, u',');
+    EXPECT_EQ(en.ListSeparator, u',');
+    EXPECT_EQ(en.ShortDateFormat, QStringLiteral("M/d/yy"));
+    EXPECT_EQ(en.ShortTimeFormat, QStringLiteral("h:mm AMPM"));
+    EXPECT_EQ(en.LongTimeFormat, QStringLiteral("h:mm:ss AMPM"));
+    EXPECT_EQ(en.CurrencyFormat, 0);
+    EXPECT_EQ(en.NegCurrFormat, 0);  // "($1)"
+    const TFormatSettings de = Settings(1031);
+    EXPECT_EQ(de.DecimalSeparator, u',');
+    EXPECT_EQ(de.ThousandSeparator, u'.');
+    EXPECT_EQ(de.DateSeparator, u'.');
+    EXPECT_EQ(de.ShortDateFormat, QStringLiteral("dd/MM/yy"));
+    EXPECT_EQ(de.LongDateFormat, QStringLiteral("dddd, d. MMMM yyyy"));
+    EXPECT_EQ(de.NegCurrFormat, 8);  // "-1 €"
+}
+
+TEST_F(LocaleFormatsTest, LiteralLettersOfPatternsAreQuoted)
+{
+    const TFormatSettings pt = Settings(1046);
+    EXPECT_EQ(pt.LongDateFormat, QStringLiteral("dddd, d\" de \"MMMM\" de \"yyyy"));
+    EXPECT_EQ(FormatDateTime(pt.LongDateFormat, 40000, pt), QStringLiteral("segunda-feira, 6 de julho de 2009"));
+}
+
+TEST_F(LocaleFormatsTest, UsSettings)
+{
+    TFormatSettings us;
+    GetUSFormatSettings(us);
+    EXPECT_EQ(us.DecimalSeparator, u'.');
+    EXPECT_EQ(us.ListSeparator, u',');
+    EXPECT_EQ(us.ThousandSeparator, u',');
+    EXPECT_EQ(us.DateSeparator, u'/');
+    EXPECT_EQ(us.TimeSeparator, u':');
+    EXPECT_EQ(us.CurrencyString, QStringLiteral("$"));
+    EXPECT_EQ(us.ShortDateFormat, QStringLiteral("M/d/yyyy"));
+    EXPECT_EQ(us.LongDateFormat, QStringLiteral("dddd, MMMM d, yyyy"));
+    EXPECT_EQ(us.ShortTimeFormat, QStringLiteral("h:mm AMPM"));
+    EXPECT_EQ(us.LongTimeFormat, QStringLiteral("h:mm:ss AMPM"));
+    EXPECT_EQ(us.TimeAMString, QStringLiteral("AM"));
+    EXPECT_EQ(us.TimePMString, QStringLiteral("PM"));
+}
+
+TEST_F(LocaleFormatsTest, ServerSettings)
+{
+    const TFormatSettings& s = ServerFormatSettings();
+    EXPECT_EQ(s.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(s.DateSeparator, u'/');
+    EXPECT_EQ(s.LongTimeFormat, QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(s.TimeSeparator, u':');
+    EXPECT_TRUE(s.TimeAMString.isEmpty());
+    EXPECT_TRUE(s.TimePMString.isEmpty());
+    EXPECT_EQ(s.DecimalSeparator, u',');
+    EXPECT_TRUE(s.ThousandSeparator.isNull());
+    EXPECT_EQ(s.ListSeparator, u';');
+    EXPECT_EQ(&s, &ServerFormatSettings());
+}
+
+TEST_F(LocaleFormatsTest, MultiCharacterUserSeparatorFallsBackToTheLocalesOwn)
+{
+    TLocaleInfo info = TLocaleInfo::FromQLocale(QLocale(QStringLiteral("fr_FR")));
+    info.User = info.User.WithItem(TLocaleItem::DecimalSeparator, QStringLiteral("<>"))
+                    .WithItem(TLocaleItem::ThousandSeparator, QStringLiteral("--"));
+    info.NoUserOverride = info.NoUserOverride.WithItem(TLocaleItem::ThousandSeparator, QStringLiteral("__"));
+    ReplaceLocaleInfo(kSynthetic, info);
+    EXPECT_EQ(GetLocaleSeparatorChar(kSynthetic, TLocaleItem::DecimalSeparator, u'<'), u',');
+    const TFormatSettings s = Settings(kSynthetic);
+    EXPECT_EQ(s.DecimalSeparator, u',');
+    // Neither source has one character: the run-time's first character stays.
+    EXPECT_EQ(s.ThousandSeparator, u'-');
+}
+
+TEST_F(LocaleFormatsTest, SeparatorRules)
+{
+    TLocaleInfo info = TLocaleInfo::FromQLocale(QLocale(QStringLiteral("en_US")));
+    info.User = info.User.WithItem(TLocaleItem::ListSeparator, std::nullopt)
+                    .WithItem(TLocaleItem::TimeSeparator, QString());
+    ReplaceLocaleInfo(kSynthetic, info);
+    // Unreadable: keep the current one.
+    EXPECT_EQ(GetLocaleSeparatorChar(kSynthetic, TLocaleItem::ListSeparator, u'|'), u'|');
+    // Empty: the locale's own one.
+    EXPECT_EQ(GetLocaleSeparatorChar(kSynthetic, TLocaleItem::TimeSeparator, QChar()), u':');
+    // One character: the current one, already taken from it.
+    EXPECT_EQ(GetLocaleSeparatorChar(kSynthetic, TLocaleItem::DecimalSeparator, u'#'), u'#');
+    // An unknown locale reads nothing.
+    EXPECT_EQ(GetLocaleSeparatorChar(0x7777, TLocaleItem::DecimalSeparator, u'#'), u'#');
+}
+
+TEST_F(LocaleFormatsTest, ListSeparatorDistinctFromDecimalSeparator)
+{
+    TLocaleInfo info = TLocaleInfo::FromQLocale(QLocale(QStringLiteral("fr_FR")));
+    info.User = info.User.WithItem(TLocaleItem::ListSeparator, QStringLiteral(","));
+    ReplaceLocaleInfo(kSynthetic, info);
+    EXPECT_EQ(Settings(kSynthetic).ListSeparator, u';');
+    info.User = info.User.WithItem(TLocaleItem::DecimalSeparator, QStringLiteral(";"))
+                    .WithItem(TLocaleItem::ListSeparator, QStringLiteral(";"));
+    ReplaceLocaleInfo(kSynthetic, info);
+    EXPECT_EQ(Settings(kSynthetic).ListSeparator, u',');
+}
+
+TEST_F(LocaleFormatsTest, ShortDatePatternThatDoesNotReadBackIsRebuilt)
+{
+    struct Case {
+        const char* pattern;
+        const char* order;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"d MMM yyyy", "1", "dd/MM/yyyy"},
+        {"MMMM d, yyyy", "0", "MM/dd/yyyy"},
+        {"yyyy MMMM d", "2", "yyyy/MM/dd"},
+        {"dd/MM/yyyy", "0", "dd/MM/yyyy"},  // reads back: kept whatever the order says
+    };
+    for (const Case& c : cases) {
+        TLocaleInfo info = TLocaleInfo::FromQLocale(QLocale(QStringLiteral("en_GB")));
+        info.User = info.User.WithItem(TLocaleItem::ShortDatePattern, QString::fromLatin1(c.pattern))
+                        .WithItem(TLocaleItem::DateSeparator, QStringLiteral("/"))
+                        .WithItem(TLocaleItem::DateOrder, QString::fromLatin1(c.order));
+        ReplaceLocaleInfo(kSynthetic, info);
+        EXPECT_EQ(Settings(kSynthetic).ShortDateFormat, QString::fromLatin1(c.expected)) << c.pattern;
+    }
+}
+
+TEST_F(LocaleFormatsTest, DateOrder)
+{
+    EXPECT_EQ(GetLocaleDateOrder(1033), ldoMDY);
+    EXPECT_EQ(GetLocaleDateOrder(1036), ldoDMY);
+    EXPECT_EQ(GetLocaleDateOrder(1041), ldoYMD);
+    TLocaleInfo info = TLocaleInfo::FromQLocale(QLocale(QStringLiteral("fr_FR")));
+    for (const std::optional<QString>& bad : {std::optional<QString>(), std::optional<QString>("x"),
+                                              std::optional<QString>("3")}) {
+        info.User = info.User.WithItem(TLocaleItem::DateOrder, bad);
+        ReplaceLocaleInfo(kSynthetic, info);
+        try {
+            GetLocaleDateOrder(kSynthetic);
+            FAIL() << "no date order";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Can't retrieve Date Order !"));
+        }
+    }
+    // Reached only when the short date pattern fails the reference date.
+    info.User = info.User.WithItem(TLocaleItem::ShortDatePattern, QStringLiteral("MMMM yyyy"));
+    ReplaceLocaleInfo(kSynthetic, info);
+    TFormatSettings s;
+    EXPECT_THROW(GetLocaleFormatSettings(kSynthetic, s), Exception);
+}
+
+TEST_F(LocaleFormatsTest, UserSettingsFollowTheDefaultLocale)
+{
+    TLocaleInfo info = TLocaleInfo::FromQLocale(QLocale(QStringLiteral("de_DE")));
+    info.User = info.User.WithItem(TLocaleItem::DecimalSeparator, QStringLiteral("!"));
+    ReplaceLocaleInfo(GetDefaultLCID(), info);
+    TFormatSettings user;
+    GetUserFormatSettings(user);
+    ReplaceLocaleInfo(GetDefaultLCID(), std::nullopt);
+    EXPECT_EQ(user.DecimalSeparator, u'!');
+    EXPECT_EQ(user.DateSeparator, u'.');
+}
+
+TEST_F(LocaleFormatsTest, ApplyLocaleToGlobalFormatSettings)
+{
+    ApplyLocaleToGlobalFormatSettings(1036);
+    const TFormatSettings g = GetGlobalFormatSettings();
+    EXPECT_EQ(g.DecimalSeparator, u',');
+    EXPECT_EQ(g.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));
+}
+
+TEST_F(LocaleFormatsTest, TextRoundTripsWithServerUserAndUsSettings)
+{
+    TFormatSettings us;
+    GetUSFormatSettings(us);
+    struct Named {
+        const char* name;
+        TFormatSettings settings;
+    };
+    const Named all[] = {{"server", ServerFormatSettings()}, {"en-US", us},         {"fr", Settings(1036)},
+                         {"de", Settings(1031)},           {"ja", Settings(1041)}, {"en-GB", Settings(2057)}};
+    const TDateTime value = EncodeDate(2009, 7, 6) + EncodeTime(14, 5, 9, 0);
+    for (const Named& n : all) {
+        const QString text = DateTimeToStr(value, n.settings);
+        TDateTime back = 0;
+        EXPECT_TRUE(TryTextToDateTime(text, back, n.settings)) << n.name << " " << text.toStdString();
+        EXPECT_NEAR(back, value, 1e-9) << n.name << " " << text.toStdString();
+        const QString number = FloatToStr(-1234.5, n.settings);
+        double v = 0;
+        EXPECT_TRUE(TryTextToFloatFmt(number, v, n.settings)) << n.name << " " << number.toStdString();
+        EXPECT_EQ(v, -1234.5) << n.name;
+    }
+    double v = 0;
+    EXPECT_FALSE(TryTextToFloatFmt(QStringLiteral("3.5"), v, ServerFormatSettings()));
+    EXPECT_FALSE(TryTextToFloatFmt(QStringLiteral("3,5"), v, us));
+}
+
+TEST_F(LocaleFormatsTest, ServerValueToDisplayText)
+{
+    ApplyLocaleToGlobalFormatSettings(1036);
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.Double"), QStringLiteral("3,5")), QStringLiteral("3,5"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.Decimal"), QStringLiteral("1234,50")),
+              QStringLiteral("1234,5"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.DateTime"), QStringLiteral("06/07/2009 14:30:00")),
+              QStringLiteral("06/07/2009 14:30:00"));
+    TFormatSettings us;
+    GetUSFormatSettings(us);
+    SetGlobalFormatSettings(us);
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.Double"), QStringLiteral("3,5")), QStringLiteral("3.5"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.Double"), QStringLiteral("1,5E20")),
+              QStringLiteral("1.5E20"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.DateTime"), QStringLiteral("06/07/2009 14:30:00")),
+              QStringLiteral("7/6/2009 2:30:00 PM"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.DateTime"), QStringLiteral("06/07/2009")),
+              QStringLiteral("7/6/2009"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.DateTime"), QStringLiteral("06/07/2009 00:00:00")),
+              QStringLiteral("7/6/2009"));
+    // Unknown types and values that do not read are returned unchanged.
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.String"), QStringLiteral("3,5")), QStringLiteral("3,5"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.Double"), QStringLiteral("3.5")), QStringLiteral("3.5"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.DateTime"), QStringLiteral("2009-07-06")),
+              QStringLiteral("2009-07-06"));
+    EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.Double"), QString()), QString());
+}
+
+} // namespace
