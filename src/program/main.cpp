@@ -1,12 +1,21 @@
+#include "common/base/HxException.h"
+#include "common/settings/VersionInfo.h"
+#include "program/ProgramRun.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Hexwell HXClient"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    SetProgramVersionInfo(TVersionInfo{HX_VERSION_MAJOR, HX_VERSION_MINOR, HX_VERSION_RELEASE, HX_VERSION_BUILD,
+                                       QStringLiteral("Hexwell HXClient")});
+    // A start-up that fails has finalized what it had initialized by now.
+    try {
+        return RunProgram(app, TProgramOptions{});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

@@ -234,3 +234,14 @@ bool IsPlausibleEmail(const QString& text)
     const qsizetype at = t.indexOf(u'@');
     return at >= 1 && at < t.size() - 1 && !t.contains(u' ');
 }
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= u' ')
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= u' ')
+        --last;
+    return text.mid(first, last - first);
+}

@@ -54,6 +54,9 @@ int PointerListDifference(const QList<T*>& list, const QList<T*>& part, QList<T*
     return static_cast<int>(result.size());
 }
 
+// Removes leading and trailing blanks and control characters (codes up to 32),
+// as the run-time's Trim does.
+QString TrimBlanks(const QString& text);
 // Removes the leading characters whose codes are below 32.
 QString TrimLeadingControlChars(const QString& text);
 // Removes the last character when it is `c`.

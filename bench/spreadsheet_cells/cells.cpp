@@ -1,0 +1,123 @@
+// One million numeric cells in a sheet's value store: set, read back and
+// iterated, with the heap the store holds per cell.
+
+#include "spreadsheet/model/ssValueStorage.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCols = 100;
+constexpr int kRows = 10000;   // 1,000,000 cells: a sheet of 100 columns
+
+size_t HeapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void FillByMove(TssValueStorage& store)
+{
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            TssValue v;
+            v.SetNumber(row * 0.5 + col);
+            store.SetValue(col, row, std::move(v));
+        }
+    }
+}
+
+// Through the owning-pointer API that cell handles use.
+void BM_SetCellsOwnedValues(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto store = std::make_unique<TssValueStorage>(7);
+        for (int row = 1; row <= kRows; ++row) {
+            for (int col = 1; col <= kCols; ++col)
+                store->SetValue(col, row, TssValue::CreateNumber(row * 0.5 + col));
+        }
+        benchmark::DoNotOptimize(store->GetCount());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+
+void BM_SetCellsInPlace(benchmark::State& state)
+{
+    size_t bytesPerCell = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        auto store = std::make_unique<TssValueStorage>(7);
+        FillByMove(*store);
+        state.PauseTiming();
+        bytesPerCell = (HeapInUse() - before) / size_t(kCols * kRows);
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCols * kRows);
+    state.counters["bytes_per_cell"] = double(bytesPerCell);
+}
+
+void BM_GetCells(benchmark::State& state)
+{
+    TssValueStorage store(7);
+    FillByMove(store);
+    for (auto _ : state) {
+        double sum = 0;
+        for (int row = 1; row <= kRows; ++row) {
+            for (int col = 1; col <= kCols; ++col)
+                sum += store.GetValue(col, row)->AsNumber();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+
+void BM_GetMissingCells(benchmark::State& state)
+{
+    TssValueStorage store(7);
+    FillByMove(store);
+    for (auto _ : state) {
+        int found = 0;
+        for (int row = kRows + 1; row <= 2 * kRows; ++row) {
+            for (int col = 1; col <= kCols; ++col)
+                found += store.GetValue(col, row) != nullptr;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+
+void BM_IterateCells(benchmark::State& state)
+{
+    TssValueStorage store(7);
+    FillByMove(store);
+    for (auto _ : state) {
+        double sum = 0;
+        TssPoint p;
+        TssValue* v;
+        store.BeginIterate();
+        while (store.HasNext(p, v))
+            sum += v->AsNumber();
+        store.EndIterate();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+
+} // namespace
+
+BENCHMARK(BM_SetCellsOwnedValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCellsInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetMissingCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterateCells)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,114 @@
+#include "common/gui/SplashWindow.h"
+
+#include "common/base/MulDiv.h"
+#include "common/settings/OmbModule.h"
+
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+class TShowingFlag {
+public:
+    explicit TShowingFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TShowingFlag() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+TSplashWindow* gSplash = nullptr;
+
+} // namespace
+
+void TSplashWindow::SetInstance(TSplashWindow* splash)
+{
+    gSplash = splash;
+}
+
+TSplashWindow* TSplashWindow::Instance()
+{
+    return gSplash;
+}
+
+void TSplashWindow::FreeInstance()
+{
+    TSplashWindow* splash = gSplash;
+    gSplash = nullptr;
+    delete splash;
+}
+
+TSplashWindow::TSplashWindow(TOmbModule* module, QWidget* owner)
+    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      m_module(module)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+QImage TSplashWindow::Premultiplied(const QImage& image)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            line[x] = qRgba(MulDiv(qRed(line[x]), a, 255), MulDiv(qGreen(line[x]), a, 255),
+                            MulDiv(qBlue(line[x]), a, 255), a);
+        }
+    }
+    // The bytes now hold premultiplied colour; say so, so they draw unchanged.
+    return out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied) ? out : QImage();
+}
+
+void TSplashWindow::BuildBitmap(const QImage& logo)
+{
+    m_bitmap = QImage(logo.size(), QImage::Format_ARGB32);
+    m_bitmap.fill(m_layered ? QColor(Qt::transparent) : QColor(255, 0, 255));
+    QPainter painter(&m_bitmap);
+    painter.drawImage(0, 0, logo);
+    painter.end();
+    if (m_layered)
+        m_bitmap = Premultiplied(m_bitmap);
+}
+
+void TSplashWindow::CentreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+void TSplashWindow::ShowSplash()
+{
+    TShowingFlag flag(m_showing);
+    QImage logo;
+    if (m_module)
+        m_module->LoadLogo(logo);
+    m_layered = logo.hasAlphaChannel();
+    setAttribute(Qt::WA_TranslucentBackground, m_layered);
+    setAttribute(Qt::WA_NoSystemBackground, m_layered);
+    BuildBitmap(logo);
+    setFixedSize(logo.size());
+    // Without a compositing manager a translucent window shows black where the
+    // logo is transparent; the shape keeps those pixels off the screen.
+    if (m_layered)
+        setMask(QBitmap::fromImage(logo.createAlphaMask(Qt::ThresholdAlphaDither)));
+    else
+        clearMask();
+    CentreOnScreen();
+    show();
+    update();
+}
+
+void TSplashWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_layered)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_bitmap);
+}

@@ -1,0 +1,70 @@
+#include "common/settings/OmbModuleHXClient.h"
+
+#include <algorithm>
+
+std::atomic<qint32> GConnectTimeout{kDefaultConnectTimeout};
+std::atomic<qint32> GReadTimeout{kDefaultReadTimeout};
+std::atomic<qint32> GHTTPConnectTimeout{kDefaultHTTPConnectTimeout};
+std::atomic<qint32> GHTTPReadTimeout{kDefaultHTTPReadTimeout};
+
+namespace {
+
+std::atomic<TOmbModuleHXClient*> gProgramModule{nullptr};
+
+// A stored value below the built-in one stays stored but is not used this run.
+void RaiseToFloor(TOmbModule& module, const char* name, std::atomic<qint32>& inForce, qint32 builtIn)
+{
+    const qint32 stored = module.GetKeyValue(QString::fromLatin1(name)).toInt();
+    inForce.store(std::max(stored, builtIn));
+}
+
+} // namespace
+
+const QString TOmbModuleHXClient::ModuleName = QStringLiteral("HXClient");
+
+TOmbModuleHXClient::TOmbModuleHXClient(const TPlatformFolders& folders, std::shared_ptr<ISettingsStore> store)
+    : TOmbModule(ModuleName, folders, std::move(store))
+{
+}
+
+void TOmbModuleHXClient::RegisterKeys()
+{
+    TOmbModule::RegisterKeys();
+    RegisterKey(QStringLiteral("ActiveTabIndex"), okInteger, 0);
+    RegisterKey(QStringLiteral("ConnectTimeout"), okInteger, kDefaultConnectTimeout);
+    RegisterKey(QStringLiteral("ReadTimeout"), okInteger, kDefaultReadTimeout);
+    RegisterKey(QStringLiteral("HTTPConnectTimeout"), okInteger, kDefaultHTTPConnectTimeout);
+    RegisterKey(QStringLiteral("HTTPReadTimeout"), okInteger, kDefaultHTTPReadTimeout);
+    RegisterKey(QStringLiteral("HideActionRelance"), okInteger, 1);
+    RegisterKey(QStringLiteral("HideActionCloseCamp"), okInteger, 1);
+    RegisterKey(QStringLiteral("DebugMode"), okInteger, 0);
+    RegisterKey(QStringLiteral("UseInternalQstViewer"), okInteger, 0);
+}
+
+TOmbModuleHXClient* ProgramModule()
+{
+    return gProgramModule.load();
+}
+
+TOmbModuleHXClient* CreateProgramModule(const TPlatformFolders& folders, std::shared_ptr<ISettingsStore> store)
+{
+    auto module = std::make_unique<TOmbModuleHXClient>(folders, std::move(store));
+    module->LoadKeys();
+    RaiseToFloor(*module, "ConnectTimeout", GConnectTimeout, kDefaultConnectTimeout);
+    RaiseToFloor(*module, "ReadTimeout", GReadTimeout, kDefaultReadTimeout);
+    RaiseToFloor(*module, "HTTPConnectTimeout", GHTTPConnectTimeout, kDefaultHTTPConnectTimeout);
+    RaiseToFloor(*module, "HTTPReadTimeout", GHTTPReadTimeout, kDefaultHTTPReadTimeout);
+    delete gProgramModule.exchange(module.get());
+    return module.release();
+}
+
+void FreeProgramModule()
+{
+    delete gProgramModule.exchange(nullptr);
+}
+
+void ProgramLog(unsigned char level, const QString& text)
+{
+    if (TOmbModuleHXClient* module = ProgramModule())
+        module->Log(level, text);
+}

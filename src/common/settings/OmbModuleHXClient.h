@@ -1,0 +1,43 @@
+#pragma once
+// This program's application module: the settings key, log file and lock files
+// named "HXClient", the program's own settings, and the connection timeouts in
+// force.
+
+#include "common/settings/OmbModule.h"
+
+#include <atomic>
+
+class TOmbModuleHXClient : public TOmbModule {
+public:
+    explicit TOmbModuleHXClient(const TPlatformFolders& folders, std::shared_ptr<ISettingsStore> store = {});
+
+    void RegisterKeys() override;
+    int GetClientCode() const override { return 100; }
+    bool UseLogo() const override { return true; }
+
+    static const QString ModuleName;
+};
+
+// The connection timeouts in force, in milliseconds: read by the transports on
+// any thread, set at start-up and by the preferences.
+extern std::atomic<qint32> GConnectTimeout;
+extern std::atomic<qint32> GReadTimeout;
+extern std::atomic<qint32> GHTTPConnectTimeout;
+extern std::atomic<qint32> GHTTPReadTimeout;
+
+// The built-in values of the four timeouts (also their settings' defaults).
+constexpr qint32 kDefaultConnectTimeout = 10000;
+constexpr qint32 kDefaultReadTimeout = 120000;
+constexpr qint32 kDefaultHTTPConnectTimeout = 10000;
+constexpr qint32 kDefaultHTTPReadTimeout = 180000;
+
+// The process-wide module: null before CreateProgramModule and after FreeProgramModule.
+TOmbModuleHXClient* ProgramModule();
+// Creates the module, loads every setting and raises each timeout in force to
+// the larger of its stored setting and its built-in value.
+TOmbModuleHXClient* CreateProgramModule(const TPlatformFolders& folders, std::shared_ptr<ISettingsStore> store = {});
+// Clears the process-wide reference, then frees the module.
+void FreeProgramModule();
+
+// Logs through the program's module; does nothing while there is none.
+void ProgramLog(unsigned char level, const QString& text);

@@ -1,0 +1,67 @@
+#include "common/settings/VersionInfo.h"
+
+#include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr TLanguageStrings sVersion{u"Version", u"Version"};
+constexpr TLanguageStrings sUnknownVersion{u"Version inconnue", u"Unknown version"};
+constexpr TLanguageStrings sModifiedVersion{u"Version %s modifiée", u"Modified %s version"};
+
+// The year shown in the about box's label is fixed; it is not a version field.
+constexpr int kLabelYear = 2018;
+
+QMutex& VersionLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::optional<TVersionInfo>& StoredVersion()
+{
+    static std::optional<TVersionInfo> info;
+    return info;
+}
+
+} // namespace
+
+void SetProgramVersionInfo(std::optional<TVersionInfo> info)
+{
+    QMutexLocker locker(&VersionLock());
+    StoredVersion() = std::move(info);
+}
+
+std::optional<TVersionInfo> ProgramVersionInfo()
+{
+    QMutexLocker locker(&VersionLock());
+    return StoredVersion();
+}
+
+QString GetVersionText(bool withPrefix)
+{
+    const auto info = ProgramVersionInfo();
+    if (!info)
+        return LangText(sUnknownVersion);
+    const QString text = Format("%d.%d.%db%d", info->Major, info->Minor, info->Release, info->Build);
+    if (!withPrefix)
+        return text;
+    return LangText(sVersion) + u' ' + text;
+}
+
+QString GetVersionLabel(bool& modified)
+{
+    const auto info = ProgramVersionInfo();
+    if (!info) {
+        modified = true;
+        return LangText(sUnknownVersion);
+    }
+    modified = info->FileDescription.isEmpty() || info->FileDescription.contains(QStringLiteral("Modified"));
+    const QString label = Format("%d (build %d)", kLabelYear, info->Build);
+    if (modified)
+        return LangTextFmt(sModifiedVersion, label);
+    return LangText(sVersion) + u' ' + label;
+}

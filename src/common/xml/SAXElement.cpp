@@ -1,0 +1,150 @@
+#include "common/xml/SAXElement.h"
+
+#include "common/base/HxException.h"
+#include "common/text/NumberText.h"
+#include "common/text/TextUtils.h"
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+// The run-time's Val: optional blanks and sign, digits with "." as the decimal
+// point, an optional exponent; nothing else.
+bool TryValFloat(const QString& text, double& value)
+{
+    QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty() || text.trimmed().size() != bytes.size()) return false;
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (*first == '+') ++first;
+    if (first == last || (*first == '-' && first + 1 == last)) return false;
+    // from_chars would read "inf" and "nan", which Val does not.
+    for (const char* p = first; p != last; ++p) {
+        const char c = *p;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return false;
+    }
+    double v = 0;
+    const auto res = std::from_chars(first, last, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last) return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+TSAXElement::TSAXElement(const QString& qualifiedName)
+{
+    SplitQualifiedName(qualifiedName, m_prefix, m_localName);
+}
+
+// Children go first, then the attributes, as the owner of a subtree expects.
+TSAXElement::~TSAXElement()
+{
+    m_children.clear();
+    m_attributes.clear();
+}
+
+void TSAXElement::AddAttribute(TSAXAttribute* attribute)
+{
+    m_attributes.emplace_back(attribute);
+}
+
+void TSAXElement::AddChild(TSAXElement* child)
+{
+    m_children.emplace_back(child);
+}
+
+TSAXAttribute* TSAXElement::GetAttribute(int index) const
+{
+    if (index < 0 || index >= GetAttributeCount()) throw EArgumentOutOfRangeException();
+    return m_attributes[size_t(index)].get();
+}
+
+TSAXElement* TSAXElement::GetChild(int index) const
+{
+    if (index < 0 || index >= GetChildCount()) throw EArgumentOutOfRangeException();
+    return m_children[size_t(index)].get();
+}
+
+TSAXAttribute* TSAXElement::FindAttribute(const QString& localName) const
+{
+    for (const auto& a : m_attributes)
+        if (a->LocalName() == localName) return a.get();
+    return nullptr;
+}
+
+TSAXElement* TSAXElement::FindChild(const QString& localName) const
+{
+    for (const auto& c : m_children)
+        if (c->LocalName() == localName) return c.get();
+    return nullptr;
+}
+
+QString TSAXElement::GetChildText(const QString& localName, const QString& defaultValue) const
+{
+    const TSAXElement* child = FindChild(localName);
+    return child != nullptr ? child->Text() : defaultValue;
+}
+
+QString TSAXElement::GetAttr(const QString& localName, const QString& defaultValue) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    return a != nullptr ? a->Value() : defaultValue;
+}
+
+bool TSAXElement::GetAttrBool(const QString& localName, bool defaultValue) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    return a != nullptr ? a->AsBoolean() : defaultValue;
+}
+
+int TSAXElement::GetAttrInt(const QString& localName, int defaultValue) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    return a != nullptr ? a->AsInteger() : defaultValue;
+}
+
+int TSAXElement::GetAttrHex(const QString& localName, int defaultValue) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    return a != nullptr ? a->AsHexInteger() : defaultValue;
+}
+
+std::uint32_t TSAXElement::GetAttrCardinal(const QString& localName, std::uint32_t defaultValue) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    if (a == nullptr) return defaultValue;
+    std::int64_t v = 0;
+    if (TryStrToInt64Dec(a->Value(), v)) {
+        const std::uint64_t magnitude = v < 0 ? std::uint64_t(0) - std::uint64_t(v) : std::uint64_t(v);
+        if (magnitude <= 0xFFFFFFFFull) return std::uint32_t(magnitude);
+    }
+    throw Exception(QStringLiteral("Xml attribute \"%1\" out of bounds").arg(a->Value()));
+}
+
+double TSAXElement::GetAttrFloat(const QString& localName, double defaultValue) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    if (a == nullptr) return defaultValue;
+    double v = 0;
+    return TryValFloat(a->Value(), v) ? v : defaultValue;
+}
+
+QRect TSAXElement::GetAttrRect(const QString& localName) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    if (a == nullptr) return QRect(QPoint(0, 0), QPoint(0, 0));
+    return StrToRectLTRB(a->Value());
+}
+
+int TSAXElement::GetAttrPercentage(const QString& localName) const
+{
+    const TSAXAttribute* a = FindAttribute(localName);
+    if (a == nullptr || a->Value().isEmpty()) return 0;
+    QString text = a->Value();
+    if (text.endsWith(u'%')) text.chop(1);
+    const int v = StrToInt(text);
+    if (v > -1000 && v < 1000) return v * 1000;
+    return v;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// One element read by the event-style reader, with its attributes and, inside
+// a kept subtree, its child elements. Lookups by name compare the local name
+// only, case-sensitively, and take the first match in document order.
+
+#include "common/xml/SAXAttribute.h"
+
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TSAXElement {
+public:
+    explicit TSAXElement(const QString& qualifiedName);
+    ~TSAXElement();
+    TSAXElement(const TSAXElement&) = delete;
+    TSAXElement& operator=(const TSAXElement&) = delete;
+
+    const QString& Prefix() const { return m_prefix; }
+    const QString& LocalName() const { return m_localName; }
+    // The character content last seen directly inside the element.
+    const QString& Text() const { return m_text; }
+    void SetText(const QString& text) { m_text = text; }
+    bool IsDocumentElement() const { return m_documentElement; }
+    void SetDocumentElement(bool value) { m_documentElement = value; }
+
+    // The element takes ownership.
+    void AddAttribute(TSAXAttribute* attribute);
+    void AddChild(TSAXElement* child);
+    TSAXAttribute* GetAttribute(int index) const;
+    int GetAttributeCount() const { return int(m_attributes.size()); }
+    TSAXElement* GetChild(int index) const;
+    int GetChildCount() const { return int(m_children.size()); }
+
+    TSAXAttribute* FindAttribute(const QString& localName) const;
+    bool HasAttribute(const QString& localName) const { return FindAttribute(localName) != nullptr; }
+    TSAXElement* FindChild(const QString& localName) const;
+    QString GetChildText(const QString& localName, const QString& defaultValue) const;
+
+    QString GetAttr(const QString& localName, const QString& defaultValue) const;
+    bool GetAttrBool(const QString& localName, bool defaultValue) const;
+    int GetAttrInt(const QString& localName, int defaultValue) const;
+    int GetAttrHex(const QString& localName, int defaultValue) const;
+    // A signed 64-bit decimal integer whose magnitude is taken; 2^32 or more,
+    // or a text that is no integer, raises "Xml attribute \"<value>\" out of bounds".
+    std::uint32_t GetAttrCardinal(const QString& localName, std::uint32_t defaultValue) const;
+    // "." is the decimal point whatever the locale; a text that is no number
+    // gives the default.
+    double GetAttrFloat(const QString& localName, double defaultValue) const;
+    // "left,top,right,bottom"; absent gives the empty rectangle. The four
+    // coordinates are kept as given: left(), top(), right(), bottom().
+    QRect GetAttrRect(const QString& localName) const;
+    // Thousandths of a percent: "50%" and "50" give 50000, "50000" stays.
+    int GetAttrPercentage(const QString& localName) const;
+
+    // No attributes and no child elements (the text is not considered).
+    bool IsEmpty() const { return m_attributes.empty() && m_children.empty(); }
+
+private:
+    QString m_prefix;
+    QString m_localName;
+    QString m_text;
+    bool m_documentElement = false;
+    std::vector<std::unique_ptr<TSAXAttribute>> m_attributes;
+    std::vector<std::unique_ptr<TSAXElement>> m_children;
+};

@@ -1,0 +1,279 @@
+#include "common/xml/XmlTextReader.h"
+
+#include "common/xml/XmlLibrary.h"
+
+#include <QIODevice>
+#include <QStringDecoder>
+
+#include <libxml/xmlIO.h>
+#include <libxml/xmlreader.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Text of a libxml2 string: UTF-8 converted to UTF-16; a null pointer or bytes
+// that are not valid UTF-8 give the empty string.
+QString Utf8Text(const unsigned char* utf8)
+{
+    if (utf8 == nullptr) return QString();
+    const char* s = reinterpret_cast<const char*>(utf8);
+    const size_t len = std::strlen(s);
+    size_t i = 0;
+    while (i < len && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    if (i == len) return QString::fromLatin1(s, qsizetype(len));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(s, qsizetype(len)));
+    if (decoder.hasError()) return QString();
+    return text;
+}
+
+// Some failures (encoding and input errors) libxml2 reports only through its
+// per-thread generic error function, which prints to stderr by default. The
+// program's handler, installed once per thread, gives those messages to the
+// reader whose libxml2 call is running on the thread, and passes any other to
+// the function it replaced.
+thread_local TXmlTextReader* t_activeReader = nullptr;
+thread_local bool t_genericInstalled = false;
+thread_local xmlGenericErrorFunc t_previousFunc = nullptr;
+thread_local void* t_previousContext = nullptr;
+
+// Marks the reader as the one whose libxml2 call runs on this thread.
+class TActiveReader {
+public:
+    explicit TActiveReader(TXmlTextReader* reader) : m_previous(t_activeReader) { t_activeReader = reader; }
+    ~TActiveReader() { t_activeReader = m_previous; }
+    TActiveReader(const TActiveReader&) = delete;
+    TActiveReader& operator=(const TActiveReader&) = delete;
+
+private:
+    TXmlTextReader* m_previous;
+};
+
+} // namespace
+
+// libxml2 hands the reader the same interned name strings over and over
+// (element and attribute names live in the parser's dictionary); converting
+// each once keeps names cheap. Entries are checked against the bytes, so a
+// pointer that libxml2 reused for another string never gives a stale name.
+struct TXmlTextReader::NameCache {
+    struct Entry {
+        const unsigned char* key = nullptr;
+        QByteArray bytes;
+        QString text;
+    };
+    static constexpr size_t Size = 256;
+    std::vector<Entry> entries = std::vector<Entry>(Size);
+
+    QString Lookup(const unsigned char* utf8)
+    {
+        if (utf8 == nullptr) return QString();
+        Entry& e = entries[(reinterpret_cast<uintptr_t>(utf8) >> 3) % Size];
+        const char* s = reinterpret_cast<const char*>(utf8);
+        if (e.key == utf8 && std::strcmp(e.bytes.constData(), s) == 0) return e.text;
+        e.key = utf8;
+        e.bytes = QByteArray(s);
+        e.text = Utf8Text(utf8);
+        return e.text;
+    }
+};
+
+// The C entry points libxml2 calls back. No C++ exception may cross them.
+struct XmlReaderCallbacks {
+    static int Read(void* context, char* buffer, int len)
+    {
+        return static_cast<TXmlTextReader*>(context)->ReadStream(buffer, len);
+    }
+
+    static void Error(void* arg, const char* msg, xmlParserSeverities /*severity*/,
+                      xmlTextReaderLocatorPtr /*locator*/)
+    {
+        static_cast<TXmlTextReader*>(arg)->StoreError(msg);
+    }
+
+    static void Generic(void* /*ctx*/, const char* msg, ...)
+    {
+        char text[1024];
+        va_list args;
+        va_start(args, msg);
+        vsnprintf(text, sizeof text, msg, args);
+        va_end(args);
+        if (t_activeReader != nullptr) {
+            t_activeReader->StoreGenericError(text);
+        } else if (t_previousFunc != nullptr) {
+            t_previousFunc(t_previousContext, "%s", text);
+        }
+    }
+
+    static void InstallGeneric()
+    {
+        if (t_genericInstalled) return;
+        t_previousFunc = xmlGenericError;
+        t_previousContext = xmlGenericErrorContext;
+        xmlSetGenericErrorFunc(nullptr, Generic);
+        t_genericInstalled = true;
+    }
+};
+
+TXmlTextReader::TXmlTextReader(QIODevice* stream) : m_stream(stream)
+{
+    if (stream == nullptr) throw EArgumentNullException(QStringLiteral("Stream"));
+    InitXmlLibrary();
+    XmlReaderCallbacks::InstallGeneric();
+    TActiveReader active(this);
+    m_names = std::make_unique<NameCache>();
+    // Encoding "none": libxml2 detects it from the byte-order mark or the
+    // declaration. No close callback: the stream stays the caller's.
+    m_input = xmlParserInputBufferCreateIO(XmlReaderCallbacks::Read, nullptr, this,
+                                           XML_CHAR_ENCODING_NONE);
+    if (m_input == nullptr) throw Exception(QStringLiteral("libxml2: error creating xmlParserInputBuffer"));
+    // Empty base address: no file name and no network address to resolve against.
+    m_reader = xmlNewTextReader(m_input, "");
+    if (m_reader == nullptr) {
+        xmlFreeParserInputBuffer(m_input);
+        m_input = nullptr;
+        RethrowPending();
+        throw Exception(QStringLiteral("libxml2: error creating xmlTextReader"));
+    }
+    xmlTextReaderSetErrorHandler(m_reader, XmlReaderCallbacks::Error, this);
+    // The first bytes were already pulled to detect the encoding.
+    try {
+        RethrowPending();
+    } catch (...) {
+        xmlFreeTextReader(m_reader);
+        xmlFreeParserInputBuffer(m_input);
+        throw;
+    }
+}
+
+TXmlTextReader::~TXmlTextReader()
+{
+    if (m_reader != nullptr) xmlFreeTextReader(m_reader);
+    if (m_input != nullptr) xmlFreeParserInputBuffer(m_input);
+}
+
+int TXmlTextReader::ReadStream(char* buffer, int len)
+{
+    if (m_pending) return -1;
+    try {
+        const qint64 n = m_stream->read(buffer, len);
+        if (n < 0) {
+            throw Exception(QStringLiteral("Stream read error: %1").arg(m_stream->errorString()));
+        }
+        return int(n);
+    } catch (...) {
+        m_pending = std::current_exception();
+        return -1;
+    }
+}
+
+void TXmlTextReader::StoreError(const char* msg)
+{
+    try {
+        m_lastError = msg != nullptr ? QString::fromUtf8(msg) : QString();
+    } catch (...) {
+        // Out of memory while keeping the text: the failure still surfaces
+        // through the negative answer that follows.
+    }
+}
+
+// The generic function receives a message in pieces; a line break ends it.
+void TXmlTextReader::StoreGenericError(const char* piece)
+{
+    try {
+        m_genericPiece += QString::fromUtf8(piece);
+        if (!m_genericPiece.endsWith(u'\n')) return;
+        m_lastError = m_genericPiece;
+        m_genericPiece.clear();
+    } catch (...) {
+    }
+}
+
+void TXmlTextReader::RethrowPending()
+{
+    if (!m_pending) return;
+    std::exception_ptr e = m_pending;
+    m_pending = nullptr;
+    std::rethrow_exception(e);
+}
+
+bool TXmlTextReader::Answer(int result)
+{
+    RethrowPending();
+    if (result >= 0) return result == 1;
+    if (!m_lastError.isEmpty()) throw EXmlException(m_lastError);
+    return false;
+}
+
+int TXmlTextReader::CheckedCount(int result)
+{
+    RethrowPending();
+    if (result >= 0) return result;
+    if (!m_lastError.isEmpty()) throw EXmlException(m_lastError);
+    return 0;
+}
+
+bool TXmlTextReader::Read()
+{
+    if (m_finished) return false;
+    TActiveReader active(this);
+    const int result = xmlTextReaderRead(m_reader);
+    RethrowPending();
+    // A failed read is never a normal end, even when libxml2 left no message
+    // (a stream cut short must not look like a complete document).
+    if (result < 0) {
+        throw EXmlException(m_lastError.isEmpty() ? QStringLiteral("libxml2: error reading the XML document")
+                                                  : m_lastError);
+    }
+    const bool more = result == 1;
+    m_finished = !more;
+    return more;
+}
+
+TXmlReaderNodeType TXmlTextReader::GetNodeType()
+{
+    const int type = CheckedCount(xmlTextReaderNodeType(m_reader));
+    if (type < 1 || type > 17) return xntNone;
+    return static_cast<TXmlReaderNodeType>(type);
+}
+
+QString TXmlTextReader::GetName()
+{
+    return m_names->Lookup(xmlTextReaderConstName(m_reader));
+}
+
+QString TXmlTextReader::GetValue()
+{
+    return Utf8Text(xmlTextReaderConstValue(m_reader));
+}
+
+int TXmlTextReader::GetAttributeCount()
+{
+    return CheckedCount(xmlTextReaderAttributeCount(m_reader));
+}
+
+bool TXmlTextReader::GetHasAttributes()
+{
+    return Answer(xmlTextReaderHasAttributes(m_reader));
+}
+
+bool TXmlTextReader::GetIsEmptyElement()
+{
+    return Answer(xmlTextReaderIsEmptyElement(m_reader));
+}
+
+bool TXmlTextReader::MoveToAttribute(int index)
+{
+    const int result = xmlTextReaderMoveToAttributeNo(m_reader, index);
+    if (result == 0) throw EArgumentOutOfRangeException();
+    return Answer(result);
+}
+
+bool TXmlTextReader::MoveToElement()
+{
+    return Answer(xmlTextReaderMoveToElement(m_reader));
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Forward, node-by-node reading of an XML document pulled from a stream; a
+// thin object over libxml2's text reader. External entities and DTDs are
+// never loaded (see XmlLibrary.h).
+
+#include "common/xml/XmlException.h"
+
+#include <QString>
+#include <exception>
+#include <memory>
+
+class QIODevice;
+struct _xmlTextReader;
+struct _xmlParserInputBuffer;
+
+// The node kinds, numbered as libxml2's reader numbers them; any other value
+// the library might answer reads as xntNone.
+enum TXmlReaderNodeType : int {
+    xntNone = 0,
+    xntElement = 1,
+    xntAttribute = 2,
+    xntText = 3,
+    xntCDATA = 4,
+    xntEntityReference = 5,
+    xntEntity = 6,
+    xntProcessingInstruction = 7,
+    xntComment = 8,
+    xntDocument = 9,
+    xntDocumentType = 10,
+    xntDocumentFragment = 11,
+    xntNotation = 12,
+    xntWhitespace = 13,
+    xntSignificantWhitespace = 14,
+    xntEndElement = 15,
+    xntEndEntity = 16,
+    xntXmlDeclaration = 17,
+};
+
+class TXmlTextReader {
+public:
+    // Reading starts at the stream's current position. The stream is not
+    // owned and must outlive the reader. Raises EArgumentNullException
+    // ("Stream") for a null stream.
+    explicit TXmlTextReader(QIODevice* stream);
+    ~TXmlTextReader();
+    TXmlTextReader(const TXmlTextReader&) = delete;
+    TXmlTextReader& operator=(const TXmlTextReader&) = delete;
+
+    // Next node; false at the end of the document, and from then on without
+    // asking libxml2 again. A document libxml2 rejects raises EXmlException.
+    bool Read();
+    TXmlReaderNodeType GetNodeType();
+    QString GetName();
+    QString GetValue();
+    int GetAttributeCount();
+    bool GetHasAttributes();
+    bool GetIsEmptyElement();
+    // Moves onto the attribute with the 0-based index (raises
+    // EArgumentOutOfRangeException when there is none); GetName and GetValue
+    // then describe it until MoveToElement.
+    bool MoveToAttribute(int index);
+    bool MoveToElement();
+
+    // The most recent message libxml2 reported (empty until it reports one).
+    const QString& LastErrorText() const { return m_lastError; }
+
+private:
+    struct NameCache;
+
+    friend struct XmlReaderCallbacks;
+
+    int ReadStream(char* buffer, int len);
+    void StoreError(const char* msg);
+    void StoreGenericError(const char* piece);
+    // The result rule shared by every integer answer of libxml2.
+    bool Answer(int result);
+    int CheckedCount(int result);
+    void RethrowPending();
+
+    QIODevice* m_stream;
+    _xmlParserInputBuffer* m_input = nullptr;
+    _xmlTextReader* m_reader = nullptr;
+    QString m_lastError;
+    QString m_genericPiece;
+    bool m_finished = false;
+    // An exception raised by the stream inside libxml2's read callback waits
+    // here and is raised again once the library call has returned.
+    std::exception_ptr m_pending;
+    std::unique_ptr<NameCache> m_names;
+};

@@ -1,0 +1,180 @@
+#include "hxclient/commands/HxCommand.h"
+
+#include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
+#include "hxclient/commands/HxCommandServices.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace {
+
+const TLanguageStrings kError = {u"Erreur", u"Error"};
+
+QMutex gHttpLock;
+THxCommand::THttpExchange gHttpExchange;
+
+bool OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The busy cursor is one setting of the whole application: only the GUI
+// thread changes it, whatever thread runs a command.
+class TBusyCursorScope {
+public:
+    explicit TBusyCursorScope(bool quiet)
+    {
+        if (quiet || !OnGuiThread())
+            return;
+        m_services = HxCommandServices();
+        m_services->ShowBusyCursor();
+    }
+    ~TBusyCursorScope()
+    {
+        if (m_services)
+            m_services->RestoreCursor();
+    }
+    TBusyCursorScope(const TBusyCursorScope&) = delete;
+    TBusyCursorScope& operator=(const TBusyCursorScope&) = delete;
+
+private:
+    std::shared_ptr<IHxCommandServices> m_services;
+};
+
+class TActiveSessionScope {
+public:
+    TActiveSessionScope(THxSession*& slot, THxSession& session) : m_slot(slot) { m_slot = &session; }
+    ~TActiveSessionScope() { m_slot = nullptr; }
+    TActiveSessionScope(const TActiveSessionScope&) = delete;
+    TActiveSessionScope& operator=(const TActiveSessionScope&) = delete;
+
+private:
+    THxSession*& m_slot;
+};
+
+} // namespace
+
+void THxCommand::PrepareParams()
+{
+    Parameters.Clear();
+}
+
+QString THxCommand::AppendParameters(QString request) const
+{
+    for (int i = 0; i < Parameters.Count(); ++i) {
+        request += u'\t';
+        if (Parameters.IsXml(i)) {
+            request += EscapeXmlField(Parameters.Text(i));
+            continue;
+        }
+        CheckPlainField(Parameters.Text(i), Format(QStringLiteral("Parameter %d of command %d"), i + 1, GetCode()));
+        request += Parameters.Text(i);
+    }
+    return request;
+}
+
+QString THxCommand::BuildRequest(const THxSession& session)
+{
+    CheckPlainField(session.Token, QStringLiteral("The session token"));
+    return AppendParameters(Format(QStringLiteral("%d%s%s"), GetCode(), QStringLiteral("\t"), session.Token));
+}
+
+QString THxCommand::BuildRequestWithoutToken() const
+{
+    return AppendParameters(QString::number(GetCode()));
+}
+
+void THxCommand::Execute(THxSession* session, bool quiet)
+{
+    Response.reset();
+    TlsLog.clear();
+    if (!session)
+        return;
+    if (!IsLogonCommand() && !session->IsValid())
+        throw Exception(QStringLiteral("Invalid session"));
+    ActiveSession = nullptr;
+    PrepareParams();
+    const QString request = BuildRequest(*session);
+
+    const TBusyCursorScope cursor(quiet);
+    if (session->Params.UseHTTP)
+        SendHttp(*session, request);
+    else
+        SendTcp(*session, request);
+}
+
+void THxCommand::SendTcp(THxSession& session, const QString& request)
+{
+    const TActiveSessionScope active(ActiveSession, session);
+    const THxTcpExchangeResult result = THxTcpTransport::Exchange(session.ServerAddress, session.IPVersion,
+                                                                  session.Params, request, *this, session.CancelToken());
+    if (!result.Ok) {
+        Response = std::make_unique<THxResponse>(hxrERR, result.ErrorCode, result.ErrorText);
+        return;
+    }
+    Response = THxResponse::Parse(QString::fromUtf8(result.Reply));
+}
+
+void THxCommand::SendHttp(THxSession& session, const QString& request)
+{
+    THttpExchange exchange;
+    {
+        QMutexLocker locker(&gHttpLock);
+        exchange = gHttpExchange;
+    }
+    if (!exchange) {
+        Response = std::make_unique<THxResponse>(
+            hxrERR, hxeHttp, QStringLiteral("EHxHttpError\rNo HTTP transport in this program\r") + TlsLog);
+        return;
+    }
+    Response = exchange(*this, session, request);
+}
+
+void THxCommand::SetHttpExchange(THttpExchange exchange)
+{
+    QMutexLocker locker(&gHttpLock);
+    gHttpExchange = std::move(exchange);
+}
+
+QString THxCommand::GetErrorText() const
+{
+    if (!Response)
+        return QStringLiteral("Error exception");
+    return QStringLiteral("Error ") + QString::number(Response->ErrorCode) + u'\r' + Response->Text;
+}
+
+void THxCommand::ShowError(QObject* owner) const
+{
+    ShowResponseError(Response.get(), owner);
+}
+
+void THxCommand::ShowResponseError(const THxResponse* response, QObject* owner)
+{
+    const std::shared_ptr<IHxCommandServices> services = HxCommandServices();
+    if (!response) {
+        services->ErrorBox(QStringLiteral("Error exception"), owner);
+        return;
+    }
+    QString message = services->ServerErrorText(response->ErrorCode);
+    QString caption = Format(QStringLiteral("%s %d"), LangText(kError), response->ErrorCode);
+    if (message.isEmpty()) {
+        message = caption;
+        caption.clear();
+    }
+    services->ShowErrorDialog(message, response->Text, owner, caption);
+}
+
+void THxCommand::OnStatusInfo(const QString& text)
+{
+    TlsLog += QStringLiteral("\r\n") + text;
+}
+
+void THxCommand::OnGetPassword(QString& password)
+{
+    if (ActiveSession)
+        password = ActiveSession->Params.CertificatePassword;
+}

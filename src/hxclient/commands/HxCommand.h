@@ -1,0 +1,76 @@
+#pragma once
+// The base of every server command. A caller creates a command, fills its
+// fields, executes it on a session, tests Succeeded, reads the decoded result
+// and frees it. Server and transport failures never raise: they leave an ERR
+// response (a client-side code above 999999 for transport failures), shown
+// through ShowError.
+
+#include "hxclient/commands/HxRequestText.h"
+#include "hxclient/commands/HxSession.h"
+#include "hxclient/protocol/HxResponse.h"
+#include "hxclient/transport/HxTcpTransport.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class THxCommand : public IHxTcpExchangeHost {
+public:
+    THxCommand() = default;
+    ~THxCommand() override = default;
+    THxCommand(const THxCommand&) = delete;
+    THxCommand& operator=(const THxCommand&) = delete;
+
+    // The command code sent first in the request.
+    virtual qint32 GetCode() const = 0;
+    // Refills Parameters; subclasses call it first, then add theirs.
+    virtual void PrepareParams();
+    // The code, a TAB, the session token, then a TAB before each parameter.
+    // Raises EHxRequestError when a plain field holds a TAB or a line break.
+    virtual QString BuildRequest(const THxSession& session);
+    // Runs one request on `session` (nothing happens without one). Without
+    // `quiet` the GUI thread shows the busy cursor meanwhile. Raises "Invalid
+    // session" for a session without token (but for the logon), and "Invalid
+    // response: " for a reply whose status word is unknown.
+    virtual void Execute(THxSession* session, bool quiet);
+
+    bool Succeeded() const { return Response && Response->IsSuccess(); }
+    qint32 GetErrorCode() const { return Response ? Response->ErrorCode : -1; }
+    QString GetResponseText() const { return Response ? Response->Text : QString(); }
+    QString GetErrorText() const;
+    void ShowError(QObject* owner = nullptr) const;
+    static void ShowResponseError(const THxResponse* response, QObject* owner = nullptr);
+
+    // TLS status line of the TCP exchange.
+    void OnStatusInfo(const QString& text) override;
+    // The client certificate's password of the session in exchange.
+    void OnGetPassword(QString& password) override;
+    QString TlsLogText() const override { return TlsLog; }
+
+    THxParameters Parameters;
+    std::unique_ptr<THxResponse> Response;
+    QString TlsLog;
+    // The session of the TCP exchange in progress, not owned.
+    THxSession* ActiveSession = nullptr;
+
+    // The HTTP exchange, installed by the HTTP transport: it sends `request`
+    // for `command` on `session` and returns the response (a client-side ERR
+    // response on failure). Without one an HTTP profile gets error 2000002.
+    using THttpExchange = std::function<std::unique_ptr<THxResponse>(THxCommand& command, THxSession& session,
+                                                                     const QString& request)>;
+    static void SetHttpExchange(THttpExchange exchange);
+
+protected:
+    // Only the logon runs on a session without token.
+    virtual bool IsLogonCommand() const { return false; }
+    // The request without session token, for the commands that send none.
+    QString BuildRequestWithoutToken() const;
+    // A TAB before each parameter, appended to `request`.
+    QString AppendParameters(QString request) const;
+
+private:
+    void SendTcp(THxSession& session, const QString& request);
+    void SendHttp(THxSession& session, const QString& request);
+};

@@ -1,0 +1,42 @@
+#pragma once
+// A logged-on connection to one server instance: the session token, the
+// logged user and a private copy of the instance's connection parameters.
+// There is no connection of its own: every command opens and closes one.
+
+#include "hxclient/objects/HxUser.h"
+#include "hxclient/profiles/HxInstanceParams.h"
+#include "hxclient/transport/HxCancelToken.h"
+
+#include <QString>
+
+#include <memory>
+
+class THxSession {
+public:
+    THxSession() = default;
+    THxSession(const THxSession&) = delete;
+    THxSession& operator=(const THxSession&) = delete;
+
+    QString Token;
+    std::unique_ptr<THxUser> User;
+    THxInstanceParams Params;
+    // What the TCP transport connects to: the server name or its resolved address.
+    QString ServerAddress;
+    unsigned char IPVersion = 0; // 0 IPv4, 1 IPv6
+
+    // Same token, address and parameters, a copy of the user; a cancel token
+    // of its own.
+    std::unique_ptr<THxSession> Clone() const;
+    // A session without token for the logon: only the logon command runs on
+    // it. Raises "Cannot resolve host: " with the resolver's message.
+    static std::unique_ptr<THxSession> CreateForInstance(const THxInstanceParams& params, const QString& login);
+    bool IsValid() const { return !Token.isEmpty() && User != nullptr; }
+
+    // Ends at once any exchange running on this session (from any thread),
+    // and every later one: the session is being closed.
+    void Cancel() { m_cancel->Cancel(); }
+    const THxCancelToken* CancelToken() const { return m_cancel.get(); }
+
+private:
+    std::unique_ptr<THxCancelToken> m_cancel = std::make_unique<THxCancelToken>();
+};

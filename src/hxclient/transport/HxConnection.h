@@ -1,0 +1,66 @@
+#pragma once
+// One client connection of the TCP transport over a POSIX socket, optionally
+// wrapped in TLS. Every wait polls the socket together with the cancel token,
+// so another thread can end it at once. Failures raise EHxTransportError.
+
+#include <QByteArray>
+#include <QString>
+
+#include <openssl/types.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class THxCancelToken;
+
+struct THxTlsPeerInfo {
+    QString CipherName;
+    int CipherBits = 0;
+    bool HasCommonName = false;
+    QString CommonName;
+};
+
+class THxConnection {
+public:
+    explicit THxConnection(const THxCancelToken* cancel) : m_cancel(cancel) {}
+    ~THxConnection();
+    THxConnection(const THxConnection&) = delete;
+    THxConnection& operator=(const THxConnection&) = delete;
+
+    // `ipVersion` 0 IPv4, 1 IPv6.
+    void Connect(const QString& address, unsigned char ipVersion, quint16 port, int timeoutMs);
+
+    // The handshake of a TLS client whose chain and name (`serverName`, the
+    // profile's, not the resolved address) are verified. `certificate` and
+    // `key` (may be null) are presented when the server asks; `chain` holds
+    // their intermediate certificates. Each status line of the library goes to
+    // `status`.
+    void StartTls(SSL_CTX* context, const QString& serverName, X509* certificate, EVP_PKEY* key,
+                  const std::vector<X509*>& chain, std::function<void(const QString&)> status, int timeoutMs);
+    THxTlsPeerInfo PeerInfo() const;
+
+    void WriteAll(const QByteArray& bytes, int timeoutMs);
+    // Exactly `size` bytes; each wait for data is bounded by `timeoutMs`.
+    QByteArray ReadExact(qint64 size, int timeoutMs);
+
+    void Close();
+
+private:
+    enum class TWait { Read, Write };
+    // The socket's poll events once it is ready.
+    short WaitFor(TWait what, int timeoutMs, const char* timeoutKind, const char* timeoutText);
+    // Drives one SSL call through non-blocking waits; returns its positive result.
+    int RunTls(const std::function<int()>& call, int timeoutMs, const char* kind);
+    qint64 ReadSome(char* data, qint64 size, int timeoutMs);
+    void RaiseIfCancelled() const;
+
+    const THxCancelToken* m_cancel;
+    int m_fd = -1;
+    SSL* m_ssl = nullptr;
+    std::function<void(const QString&)> m_status;
+    // Plain reads take what has arrived in one call and serve it from here.
+    static constexpr qint64 kReadAhead = 8 * 1024;
+    QByteArray m_pending;
+    qint64 m_pendingBegin = 0;
+};

@@ -1,0 +1,136 @@
+#include "hxclient/transport/HxTcpTransport.h"
+
+#include "common/crypto/CryptP12.h"
+#include "common/lang/LanguageManager.h"
+#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/transport/HxConnection.h"
+#include "hxclient/transport/HxTlsSettings.h"
+#include "hxclient/transport/HxTransportError.h"
+
+#include <openssl/x509.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+const TLanguageStrings kTlsLibrariesMissing = {u"Les DLL de support SSL/TLS ne sont pas installées.",
+                                               u"Required DLL for SSL/TLS support are not installed."};
+
+THxTcpExchangeResult Failure(qint32 code, QString text)
+{
+    THxTcpExchangeResult result;
+    result.ErrorCode = code;
+    result.ErrorText = std::move(text);
+    return result;
+}
+
+THxTcpExchangeResult Failure(qint32 code, const EHxTransportError& error, const IHxTcpExchangeHost& host,
+                             bool finalBreak)
+{
+    QString text = error.Kind() + u'\r' + error.Message() + u'\r' + host.TlsLogText();
+    if (finalBreak)
+        text += u'\r';
+    return Failure(code, text);
+}
+
+// Connect-phase failures: the library's verification error has its own code.
+THxTcpExchangeResult ConnectFailure(const EHxTransportError& error, const IHxTcpExchangeHost& host)
+{
+    const qint32 code = error.IsVerificationError() ? hxeTlsVerify : hxeTcpConnect;
+    return Failure(code, error, host, error.IsTlsLibraryError());
+}
+
+void StartTls(THxConnection& connection, const THxInstanceParams& params, IHxTcpExchangeHost& host)
+{
+    const std::shared_ptr<SSL_CTX> context = THxTlsSettings::ClientContext();
+    TCryptP12 p12;
+    X509* certificate = nullptr;
+    EVP_PKEY* key = nullptr;
+    std::vector<X509*> chain;
+    if (params.UseClientCertificate) {
+        QString password;
+        host.OnGetPassword(password);
+        if (!p12.Open(params.CertificateFilePath, password))
+            throw EHxTransportError(QStringLiteral("EHxTlsError"),
+                                    QStringLiteral("Cannot open the client certificate \"%1\"").arg(params.CertificateFilePath));
+        certificate = p12.Certificate()->Handle();
+        key = p12.PrivateKey();
+        for (const TCertificateContext& c : p12.Chain())
+            chain.push_back(c.Handle());
+    }
+    connection.StartTls(context.get(), params.Server, certificate, key, chain,
+                        [&host](const QString& line) { host.OnStatusInfo(line); }, GReadTimeout.load());
+}
+
+} // namespace
+
+QByteArray EncodeMessageLength(qint32 length)
+{
+    const quint32 v = static_cast<quint32>(length);
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    return QByteArray(bytes, 4);
+}
+
+qint32 DecodeMessageLength(const QByteArray& four)
+{
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(four.at(i));
+    return static_cast<qint32>(v);
+}
+
+THxTcpExchangeResult THxTcpTransport::Exchange(const QString& serverAddress, unsigned char ipVersion,
+                                               THxInstanceParams& params, const QString& request,
+                                               IHxTcpExchangeHost& host, const THxCancelToken* cancel)
+{
+    const QByteArray body = request.toUtf8();
+    const bool tls = params.SecurityMode != smNone;
+    if (tls && !THxTlsSettings::LibrariesPresent())
+        return Failure(hxeTlsLibraryMissing, LangText(kTlsLibrariesMissing));
+
+    THxConnection connection(cancel);
+    try {
+        if (params.Port < 1 || params.Port > 65535)
+            throw EHxTransportError(QStringLiteral("EHxSocketError"), QStringLiteral("Invalid port %1").arg(params.Port));
+        connection.Connect(serverAddress, ipVersion, static_cast<quint16>(params.Port), GConnectTimeout.load());
+        if (tls)
+            StartTls(connection, params, host);
+    } catch (const EHxTransportError& error) {
+        return ConnectFailure(error, host);
+    }
+
+    if (tls) {
+        const THxTlsPeerInfo peer = connection.PeerInfo();
+        params.CipherName = peer.CipherName;
+        params.CipherBits = peer.CipherBits;
+        if (peer.HasCommonName)
+            params.PeerCommonName = peer.CommonName;
+        if (params.CheckCN && params.PeerCommonName.toUpper() != params.Server.toUpper())
+            return Failure(hxeTlsCommonName, QStringLiteral("Erreur de validation du certificat pour ") + params.Server
+                                                 + QStringLiteral(" : \rNom de serveur différent (")
+                                                 + params.PeerCommonName + u')');
+    }
+
+    try {
+        if (body.size() > std::numeric_limits<qint32>::max() - 4)
+            throw EHxTransportError(QStringLiteral("EHxProtocolError"), QStringLiteral("Request too long"));
+        connection.WriteAll(EncodeMessageLength(static_cast<qint32>(body.size())) + body, GReadTimeout.load());
+    } catch (const EHxTransportError& error) {
+        return Failure(hxeTcpWrite, error, host, false);
+    }
+
+    THxTcpExchangeResult result;
+    try {
+        const qint32 length = DecodeMessageLength(connection.ReadExact(4, GReadTimeout.load()));
+        if (length < 0 || length > MaxReplyLength)
+            throw EHxTransportError(QStringLiteral("EHxProtocolError"),
+                                    QStringLiteral("Reply length out of range: %1").arg(length));
+        result.Reply = connection.ReadExact(length, GReadTimeout.load());
+    } catch (const EHxTransportError& error) {
+        return Failure(hxeTcpRead, error, host, false);
+    }
+    result.Ok = true;
+    return result;
+}

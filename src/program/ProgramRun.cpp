@@ -1,0 +1,43 @@
+#include "program/ProgramRun.h"
+
+#include "common/gui/SplashWindow.h"
+#include "common/settings/OmbModuleHXClient.h"
+#include "program/PlainMainWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+const char* const kApplicationTitle = "Hexwell HXClient";
+
+int RunProgram(QApplication& app, const TProgramOptions& options)
+{
+    TModuleTable modules = BuildStartupTable(options.Environment);
+    TModuleTableGuard finalizeModules(modules);
+    modules.Initialize();
+
+    auto* splash = new TSplashWindow(ProgramModule());
+    TSplashWindow::SetInstance(splash);
+    splash->ShowSplash();
+    QCoreApplication::processEvents();
+
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+
+    // The forms go before any module's finalization.
+    int result = 0;
+    {
+        auto mainWindow = std::make_unique<TPlainMainWindow>();
+        // The paste-pattern question form of the questionnaire clipboard is made
+        // here once the questionnaire engine provides it.
+        QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {
+            window->show();
+            if (options.OnMainWindowShown)
+                options.OnMainWindowShown(*window);
+        });
+        result = app.exec();
+    }
+    // A splash still up (the main window never showed) goes with the forms.
+    TSplashWindow::FreeInstance();
+    return result;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The program's entry once the application object exists: module
+// initializations, splash window, main window, message loop, and shutdown in
+// the reverse order.
+
+#include "program/StartupModules.h"
+
+#include <functional>
+
+class QApplication;
+class QMainWindow;
+
+struct TProgramOptions {
+    TStartupEnvironment Environment;
+    // Called once the message loop has shown the main window.
+    std::function<void(QMainWindow&)> OnMainWindowShown;
+};
+
+int RunProgram(QApplication& app, const TProgramOptions& options);
+
+// The application's title, in both languages.
+extern const char* const kApplicationTitle;

@@ -1,0 +1,102 @@
+#include "program/StartupModules.h"
+
+#include "common/crypto/CertificateViewService.h"
+#include "common/crypto/CipherKeys.h"
+#include "common/gui/CertificateDialogService.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/lang/PrintingTexts.h"
+#include "common/text/LocaleFormats.h"
+#include "common/text/LocaleInfo.h"
+#include "common/vocab/ChartColorVocabulary.h"
+#include "common/vocab/ChartPatternVocabulary.h"
+#include "common/vocab/LogLevelColors.h"
+#include "common/vocab/OperatorCharTable.h"
+#include "common/vocab/QstFormulaLanguage.h"
+#include "hxclient/gui/StatusImages.h"
+#include "spreadsheet/charts/ChartUnits.h"
+#include "common/settings/OmbModuleHXClient.h"
+
+namespace {
+
+// A module whose shared tables are made by its own subsystem: its place in the
+// order is fixed here, its work is added with it.
+TModuleRow Row(int number, const char* name)
+{
+    return TModuleRow{number, QString::fromUtf8(name), {}, {}};
+}
+
+} // namespace
+
+TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
+{
+    TModuleTable t;
+    t.Add(TModuleRow{1, QStringLiteral("system utilities"),
+                     [] {
+                         ServerFormatSettings();
+                         ApplyLocaleToGlobalFormatSettings(GetDefaultLCID());
+                     },
+                     {}});
+    t.Add(TModuleRow{2, QStringLiteral("language module"),
+                     [] {
+                         TLanguageManager::CreateInstance();
+                         InstallPrintingTexts(*TLanguageManager::Instance());
+                     },
+                     [] {
+                         UninstallPrintingTexts(*TLanguageManager::Instance());
+                         TLanguageManager::FreeInstance();
+                     }});
+    t.Add(Row(3, "application module"));
+    t.Add(Row(4, "server message table"));
+    t.Add(TModuleRow{5, QStringLiteral("XML helpers of the server objects"), CreateStatusImageList, FreeStatusImageList});
+    t.Add(TModuleRow{6, QStringLiteral("Base64"),
+                     [] { SetCertificateViewService(std::make_shared<TCertificateDialogService>()); },
+                     [] { SetCertificateViewService(nullptr); }});
+    t.Add(Row(7, "server objects"));
+    t.Add(Row(8, "session and commands"));
+    t.Add(Row(9, "XML library binding and pull reader"));
+    t.Add(Row(10, "spreadsheet utilities"));
+    t.Add(Row(11, "mathematical worksheet functions"));
+    t.Add(Row(12, "worksheet value calculator"));
+    t.Add(Row(13, "conditional-format resources"));
+    t.Add(TModuleRow{14, QStringLiteral("formula tokenizer"), TOperatorCharTable::Initialize, TOperatorCharTable::Finalize});
+    t.Add(TModuleRow{15, QStringLiteral("spreadsheet colour vocabularies"), TChartColorVocabulary::Initialize,
+                     TChartColorVocabulary::Finalize});
+    t.Add(Row(16, "spreadsheet type vocabularies"));
+    t.Add(TModuleRow{17, QStringLiteral("spreadsheet screen measures"), InitScreenPixelsPerInch, {}});
+    t.Add(Row(18, "spreadsheet clipboard"));
+    t.Add(Row(19, "sheet view"));
+    t.Add(Row(20, "sheet view layout"));
+    t.Add(Row(21, "sheet painter"));
+    t.Add(Row(22, "function repository"));
+    t.Add(Row(23, "worksheet values"));
+    t.Add(Row(24, "cell comments"));
+    t.Add(Row(25, "sheet-tab painter"));
+    t.Add(Row(26, "charting"));
+    t.Add(Row(27, "sheets"));
+    t.Add(TModuleRow{28, QStringLiteral("chart utilities"), TChartPatternVocabulary::Initialize,
+                     TChartPatternVocabulary::Finalize});
+    t.Add(Row(29, "main-list base"));
+    t.Add(Row(30, "questionnaire components"));
+    t.Add(Row(31, "printing link"));
+    t.Add(TModuleRow{32, QStringLiteral("questionnaire model"), TQstFormulaLanguage::Initialize, {}});
+    t.Add(Row(33, "action model"));
+    t.Add(Row(34, "message panel, compartment tree, diffusion panel"));
+    t.Add(TModuleRow{35, QStringLiteral("log viewer"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});
+    t.Add(Row(36, "other commands"));
+    t.Add(Row(37, "list view"));
+    t.Add(TModuleRow{38, QStringLiteral("program settings"),
+                     [environment] {
+                         TOmbModuleHXClient* module = CreateProgramModule(environment.Folders, environment.Store);
+                         // Built-in keys and pass phrases may be replaced machine-wide.
+                         SetCipherKeyOverrideSource(
+                             [module](const QString& name) { return module->MachineWideText(name); });
+                     },
+                     [] {
+                         SetCipherKeyOverrideSource({});
+                         FreeProgramModule();
+                     }});
+    t.Add(Row(39, "group list form"));
+    t.Add(Row(40, "main window"));
+    return t;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The program's start-up table: every module's initialization in its fixed
+// order, finalized in the reverse order at shutdown.
+
+#include "common/settings/SettingsStore.h"
+#include "common/system/ModuleTable.h"
+#include "common/system/PlatformFolders.h"
+
+#include <memory>
+
+struct TStartupEnvironment {
+    TPlatformFolders Folders = TPlatformFolders::FromEnvironment();
+    // The settings store; empty means the user and machine files under Folders.
+    std::shared_ptr<ISettingsStore> Store;
+};
+
+// Row 38, the program settings module, comes after every row that might use
+// the log or a setting, so that none of them does.
+TModuleTable BuildStartupTable(const TStartupEnvironment& environment);

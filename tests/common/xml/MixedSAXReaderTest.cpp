@@ -1,0 +1,177 @@
+#include "common/xml/MixedSAXReader.h"
+#include "common/xml/SimpleXmlReader.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// The subtree of an element as text: name[attr=value,...](children){text}.
+QString Tree(const TSAXElement* e)
+{
+    QString s = e->Prefix().isEmpty() ? e->LocalName() : e->Prefix() + u':' + e->LocalName();
+    if (e->GetAttributeCount() > 0) {
+        QStringList attrs;
+        for (int i = 0; i < e->GetAttributeCount(); ++i) {
+            const TSAXAttribute* a = e->GetAttribute(i);
+            attrs << (a->Prefix().isEmpty() ? QString() : a->Prefix() + u':') + a->LocalName() + u'=' + a->Value();
+        }
+        s += u'[' + attrs.join(u',') + u']';
+    }
+    if (e->GetChildCount() > 0) {
+        QStringList kids;
+        for (int i = 0; i < e->GetChildCount(); ++i) kids << Tree(e->GetChild(i));
+        s += u'(' + kids.join(u' ') + u')';
+    }
+    if (!e->Text().isEmpty()) s += u'{' + e->Text() + u'}';
+    return s;
+}
+
+// Records the handler calls; keeps the elements whose local name is asked
+// for; may stop, throw, or leave states behind on demand.
+class RecordingReader : public TMixedSAXReader<int> {
+public:
+    QStringList events;
+    QStringList keepNames;
+    QString stopAt;
+    QString throwAt;
+    bool pushOnly = false;
+
+    void ParseBytes(const QByteArray& xml)
+    {
+        QByteArray bytes = xml;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Parse(&buffer);
+    }
+
+protected:
+    void StartElement(TSAXElement* element, bool& keep) override
+    {
+        events << QStringLiteral("S:") + element->LocalName() + (element->IsDocumentElement() ? "*" : "");
+        keep = keepNames.contains(element->LocalName());
+        StateStack().push_back(1);
+        if (element->LocalName() == stopAt) SetStop(true);
+        if (element->LocalName() == throwAt) throw std::runtime_error("handler failed");
+    }
+
+    bool EndElement(TSAXElement* element) override
+    {
+        events << QStringLiteral("E:") + Tree(element);
+        if (!pushOnly) StateStack().pop_back();
+        return true;
+    }
+};
+
+TEST(MixedSAXReaderTest, EventsAndTextRules)
+{
+    RecordingReader r;
+    r.ParseBytes("<a x=\"1\">lead<b/>tail<c>  </c><d>t<![CDATA[cdata]]></d><!--c--><?p i?></a>");
+    EXPECT_EQ(r.events, (QStringList{"S:a*", "S:b", "E:b", "S:c", "E:c{  }", "S:d", "E:d{t}",
+                                     "E:a[x=1]{tail}"}));
+}
+
+TEST(MixedSAXReaderTest, KeptSubtreeIsHandedWhole)
+{
+    RecordingReader r;
+    r.keepNames = {"row"};
+    r.ParseBytes("<sheet><row n=\"1\"><c r=\"A1\">v<f/></c><c r=\"B1\"/></row><row n=\"2\"/><tail/></sheet>");
+    EXPECT_EQ(r.events, (QStringList{"S:sheet*", "S:row", "S:c", "S:f", "E:f", "E:c[r=A1](f){v}", "S:c",
+                                     "E:c[r=B1]", "E:row[n=1](c[r=A1](f){v} c[r=B1])", "S:row", "E:row[n=2]",
+                                     "S:tail", "E:tail", "E:sheet"}));
+}
+
+TEST(MixedSAXReaderTest, PrefixesAreSplit)
+{
+    RecordingReader r;
+    r.keepNames = {"root"};
+    r.ParseBytes("<x:root xmlns:x=\"u\" xmlns:r=\"v\" r:id=\"7\"><x:k/></x:root>");
+    EXPECT_EQ(r.events.last(), QStringLiteral("E:x:root[xmlns:x=u,xmlns:r=v,r:id=7](x:k)"));
+}
+
+TEST(MixedSAXReaderTest, NestedKeepIsAnAssertionFailure)
+{
+    RecordingReader r;
+    r.keepNames = {"outer", "inner"};
+    try {
+        r.ParseBytes("<doc><outer><mid><inner/></mid></outer></doc>");
+        FAIL() << "no exception";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Line(), 388);
+    }
+}
+
+TEST(MixedSAXReaderTest, UnbalancedStateStackIsAnAssertionFailure)
+{
+    RecordingReader r;
+    r.pushOnly = true;
+    try {
+        r.ParseBytes("<doc/>");
+        FAIL() << "no exception";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Line(), 438);
+    }
+}
+
+TEST(MixedSAXReaderTest, StopEndsTheParseWithoutTheStateCheck)
+{
+    RecordingReader r;
+    r.stopAt = "second";
+    r.pushOnly = true;
+    EXPECT_NO_THROW(r.ParseBytes("<doc><first/><second><x/></second><third/></doc>"));
+    EXPECT_EQ(r.events, (QStringList{"S:doc*", "S:first", "E:first", "S:second"}));
+}
+
+// Elements left open inside a kept subtree belong to their parents: the
+// reader's destructor must free each exactly once (checked by the sanitizer).
+TEST(MixedSAXReaderTest, StoppedInsideAKeptSubtree)
+{
+    RecordingReader r;
+    r.keepNames = {"kept"};
+    r.stopAt = "deep";
+    r.ParseBytes("<doc><kept><a><b><deep><x/></deep></b></a></kept></doc>");
+    EXPECT_EQ(r.events.last(), QStringLiteral("S:deep"));
+}
+
+TEST(MixedSAXReaderTest, HandlerExceptionPropagates)
+{
+    RecordingReader r;
+    r.keepNames = {"kept"};
+    r.throwAt = "b";
+    EXPECT_THROW(r.ParseBytes("<doc><kept><a/><b/></kept></doc>"), std::runtime_error);
+}
+
+TEST(MixedSAXReaderTest, ParseErrorPropagates)
+{
+    RecordingReader r;
+    r.keepNames = {"kept"};
+    EXPECT_THROW(r.ParseBytes("<doc><kept><a>"), EXmlException);
+}
+
+TEST(MixedSAXReaderTest, ParsesSeveralStreamsInTurn)
+{
+    RecordingReader r;
+    r.ParseBytes("<one/>");
+    r.ParseBytes("<two><three/></two>");
+    EXPECT_EQ(r.events, (QStringList{"S:one*", "E:one", "S:two*", "S:three", "E:three", "E:two"}));
+}
+
+TEST(SimpleXmlReaderTest, HandsTheRootOnceAtTheEnd)
+{
+    QStringList roots;
+    TSimpleXmlReader reader([&](TSAXElement* root) {
+        EXPECT_TRUE(root->IsDocumentElement());
+        roots << Tree(root);
+    });
+    QByteArray xml = "<?xml version=\"1.0\"?><!--c--><cfg v=\"2\"><a>1</a><b><c k=\"x\"/></b></cfg>";
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(5);  // the parse rewinds
+    reader.Parse(&buffer);
+    EXPECT_EQ(roots, (QStringList{"cfg[v=2](a{1} b(c[k=x]))"}));
+}
+
+} // namespace

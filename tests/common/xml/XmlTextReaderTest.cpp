@@ -1,0 +1,372 @@
+#include "XmlTestSupport.h"
+
+#include "common/xml/XmlLibrary.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+class NodeStreamTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NodeStreamTest, MatchesXmllintNodeByNode)
+{
+    const QString path = TestDataPath(QString::fromLatin1(GetParam()));
+    const ToolResult lint = RunTool(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--debug"), path});
+    ASSERT_EQ(lint.exitCode, 0) << lint.err.constData();
+    ASSERT_FALSE(lint.out.isEmpty());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(DumpNodes(&file).toStdString(), lint.out.toStdString());
+
+    // The same bytes from memory.
+    QByteArray bytes = ReadTestFile(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(DumpNodes(&buffer).toStdString(), lint.out.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, NodeStreamTest,
+                         ::testing::Values("namespaces.xml", "empty.xml", "entities.xml", "mixed.xml",
+                                           "attributes.xml", "latin1.xml", "utf16.xml"));
+
+std::unique_ptr<QBuffer> MemoryStream(const QByteArray& bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+TEST(XmlTextReaderTest, NullStreamRaises)
+{
+    try {
+        TXmlTextReader reader(nullptr);
+        FAIL() << "no exception";
+    } catch (const EArgumentNullException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Stream"));
+    }
+}
+
+TEST(XmlTextReaderTest, ReadAfterEndStaysFalse)
+{
+    auto stream = MemoryStream("<a/>");
+    TXmlTextReader reader(stream.get());
+    ASSERT_TRUE(reader.Read());
+    EXPECT_FALSE(reader.Read());
+    EXPECT_FALSE(reader.Read());
+    EXPECT_FALSE(reader.Read());
+}
+
+TEST(XmlTextReaderTest, StartsAtTheStreamPosition)
+{
+    auto stream = MemoryStream("garbage<r/>");
+    stream->seek(7);
+    TXmlTextReader reader(stream.get());
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(reader.GetName(), QStringLiteral("r"));
+}
+
+TEST(XmlTextReaderTest, AttributesByIndex)
+{
+    QFile file(TestDataPath(QStringLiteral("attributes.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TXmlTextReader reader(&file);
+    while (reader.Read() && !(reader.GetNodeType() == xntElement && reader.GetName() == QStringLiteral("item"))) {
+    }
+    ASSERT_TRUE(reader.GetHasAttributes());
+    ASSERT_EQ(reader.GetAttributeCount(), 6);
+    const QStringList names = {"a", "b", "c", "d", "e", "f"};
+    const QStringList values = {"1", "two", "quote\"s", "  spaced   out  ", "tab\tlf\ncr\rend", ""};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(reader.MoveToAttribute(i));
+        EXPECT_EQ(reader.GetNodeType(), xntAttribute);
+        EXPECT_EQ(reader.GetValue(), values[i]) << i;
+        EXPECT_EQ(reader.GetName(), names[i]) << i;
+    }
+    EXPECT_TRUE(reader.MoveToElement());
+    EXPECT_EQ(reader.GetName(), QStringLiteral("item"));
+    EXPECT_THROW(reader.MoveToAttribute(6), EArgumentOutOfRangeException);
+    EXPECT_TRUE(reader.GetIsEmptyElement());
+}
+
+TEST(XmlTextReaderTest, NamespaceDeclarationsAreAttributes)
+{
+    auto stream = MemoryStream(R"(<p:r xmlns:p="urn:p" p:a="1" b="2"/>)");
+    TXmlTextReader reader(stream.get());
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(reader.GetName(), QStringLiteral("p:r"));
+    ASSERT_EQ(reader.GetAttributeCount(), 3);
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        reader.MoveToAttribute(i);
+        names << reader.GetName();
+    }
+    EXPECT_EQ(names, (QStringList{"xmlns:p", "p:a", "b"}));
+}
+
+TEST(XmlTextReaderTest, ElementWithoutAttributes)
+{
+    auto stream = MemoryStream("<r></r>");
+    TXmlTextReader reader(stream.get());
+    ASSERT_TRUE(reader.Read());
+    EXPECT_FALSE(reader.GetHasAttributes());
+    EXPECT_EQ(reader.GetAttributeCount(), 0);
+    EXPECT_THROW(reader.MoveToAttribute(0), EArgumentOutOfRangeException);
+    EXPECT_FALSE(reader.GetIsEmptyElement());
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(reader.GetNodeType(), xntEndElement);
+}
+
+// Every proper beginning of a document is an error, never a normal end.
+TEST(XmlTextReaderTest, TruncatedDocumentsRaise)
+{
+    const QByteArray whole = ReadTestFile(TestDataPath(QStringLiteral("mixed.xml")));
+    const qsizetype complete = whole.indexOf("</sheet>") + 8;
+    ASSERT_GT(complete, 8);
+    for (qsizetype len = 0; len < complete; ++len) {
+        auto stream = MemoryStream(whole.left(len));
+        try {
+            TXmlTextReader reader(stream.get());
+            while (reader.Read()) {
+                reader.GetName();
+                reader.GetValue();
+            }
+            ADD_FAILURE() << "no error for the first " << len << " bytes";
+        } catch (const EXmlException& e) {
+            EXPECT_FALSE(e.Message().isEmpty()) << len;
+        }
+    }
+}
+
+TEST(XmlTextReaderTest, InvalidDocumentsRaiseWithTheParsersMessage)
+{
+    struct Case {
+        QByteArray xml;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"<a><b></a>", "mismatch"},
+        {"<a x='1' x='2'/>", "redefined"},
+        {"<a>&undefined;</a>", "not defined"},
+        {"<a/><b/>", "Extra content"},
+        {"<a>\x01</a>", "PCDATA invalid Char"},
+        {"<a>\xC3\x28</a>", "not proper UTF-8"},
+        {"<?xml version=\"1.0\" encoding=\"nonsense\"?><a/>", "Unsupported encoding"},
+        // A lone surrogate in UTF-16: libxml2 reports it only through its
+        // generic error function.
+        {QByteArray("\xFF\xFE<\0a\0>\0\0\xD8\0\0<\0/\0a\0>\0", 16), "encoder error"},
+    };
+    for (const Case& c : cases) {
+        auto stream = MemoryStream(c.xml);
+        try {
+            TXmlTextReader reader(stream.get());
+            while (reader.Read()) {
+            }
+            ADD_FAILURE() << "no error for " << c.xml.constData();
+        } catch (const EXmlException& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.fragment))) << e.Message().toStdString();
+        }
+    }
+}
+
+// A stream whose reads fail after the first bytes.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(QByteArray head, bool throws) : m_head(std::move(head)), m_throws(throws) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_pos < m_head.size()) {
+            const qint64 n = std::min<qint64>(maxSize, m_head.size() - m_pos);
+            memcpy(data, m_head.constData() + m_pos, size_t(n));
+            m_pos += n;
+            return n;
+        }
+        if (m_throws) throw std::runtime_error("disk on fire");
+        setErrorString(QStringLiteral("device gone"));
+        return -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+    bool isSequential() const override { return true; }
+
+private:
+    QByteArray m_head;
+    bool m_throws;
+    qint64 m_pos = 0;
+};
+
+void ReadAll(QIODevice* device)
+{
+    TXmlTextReader reader(device);
+    while (reader.Read()) {
+    }
+}
+
+TEST(XmlTextReaderTest, StreamExceptionCrossesLibxml2Unchanged)
+{
+    FailingDevice device(QByteArray("<root><a>") + QByteArray(10000, 'x'), true);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    EXPECT_THROW(ReadAll(&device), std::runtime_error);
+}
+
+TEST(XmlTextReaderTest, StreamErrorRaises)
+{
+    FailingDevice device(QByteArray("<root><a>") + QByteArray(10000, 'x'), false);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    try {
+        ReadAll(&device);
+        FAIL() << "no exception";
+    } catch (const EXmlException&) {
+        FAIL() << "a stream error is not a parse error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("device gone"))) << e.Message().toStdString();
+    }
+}
+
+// Watches a folder for any opening of a file and a local port for any
+// connection, to prove that a document's outside references stay unread.
+class OutsideAccessProbe {
+public:
+    explicit OutsideAccessProbe(const QString& folder)
+    {
+        m_inotify = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(m_inotify, folder.toLocal8Bit().constData(), IN_OPEN | IN_ACCESS);
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(m_listen, 4);
+        socklen_t len = sizeof addr;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+    }
+    ~OutsideAccessProbe()
+    {
+        close(m_inotify);
+        close(m_listen);
+    }
+    int Port() const { return m_port; }
+    bool FileOpened() const
+    {
+        char buf[4096];
+        return read(m_inotify, buf, sizeof buf) > 0;
+    }
+    bool Connected() const
+    {
+        const int fd = accept(m_listen, nullptr, nullptr);
+        if (fd < 0) return false;
+        close(fd);
+        return true;
+    }
+
+private:
+    int m_inotify = -1;
+    int m_listen = -1;
+    int m_port = 0;
+};
+
+struct ExternalDocs {
+    QTemporaryDir dir;
+    QString dtdPath, entityPath;
+
+    ExternalDocs()
+    {
+        dtdPath = dir.filePath(QStringLiteral("ext.dtd"));
+        entityPath = dir.filePath(QStringLiteral("ext.ent"));
+        QFile dtd(dtdPath);
+        dtd.open(QIODevice::WriteOnly);
+        dtd.write("<!ATTLIST doc def CDATA \"fromdtd\">\n<!ENTITY inner \"from the DTD\">\n");
+        QFile ent(entityPath);
+        ent.open(QIODevice::WriteOnly);
+        ent.write("LOADED");
+    }
+
+    QByteArray LocalDoc() const
+    {
+        return QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"file://%1\" [\n"
+                              "<!ENTITY ext SYSTEM \"%2\">\n]>\n<doc>&ext;</doc>\n")
+            .arg(dtdPath, entityPath)
+            .toUtf8();
+    }
+
+    static QByteArray WebDoc(int port)
+    {
+        return QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"http://127.0.0.1:%1/ext.dtd\" [\n"
+                              "<!ENTITY web SYSTEM \"http://127.0.0.1:%1/ext.ent\">\n]>\n<doc>&web;</doc>\n")
+            .arg(port)
+            .toUtf8();
+    }
+};
+
+TEST(XmlTextReaderTest, ExternalDtdAndEntitiesLoadNothing)
+{
+    ExternalDocs docs;
+    ASSERT_TRUE(docs.dir.isValid());
+    OutsideAccessProbe probe(docs.dir.path());
+    for (const QByteArray& xml : {docs.LocalDoc(), ExternalDocs::WebDoc(probe.Port())}) {
+        auto stream = MemoryStream(xml);
+        TXmlTextReader reader(stream.get());
+        QStringList seen;
+        while (reader.Read()) {
+            if (reader.GetNodeType() == xntElement) {
+                EXPECT_EQ(reader.GetAttributeCount(), 0);
+            }
+            seen << QString::number(reader.GetNodeType()) + reader.GetName() + reader.GetValue();
+        }
+        EXPECT_FALSE(seen.join(u'|').contains(QLatin1String("LOADED"))) << seen.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(probe.FileOpened());
+    EXPECT_FALSE(probe.Connected());
+}
+
+// The loader is process-wide: even a caller that asks libxml2 to load DTDs
+// and substitute entities gets nothing from outside.
+TEST(XmlTextReaderTest, LoaderRefusesEvenWhenLoadingIsAskedFor)
+{
+    InitXmlLibrary();
+    ExternalDocs docs;
+    OutsideAccessProbe probe(docs.dir.path());
+    for (const QByteArray& xml : {docs.LocalDoc(), ExternalDocs::WebDoc(probe.Port())}) {
+        xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "", nullptr,
+                                      XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_NOENT |
+                                          XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc != nullptr) xmlFreeDoc(doc);
+    }
+    EXPECT_FALSE(probe.FileOpened());
+    EXPECT_FALSE(probe.Connected());
+}
+
+TEST(XmlTextReaderTest, EncodingsReadTheSame)
+{
+    auto text = [](const char* name) {
+        QFile file(TestDataPath(QString::fromLatin1(name)));
+        file.open(QIODevice::ReadOnly);
+        TXmlTextReader reader(&file);
+        QString all;
+        while (reader.Read()) {
+            if (reader.GetNodeType() == xntText) all += reader.GetValue();
+        }
+        return all;
+    };
+    EXPECT_EQ(text("latin1.xml"), QStringLiteral(u"naïve à la carte"));
+    EXPECT_EQ(text("utf16.xml"), QStringLiteral(u"naïve à la carte \U0001D11E"));
+}
+
+} // namespace

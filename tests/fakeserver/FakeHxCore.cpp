@@ -1,0 +1,111 @@
+#include "fakeserver/FakeHxCore.h"
+
+void TFakeHxCore::SetReply(qint32 code, const QString& reply)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_replies[code] = reply;
+}
+
+void TFakeHxCore::SetHandler(qint32 code, THandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_handlers[code] = std::move(handler);
+}
+
+void TFakeHxCore::SetDefaultReply(const QString& reply)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_defaultReply = reply;
+}
+
+void TFakeHxCore::SetFault(qint32 code, TFakeFault fault)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (fault == TFakeFault::None)
+        m_faults.erase(code);
+    else
+        m_faults[code] = fault;
+}
+
+void TFakeHxCore::Reset()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_replies.clear();
+    m_handlers.clear();
+    m_faults.clear();
+    m_log.clear();
+    m_count = 0;
+    m_defaultReply = QStringLiteral("ERR\t9999\tUnknown command");
+}
+
+void TFakeHxCore::SetLogging(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_logging = on;
+}
+
+TFakeRequest TFakeHxCore::ParseRequest(const QByteArray& request)
+{
+    TFakeRequest r;
+    r.Text = QString::fromUtf8(request);
+    r.Fields = r.Text.split(u'\t');
+    bool ok = false;
+    const qint32 code = r.Fields.value(0).toInt(&ok);
+    r.Code = ok ? code : -1;
+    return r;
+}
+
+TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QString& clientCertificateSubject)
+{
+    TFakeRequest r = ParseRequest(request);
+    r.Tls = tls;
+    r.ClientCertificateSubject = clientCertificateSubject;
+
+    THandler handler;
+    TFakeReply reply;
+    QString text;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_count;
+        if (m_logging)
+            m_log.push_back(r);
+        auto fault = m_faults.find(r.Code);
+        if (fault == m_faults.end())
+            fault = m_faults.find(AnyCode);
+        if (fault != m_faults.end())
+            reply.Fault = fault->second;
+        if (const auto h = m_handlers.find(r.Code); h != m_handlers.end())
+            handler = h->second;
+        else if (const auto t = m_replies.find(r.Code); t != m_replies.end())
+            text = t->second;
+        else
+            text = m_defaultReply;
+    }
+    if (reply.Fault == TFakeFault::UnknownStatusWord) {
+        reply.Fault = TFakeFault::None;
+        text = QStringLiteral("BOGUS\tnot a status word");
+    } else if (handler) {
+        text = handler(r);
+    }
+    reply.Body = text.toUtf8();
+    return reply;
+}
+
+std::vector<TFakeRequest> TFakeHxCore::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_log;
+}
+
+int TFakeHxCore::RequestCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_count;
+}
+
+bool TFakeHxCore::ResetsBeforeRequest() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto fault = m_faults.find(AnyCode);
+    return fault != m_faults.end() && fault->second == TFakeFault::ResetBeforeRequest;
+}

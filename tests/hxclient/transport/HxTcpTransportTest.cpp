@@ -1,0 +1,293 @@
+#include "hxclient/transport/HxCancelToken.h"
+#include "hxclient/transport/HxTcpTransport.h"
+#include "hxclient/transport/HxTlsSettings.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/settings/OmbModuleHXClient.h"
+#include "fakeserver/FakeCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+class TTestHost : public IHxTcpExchangeHost {
+public:
+    void OnStatusInfo(const QString& text) override { Log += QStringLiteral("\r\n") + text; }
+    void OnGetPassword(QString& password) override
+    {
+        ++PasswordRequests;
+        password = Password;
+    }
+    QString TlsLogText() const override { return Log; }
+
+    QString Log;
+    QString Password;
+    int PasswordRequests = 0;
+};
+
+class HxTcpTransportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_certificates = TFakeCertificates::Create().release(); }
+    static void TearDownTestSuite()
+    {
+        delete s_certificates;
+        s_certificates = nullptr;
+    }
+
+    void SetUp() override
+    {
+        THxTlsSettings::SetTrustedCAFile(s_certificates->CAFile());
+        m_params.Server = QStringLiteral("127.0.0.1");
+        m_savedReadTimeout = GReadTimeout.load();
+    }
+    void TearDown() override
+    {
+        m_server.Stop();
+        THxTlsSettings::ClearTrustedCAFileOverride();
+        THxTlsSettings::SetLibraryProbe({});
+        GReadTimeout = m_savedReadTimeout;
+    }
+
+    void StartPlain()
+    {
+        m_server.Start();
+        m_params.Port = m_server.Port();
+        m_params.SecurityMode = smNone;
+    }
+    void StartTls(const TFakeTlsConfig& config)
+    {
+        m_server.Start(&config);
+        m_params.Port = m_server.Port();
+        m_params.SecurityMode = smTLS;
+    }
+
+    THxTcpExchangeResult Exchange(const QString& request = QStringLiteral("13\ttoken\tp1"),
+                                  const THxCancelToken* cancel = nullptr)
+    {
+        return THxTcpTransport::Exchange(QStringLiteral("127.0.0.1"), 0, m_params, request, m_host, cancel);
+    }
+
+    static TFakeCertificates* s_certificates;
+    TFakeHxCore m_core;
+    TFakeTcpServer m_server{m_core};
+    THxInstanceParams m_params;
+    TTestHost m_host;
+    qint32 m_savedReadTimeout = 0;
+};
+
+TFakeCertificates* HxTcpTransportTest::s_certificates = nullptr;
+
+TEST(HxMessageLength, IsLittleEndianSigned32Bits)
+{
+    EXPECT_EQ(EncodeMessageLength(0x01020304), QByteArray("\x04\x03\x02\x01", 4));
+    EXPECT_EQ(DecodeMessageLength(QByteArray("\xFF\xFF\xFF\xFF", 4)), -1);
+    EXPECT_EQ(DecodeMessageLength(EncodeMessageLength(123456)), 123456);
+}
+
+TEST_F(HxTcpTransportTest, PlainRoundTripCarriesUtf8BothWays)
+{
+    StartPlain();
+    m_core.SetReply(13, QString::fromUtf8("OK\tr\xC3\xA9ponse"));
+    const THxTcpExchangeResult result = Exchange(QString::fromUtf8("13\ttoken\t\xC3\xA9t\xC3\xA9"));
+    ASSERT_TRUE(result.Ok) << result.ErrorText.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.Reply), QString::fromUtf8("OK\tr\xC3\xA9ponse"));
+    const auto requests = m_core.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Fields, QStringList({"13", "token", QString::fromUtf8("\xC3\xA9t\xC3\xA9")}));
+    EXPECT_FALSE(requests[0].Tls);
+    EXPECT_TRUE(m_params.CipherName.isEmpty());
+}
+
+TEST_F(HxTcpTransportTest, ReplyFaultsGiveTheReadError)
+{
+    struct TCase {
+        TFakeFault Fault;
+        const char* Kind;
+    } const cases[] = {
+        {TFakeFault::CloseWithoutReply, "EHxConnectionClosed"},
+        {TFakeFault::NeverReply, "EHxReadTimeout"},
+        {TFakeFault::NegativeLength, "EHxProtocolError"},
+        {TFakeFault::HugeLength, "EHxProtocolError"},
+    };
+    StartPlain();
+    GReadTimeout = 300;
+    for (const TCase& c : cases) {
+        m_core.SetFault(TFakeHxCore::AnyCode, c.Fault);
+        const THxTcpExchangeResult result = Exchange();
+        EXPECT_FALSE(result.Ok);
+        EXPECT_EQ(result.ErrorCode, hxeTcpRead) << c.Kind;
+        EXPECT_TRUE(result.ErrorText.startsWith(QString::fromLatin1(c.Kind) + "\r")) << result.ErrorText.toStdString();
+    }
+}
+
+TEST_F(HxTcpTransportTest, AConnectionResetWhileSendingIsAWriteError)
+{
+    StartPlain();
+    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::ResetBeforeRequest);
+    // Larger than any socket buffer, so that the send is still running when
+    // the reset comes.
+    const THxTcpExchangeResult result = Exchange(QString(16 * 1024 * 1024, u'x'));
+    EXPECT_EQ(result.ErrorCode, hxeTcpWrite);
+    EXPECT_TRUE(result.ErrorText.startsWith("EHxSocketError\r")) << result.ErrorText.left(200).toStdString();
+    EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+TEST_F(HxTcpTransportTest, ZeroLengthReplyIsAnEmptyText)
+{
+    StartPlain();
+    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::ZeroLength);
+    const THxTcpExchangeResult result = Exchange();
+    ASSERT_TRUE(result.Ok);
+    EXPECT_TRUE(result.Reply.isEmpty());
+}
+
+TEST_F(HxTcpTransportTest, NothingListeningIsAConnectError)
+{
+    StartPlain();
+    m_server.Stop();
+    const THxTcpExchangeResult result = Exchange();
+    EXPECT_EQ(result.ErrorCode, hxeTcpConnect);
+    EXPECT_TRUE(result.ErrorText.startsWith("EHxSocketError\r")) << result.ErrorText.toStdString();
+
+    m_params.Port = 0;
+    EXPECT_EQ(Exchange().ErrorCode, hxeTcpConnect);
+    m_params.Port = 70000;
+    EXPECT_EQ(Exchange().ErrorCode, hxeTcpConnect);
+}
+
+TEST_F(HxTcpTransportTest, CancellingEndsAWaitAtOnce)
+{
+    StartPlain();
+    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::NeverReply);
+    THxCancelToken cancel;
+    std::thread canceller([&] {
+        while (m_core.RequestCount() == 0)
+            QThread::msleep(5);
+        cancel.Cancel();
+    });
+    const THxTcpExchangeResult result = Exchange(QStringLiteral("13\tt"), &cancel);
+    canceller.join();
+    EXPECT_EQ(result.ErrorCode, hxeTcpRead);
+    EXPECT_TRUE(result.ErrorText.startsWith("EHxCancelled\r"));
+    // A cancelled token refuses every later exchange before it connects.
+    EXPECT_EQ(Exchange(QStringLiteral("13\tt"), &cancel).ErrorCode, hxeTcpConnect);
+}
+
+TEST_F(HxTcpTransportTest, TlsWithTrustedChainAndMatchingName)
+{
+    StartTls(s_certificates->Valid());
+    m_core.SetReply(13, QStringLiteral("OK\tsecure"));
+    const THxTcpExchangeResult result = Exchange();
+    ASSERT_TRUE(result.Ok) << result.ErrorText.toStdString();
+    EXPECT_EQ(result.Reply, "OK\tsecure");
+    EXPECT_FALSE(m_params.CipherName.isEmpty());
+    EXPECT_GE(m_params.CipherBits, 128);
+    EXPECT_EQ(m_params.PeerCommonName, "127.0.0.1");
+    EXPECT_TRUE(m_host.Log.contains("SSL status: "));
+    EXPECT_TRUE(m_core.Requests().at(0).Tls);
+    EXPECT_TRUE(m_core.Requests().at(0).ClientCertificateSubject.isEmpty());
+}
+
+TEST_F(HxTcpTransportTest, UntrustedChainOrWrongHostFailsVerification)
+{
+    for (const TFakeTlsConfig& config : {s_certificates->Untrusted(), s_certificates->WrongHost()}) {
+        StartTls(config);
+        const THxTcpExchangeResult result = Exchange();
+        EXPECT_EQ(result.ErrorCode, hxeTlsVerify);
+        EXPECT_TRUE(result.ErrorText.startsWith("EHxCertificateVerifyError\rCertificate verify failed: "))
+            << result.ErrorText.toStdString();
+        EXPECT_TRUE(result.ErrorText.endsWith("\r"));
+        EXPECT_EQ(m_core.RequestCount(), 0);
+        m_server.Stop();
+    }
+}
+
+TEST_F(HxTcpTransportTest, TheSystemStoreAloneDoesNotTrustTheTestCA)
+{
+    THxTlsSettings::SetTrustedCAFile(QString());
+    StartTls(s_certificates->Valid());
+    EXPECT_EQ(Exchange().ErrorCode, hxeTlsVerify);
+}
+
+TEST_F(HxTcpTransportTest, ATls10OnlyServerIsRefused)
+{
+    TFakeTlsConfig config = s_certificates->Valid();
+    config.Tls10Only = true;
+    StartTls(config);
+    const THxTcpExchangeResult result = Exchange();
+    EXPECT_EQ(result.ErrorCode, hxeTcpConnect);
+    EXPECT_TRUE(result.ErrorText.startsWith("EHxTlsError\r")) << result.ErrorText.toStdString();
+    EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+TEST_F(HxTcpTransportTest, CommonNameCheckIsCaseInsensitiveAndCanBeSwitchedOff)
+{
+    StartTls(s_certificates->CommonNameMismatch());
+    m_core.SetReply(13, QStringLiteral("OK"));
+    const THxTcpExchangeResult refused = Exchange();
+    EXPECT_EQ(refused.ErrorCode, hxeTlsCommonName);
+    EXPECT_EQ(refused.ErrorText,
+              QString::fromUtf8("Erreur de validation du certificat pour 127.0.0.1 : \rNom de serveur diff\xC3\xA9rent "
+                                "(other.example)"));
+    EXPECT_EQ(m_core.RequestCount(), 0);
+
+    m_params.CheckCN = false;
+    EXPECT_TRUE(Exchange().Ok);
+    m_server.Stop();
+
+    // The name is checked by the TLS library against the profile's server
+    // name; the program's own check compares the common name without case.
+    StartTls(s_certificates->Valid());
+    m_params.CheckCN = true;
+    m_params.Server = QStringLiteral("127.0.0.1");
+    EXPECT_TRUE(Exchange().Ok);
+}
+
+TEST_F(HxTcpTransportTest, CertificateWithoutCommonNameKeepsThePreviousOne)
+{
+    StartTls(s_certificates->NoCommonName());
+    m_core.SetReply(13, QStringLiteral("OK"));
+    m_params.CheckCN = false;
+    m_params.PeerCommonName = QStringLiteral("before");
+    EXPECT_TRUE(Exchange().Ok);
+    EXPECT_EQ(m_params.PeerCommonName, "before");
+}
+
+TEST_F(HxTcpTransportTest, ClientCertificateIsPresentedWhenTheProfileAsks)
+{
+    TFakeTlsConfig config = s_certificates->Valid();
+    config.ClientCAFile = s_certificates->CAFile();
+    StartTls(config);
+    m_core.SetReply(13, QStringLiteral("OK"));
+    m_params.UseClientCertificate = true;
+    m_params.CertificateFilePath = s_certificates->ClientP12();
+    m_host.Password = QString::fromLatin1(TFakeCertificates::ClientPassword);
+    ASSERT_TRUE(Exchange().Ok) << m_host.Log.toStdString();
+    EXPECT_EQ(m_host.PasswordRequests, 1);
+    EXPECT_TRUE(m_core.Requests().at(0).ClientCertificateSubject.contains("CN=HX Test Client"));
+
+    m_host.Password = QStringLiteral("wrong");
+    const THxTcpExchangeResult refused = Exchange();
+    EXPECT_EQ(refused.ErrorCode, hxeTcpConnect);
+    EXPECT_TRUE(refused.ErrorText.contains("Cannot open the client certificate"));
+    EXPECT_FALSE(refused.ErrorText.contains("wrong"));
+}
+
+TEST_F(HxTcpTransportTest, MissingTlsLibrariesAreReportedBeforeConnecting)
+{
+    THxTlsSettings::SetLibraryProbe([] { return false; });
+    StartPlain();
+    m_core.SetReply(13, QStringLiteral("OK"));
+    EXPECT_TRUE(Exchange().Ok); // plain TCP never asks for them
+    m_params.SecurityMode = smTLS;
+    const THxTcpExchangeResult result = Exchange();
+    EXPECT_EQ(result.ErrorCode, hxeTlsLibraryMissing);
+    EXPECT_EQ(result.ErrorText, QString::fromUtf8("Les DLL de support SSL/TLS ne sont pas install\xC3\xA9" "es."));
+    EXPECT_EQ(m_core.RequestCount(), 1);
+}
+
+} // namespace
