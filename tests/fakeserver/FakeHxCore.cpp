@@ -103,9 +103,9 @@ int TFakeHxCore::RequestCount() const
     return m_count;
 }
 
-bool TFakeHxCore::ResetsBeforeRequest() const
+bool TFakeHxCore::ResetsDuringRequest() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto fault = m_faults.find(AnyCode);
-    return fault != m_faults.end() && fault->second == TFakeFault::ResetBeforeRequest;
+    return fault != m_faults.end() && fault->second == TFakeFault::ResetDuringRequest;
 }

@@ -21,9 +21,9 @@ enum class TFakeFault {
     NegativeLength,    // a length of -1
     HugeLength,        // a length of 0x7FFFFFFF, then the connection closes
     UnknownStatusWord, // a reply whose first word is none of OK, ERR, ACK, NPR
-    // The connection is reset as soon as it is accepted, before the request
-    // is read (set for AnyCode: no code is known yet).
-    ResetBeforeRequest,
+    // The connection is reset once the request's length has come, before its
+    // text is read (set for AnyCode: no code is known yet).
+    ResetDuringRequest,
 };
 
 struct TFakeRequest {
@@ -55,8 +55,8 @@ public:
     void SetFault(qint32 code, TFakeFault fault);
     // Forgets replies, handlers, faults and the log.
     void Reset();
-    // True when connections are to be reset before their request is read.
-    bool ResetsBeforeRequest() const;
+    // True when connections are to be reset while their request comes.
+    bool ResetsDuringRequest() const;
 
     TFakeReply Handle(const QByteArray& request, bool tls, const QString& clientCertificateSubject);
 

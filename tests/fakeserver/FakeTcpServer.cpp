@@ -142,7 +142,9 @@ void TFakeTcpServer::Run()
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         m_clientFd = fd;
-        if (m_core.ResetsBeforeRequest()) {
+        if (m_core.ResetsDuringRequest()) {
+            char length[4];
+            ::recv(fd, length, sizeof length, MSG_WAITALL);
             const linger reset{1, 0}; // close with a reset, not an orderly end
             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         } else {

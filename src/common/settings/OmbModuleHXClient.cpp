@@ -39,6 +39,8 @@ void TOmbModuleHXClient::RegisterKeys()
     RegisterKey(QStringLiteral("HideActionCloseCamp"), okInteger, 1);
     RegisterKey(QStringLiteral("DebugMode"), okInteger, 0);
     RegisterKey(QStringLiteral("UseInternalQstViewer"), okInteger, 0);
+    // An extra CA file trusted by both transports besides the system store.
+    RegisterMachineDefaultKey(QStringLiteral("TrustedCAFile"), okString, QString());
 }
 
 TOmbModuleHXClient* ProgramModule()

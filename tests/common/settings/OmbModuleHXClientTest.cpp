@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 const QString kKey = "Software\\Ombrel\\HXClient";
@@ -34,10 +36,11 @@ TEST_F(OmbModuleHXClient, ProgramSettingsAndDefaults)
     const QStringList own = names.mid(names.indexOf("ActiveTabIndex"));
     EXPECT_EQ(own, QStringList({"ActiveTabIndex", "ConnectTimeout", "ReadTimeout", "HTTPConnectTimeout",
                                 "HTTPReadTimeout", "HideActionRelance", "HideActionCloseCamp", "DebugMode",
-                                "UseInternalQstViewer"}));
+                                "UseInternalQstViewer", "TrustedCAFile"}));
     const int defaults[] = {0, 10000, 120000, 10000, 180000, 1, 1, 0, 0};
-    for (int i = 0; i < own.size(); ++i)
+    for (int i = 0; i < int(std::size(defaults)); ++i)
         EXPECT_EQ(m->GetKeyValue(own.at(i)).toInt(), defaults[i]) << own.at(i).toStdString();
+    EXPECT_EQ(m->GetKeyValue("TrustedCAFile").toString(), QString());
     EXPECT_EQ(GConnectTimeout.load(), 10000);
     EXPECT_EQ(GReadTimeout.load(), 120000);
     EXPECT_EQ(GHTTPConnectTimeout.load(), 10000);

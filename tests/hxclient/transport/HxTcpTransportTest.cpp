@@ -31,16 +31,17 @@ public:
 
 class HxTcpTransportTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_certificates = TFakeCertificates::Create().release(); }
-    static void TearDownTestSuite()
+    // Made on first use: each test may run in a process of its own, and the
+    // plain ones need no certificates.
+    static TFakeCertificates& Certificates()
     {
-        delete s_certificates;
-        s_certificates = nullptr;
+        static const std::unique_ptr<TFakeCertificates> certificates = TFakeCertificates::Create();
+        THxTlsSettings::SetTrustedCAFile(certificates->CAFile());
+        return *certificates;
     }
 
     void SetUp() override
     {
-        THxTlsSettings::SetTrustedCAFile(s_certificates->CAFile());
         m_params.Server = QStringLiteral("127.0.0.1");
         m_savedReadTimeout = GReadTimeout.load();
     }
@@ -71,15 +72,12 @@ protected:
         return THxTcpTransport::Exchange(QStringLiteral("127.0.0.1"), 0, m_params, request, m_host, cancel);
     }
 
-    static TFakeCertificates* s_certificates;
     TFakeHxCore m_core;
     TFakeTcpServer m_server{m_core};
     THxInstanceParams m_params;
     TTestHost m_host;
     qint32 m_savedReadTimeout = 0;
 };
-
-TFakeCertificates* HxTcpTransportTest::s_certificates = nullptr;
 
 TEST(HxMessageLength, IsLittleEndianSigned32Bits)
 {
@@ -127,7 +125,7 @@ TEST_F(HxTcpTransportTest, ReplyFaultsGiveTheReadError)
 TEST_F(HxTcpTransportTest, AConnectionResetWhileSendingIsAWriteError)
 {
     StartPlain();
-    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::ResetBeforeRequest);
+    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::ResetDuringRequest);
     // Larger than any socket buffer, so that the send is still running when
     // the reset comes.
     const THxTcpExchangeResult result = Exchange(QString(16 * 1024 * 1024, u'x'));
@@ -179,7 +177,7 @@ TEST_F(HxTcpTransportTest, CancellingEndsAWaitAtOnce)
 
 TEST_F(HxTcpTransportTest, TlsWithTrustedChainAndMatchingName)
 {
-    StartTls(s_certificates->Valid());
+    StartTls(Certificates().Valid());
     m_core.SetReply(13, QStringLiteral("OK\tsecure"));
     const THxTcpExchangeResult result = Exchange();
     ASSERT_TRUE(result.Ok) << result.ErrorText.toStdString();
@@ -194,7 +192,7 @@ TEST_F(HxTcpTransportTest, TlsWithTrustedChainAndMatchingName)
 
 TEST_F(HxTcpTransportTest, UntrustedChainOrWrongHostFailsVerification)
 {
-    for (const TFakeTlsConfig& config : {s_certificates->Untrusted(), s_certificates->WrongHost()}) {
+    for (const TFakeTlsConfig& config : {Certificates().Untrusted(), Certificates().WrongHost()}) {
         StartTls(config);
         const THxTcpExchangeResult result = Exchange();
         EXPECT_EQ(result.ErrorCode, hxeTlsVerify);
@@ -208,14 +206,26 @@ TEST_F(HxTcpTransportTest, UntrustedChainOrWrongHostFailsVerification)
 
 TEST_F(HxTcpTransportTest, TheSystemStoreAloneDoesNotTrustTheTestCA)
 {
+    const TFakeTlsConfig config = Certificates().Valid();
     THxTlsSettings::SetTrustedCAFile(QString());
-    StartTls(s_certificates->Valid());
+    StartTls(config);
     EXPECT_EQ(Exchange().ErrorCode, hxeTlsVerify);
+}
+
+TEST_F(HxTcpTransportTest, AnUnreadableTrustedCAFileIsAConnectError)
+{
+    const TFakeTlsConfig config = Certificates().Valid();
+    THxTlsSettings::SetTrustedCAFile(QStringLiteral("/nonexistent/ca.pem"));
+    StartTls(config);
+    const THxTcpExchangeResult result = Exchange();
+    EXPECT_EQ(result.ErrorCode, hxeTcpConnect);
+    EXPECT_TRUE(result.ErrorText.contains("Cannot load the trusted CA file \"/nonexistent/ca.pem\""));
+    EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
 TEST_F(HxTcpTransportTest, ATls10OnlyServerIsRefused)
 {
-    TFakeTlsConfig config = s_certificates->Valid();
+    TFakeTlsConfig config = Certificates().Valid();
     config.Tls10Only = true;
     StartTls(config);
     const THxTcpExchangeResult result = Exchange();
@@ -226,7 +236,7 @@ TEST_F(HxTcpTransportTest, ATls10OnlyServerIsRefused)
 
 TEST_F(HxTcpTransportTest, CommonNameCheckIsCaseInsensitiveAndCanBeSwitchedOff)
 {
-    StartTls(s_certificates->CommonNameMismatch());
+    StartTls(Certificates().CommonNameMismatch());
     m_core.SetReply(13, QStringLiteral("OK"));
     const THxTcpExchangeResult refused = Exchange();
     EXPECT_EQ(refused.ErrorCode, hxeTlsCommonName);
@@ -241,7 +251,7 @@ TEST_F(HxTcpTransportTest, CommonNameCheckIsCaseInsensitiveAndCanBeSwitchedOff)
 
     // The name is checked by the TLS library against the profile's server
     // name; the program's own check compares the common name without case.
-    StartTls(s_certificates->Valid());
+    StartTls(Certificates().Valid());
     m_params.CheckCN = true;
     m_params.Server = QStringLiteral("127.0.0.1");
     EXPECT_TRUE(Exchange().Ok);
@@ -249,7 +259,7 @@ TEST_F(HxTcpTransportTest, CommonNameCheckIsCaseInsensitiveAndCanBeSwitchedOff)
 
 TEST_F(HxTcpTransportTest, CertificateWithoutCommonNameKeepsThePreviousOne)
 {
-    StartTls(s_certificates->NoCommonName());
+    StartTls(Certificates().NoCommonName());
     m_core.SetReply(13, QStringLiteral("OK"));
     m_params.CheckCN = false;
     m_params.PeerCommonName = QStringLiteral("before");
@@ -259,12 +269,12 @@ TEST_F(HxTcpTransportTest, CertificateWithoutCommonNameKeepsThePreviousOne)
 
 TEST_F(HxTcpTransportTest, ClientCertificateIsPresentedWhenTheProfileAsks)
 {
-    TFakeTlsConfig config = s_certificates->Valid();
-    config.ClientCAFile = s_certificates->CAFile();
+    TFakeTlsConfig config = Certificates().Valid();
+    config.ClientCAFile = Certificates().CAFile();
     StartTls(config);
     m_core.SetReply(13, QStringLiteral("OK"));
     m_params.UseClientCertificate = true;
-    m_params.CertificateFilePath = s_certificates->ClientP12();
+    m_params.CertificateFilePath = Certificates().ClientP12();
     m_host.Password = QString::fromLatin1(TFakeCertificates::ClientPassword);
     ASSERT_TRUE(Exchange().Ok) << m_host.Log.toStdString();
     EXPECT_EQ(m_host.PasswordRequests, 1);
