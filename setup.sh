@@ -18,7 +18,7 @@ PACKAGES=(
   libcurl4-openssl-dev libzip-dev libqpdf-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openssl libxml2-utils python3
+  xvfb xauth openssl libxml2-utils python3 tinyproxy apache2 apache2-utils
   # fonts
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
 )
@@ -33,7 +33,16 @@ install_packages() {
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # The tests start their own private web server and proxy; keep the
+    # packages' system services from starting while they install.
+    local policy=/usr/sbin/policy-rc.d added=
+    if [ ! -e "$policy" ]; then
+      printf '#!/bin/sh\nexit 101\n' | as_root tee "$policy" >/dev/null && as_root chmod +x "$policy" && added=1
+    fi
+    local rc=0
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" || rc=$?
+    if [ -n "$added" ]; then as_root rm -f "$policy"; fi
+    return $rc
   fi
 }
 

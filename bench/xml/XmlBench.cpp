@@ -195,6 +195,12 @@ void BM_WriteOurs(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 
+int AppendBytes(void* context, const char* data, int len)
+{
+    static_cast<QByteArray*>(context)->append(data, len);
+    return len;
+}
+
 const xmlChar* X(const char* s)
 {
     return reinterpret_cast<const xmlChar*>(s);
@@ -205,8 +211,11 @@ void BM_WriteLibxml2(benchmark::State& state)
     Sheet();
     int64_t bytes = 0;
     for (auto _ : state) {
-        xmlBufferPtr buffer = xmlBufferCreate();
-        xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
+        // Into a growing byte array through an output callback, as our
+        // writer writes into a memory stream.
+        QByteArray buffer;
+        xmlOutputBufferPtr output = xmlOutputBufferCreateIO(AppendBytes, nullptr, &buffer, nullptr);
+        xmlTextWriterPtr w = xmlNewTextWriter(output);
         xmlTextWriterStartDocument(w, "1.0", "UTF-8", "yes");
         xmlTextWriterStartElement(w, X("worksheet"));
         xmlTextWriterWriteAttribute(w, X("xmlns"), X("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
@@ -229,9 +238,8 @@ void BM_WriteLibxml2(benchmark::State& state)
         }
         xmlTextWriterEndDocument(w);
         xmlFreeTextWriter(w);
-        bytes += xmlBufferLength(buffer);
-        benchmark::DoNotOptimize(xmlBufferContent(buffer));
-        xmlBufferFree(buffer);
+        bytes += buffer.size();
+        benchmark::DoNotOptimize(buffer.constData());
     }
     state.SetBytesProcessed(bytes);
 }

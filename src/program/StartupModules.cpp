@@ -3,6 +3,10 @@
 #include "common/crypto/CertificateViewService.h"
 #include "common/crypto/CipherKeys.h"
 #include "common/gui/CertificateDialogService.h"
+#include "common/gui/GuiServices.h"
+#include "common/messages/ServerMessageTable.h"
+#include "common/xml/XmlLibrary.h"
+#include "common/xml/XmlLog.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/lang/PrintingTexts.h"
@@ -14,7 +18,9 @@
 #include "common/vocab/OperatorCharTable.h"
 #include "common/vocab/QstFormulaLanguage.h"
 #include "hxclient/gui/StatusImages.h"
-#include "spreadsheet/charts/ChartUnits.h"
+#include "hxclient/http/HxHttpTransport.h"
+#include "spreadsheet/calc/functions/ssFunctionNameTable.h"
+#include "spreadsheet/calc/functions/ssFunctionRepository.h"
 #include "common/settings/OmbModuleHXClient.h"
 
 namespace {
@@ -35,8 +41,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      [] {
                          ServerFormatSettings();
                          ApplyLocaleToGlobalFormatSettings(GetDefaultLCID());
+                         InstallGuiServices();
                      },
-                     {}});
+                     UninstallGuiServices});
     t.Add(TModuleRow{2, QStringLiteral("language module"),
                      [] {
                          TLanguageManager::CreateInstance();
@@ -47,14 +54,14 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          TLanguageManager::FreeInstance();
                      }});
     t.Add(Row(3, "application module"));
-    t.Add(Row(4, "server message table"));
+    t.Add(TModuleRow{4, QStringLiteral("server message table"), FillServerMessageTable, FreeServerMessageTable});
     t.Add(TModuleRow{5, QStringLiteral("XML helpers of the server objects"), CreateStatusImageList, FreeStatusImageList});
     t.Add(TModuleRow{6, QStringLiteral("Base64"),
                      [] { SetCertificateViewService(std::make_shared<TCertificateDialogService>()); },
                      [] { SetCertificateViewService(nullptr); }});
     t.Add(Row(7, "server objects"));
-    t.Add(Row(8, "session and commands"));
-    t.Add(Row(9, "XML library binding and pull reader"));
+    t.Add(TModuleRow{8, QStringLiteral("session and commands"), CreateHttpSupport, FreeHttpSupport});
+    t.Add(TModuleRow{9, QStringLiteral("XML library binding and pull reader"), InitXmlLibrary, {}});
     t.Add(Row(10, "spreadsheet utilities"));
     t.Add(Row(11, "mathematical worksheet functions"));
     t.Add(Row(12, "worksheet value calculator"));
@@ -63,12 +70,15 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(TModuleRow{15, QStringLiteral("spreadsheet colour vocabularies"), TChartColorVocabulary::Initialize,
                      TChartColorVocabulary::Finalize});
     t.Add(Row(16, "spreadsheet type vocabularies"));
-    t.Add(TModuleRow{17, QStringLiteral("spreadsheet screen measures"), InitScreenPixelsPerInch, {}});
+    t.Add(Row(17, "spreadsheet screen measures"));
     t.Add(Row(18, "spreadsheet clipboard"));
     t.Add(Row(19, "sheet view"));
     t.Add(Row(20, "sheet view layout"));
     t.Add(Row(21, "sheet painter"));
-    t.Add(Row(22, "function repository"));
+    t.Add(TModuleRow{22, QStringLiteral("function repository"), BuildFunctionAliasNames, [] {
+                         FreeFunctionRepository();
+                         ReleaseFunctionNameTable();
+                     }});
     t.Add(Row(23, "worksheet values"));
     t.Add(Row(24, "cell comments"));
     t.Add(Row(25, "sheet-tab painter"));
@@ -91,8 +101,10 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          // Built-in keys and pass phrases may be replaced machine-wide.
                          SetCipherKeyOverrideSource(
                              [module](const QString& name) { return module->MachineWideText(name); });
+                         SetXmlWarningLog([module](const QString& text) { module->Log(1, text); });
                      },
                      [] {
+                         SetXmlWarningLog({});
                          SetCipherKeyOverrideSource({});
                          FreeProgramModule();
                      }});

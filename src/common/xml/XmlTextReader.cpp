@@ -3,7 +3,6 @@
 #include "common/xml/XmlLibrary.h"
 
 #include <QIODevice>
-#include <QStringDecoder>
 
 #include <libxml/xmlIO.h>
 #include <libxml/xmlreader.h>
@@ -16,20 +15,55 @@
 
 namespace {
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(const unsigned char* s, qsizetype len)
+{
+    qsizetype i = 0;
+    while (i < len) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (len - i <= extra) return false;
+        if (s[i + 1] < lo || s[i + 1] > hi) return false;
+        for (int k = 2; k <= extra; ++k)
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // Text of a libxml2 string: UTF-8 converted to UTF-16; a null pointer or bytes
 // that are not valid UTF-8 give the empty string.
 QString Utf8Text(const unsigned char* utf8)
 {
     if (utf8 == nullptr) return QString();
+    // One pass finds the length and whether the text is plain ASCII, by far
+    // the common case, which needs no decoding.
+    const unsigned char* p = utf8;
+    unsigned char bits = 0;
+    while (*p != 0) bits |= *p++;
+    const qsizetype len = p - utf8;
     const char* s = reinterpret_cast<const char*>(utf8);
-    const size_t len = std::strlen(s);
-    size_t i = 0;
-    while (i < len && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-    if (i == len) return QString::fromLatin1(s, qsizetype(len));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(s, qsizetype(len)));
-    if (decoder.hasError()) return QString();
-    return text;
+    if (bits < 0x80) return QString::fromLatin1(s, len);
+    if (!IsValidUtf8(utf8, len)) return QString();
+    return QString::fromUtf8(s, len);
 }
 
 // Some failures (encoding and input errors) libxml2 reports only through its
@@ -66,13 +100,15 @@ struct TXmlTextReader::NameCache {
         QByteArray bytes;
         QString text;
     };
-    static constexpr size_t Size = 256;
+    static constexpr size_t Size = 256;   // indexed by the top 8 bits of the mixed address
     std::vector<Entry> entries = std::vector<Entry>(Size);
 
     QString Lookup(const unsigned char* utf8)
     {
         if (utf8 == nullptr) return QString();
-        Entry& e = entries[(reinterpret_cast<uintptr_t>(utf8) >> 3) % Size];
+        // Dictionary strings sit a few bytes apart: mix every address bit.
+        const std::uint64_t mixed = std::uint64_t(reinterpret_cast<uintptr_t>(utf8)) * 0x9E3779B97F4A7C15ull;
+        Entry& e = entries[size_t(mixed >> 56)];
         const char* s = reinterpret_cast<const char*>(utf8);
         if (e.key == utf8 && std::strcmp(e.bytes.constData(), s) == 0) return e.text;
         e.key = utf8;

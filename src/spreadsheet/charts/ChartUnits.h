@@ -1,6 +1,8 @@
 #pragma once
 // DrawingML units and the conversion between points and screen pixels.
 
+#include "common/system/ScreenPixelsPerInch.h"
+
 #include <cstdint>
 
 inline constexpr std::int64_t EmuPerInch = 914400;
@@ -9,15 +11,12 @@ inline constexpr int AngleUnitsPerDegree = 60000;      // DrawingML angles
 inline constexpr int PercentageUnit = 100000;          // 100 % in DrawingML
 inline constexpr int FontSizeUnitsPerPoint = 100;      // font sizes in 1/100 pt
 
-// The screen's vertical pixels per inch, read once at start-up
-// (InitScreenPixelsPerInch); 96 until then. Later changes of the display are
-// not followed.
-int ScreenPixelsPerInch();
-// Reads the primary screen's logical vertical resolution; keeps 96 without a
-// GUI application or screen.
-void InitScreenPixelsPerInch();
-// For start-up code that already knows the resolution, and for tests.
-void SetScreenPixelsPerInch(int pixelsPerInch);
+// The screen's vertical pixels per inch (read once at start-up by the GUI
+// services; 96 until then).
+inline int ScreenPixelsPerInch() { return TScreenMetrics::PixelsPerInch(); }
+// For start-up code that already knows the resolution, and for tests; a value
+// below 1 is refused.
+inline void SetScreenPixelsPerInch(int pixelsPerInch) { TScreenMetrics::SetPixelsPerInch(pixelsPerInch); }
 
 double PointsToPixels(double points);
 double PixelsToPoints(double pixels);

@@ -11,6 +11,8 @@ const TssModelHooks& ModelHooks() { return g_hooks; }
 
 void SetModelHooks(const TssModelHooks& hooks) { g_hooks = hooks; }
 
+TssModelHooks& EditModelHooks() { return g_hooks; }
+
 void MissingModelHook(const char* name)
 {
     throw Exception(Format("TssModelHooks: %s is not installed", name));

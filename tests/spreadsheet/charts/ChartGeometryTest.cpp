@@ -107,9 +107,6 @@ TEST(ChartUnits, PointsAndPixels)
     EXPECT_DOUBLE_EQ(PointsToPixels(10), 20);
     SetScreenPixelsPerInch(0);   // refused: a resolution is positive
     EXPECT_EQ(ScreenPixelsPerInch(), 144);
-    // Without a GUI application the resolution read at start-up stays as it is.
-    InitScreenPixelsPerInch();
-    EXPECT_EQ(ScreenPixelsPerInch(), 144);
     SetScreenPixelsPerInch(saved);
 }
 

@@ -61,12 +61,12 @@ const RawNames RawColorWords[ssColorWordCount] = {
 // Functions that the aliases stand for.
 const RawNames RawAliasSources[ssAliasFunctionCount] = {
     {u"SUM", u"SUM", u"SOM", u"SUMMA", u"SOMME", u"SUMME", u"SOMMA", u"SUMMER", u"SOMA", u"SUMA", u"SUMMA"},
-    {u"COUNT", u"TÆL", u"AANTAL", u"LASKE", u"NB", u"ANZAHL", u"CONTA.NUMERI", u"ANTALL", u"CONT.NÚM", u"CONTAR", u"ANTAL"},
-    {u"COUNTA", u"TÆLV", u"AANTALARG", u"LASKE.A", u"NBVAL", u"ANZAHL2", u"CONTA.VALORI", u"ANTALLA", u"CONT.VALORES", u"CONTARA", u"ANTALV"},
+    {u"COUNT", u"TÆL", u"AANTAL", u"LASKE", u"NB", u"ANZAHL", u"CONTA.NUMERI", u"ANTALL", u"CONTAR", u"CONTAR", u"ANTAL"},
+    {u"COUNTA", u"TÆLV", u"AANTALARG", u"LASKE.A", u"NBVAL", u"ANZAHL2", u"CONTA.VALORI", u"ANTALLA", u"CONTAR.VAL", u"CONTARA", u"ANTALV"},
     {u"MIN", u"MIN", u"MIN", u"MIN", u"MIN", u"MIN", u"MIN", u"MIN", u"MÍNIMO", u"MIN", u"MIN"},
     {u"MAX", u"MAKS", u"MAX", u"MAKS", u"MAX", u"MAX", u"MAX", u"STØRST", u"MÁXIMO", u"MAX", u"MAX"},
     {u"AVERAGE", u"MIDDEL", u"GEMIDDELDE", u"KESKIARVO", u"MOYENNE", u"MITTELWERT", u"MEDIA", u"GJENNOMSNITT", u"MÉDIA", u"PROMEDIO", u"MEDEL"},
-    {u"CONCATENATE", u"SAMMENKÆDNING", u"TEKST.SAMENVOEGEN", u"KETJUTA", u"CONCATENER", u"VERKETTEN", u"CONCATENA", u"KJED.SAMMEN", u"CONCATENAR", u"CONCATENAR", u"SAMMANFOGA"},
+    {u"CONCATENATE", u"SAMMENKÆDNING", u"TEKST.SAMENVOEGEN", u"KETJUTA", u"CONCATENER", u"VERKETTEN", u"CONCATENA", u"KJEDE.SAMMEN", u"CONCATENAR", u"CONCATENAR", u"SAMMANFOGA"},
 };
 
 struct NameTables {

@@ -1,0 +1,45 @@
+#include "common/messages/ErrorDialogPresenter.h"
+
+#include "common/settings/OmbModuleHXClient.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned char kLogError = 2;
+
+class TLogPresenter : public IErrorDialogPresenter {
+public:
+    void ShowError(const QString& message, const QString& details, const QString&, QObject*) override
+    {
+        const QString text = details.isEmpty() ? message : message + u'\n' + details;
+        ProgramLog(kLogError, text);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+};
+
+QMutex gLock;
+std::shared_ptr<IErrorDialogPresenter> gPresenter;
+
+} // namespace
+
+std::shared_ptr<IErrorDialogPresenter> ErrorDialogPresenter()
+{
+    static const std::shared_ptr<IErrorDialogPresenter> fallback = std::make_shared<TLogPresenter>();
+    QMutexLocker locker(&gLock);
+    return gPresenter ? gPresenter : fallback;
+}
+
+void SetErrorDialogPresenter(std::shared_ptr<IErrorDialogPresenter> presenter)
+{
+    QMutexLocker locker(&gLock);
+    gPresenter = std::move(presenter);
+}
+
+void ShowErrorWithLogDetails(const QString& message, const QString& details, const QString& caption, QObject* owner)
+{
+    ErrorDialogPresenter()->ShowError(message, details, caption, owner);
+}

@@ -1,0 +1,351 @@
+#include "hxclient/http/HxHttpTransport.h"
+
+#include "common/base/HxFormat.h"
+#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/http/HTTPWrapper.h"
+#include "hxclient/http/HttpProxy.h"
+#include "hxclient/transport/HxTcpTransport.h"
+#include "hxclient/transport/HxTlsSettings.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <mutex>
+
+namespace {
+
+const QString kHttpErrorKind = QStringLiteral("EHxHttpError");
+const QString kProtocolErrorKind = QStringLiteral("EHxHttpProtocolError");
+const QString kAuthErrorKind = QStringLiteral("EHxHttpAuthError");
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+class ECurlSetupError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What one POST brought back.
+struct TPostState {
+    THxCommand* Command = nullptr;
+    const THxCancelToken* Cancel = nullptr;
+    bool IsHttps = false;
+    QByteArray Body;
+    bool TooLong = false;
+    QString StatusLine;
+    QStringList Challenges; // WWW-Authenticate values of the last response
+    QStringList ProxyChallenges; // Proxy-Authenticate values
+    char ErrorBuffer[CURL_ERROR_SIZE] = "";
+};
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TPostState*>(user);
+    const size_t bytes = size * count;
+    if (state->Body.size() + static_cast<qint64>(bytes) > THxHttpTransport::MaxReplyLength) {
+        state->TooLong = true;
+        return 0;
+    }
+    state->Body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TPostState*>(user);
+    const size_t bytes = size * count;
+    const QString line = QString::fromLatin1(data, static_cast<qsizetype>(bytes)).trimmed();
+    if (line.startsWith(QLatin1String("HTTP/"))) {
+        // Each response of the exchange (a challenge, then the answer) starts afresh.
+        state->StatusLine = line;
+        state->Challenges.clear();
+        state->ProxyChallenges.clear();
+        return bytes;
+    }
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return bytes;
+    const QString name = line.left(colon).trimmed();
+    const QString value = line.mid(colon + 1).trimmed();
+    if (name.compare(QLatin1String("WWW-Authenticate"), Qt::CaseInsensitive) == 0)
+        state->Challenges << value;
+    else if (name.compare(QLatin1String("Proxy-Authenticate"), Qt::CaseInsensitive) == 0)
+        state->ProxyChallenges << value;
+    return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* state = static_cast<TPostState*>(user);
+    return state->Cancel && state->Cancel->IsCancelled() ? 1 : 0;
+}
+
+// Only the TLS lines of the library's trace go into the TLS log; headers (and
+// with them any Authorization line) never do.
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type != CURLINFO_TEXT)
+        return 0;
+    auto* state = static_cast<TPostState*>(user);
+    const QString line = QString::fromLatin1(data, static_cast<qsizetype>(size)).trimmed();
+    if (line.contains(QLatin1String("SSL")) || line.contains(QLatin1String("TLS"))
+        || line.startsWith(QLatin1String("subject:")) || line.startsWith(QLatin1String("issuer:")))
+        state->Command->OnStatusInfo(line);
+    return 0;
+}
+
+// Adds the extra trusted CA file to the store the library loaded.
+CURLcode OnSslContext(CURL*, void* sslContext, void*)
+{
+    const QString caFile = THxTlsSettings::TrustedCAFile();
+    if (caFile.isEmpty())
+        return CURLE_OK;
+    auto* ctx = static_cast<SSL_CTX*>(sslContext);
+    if (SSL_CTX_load_verify_locations(ctx, QFile::encodeName(caFile).constData(), nullptr) != 1) {
+        ERR_clear_error();
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+// The scheme to answer and its challenge line; the first one we know wins.
+unsigned char PickScheme(const QStringList& challenges, QString& header)
+{
+    for (const QString& c : challenges) {
+        header = c;
+        if (c.startsWith(QLatin1String("Basic"), Qt::CaseInsensitive))
+            return hasBasic;
+        if (c.startsWith(QLatin1String("Digest"), Qt::CaseInsensitive))
+            return hasDigest;
+        if (c.startsWith(QLatin1String("Negotiate"), Qt::CaseInsensitive)
+            || c.startsWith(QLatin1String("NTLM"), Qt::CaseInsensitive))
+            return hasNTLM;
+    }
+    header.clear();
+    return hasNone;
+}
+
+unsigned long CurlAuthOf(unsigned char scheme)
+{
+    switch (scheme) {
+    case hasBasic:
+        return CURLAUTH_BASIC;
+    case hasDigest:
+        return CURLAUTH_DIGEST;
+    default:
+        // The logged-on user's own credentials: Kerberos through GSS-API.
+        return CURLAUTH_NEGOTIATE;
+    }
+}
+
+QString HostOf(const QUrl& url)
+{
+    const int port = url.port();
+    return port < 0 ? url.host() : url.host() + u':' + QString::number(port);
+}
+
+class THttpPost {
+public:
+    THttpPost(THxCommand& command, THxSession& session) : m_command(command), m_session(session) { }
+    ~THttpPost()
+    {
+        if (m_client)
+            curl_easy_cleanup(m_client);
+        curl_slist_free_all(m_headers);
+    }
+    THttpPost(const THttpPost&) = delete;
+    THttpPost& operator=(const THttpPost&) = delete;
+
+    std::unique_ptr<THxResponse> Run(const QString& request);
+
+private:
+    void Setup(const QByteArray& address, const QByteArray& body);
+    std::unique_ptr<THxResponse> Failure(const QString& kind, const QString& message) const;
+    // True when the round's challenge was answered and the POST is to be sent again.
+    bool Answer(bool proxy, long status, QString& refusal);
+
+    THxCommand& m_command;
+    THxSession& m_session;
+    CURL* m_client = nullptr;
+    curl_slist* m_headers = nullptr;
+    TPostState m_state;
+    THttpAuthContext m_server;
+    THttpAuthContext m_proxy;
+    QByteArray m_user, m_password, m_proxyUser, m_proxyPassword;
+};
+
+std::unique_ptr<THxResponse> THttpPost::Failure(const QString& kind, const QString& message) const
+{
+    return std::make_unique<THxResponse>(hxrERR, hxeHttp, kind + u'\r' + message + u'\r' + m_command.TlsLog);
+}
+
+void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
+{
+    m_client = curl_easy_init();
+    if (!m_client)
+        throw ECurlSetupError(QStringLiteral("Cannot create the HTTP client"));
+    curl_easy_setopt(m_client, CURLOPT_URL, address.constData());
+    curl_easy_setopt(m_client, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(m_client, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_client, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(m_client, CURLOPT_COPYPOSTFIELDS, body.constData());
+    curl_easy_setopt(m_client, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_client, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_client, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(m_client, CURLOPT_ERRORBUFFER, m_state.ErrorBuffer);
+    curl_easy_setopt(m_client, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(m_client, CURLOPT_WRITEDATA, &m_state);
+    curl_easy_setopt(m_client, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(m_client, CURLOPT_HEADERDATA, &m_state);
+    curl_easy_setopt(m_client, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_client, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(m_client, CURLOPT_XFERINFODATA, &m_state);
+    // The body is the request text itself, not a form; and it is sent at once,
+    // without waiting for a "100 Continue" that not every server sends.
+    m_headers = curl_slist_append(m_headers, "Content-Type: text/plain; charset=utf-8");
+    m_headers = curl_slist_append(m_headers, "Expect:");
+    curl_easy_setopt(m_client, CURLOPT_HTTPHEADER, m_headers);
+    const TProxyChoice proxy
+        = ConfigureHTTP(m_client, QString::fromUtf8(address), GHTTPConnectTimeout.load(), GHTTPReadTimeout.load());
+    if (proxy.Use)
+        m_proxy.Host = proxy.Host + u':' + QString::number(proxy.Port);
+    if (!m_state.IsHttps)
+        return;
+    curl_easy_setopt(m_client, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(m_client, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_client, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(m_client, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+    curl_easy_setopt(m_client, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(m_client, CURLOPT_DEBUGFUNCTION, OnDebug);
+    curl_easy_setopt(m_client, CURLOPT_DEBUGDATA, &m_state);
+}
+
+bool THttpPost::Answer(bool proxy, long status, QString& refusal)
+{
+    THTTPWrapper& wrapper = HTTPWrapper();
+    THttpAuthContext& context = proxy ? m_proxy : m_server;
+    QByteArray& user = proxy ? m_proxyUser : m_user;
+    QByteArray& password = proxy ? m_proxyPassword : m_password;
+    refusal = m_state.StatusLine.isEmpty() ? Format(QStringLiteral("HTTP status %d"), int(status)) : m_state.StatusLine;
+    if (context.Step > 0 && context.Scheme != hasNone)
+        wrapper.OnRefused(context); // what was sent in the last round did not do
+    QString header;
+    const unsigned char scheme = PickScheme(proxy ? m_state.ProxyChallenges : m_state.Challenges, header);
+    if (scheme == hasNone)
+        return false;
+    wrapper.OnSelectAuthorization(context, scheme, header);
+    QString name;
+    QString secret;
+    if (scheme == hasNTLM) {
+        if (context.Step++ > 0)
+            return false;
+    } else if (!wrapper.OnAuthorization(context, name, secret)) {
+        return false;
+    }
+    user = name.toUtf8();
+    password = secret.toUtf8();
+    const long auth = static_cast<long>(CurlAuthOf(scheme));
+    curl_easy_setopt(m_client, proxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, auth);
+    curl_easy_setopt(m_client, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(m_client, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, password.constData());
+    return true;
+}
+
+std::unique_ptr<THxResponse> THttpPost::Run(const QString& request)
+{
+    GlobalInit();
+    const QByteArray body = request.toUtf8();
+    const QString address = THxHttpTransport::Address(m_session.Params, body);
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return Failure(kHttpErrorKind, QStringLiteral("Invalid server address: ") + m_session.Params.URL);
+
+    THTTPWrapper& wrapper = HTTPWrapper();
+    wrapper.Attach(m_server);
+    wrapper.Attach(m_proxy);
+    m_state.IsHttps = wrapper.SetupTls(m_server, address);
+    m_server.Host = HostOf(url);
+    m_proxy.IsHttps = false;
+    m_proxy.FromProxy = true;
+    m_state.Command = &m_command;
+    m_state.Cancel = m_session.CancelToken();
+    try {
+        Setup(url.toEncoded(), body);
+    } catch (const ECurlSetupError& e) {
+        return Failure(kHttpErrorKind, e.Message());
+    }
+
+    for (int round = 0;; ++round) {
+        m_state.Body.clear();
+        m_state.ErrorBuffer[0] = 0;
+        const CURLcode rc = curl_easy_perform(m_client);
+        long status = 0;
+        curl_easy_getinfo(m_client, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 0) // a proxy that refused to open the tunnel of an https request
+            curl_easy_getinfo(m_client, CURLINFO_HTTP_CONNECTCODE, &status);
+        // Some proxies reset the connection right after their challenge, without
+        // reading the body: the challenge came all the same.
+        const bool challenged
+            = (status == 401 && !m_state.Challenges.isEmpty()) || (status == 407 && !m_state.ProxyChallenges.isEmpty());
+        if (rc != CURLE_OK && !challenged) {
+            QString message = m_state.ErrorBuffer[0] ? QString::fromLocal8Bit(m_state.ErrorBuffer)
+                                                     : QString::fromLatin1(curl_easy_strerror(rc));
+            if (m_state.TooLong)
+                message = QStringLiteral("The server's reply is too long");
+            else if (rc == CURLE_ABORTED_BY_CALLBACK)
+                message = QStringLiteral("The request was cancelled");
+            return Failure(kHttpErrorKind, message);
+        }
+        if (status == 401 || status == 407) {
+            QString refusal;
+            if (round + 1 < THxHttpTransport::MaxAuthRounds && Answer(status == 407, status, refusal))
+                continue;
+            return Failure(kAuthErrorKind, refusal);
+        }
+        if (status < 200 || status > 299)
+            return Failure(kProtocolErrorKind,
+                m_state.StatusLine.isEmpty() ? Format(QStringLiteral("HTTP status %d"), int(status))
+                                             : m_state.StatusLine);
+        wrapper.AfterRequest(status);
+        return THxResponse::Parse(QString::fromUtf8(m_state.Body));
+    }
+}
+
+} // namespace
+
+QString THxHttpTransport::Address(const THxInstanceParams& params, const QByteArray& body)
+{
+    const QString hash
+        = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex()).toLower();
+    const QString alias = QString::fromLatin1(QUrl::toPercentEncoding(params.Name));
+    return Format(QStringLiteral("%s/index.php?alias=%s&c=%s"), params.URL, alias, hash);
+}
+
+std::unique_ptr<THxResponse> THxHttpTransport::Exchange(
+    THxCommand& command, THxSession& session, const QString& request)
+{
+    THttpPost post(command, session);
+    return post.Run(request);
+}
+
+void CreateHttpSupport()
+{
+    GlobalInit();
+    HTTPWrapper();
+    THxCommand::SetHttpExchange(&THxHttpTransport::Exchange);
+}
+
+void FreeHttpSupport()
+{
+    THxCommand::SetHttpExchange({});
+    FreeHTTPWrapper();
+}

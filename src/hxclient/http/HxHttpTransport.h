@@ -1,0 +1,26 @@
+#pragma once
+// The HTTP exchange of a command: the request text POSTed with HTTP 1.1 to
+// "<URL>/index.php?alias=<instance>&c=<SHA-1 of the body>", through the proxy
+// of the settings, answering authentication challenges through the
+// process-wide THTTPWrapper, https verified like the TCP transport (system
+// store, extra trusted CA file, host name). Every failure becomes an error
+// reply 2000002: failure kind, CR, message, CR, TLS log.
+
+#include "hxclient/commands/HxCommand.h"
+
+class THxHttpTransport {
+public:
+    // Longer reply bodies are refused.
+    static constexpr qint64 MaxReplyLength = 256 * 1024 * 1024;
+    // Authentication rounds of one request before it gives up.
+    static constexpr int MaxAuthRounds = 4;
+
+    static std::unique_ptr<THxResponse> Exchange(THxCommand& command, THxSession& session, const QString& request);
+    // "%s/index.php?alias=%s&c=%s" with the alias percent-encoded.
+    static QString Address(const THxInstanceParams& params, const QByteArray& body);
+};
+
+// Initialises the HTTP library and plugs the exchange into THxCommand.
+void CreateHttpSupport();
+// Unplugs the exchange and frees the wrapper.
+void FreeHttpSupport();

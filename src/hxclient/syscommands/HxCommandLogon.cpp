@@ -1,0 +1,59 @@
+#include "hxclient/syscommands/HxCommandLogon.h"
+
+#include "common/base/HxFormat.h"
+#include "common/crypto/PasswordEncryption.h"
+#include "common/settings/OmbModuleHXClient.h"
+#include "common/text/NumberText.h"
+#include "common/text/TextUtils.h"
+#include "common/text/XmlDateTime.h"
+
+namespace {
+
+// The logon's second field; the server expects this fixed value.
+constexpr int kLogonVersion = 10;
+// What the program's module answers when none exists (headless tools, tests).
+constexpr int kDefaultClientCode = 100;
+
+} // namespace
+
+qint32 THxCommandLogon::GetCode() const
+{
+    const TOmbModuleHXClient* module = ProgramModule();
+    return module ? module->GetClientCode() : kDefaultClientCode;
+}
+
+QString THxCommandLogon::BuildRequest(const THxSession&)
+{
+    CheckPlainField(Login, QStringLiteral("The login"));
+    QString iv;
+    QString cipher;
+    if (!EncryptPasswordAES(Password, iv, cipher))
+        throw Exception(QStringLiteral("Crypographic error"));
+    const QString tab = QStringLiteral("\t");
+    return Format(QStringLiteral("%d%s%d%s%s%s%s%s%s%s%d"), GetCode(), tab, kLogonVersion, tab, Login, tab, cipher, tab,
+        iv, tab, Force != 0 ? 1 : 0);
+}
+
+std::unique_ptr<THxSession> THxCommandLogon::Logon(TDateTime& expiry, bool& mustChange)
+{
+    HX_ASSERT(InstanceParams != nullptr, QStringLiteral("HXClient\\UHxSysCommands"), 1);
+    expiry = 0;
+    mustChange = false;
+    std::unique_ptr<THxSession> session = THxSession::CreateForInstance(*InstanceParams, Login);
+    Execute(session.get(), false);
+    if (!Response || Response->Status != hxrOK)
+        return session;
+
+    QStringList fields;
+    SplitText(QStringLiteral("\t"), Response->Text, fields, true);
+    if (fields.size() < 4)
+        throw Exception(QStringLiteral("Invalid server response"));
+    session->Token = fields.at(0);
+    session->User->Privilege = static_cast<std::uint8_t>(StrToInt(fields.at(1)));
+    if (!fields.at(2).isEmpty())
+        expiry = XMLDateTimeToDateTime(fields.at(2));
+    mustChange = StrToInt(fields.at(3)) != 0;
+    if (fields.size() > 4)
+        session->User->Rights.FromString(fields.at(4));
+    return session;
+}

@@ -1,0 +1,210 @@
+#include "spreadsheet/model/cells/ssCell.h"
+
+#include "common/base/FloatText.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/cells/ssTypedText.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <memory>
+
+TssCell::TssCell(TssSheet* sheet, int col, int row) : m_sheet(sheet), m_point(ssPoint(col, row)) {}
+
+TssWorkbook* TssCell::GetWorkbook() const { return m_sheet->Workbook(); }
+
+TssCellStorage& TssCell::Cells() const { return m_sheet->Cells(); }
+
+QString TssCell::GetRefText() const { return PointToRefStr(m_point, false, false); }
+
+QString TssCell::GetSheetRefText() const { return SheetPointRefToStr(m_sheet->Name(), m_point, false, false); }
+
+void TssCell::GetMergeAnchor(int& col, int& row) const { m_sheet->GetMergeAnchor(GetCol(), GetRow(), col, row); }
+
+// ---- attributes ----
+
+TssValue* TssCell::GetValue() const { return Cells().Values().GetValueAt(m_point); }
+void TssCell::SetValue(TssValue* value) { Cells().Values().SetValueAt(m_point, value); }
+TssFormula* TssCell::GetFormula() const { return Cells().Formulas().GetItemAt(m_point); }
+void TssCell::SetFormula(TssFormula* formula) { Cells().Formulas().SetItemAt(m_point, formula); }
+TNumberFormat* TssCell::GetNumberFormat() const { return Cells().NumberFormats().GetItemAt(m_point); }
+void TssCell::SetNumberFormat(TNumberFormat* format) { Cells().NumberFormats().SetItemAt(m_point, format); }
+TssMFCRuleList* TssCell::GetMFCRules() const { return Cells().MFCRules().GetItemAt(m_point); }
+TssConditionalLock* TssCell::GetConditionalLock() const { return Cells().ConditionalLocks().GetItemAt(m_point); }
+void TssCell::SetConditionalLock(TssConditionalLock* lock) { Cells().ConditionalLocks().SetItemAt(m_point, lock); }
+TssComment* TssCell::GetComment() const { return Cells().Comments().GetItemAt(m_point); }
+void TssCell::SetComment(TssComment* comment) { Cells().Comments().SetItemAt(m_point, comment); }
+
+TssValidationConstraint* TssCell::GetValidationConstraint() const
+{
+    return Cells().ValidationConstraints().GetItemAt(m_point);
+}
+
+void TssCell::SetValidationConstraint(TssValidationConstraint* rule)
+{
+    Cells().ValidationConstraints().SetItemAt(m_point, rule);
+}
+
+TssDataSource* TssCell::GetDataSource() const { return Cells().DataSources().GetItemAt(m_point); }
+void TssCell::SetDataSource(TssDataSource* source) { Cells().DataSources().SetItemAt(m_point, source); }
+TssHyperlink* TssCell::GetHyperlink() const { return Cells().Hyperlinks().GetItemAt(m_point); }
+void TssCell::SetHyperlink(TssHyperlink* link) { Cells().Hyperlinks().SetItemAt(m_point, link); }
+TssCustomCellInfo* TssCell::GetCellInfo() const { return Cells().CellInfos().GetItemAt(m_point); }
+void TssCell::SetCellInfo(TssCustomCellInfo* info) { Cells().CellInfos().SetItemAt(m_point, info); }
+TssConditioningList* TssCell::GetConditionings() const { return Cells().Conditionings().GetItemAt(m_point); }
+void TssCell::SetConditionings(TssConditioningList* list) { Cells().Conditionings().SetItemAt(m_point, list); }
+
+TssCellStyleRec* TssCell::GetStyleRec() const { return Cells().GetStyleRec(GetCol(), GetRow()); }
+
+void TssCell::SetStyleRec(TssCellStyleRec* rec)
+{
+    Cells().SetStyleRec(GetCol(), GetRow(), rec);
+    AddStyleRecRef(rec);
+}
+
+// ---- tests ----
+
+bool TssCell::IsEmpty() const
+{
+    if (HasFormula())
+        return false;
+    const TssValue* value = GetValue();
+    return !value || value->IsBlank();
+}
+
+bool TssCell::IsText() const
+{
+    const TssValue* value = GetValue();
+    return value && value->IsString();
+}
+
+bool TssCell::HasTextFormat() const
+{
+    const TNumberFormat* format = GetNumberFormat();
+    return format && format->IsTextFormat();
+}
+
+bool TssCell::IsMergeAnchorOrSingle() const
+{
+    if (!GetStyleRec()->IsMerged())
+        return true;
+    TssRect merged;
+    if (!Cells().MergedCells().FindRectContaining(m_point, merged))
+        return true;
+    return merged.TopLeft == m_point;
+}
+
+bool TssCell::IsHiddenByCondition() const { return m_sheet->IsHiddenByCondition(GetCol(), GetRow()); }
+
+int TssCell::GetHorzAlignment() const
+{
+    const uint8_t align = GetStyleRec()->HorzAlign;
+    if (align != haGeneral)
+        return align - 1;
+    const TssValue* value = GetValue();
+    if (!value)
+        return 0;
+    if (value->IsNumber())
+        return 2;
+    if (value->IsBoolean() || value->IsError())
+        return 1;
+    return 0;
+}
+
+// ---- text input ----
+
+bool TssCell::TryParseValue(const QString& text, const TFormatSettings& settings, TssFnctLanguage language,
+                            TssValue*& value) const
+{
+    value = nullptr;
+    const bool textFormat = HasTextFormat();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('=')) && !textFormat)
+        return false;
+    if (text.isEmpty())
+        return true;
+    std::unique_ptr<TssValue> parsed(ParseTypedValue(text, settings, textFormat, language));
+    const TNumberFormat* format = GetNumberFormat();
+    if (parsed && parsed->IsNumber() && GetWorkbook()->ApplyFormatKind && format && format->GetValueKind() != 0)
+        parsed->SetNumberKind(TssNumberKind(format->GetValueKind()));
+    if (parsed && parsed->IsNumber() && parsed->NumberKind() == TssNumberKind::Number) {
+        // Stored as shown: a number typed with more than 15 significant digits is rounded to 15.
+        QString shown;
+        if (parsed->ToText(settings, shown) && shown != text)
+            parsed.reset(ParseTypedValue(shown, settings, textFormat, language));
+    }
+    value = parsed.release();
+    return true;
+}
+
+bool TssCell::TryParseValue(const QString& text, TssValue*& value) const
+{
+    const TssWorkbook* workbook = GetWorkbook();
+    return TryParseValue(text, workbook->FormatSettings(), workbook->GetFormulaLanguage(), value);
+}
+
+TssFormula* TssCell::ParseInput(const QString& text, TssValue*& value) const
+{
+    if (TryParseValue(text, value))
+        return nullptr;
+    const TssWorkbook* workbook = GetWorkbook();
+    return CompileTypedFormula(*this, text, workbook->FormatSettings(), workbook->GetFormulaLanguage());
+}
+
+TssFormula* TssCell::SetText(const QString& text)
+{
+    TssValue* parsed = nullptr;
+    TssFormula* formula = ParseInput(text, parsed);
+    std::unique_ptr<TssValue> value(parsed);
+    SetFormula(formula);
+    SetValue(value.release());
+    return formula;
+}
+
+QString TssCell::GetEditText() const { return m_sheet->GetCellEditText(GetCol(), GetRow()); }
+
+// ---- display ----
+
+namespace {
+
+// Conditional formats are evaluated by their manager, which the program
+// does not have yet: a cell covered by rules cannot be shown faithfully.
+[[noreturn]] void ConditionalFormatsUnavailable()
+{
+    throw Exception(QStringLiteral("Conditional formats cannot be evaluated yet"));
+}
+
+} // namespace
+
+TssCellStyleRec* TssCell::GetEffectiveStyleRec() const
+{
+    const TssMFCRuleList* rules = GetMFCRules();
+    if (rules && !rules->empty())
+        ConditionalFormatsUnavailable();
+    return GetStyleRec();
+}
+
+void TssCell::GetDisplayTextAndColor(uint32_t& color, QString& text) const
+{
+    const TssMFCRuleList* rules = GetMFCRules();
+    if (rules && !rules->empty())
+        ConditionalFormatsUnavailable();
+    TNumberFormatCell cell;
+    cell.Value = GetValue();
+    cell.ShowZeros = m_sheet->ShowZeros;
+    GetWorkbook()->NumberFormatter().FormatCellValue(cell, GetNumberFormat(), false, text, color);
+}
+
+// ---- hooks ----
+
+void InstallCellModelHooks()
+{
+    EditModelHooks().ParseCellInput = [](TssSheet* sheet, int col, int row, const QString& text, TssValue*& value,
+                                         TssFormula*& formula) {
+        value = nullptr;
+        formula = TssCell(sheet, col, row).ParseInput(text, value);
+    };
+}

@@ -1,0 +1,108 @@
+#pragma once
+// A light handle on one cell of a sheet: the sheet and a packed point, and
+// nothing else. A cell is not an object: every accessor goes straight to the
+// sheet's per-cell stores, so handles are cheap to make and to drop, and two
+// handles on the same cell are interchangeable.
+
+#include "common/base/FormatSettings.h"
+#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/model/ssCellStores.h"
+#include "spreadsheet/model/ssPoint.h"
+
+#include <QString>
+
+class TssSheet;
+class TssWorkbook;
+class TssCellStorage;
+class TssValue;
+class TssFormula;
+
+class TssCell {
+public:
+    // 1-based column and row.
+    TssCell(TssSheet* sheet, int col, int row);
+    TssCell(const TssCell& other) = default;
+    TssCell& operator=(const TssCell& other) = default;
+    virtual ~TssCell() = default;
+
+    virtual QString ClassName() const { return QStringLiteral("TssCell"); }
+
+    TssSheet* GetSheet() const { return m_sheet; }
+    TssWorkbook* GetWorkbook() const;
+    TssPoint GetPoint() const { return m_point; }
+    int GetCol() const { return m_point.GetCol(); }
+    int GetRow() const { return m_point.GetRow(); }
+    // A1 text without "$"; the sheet-qualified text quotes the sheet name when needed.
+    QString GetRefText() const;
+    QString GetSheetRefText() const;
+    void GetMergeAnchor(int& col, int& row) const;
+
+    // Attributes. Getters answer null when the cell has none; setters given
+    // null remove the entry. Values, formulas, cell information and
+    // conditionings are owned by their stores (a replaced one is freed).
+    TssValue* GetValue() const;
+    void SetValue(TssValue* value);
+    TssFormula* GetFormula() const;
+    void SetFormula(TssFormula* formula);
+    TNumberFormat* GetNumberFormat() const;
+    void SetNumberFormat(TNumberFormat* format);
+    TssMFCRuleList* GetMFCRules() const;
+    TssConditionalLock* GetConditionalLock() const;
+    void SetConditionalLock(TssConditionalLock* lock);
+    TssComment* GetComment() const;
+    void SetComment(TssComment* comment);
+    TssValidationConstraint* GetValidationConstraint() const;
+    void SetValidationConstraint(TssValidationConstraint* rule);
+    TssDataSource* GetDataSource() const;
+    void SetDataSource(TssDataSource* source);
+    TssHyperlink* GetHyperlink() const;
+    void SetHyperlink(TssHyperlink* link);
+    TssCustomCellInfo* GetCellInfo() const;
+    void SetCellInfo(TssCustomCellInfo* info);
+    TssConditioningList* GetConditionings() const;
+    void SetConditionings(TssConditioningList* list);
+    // The stored record, or the style cache's default record.
+    TssCellStyleRec* GetStyleRec() const;
+    // Stores the record and adds one reference to it.
+    void SetStyleRec(TssCellStyleRec* rec);
+
+    // Tests.
+    bool HasFormula() const { return GetFormula() != nullptr; }
+    // No formula, and no value or a blank one.
+    bool IsEmpty() const;
+    bool IsText() const;
+    bool HasTextFormat() const;
+    // Not one of the covered cells of a merged area.
+    bool IsMergeAnchorOrSingle() const;
+    bool IsHiddenByCondition() const;
+    // 0 left, 1 centre, 2 right, 3 fill, 4 justify; "general" goes by the value.
+    int GetHorzAlignment() const;
+
+    // Text input. False for a formula text (two characters or more starting
+    // with "=", in a cell without text format); otherwise true and the value,
+    // null for the empty text. The caller owns the value.
+    bool TryParseValue(const QString& text, const TFormatSettings& settings, TssFnctLanguage language,
+                       TssValue*& value) const;
+    bool TryParseValue(const QString& text, TssValue*& value) const;
+    // A new formula (compiled or not), or null and the value; the caller owns both.
+    TssFormula* ParseInput(const QString& text, TssValue*& value) const;
+    // Stores what ParseInput gives, without registering or recalculating the
+    // formula (user input goes through TssSheet::SetInput); returns the formula.
+    TssFormula* SetText(const QString& text);
+    QString GetEditText() const;
+
+    // Display: the cell's record after conditional formats, and the text it
+    // shows with the colour the number format gives it (ssAutoColor for none).
+    TssCellStyleRec* GetEffectiveStyleRec() const;
+    void GetDisplayTextAndColor(uint32_t& color, QString& text) const;
+
+protected:
+    TssCellStorage& Cells() const;
+
+private:
+    TssSheet* m_sheet;
+    TssPoint m_point;
+};
+
+// The answers of the cell handles to the model hooks (typed text of a cell).
+void InstallCellModelHooks();

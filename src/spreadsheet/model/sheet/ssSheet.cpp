@@ -1,0 +1,553 @@
+#include "spreadsheet/model/sheet/ssSheet.h"
+
+#include "common/base/HxException.h"
+#include "common/base/HxFormat.h"
+#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/TextComparison.h"
+#include "spreadsheet/model/Units.h"
+#include "spreadsheet/model/ssTypes.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <algorithm>
+
+// The screen's logical pixels per inch (96 without a screen), from the style layer.
+int ScreenPixelsPerInch();
+
+namespace {
+
+const QString kModule = QStringLiteral("Spreadsheet/UssSheet");
+
+TssWorkbook* CheckedWorkbook(TssWorkbook* workbook)
+{
+    HX_ASSERT(workbook != nullptr, kModule, __LINE__);
+    return workbook;
+}
+
+bool IsForbiddenNameChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u'*': case u'/': case u':': case u'?': case u'[': case u'\\': case u']':
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Px(int64_t emu) { return int(EmuToPixels(emu, ScreenPixelsPerInch())); }
+
+} // namespace
+
+TssSheet::TssSheet(TssWorkbook* workbook)
+    : m_workbook(CheckedWorkbook(workbook)),
+      m_cells(this),
+      m_colHeader(this, false, DefaultColWidth),
+      m_rowHeader(this, true, DefaultRowHeight)
+{
+}
+
+TssSheet::~TssSheet() = default;
+
+// Settings and geometry ------------------------------------------------------
+
+void TssSheet::SetZoom(int zoom) { m_zoom = ClampZoom(zoom); }
+
+void TssSheet::SetDefaultColWidth(uint16_t size)
+{
+    if (size != m_colHeader.GetDefaultSize())
+        m_colHeader.SetDefaultSize(size);
+}
+
+void TssSheet::SetDefaultRowHeight(uint16_t size)
+{
+    if (size != m_rowHeader.GetDefaultSize())
+        m_rowHeader.SetDefaultSize(size);
+}
+
+int TssSheet::GetColHeaderHeight() const { return CombineZoom(ColHeaderHeight, m_zoom); }
+int TssSheet::GetRowHeaderWidth() const { return CombineZoom(RowHeaderWidth, m_zoom); }
+
+TssSheetHeader& TssSheet::GetHeader(int kind) { return (kind & 0x7F) == 0 ? m_colHeader : m_rowHeader; }
+
+void TssSheet::SetTabColor(uint32_t color)
+{
+    if (color == m_tabColor)
+        return;
+    m_tabColor = color;
+    m_workbook->UpdateTabColor(this);
+}
+
+bool TssSheet::Hide(int reason)
+{
+    if (reason < 0 || reason > 7 || (m_visibility & (1u << reason)))
+        return false;
+    return m_workbook->SetSheetVisibility(this, uint8_t(m_visibility | (1u << reason)));
+}
+
+bool TssSheet::Unhide(int reason)
+{
+    if (reason < 0 || reason > 7 || !(m_visibility & (1u << reason)))
+        return false;
+    return m_workbook->SetSheetVisibility(this, uint8_t(m_visibility & ~(1u << reason)));
+}
+
+TssListener* TssSheet::GetListener() const { return m_workbook->Listener(); }
+
+int TssSheet::GetPatternNumber(int, int) const { return 0; }
+
+bool TssSheet::GetSheetNameOfItem(int, const QString&, QString&, int) const { return false; }
+
+// Clearing and copying -------------------------------------------------------
+
+void TssSheet::Clear()
+{
+    m_cells.Clear();
+    m_charts.clear();
+    m_pictures.clear();
+    m_colHeader.Clear();
+    m_rowHeader.Clear();
+    m_selection.Clear();
+    m_printArea.Clear();
+    m_flapCol = 0;
+    m_flapRow = 0;
+    m_definedNames.Clear();
+}
+
+namespace {
+
+// Items that point into tables of their own sheet or workbook can only be
+// copied once their tables can make copies; sharing them would leave the copy
+// pointing into the source.
+void RefuseUncopiable(TssPointStorage& store, const QString& what)
+{
+    if (store.GetCount() > 0)
+        throw Exception(Format("TssSheet.Assign: %s cannot be copied", what));
+}
+
+} // namespace
+
+void TssSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
+{
+    if (&source == this)
+        return;
+    TssCellStorage& src = source.m_cells;
+    const bool sameWorkbook = source.m_workbook == m_workbook;
+    RefuseUncopiable(src.Hyperlinks(), QStringLiteral("hyperlinks"));
+    RefuseUncopiable(src.DataSources(), QStringLiteral("data sources"));
+    RefuseUncopiable(src.ValidationConstraints(), QStringLiteral("validation rules"));
+    RefuseUncopiable(src.MFCRules(), QStringLiteral("conditional formats"));
+    if (!sameWorkbook) {
+        RefuseUncopiable(src.Comments(), QStringLiteral("comments of another workbook"));
+        RefuseUncopiable(src.ConditionalLocks(), QStringLiteral("conditional locks of another workbook"));
+    }
+
+    Clear();
+    const QString sourceName = source.m_name;
+    const QString ownName = m_name;
+
+    ScrollPosition = source.ScrollPosition;
+    ShowZeros = source.ShowZeros;
+    ShowFormulas = source.ShowFormulas;
+    HiddenKind = source.HiddenKind;
+    m_flapCol = source.m_flapCol;
+    m_flapRow = source.m_flapRow;
+    ShowHeaders = source.ShowHeaders;
+    ShowGrid = source.ShowGrid;
+    m_zoom = source.m_zoom;
+    ColHeaderHeight = source.ColHeaderHeight;
+    RowHeaderWidth = source.RowHeaderWidth;
+    m_colHeader.Assign(&source.m_colHeader);
+    m_rowHeader.Assign(&source.m_rowHeader);
+    Transparent = source.Transparent;
+    AllowResizeCols = source.AllowResizeCols;
+    AllowResizeRows = source.AllowResizeRows;
+    AllowCopyToClipBoard = source.AllowCopyToClipBoard;
+    SetTabColor(source.m_tabColor);
+    ScrollBars = source.ScrollBars;
+    m_visibility = 0;
+    m_printArea.Assign(source.m_printArea);
+    m_protection.Assign(source.m_protection);
+
+    CopyStores(source);
+    std::vector<TssDefinedName*> names;
+    source.m_definedNames.GetNames(names);
+    for (const TssDefinedName* name : names)
+        m_definedNames.Add(name->CreateCopy());
+    CopyCharts(source);
+    CopyPictures(source);
+    m_workbook->RenameSheetReferences(sourceName, ownName, sheets);
+}
+
+void TssSheet::CopyStores(TssSheet& source)
+{
+    TssCellStorage& src = source.m_cells;
+    m_cells.MergedCells().Assign(src.MergedCells());
+    if (source.m_workbook == m_workbook)
+        m_cells.Styles().Assign(src.Styles());
+    else
+        CopyStylesFrom(source);
+    if (source.m_workbook == m_workbook) {
+        m_cells.NumberFormats().Assign(src.NumberFormats());
+    } else {
+        // Formats are interned per workbook: the copy points at the target's own.
+        TNumberFormatter& target = m_workbook->NumberFormatter();
+        TNumberFormatter& origin = source.m_workbook->NumberFormatter();
+        src.NumberFormats().BeginIterate();
+        try {
+            TssPoint p;
+            TNumberFormat* format = nullptr;
+            while (src.NumberFormats().HasNext(p, format))
+                m_cells.NumberFormats().SetItemAt(p, target.RegisterFormat(format->ToFormatCode(&origin)));
+        } catch (...) {
+            src.NumberFormats().EndIterate();
+            throw;
+        }
+        src.NumberFormats().EndIterate();
+    }
+    m_cells.Comments().Assign(src.Comments());
+    m_cells.ConditionalLocks().Assign(src.ConditionalLocks());
+    m_cells.CellInfos().Assign(src.CellInfos());
+    m_cells.Formulas().Assign(src.Formulas(), this);
+    m_cells.Values().Assign(src.Values());
+    m_cells.Conditionings().Assign(src.Conditionings(), this);
+}
+
+void TssSheet::CopyStylesFrom(TssSheet& source)
+{
+    // Records and fonts are interned per workbook: each copied cell points at
+    // the target cache's equal record, which gains the cell's reference.
+    TssStyleCache& cache = m_workbook->StyleCache();
+    TssStylePtrStorage& styles = source.m_cells.Styles();
+    std::vector<std::pair<TssPoint, TssCellStyleRec>> copies;
+    styles.BeginIterate();
+    TssPoint p;
+    TssCellStyleRec* rec = nullptr;
+    while (styles.HasNext(p, rec))
+        copies.emplace_back(p, *rec);
+    styles.EndIterate();
+    m_cells.Styles().Clear();
+    for (auto& [point, copy] : copies) {
+        if (copy.Font)
+            copy.Font = cache.FindOrAddFontRec(*copy.Font);
+        copy.RefCount = 0;
+        m_cells.SetStyleRec(point.GetCol(), point.GetRow(), cache.InternStyle(copy, nullptr));
+    }
+}
+
+void TssSheet::CopyCharts(TssSheet& source)
+{
+    TNumberFormatMap map;
+    const bool otherWorkbook = source.m_workbook != m_workbook;
+    if (otherWorkbook) {
+        TNumberFormatter& origin = source.m_workbook->NumberFormatter();
+        TNumberFormatter& target = m_workbook->NumberFormatter();
+        for (int i = 0; i < origin.Formats().Count(); ++i) {
+            const TNumberFormat* format = origin.Formats().GetItem(i);
+            map[format] = target.RegisterFormat(format->ToFormatCode(&origin));
+        }
+        for (int i = 0; i < ssThemeColorCount; ++i)
+            m_workbook->GetThemeColor(i)->Assign(*source.m_workbook->GetThemeColor(i));
+    }
+    m_charts.clear();
+    for (const ISheetChartPtr& chart : source.m_charts) {
+        ISheetChartPtr clone = chart->CloneToSheet(this, otherWorkbook ? &map : nullptr);
+        if (!clone)
+            continue;
+        if (!SameNameText(source.m_name, m_name))
+            clone->RenameSheetReferences(source.m_name, m_name);
+        m_charts.push_back(std::move(clone));
+    }
+}
+
+void TssSheet::CopyPictures(TssSheet& source)
+{
+    // Each sheet owns its pictures, so freeing the source leaves the copy whole.
+    for (const ISheetPicturePtr& picture : source.m_pictures)
+        if (ISheetPicturePtr clone = picture->Clone(this))
+            m_pictures.push_back(std::move(clone));
+}
+
+// Cells ----------------------------------------------------------------------
+
+int TssSheet::GetLastDataCol()
+{
+    return std::max(m_cells.Formulas().GetMaxCol(), m_cells.Values().GetMaxCol());
+}
+
+int TssSheet::GetLastDataRow()
+{
+    return std::max(m_cells.Formulas().GetMaxRow(), m_cells.Values().GetMaxRow());
+}
+
+void TssSheet::EvaluateInto(TssFormula* formula, int col, int row)
+{
+    const TssModelHooks& hooks = ModelHooks();
+    if (!hooks.EvaluateFormula)
+        MissingModelHook("EvaluateFormula");
+    m_cells.Values().SetValue(col, row, hooks.EvaluateFormula(formula));
+}
+
+const TssValue* TssSheet::GetCalculatedValue(int col, int row)
+{
+    if (row > GetLastDataRow())
+        return &m_emptyValue;
+    if (TssFormula* formula = m_cells.Formulas().GetFormula(col, row)) {
+        const auto state = ModelHooks().FormulaCalcState;
+        if (!state)
+            MissingModelHook("FormulaCalcState");
+        if (state(formula) != 0)
+            EvaluateInto(formula, col, row);
+    }
+    const TssValue* value = GetValue(col, row);
+    return value ? value : &m_emptyValue;
+}
+
+void TssSheet::SetInput(int col, int row, const QString& text, bool& circular)
+{
+    HX_ASSERT(!m_workbook->IsLoading(), kModule, __LINE__);
+    circular = false;
+    const TssPoint p = ssPoint(col, row);
+    const auto parse = ModelHooks().ParseCellInput;
+    if (!parse)
+        MissingModelHook("ParseCellInput");
+    IDependencyManager& dependencies = m_workbook->DependencyManager();
+
+    TssValue* parsedValue = nullptr;
+    TssFormula* parsedFormula = nullptr;
+    parse(this, col, row, text, parsedValue, parsedFormula);
+    std::unique_ptr<TssValue> value(parsedValue);
+    if (TssFormula* old = m_cells.Formulas().GetFormula(col, row))
+        dependencies.RemoveFormula(old);
+    m_cells.Values().SetValueAt(p, value.release());
+    m_cells.Formulas().SetItemAt(p, parsedFormula);
+    if (parsedFormula)
+        dependencies.AddFormula(parsedFormula);
+
+    if (m_workbook->IsLocked()) {
+        // Kept for the outermost unlock, so the input is not lost.
+        m_workbook->AddPendingCell(this, p);
+        throw Exception(QStringLiteral("SetInput: Workbook locked"));
+    }
+    TReference cell;
+    cell.InitCell(this, p);
+    std::vector<TssFormula*> formulas;
+    std::vector<TReference> changed;
+    m_workbook->CollectDependents({cell}, formulas);
+    if (parsedFormula) {
+        if (std::find(formulas.begin(), formulas.end(), parsedFormula) == formulas.end())
+            formulas.insert(formulas.begin(), parsedFormula);
+    } else {
+        changed.push_back(cell);
+    }
+    m_workbook->RecalcFormulas(formulas, changed);
+    const TssValue* result = GetValue(col, row);
+    circular = result && result->IsError() && result->GetErrorCode() == errCircle;
+}
+
+void TssSheet::ClearInputs(const std::vector<TssPoint>& cells, bool recalculate)
+{
+    IDependencyManager& dependencies = m_workbook->DependencyManager();
+    for (const TssPoint& p : cells) {
+        TssFormula* formula = m_cells.Formulas().GetItemAt(p);
+        if (!formula && !m_cells.Values().GetValueAt(p))
+            continue;
+        m_workbook->AddPendingCell(this, p);
+        if (formula) {
+            dependencies.RemoveFormula(formula);
+            m_cells.Formulas().SetItemAt(p, nullptr);
+        }
+        TssCustomCellInfo* info = m_cells.CellInfos().GetItemAt(p);
+        m_cells.Values().SetValueAt(p, info ? info->GetDefaultValue() : nullptr);
+    }
+    if (recalculate && !m_workbook->IsLocked())
+        m_workbook->RecalculatePending(false);
+}
+
+QString TssSheet::GetCellEditText(int col, int row) const
+{
+    if (const TssFormula* formula = m_cells.Formulas().GetFormula(col, row)) {
+        const auto text = ModelHooks().FormulaEditText;
+        if (!text)
+            MissingModelHook("FormulaEditText");
+        return text(formula);
+    }
+    const TssValue* value = GetValue(col, row);
+    if (!value)
+        return QString();
+    if (value->IsString())
+        return value->QuotePrefix() ? QLatin1Char('\'') + value->GetText() : value->GetText();
+    if (value->IsBoolean())
+        return m_workbook->GetBooleanText(value->GetBoolean() != 0);
+    if (value->IsError())
+        return GetErrorName(value->GetErrorCode(), m_workbook->GetFormulaLanguage());
+    TssValue copy(*value);
+    QString text;
+    copy.ToText(m_workbook->FormatSettings(), text);
+    return text;
+}
+
+TssEditorKind TssSheet::IsCellEditable(int col, int row) const
+{
+    if (const TssListener* listener = GetListener(); listener && listener->EventsDisabled())
+        return TssEditorKind::NotEditable;
+    if (const TssCustomCellInfo* info = m_cells.CellInfos().GetCellInfo(col, row))
+        return info->GetEditorKind();
+    return m_workbook->Host().GetDefaultEditorKind(*m_workbook);
+}
+
+bool TssSheet::IsHiddenByCondition(int col, int row) const
+{
+    return (m_visibility & ssHiddenByCondition) || m_colHeader.IsHiddenByCondition(col - 1) ||
+           m_rowHeader.IsHiddenByCondition(row - 1);
+}
+
+void TssSheet::GetMergeAnchor(int col, int row, int& anchorCol, int& anchorRow) const
+{
+    anchorCol = col;
+    anchorRow = row;
+    TssPoint p;
+    TssRect merged;
+    if (!TryPackPoint(col, row, p) || p.IsNull())
+        return;
+    if (m_cells.MergedCells().FindRectContaining(p, merged)) {
+        anchorCol = merged.GetLeft();
+        anchorRow = merged.GetTop();
+    }
+}
+
+// Extent and names -----------------------------------------------------------
+
+int TssSheet::UsedExtent(bool withDrawings, bool cols)
+{
+    int result = cols ? m_cells.GetMaxCol() : m_cells.GetMaxRow();
+    if (!withDrawings)
+        return result;
+    const TssSheetHeader& header = cols ? m_colHeader : m_rowHeader;
+    for (int i = 0; i < GetDrawingCount(); ++i) {
+        const ISheetDrawingPtr drawing = GetDrawing(i);
+        if (!drawing->IsVisible())
+            continue;
+        const TRect r = GetDrawingRect(*drawing, true);
+        result = std::max(result, header.IndexFromOffset(0, cols ? r.Right : r.Bottom, true) + 1);
+    }
+    return result;
+}
+
+int TssSheet::GetUsedColCount(bool withDrawings) { return UsedExtent(withDrawings, true); }
+int TssSheet::GetUsedRowCount(bool withDrawings) { return UsedExtent(withDrawings, false); }
+
+bool TssSheet::IsValidSheetName(const QString& name)
+{
+    return std::none_of(name.begin(), name.end(), IsForbiddenNameChar);
+}
+
+QString TssSheet::SanitizeName(const QString& name)
+{
+    QString result = name;
+    for (QChar& c : result)
+        if (IsForbiddenNameChar(c))
+            c = QLatin1Char('_');
+    return result;
+}
+
+// Drawings -------------------------------------------------------------------
+
+ISheetDrawingPtr TssSheet::GetDrawing(int index) const
+{
+    const int pictures = int(m_pictures.size());
+    if (index < 0 || index >= GetDrawingCount())
+        throw Exception(ClassName() + QStringLiteral(".GetDrawing: Index out of bounds"));
+    if (index < pictures)
+        return m_pictures[size_t(index)];
+    return m_charts[size_t(index - pictures)];
+}
+
+TRect TssSheet::GetDrawingRect(const ISheetDrawing& drawing, bool at100) const
+{
+    const TssDrawingAnchor a = drawing.GetAnchor();
+    const int z = at100 ? 100 : m_zoom;
+    auto C = [z](int x) { return CombineZoom(x, z); };
+
+    if (a.Kind == TssAnchorKind::Absolute || a.From.IsNull()) {
+        const TRect r{Px(a.FromX), Px(a.FromY), Px(int64_t(a.FromX) + a.Width), Px(int64_t(a.FromY) + a.Height)};
+        if (z == 100)
+            return r;
+        // The position is kept relative to the item it falls in, so that
+        // hidden and resized items before it scale as they are drawn.
+        auto boundary = [](const TssSheetHeader& h, int edge, int& scaled) {
+            int plain = 0;
+            scaled = 0;
+            for (int i = 0; plain < edge && i < h.GetMaxIndex(); ++i) {
+                plain += h.GetSize(i);
+                scaled += h.GetScaledSize(i);
+            }
+            return plain;
+        };
+        int sx = 0;
+        int sy = 0;
+        const int dx = r.Left - boundary(m_colHeader, r.Left, sx);
+        const int dy = r.Top - boundary(m_rowHeader, r.Top, sy);
+        return TRect{sx + C(dx), sy + C(dy), sx + C(RectWidth(r) + dx), sy + C(RectHeight(r) + dy)};
+    }
+
+    const int fromCol = a.From.GetCol() - 1;
+    const int fromRow = a.From.GetRow() - 1;
+    auto extent = [at100](const TssSheetHeader& h, int from, int to) {
+        return at100 ? h.GetExtentBetween(from, to) : h.GetScaledExtentBetween(from, to);
+    };
+    int left = extent(m_colHeader, 0, fromCol);
+    int top = extent(m_rowHeader, 0, fromRow);
+    const bool colVisible = m_colHeader.IsVisible(fromCol);
+    const bool rowVisible = m_rowHeader.IsVisible(fromRow);
+    const int fx = colVisible ? Px(a.FromX) : 0;
+    const int fy = rowVisible ? Px(a.FromY) : 0;
+    const int colRest = colVisible ? m_colHeader.GetSize(fromCol) - fx : 0;
+    const int rowRest = rowVisible ? m_rowHeader.GetSize(fromRow) - fy : 0;
+    left += C(fx);
+    top += C(fy);
+
+    int width = 0;
+    int height = 0;
+    if (a.Kind == TssAnchorKind::TwoCell) {
+        const int toCol = a.To.GetCol() - 1;
+        const int toRow = a.To.GetRow() - 1;
+        const int tx = m_colHeader.IsVisible(toCol) ? Px(a.ToX) : 0;
+        const int ty = m_rowHeader.IsVisible(toRow) ? Px(a.ToY) : 0;
+        width = extent(m_colHeader, fromCol + 1, toCol) + C(tx + colRest);
+        height = extent(m_rowHeader, fromRow + 1, toRow) + C(ty + rowRest);
+    } else {
+        width = C(Px(a.Width));
+        height = C(Px(a.Height));
+    }
+    return TRect{left, top, left + width, top + height};
+}
+
+// Host queries ---------------------------------------------------------------
+
+bool TssSheet::GetAxis(int groupOffset, bool wantValue, int itemOffset, QString& axisValue, QString& axisName)
+{
+    bool found = false;
+    m_workbook->Host().OnGetAxis(this, groupOffset, found, wantValue, itemOffset, axisValue, axisName);
+    return found;
+}
+
+bool TssSheet::GetAxisSheetName(const QString& groupName, const QString& axisValue, int occurrence,
+                                QString& sheetName)
+{
+    bool found = false;
+    m_workbook->Host().OnGetAxisSheetName(this, groupName, found, occurrence, axisValue, sheetName);
+    return found;
+}
+
+int64_t TssSheet::GetAttachmentSize(int col, int row)
+{
+    int64_t size = -1;
+    m_workbook->Host().OnGetAttachmentSize(this, ssPoint(col, row), size);
+    return size;
+}
+
+void TssSheet::GetCellHashInfo(const TssPoint& cell, QByteArray& stream)
+{
+    m_workbook->Host().OnGetCellHashInfo(this, cell, stream);
+}

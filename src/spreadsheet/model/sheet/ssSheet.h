@@ -1,0 +1,179 @@
+#pragma once
+// One worksheet of a workbook: its cell storages, its row and column headers,
+// its view settings and the drawings placed on it. A host derives its own
+// sheet class and answers the virtual operations; the workbook creates sheets
+// through its host (see IssWorkbookHost::CreateSheet).
+
+#include "common/base/Rect.h"
+#include "spreadsheet/model/header/ssSheetHeader.h"
+#include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/model/selection/ssPrintArea.h"
+#include "spreadsheet/model/selection/ssSelection.h"
+#include "spreadsheet/model/sheet/ssSheetDrawing.h"
+#include "spreadsheet/model/ssCellStorage.h"
+#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/ssXLSXSheetProtection.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TssWorkbook;
+class TssListener;
+
+// Reasons a sheet is hidden (bits of TssSheet::Visibility).
+enum : uint8_t { ssHiddenByUser = 1u << 0, ssHiddenByCondition = 1u << 1 };
+
+class TssSheet {
+public:
+    static constexpr int DefaultColWidth = 85;
+    static constexpr int DefaultRowHeight = 20;
+    static constexpr uint32_t DefaultTabColor = 0x20000000u;
+
+    explicit TssSheet(TssWorkbook* workbook);
+    virtual ~TssSheet();
+    TssSheet(const TssSheet&) = delete;
+    TssSheet& operator=(const TssSheet&) = delete;
+
+    virtual QString ClassName() const { return QStringLiteral("TssSheet"); }
+    // The sheet's tab image in the workbook's image list; -1 for none.
+    virtual int GetTabImageIndex() const { return -1; }
+    // Cells, drawings, headers, frozen panes; name, settings, zoom and tab colour stay.
+    virtual void Clear();
+    // A new empty picture of the host's picture class; none in the base.
+    virtual ISheetPicturePtr CreatePicture() { return nullptr; }
+    // Becomes a visible copy of `source` (possibly of another workbook).
+    // References to the source's name in `sheets` (all sheets when null) then name this sheet.
+    virtual void Assign(TssSheet& source, const std::vector<TssSheet*>* sheets = nullptr);
+    // Answers of the host's own worksheet functions.
+    virtual int GetPatternNumber(int col, int row) const;
+    virtual int GetItemNumber() const { return -1; }
+    virtual bool GetSheetNameOfItem(int item, const QString& groupName, QString& sheetName, int masterIndex) const;
+
+    TssWorkbook* Workbook() const { return m_workbook; }
+    TssCellStorage& Cells() { return m_cells; }
+    const TssCellStorage& Cells() const { return m_cells; }
+    const QString& Name() const { return m_name; }
+    const TssValue* EmptyValue() const { return &m_emptyValue; }
+    TssXLSXSheetProtection& Protection() { return m_protection; }
+    TssDefinedNameDictionary& DefinedNames() { return m_definedNames; }
+    TssPrintArea& PrintArea() { return m_printArea; }
+    TssSelection& Selection() { return m_selection; }
+
+    // Settings.
+    TPoint ScrollPosition;
+    bool ShowZeros = true;
+    bool ShowFormulas = false;
+    uint8_t HiddenKind = 0;
+    bool ShowHeaders = true;
+    bool ShowGrid = true;
+    int ColHeaderHeight = 20;
+    int RowHeaderWidth = 40;
+    bool Transparent = false;
+    uint8_t ScrollBars = 3;
+    bool AllowResizeCols = true;
+    bool AllowResizeRows = true;
+    bool AllowCopyToClipBoard = true;
+
+    int GetFlapCol() const { return m_flapCol; }
+    int GetFlapRow() const { return m_flapRow; }
+    void SetFlapCol(int count) { m_flapCol = count < 0 ? 0 : count; }
+    void SetFlapRow(int count) { m_flapRow = count < 0 ? 0 : count; }
+    int GetZoom() const { return m_zoom; }
+    void SetZoom(int zoom);
+    int GetDefaultColWidth() const { return m_colHeader.GetDefaultSize(); }
+    int GetDefaultRowHeight() const { return m_rowHeader.GetDefaultSize(); }
+    void SetDefaultColWidth(uint16_t size);
+    void SetDefaultRowHeight(uint16_t size);
+    int GetColHeaderHeight() const;
+    int GetRowHeaderWidth() const;
+    TssSheetHeader& ColHeader() { return m_colHeader; }
+    TssSheetHeader& RowHeader() { return m_rowHeader; }
+    const TssSheetHeader& ColHeader() const { return m_colHeader; }
+    const TssSheetHeader& RowHeader() const { return m_rowHeader; }
+    // 0 columns, 1 rows; only the low 7 bits of the kind count.
+    TssSheetHeader& GetHeader(int kind);
+    uint32_t GetTabColor() const { return m_tabColor; }
+    void SetTabColor(uint32_t color);
+    void ClearTransparent() { Transparent = false; }
+
+    // Visibility.
+    uint8_t GetVisibility() const { return m_visibility; }
+    // Only the workbook sets the set (TssWorkbook::SetSheetVisibility).
+    void StoreVisibility(uint8_t visibility) { m_visibility = visibility; }
+    bool IsVisible() const { return !(m_visibility & (ssHiddenByUser | ssHiddenByCondition)); }
+    bool IsExported() const { return IsVisible() || HiddenKind != 2; }
+    // Reasons 0..7; false when nothing changed (the workbook refuses to hide the last visible tab).
+    bool Hide(int reason);
+    bool Unhide(int reason);
+    TssListener* GetListener() const;
+
+    // Cells (1-based).
+    const TssValue* GetValue(int col, int row) const { return m_cells.Values().GetValue(col, row); }
+    const TssValue* GetValueAt(const TssPoint& p) const { return m_cells.Values().GetValueAt(p); }
+    // Never null; a pending formula is evaluated first.
+    const TssValue* GetCalculatedValue(int col, int row);
+    // Stores the input of a typed text and recalculates its dependents;
+    // `circular` tells that the cell's result is a circular reference.
+    void SetInput(int col, int row, const QString& text, bool& circular);
+    void ClearInputs(const std::vector<TssPoint>& cells, bool recalculate);
+    QString GetCellEditText(int col, int row) const;
+    TssEditorKind IsCellEditable(int col, int row) const;
+    bool IsHiddenByCondition(int col, int row) const;
+    void GetMergeAnchor(int col, int row, int& anchorCol, int& anchorRow) const;
+
+    // Extent.
+    int GetLastDataCol();
+    int GetLastDataRow();
+    int GetUsedColCount(bool withDrawings);
+    int GetUsedRowCount(bool withDrawings);
+
+    // Names.
+    static bool IsValidSheetName(const QString& name);
+    static QString SanitizeName(const QString& name);
+
+    // Drawings: pictures first, then charts.
+    std::vector<ISheetPicturePtr>& Pictures() { return m_pictures; }
+    std::vector<ISheetChartPtr>& Charts() { return m_charts; }
+    int GetDrawingCount() const { return int(m_pictures.size() + m_charts.size()); }
+    ISheetDrawingPtr GetDrawing(int index) const;
+    TRect GetDrawingRect(const ISheetDrawing& drawing, bool at100) const;
+    void CopyCharts(TssSheet& source);
+
+    // Host queries of the own worksheet functions; "not found" without a host answer.
+    bool GetAxis(int groupOffset, bool wantValue, int itemOffset, QString& axisValue, QString& axisName);
+    bool GetAxisSheetName(const QString& groupName, const QString& axisValue, int occurrence, QString& sheetName);
+    int64_t GetAttachmentSize(int col, int row);
+    void GetCellHashInfo(const TssPoint& cell, QByteArray& stream);
+
+private:
+    friend class TssWorkbook;
+    void SetNameField(const QString& name) { m_name = name; }
+    int UsedExtent(bool withDrawings, bool cols);
+    void CopyStores(TssSheet& source);
+    void CopyStylesFrom(TssSheet& source);
+    void CopyPictures(TssSheet& source);
+    void EvaluateInto(TssFormula* formula, int col, int row);
+
+    TssWorkbook* m_workbook;
+    // Reading a store may refresh its cached extent, so const readers reach it too.
+    mutable TssCellStorage m_cells;
+    QString m_name;
+    TssValue m_emptyValue;
+    TssXLSXSheetProtection m_protection;
+    TssDefinedNameDictionary m_definedNames;
+    TssPrintArea m_printArea{this};
+    TssSelection m_selection{this};
+    uint8_t m_visibility = 0;
+    std::vector<ISheetPicturePtr> m_pictures;
+    std::vector<ISheetChartPtr> m_charts;
+    int m_flapCol = 0;
+    int m_flapRow = 0;
+    int m_zoom = 100;
+    TssSheetHeader m_colHeader;
+    TssSheetHeader m_rowHeader;
+    uint32_t m_tabColor = DefaultTabColor;
+};

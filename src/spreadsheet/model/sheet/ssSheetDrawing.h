@@ -1,0 +1,104 @@
+#pragma once
+// Drawings placed on a sheet: their anchor record and the interfaces through
+// which the sheet, the view, the painter and the XLSX writer reach pictures
+// (answered by the host) and charts (answered by the chart subsystem).
+// Drawings are shared through counted references; a copied sheet owns its own
+// copies of its drawings.
+
+#include "common/base/Rect.h"
+#include "spreadsheet/model/ssPoint.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+class QImage;
+class QIODevice;
+class QPainter;
+class TssSheet;
+class TssXLSXWriter;
+class TNumberFormat;
+struct TssRect;
+
+enum class TssAnchorKind : uint8_t { Absolute = 0, OneCell = 1, TwoCell = 2 };
+
+// Offsets and sizes in EMU (914400 per inch). For an absolute anchor FromX and
+// FromY are the position on the sheet.
+struct TssDrawingAnchor {
+    TssPoint From;   // 0: none
+    int32_t FromX = 0;
+    int32_t FromY = 0;
+    TssPoint To;
+    int32_t ToX = 0;
+    int32_t ToY = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    TssAnchorKind Kind = TssAnchorKind::Absolute;
+
+    bool operator==(const TssDrawingAnchor&) const = default;
+};
+
+void ClearDrawingAnchor(TssDrawingAnchor& anchor);
+// A two-cell anchor with a To cell moves it by the same column and row delta.
+// A move that would leave the sheet raises EArgumentOutOfRangeException and
+// leaves the anchor unchanged.
+void MoveDrawingAnchor(TssDrawingAnchor& anchor, const TssPoint& newFrom);
+
+class ISheetDrawing {
+public:
+    virtual ~ISheetDrawing() = default;
+
+    virtual void SetMacro(const QString& text) = 0;
+    virtual QString GetMacro() const = 0;
+    virtual void SetAnchor(const TssDrawingAnchor& anchor) = 0;
+    virtual TssDrawingAnchor GetAnchor() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual int GetZOrder() const = 0;
+    virtual void SetZOrder(int zOrder) = 0;
+    // The graphic to stretch into the drawing's rectangle; a chart raises
+    // "Use RenderToCanvas".
+    virtual const QImage& GetGraphic() const = 0;
+    // A clickable drawing (a picture with an action) offers its clicks to the workbook.
+    virtual bool IsClickable() const = 0;
+    // True when a row shift at `band` on `changedSheet` touches the anchor or a reference.
+    virtual bool ReferencesArea(TssSheet* changedSheet, const TssRect& band) const = 0;
+    virtual bool ShiftReferences(TssSheet* changedSheet, const TssRect& band, int rowDelta) = 0;
+};
+
+class ISheetPicture : public ISheetDrawing {
+public:
+    virtual void LoadGraphic(const QString& fileName) = 0;
+    virtual void SetGraphic(const QImage& graphic) = 0;
+    // An independent copy (graphic, anchor, action, visibility) placed on `target`.
+    virtual std::shared_ptr<ISheetPicture> Clone(TssSheet* target) const = 0;
+};
+
+// From the source workbook's number formats to the target's (null for General).
+using TNumberFormatMap = std::unordered_map<const TNumberFormat*, TNumberFormat*>;
+
+class ISheetChart : public ISheetDrawing {
+public:
+    virtual QString GetName() const = 0;
+    virtual void SetName(const QString& name) = 0;
+    // A new chart on `target` (which must be a sheet) with its number formats
+    // translated through `map`; no map within one workbook.
+    virtual std::shared_ptr<ISheetChart> CloneToSheet(TssSheet* target, const TNumberFormatMap* map) const = 0;
+    virtual bool IsTransparent() const = 0;
+    virtual void RenderToCanvas(QPainter& canvas, const TRect& rect, double zoom, bool useCache) = 0;
+    // Nothing when the names are the same name.
+    virtual void RenameSheetReferences(const QString& oldName, const QString& newName) = 0;
+    // Drops the cached drawing; called after each recalculation.
+    virtual void Invalidate() = 0;
+    virtual void ReplaceNumberFormat(const TNumberFormat* oldFormat, TNumberFormat* newFormat) = 0;
+    // Writes the chart part; false when the writer left an element open.
+    virtual bool SaveToXml(QIODevice& stream, TssXLSXWriter* writer, int chartNumber) = 0;
+    // (x, y) relative to the chart's rectangle.
+    virtual bool GetHintText(int x, int y, QString& text) = 0;
+};
+
+using ISheetDrawingPtr = std::shared_ptr<ISheetDrawing>;
+using ISheetPicturePtr = std::shared_ptr<ISheetPicture>;
+using ISheetChartPtr = std::shared_ptr<ISheetChart>;

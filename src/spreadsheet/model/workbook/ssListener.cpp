@@ -1,0 +1,16 @@
+#include "spreadsheet/model/workbook/ssListener.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+int TssListener::EnableEvents()
+{
+    if (m_muteCount > 0)
+        --m_muteCount;
+    HX_ASSERT(m_muteCount >= 0, QStringLiteral("Spreadsheet/UssSheet"), __LINE__);
+    return m_muteCount;
+}
+
+IssWorkbookHost& TssListener::HostOf() const { return m_workbook.Host(); }
+
+void TssListener::NotifyCellInput() { HostOf().OnInputDone(m_workbook); }

@@ -1,0 +1,782 @@
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include "common/base/HxException.h"
+#include "common/containers/SharedComparers.h"
+#include "common/lang/LanguageManager.h"
+#include "common/text/LocaleFormats.h"
+#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/TextComparison.h"
+#include "spreadsheet/model/ssTypes.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+const QString kModule = QStringLiteral("Spreadsheet/UssSheet");
+
+const TLanguageStrings kSheetNamePrefix{u"Feuil", u"Sheet"};
+
+// The standard SpreadsheetML indexed palette (indexes 8..63), red in the low byte.
+constexpr TssLegacyPalette kStandardPalette = {
+    0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x000080, 0x008000,
+    0x800000, 0x008080, 0x800080, 0x808000, 0xC0C0C0, 0x808080, 0xFF9999, 0x663399, 0xCCFFFF, 0xFFFFCC,
+    0x660066, 0x8080FF, 0xCC6600, 0xFFCCCC, 0x800000, 0xFF00FF, 0x00FFFF, 0xFFFF00, 0x800080, 0x000080,
+    0x808000, 0xFF0000, 0xFFCC00, 0xFFFFCC, 0xCCFFCC, 0x99FFFF, 0xFFCC99, 0xCC99FF, 0xFF99CC, 0x99CCFF,
+    0xFF6633, 0xCCCC33, 0x00CC99, 0x00CCFF, 0x0099FF, 0x0066FF, 0x996666, 0x969696, 0x663300, 0x669933,
+    0x003300, 0x003333, 0x003399, 0x663399, 0x993333, 0x333333};
+
+IssWorkbookHost& DefaultHost()
+{
+    static IssWorkbookHost host;
+    return host;
+}
+
+void FormulaCellOf(const TssFormula* formula, TssSheet*& sheet, TssPoint& p)
+{
+    const auto cell = ModelHooks().FormulaCell;
+    if (!cell)
+        MissingModelHook("FormulaCell");
+    cell(formula, sheet, p);
+}
+
+uint8_t CalcState(const TssFormula* formula)
+{
+    const auto state = ModelHooks().FormulaCalcState;
+    if (!state)
+        MissingModelHook("FormulaCalcState");
+    return state(formula);
+}
+
+void SetCalcState(TssFormula* formula, uint8_t value)
+{
+    const auto set = ModelHooks().SetFormulaCalcState;
+    if (!set)
+        MissingModelHook("SetFormulaCalcState");
+    set(formula, value);
+}
+
+template <typename F>
+void ForEachFormula(TssSheet& sheet, F&& visit)
+{
+    TssFormulaStorage& store = sheet.Cells().Formulas();
+    store.BeginIterate();
+    try {
+        TssPoint p;
+        TssFormula* formula = nullptr;
+        while (store.HasNext(p, formula))
+            visit(formula);
+    } catch (...) {
+        store.EndIterate();
+        throw;
+    }
+    store.EndIterate();
+}
+
+} // namespace
+
+// Default answers of a host -------------------------------------------------
+
+bool IssWorkbookHost::DrawingClicked(TssWorkbook& workbook, ISheetDrawing&) { return workbook.EventsEnabled(); }
+
+TssSheet* IssWorkbookHost::CreateSheet(TssWorkbook& workbook) { return new TssSheet(&workbook); }
+
+// The formatter's plain text of a value, until the value manager answers it.
+class TssWorkbook::TFormatterHost : public INumberFormatterHost {
+public:
+    explicit TFormatterHost(const TssWorkbook& workbook) : m_workbook(workbook) {}
+    QString ValueToText(const TssValue& value) const override
+    {
+        if (value.IsBoolean())
+            return m_workbook.GetBooleanText(value.GetBoolean() != 0);
+        if (value.IsError())
+            return GetErrorName(value.GetErrorCode(), m_workbook.GetFormulaLanguage());
+        if (!value.IsNumber())
+            return value.GetText();
+        TssValue copy(value);
+        QString text;
+        copy.ToText(m_workbook.FormatSettings(), text);
+        return text;
+    }
+
+private:
+    const TssWorkbook& m_workbook;
+};
+
+// Construction ---------------------------------------------------------------
+
+TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssSheetViewFactory* shown,
+                         uint16_t localeId)
+    : m_host(host ? host : &DefaultHost()),
+      m_pending(this, 7),
+      m_sheetsByName(CaseInsensitiveStringEqualityComparer()),
+      m_formulaLanguage(language)
+{
+    InstallSheetModelHooks();
+    InstallStyleModelHooks();
+    GetUserFormatSettings(m_formatSettings);
+    if (m_formatSettings.ThousandSeparator == QChar(0x00A0))
+        m_formatSettings.ThousandSeparator = QLatin1Char(' ');
+    m_dependencyManager = std::make_shared<TssNullDependencyManager>();
+    m_styleCache = std::make_unique<TssStyleCache>(this, [this] {
+        TssCellStorageList storages;
+        for (const auto* list : {&m_sheets, &m_detached})
+            for (const auto& sheet : *list)
+                storages.push_back(&sheet->Cells());
+        return storages;
+    });
+    m_formatterHost = std::make_unique<TFormatterHost>(*this);
+    m_numberFormatter = std::make_unique<TNumberFormatter>(m_formatterHost.get(), localeId, false);
+    m_palette = kStandardPalette;
+    m_headerFontSize = m_host->GetHeaderFontSize();
+    InitThemeColors();
+    if (!shown)
+        return;
+    m_listener = std::make_unique<TssListener>(*this);
+    m_tabIndexByName = std::make_unique<TStringDictionary<int>>(CaseInsensitiveStringEqualityComparer());
+    m_tabs = std::make_unique<TssSheetTabs>();
+    AddSheet(LangText(kSheetNamePrefix) + QLatin1Char('1'));
+    m_view.reset(shown->CreateView(*this));
+    ShowActiveSheet();
+}
+
+void TssWorkbook::InitThemeColors()
+{
+    static const uint8_t accents[6][3] = {{79, 129, 189}, {192, 80, 77},  {155, 187, 89},
+                                          {128, 100, 162}, {75, 172, 198}, {247, 150, 70}};
+    for (int i = 0; i < 6; ++i)
+        m_themeColors[size_t(4 + i)].SetRGB(accents[i][0], accents[i][1], accents[i][2]);
+}
+
+TssWorkbook::~TssWorkbook()
+{
+    // Locked, so that nothing is recalculated while the sheets go.
+    ++m_lockCount;
+    m_view.reset();
+    FreeSheets();
+}
+
+void TssWorkbook::FreeSheets()
+{
+    m_sheets.clear();
+    m_detached.clear();
+}
+
+void TssWorkbook::Clear()
+{
+    Lock();
+    try {
+        if (m_tabs)
+            m_tabs->Clear();
+        ClearCaches();
+        m_definedNames.Clear();
+        if (m_view)
+            m_view->ShowSheet(nullptr);
+        m_pending.Clear();
+        FreeSheets();
+        m_dependencyManager->Clear();
+        m_styleCache->Reset();
+        m_sheetsByName.Clear();
+        if (m_tabIndexByName)
+            m_tabIndexByName->Clear();
+    } catch (...) {
+        Unlock(TssRecalcMode::None);
+        throw;
+    }
+    Unlock(TssRecalcMode::None);
+}
+
+// Sheets ---------------------------------------------------------------------
+
+TssSheet* TssWorkbook::GetSheet(int index) const
+{
+    if (index < 0 || index >= GetSheetCount())
+        throw EArgumentOutOfRangeException(Format("%s.GetSheet: index %d out of bounds", ClassName(), index));
+    return m_sheets[size_t(index)].get();
+}
+
+int TssWorkbook::IndexOfSheet(const TssSheet* sheet) const
+{
+    for (size_t i = 0; i < m_sheets.size(); ++i)
+        if (m_sheets[i].get() == sheet)
+            return int(i);
+    return -1;
+}
+
+int TssWorkbook::GetVisibleSheetCount() const
+{
+    return int(std::count_if(m_sheets.begin(), m_sheets.end(), [](const auto& s) { return s->IsVisible(); }));
+}
+
+TssSheet* TssWorkbook::FindSheet(const QString& name, TssSheet* defaultSheet) const
+{
+    if (name.isEmpty())
+        return defaultSheet;
+    if (m_sheets.size() < 9) {
+        for (const auto& sheet : m_sheets)
+            if (SameNameText(sheet->Name(), name))
+                return sheet.get();
+        return nullptr;
+    }
+    TssSheet* found = nullptr;
+    m_sheetsByName.TryGetValue(name, found);
+    return found;
+}
+
+TssSheet* TssWorkbook::AddSheet(const QString& name, int index)
+{
+    if (name.isEmpty())
+        throw Exception(QStringLiteral("Cannot create sheet with empty name"));
+    std::unique_ptr<TssSheet> sheet(m_host->CreateSheet(*this));
+    HX_ASSERT(sheet && sheet->Workbook() == this, kModule, __LINE__);
+    SetSheetName(sheet.get(), name);
+    if (index < 0 || index > GetSheetCount())
+        index = GetSheetCount();
+    TssSheet* added = sheet.get();
+    m_sheets.insert(m_sheets.begin() + index, std::move(sheet));
+    if (m_tabs) {
+        m_tabs->Insert(index, TssSheetTabs::CaptionOf(name));
+        m_tabs->SetSelectedIndex(index);
+        RebuildTabIndex();
+    }
+    return added;
+}
+
+void TssWorkbook::SetSheetName(TssSheet* sheet, const QString& name)
+{
+    HX_ASSERT(sheet != nullptr, kModule, __LINE__);
+    if (name.isEmpty())
+        throw Exception(ClassName() + QStringLiteral(".SetSheetName: empty sheet name"));
+    const QString oldName = sheet->Name();
+    if (!SameNameText(oldName, name)) {
+        TssSheet* other = nullptr;
+        if (m_sheetsByName.TryGetValue(name, other) && other != sheet)
+            throw Exception(ClassName() + QStringLiteral(".SetSheetName: duplicate sheet name"));
+    }
+    if (!oldName.isEmpty())
+        m_sheetsByName.Remove(oldName);
+    sheet->SetNameField(name);
+    m_sheetsByName.Add(name, sheet);
+    int tab = -1;
+    if (m_tabIndexByName && m_tabIndexByName->TryGetValue(oldName, tab)) {
+        m_tabIndexByName->Remove(oldName);
+        m_tabIndexByName->Add(name, tab);
+        m_tabs->Tab(tab).Caption = TssSheetTabs::CaptionOf(name);
+    }
+}
+
+void TssWorkbook::RebuildTabIndex()
+{
+    if (!m_tabIndexByName)
+        return;
+    m_tabIndexByName->Clear();
+    for (size_t i = 0; i < m_sheets.size(); ++i)
+        m_tabIndexByName->Add(m_sheets[i]->Name(), int(i));
+}
+
+int TssWorkbook::TabIndexOf(const TssSheet* sheet) const
+{
+    int tab = -1;
+    if (m_tabIndexByName && sheet)
+        m_tabIndexByName->TryGetValue(sheet->Name(), tab);
+    return tab;
+}
+
+void TssWorkbook::DropPendingOn(const TssSheet* sheet)
+{
+    std::vector<TReference> kept;
+    m_pending.BeginIterate();
+    TReference ref;
+    while (m_pending.Next(ref))
+        if (ref.Sheet != sheet)
+            kept.push_back(ref);
+    m_pending.EndIterate();
+    m_pending.Clear();
+    for (const TReference& r : kept)
+        m_pending.Add(r);
+}
+
+void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
+{
+    const int index = IndexOfSheet(sheet);
+    if (index < 0)
+        return;
+    Lock();
+    try {
+        m_sheetsByName.Remove(sheet->Name());
+        if (m_tabs)
+            m_tabs->Delete(TabIndexOf(sheet));
+        // The sheet's formulas leave the dependency index and its cells the
+        // pending set, so nothing points into a sheet that has gone.
+        ForEachFormula(*sheet, [this](TssFormula* f) { m_dependencyManager->RemoveFormula(f); });
+        DropPendingOn(sheet);
+        if (m_view && m_view->GetSheet() == sheet)
+            m_view->ShowSheet(nullptr);
+        std::unique_ptr<TssSheet> owned = std::move(m_sheets[size_t(index)]);
+        m_sheets.erase(m_sheets.begin() + index);
+        if (mode == TssRemoveSheetMode::Detach)
+            (void)owned.release();
+        else if (mode == TssRemoveSheetMode::Keep)
+            m_detached.push_back(std::move(owned));
+        RebuildTabIndex();
+        if (m_tabs && m_tabs->SelectedIndex() < 0 && !m_sheets.empty())
+            m_tabs->SetSelectedIndex(std::min(index, GetSheetCount() - 1));
+    } catch (...) {
+        Unlock(TssRecalcMode::None);
+        throw;
+    }
+    Unlock(TssRecalcMode::Full);
+    if (m_view && !m_view->GetSheet() && !m_sheets.empty())
+        ShowActiveSheet();
+}
+
+void TssWorkbook::RenameSheetReferences(const QString& oldName, const QString& newName,
+                                        const std::vector<TssSheet*>* sheets)
+{
+    if (SameNameText(oldName, newName))
+        return;
+    std::vector<TssSheet*> targets;
+    if (sheets) {
+        targets = *sheets;
+    } else {
+        for (const auto& s : m_sheets)
+            targets.push_back(s.get());
+    }
+    Lock();
+    try {
+        const auto rename = ModelHooks().RenameFormulaSheet;
+        m_definedNames.RenameSheet(oldName, newName);
+        for (TssSheet* sheet : targets) {
+            sheet->DefinedNames().RenameSheet(oldName, newName);
+            for (const ISheetChartPtr& chart : sheet->Charts())
+                chart->RenameSheetReferences(oldName, newName);
+            ForEachFormula(*sheet, [&](TssFormula* f) {
+                if (!rename)
+                    MissingModelHook("RenameFormulaSheet");
+                rename(f, oldName, newName);
+            });
+        }
+    } catch (...) {
+        Unlock(TssRecalcMode::None);
+        throw;
+    }
+    Unlock(TssRecalcMode::Full);
+}
+
+TssSheet* TssWorkbook::CopySheet(TssSheet& source, const QString& name, int index)
+{
+    TssSheet* copy = AddSheet(name, index);
+    try {
+        copy->Assign(source);
+    } catch (...) {
+        RemoveSheet(copy, TssRemoveSheetMode::Delete);
+        throw;
+    }
+    return copy;
+}
+
+TssSheet* TssWorkbook::GetActiveSheet() const
+{
+    HX_ASSERT(!m_sheets.empty(), kModule, __LINE__);
+    if (m_tabs) {
+        const int selected = m_tabs->SelectedIndex();
+        if (selected >= 0 && selected < GetSheetCount())
+            return m_sheets[size_t(selected)].get();
+    }
+    return m_sheets.front().get();
+}
+
+bool TssWorkbook::ActivateSheet(TssSheet* sheet)
+{
+    if (!m_tabs || !sheet || m_sheets.empty() || sheet == GetActiveSheet() || !sheet->IsVisible())
+        return false;
+    const int tab = TabIndexOf(sheet);
+    if (tab < 0)
+        return false;
+    m_tabs->SetSelectedIndex(tab);
+    TabChanged();
+    return true;
+}
+
+bool TssWorkbook::ActivateTab(int index)
+{
+    if (!m_tabs || index == m_tabs->SelectedIndex() || index < 0 || index >= m_tabs->Count())
+        return false;
+    m_tabs->SetSelectedIndex(index);
+    TabChanged();
+    return true;
+}
+
+void TssWorkbook::ActivateAdjacentSheet(int direction)
+{
+    if (!m_view || direction == 0 || GetVisibleSheetCount() == 0)
+        return;
+    const int step = direction > 0 ? 1 : -1;
+    const int count = GetSheetCount();
+    int index = IndexOfSheet(m_view->GetSheet());
+    if (index < 0)
+        index = IndexOfSheet(GetActiveSheet());
+    for (int n = 0; n < count; ++n) {
+        index = (index + step + count) % count;
+        if (m_sheets[size_t(index)]->IsVisible()) {
+            ActivateSheet(m_sheets[size_t(index)].get());
+            return;
+        }
+    }
+}
+
+bool TssWorkbook::SetSheetVisibility(TssSheet* sheet, uint8_t visibility)
+{
+    if (!sheet || visibility == sheet->GetVisibility())
+        return false;
+    if (!m_tabs) {
+        sheet->StoreVisibility(visibility);
+        return true;
+    }
+    const int tab = TabIndexOf(sheet);
+    const bool hiding = visibility & (ssHiddenByUser | ssHiddenByCondition);
+    const bool tabVisible = tab >= 0 && m_tabs->Tab(tab).Visible;
+    if (hiding && tabVisible && m_tabs->VisibleCount() <= 1)
+        return false;
+    sheet->StoreVisibility(visibility);
+    if (tab < 0 || tabVisible == !hiding)
+        return true;
+    m_tabs->Tab(tab).Visible = !hiding;
+    if (hiding && m_tabs->SelectedIndex() == tab) {
+        for (int i = 1; i < m_tabs->Count(); ++i) {
+            const int next = (tab + i) % m_tabs->Count();
+            if (m_tabs->Tab(next).Visible) {
+                m_tabs->SetSelectedIndex(next);
+                break;
+            }
+        }
+    }
+    ShowActiveSheet();
+    return true;
+}
+
+void TssWorkbook::ShowActiveSheet()
+{
+    if (!m_view || m_sheets.empty())
+        return;
+    m_listener->DisableEvents();
+    try {
+        m_view->ShowSheet(GetActiveSheet());
+    } catch (...) {
+        m_listener->EnableEvents();
+        throw;
+    }
+    m_listener->EnableEvents();
+    m_view->Refresh();
+}
+
+void TssWorkbook::SelectCell(TssSheet* sheet, int col, int row, bool extend)
+{
+    if (!m_view || !sheet || !sheet->IsVisible())
+        return;
+    if (sheet != GetActiveSheet())
+        ActivateSheet(sheet);
+    m_view->SelectCell(col, row, extend);
+}
+
+void TssWorkbook::HideComments()
+{
+    if (m_view)
+        m_view->HideComments();
+}
+
+void TssWorkbook::UpdateTabColor(TssSheet* sheet)
+{
+    const int tab = TabIndexOf(sheet);
+    if (tab >= 0)
+        m_tabs->Tab(tab).Color = sheet->GetTabColor();
+}
+
+bool TssWorkbook::TabChanging()
+{
+    if (!m_view || IsLocked())
+        return false;
+    if (m_view->IsEditing())
+        return m_view->CommitEdit();
+    return true;
+}
+
+void TssWorkbook::TabChanged()
+{
+    if (m_view)
+        m_view->FocusEnter();
+    ShowActiveSheet();
+    if (!m_view || !EventsEnabled())
+        return;
+    m_host->OnTabChange(*this);
+    m_host->OnActiveSheetChanged(m_view->GetSheet(), true);
+}
+
+void TssWorkbook::TabMouseUp(int tabIndex, const TPoint& mouse)
+{
+    if (!m_tabs || tabIndex < 0 || tabIndex >= GetSheetCount())
+        return;
+    ActivateTab(tabIndex);
+    TssSheet* sheet = m_sheets[size_t(tabIndex)].get();
+    m_listener->Relay([&](IssWorkbookHost& host) { host.OnTabMouseUp(*this, sheet, mouse); });
+}
+
+// Locking, loading and exporting ---------------------------------------------
+
+int TssWorkbook::Lock()
+{
+    // The pending set is kept: inputs recorded before this lock still wait
+    // for their recalculation.
+    ++m_lockCount;
+    if (m_view)
+        m_view->BeginUpdate();
+    return m_lockCount;
+}
+
+int TssWorkbook::Unlock(TssRecalcMode mode, bool rebuild)
+{
+    if (m_lockCount > 0)
+        --m_lockCount;
+    const int count = m_lockCount;
+    try {
+        if (count == 0)
+            Recalculate(mode, rebuild);
+    } catch (...) {
+        if (m_view)
+            m_view->EndUpdate();
+        throw;
+    }
+    if (m_view)
+        m_view->EndUpdate();
+    return count;
+}
+
+void TssWorkbook::BeginLoading()
+{
+    m_state |= StateLoading;
+    if (m_tabs)
+        m_tabs->BarVisible = false;
+}
+
+void TssWorkbook::EndLoading()
+{
+    m_state &= uint8_t(~StateLoading);
+    if (m_tabs)
+        m_tabs->BarVisible = true;
+    if (m_view)
+        m_view->Refresh();
+}
+
+void TssWorkbook::BeginExport()
+{
+    HX_ASSERT(!IsExporting(), kModule, __LINE__);
+    m_state |= StateExporting;
+}
+
+bool TssWorkbook::EventsEnabled() const { return !(m_listener && m_listener->EventsDisabled()) && !IsLocked(); }
+
+// Text, language and shared tables -------------------------------------------
+
+void TssWorkbook::SetFormulaLanguage(TssFnctLanguage language)
+{
+    if (language == m_formulaLanguage)
+        return;
+    m_formulaLanguage = language;
+    ShowActiveSheet();
+}
+
+TssDefinedName* TssWorkbook::FindDefinedName(const QString& text, TssSheet* sheet) const
+{
+    return FindScopedDefinedName(text, sheet ? &sheet->DefinedNames() : nullptr, &m_definedNames,
+                                 [this](const QString& sheetName) -> const TssDefinedNameDictionary* {
+                                     TssSheet* named = FindSheet(sheetName);
+                                     return named ? &named->DefinedNames() : nullptr;
+                                 });
+}
+
+TssXLColor* TssWorkbook::GetThemeColor(int index)
+{
+    index &= 0x7F;
+    return index < ssThemeColorCount ? &m_themeColors[size_t(index)] : nullptr;
+}
+
+void TssWorkbook::SetHeaderColor(uint32_t color)
+{
+    if (color == m_headerColor)
+        return;
+    m_headerColor = color;
+    ShowActiveSheet();
+}
+
+// Recalculation --------------------------------------------------------------
+
+void TssWorkbook::SetDependencyManager(IDependencyManagerPtr manager)
+{
+    m_dependencyManager = manager ? std::move(manager) : std::make_shared<TssNullDependencyManager>();
+}
+
+void TssWorkbook::AddPendingCell(TssSheet* sheet, const TssPoint& p)
+{
+    // A loading host recalculates everything once it has finished.
+    if (IsLoading())
+        return;
+    TReference ref;
+    m_pending.AddCell(sheet, p, ref);
+}
+
+void TssWorkbook::Recalculate(TssRecalcMode mode, bool rebuild)
+{
+    if (IsLocked())
+        return;
+    if (mode == TssRecalcMode::Full)
+        RecalculateAll();
+    else if (mode == TssRecalcMode::Pending)
+        RecalculatePending(rebuild);
+}
+
+void TssWorkbook::RecalculateAll()
+{
+    if (m_sheets.empty())
+        return;
+    m_state |= StateRecalculatingAll;
+    try {
+        std::vector<TssFormula*> formulas;
+        for (const auto& sheet : m_sheets) {
+            // Row by row, so that a chain of formulas down a column finds its
+            // precedents already computed instead of evaluating them nested.
+            std::vector<std::pair<uint64_t, TssFormula*>> cells;
+            TssFormulaStorage& store = sheet->Cells().Formulas();
+            store.BeginIterate();
+            TssPoint p;
+            TssFormula* f = nullptr;
+            while (store.HasNext(p, f))
+                cells.emplace_back((uint64_t(p.GetRow()) << 12) | uint64_t(p.GetCol()), f);
+            store.EndIterate();
+            std::sort(cells.begin(), cells.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& cell : cells) {
+                formulas.push_back(cell.second);
+                SetCalcState(cell.second, 2);
+            }
+        }
+        m_dependencyManager->Clear();
+        m_host->OnProgressStart(*this, int(formulas.size()));
+        for (TssFormula* f : formulas)
+            m_dependencyManager->AddFormula(f);
+        EvaluateList(formulas, true);
+        m_host->OnRecalculated(*this);
+    } catch (...) {
+        // The pending cells stay for the next recalculation.
+        m_state &= uint8_t(~StateRecalculatingAll);
+        throw;
+    }
+    m_state &= uint8_t(~StateRecalculatingAll);
+    m_pending.Clear();
+}
+
+void TssWorkbook::RecalculatePending(bool rebuild)
+{
+    if (rebuild)
+        m_dependencyManager->Rebuild();
+    std::vector<TReference> cells;
+    m_pending.BeginIterate();
+    TReference ref;
+    while (m_pending.Next(ref))
+        cells.push_back(ref);
+    m_pending.EndIterate();
+    if (cells.empty())
+        return;
+    // Emptied first, so that cells recorded while evaluating are kept; on
+    // failure the taken cells go back.
+    m_pending.Clear();
+    try {
+        std::vector<TssFormula*> formulas;
+        std::vector<TReference> changed;
+        for (const TReference& cell : cells) {
+            if (TssFormula* f = cell.Sheet->Cells().Formulas().GetItemAt(cell.TopLeft)) {
+                if (std::find(formulas.begin(), formulas.end(), f) == formulas.end())
+                    formulas.push_back(f);
+            } else {
+                changed.push_back(cell);
+            }
+        }
+        CollectDependents(cells, formulas);
+        RecalcFormulas(formulas, changed);
+    } catch (...) {
+        for (const TReference& cell : cells)
+            m_pending.Add(cell);
+        throw;
+    }
+}
+
+void TssWorkbook::CollectDependents(const std::vector<TReference>& cells, std::vector<TssFormula*>& formulas)
+{
+    TReferenceHashSet visited(this, 7);
+    std::unordered_set<TssFormula*> known(formulas.begin(), formulas.end());
+    std::vector<TReference> round;
+    for (const TReference& cell : cells)
+        if (visited.Add(cell))
+            round.push_back(cell);
+    std::vector<TssFormula*> found;
+    while (!round.empty()) {
+        m_dependencyManager->GetDependents(round, found, true);
+        round.clear();
+        for (TssFormula* f : found) {
+            if (known.insert(f).second)
+                formulas.push_back(f);
+            TssSheet* sheet = nullptr;
+            TssPoint p;
+            FormulaCellOf(f, sheet, p);
+            TReference own;
+            own.InitCell(sheet, p);
+            if (visited.Add(own))
+                round.push_back(own);
+        }
+    }
+}
+
+void TssWorkbook::RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>&)
+{
+    EvaluateList(formulas, false);
+}
+
+void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress)
+{
+    ClearCaches();
+    for (TssFormula* f : formulas)
+        SetCalcState(f, 2);
+    for (TssFormula* f : formulas) {
+        if (withProgress)
+            m_host->OnProgressStep(*this);
+        // A formula read earlier as a precedent of another is already done.
+        if (CalcState(f) != 2)
+            continue;
+        TssSheet* sheet = nullptr;
+        TssPoint p;
+        FormulaCellOf(f, sheet, p);
+        sheet->GetCalculatedValue(p.GetCol(), p.GetRow());
+    }
+    RefreshCharts();
+}
+
+void TssWorkbook::SweepSharedTables() { m_styleCache->SweepUnusedStyles(); }
+
+void TssWorkbook::RefreshCharts()
+{
+    for (const auto& sheet : m_sheets)
+        for (const ISheetChartPtr& chart : sheet->Charts())
+            chart->Invalidate();
+}
+
+// The sheet's answers to the model hooks -------------------------------------
+
+void InstallSheetModelHooks()
+{
+    TssModelHooks& hooks = EditModelHooks();
+    hooks.SheetName = [](const TssSheet* sheet) { return sheet->Name(); };
+    hooks.LastDataCol = [](const TssSheet* sheet) { return const_cast<TssSheet*>(sheet)->GetLastDataCol(); };
+    hooks.LastDataRow = [](const TssSheet* sheet) { return const_cast<TssSheet*>(sheet)->GetLastDataRow(); };
+    hooks.CalculatedValue = [](TssSheet* sheet, int col, int row) { return sheet->GetCalculatedValue(col, row); };
+}

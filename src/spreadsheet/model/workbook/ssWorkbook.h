@@ -1,0 +1,191 @@
+#pragma once
+// The root of the spreadsheet model: the sheets in tab order with their name
+// index, the shared tables of the model, locking and recalculation after
+// inputs, and the host through which a questionnaire (or a test) answers the
+// workbook's hooks and hears its events. A workbook is built headless, or
+// shown (with a view factory): a shown workbook keeps tabs and a view and
+// always has a sheet.
+
+#include "common/base/FormatSettings.h"
+#include "common/containers/StringDictionary.h"
+#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/charts/XLColorUtils.h"
+#include "spreadsheet/charts/ssXLColor.h"
+#include "spreadsheet/model/ReferenceHashSet.h"
+#include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/model/workbook/IDependencyManager.h"
+#include "spreadsheet/model/workbook/ssListener.h"
+#include "spreadsheet/model/workbook/ssSheetTabs.h"
+#include "spreadsheet/model/workbook/ssSheetView.h"
+#include "spreadsheet/model/workbook/ssWorkbookHost.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class TssSheet;
+class TssFormula;
+class TssStyleCache;
+
+// How TssWorkbook::RemoveSheet disposes of the sheet.
+enum class TssRemoveSheetMode : uint8_t { Detach = 0, Delete = 1, Keep = 2 };
+// Recalculation of TssWorkbook::Unlock and TssWorkbook::Recalculate.
+enum class TssRecalcMode : uint8_t { None = 0, Full = 1, Pending = 2 };
+
+class TssWorkbook : public IssThemeColorSource {
+public:
+    // A null host gives the answers of a workbook without one; a view factory
+    // makes the workbook shown: tabs, listener, view and a first sheet.
+    // `localeId` 0 is the user's default locale.
+    TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host = nullptr, IssSheetViewFactory* shown = nullptr,
+                uint16_t localeId = 0);
+    ~TssWorkbook() override;
+    TssWorkbook(const TssWorkbook&) = delete;
+    TssWorkbook& operator=(const TssWorkbook&) = delete;
+
+    virtual QString ClassName() const { return QStringLiteral("TssWorkbook"); }
+    IssWorkbookHost& Host() const { return *m_host; }
+    void Clear();
+
+    // Sheets.
+    int GetSheetCount() const { return int(m_sheets.size()); }
+    TssSheet* GetSheet(int index) const;
+    int IndexOfSheet(const TssSheet* sheet) const;
+    int GetVisibleSheetCount() const;
+    TssSheet* FindSheet(const QString& name, TssSheet* defaultSheet = nullptr) const;
+    // Appends when `index` is negative or beyond the count.
+    TssSheet* AddSheet(const QString& name, int index = -1);
+    void SetSheetName(TssSheet* sheet, const QString& name);
+    // Detach: the caller owns the sheet; Delete: freed; Keep: freed with the workbook.
+    void RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode);
+    const std::vector<std::unique_ptr<TssSheet>>& DetachedSheets() const { return m_detached; }
+    // Nothing when the names are the same name; `sheets` null means all sheets.
+    void RenameSheetReferences(const QString& oldName, const QString& newName,
+                               const std::vector<TssSheet*>* sheets = nullptr);
+    // A copy of `source` (of this or another workbook) named `name`, at `index`.
+    TssSheet* CopySheet(TssSheet& source, const QString& name, int index = -1);
+    TssSheet* GetActiveSheet() const;
+    bool ActivateSheet(TssSheet* sheet);
+    bool ActivateTab(int index);
+    void ActivateAdjacentSheet(int direction);
+    bool SetSheetVisibility(TssSheet* sheet, uint8_t visibility);
+    void ShowActiveSheet();
+    void SelectCell(TssSheet* sheet, int col, int row, bool extend);
+    void HideComments();
+    void UpdateTabColor(TssSheet* sheet);
+    // Tab bar events: changing (false refuses), change, right-button release.
+    bool TabChanging();
+    void TabChanged();
+    void TabMouseUp(int tabIndex, const TPoint& mouse);
+
+    // Locking, loading and exporting.
+    int Lock();
+    int Unlock(TssRecalcMode mode = TssRecalcMode::Pending, bool rebuild = false);
+    bool IsLocked() const { return m_lockCount > 0; }
+    int LockCount() const { return m_lockCount; }
+    void BeginLoading();
+    void EndLoading();
+    bool IsLoading() const { return m_state & StateLoading; }
+    void BeginExport();
+    void EndExport() { m_state &= uint8_t(~StateExporting); }
+    bool IsExporting() const { return m_state & StateExporting; }
+    bool IsRecalculatingAll() const { return m_state & StateRecalculatingAll; }
+    bool EventsEnabled() const;
+    bool IsShown() const { return m_tabs != nullptr; }
+    bool IsEditing() const { return m_view && m_view->IsEditing(); }
+
+    // Text, language and shared tables.
+    TssFnctLanguage GetFormulaLanguage() const { return m_formulaLanguage; }
+    void SetFormulaLanguage(TssFnctLanguage language);
+    QString GetBooleanText(bool value) const { return GetBooleanName(value, m_formulaLanguage); }
+    const TFormatSettings& FormatSettings() const { return m_formatSettings; }
+    TNumberFormatter& NumberFormatter() { return *m_numberFormatter; }
+    TssStyleCache& StyleCache() { return *m_styleCache; }
+    TssDefinedNameDictionary& DefinedNames() { return m_definedNames; }
+    // A sheet-qualified text in that sheet's names; otherwise `sheet`'s names, then the workbook's.
+    TssDefinedName* FindDefinedName(const QString& text, TssSheet* sheet) const;
+    // Only its low 7 bits count; null outside 0..15.
+    TssXLColor* GetThemeColor(int index) override;
+    const TssLegacyPalette& Palette() const { return m_palette; }
+    TssLegacyPalette& Palette() { return m_palette; }
+    uint32_t GetHeaderColor() const { return m_headerColor; }
+    void SetHeaderColor(uint32_t color);
+    int HeaderFontSize() const { return m_headerFontSize; }
+    void Log(int level, const QString& text) { m_host->WriteLog(level, text); }
+    template <typename... Args>
+    void Log(int level, const QString& format, const Args&... args)
+    {
+        m_host->WriteLog(level, Format(format, args...));
+    }
+
+    // Settings read by the view and the painter.
+    bool HighlightActiveCell = false;
+    uint8_t SelectionScrollMode = 2;
+    int MouseTolerance = 4;
+    bool ShowValidationMarks = false;
+    bool ConditioningsActive = false;
+    uint32_t CommentMarkColor = 0x0000FF;
+    uint32_t CellMarkColor = 0x008000;
+    uint32_t ValidationMarkColor = 0xFF0000;
+    bool ApplyFormatKind = true;
+
+    // Recalculation.
+    IDependencyManager& DependencyManager() { return *m_dependencyManager; }
+    void SetDependencyManager(IDependencyManagerPtr manager);
+    void AddPendingCell(TssSheet* sheet, const TssPoint& p);
+    const TReferenceHashSet& PendingRefs() const { return m_pending; }
+    void Recalculate(TssRecalcMode mode, bool rebuild = false);
+    void RecalculatePending(bool rebuild);
+    // The transitive dependents of `cells`, added to `formulas` (kept in first-found order).
+    void CollectDependents(const std::vector<TReference>& cells, std::vector<TssFormula*>& formulas);
+    void RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>& changedCells);
+    void ClearCaches() {}
+    // Frees the style records no cell uses any more (after an export).
+    void SweepSharedTables();
+    void RefreshCharts();
+
+    TssListener* Listener() const { return m_listener.get(); }
+    TssSheetTabs* Tabs() const { return m_tabs.get(); }
+    IssSheetView* View() const { return m_view.get(); }
+
+private:
+    enum : uint8_t { StateLoading = 1, StateRecalculatingAll = 2, StateExporting = 4 };
+    class TFormatterHost;
+
+    void RebuildTabIndex();
+    int TabIndexOf(const TssSheet* sheet) const;
+    void FreeSheets();
+    void DropPendingOn(const TssSheet* sheet);
+    void RecalculateAll();
+    void EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress);
+    void InitThemeColors();
+
+    IssWorkbookHost* m_host;
+    TFormatSettings m_formatSettings;
+    std::vector<std::unique_ptr<TssSheet>> m_sheets;
+    std::vector<std::unique_ptr<TssSheet>> m_detached;
+    IDependencyManagerPtr m_dependencyManager;
+    std::unique_ptr<TssStyleCache> m_styleCache;
+    std::unique_ptr<TFormatterHost> m_formatterHost;
+    std::unique_ptr<TNumberFormatter> m_numberFormatter;
+    int m_lockCount = 0;
+    uint8_t m_state = 0;
+    TReferenceHashSet m_pending;
+    TStringDictionary<TssSheet*> m_sheetsByName;
+    TssFnctLanguage m_formulaLanguage;
+    TssDefinedNameDictionary m_definedNames;
+    TssLegacyPalette m_palette{};
+    std::array<TssXLColor, 16> m_themeColors;
+    uint32_t m_headerColor = 0xF1EAE3;
+    int m_headerFontSize = 8;
+    std::unique_ptr<TssListener> m_listener;
+    std::unique_ptr<TssSheetTabs> m_tabs;
+    std::unique_ptr<TStringDictionary<int>> m_tabIndexByName;
+    std::unique_ptr<IssSheetView> m_view;
+};
+
+// Installs the sheet's answers (name, extent, calculated value) in the model hooks.
+void InstallSheetModelHooks();

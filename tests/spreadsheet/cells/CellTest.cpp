@@ -1,0 +1,182 @@
+#include "CellTestFixture.h"
+
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/model/cells/ssCellList.h"
+#include "spreadsheet/model/cells/ssStyledCell.h"
+#include "spreadsheet/model/cells/ssTypedText.h"
+#include "spreadsheet/model/ssValue.h"
+
+namespace {
+
+using CellTest = CellFixture;
+
+TEST_F(CellTest, HandlesReadAndWriteTheStores)
+{
+    TssCell b2(sheet, 2, 3);
+    EXPECT_EQ(b2.GetValue(), nullptr);
+    b2.SetValue(TssValue::CreateNumber(4));
+    b2.SetValue(TssValue::CreateString(QStringLiteral("x"))); // the number is freed
+    TssCell same(sheet, 2, 3);
+    ASSERT_NE(same.GetValue(), nullptr);
+    EXPECT_TRUE(same.IsText());
+    EXPECT_FALSE(same.IsEmpty());
+    same.SetValue(nullptr);
+    EXPECT_EQ(b2.GetValue(), nullptr);
+    EXPECT_TRUE(b2.IsEmpty());
+    b2.SetValue(TssValue::CreateString(QString()));
+    EXPECT_TRUE(b2.IsEmpty());
+
+    EXPECT_EQ(b2.GetRefText(), QStringLiteral("B3"));
+    EXPECT_EQ(b2.GetSheetRefText(), QStringLiteral("Sheet1!B3"));
+    EXPECT_EQ(TssCell(b2).GetPoint(), b2.GetPoint());
+    EXPECT_EQ(b2.GetStyleRec(), cache->GetDefaultRec());
+}
+
+TEST_F(CellTest, CellListJoinsSheetQualifiedTexts)
+{
+    TssSheet* other = workbook.AddSheet(QStringLiteral("My Sheet"));
+    TssCellList list;
+    EXPECT_EQ(list.ToString(), QString());
+    list.Add(new TssCell(sheet, 1, 1));
+    list.Add(new TssCell(other, 2, 2));
+    EXPECT_EQ(list.ToString(), QStringLiteral("Sheet1!A1 -> 'My Sheet'!B2"));
+    EXPECT_EQ(list.GetItem(1)->GetCol(), 2);
+    EXPECT_THROW(list.GetItem(2), EArgumentOutOfRangeException);
+
+    TssCell kept(sheet, 3, 3);
+    {
+        TssCellList borrowed(false);
+        borrowed.Add(&kept);
+    }
+    EXPECT_EQ(kept.GetCol(), 3);
+}
+
+TEST_F(CellTest, SetStyleRecAddsAReferenceEachTime)
+{
+    TssCellStyleRec look = *cache->GetDefaultRec();
+    look.Indent = 2;
+    const PssCellStyleRec rec = cache->InternStyle(look, nullptr);
+    ASSERT_EQ(rec->RefCount, 1);
+    TssCell a1(sheet, 1, 1);
+    a1.SetStyleRec(rec);
+    a1.SetStyleRec(rec);
+    EXPECT_EQ(rec->RefCount, 3);
+    EXPECT_EQ(a1.GetStyleRec(), rec);
+}
+
+TEST_F(CellTest, HorizontalAlignmentGoesByTheValueWhenGeneral)
+{
+    struct Case {
+        TssValue* value;
+        int expected;
+    };
+    const Case cases[] = {{TssValue::CreateNumber(1), 2},
+                          {TssValue::CreateBoolean(true), 1},
+                          {TssValue::CreateError(errNA), 1},
+                          {TssValue::CreateString(QStringLiteral("a")), 0},
+                          {nullptr, 0}};
+    int row = 1;
+    for (const Case& c : cases) {
+        TssCell cell(sheet, 1, row++);
+        cell.SetValue(c.value);
+        EXPECT_EQ(cell.GetHorzAlignment(), c.expected) << row;
+    }
+    TssStyledCell centred(sheet, 1, 1);
+    centred.GetStyle()->SetHorzAlign(haCenter);
+    EXPECT_EQ(centred.GetHorzAlignment(), 1);
+}
+
+TEST_F(CellTest, MergeAnchorOrSingle)
+{
+    Merge(2, 2, 3, 3);
+    EXPECT_TRUE(TssCell(sheet, 2, 2).IsMergeAnchorOrSingle());
+    EXPECT_FALSE(TssCell(sheet, 3, 3).IsMergeAnchorOrSingle());
+    EXPECT_TRUE(TssCell(sheet, 4, 4).IsMergeAnchorOrSingle());
+    int col = 0, row = 0;
+    TssCell(sheet, 3, 3).GetMergeAnchor(col, row);
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 2);
+    // A cell whose merged bit is clear is never looked up in the merged areas.
+    Merge(5, 5, 6, 6, false);
+    EXPECT_TRUE(TssCell(sheet, 6, 6).IsMergeAnchorOrSingle());
+}
+
+TEST_F(CellTest, StyledCellEditsItsOwnCell)
+{
+    {
+        TssStyledCell c3(sheet, 3, 3);
+        c3.GetStyle()->GetBrush()->SetBrush(fsSolid, 0x00FFFF, ssAutoColor);
+        EXPECT_EQ(c3.GetStyle(), c3.GetStyle());
+    }
+    const TssCellStyleRec* rec = TssCell(sheet, 3, 3).GetStyleRec();
+    EXPECT_NE(rec, cache->GetDefaultRec());
+    EXPECT_EQ(rec->BackgroundColor, 0x00FFFFu);
+    EXPECT_EQ(rec->RefCount, 1);
+}
+
+TEST_F(CellTest, EmptyTextIsAValueOfNothing)
+{
+    TssValue* value = reinterpret_cast<TssValue*>(1);
+    EXPECT_TRUE(TssCell(sheet, 1, 1).TryParseValue(QString(), value));
+    EXPECT_EQ(value, nullptr);
+}
+
+TEST_F(CellTest, FormulaTextIsRecognisedBeforeAnyParsing)
+{
+    TssCell a1(sheet, 1, 1);
+    TssValue* value = nullptr;
+    EXPECT_FALSE(a1.TryParseValue(QStringLiteral("=1+1"), value));
+    EXPECT_EQ(value, nullptr);
+}
+
+TEST_F(CellTest, TypedTextRaisesUntilItsConvertersExist)
+{
+    TssCell a1(sheet, 1, 1);
+    a1.SetValue(TssValue::CreateNumber(7));
+    TssValue* value = nullptr;
+    // A formula goes to the compiler, everything else to the value parser.
+    EXPECT_THROW(a1.ParseInput(QStringLiteral("=1+1"), value), ETypedTextUnavailable);
+    try {
+        a1.SetText(QStringLiteral("abc"));
+        FAIL();
+    } catch (const ETypedTextUnavailable& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("value manager")));
+    }
+    // Nothing wrong was stored.
+    EXPECT_EQ(a1.GetValue()->AsNumber(), 7);
+    // "=" alone, and "=A1" in a text-formatted cell, are values.
+    EXPECT_THROW(a1.TryParseValue(QStringLiteral("="), value), ETypedTextUnavailable);
+    a1.SetNumberFormat(workbook.NumberFormatter().RegisterFormat(QStringLiteral("@")));
+    ASSERT_TRUE(a1.HasTextFormat());
+    EXPECT_THROW(a1.TryParseValue(QStringLiteral("=A1"), value), ETypedTextUnavailable);
+}
+
+TEST_F(CellTest, TheSheetInputPathReachesTheStandIn)
+{
+    TssValue* value = nullptr;
+    TssFormula* formula = nullptr;
+    ModelHooks().ParseCellInput(sheet, 1, 1, QString(), value, formula);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(formula, nullptr);
+    EXPECT_THROW(ModelHooks().ParseCellInput(sheet, 1, 1, QStringLiteral("12"), value, formula),
+                 ETypedTextUnavailable);
+}
+
+TEST_F(CellTest, DisplayTextTakesTheColourOfTheFormatSection)
+{
+    TssCell a1(sheet, 1, 1);
+    a1.SetValue(TssValue::CreateNumber(-5));
+    a1.SetNumberFormat(workbook.NumberFormatter().RegisterFormat(QStringLiteral("0;[Red]-0")));
+    uint32_t color = 0;
+    QString text;
+    a1.GetDisplayTextAndColor(color, text);
+    EXPECT_EQ(text, QStringLiteral("-5"));
+    EXPECT_EQ(color, 0x0000FFu);
+    a1.SetValue(TssValue::CreateNumber(5));
+    a1.GetDisplayTextAndColor(color, text);
+    EXPECT_EQ(text, QStringLiteral("5"));
+    EXPECT_EQ(color, ssAutoColor);
+    EXPECT_EQ(a1.GetEffectiveStyleRec(), a1.GetStyleRec());
+}
+
+} // namespace
