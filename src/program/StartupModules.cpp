@@ -17,6 +17,7 @@
 #include "common/vocab/LogLevelColors.h"
 #include "common/vocab/OperatorCharTable.h"
 #include "common/vocab/QstFormulaLanguage.h"
+#include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
@@ -60,7 +61,15 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      [] { SetCertificateViewService(std::make_shared<TCertificateDialogService>()); },
                      [] { SetCertificateViewService(nullptr); }});
     t.Add(Row(7, "server objects"));
-    t.Add(TModuleRow{8, QStringLiteral("session and commands"), CreateHttpSupport, FreeHttpSupport});
+    t.Add(TModuleRow{8, QStringLiteral("session and commands"),
+                     [] {
+                         CreateHttpSupport();
+                         SetHttpAuthPrompt(std::make_shared<TAuthFormPrompt>());
+                     },
+                     [] {
+                         SetHttpAuthPrompt(nullptr);
+                         FreeHttpSupport();
+                     }});
     t.Add(TModuleRow{9, QStringLiteral("XML library binding and pull reader"), InitXmlLibrary, {}});
     t.Add(Row(10, "spreadsheet utilities"));
     t.Add(Row(11, "mathematical worksheet functions"));
