@@ -54,13 +54,12 @@ bool IsValidUtf8(const unsigned char* s, qsizetype len)
 QString Utf8Text(const unsigned char* utf8)
 {
     if (utf8 == nullptr) return QString();
-    // One pass finds the length and whether the text is plain ASCII, by far
-    // the common case, which needs no decoding.
-    const unsigned char* p = utf8;
-    unsigned char bits = 0;
-    while (*p != 0) bits |= *p++;
-    const qsizetype len = p - utf8;
+    // Plain ASCII, by far the common case, needs no decoding.
     const char* s = reinterpret_cast<const char*>(utf8);
+    const qsizetype len = static_cast<qsizetype>(std::strlen(s));
+    // A loop over a known length, which the compiler vectorises.
+    unsigned char bits = 0;
+    for (qsizetype i = 0; i < len; ++i) bits |= utf8[i];
     if (bits < 0x80) return QString::fromLatin1(s, len);
     if (!IsValidUtf8(utf8, len)) return QString();
     return QString::fromUtf8(s, len);
