@@ -41,14 +41,30 @@ void FloatToDecimalDigits(double value, int precision, QString& digits, int& exp
         exponent = 0;
         return;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
+    // Twenty guard digits show whether the value lies below, on or above the
+    // half; the half itself rounds away from zero (the C library would round
+    // an exact tie to even).
+    constexpr int kGuard = 20;
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.*e", precision + kGuard - 1, value);
     // buf: d.ddddde[+-]xx
-    QString d;
+    QString all;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') d += QLatin1Char(*p);
+        if (*p >= '0' && *p <= '9') all += QLatin1Char(*p);
     int e10 = (*p == 'e') ? std::atoi(p + 1) : 0;
+    QString d = all.left(precision);
+    if (all.at(precision) >= u'5') {
+        int i = d.size() - 1;
+        while (i >= 0 && d[i] == u'9') d[i--] = u'0';
+        if (i >= 0) {
+            d[i] = QChar(d[i].unicode() + 1);
+        } else {
+            d.prepend(u'1');
+            d.chop(1);
+            ++e10;
+        }
+    }
     while (d.size() > 1 && d.endsWith(u'0')) d.chop(1);
     digits = d;
     exponent = e10 + 1;

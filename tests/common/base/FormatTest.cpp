@@ -99,6 +99,29 @@ TEST(FloatText, GeneralFormat)
     EXPECT_EQ(FloatToStrGeneral(3.5, u','), "3,5");
 }
 
+TEST(FloatText, DecimalDigitsRoundTiesAwayFromZero)
+{
+    struct Case {
+        double v;
+        int precision;
+        const char* digits;
+        int exponent;
+    } cases[] = {
+        {12345, 4, "1235", 5}, {125, 2, "13", 3}, {2.5, 1, "3", 1}, {0.125, 2, "13", 0},
+        {2.675, 3, "267", 1}, // 2.67499999... in binary
+        {9.995, 3, "999", 1}, // 9.99499999... in binary
+        {99.5, 2, "1", 3},    {1.0 / 3.0, 15, "333333333333333", 0},
+    };
+    for (const auto& c : cases) {
+        QString digits;
+        int exponent = 0;
+        FloatToDecimalDigits(c.v, c.precision, digits, exponent);
+        EXPECT_EQ(digits, QString(c.digits)) << c.v;
+        EXPECT_EQ(exponent, c.exponent) << c.v;
+    }
+    EXPECT_EQ(FloatToStrExponent(12345, 4), "1.235E+004");
+}
+
 TEST(FloatText, FixedRoundsDecimalDigits)
 {
     EXPECT_EQ(FloatToStrFixed(0.125, 2), "0.13");

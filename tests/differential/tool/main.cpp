@@ -1,0 +1,48 @@
+// hx_casecalc <case file>: prints one line per case of the file with what our
+// engine gives for it ("<line>\t<kind>\t<value>"). Evaluators are tried in
+// order; the first that supports a case answers it.
+
+#include "CaseEvaluator.h"
+#include "TextCaseEvaluator.h"
+
+#include "common/base/FormatSettings.h"
+#include "common/text/LocaleFormats.h"
+
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: hx_casecalc <case file>\n";
+        return 2;
+    }
+    // Month and day names come from the process-wide settings: fix them so
+    // the results do not depend on the machine's locale.
+    TFormatSettings us;
+    GetUSFormatSettings(us);
+    SetGlobalFormatSettings(us);
+    try {
+        const TCaseFile file = TCaseFile::Load(QString::fromLocal8Bit(argv[1]));
+        std::vector<std::unique_ptr<ICaseEvaluator>> evaluators;
+        evaluators.push_back(std::make_unique<TTextCaseEvaluator>());
+        QTextStream out(stdout);
+        out.setEncoding(QStringConverter::Utf8);
+        for (const TCase& c : file.Cases()) {
+            TCaseResult result = TCaseResult::Unsupported(QStringLiteral("not supported yet"));
+            for (const auto& e : evaluators) {
+                result = e->Evaluate(c, file);
+                if (result.Type != TCaseResult::Kind::Unsupported) break;
+            }
+            out << CaseResultLine(c, result) << '\n';
+        }
+        out.flush();
+    } catch (const ECaseFileError& e) {
+        std::cerr << "hx_casecalc: " << argv[1] << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
