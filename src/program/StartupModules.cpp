@@ -20,7 +20,13 @@
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
+#include "spreadsheet/calc/library/ssFunctionsFinancial.h"
+#include "spreadsheet/calc/library/ssFunctionsInformation.h"
+#include "spreadsheet/calc/library/ssFunctionsLogic.h"
+#include "spreadsheet/calc/library/ssFunctionsMath.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
 #include "common/settings/OmbModuleHXClient.h"
 
@@ -84,7 +90,15 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(Row(19, "sheet view"));
     t.Add(Row(20, "sheet view layout"));
     t.Add(Row(21, "sheet painter"));
-    t.Add(TModuleRow{22, QStringLiteral("function repository"), BuildFunctionAliasNames, [] {
+    t.Add(TModuleRow{22, QStringLiteral("function repository"),
+                     [] {
+                         BuildFunctionAliasNames();
+                         SetFunctionFamilyRoutine(sffMath, RegisterMathFunctions);
+                         SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
+                         SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
+                         SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
+                     },
+                     [] {
                          FreeFunctionRepository();
                          ReleaseFunctionNameTable();
                      }});
@@ -92,7 +106,12 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(Row(24, "cell comments"));
     t.Add(Row(25, "sheet-tab painter"));
     t.Add(Row(26, "charting"));
-    t.Add(Row(27, "sheets"));
+    t.Add(TModuleRow{27, QStringLiteral("sheets"),
+                     [] {
+                         InstallCellModelHooks();
+                         InstallFormulaModelHooks();
+                     },
+                     {}});
     t.Add(TModuleRow{28, QStringLiteral("chart utilities"), TChartPatternVocabulary::Initialize,
                      TChartPatternVocabulary::Finalize});
     t.Add(Row(29, "main-list base"));

@@ -1,3 +1,5 @@
+#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
 #include "CellTestFixture.h"
 
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
@@ -135,7 +137,13 @@ TEST_F(CellTest, TypedTextRaisesUntilItsConvertersExist)
     a1.SetValue(TssValue::CreateNumber(7));
     TssValue* value = nullptr;
     // A formula goes to the compiler, everything else to the value parser.
-    EXPECT_THROW(a1.ParseInput(QStringLiteral("=1+1"), value), ETypedTextUnavailable);
+    TOperatorCharTable::Initialize();
+    std::unique_ptr<TssFormula> formula(a1.ParseInput(QStringLiteral("=1+1"), value));
+    TOperatorCharTable::Finalize();
+    ASSERT_NE(formula, nullptr);
+    EXPECT_TRUE(formula->IsCompiled());
+    EXPECT_EQ(value, nullptr);
+    formula.reset();
     try {
         a1.SetText(QStringLiteral("abc"));
         FAIL();

@@ -1,5 +1,8 @@
 #include "spreadsheet/model/cells/ssTypedText.h"
 
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/cells/ssCell.h"
+
 namespace {
 
 [[noreturn]] void Unavailable(const char* what)
@@ -13,7 +16,15 @@ namespace {
 
 TssValue* ParseTypedValue(const QString&, const TFormatSettings&, bool, TssFnctLanguage) { Unavailable("value"); }
 
-TssFormula* CompileTypedFormula(const TssCell&, const QString&, const TFormatSettings&, TssFnctLanguage)
+TssFormula* CompileTypedFormula(const TssCell& cell, const QString& text, const TFormatSettings& settings,
+                                TssFnctLanguage language)
 {
-    Unavailable("formula");
+    TssFormula* formula = TssFormula::Create(cell.GetWorkbook(), &cell);
+    try {
+        formula->Parse(text, settings, language);
+    } catch (...) {
+        delete formula;
+        throw;
+    }
+    return formula;
 }

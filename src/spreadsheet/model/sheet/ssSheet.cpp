@@ -10,10 +10,10 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include "spreadsheet/charts/ChartUnits.h"
+
 #include <algorithm>
 
-// The screen's logical pixels per inch (96 without a screen), from the style layer.
-int ScreenPixelsPerInch();
 
 namespace {
 

@@ -9,17 +9,6 @@
 
 bool ScreenAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-int ScreenPixelsPerInch()
-{
-    if (!ScreenAvailable())
-        return 96;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 96;
-    const int dpi = int(std::lround(screen->logicalDotsPerInch()));
-    return dpi > 0 ? dpi : 96;
-}
-
 QFont CreateFontHandle(const TssFontRec& entry, int pixelHeight, bool smallSizeHandling)
 {
     QFont font;

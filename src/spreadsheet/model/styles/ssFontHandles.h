@@ -2,10 +2,9 @@
 // Platform fonts of font entries, and the pixel metrics painting reads from
 // an entry so that it never measures a font of its own at 100 % zoom.
 
+#include "spreadsheet/charts/ChartUnits.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 
-// The screen's logical pixels per inch; 96 without a screen.
-int ScreenPixelsPerInch();
 // Whether a screen can measure text (a GUI application is running).
 bool ScreenAvailable();
 

@@ -155,6 +155,9 @@ TssWorkbook::~TssWorkbook()
     // Locked, so that nothing is recalculated while the sheets go.
     ++m_lockCount;
     m_view.reset();
+    // The index goes first: freeing a formula takes it out of the index, which
+    // reads its sheet's names, and those go with the sheets.
+    m_dependencyManager->Clear();
     FreeSheets();
 }
 
@@ -175,8 +178,8 @@ void TssWorkbook::Clear()
         if (m_view)
             m_view->ShowSheet(nullptr);
         m_pending.Clear();
-        FreeSheets();
         m_dependencyManager->Clear();
+        FreeSheets();
         m_styleCache->Reset();
         m_sheetsByName.Clear();
         if (m_tabIndexByName)

@@ -1,0 +1,131 @@
+// Recalculation with operators only: a chain compiled and computed from
+// scratch, and one input changed in a sheet of a million cells.
+
+#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void ParseInput(TssSheet* sheet, int col, int row, const QString& text, TssValue*& value, TssFormula*& formula)
+{
+    TssWorkbook* wb = sheet->Workbook();
+    value = nullptr;
+    formula = nullptr;
+    if (text.size() >= 2 && text.startsWith(u'=')) {
+        auto parsed = std::make_unique<TssFormula>(wb, sheet, ssPoint(col, row));
+        parsed->Parse(text, wb->FormatSettings(), wb->GetFormulaLanguage());
+        formula = parsed.release();
+        return;
+    }
+    value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
+}
+
+void Install()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    TOperatorCharTable::Initialize();
+    InstallFormulaModelHooks();
+    InstallEvaluatorModelHooks();
+    EditModelHooks().ParseCellInput = ParseInput;
+}
+
+struct TBook {
+    TBook()
+    {
+        wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&wb));
+        sheet = wb.AddSheet(QStringLiteral("S"));
+    }
+    ~TBook() { wb.SetDependencyManager(nullptr); }
+    void Put(int col, int row, const QString& text)
+    {
+        auto f = std::make_unique<TssFormula>(&wb, sheet, ssPoint(col, row));
+        f->Parse(text, wb.FormatSettings(), flEN);
+        sheet->Cells().Formulas().SetFormula(col, row, f.release());
+    }
+    TssWorkbook wb{flEN};
+    TssSheet* sheet = nullptr;
+};
+
+// 100,000 formulas, each adding 1 to the cell above: compile and full recalculation.
+void BM_CompileAndRecalcChain100k(benchmark::State& state)
+{
+    Install();
+    const int n = 100000;
+    for (auto _ : state) {
+        auto owned = std::make_unique<TBook>();
+        TBook& book = *owned;
+        book.sheet->Cells().Values().SetValue(1, 1, TssValue::CreateNumber(1));
+        for (int row = 2; row <= n; ++row)
+            book.Put(1, row, QStringLiteral("=A%1+1").arg(row - 1));
+        book.wb.Recalculate(TssRecalcMode::Full);
+        benchmark::DoNotOptimize(book.sheet->GetCalculatedValue(1, n)->AsNumber());
+        state.PauseTiming();
+        owned.reset();   // freeing the book is not part of the measure
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CompileAndRecalcChain100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100,000 rows of 10 columns: one input and nine formulas reading their left neighbour
+// and the input; one input changed, then its row recalculated.
+void BM_RecalcOneInputIn1MCells(benchmark::State& state)
+{
+    Install();
+    const int rows = 100000;
+    TBook book;
+    for (int row = 1; row <= rows; ++row) {
+        book.sheet->Cells().Values().SetValue(1, row, TssValue::CreateNumber(row));
+        for (int col = 2; col <= 10; ++col)
+            book.Put(col, row, QStringLiteral("=%1%2*2+$A%2").arg(QChar(u'A' + col - 2)).arg(row));
+    }
+    book.wb.Recalculate(TssRecalcMode::Full);
+    int value = 0;
+    for (auto _ : state) {
+        bool circular = false;
+        book.sheet->SetInput(1, rows / 2, QString::number(++value), circular);
+        benchmark::DoNotOptimize(book.sheet->GetValue(10, rows / 2));
+    }
+}
+BENCHMARK(BM_RecalcOneInputIn1MCells)->Unit(benchmark::kMicrosecond);
+
+// A million formulas chained upward (each reads the cell below): the full
+// recalculation meets every formula before its precedent, then one input at
+// the bottom changes the whole chain. Neither may nest evaluations.
+void BM_MillionChainUpward(benchmark::State& state)
+{
+    Install();
+    const int n = 1000000;
+    for (auto _ : state) {
+        auto owned = std::make_unique<TBook>();
+        TBook& book = *owned;
+        for (int row = 1; row < n; ++row)
+            book.Put(1, row, QStringLiteral("=A%1+1").arg(row + 1));
+        book.sheet->Cells().Values().SetValue(1, n, TssValue::CreateNumber(1));
+        book.wb.Recalculate(TssRecalcMode::Full);
+        bool circular = false;
+        book.sheet->SetInput(1, n, QStringLiteral("2"), circular);
+        if (book.sheet->GetCalculatedValue(1, 1)->AsNumber() != n + 1)
+            state.SkipWithError("wrong result");
+        state.PauseTiming();
+        owned.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MillionChainUpward)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

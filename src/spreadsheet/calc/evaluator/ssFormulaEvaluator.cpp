@@ -1,0 +1,633 @@
+#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/functions/ssFunction.h"
+#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+const char* const kModule = "spreadsheet/calc/evaluator/ssFormulaEvaluator.cpp";
+
+using ValuePtr = std::unique_ptr<TssValue>;
+
+struct TStackEntry {
+    ValuePtr value;          // none for a function marker
+    uint16_t functionId = 0;
+    bool marker = false;
+};
+
+// Nesting of evaluations through cell reads, and the formulas whose
+// precedents are being computed (a read of one of them deep down is a cycle).
+int g_nesting = 0;
+std::unordered_set<TssFormula*> g_waiting;
+
+// Evaluations of cell formulas under way (the outermost one prepares the others).
+int g_atOrigin = 0;
+
+struct TAtOriginGuard {
+    TAtOriginGuard() { ++g_atOrigin; }
+    ~TAtOriginGuard() { --g_atOrigin; }
+};
+
+struct TNestingGuard {
+    TNestingGuard() { ++g_nesting; }
+    ~TNestingGuard() { --g_nesting; }
+};
+
+TssValue* NewError(uint8_t code) { return TssValue::CreateError(code); }
+
+class TEvaluation {
+public:
+    TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset);
+    TssValue* Run();
+
+private:
+    bool ControlIf(int& p);
+    // False when the evaluation ends early (result set).
+    bool Execute(int p);
+    void Push(TssValue* value) { m_stack.push_back(TStackEntry{ValuePtr(value), 0, false}); }
+    ValuePtr Pop();
+    TssValue& Top() { return *m_stack.back().value; }
+    const TssValue* Reduce(const TssValue* value) const
+    {
+        return TssValue::GetValueAt(value, m_extra.Col, m_extra.Row, false);
+    }
+    void PushReference(int poolIndex, bool range);
+    void PushName(int poolIndex);
+    bool Call(int count);
+    void Binary(TssOpcode op);
+    void Concat();
+    void Comparison(TssOpcode op);
+    void RangeOperator();
+    TssValue* Finish();
+
+    TssFormula& m_formula;
+    TssWorkbook* m_workbook;
+    TssValueManager& m_values;
+    bool m_keepReference;
+    int m_rowOffset;
+    int m_colOffset;
+    TssFunctionExtra m_extra;
+    std::vector<TStackEntry> m_stack;
+    std::vector<const TssJumpList*> m_ifLists;
+    TssValueList m_args;
+    ValuePtr m_result;
+    bool m_ended = false;
+};
+
+TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
+                         int colOffset)
+    : m_formula(formula), m_workbook(formula.Workbook()), m_values(WorkbookValueManager(formula.Workbook())),
+      m_keepReference(keepReference), m_rowOffset(rowOffset), m_colOffset(colOffset)
+{
+    if (formula.HasOrigin()) {
+        m_extra.Sheet = formula.OriginSheet();
+        m_extra.Col = formula.OriginPoint().GetCol();
+        m_extra.Row = formula.OriginPoint().GetRow();
+    } else {
+        m_extra.Sheet = cell->GetSheet();
+        m_extra.Col = cell->GetCol();
+        m_extra.Row = cell->GetRow();
+    }
+}
+
+ValuePtr TEvaluation::Pop()
+{
+    HX_ASSERT(!m_stack.empty(), kModule, __LINE__);
+    ValuePtr value = std::move(m_stack.back().value);
+    m_stack.pop_back();
+    return value ? std::move(value) : ValuePtr(NewError(errSyntax));
+}
+
+TssValue* TEvaluation::Run()
+{
+    const int count = m_formula.CodeCount();
+    int p = 0;
+    while (p < count && !m_ended) {
+        if (!m_ifLists.empty() && ControlIf(p))
+            continue;
+        if (!Execute(p))
+            break;
+        ++p;
+    }
+    if (m_ended)
+        return m_result.release();
+    HX_ASSERT(m_ifLists.empty(), kModule, __LINE__);
+    return Finish();
+}
+
+// The IF call evaluates only the argument its condition chooses; the
+// argument skipped is stood in for by #NOTSUPPORTED!. True when it jumped.
+bool TEvaluation::ControlIf(int& p)
+{
+    const TssJumpList& jumps = *m_ifLists.back();
+    HX_ASSERT(jumps.size() >= 3, kModule, __LINE__);
+    const bool withElse = jumps.size() >= 4;
+    if (p == jumps[1] + 1) {
+        HX_ASSERT(m_stack.size() >= 2, kModule, __LINE__);
+        const TssValue* condition = Reduce(m_stack.back().value.get());
+        bool truth = false;
+        if (!condition || !m_values.TryValueToBoolean(*condition, truth)) {
+            ValuePtr result(condition && condition->IsError() ? TssValue::Clone(condition) : NewError(errValue));
+            m_stack.pop_back();
+            m_stack.pop_back();
+            m_stack.push_back(TStackEntry{std::move(result), 0, false});
+            p = jumps.back() + 1;
+            m_ifLists.pop_back();
+            return true;
+        }
+        if (!truth && withElse) {
+            Push(NewError(errNotSupported));
+            p = jumps[2] + 1;
+            m_ifLists.pop_back();
+            return true;
+        }
+        if (!truth) {
+            m_stack.pop_back();
+            m_stack.pop_back();
+            Push(TssValue::CreateBoolean(false));
+            p = jumps.back() + 1;
+            m_ifLists.pop_back();
+            return true;
+        }
+        if (!withElse)
+            m_ifLists.pop_back();
+        return false;
+    }
+    if (withElse && p == jumps[2] + 1) {
+        Push(NewError(errNotSupported));
+        p = jumps[3];
+        m_ifLists.pop_back();
+        return true;
+    }
+    return false;
+}
+
+bool TEvaluation::Execute(int p)
+{
+    const TssCodeWord word = m_formula.Word(p);
+    const int operand = CodeOperand(word);
+    switch (CodeOpcode(word)) {
+    case ocString:
+        Push(TssValue::CreateString(m_formula.Strings().at(size_t(operand))));
+        break;
+    case ocEmptyString:
+        Push(TssValue::CreateString(QString()));
+        break;
+    case ocChar:
+        Push(TssValue::CreateString(QString(QChar(char16_t(operand)))));
+        break;
+    case ocNumber:
+        Push(TssValue::CreateNumber(m_formula.Numbers().at(size_t(operand))));
+        break;
+    case ocSmallInt:
+        Push(TssValue::CreateNumber(operand));
+        break;
+    case ocBoolean:
+        Push(TssValue::CreateBoolean(operand != 0));
+        break;
+    case ocError:
+        Push(NewError(uint8_t(operand)));
+        break;
+    case ocMissingArg:
+        Push(TssValue::Create());
+        break;
+    case ocFunction: {
+        m_stack.push_back(TStackEntry{nullptr, uint16_t(operand), true});
+        const TssFunction* function = GetFunctionRepository().GetById(operand);
+        if (function && function->GetName(flEN) == QStringLiteral("IF"))
+            if (const TssJumpList* jumps = m_formula.FindJumpList(p))
+                m_ifLists.push_back(jumps);
+        break;
+    }
+    case ocUnknownFunction:
+        m_stack.push_back(TStackEntry{ValuePtr(NewError(errName)), 0, true});
+        break;
+    case ocCellRef:
+    case ocRangeRef:
+        PushReference(operand, CodeOpcode(word) == ocRangeRef);
+        break;
+    case ocName:
+        PushName(operand);
+        break;
+    case ocCall:
+        return Call(operand);
+    case ocAdd:
+    case ocSubtract:
+    case ocMultiply:
+    case ocDivide:
+    case ocPower:
+        Binary(CodeOpcode(word));
+        break;
+    case ocNegate: {
+        ValuePtr value = Pop();
+        ValuePtr result(TssValue::Create());
+        m_values.Negate(*Reduce(value.get()), *result);
+        m_stack.push_back(TStackEntry{std::move(result), 0, false});
+        break;
+    }
+    case ocPercent: {
+        ValuePtr value = Pop();
+        TssValue hundredth;
+        hundredth.SetNumber(0.01);
+        ValuePtr result(TssValue::Create());
+        m_values.Multiply(*Reduce(value.get()), hundredth, *result);
+        m_stack.push_back(TStackEntry{std::move(result), 0, false});
+        break;
+    }
+    case ocConcat:
+        Concat();
+        break;
+    case ocEqual:
+    case ocLess:
+    case ocGreater:
+    case ocNotEqual:
+    case ocGreaterEqual:
+    case ocLessEqual:
+        Comparison(CodeOpcode(word));
+        break;
+    case ocRange:
+        RangeOperator();
+        break;
+    case ocUnion: {
+        Pop();
+        Pop();
+        Push(NewError(errNotSupported));
+        break;
+    }
+    case ocParentheses:
+    case ocUnaryPlus:
+        break;
+    }
+    return true;
+}
+
+void TEvaluation::PushReference(int poolIndex, bool range)
+{
+    TSheetDependency dep = m_formula.SheetRefs().at(size_t(poolIndex));
+    if (m_rowOffset != 0 || m_colOffset != 0)
+        dep = OffsetSheetDependency(dep, nullptr, m_colOffset, m_rowOffset);
+    TssSheet* sheet = dep.IsValid() ? m_workbook->FindSheet(dep.SheetName, m_extra.Sheet) : nullptr;
+    if (!sheet) {
+        Push(NewError(errRef));
+        return;
+    }
+    if (!range || dep.Range.TopLeft == dep.Range.BottomRight)
+        Push(TssValue::CreateCellReference(sheet, dep.Range.TopLeft));
+    else
+        Push(TssValue::CreateRangeReference(sheet, dep.Range));
+}
+
+void TEvaluation::PushName(int poolIndex)
+{
+    const QString& text = m_formula.Strings().at(size_t(poolIndex));
+    const TssDefinedName* name = m_workbook->FindDefinedName(text, m_extra.Sheet);
+    if (!name) {
+        Push(NewError(errName));
+        return;
+    }
+    TssWorkbook* workbook = m_workbook;
+    const TssSheetFinder finder = [workbook](const QString& sheetName) { return workbook->FindSheet(sheetName); };
+    Push(name->Evaluate(m_extra.Sheet, finder));
+}
+
+bool TEvaluation::Call(int count)
+{
+    if (int(m_stack.size()) < count + 1) {
+        m_result.reset(NewError(errValue));
+        m_ended = true;
+        return false;
+    }
+    m_args.Clear();
+    const size_t first = m_stack.size() - size_t(count);
+    for (size_t i = first; i < m_stack.size(); ++i)
+        m_args.Add(m_stack[i].value ? m_stack[i].value.release() : NewError(errSyntax));
+    m_stack.resize(first);
+    TStackEntry marker = std::move(m_stack.back());
+    m_stack.pop_back();
+    TssFunction* function = marker.marker && marker.functionId ? GetFunctionRepository().GetById(marker.functionId)
+                                                               : nullptr;
+    if (!function) {
+        Push(NewError(errName));
+        return true;
+    }
+    ValuePtr result(function->Call(m_args, &m_values, &m_extra));
+    // No worksheet result is an infinity or not a number.
+    if (result->IsNumber() && !std::isfinite(result->AsNumber()))
+        result->SetError(errNum);
+    m_stack.push_back(TStackEntry{std::move(result), 0, false});
+    return true;
+}
+
+void TEvaluation::Binary(TssOpcode op)
+{
+    ValuePtr right = Pop();
+    ValuePtr left = Pop();
+    const TssValue* a = Reduce(left.get());
+    const TssValue* b = Reduce(right.get());
+    ValuePtr result(TssValue::Create());
+    switch (op) {
+    case ocAdd:
+        m_values.Add(*a, *b, *result);
+        break;
+    case ocSubtract:
+        m_values.Subtract(*a, *b, *result);
+        break;
+    case ocMultiply:
+        m_values.Multiply(*a, *b, *result);
+        break;
+    case ocDivide:
+        m_values.Divide(*a, *b, *result);
+        break;
+    default:
+        m_values.Power(*a, *b, *result);
+        break;
+    }
+    m_stack.push_back(TStackEntry{std::move(result), 0, false});
+}
+
+void TEvaluation::Concat()
+{
+    ValuePtr right = Pop();
+    ValuePtr left = Pop();
+    const TssValue* a = Reduce(left.get());
+    const TssValue* b = Reduce(right.get());
+    if (a->IsError() || b->IsError()) {
+        Push(TssValue::Clone(a->IsError() ? a : b));
+        return;
+    }
+    QString textA;
+    QString textB;
+    m_values.ValueToText(*a, textA);
+    m_values.ValueToText(*b, textB);
+    Push(TssValue::CreateString(textA + textB));
+}
+
+void TEvaluation::Comparison(TssOpcode op)
+{
+    ValuePtr right = Pop();
+    ValuePtr left = Pop();
+    const TssValue* a = Reduce(left.get());
+    const TssValue* b = Reduce(right.get());
+    if (a->IsError() || b->IsError()) {
+        Push(TssValue::Clone(a->IsError() ? a : b));
+        return;
+    }
+    if (a->IsReference() || b->IsReference()) {
+        Push(NewError(errNA));
+        return;
+    }
+    const int order = TssValue::Compare(*a, *b, false);
+    bool result = false;
+    switch (op) {
+    case ocEqual:
+        result = order == 0;
+        break;
+    case ocLess:
+        result = order < 0;
+        break;
+    case ocGreater:
+        result = order > 0;
+        break;
+    case ocNotEqual:
+        result = order != 0;
+        break;
+    case ocGreaterEqual:
+        result = order >= 0;
+        break;
+    default:
+        result = order <= 0;
+        break;
+    }
+    Push(TssValue::CreateBoolean(result));
+}
+
+void TEvaluation::RangeOperator()
+{
+    ValuePtr right = Pop();
+    ValuePtr left = Pop();
+    if (left->IsError() || right->IsError()) {
+        Push(left->IsError() ? left.release() : right.release());
+        return;
+    }
+    const TReference* a = left->GetReference();
+    const TReference* b = right->GetReference();
+    if (!a || !b || !a->Sheet || a->Sheet != b->Sheet) {
+        Push(NewError(errRef));
+        return;
+    }
+    TssRect r;
+    r.TopLeft = ssPoint(std::min(a->TopLeft.GetCol(), b->TopLeft.GetCol()),
+                        std::min(a->TopLeft.GetRow(), b->TopLeft.GetRow()));
+    r.BottomRight = ssPoint(std::max(a->BottomRight.GetCol(), b->BottomRight.GetCol()),
+                            std::max(a->BottomRight.GetRow(), b->BottomRight.GetRow()));
+    Push(TssValue::CreateRangeReference(a->Sheet, r));
+}
+
+TssValue* TEvaluation::Finish()
+{
+    if (m_stack.size() != 1 || !m_stack.front().value || m_stack.front().marker)
+        return NewError(errSyntax);
+    ValuePtr top = std::move(m_stack.front().value);
+    m_stack.clear();
+    ValuePtr result;
+    if (top->IsEmpty())
+        result.reset(TssValue::CreateNumber(0));
+    else if (!top->IsReference() || m_keepReference)
+        result = std::move(top);
+    else {
+        const TssValue* cell = Reduce(top.get());
+        result.reset(cell->IsEmpty() ? TssValue::CreateNumber(0) : TssValue::Clone(cell));
+    }
+    if (m_formula.HasOrigin() && m_workbook->ApplyFormatKind && result->IsNumber()) {
+        const TssPoint origin = m_formula.OriginPoint();
+        const TNumberFormat* format =
+            m_formula.OriginSheet()->Cells().NumberFormats().GetNumberFormat(origin.GetCol(), origin.GetRow());
+        if (format && format->GetValueKind() != 0)
+            result->SetNumberKind(TssNumberKind(format->GetValueKind()));
+    }
+    return result.release();
+}
+
+// Sets the formula's state back to up to date however the evaluation ends.
+struct TStateGuard {
+    TssFormula& formula;
+    ~TStateGuard() { formula.SetCalcState(ssCalcUpToDate); }
+};
+
+// ---- pending precedents, computed without nesting ----
+
+// The pending formulas inside `ref`.
+void PendingFormulasIn(const TReference& ref, std::vector<TssFormula*>& out)
+{
+    out.clear();
+    if (!ref.Sheet)
+        return;
+    TssFormulaStorage& store = ref.Sheet->Cells().Formulas();
+    if (ref.IsCell()) {
+        TssFormula* f = store.GetFormula(ref.TopLeft.GetCol(), ref.TopLeft.GetRow());
+        if (f && f->CalcState() == ssCalcPending)
+            out.push_back(f);
+        return;
+    }
+    const TssRect r = ref.Range();
+    const int right = std::min(r.GetRight(), store.GetMaxCol());
+    const int bottom = std::min(r.GetBottom(), store.GetMaxRow());
+    const int64_t cells = int64_t(std::max(0, right - r.GetLeft() + 1)) * std::max(0, bottom - r.GetTop() + 1);
+    if (cells <= int64_t(store.GetCount()) * 4) {
+        for (int col = r.GetLeft(); col <= right; ++col)
+            for (int row = r.GetTop(); row <= bottom; ++row)
+                if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending)
+                    out.push_back(f);
+        return;
+    }
+    store.BeginIterate();
+    TssPoint p;
+    TssFormula* f = nullptr;
+    while (store.HasNext(p, f))
+        if (f->CalcState() == ssCalcPending && r.Contains(p.GetCol(), p.GetRow()))
+            out.push_back(f);
+    store.EndIterate();
+}
+
+void StoreResult(TssFormula* formula)
+{
+    formula->OriginSheet()->GetCalculatedValue(formula->OriginPoint().GetCol(), formula->OriginPoint().GetRow());
+}
+
+// Computes the pending formulas `root` reads, depth first with an explicit
+// stack, so that each is evaluated after its own precedents.
+void ComputePendingPrecedents(TssFormula& root)
+{
+    struct Frame {
+        TssFormula* formula;
+        std::vector<TReference> precedents;
+        size_t next = 0;
+        std::vector<TssFormula*> pending;
+        size_t nextPending = 0;
+    };
+    std::vector<Frame> stack;
+    std::vector<TssFormula*> added;
+    auto enter = [&](TssFormula* f) {
+        g_waiting.insert(f);
+        added.push_back(f);
+        stack.push_back(Frame{f, f->GetPrecedents(nullptr), 0, {}, 0});
+    };
+    struct TCleanup {
+        std::vector<TssFormula*>& added;
+        ~TCleanup()
+        {
+            for (TssFormula* f : added)
+                g_waiting.erase(f);
+        }
+    } cleanup{added};
+    if (g_waiting.count(&root))
+        return;
+    enter(&root);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.nextPending < top.pending.size()) {
+            TssFormula* f = top.pending[top.nextPending++];
+            if (f->CalcState() == ssCalcPending && !g_waiting.count(f) && f->HasOrigin())
+                enter(f);
+            continue;
+        }
+        if (top.next < top.precedents.size()) {
+            PendingFormulasIn(top.precedents[top.next++], top.pending);
+            top.nextPending = 0;
+            continue;
+        }
+        TssFormula* done = top.formula;
+        stack.pop_back();
+        if (done != &root && done->CalcState() == ssCalcPending)
+            StoreResult(done);
+    }
+}
+
+std::map<TssWorkbook*, std::unique_ptr<TssValueManager>>& ValueManagers()
+{
+    static std::map<TssWorkbook*, std::unique_ptr<TssValueManager>> managers;
+    return managers;
+}
+
+} // namespace
+
+TssValueManager& WorkbookValueManager(TssWorkbook* workbook)
+{
+    auto& managers = ValueManagers();
+    auto& manager = managers[workbook];
+    if (!manager)
+        manager = std::make_unique<TssValueManager>(workbook);
+    return *manager;
+}
+
+TssValue* TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
+                                        int colOffset)
+{
+    if (formula.HasOrigin() && cell)
+        throw Exception(QStringLiteral("Formula: not MFC and Assigned(ACell)"));
+    if (!formula.HasOrigin() && !cell)
+        throw Exception(QStringLiteral("Formula: MFC and not Assigned(ACell))"));
+    if (formula.CalcState() == ssCalcEvaluating) {
+        formula.SetReentryCount(uint8_t(formula.ReentryCount() + 1));
+        if (formula.ReentryCount() >= 2) {
+            formula.SetCalcState(ssCalcUpToDate);
+            formula.SetReentryCount(0);
+            return NewError(errCircle);
+        }
+    } else {
+        formula.SetReentryCount(0);
+    }
+    if (!formula.IsCompiled()) {
+        formula.SetCalcState(ssCalcUpToDate);
+        return NewError(errSyntax);
+    }
+    formula.SetCalcState(ssCalcEvaluating);
+    TStateGuard state{formula};
+    TNestingGuard nesting;
+    TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset);
+    return evaluation.Run();
+}
+
+TssValue* TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
+{
+    const bool outermost = g_nesting == 0 && g_atOrigin == 0;
+    TAtOriginGuard atOrigin;
+    if (outermost) {
+        // Nothing holds a cached criterion or value array between two outermost evaluations.
+        WorkbookValueManager(formula.Workbook()).ClearCaches();
+        ComputePendingPrecedents(formula);
+    } else if (g_nesting >= MaxNesting) {
+        if (g_waiting.count(&formula))
+            return NewError(errCircle);
+        const int saved = g_nesting;
+        g_nesting = 0;
+        struct TRestore {
+            int saved;
+            ~TRestore() { g_nesting = saved; }
+        } restore{saved};
+        ComputePendingPrecedents(formula);
+    }
+    return Evaluate(formula, nullptr, false, 0, 0);
+}
+
+void InstallEvaluatorModelHooks()
+{
+    EditModelHooks().EvaluateFormula = [](TssFormula* formula) {
+        return TssFormulaEvaluator::EvaluateAtOrigin(*formula);
+    };
+}

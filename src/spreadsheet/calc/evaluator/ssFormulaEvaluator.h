@@ -1,0 +1,40 @@
+#pragma once
+// Runs the word code of a compiled formula on a stack of values. Operators
+// go through the workbook's value manager, calls through the function
+// repository, cell reads through the sheets' calculated values.
+//
+// A cell read may find its cell's formula still pending and evaluate it on
+// the spot. So that long chains of formulas never nest that deeply, the
+// evaluation of a cell's formula first computes its pending precedents with
+// an explicit stack, deepest first; only cycles (and reads the precedents do
+// not announce) still nest, and that nesting is bounded.
+
+#include <cstdint>
+
+class TssFormula;
+class TssCell;
+class TssValue;
+class TssWorkbook;
+class TssValueManager;
+
+class TssFormulaEvaluator {
+public:
+    // Nested evaluations beyond this depth compute their precedents first
+    // again, or give #CIRCLE! for a formula already waiting on its precedents.
+    static constexpr int MaxNesting = 256;
+
+    // A new value that the caller owns. A formula with an origin is evaluated
+    // without a cell, one without origin at the given cell; the offsets move
+    // its relative references. With `keepReference` a reference result stays
+    // a reference; otherwise it is reduced to the value at the evaluation cell.
+    static TssValue* Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
+                              int colOffset);
+    // The formula's value at its own cell, its pending precedents computed first.
+    static TssValue* EvaluateAtOrigin(TssFormula& formula);
+};
+
+// The workbook's value manager.
+TssValueManager& WorkbookValueManager(TssWorkbook* workbook);
+
+// Installs the evaluation of cell formulas in the model hooks.
+void InstallEvaluatorModelHooks();

@@ -1,0 +1,247 @@
+#include "spreadsheet/calc/formula/ssFormula.h"
+
+#include "common/base/HxFormat.h"
+#include "spreadsheet/calc/tokenizer/TokenList.h"
+#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kModule = "Spreadsheet\\UssFormula";
+
+template <typename T, typename Same>
+int PoolIndex(std::vector<T>& pool, const T& item, Same same, const char* what)
+{
+    for (size_t i = 0; i < pool.size(); ++i) {
+        if (same(pool[i], item))
+            return int(i);
+    }
+    if (int(pool.size()) >= ssMaxPoolSize)
+        throw EFormulaLimit(Format("The formula holds more than %d different %s", ssMaxPoolSize, what));
+    pool.push_back(item);
+    return int(pool.size()) - 1;
+}
+
+} // namespace
+
+TssCodeWord MakeCodeWord(TssOpcode opcode, int operand)
+{
+    HX_ASSERT(operand >= 0 && operand <= ssMaxOperand && uint8_t(opcode) <= ocUnion, kModule, __LINE__);
+    return TssCodeWord((unsigned(opcode) << ssOpcodeShift) | unsigned(operand));
+}
+
+TssFormula::TssFormula(TssWorkbook* workbook) : m_workbook(workbook)
+{
+    HX_ASSERT(workbook != nullptr, kModule, __LINE__);
+}
+
+TssFormula::TssFormula(TssWorkbook* workbook, TssSheet* originSheet, const TssPoint& originPoint)
+    : TssFormula(workbook)
+{
+    m_originSheet = originSheet;
+    if (originSheet)
+        m_originPoint = originPoint;
+}
+
+TssFormula::~TssFormula() = default;
+
+TssFormula* TssFormula::Create(TssWorkbook* workbook, const TssCell* cell)
+{
+    if (!cell)
+        return new TssFormula(workbook);
+    return new TssFormula(workbook, cell->GetSheet(), cell->GetPoint());
+}
+
+void TssFormula::Parse(const QString& text, const TFormatSettings& settings, TssFnctLanguage language)
+{
+    TTokenList tokens;
+    tokens.Tokenize(text, settings);
+    Compile(&tokens, language);
+}
+
+void TssFormula::ClearCode()
+{
+    m_code.clear();
+    m_numbers.clear();
+    m_strings.clear();
+    m_sheetRefs.clear();
+    m_jumpLists.reset();
+}
+
+void TssFormula::Reset()
+{
+    ClearCode();
+    m_flags = 0;
+    m_compiled = false;
+    m_calcState = ssCalcUpToDate;
+    m_reentryCount = 0;
+    m_multiTabGroup = nullptr;
+    m_expanded.reset();
+    m_limitError.clear();
+}
+
+void TssFormula::MoveToCell(const TssCell& cell)
+{
+    HX_ASSERT(HasOrigin(), kModule, __LINE__);
+    m_originSheet = cell.GetSheet();
+    m_originPoint = cell.GetPoint();
+}
+
+const TssJumpList* TssFormula::FindJumpList(int functionPos) const
+{
+    if (!m_jumpLists)
+        return nullptr;
+    for (const TssJumpList& list : *m_jumpLists) {
+        if (!list.empty() && list.front() == functionPos)
+            return &list;
+    }
+    return nullptr;
+}
+
+void TssFormula::SetExpandedFormula(const TssFormula* formula)
+{
+    if (!formula) {
+        m_expanded.reset();
+        return;
+    }
+    m_expanded.reset(formula->CreateCopy(m_workbook, nullptr));
+}
+
+bool TssFormula::Equals(const TssFormula& other) const
+{
+    if (m_code != other.m_code || m_numbers.size() != other.m_numbers.size() ||
+        m_strings != other.m_strings || m_sheetRefs.size() != other.m_sheetRefs.size())
+        return false;
+    for (size_t i = 0; i < m_numbers.size(); ++i) {
+        if (!(m_numbers[i] == other.m_numbers[i]))
+            return false;
+    }
+    for (size_t i = 0; i < m_sheetRefs.size(); ++i) {
+        if (!m_sheetRefs[i].Equals(other.m_sheetRefs[i]))
+            return false;
+    }
+    return true;
+}
+
+int TssFormula::Emit(TssOpcode opcode, int operand)
+{
+    if (int(m_code.size()) >= ssMaxCodeWords)
+        throw EFormulaLimit(Format("The formula is too long: more than %d code words", ssMaxCodeWords));
+    if (opcode == ocCall && operand > ssMaxOperand)
+        throw EFormulaLimit(Format("A function call has more than %d arguments", ssMaxOperand));
+    m_code.push_back(MakeCodeWord(opcode, operand));
+    return int(m_code.size()) - 1;
+}
+
+int TssFormula::AddNumber(double value)
+{
+    return PoolIndex(m_numbers, value, [](double a, double b) { return a == b; }, "numbers");
+}
+
+int TssFormula::AddString(const QString& text)
+{
+    return PoolIndex(m_strings, text, [](const QString& a, const QString& b) { return a == b; }, "texts and names");
+}
+
+int TssFormula::AddSheetRef(const TSheetDependency& ref)
+{
+    return PoolIndex(
+        m_sheetRefs, ref, [](const TSheetDependency& a, const TSheetDependency& b) { return a.Equals(b); },
+        "references");
+}
+
+void TssFormula::CopyContentFrom(const TssFormula& source)
+{
+    m_compiled = source.m_compiled;
+    m_flags = source.m_flags;
+    m_code = source.m_code;
+    m_numbers = source.m_numbers;
+    m_strings = source.m_strings;
+    m_sheetRefs = source.m_sheetRefs;
+    if (source.m_jumpLists)
+        m_jumpLists = std::make_unique<std::vector<TssJumpList>>(*source.m_jumpLists);
+    m_multiTabGroup = source.m_multiTabGroup;
+    if (source.m_expanded) {
+        HX_ASSERT(!source.m_expanded->m_expanded, kModule, __LINE__);
+        m_expanded.reset(source.m_expanded->CreateCopy(m_workbook, nullptr));
+    }
+}
+
+TssFormula* TssFormula::Clone() const
+{
+    auto copy = std::make_unique<TssFormula>(m_workbook, m_originSheet, m_originPoint);
+    copy->CopyContentFrom(*this);
+    return copy.release();
+}
+
+TssFormula* TssFormula::CreateCopy(TssWorkbook* workbook, const TssCell* cell) const
+{
+    std::unique_ptr<TssFormula> copy(Create(workbook ? workbook : m_workbook, cell));
+    copy->CopyContentFrom(*this);
+    return copy.release();
+}
+
+TssFormula* TssFormula::CreateOffsetCopy(const TssSheet* sheet, int colOffset, const TssCell& cell,
+                                         int rowOffset) const
+{
+    std::unique_ptr<TssFormula> copy(CreateCopy(nullptr, &cell));
+    copy->OffsetReferences(sheet, colOffset, rowOffset);
+    return copy.release();
+}
+
+TssFormula* TssFormula::CreateShiftedCopy(const TssSheet* formulaSheet, const TssSheet* changedSheet, int rowCount,
+                                          const TssRect& area) const
+{
+    std::unique_ptr<TssFormula> copy(CreateCopy(nullptr, nullptr));
+    copy->ShiftReferences(formulaSheet, changedSheet, rowCount, area);
+    return copy.release();
+}
+
+QString TssFormula::ToTextForWorkbook() const
+{
+    return ToText(m_workbook->FormatSettings(), m_workbook->GetFormulaLanguage(), nullptr, nullptr, 0, 0, true);
+}
+
+// ---- model hooks ----
+
+void DisposeFormula(TssFormula* formula)
+{
+    if (!formula)
+        return;
+    // Only formulas of cells are indexed. A sheet that has left the workbook
+    // took its formulas out of the index before going, and an empty index
+    // (a workbook being cleared or freed) has nothing to forget: in both cases
+    // the sheet may be half destroyed, so it must not be read again.
+    TssWorkbook* workbook = formula->Workbook();
+    TssSheet* sheet = formula->OriginSheet();
+    IDependencyManager& index = workbook->DependencyManager();
+    if (sheet && workbook->IndexOfSheet(sheet) >= 0 && index.GetEntryCount() > 0)
+        index.RemoveFormula(formula);
+    delete formula;
+}
+
+void InstallFormulaModelHooks()
+{
+    TssModelHooks& hooks = EditModelHooks();
+    hooks.FreeFormula = &DisposeFormula;
+    hooks.CopyFormula = [](const TssFormula* formula, TssSheet* destSheet, int col, int row) -> TssFormula* {
+        if (!destSheet)
+            return formula->CreateCopy(nullptr, nullptr);
+        const TssCell cell(destSheet, col, row);
+        return formula->CreateCopy(destSheet->Workbook(), &cell);
+    };
+    hooks.FormulaCalcState = [](const TssFormula* formula) { return formula->CalcState(); };
+    hooks.SetFormulaCalcState = [](TssFormula* formula, uint8_t state) { formula->SetCalcState(state); };
+    hooks.FormulaCell = [](const TssFormula* formula, TssSheet*& sheet, TssPoint& p) {
+        sheet = formula->OriginSheet();
+        p = formula->OriginPoint();
+    };
+    hooks.FormulaEditText = [](const TssFormula* formula) { return formula->ToTextForWorkbook(); };
+    hooks.RenameFormulaSheet = [](TssFormula* formula, const QString& oldName, const QString& newName) {
+        formula->RenameSheet(oldName, newName);
+    };
+}

@@ -1,0 +1,243 @@
+#pragma once
+// Every formula of the spreadsheet (a cell's, a defined name's, a rule's...)
+// is one compiled postfix program of 16-bit words with three constant pools:
+// numbers, strings and sheet references. Operands come before their
+// operators, and a call's function word comes before its arguments and its
+// closing ocCall word. The text of a formula exists only on demand (ToText);
+// copies and row or sheet changes rewrite the pools in place.
+
+#include "common/base/FormatSettings.h"
+#include "common/base/HxException.h"
+#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/model/Reference.h"
+#include "spreadsheet/model/SheetDependency.h"
+#include "spreadsheet/model/names/ssDefinedName.h"
+#include "spreadsheet/model/ssPoint.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TssWorkbook;
+class TssSheet;
+class TssCell;
+class TssValue;
+class TTokenList;
+// The questionnaire's multi-tab group a formula belongs to; never owned here.
+class TssMultiTabGroup;
+
+// The top 5 bits of a code word; the operand (low 11 bits) is in brackets.
+enum TssOpcode : uint8_t {
+    ocString = 0,           // [string-pool index]
+    ocNumber = 1,           // [number-pool index]
+    ocEmptyString = 2,
+    ocChar = 3,             // [character code, below 256]
+    ocBoolean = 4,          // [1 or 0]
+    ocSmallInt = 5,         // [the value, 0..2047]
+    ocError = 6,            // [error code]
+    ocMissingArg = 7,
+    ocFunction = 8,         // [function id]: start of a call
+    ocCellRef = 9,          // [sheet-reference-pool index]
+    ocRangeRef = 10,        // [sheet-reference-pool index]
+    ocCall = 11,            // [argument count]: end of a call
+    ocAdd = 12,
+    ocSubtract = 13,
+    ocNegate = 14,
+    ocMultiply = 15,
+    ocDivide = 16,
+    ocPower = 17,
+    ocConcat = 18,
+    ocEqual = 19,
+    ocLess = 20,
+    ocGreater = 21,
+    ocNotEqual = 22,
+    ocGreaterEqual = 23,
+    ocLessEqual = 24,
+    ocParentheses = 25,     // kept so that printing puts the parentheses back
+    ocPercent = 26,
+    ocUnaryPlus = 27,
+    ocUnknownFunction = 28, // [string-pool index of the name as written]
+    ocRange = 29,           // ":" between two operands
+    ocName = 30,            // [string-pool index of the defined name as written]
+    ocUnion = 31,           // list separator between two operands outside a call
+};
+
+using TssCodeWord = uint16_t;
+
+constexpr int ssOpcodeShift = 11;
+constexpr int ssMaxOperand = 2047;
+constexpr int ssMaxCodeWords = 32767;
+// Pool indexes are operands, so each pool holds at most 2048 entries.
+constexpr int ssMaxPoolSize = ssMaxOperand + 1;
+
+inline TssOpcode CodeOpcode(TssCodeWord word) { return TssOpcode(word >> ssOpcodeShift); }
+inline int CodeOperand(TssCodeWord word) { return int(word & ssMaxOperand); }
+// Raises EAssertionFailed when the operand does not fit in 11 bits.
+TssCodeWord MakeCodeWord(TssOpcode opcode, int operand = 0);
+
+// Formula flags.
+enum TssFormulaFlag : uint8_t {
+    ffVolatile = 0x01,
+    ffSubtotal = 0x02,
+    ffOwnFunctions = 0x04,
+    ffAliasFunctions = 0x08,
+    ffNameReference = 0x10,
+};
+
+// Calculation states (the evaluator's re-entry guard).
+constexpr uint8_t ssCalcUpToDate = 0;
+constexpr uint8_t ssCalcEvaluating = 1;
+constexpr uint8_t ssCalcPending = 2;
+
+// A formula beyond the word or pool limits. Compile catches it and leaves
+// the formula not compiled (LimitError() tells why); the emitting calls raise it.
+class EFormulaLimit : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Code positions of one IF call: the ocFunction word, the last word of each
+// argument but the last one, and the ocCall word.
+using TssJumpList = std::vector<uint16_t>;
+
+
+class TssFormula {
+public:
+    // A formula of the workbook (required) with no origin: it is evaluated at a
+    // cell given with each evaluation.
+    explicit TssFormula(TssWorkbook* workbook);
+    // With an origin sheet (may be null for none) and point.
+    TssFormula(TssWorkbook* workbook, TssSheet* originSheet, const TssPoint& originPoint);
+    ~TssFormula();
+    TssFormula(const TssFormula&) = delete;
+    TssFormula& operator=(const TssFormula&) = delete;
+
+    // The cell's sheet and point as origin, or none when `cell` is null.
+    static TssFormula* Create(TssWorkbook* workbook, const TssCell* cell);
+
+    // ---- compilation ----
+    // Tokenizes and compiles; callers pass the owner workbook's settings and language.
+    void Parse(const QString& text, const TFormatSettings& settings, TssFnctLanguage language);
+    void Compile(const TTokenList* tokens, TssFnctLanguage language);
+    void Reset();
+    bool IsCompiled() const { return m_compiled; }
+    // Why the last compilation was refused at a limit; empty otherwise.
+    const QString& LimitError() const { return m_limitError; }
+
+    // ---- structure ----
+    TssWorkbook* Workbook() const { return m_workbook; }
+    bool HasOrigin() const { return m_originSheet != nullptr; }
+    TssSheet* OriginSheet() const { return m_originSheet; }
+    const TssPoint& OriginPoint() const { return m_originPoint; }
+    // Only for a formula that has an origin.
+    void MoveToCell(const TssCell& cell);
+
+    int CodeCount() const { return int(m_code.size()); }
+    const std::vector<TssCodeWord>& Code() const { return m_code; }
+    TssCodeWord Word(int index) const { return m_code[size_t(index)]; }
+    const std::vector<double>& Numbers() const { return m_numbers; }
+    const std::vector<QString>& Strings() const { return m_strings; }
+    const std::vector<TSheetDependency>& SheetRefs() const { return m_sheetRefs; }
+    // Null when the formula calls no IF.
+    const std::vector<TssJumpList>* JumpLists() const { return m_jumpLists.get(); }
+    // The jump list of the IF call whose ocFunction word is at `functionPos`; null when none.
+    const TssJumpList* FindJumpList(int functionPos) const;
+
+    uint8_t Flags() const { return m_flags; }
+    bool IsVolatile() const { return m_flags & ffVolatile; }
+    bool UsesSubtotal() const { return m_flags & ffSubtotal; }
+    bool UsesOwnFunctions() const { return m_flags & ffOwnFunctions; }
+    bool UsesAliasFunctions() const { return m_flags & ffAliasFunctions; }
+    bool UsesNameReference() const { return m_flags & ffNameReference; }
+
+    uint8_t CalcState() const { return m_calcState; }
+    void SetCalcState(uint8_t state) { m_calcState = state; }
+    uint8_t ReentryCount() const { return m_reentryCount; }
+    void SetReentryCount(uint8_t count) { m_reentryCount = count; }
+
+    TssFormula* ExpandedFormula() const { return m_expanded.get(); }
+    // A copy of `formula` without origin; null clears.
+    void SetExpandedFormula(const TssFormula* formula);
+    TssMultiTabGroup* MultiTabGroup() const { return m_multiTabGroup; }
+    void SetMultiTabGroup(TssMultiTabGroup* group) { m_multiTabGroup = group; }
+
+    bool Equals(const TssFormula& other) const;
+
+    // ---- building code (the compiler, and tests that write code by hand) ----
+    // Each raises EFormulaLimit beyond the limits; the pools reuse equal entries.
+    int Emit(TssOpcode opcode, int operand = 0);
+    int AddNumber(double value);
+    int AddString(const QString& text);
+    int AddSheetRef(const TSheetDependency& ref);
+    void SetFlags(uint8_t flags) { m_flags = flags; }
+    void SetCompiled(bool compiled) { m_compiled = compiled; }
+
+    // ---- text ----
+    // `renames` may be null; references are moved by the offsets as
+    // OffsetReferences would for `offsetSheet`.
+    QString ToText(const TFormatSettings& settings, TssFnctLanguage language, const TssSheetRenames* renames,
+                   const TssSheet* offsetSheet, int rowOffset, int colOffset, bool withEquals) const;
+    QString ToTextForWorkbook() const;
+
+    // ---- copies ----
+    TssFormula* Clone() const;
+    // Null workbook: the source's; null cell: no origin.
+    TssFormula* CreateCopy(TssWorkbook* workbook, const TssCell* cell) const;
+    TssFormula* CreateOffsetCopy(const TssSheet* sheet, int colOffset, const TssCell& cell, int rowOffset) const;
+    TssFormula* CreateShiftedCopy(const TssSheet* formulaSheet, const TssSheet* changedSheet, int rowCount,
+                                  const TssRect& area) const;
+
+    // ---- rewriting (false when a reference fell off the sheet) ----
+    bool OffsetReferences(const TssSheet* sheet, int colOffset, int rowOffset);
+    // Rows inserted (count > 0) or removed (count < 0) at the area's first row
+    // over its columns. A reference into removed rows becomes invalid (#REF!).
+    bool ShiftReferences(const TssSheet* formulaSheet, const TssSheet* changedSheet, int rowCount,
+                         const TssRect& area);
+    bool ReferencesArea(const TssSheet* formulaSheet, const TssSheet* changedSheet, const TssRect& area) const;
+    bool ReferencesSheet(const QString& name) const;
+    void RenameSheet(const QString& oldName, const QString& newName);
+    bool HasRelativeReference() const;
+    bool HasFullyRelativeReference() const;
+
+    // ---- reading ----
+    // A new value when the code is one constant word; null otherwise.
+    TssValue* TryGetConstant() const;
+    bool TryGetSingleReference(TSheetDependency& ref) const;
+    // `sheet` null: the origin sheet (one of them is required).
+    std::vector<TReference> GetPrecedents(TssSheet* sheet) const;
+    uint32_t Hash() const;
+    int64_t GetMemorySize() const;
+
+private:
+    friend class TssFormulaCompiler;
+
+    void ClearCode();
+    void CopyContentFrom(const TssFormula& source);
+
+    TssWorkbook* m_workbook;
+    TssSheet* m_originSheet = nullptr;
+    TssPoint m_originPoint;
+    std::vector<TssCodeWord> m_code;
+    std::vector<double> m_numbers;
+    std::vector<QString> m_strings;
+    std::vector<TSheetDependency> m_sheetRefs;
+    std::unique_ptr<std::vector<TssJumpList>> m_jumpLists;
+    std::unique_ptr<TssFormula> m_expanded;
+    TssMultiTabGroup* m_multiTabGroup = nullptr;
+    QString m_limitError;
+    bool m_compiled = false;
+    uint8_t m_flags = 0;
+    uint8_t m_calcState = ssCalcUpToDate;
+    uint8_t m_reentryCount = 0;
+};
+
+// The formula hooks of the model (free, copy, calculation state, cell, edit
+// text, sheet rename). Freeing takes the formula out of its workbook's
+// dependency index first: the index finds its keys through the formula.
+void InstallFormulaModelHooks();
+// Removes a cell's formula from its workbook's dependency index and frees it;
+// accepts null. The index is not consulted for a formula without origin, for
+// one whose sheet is no longer in the workbook, or while the index is empty.
+void DisposeFormula(TssFormula* formula);

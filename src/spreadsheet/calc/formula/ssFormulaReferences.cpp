@@ -1,0 +1,292 @@
+// Rewriting a formula's references (copies, row insertion and removal, sheet
+// renames) and reading them (precedents, constants, hash, memory size).
+
+#include "spreadsheet/calc/formula/ssFormula.h"
+
+#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/TextComparison.h"
+#include "spreadsheet/model/Units.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kModule = "Spreadsheet\\UssFormula";
+
+bool WithinColumns(const TssRect& area, const TssRect& r)
+{
+    return r.GetLeft() >= area.GetLeft() && r.GetRight() <= area.GetRight();
+}
+
+// Whether a row change on `changedSheet` concerns a reference of a formula living on `formulaSheet`.
+bool OnChangedSheet(const TSheetDependency& ref, const TssSheet* formulaSheet, const TssSheet* changedSheet)
+{
+    if (!ref.IsValid() || !changedSheet)
+        return false;
+    if (ref.SheetName.isEmpty())
+        return formulaSheet == changedSheet;
+    return SameNameText(ref.SheetName, changedSheet->Name());
+}
+
+// Rows moved at or below the area's first row; a row inside removed rows
+// has no place left: false, and the caller makes the reference invalid.
+bool ShiftRow(int& row, int areaTop, int count, bool isBottom)
+{
+    if (row < areaTop)
+        return true;
+    if (count >= 0) {
+        row += count;
+        return true;
+    }
+    const int removedEnd = areaTop - count - 1;
+    if (row > removedEnd) {
+        row += count;
+        return true;
+    }
+    // Inside the removed band: a range keeps what is left of it.
+    row = isBottom ? areaTop - 1 : areaTop;
+    return false;
+}
+
+// Shifts one reference; false when it became invalid.
+bool ShiftOne(TSheetDependency& ref, int count, const TssRect& area)
+{
+    const TssRect& r = ref.Range;
+    if (r.IsWholeColumns() || !WithinColumns(area, r))
+        return true;
+    if (r.GetBottom() < area.GetTop())
+        return true;
+    int top = r.GetTop();
+    int bottom = r.GetBottom();
+    const bool topKept = ShiftRow(top, area.GetTop(), count, false);
+    const bool bottomKept = ShiftRow(bottom, area.GetTop(), count, true);
+    const bool gone = ref.IsSingleCell() ? !topKept : (!topKept && !bottomKept) || top > bottom;
+    if (gone || !IsValidColRow(r.GetLeft(), top) || !IsValidColRow(r.GetRight(), bottom)) {
+        ref.Clear();
+        return false;
+    }
+    ref.Range = ssRect(r.GetLeft(), top, r.GetRight(), bottom);
+    return true;
+}
+
+bool ReachesArea(const TSheetDependency& ref, const TssRect& area)
+{
+    const TssRect& r = ref.Range;
+    if (r.IsWholeColumns() || !WithinColumns(area, r))
+        return false;
+    return r.GetBottom() >= area.GetTop();
+}
+
+bool AnyRelative(const TssRefFlags& f) { return !f.Col1 || !f.Row1 || !f.Col2 || !f.Row2; }
+bool NoneAbsolute(const TssRefFlags& f) { return !f.Col1 && !f.Row1 && !f.Col2 && !f.Row2; }
+
+} // namespace
+
+bool TssFormula::OffsetReferences(const TssSheet* sheet, int colOffset, int rowOffset)
+{
+    if (colOffset == 0 && rowOffset == 0)
+        return true;
+    const QString sheetName = sheet ? sheet->Name() : QString();
+    bool result = true;
+    for (TSheetDependency& ref : m_sheetRefs) {
+        if (!ref.IsValid())
+            continue;
+        ref = OffsetSheetDependency(ref, sheet ? &sheetName : nullptr, colOffset, rowOffset);
+        result = result && ref.IsValid();
+    }
+    if (m_expanded && !m_expanded->OffsetReferences(sheet, colOffset, rowOffset))
+        result = false;
+    return result;
+}
+
+bool TssFormula::ShiftReferences(const TssSheet* formulaSheet, const TssSheet* changedSheet, int rowCount,
+                                 const TssRect& area)
+{
+    bool result = true;
+    if (rowCount != 0) {
+        for (TSheetDependency& ref : m_sheetRefs) {
+            if (OnChangedSheet(ref, formulaSheet, changedSheet) && !ShiftOne(ref, rowCount, area))
+                result = false;
+        }
+    }
+    if (m_expanded && !m_expanded->ShiftReferences(formulaSheet, changedSheet, rowCount, area))
+        result = false;
+    return result;
+}
+
+bool TssFormula::ReferencesArea(const TssSheet* formulaSheet, const TssSheet* changedSheet,
+                                const TssRect& area) const
+{
+    if (!m_compiled)
+        return false;
+    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(), [&](const TSheetDependency& ref) {
+        return OnChangedSheet(ref, formulaSheet, changedSheet) && ReachesArea(ref, area);
+    });
+}
+
+bool TssFormula::ReferencesSheet(const QString& name) const
+{
+    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(), [&](const TSheetDependency& ref) {
+        return !ref.SheetName.isEmpty() && SameNameText(ref.SheetName, name);
+    });
+}
+
+void TssFormula::RenameSheet(const QString& oldName, const QString& newName)
+{
+    if (!m_compiled)
+        return;
+    for (TSheetDependency& ref : m_sheetRefs) {
+        if (!ref.SheetName.isEmpty() && SameNameText(ref.SheetName, oldName))
+            ref.SheetName = newName;
+    }
+    if (m_expanded)
+        m_expanded->RenameSheet(oldName, newName);
+    if (!(m_flags & ffNameReference))
+        return;
+    for (TssCodeWord& word : m_code) {
+        if (CodeOpcode(word) != ocName)
+            continue;
+        const QString& text = m_strings[size_t(CodeOperand(word))];
+        QString sheetName;
+        int bang = -1;
+        if (!ExtractSheetName(text, sheetName, bang) || bang < 0 || !SameNameText(sheetName, oldName))
+            continue;
+        const QString renamed = QuoteSheetName(newName) + u'!' + text.mid(bang + 1);
+        // The pool entry may also be a string literal's: the name gets its own entry.
+        try {
+            word = MakeCodeWord(ocName, AddString(renamed));
+        } catch (const EFormulaLimit&) {
+            // A full pool keeps the old text; the name then no longer resolves (#NAME?).
+        }
+    }
+}
+
+bool TssFormula::HasRelativeReference() const
+{
+    if (!m_compiled)
+        return false;
+    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(),
+                       [](const TSheetDependency& ref) { return ref.IsValid() && AnyRelative(ref.Flags); });
+}
+
+bool TssFormula::HasFullyRelativeReference() const
+{
+    if (!m_compiled)
+        return false;
+    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(),
+                       [](const TSheetDependency& ref) { return ref.IsValid() && NoneAbsolute(ref.Flags); });
+}
+
+TssValue* TssFormula::TryGetConstant() const
+{
+    if (m_code.size() != 1)
+        return nullptr;
+    const int operand = CodeOperand(m_code[0]);
+    switch (CodeOpcode(m_code[0])) {
+    case ocString: return TssValue::CreateString(m_strings.at(size_t(operand)));
+    case ocNumber: return TssValue::CreateNumber(m_numbers.at(size_t(operand)));
+    case ocEmptyString: return TssValue::CreateString(QString());
+    case ocChar: return TssValue::CreateString(QString(QChar(char16_t(operand))));
+    case ocBoolean: return TssValue::CreateBoolean(operand != 0);
+    case ocSmallInt: return TssValue::CreateNumber(double(operand));
+    case ocError: return TssValue::CreateError(uint8_t(operand));
+    case ocMissingArg: return TssValue::Create();
+    default: return nullptr;
+    }
+}
+
+bool TssFormula::TryGetSingleReference(TSheetDependency& ref) const
+{
+    if (m_code.size() != 1 || m_sheetRefs.size() != 1)
+        return false;
+    ref = m_sheetRefs.front();
+    return true;
+}
+
+std::vector<TReference> TssFormula::GetPrecedents(TssSheet* sheet) const
+{
+    if (!sheet)
+        sheet = m_originSheet;
+    HX_ASSERT(sheet != nullptr, kModule, __LINE__);
+    std::vector<TReference> result;
+    if (!m_compiled)
+        return result;
+    std::vector<TSheetDependency> refs = m_sheetRefs;
+    if (m_flags & ffNameReference) {
+        for (const TssCodeWord word : m_code) {
+            if (CodeOpcode(word) != ocName)
+                continue;
+            const TssDefinedName* name = m_workbook->FindDefinedName(m_strings[size_t(CodeOperand(word))], sheet);
+            if (name && name->IsReference())
+                refs.push_back(name->Reference());
+        }
+    }
+    std::vector<TReference> ranges;
+    for (const TSheetDependency& dep : refs) {
+        if (!dep.IsValid())
+            continue;
+        TssSheet* target = dep.SheetName.isEmpty() ? sheet : m_workbook->FindSheet(dep.SheetName);
+        if (!target)
+            continue;
+        TReference ref;
+        ref.Init(target, dep.Range);
+        if (std::find(result.begin(), result.end(), ref) != result.end())
+            continue;
+        result.push_back(ref);
+        if (ref.IsRange())
+            ranges.push_back(ref);
+    }
+    // A cell inside a range the formula also reads adds nothing to what it depends on.
+    for (const TReference& range : ranges) {
+        for (auto it = result.rbegin(); it != result.rend(); ++it) {
+            if (it->IsCell() && it->Sheet == range.Sheet && range.Range().Contains(it->TopLeft)) {
+                result.erase(std::next(it).base());
+                break;
+            }
+        }
+    }
+    if (m_flags & ffVolatile)
+        result.push_back(TReference{});
+    return result;
+}
+
+uint32_t TssFormula::Hash() const
+{
+    if (!m_compiled)
+        return 0;
+    uint32_t hash = 0;
+    for (const TSheetDependency& ref : m_sheetRefs) {
+        if (ref.IsValid())
+            hash += ref.IsSingleCell() ? ref.Range.TopLeft.Hash() : ref.Range.Hash();
+    }
+    for (const TssCodeWord word : m_code)
+        hash += word;
+    hash += uint32_t(m_numbers.size()) * 1024u;
+    hash += uint32_t(m_strings.size()) * 1048576u;
+    return hash;
+}
+
+int64_t TssFormula::GetMemorySize() const
+{
+    int64_t size = InstanceMemorySize(sizeof(TssFormula));
+    size += 2 * int64_t(m_code.size());
+    size += 16 * int64_t(m_sheetRefs.size()) + 8;
+    for (const TSheetDependency& ref : m_sheetRefs)
+        size += StringMemorySize(ref.SheetName);
+    if (!m_numbers.empty())
+        size += 8 + 8 * int64_t(m_numbers.size());
+    if (!m_strings.empty()) {
+        size += 8;
+        for (const QString& text : m_strings)
+            size += StringMemorySize(text);
+    }
+    if (m_jumpLists) {
+        size += 4 * int64_t(m_jumpLists->size());
+        for (const TssJumpList& list : *m_jumpLists)
+            size += 4 * int64_t(list.size()) + InstanceMemorySize(sizeof(TssJumpList));
+    }
+    return size;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// One parsed criterion of the conditional functions (COUNTIF, SUMIF...):
+// an operator, an operand and, for "=" with wildcards, a regular expression;
+// with the match bit arrays it computed per range, and the cache that keeps
+// each criterion for one recalculation.
+
+#include "spreadsheet/calc/values/ssValueArray.h"
+#include "spreadsheet/model/ssValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TssValueManager;
+class TRegexMatcher;
+
+enum : uint8_t { crLiteral = 1, crEmptyBeforeText = 2 };
+enum class TCriteriaOperator : uint8_t {
+    NotEqual = 0,
+    GreaterEqual = 1,
+    LessEqual = 2,
+    Equal = 3,
+    Greater = 4,
+    Less = 5,
+};
+
+class TCacheBooleanArray {
+public:
+    explicit TCacheBooleanArray(int bitCount);
+    int Count() const { return m_count; }
+    bool GetBit(int index) const;
+    void SetBit(int index, bool value);
+    int SetCount() const { return m_setCount; }
+    // A new array, the bitwise AND of `arrays` (non-empty, equal sizes).
+    static TCacheBooleanArray* AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
+
+private:
+    std::vector<uint32_t> m_bits;
+    int m_count;
+    int m_setCount = 0;
+};
+
+class TCriteria {
+public:
+    TCriteria(TssValueManager& manager, const TssValue& criterion, uint8_t flags);
+    ~TCriteria();
+    TCriteria(const TCriteria&) = delete;
+    TCriteria& operator=(const TCriteria&) = delete;
+
+    bool Matches(const TssValue& value);
+    // One bit per cell of the reference's clipped rectangle, column-major; owned by the criteria.
+    const TCacheBooleanArray* MatchReference(const TReference& ref);
+
+    TCriteriaOperator Operator() const { return m_operator; }
+    const TssValue& Operand() const { return m_operand; }
+    bool HasRegex() const { return m_regex != nullptr; }
+    uint8_t Flags() const { return m_flags; }
+    uint32_t HitCount() const { return m_hits; }
+
+private:
+    bool TestOrder(int order) const;
+    bool MatchesComparable(const TssValue& value, const TssValue& operand, bool throughRegex) const;
+
+    TssValueManager& m_manager;
+    std::unique_ptr<TRegexMatcher> m_regex;
+    TssValue m_operand;
+    std::unordered_map<TReference, std::unique_ptr<TCacheBooleanArray>, TReferenceHasher> m_arrays;
+    uint32_t m_hits = 0;
+    uint8_t m_flags;
+    TCriteriaOperator m_operator = TCriteriaOperator::Equal;
+};
+
+class TCriteriaCache {
+public:
+    explicit TCriteriaCache(TssValueManager& manager) : m_manager(manager) {}
+    ~TCriteriaCache();
+    TCriteria* Get(const TssValue& value, uint8_t flags);
+    int Count() const { return int(m_items.size()); }
+    uint32_t HitCount() const { return m_hits; }
+    void Clear();
+
+private:
+    struct Entry {
+        TssValue key;
+        uint8_t flags;
+        std::unique_ptr<TCriteria> criteria;
+    };
+    TssValueManager& m_manager;
+    std::unordered_multimap<uint32_t, Entry> m_items;
+    uint32_t m_hits = 0;
+};

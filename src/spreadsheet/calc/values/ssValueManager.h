@@ -1,0 +1,128 @@
+#pragma once
+// The workbook's calculator of values: typed text to values and back with the
+// workbook's format settings and formula language, conversions, the
+// arithmetic of the formula operators, the walks of the aggregate functions,
+// and the two caches that the conditional and lookup functions share during
+// one recalculation (parsed criteria, values of referenced ranges).
+
+#include "common/base/FormatSettings.h"
+#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/model/ssValue.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class TssWorkbook;
+class TssFormula;
+class TCriteria;
+class TCriteriaCache;
+class TssValueArray;
+class TCacheValueArrayDictionary;
+
+// How ValueToTextByMode writes numbers with a number kind.
+enum class TssTextMode : uint8_t { Plain = 0, Display = 1, List = 2 };
+
+class TssValueManager {
+public:
+    // One aggregate step: `value` is one argument or one cell of a range.
+    using TWalkStep = void (*)(TssValueManager& manager, TssValue& accumulator, TssValue* extra, const TssValue& value);
+    // Tells whether a formula calls SUBTOTAL (the formula's own flag unless a test stands in).
+    using TCallsSubtotal = bool (*)(const TssFormula* formula);
+
+    explicit TssValueManager(TssWorkbook* workbook);
+    ~TssValueManager();
+    TssValueManager(const TssValueManager&) = delete;
+    TssValueManager& operator=(const TssValueManager&) = delete;
+
+    TssWorkbook* Workbook() const { return m_workbook; }
+    const TFormatSettings& Settings() const;
+    TssFnctLanguage Language() const;
+    static void SetCallsSubtotal(TCallsSubtotal test);
+
+    // Text to values (new values that the caller owns).
+    TssValue* ParseText(const QString& text, bool forceText);
+    static TssValue* ParseTextWithSettings(const QString& text, const TFormatSettings& settings, bool forceText,
+                                           TssFnctLanguage language);
+    static bool TryTextToNumberValue(const QString& text, const TFormatSettings& settings, TssValue& value);
+    static bool TryTextToBoolean(const QString& text, TssFnctLanguage language, TssValue& value);
+    static bool TryTextToDate(const QString& text, const TFormatSettings& settings, TssValue& value);
+    static bool TryTextToError(const QString& text, TssFnctLanguage language, TssValue& value);
+    static bool TryTextToNumber(const QString& text, const TFormatSettings& settings, double& x);
+    // A trailing "%" divides by 100 and sets `percent`.
+    static bool TryTextToNumberWithPercent(const QString& text, const TFormatSettings& settings, double& x,
+                                           bool& percent);
+    static bool TryTextToNumberOrDate(const QString& text, const TFormatSettings& settings, double& x);
+
+    // Values to text; false (and no text) for a reference.
+    bool ValueToText(const TssValue& value, QString& text) const;
+    static bool ValueToTextWithSettings(const TssValue& value, const TFormatSettings& settings,
+                                        TssFnctLanguage language, QString& text);
+    bool ValueToDisplayText(const TssValue& value, QString& text) const;
+    static bool ValueToDisplayTextWithSettings(const TssValue& value, const TFormatSettings& settings,
+                                               TssFnctLanguage language, QString& text);
+    bool ValueToListText(const TssValue& value, QString& text) const;
+    static bool ValueToTextByMode(const TssValue& value, const TFormatSettings& settings, TssFnctLanguage language,
+                                  TssTextMode mode, QString& text);
+
+    // Conversions. A string's numeric reading is remembered in the value.
+    bool TryValueToNumber(const TssValue& value, double& x) const;
+    bool TryValueToInteger(const TssValue& value, int32_t& n) const;
+    bool TryValueToBoolean(const TssValue& value, bool& b) const;
+    // Empty when the value is not numeric.
+    TssValue* ValueToNumberValue(const TssValue& value) const;
+    // #VALUE! (and false) when the value reads as no date-time.
+    TssValue* TryValueToDateTime(const TssValue& value, bool& ok) const;
+
+    // Arithmetic: `result` may be one of the operands.
+    void Add(const TssValue& a, const TssValue& b, TssValue& result) const;
+    void Subtract(const TssValue& a, const TssValue& b, TssValue& result) const;
+    void Multiply(const TssValue& a, const TssValue& b, TssValue& result) const;
+    void Divide(const TssValue& a, const TssValue& b, TssValue& result) const;
+    void Power(const TssValue& a, const TssValue& b, TssValue& result) const;
+    void Negate(const TssValue& a, TssValue& result) const;
+    void Abs(const TssValue& a, TssValue& result) const;
+    void Square(const TssValue& a, TssValue& result) const;
+    void Sqrt(const TssValue& a, TssValue& result) const;
+    static TssNumberKind CombineNumberKinds(TssNumberKind a, TssNumberKind b);
+
+    // Walks and aggregates; each returns a new value that the caller owns.
+    // `accumulator` is taken over.
+    TssValue* WalkArguments(const TssValueList& args, TssValue* accumulator, TssValue* extra, TWalkStep step);
+    TssValue* WalkArgumentsSkippingSubtotals(const TssValueList& args, TssValue* accumulator, TssValue* extra,
+                                             TWalkStep step);
+    TssValue* SumValues(const TssValueList& args);
+    TssValue* SumAllValues(const TssValueList& args);
+    TssValue* SumSquares(const TssValueList& args);
+    TssValue* CountNumbers(const TssValueList& args);
+    TssValue* CountNonEmpty(const TssValueList& args);
+    TssValue* MaxValue(const TssValueList& args);
+    TssValue* MinValue(const TssValueList& args);
+    TssValue* AverageValues(const TssValueList& args);
+    TssValue* SubtotalSum(const TssValueList& args);
+    TssValue* SubtotalCount(const TssValueList& args);
+    TssValue* SubtotalCountNonEmpty(const TssValueList& args);
+    TssValue* SubtotalMax(const TssValueList& args);
+    TssValue* SubtotalMin(const TssValueList& args);
+
+    // Criteria and caches.
+    // Flags: bit 0 literal, bit 1 empty-before-text. The cache owns the result.
+    TCriteria* GetCriteria(const TssValue& value, uint8_t flags);
+    TCriteriaCache& CriteriaCache() { return *m_criteria; }
+    // `reference` must be a reference; release the array after use.
+    TssValueArray* GetValueArray(const TssValue& reference);
+    void ReleaseValueArray(TssValueArray* array);
+    int ValueArrayCacheCount() const;
+    void ClearCaches();
+
+private:
+    TssValue* Walk(const TssValueList& args, TssValue* accumulator, TssValue* extra, TWalkStep step,
+                   bool skipSubtotals);
+    TssValue* Extremum(const TssValueList& args, bool max, bool skipSubtotals);
+    void AddOrSubtract(const TssValue& a, const TssValue& b, TssValue& result, bool subtract) const;
+
+    TssWorkbook* m_workbook;
+    std::unique_ptr<TCriteriaCache> m_criteria;
+    std::unique_ptr<TCacheValueArrayDictionary> m_arrays;
+};

@@ -1,0 +1,204 @@
+#include "spreadsheet/model/dependencies/QuadTree.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// Formulas stand as addresses only: the manager never looks inside them.
+std::map<TssFormula*, std::vector<TReference>> g_precedents;
+
+std::vector<TReference> FakePrecedents(TssFormula* formula) { return g_precedents[formula]; }
+
+TReference Cell(TssSheet* sheet, int col, int row)
+{
+    TReference ref;
+    ref.InitCell(sheet, ssPoint(col, row));
+    return ref;
+}
+
+TReference Range(TssSheet* sheet, int l, int t, int r, int b)
+{
+    TssRect rect;
+    rect.TopLeft = ssPoint(l, t);
+    rect.BottomRight = ssPoint(r, b);
+    TReference ref;
+    ref.Init(sheet, rect);
+    return ref;
+}
+
+class DependencyManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TssDependencyManager::SetPrecedentsSource(FakePrecedents);
+        g_precedents.clear();
+        s1 = wb.AddSheet(QStringLiteral("S1"));
+        s2 = wb.AddSheet(QStringLiteral("S2"));
+    }
+    void TearDown() override
+    {
+        TssDependencyManager::SetPrecedentsSource(nullptr);
+        g_precedents.clear();
+    }
+    TssFormula* Fm(int i) { return reinterpret_cast<TssFormula*>(&fakeFormulas[i]); }
+    TssFormula* Define(int i, std::vector<TReference> precedents)
+    {
+        g_precedents[Fm(i)] = std::move(precedents);
+        mgr.AddFormula(Fm(i));
+        return Fm(i);
+    }
+    std::vector<TssFormula*> Dependents(std::vector<TReference> refs)
+    {
+        std::vector<TssFormula*> out;
+        mgr.GetDependents(refs, out, true);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    TssWorkbook wb{flEN};
+    TssDependencyManager mgr{&wb};
+    TssSheet* s1 = nullptr;
+    TssSheet* s2 = nullptr;
+    std::array<int64_t, 64> fakeFormulas{};
+};
+
+TEST_F(DependencyManagerTest, CellsRangesAndSheetsAreToldApart)
+{
+    TssFormula* f = Define(0, {Cell(s1, 1, 1), Range(s1, 2, 1, 2, 10)});
+    using V = std::vector<TssFormula*>;
+    EXPECT_EQ(Dependents({Cell(s1, 1, 1)}), V{f});
+    EXPECT_EQ(Dependents({Cell(s1, 2, 5)}), V{f});
+    EXPECT_EQ(Dependents({Cell(s1, 3, 5)}), V{});
+    EXPECT_EQ(Dependents({Cell(s2, 2, 5)}), V{});
+    EXPECT_EQ(mgr.GetEntryCount(), 2);
+    EXPECT_EQ(mgr.GetRangeKeyCount(), 1);
+}
+
+TEST_F(DependencyManagerTest, VolatileFormulasAreAlwaysDependents)
+{
+    TssFormula* v = Define(0, {Cell(s1, 5, 5), TReference{}});
+    Define(1, {Cell(s1, 1, 1)});
+    EXPECT_EQ(Dependents({}), std::vector<TssFormula*>{v});
+    EXPECT_EQ(Dependents({Cell(s2, 9, 9)}), std::vector<TssFormula*>{v});
+}
+
+TEST_F(DependencyManagerTest, FarApartChangesStillFindRanges)
+{
+    TssFormula* f = Define(0, {Range(s1, 4095, 1048570, 4095, 1048575)});
+    TssFormula* g = Define(1, {Range(s1, 1, 1, 2, 2)});
+    TssFormula* h = Define(2, {Range(s1, 100, 100, 200, 200)});
+    const auto found = Dependents({Cell(s1, 1, 1), Cell(s1, 4095, 1048575)});
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_TRUE(std::count(found.begin(), found.end(), f));
+    EXPECT_TRUE(std::count(found.begin(), found.end(), g));
+    EXPECT_FALSE(std::count(found.begin(), found.end(), h));
+}
+
+TEST_F(DependencyManagerTest, ManyChangedCellsSplitTheTree)
+{
+    std::vector<TReference> changes;
+    for (int i = 1; i <= 40; ++i)
+        changes.push_back(Cell(s1, i, i * 3));
+    TssFormula* f = Define(0, {Range(s1, 30, 1, 30, 200)});
+    TssFormula* g = Define(1, {Range(s1, 41, 1, 50, 200)});
+    EXPECT_EQ(Dependents(changes), std::vector<TssFormula*>{f});
+    (void)g;
+}
+
+TEST_F(DependencyManagerTest, RemovingFormulasDropsEmptyKeys)
+{
+    const TReference range = Range(s1, 1, 1, 1, 10);
+    for (int i = 0; i < 9; ++i)
+        Define(i, {range});
+    EXPECT_TRUE(mgr.HasSeveralDependents(range));
+    mgr.RemoveFormula(Fm(3));
+    EXPECT_EQ(Dependents({Cell(s1, 1, 5)}).size(), 8u);
+    for (int i = 0; i < 9; ++i)
+        mgr.RemoveFormula(Fm(i));
+    EXPECT_EQ(mgr.GetEntryCount(), 0);
+    EXPECT_EQ(mgr.GetRangeKeyCount(), 0);
+    EXPECT_FALSE(mgr.HasSeveralDependents(range));
+    mgr.RemoveFormula(nullptr);
+    mgr.AddFormula(nullptr);
+}
+
+TEST_F(DependencyManagerTest, HasSeveralDependentsNeedsTwo)
+{
+    Define(0, {Cell(s1, 1, 1)});
+    EXPECT_FALSE(mgr.HasSeveralDependents(Cell(s1, 1, 1)));
+    EXPECT_FALSE(mgr.HasSeveralDependents(Cell(s1, 2, 2)));
+    Define(1, {Cell(s1, 1, 1)});
+    EXPECT_TRUE(mgr.HasSeveralDependents(Cell(s1, 1, 1)));
+}
+
+TEST_F(DependencyManagerTest, LongListsAreSearchedAfterFurtherAdditions)
+{
+    for (int i = 0; i < 40; ++i)
+        Define(i, {Cell(s1, 1, 1)});
+    mgr.RemoveFormula(Fm(20));   // sorts the list
+    for (int i = 40; i < 45; ++i)
+        Define(i, {Cell(s1, 1, 1)});
+    mgr.RemoveFormula(Fm(44));
+    mgr.RemoveFormula(Fm(0));
+    const auto found = Dependents({Cell(s1, 1, 1)});
+    EXPECT_EQ(found.size(), 42u);
+    EXPECT_FALSE(std::count(found.begin(), found.end(), Fm(44)));
+    EXPECT_FALSE(std::count(found.begin(), found.end(), Fm(20)));
+    EXPECT_TRUE(std::count(found.begin(), found.end(), Fm(43)));
+}
+
+TEST_F(DependencyManagerTest, DictionaryGrowsUpToLevel18)
+{
+    TReferenceListDictionary dict(&wb, 12);
+    EXPECT_EQ(dict.BucketCount(), 4093u);
+    for (int i = 0; i < 4094; ++i) {
+        auto list = std::make_unique<TDichotomicList>();
+        list->Add(Fm(0));
+        ASSERT_TRUE(dict.Add(Cell(s1, 1 + i % 4000, 1 + i / 4000), list));
+    }
+    EXPECT_EQ(dict.BucketCount(), 8191u);
+    for (int i = 0; i < 4094; ++i)
+        ASSERT_NE(dict.Find(Cell(s1, 1 + i % 4000, 1 + i / 4000)), nullptr) << i;
+    auto dup = std::make_unique<TDichotomicList>();
+    EXPECT_FALSE(dict.Add(Cell(s1, 1, 1), dup));
+    EXPECT_NE(dup, nullptr);
+    TReferenceListDictionary big(&wb, 30);
+    EXPECT_EQ(big.Level(), 18);
+    EXPECT_EQ(big.BucketCount(), 262139u);
+}
+
+TEST(QuadTreeTest, ASingleColumnLeafKeepsGrowing)
+{
+    TssWorkbook wb{flEN};
+    TssSheet* sheet = wb.AddSheet(QStringLiteral("S"));
+    TQuadTree tree(3, 1, 1, 9);
+    for (int row = 1; row <= 9; ++row)
+        tree.InsertReference(Cell(sheet, 3, row));
+    const auto* leaf = dynamic_cast<const TQuadLeaf*>(tree.Root());
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->Count(), 9);
+    std::vector<TReference> out;
+    tree.Query(1, 4, 5, 3, sheet, out);
+    EXPECT_EQ(out.size(), 3u);
+}
+
+TEST(QuadTreeTest, ABranchRefusesOutsideReferences)
+{
+    TssWorkbook wb{flEN};
+    TssSheet* sheet = wb.AddSheet(QStringLiteral("S"));
+    TQuadBranch branch(1, 1, 10, 10);
+    try {
+        branch.InsertReference(Cell(sheet, 20, 20));
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("TQuadBranch.InsertReference: ARef not in Rect"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#pragma once
+// A workbook that computes: formula, cell and evaluator hooks installed, the
+// real dependency manager, and stub worksheet functions (IF, SUM, a volatile
+// counter) registered for the families that these tests need.
+
+#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace evaluator_test {
+
+inline int g_volatileCalls = 0;
+inline int g_ifCalls = 0;
+
+inline TssFnctNames SameNames(const char* name)
+{
+    TssFnctNames names;
+    names.fill(QString::fromLatin1(name));
+    return names;
+}
+
+inline TssValue* StubIf(const TssValueList& args, TssValueManager* vm, TssFunctionExtra& extra)
+{
+    ++g_ifCalls;
+    const TssValue* condition = TssValue::GetValueAt(args.GetItem(0), extra.Col, extra.Row, false);
+    bool truth = false;
+    if (!vm->TryValueToBoolean(*condition, truth))
+        return TssValue::CreateError(errValue);
+    const int chosen = truth ? 1 : 2;
+    if (chosen >= args.Count())
+        return TssValue::CreateBoolean(false);
+    const TssValue* value = TssValue::GetValueAt(args.GetItem(chosen), extra.Col, extra.Row, false);
+    return TssValue::Clone(value);
+}
+
+inline TssValue* StubSum(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+{
+    return vm->SumValues(args);
+}
+
+// SUBTOTAL(9, ...) only: the sum that skips other subtotals.
+inline TssValue* StubSubtotal(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+{
+    TssValueList rest;
+    for (int i = 1; i < args.Count(); ++i)
+        rest.Add(TssValue::Clone(args.GetItem(i)));
+    return vm->SubtotalSum(rest);
+}
+
+inline TssValue* StubVolatile(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+{
+    return TssValue::CreateNumber(++g_volatileCalls);
+}
+
+inline TssValue* StubThrow(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+{
+    throw Exception(QStringLiteral("boom"));
+}
+
+inline TssValue* StubInfinity(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+{
+    return TssValue::CreateNumber(std::numeric_limits<double>::infinity());
+}
+
+inline void RegisterStubs(TssFunctionRepository& repository)
+{
+    auto add = [&](const char* name, TssFunctionCallback callback, int min, int max, bool isVolatile) {
+        auto f = TssFunction::Create(ssCategoryLogic, SameNames(name), callback);
+        f->SetArgCount(min, max);
+        f->SetVolatile(isVolatile);
+        repository.Register(std::move(f));
+    };
+    add("IF", StubIf, 2, 3, false);
+    add("SUM", StubSum, 1, ssUnboundedArgs, false);
+    add("VOLA", StubVolatile, 0, 0, true);
+    add("BOOM", StubThrow, 0, 0, false);
+    add("INFINITE", StubInfinity, 0, 0, false);
+    add("SUBTOTAL", StubSubtotal, 2, ssUnboundedArgs, false);
+}
+
+// What a cell makes of typed text: a formula from "=" and one more character, else a value.
+inline void ParseInput(TssSheet* sheet, int col, int row, const QString& text, TssValue*& value,
+                       TssFormula*& formula)
+{
+    TssWorkbook* wb = sheet->Workbook();
+    value = nullptr;
+    formula = nullptr;
+    if (text.size() >= 2 && text.startsWith(u'=')) {
+        auto parsed = std::make_unique<TssFormula>(wb, sheet, ssPoint(col, row));
+        parsed->Parse(text, wb->FormatSettings(), wb->GetFormulaLanguage());
+        formula = parsed.release();
+        return;
+    }
+    value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
+}
+
+class EvaluatorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetFunctionFamilyRoutine(sffLogic, RegisterStubs);
+        TOperatorCharTable::Initialize();
+        InstallFormulaModelHooks();
+        InstallEvaluatorModelHooks();
+        EditModelHooks().ParseCellInput = ParseInput;
+    }
+    void SetUp() override
+    {
+        deps = std::make_shared<TssDependencyManager>(&wb);
+        wb.SetDependencyManager(deps);
+        sheet = wb.AddSheet(QStringLiteral("Sheet1"));
+    }
+    // Freeing the sheets must not look formulas up in an index whose names are already gone.
+    void TearDown() override { wb.SetDependencyManager(nullptr); }
+
+    // A formula stored without recalculation (for building big sheets).
+    void PutFormula(int col, int row, const QString& text)
+    {
+        auto f = std::make_unique<TssFormula>(&wb, sheet, ssPoint(col, row));
+        f->Parse(text, wb.FormatSettings(), flEN);
+        ASSERT_TRUE(f->IsCompiled()) << text.toStdString();
+        sheet->Cells().Formulas().SetFormula(col, row, f.release());
+    }
+
+    void Input(int col, int row, const QString& text, TssSheet* on = nullptr)
+    {
+        bool circular = false;
+        (on ? on : sheet)->SetInput(col, row, text, circular);
+    }
+    const TssValue* Value(int col, int row, TssSheet* on = nullptr)
+    {
+        return (on ? on : sheet)->GetCalculatedValue(col, row);
+    }
+    double Number(int col, int row) { return Value(col, row)->AsNumber(); }
+    // The result of a formula typed in a free cell.
+    std::unique_ptr<TssValue> Eval(const QString& text, int col = 20, int row = 1)
+    {
+        Input(col, row, text);
+        return std::unique_ptr<TssValue>(TssValue::Clone(Value(col, row)));
+    }
+
+    TssWorkbook wb{flEN};
+    std::shared_ptr<TssDependencyManager> deps;
+    TssSheet* sheet = nullptr;
+};
+
+} // namespace evaluator_test
