@@ -20,6 +20,7 @@
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
+#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
@@ -110,6 +111,7 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      [] {
                          InstallCellModelHooks();
                          InstallFormulaModelHooks();
+                         InstallEvaluatorModelHooks();
                      },
                      {}});
     t.Add(TModuleRow{28, QStringLiteral("chart utilities"), TChartPatternVocabulary::Initialize,

@@ -131,12 +131,11 @@ TEST_F(CellTest, FormulaTextIsRecognisedBeforeAnyParsing)
     EXPECT_EQ(value, nullptr);
 }
 
-TEST_F(CellTest, TypedTextRaisesUntilItsConvertersExist)
+TEST_F(CellTest, TypedTextBecomesAFormulaOrAValue)
 {
     TssCell a1(sheet, 1, 1);
-    a1.SetValue(TssValue::CreateNumber(7));
     TssValue* value = nullptr;
-    // A formula goes to the compiler, everything else to the value parser.
+    // A formula goes to the compiler, everything else to the value reader.
     TOperatorCharTable::Initialize();
     std::unique_ptr<TssFormula> formula(a1.ParseInput(QStringLiteral("=1+1"), value));
     TOperatorCharTable::Finalize();
@@ -144,30 +143,36 @@ TEST_F(CellTest, TypedTextRaisesUntilItsConvertersExist)
     EXPECT_TRUE(formula->IsCompiled());
     EXPECT_EQ(value, nullptr);
     formula.reset();
-    try {
-        a1.SetText(QStringLiteral("abc"));
-        FAIL();
-    } catch (const ETypedTextUnavailable& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("value manager")));
-    }
-    // Nothing wrong was stored.
-    EXPECT_EQ(a1.GetValue()->AsNumber(), 7);
-    // "=" alone, and "=A1" in a text-formatted cell, are values.
-    EXPECT_THROW(a1.TryParseValue(QStringLiteral("="), value), ETypedTextUnavailable);
+
+    ASSERT_TRUE(a1.TryParseValue(QStringLiteral("12"), value));
+    std::unique_ptr<TssValue> number(value);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->AsNumber(), 12);
+    // "=" alone, and "=A1" in a text-formatted cell, are texts.
+    ASSERT_TRUE(a1.TryParseValue(QStringLiteral("="), value));
+    std::unique_ptr<TssValue> equals(value);
+    ASSERT_NE(equals, nullptr);
+    EXPECT_EQ(equals->GetText(), QStringLiteral("="));
     a1.SetNumberFormat(workbook.NumberFormatter().RegisterFormat(QStringLiteral("@")));
     ASSERT_TRUE(a1.HasTextFormat());
-    EXPECT_THROW(a1.TryParseValue(QStringLiteral("=A1"), value), ETypedTextUnavailable);
+    ASSERT_TRUE(a1.TryParseValue(QStringLiteral("=A1"), value));
+    std::unique_ptr<TssValue> text(value);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), QStringLiteral("=A1"));
 }
 
-TEST_F(CellTest, TheSheetInputPathReachesTheStandIn)
+TEST_F(CellTest, TheSheetInputPathReachesTheValueReader)
 {
     TssValue* value = nullptr;
     TssFormula* formula = nullptr;
     ModelHooks().ParseCellInput(sheet, 1, 1, QString(), value, formula);
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(formula, nullptr);
-    EXPECT_THROW(ModelHooks().ParseCellInput(sheet, 1, 1, QStringLiteral("12"), value, formula),
-                 ETypedTextUnavailable);
+    ModelHooks().ParseCellInput(sheet, 1, 1, QStringLiteral("12"), value, formula);
+    std::unique_ptr<TssValue> owned(value);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->AsNumber(), 12);
+    EXPECT_EQ(formula, nullptr);
 }
 
 TEST_F(CellTest, DisplayTextTakesTheColourOfTheFormatSection)
@@ -185,6 +190,43 @@ TEST_F(CellTest, DisplayTextTakesTheColourOfTheFormatSection)
     EXPECT_EQ(text, QStringLiteral("5"));
     EXPECT_EQ(color, ssAutoColor);
     EXPECT_EQ(a1.GetEffectiveStyleRec(), a1.GetStyleRec());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CellTest, CarriedStyleInfoOutlivesTheRecordAndReappliesTheLook)
+{
+    TssStyledCell a1(sheet, 1, 1);
+    TssCellStyle* style = a1.GetStyle();
+    style->GetBrush()->SetBrush(fsSolid, 0x00FF00, ssAutoColor);
+    style->GetFont()->SetFont(QStringLiteral("Courier New"), 14, 1, ssDefaultCharset, 90, 0x0000FF);
+    style->SetHorzAlign(haRight);
+    style->SetWrapText(true);
+    style->SetIndent(2);
+    style->SetEdge(TssEdgeBorder::eBottom, 1, 0xFF0000);
+
+    TssCellStyleInfoRec info;
+    StyleRecToInfoRec(*style->GetCurrent(), info);
+    // The source loses its look; the carried copy keeps it.
+    a1.SetStyleRec(nullptr);
+    cache->SweepUnusedStyles();
+
+    TssStyledCell b2(sheet, 2, 2);
+    b2.ApplyStyleInfo(info);
+    const TssCellStyleRec& got = *b2.GetStyle()->GetCurrent();
+    EXPECT_EQ(got.BackgroundColor, 0x00FF00u);
+    ASSERT_NE(got.Font, nullptr);
+    EXPECT_EQ(got.Font->GetFaceName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(got.Font->Size, 14);
+    EXPECT_EQ(got.Font->Rotation, 90);
+    EXPECT_EQ(got.Font->Color, 0x0000FFu);
+    EXPECT_EQ(got.HorzAlign, haRight);
+    EXPECT_EQ(got.WrapText, 1);
+    EXPECT_EQ(got.Indent, 2);
+    EXPECT_EQ(got.Borders.Edges[size_t(TssEdgeBorder::eBottom)].LineStyle, 1);
+    EXPECT_EQ(got.Borders.Edges[size_t(TssEdgeBorder::eBottom)].Color, 0xFF0000u);
 }
 
 } // namespace

@@ -6,6 +6,13 @@
 
 namespace {
 
+// The fake formulas of these tests are no compiled formulas: the workbooks
+// keep them out of the real dependency index.
+void UseFakeFormulaIndex(TssWorkbook& wb)
+{
+    wb.SetDependencyManager(std::make_shared<TssNullDependencyManager>());
+}
+
 // Fills a sheet with one item of every store that can be copied today, plus
 // headers, settings and drawings.
 void FillSource(TssSheet* s)
@@ -95,6 +102,7 @@ protected:
 TEST_F(SheetCopyTest, CopyWithinAWorkbookOwnsItsItemsAfterTheSourceIsGone)
 {
     TssWorkbook wb(flEN);
+    UseFakeFormulaIndex(wb);
     TssSheet* source = wb.AddSheet(QStringLiteral("Source"));
     FillSource(source);
     source->Hide(0);
@@ -112,12 +120,15 @@ TEST_F(SheetCopyTest, CopyWithinAWorkbookOwnsItsItemsAfterTheSourceIsGone)
 TEST_F(SheetCopyTest, CopyAcrossWorkbooksReinternsFormatsAndCopiesThemeColors)
 {
     auto from = std::make_unique<TssWorkbook>(flEN);
+    UseFakeFormulaIndex(*from);
     TssSheet* source = from->AddSheet(QStringLiteral("Source"));
     FillSource(source);
     from->GetThemeColor(0)->SetRGB(1, 2, 3);
     const TNumberFormat* sourceFormat = source->Cells().NumberFormats().GetNumberFormat(2, 1);
 
     TssWorkbook to(flEN);
+
+    UseFakeFormulaIndex(to);
     TssSheet* copy = to.CopySheet(*source, QStringLiteral("Target"));
     EXPECT_NE(copy->Cells().NumberFormats().GetNumberFormat(2, 1), sourceFormat);
     EXPECT_EQ(to.GetThemeColor(0)->GetColor(), RGBToColor(1, 2, 3));
@@ -130,6 +141,7 @@ TEST_F(SheetCopyTest, CopyAcrossWorkbooksReinternsFormatsAndCopiesThemeColors)
 TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
 {
     auto from = std::make_unique<TssWorkbook>(flEN);
+    UseFakeFormulaIndex(*from);
     TssSheet* source = from->AddSheet(QStringLiteral("Source"));
     TssStyleCache& cache = from->StyleCache();
     TssCellStyleRec rec = *cache.GetDefaultRec();
@@ -140,6 +152,8 @@ TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
     source->Cells().SetStyleRec(2, 2, source->Cells().GetStyleRec(1, 1));
 
     TssWorkbook to(flEN);
+
+    UseFakeFormulaIndex(to);
     TssSheet* copy = to.CopySheet(*source, QStringLiteral("Copy"));
     from.reset();
     TssCellStyleRec* copied = copy->Cells().GetStyleRec(1, 1);
@@ -154,10 +168,12 @@ TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
 TEST_F(SheetCopyTest, SharedItemsOfAnotherWorkbookAreRefusedNotShared)
 {
     TssWorkbook from(flEN);
+    UseFakeFormulaIndex(from);
     TssSheet* source = from.AddSheet(QStringLiteral("Source"));
     int dummy = 0;
     source->Cells().Comments().SetComment(1, 1, reinterpret_cast<TssComment*>(&dummy));
     TssWorkbook to(flEN);
+    UseFakeFormulaIndex(to);
     EXPECT_THROW(to.CopySheet(*source, QStringLiteral("T")), Exception);
     EXPECT_EQ(to.GetSheetCount(), 0);   // the half-made copy is gone
     TssSheet* same = from.CopySheet(*source, QStringLiteral("Same"));
@@ -167,6 +183,7 @@ TEST_F(SheetCopyTest, SharedItemsOfAnotherWorkbookAreRefusedNotShared)
 TEST_F(SheetCopyTest, ClearKeepsNameSettingsZoomAndTabColor)
 {
     TssWorkbook wb(flEN);
+    UseFakeFormulaIndex(wb);
     TssSheet* s = wb.AddSheet(QStringLiteral("S"));
     FillSource(s);
     s->Clear();

@@ -558,21 +558,11 @@ void ComputePendingPrecedents(TssFormula& root)
     }
 }
 
-std::map<TssWorkbook*, std::unique_ptr<TssValueManager>>& ValueManagers()
-{
-    static std::map<TssWorkbook*, std::unique_ptr<TssValueManager>> managers;
-    return managers;
-}
-
 } // namespace
 
 TssValueManager& WorkbookValueManager(TssWorkbook* workbook)
 {
-    auto& managers = ValueManagers();
-    auto& manager = managers[workbook];
-    if (!manager)
-        manager = std::make_unique<TssValueManager>(workbook);
-    return *manager;
+    return workbook->ValueManager();
 }
 
 TssValue* TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssCellStyleInfo.h"
 
 #include <memory>
 
@@ -18,6 +19,9 @@ public:
     QString ClassName() const override { return QStringLiteral("TssStyledCell"); }
 
     TssCellStyle* GetStyle();
+    // Gives the cell the carried look: fill, options, alignment, wrap, indent,
+    // font and the four edges.
+    void ApplyStyleInfo(const TssCellStyleInfoRec& info);
 
 private:
     std::unique_ptr<TssCellStyle> m_style;

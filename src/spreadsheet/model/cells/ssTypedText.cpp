@@ -1,20 +1,14 @@
 #include "spreadsheet/model/cells/ssTypedText.h"
 
 #include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
-namespace {
-
-[[noreturn]] void Unavailable(const char* what)
+TssValue* ParseTypedValue(const QString& text, const TFormatSettings& settings, bool forceText,
+                          TssFnctLanguage language)
 {
-    throw ETypedTextUnavailable(QStringLiteral("Typed text cannot become a %1 yet: the %2 is not available")
-                                    .arg(QLatin1String(what),
-                                         QLatin1String(what[0] == 'v' ? "value manager" : "formula compiler")));
+    return TssValueManager::ParseTextWithSettings(text, settings, forceText, language);
 }
-
-} // namespace
-
-TssValue* ParseTypedValue(const QString&, const TFormatSettings&, bool, TssFnctLanguage) { Unavailable("value"); }
 
 TssFormula* CompileTypedFormula(const TssCell& cell, const QString& text, const TFormatSettings& settings,
                                 TssFnctLanguage language)

@@ -1,8 +1,6 @@
 #pragma once
-// How typed text becomes a cell value or a formula. The value manager and the
-// formula compiler that do this are not part of the program yet: until they
-// are, both conversions raise ETypedTextUnavailable, so that no cell ever
-// receives a guessed value.
+// How typed text becomes a cell value (through the value manager's reader)
+// or a formula (through the formula compiler).
 
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
@@ -11,11 +9,6 @@
 class TssValue;
 class TssFormula;
 class TssCell;
-
-class ETypedTextUnavailable : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // The value of a typed text that is no formula (an apostrophe forces a
 // string; `forceText` makes any text a string). A new value the caller owns.

@@ -1,5 +1,8 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+
 #include "common/base/HxException.h"
 #include "common/containers/SharedComparers.h"
 #include "common/lang/LanguageManager.h"
@@ -119,7 +122,8 @@ TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssShe
     GetUserFormatSettings(m_formatSettings);
     if (m_formatSettings.ThousandSeparator == QChar(0x00A0))
         m_formatSettings.ThousandSeparator = QLatin1Char(' ');
-    m_dependencyManager = std::make_shared<TssNullDependencyManager>();
+    m_dependencyManager = std::make_shared<TssDependencyManager>(this);
+    m_valueManager = std::make_unique<TssValueManager>(this);
     m_styleCache = std::make_unique<TssStyleCache>(this, [this] {
         TssCellStorageList storages;
         for (const auto* list : {&m_sheets, &m_detached})
@@ -782,4 +786,10 @@ void InstallSheetModelHooks()
     hooks.LastDataCol = [](const TssSheet* sheet) { return const_cast<TssSheet*>(sheet)->GetLastDataCol(); };
     hooks.LastDataRow = [](const TssSheet* sheet) { return const_cast<TssSheet*>(sheet)->GetLastDataRow(); };
     hooks.CalculatedValue = [](TssSheet* sheet, int col, int row) { return sheet->GetCalculatedValue(col, row); };
+}
+
+void TssWorkbook::ClearCaches()
+{
+    if (m_valueManager)
+        m_valueManager->ClearCaches();
 }

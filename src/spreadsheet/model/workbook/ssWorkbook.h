@@ -35,6 +35,8 @@ enum class TssRemoveSheetMode : uint8_t { Detach = 0, Delete = 1, Keep = 2 };
 // Recalculation of TssWorkbook::Unlock and TssWorkbook::Recalculate.
 enum class TssRecalcMode : uint8_t { None = 0, Full = 1, Pending = 2 };
 
+class TssValueManager;
+
 class TssWorkbook : public IssThemeColorSource {
 public:
     // A null host gives the answers of a workbook without one; a view factory
@@ -142,7 +144,9 @@ public:
     // The transitive dependents of `cells`, added to `formulas` (kept in first-found order).
     void CollectDependents(const std::vector<TReference>& cells, std::vector<TssFormula*>& formulas);
     void RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>& changedCells);
-    void ClearCaches() {}
+    // Empties the value manager's range and criteria caches.
+    void ClearCaches();
+    TssValueManager& ValueManager() { return *m_valueManager; }
     // Frees the style records no cell uses any more (after an export).
     void SweepSharedTables();
     void RefreshCharts();
@@ -168,6 +172,7 @@ private:
     std::vector<std::unique_ptr<TssSheet>> m_sheets;
     std::vector<std::unique_ptr<TssSheet>> m_detached;
     IDependencyManagerPtr m_dependencyManager;
+    std::unique_ptr<TssValueManager> m_valueManager;
     std::unique_ptr<TssStyleCache> m_styleCache;
     std::unique_ptr<TFormatterHost> m_formatterHost;
     std::unique_ptr<TNumberFormatter> m_numberFormatter;
