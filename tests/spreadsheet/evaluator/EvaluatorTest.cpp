@@ -316,11 +316,28 @@ TEST_F(EvaluatorTest, HandWrittenCodeOperatorsAndCorruptStacks)
               errSyntax);
 }
 
+TEST_F(EvaluatorTest, TypedInputThroughTheCellsComputesAndRecalculatesDependents)
+{
+    // The program's own input path: the cell handles read the typed text.
+    InstallCellModelHooks();
+    Input(1, 1, QStringLiteral("2"));
+    Input(2, 1, QStringLiteral("=A1*3"));
+    Input(3, 1, QStringLiteral("=SUM(A1:B1)"));
+    EXPECT_EQ(Number(2, 1), 6);
+    EXPECT_EQ(Number(3, 1), 8);
+    Input(1, 1, QStringLiteral("5"));
+    EXPECT_EQ(Number(2, 1), 15);
+    EXPECT_EQ(Number(3, 1), 20);
+    Input(1, 1, QStringLiteral("abc"));
+    EXPECT_EQ(Value(2, 1)->GetErrorCode(), errValue);
+    EditModelHooks().ParseCellInput = ParseInput;
+}
+
 TEST_F(EvaluatorTest, ALongChainRecalculatesWithoutRecursion)
 {
     // Upward, so that the full recalculation (row order) meets each formula before its precedent.
-    // Far beyond any depth a nested evaluation could reach; the benchmark runs a million.
-    const int n = 300000;
+    // Far beyond any depth a nested evaluation could reach.
+    const int n = 1000000;
     for (int row = 1; row < n; ++row)
         PutFormula(1, row, QStringLiteral("=A%1+1").arg(row + 1));
     sheet->Cells().Values().SetValue(1, n, TssValue::CreateNumber(1));
