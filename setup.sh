@@ -51,6 +51,8 @@ jobs() { nproc 2>/dev/null || echo 2; }
 
 build() { # build <dir> <cmake args...>
   local dir=$1; shift
+  # Let ccache share objects between clones of the tree in other folders.
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
