@@ -90,22 +90,6 @@ inline void RegisterStubs(TssFunctionRepository& repository)
     add("SUBTOTAL", StubSubtotal, 2, ssUnboundedArgs, false);
 }
 
-// What a cell makes of typed text: a formula from "=" and one more character, else a value.
-inline void ParseInput(TssSheet* sheet, int col, int row, const QString& text, TssValue*& value,
-                       TssFormula*& formula)
-{
-    TssWorkbook* wb = sheet->Workbook();
-    value = nullptr;
-    formula = nullptr;
-    if (text.size() >= 2 && text.startsWith(u'=')) {
-        auto parsed = std::make_unique<TssFormula>(wb, sheet, ssPoint(col, row));
-        parsed->Parse(text, wb->FormatSettings(), wb->GetFormulaLanguage());
-        formula = parsed.release();
-        return;
-    }
-    value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
-}
-
 class EvaluatorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -114,7 +98,8 @@ protected:
         TOperatorCharTable::Initialize();
         InstallFormulaModelHooks();
         InstallEvaluatorModelHooks();
-        EditModelHooks().ParseCellInput = ParseInput;
+        // Typed text goes through the cell handles, as in the program.
+        InstallCellModelHooks();
     }
     void SetUp() override
     {

@@ -318,8 +318,6 @@ TEST_F(EvaluatorTest, HandWrittenCodeOperatorsAndCorruptStacks)
 
 TEST_F(EvaluatorTest, TypedInputThroughTheCellsComputesAndRecalculatesDependents)
 {
-    // The program's own input path: the cell handles read the typed text.
-    InstallCellModelHooks();
     Input(1, 1, QStringLiteral("2"));
     Input(2, 1, QStringLiteral("=A1*3"));
     Input(3, 1, QStringLiteral("=SUM(A1:B1)"));
@@ -330,7 +328,6 @@ TEST_F(EvaluatorTest, TypedInputThroughTheCellsComputesAndRecalculatesDependents
     EXPECT_EQ(Number(3, 1), 20);
     Input(1, 1, QStringLiteral("abc"));
     EXPECT_EQ(Value(2, 1)->GetErrorCode(), errValue);
-    EditModelHooks().ParseCellInput = ParseInput;
 }
 
 TEST_F(EvaluatorTest, ALongChainRecalculatesWithoutRecursion)
