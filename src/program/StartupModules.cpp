@@ -24,10 +24,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
-#include "spreadsheet/calc/library/ssFunctionsFinancial.h"
-#include "spreadsheet/calc/library/ssFunctionsInformation.h"
-#include "spreadsheet/calc/library/ssFunctionsLogic.h"
-#include "spreadsheet/calc/library/ssFunctionsMath.h"
+#include "spreadsheet/calc/library/ssFunctionFamilies.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
 #include "common/settings/OmbModuleHXClient.h"
 
@@ -94,10 +91,7 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(TModuleRow{22, QStringLiteral("function repository"),
                      [] {
                          BuildFunctionAliasNames();
-                         SetFunctionFamilyRoutine(sffMath, RegisterMathFunctions);
-                         SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
-                         SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
-                         SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
+                         RegisterFunctionFamilies();
                      },
                      [] {
                          FreeFunctionRepository();

@@ -1,5 +1,8 @@
 #include "CaseEvaluator.h"
 
+#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/model/ssValue.h"
+
 namespace {
 
 QString Escape(const QString& text)
@@ -18,7 +21,52 @@ QString Escape(const QString& text)
     return out;
 }
 
+// -1 when the name is none of ours.
+int ErrorCodeOf(const QString& name)
+{
+    for (int code = 0; code < ssErrorCodeCount; ++code)
+        if (GetErrorName(code, flEN).compare(name, Qt::CaseInsensitive) == 0) return code;
+    return -1;
+}
+
 } // namespace
+
+ValuePtr CaseLiteralValue(const TCaseLiteral& literal)
+{
+    switch (literal.Type) {
+    case TCaseLiteral::Kind::Number: return ValuePtr(TssValue::CreateNumber(literal.Number));
+    case TCaseLiteral::Kind::Text: return ValuePtr(TssValue::CreateString(literal.Text));
+    case TCaseLiteral::Kind::Boolean: return ValuePtr(TssValue::CreateBoolean(literal.Boolean));
+    case TCaseLiteral::Kind::Error: {
+        const int code = ErrorCodeOf(literal.Text);
+        return code < 0 ? nullptr : ValuePtr(TssValue::CreateError(static_cast<uint8_t>(code)));
+    }
+    case TCaseLiteral::Kind::Empty: break;
+    }
+    return ValuePtr(TssValue::Create());
+}
+
+TCaseResult CaseResultOf(const TssValue& value)
+{
+    TCaseResult r;
+    switch (value.Kind()) {
+    case TssValueKind::Empty:
+        r.Type = TCaseResult::Kind::Number;
+        return r;
+    case TssValueKind::Number:
+        r.Type = TCaseResult::Kind::Number;
+        r.Number = value.AsNumber();
+        return r;
+    case TssValueKind::Boolean:
+        r.Type = TCaseResult::Kind::Boolean;
+        r.Boolean = value.GetBoolean();
+        return r;
+    case TssValueKind::String: return TCaseResult::FromText(value.GetText());
+    case TssValueKind::Error: return TCaseResult::FromError(GetErrorName(value.GetErrorCode(), flEN));
+    case TssValueKind::Reference: break;
+    }
+    return TCaseResult::Unsupported(QStringLiteral("the formula gives a reference"));
+}
 
 QString CaseResultLine(const TCase& c, const TCaseResult& result)
 {

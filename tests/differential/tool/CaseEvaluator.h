@@ -7,6 +7,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class TssValue;
+using ValuePtr = std::unique_ptr<TssValue>;
+
 struct TCaseResult {
     enum class Kind { Number, Text, Boolean, Error, Unsupported };
     Kind Type = Kind::Unsupported;
@@ -45,3 +50,9 @@ public:
 // One output line: "<line>\t<kind>\t<payload>", the payload with backslash,
 // tab, carriage return and line feed escaped as \\ \t \r \n.
 QString CaseResultLine(const TCase& c, const TCaseResult& result);
+
+// The engine's value for a literal of the data block; null for an error name
+// the engine does not know.
+ValuePtr CaseLiteralValue(const TCaseLiteral& literal);
+// What a computed value prints as; an empty value is the 0 a cell shows.
+TCaseResult CaseResultOf(const TssValue& value);

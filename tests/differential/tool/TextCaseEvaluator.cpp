@@ -9,7 +9,6 @@
 
 namespace {
 
-using ValuePtr = std::unique_ptr<TssValue>;
 
 TFormatSettings USSettings()
 {
@@ -31,29 +30,6 @@ bool Expect(const QString& text, int& pos, QChar c)
     return true;
 }
 
-// -1 when the name is none of ours.
-int ErrorCodeOf(const QString& name)
-{
-    for (int code = 0; code < ssErrorCodeCount; ++code)
-        if (GetErrorName(code, flEN).compare(name, Qt::CaseInsensitive) == 0) return code;
-    return -1;
-}
-
-ValuePtr ValueOf(const TCaseLiteral& literal)
-{
-    switch (literal.Type) {
-    case TCaseLiteral::Kind::Number: return ValuePtr(TssValue::CreateNumber(literal.Number));
-    case TCaseLiteral::Kind::Text: return ValuePtr(TssValue::CreateString(literal.Text));
-    case TCaseLiteral::Kind::Boolean: return ValuePtr(TssValue::CreateBoolean(literal.Boolean));
-    case TCaseLiteral::Kind::Error: {
-        const int code = ErrorCodeOf(literal.Text);
-        return code < 0 ? nullptr : ValuePtr(TssValue::CreateError(static_cast<uint8_t>(code)));
-    }
-    case TCaseLiteral::Kind::Empty: break;
-    }
-    return ValuePtr(TssValue::Create());
-}
-
 // The value argument: a literal or a cell of the data block.
 ValuePtr ReadValueArgument(const QString& text, int& pos, const TCaseFile& file)
 {
@@ -62,13 +38,13 @@ ValuePtr ReadValueArgument(const QString& text, int& pos, const TCaseFile& file)
     int p = pos;
     if (ReadCaseLiteral(text, p, literal)) {
         pos = p;
-        return ValueOf(literal);
+        return CaseLiteralValue(literal);
     }
     int col = 0;
     int row = 0;
     if (!ReadCellAddress(text, pos, col, row)) return nullptr;
     const TCaseLiteral* cell = file.Cell(col, row);
-    return cell ? ValueOf(*cell) : ValuePtr(TssValue::Create());
+    return cell ? CaseLiteralValue(*cell) : ValuePtr(TssValue::Create());
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // hx_casecalc <case file>: prints one line per case of the file with what our
 // engine gives for it ("<line>\t<kind>\t<value>"). Evaluators are tried in
-// order; the first that supports a case answers it.
+// order; the first that supports a case answers it: the formula engine, then
+// TEXT() through the number formatter alone while no text family exists.
 
 #include "CaseEvaluator.h"
+#include "FormulaCaseEvaluator.h"
 #include "TextCaseEvaluator.h"
 
 #include "common/base/FormatSettings.h"
@@ -28,14 +30,16 @@ int main(int argc, char** argv)
     try {
         const TCaseFile file = TCaseFile::Load(QString::fromLocal8Bit(argv[1]));
         std::vector<std::unique_ptr<ICaseEvaluator>> evaluators;
+        evaluators.push_back(std::make_unique<TFormulaCaseEvaluator>());
         evaluators.push_back(std::make_unique<TTextCaseEvaluator>());
         QTextStream out(stdout);
         out.setEncoding(QStringConverter::Utf8);
         for (const TCase& c : file.Cases()) {
-            TCaseResult result = TCaseResult::Unsupported(QStringLiteral("not supported yet"));
-            for (const auto& e : evaluators) {
-                result = e->Evaluate(c, file);
-                if (result.Type != TCaseResult::Kind::Unsupported) break;
+            // An unsupported case keeps the first evaluator's reason: the engine's.
+            TCaseResult result = evaluators.front()->Evaluate(c, file);
+            for (size_t i = 1; i < evaluators.size() && result.Type == TCaseResult::Kind::Unsupported; ++i) {
+                TCaseResult later = evaluators[i]->Evaluate(c, file);
+                if (later.Type != TCaseResult::Kind::Unsupported) result = later;
             }
             out << CaseResultLine(c, result) << '\n';
         }

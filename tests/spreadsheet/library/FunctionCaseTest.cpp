@@ -14,10 +14,7 @@
 
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
-#include "spreadsheet/calc/library/ssFunctionsFinancial.h"
-#include "spreadsheet/calc/library/ssFunctionsInformation.h"
-#include "spreadsheet/calc/library/ssFunctionsLogic.h"
-#include "spreadsheet/calc/library/ssFunctionsMath.h"
+#include "spreadsheet/calc/library/ssFunctionFamilies.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/RefText.h"
@@ -43,10 +40,7 @@ protected:
     static void SetUpTestSuite()
     {
         FreeFunctionRepository();
-        SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
-        SetFunctionFamilyRoutine(sffMath, RegisterMathFunctions);
-        SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
-        SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
+        RegisterFunctionFamilies();
         if (!ModelHooks().CalculatedValue)
             EditModelHooks().CalculatedValue = [](TssSheet* sheet, int col, int row) {
                 return sheet->GetCalculatedValue(col, row);

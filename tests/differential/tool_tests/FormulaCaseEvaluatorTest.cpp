@@ -1,0 +1,61 @@
+#include "FormulaCaseEvaluator.h"
+
+#include "common/base/FormatSettings.h"
+#include "common/text/LocaleFormats.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormulaCaseEvaluatorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TFormatSettings us;
+        GetUSFormatSettings(us);
+        SetGlobalFormatSettings(us);
+    }
+
+    // Kind and value of every case of a file with a small data block.
+    QStringList Run(const QString& cases)
+    {
+        file = TCaseFile::Parse(QStringLiteral("@data\nA1: 2\nA2: 3\nB1: \"x\"\nB2:\nC1: TRUE\nH9: #N/A\n@cases\n") +
+                                cases);
+        QStringList out;
+        for (const TCase& c : file.Cases())
+            out << CaseResultLine(c, evaluator.Evaluate(c, file)).section(u'\t', 1);
+        return out;
+    }
+
+    TCaseFile file;
+    TFormulaCaseEvaluator evaluator;
+};
+
+} // namespace
+
+TEST_F(FormulaCaseEvaluatorTest, ReadsTheDataBlockAtItsAddresses)
+{
+    EXPECT_EQ(Run(QStringLiteral("A1*A2\nB1\nB2\nC1\nH9\nSUM(A1:C2)\nIF(C1,A2,A1)\n")),
+              (QStringList{"number\t6", "text\tx", "number\t0", "boolean\tTRUE", "error\t#N/A", "number\t5",
+                           "number\t3"}));
+}
+
+TEST_F(FormulaCaseEvaluatorTest, LeavesFunctionsThatDoNotExistToLaterEvaluators)
+{
+    const QStringList out = Run(QStringLiteral("TEXT(1,\"0\")\nSUM(1,NOSUCH(2))\nIF(FALSE,\"NOSUCH(\",A1)\n"));
+    EXPECT_EQ(out.at(0), QStringLiteral("unsupported\tTEXT is not built yet"));
+    EXPECT_EQ(out.at(1), QStringLiteral("unsupported\tNOSUCH is not built yet"));
+    EXPECT_EQ(out.at(2), QStringLiteral("number\t2")); // a name inside a text is no call
+}
+
+TEST_F(FormulaCaseEvaluatorTest, ErrorsOfTheFormulaAreResults)
+{
+    EXPECT_EQ(Run(QStringLiteral("1/0\nA1+B1\n")), (QStringList{"error\t#DIV/0!", "error\t#VALUE!"}));
+}
+
+TEST(CalledFunctionsTest, NamesOutsideTexts)
+{
+    EXPECT_EQ(TFormulaCaseEvaluator::CalledFunctions(QStringLiteral("if(a1, Sum (B1:B2), \"MAX(\"\"x\"\")\") + ERROR.TYPE(C1)")),
+              (QStringList{"IF", "SUM", "ERROR.TYPE"}));
+    EXPECT_TRUE(TFormulaCaseEvaluator::CalledFunctions(QStringLiteral("'My(sheet'!A1+A2")).isEmpty());
+}
