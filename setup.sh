@@ -77,6 +77,7 @@ case "${1:-}" in
   bench)
     install_packages
     build "$ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=OFF -DHX_BUILD_BENCH=ON
+    /usr/bin/python3 "$ROOT/bench/spreadsheet_compare/compare.py" --bench "$ROOT/build/bench/bench/spreadsheet_compare/bench_spreadsheet_compare"
     ;;
   *)
     echo "usage: $0 run|test|bench" >&2

@@ -1,13 +1,8 @@
 #include "FormulaCaseEvaluator.h"
 
 #include "common/base/HxException.h"
-#include "common/vocab/OperatorCharTable.h"
-#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
-#include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/calc/functions/ssFunctionNameTable.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
-#include "spreadsheet/calc/library/ssFunctionFamilies.h"
-#include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/ssValue.h"
@@ -17,26 +12,12 @@
 
 namespace {
 
-// What the program's start-up installs for sheets that compute.
-void InstallEngine()
-{
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    TOperatorCharTable::Initialize();
-    BuildFunctionAliasNames();
-    RegisterFunctionFamilies();
-    InstallCellModelHooks();
-    InstallFormulaModelHooks();
-    InstallEvaluatorModelHooks();
-}
-
 bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; }
 
 } // namespace
 
-TFormulaCaseEvaluator::TFormulaCaseEvaluator() { InstallEngine(); }
+TFormulaCaseEvaluator::TFormulaCaseEvaluator() { InstallCalculationEngine(); }
 
 TFormulaCaseEvaluator::~TFormulaCaseEvaluator()
 {

@@ -1,0 +1,217 @@
+// Compile and full recalculation of three workloads, measured the way
+// compare.py measures LibreOffice and Gnumeric on the same books.
+//
+// What our time includes: making the workbook and its sheet, storing the
+// constant cells, compiling every formula text into a cell, and one full
+// recalculation. What it leaves out: generating the formula texts (the other
+// spreadsheets read them from a file; we take them ready-made from memory,
+// with no file reading or XML parsing), building the function repository
+// (done once at start-up, as the program does), reading the results back for
+// the check, and freeing the book.
+//
+// Every workload reports counters for compare.py: the value of a few probe
+// cells, "checksum" (the sum of every formula result) and "non_numbers" (the
+// formula cells whose value is not a number, none expected). The probes and
+// the checksum are compared with the values compare.py computes by itself
+// and with what the other spreadsheets wrote back.
+//
+// The workloads (keep them in step with compare.py):
+//   chain   A1 = 1, A<r> = A<r-1>+1 for r = 2..100000.
+//   sum     A<r> = r mod 1000 for r = 1..100000; B<r> = SUM(A<r>:A<r+9>)
+//           for r = 1..100000 (a window of 10 rows; the last nine windows
+//           run past the data into empty cells).
+//   sumif   data rows r = 1..5000: A = "cat<r mod 20>", B = (37 r) mod 1000,
+//           C = (r mod 100) + 1; formula rows i = 1..10000: E = (13 i) mod
+//           1000, F = "CAT<i mod 20>", and in G, for odd i
+//           SUMIF($B$1:$B$5000,">"&E<i>,$C$1:$C$5000), for even i
+//           SUMIF($A$1:$A$5000,F<i>,$C$1:$C$5000) (text equality, which
+//           ignores case).
+
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TConstantCell {
+    int col;
+    int row;
+    bool isText;
+    double number;
+    QString text;
+};
+
+struct TFormulaCell {
+    int col;
+    int row;
+    QString text;
+};
+
+struct TProbe {
+    std::string name;
+    int col;
+    int row;
+};
+
+struct TWorkload {
+    std::vector<TConstantCell> constants;
+    std::vector<TFormulaCell> formulas;
+    std::vector<TProbe> probes;
+};
+
+TConstantCell Number(int col, int row, double x)
+{
+    return TConstantCell{col, row, false, x, QString()};
+}
+
+TConstantCell Text(int col, int row, const QString& text)
+{
+    return TConstantCell{col, row, true, 0, text};
+}
+
+TWorkload ChainWorkload()
+{
+    const int rows = 100000;
+    TWorkload w;
+    w.constants.push_back(Number(1, 1, 1));
+    w.formulas.reserve(rows);
+    for (int r = 2; r <= rows; ++r)
+        w.formulas.push_back(TFormulaCell{1, r, QStringLiteral("=A%1+1").arg(r - 1)});
+    w.probes = {{"A50000", 1, 50000}, {"A100000", 1, 100000}};
+    return w;
+}
+
+TWorkload SlidingSumWorkload()
+{
+    const int rows = 100000;
+    const int window = 10;
+    TWorkload w;
+    w.constants.reserve(rows);
+    w.formulas.reserve(rows);
+    for (int r = 1; r <= rows; ++r) {
+        w.constants.push_back(Number(1, r, r % 1000));
+        w.formulas.push_back(TFormulaCell{2, r, QStringLiteral("=SUM(A%1:A%2)").arg(r).arg(r + window - 1)});
+    }
+    w.probes = {{"B1", 2, 1}, {"B995", 2, 995}, {"B50000", 2, 50000}, {"B99995", 2, 99995}};
+    return w;
+}
+
+TWorkload SumIfWorkload()
+{
+    const int dataRows = 5000;
+    const int formulaRows = 10000;
+    TWorkload w;
+    for (int r = 1; r <= dataRows; ++r) {
+        w.constants.push_back(Text(1, r, QStringLiteral("cat%1").arg(r % 20)));
+        w.constants.push_back(Number(2, r, (37 * r) % 1000));
+        w.constants.push_back(Number(3, r, r % 100 + 1));
+    }
+    for (int i = 1; i <= formulaRows; ++i) {
+        w.constants.push_back(Number(5, i, (13 * i) % 1000));
+        w.constants.push_back(Text(6, i, QStringLiteral("CAT%1").arg(i % 20)));
+        const QString text = i % 2 ? QStringLiteral("=SUMIF($B$1:$B$5000,\">\"&E%1,$C$1:$C$5000)").arg(i)
+                                   : QStringLiteral("=SUMIF($A$1:$A$5000,F%1,$C$1:$C$5000)").arg(i);
+        w.formulas.push_back(TFormulaCell{7, i, text});
+    }
+    w.probes = {{"G1", 7, 1}, {"G2", 7, 2}, {"G9999", 7, 9999}, {"G10000", 7, 10000}};
+    return w;
+}
+
+struct TBook {
+    TBook()
+    {
+        wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&wb));
+        sheet = wb.AddSheet(QStringLiteral("Sheet1"));
+    }
+    ~TBook() { wb.SetDependencyManager(nullptr); }
+    TssWorkbook wb{flEN};
+    TssSheet* sheet = nullptr;
+};
+
+// The measured work: constants stored, formulas compiled into their cells,
+// one full recalculation.
+void BuildAndRecalculate(TBook& book, const TWorkload& w)
+{
+    TssCellStorage& cells = book.sheet->Cells();
+    for (const TConstantCell& c : w.constants) {
+        cells.Values().SetValue(c.col, c.row,
+                                c.isText ? TssValue::CreateString(c.text) : TssValue::CreateNumber(c.number));
+    }
+    for (const TFormulaCell& f : w.formulas) {
+        auto formula = std::make_unique<TssFormula>(&book.wb, book.sheet, ssPoint(f.col, f.row));
+        formula->Parse(f.text, book.wb.FormatSettings(), book.wb.GetFormulaLanguage());
+        cells.Formulas().SetFormula(f.col, f.row, formula.release());
+    }
+    book.wb.Recalculate(TssRecalcMode::Full);
+}
+
+// Reads the stored results only: a formula the recalculation missed must
+// show up here rather than be computed on demand.
+void ReportResults(benchmark::State& state, TBook& book, const TWorkload& w)
+{
+    double checksum = 0;
+    int nonNumbers = 0;
+    for (const TFormulaCell& f : w.formulas) {
+        const TssValue* v = book.sheet->GetValue(f.col, f.row);
+        if (v && v->IsNumber())
+            checksum += v->AsNumber();
+        else
+            ++nonNumbers;
+    }
+    state.counters["checksum"] = checksum;
+    state.counters["non_numbers"] = nonNumbers;
+    for (const TProbe& p : w.probes) {
+        const TssValue* v = book.sheet->GetValue(p.col, p.row);
+        state.counters[p.name] = v && v->IsNumber() ? v->AsNumber() : -1.0;
+    }
+    state.counters["formulas"] = double(w.formulas.size());
+}
+
+void RunWorkload(benchmark::State& state, const TWorkload& w)
+{
+    InstallCalculationEngine();
+    for (auto _ : state) {
+        auto book = std::make_unique<TBook>();
+        BuildAndRecalculate(*book, w);
+        state.PauseTiming();
+        ReportResults(state, *book, w);
+        book.reset();   // freeing the book is not part of the measure
+        state.ResumeTiming();
+    }
+}
+
+void BM_Chain100k(benchmark::State& state)
+{
+    static const TWorkload w = ChainWorkload();
+    RunWorkload(state, w);
+}
+
+void BM_SlidingSum100k(benchmark::State& state)
+{
+    static const TWorkload w = SlidingSumWorkload();
+    RunWorkload(state, w);
+}
+
+void BM_SumIf10k(benchmark::State& state)
+{
+    static const TWorkload w = SumIfWorkload();
+    RunWorkload(state, w);
+}
+
+// One iteration is one whole compile and recalculation; compare.py asks for
+// repetitions and keeps the best, as it does for the other spreadsheets.
+BENCHMARK(BM_Chain100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SlidingSum100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SumIf10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+
+#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/functions/ssFunctionNameTable.h"
+#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/library/ssFunctionFamilies.h"
+#include "spreadsheet/model/cells/ssCell.h"
+
+void InstallCalculationEngine()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    TOperatorCharTable::Initialize();
+    BuildFunctionAliasNames();
+    RegisterFunctionFamilies();
+    InstallCellModelHooks();
+    InstallFormulaModelHooks();
+    InstallEvaluatorModelHooks();
+    GetFunctionRepository();
+}
