@@ -12,6 +12,7 @@
 
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -22,8 +23,12 @@ int main(int argc, char** argv)
         std::cerr << "usage: hx_casecalc <case file>\n";
         return 2;
     }
-    // Month and day names come from the process-wide settings: fix them so
-    // the results do not depend on the machine's locale.
+    // Workbooks read dates and numbers with the user's locale, and month and
+    // day names come from the process-wide settings: fix both to en-US so the
+    // results do not depend on the machine's locale (the other spreadsheets
+    // run with en-US too).
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
     TFormatSettings us;
     GetUSFormatSettings(us);
     SetGlobalFormatSettings(us);

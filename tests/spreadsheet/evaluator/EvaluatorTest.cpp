@@ -70,6 +70,8 @@ TEST_F(EvaluatorTest, OperatorsPrecedenceCoercionAndErrors)
         {"=IF(FALSE,1)", B, 0, 0, ""},
         {"=IF(\"x\",1,2)", E, 0, errValue, ""},
         {"=IF(1/0,1,2)", E, 0, errDiv0, ""},
+        {"=IF(TRUE)", E, 0, errParam, ""},           // a wrong count is a plain call's #PARAM!
+        {"=IF(FALSE,1,2,3)", E, 0, errParam, ""},
         {"=IF(A1>2,IF(A1>5,\"big\",\"mid\"),\"small\")", S, 0, 0, "mid"},
         {"=SUM(A1,4,5)", N, 12, 0, ""},
         {"=FOO(1)", E, 0, errName, ""},

@@ -209,8 +209,10 @@ bool TEvaluation::Execute(int p)
     case ocFunction: {
         m_stack.push_back(TStackEntry{nullptr, uint16_t(operand), true});
         const TssFunction* function = GetFunctionRepository().GetById(operand);
+        // Only IF with two or three arguments is short-circuited; a call with
+        // any other count runs as a plain call and gets #PARAM! from it.
         if (function && function->GetName(flEN) == QStringLiteral("IF"))
-            if (const TssJumpList* jumps = m_formula.FindJumpList(p))
+            if (const TssJumpList* jumps = m_formula.FindJumpList(p); jumps && (jumps->size() == 3 || jumps->size() == 4))
                 m_ifLists.push_back(jumps);
         break;
     }

@@ -4,6 +4,7 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,26 @@ struct TnpvParam {
     TssValue Base;
 };
 
+// A discount factor beyond the range of a double (a large rate over many
+// periods, or a base near 0) still discounts a finite flow to an amount
+// that may well be representable: such factors are handled in logarithms
+// rather than reported as an overflow or a division by zero.
+bool FactorOutOfRange(double base, double exponent)
+{
+    if (base == 0) return false;
+    const double factor = std::fabs(std::pow(base, exponent));
+    return std::isinf(factor) || factor < std::numeric_limits<double>::min();
+}
+
+// x / base^exponent through logarithms; exponent is whole whenever base < 0.
+double DiscountByLogs(double x, double base, double exponent)
+{
+    if (x == 0) return 0;
+    const double magnitude = std::exp(std::log(std::fabs(x)) - exponent * std::log(std::fabs(base)));
+    const bool oddPower = base < 0 && std::fmod(exponent, 2.0) != 0;
+    return (x < 0) != oddPower ? -magnitude : magnitude;
+}
+
 void NpvAccumulate(TssValueManager& manager, TnpvParam& param, const TssValue& value)
 {
     if (param.Total.IsError()) return;
@@ -29,12 +50,20 @@ void NpvAccumulate(TssValueManager& manager, TnpvParam& param, const TssValue& v
     // A text that reads as no number takes no period.
     if (!manager.TryValueToNumber(value, x)) return;
     TssValue flow;
-    flow.SetNumber(x);
-    TssValue discount;
-    manager.Power(param.Base, param.Period, discount);
-    manager.Divide(flow, discount, flow);
+    const double base = param.Base.AsNumber();
+    const double period = param.Period.AsNumber();
+    if (FactorOutOfRange(base, period)) {
+        const double discounted = DiscountByLogs(x, base, period);
+        if (std::isfinite(discounted)) flow.SetNumber(discounted);
+        else flow.SetError(errNum);
+    } else {
+        flow.SetNumber(x);
+        TssValue discount;
+        manager.Power(param.Base, param.Period, discount);
+        manager.Divide(flow, discount, flow);
+    }
     manager.Add(param.Total, flow, param.Total);
-    param.Period.SetNumber(param.Period.AsNumber() + 1);
+    param.Period.SetNumber(period + 1);
 }
 
 TssValue* FnNpv(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
@@ -103,7 +132,10 @@ TssValue* FnXnpv(const TssValueList& arguments, TssValueManager* manager, TssFun
     for (size_t i = 0; i < values.size(); ++i) {
         const double day = std::trunc(dates[i]->AsNumber());
         if (day < first) return TssValue::CreateError(errNum);
-        sum += values[i]->AsNumber() / std::pow(1 + rate, (day - first) / 365.0);
+        const double exponent = (day - first) / 365.0;
+        const double x = values[i]->AsNumber();
+        sum += FactorOutOfRange(1 + rate, exponent) ? DiscountByLogs(x, 1 + rate, exponent)
+                                                    : x / std::pow(1 + rate, exponent);
     }
     if (!std::isfinite(sum)) return TssValue::CreateError(errNum);
     return TssValue::CreateNumber(sum);

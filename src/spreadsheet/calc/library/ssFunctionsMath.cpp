@@ -353,19 +353,28 @@ TssValue* FnRandBetween(const TssValueList& a, TssValueManager* m, TssFunctionEx
 
 using TRounding = double (*)(double x);
 
+// A scale beyond the double range must not turn a plain number into #NUM!:
+// a magnitude too large to have digits at that position is already rounded,
+// and one that vanishes against the rounding unit rounds to 0.
+double RoundMagnitudeAtDigits(double magnitude, double d, TRounding f)
+{
+    if (d >= 0) {
+        const double p = std::pow(10.0, MathFloor(d));
+        const double scaled = magnitude * p;
+        if (!std::isfinite(scaled)) return magnitude;
+        return f(scaled) / p;
+    }
+    const double p = std::pow(10.0, -MathCeil(d));
+    const double q = f(magnitude / p);
+    return q == 0 ? 0 : q * p;
+}
+
 TssValue* RoundAtDigits(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e, TRounding f)
 {
     double x = 0, d = 0;
     if (TssValue* r = NumberArg(a, 0, m, e, x)) return r;
     if (TssValue* r = NumberArg(a, 1, m, e, d)) return r;
-    double result = 0;
-    if (d >= 0) {
-        const double p = std::pow(10.0, MathFloor(d));
-        result = f(std::fabs(x) * p) / p;
-    } else {
-        const double p = std::pow(10.0, -MathCeil(d));
-        result = f(std::fabs(x) / p) * p;
-    }
+    const double result = RoundMagnitudeAtDigits(std::fabs(x), d, f);
     return NumberValue(x < 0 ? -result : result);
 }
 
@@ -569,10 +578,13 @@ TssValue* FnTrunc(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e
         if (TssValue* r = NumberArg(a, 1, m, e, d)) return r;
     }
     d = MathTruncTowardZero(d);
-    if (d != 0) q *= std::pow(10.0, d);
-    q = MathTruncTowardZero(q);
-    if (d != 0) q *= std::pow(10.0, -d);
-    return NumberValue(q);
+    if (d == 0) return NumberValue(MathTruncTowardZero(q));
+    // As in rounding: a scale beyond the double range leaves q whole or makes it 0.
+    const double scaled = q * std::pow(10.0, d);
+    if (!std::isfinite(scaled)) return NumberValue(q);
+    const double whole = MathTruncTowardZero(scaled);
+    if (whole == 0) return NumberValue(0);
+    return NumberValue(whole * std::pow(10.0, -d));
 }
 
 // ---- real functions ----
@@ -605,6 +617,15 @@ double RealTanh(double x)
 }
 
 double RealSign(double x) { return Sign(x); }
+
+// The product with pi overflows for the largest arguments while the root does not.
+double RealSqrtPi(double x)
+{
+    constexpr double Pi = 3.1415926535897932385;
+    const double product = x * Pi;
+    if (std::isinf(product) && x > 0) return std::sqrt(x) * std::sqrt(Pi);
+    return std::sqrt(product);
+}
 
 TssValue* CallRealFunction(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
@@ -730,7 +751,10 @@ TssValue* SumIfCore(const TssValueList& arguments, TssValueManager* manager, Tss
 {
     const TReference* criteriaRange = arguments.GetItem(0)->GetReference();
     if (!criteriaRange || !criteriaRange->Sheet) return TssValue::CreateError(errRef);
+    // An erroneous criteria (a missed intersection included) is passed on, as
+    // for any other argument, rather than matched against error cells.
     const TssValue* criteriaValue = ResolveArgument(arguments, 1, extra);
+    if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
     const TReference* sumRange = arguments.Count() > 2 ? arguments.GetItem(2)->GetReference() : criteriaRange;
     if (!sumRange || !sumRange->Sheet) return TssValue::CreateError(errRef);
     if (ClippedCellCount(*criteriaRange) > ClippedCellCount(*sumRange)) return TssValue::CreateError(errNA);
@@ -754,7 +778,9 @@ TssValue* SumIfsCore(const TssValueList& arguments, TssValueManager* manager, Ts
     }
     std::vector<const TCacheBooleanArray*> arrays;
     for (int i = 1; i < arguments.Count(); i += 2) {
-        TCriteria* criteria = manager->GetCriteria(*ResolveArgument(arguments, i + 1, extra), 0);
+        const TssValue* criteriaValue = ResolveArgument(arguments, i + 1, extra);
+        if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
+        TCriteria* criteria = manager->GetCriteria(*criteriaValue, 0);
         arrays.push_back(criteria->MatchReference(*arguments.GetItem(i)->GetReference()));
     }
     if (arrays.size() == 1) return SumMatching(*sumRange, *arrays[0], average);
@@ -838,7 +864,7 @@ void RegisterMathFunctions(TssFunctionRepository& repository)
         {"SIN", [](double x) { return std::sin(x); }},
         {"SINH", [](double x) { return std::sinh(x); }},
         {"SQRT", [](double x) { return std::sqrt(x); }},
-        {"SQRTPI", [](double x) { return std::sqrt(x * 3.1415926535897932385); }},
+        {"SQRTPI", RealSqrtPi},
         {"TAN", [](double x) { return std::tan(x); }},
         {"TANH", RealTanh},
     };
