@@ -92,9 +92,10 @@ void TFormulaCaseEvaluator::Load(const TCaseFile& file)
 TCaseResult TFormulaCaseEvaluator::Compute(const TCase& c)
 {
     try {
+        // A cycle shows as #CIRCLE! in the value, as it does for an error
+        // value #CIRCLE! merely passed on, so the flag adds nothing here.
         bool circular = false;
         m_sheet->SetInput(CaseColumn + 1, c.Index, u'=' + c.Formula, circular);
-        if (circular) return TCaseResult::FromError(QStringLiteral("circular reference"));
         const TssValue* value = m_sheet->GetCalculatedValue(CaseColumn + 1, c.Index);
         if (!value) return TCaseResult::Unsupported(QStringLiteral("no value"));
         return CaseResultOf(*value);

@@ -7,6 +7,7 @@
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/values/ssCriteria.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/cells/ssCell.h"
@@ -59,6 +60,20 @@ inline TssValue* StubSubtotal(const TssValueList& args, TssValueManager* vm, Tss
     return vm->SubtotalSum(rest);
 }
 
+// COUNTPOS(range): the cells of the range above 0, through the criteria cache.
+inline TssValue* StubCountPositive(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+{
+    const TReference* range = args.GetItem(0)->GetReference();
+    if (!range)
+        return TssValue::CreateError(errRef);
+    std::unique_ptr<TssValue> criterion(TssValue::CreateString(QStringLiteral(">0")));
+    const TCacheBooleanArray* bits = vm->GetCriteria(*criterion, 0)->MatchReference(*range);
+    int count = 0;
+    for (int i = 0; i < bits->Count(); ++i)
+        count += bits->GetBit(i) ? 1 : 0;
+    return TssValue::CreateNumber(count);
+}
+
 inline TssValue* StubVolatile(const TssValueList&, TssValueManager*, TssFunctionExtra&)
 {
     return TssValue::CreateNumber(++g_volatileCalls);
@@ -88,6 +103,7 @@ inline void RegisterStubs(TssFunctionRepository& repository)
     add("BOOM", StubThrow, 0, 0, false);
     add("INFINITE", StubInfinity, 0, 0, false);
     add("SUBTOTAL", StubSubtotal, 2, ssUnboundedArgs, false);
+    add("COUNTPOS", StubCountPositive, 1, 1, false);
 }
 
 class EvaluatorTest : public ::testing::Test {

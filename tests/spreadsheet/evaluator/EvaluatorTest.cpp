@@ -242,6 +242,28 @@ TEST_F(EvaluatorTest, RangesReadBySeveralFormulasAreCollectedOnce)
     vm.ClearCaches();
 }
 
+TEST_F(EvaluatorTest, CriteriaMatchesLastForOneRecalculationAndNoLonger)
+{
+    // The range holds formulas that the recalculation reaches after the
+    // formulas reading it; the match array must see their final values.
+    for (int row = 1; row <= 3; ++row)
+        Input(2, row, QString::number(row - 2)); // -1, 0, 1
+    Input(4, 1, QStringLiteral("=COUNTPOS(A1:A3)"));
+    Input(4, 2, QStringLiteral("=COUNTPOS(A1:A3)+10"));
+    for (int row = 1; row <= 3; ++row)
+        Input(1, row, QStringLiteral("=B%1*2").arg(row));
+    wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(Number(4, 1), 1);
+    EXPECT_EQ(Number(4, 2), 11);
+    EXPECT_GE(WorkbookValueManager(&wb).CriteriaCache().HitCount(), 1u); // the second read shared the first's criteria
+    Input(2, 1, QStringLiteral("5"));
+    EXPECT_EQ(Number(4, 1), 2);
+    EXPECT_EQ(Number(4, 2), 12);
+    // A value stored without recalculation is seen by the next evaluation.
+    sheet->Cells().Values().SetValue(2, 2, TssValue::CreateNumber(7));
+    EXPECT_EQ(Eval(QStringLiteral("=COUNTPOS(B1:B3)"))->AsNumber(), 3);
+}
+
 TEST_F(EvaluatorTest, RebuildRegistersEveryFormulaAgain)
 {
     TssSheet* other = wb.AddSheet(QStringLiteral("Other"));

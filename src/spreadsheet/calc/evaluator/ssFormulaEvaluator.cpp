@@ -600,8 +600,11 @@ TssValue* TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
     const bool outermost = g_nesting == 0 && g_atOrigin == 0;
     TAtOriginGuard atOrigin;
     if (outermost) {
-        // Nothing holds a cached criterion or value array between two outermost evaluations.
-        WorkbookValueManager(formula.Workbook()).ClearCaches();
+        // Outside a recalculation nothing holds a cached criterion or value
+        // array between two outermost evaluations: cells may have changed.
+        // Within one, the caches were emptied when it began and last for it.
+        if (!formula.Workbook()->IsEvaluatingList())
+            WorkbookValueManager(formula.Workbook()).ClearCaches();
         ComputePendingPrecedents(formula);
     } else if (g_nesting >= MaxNesting) {
         if (g_waiting.count(&formula))

@@ -754,6 +754,11 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
     ClearCaches();
     for (TssFormula* f : formulas)
         SetCalcState(f, 2);
+    struct TListGuard {
+        int& depth;
+        explicit TListGuard(int& d) : depth(d) { ++depth; }
+        ~TListGuard() { --depth; }
+    } guard(m_listDepth);
     for (TssFormula* f : formulas) {
         if (withProgress)
             m_host->OnProgressStep(*this);

@@ -146,6 +146,10 @@ public:
     void RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>& changedCells);
     // Empties the value manager's range and criteria caches.
     void ClearCaches();
+    // True while a recalculation evaluates its list of formulas: the caches
+    // were emptied when it began and every range it reads is final, so they
+    // hold for the whole list.
+    bool IsEvaluatingList() const { return m_listDepth > 0; }
     TssValueManager& ValueManager() { return *m_valueManager; }
     // Frees the style records no cell uses any more (after an export).
     void SweepSharedTables();
@@ -173,6 +177,7 @@ private:
     std::vector<std::unique_ptr<TssSheet>> m_detached;
     IDependencyManagerPtr m_dependencyManager;
     std::unique_ptr<TssValueManager> m_valueManager;
+    int m_listDepth = 0;
     std::unique_ptr<TssStyleCache> m_styleCache;
     std::unique_ptr<TFormatterHost> m_formatterHost;
     std::unique_ptr<TNumberFormatter> m_numberFormatter;
