@@ -1,6 +1,7 @@
 #include "CaseEvaluator.h"
 
 #include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/ssValue.h"
 
 namespace {
@@ -21,14 +22,6 @@ QString Escape(const QString& text)
     return out;
 }
 
-// -1 when the name is none of ours.
-int ErrorCodeOf(const QString& name)
-{
-    for (int code = 0; code < ssErrorCodeCount; ++code)
-        if (GetErrorName(code, flEN).compare(name, Qt::CaseInsensitive) == 0) return code;
-    return -1;
-}
-
 } // namespace
 
 ValuePtr CaseLiteralValue(const TCaseLiteral& literal)
@@ -38,8 +31,8 @@ ValuePtr CaseLiteralValue(const TCaseLiteral& literal)
     case TCaseLiteral::Kind::Text: return ValuePtr(TssValue::CreateString(literal.Text));
     case TCaseLiteral::Kind::Boolean: return ValuePtr(TssValue::CreateBoolean(literal.Boolean));
     case TCaseLiteral::Kind::Error: {
-        const int code = ErrorCodeOf(literal.Text);
-        return code < 0 ? nullptr : ValuePtr(TssValue::CreateError(static_cast<uint8_t>(code)));
+        ValuePtr value(TssValue::Create());
+        return TssValueManager::TryTextToError(literal.Text, flEN, *value) ? std::move(value) : nullptr;
     }
     case TCaseLiteral::Kind::Empty: break;
     }

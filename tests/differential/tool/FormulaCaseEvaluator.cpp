@@ -2,7 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/ssValue.h"
@@ -12,8 +12,16 @@
 
 namespace {
 
-bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; }
+// The first function the compiler did not find in the repository, as written;
+// empty when every call resolved.
+QString FirstUnknownFunction(const TssFormula& formula)
+{
+    for (int p = 0; p < formula.CodeCount(); ++p) {
+        const TssCodeWord word = formula.Word(p);
+        if (CodeOpcode(word) == ocUnknownFunction) return formula.Strings().at(size_t(CodeOperand(word))).toUpper();
+    }
+    return {};
+}
 
 } // namespace
 
@@ -23,37 +31,6 @@ TFormulaCaseEvaluator::~TFormulaCaseEvaluator()
 {
     // Freeing the sheets must not look formulas up in an index already gone.
     if (m_workbook) m_workbook->SetDependencyManager(nullptr);
-}
-
-QStringList TFormulaCaseEvaluator::CalledFunctions(const QString& formula)
-{
-    QStringList names;
-    int i = 0;
-    const int n = formula.size();
-    while (i < n) {
-        const QChar c = formula[i];
-        if (c == u'"') { // a text, with "" for a quote inside
-            for (++i; i < n; ++i) {
-                if (formula[i] != u'"') continue;
-                if (i + 1 < n && formula[i + 1] == u'"') { ++i; continue; }
-                break;
-            }
-            ++i;
-            continue;
-        }
-        if (c == u'\'') { // a quoted sheet name
-            for (++i; i < n && formula[i] != u'\''; ++i) {}
-            ++i;
-            continue;
-        }
-        if (!IsNameStart(c)) { ++i; continue; }
-        const int start = i;
-        while (i < n && IsNamePart(formula[i])) ++i;
-        int j = i;
-        while (j < n && formula[j] == u' ') ++j;
-        if (j < n && formula[j] == u'(') names << formula.mid(start, i - start).toUpper();
-    }
-    return names;
 }
 
 void TFormulaCaseEvaluator::Load(const TCaseFile& file)
@@ -71,32 +48,26 @@ void TFormulaCaseEvaluator::Load(const TCaseFile& file)
         // The case file counts from 0, the sheet from 1.
         if (value) m_sheet->Cells().Values().SetValue(at.second + 1, at.first + 1, value.release());
     }
-    const TssFunctionRepository& repository = GetFunctionRepository();
-    for (const TCase& c : file.Cases()) {
-        QString missing;
-        for (const QString& name : CalledFunctions(c.Formula))
-            if (!repository.Find(name, flEN)) {
-                missing = name;
-                break;
-            }
-        if (!missing.isEmpty()) {
-            m_results[c.Line] = TCaseResult::Unsupported(missing + QStringLiteral(" is not built yet"));
-            continue;
-        }
+    for (const TCase& c : file.Cases())
         m_results[c.Line] = Compute(c);
-    }
 }
 
 // Each case is typed in its cell as a user would, which computes it; cases
-// only read the data block, so the order does not matter.
+// only read the data block, so the order does not matter. A call the compiler
+// could not resolve is a function no family registers yet.
 TCaseResult TFormulaCaseEvaluator::Compute(const TCase& c)
 {
+    const int col = CaseColumn + 1; // the case file counts from 0, the sheet from 1
     try {
         // A cycle shows as #CIRCLE! in the value, as it does for an error
         // value #CIRCLE! merely passed on, so the flag adds nothing here.
         bool circular = false;
-        m_sheet->SetInput(CaseColumn + 1, c.Index, u'=' + c.Formula, circular);
-        const TssValue* value = m_sheet->GetCalculatedValue(CaseColumn + 1, c.Index);
+        m_sheet->SetInput(col, c.Index, u'=' + c.Formula, circular);
+        if (const TssFormula* formula = m_sheet->Cells().Formulas().GetFormula(col, c.Index)) {
+            const QString missing = FirstUnknownFunction(*formula);
+            if (!missing.isEmpty()) return TCaseResult::Unsupported(missing + QStringLiteral(" is not built yet"));
+        }
+        const TssValue* value = m_sheet->GetCalculatedValue(col, c.Index);
         if (!value) return TCaseResult::Unsupported(QStringLiteral("no value"));
         return CaseResultOf(*value);
     } catch (const Exception& e) {

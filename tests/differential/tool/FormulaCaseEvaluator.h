@@ -1,9 +1,9 @@
 #pragma once
 // Evaluates cases through the formula engine as the program runs it: the data
-// block is typed into a workbook, every case formula is entered in its own
-// cell of column J, and the workbook is recalculated once. Formulas that call
-// a function no family registers yet are reported as not supported, so that
-// the next evaluator may take them.
+// block is put into a workbook and every case formula is typed in its own cell
+// of column J, which computes it. Formulas that call a function no family
+// registers yet are reported as not supported, so that the next evaluator may
+// take them.
 
 #include "CaseEvaluator.h"
 
@@ -19,10 +19,6 @@ public:
     TFormulaCaseEvaluator();
     ~TFormulaCaseEvaluator() override;
     TCaseResult Evaluate(const TCase& c, const TCaseFile& file) override;
-
-    // The names of the functions a formula calls, upper-cased, outside its
-    // quoted texts.
-    static QStringList CalledFunctions(const QString& formula);
 
 private:
     void Load(const TCaseFile& file);

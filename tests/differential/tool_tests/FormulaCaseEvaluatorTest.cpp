@@ -53,9 +53,9 @@ TEST_F(FormulaCaseEvaluatorTest, ErrorsOfTheFormulaAreResults)
     EXPECT_EQ(Run(QStringLiteral("1/0\nA1+B1\n")), (QStringList{"error\t#DIV/0!", "error\t#VALUE!"}));
 }
 
-TEST(CalledFunctionsTest, NamesOutsideTexts)
+TEST_F(FormulaCaseEvaluatorTest, NamesInTextsAndSheetNamesAreNoCalls)
 {
-    EXPECT_EQ(TFormulaCaseEvaluator::CalledFunctions(QStringLiteral("if(a1, Sum (B1:B2), \"MAX(\"\"x\"\")\") + ERROR.TYPE(C1)")),
-              (QStringList{"IF", "SUM", "ERROR.TYPE"}));
-    EXPECT_TRUE(TFormulaCaseEvaluator::CalledFunctions(QStringLiteral("'My(sheet'!A1+A2")).isEmpty());
+    for (const QString& out : Run(QStringLiteral("if(A1, Sum (A1:A2), \"MAX(\"\"x\"\")\") + ERROR.TYPE(H9)\n"
+                                                 "IF(FALSE,'My(sheet'!A1,A2)\n")))
+        EXPECT_FALSE(out.startsWith(QStringLiteral("unsupported"))) << out.toStdString();
 }
