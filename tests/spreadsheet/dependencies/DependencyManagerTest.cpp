@@ -160,14 +160,17 @@ TEST_F(DependencyManagerTest, DictionaryGrowsUpToLevel18)
     for (int i = 0; i < 4094; ++i) {
         auto list = std::make_unique<TDichotomicList>();
         list->Add(Fm(0));
-        ASSERT_TRUE(dict.Add(Cell(s1, 1 + i % 4000, 1 + i / 4000), list));
+        const TDichotomicList* given = list.get();
+        ASSERT_EQ(dict.Add(Cell(s1, 1 + i % 4000, 1 + i / 4000), std::move(list)), given);
     }
     EXPECT_EQ(dict.BucketCount(), 8191u);
     for (int i = 0; i < 4094; ++i)
         ASSERT_NE(dict.Find(Cell(s1, 1 + i % 4000, 1 + i / 4000)), nullptr) << i;
-    auto dup = std::make_unique<TDichotomicList>();
-    EXPECT_FALSE(dict.Add(Cell(s1, 1, 1), dup));
-    EXPECT_NE(dup, nullptr);
+    // A key already present keeps its list: the late one is dropped and the held one comes back.
+    TDichotomicList* held = dict.Find(Cell(s1, 1, 1));
+    EXPECT_EQ(dict.Add(Cell(s1, 1, 1), std::make_unique<TDichotomicList>()), held);
+    EXPECT_EQ(held->Count(), 1);
+    EXPECT_EQ(dict.Count(), 4094);
     TReferenceListDictionary big(&wb, 30);
     EXPECT_EQ(big.Level(), 18);
     EXPECT_EQ(big.BucketCount(), 262139u);

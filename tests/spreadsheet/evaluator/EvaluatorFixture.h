@@ -1,13 +1,15 @@
 #pragma once
 // A workbook that computes: formula, cell and evaluator hooks installed, the
 // real dependency manager, and stub worksheet functions (IF, SUM, a volatile
-// counter) registered for the families that these tests need.
+// counter, readers through the value manager's caches) registered for the
+// families that these tests need.
 
 #include "common/vocab/OperatorCharTable.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
 #include "spreadsheet/calc/values/ssCriteria.h"
+#include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/cells/ssCell.h"
@@ -74,6 +76,19 @@ inline TssValue* StubCountPositive(const TssValueList& args, TssValueManager* vm
     return TssValue::CreateNumber(count);
 }
 
+// VALSUM(range): the numbers of the range, read through the value-array cache.
+inline TssValue* StubValueArraySum(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+{
+    if (!args.GetItem(0)->GetReference())
+        return TssValue::CreateError(errRef);
+    TssValueArray* array = vm->GetValueArray(*args.GetItem(0));
+    double sum = 0;
+    for (int i = 0; i < array->Count(); ++i)
+        sum += array->GetValue(i)->AsNumber();
+    vm->ReleaseValueArray(array);
+    return TssValue::CreateNumber(sum);
+}
+
 inline TssValue* StubVolatile(const TssValueList&, TssValueManager*, TssFunctionExtra&)
 {
     return TssValue::CreateNumber(++g_volatileCalls);
@@ -104,6 +119,7 @@ inline void RegisterStubs(TssFunctionRepository& repository)
     add("INFINITE", StubInfinity, 0, 0, false);
     add("SUBTOTAL", StubSubtotal, 2, ssUnboundedArgs, false);
     add("COUNTPOS", StubCountPositive, 1, 1, false);
+    add("VALSUM", StubValueArraySum, 1, 1, false);
 }
 
 class EvaluatorTest : public ::testing::Test {

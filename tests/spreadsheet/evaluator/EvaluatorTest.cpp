@@ -264,6 +264,39 @@ TEST_F(EvaluatorTest, CriteriaMatchesLastForOneRecalculationAndNoLonger)
     EXPECT_EQ(Eval(QStringLiteral("=COUNTPOS(B1:B3)"))->AsNumber(), 3);
 }
 
+// A formula inside the range it reads is evaluated once more while the range
+// is read, and that inner run fills the same cache entries first: the match
+// array, the value array and its slot for the formula's own cell. Whatever
+// the outer run stored or read meanwhile, what a cache hands out must stay
+// alive (ASan checks every read), for the formula and for a later reader of
+// the same range in the same recalculation.
+TEST_F(EvaluatorTest, CachesFilledWhileTheirOwnFormulaReEntersHandOutLiveEntries)
+{
+    struct {
+        const char* reader; // typed in B1, inside its range; A1 holds 2
+        const char* other;  // typed in E1 first, outside the range
+        double own;         // B1: its own cell reads as #CIRCLE!, which counts for nothing
+    } const cases[] = {
+        {"=COUNTPOS(A1:C3)", "0", 1},
+        {"=COUNTPOS(A1:C3)", "=COUNTPOS(A1:C3)", 1},
+        // Read by two formulas, so the value array is cached for the recalculation.
+        {"=VALSUM(A1:C3)", "=VALSUM(A1:C3)", 2},
+        {"=VALSUM(A1:C3)+COUNTPOS(A1:C3)", "=VALSUM(A1:C3)*COUNTPOS(A1:C3)", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        Input(5, 1, QString::fromLatin1(c.other));
+        Input(1, 1, QStringLiteral("2"));
+        Input(2, 1, QString::fromLatin1(c.reader));
+        EXPECT_EQ(Value(2, 1)->AsNumber(), c.own);
+        EXPECT_TRUE(Value(5, 1)->IsNumber());
+        wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(Value(2, 1)->AsNumber(), c.own);
+        EXPECT_TRUE(Value(5, 1)->IsNumber());
+        Input(2, 1, QStringLiteral("0"));
+    }
+}
+
 TEST_F(EvaluatorTest, RebuildRegistersEveryFormulaAgain)
 {
     TssSheet* other = wb.AddSheet(QStringLiteral("Other"));

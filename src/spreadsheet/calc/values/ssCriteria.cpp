@@ -179,10 +179,9 @@ bool TCriteria::MatchesComparable(const TssValue& value, const TssValue& operand
 
 const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
 {
-    const auto it = m_arrays.find(ref);
-    if (it != m_arrays.end()) {
+    if (const TCacheBooleanArray* cached = m_arrays.Find(ref)) {
         ++m_hits;
-        return it->second.get();
+        return cached;
     }
     const TssRect r = ref.GetClippedRect();
     const int cols = std::max(r.ColCount(), 0);
@@ -205,9 +204,7 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
             }
         }
     }
-    const TCacheBooleanArray* result = bits.get();
-    m_arrays.emplace(ref, std::move(bits));
-    return result;
+    return m_arrays.Keep(ref, std::move(bits));
 }
 
 // ---- the cache ----
@@ -216,22 +213,15 @@ TCriteriaCache::~TCriteriaCache() = default;
 
 TCriteria* TCriteriaCache::Get(const TssValue& value, uint8_t flags)
 {
-    const uint32_t hash = uint32_t(flags & 3) * 4 + value.GetHashCode();
-    const auto range = m_items.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second.flags == flags && TssValue::Equals(it->second.key, &value)) {
-            ++m_hits;
-            return it->second.criteria.get();
-        }
+    if (TCriteria* cached = m_items.Find(TCriteriaKeyView{value, flags})) {
+        ++m_hits;
+        return cached;
     }
-    Entry entry{value, flags, std::make_unique<TCriteria>(m_manager, value, flags)};
-    TCriteria* criteria = entry.criteria.get();
-    m_items.emplace(hash, std::move(entry));
-    return criteria;
+    return m_items.Keep(TCriteriaKey{value, flags}, std::make_unique<TCriteria>(m_manager, value, flags));
 }
 
 void TCriteriaCache::Clear()
 {
-    m_items.clear();
+    m_items.Clear();
     m_hits = 0;
 }

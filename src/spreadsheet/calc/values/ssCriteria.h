@@ -4,12 +4,12 @@
 // with the match bit arrays it computed per range, and the cache that keeps
 // each criterion for one recalculation.
 
+#include "spreadsheet/calc/values/EvaluationCache.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/model/ssValue.h"
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TssValueManager;
@@ -65,10 +65,45 @@ private:
     TssValueManager& m_manager;
     std::unique_ptr<TRegexMatcher> m_regex;
     TssValue m_operand;
-    std::unordered_map<TReference, std::unique_ptr<TCacheBooleanArray>, TReferenceHasher> m_arrays;
+    TEvaluationCache<TReference, TCacheBooleanArray, TReferenceHasher> m_arrays;
     uint32_t m_hits = 0;
     uint8_t m_flags;
     TCriteriaOperator m_operator = TCriteriaOperator::Equal;
+};
+
+// The key of the criteria cache: the criterion as given and the flags.
+struct TCriteriaKey {
+    TssValue Value;
+    uint8_t Flags;
+};
+// A key to look up without copying the criterion.
+struct TCriteriaKeyView {
+    const TssValue& Value;
+    uint8_t Flags;
+};
+
+struct TCriteriaKeyHasher {
+    using is_transparent = void;
+    static size_t Hash(const TssValue& value, uint8_t flags) { return uint32_t(flags & 3) * 4 + value.GetHashCode(); }
+    size_t operator()(const TCriteriaKey& key) const { return Hash(key.Value, key.Flags); }
+    size_t operator()(const TCriteriaKeyView& key) const { return Hash(key.Value, key.Flags); }
+};
+
+struct TCriteriaKeyEqual {
+    using is_transparent = void;
+    static bool Same(const TssValue& a, uint8_t fa, const TssValue& b, uint8_t fb)
+    {
+        return fa == fb && TssValue::Equals(a, &b);
+    }
+    bool operator()(const TCriteriaKey& a, const TCriteriaKey& b) const { return Same(a.Value, a.Flags, b.Value, b.Flags); }
+    bool operator()(const TCriteriaKeyView& a, const TCriteriaKey& b) const
+    {
+        return Same(a.Value, a.Flags, b.Value, b.Flags);
+    }
+    bool operator()(const TCriteriaKey& a, const TCriteriaKeyView& b) const
+    {
+        return Same(a.Value, a.Flags, b.Value, b.Flags);
+    }
 };
 
 class TCriteriaCache {
@@ -76,17 +111,12 @@ public:
     explicit TCriteriaCache(TssValueManager& manager) : m_manager(manager) {}
     ~TCriteriaCache();
     TCriteria* Get(const TssValue& value, uint8_t flags);
-    int Count() const { return int(m_items.size()); }
+    int Count() const { return m_items.Count(); }
     uint32_t HitCount() const { return m_hits; }
     void Clear();
 
 private:
-    struct Entry {
-        TssValue key;
-        uint8_t flags;
-        std::unique_ptr<TCriteria> criteria;
-    };
     TssValueManager& m_manager;
-    std::unordered_multimap<uint32_t, Entry> m_items;
+    TEvaluationCache<TCriteriaKey, TCriteria, TCriteriaKeyHasher, TCriteriaKeyEqual> m_items;
     uint32_t m_hits = 0;
 };

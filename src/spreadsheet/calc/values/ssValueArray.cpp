@@ -7,29 +7,25 @@
 TssValueArray::TssValueArray(const TReference& ref) : m_ref(ref), m_rect(ref.GetClippedRect())
 {
     const int64_t count = m_rect.ColCount() > 0 && m_rect.RowCount() > 0 ? m_rect.CellCount() : 0;
-    m_values.assign(size_t(count), nullptr);
+    m_values.resize(size_t(count));
+    m_read.assign(size_t(count), false);
 }
 
 const TssValue* TssValueArray::GetValue(int index)
 {
     if (index < 0 || index >= Count())
         throw EArgumentOutOfRangeException(QStringLiteral("TssValueArray.GetValue: index out of range"));
-    const TssValue*& slot = m_values[size_t(index)];
-    if (!slot) {
+    const size_t slot = size_t(index);
+    if (!m_read[slot]) {
         const int rows = m_rect.RowCount();
-        slot = m_ref.Sheet->GetCalculatedValue(m_rect.GetLeft() + index / rows, m_rect.GetTop() + index % rows);
+        const TssValue* value =
+            m_ref.Sheet->GetCalculatedValue(m_rect.GetLeft() + index / rows, m_rect.GetTop() + index % rows);
+        // Reading the cell may have filled this slot meanwhile (a formula
+        // inside the range reads it again); what was handed out then stays.
+        if (!m_read[slot]) {
+            m_values[slot].Assign(value);
+            m_read[slot] = true;
+        }
     }
-    return slot;
-}
-
-TssValueArray* TCacheValueArrayDictionary::Find(const TReference& ref) const
-{
-    const auto it = m_items.find(ref);
-    return it == m_items.end() ? nullptr : it->second.get();
-}
-
-void TCacheValueArrayDictionary::Add(TssValueArray* array)
-{
-    std::unique_ptr<TssValueArray> owned(array);
-    m_items.emplace(array->Reference(), std::move(owned));
+    return &m_values[slot];
 }

@@ -2,14 +2,13 @@
 // The values of one referenced rectangle, read on first access, and the
 // value manager's cache of them for ranges that several formulas read.
 
+#include "spreadsheet/calc/values/EvaluationCache.h"
 #include "spreadsheet/model/Reference.h"
+#include "spreadsheet/model/ssValue.h"
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
-
-class TssValue;
 
 struct TReferenceHasher {
     size_t operator()(const TReference& ref) const { return ref.Hash(); }
@@ -22,24 +21,20 @@ public:
     const TReference& Reference() const { return m_ref; }
     const TssRect& Rect() const { return m_rect; }
     int Count() const { return int(m_values.size()); }
-    // Column-major: index = column offset x row count + row offset. Never null.
+    // Column-major: index = column offset x row count + row offset. Never
+    // null; valid as long as the array.
     const TssValue* GetValue(int index);
     bool Cached = false;
 
 private:
     TReference m_ref;
     TssRect m_rect;
-    std::vector<const TssValue*> m_values;
+    // Copies, not the cells' own values: a formula's value object is replaced
+    // each time the formula is evaluated, and a formula inside the range it
+    // reads is evaluated again while it is read, so a kept pointer to it
+    // would outlive its value.
+    std::vector<TssValue> m_values;
+    std::vector<bool> m_read;
 };
 
-class TCacheValueArrayDictionary {
-public:
-    TssValueArray* Find(const TReference& ref) const;
-    // Takes ownership.
-    void Add(TssValueArray* array);
-    int Count() const { return int(m_items.size()); }
-    void Clear() { m_items.clear(); }
-
-private:
-    std::unordered_map<TReference, std::unique_ptr<TssValueArray>, TReferenceHasher> m_items;
-};
+class TCacheValueArrayDictionary : public TEvaluationCache<TReference, TssValueArray, TReferenceHasher> {};

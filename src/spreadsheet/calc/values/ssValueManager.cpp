@@ -898,11 +898,10 @@ TssValueArray* TssValueManager::GetValueArray(const TssValue& reference)
     if (TssValueArray* cached = m_arrays->Find(*ref))
         return cached;
     auto array = std::make_unique<TssValueArray>(*ref);
-    if (m_workbook->DependencyManager().HasSeveralDependents(*ref)) {
-        array->Cached = true;
-        m_arrays->Add(array.get());
-    }
-    return array.release();
+    if (!m_workbook->DependencyManager().HasSeveralDependents(*ref))
+        return array.release();
+    array->Cached = true;
+    return m_arrays->Keep(*ref, std::move(array));
 }
 
 void TssValueManager::ReleaseValueArray(TssValueArray* array)

@@ -43,19 +43,19 @@ TReferenceListDictionary::Node** TReferenceListDictionary::FindLink(const TRefer
     return link;
 }
 
-bool TReferenceListDictionary::Add(const TReference& key, std::unique_ptr<TDichotomicList>& list)
+TDichotomicList* TReferenceListDictionary::Add(const TReference& key, std::unique_ptr<TDichotomicList> list)
 {
-    Grow();
     const uint32_t hash = key.Hash();
-    Node** link = FindLink(key, hash);
-    if (*link)
-        return false;
+    if (Node* present = *FindLink(key, hash))
+        return present->list.get();
+    HX_ASSERT(list != nullptr, kModule, __LINE__);
+    Grow();
     Node*& head = m_buckets[hash % m_bucketCount];
     head = new Node{key, head, hash, std::move(list)};
     if (key.IsRange())
         m_rangeKeys.push_back(key);
     ++m_count;
-    return true;
+    return head->list.get();
 }
 
 void TReferenceListDictionary::Grow()

@@ -20,8 +20,9 @@ public:
     TReferenceListDictionary(const TReferenceListDictionary&) = delete;
     TReferenceListDictionary& operator=(const TReferenceListDictionary&) = delete;
 
-    // Takes `list` over when stored; false (list not taken) when the key is present.
-    bool Add(const TReference& key, std::unique_ptr<TDichotomicList>& list);
+    // The list held under `key`: `list` when the key was free, else the one
+    // already there (`list` is then freed). Callers use what it returns.
+    TDichotomicList* Add(const TReference& key, std::unique_ptr<TDichotomicList> list);
     void Remove(const TReference& key);
     // Null when absent.
     TDichotomicList* Find(const TReference& key) const;

@@ -41,11 +41,8 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
         return;
     for (const TReference& key : g_precedents(formula)) {
         TDichotomicList* list = m_dictionary.Find(key);
-        if (!list) {
-            auto created = std::make_unique<TDichotomicList>();
-            list = created.get();
-            m_dictionary.Add(key, created);
-        }
+        if (!list)
+            list = m_dictionary.Add(key, std::make_unique<TDichotomicList>());
         list->Add(formula);
     }
 }
