@@ -4,6 +4,7 @@
 #include "common/settings/OmbModuleHXClient.h"
 #include "hxclient/http/HTTPWrapper.h"
 #include "hxclient/http/HttpProxy.h"
+#include "hxclient/profiles/ServerAddress.h"
 #include "hxclient/transport/HxTcpTransport.h"
 #include "hxclient/transport/HxTlsSettings.h"
 
@@ -267,7 +268,8 @@ std::unique_ptr<THxResponse> THttpPost::Run(const QString& request)
     const QString address = THxHttpTransport::Address(m_session.Params, body);
     const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
-        return Failure(kHttpErrorKind, QStringLiteral("Invalid server address: ") + m_session.Params.URL);
+        return Failure(kHttpErrorKind,
+                       QStringLiteral("Invalid server address: ") + AddressWithoutUserInfo(m_session.Params.URL));
 
     THTTPWrapper& wrapper = HTTPWrapper();
     wrapper.Attach(m_server);

@@ -201,6 +201,20 @@ TEST_F(HttpTransportTest, TransportFailuresAreError2000002)
     EXPECT_EQ(LogOn()->GetErrorCode(), 2000002);
 }
 
+TEST_F(HttpTransportTest, AddressWithCredentialsIsReportedWithoutThem)
+{
+    UseUrl(QStringLiteral("http://user:secret@:80"));
+    auto logon = LogOn();
+    EXPECT_EQ(logon->GetErrorCode(), 2000002);
+    EXPECT_TRUE(logon->GetResponseText().contains(QStringLiteral("Invalid server address: http://:80")));
+    logon->ShowError(nullptr);
+    ASSERT_FALSE(m_services->Details.isEmpty());
+    for (const QString& text : {logon->GetResponseText(), m_services->Details.last()}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+        EXPECT_FALSE(text.contains(QStringLiteral("user")));
+    }
+}
+
 TEST_F(HttpTransportTest, CancelledSessionEndsAtOnce)
 {
     m_http.Start();
