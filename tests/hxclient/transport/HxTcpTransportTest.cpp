@@ -205,13 +205,15 @@ TEST_F(HxTcpTransportTest, TlsCarriesALongRequestWhole)
 TEST_F(HxTcpTransportTest, ADripOverTlsEndsWithTheReadTimeOut)
 {
     StartTls(Certificates().Valid());
+    // The handshake's reads wait for a busy fake server too: a read time-out
+    // with room for it.
     GConnectTimeout = 500;
-    GReadTimeout = 1000;
-    // Some 12 s for the whole reply at one byte every 200 ms.
-    m_core.SetReply(13, QStringLiteral("OK\t") + QString(60, u'x'));
+    GReadTimeout = 3000;
+    // Some 30 s for the whole reply at one byte every 200 ms.
+    m_core.SetReply(13, QStringLiteral("OK\t") + QString(150, u'x'));
     m_core.SetDrip(13, {1, 200});
     const THxTcpExchangeResult result = Exchange();
-    EXPECT_EQ(result.ErrorCode, hxeTcpRead);
+    EXPECT_EQ(result.ErrorCode, hxeTcpRead) << result.ErrorText.toStdString();
     EXPECT_TRUE(result.ErrorText.startsWith("EHxReadTimeout\rRead timed out.\r")) << result.ErrorText.toStdString();
 }
 
