@@ -23,8 +23,9 @@ struct TCarrier {
     bool Http;
     bool ContentLength; // HTTP only: whether the reply announces its length
     qint32 ErrorCode;
-    // The per-read time-out and the bound of the whole exchange give the
-    // same message (HTTP: both are the library's time-out, in its words).
+    // Whether a drip gives the very text of a silent server's time-out. Over
+    // HTTP both are the library's time-out failure, but the library words
+    // its read time-out itself.
     bool SameTimeOutMessage;
 };
 
