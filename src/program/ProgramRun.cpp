@@ -5,11 +5,29 @@
 #include "program/PlainMainWindow.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTimer>
 
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 const char* const kApplicationTitle = "Hexwell HXClient";
+
+TProgramOptions ProgramOptionsFromEnvironment()
+{
+    TProgramOptions options;
+    if (qEnvironmentVariable("HX_QUIT_AFTER_FIRST_SHOW") == QLatin1String("1")) {
+        options.OnMainWindowShown = [](QMainWindow& window) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "first-show-ns %lld\n",
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            window.close();
+        };
+    }
+    return options;
+}
 
 int RunProgram(QApplication& app, const TProgramOptions& options)
 {
