@@ -14,6 +14,7 @@ log and runtime files go to a fresh temporary home, never the user's.
 
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -60,41 +61,51 @@ def start_xvfb():
     return proc, ":" + number
 
 
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_once(exe, env):
-    """(ms to the first showing, ms to the exit) of one run."""
+    """(ms to the first showing, ms to the exit, CPU ms of the whole run) of one run."""
+    cpu = cpu_of_children()
     start = time.monotonic_ns()
     done = subprocess.run([exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=60)
     end = time.monotonic_ns()
+    cpu = (cpu_of_children() - cpu) * 1000
     if done.returncode != 0:
         sys.exit(f"{exe} exited with {done.returncode}:\n{done.stderr}")
     shown = [line.split()[1] for line in done.stderr.splitlines() if line.startswith("first-show-ns ")]
     if not shown:
         sys.exit(f"{exe} never showed its window:\n{done.stderr}")
-    return (int(shown[0]) - start) / 1e6, (end - start) / 1e6
+    return (int(shown[0]) - start) / 1e6, (end - start) / 1e6, cpu
 
 
 def compare(programs, env, runs, warmup):
-    times = {name: ([], []) for name in programs}
+    times = {name: ([], [], []) for name in programs}
     for i in range(warmup + runs):
         # Alternate, and swap which goes first every other round, so that a
         # burst of load on the machine falls on both sides alike.
         order = list(programs.items()) if i % 2 == 0 else list(reversed(programs.items()))
         for name, exe in order:
-            shown, total = run_once(exe, env)
+            figures = run_once(exe, env)
             if i >= warmup:
-                times[name][0].append(shown)
-                times[name][1].append(total)
+                for column, value in zip(times[name], figures):
+                    column.append(value)
     return times
 
 
 def report(label, times, runs):
-    (prog_shown, prog_total), (bare_shown, bare_total) = times["hxclient"], times["bare"]
+    (prog_shown, prog_total, prog_cpu), (bare_shown, bare_total, bare_cpu) = times["hxclient"], times["bare"]
     med = statistics.median
+    # The CPU time (user + system, to the exit) hardly moves with the machine's
+    # load, which stretches the wall-clock figures.
     print(f"== {label}: {runs} runs each, medians in ms")
-    print(f"{'':18}{'first window':>14}{'exit':>10}")
-    print(f"{'bare Qt window':18}{med(bare_shown):14.1f}{med(bare_total):10.1f}")
-    print(f"{'hxclient':18}{med(prog_shown):14.1f}{med(prog_total):10.1f}")
-    print(f"{'ratio':18}{med(prog_shown) / med(bare_shown):14.2f}{med(prog_total) / med(bare_total):10.2f}")
+    print(f"{'':18}{'first window':>14}{'exit':>10}{'CPU':>10}")
+    print(f"{'bare Qt window':18}{med(bare_shown):14.1f}{med(bare_total):10.1f}{med(bare_cpu):10.1f}")
+    print(f"{'hxclient':18}{med(prog_shown):14.1f}{med(prog_total):10.1f}{med(prog_cpu):10.1f}")
+    print(f"{'ratio':18}{med(prog_shown) / med(bare_shown):14.2f}{med(prog_total) / med(bare_total):10.2f}"
+          f"{med(prog_cpu) / med(bare_cpu):10.2f}")
     # The ratio of medians hides how the pairs spread; the quartiles of the
     # per-round ratios show it.
     pairs = sorted(p / b for p, b in zip(prog_shown, bare_shown))
