@@ -5,8 +5,11 @@
 #include "program/PlainMainWindow.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTimer>
 
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include <csignal>
@@ -28,6 +31,21 @@ void SurviveFileSizeLimit()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGXFSZ, &action, nullptr);
+}
+
+TProgramOptions ProgramOptionsFromEnvironment()
+{
+    TProgramOptions options;
+    if (qEnvironmentVariable("HX_QUIT_AFTER_FIRST_SHOW") == QLatin1String("1")) {
+        options.OnMainWindowShown = [](QMainWindow& window) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "first-show-ns %lld\n",
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            window.close();
+        };
+    }
+    return options;
 }
 
 int RunProgram(QApplication& app, const TProgramOptions& options)

@@ -24,5 +24,11 @@ void SurviveFileSizeLimit();
 // Calls SurviveFileSizeLimit first.
 int RunProgram(QApplication& app, const TProgramOptions& options);
 
+// The options of a normal start. Only for measuring the start-up: with
+// HX_QUIT_AFTER_FIRST_SHOW=1 in the environment, the main window's first showing
+// writes "first-show-ns <monotonic clock in ns>" to stderr and closes the window,
+// which ends the program the way a user's close does.
+TProgramOptions ProgramOptionsFromEnvironment();
+
 // The application's title, in both languages.
 extern const char* const kApplicationTitle;

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
                                        QStringLiteral("Hexwell HXClient")});
     // A start-up that fails has finalized what it had initialized by now.
     try {
-        return RunProgram(app, TProgramOptions{});
+        return RunProgram(app, ProgramOptionsFromEnvironment());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -218,4 +218,31 @@ TEST_F(Startup, WritesBeyondTheFileSizeLimitFailInsteadOfKillingTheProgram)
     EXPECT_TRUE(shown);
 }
 
+// The measuring hook of the start-up benchmark stays off unless asked for
+// exactly, and when on it ends the run the way a user's close does.
+TEST_F(Startup, QuitAfterFirstShowHookOnlyWhenTheEnvironmentAsksForIt)
+{
+    const QByteArray saved = qgetenv("HX_QUIT_AFTER_FIRST_SHOW");
+    const bool wasSet = qEnvironmentVariableIsSet("HX_QUIT_AFTER_FIRST_SHOW");
+    qunsetenv("HX_QUIT_AFTER_FIRST_SHOW");
+    EXPECT_FALSE(ProgramOptionsFromEnvironment().OnMainWindowShown);
+    for (const char* value : {"", "0", "yes", "11"}) {
+        qputenv("HX_QUIT_AFTER_FIRST_SHOW", value);
+        EXPECT_FALSE(ProgramOptionsFromEnvironment().OnMainWindowShown) << value;
+    }
+    qputenv("HX_QUIT_AFTER_FIRST_SHOW", "1");
+    TProgramOptions options = ProgramOptionsFromEnvironment();
+    ASSERT_TRUE(options.OnMainWindowShown);
+    options.Environment = environment;
+    ASSERT_FALSE(store->ReadInteger(TSettingsHive::User, kKey, "ActiveTabIndex"));
+    EXPECT_EQ(RunProgram(*qApp, options), 0);
+    EXPECT_EQ(ProgramModule(), nullptr);
+    // Stored by the main window's close.
+    EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "ActiveTabIndex"), 0);
+    if (wasSet)
+        qputenv("HX_QUIT_AFTER_FIRST_SHOW", saved);
+    else
+        qunsetenv("HX_QUIT_AFTER_FIRST_SHOW");
+}
+
 } // namespace

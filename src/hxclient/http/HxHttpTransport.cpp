@@ -361,7 +361,7 @@ std::unique_ptr<THxResponse> THxHttpTransport::Exchange(
 
 void CreateHttpSupport()
 {
-    GlobalInit();
+    // The HTTP library itself is loaded and initialised by the first POST.
     HTTPWrapper();
     THxCommand::SetHttpExchange(&THxHttpTransport::Exchange);
 }

@@ -20,7 +20,7 @@ public:
     static QString Address(const THxInstanceParams& params, const QByteArray& body);
 };
 
-// Initialises the HTTP library and plugs the exchange into THxCommand.
+// Plugs the exchange into THxCommand; the HTTP library waits for the first POST.
 void CreateHttpSupport();
 // Unplugs the exchange and frees the wrapper.
 void FreeHttpSupport();
