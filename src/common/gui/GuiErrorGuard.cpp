@@ -4,9 +4,7 @@
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/settings/LogWriter.h"
 #include "common/settings/OmbModuleHXClient.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "common/system/ScreenCursor.h"
 
 #include <cxxabi.h>
 
@@ -22,12 +20,6 @@ QString ClassName(const std::type_info& type)
     const std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
-}
-
-bool OnGuiThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 void Log(const TExceptionText& text)
