@@ -98,16 +98,25 @@ struct TGuardedSlot<F, Tuple, std::index_sequence<I...>> {
 
 } // namespace hx_gui_guard_detail
 
-// QObject::connect of a functor whose exceptions go to HandleGuiException with
-// `context` as the owner of the dialog.
-template <typename Sender, typename Signal, typename F>
-QMetaObject::Connection GuardedConnect(const Sender* sender, Signal signal, QObject* context, F&& slot,
+// QObject::connect of a functor, or of a member function of `context`, whose
+// exceptions go to HandleGuiException with `context` as the owner of the dialog.
+template <typename Sender, typename Signal, typename Context, typename F>
+QMetaObject::Connection GuardedConnect(const Sender* sender, Signal signal, Context* context, F&& slot,
                                        Qt::ConnectionType type = Qt::AutoConnection)
 {
-    using namespace hx_gui_guard_detail;
-    using TSlotFunctor = std::decay_t<F>;
-    using TArguments = typename TSignalArguments<Signal>::Type;
-    using TSlot = TGuardedSlot<TSlotFunctor, TArguments,
-                               std::make_index_sequence<SlotArity<TSlotFunctor, TArguments>()>>;
-    return QObject::connect(sender, signal, context, TSlot{std::forward<F>(slot), context}, type);
+    if constexpr (std::is_member_function_pointer_v<std::decay_t<F>>) {
+        return GuardedConnect(
+            sender, signal, context,
+            [context, slot](auto&&... args) requires std::is_invocable_v<std::decay_t<F>, Context*, decltype(args)...> {
+                std::invoke(slot, context, std::forward<decltype(args)>(args)...);
+            },
+            type);
+    } else {
+        using namespace hx_gui_guard_detail;
+        using TSlotFunctor = std::decay_t<F>;
+        using TArguments = typename TSignalArguments<Signal>::Type;
+        using TSlot = TGuardedSlot<TSlotFunctor, TArguments,
+                                   std::make_index_sequence<SlotArity<TSlotFunctor, TArguments>()>>;
+        return QObject::connect(sender, signal, context, TSlot{std::forward<F>(slot), context}, type);
+    }
 }

@@ -2,11 +2,15 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/HxApplication.h"
 #include "common/messages/ErrorDialogPresenter.h"
+#include "common/settings/MemorySettingsStore.h"
+#include "common/settings/OmbModuleHXClient.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -103,6 +107,46 @@ TEST_F(GuiErrorGuard, GuardedSlotReceivesTheSignalsLeadingArguments)
     EXPECT_EQ(seen, "renamed");
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(presenter->Shown.empty());
+}
+
+class TThrowingReceiver : public QObject {
+public:
+    void OnRenamed(const QString& name) { throw Exception(QStringLiteral("cannot rename to ") + name); }
+};
+
+TEST_F(GuiErrorGuard, GuardedMemberFunctionSlotIsGuardedToo)
+{
+    QObject sender;
+    TThrowingReceiver receiver;
+    GuardedConnect(&sender, &QObject::objectNameChanged, &receiver, &TThrowingReceiver::OnRenamed);
+    sender.setObjectName(QStringLiteral("y"));
+    ASSERT_EQ(presenter->Shown.size(), 1u);
+    EXPECT_EQ(presenter->Shown[0].Message, "cannot rename to y");
+    EXPECT_EQ(presenter->Shown[0].Owner, &receiver);
+}
+
+TEST_F(GuiErrorGuard, ShownAndSilentErrorsAreBothLogged)
+{
+    QTemporaryDir root;
+    TPlatformFolders folders;
+    folders.RuntimeDir = root.path();
+    folders.ConfigHome = root.path() + "/config";
+    folders.DataHome = root.path() + "/data";
+    TOmbModuleHXClient* module = CreateProgramModule(folders, std::make_shared<TMemorySettingsStore>());
+    RunGuarded(nullptr, [] { throw EConvertError(QStringLiteral("shown")); });
+    try {
+        throw std::runtime_error("silent");
+    } catch (...) {
+        LogGuiException(std::current_exception());
+    }
+    QFile log(module->GetLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    FreeProgramModule();
+    EXPECT_TRUE(text.contains("[ERR]\tEConvertError: shown")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[ERR]\tstd::runtime_error: silent")) << text.toStdString();
+    ASSERT_EQ(presenter->Shown.size(), 1u);
+    EXPECT_EQ(presenter->Shown[0].Message, "shown");
 }
 
 TEST_F(GuiErrorGuard, QueuedGuardedSlotIsGuardedToo)
