@@ -34,6 +34,8 @@ bool gShowingError = false;
 
 TExceptionText DescribeException(std::exception_ptr error)
 {
+    if (!error)
+        return {QStringLiteral("Unknown exception"), QString()};
     try {
         std::rethrow_exception(error);
     } catch (const Exception& e) {
@@ -60,7 +62,7 @@ void HandleGuiException(std::exception_ptr error, QObject* owner) noexcept
     try {
         const TExceptionText text = DescribeException(error);
         Log(text);
-        if (gShowingError || !OnGuiThread())
+        if (!OnGuiThread() || gShowingError)
             return;
         gShowingError = true;
         struct TReset {
