@@ -1,5 +1,7 @@
 // Compiling 100,000 formulas of mixed shapes: arithmetic, nested calls, IF
-// with jump lists, ranges on other sheets, strings and names.
+// with jump lists, ranges on other sheets, strings and names. Then a formula
+// nested thousands of calls deep against a flat one of the same length: both
+// printing and parsing must stay linear in the length whatever the nesting.
 
 #include "StubFamilies.h"
 
@@ -33,8 +35,10 @@ QString FormulaText(int i)
     }
 }
 
-struct TBenchData {
-    TBenchData()
+// The engine alone, so that the long-formula runs measure their own memory
+// without the 100,000 formulas of the others.
+struct TBenchEngine {
+    TBenchEngine()
     {
         TOperatorCharTable::Initialize();
         InstallStubFamilies();
@@ -43,6 +47,22 @@ struct TBenchData {
         sheet = workbook.AddSheet(QStringLiteral("Sheet1"));
         workbook.AddSheet(QStringLiteral("Data"));
         settings.ListSeparator = u';';
+    }
+
+    TssWorkbook workbook{flEN};
+    TssSheet* sheet = nullptr;
+    TFormatSettings settings;
+};
+
+TBenchEngine& Engine()
+{
+    static TBenchEngine engine;
+    return engine;
+}
+
+struct TBenchData {
+    TBenchData()
+    {
         texts.reserve(kFormulaCount);
         tokens.resize(kFormulaCount);
         for (int i = 0; i < kFormulaCount; ++i) {
@@ -51,9 +71,9 @@ struct TBenchData {
         }
     }
 
-    TssWorkbook workbook{flEN};
-    TssSheet* sheet = nullptr;
-    TFormatSettings settings;
+    TssWorkbook& workbook = Engine().workbook;
+    TssSheet* sheet = Engine().sheet;
+    const TFormatSettings& settings = Engine().settings;
     std::vector<QString> texts;
     std::vector<TTokenList> tokens;
 };
@@ -112,6 +132,67 @@ void BM_PrintFormulas(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(formulas.size()));
 }
 BENCHMARK(BM_PrintFormulas)->Unit(benchmark::kMillisecond);
+
+// ABS(ABS(...1...)) `depth` calls deep: 2 * depth + 1 words, 5 * depth + 2 characters.
+QString NestedText(int depth)
+{
+    return u'=' + QStringLiteral("ABS(").repeated(depth) + u'1' + QString(u')').repeated(depth);
+}
+
+// Rate+Rate+...: as many words as NestedText(depth) and three characters more, with no nesting.
+QString FlatText(int depth)
+{
+    return QStringLiteral("=Rate") + QStringLiteral("+Rate").repeated(depth);
+}
+
+std::unique_ptr<TssFormula> CompiledFormula(const QString& text)
+{
+    TBenchEngine& engine = Engine();
+    auto formula = std::make_unique<TssFormula>(&engine.workbook, engine.sheet, ssPoint(5, 5));
+    formula->Parse(text, engine.settings, flEN);
+    return formula;
+}
+
+void PrintLongFormula(benchmark::State& state, const QString& text)
+{
+    TBenchEngine& engine = Engine();
+    const auto formula = CompiledFormula(text);
+    if (!formula->IsCompiled()) {
+        state.SkipWithError("the long formula did not compile");
+        return;
+    }
+    for (auto _ : state) {
+        const QString printed = formula->ToText(engine.settings, flEN, nullptr, nullptr, 0, 0, true);
+        if (printed.size() != text.size())
+            state.SkipWithError("the long formula printed wrongly");
+        benchmark::DoNotOptimize(printed.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()) * 2);
+}
+
+void ParseLongFormula(benchmark::State& state, const QString& text)
+{
+    TBenchEngine& engine = Engine();
+    TssFormula formula(&engine.workbook, engine.sheet, ssPoint(5, 5));
+    for (auto _ : state) {
+        formula.Parse(text, engine.settings, flEN);
+        benchmark::DoNotOptimize(formula.CodeCount());
+    }
+    if (!formula.IsCompiled())
+        state.SkipWithError("the long formula did not compile");
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()) * 2);
+}
+
+void BM_PrintNested(benchmark::State& state) { PrintLongFormula(state, NestedText(int(state.range(0)))); }
+void BM_PrintFlat(benchmark::State& state) { PrintLongFormula(state, FlatText(int(state.range(0)))); }
+void BM_ParseNested(benchmark::State& state) { ParseLongFormula(state, NestedText(int(state.range(0)))); }
+void BM_ParseFlat(benchmark::State& state) { ParseLongFormula(state, FlatText(int(state.range(0)))); }
+
+// 16,383 calls is the deepest nesting that fits the code's 32,767 words.
+BENCHMARK(BM_PrintNested)->Arg(1000)->Arg(16000)->Arg(16383)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintFlat)->Arg(1000)->Arg(16000)->Arg(16383)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseNested)->Arg(1000)->Arg(16000)->Arg(16383)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFlat)->Arg(1000)->Arg(16000)->Arg(16383)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

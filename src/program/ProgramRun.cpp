@@ -9,10 +9,30 @@
 
 #include <memory>
 
+#include <csignal>
+
 const char* const kApplicationTitle = "Hexwell HXClient";
+
+namespace {
+
+void IgnoreSignal(int) { }
+
+} // namespace
+
+void SurviveFileSizeLimit()
+{
+    // A handler that does nothing rather than SIG_IGN: programs started from
+    // here (the browser, a mail client) get the default action back at exec.
+    struct sigaction action {};
+    action.sa_handler = IgnoreSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
 
 int RunProgram(QApplication& app, const TProgramOptions& options)
 {
+    SurviveFileSizeLimit();
     TModuleTable modules = BuildStartupTable(options.Environment);
     TModuleTableGuard finalizeModules(modules);
     modules.Initialize();

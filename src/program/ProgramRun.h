@@ -16,6 +16,12 @@ struct TProgramOptions {
     std::function<void(QMainWindow&)> OnMainWindowShown;
 };
 
+// A write beyond the file-size limit (RLIMIT_FSIZE) then fails like any other
+// failed write, which keeps the old file, instead of killing the program in the
+// middle of a save. Called first thing, before any file is written.
+void SurviveFileSizeLimit();
+
+// Calls SurviveFileSizeLimit first.
 int RunProgram(QApplication& app, const TProgramOptions& options);
 
 // The application's title, in both languages.

@@ -20,6 +20,7 @@
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
+#include "hxclient/profiles/HxInstanceList.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
@@ -122,6 +123,8 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(TModuleRow{38, QStringLiteral("program settings"),
                      [environment] {
                          TOmbModuleHXClient* module = CreateProgramModule(environment.Folders, environment.Store);
+                         // Profile saves cut short in an earlier run left their copies.
+                         THxInstanceList::RemoveStagingFiles();
                          // Built-in keys and pass phrases may be replaced machine-wide.
                          SetCipherKeyOverrideSource(
                              [module](const QString& name) { return module->MachineWideText(name); });

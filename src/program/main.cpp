@@ -9,6 +9,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before the application object, which may already write caches.
+    SurviveFileSizeLimit();
     THxApplication app(argc, argv);
     SetProgramVersionInfo(TVersionInfo{HX_VERSION_MAJOR, HX_VERSION_MINOR, HX_VERSION_RELEASE, HX_VERSION_BUILD,
                                        QStringLiteral("Hexwell HXClient")});

@@ -91,10 +91,12 @@ private:
     QByteArray m_buffer;
 };
 
-QByteArray HttpResponse(int status, const char* reason, const QByteArray& contentType, const QByteArray& body)
+QByteArray HttpResponse(int status, const char* reason, const QByteArray& contentType, const QByteArray& body,
+                        bool withLength = true)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType
-        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const QByteArray length = withLength ? "\r\nContent-Length: " + QByteArray::number(body.size()) : QByteArray();
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType + length
+        + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 QString HeaderValue(const QStringList& headers, const QString& name)
@@ -249,12 +251,14 @@ void TFakeHttpServer::Serve(int fd)
             == 0)
             connection.Write("HTTP/1.1 100 Continue\r\n\r\n");
         if (length >= 0 && length <= kMaxBodyBytes && connection.ReadBody(length, request.Body)) {
-            TFakeFault fault = TFakeFault::None;
-            const QByteArray response = Answer(request, ssl != nullptr, fault);
-            if (fault == TFakeFault::NeverReply)
+            TFakeReply core;
+            const QByteArray response = Answer(request, ssl != nullptr, core);
+            const qsizetype bodyStart = response.indexOf("\r\n\r\n") + 4;
+            if (core.Fault == TFakeFault::NeverReply)
                 WaitForClientToLeave(fd);
-            else if (fault != TFakeFault::CloseWithoutReply)
-                connection.Write(response);
+            else if (core.Fault != TFakeFault::CloseWithoutReply && connection.Write(response.left(bodyStart)))
+                FakeDripWrite(fd, m_stopPipe[0], response.mid(bodyStart), core.Drip,
+                              [&](const QByteArray& piece) { return connection.Write(piece); });
         }
     }
     if (ssl) {
@@ -270,7 +274,7 @@ void TFakeHttpServer::WaitForClientToLeave(int fd)
     while (::poll(fds, 2, -1) < 0 && errno == EINTR) { }
 }
 
-QByteArray TFakeHttpServer::Answer(const TFakeHttpRequest& request, bool tls, TFakeFault& fault)
+QByteArray TFakeHttpServer::Answer(const TFakeHttpRequest& request, bool tls, TFakeReply& core)
 {
     TFakeHttpFault httpFault;
     bool known = false;
@@ -293,9 +297,8 @@ QByteArray TFakeHttpServer::Answer(const TFakeHttpRequest& request, bool tls, TF
     else if (request.Checksum != sha)
         text = QStringLiteral("ERR\t%1\tChecksum mismatch").arg(BadChecksumCode).toUtf8();
     else {
-        const TFakeReply reply = m_core.Handle(request.Body, tls, QString());
-        fault = reply.Fault;
-        text = reply.Body;
+        core = m_core.Handle(request.Body, tls, QString());
+        text = core.Body;
     }
-    return HttpResponse(200, "OK", "text/plain; charset=utf-8", text);
+    return HttpResponse(200, "OK", "text/plain; charset=utf-8", text, httpFault != TFakeHttpFault::NoContentLength);
 }

@@ -5,7 +5,8 @@
 // point answers an alias without configuration) and that H is the lower-case
 // hexadecimal SHA-1 of the body (else "ERR" 2000005), then hands the body to
 // a TFakeHxCore. It can also answer like a broken web server, and it honours
-// the core's CloseWithoutReply and NeverReply faults.
+// the core's CloseWithoutReply and NeverReply faults and its drips (the
+// headers go at once, the body trickles).
 
 #include "fakeserver/FakeHxCore.h"
 #include "fakeserver/FakeTcpServer.h"
@@ -23,6 +24,7 @@ enum class TFakeHttpFault {
     None,
     HtmlErrorPage, // 500 with an HTML page, as a web server shows a failed script
     HtmlOkPage, // 200 with an HTML page in place of a reply
+    NoContentLength, // the reply's body ends where the connection closes
 };
 
 struct TFakeHttpRequest {
@@ -59,9 +61,10 @@ public:
 private:
     void Run();
     void Serve(int fd);
-    // The response bytes; `fault` says when the core wants none sent
-    // (CloseWithoutReply) or the connection held open (NeverReply).
-    QByteArray Answer(const TFakeHttpRequest& request, bool tls, TFakeFault& fault);
+    // The response bytes; `core` gets the core's fault, which says when none
+    // are to be sent (CloseWithoutReply) or the connection held open
+    // (NeverReply), and its drip.
+    QByteArray Answer(const TFakeHttpRequest& request, bool tls, TFakeReply& core);
     void WaitForClientToLeave(int fd);
 
     TFakeHxCore& m_core;

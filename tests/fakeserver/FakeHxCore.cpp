@@ -1,5 +1,19 @@
 #include "fakeserver/FakeHxCore.h"
 
+namespace {
+
+// The setting of `code`, else the one for every code; null when neither.
+template <class TMap>
+const typename TMap::mapped_type* SettingFor(const TMap& map, qint32 code)
+{
+    auto found = map.find(code);
+    if (found == map.end())
+        found = map.find(TFakeHxCore::AnyCode);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
 void TFakeHxCore::SetReply(qint32 code, const QString& reply)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -27,12 +41,22 @@ void TFakeHxCore::SetFault(qint32 code, TFakeFault fault)
         m_faults[code] = fault;
 }
 
+void TFakeHxCore::SetDrip(qint32 code, TFakeDrip drip)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (drip.ChunkBytes <= 0)
+        m_drips.erase(code);
+    else
+        m_drips[code] = drip;
+}
+
 void TFakeHxCore::Reset()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_replies.clear();
     m_handlers.clear();
     m_faults.clear();
+    m_drips.clear();
     m_log.clear();
     m_count = 0;
     m_defaultReply = QStringLiteral("ERR\t9999\tUnknown command");
@@ -69,11 +93,10 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
         ++m_count;
         if (m_logging)
             m_log.push_back(r);
-        auto fault = m_faults.find(r.Code);
-        if (fault == m_faults.end())
-            fault = m_faults.find(AnyCode);
-        if (fault != m_faults.end())
-            reply.Fault = fault->second;
+        if (const TFakeFault* fault = SettingFor(m_faults, r.Code))
+            reply.Fault = *fault;
+        if (const TFakeDrip* drip = SettingFor(m_drips, r.Code))
+            reply.Drip = *drip;
         if (const auto h = m_handlers.find(r.Code); h != m_handlers.end())
             handler = h->second;
         else if (const auto t = m_replies.find(r.Code); t != m_replies.end())

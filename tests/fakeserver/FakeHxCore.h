@@ -35,9 +35,17 @@ struct TFakeRequest {
     QString ClientCertificateSubject;
 };
 
+// A reply written a few bytes at a time with a pause before each piece, as a
+// slow link delivers it or as a server that means to hold its client sends it.
+struct TFakeDrip {
+    int ChunkBytes = 0; // 0: the reply goes in one write
+    int DelayMs = 0;
+};
+
 struct TFakeReply {
     TFakeFault Fault = TFakeFault::None;
     QByteArray Body; // UTF-8 reply text
+    TFakeDrip Drip;
 };
 
 class TFakeHxCore {
@@ -53,7 +61,10 @@ public:
     void SetDefaultReply(const QString& reply);
     // A fault for one code, or for every code with AnyCode; None removes it.
     void SetFault(qint32 code, TFakeFault fault);
-    // Forgets replies, handlers, faults and the log.
+    // How the reply of one code (or of every code with AnyCode) is paced; a
+    // drip of no bytes removes it.
+    void SetDrip(qint32 code, TFakeDrip drip);
+    // Forgets replies, handlers, faults, drips and the log.
     void Reset();
     // True when connections are to be reset while their request comes.
     bool ResetsDuringRequest() const;
@@ -72,6 +83,7 @@ private:
     std::map<qint32, QString> m_replies;
     std::map<qint32, THandler> m_handlers;
     std::map<qint32, TFakeFault> m_faults;
+    std::map<qint32, TFakeDrip> m_drips;
     QString m_defaultReply = QStringLiteral("ERR\t9999\tUnknown command");
     std::vector<TFakeRequest> m_log;
     int m_count = 0;

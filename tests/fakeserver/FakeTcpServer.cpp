@@ -73,6 +73,22 @@ QByteArray Length(qint32 length)
 
 } // namespace
 
+bool FakeDripWrite(int fd, int stopFd, const QByteArray& bytes, const TFakeDrip& drip,
+                   const std::function<bool(const QByteArray&)>& write)
+{
+    if (drip.ChunkBytes <= 0)
+        return write(bytes);
+    for (qsizetype done = 0; done < bytes.size(); done += drip.ChunkBytes) {
+        pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN | POLLRDHUP, 0}};
+        int n = 0;
+        while ((n = ::poll(fds, 2, drip.DelayMs)) < 0 && errno == EINTR) {
+        }
+        if (n != 0 || !write(bytes.mid(done, drip.ChunkBytes)))
+            return false;
+    }
+    return true;
+}
+
 TFakeTcpServer::~TFakeTcpServer()
 {
     Stop();
@@ -229,7 +245,8 @@ void TFakeTcpServer::Serve(int fd)
                 WriteAll(fd, ssl, Length(0x7FFFFFFF) + QByteArray("OK\t"));
                 break;
             default:
-                WriteAll(fd, ssl, Length(static_cast<qint32>(reply.Body.size())) + reply.Body);
+                FakeDripWrite(fd, m_stopPipe[0], Length(static_cast<qint32>(reply.Body.size())) + reply.Body,
+                              reply.Drip, [&](const QByteArray& piece) { return WriteAll(fd, ssl, piece); });
                 break;
             }
         }

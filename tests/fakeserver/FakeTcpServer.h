@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <openssl/types.h>
@@ -21,6 +22,13 @@ struct TFakeTlsConfig {
     // Offers TLS 1.0 and nothing else.
     bool Tls10Only = false;
 };
+
+// Writes `bytes` through `write` in the drip's pieces, pausing before each.
+// Gives up (false) as soon as a write fails, `stopFd` becomes readable (the
+// server is stopping) or the client's socket `fd` does (the client left: it
+// sends nothing once its request is out).
+bool FakeDripWrite(int fd, int stopFd, const QByteArray& bytes, const TFakeDrip& drip,
+                   const std::function<bool(const QByteArray&)>& write);
 
 class TFakeTcpServer {
 public:

@@ -3,6 +3,7 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "common/settings/OmbModuleHXClient.h"
 #include "common/settings/VersionInfo.h"
+#include "hxclient/profiles/HxInstanceList.h"
 #include "program/PlainMainWindow.h"
 #include "program/ProgramRun.h"
 #include "program/StartupModules.h"
@@ -10,9 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -120,6 +126,96 @@ TEST_F(Startup, StoredTabOutOfRangeOpensTheFirstTab)
         EXPECT_EQ(RunProgram(*qApp, options), 0);
         EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "ActiveTabIndex"), 0);
     }
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void PlantFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Lowers the file-size limit and nothing else: what happens beyond it is the
+// program's own doing.
+class TLowFileSizeLimit {
+public:
+    explicit TLowFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TLowFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+TEST_F(Startup, StartUpRemovesWhatInterruptedSavesLeft)
+{
+    environment.Store = nullptr;
+    const QString settingsLeftover = environment.Folders.ConfigHome + "/Ombrel/settings.json.AbCdEf";
+    const QString profileLeftover = environment.Folders.DataHome + "/Ombrel/Instances/.profile-AbCdEf.tmp";
+    const QString profile = environment.Folders.DataHome + "/Ombrel/Instances/{P}.conf";
+    PlantFile(settingsLeftover, "{}");
+    PlantFile(profileLeftover, "Name=ghost\nServer=h\nPort=1\n");
+    PlantFile(profile, "Name=kept\nServer=h\nPort=1\n");
+    TModuleTable table = BuildStartupTable(environment);
+    table.Initialize();
+    EXPECT_FALSE(QFileInfo::exists(settingsLeftover));
+    EXPECT_FALSE(QFileInfo::exists(profileLeftover));
+    EXPECT_TRUE(QFileInfo::exists(profile));
+    table.Finalize();
+}
+
+TEST_F(Startup, WritesBeyondTheFileSizeLimitFailInsteadOfKillingTheProgram)
+{
+    environment.Store = nullptr;
+    bool shown = false;
+    TProgramOptions options;
+    options.Environment = environment;
+    options.OnMainWindowShown = [&](QMainWindow& window) {
+        shown = true;
+        // Closed first, so that a failed assertion below cannot keep the loop running.
+        window.close();
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &action), 0);
+        EXPECT_NE(action.sa_handler, SIG_DFL);
+
+        TOmbModuleHXClient* module = ProgramModule();
+        ASSERT_NE(module, nullptr);
+        module->SetKeyValue("ProxyServer", "before");
+        const QString settingsFile = environment.Folders.ConfigHome + "/Ombrel/settings.json";
+        const QByteArray settingsBefore = ReadFile(settingsFile);
+        ASSERT_TRUE(settingsBefore.contains("before"));
+
+        THxInstanceList profiles;
+        auto instance = std::make_unique<THxInstance>();
+        instance->Params.Name = "prod";
+        instance->Params.Server = "hx.example";
+        instance->Params.Port = 4443;
+        THxInstance* added = profiles.AddNew(std::move(instance));
+        ASSERT_TRUE(profiles.SaveAll());
+        const QByteArray profileBefore = ReadFile(added->FileName);
+        added->Params.CertificateFilePath = QString(4096, u'p');
+        {
+            TLowFileSizeLimit limit(static_cast<rlim_t>(std::max(settingsBefore.size(), profileBefore.size()) + 16));
+            module->SetKeyValue("ProxyServer", QString(4096, u'x'));
+            EXPECT_FALSE(profiles.SaveAll());
+        }
+        EXPECT_EQ(ReadFile(settingsFile), settingsBefore);
+        EXPECT_EQ(ReadFile(added->FileName), profileBefore);
+    };
+    EXPECT_EQ(RunProgram(*qApp, options), 0);
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

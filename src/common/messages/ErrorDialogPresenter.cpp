@@ -15,7 +15,9 @@ class TLogPresenter : public IErrorDialogPresenter {
 public:
     void ShowError(const QString& message, const QString& details, const QString&, QObject*) override
     {
-        const QString text = details.isEmpty() ? message : message + u'\n' + details;
+        // The log breaks lines at CR only (it drops LF): a lone LF would glue
+        // the message to the details.
+        const QString text = details.isEmpty() ? message : message + QStringLiteral("\r\n") + details;
         ProgramLog(kLogError, text);
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }

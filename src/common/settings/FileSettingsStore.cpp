@@ -1,5 +1,6 @@
 #include "common/settings/FileSettingsStore.h"
 
+#include "common/settings/StagingFiles.h"
 #include "common/system/AtomicFile.h"
 #include "common/system/PlatformFolders.h"
 
@@ -74,12 +75,25 @@ void TFileSettingsStore::Refresh(TSettingsHive hive)
     state = now;
 }
 
+void TFileSettingsStore::RemoveStagingFiles() const
+{
+    if (m_user.Path.isEmpty())
+        return;
+    const QFileInfo user(m_user.Path);
+    TStagingFolder(user.absolutePath(), true).RemoveLeftovers(TStagingFolder::ReplacementsOf(user.fileName()));
+}
+
 bool TFileSettingsStore::Persist(const TSettingsKey& userHive)
 {
     if (m_user.Path.isEmpty())
         return false;
-    if (!EnsurePrivateFolder(QFileInfo(m_user.Path).absolutePath(), nullptr, true))
+    const QFileInfo user(m_user.Path);
+    if (!EnsurePrivateFolder(user.absolutePath(), nullptr, true))
         return false;
+    // Held until the new file is in place: another process's clean-up must
+    // not take this write's staging copy for a leftover.
+    const TStagingFolder folder(user.absolutePath(), true);
+    folder.RemoveLeftovers(TStagingFolder::ReplacementsOf(user.fileName()));
     const QByteArray bytes = QJsonDocument(userHive.ToJson()).toJson(QJsonDocument::Indented);
     if (!WriteFileAtomically(m_user.Path, bytes))
         return false;

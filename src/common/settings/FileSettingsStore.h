@@ -2,7 +2,9 @@
 // The settings store on disk: the user hive in one file (read and written), the
 // machine hive in another (read only). A file changed by another process is
 // read again at the next call. The user file is replaced atomically, with mode
-// 0600 in a folder of mode 0700, so a failed write leaves the old file whole.
+// 0600 in a folder of mode 0700, so a failed write leaves the old file whole;
+// the staging copies that an interrupted write leaves are removed at the next
+// write and at start-up (RemoveStagingFiles), and never read.
 
 #include "common/settings/TreeSettingsStore.h"
 
@@ -19,6 +21,9 @@ public:
 
     const QString& UserFile() const { return m_user.Path; }
     const QString& MachineFile() const { return m_machine.Path; }
+
+    // Removes what interrupted writes of the user file left beside it.
+    void RemoveStagingFiles() const;
 
 protected:
     void Refresh(TSettingsHive hive) override;

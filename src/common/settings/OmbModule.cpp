@@ -33,8 +33,10 @@ TOmbModule::TOmbModule(QString moduleName, const TPlatformFolders& folders, std:
     m_appDataFolder = folders.DataHome;
     m_localAppDataFolder = folders.DataHome;
     if (!m_store) {
-        m_store = std::make_shared<TFileSettingsStore>(TFileSettingsStore::UserFileIn(folders.ConfigHome),
-                                                       TFileSettingsStore::MachineFileIn(folders.MachineConfigDir));
+        auto fileStore = std::make_shared<TFileSettingsStore>(TFileSettingsStore::UserFileIn(folders.ConfigHome),
+                                                              TFileSettingsStore::MachineFileIn(folders.MachineConfigDir));
+        fileStore->RemoveStagingFiles();
+        m_store = std::move(fileStore);
     }
     DeleteLogFile();
     m_versionText = GetVersionText(true);

@@ -4,6 +4,8 @@
 #include "common/settings/OmbModuleHXClient.h"
 #include "hxclient/http/HTTPWrapper.h"
 #include "hxclient/http/HttpProxy.h"
+#include "hxclient/profiles/ServerAddress.h"
+#include "hxclient/transport/HxExchangeDeadline.h"
 #include "hxclient/transport/HxTcpTransport.h"
 #include "hxclient/transport/HxTlsSettings.h"
 
@@ -16,6 +18,7 @@
 #include <openssl/ssl.h>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -41,6 +44,10 @@ struct TPostState {
     bool IsHttps = false;
     QByteArray Body;
     bool TooLong = false;
+    // The library's read time-out only asks for a byte now and then; this
+    // bounds the POST as a whole.
+    std::optional<THxExchangeDeadline> Deadline;
+    bool TimedOut = false;
     QString StatusLine;
     QStringList Challenges; // WWW-Authenticate values of the last response
     QStringList ProxyChallenges; // Proxy-Authenticate values
@@ -83,10 +90,16 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
-    const auto* state = static_cast<TPostState*>(user);
-    return state->Cancel && state->Cancel->IsCancelled() ? 1 : 0;
+    auto* state = static_cast<TPostState*>(user);
+    if (state->Cancel && state->Cancel->IsCancelled())
+        return 1;
+    if (state->Deadline && state->Deadline->Expired(received + sent)) {
+        state->TimedOut = true;
+        return 1;
+    }
+    return 0;
 }
 
 // Only the TLS lines of the library's trace go into the TLS log; headers (and
@@ -181,6 +194,8 @@ private:
     THttpAuthContext m_server;
     THttpAuthContext m_proxy;
     QByteArray m_user, m_password, m_proxyUser, m_proxyPassword;
+    qint32 m_connectTimeout = 0;
+    qint32 m_readTimeout = 0;
 };
 
 std::unique_ptr<THxResponse> THttpPost::Failure(const QString& kind, const QString& message) const
@@ -214,8 +229,9 @@ void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
     m_headers = curl_slist_append(m_headers, "Content-Type: text/plain; charset=utf-8");
     m_headers = curl_slist_append(m_headers, "Expect:");
     curl_easy_setopt(m_client, CURLOPT_HTTPHEADER, m_headers);
-    const TProxyChoice proxy
-        = ConfigureHTTP(m_client, QString::fromUtf8(address), GHTTPConnectTimeout.load(), GHTTPReadTimeout.load());
+    m_connectTimeout = GHTTPConnectTimeout.load();
+    m_readTimeout = GHTTPReadTimeout.load();
+    const TProxyChoice proxy = ConfigureHTTP(m_client, QString::fromUtf8(address), m_connectTimeout, m_readTimeout);
     if (proxy.Use)
         m_proxy.Host = proxy.Host + u':' + QString::number(proxy.Port);
     if (!m_state.IsHttps)
@@ -267,7 +283,8 @@ std::unique_ptr<THxResponse> THttpPost::Run(const QString& request)
     const QString address = THxHttpTransport::Address(m_session.Params, body);
     const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
-        return Failure(kHttpErrorKind, QStringLiteral("Invalid server address: ") + m_session.Params.URL);
+        return Failure(kHttpErrorKind,
+                       QStringLiteral("Invalid server address: ") + AddressWithoutUserInfo(m_session.Params.URL));
 
     THTTPWrapper& wrapper = HTTPWrapper();
     wrapper.Attach(m_server);
@@ -287,6 +304,9 @@ std::unique_ptr<THxResponse> THttpPost::Run(const QString& request)
     for (int round = 0;; ++round) {
         m_state.Body.clear();
         m_state.ErrorBuffer[0] = 0;
+        m_state.TimedOut = false;
+        // Each round has its own: the user's answer to a challenge is no part of it.
+        m_state.Deadline.emplace(m_connectTimeout, m_readTimeout);
         const CURLcode rc = curl_easy_perform(m_client);
         long status = 0;
         curl_easy_getinfo(m_client, CURLINFO_RESPONSE_CODE, &status);
@@ -296,11 +316,13 @@ std::unique_ptr<THxResponse> THttpPost::Run(const QString& request)
         // reading the body: the challenge came all the same.
         const bool challenged
             = (status == 401 && !m_state.Challenges.isEmpty()) || (status == 407 && !m_state.ProxyChallenges.isEmpty());
-        if (rc != CURLE_OK && !challenged) {
+        if (rc != CURLE_OK && (!challenged || m_state.TimedOut)) {
             QString message = m_state.ErrorBuffer[0] ? QString::fromLocal8Bit(m_state.ErrorBuffer)
                                                      : QString::fromLatin1(curl_easy_strerror(rc));
             if (m_state.TooLong)
                 message = QStringLiteral("The server's reply is too long");
+            else if (m_state.TimedOut) // worded as the library words a time-out of its own
+                message = QString::fromLatin1(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
             else if (rc == CURLE_ABORTED_BY_CALLBACK)
                 message = QStringLiteral("The request was cancelled");
             return Failure(kHttpErrorKind, message);

@@ -2,6 +2,7 @@
 
 #include "common/crypto/PasswordScrambling.h"
 #include "common/settings/OmbConfFile.h"
+#include "common/settings/StagingFiles.h"
 #include "common/text/CodePage.h"
 
 #include <QDir>
@@ -49,6 +50,18 @@ bool EnsureFolderOf(const QString& path)
     return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0;
 }
 
+const QString kStagingPrefix = QStringLiteral(".profile-");
+const QString kStagingSuffix = QStringLiteral(".tmp");
+
+// The staging copies, and the staging files of the key writes into them.
+QRegularExpression StagingPattern()
+{
+    const QString unique = TStagingFolder::UniquePart();
+    return QRegularExpression(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kStagingPrefix) + unique + QRegularExpression::escape(kStagingSuffix)
+        + QStringLiteral("(\\.") + unique + QStringLiteral(")?")));
+}
+
 // A private copy of the current profile (empty when there is none yet) next
 // to it, so that the final rename stays within one file system.
 QString MakeStagingCopy(const QString& path)
@@ -60,7 +73,8 @@ QString MakeStagingCopy(const QString& path)
             return QString();
         old = current.readAll();
     }
-    QTemporaryFile staging(QFileInfo(path).absolutePath() + QStringLiteral("/.profile-XXXXXX.tmp"));
+    QTemporaryFile staging(QFileInfo(path).absolutePath() + u'/' + kStagingPrefix + QStringLiteral("XXXXXX")
+                           + kStagingSuffix);
     staging.setAutoRemove(false);
     if (!staging.open())
         return QString();
@@ -151,6 +165,10 @@ bool THxInstance::SaveToFile() const
         return true;
     if (!EnsureFolderOf(FileName))
         return false;
+    // Held until the copy is renamed: another process's clean-up must not
+    // take it for a leftover.
+    const TStagingFolder folder(QFileInfo(FileName).absolutePath(), false);
+    folder.RemoveLeftovers(StagingPattern());
     const QString staging = MakeStagingCopy(FileName);
     if (staging.isEmpty())
         return false;
@@ -160,4 +178,9 @@ bool THxInstance::SaveToFile() const
         return false;
     }
     return true;
+}
+
+void THxInstance::RemoveStagingFiles(const QString& folder)
+{
+    TStagingFolder(folder, false).RemoveLeftovers(StagingPattern());
 }

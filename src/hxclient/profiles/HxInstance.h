@@ -27,8 +27,11 @@ public:
     static std::unique_ptr<THxInstance> LoadFromFile(const QString& path);
     // Writes every key to FileName (nothing without one). The keys are written
     // to a private copy that replaces the file only once all of them are in,
-    // so a failure leaves the old profile whole; false then.
+    // so a failure leaves the old profile whole; false then. Copies that
+    // interrupted saves left in the folder are removed first.
     bool SaveToFile() const;
+    // Removes the copies that interrupted saves left in `folder`.
+    static void RemoveStagingFiles(const QString& folder);
 
 private:
     bool WriteKeys(const QString& path) const;

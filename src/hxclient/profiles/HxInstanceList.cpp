@@ -39,6 +39,11 @@ QString THxInstanceList::ProfilesFolder()
     return OmbrelFolder() + QStringLiteral("/Instances/");
 }
 
+void THxInstanceList::RemoveStagingFiles()
+{
+    THxInstance::RemoveStagingFiles(QDir::cleanPath(ProfilesFolder()));
+}
+
 THxInstance* THxInstanceList::GetItem(int index) const
 {
     if (index < 0 || index >= Count())

@@ -37,6 +37,9 @@ public:
     // user's XDG data folder.
     static QString LocalAppDataFolder();
     static QString ProfilesFolder();
+    // Removes what interrupted profile saves left in the profiles' folder
+    // (done at start-up; each save also does it).
+    static void RemoveStagingFiles();
 
 private:
     std::vector<std::unique_ptr<THxInstance>> m_items;

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -165,13 +166,22 @@ void THxConnection::RaiseIfCancelled() const
         throw EHxTransportError(QStringLiteral("EHxCancelled"), QStringLiteral("The exchange was cancelled."));
 }
 
+void THxConnection::SetDeadline(const THxExchangeDeadline& deadline)
+{
+    m_deadline = deadline;
+    m_moved = 0;
+}
+
 short THxConnection::WaitFor(TWait what, int timeoutMs, const char* timeoutKind, const char* timeoutText)
 {
     pollfd fds[2] = {{m_fd, static_cast<short>(what == TWait::Read ? POLLIN : POLLOUT), 0},
                      {m_cancel ? m_cancel->WaitHandle() : -1, POLLIN, 0}};
     for (;;) {
         RaiseIfCancelled();
-        const int n = ::poll(fds, 2, timeoutMs > 0 ? timeoutMs : -1);
+        qint64 wait = timeoutMs > 0 ? timeoutMs : -1;
+        if (const qint64 left = m_deadline ? m_deadline->RemainingMs(m_moved) : -1; left >= 0)
+            wait = wait < 0 ? left : std::min(wait, left);
+        const int n = wait == 0 ? 0 : ::poll(fds, 2, static_cast<int>(std::min<qint64>(wait, INT_MAX)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -305,9 +315,13 @@ THxTlsPeerInfo THxConnection::PeerInfo() const
 void THxConnection::WriteAll(const QByteArray& bytes, int timeoutMs)
 {
     if (m_ssl) {
-        if (!bytes.isEmpty())
-            RunTls([&] { return SSL_write(m_ssl, bytes.constData(), static_cast<int>(bytes.size())); }, timeoutMs,
-                   "SSL_write");
+        for (qint64 done = 0; done < bytes.size();) {
+            const int piece = static_cast<int>(std::min<qint64>(bytes.size() - done, kTlsWritePiece));
+            const int n = RunTls([&] { return SSL_write(m_ssl, bytes.constData() + done, piece); }, timeoutMs,
+                                 "SSL_write");
+            done += n;
+            m_moved += n;
+        }
         return;
     }
     qint64 done = 0;
@@ -316,6 +330,7 @@ void THxConnection::WriteAll(const QByteArray& bytes, int timeoutMs)
         const ssize_t n = ::send(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
         if (n > 0) {
             done += n;
+            m_moved += n;
             continue;
         }
         if (errno == EINTR)
@@ -329,8 +344,11 @@ void THxConnection::WriteAll(const QByteArray& bytes, int timeoutMs)
 qint64 THxConnection::ReadSome(char* data, qint64 size, int timeoutMs)
 {
     const int chunk = static_cast<int>(std::min<qint64>(size, 1 << 20));
-    if (m_ssl)
-        return RunTls([&] { return SSL_read(m_ssl, data, chunk); }, timeoutMs, "SSL_read");
+    if (m_ssl) {
+        const int n = RunTls([&] { return SSL_read(m_ssl, data, chunk); }, timeoutMs, "SSL_read");
+        m_moved += n;
+        return n;
+    }
     if (m_pendingBegin < m_pending.size()) {
         const qint64 n = std::min<qint64>(size, m_pending.size() - m_pendingBegin);
         std::memcpy(data, m_pending.constData() + m_pendingBegin, static_cast<size_t>(n));
@@ -349,6 +367,7 @@ qint64 THxConnection::ReadSome(char* data, qint64 size, int timeoutMs)
             continue;
         if (n < 0)
             RaiseSocketError(errno);
+        m_moved += n;
         m_pending.resize(n);
         m_pendingBegin = 0;
         return ReadSome(data, size, timeoutMs);

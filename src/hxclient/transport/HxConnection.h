@@ -1,7 +1,10 @@
 #pragma once
 // One client connection of the TCP transport over a POSIX socket, optionally
 // wrapped in TLS. Every wait polls the socket together with the cancel token,
-// so another thread can end it at once. Failures raise EHxTransportError.
+// so another thread can end it at once, and ends no later than the
+// exchange's deadline when one is set. Failures raise EHxTransportError.
+
+#include "hxclient/transport/HxExchangeDeadline.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class THxCancelToken;
@@ -28,6 +32,11 @@ public:
     THxConnection(const THxConnection&) = delete;
     THxConnection& operator=(const THxConnection&) = delete;
 
+    // Bounds every later wait by `deadline` as well, counting the bytes
+    // sent and received from now on. A wait cut by it raises the time-out
+    // that its own time-out raises.
+    void SetDeadline(const THxExchangeDeadline& deadline);
+
     // `ipVersion` 0 IPv4, 1 IPv6.
     void Connect(const QString& address, unsigned char ipVersion, quint16 port, int timeoutMs);
 
@@ -41,7 +50,8 @@ public:
     THxTlsPeerInfo PeerInfo() const;
 
     void WriteAll(const QByteArray& bytes, int timeoutMs);
-    // Exactly `size` bytes; each wait for data is bounded by `timeoutMs`.
+    // Exactly `size` bytes; each wait for data is bounded by `timeoutMs` (and
+    // the deadline).
     QByteArray ReadExact(qint64 size, int timeoutMs);
 
     void Close();
@@ -59,6 +69,11 @@ private:
     int m_fd = -1;
     SSL* m_ssl = nullptr;
     std::function<void(const QString&)> m_status;
+    std::optional<THxExchangeDeadline> m_deadline;
+    qint64 m_moved = 0; // bytes sent and received under the deadline
+    // TLS writes go in pieces of this size, so that the bytes moved keep up
+    // with a long request.
+    static constexpr int kTlsWritePiece = 64 * 1024;
     // Plain reads take what has arrived in one call and serve it from here.
     static constexpr qint64 kReadAhead = 8 * 1024;
     QByteArray m_pending;

@@ -91,6 +91,7 @@ THxTcpExchangeResult THxTcpTransport::Exchange(const QString& serverAddress, uns
         return Failure(hxeTlsLibraryMissing, LangText(kTlsLibrariesMissing));
 
     THxConnection connection(cancel);
+    connection.SetDeadline(THxExchangeDeadline(GConnectTimeout.load(), GReadTimeout.load()));
     try {
         if (params.Port < 1 || params.Port > 65535)
             throw EHxTransportError(QStringLiteral("EHxSocketError"), QStringLiteral("Invalid port %1").arg(params.Port));

@@ -1,8 +1,9 @@
 #pragma once
 // Base of the sparse per-cell stores of a sheet: one store per attribute,
 // keyed by cell point. A store is idle or iterated; while iterated it refuses
-// changes and never grows. The extent of the stored points is cached and only
-// rescanned after the outermost cell was removed.
+// changes and never grows. The extent of the stored points is kept as each
+// entry comes and goes, with the number of entries on the highest column and
+// row, so it is only rescanned once the last entry of either was removed.
 
 #include "spreadsheet/model/HashPointMap.h"
 
@@ -40,12 +41,25 @@ public:
 protected:
     virtual bool IsLocked() const = 0;
     virtual void ResetMap(int level) = 0;
-    virtual void ScanExtent(int& maxCol, int& maxRow) = 0;
+    // The extent of every entry, with how many entries lie on the highest column and row.
+    virtual void ScanExtent(int& maxCol, int& colCount, int& maxRow, int& rowCount) = 0;
 
     // Raises the map's message when a change comes during an iteration.
     void CheckNotLocked() const;
+    // Extent bookkeeping of an entry that appeared or went away; replacing
+    // the item of an entry changes neither.
     void NoteStored(int col, int row);
     void NoteRemoved(int col, int row);
+    // One more entry at column (row) `at`, against the highest one and its count.
+    static void RaiseExtent(int at, int& max, int& count)
+    {
+        if (at > max) {
+            max = at;
+            count = 1;
+        } else if (at == max) {
+            ++count;
+        }
+    }
 
     int m_initialLevel;
     bool m_moving = false;
@@ -57,6 +71,9 @@ private:
     bool m_rowValid = true;
     int m_maxCol = 0;
     int m_maxRow = 0;
+    // Entries on the highest column and row (meaningful while that extent is valid).
+    int m_maxColCount = 0;
+    int m_maxRowCount = 0;
 };
 
 // A store over one slot type. `release` frees what a slot owns before the
@@ -90,15 +107,14 @@ protected:
         ReleaseAll(*fresh);
     }
 
-    void ScanExtent(int& maxCol, int& maxRow) override
+    void ScanExtent(int& maxCol, int& colCount, int& maxRow, int& rowCount) override
     {
-        maxCol = 0;
-        maxRow = 0;
+        maxCol = colCount = maxRow = rowCount = 0;
         m_map->BeginIterate();
         while (Node* n = m_map->NextNode()) {
             const TssPoint p{n->key};
-            maxCol = std::max(maxCol, p.GetCol());
-            maxRow = std::max(maxRow, p.GetRow());
+            RaiseExtent(p.GetCol(), maxCol, colCount);
+            RaiseExtent(p.GetRow(), maxRow, rowCount);
         }
         m_map->EndIterate();
     }
@@ -116,6 +132,7 @@ protected:
         Node* n = m_map->Unlink(p.Value);
         if (!n)
             return;
+        NoteRemoved(p.GetCol(), p.GetRow());
         if (m_release && !m_moving)
             m_release(n->item);
         m_map->Destroy(n);
@@ -127,22 +144,18 @@ protected:
     {
         if (Node* n = m_map->Find(p.Value))
             return n->item;
+        NoteStored(p.GetCol(), p.GetRow());
         return m_map->Insert(p.Value, TSlot())->item;
     }
 
-    // Prepares a store of a non-empty item at `p`: lock check, growth, extent.
-    void PrepareStore(const TssPoint& p)
+    // Prepares a store of a non-empty item at `p`: lock check and growth.
+    void PrepareStore(const TssPoint&)
     {
         CheckNotLocked();
         m_map->Grow();
-        NoteStored(p.GetCol(), p.GetRow());
     }
 
-    void PrepareRemove(const TssPoint& p)
-    {
-        CheckNotLocked();
-        NoteRemoved(p.GetCol(), p.GetRow());
-    }
+    void PrepareRemove(const TssPoint&) { CheckNotLocked(); }
 
     // The next entry of the running iteration, or null at the end.
     Node* NextEntry() { return m_map->NextNode(); }

@@ -5,6 +5,7 @@
 
 #include "MessagesFixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -166,6 +167,17 @@ TEST(ErrorDialogPresenter, ReachesTheInstalledDialogAndLogsWithoutOne)
     SetErrorDialogPresenter(nullptr);
     ShowErrorWithLogDetails("not recorded", "");
     EXPECT_EQ(dialog->Message, "Error 3013");
+}
+
+TEST_F(MessageBoxes, ErrorWithoutADialogIsLoggedOnALineOfItsOwnAndItsDetailsBelow)
+{
+    CreateModule();
+    ShowErrorWithLogDetails("Erreur 3001", "Wrong login or password");
+    QFile log(ProgramModule()->GetLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("[ERR]\tErreur 3001\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("]\t\tWrong login or password\r\n")) << text.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "hxclient/transport/HxTlsSettings.h"
 
 #include "ExternalServers.h"
+#include "ProxyEnvironmentScope.h"
 #include "ScriptedPrompt.h"
 #include "fakeserver/FakeCertificates.h"
 #include "fakeserver/FakeHttpServer.h"
@@ -41,33 +42,6 @@ public:
     }
     QStringList Messages;
     QStringList Details;
-};
-
-// Keeps the proxy variables of the environment away from the exchange.
-class TEnvironmentScope {
-public:
-    TEnvironmentScope()
-    {
-        for (const char* name : kNames) {
-            if (const char* v = std::getenv(name))
-                m_saved.emplace_back(name, v);
-            ::unsetenv(name);
-        }
-    }
-    ~TEnvironmentScope()
-    {
-        for (const char* name : kNames)
-            ::unsetenv(name);
-        for (const auto& [name, value] : m_saved)
-            ::setenv(name, value.c_str(), 1);
-    }
-    TEnvironmentScope(const TEnvironmentScope&) = delete;
-    TEnvironmentScope& operator=(const TEnvironmentScope&) = delete;
-
-private:
-    static constexpr const char* kNames[]
-        = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
-    std::vector<std::pair<const char*, std::string>> m_saved;
 };
 
 class HttpTransportTest : public ::testing::Test {
@@ -114,7 +88,7 @@ protected:
         return logon;
     }
 
-    TEnvironmentScope m_environment;
+    TProxyEnvironmentScope m_environment;
     TFakeHxCore m_core;
     TFakeHxSystem m_system{m_core};
     TFakeHttpServer m_http{m_core};
@@ -199,6 +173,20 @@ TEST_F(HttpTransportTest, TransportFailuresAreError2000002)
 
     UseUrl(QStringLiteral("ftp://127.0.0.1/"));
     EXPECT_EQ(LogOn()->GetErrorCode(), 2000002);
+}
+
+TEST_F(HttpTransportTest, AddressWithCredentialsIsReportedWithoutThem)
+{
+    UseUrl(QStringLiteral("http://user:secret@:80"));
+    auto logon = LogOn();
+    EXPECT_EQ(logon->GetErrorCode(), 2000002);
+    EXPECT_TRUE(logon->GetResponseText().contains(QStringLiteral("Invalid server address: http://:80")));
+    logon->ShowError(nullptr);
+    ASSERT_FALSE(m_services->Details.isEmpty());
+    for (const QString& text : {logon->GetResponseText(), m_services->Details.last()}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+        EXPECT_FALSE(text.contains(QStringLiteral("user")));
+    }
 }
 
 TEST_F(HttpTransportTest, CancelledSessionEndsAtOnce)

@@ -1,6 +1,7 @@
 #include "hxclient/profiles/HxInstanceList.h"
 
 #include "common/settings/OmbConfFile.h"
+#include "common/settings/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +238,122 @@ TEST_F(HxInstanceTest, RefreshLoginRewritesOnlyWhenTheLoginIsKnown)
     EXPECT_FALSE(Read(path).contains("UseHTTP"));
     THxInstanceList::RefreshLogin("p", "u");
     EXPECT_TRUE(Read(path).contains("UseHTTP=0"));
+}
+
+// What interrupted saves leave in the profiles' folder (staging copies holding
+// a whole profile, scrambled password included), and what merely looks like it.
+struct TProfileLeftover {
+    const char* Name;
+    bool Removed;
+};
+const TProfileLeftover kProfileLeftovers[] = {
+    {".profile-AbCdEf.tmp", true},
+    {".profile-x1Y2z3.tmp.QwErTy", true}, // a key write into the copy
+    {".profile-AbCdE.tmp", false},
+    {".profile-AbCdEfG.tmp", false},
+    {"profile-AbCdEf.tmp", false},
+    {".profile-AbCdEf.tmpx", false},
+    {".profile-AbCdEf.tmp.conf", false},
+    {".Profile-AbCdEf.tmp", false},
+};
+
+class ProfileLeftovers : public HxInstanceTest {
+protected:
+    void SetUp() override
+    {
+        HxInstanceTest::SetUp();
+        const QByteArray ghost = "Name=ghost\nServer=h\nPort=1\nCertificatePassword=c2VjcmV0\n";
+        for (const TProfileLeftover& leftover : kProfileLeftovers)
+            WriteProfile(leftover.Name, ghost);
+        outside = m_root.path() + "/outside.conf";
+        ASSERT_TRUE(WriteFile(outside, ghost));
+        ASSERT_TRUE(QFile::link(outside, ProfilesFolder() + ".profile-LnKxYz.tmp"));
+        ASSERT_TRUE(QDir().mkpath(ProfilesFolder() + ".profile-DiRxYz.tmp/inner"));
+        ::chmod(QFile::encodeName(ProfilesFolder()).constData(), 0700);
+    }
+
+    void ExpectOnlyLeftoversRemoved()
+    {
+        for (const TProfileLeftover& leftover : kProfileLeftovers)
+            EXPECT_EQ(QFileInfo::exists(ProfilesFolder() + leftover.Name), !leftover.Removed) << leftover.Name;
+        EXPECT_TRUE(QFileInfo(ProfilesFolder() + ".profile-LnKxYz.tmp").isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(outside));
+        EXPECT_TRUE(QFileInfo::exists(ProfilesFolder() + ".profile-DiRxYz.tmp/inner"));
+    }
+
+    QString outside;
+};
+
+TEST_F(ProfileLeftovers, AreNeverListedAndGoAtTheNextSave)
+{
+    THxInstanceList list;
+    list.LoadAll();
+    // Only the look-alike named ".conf" is a profile, and it is not ours.
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(QFileInfo(list.GetItem(0)->FileName).fileName(), ".profile-AbCdEf.tmp.conf");
+    list.AddNew(MakeTcpInstance("prod"));
+    ASSERT_TRUE(list.GetItem(1)->SaveToFile());
+    ExpectOnlyLeftoversRemoved();
+}
+
+TEST_F(ProfileLeftovers, GoAtStartUp)
+{
+    THxInstanceList::RemoveStagingFiles();
+    ExpectOnlyLeftoversRemoved();
+}
+
+TEST_F(HxInstanceTest, ProfileBeyondTheFileSizeLimitFailsAndKeepsTheOldFile)
+{
+    THxInstanceList list;
+    THxInstance* instance = list.AddNew(MakeTcpInstance("prod"));
+    ASSERT_TRUE(list.SaveAll());
+    const QByteArray before = Read(instance->FileName);
+    instance->Params.CertificateFilePath = QString(4096, u'p');
+    {
+        TFileSizeLimit limit(static_cast<rlim_t>(before.size() + 16));
+        EXPECT_FALSE(instance->SaveToFile());
+        EXPECT_FALSE(list.SaveAll());
+    }
+    EXPECT_EQ(Read(instance->FileName), before);
+    EXPECT_EQ(QDir(ProfilesFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QFileInfo(instance->FileName).fileName()}));
+}
+
+// What the issue is about: the default action of SIGXFSZ kills a save midway.
+TEST_F(HxInstanceTest, SaveKilledMidwayLeavesACopyThatTheNextSaveRemoves)
+{
+    THxInstanceList list;
+    THxInstance* instance = list.AddNew(MakeTcpInstance("prod"));
+    ASSERT_TRUE(list.SaveAll());
+    const QString fileName = QFileInfo(instance->FileName).fileName();
+    const QByteArray before = Read(instance->FileName);
+    instance->Params.CertificateFilePath = QString(4096, u'p');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        setrlimit(RLIMIT_CORE, &limit);
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(before.size() + 16);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        instance->SaveToFile();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(Read(instance->FileName), before);
+    const QStringList left = QDir(ProfilesFolder()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_GT(left.size(), 1) << "the killed save left no copy";
+
+    THxInstanceList listed;
+    listed.LoadAll();
+    EXPECT_EQ(listed.Count(), 1);
+    instance->Params.CertificateFilePath = "/short.p12";
+    ASSERT_TRUE(instance->SaveToFile());
+    EXPECT_EQ(QDir(ProfilesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({fileName}));
 }
 
 } // namespace

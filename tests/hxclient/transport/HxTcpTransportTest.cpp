@@ -44,6 +44,7 @@ protected:
     {
         m_params.Server = QStringLiteral("127.0.0.1");
         m_savedReadTimeout = GReadTimeout.load();
+        m_savedConnectTimeout = GConnectTimeout.load();
     }
     void TearDown() override
     {
@@ -51,6 +52,7 @@ protected:
         THxTlsSettings::ClearTrustedCAFileOverride();
         THxTlsSettings::SetLibraryProbe({});
         GReadTimeout = m_savedReadTimeout;
+        GConnectTimeout = m_savedConnectTimeout;
     }
 
     void StartPlain()
@@ -77,6 +79,7 @@ protected:
     THxInstanceParams m_params;
     TTestHost m_host;
     qint32 m_savedReadTimeout = 0;
+    qint32 m_savedConnectTimeout = 0;
 };
 
 TEST(HxMessageLength, IsLittleEndianSigned32Bits)
@@ -188,6 +191,30 @@ TEST_F(HxTcpTransportTest, TlsWithTrustedChainAndMatchingName)
     EXPECT_TRUE(m_host.Log.contains("SSL status: "));
     EXPECT_TRUE(m_core.Requests().at(0).Tls);
     EXPECT_TRUE(m_core.Requests().at(0).ClientCertificateSubject.isEmpty());
+}
+
+TEST_F(HxTcpTransportTest, TlsCarriesALongRequestWhole)
+{
+    StartTls(Certificates().Valid());
+    m_core.SetReply(13, QStringLiteral("OK"));
+    const QString request = QStringLiteral("13\ttoken\t") + QString(300 * 1024 + 17, u'r');
+    ASSERT_TRUE(Exchange(request).Ok) << m_host.Log.toStdString();
+    EXPECT_EQ(m_core.Requests().at(0).Text, request);
+}
+
+TEST_F(HxTcpTransportTest, ADripOverTlsEndsWithTheReadTimeOut)
+{
+    StartTls(Certificates().Valid());
+    // The handshake's reads wait for a busy fake server too: a read time-out
+    // with room for it.
+    GConnectTimeout = 500;
+    GReadTimeout = 3000;
+    // Some 30 s for the whole reply at one byte every 200 ms.
+    m_core.SetReply(13, QStringLiteral("OK\t") + QString(150, u'x'));
+    m_core.SetDrip(13, {1, 200});
+    const THxTcpExchangeResult result = Exchange();
+    EXPECT_EQ(result.ErrorCode, hxeTcpRead) << result.ErrorText.toStdString();
+    EXPECT_TRUE(result.ErrorText.startsWith("EHxReadTimeout\rRead timed out.\r")) << result.ErrorText.toStdString();
 }
 
 TEST_F(HxTcpTransportTest, UntrustedChainOrWrongHostFailsVerification)

@@ -229,4 +229,22 @@ TEST_F(CellTest, CarriedStyleInfoOutlivesTheRecordAndReappliesTheLook)
     EXPECT_EQ(got.Borders.Edges[size_t(TssEdgeBorder::eBottom)].Color, 0xFF0000u);
 }
 
+// Text typed through handles down a column: each cell loses a formula it
+// never had, which must leave the formula store's extent known, or every
+// later question about the used area would scan the sheet again.
+TEST_F(CellTest, TypedValuesBelowTheLastRowKeepTheExtentKnown)
+{
+    TssFormulaStorage& formulas = sheet->Cells().Formulas();
+    TssValueStorage& values = sheet->Cells().Values();
+    for (int row = 1; row <= 20; ++row) {
+        TssCell(sheet, 2, row).SetText(QString::number(row));
+        ASSERT_TRUE(formulas.ExtentValid()) << "row " << row;
+        ASSERT_TRUE(values.ExtentValid()) << "row " << row;
+    }
+    EXPECT_EQ(sheet->GetLastDataRow(), 20);
+    TssCell(sheet, 2, 20).SetText(QString());   // emptying the last row is what forgets it
+    EXPECT_FALSE(values.ExtentValid());
+    EXPECT_EQ(sheet->GetLastDataRow(), 19);
+}
+
 } // namespace

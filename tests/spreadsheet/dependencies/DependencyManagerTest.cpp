@@ -128,6 +128,64 @@ TEST_F(DependencyManagerTest, RemovingFormulasDropsEmptyKeys)
     mgr.AddFormula(nullptr);
 }
 
+// Range keys are filed by the rows they cover; what a change finds must stay
+// what testing every range key in its order of addition finds: short and
+// tall ranges, two sheets, shared and removed keys, changes far apart.
+TEST_F(DependencyManagerTest, RangeKeysAreFoundInTheirOrderOfAddition)
+{
+    uint32_t seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    auto randomRange = [&]() {
+        TssSheet* sheet = next(4) == 0 ? s2 : s1;
+        const int left = 1 + next(8);
+        const int top = 1 + next(3000);
+        const int height = next(5) == 0 ? 1 + next(4000) : 1 + next(80);   // some over many bands
+        return Range(sheet, left, top, left + next(3), top + height - 1);
+    };
+    std::vector<TReference> shared;
+    for (int i = 0; i < 60; ++i) {
+        std::vector<TReference> precedents{randomRange(), Cell(s1, 1 + next(8), 1 + next(3000))};
+        if (i % 5 == 0 && !shared.empty())
+            precedents.push_back(shared[size_t(next(int(shared.size())))]);
+        shared.push_back(precedents.front());
+        Define(i, precedents);
+    }
+    for (int i = 0; i < 60; i += 3)
+        mgr.RemoveFormula(Fm(i));
+    Define(0, {Range(s1, 1, 1, 8, 6000)});   // added last, found last
+
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TReference> refs;
+        for (int n = 1 + next(4); n > 0; --n)
+            refs.push_back(Cell(next(4) == 0 ? s2 : s1, 1 + next(10), 1 + next(7000)));
+        std::vector<TReference> expected{TReference{}};
+        for (const TReference& ref : refs)
+            if (mgr.Dictionary().Find(ref))
+                expected.push_back(ref);
+        for (const TReference& key : mgr.Dictionary().RangeKeys()) {
+            const TssRect r = key.Range();
+            const bool hit = std::any_of(refs.begin(), refs.end(), [&](const TReference& ref) {
+                const int col = ref.TopLeft.GetCol();
+                const int row = ref.TopLeft.GetRow();
+                return ref.Sheet == key.Sheet && col >= r.GetLeft() && col <= r.GetRight() && row >= r.GetTop() &&
+                       row <= r.GetBottom();
+            });
+            if (hit)
+                expected.push_back(key);
+        }
+        std::vector<TReference> keys;
+        mgr.GetAffectedKeys(refs, keys);
+        ASSERT_EQ(keys, expected) << "round " << round;
+    }
+    mgr.Clear();
+    std::vector<TReference> keys;
+    mgr.GetAffectedKeys({Cell(s1, 1, 1)}, keys);
+    EXPECT_EQ(keys, std::vector<TReference>{TReference{}});
+}
+
 TEST_F(DependencyManagerTest, HasSeveralDependentsNeedsTwo)
 {
     Define(0, {Cell(s1, 1, 1)});

@@ -30,6 +30,37 @@ TEST_F(FormulaTextTest, PrintsBackAsWritten)
         "=_xlfn.NOSUCH(1)",
         "=PI()",
         "=SUM(1;SUM(2;3);PI())",
+        // Every operator, and parentheses and signs where they change nothing.
+        "=1-2/4^2&\"x\"<>\"y\"",
+        "=A1<B1",
+        "=A1>B1",
+        "=A1=B1",
+        "=((1))",
+        "=-(1+2)%",
+        "=(-1)^2",
+        "=2^-1",
+        "=--1",
+        "=-SUM(1)%",
+        "=50%%",
+        "=+(+1)",
+        "=(1+2)*(3-4)/(5)",
+        // Calls with none, one, many and omitted arguments.
+        "=ABS(1)",
+        "=SUM(1;2;3;4;5)",
+        "=F(1;;3)",
+        "=IF(A1;;2)",
+        "=ABS(ABS(-ABS((1))))",
+        "=SUM((A1;B1);(1))",
+        // References of every kind.
+        "=$A:$B+B:$C",
+        "=1:$3+$2:2",
+        "=Data!A:A+Data!$A$1:B$2",
+        "='My Data'!A1:B2",
+        "=A1:B2:C3",
+        // Texts, errors and names.
+        "=\"\"\"\"&\"'\"&\"a;b\"",
+        "=#DIV/0!&#VALUE!&#REF!&#NAME?&#NUM!&#CIRCLE!&#PARAM!&#UNKNOWN!&#NOTSUPPORTED!",
+        "=Total+Rate*Total",
     };
     for (const char* text : same)
         EXPECT_EQ(RoundTrip(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
@@ -115,6 +146,36 @@ TEST_F(FormulaTextTest, RenameMapAndOffsets)
               QStringLiteral("=Data!A1+C4+Other!$C$3"));
     EXPECT_EQ(f->ToText(SemicolonSettings(), flEN, nullptr, nullptr, -1, 0, true),
               QStringLiteral("=#REF!+B1+Other!$C$3"));
+}
+
+// Formulas nested as deep as the code's word limit allows compile and print
+// back exactly as written (neither the compiler nor the printer recurses).
+TEST_F(FormulaTextTest, DeeplyNestedFormulas)
+{
+    const struct {
+        const char* open;
+        const char* close;
+        int wordsPerLevel;
+    } shapes[] = {
+        {"ABS(", ")", 2},
+        {"(", ")", 1},
+        {"-", "", 1},
+        {"+", "%", 2},
+        {"1+(", ")", 3},
+        {"SUM(1;", ";A1)", 4},
+        {"-F(\"a\"\"\";;", ")", 5},
+    };
+    for (const auto& shape : shapes) {
+        const int depth = (ssMaxCodeWords - 1) / shape.wordsPerLevel;
+        const QString text = u'=' + QString::fromUtf8(shape.open).repeated(depth) + u'1' +
+                             QString::fromUtf8(shape.close).repeated(depth);
+        const auto f = Compile(text);
+        ASSERT_TRUE(f->IsCompiled()) << shape.open;
+        EXPECT_EQ(f->CodeCount(), 1 + depth * shape.wordsPerLevel) << shape.open;
+        const QString printed = Print(*f);
+        EXPECT_EQ(printed.size(), text.size()) << shape.open;
+        EXPECT_TRUE(printed == text) << shape.open;
+    }
 }
 
 TEST_F(FormulaTextTest, BrokenCodePrintsSyntaxError)

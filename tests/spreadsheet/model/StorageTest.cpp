@@ -132,6 +132,106 @@ TEST(TssPointStorage, CachedExtents)
     EXPECT_EQ(store.GetMaxRow(), 30);
 }
 
+// The extent is only lost when the highest column or row loses its last
+// entry; what does not remove an entry, or leaves one behind on that line,
+// keeps it without a scan.
+TEST(TssPointStorage, ExtentIsKeptUntilTheOutermostLineEmpties)
+{
+    struct Step {
+        int col;
+        int row;
+        bool store;        // false: remove
+        bool valid;        // extent still known afterwards, without a scan
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int maxCol;
+        int maxRow;
+    };
+    const Case cases[] = {
+        {"removing an absent entry on the highest row", {{2, 5, true, true}, {3, 5, false, true}}, 2, 5},
+        {"removing an absent entry beyond the extent", {{2, 5, true, true}, {9, 9, false, true}}, 2, 5},
+        {"removing from an empty store", {{4, 4, false, true}}, 0, 0},
+        {"one of two entries on the highest row", {{1, 7, true, true}, {4, 7, true, true}, {1, 7, false, true}}, 4, 7},
+        {"both entries of the highest row", {{1, 7, true, true}, {4, 7, true, true}, {2, 3, true, true},
+                                              {1, 7, false, true}, {4, 7, false, false}}, 2, 3},
+        {"the only entry of the highest column", {{6, 1, true, true}, {2, 8, true, true}, {6, 1, false, false}}, 2, 8},
+        {"replacing an entry counts it once", {{3, 3, true, true}, {3, 3, true, true}, {1, 3, true, true},
+                                                {3, 3, false, false}}, 1, 3},
+        {"a lost extent is not raised by storing", {{5, 5, true, true}, {5, 5, false, false},
+                                                     {2, 2, true, false}}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TssNumberFormatStorage store(7);
+        int i = 0;
+        for (const Step& step : c.steps) {
+            store.SetNumberFormat(step.col, step.row, step.store ? FakeFormat(i++ % 8) : nullptr);
+            EXPECT_EQ(store.ExtentValid(), step.valid) << "after (" << step.col << ", " << step.row << ")";
+        }
+        EXPECT_EQ(store.GetMaxCol(), c.maxCol);
+        EXPECT_EQ(store.GetMaxRow(), c.maxRow);
+        EXPECT_TRUE(store.ExtentValid());
+    }
+}
+
+// A long run of stores and removals, the extent compared after each with
+// the one of the entries actually held; the counts of the highest lines
+// survive rescans, moves and clears.
+TEST(TssPointStorage, IncrementalExtentMatchesTheEntries)
+{
+    TssCustomCellInfoStorage store(7);
+    std::vector<std::pair<int, int>> held;
+    auto expected = [&](bool cols) {
+        int max = 0;
+        for (const auto& [col, row] : held)
+            max = std::max(max, cols ? col : row);
+        return max;
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const int col = 1 + next(6);
+        const int row = 1 + next(9);
+        const auto cell = std::make_pair(col, row);
+        auto forget = [&held](std::pair<int, int> p) { held.erase(std::remove(held.begin(), held.end(), p), held.end()); };
+        auto keep = [&held, &forget](std::pair<int, int> p) {
+            forget(p);
+            held.push_back(p);
+        };
+        const int action = next(10);
+        if (action < 5) {
+            store.SetCellInfo(col, row, new CountedInfo());
+            keep(cell);
+        } else if (action < 9) {
+            store.SetCellInfo(col, row, nullptr);
+            forget(cell);
+        } else if (!held.empty()) {
+            const auto from = held[size_t(next(int(held.size())))];
+            if (from != cell) {
+                store.Move(ssPoint(from.first, from.second), ssPoint(col, row));
+                forget(from);
+                keep(cell);
+            }
+        }
+        if (i % 7 == 0) {   // not every time: a rescan would hide a wrong count
+            ASSERT_EQ(store.GetMaxCol(), expected(true)) << "step " << i;
+            ASSERT_EQ(store.GetMaxRow(), expected(false)) << "step " << i;
+        }
+        if (i == 1500) {
+            store.Clear();
+            held.clear();
+        }
+    }
+    ASSERT_EQ(store.GetCount(), int(held.size()));
+    store.Clear();
+    EXPECT_EQ(CountedInfo::alive, 0);
+}
+
 TEST(TssPointStorage, ChangesRefusedDuringIteration)
 {
     TssCustomCellInfoStorage store(7);

@@ -20,34 +20,42 @@ QString QuotedLiteral(const QString& text)
     return u'"' + doubled + u'"';
 }
 
-const char* BinaryText(TssOpcode opcode)
+// Literal texts share static data: a piece holding one allocates nothing.
+QString BinaryText(TssOpcode opcode)
 {
     switch (opcode) {
-    case ocAdd: return "+";
-    case ocSubtract: return "-";
-    case ocMultiply: return "*";
-    case ocDivide: return "/";
-    case ocPower: return "^";
-    case ocConcat: return "&";
-    case ocEqual: return "=";
-    case ocLess: return "<";
-    case ocGreater: return ">";
-    case ocNotEqual: return "<>";
-    case ocGreaterEqual: return ">=";
-    case ocLessEqual: return "<=";
-    case ocRange: return ":";
-    default: return nullptr;
+    case ocAdd: return QStringLiteral("+");
+    case ocSubtract: return QStringLiteral("-");
+    case ocMultiply: return QStringLiteral("*");
+    case ocDivide: return QStringLiteral("/");
+    case ocPower: return QStringLiteral("^");
+    case ocConcat: return QStringLiteral("&");
+    case ocEqual: return QStringLiteral("=");
+    case ocLess: return QStringLiteral("<");
+    case ocGreater: return QStringLiteral(">");
+    case ocNotEqual: return QStringLiteral("<>");
+    case ocGreaterEqual: return QStringLiteral(">=");
+    case ocLessEqual: return QStringLiteral("<=");
+    case ocRange: return QStringLiteral(":");
+    default: return QString();
     }
 }
 
 // Walks the code with a stack of texts; false when the code does not
 // leave exactly one text (or a call finds too few arguments).
+//
+// A text on the stack is a chain of pieces linked in reading order, never a
+// string: putting texts together links their chains, and the one result
+// string is written at the end. Copying the operands into each operator's
+// text would copy the inner text once per nesting level, which is quadratic
+// in time and memory for deeply nested calls or parentheses.
 class TFormulaPrinter {
 public:
     TFormulaPrinter(const TssFormula& formula, const TFormatSettings& settings, TssFnctLanguage language,
                     const TssSheetRenames* renames, const TssSheet* offsetSheet, int rowOffset, int colOffset)
         : m_formula(formula), m_settings(settings), m_language(language), m_renames(renames),
-          m_offsetSheet(offsetSheet), m_rowOffset(rowOffset), m_colOffset(colOffset)
+          m_offsetSheet(offsetSheet), m_rowOffset(rowOffset), m_colOffset(colOffset),
+          m_listSeparator(settings.ListSeparator)
     {
         if (offsetSheet)
             m_offsetSheetName = offsetSheet->Name();
@@ -56,31 +64,70 @@ public:
     // A call that found too few texts: the result is "=#SYNTAX!" even without equals.
     bool CallFailed = false;
 
-    bool Run(QString& text)
+    bool Run(const QString& prefix, QString& text)
     {
+        // Most words give one piece; a call's "(", ")" and separators about one more each.
+        m_pieces.reserve(size_t(m_formula.CodeCount()) * 2);
         for (const TssCodeWord word : m_formula.Code()) {
             if (!Step(CodeOpcode(word), CodeOperand(word)))
                 return false;
         }
         if (m_stack.size() != 1)
             return false;
-        text = m_stack.front();
+        text = Join(prefix, m_stack.front());
         return true;
     }
 
 private:
+    struct TPiece {
+        QString Text;
+        int Next = -1;
+    };
+    // A text of the stack: its first and last piece.
+    struct TChain {
+        int First;
+        int Last;
+    };
+
     bool Step(TssOpcode opcode, int operand);
     bool Call(int count);
     QString PoolString(int index) const;
     QString FunctionText(int id) const;
     QString ReferenceText(int index) const;
 
-    QString Pop()
+    int NewPiece(QString text)
     {
-        QString text = std::move(m_stack.back());
-        m_stack.pop_back();
-        return text;
+        m_pieces.push_back(TPiece{std::move(text)});
+        return int(m_pieces.size()) - 1;
     }
+    void Push(QString text)
+    {
+        const int piece = NewPiece(std::move(text));
+        m_stack.push_back(TChain{piece, piece});
+    }
+    void Prepend(TChain& chain, QString text)
+    {
+        const int piece = NewPiece(std::move(text));
+        m_pieces[size_t(piece)].Next = chain.First;
+        chain.First = piece;
+    }
+    void Append(TChain& chain, const TChain& tail)
+    {
+        m_pieces[size_t(chain.Last)].Next = tail.First;
+        chain.Last = tail.Last;
+    }
+    void Append(TChain& chain, QString text)
+    {
+        const int piece = NewPiece(std::move(text));
+        Append(chain, TChain{piece, piece});
+    }
+    TChain Pop()
+    {
+        const TChain chain = m_stack.back();
+        m_stack.pop_back();
+        return chain;
+    }
+    QString Join(const QString& prefix, const TChain& chain) const;
 
     const TssFormula& m_formula;
     const TFormatSettings& m_settings;
@@ -90,8 +137,23 @@ private:
     QString m_offsetSheetName;
     int m_rowOffset;
     int m_colOffset;
-    std::vector<QString> m_stack;
+    const QString m_listSeparator;
+    std::vector<TPiece> m_pieces;
+    std::vector<TChain> m_stack;
 };
+
+QString TFormulaPrinter::Join(const QString& prefix, const TChain& chain) const
+{
+    qsizetype length = prefix.size();
+    for (int piece = chain.First; piece >= 0; piece = m_pieces[size_t(piece)].Next)
+        length += m_pieces[size_t(piece)].Text.size();
+    QString text;
+    text.reserve(length);
+    text += prefix;
+    for (int piece = chain.First; piece >= 0; piece = m_pieces[size_t(piece)].Next)
+        text += m_pieces[size_t(piece)].Text;
+    return text;
+}
 
 QString TFormulaPrinter::PoolString(int index) const
 {
@@ -132,55 +194,60 @@ bool TFormulaPrinter::Call(int count)
         CallFailed = true;
         return false;
     }
-    QStringList arguments;
-    for (size_t i = m_stack.size() - size_t(count); i < m_stack.size(); ++i)
-        arguments.append(m_stack[i]);
-    m_stack.resize(m_stack.size() - size_t(count));
-    m_stack.back() += u'(' + arguments.join(m_settings.ListSeparator) + u')';
+    const size_t firstArgument = m_stack.size() - size_t(count);
+    TChain& call = m_stack[firstArgument - 1];
+    Append(call, QStringLiteral("("));
+    for (size_t i = firstArgument; i < m_stack.size(); ++i) {
+        if (i > firstArgument)
+            Append(call, m_listSeparator);
+        Append(call, m_stack[i]);
+    }
+    Append(call, QStringLiteral(")"));
+    m_stack.resize(firstArgument);
     return true;
 }
 
 bool TFormulaPrinter::Step(TssOpcode opcode, int operand)
 {
     switch (opcode) {
-    case ocString: m_stack.push_back(QuotedLiteral(PoolString(operand))); return true;
-    case ocChar: m_stack.push_back(QuotedLiteral(QString(QChar(char16_t(operand))))); return true;
-    case ocEmptyString: m_stack.push_back(QStringLiteral("\"\"")); return true;
+    case ocString: Push(QuotedLiteral(PoolString(operand))); return true;
+    case ocChar: Push(QuotedLiteral(QString(QChar(char16_t(operand))))); return true;
+    case ocEmptyString: Push(QStringLiteral("\"\"")); return true;
     case ocNumber:
         HX_ASSERT(operand < int(m_formula.Numbers().size()), kModule, __LINE__);
-        m_stack.push_back(FloatToStrGeneral(m_formula.Numbers()[size_t(operand)], m_settings.DecimalSeparator));
+        Push(FloatToStrGeneral(m_formula.Numbers()[size_t(operand)], m_settings.DecimalSeparator));
         return true;
-    case ocSmallInt: m_stack.push_back(QString::number(operand)); return true;
-    case ocBoolean: m_stack.push_back(GetBooleanName(operand != 0, m_language)); return true;
-    case ocError: m_stack.push_back(GetErrorName(operand, m_language)); return true;
-    case ocMissingArg: m_stack.push_back(QString()); return true;
-    case ocFunction: m_stack.push_back(FunctionText(operand)); return true;
+    case ocSmallInt: Push(QString::number(operand)); return true;
+    case ocBoolean: Push(GetBooleanName(operand != 0, m_language)); return true;
+    case ocError: Push(GetErrorName(operand, m_language)); return true;
+    case ocMissingArg: Push(QString()); return true;
+    case ocFunction: Push(FunctionText(operand)); return true;
     case ocUnknownFunction:
-    case ocName: m_stack.push_back(PoolString(operand)); return true;
+    case ocName: Push(PoolString(operand)); return true;
     case ocCellRef:
-    case ocRangeRef: m_stack.push_back(ReferenceText(operand)); return true;
+    case ocRangeRef: Push(ReferenceText(operand)); return true;
     case ocCall: return Call(operand);
     default: break;
     }
     if (m_stack.empty())
         return false;
     switch (opcode) {
-    case ocNegate: m_stack.back().prepend(u'-'); return true;
-    case ocUnaryPlus: m_stack.back().prepend(u'+'); return true;
-    case ocPercent: m_stack.back().append(u'%'); return true;
-    case ocParentheses: m_stack.back() = u'(' + m_stack.back() + u')'; return true;
+    case ocNegate: Prepend(m_stack.back(), QStringLiteral("-")); return true;
+    case ocUnaryPlus: Prepend(m_stack.back(), QStringLiteral("+")); return true;
+    case ocPercent: Append(m_stack.back(), QStringLiteral("%")); return true;
+    case ocParentheses:
+        Prepend(m_stack.back(), QStringLiteral("("));
+        Append(m_stack.back(), QStringLiteral(")"));
+        return true;
     default: break;
     }
     if (m_stack.size() < 2)
         return false;
-    const QString right = Pop();
-    if (opcode == ocUnion) {
-        m_stack.back() += m_settings.ListSeparator + right;
-        return true;
-    }
-    const char* text = BinaryText(opcode);
-    HX_ASSERT(text != nullptr, kModule, __LINE__);
-    m_stack.back() += QLatin1String(text) + right;
+    const TChain right = Pop();
+    const QString text = opcode == ocUnion ? m_listSeparator : BinaryText(opcode);
+    HX_ASSERT(!text.isNull(), kModule, __LINE__);
+    Append(m_stack.back(), text);
+    Append(m_stack.back(), right);
     return true;
 }
 
@@ -195,7 +262,7 @@ QString TssFormula::ToText(const TFormatSettings& settings, TssFnctLanguage lang
         return equals + syntax;
     TFormulaPrinter printer(*this, settings, language, renames, offsetSheet, rowOffset, colOffset);
     QString text;
-    if (!printer.Run(text))
+    if (!printer.Run(equals, text))
         return (printer.CallFailed ? QStringLiteral("=") : equals) + syntax;
-    return equals + text;
+    return text;
 }

@@ -19,6 +19,20 @@ TssDependencyManager::TPrecedents g_precedents = FormulaPrecedents;
 
 TReference VolatileMark() { return TReference{}; }
 
+// Bands of 64 rows; a range over more than 16 bands (about a thousand rows,
+// whole columns above all) is tested against the changed cells instead.
+constexpr int kBandShift = 6;
+constexpr int kMaxBands = 16;
+
+int BandOf(int row) { return row >> kBandShift; }
+
+bool Covers(const TReference& key, const TssPoint& p)
+{
+    const TssRect r = key.Range();
+    return p.GetCol() >= r.GetLeft() && p.GetCol() <= r.GetRight() && p.GetRow() >= r.GetTop() &&
+           p.GetRow() <= r.GetBottom();
+}
+
 } // namespace
 
 TssDependencyManager::TssDependencyManager(TssWorkbook* workbook)
@@ -33,7 +47,90 @@ void TssDependencyManager::SetPrecedentsSource(TPrecedents source)
     g_precedents = source ? source : FormulaPrecedents;
 }
 
-void TssDependencyManager::Clear() { m_dictionary.Clear(); }
+void TssDependencyManager::Clear()
+{
+    m_dictionary.Clear();
+    m_bands.clear();
+    m_tallRanges.clear();
+}
+
+size_t TssDependencyManager::TBandHash::operator()(const TBandKey& k) const
+{
+    return std::hash<const void*>()(k.sheet) ^ (size_t(k.band) * 0x9E3779B97F4A7C15ull);
+}
+
+template <typename F>
+void TssDependencyManager::ForEachBand(const TReference& key, F&& visit)
+{
+    const TssRect r = key.Range();
+    for (int band = BandOf(r.GetTop()); band <= BandOf(r.GetBottom()); ++band)
+        visit(TBandKey{key.Sheet, band});
+}
+
+void TssDependencyManager::IndexRange(const TReference& key)
+{
+    const TRangeEntry entry{key, m_nextOrder++};
+    const TssRect r = key.Range();
+    if (BandOf(r.GetBottom()) - BandOf(r.GetTop()) >= kMaxBands) {
+        m_tallRanges.push_back(entry);
+        return;
+    }
+    ForEachBand(key, [&](const TBandKey& band) { m_bands[band].push_back(entry); });
+}
+
+void TssDependencyManager::UnindexRange(const TReference& key)
+{
+    auto drop = [&key](TRangeEntries& entries) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&key](const TRangeEntry& e) { return e.key == key; });
+        if (it != entries.end())
+            entries.erase(it);
+    };
+    const TssRect r = key.Range();
+    if (BandOf(r.GetBottom()) - BandOf(r.GetTop()) >= kMaxBands) {
+        drop(m_tallRanges);
+        return;
+    }
+    ForEachBand(key, [&](const TBandKey& band) {
+        const auto it = m_bands.find(band);
+        if (it == m_bands.end())
+            return;
+        drop(it->second);
+        if (it->second.empty())
+            m_bands.erase(it);
+    });
+}
+
+// The range keys holding the top-left cell of a changed reference, each once,
+// in the order they were added.
+void TssDependencyManager::FindRanges(const std::vector<TReference>& refs, int left, int top, int width, int height,
+                                      TRangeEntries& found) const
+{
+    for (const TReference& ref : refs) {
+        const auto it = m_bands.find(TBandKey{ref.Sheet, BandOf(ref.TopLeft.GetRow())});
+        if (it == m_bands.end())
+            continue;
+        for (const TRangeEntry& entry : it->second)
+            if (Covers(entry.key, ref.TopLeft))
+                found.push_back(entry);
+    }
+    if (!m_tallRanges.empty()) {
+        TQuadTree tree(left, top, width, height);
+        for (const TReference& ref : refs)
+            tree.InsertReference(ref);
+        std::vector<TReference> inside;
+        for (const TRangeEntry& entry : m_tallRanges) {
+            const TssRect r = entry.key.Range();
+            tree.Query(r.GetLeft(), r.GetTop(), r.ColCount(), r.RowCount(), entry.key.Sheet, inside);
+            if (!inside.empty())
+                found.push_back(entry);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const TRangeEntry& a, const TRangeEntry& b) { return a.order < b.order; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const TRangeEntry& a, const TRangeEntry& b) { return a.order == b.order; }),
+                found.end());
+}
 
 void TssDependencyManager::AddFormula(TssFormula* formula)
 {
@@ -41,8 +138,11 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
         return;
     for (const TReference& key : g_precedents(formula)) {
         TDichotomicList* list = m_dictionary.Find(key);
-        if (!list)
+        if (!list) {
             list = m_dictionary.Add(key, std::make_unique<TDichotomicList>());
+            if (key.IsRange())
+                IndexRange(key);
+        }
         list->Add(formula);
     }
 }
@@ -56,8 +156,11 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
         if (!list)
             continue;
         list->Remove(formula);
-        if (list->Count() == 0)
+        if (list->Count() == 0) {
             m_dictionary.Remove(key);
+            if (key.IsRange())
+                UnindexRange(key);
+        }
     }
 }
 
@@ -96,19 +199,12 @@ void TssDependencyManager::GetAffectedKeys(const std::vector<TReference>& refs, 
         minRow = std::min(minRow, ref.TopLeft.GetRow());
         maxRow = std::max(maxRow, ref.TopLeft.GetRow());
     }
-    const std::vector<TReference>& ranges = m_dictionary.RangeKeys();
-    if (ranges.empty())
+    if (m_dictionary.RangeKeys().empty())
         return;
-    TQuadTree tree(minCol, minRow, maxCol - minCol + 1, maxRow - minRow + 1);
-    for (const TReference& ref : refs)
-        tree.InsertReference(ref);
-    std::vector<TReference> found;
-    for (const TReference& key : ranges) {
-        const TssRect r = key.Range();
-        tree.Query(r.GetLeft(), r.GetTop(), r.ColCount(), r.RowCount(), key.Sheet, found);
-        if (!found.empty())
-            keys.push_back(key);
-    }
+    TRangeEntries found;
+    FindRanges(refs, minCol, minRow, maxCol - minCol + 1, maxRow - minRow + 1, found);
+    for (const TRangeEntry& entry : found)
+        keys.push_back(entry.key);
 }
 
 void TssDependencyManager::GetDependents(const std::vector<TReference>& refs, std::vector<TssFormula*>& dependents,

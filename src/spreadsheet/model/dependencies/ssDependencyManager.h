@@ -1,14 +1,16 @@
 #pragma once
 // The workbook's dependency manager: an index from every cell, range and the
 // volatile mark that some formula reads to the formulas that read them.
-// Exact keys are found by hashing; range keys by testing each against a quad
-// tree of the changed cells. It evaluates nothing.
+// Exact keys are found by hashing; range keys through the bands of rows they
+// cover, or, for ranges over many bands, by testing each against a quad tree
+// of the changed cells. It evaluates nothing.
 
 #include "spreadsheet/model/dependencies/ReferenceListDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TssWorkbook;
@@ -46,6 +48,36 @@ public:
     void GetAffectedKeys(const std::vector<TReference>& refs, std::vector<TReference>& keys) const;
 
 private:
+    // A range key with its place in the order in which range keys were added,
+    // the order in which a query answers them.
+    struct TRangeEntry {
+        TReference key;
+        uint64_t order;
+    };
+    struct TBandKey {
+        const TssSheet* sheet;
+        int band;
+        bool operator==(const TBandKey&) const = default;
+    };
+    struct TBandHash {
+        size_t operator()(const TBandKey& k) const;
+    };
+    using TRangeEntries = std::vector<TRangeEntry>;
+
+    void IndexRange(const TReference& key);
+    void UnindexRange(const TReference& key);
+    // `left`, `top`, `width`, `height`: the box of the changed cells' top-left corners.
+    void FindRanges(const std::vector<TReference>& refs, int left, int top, int width, int height,
+                    TRangeEntries& found) const;
+    template <typename F>
+    static void ForEachBand(const TReference& key, F&& visit);
+
     TssWorkbook* m_workbook;
     TReferenceListDictionary m_dictionary;
+    // Each range key filed under every band of rows it covers on its sheet,
+    // so that typing into a cell looks at the ranges near it rather than at
+    // every range of the workbook; ranges over too many bands are kept apart.
+    std::unordered_map<TBandKey, TRangeEntries, TBandHash> m_bands;
+    TRangeEntries m_tallRanges;
+    uint64_t m_nextOrder = 0;
 };

@@ -290,8 +290,10 @@ void TssSheet::EvaluateInto(TssFormula* formula, int col, int row)
 
 const TssValue* TssSheet::GetCalculatedValue(int col, int row)
 {
-    if (row > GetLastDataRow())
-        return &m_emptyValue;
+    // No short cut through the last data row: a cell below it has neither a
+    // formula nor a value, so the look-ups answer the empty value all the
+    // same, while the extent may cost a rescan after its last row was emptied
+    // (as retyping the bottom cell of a column does on every input).
     if (TssFormula* formula = m_cells.Formulas().GetFormula(col, row)) {
         const auto state = ModelHooks().FormulaCalcState;
         if (!state)

@@ -718,13 +718,24 @@ void TssWorkbook::RecalculatePending(bool rebuild)
     }
 }
 
+namespace {
+
+struct TReferenceHash {
+    size_t operator()(const TReference& ref) const { return ref.Hash(); }
+};
+
+} // namespace
+
 void TssWorkbook::CollectDependents(const std::vector<TReference>& cells, std::vector<TssFormula*>& formulas)
 {
-    TReferenceHashSet visited(this, 7);
+    // A set that starts empty and grows with what it meets: every typed input
+    // passes here, and a hash set of full size per input (a kilobyte of buckets
+    // to clear) cost a typed formula more than compiling it.
+    std::unordered_set<TReference, TReferenceHash> visited;
     std::unordered_set<TssFormula*> known(formulas.begin(), formulas.end());
     std::vector<TReference> round;
     for (const TReference& cell : cells)
-        if (visited.Add(cell))
+        if (visited.insert(cell).second)
             round.push_back(cell);
     std::vector<TssFormula*> found;
     while (!round.empty()) {
@@ -738,7 +749,7 @@ void TssWorkbook::CollectDependents(const std::vector<TReference>& cells, std::v
             FormulaCellOf(f, sheet, p);
             TReference own;
             own.InitCell(sheet, p);
-            if (visited.Add(own))
+            if (visited.insert(own).second)
                 round.push_back(own);
         }
     }
