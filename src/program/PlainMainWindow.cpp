@@ -1,31 +1,13 @@
 #include "program/PlainMainWindow.h"
 
-#include "common/base/HxException.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/gui/SplashWindow.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
-#include "common/settings/LogWriter.h"
 #include "common/settings/OmbModuleHXClient.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
-
-namespace {
-
-// No exception may leave an event handler into the event loop.
-template <typename F>
-void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        ProgramLog(llError, e.Message());
-    } catch (const std::exception& e) {
-        ProgramLog(llError, QString::fromLocal8Bit(e.what()));
-    }
-}
-
-} // namespace
 
 TPlainMainWindow::TPlainMainWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -41,14 +23,18 @@ void TPlainMainWindow::ApplyStoredLanguage()
     if (!languages)
         return;
     unsigned char language = lgFrench;
-    Guarded([&language] {
+    // A language that cannot be read is not worth a dialog before the window
+    // even shows: French stays, and the log says why.
+    try {
         if (TOmbModuleHXClient* module = ProgramModule()) {
             bool ok = false;
             const int stored = module->GetKeyValue(QStringLiteral("IHMLanguage")).toInt(&ok);
             if (ok && stored >= 0 && stored <= 255)
                 language = static_cast<unsigned char>(stored);
         }
-    });
+    } catch (...) {
+        LogGuiException(std::current_exception());
+    }
     languages->SetLanguage(language);
 }
 
@@ -68,7 +54,7 @@ void TPlainMainWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    Guarded([this] { FirstShow(); });
+    RunGuarded(this, [this] { FirstShow(); });
     TSplashWindow::FreeInstance();
 }
 
@@ -84,6 +70,6 @@ void TPlainMainWindow::StoreState()
 
 void TPlainMainWindow::closeEvent(QCloseEvent* event)
 {
-    Guarded([this] { StoreState(); });
+    RunGuarded(this, [this] { StoreState(); });
     QMainWindow::closeEvent(event);
 }

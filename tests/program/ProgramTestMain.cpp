@@ -1,10 +1,10 @@
-#include <QApplication>
+#include "common/gui/HxApplication.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    THxApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "common/gui/CertificateDialog.h"
 
 #include "common/crypto/CertificateContext.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 
 #include <QDialogButtonBox>
@@ -151,7 +152,7 @@ QWidget* TCertificateDialog::MakeDetailsPage(const TCertificateContext& certific
     m_fieldValue = new QPlainTextEdit;
     m_fieldValue->setObjectName(QStringLiteral("FieldValue"));
     m_fieldValue->setReadOnly(true);
-    connect(m_fields, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedField(); });
+    GuardedConnect(m_fields, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedField(); });
     layout->addWidget(m_fields, 3);
     layout->addWidget(m_fieldValue, 1);
     m_fields->setCurrentItem(m_fields->topLevelItem(0));

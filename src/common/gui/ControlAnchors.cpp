@@ -1,5 +1,7 @@
 #include "common/gui/ControlAnchors.h"
 
+#include "common/gui/GuiErrorGuard.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -24,7 +26,7 @@ void TControlAnchors::Anchor(QWidget* control, unsigned sides)
     const QRect r = control->geometry();
     m_anchors.push_back(TAnchor{control, sides, r.left(), r.top(), m_parent->width() - (r.left() + r.width()),
                                 m_parent->height() - (r.top() + r.height())});
-    connect(control, &QObject::destroyed, this, [this, control] { Release(control); });
+    GuardedConnect(control, &QObject::destroyed, this, [this, control] { Release(control); });
 }
 
 void TControlAnchors::Release(QWidget* control)

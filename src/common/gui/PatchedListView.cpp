@@ -1,6 +1,7 @@
 #include "common/gui/PatchedListView.h"
 
 #include "common/base/HxException.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/gui/PatchedListViewHeader.h"
 
 #include <QCollator>
@@ -60,7 +61,7 @@ TPatchedListView::TPatchedListView(QWidget* owner) : QTreeWidget(owner), m_heade
     m_header->setStretchLastSection(false);
     m_header->setHighlightSections(false);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(m_header, &QHeaderView::sectionClicked, this, &TPatchedListView::ColumnClicked);
+    GuardedConnect(m_header, &QHeaderView::sectionClicked, this, &TPatchedListView::ColumnClicked);
 }
 
 TPatchedListView::~TPatchedListView() = default;

@@ -1,5 +1,6 @@
 #include "common/gui/PatchedListViewHeader.h"
 
+#include "common/gui/GuiErrorGuard.h"
 #include "common/gui/PatchedListView.h"
 
 #include <QMouseEvent>
@@ -12,7 +13,7 @@ TPatchedListViewHeader::TPatchedListViewHeader(TPatchedListView* list)
     // Hot sections follow the mouse without a button pressed.
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    connect(this, &QHeaderView::sectionResized, this, &TPatchedListViewHeader::OnSectionResized);
+    GuardedConnect(this, &QHeaderView::sectionResized, this, &TPatchedListViewHeader::OnSectionResized);
 }
 
 int TPatchedListViewHeader::PreviousVisibleSection(int visual) const

@@ -1,5 +1,10 @@
 #include "common/system/ScreenCursor.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <vector>
+
 namespace {
 
 class TKeptCursor : public IScreenCursorService {
@@ -40,4 +45,60 @@ TCursor ShowBusyCursor()
 void RestoreCursor(TCursor cursor)
 {
     ScreenCursorService().SetCursor(cursor);
+}
+
+namespace {
+
+class TScreenBusyCursor : public IBusyCursorService {
+public:
+    void ShowBusyCursor() override { Replaced().push_back(::ShowBusyCursor()); }
+    void RestoreCursor() override
+    {
+        std::vector<TCursor>& replaced = Replaced();
+        if (replaced.empty())
+            return;
+        ::RestoreCursor(replaced.back());
+        replaced.pop_back();
+    }
+
+private:
+    // Per thread, as the cursors it replaced are: showings on one thread
+    // never put back another's.
+    static std::vector<TCursor>& Replaced()
+    {
+        thread_local std::vector<TCursor> replaced;
+        return replaced;
+    }
+};
+
+} // namespace
+
+bool OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+std::shared_ptr<IBusyCursorService> ScreenBusyCursor()
+{
+    static const std::shared_ptr<IBusyCursorService> busyCursor = std::make_shared<TScreenBusyCursor>();
+    return busyCursor;
+}
+
+TBusyCursorScope::TBusyCursorScope(bool show) : TBusyCursorScope(ScreenBusyCursor(), show)
+{
+}
+
+TBusyCursorScope::TBusyCursorScope(std::shared_ptr<IBusyCursorService> service, bool show)
+{
+    if (!show || !service || !OnGuiThread())
+        return;
+    m_service = std::move(service);
+    m_service->ShowBusyCursor();
+}
+
+TBusyCursorScope::~TBusyCursorScope()
+{
+    if (m_service)
+        m_service->RestoreCursor();
 }

@@ -30,14 +30,37 @@ TCursor ShowBusyCursor();
 // Sets `cursor` back.
 void RestoreCursor(TCursor cursor);
 
-// Shows the busy cursor for the scope's life.
+// True on the thread of the application object (the GUI thread); false
+// before it exists.
+bool OnGuiThread();
+
+// Shows and puts back the busy cursor for a busy-cursor scope. The screen
+// cursor's own one (ScreenBusyCursor) remembers what each showing replaced;
+// a subsystem whose tests replace its services passes those instead.
+class IBusyCursorService {
+public:
+    virtual ~IBusyCursorService() = default;
+    virtual void ShowBusyCursor() = 0;
+    // Puts back the cursor the matching ShowBusyCursor replaced.
+    virtual void RestoreCursor() = 0;
+};
+
+// The busy cursor of the screen cursor service; showings nest.
+std::shared_ptr<IBusyCursorService> ScreenBusyCursor();
+
+// The busy cursor for the scope's life. The cursor is one setting of the whole
+// application, so only the GUI thread changes it: on another thread, before
+// the application object exists or when `show` is false the scope leaves it
+// alone.
 class TBusyCursorScope {
 public:
-    TBusyCursorScope() : m_previous(ShowBusyCursor()) {}
-    ~TBusyCursorScope() { RestoreCursor(m_previous); }
+    explicit TBusyCursorScope(bool show = true);
+    explicit TBusyCursorScope(std::shared_ptr<IBusyCursorService> service, bool show = true);
+    ~TBusyCursorScope();
     TBusyCursorScope(const TBusyCursorScope&) = delete;
     TBusyCursorScope& operator=(const TBusyCursorScope&) = delete;
 
 private:
-    TCursor m_previous;
+    // Null when the scope changed nothing.
+    std::shared_ptr<IBusyCursorService> m_service;
 };

@@ -4,10 +4,8 @@
 #include "common/lang/LanguageManager.h"
 #include "hxclient/commands/HxCommandServices.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace {
 
@@ -15,35 +13,6 @@ const TLanguageStrings kError = {u"Erreur", u"Error"};
 
 QMutex gHttpLock;
 THxCommand::THttpExchange gHttpExchange;
-
-bool OnGuiThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-// The busy cursor is one setting of the whole application: only the GUI
-// thread changes it, whatever thread runs a command.
-class TBusyCursorScope {
-public:
-    explicit TBusyCursorScope(bool quiet)
-    {
-        if (quiet || !OnGuiThread())
-            return;
-        m_services = HxCommandServices();
-        m_services->ShowBusyCursor();
-    }
-    ~TBusyCursorScope()
-    {
-        if (m_services)
-            m_services->RestoreCursor();
-    }
-    TBusyCursorScope(const TBusyCursorScope&) = delete;
-    TBusyCursorScope& operator=(const TBusyCursorScope&) = delete;
-
-private:
-    std::shared_ptr<IHxCommandServices> m_services;
-};
 
 class TActiveSessionScope {
 public:
@@ -100,7 +69,7 @@ void THxCommand::Execute(THxSession* session, bool quiet)
     PrepareParams();
     const QString request = BuildRequest(*session);
 
-    const TBusyCursorScope cursor(quiet);
+    const TBusyCursorScope cursor(HxCommandServices(), !quiet);
     if (session->Params.UseHTTP)
         SendHttp(*session, request);
     else

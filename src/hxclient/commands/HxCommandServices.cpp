@@ -3,7 +3,6 @@
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/messages/ServerMessageTable.h"
-#include "common/system/ScreenCursor.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -28,19 +27,14 @@ void SetHxCommandServices(std::shared_ptr<IHxCommandServices> services)
     gServices = std::move(services);
 }
 
-namespace {
-// The cursor each thread's last busy cursor replaced.
-thread_local TCursor tPreviousCursor{};
-} // namespace
-
 void IHxCommandServices::ShowBusyCursor()
 {
-    tPreviousCursor = ::ShowBusyCursor();
+    ScreenBusyCursor()->ShowBusyCursor();
 }
 
 void IHxCommandServices::RestoreCursor()
 {
-    ::RestoreCursor(tPreviousCursor);
+    ScreenBusyCursor()->RestoreCursor();
 }
 
 void IHxCommandServices::ErrorBox(const QString& text, QObject*)

@@ -3,19 +3,21 @@
 // error box, the error dialog with its details and the message table of
 // server error codes.
 
+#include "common/system/ScreenCursor.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-class IHxCommandServices {
+class IHxCommandServices : public IBusyCursorService {
 public:
     virtual ~IHxCommandServices() = default;
     // The default implementations go to the foundation's services (busy
     // cursor, message boxes, error dialog, message table), which the GUI
     // installs at start-up; tests replace the whole object.
-    virtual void ShowBusyCursor();
-    virtual void RestoreCursor();
+    void ShowBusyCursor() override;
+    void RestoreCursor() override;
     // The error box with one plain text.
     virtual void ErrorBox(const QString& text, QObject* owner);
     // The modal error dialog with its expandable details; an empty caption

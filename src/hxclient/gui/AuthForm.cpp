@@ -1,6 +1,7 @@
 #include "hxclient/gui/AuthForm.h"
 
 #include "common/gui/DialogLayout.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/ScreenPixelsPerInch.h"
 
@@ -57,8 +58,8 @@ TfrmAuth::TfrmAuth(QWidget* owner) : QDialog(owner)
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(editUser, &QLineEdit::textChanged, this, [this] { edChange(); });
-    connect(meditPwd, &QLineEdit::textChanged, this, [this] { edChange(); });
+    GuardedConnect(editUser, &QLineEdit::textChanged, this, [this] { edChange(); });
+    GuardedConnect(meditPwd, &QLineEdit::textChanged, this, [this] { edChange(); });
     FormCreate();
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <thread>
+
 namespace {
 
 TEST(ScreenCursor, BusyCursorReturnsAndRestoresThePreviousOne)
@@ -17,6 +21,32 @@ TEST(ScreenCursor, BusyCursorReturnsAndRestoresThePreviousOne)
     }
     EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
     RestoreCursor(previous);
+    EXPECT_EQ(ScreenCursorService().Cursor(), crHourGlass);
+    RestoreCursor(crDefault);
+}
+
+TEST(ScreenCursor, BusyCursorScopeChangesTheCursorOnlyOnTheGuiThread)
+{
+    RestoreCursor(crHourGlass);
+    {
+        const TBusyCursorScope noApplication;
+        EXPECT_EQ(ScreenCursorService().Cursor(), crHourGlass);
+    }
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    {
+        const TBusyCursorScope outer;
+        EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+        {
+            const TBusyCursorScope inner;
+            const TBusyCursorScope notShown(false);
+            std::thread([] { const TBusyCursorScope worker; }).join();
+            EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+        }
+        EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+    }
     EXPECT_EQ(ScreenCursorService().Cursor(), crHourGlass);
     RestoreCursor(crDefault);
 }

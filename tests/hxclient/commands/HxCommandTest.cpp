@@ -1,3 +1,4 @@
+#include "common/system/ScreenCursor.h"
 #include "hxclient/commands/HxCommandServices.h"
 #include "hxclient/commands/HxCommandWithId.h"
 #include "hxclient/transport/HxTlsSettings.h"
@@ -271,6 +272,18 @@ TEST_F(HxCommandTest, BusyCursorOnlyOnTheGuiThreadAndNeverWhenQuiet)
     command.Execute(&m_session, false);
     EXPECT_EQ(m_services->BusyShown, 1);
     EXPECT_EQ(m_services->BusyRestored, 1);
+}
+
+TEST(HxCommandServices, NestedBusyCursorsPutBackTheFirstCursor)
+{
+    RestoreCursor(crDefault);
+    IHxCommandServices services;
+    services.ShowBusyCursor();
+    services.ShowBusyCursor();
+    services.RestoreCursor();
+    EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+    services.RestoreCursor();
+    EXPECT_EQ(ScreenCursorService().Cursor(), crDefault);
 }
 
 TEST_F(HxCommandTest, ShowErrorUsesTheMessageTableOrTheCode)
