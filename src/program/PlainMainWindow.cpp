@@ -5,7 +5,7 @@
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
 #include "common/settings/LogWriter.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
