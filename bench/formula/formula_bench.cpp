@@ -5,7 +5,7 @@
 
 #include "StubFamilies.h"
 
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/sheet/ssSheet.h"

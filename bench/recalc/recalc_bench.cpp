@@ -1,7 +1,7 @@
 // Recalculation with operators only: a chain compiled and computed from
 // scratch, and one input changed in a sheet of a million cells.
 
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/values/ssValueManager.h"

@@ -4,7 +4,7 @@
 #include "common/gui/SplashWindow.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

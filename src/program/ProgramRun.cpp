@@ -1,7 +1,7 @@
 #include "program/ProgramRun.h"
 
 #include "common/gui/SplashWindow.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "program/PlainMainWindow.h"
 
 #include <QApplication>

@@ -12,22 +12,22 @@
 #include "common/lang/PrintingTexts.h"
 #include "common/text/LocaleFormats.h"
 #include "common/text/LocaleInfo.h"
-#include "common/vocab/ChartColorVocabulary.h"
-#include "common/vocab/ChartPatternVocabulary.h"
-#include "common/vocab/LogLevelColors.h"
-#include "common/vocab/OperatorCharTable.h"
-#include "common/vocab/QstFormulaLanguage.h"
+#include "forms/logviewer/LogLevelColors.h"
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/profiles/HxInstanceList.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
+#include "qst/QstFormulaLanguage.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
 #include "spreadsheet/calc/library/ssFunctionFamilies.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/charts/ChartColorVocabulary.h"
+#include "spreadsheet/charts/ChartPatternVocabulary.h"
 
 namespace {
 
@@ -43,6 +43,7 @@ TModuleRow Row(int number, const char* name)
 TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
 {
     TModuleTable t;
+    // The server's value format, the locale's format settings, and the GUI behind the core services.
     t.Add(TModuleRow{1, QStringLiteral("system utilities"),
                      [] {
                          ServerFormatSettings();
@@ -50,6 +51,7 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          InstallGuiServices();
                      },
                      UninstallGuiServices});
+    // The language manager and the printing texts in the chosen language.
     t.Add(TModuleRow{2, QStringLiteral("language module"),
                      [] {
                          TLanguageManager::CreateInstance();
@@ -59,13 +61,19 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          UninstallPrintingTexts(*TLanguageManager::Instance());
                          TLanguageManager::FreeInstance();
                      }});
+    // No work of its own: the program's module is made late, by row 38.
     t.Add(Row(3, "application module"));
+    // The table of the server's message texts by number.
     t.Add(TModuleRow{4, QStringLiteral("server message table"), FillServerMessageTable, FreeServerMessageTable});
+    // The status images shown beside server objects.
     t.Add(TModuleRow{5, QStringLiteral("XML helpers of the server objects"), CreateStatusImageList, FreeStatusImageList});
+    // The certificate dialog as the certificate view service.
     t.Add(TModuleRow{6, QStringLiteral("Base64"),
                      [] { SetCertificateViewService(std::make_shared<TCertificateDialogService>()); },
                      [] { SetCertificateViewService(nullptr); }});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(7, "server objects"));
+    // libcurl's global state and the HTTP authentication form as the credential prompt.
     t.Add(TModuleRow{8, QStringLiteral("session and commands"),
                      [] {
                          CreateHttpSupport();
@@ -75,20 +83,34 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          SetHttpAuthPrompt(nullptr);
                          FreeHttpSupport();
                      }});
+    // libxml2's one-time initialization; nothing to undo at the end.
     t.Add(TModuleRow{9, QStringLiteral("XML library binding and pull reader"), InitXmlLibrary, {}});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(10, "spreadsheet utilities"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(11, "mathematical worksheet functions"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(12, "worksheet value calculator"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(13, "conditional-format resources"));
+    // The tokenizer's operator character table.
     t.Add(TModuleRow{14, QStringLiteral("formula tokenizer"), TOperatorCharTable::Initialize, TOperatorCharTable::Finalize});
+    // The chart colour reader's transform and preset colour names.
     t.Add(TModuleRow{15, QStringLiteral("spreadsheet colour vocabularies"), TChartColorVocabulary::Initialize,
                      TChartColorVocabulary::Finalize});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(16, "spreadsheet type vocabularies"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(17, "spreadsheet screen measures"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(18, "spreadsheet clipboard"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(19, "sheet view"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(20, "sheet view layout"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(21, "sheet painter"));
+    // The function alias names and every worksheet-function family in the repository.
     t.Add(TModuleRow{22, QStringLiteral("function repository"),
                      [] {
                          BuildFunctionAliasNames();
@@ -98,10 +120,15 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          FreeFunctionRepository();
                          ReleaseFunctionNameTable();
                      }});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(23, "worksheet values"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(24, "cell comments"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(25, "sheet-tab painter"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(26, "charting"));
+    // The hooks by which cells, formulas and the evaluator reach each other.
     t.Add(TModuleRow{27, QStringLiteral("sheets"),
                      [] {
                          InstallCellModelHooks();
@@ -109,17 +136,28 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          InstallEvaluatorModelHooks();
                      },
                      {}});
+    // The chart fill-pattern names and their hatch styles.
     t.Add(TModuleRow{28, QStringLiteral("chart utilities"), TChartPatternVocabulary::Initialize,
                      TChartPatternVocabulary::Finalize});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(29, "main-list base"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(30, "questionnaire components"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(31, "printing link"));
+    // The formula language of new questionnaires, from the user's locale.
     t.Add(TModuleRow{32, QStringLiteral("questionnaire model"), TQstFormulaLanguage::Initialize, {}});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(33, "action model"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(34, "message panel, compartment tree, diffusion panel"));
+    // The colours of the server log's levels.
     t.Add(TModuleRow{35, QStringLiteral("log viewer"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(36, "other commands"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(37, "list view"));
+    // The program's module and settings, then what reads them: staging leftovers, key overrides, XML warnings.
     t.Add(TModuleRow{38, QStringLiteral("program settings"),
                      [environment] {
                          TOmbModuleHXClient* module = CreateProgramModule(environment.Folders, environment.Store);
@@ -135,7 +173,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          SetCipherKeyOverrideSource({});
                          FreeProgramModule();
                      }});
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(39, "group list form"));
+    // Keeps its place in the order; no shared tables yet.
     t.Add(Row(40, "main window"));
     return t;
 }

@@ -1,7 +1,7 @@
 #include "common/gui/SplashWindow.h"
 #include "common/lang/LanguageManager.h"
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/settings/VersionInfo.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "program/PlainMainWindow.h"

@@ -3,7 +3,7 @@
 #include "common/base/HxException.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/settings/LogWriter.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "common/settings/ApplicationModule.h"
 #include "common/system/ScreenCursor.h"
 
 #include <cxxabi.h>
@@ -24,7 +24,7 @@ QString ClassName(const std::type_info& type)
 
 void Log(const TExceptionText& text)
 {
-    ProgramLog(llError, text.Kind + QStringLiteral(": ") + text.Message);
+    ApplicationLog(llError, text.Kind + QStringLiteral(": ") + text.Message);
 }
 
 // GUI thread only: the error dialog's own event loop may raise again.

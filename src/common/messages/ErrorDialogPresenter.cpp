@@ -1,6 +1,6 @@
 #include "common/messages/ErrorDialogPresenter.h"
 
-#include "common/settings/OmbModuleHXClient.h"
+#include "common/settings/ApplicationModule.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,7 +18,7 @@ public:
         // The log breaks lines at CR only (it drops LF): a lone LF would glue
         // the message to the details.
         const QString text = details.isEmpty() ? message : message + QStringLiteral("\r\n") + details;
-        ProgramLog(kLogError, text);
+        ApplicationLog(kLogError, text);
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
 };

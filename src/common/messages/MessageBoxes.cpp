@@ -1,10 +1,10 @@
 #include "common/messages/MessageBoxes.h"
 
-#include "common/settings/OmbModuleHXClient.h"
+#include "common/settings/ApplicationModule.h"
 
 QString GetMessageBoxCaption()
 {
-    const TOmbModuleHXClient* module = ProgramModule();
+    const TOmbModule* module = ApplicationModule();
     const QString prefix = QStringLiteral("Hexwell ");
     return module ? prefix + module->GetModuleName() : prefix;
 }

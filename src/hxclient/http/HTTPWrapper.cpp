@@ -1,6 +1,6 @@
 #include "hxclient/http/HTTPWrapper.h"
 
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QMutexLocker>
 

@@ -1,7 +1,7 @@
 #include "hxclient/http/HttpProxy.h"
 
 #include "common/base/HxFormat.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "hxclient/http/HxHttpTransport.h"
 
 #include "common/base/HxFormat.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/http/HTTPWrapper.h"
 #include "hxclient/http/HttpProxy.h"
 #include "hxclient/profiles/ServerAddress.h"

@@ -2,7 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "common/settings/OmbConfFile.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/system/PlatformFolders.h"
 
 #include <QCollator>

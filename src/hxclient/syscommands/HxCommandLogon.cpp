@@ -2,7 +2,7 @@
 
 #include "common/base/HxFormat.h"
 #include "common/crypto/PasswordEncryption.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/text/NumberText.h"
 #include "common/text/TextUtils.h"
 #include "common/text/XmlDateTime.h"

@@ -2,7 +2,7 @@
 
 #include "common/crypto/CryptP12.h"
 #include "common/lang/LanguageManager.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/transport/HxConnection.h"
 #include "hxclient/transport/HxTlsSettings.h"
 #include "hxclient/transport/HxTransportError.h"

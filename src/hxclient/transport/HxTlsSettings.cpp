@@ -1,6 +1,6 @@
 #include "hxclient/transport/HxTlsSettings.h"
 
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/transport/HxTransportError.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "common/gui/HxApplication.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <gtest/gtest.h>
 

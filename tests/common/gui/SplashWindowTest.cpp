@@ -1,7 +1,7 @@
 #include "common/gui/SplashWindow.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "common/gui/ErrorWithLogDetails.h"
 #include "common/gui/ErrorWithLogDetailsPresenter.h"
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include "GuiFixture.h"
 

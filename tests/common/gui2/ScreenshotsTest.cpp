@@ -1,7 +1,7 @@
 #include "common/gui/ErrorWithLogDetails.h"
 #include "common/gui/SplashWindow.h"
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include "GuiFixture.h"
 

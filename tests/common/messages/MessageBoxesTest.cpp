@@ -1,7 +1,7 @@
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include "MessagesFixture.h"
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QCryptographicHash>
 #include <QDir>

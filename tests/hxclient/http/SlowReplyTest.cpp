@@ -6,7 +6,7 @@
 #include "hxclient/syscommands/HxCommandStatus.h"
 
 #include "ProxyEnvironmentScope.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "fakeserver/FakeHttpServer.h"
 #include "fakeserver/FakeTcpServer.h"
 

@@ -3,7 +3,7 @@
 #include "hxclient/transport/HxTlsSettings.h"
 
 #include "common/lang/LanguageManager.h"
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "fakeserver/FakeCertificates.h"
 
 #include <gtest/gtest.h>

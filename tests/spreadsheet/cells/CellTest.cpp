@@ -1,4 +1,4 @@
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "CellTestFixture.h"
 

@@ -4,7 +4,7 @@
 // counter, readers through the value manager's caches) registered for the
 // families that these tests need.
 
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"

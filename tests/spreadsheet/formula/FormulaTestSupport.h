@@ -4,7 +4,7 @@
 
 #include "StubFamilies.h"
 
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"

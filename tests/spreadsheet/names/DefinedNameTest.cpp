@@ -1,7 +1,7 @@
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 
 #include "common/base/HxException.h"
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "common/xml/SAXAttribute.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/model/RefText.h"

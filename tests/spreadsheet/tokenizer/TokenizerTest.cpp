@@ -1,6 +1,6 @@
 #include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "common/base/HxException.h"
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"

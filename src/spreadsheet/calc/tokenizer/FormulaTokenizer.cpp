@@ -1,7 +1,7 @@
 #include "spreadsheet/calc/tokenizer/FormulaTokenizer.h"
 
 #include "common/text/NumberText.h"
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/RefText.h"
 
 namespace {

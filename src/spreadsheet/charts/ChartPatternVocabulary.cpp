@@ -1,4 +1,4 @@
-#include "common/vocab/ChartPatternVocabulary.h"
+#include "spreadsheet/charts/ChartPatternVocabulary.h"
 
 #include "common/base/HxException.h"
 #include "common/containers/SharedComparers.h"
@@ -60,13 +60,13 @@ bool TChartPatternVocabulary::IsInitialized()
 
 const TStringDictionary<int>& TChartPatternVocabulary::HatchStyles()
 {
-    HX_ASSERT(gStyles != nullptr, QStringLiteral("common/vocab/ChartPatternVocabulary.cpp"), __LINE__);
+    HX_ASSERT(gStyles != nullptr, QStringLiteral("spreadsheet/charts/ChartPatternVocabulary.cpp"), __LINE__);
     return *gStyles;
 }
 
 const TCustomDictionary<int, QString>& TChartPatternVocabulary::HatchNames()
 {
-    HX_ASSERT(gNames != nullptr, QStringLiteral("common/vocab/ChartPatternVocabulary.cpp"), __LINE__);
+    HX_ASSERT(gNames != nullptr, QStringLiteral("spreadsheet/charts/ChartPatternVocabulary.cpp"), __LINE__);
     return *gNames;
 }
 

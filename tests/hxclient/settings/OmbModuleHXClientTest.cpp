@@ -1,6 +1,6 @@
 #include "common/settings/MemorySettingsStore.h"
-#include "common/settings/OmbModuleHXClient.h"
-#include "TestFolders.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
+#include "common/settings/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/vocab/OperatorCharTable.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include "common/base/HxException.h"
 
@@ -49,7 +49,7 @@ bool TOperatorCharTable::IsInitialized()
 
 std::uint8_t TOperatorCharTable::Kind(char16_t c)
 {
-    HX_ASSERT(gKinds != nullptr, QStringLiteral("common/vocab/OperatorCharTable.cpp"), __LINE__);
+    HX_ASSERT(gKinds != nullptr, QStringLiteral("spreadsheet/calc/tokenizer/OperatorCharTable.cpp"), __LINE__);
     return (*gKinds)[c];
 }
 

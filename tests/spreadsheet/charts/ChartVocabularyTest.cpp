@@ -1,6 +1,6 @@
 #include "common/base/HxException.h"
-#include "common/vocab/ChartColorVocabulary.h"
-#include "common/vocab/ChartPatternVocabulary.h"
+#include "spreadsheet/charts/ChartColorVocabulary.h"
+#include "spreadsheet/charts/ChartPatternVocabulary.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "common/vocab/QstFormulaLanguage.h"
+#include "qst/QstFormulaLanguage.h"
 
 #include <atomic>
 #include <iterator>

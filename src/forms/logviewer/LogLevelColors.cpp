@@ -1,4 +1,4 @@
-#include "common/vocab/LogLevelColors.h"
+#include "forms/logviewer/LogLevelColors.h"
 
 #include "common/base/HxException.h"
 #include "common/containers/SharedComparers.h"
@@ -48,7 +48,7 @@ bool TLogLevelColors::IsInitialized()
 
 const TStringDictionary<TColor>& TLogLevelColors::Table()
 {
-    HX_ASSERT(gColors != nullptr, QStringLiteral("common/vocab/LogLevelColors.cpp"), __LINE__);
+    HX_ASSERT(gColors != nullptr, QStringLiteral("forms/logviewer/LogLevelColors.cpp"), __LINE__);
     return *gColors;
 }
 

@@ -1,4 +1,6 @@
-#include "common/settings/OmbModuleHXClient.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
+
+#include "common/settings/ApplicationModule.h"
 
 #include <algorithm>
 
@@ -56,12 +58,15 @@ TOmbModuleHXClient* CreateProgramModule(const TPlatformFolders& folders, std::sh
     RaiseToFloor(*module, "ReadTimeout", GReadTimeout, kDefaultReadTimeout);
     RaiseToFloor(*module, "HTTPConnectTimeout", GHTTPConnectTimeout, kDefaultHTTPConnectTimeout);
     RaiseToFloor(*module, "HTTPReadTimeout", GHTTPReadTimeout, kDefaultHTTPReadTimeout);
-    delete gProgramModule.exchange(module.get());
+    TOmbModule* previous = gProgramModule.exchange(module.get());
+    SetApplicationModule(module.get());
+    delete previous;
     return module.release();
 }
 
 void FreeProgramModule()
 {
+    SetApplicationModule(nullptr);
     delete gProgramModule.exchange(nullptr);
 }
 

@@ -1,4 +1,4 @@
-#include "common/vocab/ChartColorVocabulary.h"
+#include "spreadsheet/charts/ChartColorVocabulary.h"
 
 #include "common/base/HxException.h"
 #include "common/containers/SharedComparers.h"
@@ -42,13 +42,13 @@ bool TChartColorVocabulary::IsInitialized()
 
 const TStringDictionary<TColorTransformation>& TChartColorVocabulary::ColorTransformations()
 {
-    HX_ASSERT(gTransformations != nullptr, QStringLiteral("common/vocab/ChartColorVocabulary.cpp"), __LINE__);
+    HX_ASSERT(gTransformations != nullptr, QStringLiteral("spreadsheet/charts/ChartColorVocabulary.cpp"), __LINE__);
     return *gTransformations;
 }
 
 const TStringDictionary<TColor>& TChartColorVocabulary::PresetColors()
 {
-    HX_ASSERT(gPresetColors != nullptr, QStringLiteral("common/vocab/ChartColorVocabulary.cpp"), __LINE__);
+    HX_ASSERT(gPresetColors != nullptr, QStringLiteral("spreadsheet/charts/ChartColorVocabulary.cpp"), __LINE__);
     return *gPresetColors;
 }
 
