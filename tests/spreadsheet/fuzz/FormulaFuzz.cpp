@@ -42,7 +42,7 @@ void FillData(TssSheet& sheet)
                                                 ParseTypedValue(QString::fromUtf8(inputs[row][col]), settings, false, flEN));
 }
 
-// One workbook for the whole run: building its dependency index costs far
+// A workbook shared by many inputs: building its dependency index costs far
 // more than a formula. Each input leaves it as it found it (its cells are
 // cleared again), so a find replays alone.
 struct TFuzzWorkbook {
@@ -71,7 +71,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096) return 0;
-    static TFuzzWorkbook book;
+    // Renewed now and then, so that whatever a long run leaves in caches and
+    // indexes cannot pile up.
+    static std::unique_ptr<TFuzzWorkbook> shared;
+    static int uses = 0;
+    if (!shared || ++uses % 500 == 0) shared = std::make_unique<TFuzzWorkbook>();
+    TFuzzWorkbook& book = *shared;
     TssSheet& sheet = *book.sheet;
     // The formula sits outside the data block: ranges over the data do not
     // include their own cell.

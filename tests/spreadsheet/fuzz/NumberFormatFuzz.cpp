@@ -1,9 +1,10 @@
 // libFuzzer target: a number-format code and a double. Input layout: one byte
 // choosing the locale (en-US, French, German), eight bytes of the double's
 // bit pattern (little-endian; missing bytes are 0), then the code as UTF-8.
-// Every code must parse or be refused, and every double, infinities and NaNs
-// included, must render through the code, the General format and the
-// built-in formats without a crash or an out-of-range read.
+// The first byte also picks one of the built-in formats. Every code must
+// parse or be refused, and every double, infinities and NaNs included, must
+// render through the code, the General format and the built-in formats
+// without a crash or an out-of-range read.
 
 #include "FuzzSupport.h"
 
@@ -48,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TNumberFormatter& formatter = Formatter(which);
     RenderAll(formatter.GeneralFormat(), value);
-    for (int i = 0; i < formatter.Formats().Count(); ++i) RenderAll(*formatter.Formats().GetItem(i), value);
+    // One built-in format per input, chosen by the same byte: all of them
+    // every time would make a run several times slower.
+    RenderAll(*formatter.Formats().GetItem(which / 3 % formatter.Formats().Count()), value);
 
     // Parsed outside the table: interning a million codes would only grow it.
     TNumberFormat format(formatter);

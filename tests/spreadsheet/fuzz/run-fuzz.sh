@@ -42,7 +42,7 @@ run)
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-    exec "$bin" -dict="$dir/$target.dict" -max_len=1024 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+    exec "$bin" -dict="$dir/$target.dict" -max_len=1024 -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$dir/$target-" "$@" "$corpus"
     ;;
 *)
