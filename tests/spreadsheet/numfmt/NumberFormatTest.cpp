@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class NumberFormatTest : public ::testing::Test {
@@ -265,6 +267,17 @@ TEST_F(NumberFormatTest, LoadsTheElementForm)
     xml.Sections[0].Color = QStringLiteral("FF");
     xml.Sections[0].DigitsAfter = -1;
     EXPECT_THROW(loaded.LoadFromXml(xml), Exception);
+    // A condition on a limit that is not finite could not be written back.
+    xml.Sections[0].DigitsAfter = 2;
+    xml.HasFirstCondition = true;
+    xml.FirstOperator = NF_OP_GT;
+    for (double limit : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        xml.FirstLimit = limit;
+        EXPECT_THROW(loaded.LoadFromXml(xml), Exception) << limit;
+    }
+    xml.FirstLimit = 10;
+    loaded.LoadFromXml(xml);
+    EXPECT_EQ(loaded.ToFormatCode(), "[>10][RED]0.00");
 }
 
 TEST_F(NumberFormatTest, LoadsTheXmlElement)

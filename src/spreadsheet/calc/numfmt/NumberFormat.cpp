@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -137,6 +138,9 @@ int BlankWidth(QChar c)
 
 QString FormatGeneralNumber(double value, const TFormatSettings& settings)
 {
+    // An infinity or a NaN has no digits to show: like any other number that
+    // a format cannot show, it reads as the overflow text.
+    if (!std::isfinite(value)) return OverflowText();
     if (value == 0) return QStringLiteral("0");
     const double magnitude = std::fabs(value);
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
@@ -1155,6 +1159,12 @@ void TNumberFormat::LoadFromXml(const TNumberFormatXml& element)
 {
     if (element.Sections.size() > SectionCount)
         throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: more than 4 sections"));
+    // A limit comes from a file too: a condition on an infinity or a NaN
+    // could be neither written back nor met sensibly.
+    for (const auto& [present, limit] : {std::pair{element.HasFirstCondition, element.FirstLimit},
+                                         std::pair{element.HasSecondCondition, element.SecondLimit}})
+        if (present && !std::isfinite(limit))
+            throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: invalid limit %1").arg(limit));
     Reset();
     m_type = element.Type;
     if (element.HasFirstCondition) {

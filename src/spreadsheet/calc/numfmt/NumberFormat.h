@@ -133,7 +133,7 @@ private:
 
 // The General text of a number with the given settings: "0" for zero, the
 // scientific form for magnitudes of 1E10 and more or 1E-4 and less, else up
-// to 10 significant digits.
+// to 10 significant digits; the overflow text for an infinity or a NaN.
 QString FormatGeneralNumber(double value, const TFormatSettings& settings);
 // Spaces as wide as the character of a "_" blank.
 int BlankWidth(QChar c);

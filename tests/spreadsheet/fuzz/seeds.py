@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of one fuzz target from the project's own samples.
+
+  seeds.py formula|numfmt|typed_value OUTDIR DICT
+
+formula: the formulas of the differential case files; numfmt: the format
+codes of the number-format tests, each with a few telling doubles (the
+infinities, NaN, a denormal, -0, DBL_MAX); typed_value: the cell literals of
+the case files and typed texts of every kind. DICT receives the target's
+libFuzzer dictionary (the English function names for formulas)."""
+import hashlib
+import math
+import pathlib
+import re
+import struct
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+TESTS = HERE.parent.parent
+CASES = sorted((TESTS / "differential" / "cases").glob("*.cases"))
+
+
+def case_sections(path):
+    section = None
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line.startswith("@"):
+            section = line.strip()
+            continue
+        if not line.strip() or line.startswith("#"):
+            continue
+        yield section, line
+
+
+def formulas():
+    for path in CASES:
+        for section, line in case_sections(path):
+            if section == "@cases":
+                yield line.strip().encode("utf-8")
+
+
+def typed_values():
+    for path in CASES:
+        for section, line in case_sections(path):
+            if section == "@data" and ":" in line:
+                literal = line.split(":", 1)[1].strip()
+                if literal.startswith('"') and literal.endswith('"') and len(literal) >= 2:
+                    literal = literal[1:-1]
+                yield bytes([0]) + literal.encode("utf-8")
+    samples = ["12", "-3.5", "1,234.5", "1.234,5", "12%", "-0", "1E308", "1E309", "-1e-320", "$12.50",
+               "12 €", "1/2/2020", "31.12.1999", "2020-02-29", "12:30", "12:30:45.25", "1:02 PM",
+               "1/2/2020 13:45", "TRUE", "faux", "WAHR", "#DIV/0!", "#N/A", "#NUM!", "'12", " 12 ",
+               "(12)", "1 1/2", "abc", "", "=1+2"]
+    for which in range(3):
+        for text in samples:
+            yield bytes([which * 11 + 4]) + text.encode("utf-8")
+
+
+def format_codes():
+    literal = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,')
+    for path in sorted((TESTS / "spreadsheet" / "numfmt").glob("*.cpp")):
+        for m in literal.finditer(path.read_text(encoding="utf-8")):
+            yield bytes(m.group(1), "utf-8").decode("unicode_escape").encode("latin-1", "ignore")
+
+
+def number_formats():
+    values = [0.0, -0.0, 1234.5, -1.25, 45000.75, math.inf, -math.inf, math.nan, 5e-324, 1.7976931348623157e308]
+    for code in set(format_codes()):
+        for which, value in enumerate(values):
+            yield bytes([which % 3]) + struct.pack("<d", value) + code
+
+
+FORMULA_TOKENS = ["(", ")", ",", ";", ":", "!", "$", "&", "%", "^", "*", "/", "+", "-", "=", "<>", "<=", ">=",
+                  "{", "}", '"', "'", "A1", "$A$1", "B2:C3", "A:A", "1:1", "Other!A1", "'Other'!A1:B2",
+                  "TRUE", "FALSE", "#N/A", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!",
+                  "1E308", "1E-308", "0.5", "\"x\"", "\"*\"", "\"?\"", "\">0\""]
+NUMFMT_TOKENS = ["0", "#", "?", ".", ",", ";", "%", "E+", "E-", "e+", "@", "*", "_", "\\", '"', "/", ":",
+                 "General", "[Red]", "[Blue]", "[Color10]", "[>100]", "[<=-1]", "[=0]", "[<>5]", "[h]", "[mm]",
+                 "[ss]", "[$-409]", "[$€-40C]", "[~buddhist]", "yyyy", "yy", "mmmm", "mmm", "mm",
+                 "m", "dddd", "ddd", "dd", "d", "hh", "h", "ss", "s", ".000", "AM/PM", "A/P", "ge", "e",
+                 "NN", "NNN", "aaa", "aaaa", "ccc", "# ?/?", "??/??", "0.00E+00", "#,##0"]
+TYPED_TOKENS = ["-", "+", ".", ",", "%", "E", "e", "/", ":", " ", "'", "(", ")", "$", "€", "AM", "PM",
+                "TRUE", "FALSE", "VRAI", "WAHR", "#N/A", "#DIV/0!", "#NUM!", "1900", "2958465", "12:00"]
+
+
+def dictionary_entry(token):
+    """A token in libFuzzer's dictionary syntax: printable ASCII as is, any
+    other byte of its UTF-8 form escaped."""
+    out = ""
+    for b in token.encode("utf-8"):
+        c = chr(b)
+        out += "\\" + c if c in '"\\' else c if 32 <= b < 127 else "\\x%02X" % b
+    return '"%s"' % out
+
+
+def dictionary(target):
+    tokens = list({"formula": FORMULA_TOKENS, "numfmt": NUMFMT_TOKENS, "typed_value": TYPED_TOKENS}[target])
+    if target == "formula":
+        names = HERE.parents[2] / "src" / "spreadsheet" / "calc" / "functions" / "function-names.tsv"
+        tokens += [row.split("\t")[0] + "(" for row in names.read_text(encoding="utf-8").splitlines()[1:]]
+    return "".join(dictionary_entry(t) + "\n" for t in tokens)
+
+
+def main():
+    target, out, dict_file = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    make = {"formula": formulas, "numfmt": number_formats, "typed_value": typed_values}[target]
+    dict_file.write_text(dictionary(target), encoding="ascii")
+    out.mkdir(parents=True, exist_ok=True)
+    for data in make():
+        # Named by content, as libFuzzer names its own finds.
+        (out / ("seed-" + hashlib.sha1(data).hexdigest())).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
