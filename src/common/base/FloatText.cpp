@@ -36,7 +36,9 @@ void FloatToDecimalDigits(double value, int precision, QString& digits, int& exp
     if (precision < 1) precision = 1;
     if (precision > 18) precision = 18;
     value = std::fabs(value);
-    if (value == 0.0) {
+    // An infinity or a NaN has no decimal digits; it gets those of zero
+    // rather than a read past the digits snprintf wrote for it.
+    if (value == 0.0 || !std::isfinite(value)) {
         digits = QStringLiteral("0");
         exponent = 0;
         return;

@@ -27,5 +27,6 @@ QString FloatToStrExponent(double value, int precision, QChar decimalSeparator =
 
 // Decimal digits of |value| rounded to `precision` significant digits.
 // `digits` gets the digits without trailing zeros ("0" for zero), `exponent`
-// the power of ten such that value = 0.d1d2... x 10^exponent.
+// the power of ten such that value = 0.d1d2... x 10^exponent. A value that
+// is not finite gives the digits of zero: the texts above show it by name.
 void FloatToDecimalDigits(double value, int precision, QString& digits, int& exponent);

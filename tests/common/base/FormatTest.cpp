@@ -111,6 +111,10 @@ TEST(FloatText, DecimalDigitsRoundTiesAwayFromZero)
         {2.675, 3, "267", 1}, // 2.67499999... in binary
         {9.995, 3, "999", 1}, // 9.99499999... in binary
         {99.5, 2, "1", 3},    {1.0 / 3.0, 15, "333333333333333", 0},
+        // Not finite: no digits of their own, never a read past snprintf's "inf".
+        {std::numeric_limits<double>::infinity(), 15, "0", 0},
+        {-std::numeric_limits<double>::infinity(), 4, "0", 0},
+        {std::numeric_limits<double>::quiet_NaN(), 18, "0", 0},
     };
     for (const auto& c : cases) {
         QString digits;
