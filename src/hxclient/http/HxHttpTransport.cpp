@@ -6,7 +6,6 @@
 #include "hxclient/profiles/ServerAddress.h"
 #include "hxclient/transport/HxCancelToken.h"
 #include "hxclient/transport/HxExchangeDeadline.h"
-#include "hxclient/transport/HxTcpTransport.h"
 #include "hxclient/transport/HxTlsSettings.h"
 
 #include <QCryptographicHash>

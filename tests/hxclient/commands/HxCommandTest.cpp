@@ -4,13 +4,12 @@
 
 #include "common/settings/MemorySettingsStore.h"
 #include "common/settings/OmbModuleHXClient.h"
+#include "common/settings/TestFolders.h"
 #include "fakeserver/FakeCertificates.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <thread>
 
@@ -419,19 +418,11 @@ TEST(HxSession, OptionsComeFromTheProgramModuleWhenTheSessionBegins)
     EXPECT_EQ(builtIn->Options.HTTPReadTimeout, kDefaultHTTPReadTimeout);
     EXPECT_EQ(builtIn->Options.ClientCode, 100);
 
-    QTemporaryDir root;
-    TPlatformFolders folders;
-    folders.ConfigHome = root.filePath(QStringLiteral("config"));
-    folders.DataHome = root.filePath(QStringLiteral("data"));
-    folders.MachineConfigDir = root.filePath(QStringLiteral("etc"));
-    folders.CommonDataDir = root.filePath(QStringLiteral("var"));
-    folders.RuntimeDir = root.filePath(QStringLiteral("run"));
-    folders.TempDir = root.filePath(QStringLiteral("tmp"));
-    QDir().mkpath(folders.RuntimeDir);
+    const TTestFolders folders;
     auto store = std::make_shared<TMemorySettingsStore>();
     store->WriteInteger(QStringLiteral("Software\\Ombrel\\HXClient"), QStringLiteral("ReadTimeout"), 300000);
     store->WriteInteger(QStringLiteral("Software\\Ombrel\\HXClient"), QStringLiteral("HTTPConnectTimeout"), 40000);
-    TOmbModuleHXClient* module = CreateProgramModule(folders, store);
+    TOmbModuleHXClient* module = CreateProgramModule(folders.Folders, store);
     struct TModuleScope {
         ~TModuleScope() { FreeProgramModule(); }
     } moduleScope;
