@@ -4,15 +4,9 @@
 #include "common/lang/LanguageManager.h"
 #include "hxclient/commands/HxCommandServices.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 namespace {
 
 const TLanguageStrings kError = {u"Erreur", u"Error"};
-
-QMutex gHttpLock;
-THxCommand::THttpExchange gHttpExchange;
 
 class TActiveSessionScope {
 public:
@@ -70,43 +64,8 @@ void THxCommand::Execute(THxSession* session, bool quiet)
     const QString request = BuildRequest(*session);
 
     const TBusyCursorScope cursor(HxCommandServices(), !quiet);
-    if (session->Params.UseHTTP)
-        SendHttp(*session, request);
-    else
-        SendTcp(*session, request);
-}
-
-void THxCommand::SendTcp(THxSession& session, const QString& request)
-{
-    const TActiveSessionScope active(ActiveSession, session);
-    const THxTcpExchangeResult result = THxTcpTransport::Exchange(session.ServerAddress, session.IPVersion,
-                                                                  session.Params, request, *this, session.CancelToken());
-    if (!result.Ok) {
-        Response = std::make_unique<THxResponse>(hxrERR, result.ErrorCode, result.ErrorText);
-        return;
-    }
-    Response = THxResponse::Parse(QString::fromUtf8(result.Reply));
-}
-
-void THxCommand::SendHttp(THxSession& session, const QString& request)
-{
-    THttpExchange exchange;
-    {
-        QMutexLocker locker(&gHttpLock);
-        exchange = gHttpExchange;
-    }
-    if (!exchange) {
-        Response = std::make_unique<THxResponse>(
-            hxrERR, hxeHttp, QStringLiteral("EHxHttpError\rNo HTTP transport in this program\r") + TlsLog);
-        return;
-    }
-    Response = exchange(*this, session, request);
-}
-
-void THxCommand::SetHttpExchange(THttpExchange exchange)
-{
-    QMutexLocker locker(&gHttpLock);
-    gHttpExchange = std::move(exchange);
+    const TActiveSessionScope active(ActiveSession, *session);
+    Response = session->Exchange(request, *this);
 }
 
 QString THxCommand::GetErrorText() const

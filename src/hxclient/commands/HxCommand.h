@@ -8,15 +8,14 @@
 #include "hxclient/commands/HxRequestText.h"
 #include "hxclient/commands/HxSession.h"
 #include "hxclient/protocol/HxResponse.h"
-#include "hxclient/transport/HxTcpTransport.h"
+#include "hxclient/transport/HxTransport.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-class THxCommand : public IHxTcpExchangeHost {
+class THxCommand : public IHxExchangeHost {
 public:
     THxCommand() = default;
     ~THxCommand() override = default;
@@ -43,7 +42,7 @@ public:
     void ShowError(QObject* owner = nullptr) const;
     static void ShowResponseError(const THxResponse* response, QObject* owner = nullptr);
 
-    // TLS status line of the TCP exchange.
+    // TLS status line of the exchange.
     void OnStatusInfo(const QString& text) override;
     // The client certificate's password of the session in exchange.
     void OnGetPassword(QString& password) override;
@@ -52,15 +51,8 @@ public:
     THxParameters Parameters;
     std::unique_ptr<THxResponse> Response;
     QString TlsLog;
-    // The session of the TCP exchange in progress, not owned.
+    // The session of the exchange in progress, not owned.
     THxSession* ActiveSession = nullptr;
-
-    // The HTTP exchange, installed by the HTTP transport: it sends `request`
-    // for `command` on `session` and returns the response (a client-side ERR
-    // response on failure). Without one an HTTP profile gets error 2000002.
-    using THttpExchange = std::function<std::unique_ptr<THxResponse>(THxCommand& command, THxSession& session,
-                                                                     const QString& request)>;
-    static void SetHttpExchange(THttpExchange exchange);
 
 protected:
     // Only the logon runs on a session without token.
@@ -69,8 +61,4 @@ protected:
     QString BuildRequestWithoutToken() const;
     // A TAB before each parameter, appended to `request`.
     QString AppendParameters(QString request) const;
-
-private:
-    void SendTcp(THxSession& session, const QString& request);
-    void SendHttp(THxSession& session, const QString& request);
 };

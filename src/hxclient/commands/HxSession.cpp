@@ -1,6 +1,7 @@
 #include "hxclient/commands/HxSession.h"
 
 #include "common/base/HxException.h"
+#include "hxclient/transport/HxTcpTransport.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -8,6 +9,19 @@
 #include <unistd.h>
 
 namespace {
+
+// Stands in for the HTTP transport in a program that plugged none in.
+class TMissingHttpTransport : public IHxTransport {
+public:
+    THxExchangeResult Exchange(const THxExchangeRequest&, const THxTransportOptions&, IHxExchangeHost& host,
+                               const THxCancelToken*) override
+    {
+        THxExchangeResult result;
+        result.Response = std::make_unique<THxResponse>(
+            hxrERR, hxeHttp, QStringLiteral("EHxHttpError\rNo HTTP transport in this program\r") + host.TlsLogText());
+        return result;
+    }
+};
 
 class EResolveError : public Exception {
 public:
@@ -82,6 +96,8 @@ std::unique_ptr<THxSession> THxSession::Clone() const
     copy->Token = Token;
     copy->ServerAddress = ServerAddress;
     copy->IPVersion = IPVersion;
+    copy->Options = Options;
+    copy->Peer = Peer;
     copy->Params.Assign(Params);
     if (User)
         copy->User = User->Clone();
@@ -93,6 +109,7 @@ std::unique_ptr<THxSession> THxSession::CreateForInstance(const THxInstanceParam
     auto session = std::make_unique<THxSession>();
     session->Params.Assign(params);
     session->ServerAddress = params.Server;
+    session->Options = THxTransportOptions::FromModule(ProgramModule());
     if (!params.UseHTTP && params.Server != QLatin1String("127.0.0.1")) {
         try {
             ResolveServer(*session);
@@ -103,4 +120,23 @@ std::unique_ptr<THxSession> THxSession::CreateForInstance(const THxInstanceParam
     session->User = std::make_unique<THxUser>(0);
     session->User->Login = login;
     return session;
+}
+
+std::shared_ptr<IHxTransport> THxSession::Transport() const
+{
+    static const std::shared_ptr<IHxTransport> tcp = std::make_shared<THxTcpTransport>();
+    static const std::shared_ptr<IHxTransport> missingHttp = std::make_shared<TMissingHttpTransport>();
+    if (!Params.UseHTTP)
+        return tcp;
+    std::shared_ptr<IHxTransport> http = HxHttpTransport();
+    return http ? http : missingHttp;
+}
+
+std::unique_ptr<THxResponse> THxSession::Exchange(const QString& request, IHxExchangeHost& host)
+{
+    const THxExchangeRequest exchange{Params, ServerAddress, IPVersion, request, Peer.CommonName};
+    THxExchangeResult result = Transport()->Exchange(exchange, Options, host, CancelToken());
+    if (result.Peer)
+        Peer = *result.Peer;
+    return std::move(result.Response);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // A logged-on connection to one server instance: the session token, the
 // logged user and a private copy of the instance's connection parameters.
-// There is no connection of its own: every command opens and closes one.
+// There is no connection of its own: every command opens and closes one,
+// through the transport the parameters ask for.
 
 #include "hxclient/objects/HxUser.h"
 #include "hxclient/profiles/HxInstanceParams.h"
 #include "hxclient/transport/HxCancelToken.h"
+#include "hxclient/transport/HxTransport.h"
 
 #include <QString>
 
@@ -23,14 +25,25 @@ public:
     // What the TCP transport connects to: the server name or its resolved address.
     QString ServerAddress;
     unsigned char IPVersion = 0; // 0 IPv4, 1 IPv6
+    // The time-outs and client code of the program's module when the session began.
+    THxTransportOptions Options;
+    // What the last TLS handshake negotiated.
+    THxPeerInfo Peer;
 
-    // Same token, address and parameters, a copy of the user; a cancel token
-    // of its own.
+    // Same token, address, parameters, options and peer, a copy of the user; a
+    // cancel token of its own.
     std::unique_ptr<THxSession> Clone() const;
     // A session without token for the logon: only the logon command runs on
     // it. Raises "Cannot resolve host: " with the resolver's message.
     static std::unique_ptr<THxSession> CreateForInstance(const THxInstanceParams& params, const QString& login);
     bool IsValid() const { return !Token.isEmpty() && User != nullptr; }
+
+    // Sends `request` through TCP or HTTP, as the parameters ask, and keeps
+    // what the handshake negotiated. Never raises: a failure is an ERR response.
+    std::unique_ptr<THxResponse> Exchange(const QString& request, IHxExchangeHost& host);
+    // The transport the parameters ask for; a stand-in that fails every
+    // exchange with error 2000002 for HTTP in a program without HTTP.
+    std::shared_ptr<IHxTransport> Transport() const;
 
     // Ends at once any exchange running on this session (from any thread),
     // and every later one: the session is being closed.

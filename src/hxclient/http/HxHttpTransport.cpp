@@ -1,12 +1,11 @@
 #include "hxclient/http/HxHttpTransport.h"
 
 #include "common/base/HxFormat.h"
-#include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/http/HTTPWrapper.h"
 #include "hxclient/http/HttpProxy.h"
 #include "hxclient/profiles/ServerAddress.h"
+#include "hxclient/transport/HxCancelToken.h"
 #include "hxclient/transport/HxExchangeDeadline.h"
-#include "hxclient/transport/HxTcpTransport.h"
 #include "hxclient/transport/HxTlsSettings.h"
 
 #include <QCryptographicHash>
@@ -39,7 +38,7 @@ public:
 
 // What one POST brought back.
 struct TPostState {
-    THxCommand* Command = nullptr;
+    IHxExchangeHost* Host = nullptr;
     const THxCancelToken* Cancel = nullptr;
     bool IsHttps = false;
     QByteArray Body;
@@ -112,7 +111,7 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     const QString line = QString::fromLatin1(data, static_cast<qsizetype>(size)).trimmed();
     if (line.contains(QLatin1String("SSL")) || line.contains(QLatin1String("TLS"))
         || line.startsWith(QLatin1String("subject:")) || line.startsWith(QLatin1String("issuer:")))
-        state->Command->OnStatusInfo(line);
+        state->Host->OnStatusInfo(line);
     return 0;
 }
 
@@ -168,7 +167,12 @@ QString HostOf(const QUrl& url)
 
 class THttpPost {
 public:
-    THttpPost(THxCommand& command, THxSession& session) : m_command(command), m_session(session) { }
+    THttpPost(const THxExchangeRequest& request, const THxTransportOptions& options, IHxExchangeHost& host,
+              const THxCancelToken* cancel)
+        : m_request(request), m_host(host), m_cancel(cancel), m_connectTimeout(options.HTTPConnectTimeout),
+          m_readTimeout(options.HTTPReadTimeout)
+    {
+    }
     ~THttpPost()
     {
         if (m_client)
@@ -178,7 +182,7 @@ public:
     THttpPost(const THttpPost&) = delete;
     THttpPost& operator=(const THttpPost&) = delete;
 
-    std::unique_ptr<THxResponse> Run(const QString& request);
+    std::unique_ptr<THxResponse> Run();
 
 private:
     void Setup(const QByteArray& address, const QByteArray& body);
@@ -186,21 +190,22 @@ private:
     // True when the round's challenge was answered and the POST is to be sent again.
     bool Answer(bool proxy, long status, QString& refusal);
 
-    THxCommand& m_command;
-    THxSession& m_session;
+    const THxExchangeRequest& m_request;
+    IHxExchangeHost& m_host;
+    const THxCancelToken* m_cancel;
     CURL* m_client = nullptr;
     curl_slist* m_headers = nullptr;
     TPostState m_state;
     THttpAuthContext m_server;
     THttpAuthContext m_proxy;
     QByteArray m_user, m_password, m_proxyUser, m_proxyPassword;
-    qint32 m_connectTimeout = 0;
-    qint32 m_readTimeout = 0;
+    qint32 m_connectTimeout;
+    qint32 m_readTimeout;
 };
 
 std::unique_ptr<THxResponse> THttpPost::Failure(const QString& kind, const QString& message) const
 {
-    return std::make_unique<THxResponse>(hxrERR, hxeHttp, kind + u'\r' + message + u'\r' + m_command.TlsLog);
+    return std::make_unique<THxResponse>(hxrERR, hxeHttp, kind + u'\r' + message + u'\r' + m_host.TlsLogText());
 }
 
 void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
@@ -229,8 +234,6 @@ void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
     m_headers = curl_slist_append(m_headers, "Content-Type: text/plain; charset=utf-8");
     m_headers = curl_slist_append(m_headers, "Expect:");
     curl_easy_setopt(m_client, CURLOPT_HTTPHEADER, m_headers);
-    m_connectTimeout = GHTTPConnectTimeout.load();
-    m_readTimeout = GHTTPReadTimeout.load();
     const TProxyChoice proxy = ConfigureHTTP(m_client, QString::fromUtf8(address), m_connectTimeout, m_readTimeout);
     if (proxy.Use)
         m_proxy.Host = proxy.Host + u':' + QString::number(proxy.Port);
@@ -276,15 +279,15 @@ bool THttpPost::Answer(bool proxy, long status, QString& refusal)
     return true;
 }
 
-std::unique_ptr<THxResponse> THttpPost::Run(const QString& request)
+std::unique_ptr<THxResponse> THttpPost::Run()
 {
     GlobalInit();
-    const QByteArray body = request.toUtf8();
-    const QString address = THxHttpTransport::Address(m_session.Params, body);
+    const QByteArray body = m_request.Text.toUtf8();
+    const QString address = THxHttpTransport::Address(m_request.Params, body);
     const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
         return Failure(kHttpErrorKind,
-                       QStringLiteral("Invalid server address: ") + AddressWithoutUserInfo(m_session.Params.URL));
+                       QStringLiteral("Invalid server address: ") + AddressWithoutUserInfo(m_request.Params.URL));
 
     THTTPWrapper& wrapper = HTTPWrapper();
     wrapper.Attach(m_server);
@@ -293,8 +296,8 @@ std::unique_ptr<THxResponse> THttpPost::Run(const QString& request)
     m_server.Host = HostOf(url);
     m_proxy.IsHttps = false;
     m_proxy.FromProxy = true;
-    m_state.Command = &m_command;
-    m_state.Cancel = m_session.CancelToken();
+    m_state.Host = &m_host;
+    m_state.Cancel = m_cancel;
     try {
         Setup(url.toEncoded(), body);
     } catch (const ECurlSetupError& e) {
@@ -352,22 +355,24 @@ QString THxHttpTransport::Address(const THxInstanceParams& params, const QByteAr
     return Format(QStringLiteral("%s/index.php?alias=%s&c=%s"), params.URL, alias, hash);
 }
 
-std::unique_ptr<THxResponse> THxHttpTransport::Exchange(
-    THxCommand& command, THxSession& session, const QString& request)
+THxExchangeResult THxHttpTransport::Exchange(const THxExchangeRequest& request, const THxTransportOptions& options,
+                                             IHxExchangeHost& host, const THxCancelToken* cancel)
 {
-    THttpPost post(command, session);
-    return post.Run(request);
+    THttpPost post(request, options, host, cancel);
+    THxExchangeResult result;
+    result.Response = post.Run();
+    return result;
 }
 
 void CreateHttpSupport()
 {
     // The HTTP library itself is loaded and initialised by the first POST.
     HTTPWrapper();
-    THxCommand::SetHttpExchange(&THxHttpTransport::Exchange);
+    SetHxHttpTransport(std::make_shared<THxHttpTransport>());
 }
 
 void FreeHttpSupport()
 {
-    THxCommand::SetHttpExchange({});
+    SetHxHttpTransport(nullptr);
     FreeHTTPWrapper();
 }

@@ -6,21 +6,23 @@
 // store, extra trusted CA file, host name). Every failure becomes an error
 // reply 2000002: failure kind, CR, message, CR, TLS log.
 
-#include "hxclient/commands/HxCommand.h"
+#include "hxclient/transport/HxTransport.h"
 
-class THxHttpTransport {
+class THxHttpTransport : public IHxTransport {
 public:
     // Longer reply bodies are refused.
     static constexpr qint64 MaxReplyLength = 256 * 1024 * 1024;
     // Authentication rounds of one request before it gives up.
     static constexpr int MaxAuthRounds = 4;
 
-    static std::unique_ptr<THxResponse> Exchange(THxCommand& command, THxSession& session, const QString& request);
+    // Never reports peer information: the HTTP library checks the server alone.
+    THxExchangeResult Exchange(const THxExchangeRequest& request, const THxTransportOptions& options,
+                               IHxExchangeHost& host, const THxCancelToken* cancel) override;
     // "%s/index.php?alias=%s&c=%s" with the alias percent-encoded.
     static QString Address(const THxInstanceParams& params, const QByteArray& body);
 };
 
-// Plugs the exchange into THxCommand; the HTTP library waits for the first POST.
+// Plugs the transport into the sessions; the HTTP library waits for the first POST.
 void CreateHttpSupport();
-// Unplugs the exchange and frees the wrapper.
+// Unplugs the transport and frees the wrapper.
 void FreeHttpSupport();

@@ -1,7 +1,6 @@
 #pragma once
 // How to reach one server instance: HTTP address, or server name and port with
-// optional TLS and client certificate. A session keeps a private copy; the TCP
-// exchange writes what the last TLS handshake negotiated back into that copy.
+// optional TLS and client certificate. A session keeps a private copy.
 
 #include <QString>
 
@@ -20,11 +19,6 @@ public:
     QString CertificatePassword;
     QString CertificateFilePath;
     bool CheckCN = true;
-
-    // Found by the last TLS exchange; never stored in the profile.
-    QString CipherName;
-    qint32 CipherBits = 0;
-    QString PeerCommonName;
 
     void Assign(const THxInstanceParams& source) { *this = source; }
 };

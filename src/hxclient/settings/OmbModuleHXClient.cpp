@@ -4,20 +4,15 @@
 
 #include <algorithm>
 
-std::atomic<qint32> GConnectTimeout{kDefaultConnectTimeout};
-std::atomic<qint32> GReadTimeout{kDefaultReadTimeout};
-std::atomic<qint32> GHTTPConnectTimeout{kDefaultHTTPConnectTimeout};
-std::atomic<qint32> GHTTPReadTimeout{kDefaultHTTPReadTimeout};
-
 namespace {
 
 std::atomic<TOmbModuleHXClient*> gProgramModule{nullptr};
 
 // A stored value below the built-in one stays stored but is not used this run.
-void RaiseToFloor(TOmbModule& module, const char* name, std::atomic<qint32>& inForce, qint32 builtIn)
+qint32 RaiseToFloor(TOmbModule& module, const char* name, qint32 builtIn)
 {
     const qint32 stored = module.GetKeyValue(QString::fromLatin1(name)).toInt();
-    inForce.store(std::max(stored, builtIn));
+    return std::max(stored, builtIn);
 }
 
 } // namespace
@@ -45,6 +40,19 @@ void TOmbModuleHXClient::RegisterKeys()
     RegisterMachineDefaultKey(QStringLiteral("TrustedCAFile"), okString, QString());
 }
 
+TOmbConnectTimeouts TOmbModuleHXClient::Timeouts() const
+{
+    return {m_connectTimeout.load(), m_readTimeout.load(), m_httpConnectTimeout.load(), m_httpReadTimeout.load()};
+}
+
+void TOmbModuleHXClient::SetTimeouts(const TOmbConnectTimeouts& timeouts)
+{
+    m_connectTimeout = timeouts.Connect;
+    m_readTimeout = timeouts.Read;
+    m_httpConnectTimeout = timeouts.HTTPConnect;
+    m_httpReadTimeout = timeouts.HTTPRead;
+}
+
 TOmbModuleHXClient* ProgramModule()
 {
     return gProgramModule.load();
@@ -54,10 +62,10 @@ TOmbModuleHXClient* CreateProgramModule(const TPlatformFolders& folders, std::sh
 {
     auto module = std::make_unique<TOmbModuleHXClient>(folders, std::move(store));
     module->LoadKeys();
-    RaiseToFloor(*module, "ConnectTimeout", GConnectTimeout, kDefaultConnectTimeout);
-    RaiseToFloor(*module, "ReadTimeout", GReadTimeout, kDefaultReadTimeout);
-    RaiseToFloor(*module, "HTTPConnectTimeout", GHTTPConnectTimeout, kDefaultHTTPConnectTimeout);
-    RaiseToFloor(*module, "HTTPReadTimeout", GHTTPReadTimeout, kDefaultHTTPReadTimeout);
+    module->SetTimeouts({RaiseToFloor(*module, "ConnectTimeout", kDefaultConnectTimeout),
+                         RaiseToFloor(*module, "ReadTimeout", kDefaultReadTimeout),
+                         RaiseToFloor(*module, "HTTPConnectTimeout", kDefaultHTTPConnectTimeout),
+                         RaiseToFloor(*module, "HTTPReadTimeout", kDefaultHTTPReadTimeout)});
     TOmbModule* previous = gProgramModule.exchange(module.get());
     SetApplicationModule(module.get());
     delete previous;

@@ -7,6 +7,20 @@
 
 #include <atomic>
 
+// The built-in values of the four timeouts (also their settings' defaults).
+constexpr qint32 kDefaultConnectTimeout = 10000;
+constexpr qint32 kDefaultReadTimeout = 120000;
+constexpr qint32 kDefaultHTTPConnectTimeout = 10000;
+constexpr qint32 kDefaultHTTPReadTimeout = 180000;
+
+// Connection timeouts, in milliseconds.
+struct TOmbConnectTimeouts {
+    qint32 Connect = kDefaultConnectTimeout;
+    qint32 Read = kDefaultReadTimeout;
+    qint32 HTTPConnect = kDefaultHTTPConnectTimeout;
+    qint32 HTTPRead = kDefaultHTTPReadTimeout;
+};
+
 class TOmbModuleHXClient : public TOmbModule {
 public:
     explicit TOmbModuleHXClient(const TPlatformFolders& folders, std::shared_ptr<ISettingsStore> store = {});
@@ -15,21 +29,19 @@ public:
     int GetClientCode() const override { return 100; }
     bool UseLogo() const override { return true; }
 
+    // The connection timeouts in force: read by the sessions on any thread,
+    // set at start-up and by the preferences.
+    TOmbConnectTimeouts Timeouts() const;
+    void SetTimeouts(const TOmbConnectTimeouts& timeouts);
+
     static const QString ModuleName;
+
+private:
+    std::atomic<qint32> m_connectTimeout{kDefaultConnectTimeout};
+    std::atomic<qint32> m_readTimeout{kDefaultReadTimeout};
+    std::atomic<qint32> m_httpConnectTimeout{kDefaultHTTPConnectTimeout};
+    std::atomic<qint32> m_httpReadTimeout{kDefaultHTTPReadTimeout};
 };
-
-// The connection timeouts in force, in milliseconds: read by the transports on
-// any thread, set at start-up and by the preferences.
-extern std::atomic<qint32> GConnectTimeout;
-extern std::atomic<qint32> GReadTimeout;
-extern std::atomic<qint32> GHTTPConnectTimeout;
-extern std::atomic<qint32> GHTTPReadTimeout;
-
-// The built-in values of the four timeouts (also their settings' defaults).
-constexpr qint32 kDefaultConnectTimeout = 10000;
-constexpr qint32 kDefaultReadTimeout = 120000;
-constexpr qint32 kDefaultHTTPConnectTimeout = 10000;
-constexpr qint32 kDefaultHTTPReadTimeout = 180000;
 
 // The process-wide module: null before CreateProgramModule and after FreeProgramModule.
 TOmbModuleHXClient* ProgramModule();

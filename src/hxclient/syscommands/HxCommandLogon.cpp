@@ -2,7 +2,6 @@
 
 #include "common/base/HxFormat.h"
 #include "common/crypto/PasswordEncryption.h"
-#include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/text/NumberText.h"
 #include "common/text/TextUtils.h"
 #include "common/text/XmlDateTime.h"
@@ -11,19 +10,12 @@ namespace {
 
 // The logon's second field; the server expects this fixed value.
 constexpr int kLogonVersion = 10;
-// What the program's module answers when none exists (headless tools, tests).
-constexpr int kDefaultClientCode = 100;
 
 } // namespace
 
-qint32 THxCommandLogon::GetCode() const
+QString THxCommandLogon::BuildRequest(const THxSession& session)
 {
-    const TOmbModuleHXClient* module = ProgramModule();
-    return module ? module->GetClientCode() : kDefaultClientCode;
-}
-
-QString THxCommandLogon::BuildRequest(const THxSession&)
-{
+    m_clientCode = session.Options.ClientCode;
     CheckPlainField(Login, QStringLiteral("The login"));
     QString iv;
     QString cipher;

@@ -10,8 +10,8 @@ class THxCommandLogon : public THxCommand {
 public:
     THxCommandLogon() = default;
 
-    // The client-kind code of the program's settings module.
-    qint32 GetCode() const override;
+    // The client-kind code of the session's options, once the request is built.
+    qint32 GetCode() const override { return m_clientCode; }
     // code TAB "10" TAB login TAB cipher text TAB initialisation vector TAB force.
     QString BuildRequest(const THxSession& session) override;
 
@@ -28,4 +28,7 @@ public:
 
 protected:
     bool IsLogonCommand() const override { return true; }
+
+private:
+    qint32 m_clientCode = THxTransportOptions().ClientCode;
 };

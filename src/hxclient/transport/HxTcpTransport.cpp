@@ -2,7 +2,6 @@
 
 #include "common/crypto/CryptP12.h"
 #include "common/lang/LanguageManager.h"
-#include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/transport/HxConnection.h"
 #include "hxclient/transport/HxTlsSettings.h"
 #include "hxclient/transport/HxTransportError.h"
@@ -10,6 +9,7 @@
 #include <openssl/x509.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,7 +25,13 @@ THxTcpExchangeResult Failure(qint32 code, QString text)
     return result;
 }
 
-THxTcpExchangeResult Failure(qint32 code, const EHxTransportError& error, const IHxTcpExchangeHost& host,
+THxTcpExchangeResult WithPeer(THxTcpExchangeResult result, const std::optional<THxPeerInfo>& peer)
+{
+    result.Peer = peer;
+    return result;
+}
+
+THxTcpExchangeResult Failure(qint32 code, const EHxTransportError& error, const IHxExchangeHost& host,
                              bool finalBreak)
 {
     QString text = error.Kind() + u'\r' + error.Message() + u'\r' + host.TlsLogText();
@@ -35,13 +41,13 @@ THxTcpExchangeResult Failure(qint32 code, const EHxTransportError& error, const 
 }
 
 // Connect-phase failures: the library's verification error has its own code.
-THxTcpExchangeResult ConnectFailure(const EHxTransportError& error, const IHxTcpExchangeHost& host)
+THxTcpExchangeResult ConnectFailure(const EHxTransportError& error, const IHxExchangeHost& host)
 {
     const qint32 code = error.IsVerificationError() ? hxeTlsVerify : hxeTcpConnect;
     return Failure(code, error, host, error.IsTlsLibraryError());
 }
 
-void StartTls(THxConnection& connection, const THxInstanceParams& params, IHxTcpExchangeHost& host)
+void StartTls(THxConnection& connection, const THxInstanceParams& params, IHxExchangeHost& host, qint32 readTimeout)
 {
     const std::shared_ptr<SSL_CTX> context = THxTlsSettings::ClientContext();
     TCryptP12 p12;
@@ -60,7 +66,7 @@ void StartTls(THxConnection& connection, const THxInstanceParams& params, IHxTcp
             chain.push_back(c.Handle());
     }
     connection.StartTls(context.get(), params.Server, certificate, key, chain,
-                        [&host](const QString& line) { host.OnStatusInfo(line); }, GReadTimeout.load());
+                        [&host](const QString& line) { host.OnStatusInfo(line); }, readTimeout);
 }
 
 } // namespace
@@ -81,57 +87,73 @@ qint32 DecodeMessageLength(const QByteArray& four)
     return static_cast<qint32>(v);
 }
 
-THxTcpExchangeResult THxTcpTransport::Exchange(const QString& serverAddress, unsigned char ipVersion,
-                                               THxInstanceParams& params, const QString& request,
-                                               IHxTcpExchangeHost& host, const THxCancelToken* cancel)
+THxTcpExchangeResult THxTcpTransport::ExchangeBytes(const THxExchangeRequest& request,
+                                                    const THxTransportOptions& options, IHxExchangeHost& host,
+                                                    const THxCancelToken* cancel)
 {
-    const QByteArray body = request.toUtf8();
+    const THxInstanceParams& params = request.Params;
+    const QByteArray body = request.Text.toUtf8();
     const bool tls = params.SecurityMode != smNone;
     if (tls && !THxTlsSettings::LibrariesPresent())
         return Failure(hxeTlsLibraryMissing, LangText(kTlsLibrariesMissing));
 
     THxConnection connection(cancel);
-    connection.SetDeadline(THxExchangeDeadline(GConnectTimeout.load(), GReadTimeout.load()));
+    connection.SetDeadline(THxExchangeDeadline(options.ConnectTimeout, options.ReadTimeout));
     try {
         if (params.Port < 1 || params.Port > 65535)
             throw EHxTransportError(QStringLiteral("EHxSocketError"), QStringLiteral("Invalid port %1").arg(params.Port));
-        connection.Connect(serverAddress, ipVersion, static_cast<quint16>(params.Port), GConnectTimeout.load());
+        connection.Connect(request.ServerAddress, request.IPVersion, static_cast<quint16>(params.Port),
+                           options.ConnectTimeout);
         if (tls)
-            StartTls(connection, params, host);
+            StartTls(connection, params, host, options.ReadTimeout);
     } catch (const EHxTransportError& error) {
         return ConnectFailure(error, host);
     }
 
+    std::optional<THxPeerInfo> peer;
     if (tls) {
-        const THxTlsPeerInfo peer = connection.PeerInfo();
-        params.CipherName = peer.CipherName;
-        params.CipherBits = peer.CipherBits;
-        if (peer.HasCommonName)
-            params.PeerCommonName = peer.CommonName;
-        if (params.CheckCN && params.PeerCommonName.toUpper() != params.Server.toUpper())
-            return Failure(hxeTlsCommonName, QStringLiteral("Erreur de validation du certificat pour ") + params.Server
-                                                 + QStringLiteral(" : \rNom de serveur différent (")
-                                                 + params.PeerCommonName + u')');
-    }
-
-    try {
-        if (body.size() > std::numeric_limits<qint32>::max() - 4)
-            throw EHxTransportError(QStringLiteral("EHxProtocolError"), QStringLiteral("Request too long"));
-        connection.WriteAll(EncodeMessageLength(static_cast<qint32>(body.size())) + body, GReadTimeout.load());
-    } catch (const EHxTransportError& error) {
-        return Failure(hxeTcpWrite, error, host, false);
+        const THxTlsPeerInfo negotiated = connection.PeerInfo();
+        peer.emplace();
+        peer->CipherName = negotiated.CipherName;
+        peer->CipherBits = negotiated.CipherBits;
+        peer->CommonName = negotiated.HasCommonName ? negotiated.CommonName : request.KnownCommonName;
+        if (params.CheckCN && peer->CommonName.toUpper() != params.Server.toUpper())
+            return WithPeer(Failure(hxeTlsCommonName, QStringLiteral("Erreur de validation du certificat pour ")
+                                                          + params.Server + QStringLiteral(" : \rNom de serveur différent (")
+                                                          + peer->CommonName + u')'),
+                            peer);
     }
 
     THxTcpExchangeResult result;
+    result.Peer = peer;
     try {
-        const qint32 length = DecodeMessageLength(connection.ReadExact(4, GReadTimeout.load()));
+        if (body.size() > std::numeric_limits<qint32>::max() - 4)
+            throw EHxTransportError(QStringLiteral("EHxProtocolError"), QStringLiteral("Request too long"));
+        connection.WriteAll(EncodeMessageLength(static_cast<qint32>(body.size())) + body, options.ReadTimeout);
+    } catch (const EHxTransportError& error) {
+        return WithPeer(Failure(hxeTcpWrite, error, host, false), peer);
+    }
+
+    try {
+        const qint32 length = DecodeMessageLength(connection.ReadExact(4, options.ReadTimeout));
         if (length < 0 || length > MaxReplyLength)
             throw EHxTransportError(QStringLiteral("EHxProtocolError"),
                                     QStringLiteral("Reply length out of range: %1").arg(length));
-        result.Reply = connection.ReadExact(length, GReadTimeout.load());
+        result.Reply = connection.ReadExact(length, options.ReadTimeout);
     } catch (const EHxTransportError& error) {
-        return Failure(hxeTcpRead, error, host, false);
+        return WithPeer(Failure(hxeTcpRead, error, host, false), peer);
     }
     result.Ok = true;
+    return result;
+}
+
+THxExchangeResult THxTcpTransport::Exchange(const THxExchangeRequest& request, const THxTransportOptions& options,
+                                            IHxExchangeHost& host, const THxCancelToken* cancel)
+{
+    const THxTcpExchangeResult bytes = ExchangeBytes(request, options, host, cancel);
+    THxExchangeResult result;
+    result.Peer = bytes.Peer;
+    result.Response = bytes.Ok ? THxResponse::Parse(QString::fromUtf8(bytes.Reply))
+                               : std::make_unique<THxResponse>(hxrERR, bytes.ErrorCode, bytes.ErrorText);
     return result;
 }

@@ -3,6 +3,9 @@
 #include "hxclient/commands/HxCommandWithId.h"
 #include "hxclient/transport/HxTlsSettings.h"
 
+#include "common/settings/MemorySettingsStore.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
+#include "common/settings/TestFolders.h"
 #include "fakeserver/FakeCertificates.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +63,24 @@ protected:
     bool IsLogonCommand() const override { return true; }
 };
 
+// Answers every exchange with one reply and keeps the last request.
+class TScriptedTransport : public IHxTransport {
+public:
+    explicit TScriptedTransport(QString reply) : m_reply(std::move(reply)) { }
+    THxExchangeResult Exchange(const THxExchangeRequest& request, const THxTransportOptions&, IHxExchangeHost&,
+                               const THxCancelToken*) override
+    {
+        Seen = request.Text;
+        THxExchangeResult result;
+        result.Response = THxResponse::Parse(m_reply);
+        return result;
+    }
+    QString Seen;
+
+private:
+    QString m_reply;
+};
+
 class HxCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,7 +98,7 @@ protected:
     {
         m_server.Stop();
         SetHxCommandServices(nullptr);
-        THxCommand::SetHttpExchange({});
+        SetHxHttpTransport(nullptr);
     }
 
     std::shared_ptr<TRecordingServices> m_services;
@@ -318,7 +339,8 @@ TEST_F(HxCommandTest, ClientCertificatePasswordComesFromTheActiveSession)
     ASSERT_TRUE(command.Succeeded()) << command.GetResponseText().toStdString();
     EXPECT_TRUE(m_core.Requests().at(0).ClientCertificateSubject.contains("HX Test Client"));
     EXPECT_TRUE(command.TlsLog.startsWith("\r\nSSL status: "));
-    EXPECT_EQ(m_session.Params.PeerCommonName, "127.0.0.1");
+    EXPECT_EQ(m_session.Peer.CommonName, "127.0.0.1");
+    EXPECT_FALSE(m_session.Peer.CipherName.isEmpty());
     QString password = QStringLiteral("unchanged");
     command.OnGetPassword(password); // no exchange running
     EXPECT_EQ(password, "unchanged");
@@ -330,14 +352,11 @@ TEST_F(HxCommandTest, HttpProfilesGoThroughTheHttpExchange)
     TTestCommand command;
     command.Execute(&m_session, true);
     EXPECT_EQ(command.GetErrorCode(), 2000002);
-    QString seen;
-    THxCommand::SetHttpExchange([&seen](THxCommand&, THxSession&, const QString& request) {
-        seen = request;
-        return THxResponse::Parse(QStringLiteral("OK\tvia http"));
-    });
+    const auto http = std::make_shared<TScriptedTransport>(QStringLiteral("OK\tvia http"));
+    SetHxHttpTransport(http);
     command.Execute(&m_session, true);
     EXPECT_EQ(command.GetResponseText(), "via http");
-    EXPECT_EQ(seen, "13\ttok\t0");
+    EXPECT_EQ(http->Seen, "13\ttok\t0");
     EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
@@ -359,7 +378,8 @@ TEST(HxSession, CloneCopiesEverythingButTheCancelToken)
     session.ServerAddress = "::1";
     session.IPVersion = 1;
     session.Params.Name = "prod";
-    session.Params.CipherName = "AES";
+    session.Peer.CipherName = "AES";
+    session.Options.ReadTimeout = 777;
     session.User = std::make_unique<THxUser>(9);
     session.User->Login = "bob";
     session.Cancel();
@@ -368,13 +388,66 @@ TEST(HxSession, CloneCopiesEverythingButTheCancelToken)
     EXPECT_EQ(copy->ServerAddress, "::1");
     EXPECT_EQ(copy->IPVersion, 1);
     EXPECT_EQ(copy->Params.Name, "prod");
-    EXPECT_EQ(copy->Params.CipherName, "AES");
+    EXPECT_EQ(copy->Peer.CipherName, "AES");
+    EXPECT_EQ(copy->Options.ReadTimeout, 777);
     ASSERT_NE(copy->User, nullptr);
     EXPECT_NE(copy->User.get(), session.User.get());
     EXPECT_EQ(copy->User->Login, "bob");
     EXPECT_EQ(copy->User->Id, 9);
     EXPECT_TRUE(copy->IsValid());
     EXPECT_FALSE(copy->CancelToken()->IsCancelled());
+}
+
+TEST_F(HxCommandTest, APlainExchangeLeavesThePeerOfTheLastHandshake)
+{
+    m_core.SetReply(13, QStringLiteral("OK"));
+    m_session.Peer = THxPeerInfo{QStringLiteral("AES"), 256, QStringLiteral("known")};
+    TTestCommand command;
+    command.Execute(&m_session, true);
+    ASSERT_TRUE(command.Succeeded());
+    EXPECT_EQ(m_session.Peer.CipherName, "AES");
+    EXPECT_EQ(m_session.Peer.CipherBits, 256);
+    EXPECT_EQ(m_session.Peer.CommonName, "known");
+}
+
+TEST_F(HxCommandTest, TheSessionOptionsBoundTheExchange)
+{
+    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::NeverReply);
+    m_session.Options.ReadTimeout = 200;
+    TTestCommand command;
+    command.Execute(&m_session, true);
+    EXPECT_EQ(command.GetErrorCode(), hxeTcpRead);
+    EXPECT_TRUE(command.GetResponseText().startsWith("EHxReadTimeout\r"));
+}
+
+TEST(HxSession, OptionsComeFromTheProgramModuleWhenTheSessionBegins)
+{
+    THxInstanceParams params;
+    params.Server = QStringLiteral("127.0.0.1");
+    const auto builtIn = THxSession::CreateForInstance(params, QStringLiteral("carol"));
+    EXPECT_EQ(builtIn->Options.ConnectTimeout, kDefaultConnectTimeout);
+    EXPECT_EQ(builtIn->Options.ReadTimeout, kDefaultReadTimeout);
+    EXPECT_EQ(builtIn->Options.HTTPConnectTimeout, kDefaultHTTPConnectTimeout);
+    EXPECT_EQ(builtIn->Options.HTTPReadTimeout, kDefaultHTTPReadTimeout);
+    EXPECT_EQ(builtIn->Options.ClientCode, 100);
+
+    const TTestFolders folders;
+    auto store = std::make_shared<TMemorySettingsStore>();
+    store->WriteInteger(QStringLiteral("Software\\Ombrel\\HXClient"), QStringLiteral("ReadTimeout"), 300000);
+    store->WriteInteger(QStringLiteral("Software\\Ombrel\\HXClient"), QStringLiteral("HTTPConnectTimeout"), 40000);
+    TOmbModuleHXClient* module = CreateProgramModule(folders.Folders, store);
+    struct TModuleScope {
+        ~TModuleScope() { FreeProgramModule(); }
+    } moduleScope;
+    TOmbConnectTimeouts timeouts = module->Timeouts();
+    timeouts.Connect = 15000; // as the preferences set it
+    module->SetTimeouts(timeouts);
+    const auto session = THxSession::CreateForInstance(params, QStringLiteral("carol"));
+    EXPECT_EQ(session->Options.ConnectTimeout, 15000);
+    EXPECT_EQ(session->Options.ReadTimeout, 300000);
+    EXPECT_EQ(session->Options.HTTPConnectTimeout, 40000);
+    EXPECT_EQ(session->Options.HTTPReadTimeout, kDefaultHTTPReadTimeout);
+    EXPECT_EQ(session->Options.ClientCode, 100);
 }
 
 TEST(HxSession, CreateForInstanceKeepsAddressLiterals)

@@ -71,17 +71,16 @@ protected:
     {
         m_tcp.Stop();
         m_http.Stop();
-        SetTimeouts(m_saved[0], m_saved[1], m_saved[2], m_saved[3]);
         FreeHttpSupport();
     }
 
-    static void SetTimeouts(qint32 connect, qint32 read) { SetTimeouts(connect, read, connect, read); }
-    static void SetTimeouts(qint32 connect, qint32 read, qint32 httpConnect, qint32 httpRead)
+    void SetTimeouts(qint32 connect, qint32 read) { SetTimeouts(connect, read, connect, read); }
+    void SetTimeouts(qint32 connect, qint32 read, qint32 httpConnect, qint32 httpRead)
     {
-        GConnectTimeout = connect;
-        GReadTimeout = read;
-        GHTTPConnectTimeout = httpConnect;
-        GHTTPReadTimeout = httpRead;
+        m_session.Options.ConnectTimeout = connect;
+        m_session.Options.ReadTimeout = read;
+        m_session.Options.HTTPConnectTimeout = httpConnect;
+        m_session.Options.HTTPReadTimeout = httpRead;
     }
 
     // A status command run on the session; it holds the reply or the error.
@@ -93,8 +92,6 @@ protected:
     }
 
     TProxyEnvironmentScope m_environment;
-    const qint32 m_saved[4] = {GConnectTimeout.load(), GReadTimeout.load(), GHTTPConnectTimeout.load(),
-                               GHTTPReadTimeout.load()};
     TFakeHxCore m_core;
     TFakeTcpServer m_tcp{m_core};
     TFakeHttpServer m_http{m_core};

@@ -15,10 +15,6 @@ protected:
     void TearDown() override
     {
         FreeProgramModule();
-        GConnectTimeout = kDefaultConnectTimeout;
-        GReadTimeout = kDefaultReadTimeout;
-        GHTTPConnectTimeout = kDefaultHTTPConnectTimeout;
-        GHTTPReadTimeout = kDefaultHTTPReadTimeout;
     }
     TTestFolders folders;
     std::shared_ptr<TMemorySettingsStore> store = std::make_shared<TMemorySettingsStore>();
@@ -41,10 +37,10 @@ TEST_F(OmbModuleHXClient, ProgramSettingsAndDefaults)
     for (int i = 0; i < int(std::size(defaults)); ++i)
         EXPECT_EQ(m->GetKeyValue(own.at(i)).toInt(), defaults[i]) << own.at(i).toStdString();
     EXPECT_EQ(m->GetKeyValue("TrustedCAFile").toString(), QString());
-    EXPECT_EQ(GConnectTimeout.load(), 10000);
-    EXPECT_EQ(GReadTimeout.load(), 120000);
-    EXPECT_EQ(GHTTPConnectTimeout.load(), 10000);
-    EXPECT_EQ(GHTTPReadTimeout.load(), 180000);
+    EXPECT_EQ(m->Timeouts().Connect, 10000);
+    EXPECT_EQ(m->Timeouts().Read, 120000);
+    EXPECT_EQ(m->Timeouts().HTTPConnect, 10000);
+    EXPECT_EQ(m->Timeouts().HTTPRead, 180000);
     FreeProgramModule();
     EXPECT_EQ(ProgramModule(), nullptr);
 }
@@ -55,15 +51,17 @@ TEST_F(OmbModuleHXClient, TimeoutsInForceHaveTheBuiltInFloor)
     store->WriteInteger(kKey, "HTTPReadTimeout", 600000);
     store->WriteInteger(kKey, "ConnectTimeout", 20000);
     TOmbModuleHXClient* m = CreateProgramModule(folders.Folders, store);
-    EXPECT_EQ(GReadTimeout.load(), 120000);
+    EXPECT_EQ(m->Timeouts().Read, 120000);
     EXPECT_EQ(m->GetKeyValue("ReadTimeout"), 30000);
-    EXPECT_EQ(GHTTPReadTimeout.load(), 600000);
-    EXPECT_EQ(GConnectTimeout.load(), 20000);
-    EXPECT_EQ(GHTTPConnectTimeout.load(), 10000);
+    EXPECT_EQ(m->Timeouts().HTTPRead, 600000);
+    EXPECT_EQ(m->Timeouts().Connect, 20000);
+    EXPECT_EQ(m->Timeouts().HTTPConnect, 10000);
     // The preferences set the value in force directly, without the floor.
     m->SetKeyValue("ReadTimeout", 30000);
-    GReadTimeout = 30000;
-    EXPECT_EQ(GReadTimeout.load(), 30000);
+    TOmbConnectTimeouts timeouts = m->Timeouts();
+    timeouts.Read = 30000;
+    m->SetTimeouts(timeouts);
+    EXPECT_EQ(m->Timeouts().Read, 30000);
 }
 
 TEST_F(OmbModuleHXClient, LogsOnlyWhileTheModuleExists)

@@ -315,6 +315,17 @@ TEST_F(SysCommandsDecodeTest, PollingIdIsA64BitNumberOrMinusOne)
     }
 }
 
+TEST_F(SysCommandsDecodeTest, LogonSendsTheClientCodeOfTheSessionOptions)
+{
+    THxCommandLogon logon;
+    logon.Login = QStringLiteral("bob");
+    logon.Password = QStringLiteral("secret");
+    EXPECT_EQ(logon.GetCode(), 100);
+    m_session.Options.ClientCode = 7;
+    EXPECT_TRUE(logon.BuildRequest(m_session).startsWith("7\t10\tbob\t"));
+    EXPECT_EQ(logon.GetCode(), 7);
+}
+
 TEST_F(SysCommandsDecodeTest, LogonWithoutInstanceIsAnAssertion)
 {
     THxCommandLogon logon;

@@ -6,7 +6,7 @@
 
 namespace {
 
-class TSilentHost : public IHxTcpExchangeHost {
+class TSilentHost : public IHxExchangeHost {
 public:
     void OnStatusInfo(const QString&) override {}
     void OnGetPassword(QString&) override {}
@@ -26,10 +26,12 @@ TEST(FakeServerProgram, ServesScriptedRepliesOnAFreeLocalPort)
     params.Server = QStringLiteral("127.0.0.1");
     params.Port = line.mid(5).toInt();
     TSilentHost host;
-    const THxTcpExchangeResult known = THxTcpTransport::Exchange("127.0.0.1", 0, params, "13\tt", host);
+    const THxTransportOptions options;
+    const THxTcpExchangeResult known
+        = THxTcpTransport::ExchangeBytes({params, "127.0.0.1", 0, "13\tt", {}}, options, host);
     ASSERT_TRUE(known.Ok) << known.ErrorText.toStdString();
     EXPECT_EQ(known.Reply, "OK\tfrom the program");
-    EXPECT_EQ(THxTcpTransport::Exchange("127.0.0.1", 0, params, "14\tt", host).Reply, "NPR\tno");
+    EXPECT_EQ(THxTcpTransport::ExchangeBytes({params, "127.0.0.1", 0, "14\tt", {}}, options, host).Reply, "NPR\tno");
 
     server.closeWriteChannel(); // the program ends with its input
     EXPECT_TRUE(server.waitForFinished(10000));

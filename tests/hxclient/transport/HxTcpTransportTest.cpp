@@ -14,7 +14,7 @@
 
 namespace {
 
-class TTestHost : public IHxTcpExchangeHost {
+class TTestHost : public IHxExchangeHost {
 public:
     void OnStatusInfo(const QString& text) override { Log += QStringLiteral("\r\n") + text; }
     void OnGetPassword(QString& password) override
@@ -43,16 +43,12 @@ protected:
     void SetUp() override
     {
         m_params.Server = QStringLiteral("127.0.0.1");
-        m_savedReadTimeout = GReadTimeout.load();
-        m_savedConnectTimeout = GConnectTimeout.load();
     }
     void TearDown() override
     {
         m_server.Stop();
         THxTlsSettings::ClearTrustedCAFileOverride();
         THxTlsSettings::SetLibraryProbe({});
-        GReadTimeout = m_savedReadTimeout;
-        GConnectTimeout = m_savedConnectTimeout;
     }
 
     void StartPlain()
@@ -71,15 +67,16 @@ protected:
     THxTcpExchangeResult Exchange(const QString& request = QStringLiteral("13\ttoken\tp1"),
                                   const THxCancelToken* cancel = nullptr)
     {
-        return THxTcpTransport::Exchange(QStringLiteral("127.0.0.1"), 0, m_params, request, m_host, cancel);
+        const THxExchangeRequest exchange{m_params, QStringLiteral("127.0.0.1"), 0, request, m_knownCommonName};
+        return THxTcpTransport::ExchangeBytes(exchange, m_options, m_host, cancel);
     }
 
     TFakeHxCore m_core;
     TFakeTcpServer m_server{m_core};
     THxInstanceParams m_params;
+    THxTransportOptions m_options;
+    QString m_knownCommonName;
     TTestHost m_host;
-    qint32 m_savedReadTimeout = 0;
-    qint32 m_savedConnectTimeout = 0;
 };
 
 TEST(HxMessageLength, IsLittleEndianSigned32Bits)
@@ -100,7 +97,7 @@ TEST_F(HxTcpTransportTest, PlainRoundTripCarriesUtf8BothWays)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Fields, QStringList({"13", "token", QString::fromUtf8("\xC3\xA9t\xC3\xA9")}));
     EXPECT_FALSE(requests[0].Tls);
-    EXPECT_TRUE(m_params.CipherName.isEmpty());
+    EXPECT_FALSE(result.Peer.has_value());
 }
 
 TEST_F(HxTcpTransportTest, ReplyFaultsGiveTheReadError)
@@ -115,7 +112,7 @@ TEST_F(HxTcpTransportTest, ReplyFaultsGiveTheReadError)
         {TFakeFault::HugeLength, "EHxProtocolError"},
     };
     StartPlain();
-    GReadTimeout = 300;
+    m_options.ReadTimeout = 300;
     for (const TCase& c : cases) {
         m_core.SetFault(TFakeHxCore::AnyCode, c.Fault);
         const THxTcpExchangeResult result = Exchange();
@@ -185,9 +182,10 @@ TEST_F(HxTcpTransportTest, TlsWithTrustedChainAndMatchingName)
     const THxTcpExchangeResult result = Exchange();
     ASSERT_TRUE(result.Ok) << result.ErrorText.toStdString();
     EXPECT_EQ(result.Reply, "OK\tsecure");
-    EXPECT_FALSE(m_params.CipherName.isEmpty());
-    EXPECT_GE(m_params.CipherBits, 128);
-    EXPECT_EQ(m_params.PeerCommonName, "127.0.0.1");
+    ASSERT_TRUE(result.Peer.has_value());
+    EXPECT_FALSE(result.Peer->CipherName.isEmpty());
+    EXPECT_GE(result.Peer->CipherBits, 128);
+    EXPECT_EQ(result.Peer->CommonName, "127.0.0.1");
     EXPECT_TRUE(m_host.Log.contains("SSL status: "));
     EXPECT_TRUE(m_core.Requests().at(0).Tls);
     EXPECT_TRUE(m_core.Requests().at(0).ClientCertificateSubject.isEmpty());
@@ -207,8 +205,8 @@ TEST_F(HxTcpTransportTest, ADripOverTlsEndsWithTheReadTimeOut)
     StartTls(Certificates().Valid());
     // The handshake's reads wait for a busy fake server too: a read time-out
     // with room for it.
-    GConnectTimeout = 500;
-    GReadTimeout = 3000;
+    m_options.ConnectTimeout = 500;
+    m_options.ReadTimeout = 3000;
     // Some 30 s for the whole reply at one byte every 200 ms.
     m_core.SetReply(13, QStringLiteral("OK\t") + QString(150, u'x'));
     m_core.SetDrip(13, {1, 200});
@@ -289,9 +287,11 @@ TEST_F(HxTcpTransportTest, CertificateWithoutCommonNameKeepsThePreviousOne)
     StartTls(Certificates().NoCommonName());
     m_core.SetReply(13, QStringLiteral("OK"));
     m_params.CheckCN = false;
-    m_params.PeerCommonName = QStringLiteral("before");
-    EXPECT_TRUE(Exchange().Ok);
-    EXPECT_EQ(m_params.PeerCommonName, "before");
+    m_knownCommonName = QStringLiteral("before");
+    const THxTcpExchangeResult result = Exchange();
+    EXPECT_TRUE(result.Ok);
+    ASSERT_TRUE(result.Peer.has_value());
+    EXPECT_EQ(result.Peer->CommonName, "before");
 }
 
 TEST_F(HxTcpTransportTest, ClientCertificateIsPresentedWhenTheProfileAsks)
