@@ -39,15 +39,8 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
 {
     if (!formula)
         return;
-    for (const TReference& key : g_precedents(formula)) {
-        TDichotomicList* list = m_dictionary.Find(key);
-        if (!list) {
-            auto created = std::make_unique<TDichotomicList>();
-            list = created.get();
-            m_dictionary.Add(key, created);
-        }
-        list->Add(formula);
-    }
+    for (const TReference& key : g_precedents(formula))
+        m_dictionary.FindOrAdd(key).Add(formula);
 }
 
 void TssDependencyManager::RemoveFormula(TssFormula* formula)
