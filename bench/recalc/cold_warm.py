@@ -31,7 +31,7 @@ def run(bench, mode):
     if row.get("error_occurred"):
         raise RuntimeError(f"{mode}: {row.get('error_message')}")
     # The benchmark reports milliseconds.
-    return row["real_time"] / 1000.0, row["cpu_time"] / 1000.0, row["build_s"]
+    return row["real_time"] / 1000.0, row["cpu_time"] / 1000.0, row["build_s"], row["recalc_faults"]
 
 
 def main():
@@ -46,7 +46,8 @@ def main():
         warm = run(args.bench, "Warm")
         pairs.append((cold, warm))
         print(f"run {i + 1}: recalculation cold {cold[0]:.2f} s (cpu {cold[1]:.2f}) warm {warm[0]:.2f} s "
-              f"(cpu {warm[1]:.2f}); build cold {cold[2]:.2f} s warm {warm[2]:.2f} s", flush=True)
+              f"(cpu {warm[1]:.2f}); build cold {cold[2]:.2f} s warm {warm[2]:.2f} s; "
+              f"page faults in the recalculation cold {cold[3]:.0f} warm {warm[3]:.0f}", flush=True)
 
     def median(values):
         return statistics.median(values)

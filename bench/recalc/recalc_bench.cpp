@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -127,6 +128,13 @@ void BM_MillionChainUpward(benchmark::State& state)
 }
 BENCHMARK(BM_MillionChainUpward)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // The full recalculation of a million formulas chained upward, in a process
 // that has made none before ("Cold") or after one whole round of the same
 // work ("Warm": build, recalculate, free). Each mode only means something in
@@ -152,8 +160,13 @@ void MillionChainFullRecalc(benchmark::State& state, bool warm)
         const auto started = std::chrono::steady_clock::now();
         auto owned = build();
         state.counters["build_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const long faults = MinorFaults();
         state.ResumeTiming();
         owned->wb.Recalculate(TssRecalcMode::Full);
+        state.PauseTiming();
+        // Pages touched for the first time: what the cold run pays and the warm one not.
+        state.counters["recalc_faults"] = double(MinorFaults() - faults);
+        state.ResumeTiming();
         if (owned->sheet->GetCalculatedValue(1, 1)->AsNumber() != n)
             state.SkipWithError("wrong result");
         state.PauseTiming();
