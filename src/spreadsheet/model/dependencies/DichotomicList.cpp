@@ -10,22 +10,14 @@ const char* const kModule = "spreadsheet/model/dependencies/DichotomicList.cpp";
 constexpr int kLinearSearchMax = 16;
 } // namespace
 
-TDichotomicList::TDichotomicList(TDichotomicList&& other) noexcept
-    : m_count(other.m_count), m_capacity(other.m_capacity), m_sorted(other.m_sorted)
-{
-    m_heap = other.m_heap;   // the inline item travels the same way
-    other.m_single = nullptr;
-    other.m_count = 0;
-    other.m_capacity = 1;
-    other.m_sorted = false;
-}
+TDichotomicList::TDichotomicList(TDichotomicList&& other) noexcept { *this = std::move(other); }
 
 TDichotomicList& TDichotomicList::operator=(TDichotomicList&& other) noexcept
 {
     if (this == &other)
         return *this;
     FreeHeap();
-    m_heap = other.m_heap;
+    m_heap = other.m_heap;   // the inline item travels the same way
     m_count = other.m_count;
     m_capacity = other.m_capacity;
     m_sorted = other.m_sorted;
