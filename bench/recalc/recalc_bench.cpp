@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -125,6 +127,55 @@ void BM_MillionChainUpward(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MillionChainUpward)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The full recalculation of a million formulas chained upward, in a process
+// that has made none before ("Cold") or after one whole round of the same
+// work ("Warm": build, recalculate, free). Each mode only means something in
+// a process of its own: cold_warm.py runs them alternately and compares.
+// The time is the recalculation's; building the chain is the "build_s" counter.
+void MillionChainFullRecalc(benchmark::State& state, bool warm)
+{
+    Install();
+    const int n = 1000000;
+    auto build = [n]() {
+        auto book = std::make_unique<TBook>();
+        for (int row = 1; row < n; ++row)
+            book->Put(1, row, QStringLiteral("=A%1+1").arg(row + 1));
+        book->sheet->Cells().Values().SetValue(1, n, TssValue::CreateNumber(1));
+        return book;
+    };
+    if (warm) {
+        auto round = build();
+        round->wb.Recalculate(TssRecalcMode::Full);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto started = std::chrono::steady_clock::now();
+        auto owned = build();
+        state.counters["build_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const long faults = MinorFaults();
+        state.ResumeTiming();
+        owned->wb.Recalculate(TssRecalcMode::Full);
+        state.PauseTiming();
+        // Pages touched for the first time: what the cold run pays and the warm one not.
+        state.counters["recalc_faults"] = double(MinorFaults() - faults);
+        state.ResumeTiming();
+        if (owned->sheet->GetCalculatedValue(1, 1)->AsNumber() != n)
+            state.SkipWithError("wrong result");
+        state.PauseTiming();
+        owned.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(MillionChainFullRecalc, Cold, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(MillionChainFullRecalc, Warm, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -3,12 +3,24 @@
 // carved from chunks and recycled through a free list, so a table of a
 // million cells makes a few hundred allocations instead of a million, and
 // pays no per-allocation overhead. Nodes never move once handed out.
+// Under AddressSanitizer a slot is poisoned while it is free, so a use of a
+// destroyed node is reported as it would be for a freed allocation.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define HX_NODE_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define HX_NODE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define HX_NODE_POISON(p, n) ((void)(p), (void)(n))
+#define HX_NODE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 template <typename TNode>
 class TssNodePool {
@@ -16,6 +28,7 @@ public:
     TssNodePool() = default;
     TssNodePool(const TssNodePool&) = delete;
     TssNodePool& operator=(const TssNodePool&) = delete;
+    ~TssNodePool() { ReleaseAll(); }
 
     // Constructs a node; the pool keeps the memory until Destroy or the pool's end.
     template <typename... Args>
@@ -40,7 +53,10 @@ public:
     // the caller (or be trivially destructible).
     void ReleaseAll()
     {
+        for (size_t i = 0; i < m_chunks.size(); ++i)
+            HX_NODE_UNPOISON(m_chunks[i].get(), m_chunkSizes[i] * sizeof(Slot));
         m_chunks.clear();
+        m_chunkSizes.clear();
         m_free = nullptr;
         m_nextInChunk = 0;
         m_chunkSize = 0;
@@ -56,12 +72,15 @@ private:
     {
         if (m_free) {
             Slot* slot = m_free;
+            HX_NODE_UNPOISON(slot, sizeof(Slot));
             m_free = slot->nextFree;
             return slot;
         }
         if (m_chunks.empty() || m_nextInChunk == m_chunkSize)
             NewChunk();
-        return &m_chunks.back()[m_nextInChunk++];
+        Slot* slot = &m_chunks.back()[m_nextInChunk++];
+        HX_NODE_UNPOISON(slot, sizeof(Slot));
+        return slot;
     }
 
     void Give(void* memory)
@@ -69,17 +88,23 @@ private:
         Slot* slot = static_cast<Slot*>(memory);
         slot->nextFree = m_free;
         m_free = slot;
+        HX_NODE_POISON(slot, sizeof(Slot));
     }
 
     void NewChunk()
     {
         // Chunks grow with the table so that small stores stay small.
         m_chunkSize = m_chunkSize == 0 ? 32 : std::min<size_t>(m_chunkSize * 2, 8192);
+        m_chunks.reserve(m_chunks.size() + 1);
+        m_chunkSizes.reserve(m_chunks.size() + 1);
         m_chunks.emplace_back(new Slot[m_chunkSize]);
+        m_chunkSizes.push_back(m_chunkSize);
         m_nextInChunk = 0;
+        HX_NODE_POISON(m_chunks.back().get(), m_chunkSize * sizeof(Slot));
     }
 
     std::vector<std::unique_ptr<Slot[]>> m_chunks;
+    std::vector<size_t> m_chunkSizes;
     Slot* m_free = nullptr;
     size_t m_chunkSize = 0;
     size_t m_nextInChunk = 0;

@@ -211,6 +211,45 @@ TEST_F(DependencyManagerTest, LongListsAreSearchedAfterFurtherAdditions)
     EXPECT_TRUE(std::count(found.begin(), found.end(), Fm(43)));
 }
 
+// A list keeps its first formula inline and moves to the heap from the second;
+// each case adds `added` formulas, removes those listed, and expects the rest in order.
+TEST_F(DependencyManagerTest, ListsKeepTheirFormulasAcrossTheInlineBoundary)
+{
+    struct Case {
+        int added;
+        std::vector<int> removed;
+    };
+    const Case cases[] = {
+        {1, {}}, {1, {0}}, {2, {0}}, {2, {1, 0}}, {3, {1}}, {17, {16, 0}}, {40, {39, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        TDichotomicList list;
+        std::vector<TssFormula*> expected;
+        for (int i = 0; i < c.added; ++i) {
+            list.Add(Fm(i));
+            expected.push_back(Fm(i));
+        }
+        for (int i : c.removed) {
+            EXPECT_GE(list.Remove(Fm(i)), 0) << c.added << " " << i;
+            expected.erase(std::find(expected.begin(), expected.end(), Fm(i)));
+        }
+        EXPECT_EQ(list.Remove(Fm(c.added)), -1);
+        std::vector<TssFormula*> items(list.Items().begin(), list.Items().end());
+        if (list.Sorted())
+            std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(items, expected) << c.added;
+        // Moving hands the formulas over and leaves an empty list.
+        TDichotomicList moved(std::move(list));
+        EXPECT_EQ(moved.Count(), int(expected.size()));
+        EXPECT_EQ(list.Count(), 0);
+        list.Add(Fm(0));
+        EXPECT_EQ(list.Item(0), Fm(0));
+        moved = std::move(list);
+        EXPECT_EQ(moved.Count(), 1);
+        EXPECT_EQ(moved.Item(0), Fm(0));
+    }
+}
+
 TEST_F(DependencyManagerTest, DictionaryGrowsUpToLevel18)
 {
     TReferenceListDictionary dict(&wb, 12);
@@ -218,8 +257,11 @@ TEST_F(DependencyManagerTest, DictionaryGrowsUpToLevel18)
     for (int i = 0; i < 4094; ++i) {
         auto list = std::make_unique<TDichotomicList>();
         list->Add(Fm(0));
-        const TDichotomicList* given = list.get();
-        ASSERT_EQ(dict.Add(Cell(s1, 1 + i % 4000, 1 + i / 4000), std::move(list)), given);
+        // The held list is the dictionary's own, holding the given formulas.
+        const TDichotomicList* held = dict.Add(Cell(s1, 1 + i % 4000, 1 + i / 4000), std::move(list));
+        ASSERT_EQ(held, dict.Find(Cell(s1, 1 + i % 4000, 1 + i / 4000)));
+        ASSERT_EQ(held->Count(), 1);
+        ASSERT_EQ(held->Item(0), Fm(0));
     }
     EXPECT_EQ(dict.BucketCount(), 8191u);
     for (int i = 0; i < 4094; ++i)

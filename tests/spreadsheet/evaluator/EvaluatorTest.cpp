@@ -188,6 +188,34 @@ TEST_F(EvaluatorTest, ALongCycleEndsWithoutDeepNesting)
     PutFormula(1, n, QStringLiteral("=A1+1"));
     wb.Recalculate(TssRecalcMode::Full);
     EXPECT_EQ(Value(1, 1)->GetErrorCode(), errCircle);
+    // No formula is left marked as waiting on its precedents, however the walk ended.
+    for (int row = 1; row <= n; ++row)
+        ASSERT_FALSE(sheet->Cells().Formulas().GetFormula(1, row)->WaitingOnPrecedents()) << row;
+}
+
+TEST_F(EvaluatorTest, ChainsThroughRangesComputeEachFormulaAfterItsPrecedents)
+{
+    // Upward, each formula reading a range of two below and the cell beside
+    // it, so that one precedent holds several pending formulas while the walk
+    // goes deeper: A(r) = SUM(A(r+1):A(r+2)) + B(r), B(r) = A(r+1) + 1.
+    const int n = 40;   // the values stay exact integers
+    sheet->Cells().Values().SetValue(1, n, TssValue::CreateNumber(1));
+    sheet->Cells().Values().SetValue(1, n + 1, TssValue::CreateNumber(0));
+    for (int row = 1; row < n; ++row) {
+        PutFormula(1, row, QStringLiteral("=SUM(A%1:A%2)+B%3").arg(row + 1).arg(row + 2).arg(row));
+        PutFormula(2, row, QStringLiteral("=A%1+1").arg(row + 1));
+    }
+    std::vector<double> a(n + 2, 0.0);
+    a[size_t(n)] = 1;
+    for (int row = n - 1; row >= 1; --row)
+        a[size_t(row)] = a[size_t(row) + 1] + a[size_t(row) + 2] + (a[size_t(row) + 1] + 1);
+    for (int round = 0; round < 2; ++round) {
+        wb.Recalculate(TssRecalcMode::Full);
+        for (int row = 1; row < n; ++row) {
+            ASSERT_EQ(Number(1, row), a[size_t(row)]) << round << " " << row;
+            ASSERT_EQ(Number(2, row), a[size_t(row) + 1] + 1) << round << " " << row;
+        }
+    }
 }
 
 TEST_F(EvaluatorTest, NamesResolveAndDependOnTheirRange)

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -30,10 +30,8 @@ struct TStackEntry {
     bool marker = false;
 };
 
-// Nesting of evaluations through cell reads, and the formulas whose
-// precedents are being computed (a read of one of them deep down is a cycle).
+// Nesting of evaluations through cell reads.
 int g_nesting = 0;
-std::unordered_set<TssFormula*> g_waiting;
 
 // Evaluations of cell formulas under way (the outermost one prepares the others).
 int g_atOrigin = 0;
@@ -473,10 +471,9 @@ struct TStateGuard {
 
 // ---- pending precedents, computed without nesting ----
 
-// The pending formulas inside `ref`.
-void PendingFormulasIn(const TReference& ref, std::vector<TssFormula*>& out)
+// Appends the pending formulas inside `ref` to `out`.
+void AppendPendingFormulasIn(const TReference& ref, std::deque<TssFormula*>& out)
 {
-    out.clear();
     if (!ref.Sheet)
         return;
     TssFormulaStorage& store = ref.Sheet->Cells().Formulas();
@@ -512,51 +509,83 @@ void StoreResult(TssFormula* formula)
 }
 
 // Computes the pending formulas `root` reads, depth first with an explicit
-// stack, so that each is evaluated after its own precedents.
+// stack, so that each is evaluated after its own precedents. A chain can be a
+// million formulas deep, and the first full recalculation of a workbook walks
+// it at once: so a frame is a few words, and the precedents and pending
+// formulas of all frames share two stacks, each frame owning what it pushed on
+// top. The stacks grow in blocks, never copying what they hold.
 void ComputePendingPrecedents(TssFormula& root)
 {
     struct Frame {
         TssFormula* formula;
-        std::vector<TReference> precedents;
-        size_t next = 0;
-        std::vector<TssFormula*> pending;
-        size_t nextPending = 0;
+        uint32_t firstPrecedent;   // its precedents run from here to the next frame's
+        uint32_t nextPrecedent;
+        uint32_t firstPending;     // the pending formulas of the precedent last visited
+        uint32_t nextPending;
     };
-    std::vector<Frame> stack;
-    std::vector<TssFormula*> added;
+    if (root.WaitingOnPrecedents())
+        return;
+    std::deque<Frame> stack;
+    std::deque<TReference> precedents;
+    std::deque<TssFormula*> pending;
     auto enter = [&](TssFormula* f) {
-        g_waiting.insert(f);
-        added.push_back(f);
-        stack.push_back(Frame{f, f->GetPrecedents(nullptr), 0, {}, 0});
+        const auto first = uint32_t(precedents.size());
+        for (const TReference& ref : f->GetPrecedents(nullptr))
+            precedents.push_back(ref);
+        const auto firstPending = uint32_t(pending.size());
+        stack.push_back(Frame{f, first, first, firstPending, firstPending});
+        f->SetWaitingOnPrecedents(true);
     };
+    // A formula waits until its frame is done and its value stored, however
+    // the walk ends.
     struct TCleanup {
-        std::vector<TssFormula*>& added;
+        std::deque<Frame>& stack;
         ~TCleanup()
         {
-            for (TssFormula* f : added)
-                g_waiting.erase(f);
+            for (const Frame& frame : stack)
+                frame.formula->SetWaitingOnPrecedents(false);
         }
-    } cleanup{added};
-    if (g_waiting.count(&root))
-        return;
+    } cleanup{stack};
     enter(&root);
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.nextPending < top.pending.size()) {
-            TssFormula* f = top.pending[top.nextPending++];
-            if (f->CalcState() == ssCalcPending && !g_waiting.count(f) && f->HasOrigin())
-                enter(f);
+        if (top.nextPending < pending.size()) {
+            TssFormula* f = pending[top.nextPending++];
+            if (f->CalcState() != ssCalcPending || f->WaitingOnPrecedents() || !f->HasOrigin())
+                continue;
+            if (top.nextPending == pending.size() && top.nextPrecedent == precedents.size()) {
+                // Nothing of this frame is left to visit: what it pushed goes
+                // before the next frame comes, so that a chain keeps the two
+                // shared stacks short.
+                pending.resize(top.firstPending);
+                precedents.resize(top.firstPrecedent);
+                top.nextPending = top.firstPending;
+                top.nextPrecedent = top.firstPrecedent;
+            }
+            enter(f);
             continue;
         }
-        if (top.next < top.precedents.size()) {
-            PendingFormulasIn(top.precedents[top.next++], top.pending);
-            top.nextPending = 0;
+        if (top.nextPrecedent < precedents.size()) {
+            pending.resize(top.firstPending);
+            AppendPendingFormulasIn(precedents[top.nextPrecedent++], pending);
+            top.nextPending = top.firstPending;
             continue;
         }
         TssFormula* done = top.formula;
-        stack.pop_back();
-        if (done != &root && done->CalcState() == ssCalcPending)
+        precedents.resize(top.firstPrecedent);
+        pending.resize(top.firstPending);
+        if (done != &root && done->CalcState() == ssCalcPending) {
+            // Still waiting while its own value is computed, as the frame was.
+            struct TDone {
+                TssFormula* formula;
+                ~TDone() { formula->SetWaitingOnPrecedents(false); }
+            } doneGuard{done};
+            stack.pop_back();
             StoreResult(done);
+        } else {
+            done->SetWaitingOnPrecedents(false);
+            stack.pop_back();
+        }
     }
 }
 
@@ -607,7 +636,7 @@ TssValue* TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
             WorkbookValueManager(formula.Workbook()).ClearCaches();
         ComputePendingPrecedents(formula);
     } else if (g_nesting >= MaxNesting) {
-        if (g_waiting.count(&formula))
+        if (formula.WaitingOnPrecedents())
             return NewError(errCircle);
         const int saved = g_nesting;
         g_nesting = 0;

@@ -156,6 +156,10 @@ public:
     void SetCalcState(uint8_t state) { m_calcState = state; }
     uint8_t ReentryCount() const { return m_reentryCount; }
     void SetReentryCount(uint8_t count) { m_reentryCount = count; }
+    // Set while the evaluator computes the formulas this one reads before it
+    // (a read of it meanwhile is a cycle).
+    bool WaitingOnPrecedents() const { return m_waitingOnPrecedents; }
+    void SetWaitingOnPrecedents(bool waiting) { m_waitingOnPrecedents = waiting; }
 
     TssFormula* ExpandedFormula() const { return m_expanded.get(); }
     // A copy of `formula` without origin; null clears.
@@ -216,9 +220,10 @@ private:
     void ClearCode();
     void CopyContentFrom(const TssFormula& source);
 
+    // Ordered so that the small fields share one word: a workbook holds one
+    // formula per formula cell.
     TssWorkbook* m_workbook;
     TssSheet* m_originSheet = nullptr;
-    TssPoint m_originPoint;
     std::vector<TssCodeWord> m_code;
     std::vector<double> m_numbers;
     std::vector<QString> m_strings;
@@ -227,7 +232,9 @@ private:
     std::unique_ptr<TssFormula> m_expanded;
     TssMultiTabGroup* m_multiTabGroup = nullptr;
     QString m_limitError;
-    bool m_compiled = false;
+    TssPoint m_originPoint;
+    bool m_compiled : 1 = false;
+    bool m_waitingOnPrecedents : 1 = false;
     uint8_t m_flags = 0;
     uint8_t m_calcState = ssCalcUpToDate;
     uint8_t m_reentryCount = 0;

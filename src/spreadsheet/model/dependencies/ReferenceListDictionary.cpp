@@ -10,6 +10,9 @@ const char* const kModule = "spreadsheet/model/dependencies/ReferenceListDiction
 
 // An object's estimate: its size plus 4, raised to the next multiple of 8.
 int64_t ObjectSize(int64_t size) { return (size + 4 + 7) / 8 * 8; }
+
+// The estimate counts each formula list as the object of its own it used to be.
+constexpr int64_t kListObjectSize = 32;
 } // namespace
 
 TReferenceListDictionary::TReferenceListDictionary(TssWorkbook* workbook, int32_t level) : m_workbook(workbook)
@@ -28,7 +31,7 @@ void TReferenceListDictionary::FreeNodes()
         Node* node = m_buckets[b];
         while (node) {
             Node* next = node->next;
-            delete node;
+            m_pool.Destroy(node);
             node = next;
         }
         m_buckets[b] = nullptr;
@@ -47,15 +50,30 @@ TDichotomicList* TReferenceListDictionary::Add(const TReference& key, std::uniqu
 {
     const uint32_t hash = key.Hash();
     if (Node* present = *FindLink(key, hash))
-        return present->list.get();
+        return &present->list;
     HX_ASSERT(list != nullptr, kModule, __LINE__);
     Grow();
+    return &Insert(key, hash, std::move(*list))->list;
+}
+
+TDichotomicList& TReferenceListDictionary::FindOrAdd(const TReference& key)
+{
+    Grow();
+    const uint32_t hash = key.Hash();
+    if (Node* node = *FindLink(key, hash))
+        return node->list;
+    return Insert(key, hash, TDichotomicList())->list;
+}
+
+TReferenceListDictionary::Node* TReferenceListDictionary::Insert(const TReference& key, uint32_t hash,
+                                                                 TDichotomicList&& list)
+{
     Node*& head = m_buckets[hash % m_bucketCount];
-    head = new Node{key, head, hash, std::move(list)};
+    head = m_pool.Create(Node{key, head, hash, std::move(list)});
     if (key.IsRange())
         m_rangeKeys.push_back(key);
     ++m_count;
-    return head->list.get();
+    return head;
 }
 
 void TReferenceListDictionary::Grow()
@@ -102,14 +120,14 @@ void TReferenceListDictionary::Remove(const TReference& key)
         if (it != m_rangeKeys.end())
             m_rangeKeys.erase(it);
     }
-    delete node;
+    m_pool.Destroy(node);
     --m_count;
 }
 
 TDichotomicList* TReferenceListDictionary::Find(const TReference& key) const
 {
     Node* node = *FindLink(key, key.Hash());
-    return node ? node->list.get() : nullptr;
+    return node ? &node->list : nullptr;
 }
 
 void TReferenceListDictionary::Clear()
@@ -124,7 +142,7 @@ int64_t TReferenceListDictionary::GetMemorySize(int64_t& listBytes) const
     listBytes = 0;
     for (uint32_t b = 0; b < m_bucketCount; ++b)
         for (const Node* node = m_buckets[b]; node; node = node->next)
-            listBytes += ObjectSize(sizeof(TDichotomicList)) + 4 * int64_t(node->list->Count());
+            listBytes += ObjectSize(kListObjectSize) + 4 * int64_t(node->list.Count());
     return ObjectSize(sizeof(*this)) + 32 * int64_t(m_count) + 4 * int64_t(m_bucketCount)
         + ObjectSize(sizeof(m_rangeKeys)) + 12 * int64_t(m_rangeKeys.capacity()) + listBytes;
 }

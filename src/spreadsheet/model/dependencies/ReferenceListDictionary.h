@@ -2,7 +2,10 @@
 // The dependency index proper: a chained hash from reference keys (cells,
 // ranges, the volatile mark) to the formulas registered under them, with a
 // list of the range keys in the order they were added for the spatial search.
+// A workbook registers a key per formula it reads, so the nodes, with their
+// lists inside, come from a pool in blocks rather than from one allocation each.
 
+#include "spreadsheet/model/NodePool.h"
 #include "spreadsheet/model/Reference.h"
 #include "spreadsheet/model/dependencies/DichotomicList.h"
 
@@ -20,9 +23,12 @@ public:
     TReferenceListDictionary(const TReferenceListDictionary&) = delete;
     TReferenceListDictionary& operator=(const TReferenceListDictionary&) = delete;
 
-    // The list held under `key`: `list` when the key was free, else the one
-    // already there (`list` is then freed). Callers use what it returns.
+    // The list held under `key`: `list`'s formulas when the key was free,
+    // else the list already there (`list` is then dropped). Callers use what
+    // it returns.
     TDichotomicList* Add(const TReference& key, std::unique_ptr<TDichotomicList> list);
+    // The list of the key, added empty when absent.
+    TDichotomicList& FindOrAdd(const TReference& key);
     void Remove(const TReference& key);
     // Null when absent.
     TDichotomicList* Find(const TReference& key) const;
@@ -40,9 +46,10 @@ private:
         TReference key;
         Node* next;
         uint32_t hash;
-        std::unique_ptr<TDichotomicList> list;
+        TDichotomicList list;
     };
 
+    Node* Insert(const TReference& key, uint32_t hash, TDichotomicList&& list);
     void Grow();
     Node** FindLink(const TReference& key, uint32_t hash) const;
     void FreeNodes();
@@ -53,4 +60,5 @@ private:
     std::unique_ptr<Node*[]> m_buckets;
     int32_t m_count = 0;
     std::vector<TReference> m_rangeKeys;
+    TssNodePool<Node> m_pool;
 };

@@ -139,7 +139,7 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
     for (const TReference& key : g_precedents(formula)) {
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list) {
-            list = m_dictionary.Add(key, std::make_unique<TDichotomicList>());
+            list = &m_dictionary.FindOrAdd(key);
             if (key.IsRange())
                 IndexRange(key);
         }

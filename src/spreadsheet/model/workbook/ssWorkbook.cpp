@@ -650,11 +650,16 @@ void TssWorkbook::RecalculateAll()
     m_state |= StateRecalculatingAll;
     try {
         std::vector<TssFormula*> formulas;
+        size_t total = 0;
+        for (const auto& sheet : m_sheets)
+            total += size_t(sheet->Cells().Formulas().GetCount());
+        formulas.reserve(total);
         for (const auto& sheet : m_sheets) {
             // Row by row, so that a chain of formulas down a column finds its
             // precedents already computed instead of evaluating them nested.
             std::vector<std::pair<uint64_t, TssFormula*>> cells;
             TssFormulaStorage& store = sheet->Cells().Formulas();
+            cells.reserve(size_t(store.GetCount()));
             store.BeginIterate();
             TssPoint p;
             TssFormula* f = nullptr;
