@@ -119,6 +119,12 @@ TEST_F(SplashWindow, LogoPixelsAsMulDivPremultipliedThem)
     painter.end();
     EXPECT_EQ(splash.Bitmap().format(), QImage::Format_ARGB32_Premultiplied);
     ExpectSameBytes(splash.Bitmap(), PremultipliedByMulDiv(drawn));
+    // The logo is read as a PNG without asking the format plugins; the picture
+    // is the one the reader finds by itself.
+    const QImage detected(QStringLiteral(":/Ombrel/Logo.png"));
+    ASSERT_FALSE(detected.isNull());
+    EXPECT_EQ(logo.format(), detected.format());
+    EXPECT_TRUE(logo == detected);
 }
 
 TEST_F(SplashWindow, ProcessWideReferenceIsClearedBeforeTheWindowGoes)
