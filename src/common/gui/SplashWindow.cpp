@@ -1,6 +1,5 @@
 #include "common/gui/SplashWindow.h"
 
-#include "common/base/MulDiv.h"
 #include "common/settings/OmbModule.h"
 
 #include <QBitmap>
@@ -48,15 +47,42 @@ TSplashWindow::TSplashWindow(TOmbModule* module, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+namespace {
+
+// Round(x * a / 255) for a byte in each 16-bit lane of the word: exact for all
+// byte pairs (MulDiv's halves never occur, 255 being odd). Qt's own
+// premultiply is off by one for a few pairs, so it would change the picture.
+inline quint32 ScaleLanes(quint32 lanes, quint32 alpha)
+{
+    quint32 t = lanes * alpha + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+} // namespace
+
 QImage TSplashWindow::Premultiplied(const QImage& image)
 {
+    // Two channels per multiplication instead of a division per channel, and
+    // no library call per pixel: the MulDiv loop cost more than the rest of
+    // the splash.
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const int a = qAlpha(line[x]);
-            line[x] = qRgba(MulDiv(qRed(line[x]), a, 255), MulDiv(qGreen(line[x]), a, 255),
-                            MulDiv(qBlue(line[x]), a, 255), a);
+    const int width = out.width();
+    const int height = out.height();
+    const qsizetype stride = out.bytesPerLine();
+    uchar* const bits = out.bits();
+    for (int y = 0; y < height; ++y) {
+        QRgb* const line = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (int x = 0; x < width; ++x) {
+            const quint32 pixel = line[x];
+            const quint32 alpha = pixel >> 24;
+            // Most of a logo is opaque or clear: kept as is, or all zero.
+            if (alpha == 255)
+                continue;
+            if (alpha == 0) {
+                line[x] = 0;
+                continue;
+            }
+            line[x] = (alpha << 24) | ScaleLanes(pixel & 0x00FF00FFu, alpha) | (ScaleLanes((pixel >> 8) & 0xFFu, alpha) << 8);
         }
     }
     // The bytes now hold premultiplied colour; say so, so they draw unchanged.

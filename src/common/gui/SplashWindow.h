@@ -27,7 +27,8 @@ public:
     // Clears the reference first, then frees the window.
     static void FreeInstance();
 
-    // Each colour channel multiplied by alpha / 255, rounded as MulDiv does.
+    // Each colour channel multiplied by alpha / 255, rounded to the nearest
+    // integer as MulDiv does.
     static QImage Premultiplied(const QImage& image);
 
 protected:

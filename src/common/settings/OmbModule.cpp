@@ -7,6 +7,7 @@
 #include "common/settings/VersionInfo.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -295,8 +296,13 @@ void TOmbModule::LoadLogo(QImage& image) const
     image = QImage();
     if (!UseLogo())
         return;
+    // The logo is our own PNG: naming the format and turning detection off
+    // keeps the reader from loading every image-format plugin to ask whether it
+    // knows the file, which cost the splash as much as decoding it.
+    QImageReader reader(kLogoResource, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
     QImage logo;
-    if (logo.load(kLogoResource))
+    if (reader.read(&logo))
         image = logo;
 }
 

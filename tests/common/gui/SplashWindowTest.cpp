@@ -1,4 +1,5 @@
 #include "common/gui/SplashWindow.h"
+#include "common/base/MulDiv.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -64,6 +66,65 @@ TEST(SplashPremultiply, ChannelsScaledByAlphaAsMulDivRounds)
     EXPECT_EQ(qBlue(p), 1);     // 0.50 rounds up
     EXPECT_EQ(qAlpha(p), 128);
     EXPECT_EQ(reinterpret_cast<const QRgb*>(out.constScanLine(0))[1], 0u);
+}
+
+// The splash's pixels were first made with MulDiv per channel; a faster
+// premultiply must give the same bytes for every channel and alpha pair (Qt's
+// own conversion does not).
+QImage PremultipliedByMulDiv(const QImage& image)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            line[x] = qRgba(MulDiv(qRed(line[x]), a, 255), MulDiv(qGreen(line[x]), a, 255),
+                            MulDiv(qBlue(line[x]), a, 255), a);
+        }
+    }
+    return out;
+}
+
+void ExpectSameBytes(const QImage& actual, const QImage& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            ASSERT_EQ(reinterpret_cast<const QRgb*>(actual.constScanLine(y))[x],
+                      reinterpret_cast<const QRgb*>(expected.constScanLine(y))[x])
+                << "at " << x << "," << y;
+}
+
+TEST(SplashPremultiply, EveryChannelAndAlphaPairAsMulDiv)
+{
+    // Columns are the alpha, rows the colour; each channel gets its own value so
+    // a mix-up between channels shows too.
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int c = 0; c < 256; ++c)
+        for (int a = 0; a < 256; ++a)
+            image.setPixel(a, c, qRgba(c, 255 - c, (c * 7) & 255, a));
+    ExpectSameBytes(TSplashWindow::Premultiplied(image), PremultipliedByMulDiv(image));
+}
+
+TEST_F(SplashWindow, LogoPixelsAsMulDivPremultipliedThem)
+{
+    TSplashWindow splash(module.get());
+    splash.ShowSplash();
+    QImage logo;
+    module->LoadLogo(logo);
+    QImage drawn(logo.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.drawImage(0, 0, logo);
+    painter.end();
+    EXPECT_EQ(splash.Bitmap().format(), QImage::Format_ARGB32_Premultiplied);
+    ExpectSameBytes(splash.Bitmap(), PremultipliedByMulDiv(drawn));
+    // The logo is read as a PNG without asking the format plugins; the picture
+    // is the one the reader finds by itself.
+    const QImage detected(QStringLiteral(":/Ombrel/Logo.png"));
+    ASSERT_FALSE(detected.isNull());
+    EXPECT_EQ(logo.format(), detected.format());
+    EXPECT_TRUE(logo == detected);
 }
 
 TEST_F(SplashWindow, ProcessWideReferenceIsClearedBeforeTheWindowGoes)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 void PrintTo(const QString& text, std::ostream* os)
 {
     *os << text.toStdString();
@@ -121,6 +124,27 @@ TEST(FunctionNameTable, AliasNamesAreBuiltFromTheStandardNames)
     }
     BuildFunctionAliasNames();
     EXPECT_EQ(GetFunctionNameEntry(fntAliasFirst)[flEN], QStringLiteral("HXMS.SUM"));
+}
+
+TEST(FunctionNameTable, AliasesAskedForBeforeTheTableIsMadeAreInItsFirstReading)
+{
+    // Start-up asks for the aliases only; the table is made by whichever
+    // thread reads it first, possibly several at once.
+    ReleaseFunctionNameTable();
+    BuildFunctionAliasNames();
+    EXPECT_TRUE(FunctionAliasNamesBuilt());
+    std::vector<const TssFnctNames*> seen(8);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&seen, i] { seen[i] = &GetFunctionNameEntry(fntAliasFirst + 6); });
+    for (auto& reader : readers) reader.join();
+    for (const TssFnctNames* entry : seen) EXPECT_EQ(entry, seen[0]);
+    EXPECT_EQ((*seen[0])[flEN], QStringLiteral("HXMS.CONCATENATE"));
+    EXPECT_EQ(FindFunctionNameEntry(QStringLiteral("HXMS.SUM")), fntAliasFirst);
+    ReleaseFunctionNameTable();
+    EXPECT_FALSE(FunctionAliasNamesBuilt());
+    EXPECT_EQ(FindFunctionNameEntry(QStringLiteral("HXMS.SUM")), -1);
+    BuildFunctionAliasNames();
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -39,7 +41,15 @@ struct TNameTable {
     bool aliasesBuilt = false;
 };
 
+// The table is made on its first reading, not at start-up: parsing the names
+// of every language costs more than the first window needs. Readers that find
+// it made take no lock; making, the alias request and the release take it.
+std::mutex gTableLock;
 std::unique_ptr<TNameTable> gTable;
+std::atomic<TNameTable*> gReadyTable{nullptr};
+// BuildFunctionAliasNames ran since the last release: a table made from now on
+// gets its aliases at once.
+bool gAliasesRequested = false;
 
 TssFnctNames SameInEveryLanguage(const char16_t* text)
 {
@@ -87,9 +97,36 @@ std::unique_ptr<TNameTable> BuildTable()
     return table;
 }
 
+int FindEntry(const TNameTable& table, const QString& englishName)
+{
+    if (englishName.isEmpty()) return -1;
+    for (int i = 0; i < fntErrorFirst; ++i) {
+        if (table.entries[size_t(i)][flEN] == englishName) return i;
+    }
+    return -1;
+}
+
+void BuildAliases(TNameTable& table)
+{
+    if (table.aliasesBuilt) return;
+    for (int i = 0; i < ssAliasFunctionCount; ++i) {
+        const int source = FindEntry(table, QString::fromUtf16(AliasSources[i]));
+        HX_ASSERT(source >= fntStandardFirst, QStringLiteral("ssFunctionNameTable"), __LINE__);
+        BuildAliasNames(table.entries[size_t(fntAliasFirst + i)], table.entries[size_t(source)]);
+    }
+    table.aliasesBuilt = true;
+}
+
 TNameTable& Table()
 {
-    if (!gTable) gTable = BuildTable();
+    if (TNameTable* ready = gReadyTable.load(std::memory_order_acquire)) return *ready;
+    std::lock_guard<std::mutex> lock(gTableLock);
+    if (!gTable) {
+        auto table = BuildTable();
+        if (gAliasesRequested) BuildAliases(*table);
+        gTable = std::move(table);
+        gReadyTable.store(gTable.get(), std::memory_order_release);
+    }
     return *gTable;
 }
 
@@ -105,11 +142,7 @@ const TssFnctNames& GetFunctionNameEntry(int index)
 int FindFunctionNameEntry(const QString& englishName)
 {
     if (englishName.isEmpty()) return -1;
-    const TNameTable& table = Table();
-    for (int i = 0; i < fntErrorFirst; ++i) {
-        if (table.entries[size_t(i)][flEN] == englishName) return i;
-    }
-    return -1;
+    return FindEntry(Table(), englishName);
 }
 
 const TssFnctNames& GetFunctionNames(const QString& englishName)
@@ -121,22 +154,22 @@ const TssFnctNames& GetFunctionNames(const QString& englishName)
 
 void BuildFunctionAliasNames()
 {
-    TNameTable& table = Table();
-    if (table.aliasesBuilt) return;
-    for (int i = 0; i < ssAliasFunctionCount; ++i) {
-        const int source = FindFunctionNameEntry(QString::fromUtf16(AliasSources[i]));
-        HX_ASSERT(source >= fntStandardFirst, QStringLiteral("ssFunctionNameTable"), __LINE__);
-        BuildAliasNames(table.entries[size_t(fntAliasFirst + i)], table.entries[size_t(source)]);
-    }
-    table.aliasesBuilt = true;
+    std::lock_guard<std::mutex> lock(gTableLock);
+    gAliasesRequested = true;
+    if (gTable) BuildAliases(*gTable);
 }
 
 bool FunctionAliasNamesBuilt()
 {
-    return gTable && gTable->aliasesBuilt;
+    // Once requested the aliases are in every table a reader can reach.
+    std::lock_guard<std::mutex> lock(gTableLock);
+    return gAliasesRequested;
 }
 
 void ReleaseFunctionNameTable()
 {
+    std::lock_guard<std::mutex> lock(gTableLock);
+    gReadyTable.store(nullptr, std::memory_order_release);
     gTable.reset();
+    gAliasesRequested = false;
 }

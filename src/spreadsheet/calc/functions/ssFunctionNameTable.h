@@ -33,7 +33,10 @@ const TssFnctNames& GetFunctionNames(const QString& englishName);
 
 // Fills the seven alias entries ("HXMS." and the names of SUM, COUNT, COUNTA,
 // MIN, MAX, AVERAGE and CONCATENATE in each language). Run at start-up,
-// before any function is registered; running it again changes nothing.
+// before any function is registered; running it again changes nothing. The
+// table itself is made on its first reading, so at start-up this only asks
+// for the aliases; any reading from then on sees them. That first reading may
+// come from several threads at once.
 void BuildFunctionAliasNames();
 bool FunctionAliasNamesBuilt();
 // Frees the table at shutdown; a later use builds it again, aliases empty.
