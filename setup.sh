@@ -76,11 +76,10 @@ case "${1:-}" in
     # below in an optimised build instead.
     (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$(jobs)" --timeout 600 -LE slow)
     # Only the slow tests' executables are built in the Release dir.
-    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
     cmake -S "$ROOT" -B "$ROOT/build/release-tests" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=ON >/dev/null
     cmake --build "$ROOT/build/release-tests" -j "$(jobs)" --target slow_tests
     cd "$ROOT/build/release-tests"
-    ctest --output-on-failure -j "$(jobs)" --timeout 600 -L slow
+    ctest --output-on-failure -j "$(jobs)" --timeout 600 -L slow --no-tests=error
     ;;
   bench)
     install_packages
