@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine (run as root, or with sudo available).
 #   ./setup.sh run    install what is needed, build the program and start it
-#   ./setup.sh test   install what is needed, build every test under the sanitizers and run them
+#   ./setup.sh test   install what is needed, build every test under the sanitizers and run them,
+#                     then run the tests labelled "slow" in an optimised build
 # Both are idempotent: packages already installed are left alone.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -71,8 +72,14 @@ case "${1:-}" in
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export QT_QPA_PLATFORM=offscreen
-    cd "$ROOT/build/asan"
-    ctest --output-on-failure -j "$(jobs)" --timeout 600
+    # The tests labelled "slow" take minutes under the sanitizers: they run
+    # below in an optimised build instead.
+    (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$(jobs)" --timeout 600 -LE slow)
+    # Only the slow tests' executables are built in the Release dir.
+    cmake -S "$ROOT" -B "$ROOT/build/release-tests" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=ON >/dev/null
+    cmake --build "$ROOT/build/release-tests" -j "$(jobs)" --target slow_tests
+    cd "$ROOT/build/release-tests"
+    ctest --output-on-failure -j "$(jobs)" --timeout 600 -L slow --no-tests=error
     ;;
   bench)
     install_packages

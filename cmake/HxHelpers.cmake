@@ -41,6 +41,14 @@ function(hx_add_test name)
                                              HX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The "slow" tests run in an optimised build of their own, which builds
+  # only them (target slow_tests).
+  if(A_LABEL STREQUAL "slow")
+    if(NOT TARGET slow_tests)
+      add_custom_target(slow_tests)
+    endif()
+    add_dependencies(slow_tests ${name})
+  endif()
 endfunction()
 
 # hx_add_benchmark(name [DEPS targets...] [QT modules...])

@@ -3,7 +3,7 @@
 // nested thousands of calls deep against a flat one of the same length: both
 // printing and parsing must stay linear in the length whatever the nesting.
 
-#include "StubFamilies.h"
+#include "support/functions/StubFamilies.h"
 
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/formula/ssFormula.h"

@@ -2,7 +2,7 @@
 // What the fuzz targets share: how input bytes become text and the format
 // settings of the locales they run under.
 
-#include "spreadsheet/numfmt/NumFmtTestSupport.h"
+#include "spreadsheet/calc/numfmt/NumFmtTestSupport.h"
 
 #include <QString>
 #include <cstddef>

@@ -57,7 +57,7 @@ def typed_values():
 
 def format_codes():
     literal = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,')
-    for path in sorted((TESTS / "spreadsheet" / "numfmt").glob("*.cpp")):
+    for path in sorted((TESTS / "spreadsheet" / "calc" / "numfmt").glob("*.cpp")):
         for m in literal.finditer(path.read_text(encoding="utf-8")):
             yield bytes(m.group(1), "utf-8").decode("unicode_escape").encode("latin-1", "ignore")
 

@@ -1,0 +1,419 @@
+#include "EvaluatorFixture.h"
+
+#include "spreadsheet/calc/values/ssValueArray.h"
+
+#include <functional>
+
+namespace evaluator_test {
+namespace {
+
+struct Case {
+    const char* formula;
+    TssValueKind kind;
+    double number;        // numbers and booleans
+    uint8_t error;        // errors
+    const char* text;     // strings
+};
+
+constexpr TssValueKind N = TssValueKind::Number;
+constexpr TssValueKind B = TssValueKind::Boolean;
+constexpr TssValueKind E = TssValueKind::Error;
+constexpr TssValueKind S = TssValueKind::String;
+
+void Check(const Case& c, const TssValue& v)
+{
+    ASSERT_EQ(v.Kind(), c.kind) << c.formula;
+    switch (c.kind) {
+    case TssValueKind::Number:
+        EXPECT_NEAR(v.AsNumber(), c.number, 1e-12) << c.formula;
+        break;
+    case TssValueKind::Boolean:
+        EXPECT_EQ(v.GetBoolean(), uint8_t(c.number)) << c.formula;
+        break;
+    case TssValueKind::Error:
+        EXPECT_EQ(v.GetErrorCode(), c.error) << c.formula;
+        break;
+    default:
+        EXPECT_EQ(v.GetText(), QString::fromUtf8(c.text)) << c.formula;
+        break;
+    }
+}
+
+TEST_F(EvaluatorTest, OperatorsPrecedenceCoercionAndErrors)
+{
+    Input(1, 1, QStringLiteral("3"));
+    Input(2, 1, QStringLiteral("abc"));
+    wb.AddSheet(QStringLiteral("Sheet2"));
+    const Case cases[] = {
+        {"=1+2*3", N, 7, 0, ""},
+        {"=(1+2)*3", N, 9, 0, ""},
+        {"=2^3^2", N, 64, 0, ""},
+        {"=-2^2", N, 4, 0, ""},
+        {"=10-4-3", N, 3, 0, ""},
+        {"=50%", N, 0.5, 0, ""},
+        {"=A1*2", N, 6, 0, ""},
+        {"=\"2\"+A1", N, 5, 0, ""},
+        {"=TRUE+1", N, 2, 0, ""},
+        {"=B1+1", E, 0, errValue, ""},
+        {"=1/0", E, 0, errDiv0, ""},
+        {"=0^0", E, 0, errNum, ""},
+        {"=(1/0)+B1", E, 0, errDiv0, ""},
+        {"=\"a\"&TRUE", S, 0, 0, "aTRUE"},
+        {"=1&2", S, 0, 0, "12"},
+        {"=1<\"a\"", B, 1, 0, ""},
+        {"=\"a\"<TRUE", B, 1, 0, ""},
+        {"=C5=0", B, 1, 0, ""},
+        {"=\"A\"=\"a\"", B, 1, 0, ""},
+        {"=C5", N, 0, 0, ""},
+        {"=IF(FALSE,1/0,2)", N, 2, 0, ""},
+        {"=IF(TRUE,2,1/0)", N, 2, 0, ""},
+        {"=IF(FALSE,1)", B, 0, 0, ""},
+        {"=IF(\"x\",1,2)", E, 0, errValue, ""},
+        {"=IF(1/0,1,2)", E, 0, errDiv0, ""},
+        {"=IF(TRUE)", E, 0, errParam, ""},           // a wrong count is a plain call's #PARAM!
+        {"=IF(FALSE,1,2,3)", E, 0, errParam, ""},
+        {"=IF(A1>2,IF(A1>5,\"big\",\"mid\"),\"small\")", S, 0, 0, "mid"},
+        {"=SUM(A1,4,5)", N, 12, 0, ""},
+        {"=FOO(1)", E, 0, errName, ""},
+        {"=nosuchname", E, 0, errName, ""},
+        {"=BOOM()", E, 0, errNum, ""},
+        {"=INFINITE()", E, 0, errNum, ""},
+        {"=SUM(1,2", E, 0, errSyntax, ""},
+        {"=Sheet9!A1", E, 0, errRef, ""},
+        {"=A1:B2", E, 0, errValue, ""},
+        {"=(A1,B1)", E, 0, errNotSupported, ""},
+        {"=1E308*10", E, 0, errNum, ""},
+    };
+    for (const Case& c : cases) {
+        auto v = Eval(QString::fromUtf8(c.formula));
+        Check(c, *v);
+    }
+}
+
+TEST_F(EvaluatorTest, ConcatUsesTheWorkbookLanguage)
+{
+    TssWorkbook fr{flFR};
+    fr.SetDependencyManager(std::make_shared<TssDependencyManager>(&fr));
+    TssSheet* s = fr.AddSheet(QStringLiteral("F"));
+    bool circular = false;
+    s->SetInput(1, 1, QStringLiteral("=\"a\"&VRAI"), circular);
+    EXPECT_EQ(s->GetCalculatedValue(1, 1)->GetText(), QStringLiteral("aVRAI"));
+}
+
+TEST_F(EvaluatorTest, ImplicitIntersectionAndKeepReference)
+{
+    Input(1, 1, QStringLiteral("1"));
+    Input(1, 2, QStringLiteral("2"));
+    Input(1, 3, QStringLiteral("=A1:A2"));
+    EXPECT_EQ(Value(1, 3)->GetErrorCode(), errValue);
+    Input(2, 2, QStringLiteral("=A1:A2"));
+    EXPECT_EQ(Number(2, 2), 2);
+
+    TssFormula f(&wb, sheet, ssPoint(5, 5));
+    f.Parse(QStringLiteral("=A1:A2"), wb.FormatSettings(), flEN);
+    ASSERT_TRUE(f.IsCompiled());
+    std::unique_ptr<TssValue> kept(TssFormulaEvaluator::Evaluate(f, nullptr, true, 0, 0));
+    ASSERT_TRUE(kept->IsReference());
+    EXPECT_EQ(kept->GetRefRowCount(), 2);
+}
+
+TEST_F(EvaluatorTest, FormulasWithoutOriginNeedACellAndMoveByOffsets)
+{
+    Input(1, 1, QStringLiteral("10"));
+    Input(1, 2, QStringLiteral("20"));
+    TssFormula rule(&wb);
+    rule.Parse(QStringLiteral("=A1*2"), wb.FormatSettings(), flEN);
+    ASSERT_TRUE(rule.IsCompiled());
+    const TssCell cell(sheet, 3, 3);
+    EXPECT_THROW(TssFormulaEvaluator::Evaluate(rule, nullptr, false, 0, 0), Exception);
+    std::unique_ptr<TssValue> moved(TssFormulaEvaluator::Evaluate(rule, &cell, false, 1, 0));
+    EXPECT_EQ(moved->AsNumber(), 40);
+    std::unique_ptr<TssValue> off(TssFormulaEvaluator::Evaluate(rule, &cell, false, -1, 0));
+    EXPECT_EQ(off->GetErrorCode(), errRef);
+
+    TssFormula own(&wb, sheet, ssPoint(4, 4));
+    own.Parse(QStringLiteral("=1"), wb.FormatSettings(), flEN);
+    try {
+        TssFormulaEvaluator::Evaluate(own, &cell, false, 0, 0);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Formula: not MFC and Assigned(ACell)"));
+    }
+}
+
+TEST_F(EvaluatorTest, AnInputRecalculatesExactlyItsDependents)
+{
+    Input(1, 1, QStringLiteral("1"));
+    Input(2, 1, QStringLiteral("=A1+1"));
+    Input(3, 1, QStringLiteral("=SUM(A1:A10)"));
+    Input(4, 1, QStringLiteral("=B1*10"));
+    Input(5, 1, QStringLiteral("=VOLA()"));
+    Input(6, 1, QStringLiteral("=Z9"));
+    const double volatileBefore = Number(5, 1);
+    Input(1, 5, QStringLiteral("100"));
+    EXPECT_EQ(Number(3, 1), 101);
+    EXPECT_GT(Number(5, 1), volatileBefore);
+    Input(1, 1, QStringLiteral("5"));
+    EXPECT_EQ(Number(2, 1), 6);
+    EXPECT_EQ(Number(4, 1), 60);
+    EXPECT_EQ(Number(3, 1), 105);
+
+    std::vector<TssFormula*> found;
+    deps->GetCellDependents(sheet, ssPoint(1, 1), found, true);
+    std::vector<TssFormula*> expected{sheet->Cells().Formulas().GetFormula(2, 1),
+                                      sheet->Cells().Formulas().GetFormula(3, 1),
+                                      sheet->Cells().Formulas().GetFormula(5, 1)};
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(EvaluatorTest, CircularReferencesGiveCircleAndTerminate)
+{
+    bool circular = false;
+    sheet->SetInput(1, 1, QStringLiteral("=A1+1"), circular);
+    EXPECT_EQ(Value(1, 1)->GetErrorCode(), errCircle);
+    Input(2, 1, QStringLiteral("=C1"));
+    Input(3, 1, QStringLiteral("=B1"));
+    wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(Value(2, 1)->GetErrorCode(), errCircle);
+    EXPECT_EQ(Value(3, 1)->GetErrorCode(), errCircle);
+}
+
+TEST_F(EvaluatorTest, ALongCycleEndsWithoutDeepNesting)
+{
+    const int n = 20000;
+    for (int row = 1; row < n; ++row)
+        PutFormula(1, row, QStringLiteral("=A%1+1").arg(row + 1));
+    PutFormula(1, n, QStringLiteral("=A1+1"));
+    wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(Value(1, 1)->GetErrorCode(), errCircle);
+    // No formula is left marked as waiting on its precedents, however the walk ended.
+    for (int row = 1; row <= n; ++row)
+        ASSERT_FALSE(sheet->Cells().Formulas().GetFormula(1, row)->WaitingOnPrecedents()) << row;
+}
+
+TEST_F(EvaluatorTest, ChainsThroughRangesComputeEachFormulaAfterItsPrecedents)
+{
+    // Upward, each formula reading a range of two below and the cell beside
+    // it, so that one precedent holds several pending formulas while the walk
+    // goes deeper: A(r) = SUM(A(r+1):A(r+2)) + B(r), B(r) = A(r+1) + 1.
+    const int n = 40;   // the values stay exact integers
+    sheet->Cells().Values().SetValue(1, n, TssValue::CreateNumber(1));
+    sheet->Cells().Values().SetValue(1, n + 1, TssValue::CreateNumber(0));
+    for (int row = 1; row < n; ++row) {
+        PutFormula(1, row, QStringLiteral("=SUM(A%1:A%2)+B%3").arg(row + 1).arg(row + 2).arg(row));
+        PutFormula(2, row, QStringLiteral("=A%1+1").arg(row + 1));
+    }
+    std::vector<double> a(n + 2, 0.0);
+    a[size_t(n)] = 1;
+    for (int row = n - 1; row >= 1; --row)
+        a[size_t(row)] = a[size_t(row) + 1] + a[size_t(row) + 2] + (a[size_t(row) + 1] + 1);
+    for (int round = 0; round < 2; ++round) {
+        wb.Recalculate(TssRecalcMode::Full);
+        for (int row = 1; row < n; ++row) {
+            ASSERT_EQ(Number(1, row), a[size_t(row)]) << round << " " << row;
+            ASSERT_EQ(Number(2, row), a[size_t(row) + 1] + 1) << round << " " << row;
+        }
+    }
+}
+
+TEST_F(EvaluatorTest, NamesResolveAndDependOnTheirRange)
+{
+    Input(1, 1, QStringLiteral("4"));
+    Input(1, 2, QStringLiteral("6"));
+    auto name = TssDefinedName::Create();
+    name->SetName(QStringLiteral("Data"));
+    TSheetDependency range;
+    TssRect rect;
+    rect.TopLeft = ssPoint(1, 1);
+    rect.BottomRight = ssPoint(1, 2);
+    range.InitRange(QStringLiteral("Sheet1"), rect, TssRefFlags{});
+    name->SetReference(range);
+    wb.DefinedNames().Add(std::move(name));
+    Input(2, 1, QStringLiteral("=SUM(Data)"));
+    EXPECT_EQ(Number(2, 1), 10);
+    Input(1, 2, QStringLiteral("16"));
+    EXPECT_EQ(Number(2, 1), 20);
+}
+
+TEST_F(EvaluatorTest, SubtotalsSkipOtherSubtotals)
+{
+    Input(1, 1, QStringLiteral("1"));
+    Input(1, 2, QStringLiteral("=SUBTOTAL(9,A1)"));
+    Input(1, 3, QStringLiteral("5"));
+    Input(1, 4, QStringLiteral("=SUBTOTAL(9,A1:A3)"));
+    Input(2, 1, QStringLiteral("=SUM(A1:A3)"));
+    EXPECT_EQ(Number(1, 4), 6);
+    EXPECT_EQ(Number(2, 1), 7);
+}
+
+TEST_F(EvaluatorTest, RangesReadBySeveralFormulasAreCollectedOnce)
+{
+    Input(1, 1, QStringLiteral("1"));
+    Input(2, 1, QStringLiteral("=SUM(A1:A5)"));
+    TssRect rect;
+    rect.TopLeft = ssPoint(1, 1);
+    rect.BottomRight = ssPoint(1, 5);
+    std::unique_ptr<TssValue> ref(TssValue::CreateRangeReference(sheet, rect));
+    TssValueManager& vm = WorkbookValueManager(&wb);
+    TssValueArray* single = vm.GetValueArray(*ref);
+    EXPECT_FALSE(single->Cached);
+    vm.ReleaseValueArray(single);
+    Input(3, 1, QStringLiteral("=SUM(A1:A5)*2"));
+    TssValueArray* shared = vm.GetValueArray(*ref);
+    EXPECT_TRUE(shared->Cached);
+    EXPECT_EQ(vm.GetValueArray(*ref), shared);
+    EXPECT_EQ(shared->GetValue(0)->AsNumber(), 1);
+    vm.ReleaseValueArray(shared);
+    EXPECT_EQ(vm.ValueArrayCacheCount(), 1);
+    vm.ClearCaches();
+}
+
+TEST_F(EvaluatorTest, CriteriaMatchesLastForOneRecalculationAndNoLonger)
+{
+    // The range holds formulas that the recalculation reaches after the
+    // formulas reading it; the match array must see their final values.
+    for (int row = 1; row <= 3; ++row)
+        Input(2, row, QString::number(row - 2)); // -1, 0, 1
+    Input(4, 1, QStringLiteral("=COUNTPOS(A1:A3)"));
+    Input(4, 2, QStringLiteral("=COUNTPOS(A1:A3)+10"));
+    for (int row = 1; row <= 3; ++row)
+        Input(1, row, QStringLiteral("=B%1*2").arg(row));
+    wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(Number(4, 1), 1);
+    EXPECT_EQ(Number(4, 2), 11);
+    EXPECT_GE(WorkbookValueManager(&wb).CriteriaCache().HitCount(), 1u); // the second read shared the first's criteria
+    Input(2, 1, QStringLiteral("5"));
+    EXPECT_EQ(Number(4, 1), 2);
+    EXPECT_EQ(Number(4, 2), 12);
+    // A value stored without recalculation is seen by the next evaluation.
+    sheet->Cells().Values().SetValue(2, 2, TssValue::CreateNumber(7));
+    EXPECT_EQ(Eval(QStringLiteral("=COUNTPOS(B1:B3)"))->AsNumber(), 3);
+}
+
+// A formula inside the range it reads is evaluated once more while the range
+// is read, and that inner run fills the same cache entries first: the match
+// array, the value array and its slot for the formula's own cell. Whatever
+// the outer run stored or read meanwhile, what a cache hands out must stay
+// alive (ASan checks every read), for the formula and for a later reader of
+// the same range in the same recalculation.
+TEST_F(EvaluatorTest, CachesFilledWhileTheirOwnFormulaReEntersHandOutLiveEntries)
+{
+    struct {
+        const char* reader; // typed in B1, inside its range; A1 holds 2
+        const char* other;  // typed in E1 first, outside the range
+        double own;         // B1: its own cell reads as #CIRCLE!, which counts for nothing
+    } const cases[] = {
+        {"=COUNTPOS(A1:C3)", "0", 1},
+        {"=COUNTPOS(A1:C3)", "=COUNTPOS(A1:C3)", 1},
+        // Read by two formulas, so the value array is cached for the recalculation.
+        {"=VALSUM(A1:C3)", "=VALSUM(A1:C3)", 2},
+        {"=VALSUM(A1:C3)+COUNTPOS(A1:C3)", "=VALSUM(A1:C3)*COUNTPOS(A1:C3)", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        Input(5, 1, QString::fromLatin1(c.other));
+        Input(1, 1, QStringLiteral("2"));
+        Input(2, 1, QString::fromLatin1(c.reader));
+        EXPECT_EQ(Value(2, 1)->AsNumber(), c.own);
+        EXPECT_TRUE(Value(5, 1)->IsNumber());
+        wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(Value(2, 1)->AsNumber(), c.own);
+        EXPECT_TRUE(Value(5, 1)->IsNumber());
+        Input(2, 1, QStringLiteral("0"));
+    }
+}
+
+TEST_F(EvaluatorTest, RebuildRegistersEveryFormulaAgain)
+{
+    TssSheet* other = wb.AddSheet(QStringLiteral("Other"));
+    Input(1, 1, QStringLiteral("1"));
+    Input(2, 1, QStringLiteral("=A1+1"));
+    Input(1, 1, QStringLiteral("=Sheet1!A1*3"), other);
+    Input(2, 2, QStringLiteral("=SUM(A1:A9)"));
+    const int entries = deps->GetEntryCount();
+    deps->Clear();
+    EXPECT_EQ(deps->GetEntryCount(), 0);
+    deps->Rebuild();
+    EXPECT_EQ(deps->GetEntryCount(), entries);
+    EXPECT_EQ(deps->GetRangeKeyCount(), 1);
+    std::vector<TssFormula*> found;
+    deps->GetCellDependents(sheet, ssPoint(1, 1), found, true);
+    EXPECT_EQ(found.size(), 3u);
+    int64_t listBytes = 0;
+    EXPECT_GT(deps->GetMemorySize(listBytes), listBytes);
+    EXPECT_GT(listBytes, 0);
+    Input(1, 1, QStringLiteral("2"));
+    EXPECT_EQ(Value(1, 1, other)->AsNumber(), 6);
+}
+
+// Code written by hand: what the compiler never emits must still end in an error value.
+TEST_F(EvaluatorTest, HandWrittenCodeOperatorsAndCorruptStacks)
+{
+    wb.AddSheet(QStringLiteral("Sheet2"));
+    Input(1, 1, QStringLiteral("7"));
+    auto cellRef = [](const char* sheetName, int col, int row) {
+        TSheetDependency dep;
+        dep.InitCell(QString::fromLatin1(sheetName), ssPoint(col, row), false, false);
+        return dep;
+    };
+    auto run = [&](const std::function<void(TssFormula&)>& build, bool keep = false) {
+        TssFormula f(&wb, sheet, ssPoint(9, 9));
+        build(f);
+        f.SetCompiled(true);
+        return std::unique_ptr<TssValue>(TssFormulaEvaluator::Evaluate(f, nullptr, keep, 0, 0));
+    };
+    // A1:Sheet2!B2
+    auto v = run([&](TssFormula& f) {
+        f.Emit(ocCellRef, f.AddSheetRef(cellRef("", 1, 1)));
+        f.Emit(ocCellRef, f.AddSheetRef(cellRef("Sheet2", 2, 2)));
+        f.Emit(ocRange);
+    });
+    EXPECT_EQ(v->GetErrorCode(), errRef);
+    // B3:A1 on one sheet: the bounding range.
+    v = run(
+        [&](TssFormula& f) {
+            f.Emit(ocCellRef, f.AddSheetRef(cellRef("", 2, 3)));
+            f.Emit(ocCellRef, f.AddSheetRef(cellRef("", 1, 1)));
+            f.Emit(ocRange);
+        },
+        true);
+    ASSERT_TRUE(v->IsReference());
+    EXPECT_EQ(v->GetReference()->TopLeft, ssPoint(1, 1));
+    EXPECT_EQ(v->GetReference()->BottomRight, ssPoint(2, 3));
+    // A call that claims more arguments than the stack holds.
+    v = run([&](TssFormula& f) {
+        f.Emit(ocUnknownFunction, f.AddString(QStringLiteral("FOO")));
+        f.Emit(ocSmallInt, 1);
+        f.Emit(ocCall, 5);
+    });
+    EXPECT_EQ(v->GetErrorCode(), errValue);
+    // Two values left: no single result.
+    v = run([&](TssFormula& f) {
+        f.Emit(ocSmallInt, 1);
+        f.Emit(ocSmallInt, 2);
+    });
+    EXPECT_EQ(v->GetErrorCode(), errSyntax);
+    // A formula that is not compiled.
+    TssFormula broken(&wb, sheet, ssPoint(9, 9));
+    EXPECT_EQ(std::unique_ptr<TssValue>(TssFormulaEvaluator::Evaluate(broken, nullptr, false, 0, 0))->GetErrorCode(),
+              errSyntax);
+}
+
+TEST_F(EvaluatorTest, TypedInputThroughTheCellsComputesAndRecalculatesDependents)
+{
+    Input(1, 1, QStringLiteral("2"));
+    Input(2, 1, QStringLiteral("=A1*3"));
+    Input(3, 1, QStringLiteral("=SUM(A1:B1)"));
+    EXPECT_EQ(Number(2, 1), 6);
+    EXPECT_EQ(Number(3, 1), 8);
+    Input(1, 1, QStringLiteral("5"));
+    EXPECT_EQ(Number(2, 1), 15);
+    EXPECT_EQ(Number(3, 1), 20);
+    Input(1, 1, QStringLiteral("abc"));
+    EXPECT_EQ(Value(2, 1)->GetErrorCode(), errValue);
+}
+
+} // namespace
+} // namespace evaluator_test

@@ -1,0 +1,259 @@
+#include "support/fakeserver/FakeTcpServer.h"
+
+#include <QFile>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A client that stalls never holds the fake for long.
+constexpr int kSocketTimeoutSeconds = 10;
+
+std::runtime_error Failure(const char* what)
+{
+    char text[256] = "";
+    ERR_error_string_n(ERR_get_error(), text, sizeof text);
+    ERR_clear_error();
+    return std::runtime_error(std::string(what) + ": " + text + " / " + std::strerror(errno));
+}
+
+SSL_CTX* MakeServerContext(const TFakeTlsConfig& tls)
+{
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx)
+        throw Failure("SSL_CTX_new");
+    if (SSL_CTX_use_certificate_chain_file(ctx, QFile::encodeName(tls.CertificateFile).constData()) != 1
+        || SSL_CTX_use_PrivateKey_file(ctx, QFile::encodeName(tls.KeyFile).constData(), SSL_FILETYPE_PEM) != 1) {
+        SSL_CTX_free(ctx);
+        throw Failure("fake server certificate");
+    }
+    if (!tls.ClientCAFile.isEmpty()) {
+        const QByteArray ca = QFile::encodeName(tls.ClientCAFile);
+        SSL_CTX_load_verify_locations(ctx, ca.constData(), nullptr);
+        SSL_CTX_set_client_CA_list(ctx, SSL_load_client_CA_file(ca.constData()));
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    }
+    if (tls.Tls10Only) {
+        SSL_CTX_set_security_level(ctx, 0);
+        SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0");
+        SSL_CTX_set_min_proto_version(ctx, TLS1_VERSION);
+        SSL_CTX_set_max_proto_version(ctx, TLS1_VERSION);
+    }
+    return ctx;
+}
+
+QString PeerSubject(SSL* ssl)
+{
+    X509* peer = SSL_get0_peer_certificate(ssl);
+    if (!peer)
+        return QString();
+    char line[512];
+    X509_NAME_oneline(X509_get_subject_name(peer), line, sizeof line);
+    return QString::fromUtf8(line);
+}
+
+QByteArray Length(qint32 length)
+{
+    const quint32 v = static_cast<quint32>(length);
+    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    return QByteArray(b, 4);
+}
+
+} // namespace
+
+bool FakeDripWrite(int fd, int stopFd, const QByteArray& bytes, const TFakeDrip& drip,
+                   const std::function<bool(const QByteArray&)>& write)
+{
+    if (drip.ChunkBytes <= 0)
+        return write(bytes);
+    for (qsizetype done = 0; done < bytes.size(); done += drip.ChunkBytes) {
+        pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN | POLLRDHUP, 0}};
+        int n = 0;
+        while ((n = ::poll(fds, 2, drip.DelayMs)) < 0 && errno == EINTR) {
+        }
+        if (n != 0 || !write(bytes.mid(done, drip.ChunkBytes)))
+            return false;
+    }
+    return true;
+}
+
+TFakeTcpServer::~TFakeTcpServer()
+{
+    Stop();
+}
+
+void TFakeTcpServer::Start(const TFakeTlsConfig* tls, quint16 port)
+{
+    Stop();
+    if (tls)
+        m_context = MakeServerContext(*tls);
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listenFd, 16) != 0
+        || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0
+        || ::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        const std::runtime_error error = Failure("fake server listen");
+        Stop();
+        throw error;
+    }
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Run(); });
+}
+
+void TFakeTcpServer::Stop()
+{
+    if (m_thread.joinable()) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::write(m_stopPipe[1], &byte, 1);
+        if (const int fd = m_clientFd.load(); fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+        m_thread.join();
+    }
+    for (int* fd : {&m_listenFd, &m_stopPipe[0], &m_stopPipe[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    if (m_context)
+        SSL_CTX_free(m_context);
+    m_context = nullptr;
+}
+
+void TFakeTcpServer::Run()
+{
+    // A client that leaves early must not kill the process with SIGPIPE.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    for (;;) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno == EINTR)
+            continue;
+        if (fds[1].revents)
+            return;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const timeval timeout{kSocketTimeoutSeconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        m_clientFd = fd;
+        if (m_core.ResetsDuringRequest()) {
+            char length[4];
+            ::recv(fd, length, sizeof length, MSG_WAITALL);
+            const linger reset{1, 0}; // close with a reset, not an orderly end
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        } else {
+            Serve(fd);
+        }
+        m_clientFd = -1;
+        ::close(fd);
+    }
+}
+
+bool TFakeTcpServer::ReadExact(int fd, SSL* ssl, char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const int chunk = static_cast<int>(std::min<qint64>(size - done, 1 << 20));
+        const qint64 n = ssl ? SSL_read(ssl, data + done, chunk) : ::recv(fd, data + done, chunk, 0);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool TFakeTcpServer::WriteAll(int fd, SSL* ssl, const QByteArray& bytes)
+{
+    if (ssl)
+        return SSL_write(ssl, bytes.constData(), static_cast<int>(bytes.size())) == bytes.size();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void TFakeTcpServer::WaitForClientToLeave(int fd)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+}
+
+void TFakeTcpServer::Serve(int fd)
+{
+    SSL* ssl = nullptr;
+    if (m_context) {
+        ssl = SSL_new(m_context);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) != 1) {
+            ERR_clear_error();
+            SSL_free(ssl);
+            return;
+        }
+    }
+    char prefix[4];
+    qint32 length = -1;
+    if (ReadExact(fd, ssl, prefix, 4)) {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(prefix[i]);
+        length = static_cast<qint32>(v);
+    }
+    if (length >= 0 && length <= MaxRequestLength) {
+        QByteArray request(length, Qt::Uninitialized);
+        if (ReadExact(fd, ssl, request.data(), length)) {
+            const TFakeReply reply = m_core.Handle(request, ssl != nullptr, ssl ? PeerSubject(ssl) : QString());
+            switch (reply.Fault) {
+            case TFakeFault::CloseWithoutReply:
+                break;
+            case TFakeFault::NeverReply:
+                WaitForClientToLeave(fd);
+                break;
+            case TFakeFault::ZeroLength:
+                WriteAll(fd, ssl, Length(0));
+                break;
+            case TFakeFault::NegativeLength:
+                WriteAll(fd, ssl, Length(-1));
+                break;
+            case TFakeFault::HugeLength:
+                WriteAll(fd, ssl, Length(0x7FFFFFFF) + QByteArray("OK\t"));
+                break;
+            default:
+                FakeDripWrite(fd, m_stopPipe[0], Length(static_cast<qint32>(reply.Body.size())) + reply.Body,
+                              reply.Drip, [&](const QByteArray& piece) { return WriteAll(fd, ssl, piece); });
+                break;
+            }
+        }
+    }
+    if (ssl) {
+        SSL_shutdown(ssl);
+        SSL_free(ssl);
+    }
+    ERR_clear_error();
+}

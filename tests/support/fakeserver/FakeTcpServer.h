@@ -1,0 +1,62 @@
+#pragma once
+// The TCP front end of the fake HXServer: listens on 127.0.0.1 (a free port
+// chosen by the system unless one is asked for), optionally over TLS, and
+// serves one length-prefixed request per connection through a TFakeHxCore,
+// one connection at a time on a thread of its own.
+
+#include "support/fakeserver/FakeHxCore.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <openssl/types.h>
+
+struct TFakeTlsConfig {
+    QString CertificateFile; // PEM, the server's certificate first, then its chain
+    QString KeyFile;         // PEM, unencrypted
+    // When set, the server asks for a client certificate issued by this CA.
+    QString ClientCAFile;
+    // Offers TLS 1.0 and nothing else.
+    bool Tls10Only = false;
+};
+
+// Writes `bytes` through `write` in the drip's pieces, pausing before each.
+// Gives up (false) as soon as a write fails, `stopFd` becomes readable (the
+// server is stopping) or the client's socket `fd` does (the client left: it
+// sends nothing once its request is out).
+bool FakeDripWrite(int fd, int stopFd, const QByteArray& bytes, const TFakeDrip& drip,
+                   const std::function<bool(const QByteArray&)>& write);
+
+class TFakeTcpServer {
+public:
+    explicit TFakeTcpServer(TFakeHxCore& core) : m_core(core) {}
+    ~TFakeTcpServer();
+    TFakeTcpServer(const TFakeTcpServer&) = delete;
+    TFakeTcpServer& operator=(const TFakeTcpServer&) = delete;
+
+    // Raises std::runtime_error when it cannot listen or load the TLS files.
+    void Start(const TFakeTlsConfig* tls = nullptr, quint16 port = 0);
+    void Stop();
+    quint16 Port() const { return m_port; }
+
+    // Longer requests are refused (the connection is closed).
+    static constexpr qint32 MaxRequestLength = 64 * 1024 * 1024;
+
+private:
+    void Run();
+    void Serve(int fd);
+    bool ReadExact(int fd, SSL* ssl, char* data, qint64 size);
+    bool WriteAll(int fd, SSL* ssl, const QByteArray& bytes);
+    void WaitForClientToLeave(int fd);
+
+    TFakeHxCore& m_core;
+    SSL_CTX* m_context = nullptr;
+    int m_listenFd = -1;
+    int m_stopPipe[2] = {-1, -1};
+    std::atomic<int> m_clientFd{-1};
+    quint16 m_port = 0;
+    std::thread m_thread;
+};

@@ -1,0 +1,81 @@
+// The fake HXServer as a program of its own, for manual runs and scripts:
+//   fakehxserver [--port N] [--cert FILE --key FILE [--client-ca FILE] [--tls10]]
+//                [--default "REPLY"] [--reply CODE="REPLY"]...
+// Listens on 127.0.0.1 only, prints "PORT <n>" and serves until its standard
+// input closes. In replies, "\t" stands for a TAB.
+
+#include "support/fakeserver/FakeHxCore.h"
+#include "support/fakeserver/FakeTcpServer.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+QString Unescape(QString text)
+{
+    return text.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+}
+
+int Usage()
+{
+    std::fputs("usage: fakehxserver [--port N] [--cert FILE --key FILE [--client-ca FILE] [--tls10]]\n"
+               "                    [--default REPLY] [--reply CODE=REPLY]...\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    TFakeHxCore core;
+    core.SetLogging(false);
+    TFakeTlsConfig tls;
+    quint16 port = 0;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        const QString value = args.value(i + 1);
+        if (a == QLatin1String("--tls10")) {
+            tls.Tls10Only = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return Usage();
+        ++i;
+        if (a == QLatin1String("--port"))
+            port = static_cast<quint16>(value.toUShort());
+        else if (a == QLatin1String("--cert"))
+            tls.CertificateFile = value;
+        else if (a == QLatin1String("--key"))
+            tls.KeyFile = value;
+        else if (a == QLatin1String("--client-ca"))
+            tls.ClientCAFile = value;
+        else if (a == QLatin1String("--default"))
+            core.SetDefaultReply(Unescape(value));
+        else if (a == QLatin1String("--reply") && value.contains(u'='))
+            core.SetReply(value.section(u'=', 0, 0).toInt(), Unescape(value.section(u'=', 1)));
+        else
+            return Usage();
+    }
+    TFakeTcpServer server(core);
+    try {
+        server.Start(tls.CertificateFile.isEmpty() ? nullptr : &tls, port);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fakehxserver: %s\n", e.what());
+        return 1;
+    }
+    std::printf("PORT %u\n", static_cast<unsigned>(server.Port()));
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    server.Stop();
+    return 0;
+}
