@@ -6,7 +6,6 @@
 #include <functional>
 
 namespace {
-const char* const kModule = "spreadsheet/model/dependencies/DichotomicList.cpp";
 constexpr int kLinearSearchMax = 16;
 } // namespace
 
@@ -18,7 +17,7 @@ void TDichotomicList::Add(TssFormula* formula)
 
 TssFormula* TDichotomicList::Item(int index) const
 {
-    HX_ASSERT(index >= 0 && index < Count(), kModule, __LINE__);
+    HX_CHECK(index >= 0 && index < Count());
     return m_items[size_t(index)];
 }
 
@@ -49,7 +48,7 @@ bool TDichotomicList::IndexOf(TssFormula* formula, int& index)
 
 void TDichotomicList::Delete(int index)
 {
-    HX_ASSERT(index >= 0 && index < Count(), kModule, __LINE__);
+    HX_CHECK(index >= 0 && index < Count());
     m_items.erase(m_items.begin() + index);
 }
 
