@@ -53,7 +53,21 @@ public:
 // Raises EAssertionFailed for `module` (the source path the program reports) and `line`.
 [[noreturn]] void AssertionFailure(const QString& module, int line);
 
-// HX_ASSERT(condition, "Common\\UDictionary", 123)
+// The module text of a source file: its path below the source root
+// ("spreadsheet/model/ssValue.cpp" for __FILE__ ".../src/spreadsheet/model/ssValue.cpp").
+QString SourceModule(const char* file);
+// Raises EAssertionFailed for the source file `file` (a __FILE__) and `line`.
+[[noreturn]] void AssertionFailureInSource(const char* file, int line);
+
+// HX_CHECK(condition): the module is the source file's path below the source
+// root and the line the one of the check.
+#define HX_CHECK(cond)                                                 \
+    do {                                                               \
+        if (!(cond)) ::AssertionFailureInSource(__FILE__, __LINE__);   \
+    } while (0)
+
+// HX_ASSERT(condition, "Common\\UDictionary", 123): only where the message
+// must name a fixed module and line.
 #define HX_ASSERT(cond, module, line)                \
     do {                                             \
         if (!(cond)) ::AssertionFailure(module, line); \

@@ -1,21 +1,19 @@
 #include "common/crypto/CertificateViewService.h"
 
+#include "common/base/ServiceSlot.h"
+
 namespace {
 
-std::shared_ptr<ICertificateViewService>& Current()
-{
-    static std::shared_ptr<ICertificateViewService> service;
-    return service;
-}
+constinit TServiceSlot<ICertificateViewService> gService;
 
 } // namespace
 
 void SetCertificateViewService(std::shared_ptr<ICertificateViewService> service)
 {
-    Current() = std::move(service);
+    gService.Set(std::move(service));
 }
 
 std::shared_ptr<ICertificateViewService> GetCertificateViewService()
 {
-    return Current();
+    return gService.Get();
 }

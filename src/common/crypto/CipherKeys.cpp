@@ -1,10 +1,8 @@
 #include "common/crypto/CipherKeys.h"
 
 #include "common/base/HxFormat.h"
+#include "common/base/ServiceSlot.h"
 #include "common/text/CodePage.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <cstdint>
 
@@ -27,27 +25,13 @@ constexpr uint8_t kCertificatePasswordKey[TCipherKeys::CertificatePasswordKeySiz
     0x49, 0xA4, 0xAB, 0x85, 0xE3, 0x79, 0x0F, 0x2A, 0xCE, 0xA1, 0xEC, 0x15, 0x99, 0xC4, 0x79, 0x3A,
 };
 
-QMutex& SourceLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-CipherKeyOverrideSource& Source()
-{
-    static CipherKeyOverrideSource source;
-    return source;
-}
+constinit TFunctionSlot<CipherKeyOverrideSource> gSource;
 
 // The override text of `name`, empty when there is none. The source is
-// copied under the lock and called outside it: it may read files.
+// called outside the slot's lock: it may read files.
 QString OverrideOf(const QString& name)
 {
-    CipherKeyOverrideSource source;
-    {
-        QMutexLocker locker(&SourceLock());
-        source = Source();
-    }
+    const CipherKeyOverrideSource source = gSource.Get();
     if (!source)
         return {};
     std::optional<QString> value = source(name);
@@ -119,6 +103,5 @@ QByteArray TCipherKeys::DefaultCertificatePasswordKey()
 
 void SetCipherKeyOverrideSource(CipherKeyOverrideSource source)
 {
-    QMutexLocker locker(&SourceLock());
-    Source() = std::move(source);
+    gSource.Set(std::move(source));
 }

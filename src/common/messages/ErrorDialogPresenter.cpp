@@ -1,9 +1,7 @@
 #include "common/messages/ErrorDialogPresenter.h"
 
+#include "common/base/ServiceSlot.h"
 #include "common/settings/ApplicationModule.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <cstdio>
 
@@ -23,22 +21,22 @@ public:
     }
 };
 
-QMutex gLock;
-std::shared_ptr<IErrorDialogPresenter> gPresenter;
+TServiceSlot<IErrorDialogPresenter>& Slot()
+{
+    static TServiceSlot<IErrorDialogPresenter> slot(std::make_shared<TLogPresenter>());
+    return slot;
+}
 
 } // namespace
 
 std::shared_ptr<IErrorDialogPresenter> ErrorDialogPresenter()
 {
-    static const std::shared_ptr<IErrorDialogPresenter> fallback = std::make_shared<TLogPresenter>();
-    QMutexLocker locker(&gLock);
-    return gPresenter ? gPresenter : fallback;
+    return Slot().Get();
 }
 
 void SetErrorDialogPresenter(std::shared_ptr<IErrorDialogPresenter> presenter)
 {
-    QMutexLocker locker(&gLock);
-    gPresenter = std::move(presenter);
+    Slot().Set(std::move(presenter));
 }
 
 void ShowErrorWithLogDetails(const QString& message, const QString& details, const QString& caption, QObject* owner)

@@ -1,7 +1,6 @@
 #include "common/messages/MessageBoxPresenter.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "common/base/ServiceSlot.h"
 
 #include <cstdio>
 
@@ -16,20 +15,20 @@ public:
     }
 };
 
-QMutex gLock;
-std::shared_ptr<IMessageBoxPresenter> gPresenter;
+TServiceSlot<IMessageBoxPresenter>& Slot()
+{
+    static TServiceSlot<IMessageBoxPresenter> slot(std::make_shared<TStandardErrorPresenter>());
+    return slot;
+}
 
 } // namespace
 
 std::shared_ptr<IMessageBoxPresenter> MessageBoxPresenter()
 {
-    static const std::shared_ptr<IMessageBoxPresenter> fallback = std::make_shared<TStandardErrorPresenter>();
-    QMutexLocker locker(&gLock);
-    return gPresenter ? gPresenter : fallback;
+    return Slot().Get();
 }
 
 void SetMessageBoxPresenter(std::shared_ptr<IMessageBoxPresenter> presenter)
 {
-    QMutexLocker locker(&gLock);
-    gPresenter = std::move(presenter);
+    Slot().Set(std::move(presenter));
 }

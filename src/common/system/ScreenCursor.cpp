@@ -1,5 +1,7 @@
 #include "common/system/ScreenCursor.h"
 
+#include "common/base/ServiceSlot.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -16,35 +18,37 @@ private:
     TCursor m_cursor = crDefault;
 };
 
-std::shared_ptr<IScreenCursorService>& Slot()
+TServiceSlot<IScreenCursorService>& Slot()
 {
-    static std::shared_ptr<IScreenCursorService> service = std::make_shared<TKeptCursor>();
-    return service;
+    static TServiceSlot<IScreenCursorService> slot(std::make_shared<TKeptCursor>());
+    return slot;
 }
 
 } // namespace
 
-IScreenCursorService& ScreenCursorService()
+std::shared_ptr<IScreenCursorService> ScreenCursorService()
 {
-    return *Slot();
+    return Slot().Get();
 }
 
 void SetScreenCursorService(std::shared_ptr<IScreenCursorService> service)
 {
-    Slot() = service ? std::move(service) : std::make_shared<TKeptCursor>();
+    // A fresh kept cursor rather than the fallback: a reset starts from the
+    // default cursor, not from whatever the last one kept.
+    Slot().Set(service ? std::move(service) : std::make_shared<TKeptCursor>());
 }
 
 TCursor ShowBusyCursor()
 {
-    IScreenCursorService& service = ScreenCursorService();
-    const TCursor previous = service.Cursor();
-    service.SetCursor(crBusy);
+    const std::shared_ptr<IScreenCursorService> service = ScreenCursorService();
+    const TCursor previous = service->Cursor();
+    service->SetCursor(crBusy);
     return previous;
 }
 
 void RestoreCursor(TCursor cursor)
 {
-    ScreenCursorService().SetCursor(cursor);
+    ScreenCursorService()->SetCursor(cursor);
 }
 
 namespace {

@@ -21,7 +21,7 @@ public:
 };
 
 // The service in force (never null).
-IScreenCursorService& ScreenCursorService();
+std::shared_ptr<IScreenCursorService> ScreenCursorService();
 // Null restores the one that only keeps the value.
 void SetScreenCursorService(std::shared_ptr<IScreenCursorService> service);
 

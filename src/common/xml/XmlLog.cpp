@@ -1,35 +1,20 @@
 #include "common/xml/XmlLog.h"
 
-#include <mutex>
+#include "common/base/ServiceSlot.h"
 
 namespace {
 
-std::mutex& LogLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-TXmlWarningLog& LogFunction()
-{
-    static TXmlWarningLog log;
-    return log;
-}
+constinit TFunctionSlot<TXmlWarningLog> gLog;
 
 } // namespace
 
 void SetXmlWarningLog(TXmlWarningLog log)
 {
-    std::lock_guard<std::mutex> guard(LogLock());
-    LogFunction() = std::move(log);
+    gLog.Set(std::move(log));
 }
 
 void XmlLogWarning(const QString& text)
 {
-    TXmlWarningLog log;
-    {
-        std::lock_guard<std::mutex> guard(LogLock());
-        log = LogFunction();
-    }
-    if (log) log(text);
+    if (const TXmlWarningLog log = gLog.Get())
+        log(text);
 }

@@ -48,7 +48,7 @@ bool TLogLevelColors::IsInitialized()
 
 const TStringDictionary<TColor>& TLogLevelColors::Table()
 {
-    HX_ASSERT(gColors != nullptr, QStringLiteral("forms/logviewer/LogLevelColors.cpp"), __LINE__);
+    HX_CHECK(gColors != nullptr);
     return *gColors;
 }
 

@@ -1,30 +1,28 @@
 #include "hxclient/commands/HxCommandServices.h"
 
+#include "common/base/ServiceSlot.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/messages/ServerMessageTable.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 namespace {
 
-QMutex gLock;
-std::shared_ptr<IHxCommandServices> gServices;
+TServiceSlot<IHxCommandServices>& Slot()
+{
+    static TServiceSlot<IHxCommandServices> slot(std::make_shared<IHxCommandServices>());
+    return slot;
+}
 
 } // namespace
 
 std::shared_ptr<IHxCommandServices> HxCommandServices()
 {
-    static const std::shared_ptr<IHxCommandServices> foundation = std::make_shared<IHxCommandServices>();
-    QMutexLocker locker(&gLock);
-    return gServices ? gServices : foundation;
+    return Slot().Get();
 }
 
 void SetHxCommandServices(std::shared_ptr<IHxCommandServices> services)
 {
-    QMutexLocker locker(&gLock);
-    gServices = std::move(services);
+    Slot().Set(std::move(services));
 }
 
 void IHxCommandServices::ShowBusyCursor()

@@ -1,23 +1,19 @@
 #include "hxclient/http/HttpAuthPrompt.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "common/base/ServiceSlot.h"
 
 namespace {
 
-QMutex gPromptLock;
-std::shared_ptr<IHttpAuthPrompt> gPrompt;
+constinit TServiceSlot<IHttpAuthPrompt> gPrompt;
 
 } // namespace
 
 std::shared_ptr<IHttpAuthPrompt> HttpAuthPrompt()
 {
-    QMutexLocker locker(&gPromptLock);
-    return gPrompt;
+    return gPrompt.Get();
 }
 
 void SetHttpAuthPrompt(std::shared_ptr<IHttpAuthPrompt> prompt)
 {
-    QMutexLocker locker(&gPromptLock);
-    gPrompt = std::move(prompt);
+    gPrompt.Set(std::move(prompt));
 }

@@ -22,7 +22,7 @@ void THxUserList::LoadFromXml(const THxXmlNode& node)
 {
     Clear();
     for (const THxXmlNode& child : node.ChildElements()) {
-        HX_ASSERT(child.Name() == QLatin1String("Item"), QStringLiteral("hxclient/objects/HxUserList.cpp"), __LINE__);
+        HX_CHECK(child.Name() == QLatin1String("Item"));
         auto user = std::make_unique<THxUser>();
         user->LoadFromXml(child);
         Add(std::move(user));

@@ -1,23 +1,19 @@
 #include "hxclient/transport/HxTransport.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "common/base/ServiceSlot.h"
 
 namespace {
 
-QMutex gHttpLock;
-std::shared_ptr<IHxTransport> gHttpTransport;
+constinit TServiceSlot<IHxTransport> gHttpTransport;
 
 } // namespace
 
 void SetHxHttpTransport(std::shared_ptr<IHxTransport> transport)
 {
-    QMutexLocker locker(&gHttpLock);
-    gHttpTransport = std::move(transport);
+    gHttpTransport.Set(std::move(transport));
 }
 
 std::shared_ptr<IHxTransport> HxHttpTransport()
 {
-    QMutexLocker locker(&gHttpLock);
-    return gHttpTransport;
+    return gHttpTransport.Get();
 }

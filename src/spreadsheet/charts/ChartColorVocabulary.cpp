@@ -42,13 +42,13 @@ bool TChartColorVocabulary::IsInitialized()
 
 const TStringDictionary<TColorTransformation>& TChartColorVocabulary::ColorTransformations()
 {
-    HX_ASSERT(gTransformations != nullptr, QStringLiteral("spreadsheet/charts/ChartColorVocabulary.cpp"), __LINE__);
+    HX_CHECK(gTransformations != nullptr);
     return *gTransformations;
 }
 
 const TStringDictionary<TColor>& TChartColorVocabulary::PresetColors()
 {
-    HX_ASSERT(gPresetColors != nullptr, QStringLiteral("spreadsheet/charts/ChartColorVocabulary.cpp"), __LINE__);
+    HX_CHECK(gPresetColors != nullptr);
     return *gPresetColors;
 }
 

@@ -60,13 +60,13 @@ bool TChartPatternVocabulary::IsInitialized()
 
 const TStringDictionary<int>& TChartPatternVocabulary::HatchStyles()
 {
-    HX_ASSERT(gStyles != nullptr, QStringLiteral("spreadsheet/charts/ChartPatternVocabulary.cpp"), __LINE__);
+    HX_CHECK(gStyles != nullptr);
     return *gStyles;
 }
 
 const TCustomDictionary<int, QString>& TChartPatternVocabulary::HatchNames()
 {
-    HX_ASSERT(gNames != nullptr, QStringLiteral("spreadsheet/charts/ChartPatternVocabulary.cpp"), __LINE__);
+    HX_CHECK(gNames != nullptr);
     return *gNames;
 }
 

@@ -89,7 +89,7 @@ public:
         if (m_locked || m_level >= HashMaxLevel || m_capacity > uint32_t(m_count))
             return;
         const uint32_t newCapacity = HashCapacityForLevel(uint8_t(m_level + 1));
-        HX_ASSERT(newCapacity > m_capacity, QStringLiteral("spreadsheet/model/HashPointMap.h"), __LINE__);
+        HX_CHECK(newCapacity > m_capacity);
         auto buckets = std::make_unique<Node*[]>(newCapacity);
         std::vector<Node*> tails(newCapacity, nullptr);
         for (uint32_t b = 0; b < m_capacity; ++b) {

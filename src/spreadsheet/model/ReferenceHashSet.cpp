@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace {
-const QString kModule = QStringLiteral("spreadsheet/model/ReferenceHashSet.cpp");
 }
 
 TReferenceHashSet::TReferenceHashSet(TssWorkbook* workbook, int level) : m_workbook(workbook), m_level(level)
@@ -30,7 +29,7 @@ bool TReferenceHashSet::Contains(const TReference& ref) const
 
 bool TReferenceHashSet::Add(const TReference& ref)
 {
-    HX_ASSERT(!m_iterating, kModule, __LINE__);
+    HX_CHECK(!m_iterating);
     Grow();
     const uint32_t hash = ref.Hash();
     Node*& head = m_buckets[hash % m_capacity];
@@ -54,7 +53,7 @@ void TReferenceHashSet::Grow()
     if (m_level > 17 || uint32_t(m_count) < m_capacity)
         return;
     const uint32_t newCapacity = HashCapacityForLevel(uint8_t(m_level + 1));
-    HX_ASSERT(newCapacity > m_capacity, kModule, __LINE__);
+    HX_CHECK(newCapacity > m_capacity);
     auto buckets = std::make_unique<Node*[]>(newCapacity);
     std::vector<Node*> tails(newCapacity, nullptr);
     for (uint32_t b = 0; b < m_capacity; ++b) {
@@ -91,13 +90,13 @@ void TReferenceHashSet::FreeNodes()
 void TReferenceHashSet::Clear()
 {
     // Emptying the set under a running visit would leave its cursor dangling.
-    HX_ASSERT(!m_iterating, kModule, __LINE__);
+    HX_CHECK(!m_iterating);
     FreeNodes();
 }
 
 void TReferenceHashSet::BeginIterate()
 {
-    HX_ASSERT(!m_iterating, kModule, __LINE__);
+    HX_CHECK(!m_iterating);
     m_iterating = true;
     m_cursorBucket = 0;
     m_cursorNode = nullptr;
@@ -105,7 +104,7 @@ void TReferenceHashSet::BeginIterate()
 
 bool TReferenceHashSet::Next(TReference& ref)
 {
-    HX_ASSERT(m_iterating, kModule, __LINE__);
+    HX_CHECK(m_iterating);
     Node* n = m_cursorNode ? m_cursorNode->next : nullptr;
     if (!m_cursorNode && m_cursorBucket < m_capacity)
         n = m_buckets[m_cursorBucket];

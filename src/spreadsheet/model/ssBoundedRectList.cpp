@@ -6,7 +6,6 @@
 #include <algorithm>
 
 namespace {
-const QString kModule = QStringLiteral("spreadsheet/model/ssBoundedRectList.cpp");
 }
 
 void TssBoundedRectList::CheckIndex(int index, int count) const
@@ -50,20 +49,20 @@ void TssBoundedRectList::Insert(int index, const TssRect& range)
 
 void TssBoundedRectList::Clear()
 {
-    HX_ASSERT(m_updateCount == 0, kModule, __LINE__);
+    HX_CHECK(m_updateCount == 0);
     m_items.clear();
     m_bounds.Clear();
 }
 
 void TssBoundedRectList::BeginUpdate()
 {
-    HX_ASSERT(m_updateCount == 0, kModule, __LINE__);
+    HX_CHECK(m_updateCount == 0);
     ++m_updateCount;
 }
 
 void TssBoundedRectList::EndUpdate()
 {
-    HX_ASSERT(m_updateCount > 0, kModule, __LINE__);
+    HX_CHECK(m_updateCount > 0);
     --m_updateCount;
     RecalcBounds();
 }

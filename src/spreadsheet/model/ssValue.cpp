@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("spreadsheet/model/ssValue.cpp");
 
 constexpr double kTwoPow31 = 2147483648.0;
 constexpr double kTwoPow53 = 9007199254740992.0;
@@ -327,7 +326,7 @@ int TssValue::GetRefRowCount() const
 int TssValue::GetErrorTypeNumber() const
 {
     static const int numbers[ssErrorCodeCount] = {100, 3, 2, 7, 5, 6, 4, 101, 102, 103, 104};
-    HX_ASSERT(IsError() && m_payload.byte < ssErrorCodeCount, kModule, __LINE__);
+    HX_CHECK(IsError() && m_payload.byte < ssErrorCodeCount);
     return numbers[m_payload.byte];
 }
 
@@ -335,7 +334,7 @@ int TssValue::GetErrorTypeNumber() const
 
 int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText)
 {
-    HX_ASSERT(a.IsComparableWith(b), kModule, __LINE__);
+    HX_CHECK(a.IsComparableWith(b));
     if (a.IsEmpty()) {
         switch (b.m_kind) {
         case TssValueKind::Empty:

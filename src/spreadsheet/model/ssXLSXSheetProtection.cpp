@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("spreadsheet/model/ssXLSXSheetProtection.cpp");
 
 const char* const kOptionNames[] = {"selectLockedCells", "selectUnlockedCells", "formatCells", "formatColumns",
                                     "formatRows",        "insertColumns",       "insertRows",  "insertHyperlinks",
@@ -44,7 +43,7 @@ void TssXLSXSheetProtection::LoadFromXml(const TSAXElement& element, bool readOp
     if (element.HasAttribute(QStringLiteral("saltValue"))) {
         QByteArray bytes;
         const QByteArray text = element.GetAttr(QStringLiteral("saltValue"), QString()).toLatin1();
-        HX_ASSERT(Base64Decode(text, bytes) && bytes.size() == int(Salt.size()), kModule, __LINE__);
+        HX_CHECK(Base64Decode(text, bytes) && bytes.size() == int(Salt.size()));
         std::copy(bytes.begin(), bytes.end(), Salt.begin());
     }
     if (readOptions)

@@ -161,4 +161,34 @@ TEST(Assertion, CarriesModuleAndLine)
     }
 }
 
+TEST(Assertion, CheckNamesItsOwnFileAndLine)
+{
+    const int line = __LINE__ + 2;
+    try {
+        HX_CHECK(1 + 1 == 3);
+        FAIL();
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Line(), line);
+        EXPECT_TRUE(e.Module().endsWith(QStringLiteral("/common/base/FormatTest.cpp"))) << e.Module().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("Echec de l'assertion (%1, ligne %2)").arg(e.Module()).arg(line));
+    }
+    EXPECT_NO_THROW(HX_CHECK(1 + 1 == 2));
+}
+
+TEST(Assertion, SourceModuleIsThePathBelowTheSourceRoot)
+{
+    const struct {
+        const char* file;
+        const char* module;
+    } cases[] = {
+        {"/work/project/src/spreadsheet/model/ssValue.cpp", "spreadsheet/model/ssValue.cpp"},
+        {"../../src/spreadsheet/model/HashPointMap.h", "spreadsheet/model/HashPointMap.h"},
+        {"src/forms/logviewer/LogLevelColors.cpp", "forms/logviewer/LogLevelColors.cpp"},
+        {"/home/src/project/src/common/base/HxException.cpp", "common/base/HxException.cpp"},
+        {"Loose.cpp", "Loose.cpp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SourceModule(c.file), QString::fromUtf8(c.module)) << c.file;
+}
+
 } // namespace

@@ -302,9 +302,9 @@ TEST(HxCommandServices, NestedBusyCursorsPutBackTheFirstCursor)
     services.ShowBusyCursor();
     services.ShowBusyCursor();
     services.RestoreCursor();
-    EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+    EXPECT_EQ(ScreenCursorService()->Cursor(), crBusy);
     services.RestoreCursor();
-    EXPECT_EQ(ScreenCursorService().Cursor(), crDefault);
+    EXPECT_EQ(ScreenCursorService()->Cursor(), crDefault);
 }
 
 TEST_F(HxCommandTest, ShowErrorUsesTheMessageTableOrTheCode)

@@ -20,7 +20,6 @@
 
 namespace {
 
-const char* const kModule = "spreadsheet/calc/evaluator/ssFormulaEvaluator.cpp";
 
 using ValuePtr = std::unique_ptr<TssValue>;
 
@@ -105,7 +104,7 @@ TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepRefe
 
 ValuePtr TEvaluation::Pop()
 {
-    HX_ASSERT(!m_stack.empty(), kModule, __LINE__);
+    HX_CHECK(!m_stack.empty());
     ValuePtr value = std::move(m_stack.back().value);
     m_stack.pop_back();
     return value ? std::move(value) : ValuePtr(NewError(errSyntax));
@@ -124,7 +123,7 @@ TssValue* TEvaluation::Run()
     }
     if (m_ended)
         return m_result.release();
-    HX_ASSERT(m_ifLists.empty(), kModule, __LINE__);
+    HX_CHECK(m_ifLists.empty());
     return Finish();
 }
 
@@ -133,10 +132,10 @@ TssValue* TEvaluation::Run()
 bool TEvaluation::ControlIf(int& p)
 {
     const TssJumpList& jumps = *m_ifLists.back();
-    HX_ASSERT(jumps.size() >= 3, kModule, __LINE__);
+    HX_CHECK(jumps.size() >= 3);
     const bool withElse = jumps.size() >= 4;
     if (p == jumps[1] + 1) {
-        HX_ASSERT(m_stack.size() >= 2, kModule, __LINE__);
+        HX_CHECK(m_stack.size() >= 2);
         const TssValue* condition = Reduce(m_stack.back().value.get());
         bool truth = false;
         if (!condition || !m_values.TryValueToBoolean(*condition, truth)) {

@@ -49,7 +49,7 @@ bool TOperatorCharTable::IsInitialized()
 
 std::uint8_t TOperatorCharTable::Kind(char16_t c)
 {
-    HX_ASSERT(gKinds != nullptr, QStringLiteral("spreadsheet/calc/tokenizer/OperatorCharTable.cpp"), __LINE__);
+    HX_CHECK(gKinds != nullptr);
     return (*gKinds)[c];
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-const char* const kModule = "spreadsheet/calc/values/ssCriteria.cpp";
 
 struct TOperatorPrefix {
     const char16_t* text;
@@ -39,13 +38,13 @@ TCacheBooleanArray::TCacheBooleanArray(int bitCount)
 
 bool TCacheBooleanArray::GetBit(int index) const
 {
-    HX_ASSERT(index >= 0 && index < m_count, kModule, __LINE__);
+    HX_CHECK(index >= 0 && index < m_count);
     return (m_bits[size_t(index) / 32] >> (index % 32)) & 1u;
 }
 
 void TCacheBooleanArray::SetBit(int index, bool value)
 {
-    HX_ASSERT(index >= 0 && index < m_count, kModule, __LINE__);
+    HX_CHECK(index >= 0 && index < m_count);
     const uint32_t mask = 1u << (index % 32);
     if (value)
         m_bits[size_t(index) / 32] |= mask;
@@ -56,11 +55,11 @@ void TCacheBooleanArray::SetBit(int index, bool value)
 
 TCacheBooleanArray* TCacheBooleanArray::AndArrays(const std::vector<const TCacheBooleanArray*>& arrays)
 {
-    HX_ASSERT(!arrays.empty(), kModule, __LINE__);
+    HX_CHECK(!arrays.empty());
     auto result = std::make_unique<TCacheBooleanArray>(arrays.front()->m_count);
     result->m_bits = arrays.front()->m_bits;
     for (size_t i = 1; i < arrays.size(); ++i) {
-        HX_ASSERT(arrays[i]->m_count == result->m_count, kModule, __LINE__);
+        HX_CHECK(arrays[i]->m_count == result->m_count);
         for (size_t w = 0; w < result->m_bits.size(); ++w)
             result->m_bits[w] &= arrays[i]->m_bits[w];
     }

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const kModule = "spreadsheet/calc/values/ssValueManager.cpp";
 
 bool FormulaCallsSubtotal(const TssFormula* formula) { return formula->UsesSubtotal(); }
 
@@ -132,7 +131,7 @@ TssValueManager::TssValueManager(TssWorkbook* workbook)
     : m_workbook(workbook), m_criteria(std::make_unique<TCriteriaCache>(*this)),
       m_arrays(std::make_unique<TCacheValueArrayDictionary>())
 {
-    HX_ASSERT(workbook != nullptr, kModule, __LINE__);
+    HX_CHECK(workbook != nullptr);
 }
 
 TssValueManager::~TssValueManager() = default;
@@ -894,7 +893,7 @@ TCriteria* TssValueManager::GetCriteria(const TssValue& value, uint8_t flags) { 
 TssValueArray* TssValueManager::GetValueArray(const TssValue& reference)
 {
     const TReference* ref = reference.GetReference();
-    HX_ASSERT(ref != nullptr, kModule, __LINE__);
+    HX_CHECK(ref != nullptr);
     if (TssValueArray* cached = m_arrays->Find(*ref))
         return cached;
     auto array = std::make_unique<TssValueArray>(*ref);

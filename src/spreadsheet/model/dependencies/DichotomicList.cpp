@@ -6,7 +6,6 @@
 #include <functional>
 
 namespace {
-const char* const kModule = "spreadsheet/model/dependencies/DichotomicList.cpp";
 constexpr int kLinearSearchMax = 16;
 } // namespace
 
@@ -52,7 +51,7 @@ void TDichotomicList::Add(TssFormula* formula)
 
 TssFormula* TDichotomicList::Item(int index) const
 {
-    HX_ASSERT(index >= 0 && index < Count(), kModule, __LINE__);
+    HX_CHECK(index >= 0 && index < Count());
     return Data()[index];
 }
 
@@ -85,7 +84,7 @@ bool TDichotomicList::IndexOf(TssFormula* formula, int& index)
 
 void TDichotomicList::Delete(int index)
 {
-    HX_ASSERT(index >= 0 && index < Count(), kModule, __LINE__);
+    HX_CHECK(index >= 0 && index < Count());
     TssFormula** first = Data();
     std::copy(first + index + 1, first + m_count, first + index);
     --m_count;

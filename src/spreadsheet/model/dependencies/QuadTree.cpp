@@ -3,7 +3,6 @@
 #include "common/base/HxException.h"
 
 namespace {
-const char* const kModule = "spreadsheet/model/dependencies/QuadTree.cpp";
 
 bool InRect(const TssPoint& p, int left, int top, int width, int height)
 {
@@ -30,7 +29,7 @@ bool TQuadNode::Disjoint(int left, int top, int width, int height) const
 
 TQuadLeaf::TQuadLeaf(int left, int top, int width, int height) : TQuadNode(left, top, width, height)
 {
-    HX_ASSERT(width > 0 && height > 0, kModule, __LINE__);
+    HX_CHECK(width > 0 && height > 0);
     m_refs.reserve(SplitCount);
 }
 
@@ -77,12 +76,12 @@ TQuadNode* TQuadBranch::InsertReference(const TReference& ref)
             continue;
         TQuadNode* replacement = child->InsertReference(ref);
         if (replacement != child.get()) {
-            HX_ASSERT(dynamic_cast<TQuadLeaf*>(child.get()) != nullptr, kModule, __LINE__);
+            HX_CHECK(dynamic_cast<TQuadLeaf*>(child.get()) != nullptr);
             child.reset(replacement);
         }
         return this;
     }
-    HX_ASSERT(false, kModule, __LINE__);
+    HX_CHECK(false);
     return this;
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 namespace {
-const char* const kModule = "spreadsheet/model/dependencies/ReferenceListDictionary.cpp";
 
 // An object's estimate: its size plus 4, raised to the next multiple of 8.
 int64_t ObjectSize(int64_t size) { return (size + 4 + 7) / 8 * 8; }
@@ -51,7 +50,7 @@ TDichotomicList* TReferenceListDictionary::Add(const TReference& key, std::uniqu
     const uint32_t hash = key.Hash();
     if (Node* present = *FindLink(key, hash))
         return &present->list;
-    HX_ASSERT(list != nullptr, kModule, __LINE__);
+    HX_CHECK(list != nullptr);
     Grow();
     return &Insert(key, hash, std::move(*list))->list;
 }
@@ -82,7 +81,7 @@ void TReferenceListDictionary::Grow()
         return;
     const int32_t level = m_level + 1;
     const uint32_t count = HashCapacityForLevel(uint8_t(level));
-    HX_ASSERT(count > m_bucketCount, kModule, __LINE__);
+    HX_CHECK(count > m_bucketCount);
     auto buckets = std::make_unique<Node*[]>(count);
     auto tails = std::make_unique<Node*[]>(count);
     for (uint32_t b = 0; b < m_bucketCount; ++b) {

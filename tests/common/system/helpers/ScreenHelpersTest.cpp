@@ -14,14 +14,14 @@ TEST(ScreenCursor, BusyCursorReturnsAndRestoresThePreviousOne)
     RestoreCursor(crHourGlass);
     const TCursor previous = ShowBusyCursor();
     EXPECT_EQ(previous, crHourGlass);
-    EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+    EXPECT_EQ(ScreenCursorService()->Cursor(), crBusy);
     {
         const TBusyCursorScope nested;
-        EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+        EXPECT_EQ(ScreenCursorService()->Cursor(), crBusy);
     }
-    EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+    EXPECT_EQ(ScreenCursorService()->Cursor(), crBusy);
     RestoreCursor(previous);
-    EXPECT_EQ(ScreenCursorService().Cursor(), crHourGlass);
+    EXPECT_EQ(ScreenCursorService()->Cursor(), crHourGlass);
     RestoreCursor(crDefault);
 }
 
@@ -30,7 +30,7 @@ TEST(ScreenCursor, BusyCursorScopeChangesTheCursorOnlyOnTheGuiThread)
     RestoreCursor(crHourGlass);
     {
         const TBusyCursorScope noApplication;
-        EXPECT_EQ(ScreenCursorService().Cursor(), crHourGlass);
+        EXPECT_EQ(ScreenCursorService()->Cursor(), crHourGlass);
     }
     int argc = 1;
     char name[] = "test";
@@ -38,16 +38,16 @@ TEST(ScreenCursor, BusyCursorScopeChangesTheCursorOnlyOnTheGuiThread)
     QCoreApplication app(argc, argv);
     {
         const TBusyCursorScope outer;
-        EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+        EXPECT_EQ(ScreenCursorService()->Cursor(), crBusy);
         {
             const TBusyCursorScope inner;
             const TBusyCursorScope notShown(false);
             std::thread([] { const TBusyCursorScope worker; }).join();
-            EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+            EXPECT_EQ(ScreenCursorService()->Cursor(), crBusy);
         }
-        EXPECT_EQ(ScreenCursorService().Cursor(), crBusy);
+        EXPECT_EQ(ScreenCursorService()->Cursor(), crBusy);
     }
-    EXPECT_EQ(ScreenCursorService().Cursor(), crHourGlass);
+    EXPECT_EQ(ScreenCursorService()->Cursor(), crHourGlass);
     RestoreCursor(crDefault);
 }
 
