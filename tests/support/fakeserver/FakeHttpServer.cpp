@@ -25,14 +25,6 @@ constexpr int kSocketTimeoutSeconds = 10;
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
 
-std::runtime_error Failure(const char* what)
-{
-    char text[256] = "";
-    ERR_error_string_n(ERR_get_error(), text, sizeof text);
-    ERR_clear_error();
-    return std::runtime_error(std::string(what) + ": " + text + " / " + std::strerror(errno));
-}
-
 class TConnection {
 public:
     TConnection(int fd, SSL* ssl) : m_fd(fd), m_ssl(ssl) { }
@@ -128,53 +120,19 @@ void TFakeHttpServer::Start(const TFakeTlsConfig* tls)
             || SSL_CTX_use_certificate_chain_file(m_context, QFile::encodeName(tls->CertificateFile).constData()) != 1
             || SSL_CTX_use_PrivateKey_file(m_context, QFile::encodeName(tls->KeyFile).constData(), SSL_FILETYPE_PEM)
                 != 1) {
-            const std::runtime_error error = Failure("fake web server certificate");
+            const std::runtime_error error = FakeServerFailure("fake web server certificate");
             Stop();
             throw error;
         }
     }
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listenFd, 16) != 0
-        || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0
-        || ::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
-        const std::runtime_error error = Failure("fake web server listen");
-        Stop();
-        throw error;
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Run(); });
-}
-
-void TFakeHttpServer::Stop()
-{
-    if (m_thread.joinable()) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::write(m_stopPipe[1], &byte, 1);
-        if (const int fd = m_clientFd.load(); fd >= 0)
-            ::shutdown(fd, SHUT_RDWR);
-        m_thread.join();
-    }
-    for (int* fd : {&m_listenFd, &m_stopPipe[0], &m_stopPipe[1]}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
-    if (m_context)
-        SSL_CTX_free(m_context);
-    m_context = nullptr;
+    Listen(0, "fake web server listen", [this] { Run(); });
 }
 
 QString TFakeHttpServer::BaseUrl() const
 {
     return QStringLiteral("%1://127.0.0.1:%2")
         .arg(m_context ? QStringLiteral("https") : QStringLiteral("http"))
-        .arg(m_port);
+        .arg(Port());
 }
 
 void TFakeHttpServer::AddAlias(const QString& alias)
@@ -266,12 +224,6 @@ void TFakeHttpServer::Serve(int fd)
         SSL_free(ssl);
     }
     ERR_clear_error();
-}
-
-void TFakeHttpServer::WaitForClientToLeave(int fd)
-{
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0 && errno == EINTR) { }
 }
 
 QByteArray TFakeHttpServer::Answer(const TFakeHttpRequest& request, bool tls, TFakeReply& core)

@@ -37,20 +37,16 @@ struct TFakeHttpRequest {
     QByteArray Body;
 };
 
-class TFakeHttpServer {
+class TFakeHttpServer : public TFakeListener {
 public:
     static constexpr qint32 UnknownAliasCode = 2000004;
     static constexpr qint32 BadChecksumCode = 2000005;
 
     explicit TFakeHttpServer(TFakeHxCore& core) : m_core(core) { }
     ~TFakeHttpServer();
-    TFakeHttpServer(const TFakeHttpServer&) = delete;
-    TFakeHttpServer& operator=(const TFakeHttpServer&) = delete;
 
     // Raises std::runtime_error when it cannot listen or load the TLS files.
     void Start(const TFakeTlsConfig* tls = nullptr);
-    void Stop();
-    quint16 Port() const { return m_port; }
     // "http://127.0.0.1:<port>" (or https).
     QString BaseUrl() const;
 
@@ -65,15 +61,8 @@ private:
     // are to be sent (CloseWithoutReply) or the connection held open
     // (NeverReply), and its drip.
     QByteArray Answer(const TFakeHttpRequest& request, bool tls, TFakeReply& core);
-    void WaitForClientToLeave(int fd);
 
     TFakeHxCore& m_core;
-    SSL_CTX* m_context = nullptr;
-    int m_listenFd = -1;
-    int m_stopPipe[2] = {-1, -1};
-    std::atomic<int> m_clientFd{-1};
-    quint16 m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_lock;
     std::set<QString> m_aliases;
     TFakeHttpFault m_fault = TFakeHttpFault::None;

@@ -21,23 +21,15 @@ namespace {
 // A client that stalls never holds the fake for long.
 constexpr int kSocketTimeoutSeconds = 10;
 
-std::runtime_error Failure(const char* what)
-{
-    char text[256] = "";
-    ERR_error_string_n(ERR_get_error(), text, sizeof text);
-    ERR_clear_error();
-    return std::runtime_error(std::string(what) + ": " + text + " / " + std::strerror(errno));
-}
-
 SSL_CTX* MakeServerContext(const TFakeTlsConfig& tls)
 {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     if (!ctx)
-        throw Failure("SSL_CTX_new");
+        throw FakeServerFailure("SSL_CTX_new");
     if (SSL_CTX_use_certificate_chain_file(ctx, QFile::encodeName(tls.CertificateFile).constData()) != 1
         || SSL_CTX_use_PrivateKey_file(ctx, QFile::encodeName(tls.KeyFile).constData(), SSL_FILETYPE_PEM) != 1) {
         SSL_CTX_free(ctx);
-        throw Failure("fake server certificate");
+        throw FakeServerFailure("fake server certificate");
     }
     if (!tls.ClientCAFile.isEmpty()) {
         const QByteArray ca = QFile::encodeName(tls.ClientCAFile);
@@ -99,43 +91,7 @@ void TFakeTcpServer::Start(const TFakeTlsConfig* tls, quint16 port)
     Stop();
     if (tls)
         m_context = MakeServerContext(*tls);
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_listenFd, 16) != 0
-        || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0
-        || ::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
-        const std::runtime_error error = Failure("fake server listen");
-        Stop();
-        throw error;
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Run(); });
-}
-
-void TFakeTcpServer::Stop()
-{
-    if (m_thread.joinable()) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::write(m_stopPipe[1], &byte, 1);
-        if (const int fd = m_clientFd.load(); fd >= 0)
-            ::shutdown(fd, SHUT_RDWR);
-        m_thread.join();
-    }
-    for (int* fd : {&m_listenFd, &m_stopPipe[0], &m_stopPipe[1]}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
-    if (m_context)
-        SSL_CTX_free(m_context);
-    m_context = nullptr;
+    Listen(port, "fake server listen", [this] { Run(); });
 }
 
 void TFakeTcpServer::Run()
@@ -196,13 +152,6 @@ bool TFakeTcpServer::WriteAll(int fd, SSL* ssl, const QByteArray& bytes)
         done += n;
     }
     return true;
-}
-
-void TFakeTcpServer::WaitForClientToLeave(int fd)
-{
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
-    }
 }
 
 void TFakeTcpServer::Serve(int fd)

@@ -5,6 +5,7 @@
 // one connection at a time on a thread of its own.
 
 #include "support/fakeserver/FakeHxCore.h"
+#include "support/fakeserver/FakeListener.h"
 
 #include <QString>
 
@@ -30,17 +31,13 @@ struct TFakeTlsConfig {
 bool FakeDripWrite(int fd, int stopFd, const QByteArray& bytes, const TFakeDrip& drip,
                    const std::function<bool(const QByteArray&)>& write);
 
-class TFakeTcpServer {
+class TFakeTcpServer : public TFakeListener {
 public:
     explicit TFakeTcpServer(TFakeHxCore& core) : m_core(core) {}
     ~TFakeTcpServer();
-    TFakeTcpServer(const TFakeTcpServer&) = delete;
-    TFakeTcpServer& operator=(const TFakeTcpServer&) = delete;
 
     // Raises std::runtime_error when it cannot listen or load the TLS files.
     void Start(const TFakeTlsConfig* tls = nullptr, quint16 port = 0);
-    void Stop();
-    quint16 Port() const { return m_port; }
 
     // Longer requests are refused (the connection is closed).
     static constexpr qint32 MaxRequestLength = 64 * 1024 * 1024;
@@ -50,13 +47,6 @@ private:
     void Serve(int fd);
     bool ReadExact(int fd, SSL* ssl, char* data, qint64 size);
     bool WriteAll(int fd, SSL* ssl, const QByteArray& bytes);
-    void WaitForClientToLeave(int fd);
 
     TFakeHxCore& m_core;
-    SSL_CTX* m_context = nullptr;
-    int m_listenFd = -1;
-    int m_stopPipe[2] = {-1, -1};
-    std::atomic<int> m_clientFd{-1};
-    quint16 m_port = 0;
-    std::thread m_thread;
 };
