@@ -9,6 +9,7 @@
 #include "spreadsheet/model/ssBoundedRectList.h"
 #include "spreadsheet/model/ssPointList.h"
 #include "spreadsheet/model/ssTypes.h"
+#include "support/containers/ChainOrderModel.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,40 @@ TEST(ReferenceHashSet, RefusesDuplicatesAndVisitsEachOnce)
     set.EndIterate();
     EXPECT_EQ(visited, 602);
     EXPECT_EQ(seen, added);
+}
+
+// The set's order decides in which order pending cells are recalculated.
+TEST(ReferenceHashSet, IteratesInChainOrderThroughGrowthAndClear)
+{
+    FakeSheet a, b;
+    std::vector<TReference> refs;
+    for (int i = 0; i < 3000; ++i) {
+        TReference ref;
+        if (i % 11 == 0)
+            ref.Init(a.AsSheet(), ssRect(i % 40 + 1, i / 7 + 1, i % 40 + 3, i / 7 + 9));
+        else
+            ref.InitCell(i % 2 ? a.AsSheet() : b.AsSheet(), ssPoint(i % 60 + 1, i / 3 + 1));
+        refs.push_back(ref);
+    }
+    refs.push_back(TReference());   // the volatile reference
+    const auto iterate = [](TReferenceHashSet& set) {
+        std::vector<TReference> order;
+        TReference ref;
+        set.BeginIterate();
+        while (set.Next(ref))
+            order.push_back(ref);
+        set.EndIterate();
+        return order;
+    };
+    TReferenceHashSet set(nullptr, 7);
+    for (size_t round = 0; round < 2; ++round) {
+        TChainOrderModel<TReference> model([](const TReference& r) { return r.Hash(); }, set.Level());
+        for (size_t i = round; i < refs.size(); i += round + 1)
+            ASSERT_EQ(set.Add(refs[i]), model.Add(refs[i])) << i;
+        EXPECT_EQ(set.Capacity(), model.BucketCount());
+        EXPECT_EQ(iterate(set), model.Order());
+        set.Clear();
+    }
 }
 
 TEST(ReferenceHashSet, IterationInvariants)
