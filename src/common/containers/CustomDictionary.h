@@ -1,6 +1,6 @@
 #pragma once
 // A map from keys of any type to values, by separate chaining (see
-// THashTableBase). The container never owns what keys or values point to: an
+// TChainedHashTable). The container never owns what keys or values point to: an
 // owner frees such objects itself or in OnRemove.
 
 #include "common/containers/HashTableBase.h"
@@ -19,30 +19,23 @@ struct TDictionaryNode {
 };
 
 template <typename K, typename V>
-class TCustomDictionary : public THashTableBase<TDictionaryNode<K, V>> {
+class TCustomDictionary : public THashTableBase<TDictionaryNode<K, V>, TCustomDictionary<K, V>> {
     using Node = TDictionaryNode<K, V>;
-    using Base = THashTableBase<Node>;
+    using Base = THashTableBase<Node, TCustomDictionary>;
+    friend Base;
 
 public:
     // Called for every entry that leaves the container (Remove, Clear, destruction).
     std::function<void(const K& key, const V& value)> OnRemove;
 
     TCustomDictionary(int32_t level, IEqualityComparerPtr<K> comparer)
-        : Base(level),
-          m_comparer(comparer ? std::move(comparer) : DefaultEqualityComparer<K>()),
-          m_inline(ComparesLikeDefault<K>(m_comparer.get()))
+        : Base(level), m_keys(std::move(comparer))
     {
     }
     explicit TCustomDictionary(IEqualityComparerPtr<K> comparer) : TCustomDictionary(0, std::move(comparer)) {}
     TCustomDictionary() : TCustomDictionary(0, nullptr) {}
 
-    ~TCustomDictionary() { ClearAll(true); }
-
-    void Clear()
-    {
-        this->CheckNotIterating();
-        ClearAll(false);
-    }
+    ~TCustomDictionary() { this->ClearAll(true); }
 
     // Raises "<class>.Duplicate value" when the key is present (the table may
     // have grown by then).
@@ -73,15 +66,7 @@ public:
     bool Remove(const K& key)
     {
         this->CheckNotIterating();
-        Node** link = FindLink(key, HashOf(key));
-        Node* node = *link;
-        if (!node)
-            return false;
-        if (OnRemove)
-            OnRemove(node->key, node->value);
-        this->Unlink(link);
-        Destroy(node);
-        return true;
+        return this->RemoveAt(FindLink(key, HashOf(key)));
     }
 
     bool ContainsKey(const K& key) const { return *FindLink(key, HashOf(key)) != nullptr; }
@@ -127,54 +112,24 @@ public:
     }
 
 private:
-    uint32_t HashOf(const K& key) const
-    {
-        return m_inline ? TDefaultEqualityComparer<K>::HashValue(key) : m_comparer->GetHashCode(key);
-    }
+    uint32_t HashOf(const K& key) const { return m_keys.Hash(key); }
 
     // The link that points at the node holding the key, or at the end of the chain.
     Node** FindLink(const K& key, uint32_t hash) const
     {
-        Node** link = this->BucketLink(hash);
-        if (m_inline) {
-            while (*link && !TDefaultEqualityComparer<K>::EqualsValue(key, (*link)->key))
-                link = &(*link)->next;
-        } else {
-            while (*link && !m_comparer->Equals(key, (*link)->key))
-                link = &(*link)->next;
-        }
-        return link;
+        return this->FindKeyLink(m_keys, key, hash, [](const Node& n) -> const K& { return n.key; });
     }
 
     void Insert(uint32_t hash, const K& key, V&& value)
     {
-        void* memory = this->m_pool.Allocate(sizeof(Node));
-        Node* node;
-        try {
-            node = new (memory) Node{nullptr, hash, key, std::move(value)};
-        } catch (...) {
-            this->m_pool.Release(memory, sizeof(Node));
-            throw;
-        }
-        this->LinkAtHead(node);
+        this->LinkAtHead(this->Pool().template Create<Node>(nullptr, hash, key, std::move(value)));
     }
 
-    void Destroy(Node* node)
+    void NotifyRemove(const Node& node)
     {
-        node->~Node();
-        this->m_pool.Release(node, sizeof(Node));
+        if (OnRemove)
+            OnRemove(node.key, node.value);
     }
 
-    void ClearAll(bool dropOnError)
-    {
-        this->ClearNodes(
-            [this](Node* node) {
-                if (OnRemove)
-                    OnRemove(node->key, node->value);
-            },
-            [this](Node* node) { Destroy(node); }, dropOnError);
-    }
-
-    IEqualityComparerPtr<K> m_comparer;
-    bool m_inline;
+    TKeyComparer<K> m_keys;
 };

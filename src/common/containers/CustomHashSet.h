@@ -16,9 +16,10 @@ struct THashSetNode {
 };
 
 template <typename T>
-class TCustomHashSet : public THashTableBase<THashSetNode<T>> {
+class TCustomHashSet : public THashTableBase<THashSetNode<T>, TCustomHashSet<T>> {
     using Node = THashSetNode<T>;
-    using Base = THashTableBase<Node>;
+    using Base = THashTableBase<Node, TCustomHashSet>;
+    friend Base;
 
 public:
     // Called for every element that leaves the set.
@@ -28,20 +29,12 @@ public:
     std::function<T(const T& element)> OnAdd;
 
     TCustomHashSet(int32_t level, IEqualityComparerPtr<T> comparer)
-        : Base(level),
-          m_comparer(comparer ? std::move(comparer) : DefaultEqualityComparer<T>()),
-          m_inline(ComparesLikeDefault<T>(m_comparer.get()))
+        : Base(level), m_keys(std::move(comparer))
     {
     }
     explicit TCustomHashSet(IEqualityComparerPtr<T> comparer) : TCustomHashSet(0, std::move(comparer)) {}
 
-    ~TCustomHashSet() { ClearAll(true); }
-
-    void Clear()
-    {
-        this->CheckNotIterating();
-        ClearAll(false);
-    }
+    ~TCustomHashSet() { this->ClearAll(true); }
 
     T AddOrGet(const T& element)
     {
@@ -49,15 +42,8 @@ public:
         const uint32_t hash = HashOf(element);
         if (const Node* found = *FindLink(element, hash))
             return found->element;
-        void* memory = this->m_pool.Allocate(sizeof(Node));
-        Node* node;
-        try {
-            node = OnAdd ? new (memory) Node{nullptr, hash, OnAdd(element)}
-                         : new (memory) Node{nullptr, hash, element};
-        } catch (...) {
-            this->m_pool.Release(memory, sizeof(Node));
-            throw;
-        }
+        Node* node = OnAdd ? this->Pool().template Create<Node>(nullptr, hash, OnAdd(element))
+                           : this->Pool().template Create<Node>(nullptr, hash, element);
         this->LinkAtHead(node);
         return node->element;
     }
@@ -65,15 +51,7 @@ public:
     bool Remove(const T& element)
     {
         this->CheckNotIterating();
-        Node** link = FindLink(element, HashOf(element));
-        Node* node = *link;
-        if (!node)
-            return false;
-        if (OnRemove)
-            OnRemove(node->element);
-        this->Unlink(link);
-        Destroy(node);
-        return true;
+        return this->RemoveAt(FindLink(element, HashOf(element)));
     }
 
     bool Contains(const T& element) const { return *FindLink(element, HashOf(element)) != nullptr; }
@@ -99,40 +77,18 @@ public:
     }
 
 private:
-    uint32_t HashOf(const T& element) const
-    {
-        return m_inline ? TDefaultEqualityComparer<T>::HashValue(element) : m_comparer->GetHashCode(element);
-    }
+    uint32_t HashOf(const T& element) const { return m_keys.Hash(element); }
 
     Node** FindLink(const T& element, uint32_t hash) const
     {
-        Node** link = this->BucketLink(hash);
-        if (m_inline) {
-            while (*link && !TDefaultEqualityComparer<T>::EqualsValue(element, (*link)->element))
-                link = &(*link)->next;
-        } else {
-            while (*link && !m_comparer->Equals(element, (*link)->element))
-                link = &(*link)->next;
-        }
-        return link;
+        return this->FindKeyLink(m_keys, element, hash, [](const Node& n) -> const T& { return n.element; });
     }
 
-    void Destroy(Node* node)
+    void NotifyRemove(const Node& node)
     {
-        node->~Node();
-        this->m_pool.Release(node, sizeof(Node));
+        if (OnRemove)
+            OnRemove(node.element);
     }
 
-    void ClearAll(bool dropOnError)
-    {
-        this->ClearNodes(
-            [this](Node* node) {
-                if (OnRemove)
-                    OnRemove(node->element);
-            },
-            [this](Node* node) { Destroy(node); }, dropOnError);
-    }
-
-    IEqualityComparerPtr<T> m_comparer;
-    bool m_inline;
+    TKeyComparer<T> m_keys;
 };

@@ -1,20 +1,16 @@
 #pragma once
-// What the four hash containers share: separate chaining over a prime number of
-// buckets, each node keeping the full hash of its key so that growing the table
-// never calls the comparer; growth by levels with a load factor of 1; and the
-// begin/next/end iteration during which insertions are refused.
+// What the four common hash containers add to the chained table: the
+// comparer's inline fast path and the rules of their begin/next/end
+// iteration, during which insertions, removals and clearing are refused.
 
 #include "common/base/HxException.h"
+#include "common/containers/ChainedHashTable.h"
 #include "common/containers/EqualityComparer.h"
-#include "common/containers/HashNodePool.h"
-#include "common/containers/Hashing.h"
 #include "common/containers/SharedComparers.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #define HX_DICTIONARY_ASSERT(cond) HX_ASSERT(cond, QStringLiteral("Common\\UDictionary"), __LINE__)
 
@@ -32,161 +28,107 @@ bool ComparesLikeDefault(const IEqualityComparer<K>* comparer)
     return false;
 }
 
-// TNode has the members `next` (TNode*) and `hash` (uint32_t).
-template <typename TNode>
-class THashTableBase {
+// The comparer of a container of K; the default comparer's work is done inline.
+template <typename K>
+class TKeyComparer {
 public:
-    THashTableBase(const THashTableBase&) = delete;
-    THashTableBase& operator=(const THashTableBase&) = delete;
+    explicit TKeyComparer(IEqualityComparerPtr<K> comparer)
+        : m_comparer(comparer ? std::move(comparer) : DefaultEqualityComparer<K>()),
+          m_inline(ComparesLikeDefault<K>(m_comparer.get()))
+    {
+    }
 
-    int32_t Count() const { return m_count; }
-    uint32_t BucketCount() const { return m_bucketCount; }
-    int32_t Level() const { return m_level; }
+    uint32_t Hash(const K& key) const
+    {
+        return m_inline ? TDefaultEqualityComparer<K>::HashValue(key) : m_comparer->GetHashCode(key);
+    }
+    bool Inline() const { return m_inline; }
+    const IEqualityComparer<K>& Comparer() const { return *m_comparer; }
+
+private:
+    IEqualityComparerPtr<K> m_comparer;
+    bool m_inline;
+};
+
+// TNode has the members `next` (TNode*) and `hash` (uint32_t). TContainer may
+// declare NotifyRemove(const TNode&), called for every node that leaves (it may
+// throw), and DestroyNode(TNode*), for nodes that are not of one fixed size.
+template <typename TNode, typename TContainer>
+class THashTableBase : protected TChainedHashTable<TNode> {
+    using Table = TChainedHashTable<TNode>;
+
+public:
+    using Table::BucketCount;
+    using Table::Count;
+    using Table::Level;
 
     void BeginIterate()
     {
-        HX_DICTIONARY_ASSERT(!m_iterating);
-        m_iterating = true;
-        m_iterBucket = 0;
-        m_iterNode = nullptr;
+        HX_DICTIONARY_ASSERT(!this->Iterating());
+        Table::BeginIterate();
     }
+    using Table::EndIterate;
 
-    void EndIterate()
+    void Clear()
     {
-        m_iterating = false;
-        m_iterBucket = 0;
-        m_iterNode = nullptr;
+        CheckNotIterating();
+        ClearAll(false);
     }
 
 protected:
-    explicit THashTableBase(int32_t level)
-    {
-        static_assert(alignof(TNode) <= 16, "nodes come from a 16-byte aligned pool");
-        ClampHashLevel(level);
-        m_level = level;
-        m_bucketCount = HashCapacityForLevel(uint8_t(level));
-        m_buckets = std::make_unique<TNode*[]>(m_bucketCount);
-        m_modMultiplier = ModMultiplier(m_bucketCount);
-    }
+    explicit THashTableBase(int32_t level) : Table(level) {}
     ~THashTableBase() = default;
-
-    // Unsigned: hashes with the highest bit set land in valid buckets.
-    uint32_t BucketOf(uint32_t hash) const
-    {
-        // Exact hash % m_bucketCount without a division (Lemire's fast modulo).
-        const uint64_t low = m_modMultiplier * hash;
-        return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * m_bucketCount) >> 64);
-    }
-
-    TNode** BucketLink(uint32_t hash) const { return &m_buckets[BucketOf(hash)]; }
 
     // Start of every insertion: refused while iterating, then the growth step.
     void PrepareInsert()
     {
-        HX_DICTIONARY_ASSERT(!m_iterating);
-        GrowStep();
+        HX_DICTIONARY_ASSERT(!this->Iterating());
+        this->Grow();
     }
 
     // Removal and clearing would free the node that an iteration stands on.
-    void CheckNotIterating() const { HX_DICTIONARY_ASSERT(!m_iterating); }
-
-    void LinkAtHead(TNode* node)
-    {
-        TNode** head = BucketLink(node->hash);
-        node->next = *head;
-        *head = node;
-        ++m_count;
-    }
-
-    void Unlink(TNode** link)
-    {
-        *link = (*link)->next;
-        --m_count;
-    }
+    void CheckNotIterating() const { HX_DICTIONARY_ASSERT(!this->Iterating()); }
 
     TNode* NextNode()
     {
-        HX_DICTIONARY_ASSERT(m_iterating);
-        while (m_iterBucket < m_bucketCount) {
-            m_iterNode = m_iterNode ? m_iterNode->next : m_buckets[m_iterBucket];
-            if (m_iterNode)
-                return m_iterNode;
-            ++m_iterBucket;
-        }
-        return nullptr;
+        HX_DICTIONARY_ASSERT(this->Iterating());
+        return Table::NextNode();
     }
 
-    // Frees every node bucket by bucket, each chain from its head. `release`
-    // calls the removal handler and may throw: the node then stays in place
-    // (unless `dropOnError`, as when the container is being destroyed and
-    // must let go of everything).
-    template <typename TRelease, typename TDestroy>
-    void ClearNodes(TRelease&& release, TDestroy&& destroy, bool dropOnError)
+    // The link of the node whose key (`keyOf(node)`) equals `key`, or the end of its chain.
+    template <typename K, typename TKeyOf>
+    TNode** FindKeyLink(const TKeyComparer<K>& keys, const K& key, uint32_t hash, TKeyOf&& keyOf) const
     {
-        for (uint32_t b = 0; b < m_bucketCount; ++b) {
-            while (TNode* node = m_buckets[b]) {
-                try {
-                    release(node);
-                } catch (...) {
-                    if (!dropOnError)
-                        throw;
-                }
-                m_buckets[b] = node->next;
-                --m_count;
-                destroy(node);
-            }
-        }
-        // No node is alive any more: give the memory back.
-        m_pool.ReleaseAll();
+        if (keys.Inline())
+            return this->FindLink(hash, [&](const TNode& n) { return TDefaultEqualityComparer<K>::EqualsValue(key, keyOf(n)); });
+        return this->FindLink(hash, [&](const TNode& n) { return keys.Comparer().Equals(key, keyOf(n)); });
     }
 
-    THashNodePool m_pool;
+    // Removes the node `link` points at, if any; the caller has checked the iteration.
+    bool RemoveAt(TNode** link)
+    {
+        TNode* node = *link;
+        if (!node)
+            return false;
+        Self().NotifyRemove(*node);
+        this->Unlink(link);
+        Self().DestroyNode(node);
+        return true;
+    }
+
+    // Frees every node (see ClearNodes), then the pool's memory. Containers
+    // call it from their destructor with `dropOnError`.
+    void ClearAll(bool dropOnError)
+    {
+        this->ClearNodes([this](TNode* node) { Self().NotifyRemove(*node); },
+                         [this](TNode* node) { Self().DestroyNode(node); }, dropOnError);
+        // No node is alive any more: give the memory back.
+        this->Pool().ReleaseAll();
+    }
+
+    void NotifyRemove(const TNode&) {}
+    void DestroyNode(TNode* node) { this->Pool().Destroy(node); }
 
 private:
-    static uint64_t ModMultiplier(uint32_t divisor) { return UINT64_MAX / divisor + 1; }
-
-    void GrowStep()
-    {
-        HX_DICTIONARY_ASSERT(!m_iterating);
-        if (m_level >= HashMaxLevel)
-            return;
-        if (double(m_bucketCount) * 1.0 > double(m_count))
-            return;
-        const int32_t newLevel = m_level + 1;
-        const uint32_t newCount = HashCapacityForLevel(uint8_t(newLevel));
-        HX_DICTIONARY_ASSERT(newCount > m_bucketCount);
-        auto newBuckets = std::make_unique<TNode*[]>(newCount);
-        std::vector<TNode*> tails(newCount, nullptr);
-        const std::unique_ptr<TNode*[]> oldBuckets = std::move(m_buckets);
-        const uint32_t oldCount = m_bucketCount;
-        m_buckets = std::move(newBuckets);
-        m_bucketCount = newCount;
-        m_level = newLevel;
-        m_modMultiplier = ModMultiplier(newCount);
-        // Each node is appended in chain order to the tail of its new bucket:
-        // runs of equal hashes stay together and keep their order.
-        for (uint32_t b = 0; b < oldCount; ++b) {
-            TNode* node = oldBuckets[b];
-            while (node) {
-                TNode* following = node->next;
-                const uint32_t target = BucketOf(node->hash);
-                node->next = nullptr;
-                if (tails[target])
-                    tails[target]->next = node;
-                else
-                    m_buckets[target] = node;
-                tails[target] = node;
-                node = following;
-            }
-        }
-    }
-
-    std::unique_ptr<TNode*[]> m_buckets;
-    int32_t m_level = HashMinLevel;
-    uint32_t m_bucketCount = 0;
-    int32_t m_count = 0;
-    uint64_t m_modMultiplier = 0;
-    uint32_t m_iterBucket = 0;
-    TNode* m_iterNode = nullptr;
-    bool m_iterating = false;
+    TContainer& Self() { return static_cast<TContainer&>(*this); }
 };

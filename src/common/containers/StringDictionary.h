@@ -32,9 +32,10 @@ struct TStringDictionaryNode {
 };
 
 template <typename V>
-class TStringDictionary : public THashTableBase<TStringDictionaryNode<V>> {
+class TStringDictionary : public THashTableBase<TStringDictionaryNode<V>, TStringDictionary<V>> {
     using Node = TStringDictionaryNode<V>;
-    using Base = THashTableBase<Node>;
+    using Base = THashTableBase<Node, TStringDictionary>;
+    friend Base;
 
 public:
     // Called with the value of every entry that leaves the container.
@@ -49,13 +50,7 @@ public:
     explicit TStringDictionary(IEqualityComparerPtr<QString> comparer) : TStringDictionary(0, std::move(comparer)) {}
     TStringDictionary() : TStringDictionary(0, nullptr) {}
 
-    ~TStringDictionary() { ClearAll(true); }
-
-    void Clear()
-    {
-        this->CheckNotIterating();
-        ClearAll(false);
-    }
+    ~TStringDictionary() { this->ClearAll(true); }
 
     // Raises "<class>.Duplicate value: <key>" when the key is present.
     bool Add(const QString& key, V value)
@@ -71,15 +66,7 @@ public:
     bool Remove(const QString& key)
     {
         this->CheckNotIterating();
-        Node** link = FindLink(key, HashStringKey(m_mode, *m_comparer, key));
-        Node* node = *link;
-        if (!node)
-            return false;
-        if (OnRemove)
-            OnRemove(node->value);
-        this->Unlink(link);
-        Destroy(node);
-        return true;
+        return this->RemoveAt(FindLink(key, HashStringKey(m_mode, *m_comparer, key)));
     }
 
     bool ContainsKey(const QString& key) const { return Find(key) != nullptr; }
@@ -123,23 +110,22 @@ private:
 
     Node** FindLink(const QString& key, uint32_t hash) const
     {
-        Node** link = this->BucketLink(hash);
-        while (*link && !SameStringKey(m_mode, *m_comparer, key, (*link)->Key(), (*link)->length))
-            link = &(*link)->next;
-        return link;
+        return Base::FindLink(
+            hash, [&](const Node& n) { return SameStringKey(m_mode, *m_comparer, key, n.Key(), n.length); });
     }
 
     void Insert(uint32_t hash, const QString& key, V&& value)
     {
         if (key.size() > INT32_MAX)
             throw EArgumentOutOfRangeException(ClassName() + QStringLiteral(".Add: key too long"));
+        static_assert(alignof(Node) <= THashNodePool::Grain, "the pool aligns nodes on its grain only");
         const size_t size = Node::SizeFor(key.size());
-        void* memory = this->m_pool.Allocate(size);
+        void* memory = this->Pool().Allocate(size);
         Node* node;
         try {
             node = new (memory) Node{nullptr, hash, int32_t(key.size()), std::move(value)};
         } catch (...) {
-            this->m_pool.Release(memory, size);
+            this->Pool().Release(memory, size);
             throw;
         }
         if (!key.isEmpty())
@@ -148,21 +134,18 @@ private:
         this->LinkAtHead(node);
     }
 
-    void Destroy(Node* node)
+    // Nodes differ in size with their key.
+    void DestroyNode(Node* node)
     {
         const size_t size = node->Size();
         node->~Node();
-        this->m_pool.Release(node, size);
+        this->Pool().Release(node, size);
     }
 
-    void ClearAll(bool dropOnError)
+    void NotifyRemove(const Node& node)
     {
-        this->ClearNodes(
-            [this](Node* node) {
-                if (OnRemove)
-                    OnRemove(node->value);
-            },
-            [this](Node* node) { Destroy(node); }, dropOnError);
+        if (OnRemove)
+            OnRemove(node.value);
     }
 
     IEqualityComparerPtr<QString> m_comparer;

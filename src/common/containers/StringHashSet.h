@@ -10,16 +10,15 @@ struct TStringHashSetNode {
     QString text;
 };
 
-class TStringHashSet : public THashTableBase<TStringHashSetNode> {
+class TStringHashSet : public THashTableBase<TStringHashSetNode, TStringHashSet> {
     using Node = TStringHashSetNode;
-    using Base = THashTableBase<Node>;
+    using Base = THashTableBase<Node, TStringHashSet>;
 
 public:
     TStringHashSet(int32_t level, IEqualityComparerPtr<QString> comparer);
     explicit TStringHashSet(IEqualityComparerPtr<QString> comparer);
     ~TStringHashSet();
 
-    void Clear();
     // False when an equal text is already present.
     bool Add(const QString& text);
     bool Remove(const QString& text);
@@ -29,8 +28,6 @@ public:
 private:
     Node** FindLink(const QString& text, uint32_t hash) const;
     uint32_t HashOf(const QString& text) const;
-    void Destroy(Node* node);
-    void ClearAll(bool dropOnError);
 
     IEqualityComparerPtr<QString> m_comparer;
     TStringKeyMode m_mode;

@@ -6,18 +6,15 @@
 // are copied and written), so growth keeps the relative order of each chain.
 //
 // The map does not own what its slots point at: the store around it decides
-// that. Nodes come from a pool; a slot may hold a small value inline.
+// that. Nodes come from the table's pool; a slot may hold a small value inline.
 
 #include "common/base/HxException.h"
-#include "common/containers/Hashing.h"
-#include "spreadsheet/model/NodePool.h"
+#include "common/containers/ChainedHashTable.h"
 #include "spreadsheet/model/ssPoint.h"
 
 #include <cstdint>
-#include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 template <typename TSlot>
 class THashPointMap {
@@ -28,13 +25,7 @@ public:
         TSlot item;
     };
 
-    explicit THashPointMap(int level)
-    {
-        ClampHashLevel(level);
-        m_level = level;
-        m_capacity = HashCapacityForLevel(uint8_t(level));
-        m_buckets = std::make_unique<Node*[]>(m_capacity);
-    }
+    explicit THashPointMap(int level) : m_table(level) {}
     THashPointMap(const THashPointMap&) = delete;
     THashPointMap& operator=(const THashPointMap&) = delete;
     // Slots are destroyed with their nodes; what they point at is the store's business.
@@ -46,22 +37,13 @@ public:
 
     static uint32_t BucketHash(uint32_t key) { return (key & 0xFFFu) + (key >> 12) * 83u; }
 
-    Node* Find(uint32_t key) const
-    {
-        for (Node* n = m_buckets[BucketHash(key) % m_capacity]; n; n = n->next) {
-            if (n->key == key)
-                return n;
-        }
-        return nullptr;
-    }
+    Node* Find(uint32_t key) const { return *LinkOf(key); }
 
     // The key must be absent.
     Node* Insert(uint32_t key, TSlot&& item)
     {
-        Node*& head = m_buckets[BucketHash(key) % m_capacity];
-        Node* node = m_pool.Create(Node{head, key, std::move(item)});
-        head = node;
-        ++m_count;
+        Node* node = m_table.Pool().template Create<Node>(nullptr, key, std::move(item));
+        m_table.LinkAtHead(node);
         return node;
     }
 
@@ -69,108 +51,64 @@ public:
     // who must give it back through Destroy.
     Node* Unlink(uint32_t key)
     {
-        Node** link = &m_buckets[BucketHash(key) % m_capacity];
-        while (*link && (*link)->key != key)
-            link = &(*link)->next;
+        Node** link = LinkOf(key);
         Node* node = *link;
-        if (!node)
-            return nullptr;
-        *link = node->next;
-        --m_count;
+        if (node)
+            m_table.Unlink(link);
         return node;
     }
 
-    void Destroy(Node* node) { m_pool.Destroy(node); }
+    void Destroy(Node* node) { m_table.Pool().Destroy(node); }
 
     // Load factor 1: grows one level once the count reaches the bucket count,
     // never past level 18 and never while iterated.
     void Grow()
     {
-        if (m_locked || m_level >= HashMaxLevel || m_capacity > uint32_t(m_count))
-            return;
-        const uint32_t newCapacity = HashCapacityForLevel(uint8_t(m_level + 1));
-        HX_CHECK(newCapacity > m_capacity);
-        auto buckets = std::make_unique<Node*[]>(newCapacity);
-        std::vector<Node*> tails(newCapacity, nullptr);
-        for (uint32_t b = 0; b < m_capacity; ++b) {
-            Node* n = m_buckets[b];
-            while (n) {
-                // The longest run of one hash moves as a block, keeping its order.
-                const uint32_t hash = BucketHash(n->key);
-                Node* runEnd = n;
-                while (runEnd->next && BucketHash(runEnd->next->key) == hash)
-                    runEnd = runEnd->next;
-                Node* after = runEnd->next;
-                const uint32_t target = hash % newCapacity;
-                runEnd->next = nullptr;
-                if (tails[target])
-                    tails[target]->next = n;
-                else
-                    buckets[target] = n;
-                tails[target] = runEnd;
-                n = after;
-            }
-        }
-        m_buckets = std::move(buckets);
-        m_capacity = newCapacity;
-        ++m_level;
+        if (!m_table.Iterating())
+            m_table.Grow();
     }
 
     void BeginIterate()
     {
-        if (m_locked)
+        if (m_table.Iterating())
             throw Exception(QStringLiteral("THashPointMap.BeginIterate: already locked"));
-        m_locked = true;
-        m_cursorBucket = 0;
-        m_cursorNode = nullptr;
+        m_table.BeginIterate();
     }
 
     // The next node in bucket order, or null at the end.
     Node* NextNode()
     {
-        if (!m_locked)
+        if (!m_table.Iterating())
             throw Exception(QStringLiteral("THashPointMap.HasNext: not locked"));
-        Node* n = m_cursorNode ? m_cursorNode->next : nullptr;
-        if (!m_cursorNode && m_cursorBucket < m_capacity)
-            n = m_buckets[m_cursorBucket];
-        while (!n) {
-            if (++m_cursorBucket >= m_capacity) {
-                m_cursorBucket = m_capacity;
-                m_cursorNode = nullptr;
-                return nullptr;
-            }
-            n = m_buckets[m_cursorBucket];
-        }
-        m_cursorNode = n;
-        return n;
+        return m_table.NextNode();
     }
 
-    void EndIterate() { m_locked = false; }
+    void EndIterate() { m_table.EndIterate(); }
 
     // Visits every node without the iteration lock (for freeing and copying).
     template <typename F>
     void ForEachNode(F&& f) const
     {
-        for (uint32_t b = 0; b < m_capacity; ++b) {
-            for (Node* n = m_buckets[b]; n; n = n->next)
-                f(n);
-        }
+        m_table.ForEachNode(f);
     }
 
-    bool Locked() const { return m_locked; }
-    int Count() const { return m_count; }
-    int Level() const { return m_level; }
-    uint32_t Capacity() const { return m_capacity; }
+    bool Locked() const { return m_table.Iterating(); }
+    int Count() const { return m_table.Count(); }
+    int Level() const { return m_table.Level(); }
+    uint32_t Capacity() const { return m_table.BucketCount(); }
     // Memory held by the bucket array (the nodes are counted by their pool).
-    size_t BucketBytes() const { return size_t(m_capacity) * sizeof(Node*); }
+    size_t BucketBytes() const { return m_table.BucketBytes(); }
 
 private:
-    std::unique_ptr<Node*[]> m_buckets;
-    int m_count = 0;
-    int m_level = HashMinLevel;
-    uint32_t m_capacity = 0;
-    uint32_t m_cursorBucket = 0;
-    Node* m_cursorNode = nullptr;
-    bool m_locked = false;
-    TssNodePool<Node> m_pool;
+    // A node's bucket comes from its key; the key is all it keeps.
+    struct TKeyHash {
+        static uint32_t Of(const Node& node) { return BucketHash(node.key); }
+    };
+
+    Node** LinkOf(uint32_t key) const
+    {
+        return m_table.FindLink(BucketHash(key), [key](const Node& n) { return n.key == key; });
+    }
+
+    TChainedHashTable<Node, TKeyHash> m_table;
 };

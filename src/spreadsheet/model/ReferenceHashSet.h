@@ -3,11 +3,10 @@
 // the visited set of the dependency walk. Iteration visits the buckets in
 // index order and each chain from its head; adding while iterating is refused.
 
-#include "spreadsheet/model/NodePool.h"
+#include "common/containers/ChainedHashTable.h"
 #include "spreadsheet/model/Reference.h"
 
 #include <cstdint>
-#include <memory>
 
 class TssWorkbook;
 
@@ -25,16 +24,16 @@ public:
     bool AddCell(TssSheet* sheet, const TssPoint& p, TReference& ref);
     bool Contains(const TReference& ref) const;
     void Clear();
-    int Count() const { return m_count; }
-    int Level() const { return m_level; }
-    uint32_t Capacity() const { return m_capacity; }
+    int Count() const { return m_table.Count(); }
+    int Level() const { return m_table.Level(); }
+    uint32_t Capacity() const { return m_table.BucketCount(); }
     TssWorkbook* Workbook() const { return m_workbook; }
 
     void BeginIterate();
     // False at the end.
     bool Next(TReference& ref);
     void EndIterate();
-    bool Iterating() const { return m_iterating; }
+    bool Iterating() const { return m_table.Iterating(); }
 
 private:
     struct Node {
@@ -43,16 +42,8 @@ private:
         uint32_t hash;
     };
 
-    void Grow();
-    void FreeNodes();
+    Node** FindLink(const TReference& ref, uint32_t hash) const;
 
     TssWorkbook* m_workbook;
-    int m_level;
-    uint32_t m_capacity;
-    std::unique_ptr<Node*[]> m_buckets;
-    int m_count = 0;
-    bool m_iterating = false;
-    uint32_t m_cursorBucket = 0;
-    Node* m_cursorNode = nullptr;
-    TssNodePool<Node> m_pool;
+    TChainedHashTable<Node> m_table;
 };

@@ -1,7 +1,6 @@
 #include "FakeSheets.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/model/NodePool.h"
 #include "spreadsheet/model/ssCellStorage.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +9,6 @@
 #include <list>
 #include <memory>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
@@ -102,35 +97,6 @@ private:
 };
 
 } // namespace
-
-// Nodes come back in the reverse order of their release and never move; a
-// released node is poisoned under AddressSanitizer until it is handed out again.
-TEST(TssNodePool, ReleasedNodesAreReusedAndPoisoned)
-{
-    TssNodePool<std::pair<int64_t, int64_t>> pool;
-    std::vector<std::pair<int64_t, int64_t>*> nodes;
-    for (int i = 0; i < 100; ++i)   // past the first chunk
-        nodes.push_back(pool.Create(i, -i));
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(*nodes[size_t(i)], std::make_pair(int64_t(i), int64_t(-i)));
-    auto* a = nodes[10];
-    auto* b = nodes[70];
-    pool.Destroy(a);
-    pool.Destroy(b);
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_TRUE(__asan_address_is_poisoned(a));
-    EXPECT_TRUE(__asan_address_is_poisoned(&b->second));
-    EXPECT_FALSE(__asan_address_is_poisoned(nodes[11]));
-#endif
-    EXPECT_EQ(pool.Create(1, 2), b);
-    auto* again = pool.Create(3, 4);
-    EXPECT_EQ(again, a);
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_FALSE(__asan_address_is_poisoned(&again->second));
-#endif
-    EXPECT_EQ(*again, std::make_pair(int64_t(3), int64_t(4)));
-    EXPECT_EQ(*nodes[99], std::make_pair(int64_t(99), int64_t(-99)));
-}
 
 TEST(TssPointStorage, NewStoreNeedsNoScan)
 {

@@ -3,9 +3,10 @@
 // ranges, the volatile mark) to the formulas registered under them, with a
 // list of the range keys in the order they were added for the spatial search.
 // A workbook registers a key per formula it reads, so the nodes, with their
-// lists inside, come from a pool in blocks rather than from one allocation each.
+// lists inside, come from the table's pool in blocks rather than from one
+// allocation each.
 
-#include "spreadsheet/model/NodePool.h"
+#include "common/containers/ChainedHashTable.h"
 #include "spreadsheet/model/Reference.h"
 #include "spreadsheet/model/dependencies/DichotomicList.h"
 
@@ -34,9 +35,9 @@ public:
     TDichotomicList* Find(const TReference& key) const;
     void Clear();
 
-    int32_t Count() const { return m_count; }
-    int32_t Level() const { return m_level; }
-    uint32_t BucketCount() const { return m_bucketCount; }
+    int32_t Count() const { return m_table.Count(); }
+    int32_t Level() const { return m_table.Level(); }
+    uint32_t BucketCount() const { return m_table.BucketCount(); }
     const std::vector<TReference>& RangeKeys() const { return m_rangeKeys; }
     // The estimate of the index's memory; `listBytes` receives the part of the formula lists.
     int64_t GetMemorySize(int64_t& listBytes) const;
@@ -50,15 +51,10 @@ private:
     };
 
     Node* Insert(const TReference& key, uint32_t hash, TDichotomicList&& list);
-    void Grow();
     Node** FindLink(const TReference& key, uint32_t hash) const;
     void FreeNodes();
 
     TssWorkbook* m_workbook;
-    int32_t m_level;
-    uint32_t m_bucketCount;
-    std::unique_ptr<Node*[]> m_buckets;
-    int32_t m_count = 0;
+    TChainedHashTable<Node> m_table;
     std::vector<TReference> m_rangeKeys;
-    TssNodePool<Node> m_pool;
 };
