@@ -1,6 +1,7 @@
 #pragma once
-// The certificate-details view of one certificate (the instance form's
-// "Display certificate..." command). It does not own the certificate.
+// The one view of a single certificate: the instance form shows its client
+// certificate with it, the answer lists the certificate that signed an
+// answer. It does not own the certificate.
 
 #include "common/crypto/CertificateViewService.h"
 

@@ -148,19 +148,3 @@ TRect RectFToRect(const QRectF& r)
                    ClampToInt(std::nearbyint(r.x() + r.width())),
                    ClampToInt(std::nearbyint(r.y() + r.height()))};
 }
-
-TRect MakeRect(int left, int top, int right, int bottom)
-{
-    return TRect{left, top, right, bottom};
-}
-
-TRect NormalizeRect(const TRect& r)
-{
-    return TRect{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-                   std::max(r.Top, r.Bottom)};
-}
-
-bool IsZeroRect(const TRect& r)
-{
-    return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0;
-}

@@ -1,13 +1,13 @@
 #pragma once
-// Angle, distance, tolerance and rectangle arithmetic shared by the chart
-// layout. Angles are radians, counter-clockwise positive.
+// Angle, distance and tolerance arithmetic of the chart layout, and its
+// passage from Qt rectangles to the program's TRect. Angles are radians,
+// counter-clockwise positive.
 
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
 
 #include "common/base/Rect.h"
-
 
 // |x| equals 1e300, the unset sentinel of chart values.
 bool IsUnsetValue(double x);
@@ -30,6 +30,3 @@ QPointF RectCenter(const TRect& r);
 TRect GPRectToRect(const QRect& r);
 // Edges rounded to the nearest integer, halves to even.
 TRect RectFToRect(const QRectF& r);
-TRect MakeRect(int left, int top, int right, int bottom);
-TRect NormalizeRect(const TRect& r);
-bool IsZeroRect(const TRect& r);

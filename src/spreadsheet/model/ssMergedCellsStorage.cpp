@@ -2,6 +2,8 @@
 
 #include "common/base/HxException.h"
 
+#include <algorithm>
+
 namespace {
 
 const IEqualityComparerPtr<TssRect>& RectComparer()
@@ -11,25 +13,16 @@ const IEqualityComparerPtr<TssRect>& RectComparer()
     return comparer;
 }
 
-// 0-based rectangle with exclusive right and bottom.
-struct TOpenRect {
-    int left, top, right, bottom;
-};
-
-TOpenRect OpenViewRect(const TssRect& range)
+// The expansion works on 0-based rectangles with exclusive right and bottom
+// edges, so that two of them meet exactly when they share a cell.
+TRect OpenViewRect(const TssRect& range)
 {
-    return TOpenRect{range.GetLeft() - 1, range.GetTop() - 1, range.GetRight(), range.GetBottom()};
+    return TRect{range.GetLeft() - 1, range.GetTop() - 1, range.GetRight(), range.GetBottom()};
 }
 
-bool Intersects(const TOpenRect& a, const TOpenRect& b)
+bool OpenRectsMeet(const TRect& a, const TRect& b)
 {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool Inside(const TOpenRect& inner, const TOpenRect& outer)
-{
-    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-           inner.bottom <= outer.bottom;
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
 } // namespace
@@ -106,21 +99,21 @@ bool TssMergedCellsStorage::FindMergeAt(const TPoint& p, TRect& rect) const
 
 TRect TssMergedCellsStorage::ExpandToMerges(const TRect& r) const
 {
-    TOpenRect open{r.Left, r.Top, r.Right + 1, r.Bottom + 1};
+    TRect open{r.Left, r.Top, r.Right + 1, r.Bottom + 1};
     bool changed = true;
     while (changed) {
         changed = false;
         for (const TssRect& merged : m_list) {
-            const TOpenRect m = OpenViewRect(merged);
-            if (!Intersects(m, open) || Inside(m, open))
+            const TRect m = OpenViewRect(merged);
+            if (!OpenRectsMeet(m, open) || RectContainsRect(open, m))
                 continue;
-            open = TOpenRect{std::min(open.left, m.left), std::min(open.top, m.top), std::max(open.right, m.right),
-                             std::max(open.bottom, m.bottom)};
+            open = TRect{std::min(open.Left, m.Left), std::min(open.Top, m.Top), std::max(open.Right, m.Right),
+                         std::max(open.Bottom, m.Bottom)};
             changed = true;
             break;
         }
     }
-    return TRect{open.left, open.top, open.right - 1, open.bottom - 1};
+    return TRect{open.Left, open.Top, open.Right - 1, open.Bottom - 1};
 }
 
 TssRect TssMergedCellsStorage::ExpandRange(const TssRect& range) const

@@ -3,6 +3,8 @@
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 void CheckCol(int col)
@@ -20,6 +22,20 @@ void CheckRow(int row)
 } // namespace
 
 bool IsValidColRow(int col, int row) { return col >= 1 && col <= ssMaxCol && row >= 1 && row <= ssMaxRow; }
+
+void ClampToSheetBounds(int& col, int& row, int margin)
+{
+    const int m = margin & 0x7F;
+    col = std::clamp(col, 1 - m, ssMaxCol + m);
+    row = std::clamp(row, 1 - m, ssMaxRow + m);
+}
+
+int EnsureAtLeast(int low, int value, int high)
+{
+    if (value >= low)
+        return value;
+    return std::min(low, high);
+}
 
 void TssPoint::SetCol(int col)
 {

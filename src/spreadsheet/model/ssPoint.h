@@ -4,7 +4,7 @@
 // 1-based. A coordinate that does not fit the grid is refused rather than
 // wrapped into another cell.
 
-#include "spreadsheet/model/Rect.h"
+#include "common/base/Rect.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,11 @@ constexpr int ssMaxRow = 1048575;
 
 // Column and row inside the sheet (1-based).
 bool IsValidColRow(int col, int row);
+// Clamps a column/row pair into [1 - m, 4095 + m] x [1 - m, 1048575 + m];
+// only the low 7 bits of the margin count.
+void ClampToSheetBounds(int& col, int& row, int margin);
+// value when value >= low, else the smaller of low and high.
+int EnsureAtLeast(int low, int value, int high);
 
 struct TssPoint {
     uint32_t Value = 0;

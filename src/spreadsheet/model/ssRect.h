@@ -1,7 +1,7 @@
 #pragma once
 // An inclusive range of cells between two packed points (1-based).
 
-#include "spreadsheet/model/Rect.h"
+#include "common/base/Rect.h"
 #include "spreadsheet/model/ssPoint.h"
 
 #include <cstdint>

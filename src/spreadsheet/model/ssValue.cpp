@@ -5,7 +5,7 @@
 #include "common/containers/Hashing.h"
 #include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/TextComparison.h"
-#include "spreadsheet/model/Units.h"
+#include "spreadsheet/model/MemorySize.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,6 @@
 #include "common/crypto/CertificateViewService.h"
 #include "common/crypto/CryptP12.h"
 #include "common/crypto/UIDlgCertInfo.h"
-#include "common/crypto/UIDlgViewContext.h"
 
 #include "common/crypto/CertificateFixtures.h"
 
@@ -203,8 +202,8 @@ TEST_F(Certificates, DialogsGoThroughTheViewService)
     auto service = std::make_shared<RecordingViewService>();
     SetCertificateViewService(service);
     TUIDlgCertInfo(nullptr, context.get()).Execute();
-    TUIDlgViewContext(nullptr, context.get()).Execute();
-    TUIDlgViewContext(nullptr, nullptr).Execute();
+    TUIDlgCertInfo(nullptr, context.get()).Execute();
+    TUIDlgCertInfo(nullptr, nullptr).Execute();
     SetCertificateViewService(nullptr);
     EXPECT_EQ(service->subjects,
               QStringList({QString::fromUtf8("Client Ünïcode"), QString::fromUtf8("Client Ünïcode")}));

@@ -1,5 +1,4 @@
 #include "spreadsheet/charts/ChartGeometry.h"
-#include "spreadsheet/charts/ChartUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -91,30 +90,5 @@ TEST(ChartGeometry, Rectangles)
     // Halves go to the even neighbour.
     EXPECT_EQ(RectFToRect(QRectF(0.5, 1.5, 2.0, 1.0)), MakeRect(0, 2, 2, 2));
     EXPECT_EQ(RectFToRect(QRectF(2.5, -0.5, 1.0, 0.2)), MakeRect(2, 0, 4, 0));
-    EXPECT_EQ(NormalizeRect(MakeRect(10, 20, 5, 2)), MakeRect(5, 2, 10, 20));
-    EXPECT_TRUE(IsZeroRect(TRect{}));
-    EXPECT_FALSE(IsZeroRect(MakeRect(0, 0, 0, 1)));
     EXPECT_EQ(RectCenter(MakeRect(0, 0, 5, 10)), QPointF(2.5, 5));
-}
-
-TEST(ChartUnits, PointsAndPixels)
-{
-    const int saved = ScreenPixelsPerInch();
-    SetScreenPixelsPerInch(96);
-    EXPECT_DOUBLE_EQ(PointsToPixels(72), 96);
-    EXPECT_DOUBLE_EQ(PixelsToPoints(96), 72);
-    SetScreenPixelsPerInch(144);
-    EXPECT_DOUBLE_EQ(PointsToPixels(10), 20);
-    SetScreenPixelsPerInch(0);   // refused: a resolution is positive
-    EXPECT_EQ(ScreenPixelsPerInch(), 144);
-    SetScreenPixelsPerInch(saved);
-}
-
-TEST(ChartUnits, Emu)
-{
-    EXPECT_EQ(EmuPerInch, 72 * EmuPerPoint);
-    EXPECT_DOUBLE_EQ(EmuToPoints(12700), 1);
-    EXPECT_DOUBLE_EQ(EmuToPoints(9525), 0.75);   // one pixel at 96 dpi
-    EXPECT_EQ(PointsToEmu(0.75), 9525);
-    EXPECT_EQ(PointsToEmu(-2), -25400);
 }

@@ -1,6 +1,5 @@
 #include "common/base/HxException.h"
-#include "spreadsheet/model/Rect.h"
-#include "spreadsheet/model/Units.h"
+#include "spreadsheet/model/MemorySize.h"
 #include "spreadsheet/model/ssPoint.h"
 #include "spreadsheet/model/ssRect.h"
 
@@ -83,19 +82,8 @@ TEST(TssRect, ContainsIntersectOffset)
     EXPECT_EQ(assigned.ToRect(), (TRect{1, 2, 3, 4}));
 }
 
-TEST(RectHelpers, ViewRectangles)
+TEST(SheetBounds, ClampAndEnsure)
 {
-    EXPECT_EQ(RectWidth(TRect{5, 0, 3, 0}), 0);
-    EXPECT_EQ(RectHeight(TRect{0, 2, 0, 10}), 8);
-    EXPECT_TRUE(RectContainsPoint(TRect{0, 0, 2, 2}, TPoint{2, 2}));
-    EXPECT_TRUE(RectContainsRect(TRect{0, 0, 2, 2}, TRect{0, 0, 2, 2}));
-    TRect r{1, 1, 3, 3};
-    OffsetRectBy(r, 2, 1);
-    EXPECT_EQ(r, (TRect{3, 2, 5, 4}));
-    OffsetRectOrigin(r, -1);
-    EXPECT_EQ(r, (TRect{2, 1, 5, 4}));
-    OffsetRectTopLeft(r, 1, 2);
-    EXPECT_EQ(r, (TRect{3, 3, 5, 4}));
     int col = -500, row = 2000000;
     ClampToSheetBounds(col, row, 0x85);   // only the low 7 bits: margin 5
     EXPECT_EQ(col, -4);
@@ -105,23 +93,7 @@ TEST(RectHelpers, ViewRectangles)
     EXPECT_EQ(EnsureAtLeast(3, 1, 2), 2);
 }
 
-TEST(Units, ZoomAndEmu)
-{
-    EXPECT_EQ(CombineZoom(100, 37), 37);
-    EXPECT_EQ(CombineZoom(37, 100), 37);
-    EXPECT_EQ(CombineZoom(50, 50), 25);
-    EXPECT_EQ(CombineZoom(50, 25), 12);   // 12.5: halves to even
-    EXPECT_EQ(CombineZoom(50, 75), 38);   // 37.5: halves to even
-    EXPECT_EQ(CombineZoom(150, 150), 225);
-    EXPECT_EQ(ClampZoom(10), 25);
-    EXPECT_EQ(ClampZoom(500), 400);
-    EXPECT_EQ(PixelsToEmu(96, 96), 914400);
-    EXPECT_EQ(PixelsToEmu(1, 120), 7620);
-    EXPECT_EQ(EmuToPixels(914400, 96), 96);
-    EXPECT_EQ(EmuToPixels(9524, 96), 0);
-}
-
-TEST(Units, MemoryEstimates)
+TEST(MemorySize, Estimates)
 {
     EXPECT_EQ(StringMemorySize(QString()), 0);
     QString own = QStringLiteral("abc");

@@ -4,8 +4,8 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 
 #include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/MemorySize.h"
 #include "spreadsheet/model/TextComparison.h"
-#include "spreadsheet/model/Units.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"

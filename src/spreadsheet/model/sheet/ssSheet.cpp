@@ -5,12 +5,11 @@
 #include "spreadsheet/calc/names/ssFnctNames.h"
 #include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/TextComparison.h"
-#include "spreadsheet/model/Units.h"
 #include "spreadsheet/model/ssTypes.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-#include "spreadsheet/charts/ChartUnits.h"
+#include "spreadsheet/charts/Units.h"
 
 #include <algorithm>
 

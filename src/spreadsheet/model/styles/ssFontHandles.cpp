@@ -19,7 +19,7 @@ QFont CreateFontHandle(const TssFontRec& entry, int pixelHeight, bool smallSizeH
     font.setItalic(entry.Style & fsItalic);
     font.setUnderline(entry.Style & fsUnderline);
     font.setStrikeOut(entry.Style & fsStrikeOut);
-    const int sevenPoints = int(std::lround(7.0 * ScreenPixelsPerInch() / 72.0));
+    const int sevenPoints = PointsToScreenPixels(7);
     if (smallSizeHandling && pixelHeight < sevenPoints)
         font.setStyleStrategy(QFont::NoAntialias);
     // Rotation is applied by whoever draws the text: a QFont has no escapement.

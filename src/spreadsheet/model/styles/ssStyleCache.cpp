@@ -1,7 +1,6 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include "common/base/HxException.h"
-#include "common/base/MulDiv.h"
 #include "spreadsheet/model/ssCellStorage.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssFontHandles.h"
@@ -108,7 +107,7 @@ PssFontRec TssStyleCache::FindOrAddFont(const QString& face, uint8_t style, TssC
     for (const auto& existing : m_fonts)
         if (existing->SameFont(*entry))
             return existing.get();
-    entry->Handle = CreateFontHandle(*entry, MulDiv(size, ScreenPixelsPerInch(), 72), false);
+    entry->Handle = CreateFontHandle(*entry, PointsToScreenPixels(size), false);
     MeasureFontMetrics(*entry);
     m_fonts.push_back(std::move(entry));
     return m_fonts.back().get();

@@ -1,6 +1,4 @@
-#include "spreadsheet/model/Rect.h"
-
-#include "spreadsheet/model/ssPoint.h"
+#include "common/base/Rect.h"
 
 #include <algorithm>
 
@@ -39,16 +37,10 @@ void OffsetRectTopLeft(TRect& r, int dx, int dy)
     r.Top += dy;
 }
 
-void ClampToSheetBounds(int& col, int& row, int margin)
+TRect NormalizeRect(const TRect& r)
 {
-    const int m = margin & 0x7F;
-    col = std::clamp(col, 1 - m, ssMaxCol + m);
-    row = std::clamp(row, 1 - m, ssMaxRow + m);
+    return TRect{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                 std::max(r.Top, r.Bottom)};
 }
 
-int EnsureAtLeast(int low, int value, int high)
-{
-    if (value >= low)
-        return value;
-    return std::min(low, high);
-}
+bool IsZeroRect(const TRect& r) { return r == TRect{}; }
