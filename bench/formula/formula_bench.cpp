@@ -43,7 +43,6 @@ struct TBenchEngine {
         TOperatorCharTable::Initialize();
         InstallStubFamilies();
         GetFunctionRepository();
-        InstallFormulaModelHooks();
         sheet = workbook.AddSheet(QStringLiteral("Sheet1"));
         workbook.AddSheet(QStringLiteral("Data"));
         settings.ListSeparator = u';';

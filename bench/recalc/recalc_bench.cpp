@@ -2,10 +2,9 @@
 // scratch, and one input changed in a sheet of a million cells.
 
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
-#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
+#include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -18,31 +17,27 @@
 
 namespace {
 
-void ParseInput(TssSheet* sheet, int col, int row, const QString& text, TssValue*& value, TssFormula*& formula)
-{
-    TssWorkbook* wb = sheet->Workbook();
-    value = nullptr;
-    formula = nullptr;
-    if (text.size() >= 2 && text.startsWith(u'=')) {
-        auto parsed = std::make_unique<TssFormula>(wb, sheet, ssPoint(col, row));
-        parsed->Parse(text, wb->FormatSettings(), wb->GetFormulaLanguage());
-        formula = parsed.release();
-        return;
+// The real evaluator; typed input read as a plain formula or value, without
+// the cell's look at its format.
+class TOperatorsEngine : public TssFormulaEngine {
+public:
+    void ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
+                        TssFormula*& formula) override
+    {
+        TssWorkbook* wb = sheet.Workbook();
+        value = nullptr;
+        formula = nullptr;
+        if (text.size() >= 2 && text.startsWith(u'=')) {
+            auto parsed = std::make_unique<TssFormula>(wb, &sheet, ssPoint(col, row));
+            parsed->Parse(text, wb->FormatSettings(), wb->GetFormulaLanguage());
+            formula = parsed.release();
+            return;
+        }
+        value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
     }
-    value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
-}
+};
 
-void Install()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    TOperatorCharTable::Initialize();
-    InstallFormulaModelHooks();
-    InstallEvaluatorModelHooks();
-    EditModelHooks().ParseCellInput = ParseInput;
-}
+void Install() { TOperatorCharTable::Initialize(); }
 
 struct TBook {
     TBook()
@@ -57,7 +52,7 @@ struct TBook {
         f->Parse(text, wb.FormatSettings(), flEN);
         sheet->Cells().Formulas().SetFormula(col, row, f.release());
     }
-    TssWorkbook wb{flEN};
+    TssWorkbook wb{flEN, nullptr, nullptr, 0, std::make_unique<TOperatorsEngine>()};
     TssSheet* sheet = nullptr;
 };
 

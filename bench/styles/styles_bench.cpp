@@ -1,9 +1,11 @@
 // Styling a million cells with sixteen distinct looks: the cache must keep one
 // record per look, and a commit must stay one hash lookup.
 
+#include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/ssCellStorage.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +23,12 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 
 void StyleMillionCells(benchmark::State& state)
 {
-    int sheetStandIn = 0;
+    TssWorkbook workbook(flEN);
+    TssSheet* sheet = workbook.AddSheet(QStringLiteral("S"));
     for (auto _ : state) {
         state.PauseTiming();
         const size_t before = HeapInUse();
-        auto storage = std::make_unique<TssCellStorage>(reinterpret_cast<TssSheet*>(&sheetStandIn));
+        auto storage = std::make_unique<TssCellStorage>(sheet);
         auto cache = std::make_unique<TssStyleCache>(nullptr, [&] { return TssCellStorageList{storage.get()}; });
         state.ResumeTiming();
 
@@ -55,8 +58,8 @@ void StyleMillionCells(benchmark::State& state)
 // The same cells restyled: every commit finds its record already interned.
 void RestyleMillionCells(benchmark::State& state)
 {
-    int sheetStandIn = 0;
-    auto storage = std::make_unique<TssCellStorage>(reinterpret_cast<TssSheet*>(&sheetStandIn));
+    TssWorkbook workbook(flEN);
+    auto storage = std::make_unique<TssCellStorage>(workbook.AddSheet(QStringLiteral("S")));
     auto cache = std::make_unique<TssStyleCache>(nullptr, [&] { return TssCellStorageList{storage.get()}; });
     int pass = 0;
     for (auto _ : state) {

@@ -19,9 +19,6 @@
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "qst/QstFormulaLanguage.h"
-#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
-#include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
 #include "spreadsheet/calc/library/ssFunctionFamilies.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
@@ -128,14 +125,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(Row(25, "sheet-tab painter"));
     // Keeps its place in the order; no shared tables yet.
     t.Add(Row(26, "charting"));
-    // The hooks by which cells, formulas and the evaluator reach each other.
-    t.Add(TModuleRow{27, QStringLiteral("sheets"),
-                     [] {
-                         InstallCellModelHooks();
-                         InstallFormulaModelHooks();
-                         InstallEvaluatorModelHooks();
-                     },
-                     {}});
+    // Keeps its place in the order; no shared tables yet: every workbook
+    // carries its own formula engine.
+    t.Add(Row(27, "sheets"));
     // The chart fill-pattern names and their hatch styles.
     t.Add(TModuleRow{28, QStringLiteral("chart utilities"), TChartPatternVocabulary::Initialize,
                      TChartPatternVocabulary::Finalize});

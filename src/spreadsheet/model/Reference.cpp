@@ -1,8 +1,8 @@
 #include "spreadsheet/model/Reference.h"
 
 #include "common/containers/Hashing.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
 
 namespace {
 
@@ -52,9 +52,7 @@ QString TReference::ToString() const
 {
     if (IsVolatile())
         return QStringLiteral("VolatileRef");
-    if (!ModelHooks().SheetName)
-        MissingModelHook("SheetName");
-    const QString name = ModelHooks().SheetName(Sheet);
+    const QString name = Sheet->Name();
     if (IsCell())
         return SheetPointRefToStr(name, TopLeft, false, false);
     return SheetRangeRefToStr(name, Range(), RelativeRefFlags);
@@ -65,13 +63,10 @@ TssRect TReference::GetClippedRect() const
     TssRect r = Range();
     if (!Sheet || (!r.IsWholeColumns() && !r.IsWholeRows()))
         return r;
-    const TssModelHooks& hooks = ModelHooks();
-    if (!hooks.LastDataRow || !hooks.LastDataCol)
-        MissingModelHook("LastDataRow/LastDataCol");
     // On a sheet without data the clipped range has no row (or no column).
     if (r.IsWholeColumns())
-        r.BottomRight.SetRow(hooks.LastDataRow(Sheet));
+        r.BottomRight.SetRow(Sheet->GetLastDataRow());
     if (r.IsWholeRows())
-        r.BottomRight.SetCol(hooks.LastDataCol(Sheet));
+        r.BottomRight.SetCol(Sheet->GetLastDataCol());
     return r;
 }

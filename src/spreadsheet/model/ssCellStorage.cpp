@@ -1,7 +1,9 @@
 #include "spreadsheet/model/ssCellStorage.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
 
@@ -20,9 +22,10 @@ TssCellStorage::TssCellStorage(TssSheet* sheet) : m_sheet(CheckedSheet(sheet)) {
 
 TssCellStyleRec* TssCellStorage::DefaultStyleRec() const
 {
-    if (!ModelHooks().DefaultStyleRec)
-        MissingModelHook("DefaultStyleRec");
-    return ModelHooks().DefaultStyleRec(m_sheet);
+    TssWorkbook* workbook = m_sheet->Workbook();
+    if (!workbook)
+        throw Exception(QStringLiteral("TssStyleCache: the sheet has no workbook"));
+    return workbook->StyleCache().GetDefaultRec();
 }
 
 TssCellStyleRec* TssCellStorage::GetStyleRec(int col, int row) const

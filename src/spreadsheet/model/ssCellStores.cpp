@@ -1,23 +1,15 @@
 #include "spreadsheet/model/ssCellStores.h"
 
-#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/ssConditioningList.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
 
 namespace {
 
-// Formulas and conditions exist only once their modules are running, and
-// those install the hooks; a store can only hold such items afterwards.
 void FreeFormula(TssFormula*& formula)
 {
-    if (ModelHooks().FreeFormula)
-        ModelHooks().FreeFormula(formula);
+    DisposeFormula(formula);
     formula = nullptr;
-}
-
-void FreeConditionings(TssConditioningList*& list)
-{
-    if (ModelHooks().FreeConditionings)
-        ModelHooks().FreeConditionings(list);
-    list = nullptr;
 }
 
 template <typename T>
@@ -34,11 +26,8 @@ void TssFormulaStorage::Assign(TssFormulaStorage& source, TssSheet* destSheet)
 {
     if (&source == this)
         return;
-    const auto copy = ModelHooks().CopyFormula;
-    if (!copy && source.GetCount() > 0)
-        MissingModelHook("CopyFormula");
     AssignFrom(source, [&](const TssPoint& p, TssFormula* formula) {
-        return copy(formula, destSheet, p.GetCol(), p.GetRow());
+        return CopyFormulaToCell(*formula, destSheet, p.GetCol(), p.GetRow());
     });
 }
 
@@ -46,11 +35,8 @@ void TssStylePtrStorage::Assign(TssStylePtrStorage& source)
 {
     if (&source == this)
         return;
-    const auto addRef = ModelHooks().AddStyleRecRef;
-    if (!addRef && source.GetCount() > 0)
-        MissingModelHook("AddStyleRecRef");
     AssignFrom(source, [&](const TssPoint&, TssCellStyleRec* rec) {
-        addRef(rec);
+        AddStyleRecRef(rec);
         return rec;
     });
 }
@@ -80,16 +66,16 @@ void TssCustomCellInfoStorage::Assign(TssCustomCellInfoStorage& source)
     AssignFrom(source, [](const TssPoint&, TssCustomCellInfo* info) { return info->Clone(true); });
 }
 
-TssConditioningStorage::TssConditioningStorage(int growthLevel) : TssItemStorage(growthLevel, &FreeConditionings) {}
+TssConditioningStorage::TssConditioningStorage(int growthLevel)
+    : TssItemStorage(growthLevel, &DeleteStoredItem<TssConditioningList>)
+{
+}
 
 void TssConditioningStorage::Assign(TssConditioningStorage& source, TssSheet* destSheet)
 {
     if (&source == this)
         return;
-    const auto copy = ModelHooks().CopyConditionings;
-    if (!copy && source.GetCount() > 0)
-        MissingModelHook("CopyConditionings");
     AssignFrom(source, [&](const TssPoint& p, TssConditioningList* list) {
-        return copy(list, destSheet, p.GetCol(), p.GetRow());
+        return list->CopyFor(destSheet, p.GetCol(), p.GetRow());
     });
 }

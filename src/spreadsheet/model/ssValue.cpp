@@ -3,7 +3,7 @@
 #include "common/base/FloatText.h"
 #include "common/base/HxFormat.h"
 #include "common/containers/Hashing.h"
-#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/TextComparison.h"
 #include "spreadsheet/model/MemorySize.h"
 
@@ -421,24 +421,23 @@ const TssValue* TssValue::GetValueAt(const TssValue* value, int col, int row, bo
     const TReference& ref = *value->m_payload.ref;
     if (!ref.Sheet)
         throw Exception(QStringLiteral("TssValue.GetValueAt: invalid reference: ") + ref.ToString());
-    const auto calculated = ModelHooks().CalculatedValue;
-    if (!calculated)
-        MissingModelHook("CalculatedValue");
+    TssSheet* sheet = ref.Sheet;
+    const auto calculated = [sheet](int c, int r) { return sheet->GetCalculatedValue(c, r); };
     const TssRect r = ref.Range();
     if (ref.IsCell())
-        return calculated(ref.Sheet, r.GetLeft(), r.GetTop());
+        return calculated(r.GetLeft(), r.GetTop());
     if (r.RowCount() == 1) {
         if (col >= r.GetLeft() && col <= r.GetRight())
-            return calculated(ref.Sheet, col, r.GetTop());
+            return calculated(col, r.GetTop());
         return SharedValueError();
     }
     if (r.ColCount() == 1) {
         if (row >= r.GetTop() && row <= r.GetBottom())
-            return calculated(ref.Sheet, r.GetLeft(), row);
+            return calculated(r.GetLeft(), row);
         return SharedValueError();
     }
     if (!strict && r.Contains(col, row))
-        return calculated(ref.Sheet, col, row);
+        return calculated(col, row);
     return SharedValueError();
 }
 

@@ -1,4 +1,4 @@
-#include "FakeSheets.h"
+#include "TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "common/containers/Hashing.h"
@@ -19,9 +19,8 @@ namespace {
 
 class ReferenceTest : public ::testing::Test {
 protected:
-    void SetUp() override { InstallFakeSheetHooks(); }
-    void TearDown() override { SetModelHooks(TssModelHooks()); }
-    FakeSheet sheet{"My Sheet", 3, 20};
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet(QStringLiteral("My Sheet"), 3, 20);
 };
 
 } // namespace
@@ -34,15 +33,15 @@ TEST_F(ReferenceTest, KindsAndHashes)
     EXPECT_EQ(volatileRef.ToString(), "VolatileRef");
 
     TReference cell;
-    cell.InitCell(sheet.AsSheet(), ssPoint(2, 3));
+    cell.InitCell(sheet, ssPoint(2, 3));
     EXPECT_TRUE(cell.IsCell());
     EXPECT_FALSE(cell.IsRange());
-    const uint32_t sheetHash = HashInt32(uint32_t(reinterpret_cast<uintptr_t>(&sheet) >> 3));
+    const uint32_t sheetHash = HashInt32(uint32_t(reinterpret_cast<uintptr_t>(sheet) >> 3));
     EXPECT_EQ(cell.Hash(), (2u + 3u * 83u + sheetHash) * 17u + 3u);
     EXPECT_EQ(cell.ToString(), "'My Sheet'!B3");
 
     TReference range;
-    range.Init(sheet.AsSheet(), ssRect(1, 1, 2, 2));
+    range.Init(sheet, ssRect(1, 1, 2, 2));
     EXPECT_TRUE(range.IsRange());
     EXPECT_EQ(range.Hash(), (ssRect(1, 1, 2, 2).Hash() + sheetHash) * 17u + 3u);
     EXPECT_EQ(range.ToString(), "'My Sheet'!A1:B2");
@@ -52,41 +51,33 @@ TEST_F(ReferenceTest, KindsAndHashes)
 TEST_F(ReferenceTest, ClippedRectCutsWholeColumnsAndRows)
 {
     TReference cols;
-    cols.Init(sheet.AsSheet(), ssRect(2, 1, 4, ssMaxRow));
+    cols.Init(sheet, ssRect(2, 1, 4, ssMaxRow));
     EXPECT_EQ(cols.GetClippedRect(), ssRect(2, 1, 4, 20));
     TReference rows;
-    rows.Init(sheet.AsSheet(), ssRect(1, 5, ssMaxCol, 6));
+    rows.Init(sheet, ssRect(1, 5, ssMaxCol, 6));
     EXPECT_EQ(rows.GetClippedRect(), ssRect(1, 5, 3, 6));
     TReference plain;
-    plain.Init(sheet.AsSheet(), ssRect(1, 1, 9, 9));
+    plain.Init(sheet, ssRect(1, 1, 9, 9));
     EXPECT_EQ(plain.GetClippedRect(), ssRect(1, 1, 9, 9));
-}
-
-TEST(ReferenceHooks, MissingSheetServicesRaise)
-{
-    SetModelHooks(TssModelHooks());
-    FakeSheet sheet;
-    TReference cols;
-    cols.Init(sheet.AsSheet(), ssRect(1, 1, 1, ssMaxRow));
-    EXPECT_THROW(cols.GetClippedRect(), Exception);
-    EXPECT_THROW(cols.ToString(), Exception);
 }
 
 TEST(ReferenceHashSet, RefusesDuplicatesAndVisitsEachOnce)
 {
-    FakeSheet a, b;
+    TestWorkbook book;
+    TssSheet* a = book.AddSheet();
+    TssSheet* b = book.AddSheet();
     TReferenceHashSet set(nullptr, 3);
     EXPECT_EQ(set.Level(), 7);
     EXPECT_EQ(set.Capacity(), 127u);
     std::set<std::pair<uint32_t, const void*>> added;
     for (int i = 1; i <= 600; ++i) {
         TReference ref;
-        EXPECT_TRUE(set.AddCell(i % 2 ? a.AsSheet() : b.AsSheet(), ssPoint(i % 50 + 1, i), ref));
+        EXPECT_TRUE(set.AddCell(i % 2 ? a : b, ssPoint(i % 50 + 1, i), ref));
         added.insert({ref.TopLeft.Value, ref.Sheet});
         EXPECT_FALSE(set.Add(ref));
     }
     TReference range;
-    range.Init(a.AsSheet(), ssRect(1, 1, 5, 5));
+    range.Init(a, ssRect(1, 1, 5, 5));
     EXPECT_TRUE(set.Add(range));
     EXPECT_FALSE(set.Add(range));
     EXPECT_TRUE(set.Add(TReference()));   // the volatile reference
@@ -144,19 +135,20 @@ TEST(ReferenceHashSet, IteratesInChainOrderThroughGrowthAndClear)
 
 TEST(ReferenceHashSet, IterationInvariants)
 {
-    FakeSheet a;
+    TestWorkbook book;
+    TssSheet* a = book.AddSheet();
     TReferenceHashSet set(nullptr, 7);
     TReference ref;
-    set.AddCell(a.AsSheet(), ssPoint(1, 1), ref);
+    set.AddCell(a, ssPoint(1, 1), ref);
     EXPECT_THROW(set.Next(ref), EAssertionFailed);
     set.BeginIterate();
     EXPECT_THROW(set.BeginIterate(), EAssertionFailed);
-    EXPECT_THROW(set.AddCell(a.AsSheet(), ssPoint(2, 2), ref), EAssertionFailed);
+    EXPECT_THROW(set.AddCell(a, ssPoint(2, 2), ref), EAssertionFailed);
     EXPECT_THROW(set.Clear(), EAssertionFailed);
     set.EndIterate();
     set.Clear();
     EXPECT_EQ(set.Count(), 0);
-    EXPECT_TRUE(set.AddCell(a.AsSheet(), ssPoint(1, 1), ref));
+    EXPECT_TRUE(set.AddCell(a, ssPoint(1, 1), ref));
 }
 
 TEST(TssPointList, SortsByColumnThenRow)

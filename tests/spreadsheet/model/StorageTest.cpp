@@ -1,7 +1,9 @@
-#include "FakeSheets.h"
+#include "TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/ssCellStorage.h"
+#include "spreadsheet/model/ssConditioningList.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +34,16 @@ public:
     static inline int alive = 0;
 };
 
-TNumberFormat* FakeFormat(int i)
+// Distinct formats of one workbook, for the stores that only point at them.
+TNumberFormat* SomeFormat(int i)
 {
-    static int formats[8];
-    return reinterpret_cast<TNumberFormat*>(&formats[i]);
+    static TestWorkbook book;
+    static std::vector<TNumberFormat*> formats;
+    while (int(formats.size()) <= i) {
+        const QString code = QStringLiteral("0.") + QString(qsizetype(formats.size() + 1), QLatin1Char('0'));
+        formats.push_back(book.workbook.NumberFormatter().RegisterFormat(code));
+    }
+    return formats[size_t(i)];
 }
 
 std::vector<uint32_t> IterationOrder(TssCustomCellInfoStorage& store)
@@ -112,21 +120,21 @@ TEST(TssPointStorage, NewStoreNeedsNoScan)
 TEST(TssPointStorage, CachedExtents)
 {
     TssNumberFormatStorage store(7);
-    store.SetNumberFormat(5, 10, FakeFormat(0));
+    store.SetNumberFormat(5, 10, SomeFormat(0));
     store.SetNumberFormat(5, 10, nullptr);
     EXPECT_FALSE(store.ExtentValid());
     EXPECT_EQ(store.GetMaxRow(), 0);
     EXPECT_EQ(store.GetMaxCol(), 0);
     EXPECT_TRUE(store.ExtentValid());
 
-    store.SetNumberFormat(3, 3, FakeFormat(0));
-    store.SetNumberFormat(7, 9, FakeFormat(1));
+    store.SetNumberFormat(3, 3, SomeFormat(0));
+    store.SetNumberFormat(7, 9, SomeFormat(1));
     store.SetNumberFormat(3, 3, nullptr);
     EXPECT_TRUE(store.ExtentValid());
     EXPECT_EQ(store.GetMaxCol(), 7);
     EXPECT_EQ(store.GetMaxRow(), 9);
 
-    store.SetNumberFormat(2, 30, FakeFormat(0));
+    store.SetNumberFormat(2, 30, SomeFormat(0));
     store.SetNumberFormat(7, 9, nullptr);
     EXPECT_EQ(store.GetMaxCol(), 2);
     EXPECT_EQ(store.GetMaxRow(), 30);
@@ -167,7 +175,7 @@ TEST(TssPointStorage, ExtentIsKeptUntilTheOutermostLineEmpties)
         TssNumberFormatStorage store(7);
         int i = 0;
         for (const Step& step : c.steps) {
-            store.SetNumberFormat(step.col, step.row, step.store ? FakeFormat(i++ % 8) : nullptr);
+            store.SetNumberFormat(step.col, step.row, step.store ? SomeFormat(i++ % 8) : nullptr);
             EXPECT_EQ(store.ExtentValid(), step.valid) << "after (" << step.col << ", " << step.row << ")";
         }
         EXPECT_EQ(store.GetMaxCol(), c.maxCol);
@@ -299,14 +307,14 @@ TEST(TssPointStorage, OwningAndSharingStores)
     EXPECT_EQ(CountedInfo::alive, 0);   // destruction frees what is left
 
     TssNumberFormatStorage shared(7);
-    shared.SetNumberFormat(1, 1, FakeFormat(0));
-    shared.SetNumberFormat(1, 1, FakeFormat(1));
-    EXPECT_EQ(shared.GetNumberFormat(1, 1), FakeFormat(1));
+    shared.SetNumberFormat(1, 1, SomeFormat(0));
+    shared.SetNumberFormat(1, 1, SomeFormat(1));
+    EXPECT_EQ(shared.GetNumberFormat(1, 1), SomeFormat(1));
     EXPECT_EQ(shared.GetNumberFormat(2, 1), nullptr);
     // Off the grid: nothing is there, and nothing can be put there.
     EXPECT_EQ(shared.GetNumberFormat(4096, 1), nullptr);
     EXPECT_EQ(shared.GetNumberFormat(-1, 1), nullptr);
-    EXPECT_THROW(shared.SetNumberFormat(1, 1048576, FakeFormat(0)), EArgumentOutOfRangeException);
+    EXPECT_THROW(shared.SetNumberFormat(1, 1048576, SomeFormat(0)), EArgumentOutOfRangeException);
     EXPECT_EQ(shared.GetCount(), 1);
 }
 
@@ -375,10 +383,10 @@ TEST(TssPointStorage, NoGrowthPastLevel18)
     TssNumberFormatStorage store(18);
     EXPECT_EQ(store.GetMap().Capacity(), 262139u);
     for (int i = 0; i < 262139 + 500; ++i)
-        store.SetNumberFormat(1 + i % 4095, 1 + i / 4095, FakeFormat(0));
+        store.SetNumberFormat(1 + i % 4095, 1 + i / 4095, SomeFormat(0));
     EXPECT_EQ(store.GetGrowthLevel(), 18);
     EXPECT_EQ(store.GetCount(), 262139 + 500);
-    EXPECT_EQ(store.GetNumberFormat(1, 1), FakeFormat(0));
+    EXPECT_EQ(store.GetNumberFormat(1, 1), SomeFormat(0));
 }
 
 TEST(TssValueStorage, ValuesLiveInTheStore)
@@ -421,12 +429,9 @@ namespace {
 
 class CellStorageTest : public ::testing::Test {
 protected:
-    void SetUp() override { InstallFakeSheetHooks(); }
-    void TearDown() override { SetModelHooks(TssModelHooks()); }
-    FakeSheet sheet{"S", 0, 0};
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet(QStringLiteral("S"));
 };
-
-TssCellStyleRec* Rec(int& storage) { return reinterpret_cast<TssCellStyleRec*>(&storage); }
 
 } // namespace
 
@@ -442,10 +447,13 @@ TEST_F(CellStorageTest, RefusesAMissingSheet)
 
 TEST_F(CellStorageTest, DefaultStyleIsNeverStored)
 {
-    TssCellStorage cells(sheet.AsSheet());
-    TssCellStyleRec* defaultRec = Rec(FakeStyleRecs::defaultRec);
-    int otherStorage = 0;
-    TssCellStyleRec* other = Rec(otherStorage);
+    TssCellStorage cells(sheet);
+    TssStyleCache& cache = book.workbook.StyleCache();
+    TssCellStyleRec* defaultRec = cache.GetDefaultRec();
+    TssCellStyleRec look = *defaultRec;
+    look.RefCount = 0;
+    look.BackgroundColor = 0x00FF00;
+    TssCellStyleRec* other = cache.InternStyle(look, nullptr);
     EXPECT_EQ(cells.GetStyleRec(4, 4), defaultRec);
     cells.SetStyleRec(4, 4, other);
     EXPECT_EQ(cells.GetStyleRec(4, 4), other);
@@ -463,22 +471,22 @@ TEST_F(CellStorageTest, DefaultStyleIsNeverStored)
     EXPECT_FALSE(cells.NextStyle(p, rec));
     cells.EndIterateStyles();
 
-    const int before = FakeStyleRecs::addRefs;
+    const int before = other->RefCount;
     TssStylePtrStorage copy(7);
     copy.Assign(cells.Styles());
-    EXPECT_EQ(FakeStyleRecs::addRefs, before + 1);
+    EXPECT_EQ(other->RefCount, before + 1);
 }
 
 TEST_F(CellStorageTest, ExtentLeavesOutHyperlinksAndMerges)
 {
-    TssCellStorage cells(sheet.AsSheet());
+    TssCellStorage cells(sheet);
     int link = 0;
     cells.Hyperlinks().SetHyperlink(200, 5000, reinterpret_cast<TssHyperlink*>(&link));
     cells.MergedCells().Add(ssRect(300, 300, 301, 301));
     EXPECT_EQ(cells.GetMaxCol(), 0);
     EXPECT_EQ(cells.GetMaxRow(), 0);
     cells.Values().SetValue(3, 40, TssValue::CreateNumber(1));
-    cells.NumberFormats().SetNumberFormat(12, 2, FakeFormat(0));
+    cells.NumberFormats().SetNumberFormat(12, 2, SomeFormat(0));
     cells.CellInfos().SetCellInfo(5, 41, new CountedInfo());
     EXPECT_EQ(cells.GetMaxCol(), 12);
     EXPECT_EQ(cells.GetMaxRow(), 41);
@@ -491,27 +499,62 @@ TEST_F(CellStorageTest, ExtentLeavesOutHyperlinksAndMerges)
 
 TEST_F(CellStorageTest, FormulasAreFreedAndCopiedThroughTheirModule)
 {
-    static int freed = 0;
-    static int copied = 0;
-    TssModelHooks hooks = ModelHooks();
-    hooks.FreeFormula = [](TssFormula*) { ++freed; };
-    hooks.CopyFormula = [](const TssFormula* f, TssSheet*, int, int) {
-        ++copied;
-        return const_cast<TssFormula*>(f);
-    };
-    SetModelHooks(hooks);
-    int a = 0, b = 0;
+    auto freed = std::make_shared<FreedFormulas>();
+    book.workbook.SetDependencyManager(freed);
+    TssFormula* a = CompileCellFormula(sheet, 1, 1, QStringLiteral("=1"));
+    TssFormula* b = CompileCellFormula(sheet, 1, 1, QStringLiteral("=2"));
     {
         TssFormulaStorage store(7);
-        store.SetFormula(1, 1, reinterpret_cast<TssFormula*>(&a));
-        store.SetFormula(1, 1, reinterpret_cast<TssFormula*>(&b));
-        EXPECT_EQ(freed, 1);
+        store.SetFormula(1, 1, a);
+        store.SetFormula(1, 1, b);
+        EXPECT_EQ(freed->removed, std::vector<TssFormula*>{a});
+        TssSheet* other = book.AddSheet(QStringLiteral("Other"));
         TssFormulaStorage copy(7);
-        copy.Assign(store, sheet.AsSheet());
-        EXPECT_EQ(copied, 1);
-        EXPECT_EQ(copy.GetFormula(1, 1), reinterpret_cast<TssFormula*>(&b));
+        copy.Assign(store, other);
+        ASSERT_EQ(copy.GetCount(), 1);
+        const TssFormula* copied = copy.GetFormula(1, 1);
+        EXPECT_NE(copied, b);
+        EXPECT_EQ(copied->OriginSheet(), other);
+        EXPECT_EQ(copied->ToTextForWorkbook(), QStringLiteral("=2"));
     }
-    EXPECT_EQ(freed, 3);
+    EXPECT_EQ(freed->removed.size(), 3u);
+}
+
+// A cell's conditions as the store sees them: freed with the store, copied for
+// the destination cell.
+class CountedConditions : public TssConditioningList {
+public:
+    CountedConditions(TssSheet* sheet, int col, int row) : sheet(sheet), col(col), row(row) { ++alive; }
+    ~CountedConditions() override { --alive; }
+    TssConditioningList* CopyFor(TssSheet* destSheet, int destCol, int destRow) const override
+    {
+        return new CountedConditions(destSheet, destCol, destRow);
+    }
+    TssSheet* sheet;
+    int col;
+    int row;
+    static inline int alive = 0;
+};
+
+TEST_F(CellStorageTest, ConditionsAreFreedAndCopiedForTheirCell)
+{
+    TssSheet* other = book.AddSheet(QStringLiteral("Other"));
+    {
+        TssConditioningStorage store(7);
+        store.SetConditionings(2, 3, new CountedConditions(sheet, 2, 3));
+        store.SetConditionings(2, 3, new CountedConditions(sheet, 2, 3));
+        EXPECT_EQ(CountedConditions::alive, 1);
+        TssConditioningStorage copy(7);
+        copy.Assign(store, other);
+        auto* copied = static_cast<CountedConditions*>(copy.GetConditionings(2, 3));
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, store.GetConditionings(2, 3));
+        EXPECT_EQ(copied->sheet, other);
+        EXPECT_EQ(copied->col, 2);
+        EXPECT_EQ(copied->row, 3);
+        EXPECT_EQ(CountedConditions::alive, 2);
+    }
+    EXPECT_EQ(CountedConditions::alive, 0);
 }
 
 TEST(TssMergedCellsStorage, ListAndSet)
@@ -575,9 +618,8 @@ TEST(TssMergedCellsStorage, Queries)
 
 TEST(TssMergedCellsStorage, CellStorageViewQuery)
 {
-    InstallFakeSheetHooks();
-    FakeSheet sheet;
-    TssCellStorage cells(sheet.AsSheet());
+    TestWorkbook book;
+    TssCellStorage cells(book.AddSheet());
     cells.MergedCells().Add(ssRect(2, 2, 3, 3));
     TRect rect;
     EXPECT_TRUE(cells.GetMergedRectAt(TPoint{2, 1}, rect));
@@ -585,7 +627,6 @@ TEST(TssMergedCellsStorage, CellStorageViewQuery)
     EXPECT_FALSE(cells.GetMergedRectAt(TPoint{5, 5}, rect));
     EXPECT_EQ(rect, (TRect{5, 5, 5, 5}));
     EXPECT_FALSE(cells.GetMergedRectAt(TPoint{-1, 5000000}, rect));
-    SetModelHooks(TssModelHooks());
 }
 
 TEST(TssMergedCellsStorage, ShiftRows)

@@ -1,4 +1,4 @@
-#include "FakeSheets.h"
+#include "TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "common/xml/SAXElement.h"
@@ -88,9 +88,10 @@ TEST(TssValue, CompareAcrossKinds)
 
 TEST(TssValue, CompareRefusesErrorsAndReferences)
 {
-    FakeSheet sheet;
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
     TssValue ref;
-    ref.SetCellReference(sheet.AsSheet(), ssPoint(1, 1));
+    ref.SetCellReference(sheet, ssPoint(1, 1));
     EXPECT_FALSE(Num(1).IsComparableWith(Err(errNA)));
     EXPECT_THROW(TssValue::Compare(Num(1), Err(errNA), false), EAssertionFailed);
     EXPECT_THROW(TssValue::Compare(ref, Num(1), false), EAssertionFailed);
@@ -201,8 +202,9 @@ TEST(TssValue, SettersKeepTheInvariants)
 
 TEST(TssValue, AssignDeepCopies)
 {
-    FakeSheet sheet;
-    auto source = std::unique_ptr<TssValue>(TssValue::CreateRangeReference(sheet.AsSheet(), ssRect(1, 1, 2, 3)));
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
+    auto source = std::unique_ptr<TssValue>(TssValue::CreateRangeReference(sheet, ssRect(1, 1, 2, 3)));
     std::unique_ptr<TssValue> copy(TssValue::Clone(source.get()));
     source.reset();
     ASSERT_TRUE(copy->IsReference());
@@ -229,14 +231,14 @@ TEST(TssValue, AssignDeepCopies)
 
 TEST(TssValue, GetValueAtIntersects)
 {
-    InstallFakeSheetHooks();
-    FakeSheet sheet("S", 3, 3);
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet(QStringLiteral("S"), 3, 3);
     for (int c = 1; c <= 3; ++c)
         for (int r = 1; r <= 3; ++r)
-            sheet.SetNumber(c, r, c * 10 + r);
+            SetNumber(sheet, c, r, c * 10 + r);
     auto at = [&](const TssRect& range, int col, int row, bool strict) {
         TssValue ref;
-        ref.SetRangeReference(sheet.AsSheet(), range);
+        ref.SetRangeReference(sheet, range);
         return TssValue::GetValueAt(&ref, col, row, strict);
     };
     EXPECT_EQ(at(ssRect(1, 1, 3, 1), 2, 9, false)->AsNumber(), 21);   // A1:C1 at column 2: B1
@@ -258,19 +260,17 @@ TEST(TssValue, GetValueAtIntersects)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "TssValue.GetValueAt: invalid reference: VolatileRef");
     }
-    SetModelHooks(TssModelHooks());
 }
 
 TEST(TssValue, RefCountsUseTheClippedRange)
 {
-    InstallFakeSheetHooks();
-    FakeSheet sheet("S", 4, 10);
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet(QStringLiteral("S"), 4, 10);
     TssValue ref;
-    ref.SetRangeReference(sheet.AsSheet(), ssRect(2, 1, 3, ssMaxRow));
+    ref.SetRangeReference(sheet, ssRect(2, 1, 3, ssMaxRow));
     EXPECT_EQ(ref.GetRefColCount(), 2);
     EXPECT_EQ(ref.GetRefRowCount(), 10);
     EXPECT_EQ(Num(1).GetRefColCount(), 1);
-    SetModelHooks(TssModelHooks());
 }
 
 TEST(TssValue, ToText)
@@ -366,9 +366,10 @@ TEST(TssValue, MemorySize)
 {
     EXPECT_EQ(Num(1).GetMemorySize(), 24);
     EXPECT_EQ(Str("abc").GetMemorySize(), 24 + 8);
-    FakeSheet sheet;
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
     TssValue ref;
-    ref.SetCellReference(sheet.AsSheet(), ssPoint(1, 1));
+    ref.SetCellReference(sheet, ssPoint(1, 1));
     EXPECT_EQ(ref.GetMemorySize(), 24 + 16);
 }
 

@@ -1,12 +1,9 @@
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
-#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
-#include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
 #include "spreadsheet/calc/library/ssFunctionFamilies.h"
-#include "spreadsheet/model/cells/ssCell.h"
 
 void InstallCalculationEngine()
 {
@@ -16,8 +13,5 @@ void InstallCalculationEngine()
     TOperatorCharTable::Initialize();
     BuildFunctionAliasNames();
     RegisterFunctionFamilies();
-    InstallCellModelHooks();
-    InstallFormulaModelHooks();
-    InstallEvaluatorModelHooks();
     GetFunctionRepository();
 }

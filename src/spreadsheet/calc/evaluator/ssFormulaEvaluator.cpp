@@ -6,7 +6,6 @@
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -646,11 +645,4 @@ TssValue* TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
         ComputePendingPrecedents(formula);
     }
     return Evaluate(formula, nullptr, false, 0, 0);
-}
-
-void InstallEvaluatorModelHooks()
-{
-    EditModelHooks().EvaluateFormula = [](TssFormula* formula) {
-        return TssFormulaEvaluator::EvaluateAtOrigin(*formula);
-    };
 }

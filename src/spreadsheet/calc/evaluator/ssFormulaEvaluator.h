@@ -35,6 +35,3 @@ public:
 
 // The workbook's value manager.
 TssValueManager& WorkbookValueManager(TssWorkbook* workbook);
-
-// Installs the evaluation of cell formulas in the model hooks.
-void InstallEvaluatorModelHooks();

@@ -2,7 +2,6 @@
 
 #include "common/base/HxFormat.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -206,7 +205,7 @@ QString TssFormula::ToTextForWorkbook() const
     return ToText(m_workbook->FormatSettings(), m_workbook->GetFormulaLanguage(), nullptr, nullptr, 0, 0, true);
 }
 
-// ---- model hooks ----
+// ---- cell formulas ----
 
 void DisposeFormula(TssFormula* formula)
 {
@@ -224,24 +223,10 @@ void DisposeFormula(TssFormula* formula)
     delete formula;
 }
 
-void InstallFormulaModelHooks()
+TssFormula* CopyFormulaToCell(const TssFormula& formula, TssSheet* destSheet, int col, int row)
 {
-    TssModelHooks& hooks = EditModelHooks();
-    hooks.FreeFormula = &DisposeFormula;
-    hooks.CopyFormula = [](const TssFormula* formula, TssSheet* destSheet, int col, int row) -> TssFormula* {
-        if (!destSheet)
-            return formula->CreateCopy(nullptr, nullptr);
-        const TssCell cell(destSheet, col, row);
-        return formula->CreateCopy(destSheet->Workbook(), &cell);
-    };
-    hooks.FormulaCalcState = [](const TssFormula* formula) { return formula->CalcState(); };
-    hooks.SetFormulaCalcState = [](TssFormula* formula, uint8_t state) { formula->SetCalcState(state); };
-    hooks.FormulaCell = [](const TssFormula* formula, TssSheet*& sheet, TssPoint& p) {
-        sheet = formula->OriginSheet();
-        p = formula->OriginPoint();
-    };
-    hooks.FormulaEditText = [](const TssFormula* formula) { return formula->ToTextForWorkbook(); };
-    hooks.RenameFormulaSheet = [](TssFormula* formula, const QString& oldName, const QString& newName) {
-        formula->RenameSheet(oldName, newName);
-    };
+    if (!destSheet)
+        return formula.CreateCopy(nullptr, nullptr);
+    const TssCell cell(destSheet, col, row);
+    return formula.CreateCopy(destSheet->Workbook(), &cell);
 }

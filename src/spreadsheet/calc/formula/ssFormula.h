@@ -240,11 +240,10 @@ private:
     uint8_t m_reentryCount = 0;
 };
 
-// The formula hooks of the model (free, copy, calculation state, cell, edit
-// text, sheet rename). Freeing takes the formula out of its workbook's
-// dependency index first: the index finds its keys through the formula.
-void InstallFormulaModelHooks();
 // Removes a cell's formula from its workbook's dependency index and frees it;
 // accepts null. The index is not consulted for a formula without origin, for
 // one whose sheet is no longer in the workbook, or while the index is empty.
 void DisposeFormula(TssFormula* formula);
+// A copy of a cell's formula for the cell (col, row) of `destSheet`, in that
+// sheet's workbook; without a sheet, a copy without origin.
+TssFormula* CopyFormulaToCell(const TssFormula& formula, TssSheet* destSheet, int col, int row);

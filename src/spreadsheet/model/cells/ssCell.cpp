@@ -3,7 +3,6 @@
 #include "common/base/FloatText.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/RefText.h"
 #include "spreadsheet/model/cells/ssTypedText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -196,15 +195,4 @@ void TssCell::GetDisplayTextAndColor(uint32_t& color, QString& text) const
     cell.Value = GetValue();
     cell.ShowZeros = m_sheet->ShowZeros;
     GetWorkbook()->NumberFormatter().FormatCellValue(cell, GetNumberFormat(), false, text, color);
-}
-
-// ---- hooks ----
-
-void InstallCellModelHooks()
-{
-    EditModelHooks().ParseCellInput = [](TssSheet* sheet, int col, int row, const QString& text, TssValue*& value,
-                                         TssFormula*& formula) {
-        value = nullptr;
-        formula = TssCell(sheet, col, row).ParseInput(text, value);
-    };
 }

@@ -103,6 +103,3 @@ private:
     TssSheet* m_sheet;
     TssPoint m_point;
 };
-
-// The answers of the cell handles to the model hooks (typed text of a cell).
-void InstallCellModelHooks();

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int32_t kInitialLevel = 12;
 
-std::vector<TReference> FormulaPrecedents(TssFormula* formula) { return formula->GetPrecedents(nullptr); }
-
-TssDependencyManager::TPrecedents g_precedents = FormulaPrecedents;
-
 TReference VolatileMark() { return TReference{}; }
 
 // Bands of 64 rows; a range over more than 16 bands (about a thousand rows,
@@ -41,11 +37,6 @@ TssDependencyManager::TssDependencyManager(TssWorkbook* workbook)
 }
 
 TssDependencyManager::~TssDependencyManager() = default;
-
-void TssDependencyManager::SetPrecedentsSource(TPrecedents source)
-{
-    g_precedents = source ? source : FormulaPrecedents;
-}
 
 void TssDependencyManager::Clear()
 {
@@ -136,7 +127,7 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
 {
     if (!formula)
         return;
-    for (const TReference& key : g_precedents(formula)) {
+    for (const TReference& key : formula->GetPrecedents(nullptr)) {
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list) {
             list = &m_dictionary.FindOrAdd(key);
@@ -151,7 +142,7 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
 {
     if (!formula)
         return;
-    for (const TReference& key : g_precedents(formula)) {
+    for (const TReference& key : formula->GetPrecedents(nullptr)) {
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list)
             continue;

@@ -19,14 +19,8 @@ class TssSheet;
 
 class TssDependencyManager : public IDependencyManager {
 public:
-    // The precedents of a formula: distinct references, the volatile mark last when volatile.
-    using TPrecedents = std::vector<TReference> (*)(TssFormula* formula);
-
     explicit TssDependencyManager(TssWorkbook* workbook);
     ~TssDependencyManager() override;
-
-    // Stand-ins for the formula layer in tests; null restores TssFormula::GetPrecedents.
-    static void SetPrecedentsSource(TPrecedents source);
 
     void Clear() override;
     void GetDependents(const std::vector<TReference>& refs, std::vector<TssFormula*>& dependents,

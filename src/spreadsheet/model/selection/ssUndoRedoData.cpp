@@ -1,7 +1,7 @@
 #include "spreadsheet/model/selection/ssUndoRedoData.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/model/ModelHooks.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCellList.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/ssValue.h"
@@ -14,10 +14,7 @@ TssFormula* CopyFormula(const TssFormula* formula, TssSheet* sheet, const TssPoi
 {
     if (!formula)
         return nullptr;
-    const auto copy = ModelHooks().CopyFormula;
-    if (!copy)
-        MissingModelHook("CopyFormula");
-    return copy(formula, sheet, p.GetCol(), p.GetRow());
+    return CopyFormulaToCell(*formula, sheet, p.GetCol(), p.GetRow());
 }
 
 } // namespace
@@ -36,11 +33,7 @@ TssUndoRedoDataItem::TssUndoRedoDataItem(TssSheet* sheet, const TssFormula* form
 
 TssUndoRedoDataItem::~TssUndoRedoDataItem()
 {
-    if (!m_formula)
-        return;
-    const auto free = ModelHooks().FreeFormula;
-    if (free)
-        free(m_formula);
+    DisposeFormula(m_formula);
 }
 
 std::unique_ptr<TssUndoRedoDataItem> TssUndoRedoDataItem::Clone(TssSheet* sheet) const

@@ -2,8 +2,8 @@
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/names/ssFnctNames.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/TextComparison.h"
 #include "spreadsheet/model/ssTypes.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
@@ -281,10 +281,7 @@ int TssSheet::GetLastDataRow()
 
 void TssSheet::EvaluateInto(TssFormula* formula, int col, int row)
 {
-    const TssModelHooks& hooks = ModelHooks();
-    if (!hooks.EvaluateFormula)
-        MissingModelHook("EvaluateFormula");
-    m_cells.Values().SetValue(col, row, hooks.EvaluateFormula(formula));
+    m_cells.Values().SetValue(col, row, m_workbook->Engine().EvaluateFormula(*formula));
 }
 
 const TssValue* TssSheet::GetCalculatedValue(int col, int row)
@@ -294,10 +291,7 @@ const TssValue* TssSheet::GetCalculatedValue(int col, int row)
     // same, while the extent may cost a rescan after its last row was emptied
     // (as retyping the bottom cell of a column does on every input).
     if (TssFormula* formula = m_cells.Formulas().GetFormula(col, row)) {
-        const auto state = ModelHooks().FormulaCalcState;
-        if (!state)
-            MissingModelHook("FormulaCalcState");
-        if (state(formula) != 0)
+        if (formula->CalcState() != ssCalcUpToDate)
             EvaluateInto(formula, col, row);
     }
     const TssValue* value = GetValue(col, row);
@@ -309,14 +303,11 @@ void TssSheet::SetInput(int col, int row, const QString& text, bool& circular)
     HX_ASSERT(!m_workbook->IsLoading(), kModule, __LINE__);
     circular = false;
     const TssPoint p = ssPoint(col, row);
-    const auto parse = ModelHooks().ParseCellInput;
-    if (!parse)
-        MissingModelHook("ParseCellInput");
     IDependencyManager& dependencies = m_workbook->DependencyManager();
 
     TssValue* parsedValue = nullptr;
     TssFormula* parsedFormula = nullptr;
-    parse(this, col, row, text, parsedValue, parsedFormula);
+    m_workbook->Engine().ParseCellInput(*this, col, row, text, parsedValue, parsedFormula);
     std::unique_ptr<TssValue> value(parsedValue);
     if (TssFormula* old = m_cells.Formulas().GetFormula(col, row))
         dependencies.RemoveFormula(old);
@@ -367,12 +358,8 @@ void TssSheet::ClearInputs(const std::vector<TssPoint>& cells, bool recalculate)
 
 QString TssSheet::GetCellEditText(int col, int row) const
 {
-    if (const TssFormula* formula = m_cells.Formulas().GetFormula(col, row)) {
-        const auto text = ModelHooks().FormulaEditText;
-        if (!text)
-            MissingModelHook("FormulaEditText");
-        return text(formula);
-    }
+    if (const TssFormula* formula = m_cells.Formulas().GetFormula(col, row))
+        return formula->ToTextForWorkbook();
     const TssValue* value = GetValue(col, row);
     if (!value)
         return QString();

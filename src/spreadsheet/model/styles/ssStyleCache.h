@@ -107,5 +107,3 @@ private:
 
 // The reference a cell storage adds when it copies a stored record.
 void AddStyleRecRef(TssCellStyleRec* rec);
-// Installs the style cache's answers to the model hooks.
-void InstallStyleModelHooks();

@@ -1,5 +1,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 
@@ -7,7 +9,6 @@
 #include "common/containers/SharedComparers.h"
 #include "common/lang/LanguageManager.h"
 #include "common/text/LocaleFormats.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/TextComparison.h"
 #include "spreadsheet/model/ssTypes.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -35,30 +36,6 @@ IssWorkbookHost& DefaultHost()
 {
     static IssWorkbookHost host;
     return host;
-}
-
-void FormulaCellOf(const TssFormula* formula, TssSheet*& sheet, TssPoint& p)
-{
-    const auto cell = ModelHooks().FormulaCell;
-    if (!cell)
-        MissingModelHook("FormulaCell");
-    cell(formula, sheet, p);
-}
-
-uint8_t CalcState(const TssFormula* formula)
-{
-    const auto state = ModelHooks().FormulaCalcState;
-    if (!state)
-        MissingModelHook("FormulaCalcState");
-    return state(formula);
-}
-
-void SetCalcState(TssFormula* formula, uint8_t value)
-{
-    const auto set = ModelHooks().SetFormulaCalcState;
-    if (!set)
-        MissingModelHook("SetFormulaCalcState");
-    set(formula, value);
 }
 
 template <typename F>
@@ -111,14 +88,13 @@ private:
 // Construction ---------------------------------------------------------------
 
 TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssSheetViewFactory* shown,
-                         uint16_t localeId)
+                         uint16_t localeId, IssWorkbookEnginePtr engine)
     : m_host(host ? host : &DefaultHost()),
+      m_engine(engine ? std::move(engine) : std::make_unique<TssFormulaEngine>()),
       m_pending(this, 7),
       m_sheetsByName(CaseInsensitiveStringEqualityComparer()),
       m_formulaLanguage(language)
 {
-    InstallSheetModelHooks();
-    InstallStyleModelHooks();
     GetUserFormatSettings(m_formatSettings);
     if (m_formatSettings.ThousandSeparator == QChar(0x00A0))
         m_formatSettings.ThousandSeparator = QLatin1Char(' ');
@@ -353,17 +329,12 @@ void TssWorkbook::RenameSheetReferences(const QString& oldName, const QString& n
     }
     Lock();
     try {
-        const auto rename = ModelHooks().RenameFormulaSheet;
         m_definedNames.RenameSheet(oldName, newName);
         for (TssSheet* sheet : targets) {
             sheet->DefinedNames().RenameSheet(oldName, newName);
             for (const ISheetChartPtr& chart : sheet->Charts())
                 chart->RenameSheetReferences(oldName, newName);
-            ForEachFormula(*sheet, [&](TssFormula* f) {
-                if (!rename)
-                    MissingModelHook("RenameFormulaSheet");
-                rename(f, oldName, newName);
-            });
+            ForEachFormula(*sheet, [&](TssFormula* f) { f->RenameSheet(oldName, newName); });
         }
     } catch (...) {
         Unlock(TssRecalcMode::None);
@@ -670,7 +641,7 @@ void TssWorkbook::RecalculateAll()
                       [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& cell : cells) {
                 formulas.push_back(cell.second);
-                SetCalcState(cell.second, 2);
+                cell.second->SetCalcState(ssCalcPending);
             }
         }
         m_dependencyManager->Clear();
@@ -749,11 +720,8 @@ void TssWorkbook::CollectDependents(const std::vector<TReference>& cells, std::v
         for (TssFormula* f : found) {
             if (known.insert(f).second)
                 formulas.push_back(f);
-            TssSheet* sheet = nullptr;
-            TssPoint p;
-            FormulaCellOf(f, sheet, p);
             TReference own;
-            own.InitCell(sheet, p);
+            own.InitCell(f->OriginSheet(), f->OriginPoint());
             if (visited.insert(own).second)
                 round.push_back(own);
         }
@@ -769,7 +737,7 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
 {
     ClearCaches();
     for (TssFormula* f : formulas)
-        SetCalcState(f, 2);
+        f->SetCalcState(ssCalcPending);
     struct TListGuard {
         int& depth;
         explicit TListGuard(int& d) : depth(d) { ++depth; }
@@ -779,12 +747,10 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
         if (withProgress)
             m_host->OnProgressStep(*this);
         // A formula read earlier as a precedent of another is already done.
-        if (CalcState(f) != 2)
+        if (f->CalcState() != ssCalcPending)
             continue;
-        TssSheet* sheet = nullptr;
-        TssPoint p;
-        FormulaCellOf(f, sheet, p);
-        sheet->GetCalculatedValue(p.GetCol(), p.GetRow());
+        const TssPoint& p = f->OriginPoint();
+        f->OriginSheet()->GetCalculatedValue(p.GetCol(), p.GetRow());
     }
     RefreshCharts();
 }
@@ -796,17 +762,6 @@ void TssWorkbook::RefreshCharts()
     for (const auto& sheet : m_sheets)
         for (const ISheetChartPtr& chart : sheet->Charts())
             chart->Invalidate();
-}
-
-// The sheet's answers to the model hooks -------------------------------------
-
-void InstallSheetModelHooks()
-{
-    TssModelHooks& hooks = EditModelHooks();
-    hooks.SheetName = [](const TssSheet* sheet) { return sheet->Name(); };
-    hooks.LastDataCol = [](const TssSheet* sheet) { return const_cast<TssSheet*>(sheet)->GetLastDataCol(); };
-    hooks.LastDataRow = [](const TssSheet* sheet) { return const_cast<TssSheet*>(sheet)->GetLastDataRow(); };
-    hooks.CalculatedValue = [](TssSheet* sheet, int col, int row) { return sheet->GetCalculatedValue(col, row); };
 }
 
 void TssWorkbook::ClearCaches()

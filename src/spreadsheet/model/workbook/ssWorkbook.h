@@ -1,8 +1,9 @@
 #pragma once
 // The root of the spreadsheet model: the sheets in tab order with their name
 // index, the shared tables of the model, locking and recalculation after
-// inputs, and the host through which a questionnaire (or a test) answers the
-// workbook's hooks and hears its events. A workbook is built headless, or
+// inputs, the formula engine that runs its cells, and the host through which
+// a questionnaire (or a test) answers the workbook's questions and hears its
+// events. A workbook is built headless, or
 // shown (with a view factory): a shown workbook keeps tabs and a view and
 // always has a sheet.
 
@@ -15,6 +16,7 @@
 #include "spreadsheet/model/ReferenceHashSet.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
+#include "spreadsheet/model/workbook/IssWorkbookEngine.h"
 #include "spreadsheet/model/workbook/ssListener.h"
 #include "spreadsheet/model/workbook/ssSheetTabs.h"
 #include "spreadsheet/model/workbook/ssSheetView.h"
@@ -41,15 +43,17 @@ class TssWorkbook : public IssThemeColorSource {
 public:
     // A null host gives the answers of a workbook without one; a view factory
     // makes the workbook shown: tabs, listener, view and a first sheet.
-    // `localeId` 0 is the user's default locale.
+    // `localeId` 0 is the user's default locale. A null engine gives the
+    // formula engine of this library (TssFormulaEngine).
     TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host = nullptr, IssSheetViewFactory* shown = nullptr,
-                uint16_t localeId = 0);
+                uint16_t localeId = 0, IssWorkbookEnginePtr engine = nullptr);
     ~TssWorkbook() override;
     TssWorkbook(const TssWorkbook&) = delete;
     TssWorkbook& operator=(const TssWorkbook&) = delete;
 
     virtual QString ClassName() const { return QStringLiteral("TssWorkbook"); }
     IssWorkbookHost& Host() const { return *m_host; }
+    IssWorkbookEngine& Engine() const { return *m_engine; }
     void Clear();
 
     // Sheets.
@@ -172,6 +176,7 @@ private:
     void InitThemeColors();
 
     IssWorkbookHost* m_host;
+    IssWorkbookEnginePtr m_engine;
     TFormatSettings m_formatSettings;
     std::vector<std::unique_ptr<TssSheet>> m_sheets;
     std::vector<std::unique_ptr<TssSheet>> m_detached;
@@ -196,6 +201,3 @@ private:
     std::unique_ptr<TStringDictionary<int>> m_tabIndexByName;
     std::unique_ptr<IssSheetView> m_view;
 };
-
-// Installs the sheet's answers (name, extent, calculated value) in the model hooks.
-void InstallSheetModelHooks();

@@ -1,5 +1,5 @@
 #pragma once
-// The host of a workbook: the hooks a host answers and the events it hears.
+// The host of a workbook: the questions a host answers and the events it hears.
 // Every operation has the answer of a workbook without a host, so a host
 // overrides only what it needs. Out-arguments arrive preset; an operation
 // that a host does not override leaves them as they are.
@@ -25,7 +25,7 @@ class IssWorkbookHost {
 public:
     virtual ~IssWorkbookHost() = default;
 
-    // Hooks.
+    // Questions.
     // The editor of a cell without cell information.
     virtual TssEditorKind GetDefaultEditorKind(TssWorkbook&) { return TssEditorKind::Text; }
     // A click on a clickable drawing; true when consumed. The answer of a

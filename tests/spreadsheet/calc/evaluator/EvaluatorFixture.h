@@ -11,7 +11,6 @@
 #include "spreadsheet/calc/values/ssCriteria.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -128,10 +127,6 @@ protected:
     {
         SetFunctionFamilyRoutine(sffLogic, RegisterStubs);
         TOperatorCharTable::Initialize();
-        InstallFormulaModelHooks();
-        InstallEvaluatorModelHooks();
-        // Typed text goes through the cell handles, as in the program.
-        InstallCellModelHooks();
     }
     void SetUp() override
     {

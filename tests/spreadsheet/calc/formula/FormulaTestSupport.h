@@ -22,7 +22,6 @@ public:
         TOperatorCharTable::Initialize();
         InstallStubFamilies();
         GetFunctionRepository();
-        InstallFormulaModelHooks();
     }
     void TearDown() override
     {

@@ -1,6 +1,5 @@
 #include "FormulaTestSupport.h"
 
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/ssValue.h"
 
@@ -137,9 +136,9 @@ TEST_F(RewriteTest, RenamingASheet)
     g->RenameSheet(QStringLiteral("data"), QStringLiteral("New Data"));
     EXPECT_EQ(Print(*g), QStringLiteral("=Total+'New Data'!Total&\"Data!Total\""));
 
-    // Through the model hook, as the workbook calls it.
-    ModelHooks().RenameFormulaSheet(g.get(), QStringLiteral("New Data"), QStringLiteral("Plain"));
-    EXPECT_EQ(ModelHooks().FormulaEditText(g.get()), QStringLiteral("=Total+Plain!Total&\"Data!Total\""));
+    // The edit text a sheet shows, in the workbook's settings.
+    g->RenameSheet(QStringLiteral("New Data"), QStringLiteral("Plain"));
+    EXPECT_EQ(g->ToTextForWorkbook(), QStringLiteral("=Total+Plain!Total&\"Data!Total\""));
 }
 
 TEST_F(RewriteTest, RelativeReferenceTests)
@@ -301,16 +300,13 @@ TEST_F(RewriteTest, FreeingAFormulaLeavesTheDependencyIndexFirst)
     const TssCell cell(sheet1, 2, 2);
     TssFormula* f = TssFormula::Create(&workbook, &cell);
     f->Parse(QStringLiteral("=A1"), SemicolonSettings(), flEN);
-    TssSheet* sheet = nullptr;
-    TssPoint p;
-    ModelHooks().FormulaCell(f, sheet, p);
-    EXPECT_EQ(sheet, sheet1);
-    EXPECT_EQ(p, ssPoint(2, 2));
-    ModelHooks().SetFormulaCalcState(f, ssCalcPending);
-    EXPECT_EQ(ModelHooks().FormulaCalcState(f), ssCalcPending);
+    EXPECT_EQ(f->OriginSheet(), sheet1);
+    EXPECT_EQ(f->OriginPoint(), ssPoint(2, 2));
+    f->SetCalcState(ssCalcPending);
+    EXPECT_EQ(f->CalcState(), ssCalcPending);
 
     TssCell(sheet1, 2, 2).SetFormula(f);
-    TssFormula* copied = ModelHooks().CopyFormula(f, sheet2, 4, 5);
+    TssFormula* copied = CopyFormulaToCell(*f, sheet2, 4, 5);
     EXPECT_EQ(copied->OriginSheet(), sheet2);
     EXPECT_EQ(copied->OriginPoint(), ssPoint(4, 5));
     EXPECT_TRUE(copied->Equals(*f));

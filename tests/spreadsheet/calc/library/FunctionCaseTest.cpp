@@ -16,7 +16,6 @@
 #include "spreadsheet/calc/functions/ssFunctionRepository.h"
 #include "spreadsheet/calc/library/ssFunctionFamilies.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -41,10 +40,6 @@ protected:
     {
         FreeFunctionRepository();
         RegisterFunctionFamilies();
-        if (!ModelHooks().CalculatedValue)
-            EditModelHooks().CalculatedValue = [](TssSheet* sheet, int col, int row) {
-                return sheet->GetCalculatedValue(col, row);
-            };
     }
     static void TearDownTestSuite() { FreeFunctionRepository(); }
 

@@ -118,7 +118,8 @@ TEST_F(CellTest, StyledCellEditsItsOwnCell)
 
 TEST_F(CellTest, EmptyTextIsAValueOfNothing)
 {
-    TssValue* value = reinterpret_cast<TssValue*>(1);
+    const std::unique_ptr<TssValue> before(TssValue::CreateNumber(1));
+    TssValue* value = before.get();
     EXPECT_TRUE(TssCell(sheet, 1, 1).TryParseValue(QString(), value));
     EXPECT_EQ(value, nullptr);
 }
@@ -165,10 +166,10 @@ TEST_F(CellTest, TheSheetInputPathReachesTheValueReader)
 {
     TssValue* value = nullptr;
     TssFormula* formula = nullptr;
-    ModelHooks().ParseCellInput(sheet, 1, 1, QString(), value, formula);
+    workbook.Engine().ParseCellInput(*sheet, 1, 1, QString(), value, formula);
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(formula, nullptr);
-    ModelHooks().ParseCellInput(sheet, 1, 1, QStringLiteral("12"), value, formula);
+    workbook.Engine().ParseCellInput(*sheet, 1, 1, QStringLiteral("12"), value, formula);
     std::unique_ptr<TssValue> owned(value);
     ASSERT_NE(owned, nullptr);
     EXPECT_EQ(owned->AsNumber(), 12);

@@ -1,7 +1,6 @@
 #pragma once
-// A workbook with one sheet, the cell handles' answers installed in the model hooks.
+// A headless workbook with one sheet.
 
-#include "spreadsheet/model/ModelHooks.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
@@ -15,7 +14,6 @@ class CellFixture : public ::testing::Test {
 protected:
     CellFixture()
     {
-        InstallCellModelHooks();
         sheet = workbook.AddSheet(QStringLiteral("Sheet1"));
         cache = &workbook.StyleCache();
     }

@@ -1,4 +1,5 @@
 #include "CellTestFixture.h"
+#include "../TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/cells/ssCellList.h"
@@ -6,16 +7,6 @@
 #include "spreadsheet/model/ssValue.h"
 
 namespace {
-
-// A formula stand-in: its text, and how many copies are alive.
-struct FakeFormula {
-    QString text;
-    static inline int live = 0;
-    explicit FakeFormula(QString t) : text(std::move(t)) { ++live; }
-    ~FakeFormula() { --live; }
-    static const FakeFormula* Of(const TssFormula* f) { return reinterpret_cast<const FakeFormula*>(f); }
-    TssFormula* AsFormula() { return reinterpret_cast<TssFormula*>(this); }
-};
 
 class FakeCellInfo : public TssCustomCellInfo {
 public:
@@ -38,21 +29,18 @@ private:
 
 class UndoRedoDataTest : public CellFixture {
 protected:
-    UndoRedoDataTest()
-    {
-        TssModelHooks& h = EditModelHooks();
-        h.FreeFormula = [](TssFormula* f) { delete FakeFormula::Of(f); };
-        h.CopyFormula = [](const TssFormula* f, TssSheet*, int, int) {
-            return (new FakeFormula(FakeFormula::Of(f)->text))->AsFormula();
-        };
-    }
+    UndoRedoDataTest() { workbook.SetDependencyManager(freed); }
     ~UndoRedoDataTest() override { sheet->Cells().Clear(); }
+
+    static QString TextOf(const TssFormula* formula) { return formula->ToTextForWorkbook(); }
+
+    std::shared_ptr<FreedFormulas> freed = std::make_shared<FreedFormulas>();
 };
 
 TEST_F(UndoRedoDataTest, FromRectSavesEveryCellColumnByColumn)
 {
     TssCell(sheet, 1, 2).SetValue(TssValue::CreateNumber(12));
-    TssCell(sheet, 2, 1).SetFormula((new FakeFormula(QStringLiteral("=A2")))->AsFormula());
+    TssCell(sheet, 2, 1).SetFormula(CompileCellFormula(sheet, 2, 1, QStringLiteral("=A2")));
     TssCell(sheet, 2, 1).SetValue(TssValue::CreateNumber(12));
     TssCell(sheet, 2, 2).SetCellInfo(new FakeCellInfo(5));
 
@@ -68,7 +56,7 @@ TEST_F(UndoRedoDataTest, FromRectSavesEveryCellColumnByColumn)
     // A formula is saved instead of its value.
     ASSERT_NE(data->GetItem(2).GetFormula(), nullptr);
     EXPECT_EQ(data->GetItem(2).GetValue(), nullptr);
-    EXPECT_EQ(FakeFormula::Of(data->GetItem(2).GetFormula())->text, QStringLiteral("=A2"));
+    EXPECT_EQ(TextOf(data->GetItem(2).GetFormula()), QStringLiteral("=A2"));
     ASSERT_NE(data->GetItem(3).GetCellInfo(), nullptr);
     EXPECT_EQ(static_cast<const FakeCellInfo*>(data->GetItem(3).GetCellInfo())->Tag(), 5);
 }
@@ -77,7 +65,7 @@ TEST_F(UndoRedoDataTest, SnapshotsAreIndependentOfLaterEdits)
 {
     TssCell a1(sheet, 1, 1);
     a1.SetValue(TssValue::CreateString(QStringLiteral("before")));
-    a1.SetFormula((new FakeFormula(QStringLiteral("=1")))->AsFormula());
+    a1.SetFormula(CompileCellFormula(sheet, 1, 1, QStringLiteral("=1")));
     a1.SetCellInfo(new FakeCellInfo(1));
     auto data = TssUndoRedoData::FromRect(sheet, ssRect(1, 1, 1, 1));
     auto copy = data->Clone();
@@ -87,13 +75,16 @@ TEST_F(UndoRedoDataTest, SnapshotsAreIndependentOfLaterEdits)
 
     for (const auto* d : {data.get(), copy.get()}) {
         ASSERT_NE(d->GetItem(0).GetFormula(), nullptr);
-        EXPECT_EQ(FakeFormula::Of(d->GetItem(0).GetFormula())->text, QStringLiteral("=1"));
+        EXPECT_EQ(TextOf(d->GetItem(0).GetFormula()), QStringLiteral("=1"));
         EXPECT_EQ(static_cast<const FakeCellInfo*>(d->GetItem(0).GetCellInfo())->Tag(), 1);
     }
-    EXPECT_NE(data->GetItem(0).GetFormula(), copy->GetItem(0).GetFormula());
+    const TssFormula* saved[] = {data->GetItem(0).GetFormula(), copy->GetItem(0).GetFormula()};
+    EXPECT_NE(saved[0], saved[1]);
+    freed->removed.clear();
     data.reset();
     copy.reset();
-    EXPECT_EQ(FakeFormula::live, 0);
+    const std::vector<const TssFormula*> gone(freed->removed.begin(), freed->removed.end());
+    EXPECT_EQ(gone, (std::vector<const TssFormula*>{saved[0], saved[1]}));
 }
 
 TEST_F(UndoRedoDataTest, FromCellsKeepsListOrderAndRefusesNoCells)

@@ -1,3 +1,4 @@
+#include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/dependencies/QuadTree.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -6,14 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <array>
+#include <memory>
 
 namespace {
-
-// Formulas stand as addresses only: the manager never looks inside them.
-std::map<TssFormula*, std::vector<TReference>> g_precedents;
-
-std::vector<TReference> FakePrecedents(TssFormula* formula) { return g_precedents[formula]; }
 
 TReference Cell(TssSheet* sheet, int col, int row)
 {
@@ -36,20 +33,34 @@ class DependencyManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TssDependencyManager::SetPrecedentsSource(FakePrecedents);
-        g_precedents.clear();
         s1 = wb.AddSheet(QStringLiteral("S1"));
         s2 = wb.AddSheet(QStringLiteral("S2"));
     }
-    void TearDown() override
+    // Formula `i`; one that reads nothing until Define gives it precedents.
+    TssFormula* Fm(int i)
     {
-        TssDependencyManager::SetPrecedentsSource(nullptr);
-        g_precedents.clear();
+        std::unique_ptr<TssFormula>& slot = formulas[size_t(i)];
+        if (!slot)
+            slot = std::make_unique<TssFormula>(&wb, s1, ssPoint(1, 1));
+        return slot.get();
     }
-    TssFormula* Fm(int i) { return reinterpret_cast<TssFormula*>(&fakeFormulas[i]); }
-    TssFormula* Define(int i, std::vector<TReference> precedents)
+    // Formula `i` made anew, its code reading exactly `precedents` (the
+    // volatile mark as the formula's volatile flag), and registered.
+    TssFormula* Define(int i, const std::vector<TReference>& precedents)
     {
-        g_precedents[Fm(i)] = std::move(precedents);
+        auto formula = std::make_unique<TssFormula>(&wb, s1, ssPoint(1, 1));
+        for (const TReference& ref : precedents) {
+            if (ref.IsVolatile()) {
+                formula->SetFlags(formula->Flags() | ffVolatile);
+                continue;
+            }
+            TSheetDependency dep;
+            dep.SheetName = ref.Sheet->Name();
+            dep.Range = ref.Range();
+            formula->Emit(ref.IsCell() ? ocCellRef : ocRangeRef, formula->AddSheetRef(dep));
+        }
+        formula->SetCompiled(true);
+        formulas[size_t(i)] = std::move(formula);
         mgr.AddFormula(Fm(i));
         return Fm(i);
     }
@@ -65,7 +76,7 @@ protected:
     TssDependencyManager mgr{&wb};
     TssSheet* s1 = nullptr;
     TssSheet* s2 = nullptr;
-    std::array<int64_t, 64> fakeFormulas{};
+    std::array<std::unique_ptr<TssFormula>, 64> formulas;
 };
 
 TEST_F(DependencyManagerTest, CellsRangesAndSheetsAreToldApart)

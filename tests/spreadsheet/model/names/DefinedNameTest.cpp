@@ -1,5 +1,7 @@
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 
+#include "../TestWorkbook.h"
+
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "common/xml/SAXAttribute.h"
@@ -26,21 +28,21 @@ public:
 };
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorTableEnvironment);
 
-// Sheets are only handed around by address here.
+// The sheets of a headless workbook, found by name as formulas find them.
 struct Sheets {
-    std::map<QString, int> sheetSlots{{QStringLiteral("Sheet1"), 1}, {QStringLiteral("Data"), 2}};
-
-    TssSheet* Get(const QString& name)
+    Sheets()
     {
-        for (auto& [sheetName, slot] : sheetSlots) {
-            if (sheetName.compare(name, Qt::CaseInsensitive) == 0) return reinterpret_cast<TssSheet*>(&slot);
-        }
-        return nullptr;
+        book.AddSheet(QStringLiteral("Sheet1"));
+        book.AddSheet(QStringLiteral("Data"));
     }
+    TssSheet* Get(const QString& name) { return book.workbook.FindSheet(name); }
     TssSheetFinder Finder()
     {
         return [this](const QString& name) { return Get(name); };
     }
+    void Rename(const QString& oldName, const QString& newName) { book.workbook.SetSheetName(Get(oldName), newName); }
+
+    TestWorkbook book;
 };
 
 struct Loaded {
@@ -107,11 +109,13 @@ TEST(DefinedNameLoad, AbsoluteRangeBecomesAReferenceThatFollowsRenames)
     EXPECT_EQ(value->GetReference()->Range(), ssRect(1, 1, 2, 4));
 
     names.RenameSheet(QStringLiteral("SHEET1"), QStringLiteral("Budget"));
-    sheets.sheetSlots[QStringLiteral("Budget")] = sheets.sheetSlots[QStringLiteral("Sheet1")];
-    sheets.sheetSlots.erase(QStringLiteral("Sheet1"));
+    TssSheet* const sheet1 = sheets.Get(QStringLiteral("Sheet1"));
+    sheets.Rename(QStringLiteral("Sheet1"), QStringLiteral("Budget"));
+    EXPECT_EQ(sheets.Get(QStringLiteral("Sheet1")), nullptr);
     value.reset(total->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
     ASSERT_TRUE(value->IsReference());
     EXPECT_EQ(value->GetReference()->Sheet, sheets.Get(QStringLiteral("Budget")));
+    EXPECT_EQ(value->GetReference()->Sheet, sheet1);
     EXPECT_EQ(value->GetReference()->Range(), ssRect(1, 1, 2, 4));
     EXPECT_EQ(Text(*total), QStringLiteral("Budget!$A$1:$B$4"));
 }

@@ -1,9 +1,12 @@
 #pragma once
-// A style cache over one sheet's cell storage, with no workbook around it.
+// A style cache of its own, with no workbook around it, over one cell storage
+// (of a sheet of a headless workbook, which the storage only names).
 
+#include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/ssCellStorage.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +16,7 @@ class StyleFixture : public ::testing::Test {
 protected:
     StyleFixture()
     {
-        // The storage only keeps the sheet pointer; these tests never reach a sheet.
-        storage = std::make_unique<TssCellStorage>(reinterpret_cast<TssSheet*>(&sheetStandIn));
+        storage = std::make_unique<TssCellStorage>(workbook.AddSheet(QStringLiteral("S")));
         cache = std::make_unique<TssStyleCache>(nullptr, [this] { return TssCellStorageList{storage.get()}; });
     }
     ~StyleFixture() override
@@ -31,7 +33,7 @@ protected:
         return std::make_unique<TssCellStyle>(cache.get(), col - 1, row - 1, storage.get());
     }
 
-    int sheetStandIn = 0;
+    TssWorkbook workbook{flEN};
     std::unique_ptr<TssCellStorage> storage;
     std::unique_ptr<TssStyleCache> cache;
 };

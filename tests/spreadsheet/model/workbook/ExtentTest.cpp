@@ -16,7 +16,7 @@ protected:
 
     void SetUp() override
     {
-        InstallFakeFormulaHooks();
+        InstallCalculationEngine();
         wb.SetDependencyManager(std::make_shared<RecordingDependencyManager>());
         sheet = wb.AddSheet(QStringLiteral("S"));
         TssStyleCache& cache = wb.StyleCache();

@@ -15,13 +15,10 @@ class RecalcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallFakeFormulaHooks();
-        FakeFormula::failEvaluation = false;
         deps = std::make_shared<RecordingDependencyManager>();
         wb.SetDependencyManager(deps);
         sheet = wb.AddSheet(QStringLiteral("S"));
     }
-    void TearDown() override { FakeFormula::failEvaluation = false; }
 
     double Number(int col, int row) { return sheet->GetCalculatedValue(col, row)->AsNumber(); }
     void Input(int col, int row, const QString& text)
@@ -31,7 +28,9 @@ protected:
     }
 
     RecordingHost host;
-    TssWorkbook wb{flEN, &host};
+    FailingEngine* engine = nullptr;
+    std::unique_ptr<TssWorkbook> owned = MakeWorkbook(&host, &engine);
+    TssWorkbook& wb = *owned;
     std::shared_ptr<RecordingDependencyManager> deps;
     TssSheet* sheet = nullptr;
 };
@@ -106,18 +105,18 @@ TEST_F(RecalcTest, AFailedRecalculationKeepsThePendingCells)
     Input(2, 1, QStringLiteral("=A1"));
     wb.Lock();
     EXPECT_THROW(Input(1, 1, QStringLiteral("3")), Exception);
-    FakeFormula::failEvaluation = true;
+    engine->failEvaluation = true;
     EXPECT_THROW(wb.Unlock(TssRecalcMode::Pending), Exception);
     EXPECT_FALSE(wb.IsLocked());
     EXPECT_TRUE(PendingHas(wb, sheet, 1, 1));
-    FakeFormula::failEvaluation = false;
+    engine->failEvaluation = false;
     wb.Recalculate(TssRecalcMode::Pending);
     EXPECT_EQ(sheet->GetValue(2, 1)->AsNumber(), 3);
     EXPECT_EQ(wb.PendingRefs().Count(), 0);
 
     wb.Lock();
     EXPECT_THROW(Input(1, 1, QStringLiteral("4")), Exception);
-    FakeFormula::failEvaluation = true;
+    engine->failEvaluation = true;
     EXPECT_THROW(wb.Unlock(TssRecalcMode::Full), Exception);
     EXPECT_FALSE(wb.IsRecalculatingAll());
     EXPECT_TRUE(PendingHas(wb, sheet, 1, 1));
@@ -151,8 +150,8 @@ TEST_F(RecalcTest, LoadingRecordsNothingAndRefusesInputs)
 TEST_F(RecalcTest, FullRecalculationRegistersEveryFormulaAndInvalidatesCharts)
 {
     sheet->Cells().Values().SetValue(1, 1, TssValue::CreateNumber(3));
-    sheet->Cells().Formulas().SetFormula(2, 1, ParseFakeFormula(sheet, 2, 1, QStringLiteral("=A1"))->AsFormula());
-    sheet->Cells().Formulas().SetFormula(3, 1, ParseFakeFormula(sheet, 3, 1, QStringLiteral("=B1+B1"))->AsFormula());
+    sheet->Cells().Formulas().SetFormula(2, 1, CompileCellFormula(sheet, 2, 1, QStringLiteral("=A1")));
+    sheet->Cells().Formulas().SetFormula(3, 1, CompileCellFormula(sheet, 3, 1, QStringLiteral("=B1+B1")));
     auto chart = std::make_shared<FakeChart>(sheet);
     sheet->Charts().push_back(chart);
     wb.Lock();
@@ -169,7 +168,7 @@ TEST_F(RecalcTest, ALongChainRecalculatesWithoutNesting)
     sheet->Cells().Values().SetValue(1, 1, TssValue::CreateNumber(1));
     for (int row = 2; row <= n; ++row) {
         const QString text = QStringLiteral("=A%1+A1").arg(row - 1);
-        sheet->Cells().Formulas().SetFormula(1, row, ParseFakeFormula(sheet, 1, row, text)->AsFormula());
+        sheet->Cells().Formulas().SetFormula(1, row, CompileCellFormula(sheet, 1, row, text));
     }
     wb.Recalculate(TssRecalcMode::Full);
     EXPECT_EQ(sheet->GetValue(1, n)->AsNumber(), n);
@@ -184,6 +183,44 @@ TEST_F(RecalcTest, RemovingASheetDropsItsFormulasAndPendingCells)
     wb.RemoveSheet(other, TssRemoveSheetMode::Delete);
     EXPECT_EQ(deps->GetEntryCount(), 0);
     EXPECT_EQ(wb.PendingRefs().Count(), 0);
+}
+
+// Typed input and a cell formula's result go through the engine the workbook
+// was given; without one, a workbook has the library's engine.
+class RecordingEngine : public TssFormulaEngine {
+public:
+    TssValue* EvaluateFormula(TssFormula& formula) override
+    {
+        evaluated.push_back(&formula);
+        return TssFormulaEngine::EvaluateFormula(formula);
+    }
+    void ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
+                        TssFormula*& formula) override
+    {
+        typed << text;
+        TssFormulaEngine::ParseCellInput(sheet, col, row, text, value, formula);
+    }
+    std::vector<TssFormula*> evaluated;
+    QStringList typed;
+};
+
+TEST(WorkbookEngine, SheetsReachTheEngineOfTheirWorkbook)
+{
+    UseFormulaEngine();
+    auto owned = std::make_unique<RecordingEngine>();
+    RecordingEngine* engine = owned.get();
+    TssWorkbook wb(flEN, nullptr, nullptr, 0, std::move(owned));
+    EXPECT_EQ(&wb.Engine(), engine);
+    TssSheet* sheet = wb.AddSheet(QStringLiteral("S"));
+    bool circular = false;
+    sheet->SetInput(1, 1, QStringLiteral("4"), circular);
+    sheet->SetInput(2, 1, QStringLiteral("=A1*2"), circular);
+    EXPECT_EQ(engine->typed, (QStringList{QStringLiteral("4"), QStringLiteral("=A1*2")}));
+    EXPECT_EQ(engine->evaluated, std::vector<TssFormula*>{sheet->Cells().Formulas().GetFormula(2, 1)});
+    EXPECT_EQ(sheet->GetValue(2, 1)->AsNumber(), 8);
+
+    TssWorkbook plain(flEN);
+    EXPECT_NE(dynamic_cast<TssFormulaEngine*>(&plain.Engine()), nullptr);
 }
 
 } // namespace

@@ -6,13 +6,6 @@
 
 namespace {
 
-// The fake formulas of these tests are no compiled formulas: the workbooks
-// keep them out of the real dependency index.
-void UseFakeFormulaIndex(TssWorkbook& wb)
-{
-    wb.SetDependencyManager(std::make_shared<TssNullDependencyManager>());
-}
-
 // Fills a sheet with one item of every store that can be copied today, plus
 // headers, settings and drawings.
 void FillSource(TssSheet* s)
@@ -57,9 +50,10 @@ void ExpectCopied(TssSheet* copy)
 {
     EXPECT_EQ(copy->GetValue(1, 1)->GetText(), QStringLiteral("text"));
     EXPECT_EQ(copy->GetValue(2, 1)->AsNumber(), 4);
-    const FakeFormula* f = FakeFormula::Of(copy->Cells().Formulas().GetFormula(3, 1));
+    const TssFormula* f = copy->Cells().Formulas().GetFormula(3, 1);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->sheet, copy);
+    EXPECT_EQ(f->OriginSheet(), copy);
+    EXPECT_EQ(f->Workbook(), copy->Workbook());
     EXPECT_EQ(copy->GetCalculatedValue(3, 1)->AsNumber(), 8);
     EXPECT_TRUE(copy->Cells().MergedCells().Contains(ssRect(1, 5, 2, 6)));
     const TNumberFormat* format = copy->Cells().NumberFormats().GetNumberFormat(2, 1);
@@ -96,13 +90,12 @@ void ExpectCopied(TssSheet* copy)
 
 class SheetCopyTest : public ::testing::Test {
 protected:
-    void SetUp() override { InstallFakeFormulaHooks(); }
+    void SetUp() override { InstallCalculationEngine(); }
 };
 
 TEST_F(SheetCopyTest, CopyWithinAWorkbookOwnsItsItemsAfterTheSourceIsGone)
 {
     TssWorkbook wb(flEN);
-    UseFakeFormulaIndex(wb);
     TssSheet* source = wb.AddSheet(QStringLiteral("Source"));
     FillSource(source);
     source->Hide(0);
@@ -112,7 +105,7 @@ TEST_F(SheetCopyTest, CopyWithinAWorkbookOwnsItsItemsAfterTheSourceIsGone)
 
     TssSheet* copy = wb.CopySheet(*source, QStringLiteral("Copy"), 1);
     EXPECT_EQ(wb.IndexOfSheet(copy), 1);
-    EXPECT_EQ(FakeFormula::Of(other->Cells().Formulas().GetFormula(1, 1))->text, QStringLiteral("=Copy!A1"));
+    EXPECT_EQ(other->GetCellEditText(1, 1), QStringLiteral("=Copy!A1"));
     wb.RemoveSheet(source, TssRemoveSheetMode::Delete);
     ExpectCopied(copy);
 }
@@ -120,7 +113,6 @@ TEST_F(SheetCopyTest, CopyWithinAWorkbookOwnsItsItemsAfterTheSourceIsGone)
 TEST_F(SheetCopyTest, CopyAcrossWorkbooksReinternsFormatsAndCopiesThemeColors)
 {
     auto from = std::make_unique<TssWorkbook>(flEN);
-    UseFakeFormulaIndex(*from);
     TssSheet* source = from->AddSheet(QStringLiteral("Source"));
     FillSource(source);
     from->GetThemeColor(0)->SetRGB(1, 2, 3);
@@ -128,20 +120,18 @@ TEST_F(SheetCopyTest, CopyAcrossWorkbooksReinternsFormatsAndCopiesThemeColors)
 
     TssWorkbook to(flEN);
 
-    UseFakeFormulaIndex(to);
     TssSheet* copy = to.CopySheet(*source, QStringLiteral("Target"));
     EXPECT_NE(copy->Cells().NumberFormats().GetNumberFormat(2, 1), sourceFormat);
     EXPECT_EQ(to.GetThemeColor(0)->GetColor(), RGBToColor(1, 2, 3));
-    const int formulasBefore = FakeFormula::live;
-    from.reset();   // everything the copy holds must be its own
-    EXPECT_LT(FakeFormula::live, formulasBefore);
+    const TssFormula* sourceFormula = source->Cells().Formulas().GetFormula(3, 1);
+    EXPECT_NE(copy->Cells().Formulas().GetFormula(3, 1), sourceFormula);
+    from.reset();   // everything the copy holds must be its own (the leak check sees the source's formulas go)
     ExpectCopied(copy);
 }
 
 TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
 {
     auto from = std::make_unique<TssWorkbook>(flEN);
-    UseFakeFormulaIndex(*from);
     TssSheet* source = from->AddSheet(QStringLiteral("Source"));
     TssStyleCache& cache = from->StyleCache();
     TssCellStyleRec rec = *cache.GetDefaultRec();
@@ -153,7 +143,6 @@ TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
 
     TssWorkbook to(flEN);
 
-    UseFakeFormulaIndex(to);
     TssSheet* copy = to.CopySheet(*source, QStringLiteral("Copy"));
     from.reset();
     TssCellStyleRec* copied = copy->Cells().GetStyleRec(1, 1);
@@ -168,12 +157,10 @@ TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
 TEST_F(SheetCopyTest, SharedItemsOfAnotherWorkbookAreRefusedNotShared)
 {
     TssWorkbook from(flEN);
-    UseFakeFormulaIndex(from);
     TssSheet* source = from.AddSheet(QStringLiteral("Source"));
     int dummy = 0;
     source->Cells().Comments().SetComment(1, 1, reinterpret_cast<TssComment*>(&dummy));
     TssWorkbook to(flEN);
-    UseFakeFormulaIndex(to);
     EXPECT_THROW(to.CopySheet(*source, QStringLiteral("T")), Exception);
     EXPECT_EQ(to.GetSheetCount(), 0);   // the half-made copy is gone
     TssSheet* same = from.CopySheet(*source, QStringLiteral("Same"));
@@ -183,7 +170,6 @@ TEST_F(SheetCopyTest, SharedItemsOfAnotherWorkbookAreRefusedNotShared)
 TEST_F(SheetCopyTest, ClearKeepsNameSettingsZoomAndTabColor)
 {
     TssWorkbook wb(flEN);
-    UseFakeFormulaIndex(wb);
     TssSheet* s = wb.AddSheet(QStringLiteral("S"));
     FillSource(s);
     s->Clear();

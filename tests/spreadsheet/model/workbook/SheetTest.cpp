@@ -6,7 +6,7 @@ namespace {
 
 class SheetTest : public ::testing::Test {
 protected:
-    void SetUp() override { InstallFakeFormulaHooks(); }
+    void SetUp() override { InstallCalculationEngine(); }
 
     // EMU of `px` pixels at 96 pixels per inch (no screen in the tests).
     static int32_t Emu(int px) { return px * 9525; }

@@ -1,111 +1,43 @@
 #pragma once
-// Stand-ins for the layers above the workbook: a tiny formula layer (a
-// formula is "=" followed by cell names joined by "+", summed), a recording
-// dependency manager, pictures, charts, cell information and a host.
+// The real formula engine with a switch to make its evaluations fail, and
+// stand-ins for the layers above the workbook: a recording dependency
+// manager, pictures, charts, cell information and a host.
 
-#include "spreadsheet/model/ModelHooks.h"
-#include "spreadsheet/model/RefText.h"
+#include "../TestWorkbook.h"
+
+#include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
 #include "spreadsheet/model/TextComparison.h"
-#include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QImage>
 #include <QStringList>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
-struct FakeFormula {
-    TssSheet* sheet = nullptr;
-    TssPoint cell;
-    std::vector<TssPoint> precedents;   // on the same sheet
-    QString text;
-    uint8_t state = 0;
-    static inline int live = 0;
-    static inline bool failEvaluation = false;
-    static inline int evaluations = 0;
-
-    FakeFormula() { ++live; }
-    FakeFormula(const FakeFormula& o) : sheet(o.sheet), cell(o.cell), precedents(o.precedents), text(o.text) { ++live; }
-    ~FakeFormula() { --live; }
-
-    static FakeFormula* Of(const TssFormula* f) { return reinterpret_cast<FakeFormula*>(const_cast<TssFormula*>(f)); }
-    TssFormula* AsFormula() { return reinterpret_cast<TssFormula*>(this); }
-
-    TssValue* Evaluate()
+// Compiles and evaluates as every workbook does, unless told to fail: then an
+// evaluation raises, as a broken layer below a recalculation would.
+class FailingEngine : public TssFormulaEngine {
+public:
+    FailingEngine() { UseFormulaEngine(); }
+    TssValue* EvaluateFormula(TssFormula& formula) override
     {
-        ++evaluations;
         if (failEvaluation)
             throw Exception(QStringLiteral("evaluation failed"));
-        if (state == 1)
-            return TssValue::CreateError(errCircle);
-        state = 1;
-        double sum = 0;
-        TssValue* result = nullptr;
-        for (const TssPoint& p : precedents) {
-            const TssValue* v = sheet->GetCalculatedValue(p.GetCol(), p.GetRow());
-            if (v->IsError()) {
-                result = TssValue::CreateError(v->GetErrorCode());
-                break;
-            }
-            sum += v->AsNumber();
-        }
-        state = 0;
-        return result ? result : TssValue::CreateNumber(sum);
+        return TssFormulaEngine::EvaluateFormula(formula);
     }
+    bool failEvaluation = false;
 };
 
-inline FakeFormula* ParseFakeFormula(TssSheet* sheet, int col, int row, const QString& text)
+// A headless workbook on the real engine; `engine` (optional) receives the
+// engine the workbook owns.
+inline std::unique_ptr<TssWorkbook> MakeWorkbook(IssWorkbookHost* host = nullptr, FailingEngine** engine = nullptr)
 {
-    auto* f = new FakeFormula;
-    f->sheet = sheet;
-    f->cell = ssPoint(col, row);
-    f->text = text;
-    for (const QString& part : text.mid(1).split(QLatin1Char('+'))) {
-        int c = 0, r = 0;
-        bool ac = false, ar = false;
-        if (ParseCellRefText(part.trimmed(), c, r, ac, ar))
-            f->precedents.push_back(ssPoint(c, r));
-    }
-    return f;
-}
-
-inline void InstallFakeFormulaHooks()
-{
-    TssModelHooks& h = EditModelHooks();
-    h.FreeFormula = [](TssFormula* f) { delete FakeFormula::Of(f); };
-    h.CopyFormula = [](const TssFormula* f, TssSheet* dest, int col, int row) {
-        auto* copy = new FakeFormula(*FakeFormula::Of(f));
-        copy->sheet = dest;
-        copy->cell = ssPoint(col, row);
-        return copy->AsFormula();
-    };
-    h.FormulaCalcState = [](const TssFormula* f) { return FakeFormula::Of(f)->state; };
-    h.SetFormulaCalcState = [](TssFormula* f, uint8_t s) { FakeFormula::Of(f)->state = s; };
-    h.EvaluateFormula = [](TssFormula* f) { return FakeFormula::Of(f)->Evaluate(); };
-    h.FormulaCell = [](const TssFormula* f, TssSheet*& sheet, TssPoint& p) {
-        sheet = FakeFormula::Of(f)->sheet;
-        p = FakeFormula::Of(f)->cell;
-    };
-    h.FormulaEditText = [](const TssFormula* f) { return FakeFormula::Of(f)->text; };
-    h.RenameFormulaSheet = [](TssFormula* f, const QString& oldName, const QString& newName) {
-        FakeFormula::Of(f)->text.replace(oldName + QLatin1Char('!'), newName + QLatin1Char('!'));
-    };
-    h.ParseCellInput = [](TssSheet* sheet, int col, int row, const QString& text, TssValue*& value,
-                          TssFormula*& formula) {
-        value = nullptr;
-        formula = nullptr;
-        if (text.size() >= 2 && text.startsWith(QLatin1Char('='))) {
-            formula = ParseFakeFormula(sheet, col, row, text)->AsFormula();
-            return;
-        }
-        if (text.isEmpty())
-            return;
-        bool ok = false;
-        const double x = text.toDouble(&ok);
-        value = ok ? TssValue::CreateNumber(x) : TssValue::CreateString(text);
-    };
+    auto owned = std::make_unique<FailingEngine>();
+    if (engine)
+        *engine = owned.get();
+    return std::make_unique<TssWorkbook>(flEN, host, nullptr, 0, std::move(owned));
 }
 
 // Knows every registered formula and answers those whose precedents meet the
@@ -125,10 +57,11 @@ public:
         for (const TReference& r : refs)
             asked.push_back(r);
         for (TssFormula* f : formulas) {
-            const FakeFormula* ff = FakeFormula::Of(f);
+            const std::vector<TReference> precedents = f->GetPrecedents(nullptr);
             const bool reads = std::any_of(refs.begin(), refs.end(), [&](const TReference& r) {
-                return r.Sheet == ff->sheet &&
-                       std::find(ff->precedents.begin(), ff->precedents.end(), r.TopLeft) != ff->precedents.end();
+                return std::any_of(precedents.begin(), precedents.end(), [&](const TReference& p) {
+                    return p.Sheet == r.Sheet && p.Range().Contains(r.TopLeft);
+                });
             });
             if (reads)
                 dependents.push_back(f);

@@ -1,0 +1,13 @@
+#pragma once
+// The engine of every workbook that is not given another: cell input goes
+// through the cell's parser (a formula is compiled), a formula's result
+// through the evaluator.
+
+#include "spreadsheet/model/workbook/IssWorkbookEngine.h"
+
+class TssFormulaEngine : public IssWorkbookEngine {
+public:
+    TssValue* EvaluateFormula(TssFormula& formula) override;
+    void ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
+                        TssFormula*& formula) override;
+};
