@@ -29,7 +29,8 @@ void ParseInput(TssSheet* sheet, int col, int row, const QString& text, TssValue
         formula = parsed.release();
         return;
     }
-    value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
+    value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage())
+                .release();
 }
 
 void Install()

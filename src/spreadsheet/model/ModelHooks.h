@@ -6,12 +6,13 @@
 // needs a missing answer raises, so nothing silently guesses. The sheet's
 // answers are installed by every workbook (InstallSheetModelHooks).
 
+#include "spreadsheet/model/ssValue.h"
+
 #include <QString>
 
 #include <cstdint>
 
 class TssSheet;
-class TssValue;
 class TssFormula;
 class TssConditioningList;
 struct TssCellStyleRec;
@@ -38,9 +39,9 @@ struct TssModelHooks {
     // The byte of the evaluator's re-entry guard: 0 up to date, 1 being evaluated, 2 pending.
     uint8_t (*FormulaCalcState)(const TssFormula* formula) = nullptr;
     void (*SetFormulaCalcState)(TssFormula* formula, uint8_t state) = nullptr;
-    // The formula's result at its own cell: a new value that the caller owns;
-    // errors (a circular reference too) are error values, never exceptions.
-    TssValue* (*EvaluateFormula)(TssFormula* formula) = nullptr;
+    // The formula's result at its own cell, a new value; errors (a circular
+    // reference too) are error values, never exceptions.
+    TssValuePtr (*EvaluateFormula)(TssFormula* formula) = nullptr;
     // The sheet and cell the formula belongs to.
     void (*FormulaCell)(const TssFormula* formula, TssSheet*& sheet, TssPoint& p) = nullptr;
     // The formula's text in its workbook's language and settings.

@@ -318,10 +318,10 @@ void TssSheet::SetInput(int col, int row, const QString& text, bool& circular)
     TssValue* parsedValue = nullptr;
     TssFormula* parsedFormula = nullptr;
     parse(this, col, row, text, parsedValue, parsedFormula);
-    std::unique_ptr<TssValue> value(parsedValue);
+    TssValuePtr value(parsedValue);
     if (TssFormula* old = m_cells.Formulas().GetFormula(col, row))
         dependencies.RemoveFormula(old);
-    m_cells.Values().SetValueAt(p, value.release());
+    m_cells.Values().SetValueAt(p, std::move(value));
     m_cells.Formulas().SetItemAt(p, parsedFormula);
     if (parsedFormula)
         dependencies.AddFormula(parsedFormula);

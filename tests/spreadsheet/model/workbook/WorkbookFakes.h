@@ -33,7 +33,7 @@ struct FakeFormula {
     static FakeFormula* Of(const TssFormula* f) { return reinterpret_cast<FakeFormula*>(const_cast<TssFormula*>(f)); }
     TssFormula* AsFormula() { return reinterpret_cast<TssFormula*>(this); }
 
-    TssValue* Evaluate()
+    TssValuePtr Evaluate()
     {
         ++evaluations;
         if (failEvaluation)
@@ -42,7 +42,7 @@ struct FakeFormula {
             return TssValue::CreateError(errCircle);
         state = 1;
         double sum = 0;
-        TssValue* result = nullptr;
+        TssValuePtr result;
         for (const TssPoint& p : precedents) {
             const TssValue* v = sheet->GetCalculatedValue(p.GetCol(), p.GetRow());
             if (v->IsError()) {
@@ -52,7 +52,7 @@ struct FakeFormula {
             sum += v->AsNumber();
         }
         state = 0;
-        return result ? result : TssValue::CreateNumber(sum);
+        return result ? std::move(result) : TssValue::CreateNumber(sum);
     }
 };
 
@@ -104,7 +104,7 @@ inline void InstallFakeFormulaHooks()
             return;
         bool ok = false;
         const double x = text.toDouble(&ok);
-        value = ok ? TssValue::CreateNumber(x) : TssValue::CreateString(text);
+        value = (ok ? TssValue::CreateNumber(x) : TssValue::CreateString(text)).release();
     };
 }
 
@@ -258,7 +258,7 @@ public:
     TssScrollState GetScrollState() const override { return 0; }
     void SetScrollPressed(int, bool) override {}
     void ResetScrollState() override {}
-    TssValue* GetDefaultValue() const override { return TssValue::CreateBoolean(false); }
+    TssValuePtr GetDefaultValue() const override { return TssValue::CreateBoolean(false); }
     bool HoldsInput() const override { return true; }
     bool IsLocked() const override { return false; }
     int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
