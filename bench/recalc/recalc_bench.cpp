@@ -21,19 +21,18 @@ namespace {
 // the cell's look at its format.
 class TOperatorsEngine : public TssFormulaEngine {
 public:
-    void ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
-                        TssFormula*& formula) override
+    TssCellInput ParseCellInput(TssSheet& sheet, int col, int row, const QString& text) override
     {
         TssWorkbook* wb = sheet.Workbook();
-        value = nullptr;
-        formula = nullptr;
+        TssCellInput input;
         if (text.size() >= 2 && text.startsWith(u'=')) {
             auto parsed = std::make_unique<TssFormula>(wb, &sheet, ssPoint(col, row));
             parsed->Parse(text, wb->FormatSettings(), wb->GetFormulaLanguage());
-            formula = parsed.release();
-            return;
+            input.Formula = parsed.release();
+            return input;
         }
-        value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
+        input.Value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
+        return input;
     }
 };
 

@@ -3,11 +3,12 @@
 // components; the clipboard's copied content). The cell-information store
 // owns it.
 
+#include "spreadsheet/model/ssValue.h"
+
 #include <QString>
 
 #include <cstdint>
 
-class TssValue;
 class TssCell;
 class TssXLSXWriter;
 
@@ -40,9 +41,9 @@ public:
     // button: 0 first, 1 second.
     virtual void SetScrollPressed(int button, bool pressed) = 0;
     virtual void ResetScrollState() = 0;
-    // What the cell holds when its input is cleared or its rows repeat; a new
-    // value the caller owns, or null.
-    virtual TssValue* GetDefaultValue() const = 0;
+    // What the cell holds when its input is cleared or its rows repeat: a new
+    // value, or null.
+    virtual TssValuePtr GetDefaultValue() const = 0;
     // The cell's value is user input, not content to copy when rows repeat.
     virtual bool HoldsInput() const = 0;
     // The cell stays locked in exported sheet protection.

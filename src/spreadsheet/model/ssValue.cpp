@@ -59,53 +59,53 @@ TssValue& TssValue::operator=(TssValue&& other) noexcept
     return *this;
 }
 
-TssValue* TssValue::Create() { return new TssValue(); }
+TssValuePtr TssValue::Create() { return std::make_unique<TssValue>(); }
 
-TssValue* TssValue::CreateBoolean(bool b)
+TssValuePtr TssValue::CreateBoolean(bool b)
 {
-    auto* v = new TssValue();
+    auto v = std::make_unique<TssValue>();
     v->SetBoolean(b);
     return v;
 }
 
-TssValue* TssValue::CreateString(const QString& text)
+TssValuePtr TssValue::CreateString(const QString& text)
 {
-    auto* v = new TssValue();
+    auto v = std::make_unique<TssValue>();
     v->SetString(text);
     return v;
 }
 
-TssValue* TssValue::CreateNumber(double x)
+TssValuePtr TssValue::CreateNumber(double x)
 {
-    auto* v = new TssValue();
+    auto v = std::make_unique<TssValue>();
     v->SetNumber(x);
     return v;
 }
 
-TssValue* TssValue::CreateError(uint8_t code)
+TssValuePtr TssValue::CreateError(uint8_t code)
 {
-    auto* v = new TssValue();
+    auto v = std::make_unique<TssValue>();
     v->SetError(code);
     return v;
 }
 
-TssValue* TssValue::CreateCellReference(TssSheet* sheet, const TssPoint& p)
+TssValuePtr TssValue::CreateCellReference(TssSheet* sheet, const TssPoint& p)
 {
-    auto* v = new TssValue();
+    auto v = std::make_unique<TssValue>();
     v->SetCellReference(sheet, p);
     return v;
 }
 
-TssValue* TssValue::CreateRangeReference(TssSheet* sheet, const TssRect& range)
+TssValuePtr TssValue::CreateRangeReference(TssSheet* sheet, const TssRect& range)
 {
-    auto* v = new TssValue();
+    auto v = std::make_unique<TssValue>();
     v->SetRangeReference(sheet, range);
     return v;
 }
 
-TssValue* TssValue::Clone(const TssValue* value)
+TssValuePtr TssValue::Clone(const TssValue* value)
 {
-    auto* v = new TssValue();
+    auto v = std::make_unique<TssValue>();
     v->Assign(value);
     return v;
 }
@@ -475,19 +475,14 @@ TssValue* TssValueList::GetItem(int index) const
 {
     if (index < 0 || index >= Count())
         throw EArgumentOutOfRangeException(Format("List index out of bounds (%d)", index));
-    return m_items[index];
+    return m_items[size_t(index)].get();
 }
 
-void TssValueList::Add(TssValue* value)
+void TssValueList::Add(TssValuePtr value)
 {
     if (m_items.size() == m_items.capacity())
         m_items.reserve(m_items.size() + 1);
-    m_items.push_back(value);
+    m_items.push_back(std::move(value));
 }
 
-void TssValueList::Clear()
-{
-    for (TssValue* v : m_items)
-        delete v;
-    m_items.clear();
-}
+void TssValueList::Clear() { m_items.clear(); }

@@ -13,9 +13,15 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TSAXElement;
+class TssValue;
+
+// The one owner of a value handed from one place to another: factories,
+// worksheet functions and value lists give and keep values through it.
+using TssValuePtr = std::unique_ptr<TssValue>;
 
 enum class TssValueKind : uint8_t { Empty = 0, Boolean = 1, Number = 2, String = 3, Error = 4, Reference = 5 };
 
@@ -54,16 +60,16 @@ public:
     TssValue& operator=(TssValue&& other) noexcept;
     ~TssValue() { FreePayload(); }
 
-    // Constructors of new values that the caller owns.
-    static TssValue* Create();
-    static TssValue* CreateBoolean(bool b);
-    static TssValue* CreateString(const QString& text);
-    static TssValue* CreateNumber(double x);
-    static TssValue* CreateError(uint8_t code);
-    static TssValue* CreateCellReference(TssSheet* sheet, const TssPoint& p);
-    static TssValue* CreateRangeReference(TssSheet* sheet, const TssRect& range);
+    // Constructors of new values.
+    static TssValuePtr Create();
+    static TssValuePtr CreateBoolean(bool b);
+    static TssValuePtr CreateString(const QString& text);
+    static TssValuePtr CreateNumber(double x);
+    static TssValuePtr CreateError(uint8_t code);
+    static TssValuePtr CreateCellReference(TssSheet* sheet, const TssPoint& p);
+    static TssValuePtr CreateRangeReference(TssSheet* sheet, const TssRect& range);
     // A null source gives an empty value.
-    static TssValue* Clone(const TssValue* value);
+    static TssValuePtr Clone(const TssValue* value);
 
     // Deep copy; a null source clears. Quote prefix and numeric-text state travel too.
     void Assign(const TssValue* source);
@@ -171,7 +177,6 @@ private:
 class TssValueList {
 public:
     TssValueList() = default;
-    ~TssValueList() { Clear(); }
     TssValueList(const TssValueList&) = delete;
     TssValueList& operator=(const TssValueList&) = delete;
 
@@ -179,12 +184,11 @@ public:
     int Capacity() const { return int(m_items.capacity()); }
     // Raises EArgumentOutOfRangeException for an index outside the list.
     TssValue* GetItem(int index) const;
-    // Takes ownership.
-    void Add(TssValue* value);
+    void Add(TssValuePtr value);
     void Clear();
 
 private:
-    std::vector<TssValue*> m_items;
+    std::vector<TssValuePtr> m_items;
 };
 
 // Raised by numeric routines on an argument outside their domain; "#NUM!".

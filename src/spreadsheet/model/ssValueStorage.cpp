@@ -1,20 +1,13 @@
 #include "spreadsheet/model/ssValueStorage.h"
 
-#include <memory>
-
-void TssValueStorage::SetValueAt(const TssPoint& p, TssValue* value)
+void TssValueStorage::SetValueAt(const TssPoint& p, TssValuePtr value)
 {
     if (!value) {
         PrepareRemove(p);
         RemoveSlot(p);
         return;
     }
-    if (value == FindSlot(p)) {
-        CheckNotLocked();
-        return;
-    }
-    std::unique_ptr<TssValue> owned(value);
-    SetValueAt(p, std::move(*owned));
+    SetValueAt(p, std::move(*value));
 }
 
 void TssValueStorage::SetValueAt(const TssPoint& p, TssValue&& value)

@@ -24,12 +24,12 @@ public:
     }
     TssValue* GetValueAt(const TssPoint& p) const { return FindSlot(p); }
 
-    // Takes ownership: the content moves into the store and `value` is freed
-    // (storing the value already held at the cell does nothing). Null removes
-    // the entry.
-    void SetValue(int col, int row, TssValue* value) { SetValueAt(ssPoint(col, row), value); }
-    void SetValueAt(const TssPoint& p, TssValue* value);
-    // Moves the content of `value` into the cell.
+    // The content moves into the store and `value` is freed. Null removes the
+    // entry.
+    void SetValue(int col, int row, TssValuePtr value) { SetValueAt(ssPoint(col, row), std::move(value)); }
+    void SetValueAt(const TssPoint& p, TssValuePtr value);
+    // Moves the content of `value` into the cell (the value already held
+    // there stays as it is).
     void SetValue(int col, int row, TssValue&& value) { SetValueAt(ssPoint(col, row), std::move(value)); }
     void SetValueAt(const TssPoint& p, TssValue&& value);
 

@@ -24,19 +24,19 @@ QString Escape(const QString& text)
 
 } // namespace
 
-ValuePtr CaseLiteralValue(const TCaseLiteral& literal)
+TssValuePtr CaseLiteralValue(const TCaseLiteral& literal)
 {
     switch (literal.Type) {
-    case TCaseLiteral::Kind::Number: return ValuePtr(TssValue::CreateNumber(literal.Number));
-    case TCaseLiteral::Kind::Text: return ValuePtr(TssValue::CreateString(literal.Text));
-    case TCaseLiteral::Kind::Boolean: return ValuePtr(TssValue::CreateBoolean(literal.Boolean));
+    case TCaseLiteral::Kind::Number: return TssValue::CreateNumber(literal.Number);
+    case TCaseLiteral::Kind::Text: return TssValue::CreateString(literal.Text);
+    case TCaseLiteral::Kind::Boolean: return TssValue::CreateBoolean(literal.Boolean);
     case TCaseLiteral::Kind::Error: {
-        ValuePtr value(TssValue::Create());
+        TssValuePtr value(TssValue::Create());
         return TssValueManager::TryTextToError(literal.Text, flEN, *value) ? std::move(value) : nullptr;
     }
     case TCaseLiteral::Kind::Empty: break;
     }
-    return ValuePtr(TssValue::Create());
+    return TssValue::Create();
 }
 
 TCaseResult CaseResultOf(const TssValue& value)

@@ -4,13 +4,11 @@
 // and reports the others as not supported, so the next evaluator may try.
 
 #include "CaseFile.h"
+#include "spreadsheet/model/ssValue.h"
 
 #include <QString>
 
 #include <memory>
-
-class TssValue;
-using ValuePtr = std::unique_ptr<TssValue>;
 
 struct TCaseResult {
     enum class Kind { Number, Text, Boolean, Error, Unsupported };
@@ -53,6 +51,6 @@ QString CaseResultLine(const TCase& c, const TCaseResult& result);
 
 // The engine's value for a literal of the data block; null for an error name
 // the engine does not know.
-ValuePtr CaseLiteralValue(const TCaseLiteral& literal);
+TssValuePtr CaseLiteralValue(const TCaseLiteral& literal);
 // What a computed value prints as; an empty value is the 0 a cell shows.
 TCaseResult CaseResultOf(const TssValue& value);

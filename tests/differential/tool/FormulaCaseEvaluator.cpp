@@ -44,9 +44,9 @@ void TFormulaCaseEvaluator::Load(const TCaseFile& file)
     m_loaded = &file;
     for (const auto& [at, literal] : file.Cells()) {
         if (literal.Type == TCaseLiteral::Kind::Empty) continue;
-        ValuePtr value = CaseLiteralValue(literal);
+        TssValuePtr value = CaseLiteralValue(literal);
         // The case file counts from 0, the sheet from 1.
-        if (value) m_sheet->Cells().Values().SetValue(at.second + 1, at.first + 1, value.release());
+        if (value) m_sheet->Cells().Values().SetValue(at.second + 1, at.first + 1, std::move(value));
     }
     for (const TCase& c : file.Cases())
         m_results[c.Line] = Compute(c);

@@ -31,7 +31,7 @@ bool Expect(const QString& text, int& pos, QChar c)
 }
 
 // The value argument: a literal or a cell of the data block.
-ValuePtr ReadValueArgument(const QString& text, int& pos, const TCaseFile& file)
+TssValuePtr ReadValueArgument(const QString& text, int& pos, const TCaseFile& file)
 {
     SkipSpaces(text, pos);
     TCaseLiteral literal;
@@ -44,7 +44,7 @@ ValuePtr ReadValueArgument(const QString& text, int& pos, const TCaseFile& file)
     int row = 0;
     if (!ReadCellAddress(text, pos, col, row)) return nullptr;
     const TCaseLiteral* cell = file.Cell(col, row);
-    return cell ? CaseLiteralValue(*cell) : ValuePtr(TssValue::Create());
+    return cell ? CaseLiteralValue(*cell) : TssValue::Create();
 }
 
 } // namespace
@@ -78,7 +78,7 @@ TCaseResult TTextCaseEvaluator::Evaluate(const TCase& c, const TCaseFile& file)
         return TCaseResult::Unsupported(QStringLiteral("not supported yet"));
     pos += 4;
     if (!Expect(f, pos, u'(')) return TCaseResult::Unsupported(QStringLiteral("not supported yet"));
-    const ValuePtr value = ReadValueArgument(f, pos, file);
+    const TssValuePtr value = ReadValueArgument(f, pos, file);
     if (!value || !Expect(f, pos, u',')) return TCaseResult::Unsupported(QStringLiteral("not supported yet"));
     SkipSpaces(f, pos);
     TCaseLiteral format;
@@ -97,13 +97,13 @@ TCaseResult TTextCaseEvaluator::Text(const TssValue& value, const QString& forma
         TNumberFormat format(*m_formatter);
         QString code = formatCode;
         if (!format.Parse(code)) return valueError;
-        ValuePtr v(TssValue::Clone(&value));
+        TssValuePtr v(TssValue::Clone(&value));
         double x = 0;
         if (v->IsString() && TssValueManager::TryTextToNumberOrDate(v->GetText(), m_host->Settings, x))
-            v.reset(TssValue::CreateNumber(x));
+            v = TssValue::CreateNumber(x);
         if (format.IsTextFormat()) {
             const QString plain = v->IsEmpty() ? QStringLiteral("0") : m_host->ValueToText(*v);
-            v.reset(TssValue::CreateString(plain));
+            v = TssValue::CreateString(plain);
         }
         QString text;
         uint32_t color = NF_NO_COLOR;

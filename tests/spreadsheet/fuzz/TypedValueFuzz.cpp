@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto language = static_cast<TssFnctLanguage>((which / 3) % FnctLanguageCount);
     const QString text = FuzzText(data + 1, size - 1);
     for (bool forceText : {false, true}) {
-        std::unique_ptr<TssValue> value(ParseTypedValue(text, fs, forceText, language));
+        TssValuePtr value(ParseTypedValue(text, fs, forceText, language));
         if (!value) continue;
         QString back;
         TssValueManager::ValueToTextWithSettings(*value, fs, language, back);

@@ -102,14 +102,16 @@ TEST(ReferenceHashSet, RefusesDuplicatesAndVisitsEachOnce)
 // The set's order decides in which order pending cells are recalculated.
 TEST(ReferenceHashSet, IteratesInChainOrderThroughGrowthAndClear)
 {
-    FakeSheet a, b;
+    TestWorkbook book;
+    TssSheet* a = book.AddSheet();
+    TssSheet* b = book.AddSheet();
     std::vector<TReference> refs;
     for (int i = 0; i < 3000; ++i) {
         TReference ref;
         if (i % 11 == 0)
-            ref.Init(a.AsSheet(), ssRect(i % 40 + 1, i / 7 + 1, i % 40 + 3, i / 7 + 9));
+            ref.Init(a, ssRect(i % 40 + 1, i / 7 + 1, i % 40 + 3, i / 7 + 9));
         else
-            ref.InitCell(i % 2 ? a.AsSheet() : b.AsSheet(), ssPoint(i % 60 + 1, i / 3 + 1));
+            ref.InitCell(i % 2 ? a : b, ssPoint(i % 60 + 1, i / 3 + 1));
         refs.push_back(ref);
     }
     refs.push_back(TReference());   // the volatile reference

@@ -24,7 +24,7 @@ public:
     TssScrollState GetScrollState() const override { return 0; }
     void SetScrollPressed(int, bool) override {}
     void ResetScrollState() override {}
-    TssValue* GetDefaultValue() const override { return nullptr; }
+    TssValuePtr GetDefaultValue() const override { return nullptr; }
     bool HoldsInput() const override { return true; }
     bool IsLocked() const override { return false; }
     int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
@@ -397,7 +397,7 @@ TEST(TssValueStorage, ValuesLiveInTheStore)
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(store.GetValue(2 + 4096, 2), nullptr);   // would wrap onto (2, 3) if packed blindly
     EXPECT_EQ(stored->AsNumber(), 4.5);
-    store.SetValue(2, 3, stored);   // the stored value itself: nothing happens
+    store.SetValue(2, 3, std::move(*stored));   // the stored value itself: nothing happens
     EXPECT_EQ(store.GetValue(2, 3), stored);
     store.SetValue(2, 3, TssValue::CreateString("text"));
     EXPECT_EQ(store.GetValue(2, 3)->GetText(), "text");

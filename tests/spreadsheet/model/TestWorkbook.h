@@ -50,9 +50,7 @@ public:
 inline TssFormula* CompileCellFormula(TssSheet* sheet, int col, int row, const QString& text)
 {
     UseFormulaEngine();
-    TssValue* value = nullptr;
-    TssFormula* formula = TssCell(sheet, col, row).ParseInput(text, value);
-    delete value;
+    TssFormula* formula = TssCell(sheet, col, row).ParseInput(text).Formula;
     if (!formula)
         throw Exception(QStringLiteral("not a formula: ") + text);
     return formula;

@@ -204,8 +204,8 @@ TEST(TssValue, AssignDeepCopies)
 {
     TestWorkbook book;
     TssSheet* sheet = book.AddSheet();
-    auto source = std::unique_ptr<TssValue>(TssValue::CreateRangeReference(sheet, ssRect(1, 1, 2, 3)));
-    std::unique_ptr<TssValue> copy(TssValue::Clone(source.get()));
+    TssValuePtr source = TssValue::CreateRangeReference(sheet, ssRect(1, 1, 2, 3));
+    TssValuePtr copy(TssValue::Clone(source.get()));
     source.reset();
     ASSERT_TRUE(copy->IsReference());
     EXPECT_EQ(copy->GetReference()->Range(), ssRect(1, 1, 2, 3));
@@ -225,7 +225,7 @@ TEST(TssValue, AssignDeepCopies)
     EXPECT_EQ(other.GetText(), "héllo");
     other.Assign(nullptr);
     EXPECT_TRUE(other.IsEmpty());
-    std::unique_ptr<TssValue> fromNull(TssValue::Clone(nullptr));
+    TssValuePtr fromNull(TssValue::Clone(nullptr));
     EXPECT_TRUE(fromNull->IsEmpty());
 }
 

@@ -67,13 +67,13 @@ constexpr TssFunctionFamilyRoutine kRoutines[ssFunctionFamilyCount] = {
 
 } // namespace
 
-TssValue* CountArgumentsCallback(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
+TssValuePtr CountArgumentsCallback(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
 {
     ++gStubCalls;
     return TssValue::CreateNumber(arguments.Count() * 1000 + (extra.Function ? extra.Function->Id() : 0));
 }
 
-TssValue* RaisingCallback(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+TssValuePtr RaisingCallback(const TssValueList&, TssValueManager*, TssFunctionExtra&)
 {
     ++gStubCalls;
     throw ENumberException();

@@ -12,6 +12,6 @@ void InstallStubFamilies();
 void UninstallFamilies();
 
 // The callbacks the stubs use: the argument count as a number, and one that raises.
-TssValue* CountArgumentsCallback(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra);
-TssValue* RaisingCallback(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra);
+TssValuePtr CountArgumentsCallback(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra);
+TssValuePtr RaisingCallback(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra);
 extern int gStubCalls;

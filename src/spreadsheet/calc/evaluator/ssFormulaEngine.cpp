@@ -3,14 +3,12 @@
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
-TssValue* TssFormulaEngine::EvaluateFormula(TssFormula& formula)
+TssValuePtr TssFormulaEngine::EvaluateFormula(TssFormula& formula)
 {
     return TssFormulaEvaluator::EvaluateAtOrigin(formula);
 }
 
-void TssFormulaEngine::ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
-                                      TssFormula*& formula)
+TssCellInput TssFormulaEngine::ParseCellInput(TssSheet& sheet, int col, int row, const QString& text)
 {
-    value = nullptr;
-    formula = TssCell(&sheet, col, row).ParseInput(text, value);
+    return TssCell(&sheet, col, row).ParseInput(text);
 }

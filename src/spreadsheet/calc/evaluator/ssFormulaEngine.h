@@ -7,7 +7,6 @@
 
 class TssFormulaEngine : public IssWorkbookEngine {
 public:
-    TssValue* EvaluateFormula(TssFormula& formula) override;
-    void ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
-                        TssFormula*& formula) override;
+    TssValuePtr EvaluateFormula(TssFormula& formula) override;
+    TssCellInput ParseCellInput(TssSheet& sheet, int col, int row, const QString& text) override;
 };

@@ -20,10 +20,8 @@
 namespace {
 
 
-using ValuePtr = std::unique_ptr<TssValue>;
-
 struct TStackEntry {
-    ValuePtr value;          // none for a function marker
+    TssValuePtr value;       // none for a function marker
     uint16_t functionId = 0;
     bool marker = false;
 };
@@ -44,19 +42,19 @@ struct TNestingGuard {
     ~TNestingGuard() { --g_nesting; }
 };
 
-TssValue* NewError(uint8_t code) { return TssValue::CreateError(code); }
+TssValuePtr NewError(uint8_t code) { return TssValue::CreateError(code); }
 
 class TEvaluation {
 public:
     TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset);
-    TssValue* Run();
+    TssValuePtr Run();
 
 private:
     bool ControlIf(int& p);
     // False when the evaluation ends early (result set).
     bool Execute(int p);
-    void Push(TssValue* value) { m_stack.push_back(TStackEntry{ValuePtr(value), 0, false}); }
-    ValuePtr Pop();
+    void Push(TssValuePtr value) { m_stack.push_back(TStackEntry{std::move(value), 0, false}); }
+    TssValuePtr Pop();
     TssValue& Top() { return *m_stack.back().value; }
     const TssValue* Reduce(const TssValue* value) const
     {
@@ -69,7 +67,7 @@ private:
     void Concat();
     void Comparison(TssOpcode op);
     void RangeOperator();
-    TssValue* Finish();
+    TssValuePtr Finish();
 
     TssFormula& m_formula;
     TssWorkbook* m_workbook;
@@ -81,7 +79,7 @@ private:
     std::vector<TStackEntry> m_stack;
     std::vector<const TssJumpList*> m_ifLists;
     TssValueList m_args;
-    ValuePtr m_result;
+    TssValuePtr m_result;
     bool m_ended = false;
 };
 
@@ -101,15 +99,15 @@ TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepRefe
     }
 }
 
-ValuePtr TEvaluation::Pop()
+TssValuePtr TEvaluation::Pop()
 {
     HX_CHECK(!m_stack.empty());
-    ValuePtr value = std::move(m_stack.back().value);
+    TssValuePtr value = std::move(m_stack.back().value);
     m_stack.pop_back();
-    return value ? std::move(value) : ValuePtr(NewError(errSyntax));
+    return value ? std::move(value) : NewError(errSyntax);
 }
 
-TssValue* TEvaluation::Run()
+TssValuePtr TEvaluation::Run()
 {
     const int count = m_formula.CodeCount();
     int p = 0;
@@ -121,7 +119,7 @@ TssValue* TEvaluation::Run()
         ++p;
     }
     if (m_ended)
-        return m_result.release();
+        return std::move(m_result);
     HX_CHECK(m_ifLists.empty());
     return Finish();
 }
@@ -138,7 +136,7 @@ bool TEvaluation::ControlIf(int& p)
         const TssValue* condition = Reduce(m_stack.back().value.get());
         bool truth = false;
         if (!condition || !m_values.TryValueToBoolean(*condition, truth)) {
-            ValuePtr result(condition && condition->IsError() ? TssValue::Clone(condition) : NewError(errValue));
+            TssValuePtr result = condition && condition->IsError() ? TssValue::Clone(condition) : NewError(errValue);
             m_stack.pop_back();
             m_stack.pop_back();
             m_stack.push_back(TStackEntry{std::move(result), 0, false});
@@ -213,7 +211,7 @@ bool TEvaluation::Execute(int p)
         break;
     }
     case ocUnknownFunction:
-        m_stack.push_back(TStackEntry{ValuePtr(NewError(errName)), 0, true});
+        m_stack.push_back(TStackEntry{NewError(errName), 0, true});
         break;
     case ocCellRef:
     case ocRangeRef:
@@ -232,17 +230,17 @@ bool TEvaluation::Execute(int p)
         Binary(CodeOpcode(word));
         break;
     case ocNegate: {
-        ValuePtr value = Pop();
-        ValuePtr result(TssValue::Create());
+        TssValuePtr value = Pop();
+        TssValuePtr result = TssValue::Create();
         m_values.Negate(*Reduce(value.get()), *result);
         m_stack.push_back(TStackEntry{std::move(result), 0, false});
         break;
     }
     case ocPercent: {
-        ValuePtr value = Pop();
+        TssValuePtr value = Pop();
         TssValue hundredth;
         hundredth.SetNumber(0.01);
-        ValuePtr result(TssValue::Create());
+        TssValuePtr result = TssValue::Create();
         m_values.Multiply(*Reduce(value.get()), hundredth, *result);
         m_stack.push_back(TStackEntry{std::move(result), 0, false});
         break;
@@ -306,14 +304,14 @@ void TEvaluation::PushName(int poolIndex)
 bool TEvaluation::Call(int count)
 {
     if (int(m_stack.size()) < count + 1) {
-        m_result.reset(NewError(errValue));
+        m_result = NewError(errValue);
         m_ended = true;
         return false;
     }
     m_args.Clear();
     const size_t first = m_stack.size() - size_t(count);
     for (size_t i = first; i < m_stack.size(); ++i)
-        m_args.Add(m_stack[i].value ? m_stack[i].value.release() : NewError(errSyntax));
+        m_args.Add(m_stack[i].value ? std::move(m_stack[i].value) : NewError(errSyntax));
     m_stack.resize(first);
     TStackEntry marker = std::move(m_stack.back());
     m_stack.pop_back();
@@ -323,7 +321,7 @@ bool TEvaluation::Call(int count)
         Push(NewError(errName));
         return true;
     }
-    ValuePtr result(function->Call(m_args, &m_values, &m_extra));
+    TssValuePtr result = function->Call(m_args, &m_values, &m_extra);
     // No worksheet result is an infinity or not a number.
     if (result->IsNumber() && !std::isfinite(result->AsNumber()))
         result->SetError(errNum);
@@ -333,11 +331,11 @@ bool TEvaluation::Call(int count)
 
 void TEvaluation::Binary(TssOpcode op)
 {
-    ValuePtr right = Pop();
-    ValuePtr left = Pop();
+    TssValuePtr right = Pop();
+    TssValuePtr left = Pop();
     const TssValue* a = Reduce(left.get());
     const TssValue* b = Reduce(right.get());
-    ValuePtr result(TssValue::Create());
+    TssValuePtr result = TssValue::Create();
     switch (op) {
     case ocAdd:
         m_values.Add(*a, *b, *result);
@@ -360,8 +358,8 @@ void TEvaluation::Binary(TssOpcode op)
 
 void TEvaluation::Concat()
 {
-    ValuePtr right = Pop();
-    ValuePtr left = Pop();
+    TssValuePtr right = Pop();
+    TssValuePtr left = Pop();
     const TssValue* a = Reduce(left.get());
     const TssValue* b = Reduce(right.get());
     if (a->IsError() || b->IsError()) {
@@ -377,8 +375,8 @@ void TEvaluation::Concat()
 
 void TEvaluation::Comparison(TssOpcode op)
 {
-    ValuePtr right = Pop();
-    ValuePtr left = Pop();
+    TssValuePtr right = Pop();
+    TssValuePtr left = Pop();
     const TssValue* a = Reduce(left.get());
     const TssValue* b = Reduce(right.get());
     if (a->IsError() || b->IsError()) {
@@ -416,10 +414,10 @@ void TEvaluation::Comparison(TssOpcode op)
 
 void TEvaluation::RangeOperator()
 {
-    ValuePtr right = Pop();
-    ValuePtr left = Pop();
+    TssValuePtr right = Pop();
+    TssValuePtr left = Pop();
     if (left->IsError() || right->IsError()) {
-        Push(left->IsError() ? left.release() : right.release());
+        Push(left->IsError() ? std::move(left) : std::move(right));
         return;
     }
     const TReference* a = left->GetReference();
@@ -436,20 +434,20 @@ void TEvaluation::RangeOperator()
     Push(TssValue::CreateRangeReference(a->Sheet, r));
 }
 
-TssValue* TEvaluation::Finish()
+TssValuePtr TEvaluation::Finish()
 {
     if (m_stack.size() != 1 || !m_stack.front().value || m_stack.front().marker)
         return NewError(errSyntax);
-    ValuePtr top = std::move(m_stack.front().value);
+    TssValuePtr top = std::move(m_stack.front().value);
     m_stack.clear();
-    ValuePtr result;
+    TssValuePtr result;
     if (top->IsEmpty())
-        result.reset(TssValue::CreateNumber(0));
+        result = TssValue::CreateNumber(0);
     else if (!top->IsReference() || m_keepReference)
         result = std::move(top);
     else {
         const TssValue* cell = Reduce(top.get());
-        result.reset(cell->IsEmpty() ? TssValue::CreateNumber(0) : TssValue::Clone(cell));
+        result = cell->IsEmpty() ? TssValue::CreateNumber(0) : TssValue::Clone(cell);
     }
     if (m_formula.HasOrigin() && m_workbook->ApplyFormatKind && result->IsNumber()) {
         const TssPoint origin = m_formula.OriginPoint();
@@ -458,7 +456,7 @@ TssValue* TEvaluation::Finish()
         if (format && format->GetValueKind() != 0)
             result->SetNumberKind(TssNumberKind(format->GetValueKind()));
     }
-    return result.release();
+    return result;
 }
 
 // Sets the formula's state back to up to date however the evaluation ends.
@@ -594,8 +592,8 @@ TssValueManager& WorkbookValueManager(TssWorkbook* workbook)
     return workbook->ValueManager();
 }
 
-TssValue* TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
-                                        int colOffset)
+TssValuePtr TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference,
+                                          int rowOffset, int colOffset)
 {
     if (formula.HasOrigin() && cell)
         throw Exception(QStringLiteral("Formula: not MFC and Assigned(ACell)"));
@@ -622,7 +620,7 @@ TssValue* TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* cell
     return evaluation.Run();
 }
 
-TssValue* TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
+TssValuePtr TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
 {
     const bool outermost = g_nesting == 0 && g_atOrigin == 0;
     TAtOriginGuard atOrigin;

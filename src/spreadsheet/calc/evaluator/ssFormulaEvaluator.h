@@ -9,11 +9,12 @@
 // an explicit stack, deepest first; only cycles (and reads the precedents do
 // not announce) still nest, and that nesting is bounded.
 
+#include "spreadsheet/model/ssValue.h"
+
 #include <cstdint>
 
 class TssFormula;
 class TssCell;
-class TssValue;
 class TssWorkbook;
 class TssValueManager;
 
@@ -23,14 +24,14 @@ public:
     // again, or give #CIRCLE! for a formula already waiting on its precedents.
     static constexpr int MaxNesting = 256;
 
-    // A new value that the caller owns. A formula with an origin is evaluated
+    // A new value. A formula with an origin is evaluated
     // without a cell, one without origin at the given cell; the offsets move
     // its relative references. With `keepReference` a reference result stays
     // a reference; otherwise it is reduced to the value at the evaluation cell.
-    static TssValue* Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
-                              int colOffset);
+    static TssValuePtr Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
+                                int colOffset);
     // The formula's value at its own cell, its pending precedents computed first.
-    static TssValue* EvaluateAtOrigin(TssFormula& formula);
+    static TssValuePtr EvaluateAtOrigin(TssFormula& formula);
 };
 
 // The workbook's value manager.

@@ -207,7 +207,7 @@ public:
 
     // ---- reading ----
     // A new value when the code is one constant word; null otherwise.
-    TssValue* TryGetConstant() const;
+    TssValuePtr TryGetConstant() const;
     bool TryGetSingleReference(TSheetDependency& ref) const;
     // `sheet` null: the origin sheet (one of them is required).
     std::vector<TReference> GetPrecedents(TssSheet* sheet) const;

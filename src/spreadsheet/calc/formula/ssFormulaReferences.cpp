@@ -180,7 +180,7 @@ bool TssFormula::HasFullyRelativeReference() const
                        [](const TSheetDependency& ref) { return ref.IsValid() && NoneAbsolute(ref.Flags); });
 }
 
-TssValue* TssFormula::TryGetConstant() const
+TssValuePtr TssFormula::TryGetConstant() const
 {
     if (m_code.size() != 1)
         return nullptr;

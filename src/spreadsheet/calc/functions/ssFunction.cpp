@@ -40,14 +40,14 @@ const QString& TssFunction::GetName(TssFnctLanguage language) const
     return m_names[language];
 }
 
-TssValue* TssFunction::Call(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra* extra)
+TssValuePtr TssFunction::Call(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra* extra)
 {
     HX_ASSERT(extra != nullptr, QStringLiteral("ssFunction"), __LINE__);
     if (!m_callback || !AcceptsArgCount(arguments.Count())) return TssValue::CreateError(errParam);
     extra->Function = this;
     try {
-        TssValue* result = m_callback(arguments, valueManager, *extra);
-        return result ? result : TssValue::CreateError(errNum);
+        TssValuePtr result = m_callback(arguments, valueManager, *extra);
+        return result ? std::move(result) : TssValue::CreateError(errNum);
     } catch (...) {
         // A failing worksheet function is a #NUM! result, never an error of the program.
         return TssValue::CreateError(errNum);

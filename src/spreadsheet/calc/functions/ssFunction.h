@@ -4,6 +4,7 @@
 // its flags and its 16-bit id.
 
 #include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/model/ssValue.h"
 
 #include <QString>
 
@@ -12,8 +13,6 @@
 
 class TssFunction;
 class TssSheet;
-class TssValue;
-class TssValueList;
 class TssValueManager;
 
 // What a callback knows of the call: the function itself (set before each
@@ -28,10 +27,10 @@ struct TssFunctionExtra {
 
 // Receives the arguments in order (references unresolved, omitted arguments
 // empty), the workbook's value manager and the call context; returns a new
-// value that the caller owns. Failures are error values; a callback keeps
-// nothing of its arguments or context after it returns.
-using TssFunctionCallback = TssValue* (*)(const TssValueList& arguments, TssValueManager* valueManager,
-                                          TssFunctionExtra& extra);
+// value. Failures are error values; a callback keeps nothing of its
+// arguments or context after it returns.
+using TssFunctionCallback = TssValuePtr (*)(const TssValueList& arguments, TssValueManager* valueManager,
+                                            TssFunctionExtra& extra);
 
 // The categories of the function families.
 inline const QString ssCategoryDateTime = QStringLiteral("Date & Time");
@@ -64,7 +63,7 @@ public:
     // count or a missing callback gives #PARAM! without calling; an exception
     // leaving the callback (or a callback giving nothing) gives #NUM!. The
     // extra is required.
-    TssValue* Call(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra* extra);
+    TssValuePtr Call(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra* extra);
 
     const QString& GetName(TssFnctLanguage language) const;
     const TssFnctNames& Names() const { return m_names; }

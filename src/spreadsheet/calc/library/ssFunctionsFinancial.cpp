@@ -10,8 +10,6 @@
 
 namespace {
 
-using ValuePtr = std::unique_ptr<TssValue>;
-
 // The running state of one NPV evaluation.
 struct TnpvParam {
     TssValue Total;
@@ -66,7 +64,7 @@ void NpvAccumulate(TssValueManager& manager, TnpvParam& param, const TssValue& v
     param.Period.SetNumber(period + 1);
 }
 
-TssValue* FnNpv(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+TssValuePtr FnNpv(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     const TssValue* rate = ResolveArgument(arguments, 0, extra);
     if (rate->IsError()) return TssValue::Clone(rate);
@@ -86,11 +84,11 @@ TssValue* FnNpv(const TssValueList& arguments, TssValueManager* manager, TssFunc
 
 // A reference gives the values of its clipped rectangle, column by column;
 // any other argument gives itself.
-std::vector<ValuePtr> ArgumentList(const TssValue& argument)
+std::vector<TssValuePtr> ArgumentList(const TssValue& argument)
 {
     TssValueList single;
     single.Add(TssValue::Clone(&argument));
-    std::vector<ValuePtr> list;
+    std::vector<TssValuePtr> list;
     ForEachArgumentValue(single, 0, [&](const TssValue& value) {
         list.emplace_back(TssValue::Clone(&value));
         return true;
@@ -103,7 +101,7 @@ bool SameShape(const TssValue& a, const TssValue& b)
     return a.GetRefColCount() == b.GetRefColCount() && a.GetRefRowCount() == b.GetRefRowCount();
 }
 
-TssValue* FnXnpv(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+TssValuePtr FnXnpv(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     const TssValue* rateArg = arguments.GetItem(0);
     if (rateArg->IsRangeReference()) return TssValue::CreateError(errValue);
@@ -118,13 +116,13 @@ TssValue* FnXnpv(const TssValueList& arguments, TssValueManager* manager, TssFun
     const TssValue& datesArg = *arguments.GetItem(2);
     if (valuesArg.IsReference() && datesArg.IsReference() && !SameShape(valuesArg, datesArg))
         return TssValue::CreateError(errNum);
-    const std::vector<ValuePtr> values = ArgumentList(valuesArg);
-    const std::vector<ValuePtr> dates = ArgumentList(datesArg);
+    const std::vector<TssValuePtr> values = ArgumentList(valuesArg);
+    const std::vector<TssValuePtr> dates = ArgumentList(datesArg);
     if (values.empty() || values.size() != dates.size()) return TssValue::CreateError(errNum);
-    for (const ValuePtr& v : values) {
+    for (const TssValuePtr& v : values) {
         if (!v->IsNumber()) return TssValue::CreateError(errValue);
     }
-    for (const ValuePtr& d : dates) {
+    for (const TssValuePtr& d : dates) {
         if (!d->IsNumber()) return TssValue::CreateError(errValue);
     }
     const double first = std::trunc(dates[0]->AsNumber());

@@ -10,59 +10,59 @@ namespace {
 
 using TValueTest = bool (*)(const TssValue& value);
 
-TssValue* TestResolved(const TssValueList& arguments, TssFunctionExtra& extra, TValueTest test)
+TssValuePtr TestResolved(const TssValueList& arguments, TssFunctionExtra& extra, TValueTest test)
 {
     return TssValue::CreateBoolean(test(*ResolveArgument(arguments, 0, extra)));
 }
 
-TssValue* FnErrorType(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
+TssValuePtr FnErrorType(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
 {
     const TssValue* value = ResolveArgument(arguments, 0, extra);
     if (!value->IsError()) return TssValue::CreateError(errNA);
     return TssValue::CreateNumber(value->GetErrorTypeNumber());
 }
 
-TssValue* FnIsBlank(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsBlank(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return v.IsEmpty(); });
 }
 
-TssValue* FnIsErr(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsErr(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return v.IsStandardError() && !v.IsNA(); });
 }
 
-TssValue* FnIsError(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsError(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return v.IsStandardError(); });
 }
 
-TssValue* FnIsLogical(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsLogical(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return v.IsBoolean(); });
 }
 
-TssValue* FnIsNA(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsNA(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return v.IsNA(); });
 }
 
-TssValue* FnIsNonText(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsNonText(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return !v.IsString(); });
 }
 
-TssValue* FnIsNumber(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsNumber(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return v.IsNumber(); });
 }
 
-TssValue* FnIsText(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
+TssValuePtr FnIsText(const TssValueList& a, TssValueManager*, TssFunctionExtra& e)
 {
     return TestResolved(a, e, [](const TssValue& v) { return v.IsString(); });
 }
 
-TssValue* FnIsRef(const TssValueList& arguments, TssValueManager*, TssFunctionExtra&)
+TssValuePtr FnIsRef(const TssValueList& arguments, TssValueManager*, TssFunctionExtra&)
 {
     return TssValue::CreateBoolean(arguments.GetItem(0)->IsReference());
 }
@@ -77,7 +77,7 @@ const TssValue* FirstCellValue(const TssValue& argument)
     return ref->Sheet->GetCalculatedValue(r.GetLeft(), r.GetTop());
 }
 
-TssValue* Parity(const TssValueList& arguments, TssValueManager* manager, bool even)
+TssValuePtr Parity(const TssValueList& arguments, TssValueManager* manager, bool even)
 {
     const TssValue& argument = *arguments.GetItem(0);
     if (argument.IsRangeReference()) return TssValue::CreateError(errValue);
@@ -90,11 +90,11 @@ TssValue* Parity(const TssValueList& arguments, TssValueManager* manager, bool e
     return TssValue::CreateBoolean(isEven == even);
 }
 
-TssValue* FnIsEven(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return Parity(a, m, true); }
+TssValuePtr FnIsEven(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return Parity(a, m, true); }
 
-TssValue* FnIsOdd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return Parity(a, m, false); }
+TssValuePtr FnIsOdd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return Parity(a, m, false); }
 
-TssValue* FnN(const TssValueList& arguments, TssValueManager*, TssFunctionExtra&)
+TssValuePtr FnN(const TssValueList& arguments, TssValueManager*, TssFunctionExtra&)
 {
     const TssValue* value = FirstCellValue(*arguments.GetItem(0));
     if (!value) return TssValue::CreateError(errRef);
@@ -104,9 +104,9 @@ TssValue* FnN(const TssValueList& arguments, TssValueManager*, TssFunctionExtra&
     return TssValue::CreateNumber(0);
 }
 
-TssValue* FnNA(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return TssValue::CreateError(errNA); }
+TssValuePtr FnNA(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return TssValue::CreateError(errNA); }
 
-TssValue* FnType(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
+TssValuePtr FnType(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
 {
     const TssValue* value = ResolveArgument(arguments, 0, extra);
     int type = 1;

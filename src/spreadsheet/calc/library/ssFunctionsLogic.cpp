@@ -6,7 +6,7 @@
 namespace {
 
 // AND and OR: the first value that gives `decisive` decides; errors end the walk.
-TssValue* Connective(const TssValueList& arguments, TssValueManager* manager, bool decisive)
+TssValuePtr Connective(const TssValueList& arguments, TssValueManager* manager, bool decisive)
 {
     bool any = false;
     bool decided = false;
@@ -29,21 +29,21 @@ TssValue* Connective(const TssValueList& arguments, TssValueManager* manager, bo
     return TssValue::CreateBoolean(decided ? decisive : !decisive);
 }
 
-TssValue* FnAnd(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra&)
+TssValuePtr FnAnd(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra&)
 {
     return Connective(arguments, manager, false);
 }
 
-TssValue* FnOr(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra&)
+TssValuePtr FnOr(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra&)
 {
     return Connective(arguments, manager, true);
 }
 
-TssValue* FnFalse(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return TssValue::CreateBoolean(false); }
+TssValuePtr FnFalse(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return TssValue::CreateBoolean(false); }
 
-TssValue* FnTrue(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return TssValue::CreateBoolean(true); }
+TssValuePtr FnTrue(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return TssValue::CreateBoolean(true); }
 
-TssValue* FnIf(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+TssValuePtr FnIf(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     const TssValue* condition = ResolveArgument(arguments, 0, extra, false);
     if (condition->IsError()) return TssValue::Clone(condition);
@@ -54,14 +54,14 @@ TssValue* FnIf(const TssValueList& arguments, TssValueManager* manager, TssFunct
     return TssValue::Clone(arguments.GetItem(2));
 }
 
-TssValue* FnIfError(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
+TssValuePtr FnIfError(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
 {
     const TssValue* value = ResolveArgument(arguments, 0, extra);
     if (value->IsStandardError()) value = ResolveArgument(arguments, 1, extra);
     return TssValue::Clone(value);
 }
 
-TssValue* FnNot(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+TssValuePtr FnNot(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     const TssValue* value = ResolveArgument(arguments, 0, extra);
     if (value->IsError()) return TssValue::Clone(value);

@@ -14,7 +14,6 @@
 
 namespace {
 
-using ValuePtr = std::unique_ptr<TssValue>;
 using TRealFunction = double (*)(double x);
 
 constexpr double TwoPow53 = 9007199254740992.0;
@@ -30,16 +29,16 @@ TStringDictionary<TRealFunction>& RealFunctions()
 
 // ---- shared helpers ----
 
-TssValue* NumberValue(double x)
+TssValuePtr NumberValue(double x)
 {
     if (!std::isfinite(x)) return TssValue::CreateError(errNum);
-    TssValue* value = TssValue::CreateNumber(x);
+    TssValuePtr value = TssValue::CreateNumber(x);
     value->SetNumberKind(TssNumberKind::Number);
     return value;
 }
 
 // Resolves argument `index` to a number; null on success, else the result to give.
-TssValue* NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
+TssValuePtr NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
                     const TssFunctionExtra& extra, double& x, bool strict = true)
 {
     const TssValue* value = ResolveArgument(arguments, index, extra, strict);
@@ -105,32 +104,32 @@ void SeedRandom()
 
 // ---- own callbacks ----
 
-TssValue* FnAtan2(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnAtan2(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double x = 0, y = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, x)) return r;
-    if (TssValue* r = NumberArg(a, 1, m, e, y)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, x)) return r;
+    if (TssValuePtr r = NumberArg(a, 1, m, e, y)) return r;
     if (x == 0 && y == 0) return TssValue::CreateError(errDiv0);
     if (x == 0) return NumberValue(Sign(y) * 1.5707963267948966193);
     return NumberValue(std::atan2(y, x));
 }
 
-TssValue* FnCeiling(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnCeiling(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double n = 0, s = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, n)) return r;
-    if (TssValue* r = NumberArg(a, 1, m, e, s)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, n)) return r;
+    if (TssValuePtr r = NumberArg(a, 1, m, e, s)) return r;
     if (s == 0) return NumberValue(0);
     if (n > 0 && s < 0) return TssValue::CreateError(errNum);
     if (Sign(n) * Sign(s) < 0) return NumberValue(-s * MathFloor(-n / s));
     return NumberValue(MathCeil(n / s) * s);
 }
 
-TssValue* FnCombin(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnCombin(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double n = 0, k = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, n)) return r;
-    if (TssValue* r = NumberArg(a, 1, m, e, k)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, n)) return r;
+    if (TssValuePtr r = NumberArg(a, 1, m, e, k)) return r;
     double result = 0;
     if (!Combination(n, k, result)) return TssValue::CreateError(errNum);
     return NumberValue(result);
@@ -138,29 +137,29 @@ TssValue* FnCombin(const TssValueList& a, TssValueManager* m, TssFunctionExtra& 
 
 bool IsEvenInteger(double c) { return std::fabs(SpreadsheetMod(c, 2)) <= 1E-12; }
 
-TssValue* FnEven(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnEven(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double x = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, x)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, x)) return r;
     double c = x >= 0 ? MathCeil(x) : MathFloor(x);
     if (!IsEvenInteger(c)) c += x >= 0 ? 1 : -1;
     return NumberValue(c);
 }
 
-TssValue* FnOdd(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnOdd(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double x = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, x)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, x)) return r;
     double c = x >= 0 ? MathCeil(x) : MathFloor(x);
     if (IsEvenInteger(c)) c += x >= 0 ? 1 : -1;
     return NumberValue(c);
 }
 
-TssValue* FnFloor(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnFloor(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double n = 0, s = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, n)) return r;
-    if (TssValue* r = NumberArg(a, 1, m, e, s)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, n)) return r;
+    if (TssValuePtr r = NumberArg(a, 1, m, e, s)) return r;
     if (n == 0 && s == 0) return NumberValue(0);
     if (s == 0) return TssValue::CreateError(errDiv0);
     if (n > 0 && s < 0) return TssValue::CreateError(errNum);
@@ -169,7 +168,7 @@ TssValue* FnFloor(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e
 }
 
 // The flattened values of GCD and LCM as whole numbers; null on success, else the result.
-TssValue* NextWholeArgument(const TssValue& value, TssValueManager* m, double& x)
+TssValuePtr NextWholeArgument(const TssValue& value, TssValueManager* m, double& x)
 {
     if (value.IsError()) return TssValue::Clone(&value);
     if (value.IsBoolean()) return TssValue::CreateError(errValue);
@@ -186,7 +185,7 @@ std::vector<const TssValue*> FlattenArguments(const TssValueList& a)
     return list;
 }
 
-TssValue* FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
+TssValuePtr FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
     uint64_t divisor = 0;
     bool started = false;
@@ -194,7 +193,7 @@ TssValue* FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
     for (const TssValue* value : FlattenArguments(a)) {
         if (!value->IsEmpty()) anyValue = true;
         double x = 0;
-        if (TssValue* r = NextWholeArgument(*value, m, x)) return r;
+        if (TssValuePtr r = NextWholeArgument(*value, m, x)) return r;
         divisor = started ? Gcd64(uint64_t(x), divisor) : uint64_t(x);
         started = true;
         if (divisor == 1) return NumberValue(1);
@@ -203,7 +202,7 @@ TssValue* FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
     return NumberValue(double(divisor));
 }
 
-TssValue* FnLcm(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
+TssValuePtr FnLcm(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
     uint64_t multiple = 0;
     bool started = false;
@@ -211,7 +210,7 @@ TssValue* FnLcm(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
     for (const TssValue* value : FlattenArguments(a)) {
         if (!value->IsEmpty()) anyValue = true;
         double x = 0;
-        if (TssValue* r = NextWholeArgument(*value, m, x)) return r;
+        if (TssValuePtr r = NextWholeArgument(*value, m, x)) return r;
         const uint64_t v = uint64_t(x);
         if (!started) {
             multiple = v;
@@ -227,27 +226,27 @@ TssValue* FnLcm(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
     return NumberValue(double(multiple));
 }
 
-TssValue* FnLog(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnLog(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double n = 0, base = 10;
-    if (TssValue* r = NumberArg(a, 0, m, e, n)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, n)) return r;
     if (a.Count() > 1) {
-        if (TssValue* r = NumberArg(a, 1, m, e, base)) return r;
+        if (TssValuePtr r = NumberArg(a, 1, m, e, base)) return r;
     }
     if (base <= 0 || n <= 0) return TssValue::CreateError(errNum);
     return NumberValue(std::log(n) / std::log(base));
 }
 
-TssValue* FnMod(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnMod(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double n = 0, d = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, n)) return r;
-    if (TssValue* r = NumberArg(a, 1, m, e, d)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, n)) return r;
+    if (TssValuePtr r = NumberArg(a, 1, m, e, d)) return r;
     if (d == 0) return TssValue::CreateError(errDiv0);
     return NumberValue(SpreadsheetMod(n, d));
 }
 
-TssValue* MroundArg(const TssValueList& a, int index, TssValueManager* m, const TssFunctionExtra& e, double& x)
+TssValuePtr MroundArg(const TssValueList& a, int index, TssValueManager* m, const TssFunctionExtra& e, double& x)
 {
     const TssValue* value = ResolveArgument(a, index, e, false);
     if (value->IsError()) return TssValue::Clone(value);
@@ -256,13 +255,13 @@ TssValue* MroundArg(const TssValueList& a, int index, TssValueManager* m, const 
     return nullptr;
 }
 
-TssValue* FnMround(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnMround(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     if (IsMultiCellReference(*a.GetItem(0)) || IsMultiCellReference(*a.GetItem(1)))
         return TssValue::CreateError(errValue);
     double n = 0, d = 0;
-    if (TssValue* r = MroundArg(a, 0, m, e, n)) return r;
-    if (TssValue* r = MroundArg(a, 1, m, e, d)) return r;
+    if (TssValuePtr r = MroundArg(a, 0, m, e, n)) return r;
+    if (TssValuePtr r = MroundArg(a, 1, m, e, d)) return r;
     if (n == 0 || d == 0) return NumberValue(0);
     if (Sign(n) != Sign(d)) return TssValue::CreateError(errNum);
     const double sign = n < 0 ? -1 : 1;
@@ -274,7 +273,7 @@ TssValue* FnMround(const TssValueList& a, TssValueManager* m, TssFunctionExtra& 
     return NumberValue(result * sign);
 }
 
-TssValue* FnMultinomial(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
+TssValuePtr FnMultinomial(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
     std::vector<double> numbers;
     for (const TssValue* value : FlattenArguments(a)) {
@@ -298,9 +297,9 @@ TssValue* FnMultinomial(const TssValueList& a, TssValueManager* m, TssFunctionEx
     return NumberValue(result);
 }
 
-TssValue* FnPi(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return NumberValue(3.141592653589793); }
+TssValuePtr FnPi(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return NumberValue(3.141592653589793); }
 
-TssValue* FnPower(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnPower(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     TssValue result;
     m->Power(*ResolveArgument(a, 0, e), *ResolveArgument(a, 1, e), result);
@@ -318,19 +317,18 @@ void StepProduct(TssValueManager&, TssValue& acc, TssValue*, const TssValue& v)
     acc.SetNumber(acc.IsNumber() ? acc.AsNumber() * v.AsNumber() : v.AsNumber());
 }
 
-TssValue* ProductResult(TssValue* walked)
+TssValuePtr ProductResult(TssValuePtr result)
 {
-    ValuePtr result(walked);
     if (result->IsNumber()) return NumberValue(result->AsNumber());
-    return result.release();
+    return result;
 }
 
-TssValue* FnProduct(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
+TssValuePtr FnProduct(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
     return ProductResult(m->WalkArguments(a, nullptr, nullptr, StepProduct));
 }
 
-TssValue* FnQuotient(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnQuotient(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     if (IsMultiCellReference(*a.GetItem(0)) || IsMultiCellReference(*a.GetItem(1)))
         return TssValue::CreateError(errValue);
@@ -340,13 +338,13 @@ TssValue* FnQuotient(const TssValueList& a, TssValueManager* m, TssFunctionExtra
     return TssValue::Clone(&result);
 }
 
-TssValue* FnRand(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return NumberValue(NextRandom()); }
+TssValuePtr FnRand(const TssValueList&, TssValueManager*, TssFunctionExtra&) { return NumberValue(NextRandom()); }
 
-TssValue* FnRandBetween(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnRandBetween(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double bottom = 0, top = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, bottom)) return r;
-    if (TssValue* r = NumberArg(a, 1, m, e, top)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, bottom)) return r;
+    if (TssValuePtr r = NumberArg(a, 1, m, e, top)) return r;
     if (top < bottom) return TssValue::CreateError(errNum);
     return NumberValue(std::nearbyint(bottom + (top - bottom) * NextRandom()));
 }
@@ -369,26 +367,26 @@ double RoundMagnitudeAtDigits(double magnitude, double d, TRounding f)
     return q == 0 ? 0 : q * p;
 }
 
-TssValue* RoundAtDigits(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e, TRounding f)
+TssValuePtr RoundAtDigits(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e, TRounding f)
 {
     double x = 0, d = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, x)) return r;
-    if (TssValue* r = NumberArg(a, 1, m, e, d)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, x)) return r;
+    if (TssValuePtr r = NumberArg(a, 1, m, e, d)) return r;
     const double result = RoundMagnitudeAtDigits(std::fabs(x), d, f);
     return NumberValue(x < 0 ? -result : result);
 }
 
-TssValue* FnRound(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnRound(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     return RoundAtDigits(a, m, e, RoundHalfUp);
 }
 
-TssValue* FnRoundDown(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnRoundDown(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     return RoundAtDigits(a, m, e, MathFloor);
 }
 
-TssValue* FnRoundUp(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnRoundUp(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     return RoundAtDigits(a, m, e, MathCeil);
 }
@@ -404,46 +402,43 @@ void StepDeviation(TssValueManager&, TssValue& acc, TssValue* extra, const TssVa
 }
 
 // Average of the skipping walk: sum and count; null on success, else the result.
-TssValue* SubtotalMean(const TssValueList& rest, TssValueManager* m, double& mean, double& count)
+TssValuePtr SubtotalMean(const TssValueList& rest, TssValueManager* m, double& mean, double& count)
 {
-    ValuePtr sum(m->SubtotalSum(rest));
-    if (sum->IsError()) return sum.release();
-    ValuePtr n(m->SubtotalCount(rest));
-    if (n->IsError()) return n.release();
+    TssValuePtr sum = m->SubtotalSum(rest);
+    if (sum->IsError()) return sum;
+    TssValuePtr n = m->SubtotalCount(rest);
+    if (n->IsError()) return n;
     count = n->AsNumber();
     if (count == 0) return TssValue::CreateError(errDiv0);
     mean = sum->AsNumber() / count;
     return nullptr;
 }
 
-TssValue* SubtotalVariance(const TssValueList& rest, TssValueManager* m, bool sample)
+TssValuePtr SubtotalVariance(const TssValueList& rest, TssValueManager* m, bool sample)
 {
     double mean = 0, count = 0;
-    if (TssValue* r = SubtotalMean(rest, m, mean, count)) return r;
+    if (TssValuePtr r = SubtotalMean(rest, m, mean, count)) return r;
     if (sample && count < 2) return TssValue::CreateError(errDiv0);
     auto extra = std::make_unique<TssValue>();
     extra->SetNumber(mean);
-    auto start = std::make_unique<TssValue>();
-    start->SetNumber(0);
-    ValuePtr total(m->WalkArgumentsSkippingSubtotals(rest, start.release(), extra.get(), StepDeviation));
-    if (total->IsError()) return total.release();
+    TssValuePtr total = m->WalkArgumentsSkippingSubtotals(rest, TssValue::CreateNumber(0), extra.get(), StepDeviation);
+    if (total->IsError()) return total;
     return NumberValue(total->AsNumber() / (sample ? count - 1 : count));
 }
 
-TssValue* SquareRootOf(TssValue* value)
+TssValuePtr SquareRootOf(TssValuePtr v)
 {
-    ValuePtr v(value);
-    if (!v->IsNumber()) return v.release();
+    if (!v->IsNumber()) return v;
     if (v->AsNumber() < 0) return TssValue::CreateError(errNum);
     return NumberValue(std::sqrt(v->AsNumber()));
 }
 
-TssValue* SubtotalAggregate(int f, const TssValueList& rest, TssValueManager* m)
+TssValuePtr SubtotalAggregate(int f, const TssValueList& rest, TssValueManager* m)
 {
     switch (f) {
     case 1: {
         double mean = 0, count = 0;
-        if (TssValue* r = SubtotalMean(rest, m, mean, count)) return r;
+        if (TssValuePtr r = SubtotalMean(rest, m, mean, count)) return r;
         return NumberValue(mean);
     }
     case 2: return m->SubtotalCount(rest);
@@ -460,10 +455,10 @@ TssValue* SubtotalAggregate(int f, const TssValueList& rest, TssValueManager* m)
     }
 }
 
-TssValue* FnSubtotal(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnSubtotal(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double x = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, x)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, x)) return r;
     const double f = MathFloor(x);
     if (f >= 101 && f <= 111) return TssValue::CreateError(errParam);
     if (f < 1 || f > 11) return TssValue::CreateError(errValue);
@@ -474,16 +469,16 @@ TssValue* FnSubtotal(const TssValueList& a, TssValueManager* m, TssFunctionExtra
 
 // ---- sums ----
 
-TssValue* FnSum(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return m->SumValues(a); }
+TssValuePtr FnSum(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return m->SumValues(a); }
 
-TssValue* FnSumSq(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return m->SumSquares(a); }
+TssValuePtr FnSumSq(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return m->SumSquares(a); }
 
-TssValue* FnSumIf(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnSumIf(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     return SumIfCore(a, m, e, false);
 }
 
-TssValue* FnSumIfs(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnSumIfs(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     return SumIfsCore(a, m, e, false);
 }
@@ -500,7 +495,7 @@ void ShapeOf(const TssValue& value, int& cols, int& rows)
     rows = r.RowCount();
 }
 
-TssValue* FnSumProduct(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
+TssValuePtr FnSumProduct(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
     if (a.GetItem(0)->IsError()) return TssValue::Clone(a.GetItem(0));
     std::vector<std::vector<const TssValue*>> lists;
@@ -535,7 +530,7 @@ TssValue* FnSumProduct(const TssValueList& a, TssValueManager* m, TssFunctionExt
 
 using TPairTerm = double (*)(double x, double y);
 
-TssValue* SumOfPairs(const TssValueList& a, TPairTerm term)
+TssValuePtr SumOfPairs(const TssValueList& a, TPairTerm term)
 {
     const TssValue& first = *a.GetItem(0);
     const TssValue& second = *a.GetItem(1);
@@ -555,27 +550,27 @@ TssValue* SumOfPairs(const TssValueList& a, TPairTerm term)
     return NumberValue(sum);
 }
 
-TssValue* FnSumX2MY2(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
+TssValuePtr FnSumX2MY2(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
 {
     return SumOfPairs(a, [](double x, double y) { return x * x - y * y; });
 }
 
-TssValue* FnSumX2PY2(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
+TssValuePtr FnSumX2PY2(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
 {
     return SumOfPairs(a, [](double x, double y) { return x * x + y * y; });
 }
 
-TssValue* FnSumXMY2(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
+TssValuePtr FnSumXMY2(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
 {
     return SumOfPairs(a, [](double x, double y) { return (x - y) * (x - y); });
 }
 
-TssValue* FnTrunc(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr FnTrunc(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double q = 0, d = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, q)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, q)) return r;
     if (a.Count() > 1) {
-        if (TssValue* r = NumberArg(a, 1, m, e, d)) return r;
+        if (TssValuePtr r = NumberArg(a, 1, m, e, d)) return r;
     }
     d = MathTruncTowardZero(d);
     if (d == 0) return NumberValue(MathTruncTowardZero(q));
@@ -627,7 +622,7 @@ double RealSqrtPi(double x)
     return std::sqrt(product);
 }
 
-TssValue* CallRealFunction(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+TssValuePtr CallRealFunction(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     if (!e.Function) return TssValue::CreateError(errValue);
     const QString name = e.Function->GetName(flEN).toUpper();
@@ -637,7 +632,7 @@ TssValue* CallRealFunction(const TssValueList& a, TssValueManager* m, TssFunctio
     if (singleCellOnly && IsMultiCellReference(*a.GetItem(0)))
         return TssValue::CreateError(errValue);
     double x = 0;
-    if (TssValue* r = NumberArg(a, 0, m, e, x)) return r;
+    if (TssValuePtr r = NumberArg(a, 0, m, e, x)) return r;
     return NumberValue(function(x));
 }
 
@@ -651,7 +646,7 @@ void RegisterRealFunction(TssFunctionRepository& repository, const char* name, T
 
 // ---- conditional sums ----
 
-TssValue* SumMatching(const TReference& sumRange, const TCacheBooleanArray& matches, bool average)
+TssValuePtr SumMatching(const TReference& sumRange, const TCacheBooleanArray& matches, bool average)
 {
     const TssRect r = sumRange.GetClippedRect();
     const int lastRow = sumRange.Sheet->GetLastDataRow();
@@ -747,7 +742,7 @@ std::vector<const TssValue*> FlattenToList(const TssValue& value)
     return list;
 }
 
-TssValue* SumIfCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
+TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
 {
     const TReference* criteriaRange = arguments.GetItem(0)->GetReference();
     if (!criteriaRange || !criteriaRange->Sheet) return TssValue::CreateError(errRef);
@@ -763,7 +758,7 @@ TssValue* SumIfCore(const TssValueList& arguments, TssValueManager* manager, Tss
     return SumMatching(*sumRange, *matches, average);
 }
 
-TssValue* SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
+TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
 {
     if (arguments.Count() % 2 == 0) return TssValue::CreateError(errParam);
     const TReference* sumRange = arguments.GetItem(0)->GetReference();

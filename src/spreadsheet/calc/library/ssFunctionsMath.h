@@ -3,11 +3,11 @@
 // modules share with them: floor and ceiling of a double, the flattening of an
 // argument into cell values and the conditional-sum cores.
 
+#include "spreadsheet/model/ssValue.h"
+
 #include <vector>
 
 class TssFunctionRepository;
-class TssValue;
-class TssValueList;
 class TssValueManager;
 struct TssFunctionExtra;
 
@@ -27,6 +27,6 @@ void FlattenValue(std::vector<const TssValue*>& list, const TssValue& value);
 std::vector<const TssValue*> FlattenToList(const TssValue& value);
 
 // SUMIF and SUMIFS; with `average` the total is divided by the count of added numbers.
-TssValue* SumIfCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average);
-TssValue* SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra,
-                     bool average);
+TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average);
+TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra,
+                       bool average);

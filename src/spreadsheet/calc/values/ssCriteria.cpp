@@ -53,7 +53,7 @@ void TCacheBooleanArray::SetBit(int index, bool value)
     ++m_setCount;
 }
 
-TCacheBooleanArray* TCacheBooleanArray::AndArrays(const std::vector<const TCacheBooleanArray*>& arrays)
+std::unique_ptr<TCacheBooleanArray> TCacheBooleanArray::AndArrays(const std::vector<const TCacheBooleanArray*>& arrays)
 {
     HX_CHECK(!arrays.empty());
     auto result = std::make_unique<TCacheBooleanArray>(arrays.front()->m_count);
@@ -63,7 +63,7 @@ TCacheBooleanArray* TCacheBooleanArray::AndArrays(const std::vector<const TCache
         for (size_t w = 0; w < result->m_bits.size(); ++w)
             result->m_bits[w] &= arrays[i]->m_bits[w];
     }
-    return result.release();
+    return result;
 }
 
 // ---- one criterion ----
@@ -100,7 +100,7 @@ TCriteria::TCriteria(TssValueManager& manager, const TssValue& criterion, uint8_
         return;
     if (text.isEmpty() || text.startsWith(u'\''))
         return;
-    std::unique_ptr<TssValue> parsed(m_manager.ParseText(text, false));
+    const TssValuePtr parsed = m_manager.ParseText(text, false);
     m_operand.Assign(parsed.get());
     m_operand.SetQuotePrefix(false);
 }

@@ -33,7 +33,7 @@ public:
     void SetBit(int index, bool value);
     int SetCount() const { return m_setCount; }
     // A new array, the bitwise AND of `arrays` (non-empty, equal sizes).
-    static TCacheBooleanArray* AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
+    static std::unique_ptr<TCacheBooleanArray> AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
 
 private:
     std::vector<uint32_t> m_bits;

@@ -37,4 +37,21 @@ private:
     std::vector<bool> m_read;
 };
 
+// The values of a range lent to one reader: the value manager's cached
+// array, or, for a range no other formula reads, one of the reader's own that
+// goes with the lease.
+class TssValueArrayLease {
+public:
+    explicit TssValueArrayLease(TssValueArray* cached) : m_array(cached) {}
+    explicit TssValueArrayLease(std::unique_ptr<TssValueArray> own) : m_own(std::move(own)), m_array(m_own.get()) {}
+
+    TssValueArray* get() const { return m_array; }
+    TssValueArray* operator->() const { return m_array; }
+    TssValueArray& operator*() const { return *m_array; }
+
+private:
+    std::unique_ptr<TssValueArray> m_own;
+    TssValueArray* m_array;
+};
+
 class TCacheValueArrayDictionary : public TEvaluationCache<TReference, TssValueArray, TReferenceHasher> {};

@@ -100,16 +100,6 @@ QString GeneralText(double x, const TFormatSettings& settings)
 // The dates the date formatter can write: years 1 to 9999.
 bool IsWritableDate(double x) { return x >= -693593.0 && x < 2958466.0; }
 
-bool SetFinite(TssValue& result, double x, uint8_t errorCode = errNum)
-{
-    if (!std::isfinite(x)) {
-        result.SetError(errorCode);
-        return false;
-    }
-    result.SetNumber(x);
-    return true;
-}
-
 const TssValue* CellValue(TssSheet* sheet, int col, int row) { return sheet->GetCalculatedValue(col, row); }
 
 bool CellCallsSubtotal(TssSheet* sheet, int col, int row)
@@ -136,33 +126,33 @@ TssFnctLanguage TssValueManager::Language() const { return m_workbook->GetFormul
 
 // ---- text to values ----
 
-TssValue* TssValueManager::ParseText(const QString& text, bool forceText)
+TssValuePtr TssValueManager::ParseText(const QString& text, bool forceText)
 {
     return ParseTextWithSettings(text, Settings(), forceText, Language());
 }
 
-TssValue* TssValueManager::ParseTextWithSettings(const QString& text, const TFormatSettings& settings,
-                                                 bool forceText, TssFnctLanguage language)
+TssValuePtr TssValueManager::ParseTextWithSettings(const QString& text, const TFormatSettings& settings,
+                                                   bool forceText, TssFnctLanguage language)
 {
     auto value = std::make_unique<TssValue>();
     if (text.isEmpty()) {
         value->SetString(QString());
-        return value.release();
+        return value;
     }
     if (text.startsWith(u'\'')) {
         value->SetString(text.mid(1));
         value->SetQuotePrefix(true);
-        return value.release();
+        return value;
     }
     if (forceText) {
         value->SetString(text);
-        return value.release();
+        return value;
     }
     if (TryTextToNumberValue(text, settings, *value) || TryTextToBoolean(text, language, *value)
         || TryTextToDate(text, settings, *value) || TryTextToError(text, language, *value))
-        return value.release();
+        return value;
     value->SetString(text);
-    return value.release();
+    return value;
 }
 
 bool TssValueManager::TryTextToNumberValue(const QString& text, const TFormatSettings& settings, TssValue& value)
@@ -417,40 +407,40 @@ bool TssValueManager::TryValueToBoolean(const TssValue& value, bool& b) const
     }
 }
 
-TssValue* TssValueManager::ValueToNumberValue(const TssValue& value) const
+TssValuePtr TssValueManager::ValueToNumberValue(const TssValue& value) const
 {
-    auto result = std::make_unique<TssValue>();
+    TssValuePtr result = TssValue::Create();
     double x = 0;
     if (TryValueToNumber(value, x))
         result->SetNumber(x);
-    return result.release();
+    return result;
 }
 
-TssValue* TssValueManager::TryValueToDateTime(const TssValue& value, bool& ok) const
+TssValueManager::TDateTimeReading TssValueManager::TryValueToDateTime(const TssValue& value) const
 {
-    auto result = std::make_unique<TssValue>();
-    ok = false;
+    TDateTimeReading reading{TssValue::Create(), false};
+    TssValue& result = *reading.Value;
     switch (value.Kind()) {
     case TssValueKind::Empty:
     case TssValueKind::Boolean:
     case TssValueKind::Number:
-        result->SetDateTime(value.AsNumberOrBool());
-        ok = true;
+        result.SetDateTime(value.AsNumberOrBool());
+        reading.Ok = true;
         break;
     case TssValueKind::String: {
         TDateTime d = 0;
-        ok = TryTextToDateTime(value.GetText(), d, Settings()) && std::isfinite(d);
-        if (ok)
-            result->SetDateTime(d);
+        reading.Ok = TryTextToDateTime(value.GetText(), d, Settings()) && std::isfinite(d);
+        if (reading.Ok)
+            result.SetDateTime(d);
         else
-            result->SetError(errValue);
+            result.SetError(errValue);
         break;
     }
     default:
-        result->SetError(errValue);
+        result.SetError(errValue);
         break;
     }
-    return result.release();
+    return reading;
 }
 
 // ---- arithmetic ----
@@ -475,30 +465,81 @@ namespace {
 // The left operand's number kind counts only when it is a number or stands for one.
 bool KeepsKind(const TssValue& a) { return a.IsEmpty() || a.IsBoolean() || a.IsNumber(); }
 
+// When the left operand is text that reads as no number and the right one is
+// an error, the sum, difference and product answer #VALUE!, while the
+// quotient and the power answer the right operand's error.
+enum class TRightError { AfterReading, BeforeReading };
+
+struct TOperands {
+    // False when the operator's answer is already in the result.
+    bool Read = false;
+    double X = 0;
+    double Y = 0;
+};
+
+// The error and coercion rules every arithmetic operator shares: the left
+// operand's error wins, then (by `order`) the right one's; an operand that
+// reads as no number gives #VALUE!. `b` is null for a unary operator.
+TOperands ReadOperands(const TssValueManager& manager, const TssValue& a, const TssValue* b, TssValue& result,
+                       TRightError order)
+{
+    TOperands operands;
+    if (a.IsError()) {
+        result.Assign(&a);
+        return operands;
+    }
+    const bool rightErrorFirst = order == TRightError::BeforeReading;
+    if (b && rightErrorFirst && b->IsError()) {
+        result.Assign(b);
+        return operands;
+    }
+    const bool okA = manager.TryValueToNumber(a, operands.X);
+    // With the right error first the reading stops at the first operand that is no number.
+    const bool okB = !b || ((okA || !rightErrorFirst) && manager.TryValueToNumber(*b, operands.Y));
+    if (okA && !okB && b->IsError()) {
+        result.Assign(b);
+        return operands;
+    }
+    if (!okA || !okB) {
+        result.SetError(errValue);
+        return operands;
+    }
+    operands.Read = true;
+    return operands;
+}
+
+// `keepKind` is decided by the caller before `result`, which may be an
+// operand, changes.
+void SetNumberResult(TssValue& result, double x, TssNumberKind kind, bool keepKind)
+{
+    result.SetNumber(x);
+    if (keepKind)
+        result.SetNumberKind(kind);
+}
+
+// A result that is not finite is #NUM!.
+void SetFiniteResult(TssValue& result, double x, TssNumberKind kind, bool keepKind)
+{
+    if (!std::isfinite(x)) {
+        result.SetError(errNum);
+        return;
+    }
+    SetNumberResult(result, x, kind, keepKind);
+}
+
+// The unary operators look at the left operand once written: an operand that
+// is its own result counts as a number.
+bool UnaryKeepsKind(const TssValue& a, const TssValue& result) { return &a == &result || KeepsKind(a); }
+
 } // namespace
 
 void TssValueManager::AddOrSubtract(const TssValue& a, const TssValue& b, TssValue& result, bool subtract) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
+    const TOperands o = ReadOperands(*this, a, &b, result, TRightError::AfterReading);
+    if (!o.Read)
         return;
-    }
-    double x = 0;
-    double y = 0;
-    const bool okA = TryValueToNumber(a, x);
-    const bool okB = TryValueToNumber(b, y);
-    if (okA && !okB && b.IsError()) {
-        result.Assign(&b);
-        return;
-    }
-    if (!okA || !okB) {
-        result.SetError(errValue);
-        return;
-    }
     const TssNumberKind kind = CombineNumberKinds(a.NumberKind(), b.NumberKind());
-    const bool keep = KeepsKind(a);
-    if (SetFinite(result, subtract ? x - y : x + y) && keep)
-        result.SetNumberKind(kind);
+    SetFiniteResult(result, subtract ? o.X - o.Y : o.X + o.Y, kind, KeepsKind(a));
 }
 
 void TssValueManager::Add(const TssValue& a, const TssValue& b, TssValue& result) const
@@ -513,178 +554,99 @@ void TssValueManager::Subtract(const TssValue& a, const TssValue& b, TssValue& r
 
 void TssValueManager::Multiply(const TssValue& a, const TssValue& b, TssValue& result) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
+    const TOperands o = ReadOperands(*this, a, &b, result, TRightError::AfterReading);
+    if (!o.Read)
         return;
-    }
-    double x = 0;
-    double y = 0;
-    const bool okA = TryValueToNumber(a, x);
-    const bool okB = TryValueToNumber(b, y);
-    if (okA && !okB && b.IsError()) {
-        result.Assign(&b);
-        return;
-    }
-    if (!okA || !okB) {
-        result.SetError(errValue);
-        return;
-    }
     TssNumberKind kind = TssNumberKind::Percent;
     if (a.NumberKind() != TssNumberKind::Percent || b.NumberKind() != TssNumberKind::Percent) {
         kind = CombineNumberKinds(a.NumberKind(), b.NumberKind());
         if (kind != TssNumberKind::None)
             kind = TssNumberKind::Number;
     }
-    const bool keep = KeepsKind(a);
-    if (SetFinite(result, x * y) && keep)
-        result.SetNumberKind(kind);
+    SetFiniteResult(result, o.X * o.Y, kind, KeepsKind(a));
 }
 
 void TssValueManager::Divide(const TssValue& a, const TssValue& b, TssValue& result) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
+    const TOperands o = ReadOperands(*this, a, &b, result, TRightError::BeforeReading);
+    if (!o.Read)
         return;
-    }
-    if (b.IsError()) {
-        result.Assign(&b);
-        return;
-    }
-    double x = 0;
-    double y = 0;
-    if (!TryValueToNumber(a, x) || !TryValueToNumber(b, y)) {
-        result.SetError(errValue);
-        return;
-    }
-    if (y == 0) {
+    if (o.Y == 0) {
         result.SetError(errDiv0);
         return;
     }
     const TssNumberKind kind = PlainDates(CombineNumberKinds(a.NumberKind(), b.NumberKind()));
-    const bool keep = KeepsKind(a);
-    if (SetFinite(result, x / y) && keep)
-        result.SetNumberKind(kind);
+    SetFiniteResult(result, o.X / o.Y, kind, KeepsKind(a));
 }
 
 void TssValueManager::Power(const TssValue& a, const TssValue& b, TssValue& result) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
+    const TOperands o = ReadOperands(*this, a, &b, result, TRightError::BeforeReading);
+    if (!o.Read)
         return;
-    }
-    if (b.IsError()) {
-        result.Assign(&b);
-        return;
-    }
-    double x = 0;
-    double y = 0;
-    if (!TryValueToNumber(a, x) || !TryValueToNumber(b, y)) {
-        result.SetError(errValue);
-        return;
-    }
-    if (x == 0 && y == 0) {
+    if (o.X == 0 && o.Y == 0) {
         result.SetError(errNum);
         return;
     }
-    if (x == 0 && y < 0) {
+    if (o.X == 0 && o.Y < 0) {
         result.SetError(errDiv0);
         return;
     }
     const TssNumberKind kind = PlainDates(CombineNumberKinds(a.NumberKind(), b.NumberKind()));
-    const bool keep = KeepsKind(a);
-    if (SetFinite(result, std::pow(x, y)) && keep)
-        result.SetNumberKind(kind);
+    SetFiniteResult(result, std::pow(o.X, o.Y), kind, KeepsKind(a));
 }
 
 void TssValueManager::Negate(const TssValue& a, TssValue& result) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
-        return;
-    }
-    double x = 0;
-    if (!TryValueToNumber(a, x)) {
-        result.SetError(errValue);
-        return;
-    }
-    const TssNumberKind kind = a.NumberKind();
-    result.SetNumber(-x);
-    if (KeepsKind(a))
-        result.SetNumberKind(kind);
+    const TOperands o = ReadOperands(*this, a, nullptr, result, TRightError::AfterReading);
+    if (o.Read)
+        SetNumberResult(result, -o.X, a.NumberKind(), UnaryKeepsKind(a, result));
 }
 
 void TssValueManager::Abs(const TssValue& a, TssValue& result) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
-        return;
-    }
-    double x = 0;
-    if (!TryValueToNumber(a, x)) {
-        result.SetError(errValue);
-        return;
-    }
-    const TssNumberKind kind = a.NumberKind();
-    result.SetNumber(std::fabs(x));
-    if (KeepsKind(a))
-        result.SetNumberKind(kind);
+    const TOperands o = ReadOperands(*this, a, nullptr, result, TRightError::AfterReading);
+    if (o.Read)
+        SetNumberResult(result, std::fabs(o.X), a.NumberKind(), UnaryKeepsKind(a, result));
 }
 
 void TssValueManager::Square(const TssValue& a, TssValue& result) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
-        return;
-    }
-    double x = 0;
-    if (!TryValueToNumber(a, x)) {
-        result.SetError(errValue);
-        return;
-    }
-    const TssNumberKind kind = PlainDates(a.NumberKind());
-    if (SetFinite(result, x * x) && KeepsKind(a))
-        result.SetNumberKind(kind);
+    const TOperands o = ReadOperands(*this, a, nullptr, result, TRightError::AfterReading);
+    if (o.Read)
+        SetFiniteResult(result, o.X * o.X, PlainDates(a.NumberKind()), UnaryKeepsKind(a, result));
 }
 
 void TssValueManager::Sqrt(const TssValue& a, TssValue& result) const
 {
-    if (a.IsError()) {
-        result.Assign(&a);
+    const TOperands o = ReadOperands(*this, a, nullptr, result, TRightError::AfterReading);
+    if (!o.Read)
         return;
-    }
-    double x = 0;
-    if (!TryValueToNumber(a, x)) {
-        result.SetError(errValue);
-        return;
-    }
-    if (x < 0) {
+    if (o.X < 0) {
         result.SetError(errNum);
         return;
     }
-    const TssNumberKind kind = PlainDates(a.NumberKind());
-    result.SetNumber(std::sqrt(x));
-    if (KeepsKind(a))
-        result.SetNumberKind(kind);
+    SetNumberResult(result, std::sqrt(o.X), PlainDates(a.NumberKind()), UnaryKeepsKind(a, result));
 }
 
 // ---- walks ----
 
-TssValue* TssValueManager::WalkArguments(const TssValueList& args, TssValue* accumulator, TssValue* extra,
-                                         TWalkStep step)
+TssValuePtr TssValueManager::WalkArguments(const TssValueList& args, TssValuePtr accumulator, TssValue* extra,
+                                           TWalkStep step)
 {
-    return Walk(args, accumulator, extra, step, false);
+    return Walk(args, std::move(accumulator), extra, step, false);
 }
 
-TssValue* TssValueManager::WalkArgumentsSkippingSubtotals(const TssValueList& args, TssValue* accumulator,
-                                                          TssValue* extra, TWalkStep step)
+TssValuePtr TssValueManager::WalkArgumentsSkippingSubtotals(const TssValueList& args, TssValuePtr accumulator,
+                                                            TssValue* extra, TWalkStep step)
 {
-    return Walk(args, accumulator, extra, step, true);
+    return Walk(args, std::move(accumulator), extra, step, true);
 }
 
-TssValue* TssValueManager::Walk(const TssValueList& args, TssValue* accumulator, TssValue* extra, TWalkStep step,
-                                bool skipSubtotals)
+TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumulator, TssValue* extra,
+                                  TWalkStep step, bool skipSubtotals)
 {
-    std::unique_ptr<TssValue> acc(accumulator ? accumulator : TssValue::Create());
+    TssValuePtr acc = accumulator ? std::move(accumulator) : TssValue::Create();
     for (int i = 0; i < args.Count() && !acc->IsError(); ++i) {
         const TssValue* arg = args.GetItem(i);
         const TReference* ref = arg->GetReference();
@@ -710,7 +672,7 @@ TssValue* TssValueManager::Walk(const TssValueList& args, TssValue* accumulator,
             }
         }
     }
-    return acc.release();
+    return acc;
 }
 
 namespace {
@@ -787,14 +749,14 @@ void StepExtremum(TssValue& acc, const TssValue& v, bool max)
 void StepMax(TssValueManager&, TssValue& acc, TssValue*, const TssValue& v) { StepExtremum(acc, v, true); }
 void StepMin(TssValueManager&, TssValue& acc, TssValue*, const TssValue& v) { StepExtremum(acc, v, false); }
 
-TssValue* NumberZero()
+TssValuePtr NumberZero()
 {
-    TssValue* v = TssValue::CreateNumber(0);
+    TssValuePtr v = TssValue::CreateNumber(0);
     v->SetNumberKind(TssNumberKind::None);
     return v;
 }
 
-TssValue* PlainWhenNone(TssValue* result)
+TssValuePtr PlainWhenNone(TssValuePtr result)
 {
     if (result->IsNumber() && result->NumberKind() == TssNumberKind::None)
         result->SetNumberKind(TssNumberKind::Number);
@@ -803,104 +765,98 @@ TssValue* PlainWhenNone(TssValue* result)
 
 } // namespace
 
-TssValue* TssValueManager::SumValues(const TssValueList& args)
+TssValuePtr TssValueManager::SumValues(const TssValueList& args)
 {
     return PlainWhenNone(WalkArguments(args, NumberZero(), nullptr, StepSum));
 }
-TssValue* TssValueManager::SumAllValues(const TssValueList& args)
+TssValuePtr TssValueManager::SumAllValues(const TssValueList& args)
 {
     return PlainWhenNone(WalkArguments(args, NumberZero(), nullptr, StepSumAll));
 }
-TssValue* TssValueManager::SumSquares(const TssValueList& args)
+TssValuePtr TssValueManager::SumSquares(const TssValueList& args)
 {
     return PlainWhenNone(WalkArguments(args, NumberZero(), nullptr, StepSumSquares));
 }
-TssValue* TssValueManager::CountNumbers(const TssValueList& args)
+TssValuePtr TssValueManager::CountNumbers(const TssValueList& args)
 {
-    TssValue* result = WalkArguments(args, TssValue::CreateNumber(0), nullptr, StepCountNumbers);
+    TssValuePtr result = WalkArguments(args, TssValue::CreateNumber(0), nullptr, StepCountNumbers);
     if (result->IsNumber())
         result->SetNumberKind(TssNumberKind::Number);
     return result;
 }
-TssValue* TssValueManager::CountNonEmpty(const TssValueList& args)
+TssValuePtr TssValueManager::CountNonEmpty(const TssValueList& args)
 {
-    TssValue* result = WalkArguments(args, TssValue::CreateNumber(0), nullptr, StepCountNonEmpty);
+    TssValuePtr result = WalkArguments(args, TssValue::CreateNumber(0), nullptr, StepCountNonEmpty);
     if (result->IsNumber())
         result->SetNumberKind(TssNumberKind::Number);
     return result;
 }
 
-TssValue* TssValueManager::Extremum(const TssValueList& args, bool max, bool skipSubtotals)
+TssValuePtr TssValueManager::Extremum(const TssValueList& args, bool max, bool skipSubtotals)
 {
-    std::unique_ptr<TssValue> result(Walk(args, TssValue::Create(), nullptr, max ? StepMax : StepMin, skipSubtotals));
+    TssValuePtr result = Walk(args, TssValue::Create(), nullptr, max ? StepMax : StepMin, skipSubtotals);
     if (result->IsNumber())
         result->SetNumberKind(TssNumberKind::Number);
     else if (result->IsEmpty() && !skipSubtotals)
         result->SetNumber(0);
-    return result.release();
+    return result;
 }
 
-TssValue* TssValueManager::MaxValue(const TssValueList& args) { return Extremum(args, true, false); }
-TssValue* TssValueManager::MinValue(const TssValueList& args) { return Extremum(args, false, false); }
+TssValuePtr TssValueManager::MaxValue(const TssValueList& args) { return Extremum(args, true, false); }
+TssValuePtr TssValueManager::MinValue(const TssValueList& args) { return Extremum(args, false, false); }
 
-TssValue* TssValueManager::AverageValues(const TssValueList& args)
+TssValuePtr TssValueManager::AverageValues(const TssValueList& args)
 {
-    std::unique_ptr<TssValue> sum(SumValues(args));
+    TssValuePtr sum = SumValues(args);
     if (sum->IsError())
-        return sum.release();
-    std::unique_ptr<TssValue> count(CountNumbers(args));
+        return sum;
+    TssValuePtr count = CountNumbers(args);
     if (count->IsError())
-        return count.release();
+        return count;
     if (count->AsNumber() == 0) {
         sum->SetError(errDiv0);
-        return sum.release();
+        return sum;
     }
     Divide(*sum, *count, *sum);
-    return sum.release();
+    return sum;
 }
 
-TssValue* TssValueManager::SubtotalSum(const TssValueList& args)
+TssValuePtr TssValueManager::SubtotalSum(const TssValueList& args)
 {
     return PlainWhenNone(WalkArgumentsSkippingSubtotals(args, NumberZero(), nullptr, StepSum));
 }
-TssValue* TssValueManager::SubtotalCount(const TssValueList& args)
+TssValuePtr TssValueManager::SubtotalCount(const TssValueList& args)
 {
-    TssValue* result = WalkArgumentsSkippingSubtotals(args, TssValue::CreateNumber(0), nullptr, StepCountNumbers);
+    TssValuePtr result = WalkArgumentsSkippingSubtotals(args, TssValue::CreateNumber(0), nullptr, StepCountNumbers);
     if (result->IsNumber())
         result->SetNumberKind(TssNumberKind::Number);
     return result;
 }
-TssValue* TssValueManager::SubtotalCountNonEmpty(const TssValueList& args)
+TssValuePtr TssValueManager::SubtotalCountNonEmpty(const TssValueList& args)
 {
-    TssValue* result = WalkArgumentsSkippingSubtotals(args, TssValue::CreateNumber(0), nullptr, StepCountNonEmpty);
+    TssValuePtr result = WalkArgumentsSkippingSubtotals(args, TssValue::CreateNumber(0), nullptr, StepCountNonEmpty);
     if (result->IsNumber())
         result->SetNumberKind(TssNumberKind::Number);
     return result;
 }
-TssValue* TssValueManager::SubtotalMax(const TssValueList& args) { return Extremum(args, true, true); }
-TssValue* TssValueManager::SubtotalMin(const TssValueList& args) { return Extremum(args, false, true); }
+TssValuePtr TssValueManager::SubtotalMax(const TssValueList& args) { return Extremum(args, true, true); }
+TssValuePtr TssValueManager::SubtotalMin(const TssValueList& args) { return Extremum(args, false, true); }
 
 // ---- criteria and caches ----
 
 TCriteria* TssValueManager::GetCriteria(const TssValue& value, uint8_t flags) { return m_criteria->Get(value, flags); }
 
-TssValueArray* TssValueManager::GetValueArray(const TssValue& reference)
+TssValueArrayLease TssValueManager::GetValueArray(const TssValue& reference)
 {
     const TReference* ref = reference.GetReference();
     HX_CHECK(ref != nullptr);
     if (TssValueArray* cached = m_arrays->Find(*ref))
-        return cached;
+        return TssValueArrayLease(cached);
     auto array = std::make_unique<TssValueArray>(*ref);
     if (!m_workbook->DependencyManager().HasSeveralDependents(*ref))
-        return array.release();
+        return TssValueArrayLease(std::move(array));
     array->Cached = true;
-    return m_arrays->Keep(*ref, std::move(array));
-}
-
-void TssValueManager::ReleaseValueArray(TssValueArray* array)
-{
-    if (array && !array->Cached)
-        delete array;
+    return TssValueArrayLease(m_arrays->Keep(*ref, std::move(array)));
 }
 
 int TssValueManager::ValueArrayCacheCount() const { return m_arrays->Count(); }

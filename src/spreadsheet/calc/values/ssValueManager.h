@@ -19,6 +19,7 @@ class TssFormula;
 class TCriteria;
 class TCriteriaCache;
 class TssValueArray;
+class TssValueArrayLease;
 class TCacheValueArrayDictionary;
 
 // How ValueToTextByMode writes numbers with a number kind.
@@ -38,9 +39,9 @@ public:
     const TFormatSettings& Settings() const;
     TssFnctLanguage Language() const;
 
-    // Text to values (new values that the caller owns).
-    TssValue* ParseText(const QString& text, bool forceText);
-    static TssValue* ParseTextWithSettings(const QString& text, const TFormatSettings& settings, bool forceText,
+    // Text to values.
+    TssValuePtr ParseText(const QString& text, bool forceText);
+    static TssValuePtr ParseTextWithSettings(const QString& text, const TFormatSettings& settings, bool forceText,
                                            TssFnctLanguage language);
     static bool TryTextToNumberValue(const QString& text, const TFormatSettings& settings, TssValue& value);
     static bool TryTextToBoolean(const QString& text, TssFnctLanguage language, TssValue& value);
@@ -68,9 +69,13 @@ public:
     bool TryValueToInteger(const TssValue& value, int32_t& n) const;
     bool TryValueToBoolean(const TssValue& value, bool& b) const;
     // Empty when the value is not numeric.
-    TssValue* ValueToNumberValue(const TssValue& value) const;
-    // #VALUE! (and false) when the value reads as no date-time.
-    TssValue* TryValueToDateTime(const TssValue& value, bool& ok) const;
+    TssValuePtr ValueToNumberValue(const TssValue& value) const;
+    // #VALUE! (and not Ok) when the value reads as no date-time.
+    struct TDateTimeReading {
+        TssValuePtr Value;
+        bool Ok = false;
+    };
+    TDateTimeReading TryValueToDateTime(const TssValue& value) const;
 
     // Arithmetic: `result` may be one of the operands.
     void Add(const TssValue& a, const TssValue& b, TssValue& result) const;
@@ -84,39 +89,38 @@ public:
     void Sqrt(const TssValue& a, TssValue& result) const;
     static TssNumberKind CombineNumberKinds(TssNumberKind a, TssNumberKind b);
 
-    // Walks and aggregates; each returns a new value that the caller owns.
-    // `accumulator` is taken over.
-    TssValue* WalkArguments(const TssValueList& args, TssValue* accumulator, TssValue* extra, TWalkStep step);
-    TssValue* WalkArgumentsSkippingSubtotals(const TssValueList& args, TssValue* accumulator, TssValue* extra,
-                                             TWalkStep step);
-    TssValue* SumValues(const TssValueList& args);
-    TssValue* SumAllValues(const TssValueList& args);
-    TssValue* SumSquares(const TssValueList& args);
-    TssValue* CountNumbers(const TssValueList& args);
-    TssValue* CountNonEmpty(const TssValueList& args);
-    TssValue* MaxValue(const TssValueList& args);
-    TssValue* MinValue(const TssValueList& args);
-    TssValue* AverageValues(const TssValueList& args);
-    TssValue* SubtotalSum(const TssValueList& args);
-    TssValue* SubtotalCount(const TssValueList& args);
-    TssValue* SubtotalCountNonEmpty(const TssValueList& args);
-    TssValue* SubtotalMax(const TssValueList& args);
-    TssValue* SubtotalMin(const TssValueList& args);
+    // Walks and aggregates; each returns a new value. A null accumulator
+    // starts from an empty value.
+    TssValuePtr WalkArguments(const TssValueList& args, TssValuePtr accumulator, TssValue* extra, TWalkStep step);
+    TssValuePtr WalkArgumentsSkippingSubtotals(const TssValueList& args, TssValuePtr accumulator, TssValue* extra,
+                                               TWalkStep step);
+    TssValuePtr SumValues(const TssValueList& args);
+    TssValuePtr SumAllValues(const TssValueList& args);
+    TssValuePtr SumSquares(const TssValueList& args);
+    TssValuePtr CountNumbers(const TssValueList& args);
+    TssValuePtr CountNonEmpty(const TssValueList& args);
+    TssValuePtr MaxValue(const TssValueList& args);
+    TssValuePtr MinValue(const TssValueList& args);
+    TssValuePtr AverageValues(const TssValueList& args);
+    TssValuePtr SubtotalSum(const TssValueList& args);
+    TssValuePtr SubtotalCount(const TssValueList& args);
+    TssValuePtr SubtotalCountNonEmpty(const TssValueList& args);
+    TssValuePtr SubtotalMax(const TssValueList& args);
+    TssValuePtr SubtotalMin(const TssValueList& args);
 
     // Criteria and caches.
     // Flags: bit 0 literal, bit 1 empty-before-text. The cache owns the result.
     TCriteria* GetCriteria(const TssValue& value, uint8_t flags);
     TCriteriaCache& CriteriaCache() { return *m_criteria; }
-    // `reference` must be a reference; release the array after use.
-    TssValueArray* GetValueArray(const TssValue& reference);
-    void ReleaseValueArray(TssValueArray* array);
+    // `reference` must be a reference.
+    TssValueArrayLease GetValueArray(const TssValue& reference);
     int ValueArrayCacheCount() const;
     void ClearCaches();
 
 private:
-    TssValue* Walk(const TssValueList& args, TssValue* accumulator, TssValue* extra, TWalkStep step,
-                   bool skipSubtotals);
-    TssValue* Extremum(const TssValueList& args, bool max, bool skipSubtotals);
+    TssValuePtr Walk(const TssValueList& args, TssValuePtr accumulator, TssValue* extra, TWalkStep step,
+                     bool skipSubtotals);
+    TssValuePtr Extremum(const TssValueList& args, bool max, bool skipSubtotals);
     void AddOrSubtract(const TssValue& a, const TssValue& b, TssValue& result, bool subtract) const;
 
     TssWorkbook* m_workbook;

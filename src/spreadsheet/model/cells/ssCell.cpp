@@ -27,7 +27,7 @@ void TssCell::GetMergeAnchor(int& col, int& row) const { m_sheet->GetMergeAnchor
 // ---- attributes ----
 
 TssValue* TssCell::GetValue() const { return Cells().Values().GetValueAt(m_point); }
-void TssCell::SetValue(TssValue* value) { Cells().Values().SetValueAt(m_point, value); }
+void TssCell::SetValue(TssValuePtr value) { Cells().Values().SetValueAt(m_point, std::move(value)); }
 TssFormula* TssCell::GetFormula() const { return Cells().Formulas().GetItemAt(m_point); }
 void TssCell::SetFormula(TssFormula* formula) { Cells().Formulas().SetItemAt(m_point, formula); }
 TNumberFormat* TssCell::GetNumberFormat() const { return Cells().NumberFormats().GetItemAt(m_point); }
@@ -117,15 +117,15 @@ int TssCell::GetHorzAlignment() const
 // ---- text input ----
 
 bool TssCell::TryParseValue(const QString& text, const TFormatSettings& settings, TssFnctLanguage language,
-                            TssValue*& value) const
+                            TssValuePtr& value) const
 {
-    value = nullptr;
+    value.reset();
     const bool textFormat = HasTextFormat();
     if (text.size() >= 2 && text.startsWith(QLatin1Char('=')) && !textFormat)
         return false;
     if (text.isEmpty())
         return true;
-    std::unique_ptr<TssValue> parsed(ParseTypedValue(text, settings, textFormat, language));
+    TssValuePtr parsed = ParseTypedValue(text, settings, textFormat, language);
     const TNumberFormat* format = GetNumberFormat();
     if (parsed && parsed->IsNumber() && GetWorkbook()->ApplyFormatKind && format && format->GetValueKind() != 0)
         parsed->SetNumberKind(TssNumberKind(format->GetValueKind()));
@@ -133,34 +133,34 @@ bool TssCell::TryParseValue(const QString& text, const TFormatSettings& settings
         // Stored as shown: a number typed with more than 15 significant digits is rounded to 15.
         QString shown;
         if (parsed->ToText(settings, shown) && shown != text)
-            parsed.reset(ParseTypedValue(shown, settings, textFormat, language));
+            parsed = ParseTypedValue(shown, settings, textFormat, language);
     }
-    value = parsed.release();
+    value = std::move(parsed);
     return true;
 }
 
-bool TssCell::TryParseValue(const QString& text, TssValue*& value) const
+bool TssCell::TryParseValue(const QString& text, TssValuePtr& value) const
 {
     const TssWorkbook* workbook = GetWorkbook();
     return TryParseValue(text, workbook->FormatSettings(), workbook->GetFormulaLanguage(), value);
 }
 
-TssFormula* TssCell::ParseInput(const QString& text, TssValue*& value) const
+TssCell::TInput TssCell::ParseInput(const QString& text) const
 {
-    if (TryParseValue(text, value))
-        return nullptr;
+    TInput input;
+    if (TryParseValue(text, input.Value))
+        return input;
     const TssWorkbook* workbook = GetWorkbook();
-    return CompileTypedFormula(*this, text, workbook->FormatSettings(), workbook->GetFormulaLanguage());
+    input.Formula = CompileTypedFormula(*this, text, workbook->FormatSettings(), workbook->GetFormulaLanguage());
+    return input;
 }
 
 TssFormula* TssCell::SetText(const QString& text)
 {
-    TssValue* parsed = nullptr;
-    TssFormula* formula = ParseInput(text, parsed);
-    std::unique_ptr<TssValue> value(parsed);
-    SetFormula(formula);
-    SetValue(value.release());
-    return formula;
+    TInput input = ParseInput(text);
+    SetFormula(input.Formula);
+    SetValue(std::move(input.Value));
+    return input.Formula;
 }
 
 QString TssCell::GetEditText() const { return m_sheet->GetCellEditText(GetCol(), GetRow()); }

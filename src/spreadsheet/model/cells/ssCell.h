@@ -8,6 +8,7 @@
 #include "spreadsheet/calc/names/ssFnctNames.h"
 #include "spreadsheet/model/ssCellStores.h"
 #include "spreadsheet/model/ssPoint.h"
+#include "spreadsheet/model/workbook/IssWorkbookEngine.h"
 
 #include <QString>
 
@@ -41,7 +42,7 @@ public:
     // null remove the entry. Values, formulas, cell information and
     // conditionings are owned by their stores (a replaced one is freed).
     TssValue* GetValue() const;
-    void SetValue(TssValue* value);
+    void SetValue(TssValuePtr value);
     TssFormula* GetFormula() const;
     void SetFormula(TssFormula* formula);
     TNumberFormat* GetNumberFormat() const;
@@ -80,12 +81,15 @@ public:
 
     // Text input. False for a formula text (two characters or more starting
     // with "=", in a cell without text format); otherwise true and the value,
-    // null for the empty text. The caller owns the value.
+    // null for the empty text.
     bool TryParseValue(const QString& text, const TFormatSettings& settings, TssFnctLanguage language,
-                       TssValue*& value) const;
-    bool TryParseValue(const QString& text, TssValue*& value) const;
-    // A new formula (compiled or not), or null and the value; the caller owns both.
-    TssFormula* ParseInput(const QString& text, TssValue*& value) const;
+                       TssValuePtr& value) const;
+    bool TryParseValue(const QString& text, TssValuePtr& value) const;
+    // What a typed text gives the cell: a new formula (compiled or not) or a
+    // value. The caller takes the formula over and frees it as the cell's
+    // formula store does.
+    using TInput = TssCellInput;
+    TInput ParseInput(const QString& text) const;
     // Stores what ParseInput gives, without registering or recalculating the
     // formula (user input goes through TssSheet::SetInput); returns the formula.
     TssFormula* SetText(const QString& text);

@@ -4,8 +4,8 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
-TssValue* ParseTypedValue(const QString& text, const TFormatSettings& settings, bool forceText,
-                          TssFnctLanguage language)
+TssValuePtr ParseTypedValue(const QString& text, const TFormatSettings& settings, bool forceText,
+                            TssFnctLanguage language)
 {
     return TssValueManager::ParseTextWithSettings(text, settings, forceText, language);
 }

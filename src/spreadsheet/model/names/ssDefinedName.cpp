@@ -72,7 +72,7 @@ TSheetDependency ReferenceOf(const TToken& token)
 }
 
 // The value of a formula made of one constant, or null when it is more than that.
-TssValue* ConstantOf(const TTokenList& tokens)
+TssValuePtr ConstantOf(const TTokenList& tokens)
 {
     if (tokens.IsSignedConstant()) {
         const TToken& number = tokens.GetItem(tokens.Count() - 1);
@@ -99,11 +99,6 @@ QString RenamedSheet(const TssSheetRenames* renames, const QString& sheetName)
 
 } // namespace
 
-void TssDefinedName::TValueDeleter::operator()(TssValue* value) const
-{
-    delete value;
-}
-
 TssDefinedName::TssDefinedName() = default;
 TssDefinedName::~TssDefinedName() = default;
 
@@ -118,10 +113,10 @@ void TssDefinedName::SetReference(const TSheetDependency& reference)
     m_reference = reference;
 }
 
-void TssDefinedName::SetConstant(TssValue* value)
+void TssDefinedName::SetConstant(TssValuePtr value)
 {
-    m_constant.reset(value);
-    if (value) m_reference.Clear();
+    m_constant = std::move(value);
+    if (m_constant) m_reference.Clear();
 }
 
 std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(const TSAXElement& element, const QStringList* sheetNames,
@@ -157,14 +152,14 @@ std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(const TSAXElement& e
         name->m_reference = ReferenceOf(reference);
         return name;
     }
-    std::unique_ptr<TssValue> constant(ConstantOf(tokens));
+    TssValuePtr constant = ConstantOf(tokens);
     // Names holding formulas come from the formula compiler, which reads them itself.
     if (!constant) return nullptr;
     if (constant->IsError() && constant->GetErrorCode() == errRef) {
         Log(log, LangTextFmt(RefErrorText, name->m_name));
         return nullptr;
     }
-    name->m_constant.reset(constant.release());
+    name->m_constant = std::move(constant);
     return name;
 }
 
@@ -174,11 +169,11 @@ std::unique_ptr<TssDefinedName> TssDefinedName::CreateCopy() const
     copy->m_reference = m_reference;
     copy->m_name = m_name;
     copy->m_scoped = m_scoped;
-    if (m_constant) copy->m_constant.reset(TssValue::Clone(m_constant.get()));
+    if (m_constant) copy->m_constant = TssValue::Clone(m_constant.get());
     return copy;
 }
 
-TssValue* TssDefinedName::Evaluate(TssSheet* cellSheet, const TssSheetFinder& findSheet) const
+TssValuePtr TssDefinedName::Evaluate(TssSheet* cellSheet, const TssSheetFinder& findSheet) const
 {
     HX_ASSERT(cellSheet != nullptr, QStringLiteral("ssDefinedName"), __LINE__);
     if (m_constant) return TssValue::Clone(m_constant.get());

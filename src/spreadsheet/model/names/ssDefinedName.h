@@ -7,6 +7,7 @@
 #include "common/containers/StringDictionary.h"
 #include "spreadsheet/calc/names/ssFnctNames.h"
 #include "spreadsheet/model/SheetDependency.h"
+#include "spreadsheet/model/ssValue.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,6 @@
 
 class TSAXElement;
 class TssSheet;
-class TssValue;
 
 // Old sheet name to new sheet name, for writing names as they will read
 // after sheets are renamed (exports).
@@ -48,8 +48,8 @@ public:
     // The value at a cell of `cellSheet` (required): a copy of a constant, or
     // a reference to the range on its sheet (the cell's own sheet when the
     // reference names none); "#REF!" for an invalid reference or a sheet that
-    // does not exist. The caller owns the result.
-    TssValue* Evaluate(TssSheet* cellSheet, const TssSheetFinder& findSheet) const;
+    // does not exist.
+    TssValuePtr Evaluate(TssSheet* cellSheet, const TssSheetFinder& findSheet) const;
 
     // The formula text of the content without "="; false and an empty text
     // for an empty reference.
@@ -78,7 +78,7 @@ public:
     void SetReference(const TSheetDependency& reference);
     const TssValue* Constant() const { return m_constant.get(); }
     // Makes the name a constant; the name takes the value (null makes it a reference again).
-    void SetConstant(TssValue* value);
+    void SetConstant(TssValuePtr value);
     const QString& ScopeSheetName() const { return m_scopeSheetName; }
     void SetScopeSheetName(const QString& name) { m_scopeSheetName = name; }
     int LocalSheetId() const { return m_localSheetId; }
@@ -87,12 +87,8 @@ public:
     void SetScoped(bool scoped) { m_scoped = scoped; }
 
 private:
-    struct TValueDeleter {
-        void operator()(TssValue* value) const;
-    };
-
     TSheetDependency m_reference;
-    std::unique_ptr<TssValue, TValueDeleter> m_constant;
+    TssValuePtr m_constant;
     QString m_name;
     QString m_scopeSheetName;
     int32_t m_localSheetId = -1;

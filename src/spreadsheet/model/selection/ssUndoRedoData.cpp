@@ -26,7 +26,7 @@ TssUndoRedoDataItem::TssUndoRedoDataItem(TssSheet* sheet, const TssFormula* form
     if (formula)
         m_formula = CopyFormula(formula, sheet, point);
     else if (value)
-        m_value.reset(TssValue::Clone(value));
+        m_value = TssValue::Clone(value);
     if (info)
         m_info.reset(info->Clone(true));
 }

@@ -5,13 +5,13 @@
 
 #include "spreadsheet/model/ssPoint.h"
 #include "spreadsheet/model/ssRect.h"
+#include "spreadsheet/model/ssValue.h"
 
 #include <memory>
 #include <vector>
 
 class TssSheet;
 class TssFormula;
-class TssValue;
 class TssCustomCellInfo;
 class TssCellList;
 
@@ -36,7 +36,7 @@ public:
 
 private:
     TssFormula* m_formula = nullptr;
-    std::unique_ptr<TssValue> m_value;
+    TssValuePtr m_value;
     std::unique_ptr<TssCustomCellInfo> m_info;
     TssPoint m_point;
 };

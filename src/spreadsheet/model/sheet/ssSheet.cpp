@@ -305,13 +305,11 @@ void TssSheet::SetInput(int col, int row, const QString& text, bool& circular)
     const TssPoint p = ssPoint(col, row);
     IDependencyManager& dependencies = m_workbook->DependencyManager();
 
-    TssValue* parsedValue = nullptr;
-    TssFormula* parsedFormula = nullptr;
-    m_workbook->Engine().ParseCellInput(*this, col, row, text, parsedValue, parsedFormula);
-    std::unique_ptr<TssValue> value(parsedValue);
+    TssCellInput input = m_workbook->Engine().ParseCellInput(*this, col, row, text);
+    TssFormula* const parsedFormula = input.Formula;
     if (TssFormula* old = m_cells.Formulas().GetFormula(col, row))
         dependencies.RemoveFormula(old);
-    m_cells.Values().SetValueAt(p, value.release());
+    m_cells.Values().SetValueAt(p, std::move(input.Value));
     m_cells.Formulas().SetItemAt(p, parsedFormula);
     if (parsedFormula)
         dependencies.AddFormula(parsedFormula);

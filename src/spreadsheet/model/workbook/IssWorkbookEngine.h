@@ -5,26 +5,32 @@
 // (TssFormulaEngine) compiles and evaluates; tests give their own to watch or
 // break these two steps.
 
+#include "spreadsheet/model/ssValue.h"
+
 #include <QString>
 
 #include <memory>
 
 class TssFormula;
 class TssSheet;
-class TssValue;
+
+// A typed text as a cell takes it: a new value or a new formula (not yet
+// stored nor registered), either may be null.
+struct TssCellInput {
+    TssValuePtr Value;
+    TssFormula* Formula = nullptr;
+};
 
 class IssWorkbookEngine {
 public:
     virtual ~IssWorkbookEngine() = default;
 
-    // The formula's result at its own cell: a new value that the caller owns;
-    // errors (a circular reference too) are error values, never exceptions.
-    virtual TssValue* EvaluateFormula(TssFormula& formula) = 0;
-    // A typed text as the cell (col, row) of `sheet` would take it: either a
-    // new value or a new formula of the sheet's workbook, both owned by the
-    // caller, both may be null.
-    virtual void ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
-                                TssFormula*& formula) = 0;
+    // The formula's result at its own cell; errors (a circular reference
+    // too) are error values, never exceptions.
+    virtual TssValuePtr EvaluateFormula(TssFormula& formula) = 0;
+    // A typed text as the cell (col, row) of `sheet` would take it; the
+    // formula, if any, belongs to the sheet's workbook and to the caller.
+    virtual TssCellInput ParseCellInput(TssSheet& sheet, int col, int row, const QString& text) = 0;
 };
 
 using IssWorkbookEnginePtr = std::unique_ptr<IssWorkbookEngine>;

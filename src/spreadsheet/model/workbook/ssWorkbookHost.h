@@ -18,7 +18,6 @@
 class TssWorkbook;
 class TssSheet;
 class TssSheetHeader;
-class TssValue;
 class ISheetDrawing;
 
 class IssWorkbookHost {
@@ -61,9 +60,9 @@ public:
     }
     virtual void OnGetAttachmentSize(TssSheet*, const TssPoint& /*cell*/, int64_t& /*size*/) {}
     virtual void OnGetCellHashInfo(TssSheet*, const TssPoint& /*cell*/, QByteArray& /*stream*/) {}
-    // A new value the caller owns, or null.
-    virtual void OnGetValidMailAddress(TssSheet*, TssValue*& /*value*/) {}
-    virtual void OnGetAdminMailAddress(TssSheet*, TssValue*& /*value*/) {}
+    // A new value, or null.
+    virtual void OnGetValidMailAddress(TssSheet*, TssValuePtr& /*value*/) {}
+    virtual void OnGetAdminMailAddress(TssSheet*, TssValuePtr& /*value*/) {}
 
     // Questions and notifications of the view, relayed by TssListener (1-based cells).
     virtual void OnCellClick(TssSheet*, int /*col*/, bool& /*handled*/, int /*row*/) {}

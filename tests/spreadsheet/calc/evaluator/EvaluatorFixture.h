@@ -33,7 +33,7 @@ inline TssFnctNames SameNames(const char* name)
     return names;
 }
 
-inline TssValue* StubIf(const TssValueList& args, TssValueManager* vm, TssFunctionExtra& extra)
+inline TssValuePtr StubIf(const TssValueList& args, TssValueManager* vm, TssFunctionExtra& extra)
 {
     ++g_ifCalls;
     const TssValue* condition = TssValue::GetValueAt(args.GetItem(0), extra.Col, extra.Row, false);
@@ -47,13 +47,13 @@ inline TssValue* StubIf(const TssValueList& args, TssValueManager* vm, TssFuncti
     return TssValue::Clone(value);
 }
 
-inline TssValue* StubSum(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+inline TssValuePtr StubSum(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
 {
     return vm->SumValues(args);
 }
 
 // SUBTOTAL(9, ...) only: the sum that skips other subtotals.
-inline TssValue* StubSubtotal(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+inline TssValuePtr StubSubtotal(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
 {
     TssValueList rest;
     for (int i = 1; i < args.Count(); ++i)
@@ -62,12 +62,12 @@ inline TssValue* StubSubtotal(const TssValueList& args, TssValueManager* vm, Tss
 }
 
 // COUNTPOS(range): the cells of the range above 0, through the criteria cache.
-inline TssValue* StubCountPositive(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+inline TssValuePtr StubCountPositive(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
 {
     const TReference* range = args.GetItem(0)->GetReference();
     if (!range)
         return TssValue::CreateError(errRef);
-    std::unique_ptr<TssValue> criterion(TssValue::CreateString(QStringLiteral(">0")));
+    TssValuePtr criterion(TssValue::CreateString(QStringLiteral(">0")));
     const TCacheBooleanArray* bits = vm->GetCriteria(*criterion, 0)->MatchReference(*range);
     int count = 0;
     for (int i = 0; i < bits->Count(); ++i)
@@ -76,29 +76,28 @@ inline TssValue* StubCountPositive(const TssValueList& args, TssValueManager* vm
 }
 
 // VALSUM(range): the numbers of the range, read through the value-array cache.
-inline TssValue* StubValueArraySum(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
+inline TssValuePtr StubValueArraySum(const TssValueList& args, TssValueManager* vm, TssFunctionExtra&)
 {
     if (!args.GetItem(0)->GetReference())
         return TssValue::CreateError(errRef);
-    TssValueArray* array = vm->GetValueArray(*args.GetItem(0));
+    const TssValueArrayLease array = vm->GetValueArray(*args.GetItem(0));
     double sum = 0;
     for (int i = 0; i < array->Count(); ++i)
         sum += array->GetValue(i)->AsNumber();
-    vm->ReleaseValueArray(array);
     return TssValue::CreateNumber(sum);
 }
 
-inline TssValue* StubVolatile(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+inline TssValuePtr StubVolatile(const TssValueList&, TssValueManager*, TssFunctionExtra&)
 {
     return TssValue::CreateNumber(++g_volatileCalls);
 }
 
-inline TssValue* StubThrow(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+inline TssValuePtr StubThrow(const TssValueList&, TssValueManager*, TssFunctionExtra&)
 {
     throw Exception(QStringLiteral("boom"));
 }
 
-inline TssValue* StubInfinity(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+inline TssValuePtr StubInfinity(const TssValueList&, TssValueManager*, TssFunctionExtra&)
 {
     return TssValue::CreateNumber(std::numeric_limits<double>::infinity());
 }
@@ -157,10 +156,10 @@ protected:
     }
     double Number(int col, int row) { return Value(col, row)->AsNumber(); }
     // The result of a formula typed in a free cell.
-    std::unique_ptr<TssValue> Eval(const QString& text, int col = 20, int row = 1)
+    TssValuePtr Eval(const QString& text, int col = 20, int row = 1)
     {
         Input(col, row, text);
-        return std::unique_ptr<TssValue>(TssValue::Clone(Value(col, row)));
+        return TssValue::Clone(Value(col, row));
     }
 
     TssWorkbook wb{flEN};

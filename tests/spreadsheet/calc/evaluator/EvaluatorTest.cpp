@@ -112,7 +112,7 @@ TEST_F(EvaluatorTest, ImplicitIntersectionAndKeepReference)
     TssFormula f(&wb, sheet, ssPoint(5, 5));
     f.Parse(QStringLiteral("=A1:A2"), wb.FormatSettings(), flEN);
     ASSERT_TRUE(f.IsCompiled());
-    std::unique_ptr<TssValue> kept(TssFormulaEvaluator::Evaluate(f, nullptr, true, 0, 0));
+    TssValuePtr kept(TssFormulaEvaluator::Evaluate(f, nullptr, true, 0, 0));
     ASSERT_TRUE(kept->IsReference());
     EXPECT_EQ(kept->GetRefRowCount(), 2);
 }
@@ -126,9 +126,9 @@ TEST_F(EvaluatorTest, FormulasWithoutOriginNeedACellAndMoveByOffsets)
     ASSERT_TRUE(rule.IsCompiled());
     const TssCell cell(sheet, 3, 3);
     EXPECT_THROW(TssFormulaEvaluator::Evaluate(rule, nullptr, false, 0, 0), Exception);
-    std::unique_ptr<TssValue> moved(TssFormulaEvaluator::Evaluate(rule, &cell, false, 1, 0));
+    TssValuePtr moved(TssFormulaEvaluator::Evaluate(rule, &cell, false, 1, 0));
     EXPECT_EQ(moved->AsNumber(), 40);
-    std::unique_ptr<TssValue> off(TssFormulaEvaluator::Evaluate(rule, &cell, false, -1, 0));
+    TssValuePtr off(TssFormulaEvaluator::Evaluate(rule, &cell, false, -1, 0));
     EXPECT_EQ(off->GetErrorCode(), errRef);
 
     TssFormula own(&wb, sheet, ssPoint(4, 4));
@@ -255,17 +255,16 @@ TEST_F(EvaluatorTest, RangesReadBySeveralFormulasAreCollectedOnce)
     TssRect rect;
     rect.TopLeft = ssPoint(1, 1);
     rect.BottomRight = ssPoint(1, 5);
-    std::unique_ptr<TssValue> ref(TssValue::CreateRangeReference(sheet, rect));
+    TssValuePtr ref(TssValue::CreateRangeReference(sheet, rect));
     TssValueManager& vm = WorkbookValueManager(&wb);
-    TssValueArray* single = vm.GetValueArray(*ref);
-    EXPECT_FALSE(single->Cached);
-    vm.ReleaseValueArray(single);
+    EXPECT_FALSE(vm.GetValueArray(*ref)->Cached);
     Input(3, 1, QStringLiteral("=SUM(A1:A5)*2"));
-    TssValueArray* shared = vm.GetValueArray(*ref);
-    EXPECT_TRUE(shared->Cached);
-    EXPECT_EQ(vm.GetValueArray(*ref), shared);
-    EXPECT_EQ(shared->GetValue(0)->AsNumber(), 1);
-    vm.ReleaseValueArray(shared);
+    {
+        const TssValueArrayLease shared = vm.GetValueArray(*ref);
+        EXPECT_TRUE(shared->Cached);
+        EXPECT_EQ(vm.GetValueArray(*ref).get(), shared.get());
+        EXPECT_EQ(shared->GetValue(0)->AsNumber(), 1);
+    }
     EXPECT_EQ(vm.ValueArrayCacheCount(), 1);
     vm.ClearCaches();
 }
@@ -362,7 +361,7 @@ TEST_F(EvaluatorTest, HandWrittenCodeOperatorsAndCorruptStacks)
         TssFormula f(&wb, sheet, ssPoint(9, 9));
         build(f);
         f.SetCompiled(true);
-        return std::unique_ptr<TssValue>(TssFormulaEvaluator::Evaluate(f, nullptr, keep, 0, 0));
+        return TssFormulaEvaluator::Evaluate(f, nullptr, keep, 0, 0);
     };
     // A1:Sheet2!B2
     auto v = run([&](TssFormula& f) {
@@ -397,7 +396,7 @@ TEST_F(EvaluatorTest, HandWrittenCodeOperatorsAndCorruptStacks)
     EXPECT_EQ(v->GetErrorCode(), errSyntax);
     // A formula that is not compiled.
     TssFormula broken(&wb, sheet, ssPoint(9, 9));
-    EXPECT_EQ(std::unique_ptr<TssValue>(TssFormulaEvaluator::Evaluate(broken, nullptr, false, 0, 0))->GetErrorCode(),
+    EXPECT_EQ(TssFormulaEvaluator::Evaluate(broken, nullptr, false, 0, 0)->GetErrorCode(),
               errSyntax);
 }
 

@@ -172,7 +172,7 @@ TEST_F(RewriteTest, ConstantsAndSingleReferences)
         {"=TRUE", "TRUE"}, {"=#N/A", "#N/A"}, {"=A1", nullptr}, {"=1+2", nullptr},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<TssValue> value(Compile(QString::fromUtf8(c.text))->TryGetConstant());
+        TssValuePtr value(Compile(QString::fromUtf8(c.text))->TryGetConstant());
         ASSERT_EQ(value != nullptr, c.value != nullptr) << c.text;
         if (!value)
             continue;

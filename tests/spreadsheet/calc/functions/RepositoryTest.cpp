@@ -26,12 +26,12 @@ protected:
     TssFunctionRepository repository;
 };
 
-std::unique_ptr<TssValue> CallWith(TssFunction& function, int argumentCount)
+TssValuePtr CallWith(TssFunction& function, int argumentCount)
 {
     TssValueList arguments;
     for (int i = 0; i < argumentCount; ++i) arguments.Add(TssValue::CreateNumber(i));
     TssFunctionExtra extra;
-    return std::unique_ptr<TssValue>(function.Call(arguments, nullptr, &extra));
+    return function.Call(arguments, nullptr, &extra);
 }
 
 TEST_F(FunctionRepositoryTest, IdsFollowTheRegistrationOrder)

@@ -32,8 +32,6 @@
 
 namespace {
 
-using ValuePtr = std::unique_ptr<TssValue>;
-
 class FunctionCaseTest : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite()
@@ -61,14 +59,14 @@ protected:
     }
 
     // A literal value; null for a text that is none.
-    ValuePtr ParseLiteral(const QString& text)
+    TssValuePtr ParseLiteral(const QString& text)
     {
-        if (text == u'~') return ValuePtr(TssValue::Create());
+        if (text == u'~') return TssValue::Create();
         if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
-            return ValuePtr(TssValue::CreateString(text.mid(1, text.size() - 2)));
+            return TssValue::CreateString(text.mid(1, text.size() - 2));
         if (text == QStringLiteral("TRUE") || text == QStringLiteral("FALSE"))
-            return ValuePtr(TssValue::CreateBoolean(text == QStringLiteral("TRUE")));
-        ValuePtr value(TssValue::Create());
+            return TssValue::CreateBoolean(text == QStringLiteral("TRUE"));
+        TssValuePtr value(TssValue::Create());
         if (text.startsWith(u'#')) {
             if (TssValueManager::TryTextToError(text, flEN, *value)) return value;
             return nullptr;
@@ -80,13 +78,13 @@ protected:
         return value;
     }
 
-    ValuePtr ParseArgument(const QString& text)
+    TssValuePtr ParseArgument(const QString& text)
     {
         TssRect range;
         if (!ParseRange(text, range)) return ParseLiteral(text);
         if (range.GetLeft() == range.GetRight() && range.GetTop() == range.GetBottom())
-            return ValuePtr(TssValue::CreateCellReference(sheet, range.TopLeft));
-        return ValuePtr(TssValue::CreateRangeReference(sheet, range));
+            return TssValue::CreateCellReference(sheet, range.TopLeft);
+        return TssValue::CreateRangeReference(sheet, range);
     }
 
     static QString Describe(const TssValue& v)
@@ -131,9 +129,9 @@ void FunctionCaseTest::RunLine(const QString& where, const QString& line)
         const qsizetype eq = text.indexOf(u'=');
         TssRect range;
         ASSERT_TRUE(eq > 0 && ParseRange(text.mid(5, eq - 5).trimmed(), range)) << where.toStdString();
-        ValuePtr value = ParseLiteral(text.mid(eq + 1).trimmed());
+        TssValuePtr value = ParseLiteral(text.mid(eq + 1).trimmed());
         ASSERT_TRUE(value) << where.toStdString();
-        sheet->Cells().Values().SetValue(range.GetLeft(), range.GetTop(), value.release());
+        sheet->Cells().Values().SetValue(range.GetLeft(), range.GetTop(), std::move(value));
         return;
     }
     RunCase(where, text);
@@ -161,11 +159,11 @@ void FunctionCaseTest::RunCase(const QString& where, const QString& line)
     ASSERT_NE(function, nullptr) << at;
     TssValueList arguments;
     for (int i = 1; i < call.size(); ++i) {
-        ValuePtr argument = ParseArgument(call[i].trimmed());
+        TssValuePtr argument = ParseArgument(call[i].trimmed());
         ASSERT_TRUE(argument) << at << " (argument " << i << ")";
-        arguments.Add(argument.release());
+        arguments.Add(std::move(argument));
     }
-    ValuePtr expected;
+    TssValuePtr expected;
     if (expectedText.startsWith(QStringLiteral("ref "))) expected = ParseArgument(expectedText.mid(4));
     else expected = ParseLiteral(expectedText);
     ASSERT_TRUE(expected) << at << " (expected value)";
@@ -173,7 +171,7 @@ void FunctionCaseTest::RunCase(const QString& where, const QString& line)
     extra.Sheet = sheet;
     extra.Col = col;
     extra.Row = row;
-    ValuePtr result(function->Call(arguments, &vm, &extra));
+    TssValuePtr result(function->Call(arguments, &vm, &extra));
     ASSERT_TRUE(result) << at;
     EXPECT_TRUE(Matches(*result, *expected)) << at << "\n  got " << Describe(*result).toStdString();
 }

@@ -33,12 +33,12 @@ protected:
         return GetFunctionRepository().Find(QString::fromLatin1(name), flEN);
     }
 
-    std::unique_ptr<TssValue> Call(const char* name, std::initializer_list<double> args)
+    TssValuePtr Call(const char* name, std::initializer_list<double> args)
     {
         TssValueList list;
         for (double x : args) list.Add(TssValue::CreateNumber(x));
         TssFunctionExtra extra;
-        return std::unique_ptr<TssValue>(Get(name)->Call(list, &vm, &extra));
+        return Get(name)->Call(list, &vm, &extra);
     }
 
     TssWorkbook wb{flEN};

@@ -6,8 +6,6 @@
 
 namespace {
 
-using ValuePtr = std::unique_ptr<TssValue>;
-
 class NumberFormatterTest : public ::testing::Test {
 protected:
     TTestFormatterHost host;
@@ -22,9 +20,9 @@ protected:
         return text;
     }
 
-    static ValuePtr Number(double x, TssNumberKind kind = TssNumberKind::Number)
+    static TssValuePtr Number(double x, TssNumberKind kind = TssNumberKind::Number)
     {
-        ValuePtr v(TssValue::CreateNumber(x));
+        TssValuePtr v(TssValue::CreateNumber(x));
         v->SetNumberKind(kind);
         return v;
     }
@@ -74,7 +72,7 @@ TEST_F(NumberFormatterTest, ImplicitFormats)
     EXPECT_EQ(Text(Number(0.5, TssNumberKind::Time).get()), "12:00:00 PM");
     EXPECT_EQ(Text(Number(45000.75, TssNumberKind::DateTime).get()), "3/15/2023 6:00:00 PM");
     EXPECT_EQ(en.GetImplicitFormat(nullptr), nullptr);
-    ValuePtr text(TssValue::CreateString(QStringLiteral("x")));
+    TssValuePtr text(TssValue::CreateString(QStringLiteral("x")));
     EXPECT_EQ(en.GetImplicitFormat(text.get()), nullptr);
 }
 
@@ -83,17 +81,17 @@ TEST_F(NumberFormatterTest, ValuesOfEveryKind)
     TNumberFormat* twoDecimals = en.RegisterFormat(QStringLiteral("[Red]0.00;[Blue]-0.00"));
     ASSERT_NE(twoDecimals, nullptr);
     uint32_t color = 0;
-    ValuePtr text(TssValue::CreateString(QStringLiteral("abc")));
+    TssValuePtr text(TssValue::CreateString(QStringLiteral("abc")));
     EXPECT_EQ(Text(text.get(), twoDecimals, &color), "abc");
     EXPECT_EQ(color, 0x0000FFu); // as the format colours 0
-    ValuePtr error(TssValue::CreateError(errNA));
+    TssValuePtr error(TssValue::CreateError(errNA));
     EXPECT_EQ(Text(error.get(), twoDecimals), "#N/A");
-    ValuePtr boolean(TssValue::CreateBoolean(true));
+    TssValuePtr boolean(TssValue::CreateBoolean(true));
     EXPECT_EQ(Text(boolean.get()), "TRUE");
-    ValuePtr empty(TssValue::Create());
+    TssValuePtr empty(TssValue::Create());
     EXPECT_EQ(Text(empty.get(), twoDecimals), "");
     EXPECT_EQ(Text(nullptr), "");
-    ValuePtr reference(TssValue::CreateCellReference(nullptr, ssPoint(1, 1)));
+    TssValuePtr reference(TssValue::CreateCellReference(nullptr, ssPoint(1, 1)));
     EXPECT_EQ(Text(reference.get(), twoDecimals), "");
     EXPECT_EQ(Text(Number(-2).get(), twoDecimals, &color), "-2.00");
     EXPECT_EQ(color, 0xFF0000u);
@@ -110,16 +108,16 @@ TEST_F(NumberFormatterTest, WithoutHostNothingIsFormatted)
     TNumberFormatter alone(nullptr, 1033, USSettings());
     QString text;
     uint32_t color = 0;
-    ValuePtr v = Number(5);
+    TssValuePtr v = Number(5);
     alone.FormatValue(v.get(), nullptr, text, color);
     EXPECT_EQ(text, "#############");
 }
 
 TEST_F(NumberFormatterTest, CellTexts)
 {
-    ValuePtr zero = Number(0);
-    ValuePtr falseValue(TssValue::CreateBoolean(false));
-    ValuePtr text(TssValue::CreateString(QStringLiteral("0012")));
+    TssValuePtr zero = Number(0);
+    TssValuePtr falseValue(TssValue::CreateBoolean(false));
+    TssValuePtr text(TssValue::CreateString(QStringLiteral("0012")));
     TNumberFormat* textFormat = en.GetBuiltinFormat(7);
     TNumberFormat* number = en.GetBuiltinFormat(1);
     struct {

@@ -108,7 +108,7 @@ TEST(NumberFormatRobustness, FormatterShowsNonFiniteNumbersAsOverflow)
     TNumberFormatter f{&host, 1033, USSettings()};
     for (double x : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                      std::numeric_limits<double>::quiet_NaN()}) {
-        std::unique_ptr<TssValue> value(TssValue::CreateNumber(x));
+        TssValuePtr value(TssValue::CreateNumber(x));
         const TNumberFormat* formats[] = {nullptr, f.GetBuiltinFormat(0), f.GetBuiltinFormat(3), f.GetBuiltinFormat(6)};
         for (const TNumberFormat* format : formats) {
             QString text;

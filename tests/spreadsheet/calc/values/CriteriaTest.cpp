@@ -10,10 +10,8 @@
 
 namespace {
 
-using ValuePtr = std::unique_ptr<TssValue>;
-
-ValuePtr Str(const char* text) { return ValuePtr(TssValue::CreateString(QString::fromUtf8(text))); }
-ValuePtr Num(double x) { return ValuePtr(TssValue::CreateNumber(x)); }
+TssValuePtr Str(const char* text) { return TssValue::CreateString(QString::fromUtf8(text)); }
+TssValuePtr Num(double x) { return TssValue::CreateNumber(x); }
 
 class CriteriaTest : public ::testing::Test {
 protected:
@@ -21,7 +19,7 @@ protected:
     TCriteria* Crit(const TssValue& v, uint8_t flags = 0) { return vm.GetCriteria(v, flags); }
     bool Match(const char* criterion, const TssValue& value, uint8_t flags = 0)
     {
-        ValuePtr c = Str(criterion);
+        TssValuePtr c = Str(criterion);
         return Crit(*c, flags)->Matches(value);
     }
 
@@ -31,14 +29,14 @@ protected:
 
 TEST_F(CriteriaTest, OperatorsParseAndCompare)
 {
-    ValuePtr empty(TssValue::Create());
-    ValuePtr emptyText = Str("");
+    TssValuePtr empty(TssValue::Create());
+    TssValuePtr emptyText = Str("");
     struct Case {
         const char* criterion;
         const TssValue* value;
         bool matches;
     };
-    ValuePtr n10 = Num(10), n11 = Num(11), n9 = Num(9), t11 = Str("11"), t10 = Str("10"), apple = Str("Apple"),
+    TssValuePtr n10 = Num(10), n11 = Num(11), n9 = Num(9), t11 = Str("11"), t10 = Str("10"), apple = Str("Apple"),
              star = Str("*"), ab = Str("ab"), b = Str("b");
     const Case cases[] = {
         {">=10", n10.get(), true},  {">=10", n11.get(), true},     {">=10", t11.get(), false},
@@ -56,35 +54,35 @@ TEST_F(CriteriaTest, OperatorsParseAndCompare)
 
 TEST_F(CriteriaTest, EmptyCriterionWithFlagsSkipsEmptyCells)
 {
-    ValuePtr empty(TssValue::Create());
+    TssValuePtr empty(TssValue::Create());
     EXPECT_TRUE(Match("", *empty, 0));
     EXPECT_FALSE(Match("", *empty, crLiteral | crEmptyBeforeText));
 }
 
 TEST_F(CriteriaTest, LiteralFlagKeepsTheOperatorText)
 {
-    ValuePtr value = Str(">5");
+    TssValuePtr value = Str(">5");
     EXPECT_TRUE(Match(">5", *value, crLiteral));
-    ValuePtr five = Num(6);
+    TssValuePtr five = Num(6);
     EXPECT_FALSE(Match(">5", *five, crLiteral));
 }
 
 TEST_F(CriteriaTest, NumberCriterionMatchesNumbersAndNumericTexts)
 {
-    ValuePtr five = Num(5);
+    TssValuePtr five = Num(5);
     TCriteria* c = Crit(*five);
     EXPECT_TRUE(c->Matches(*Num(5)));
     EXPECT_TRUE(c->Matches(*Str("5")));
     EXPECT_FALSE(c->Matches(*Str("five")));
     EXPECT_FALSE(c->Matches(*Num(6)));
-    ValuePtr boolean(TssValue::CreateBoolean(true));
+    TssValuePtr boolean(TssValue::CreateBoolean(true));
     EXPECT_FALSE(c->Matches(*boolean));
 }
 
 TEST_F(CriteriaTest, ErrorCriteriaCompareByErrorType)
 {
-    ValuePtr na(TssValue::CreateError(errNA));
-    ValuePtr div(TssValue::CreateError(errDiv0));
+    TssValuePtr na(TssValue::CreateError(errNA));
+    TssValuePtr div(TssValue::CreateError(errDiv0));
     EXPECT_TRUE(Match("#N/A", *na));
     EXPECT_FALSE(Match("#N/A", *div));
     EXPECT_TRUE(Match("<>#N/A", *Num(1)));
@@ -102,15 +100,15 @@ TEST_F(CriteriaTest, OrdinalModeMakesWildcardsCaseSensitive)
 TEST_F(CriteriaTest, WildcardsDoNotHangOnHostilePatterns)
 {
     const QString text = QString(5000, u'a') + u'b';
-    ValuePtr value(TssValue::CreateString(text));
-    ValuePtr crit(TssValue::CreateString(QString(40, u'*') + QStringLiteral("*c")));
+    TssValuePtr value(TssValue::CreateString(text));
+    TssValuePtr crit(TssValue::CreateString(QString(40, u'*') + QStringLiteral("*c")));
     EXPECT_FALSE(Crit(*crit)->Matches(*value));
 }
 
 TEST_F(CriteriaTest, CacheKeepsOneCriterionPerValueAndFlags)
 {
-    ValuePtr a = Str(">1");
-    ValuePtr b = Str(">1");
+    TssValuePtr a = Str(">1");
+    TssValuePtr b = Str(">1");
     TCriteria* first = Crit(*a);
     EXPECT_EQ(Crit(*b), first);
     EXPECT_NE(Crit(*b, crLiteral), first);
@@ -132,7 +130,7 @@ TEST_F(CriteriaTest, MatchArraysStopAtTheLastDataRowAndAreCached)
     rect.BottomRight = ssPoint(2, 5);
     ref.Init(sheet, rect);
 
-    ValuePtr gt = Str(">2");
+    TssValuePtr gt = Str(">2");
     TCriteria* c = Crit(*gt);
     const TCacheBooleanArray* bits = c->MatchReference(ref);
     ASSERT_EQ(bits->Count(), 10);
@@ -142,12 +140,12 @@ TEST_F(CriteriaTest, MatchArraysStopAtTheLastDataRowAndAreCached)
     EXPECT_EQ(c->MatchReference(ref), bits);
     EXPECT_EQ(c->HitCount(), 1u);
 
-    ValuePtr blank = Str("");
+    TssValuePtr blank = Str("");
     const TCacheBooleanArray* blanks = Crit(*blank)->MatchReference(ref);
     EXPECT_TRUE(blanks->GetBit(4));   // below the last data row
     EXPECT_FALSE(blanks->GetBit(0));
 
-    std::unique_ptr<TCacheBooleanArray> both(TCacheBooleanArray::AndArrays({bits, blanks}));
+    const std::unique_ptr<TCacheBooleanArray> both = TCacheBooleanArray::AndArrays({bits, blanks});
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(both->GetBit(i));
     EXPECT_THROW(TCacheBooleanArray::AndArrays({}), EAssertionFailed);

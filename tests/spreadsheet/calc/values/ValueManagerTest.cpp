@@ -20,18 +20,16 @@ TFormatSettings UsSettings()
     return s;
 }
 
-using ValuePtr = std::unique_ptr<TssValue>;
-
-ValuePtr Num(double x, TssNumberKind kind = TssNumberKind::Number)
+TssValuePtr Num(double x, TssNumberKind kind = TssNumberKind::Number)
 {
-    ValuePtr v(TssValue::CreateNumber(x));
+    TssValuePtr v(TssValue::CreateNumber(x));
     v->SetNumberKind(kind);
     return v;
 }
 
 class ValueManagerTest : public ::testing::Test {
 protected:
-    ValuePtr Parse(const QString& text) { return ValuePtr(vm.ParseTextWithSettings(text, settings, false, flEN)); }
+    TssValuePtr Parse(const QString& text) { return vm.ParseTextWithSettings(text, settings, false, flEN); }
 
     TssWorkbook wb{flEN};
     TssValueManager vm{&wb};
@@ -61,7 +59,7 @@ TEST_F(ValueManagerTest, NumberReaderFollowsSeparatorRules)
 
 TEST_F(ValueManagerTest, ParseTextGivesKindsInOrder)
 {
-    ValuePtr v = Parse(QStringLiteral("5%"));
+    TssValuePtr v = Parse(QStringLiteral("5%"));
     EXPECT_TRUE(v->IsNumber());
     EXPECT_DOUBLE_EQ(v->AsNumber(), 0.05);
     EXPECT_EQ(v->NumberKind(), TssNumberKind::Percent);
@@ -81,20 +79,20 @@ TEST_F(ValueManagerTest, ParseTextGivesKindsInOrder)
     v = Parse(QStringLiteral("#N/A"));
     EXPECT_TRUE(v->IsNA());
 
-    v = ValuePtr(vm.ParseTextWithSettings(QStringLiteral("123"), settings, true, flEN));
+    v = vm.ParseTextWithSettings(QStringLiteral("123"), settings, true, flEN);
     EXPECT_TRUE(v->IsString());
 
     v = Parse(QString());
     EXPECT_TRUE(v->IsString());
     EXPECT_TRUE(v->GetText().isEmpty());
 
-    v = ValuePtr(vm.ParseTextWithSettings(QStringLiteral("VRAI"), settings, false, flFR));
+    v = vm.ParseTextWithSettings(QStringLiteral("VRAI"), settings, false, flFR);
     EXPECT_TRUE(v->IsBoolean());
 }
 
 TEST_F(ValueManagerTest, DatesAndTimesGetTheirKinds)
 {
-    ValuePtr v = Parse(QStringLiteral("12:30"));
+    TssValuePtr v = Parse(QStringLiteral("12:30"));
     ASSERT_TRUE(v->IsNumber());
     EXPECT_EQ(v->NumberKind(), TssNumberKind::Time);
     EXPECT_DOUBLE_EQ(v->AsNumber(), 12.5 / 24);
@@ -111,30 +109,30 @@ TEST_F(ValueManagerTest, DatesAndTimesGetTheirKinds)
 TEST_F(ValueManagerTest, ValueToTextByMode)
 {
     QString text;
-    ValuePtr pct = Num(0.25, TssNumberKind::Percent);
+    TssValuePtr pct = Num(0.25, TssNumberKind::Percent);
     TssValueManager::ValueToTextByMode(*pct, settings, flEN, TssTextMode::Display, text);
     EXPECT_EQ(text, QStringLiteral("25%"));
     TssValueManager::ValueToTextByMode(*pct, settings, flEN, TssTextMode::List, text);
     EXPECT_EQ(text, QStringLiteral("0.25"));
-    ValuePtr date = Num(43831, TssNumberKind::Date);
+    TssValuePtr date = Num(43831, TssNumberKind::Date);
     TssValueManager::ValueToTextByMode(*date, settings, flEN, TssTextMode::Display, text);
     EXPECT_EQ(text, QStringLiteral("1/1/2020"));
     TssValueManager::ValueToTextByMode(*date, settings, flEN, TssTextMode::Plain, text);
     EXPECT_EQ(text, QStringLiteral("43831"));
-    ValuePtr b(TssValue::CreateBoolean(true));
+    TssValuePtr b(TssValue::CreateBoolean(true));
     TssValueManager::ValueToTextByMode(*b, settings, flFR, TssTextMode::Plain, text);
     EXPECT_EQ(text, QStringLiteral("VRAI"));
-    ValuePtr ref(TssValue::CreateCellReference(nullptr, ssPoint(1, 1)));
+    TssValuePtr ref(TssValue::CreateCellReference(nullptr, ssPoint(1, 1)));
     EXPECT_FALSE(TssValueManager::ValueToTextByMode(*ref, settings, flEN, TssTextMode::Plain, text));
 }
 
 TEST_F(ValueManagerTest, ConversionsAndTheNumericMark)
 {
     double x = 0;
-    ValuePtr s(TssValue::CreateString(QStringLiteral("abc")));
+    TssValuePtr s(TssValue::CreateString(QStringLiteral("abc")));
     EXPECT_FALSE(vm.TryValueToNumber(*s, x));
     EXPECT_EQ(s->GetNumericTextState(), TssNumericTextState::NotNumeric);
-    ValuePtr n(TssValue::CreateString(QStringLiteral("42")));
+    TssValuePtr n(TssValue::CreateString(QStringLiteral("42")));
     EXPECT_TRUE(vm.TryValueToNumber(*n, x));
     EXPECT_EQ(x, 42);
     EXPECT_EQ(n->GetNumericTextState(), TssNumericTextState::Numeric);
@@ -148,45 +146,62 @@ TEST_F(ValueManagerTest, ConversionsAndTheNumericMark)
     EXPECT_TRUE(vm.TryValueToBoolean(*Num(2), b));
     EXPECT_TRUE(b);
     EXPECT_FALSE(vm.TryValueToBoolean(*s, b));
-    ValuePtr err(TssValue::CreateError(errNA));
+    TssValuePtr err(TssValue::CreateError(errNA));
     EXPECT_FALSE(vm.TryValueToBoolean(*err, b));
 
-    EXPECT_TRUE(ValuePtr(vm.ValueToNumberValue(*s))->IsEmpty());
-    EXPECT_EQ(ValuePtr(vm.ValueToNumberValue(*n))->AsNumber(), 42);
-    bool ok = false;
-    ValuePtr date(vm.TryValueToDateTime(*s, ok));
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(date->GetErrorCode(), errValue);
-    ValuePtr fromErr(vm.TryValueToDateTime(*err, ok));
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(fromErr->GetErrorCode(), errValue);
-    ValuePtr fromNumber(vm.TryValueToDateTime(*Num(2.5), ok));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(fromNumber->NumberKind(), TssNumberKind::DateTime);
+    EXPECT_TRUE(vm.ValueToNumberValue(*s)->IsEmpty());
+    EXPECT_EQ(vm.ValueToNumberValue(*n)->AsNumber(), 42);
+    const auto date = vm.TryValueToDateTime(*s);
+    EXPECT_FALSE(date.Ok);
+    EXPECT_EQ(date.Value->GetErrorCode(), errValue);
+    const auto fromErr = vm.TryValueToDateTime(*err);
+    EXPECT_FALSE(fromErr.Ok);
+    EXPECT_EQ(fromErr.Value->GetErrorCode(), errValue);
+    const auto fromNumber = vm.TryValueToDateTime(*Num(2.5));
+    EXPECT_TRUE(fromNumber.Ok);
+    EXPECT_EQ(fromNumber.Value->NumberKind(), TssNumberKind::DateTime);
 }
 
 struct ArithCase {
     const char* name;
     void (TssValueManager::*op)(const TssValue&, const TssValue&, TssValue&) const;
-    ValuePtr (*a)();
-    ValuePtr (*b)();
+    TssValuePtr (*a)();
+    TssValuePtr (*b)();
     bool isError;
     uint8_t error;
     double x;
     TssNumberKind kind;
 };
 
-ValuePtr Zero() { return Num(0); }
-ValuePtr One() { return Num(1); }
-ValuePtr MinusOne() { return Num(-1); }
-ValuePtr Two() { return Num(2); }
-ValuePtr MinusEight() { return Num(-8); }
-ValuePtr Third() { return Num(1.0 / 3); }
-ValuePtr ADate() { return Num(40000, TssNumberKind::Date); }
-ValuePtr TenPct() { return Num(0.1, TssNumberKind::Percent); }
-ValuePtr TextA() { return ValuePtr(TssValue::CreateString(QStringLiteral("a"))); }
-ValuePtr NA() { return ValuePtr(TssValue::CreateError(errNA)); }
-ValuePtr Huge() { return Num(1e308); }
+TssValuePtr Zero() { return Num(0); }
+TssValuePtr One() { return Num(1); }
+TssValuePtr MinusOne() { return Num(-1); }
+TssValuePtr Two() { return Num(2); }
+TssValuePtr MinusEight() { return Num(-8); }
+TssValuePtr Third() { return Num(1.0 / 3); }
+TssValuePtr ADate() { return Num(40000, TssNumberKind::Date); }
+TssValuePtr TenPct() { return Num(0.1, TssNumberKind::Percent); }
+TssValuePtr TextA() { return TssValue::CreateString(QStringLiteral("a")); }
+TssValuePtr NA() { return TssValue::CreateError(errNA); }
+TssValuePtr Huge() { return Num(1e308); }
+TssValuePtr Text5() { return TssValue::CreateString(QStringLiteral("5")); }
+TssValuePtr Empty() { return TssValue::Create(); }
+TssValuePtr True() { return TssValue::CreateBoolean(true); }
+TssValuePtr MinusPct() { return Num(-0.25, TssNumberKind::Percent); }
+
+// An error with its code, or a number with its value and kind.
+template <class Case>
+void ExpectArithmeticResult(const Case& c, const TssValue& result)
+{
+    if (c.isError) {
+        ASSERT_TRUE(result.IsError()) << c.name;
+        EXPECT_EQ(result.GetErrorCode(), c.error) << c.name;
+        return;
+    }
+    ASSERT_TRUE(result.IsNumber()) << c.name;
+    EXPECT_NEAR(result.AsNumber(), c.x, 1e-9) << c.name;
+    EXPECT_EQ(result.NumberKind(), c.kind) << c.name;
+}
 
 TEST_F(ValueManagerTest, ArithmeticErrorsAndNumberKinds)
 {
@@ -204,27 +219,78 @@ TEST_F(ValueManagerTest, ArithmeticErrorsAndNumberKinds)
         {"10%*10%", &TssValueManager::Multiply, TenPct, TenPct, false, 0, 0.01, TssNumberKind::Percent},
         {"date/2", &TssValueManager::Divide, ADate, Two, false, 0, 20000, TssNumberKind::Number},
         {"2^-1", &TssValueManager::Power, Two, MinusOne, false, 0, 0.5, TssNumberKind::Number},
+        // Text that is no number against an error: the sum, difference and
+        // product say #VALUE!, the quotient and power pass the error on.
+        {"a-#N/A", &TssValueManager::Subtract, TextA, NA, true, errValue, 0, {}},
+        {"a*#N/A", &TssValueManager::Multiply, TextA, NA, true, errValue, 0, {}},
+        {"a/#N/A", &TssValueManager::Divide, TextA, NA, true, errNA, 0, {}},
+        {"a^#N/A", &TssValueManager::Power, TextA, NA, true, errNA, 0, {}},
+        {"1/#N/A", &TssValueManager::Divide, One, NA, true, errNA, 0, {}},
+        {"#N/A^a", &TssValueManager::Power, NA, TextA, true, errNA, 0, {}},
+        {"1/a", &TssValueManager::Divide, One, TextA, true, errValue, 0, {}},
+        {"1*a", &TssValueManager::Multiply, One, TextA, true, errValue, 0, {}},
+        // Empty, booleans and numeric text read as numbers; only the first
+        // two pass the left operand's kind on.
+        {"empty+date", &TssValueManager::Add, Empty, ADate, false, 0, 40000, TssNumberKind::Date},
+        {"TRUE+date", &TssValueManager::Add, True, ADate, false, 0, 40001, TssNumberKind::Date},
+        {"\"5\"+date", &TssValueManager::Add, Text5, ADate, false, 0, 40005, TssNumberKind::Number},
+        {"\"5\"-1", &TssValueManager::Subtract, Text5, One, false, 0, 4, TssNumberKind::Number},
+        {"empty*empty", &TssValueManager::Multiply, Empty, Empty, false, 0, 0, TssNumberKind::None},
+        {"\"5\"^2", &TssValueManager::Power, Text5, Two, false, 0, 25, TssNumberKind::Number},
+        {"empty/10%", &TssValueManager::Divide, Empty, TenPct, false, 0, 0, TssNumberKind::Percent},
     };
     for (const ArithCase& c : cases) {
-        ValuePtr a = c.a();
-        ValuePtr b = c.b();
+        TssValuePtr a = c.a();
+        TssValuePtr b = c.b();
         TssValue result;
         (vm.*c.op)(*a, *b, result);
-        if (c.isError) {
-            ASSERT_TRUE(result.IsError()) << c.name;
-            EXPECT_EQ(result.GetErrorCode(), c.error) << c.name;
-        } else {
-            ASSERT_TRUE(result.IsNumber()) << c.name;
-            EXPECT_NEAR(result.AsNumber(), c.x, 1e-9) << c.name;
-            EXPECT_EQ(result.NumberKind(), c.kind) << c.name;
-        }
+        ExpectArithmeticResult(c, result);
     }
+}
+
+struct UnaryCase {
+    const char* name;
+    void (TssValueManager::*op)(const TssValue&, TssValue&) const;
+    TssValuePtr (*a)();
+    bool isError;
+    uint8_t error;
+    double x;
+    TssNumberKind kind;
+};
+
+TEST_F(ValueManagerTest, UnaryOperatorsShareTheErrorAndKindRules)
+{
+    const UnaryCase cases[] = {
+        {"-#N/A", &TssValueManager::Negate, NA, true, errNA, 0, {}},
+        {"-a", &TssValueManager::Negate, TextA, true, errValue, 0, {}},
+        {"-date", &TssValueManager::Negate, ADate, false, 0, -40000, TssNumberKind::Date},
+        {"-\"5\"", &TssValueManager::Negate, Text5, false, 0, -5, TssNumberKind::Number},
+        {"-empty", &TssValueManager::Negate, Empty, false, 0, 0, TssNumberKind::None},
+        {"abs(-25%)", &TssValueManager::Abs, MinusPct, false, 0, 0.25, TssNumberKind::Percent},
+        {"abs(a)", &TssValueManager::Abs, TextA, true, errValue, 0, {}},
+        {"date^2", &TssValueManager::Square, ADate, false, 0, 1.6e9, TssNumberKind::Number},
+        {"huge^2", &TssValueManager::Square, Huge, true, errNum, 0, {}},
+        {"sqrt(-1)", &TssValueManager::Sqrt, MinusOne, true, errNum, 0, {}},
+        {"sqrt(#N/A)", &TssValueManager::Sqrt, NA, true, errNA, 0, {}},
+        {"sqrt(TRUE)", &TssValueManager::Sqrt, True, false, 0, 1, TssNumberKind::Number},
+    };
+    for (const UnaryCase& c : cases) {
+        TssValuePtr a = c.a();
+        TssValue result;
+        (vm.*c.op)(*a, result);
+        ExpectArithmeticResult(c, result);
+    }
+    // An operand that is its own result counts as a number for its kind.
+    TssValuePtr text = Text5();
+    vm.Negate(*text, *text);
+    EXPECT_EQ(text->AsNumber(), -5);
+    EXPECT_EQ(text->NumberKind(), TssNumberKind::None);
 }
 
 TEST_F(ValueManagerTest, ResultMayBeAnOperand)
 {
-    ValuePtr a = Num(3);
-    ValuePtr b = Num(4);
+    TssValuePtr a = Num(3);
+    TssValuePtr b = Num(4);
     vm.Multiply(*a, *b, *a);
     EXPECT_EQ(a->AsNumber(), 12);
     vm.Negate(*a, *a);
@@ -236,7 +302,7 @@ TEST_F(ValueManagerTest, ResultMayBeAnOperand)
 class AggregateTest : public ValueManagerTest {
 protected:
     void SetUp() override { sheet = wb.AddSheet(QStringLiteral("S")); }
-    void Put(int col, int row, TssValue* v) { sheet->Cells().Values().SetValue(col, row, v); }
+    void Put(int col, int row, TssValuePtr v) { sheet->Cells().Values().SetValue(col, row, std::move(v)); }
     void AddRange(TssValueList& args, int l, int t, int r, int b)
     {
         TssRect rect;
@@ -252,7 +318,7 @@ TEST_F(AggregateTest, MaxOverTextsAndEmptiesIsZero)
     Put(1, 1, TssValue::CreateString(QStringLiteral("x")));
     TssValueList args;
     AddRange(args, 1, 1, 1, 3);
-    ValuePtr max(vm.MaxValue(args));
+    TssValuePtr max(vm.MaxValue(args));
     ASSERT_TRUE(max->IsNumber());
     EXPECT_EQ(max->AsNumber(), 0);
 }
@@ -263,10 +329,10 @@ TEST_F(AggregateTest, CountPassesOnlyCircle)
     Put(1, 2, TssValue::CreateError(errNA));
     TssValueList args;
     AddRange(args, 1, 1, 1, 3);
-    ValuePtr count(vm.CountNumbers(args));
+    TssValuePtr count(vm.CountNumbers(args));
     EXPECT_EQ(count->AsNumber(), 1);
     Put(1, 3, TssValue::CreateError(errCircle));
-    ValuePtr circle(vm.CountNumbers(args));
+    TssValuePtr circle(vm.CountNumbers(args));
     EXPECT_EQ(circle->GetErrorCode(), errCircle);
 }
 
@@ -279,29 +345,29 @@ TEST_F(AggregateTest, SumsWalkRangesColumnByColumn)
     TssValueList args;
     AddRange(args, 1, 1, 2, 2);
     args.Add(TssValue::CreateNumber(10));
-    EXPECT_EQ(ValuePtr(vm.SumValues(args))->AsNumber(), 13);
-    EXPECT_EQ(ValuePtr(vm.SumAllValues(args))->AsNumber(), 14);
-    EXPECT_EQ(ValuePtr(vm.SumSquares(args))->AsNumber(), 105);
-    EXPECT_EQ(ValuePtr(vm.CountNonEmpty(args))->AsNumber(), 5);
-    EXPECT_NEAR(ValuePtr(vm.AverageValues(args))->AsNumber(), 13.0 / 3, 1e-12);
-    EXPECT_EQ(ValuePtr(vm.MinValue(args))->AsNumber(), 1);
+    EXPECT_EQ(vm.SumValues(args)->AsNumber(), 13);
+    EXPECT_EQ(vm.SumAllValues(args)->AsNumber(), 14);
+    EXPECT_EQ(vm.SumSquares(args)->AsNumber(), 105);
+    EXPECT_EQ(vm.CountNonEmpty(args)->AsNumber(), 5);
+    EXPECT_NEAR(vm.AverageValues(args)->AsNumber(), 13.0 / 3, 1e-12);
+    EXPECT_EQ(vm.MinValue(args)->AsNumber(), 1);
     Put(2, 3, TssValue::CreateError(errDiv0));
     TssValueList withError;
     AddRange(withError, 1, 1, 2, 3);
-    EXPECT_EQ(ValuePtr(vm.SumValues(withError))->GetErrorCode(), errDiv0);
+    EXPECT_EQ(vm.SumValues(withError)->GetErrorCode(), errDiv0);
     TssValueList none;
     args.Add(TssValue::CreateString(QStringLiteral("x")));
-    EXPECT_EQ(ValuePtr(vm.AverageValues(none))->GetErrorCode(), errDiv0);
-    EXPECT_TRUE(ValuePtr(vm.SubtotalMax(none))->IsEmpty());
+    EXPECT_EQ(vm.AverageValues(none)->GetErrorCode(), errDiv0);
+    EXPECT_TRUE(vm.SubtotalMax(none)->IsEmpty());
 }
 
 TEST_F(AggregateTest, SumOfDatesKeepsTheDateKind)
 {
-    Put(1, 1, Num(40000, TssNumberKind::Date).release());
+    Put(1, 1, Num(40000, TssNumberKind::Date));
     Put(1, 2, TssValue::CreateNumber(1));
     TssValueList args;
     AddRange(args, 1, 1, 1, 2);
-    ValuePtr sum(vm.SumValues(args));
+    TssValuePtr sum(vm.SumValues(args));
     EXPECT_EQ(sum->AsNumber(), 40001);
     EXPECT_EQ(sum->NumberKind(), TssNumberKind::Date);
 }
@@ -313,17 +379,18 @@ TEST_F(AggregateTest, ValueArraysAreCachedOnlyForSharedRanges)
     TssRect rect;
     rect.TopLeft = ssPoint(1, 1);
     rect.BottomRight = ssPoint(2, 2);
-    ValuePtr ref(TssValue::CreateRangeReference(sheet, rect));
-    TssValueArray* array = vm.GetValueArray(*ref);
-    ASSERT_EQ(array->Count(), 4);
-    EXPECT_EQ(array->GetValue(0)->AsNumber(), 7);
-    EXPECT_TRUE(array->GetValue(1)->IsEmpty());
-    EXPECT_EQ(array->GetValue(3)->AsNumber(), 9);
-    EXPECT_THROW(array->GetValue(4), Exception);
-    EXPECT_FALSE(array->Cached);
-    vm.ReleaseValueArray(array);
+    TssValuePtr ref(TssValue::CreateRangeReference(sheet, rect));
+    {
+        const TssValueArrayLease array = vm.GetValueArray(*ref);
+        ASSERT_EQ(array->Count(), 4);
+        EXPECT_EQ(array->GetValue(0)->AsNumber(), 7);
+        EXPECT_TRUE(array->GetValue(1)->IsEmpty());
+        EXPECT_EQ(array->GetValue(3)->AsNumber(), 9);
+        EXPECT_THROW(array->GetValue(4), Exception);
+        EXPECT_FALSE(array->Cached);
+    }
     EXPECT_EQ(vm.ValueArrayCacheCount(), 0);
-    ValuePtr notRef = Num(1);
+    TssValuePtr notRef = Num(1);
     EXPECT_THROW(vm.GetValueArray(*notRef), EAssertionFailed);
 }
 

@@ -69,18 +69,18 @@ TEST_F(CellTest, SetStyleRecAddsAReferenceEachTime)
 TEST_F(CellTest, HorizontalAlignmentGoesByTheValueWhenGeneral)
 {
     struct Case {
-        TssValue* value;
+        TssValuePtr value;
         int expected;
     };
-    const Case cases[] = {{TssValue::CreateNumber(1), 2},
+    Case cases[] = {{TssValue::CreateNumber(1), 2},
                           {TssValue::CreateBoolean(true), 1},
                           {TssValue::CreateError(errNA), 1},
                           {TssValue::CreateString(QStringLiteral("a")), 0},
                           {nullptr, 0}};
     int row = 1;
-    for (const Case& c : cases) {
+    for (Case& c : cases) {
         TssCell cell(sheet, 1, row++);
-        cell.SetValue(c.value);
+        cell.SetValue(std::move(c.value));
         EXPECT_EQ(cell.GetHorzAlignment(), c.expected) << row;
     }
     TssStyledCell centred(sheet, 1, 1);
@@ -118,8 +118,7 @@ TEST_F(CellTest, StyledCellEditsItsOwnCell)
 
 TEST_F(CellTest, EmptyTextIsAValueOfNothing)
 {
-    const std::unique_ptr<TssValue> before(TssValue::CreateNumber(1));
-    TssValue* value = before.get();
+    TssValuePtr value = TssValue::CreateNumber(1);
     EXPECT_TRUE(TssCell(sheet, 1, 1).TryParseValue(QString(), value));
     EXPECT_EQ(value, nullptr);
 }
@@ -127,7 +126,7 @@ TEST_F(CellTest, EmptyTextIsAValueOfNothing)
 TEST_F(CellTest, FormulaTextIsRecognisedBeforeAnyParsing)
 {
     TssCell a1(sheet, 1, 1);
-    TssValue* value = nullptr;
+    TssValuePtr value = TssValue::Create();
     EXPECT_FALSE(a1.TryParseValue(QStringLiteral("=1+1"), value));
     EXPECT_EQ(value, nullptr);
 }
@@ -135,45 +134,41 @@ TEST_F(CellTest, FormulaTextIsRecognisedBeforeAnyParsing)
 TEST_F(CellTest, TypedTextBecomesAFormulaOrAValue)
 {
     TssCell a1(sheet, 1, 1);
-    TssValue* value = nullptr;
     // A formula goes to the compiler, everything else to the value reader.
     TOperatorCharTable::Initialize();
-    std::unique_ptr<TssFormula> formula(a1.ParseInput(QStringLiteral("=1+1"), value));
+    TssCell::TInput input = a1.ParseInput(QStringLiteral("=1+1"));
     TOperatorCharTable::Finalize();
+    std::unique_ptr<TssFormula> formula(input.Formula);
     ASSERT_NE(formula, nullptr);
     EXPECT_TRUE(formula->IsCompiled());
-    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(input.Value, nullptr);
     formula.reset();
 
-    ASSERT_TRUE(a1.TryParseValue(QStringLiteral("12"), value));
-    std::unique_ptr<TssValue> number(value);
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->AsNumber(), 12);
+    input = a1.ParseInput(QStringLiteral("12"));
+    EXPECT_EQ(input.Formula, nullptr);
+    ASSERT_NE(input.Value, nullptr);
+    EXPECT_EQ(input.Value->AsNumber(), 12);
+    TssValuePtr value;
     // "=" alone, and "=A1" in a text-formatted cell, are texts.
     ASSERT_TRUE(a1.TryParseValue(QStringLiteral("="), value));
-    std::unique_ptr<TssValue> equals(value);
-    ASSERT_NE(equals, nullptr);
-    EXPECT_EQ(equals->GetText(), QStringLiteral("="));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetText(), QStringLiteral("="));
     a1.SetNumberFormat(workbook.NumberFormatter().RegisterFormat(QStringLiteral("@")));
     ASSERT_TRUE(a1.HasTextFormat());
     ASSERT_TRUE(a1.TryParseValue(QStringLiteral("=A1"), value));
-    std::unique_ptr<TssValue> text(value);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->GetText(), QStringLiteral("=A1"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetText(), QStringLiteral("=A1"));
 }
 
 TEST_F(CellTest, TheSheetInputPathReachesTheValueReader)
 {
-    TssValue* value = nullptr;
-    TssFormula* formula = nullptr;
-    workbook.Engine().ParseCellInput(*sheet, 1, 1, QString(), value, formula);
-    EXPECT_EQ(value, nullptr);
-    EXPECT_EQ(formula, nullptr);
-    workbook.Engine().ParseCellInput(*sheet, 1, 1, QStringLiteral("12"), value, formula);
-    std::unique_ptr<TssValue> owned(value);
-    ASSERT_NE(owned, nullptr);
-    EXPECT_EQ(owned->AsNumber(), 12);
-    EXPECT_EQ(formula, nullptr);
+    TssCellInput empty = workbook.Engine().ParseCellInput(*sheet, 1, 1, QString());
+    EXPECT_EQ(empty.Value, nullptr);
+    EXPECT_EQ(empty.Formula, nullptr);
+    TssCellInput number = workbook.Engine().ParseCellInput(*sheet, 1, 1, QStringLiteral("12"));
+    ASSERT_NE(number.Value, nullptr);
+    EXPECT_EQ(number.Value->AsNumber(), 12);
+    EXPECT_EQ(number.Formula, nullptr);
 }
 
 TEST_F(CellTest, DisplayTextTakesTheColourOfTheFormatSection)

@@ -17,7 +17,7 @@ public:
     TssScrollState GetScrollState() const override { return 0; }
     void SetScrollPressed(int, bool) override {}
     void ResetScrollState() override {}
-    TssValue* GetDefaultValue() const override { return nullptr; }
+    TssValuePtr GetDefaultValue() const override { return nullptr; }
     bool HoldsInput() const override { return true; }
     bool IsLocked() const override { return false; }
     int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }

@@ -103,7 +103,7 @@ TEST(DefinedNameLoad, AbsoluteRangeBecomesAReferenceThatFollowsRenames)
     Sheets sheets;
     TssDefinedNameDictionary names;
     TssDefinedName* total = names.Add(std::move(loaded.name));
-    std::unique_ptr<TssValue> value(total->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
+    TssValuePtr value = total->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder());
     ASSERT_TRUE(value->IsReference());
     EXPECT_EQ(value->GetReference()->Sheet, sheets.Get(QStringLiteral("Sheet1")));
     EXPECT_EQ(value->GetReference()->Range(), ssRect(1, 1, 2, 4));
@@ -112,7 +112,7 @@ TEST(DefinedNameLoad, AbsoluteRangeBecomesAReferenceThatFollowsRenames)
     TssSheet* const sheet1 = sheets.Get(QStringLiteral("Sheet1"));
     sheets.Rename(QStringLiteral("Sheet1"), QStringLiteral("Budget"));
     EXPECT_EQ(sheets.Get(QStringLiteral("Sheet1")), nullptr);
-    value.reset(total->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
+    value = total->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder());
     ASSERT_TRUE(value->IsReference());
     EXPECT_EQ(value->GetReference()->Sheet, sheets.Get(QStringLiteral("Budget")));
     EXPECT_EQ(value->GetReference()->Sheet, sheet1);
@@ -163,8 +163,8 @@ TEST(DefinedNameLoad, ConstantsGiveANewValueAtEachEvaluation)
         EXPECT_EQ(Text(*loaded.name), QString::fromUtf8(c.written));
     }
     Loaded loaded = Load(QStringLiteral("42"));
-    std::unique_ptr<TssValue> first(loaded.name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
-    std::unique_ptr<TssValue> second(loaded.name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
+    TssValuePtr first(loaded.name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
+    TssValuePtr second(loaded.name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->AsNumber(), 42);
     EXPECT_EQ(second->AsNumber(), 42);
@@ -192,7 +192,7 @@ TEST(DefinedNameLoad, LocalSheetIdScopesTheName)
 
     // A reference without sheet is read on the sheet of the evaluated cell.
     Sheets sheets;
-    std::unique_ptr<TssValue> value(loaded.name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
+    TssValuePtr value(loaded.name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
     ASSERT_TRUE(value->IsReference());
     EXPECT_EQ(value->GetReference()->Sheet, sheets.Get(QStringLiteral("Data")));
     EXPECT_TRUE(value->GetReference()->IsCell());
@@ -208,13 +208,13 @@ TEST(DefinedNameEvaluate, MissingSheetsAndEmptyReferencesGiveRef)
 {
     Sheets sheets;
     auto name = ReferenceName("Gone", "Deleted!$A$1:$A$2");
-    std::unique_ptr<TssValue> value(name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
+    TssValuePtr value(name->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
     EXPECT_EQ(value->GetErrorCode(), errRef);
-    value.reset(name->Evaluate(sheets.Get(QStringLiteral("Data")), nullptr));
+    value = name->Evaluate(sheets.Get(QStringLiteral("Data")), nullptr);
     EXPECT_EQ(value->GetErrorCode(), errRef);
 
     auto empty = TssDefinedName::Create();
-    value.reset(empty->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder()));
+    value = empty->Evaluate(sheets.Get(QStringLiteral("Data")), sheets.Finder());
     EXPECT_EQ(value->GetErrorCode(), errRef);
     QString text = QStringLiteral("old");
     EXPECT_FALSE(empty->ToText(nullptr, text, flEN, TFormatSettings{}));

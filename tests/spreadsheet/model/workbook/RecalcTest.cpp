@@ -189,16 +189,15 @@ TEST_F(RecalcTest, RemovingASheetDropsItsFormulasAndPendingCells)
 // was given; without one, a workbook has the library's engine.
 class RecordingEngine : public TssFormulaEngine {
 public:
-    TssValue* EvaluateFormula(TssFormula& formula) override
+    TssValuePtr EvaluateFormula(TssFormula& formula) override
     {
         evaluated.push_back(&formula);
         return TssFormulaEngine::EvaluateFormula(formula);
     }
-    void ParseCellInput(TssSheet& sheet, int col, int row, const QString& text, TssValue*& value,
-                        TssFormula*& formula) override
+    TssCellInput ParseCellInput(TssSheet& sheet, int col, int row, const QString& text) override
     {
         typed << text;
-        TssFormulaEngine::ParseCellInput(sheet, col, row, text, value, formula);
+        return TssFormulaEngine::ParseCellInput(sheet, col, row, text);
     }
     std::vector<TssFormula*> evaluated;
     QStringList typed;

@@ -145,9 +145,9 @@ TEST_F(SheetTest, UsedCountWithDrawings)
 
 TEST_F(SheetTest, EditTextEditorKindAndHostQueries)
 {
-    TssValue* quoted = TssValue::CreateString(QStringLiteral("12"));
+    TssValuePtr quoted = TssValue::CreateString(QStringLiteral("12"));
     quoted->SetQuotePrefix(true);
-    sheet->Cells().Values().SetValue(1, 1, quoted);
+    sheet->Cells().Values().SetValue(1, 1, std::move(quoted));
     sheet->Cells().Values().SetValue(2, 1, TssValue::CreateBoolean(true));
     sheet->Cells().Values().SetValue(3, 1, TssValue::CreateError(errNA));
     EXPECT_EQ(sheet->GetCellEditText(1, 1), QStringLiteral("'12"));

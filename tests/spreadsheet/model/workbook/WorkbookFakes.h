@@ -21,7 +21,7 @@
 class FailingEngine : public TssFormulaEngine {
 public:
     FailingEngine() { UseFormulaEngine(); }
-    TssValue* EvaluateFormula(TssFormula& formula) override
+    TssValuePtr EvaluateFormula(TssFormula& formula) override
     {
         if (failEvaluation)
             throw Exception(QStringLiteral("evaluation failed"));
@@ -191,7 +191,7 @@ public:
     TssScrollState GetScrollState() const override { return 0; }
     void SetScrollPressed(int, bool) override {}
     void ResetScrollState() override {}
-    TssValue* GetDefaultValue() const override { return TssValue::CreateBoolean(false); }
+    TssValuePtr GetDefaultValue() const override { return TssValue::CreateBoolean(false); }
     bool HoldsInput() const override { return true; }
     bool IsLocked() const override { return false; }
     int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
