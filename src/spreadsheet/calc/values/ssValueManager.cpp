@@ -16,11 +16,6 @@
 
 namespace {
 
-
-bool FormulaCallsSubtotal(const TssFormula* formula) { return formula->UsesSubtotal(); }
-
-TssValueManager::TCallsSubtotal g_callsSubtotal = FormulaCallsSubtotal;
-
 bool IsNumberChar(QChar c, const TFormatSettings& settings)
 {
     if (c.isDigit() && c.unicode() < 128)
@@ -120,7 +115,7 @@ const TssValue* CellValue(TssSheet* sheet, int col, int row) { return sheet->Get
 bool CellCallsSubtotal(TssSheet* sheet, int col, int row)
 {
     TssFormula* formula = sheet->Cells().Formulas().GetFormula(col, row);
-    return formula && g_callsSubtotal(formula);
+    return formula && formula->UsesSubtotal();
 }
 
 void TakeError(TssValue& accumulator, const TssValue& value) { accumulator.Assign(&value); }
@@ -138,7 +133,6 @@ TssValueManager::~TssValueManager() = default;
 
 const TFormatSettings& TssValueManager::Settings() const { return m_workbook->FormatSettings(); }
 TssFnctLanguage TssValueManager::Language() const { return m_workbook->GetFormulaLanguage(); }
-void TssValueManager::SetCallsSubtotal(TCallsSubtotal test) { g_callsSubtotal = test ? test : FormulaCallsSubtotal; }
 
 // ---- text to values ----
 

@@ -28,8 +28,6 @@ class TssValueManager {
 public:
     // One aggregate step: `value` is one argument or one cell of a range.
     using TWalkStep = void (*)(TssValueManager& manager, TssValue& accumulator, TssValue* extra, const TssValue& value);
-    // Tells whether a formula calls SUBTOTAL (the formula's own flag unless a test stands in).
-    using TCallsSubtotal = bool (*)(const TssFormula* formula);
 
     explicit TssValueManager(TssWorkbook* workbook);
     ~TssValueManager();
@@ -39,7 +37,6 @@ public:
     TssWorkbook* Workbook() const { return m_workbook; }
     const TFormatSettings& Settings() const;
     TssFnctLanguage Language() const;
-    static void SetCallsSubtotal(TCallsSubtotal test);
 
     // Text to values (new values that the caller owns).
     TssValue* ParseText(const QString& text, bool forceText);

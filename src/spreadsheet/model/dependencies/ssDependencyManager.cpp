@@ -15,8 +15,6 @@ constexpr int32_t kInitialLevel = 12;
 
 std::vector<TReference> FormulaPrecedents(TssFormula* formula) { return formula->GetPrecedents(nullptr); }
 
-TssDependencyManager::TPrecedents g_precedents = FormulaPrecedents;
-
 TReference VolatileMark() { return TReference{}; }
 
 // Bands of 64 rows; a range over more than 16 bands (about a thousand rows,
@@ -36,7 +34,7 @@ bool Covers(const TReference& key, const TssPoint& p)
 } // namespace
 
 TssDependencyManager::TssDependencyManager(TssWorkbook* workbook)
-    : m_workbook(workbook), m_dictionary(workbook, kInitialLevel)
+    : m_workbook(workbook), m_precedents(FormulaPrecedents), m_dictionary(workbook, kInitialLevel)
 {
 }
 
@@ -44,7 +42,7 @@ TssDependencyManager::~TssDependencyManager() = default;
 
 void TssDependencyManager::SetPrecedentsSource(TPrecedents source)
 {
-    g_precedents = source ? source : FormulaPrecedents;
+    m_precedents = source ? source : FormulaPrecedents;
 }
 
 void TssDependencyManager::Clear()
@@ -136,7 +134,7 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
 {
     if (!formula)
         return;
-    for (const TReference& key : g_precedents(formula)) {
+    for (const TReference& key : m_precedents(formula)) {
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list) {
             list = &m_dictionary.FindOrAdd(key);
@@ -151,7 +149,7 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
 {
     if (!formula)
         return;
-    for (const TReference& key : g_precedents(formula)) {
+    for (const TReference& key : m_precedents(formula)) {
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list)
             continue;

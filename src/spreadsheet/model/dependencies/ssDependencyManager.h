@@ -26,7 +26,7 @@ public:
     ~TssDependencyManager() override;
 
     // Stand-ins for the formula layer in tests; null restores TssFormula::GetPrecedents.
-    static void SetPrecedentsSource(TPrecedents source);
+    void SetPrecedentsSource(TPrecedents source);
 
     void Clear() override;
     void GetDependents(const std::vector<TReference>& refs, std::vector<TssFormula*>& dependents,
@@ -73,6 +73,7 @@ private:
     static void ForEachBand(const TReference& key, F&& visit);
 
     TssWorkbook* m_workbook;
+    TPrecedents m_precedents;
     TReferenceListDictionary m_dictionary;
     // Each range key filed under every band of rows it covers on its sheet,
     // so that typing into a cell looks at the ranges near it rather than at

@@ -36,14 +36,14 @@ class DependencyManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TssDependencyManager::SetPrecedentsSource(FakePrecedents);
+        mgr.SetPrecedentsSource(FakePrecedents);
         g_precedents.clear();
         s1 = wb.AddSheet(QStringLiteral("S1"));
         s2 = wb.AddSheet(QStringLiteral("S2"));
     }
     void TearDown() override
     {
-        TssDependencyManager::SetPrecedentsSource(nullptr);
+        mgr.SetPrecedentsSource(nullptr);
         g_precedents.clear();
     }
     TssFormula* Fm(int i) { return reinterpret_cast<TssFormula*>(&fakeFormulas[i]); }
