@@ -45,15 +45,39 @@ std::string Describe(const TssValue& v)
 }
 
 // A workbook of one sheet; `variant` changes its data, so that the two
-// workbooks of a run compute different values.
+// workbooks of a run compute different values. Made on the test's thread
+// (making a workbook still writes the process-wide model hooks); filled,
+// compiled and recalculated by Run, on any thread.
 class TScriptedWorkbook {
 public:
     explicit TScriptedWorkbook(int variant) : m_variant(variant)
     {
         m_wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&m_wb));
         m_sheet = m_wb.AddSheet(QStringLiteral("Sheet1"));
+    }
+    ~TScriptedWorkbook() { m_wb.SetDependencyManager(nullptr); }
+
+    // Each round types one data cell (recalculating its dependents), then
+    // recalculates everything; the snapshots after loading and of all rounds.
+    std::vector<std::vector<std::string>> Run()
+    {
+        Load();
+        std::vector<std::vector<std::string>> snapshots{Snapshot()};
+        for (int round = 0; round < kRounds; ++round) {
+            const int row = (round * 13 + m_variant) % kDataRows + 1;
+            Input(1, row, QString::number(round - m_variant));
+            snapshots.push_back(Snapshot());
+            m_wb.Recalculate(TssRecalcMode::Full);
+            snapshots.push_back(Snapshot());
+        }
+        return snapshots;
+    }
+
+private:
+    void Load()
+    {
         for (int row = 1; row <= kDataRows; ++row)
-            Put(1, row, QString::number((row * 7 + variant * 3) % 11 - 5));
+            Put(1, row, QString::number((row * 7 + m_variant * 3) % 11 - 5));
         // B: a chain upwards through the whole column.
         for (int row = 1; row < kChainRows; ++row)
             Put(2, row, QStringLiteral("=B%1+A%2").arg(row + 1).arg((row - 1) % kDataRows + 1));
@@ -84,7 +108,6 @@ public:
             Put(6, row, QStringLiteral("=SUMIF(B%1:B%2,\">\"&A%3)").arg(row).arg(row + 5).arg(row % kDataRows + 1));
         m_wb.Recalculate(TssRecalcMode::Full);
     }
-    ~TScriptedWorkbook() { m_wb.SetDependencyManager(nullptr); }
 
     // The values of every formula column.
     std::vector<std::string> Snapshot() const
@@ -97,22 +120,6 @@ public:
         return values;
     }
 
-    // Each round types one data cell (recalculating its dependents), then
-    // recalculates everything; the snapshots of all rounds.
-    std::vector<std::vector<std::string>> Run()
-    {
-        std::vector<std::vector<std::string>> snapshots{Snapshot()};
-        for (int round = 0; round < kRounds; ++round) {
-            const int row = (round * 13 + m_variant) % kDataRows + 1;
-            Input(1, row, QString::number(round - m_variant));
-            snapshots.push_back(Snapshot());
-            m_wb.Recalculate(TssRecalcMode::Full);
-            snapshots.push_back(Snapshot());
-        }
-        return snapshots;
-    }
-
-private:
     // Stored as a loader stores it: no recalculation.
     void Put(int col, int row, const QString& text)
     {
@@ -181,13 +188,14 @@ TEST_F(TwoWorkbooksOnTwoThreadsTest, RecalculateAsEachDoesAlone)
         // The first run also builds the function repository from both threads at once.
         if (repeat == 0)
             FreeFunctionRepository();
+        TScriptedWorkbook workbooks[2] = {TScriptedWorkbook(1), TScriptedWorkbook(2)};
         TSnapshots got[2];
         std::atomic<int> ready{0};
         auto run = [&](int index) {
             ++ready;
             while (ready.load() < 2)
                 std::this_thread::yield();
-            got[index] = RunAlone(index + 1);
+            got[index] = workbooks[index].Run();
         };
         std::thread a(run, 0);
         std::thread b(run, 1);
