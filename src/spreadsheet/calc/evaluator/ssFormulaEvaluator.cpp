@@ -26,20 +26,13 @@ struct TStackEntry {
     bool marker = false;
 };
 
-// Nesting of evaluations through cell reads.
-int g_nesting = 0;
-
-// Evaluations of cell formulas under way (the outermost one prepares the others).
-int g_atOrigin = 0;
-
-struct TAtOriginGuard {
-    TAtOriginGuard() { ++g_atOrigin; }
-    ~TAtOriginGuard() { --g_atOrigin; }
-};
-
-struct TNestingGuard {
-    TNestingGuard() { ++g_nesting; }
-    ~TNestingGuard() { --g_nesting; }
+// Counts one level of the workbook's evaluation depth while it lives.
+struct TDepthGuard {
+    int& count;
+    explicit TDepthGuard(int& c) : count(c) { ++count; }
+    ~TDepthGuard() { --count; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
 };
 
 TssValuePtr NewError(uint8_t code) { return TssValue::CreateError(code); }
@@ -615,15 +608,16 @@ TssValuePtr TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* ce
     }
     formula.SetCalcState(ssCalcEvaluating);
     TStateGuard state{formula};
-    TNestingGuard nesting;
+    TDepthGuard nesting(formula.Workbook()->EvaluationDepth().nesting);
     TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset);
     return evaluation.Run();
 }
 
 TssValuePtr TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
 {
-    const bool outermost = g_nesting == 0 && g_atOrigin == 0;
-    TAtOriginGuard atOrigin;
+    TssEvaluationDepth& depth = formula.Workbook()->EvaluationDepth();
+    const bool outermost = depth.nesting == 0 && depth.atOrigin == 0;
+    TDepthGuard atOrigin(depth.atOrigin);
     if (outermost) {
         // Outside a recalculation nothing holds a cached criterion or value
         // array between two outermost evaluations: cells may have changed.
@@ -631,15 +625,15 @@ TssValuePtr TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
         if (!formula.Workbook()->IsEvaluatingList())
             WorkbookValueManager(formula.Workbook()).ClearCaches();
         ComputePendingPrecedents(formula);
-    } else if (g_nesting >= MaxNesting) {
+    } else if (depth.nesting >= MaxNesting) {
         if (formula.WaitingOnPrecedents())
             return NewError(errCircle);
-        const int saved = g_nesting;
-        g_nesting = 0;
         struct TRestore {
+            int& nesting;
             int saved;
-            ~TRestore() { g_nesting = saved; }
-        } restore{saved};
+            ~TRestore() { nesting = saved; }
+        } restore{depth.nesting, depth.nesting};
+        depth.nesting = 0;
         ComputePendingPrecedents(formula);
     }
     return Evaluate(formula, nullptr, false, 0, 0);

@@ -8,6 +8,10 @@
 // evaluation of a cell's formula first computes its pending precedents with
 // an explicit stack, deepest first; only cycles (and reads the precedents do
 // not announce) still nest, and that nesting is bounded.
+//
+// The evaluator keeps no state of its own between calls: the depth of the
+// nesting is counted by the formula's workbook, so workbooks evaluate on
+// different threads at once (one workbook stays on one thread at a time).
 
 #include "spreadsheet/model/ssValue.h"
 

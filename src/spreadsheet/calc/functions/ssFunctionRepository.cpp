@@ -5,10 +5,18 @@
 #include "common/containers/SharedComparers.h"
 #include "spreadsheet/calc/functions/ssFunctionNameTable.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
+// The first compile or evaluation may come from several threads at once:
+// readers that find the repository built take no lock; building it, the
+// family routines and freeing it take the lock.
+std::mutex gRepositoryLock;
 std::array<TssFunctionFamilyRoutine, ssFunctionFamilyCount> gFamilies{};
 std::unique_ptr<TssFunctionRepository> gRepository;
+std::atomic<TssFunctionRepository*> gReadyRepository{nullptr};
 
 constexpr int MaxFunctionId = 0xFFFF;
 
@@ -67,27 +75,35 @@ void SetFunctionFamilyRoutine(TssFunctionFamily family, TssFunctionFamilyRoutine
 {
     if (int(family) >= ssFunctionFamilyCount)
         throw EArgumentOutOfRangeException(QStringLiteral("SetFunctionFamilyRoutine: unknown family"));
+    std::lock_guard<std::mutex> lock(gRepositoryLock);
     gFamilies[family] = routine;
 }
 
 TssFunctionRepository& GetFunctionRepository()
 {
-    if (gRepository) return *gRepository;
-    BuildFunctionAliasNames();
-    auto repository = std::make_unique<TssFunctionRepository>();
-    for (TssFunctionFamilyRoutine routine : gFamilies) {
-        if (routine) routine(*repository);
+    if (TssFunctionRepository* ready = gReadyRepository.load(std::memory_order_acquire)) return *ready;
+    std::lock_guard<std::mutex> lock(gRepositoryLock);
+    if (!gRepository) {
+        BuildFunctionAliasNames();
+        auto repository = std::make_unique<TssFunctionRepository>();
+        for (TssFunctionFamilyRoutine routine : gFamilies) {
+            if (routine) routine(*repository);
+        }
+        gRepository = std::move(repository);
+        gReadyRepository.store(gRepository.get(), std::memory_order_release);
     }
-    gRepository = std::move(repository);
     return *gRepository;
 }
 
 bool FunctionRepositoryExists()
 {
-    return gRepository != nullptr;
+    return gReadyRepository.load(std::memory_order_acquire) != nullptr;
 }
 
 void FreeFunctionRepository()
 {
+    // Only when nothing compiles or evaluates any more (shutdown, tests).
+    std::lock_guard<std::mutex> lock(gRepositoryLock);
+    gReadyRepository.store(nullptr, std::memory_order_release);
     gRepository.reset();
 }

@@ -8,6 +8,7 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,8 @@ using TRealFunction = double (*)(double x);
 constexpr double TwoPow53 = 9007199254740992.0;
 constexpr uint64_t RandomModulus = 4294967291ULL;
 
-uint32_t RandomState = 0;
+// One sequence for the process, drawn from by workbooks on any thread.
+std::atomic<uint32_t> RandomState{0};
 
 TStringDictionary<TRealFunction>& RealFunctions()
 {
@@ -88,18 +90,26 @@ bool Combination(double n, double k, double& result)
 
 double NextRandom()
 {
-    RandomState = uint32_t((uint64_t(RandomState) * 130937637ULL) % RandomModulus);
-    return double(RandomState) / double(RandomModulus);
+    uint32_t state = RandomState.load(std::memory_order_relaxed);
+    uint32_t next = 0;
+    do {
+        next = uint32_t((uint64_t(state) * 130937637ULL) % RandomModulus);
+    } while (!RandomState.compare_exchange_weak(state, next, std::memory_order_relaxed));
+    return double(next) / double(RandomModulus);
 }
 
 void SeedRandom()
 {
-    for (int attempt = 0; attempt < 3 && RandomState == 0; ++attempt) {
+    uint32_t seed = 0;
+    for (int attempt = 0; attempt < 3 && seed == 0; ++attempt) {
         const double now = TClock::Now();
         const double fraction = now - std::floor(now);
-        RandomState = uint32_t(uint64_t(std::trunc(fraction * 1000 * 60 * 60)) % RandomModulus);
+        seed = uint32_t(uint64_t(std::trunc(fraction * 1000 * 60 * 60)) % RandomModulus);
     }
-    if (RandomState == 0) RandomState = 1;
+    if (seed == 0) seed = 1;
+    // Seeded once: a sequence already under way goes on.
+    uint32_t unseeded = 0;
+    RandomState.compare_exchange_strong(unseeded, seed, std::memory_order_relaxed);
 }
 
 // ---- own callbacks ----
@@ -790,7 +800,7 @@ TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, 
 
 void RegisterMathFunctions(TssFunctionRepository& repository)
 {
-    if (RandomState == 0) SeedRandom();
+    if (RandomState.load(std::memory_order_relaxed) == 0) SeedRandom();
     const struct {
         const char* name;
         TssFunctionCallback callback;

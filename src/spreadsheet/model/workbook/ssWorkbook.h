@@ -39,6 +39,16 @@ enum class TssRecalcMode : uint8_t { None = 0, Full = 1, Pending = 2 };
 
 class TssValueManager;
 
+// How far the evaluation of a workbook's formulas has gone into itself: the
+// nesting of evaluations through cell reads, and the evaluations of cell
+// formulas under way (the outermost one prepares the others). It belongs to
+// the workbook, not to the process, so that two workbooks recalculate on two
+// threads without seeing each other's depth.
+struct TssEvaluationDepth {
+    int nesting = 0;
+    int atOrigin = 0;
+};
+
 class TssWorkbook : public IssThemeColorSource {
 public:
     // A null host gives the answers of a workbook without one; a view factory
@@ -155,6 +165,7 @@ public:
     // hold for the whole list.
     bool IsEvaluatingList() const { return m_listDepth > 0; }
     TssValueManager& ValueManager() { return *m_valueManager; }
+    TssEvaluationDepth& EvaluationDepth() { return m_evaluationDepth; }
     // Frees the style records no cell uses any more (after an export).
     void SweepSharedTables();
     void RefreshCharts();
@@ -183,6 +194,7 @@ private:
     IDependencyManagerPtr m_dependencyManager;
     std::unique_ptr<TssValueManager> m_valueManager;
     int m_listDepth = 0;
+    TssEvaluationDepth m_evaluationDepth;
     std::unique_ptr<TssStyleCache> m_styleCache;
     std::unique_ptr<TFormatterHost> m_formatterHost;
     std::unique_ptr<TNumberFormatter> m_numberFormatter;

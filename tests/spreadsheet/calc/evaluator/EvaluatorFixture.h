@@ -26,6 +26,14 @@ namespace evaluator_test {
 inline int g_volatileCalls = 0;
 inline int g_ifCalls = 0;
 
+// The cell that OTHER() reads, in any workbook.
+struct TOtherCell {
+    TssSheet* sheet = nullptr;
+    int col = 0;
+    int row = 0;
+};
+inline TOtherCell g_otherCell;
+
 inline TssFnctNames SameNames(const char* name)
 {
     TssFnctNames names;
@@ -102,6 +110,13 @@ inline TssValuePtr StubInfinity(const TssValueList&, TssValueManager*, TssFuncti
     return TssValue::CreateNumber(std::numeric_limits<double>::infinity());
 }
 
+inline TssValue* StubOther(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+{
+    if (!g_otherCell.sheet)
+        return TssValue::CreateError(errRef);
+    return TssValue::Clone(g_otherCell.sheet->GetCalculatedValue(g_otherCell.col, g_otherCell.row));
+}
+
 inline void RegisterStubs(TssFunctionRepository& repository)
 {
     auto add = [&](const char* name, TssFunctionCallback callback, int min, int max, bool isVolatile) {
@@ -118,6 +133,7 @@ inline void RegisterStubs(TssFunctionRepository& repository)
     add("SUBTOTAL", StubSubtotal, 2, ssUnboundedArgs, false);
     add("COUNTPOS", StubCountPositive, 1, 1, false);
     add("VALSUM", StubValueArraySum, 1, 1, false);
+    add("OTHER", StubOther, 0, 0, false);
 }
 
 class EvaluatorTest : public ::testing::Test {

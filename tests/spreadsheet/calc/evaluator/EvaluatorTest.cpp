@@ -291,6 +291,32 @@ TEST_F(EvaluatorTest, CriteriaMatchesLastForOneRecalculationAndNoLonger)
     EXPECT_EQ(Eval(QStringLiteral("=COUNTPOS(B1:B3)"))->AsNumber(), 3);
 }
 
+// A function may read a pending formula of another workbook while this one
+// evaluates: that is the other workbook's outermost evaluation, whatever depth
+// this one has reached, so it empties the other's caches first and sees a
+// value stored there without recalculation.
+TEST_F(EvaluatorTest, AnotherWorkbookReadDuringAnEvaluationStartsItsOwnOutermostEvaluation)
+{
+    TssWorkbook other{flEN};
+    other.SetDependencyManager(std::make_shared<TssDependencyManager>(&other));
+    TssSheet* data = other.AddSheet(QStringLiteral("Data"));
+    Input(1, 1, QStringLiteral("1"), data);
+    Input(1, 2, QStringLiteral("-1"), data);
+    Input(1, 3, QStringLiteral("-1"), data);
+    Input(3, 1, QStringLiteral("=COUNTPOS(A1:A3)"), data);
+    ASSERT_EQ(Value(3, 1, data)->AsNumber(), 1); // its match array stays in the other's cache
+    data->Cells().Values().SetValue(1, 2, TssValue::CreateNumber(5));
+    data->Cells().Formulas().GetFormula(3, 1)->SetCalcState(ssCalcPending);
+    g_otherCell = TOtherCell{data, 3, 1};
+    struct TReset {
+        ~TReset() { g_otherCell = TOtherCell{}; }
+    } reset;
+    Input(1, 1, QStringLiteral("=OTHER()*10"));
+    EXPECT_EQ(Number(1, 1), 20);
+    EXPECT_EQ(Value(3, 1, data)->AsNumber(), 2);
+    other.SetDependencyManager(nullptr);
+}
+
 // A formula inside the range it reads is evaluated once more while the range
 // is read, and that inner run fills the same cache entries first: the match
 // array, the value array and its slot for the formula's own cell. Whatever

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -200,6 +204,44 @@ TEST(FunctionRepositorySingleton, BuiltOnFirstUseFromTheInstalledFamilies)
     EXPECT_EQ(GetFunctionRepository().Count(), 0);
     FreeFunctionRepository();
     EXPECT_THROW(SetFunctionFamilyRoutine(TssFunctionFamily(9), nullptr), EArgumentOutOfRangeException);
+}
+
+std::atomic<int> gSlowFamilyRuns{0};
+
+// A family that takes its time, so that every thread asks while it runs.
+void SlowFamily(TssFunctionRepository& repository)
+{
+    ++gSlowFamilyRuns;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    RegisterStubFamily(repository, sffMath);
+}
+
+TEST(FunctionRepositorySingleton, ThreadsAskingAtOnceShareOneBuild)
+{
+    FreeFunctionRepository();
+    UninstallFamilies();
+    SetFunctionFamilyRoutine(sffMath, SlowFamily);
+    gSlowFamilyRuns = 0;
+    std::atomic<bool> go{false};
+    std::vector<TssFunctionRepository*> seen(6, nullptr);
+    std::vector<int> counts(seen.size(), 0);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] {
+            while (!go.load()) std::this_thread::yield();
+            seen[i] = &GetFunctionRepository();
+            counts[i] = seen[i]->Count();
+        });
+    go = true;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(gSlowFamilyRuns.load(), 1);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], seen[0]) << i;
+        EXPECT_EQ(counts[i], counts[0]) << i;
+    }
+    EXPECT_GT(counts[0], 0);
+    FreeFunctionRepository();
+    UninstallFamilies();
 }
 
 } // namespace
