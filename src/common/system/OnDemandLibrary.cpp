@@ -1,0 +1,47 @@
+#include "common/system/OnDemandLibrary.h"
+
+#include <dlfcn.h>
+
+TOnDemandLibrary::TOnDemandLibrary(const char* fileName, TResolver resolver, TAfterLoad afterLoad)
+    : m_fileName(fileName), m_resolver(resolver), m_afterLoad(afterLoad)
+{
+}
+
+bool TOnDemandLibrary::Load() noexcept
+{
+    std::call_once(m_once, [this] { LoadOnce(); });
+    return m_loaded;
+}
+
+void TOnDemandLibrary::Require()
+{
+    if (!Load())
+        throw EOnDemandLibrary(m_error);
+}
+
+// All or nothing: a library missing one entry point counts as missing. The
+// library stays loaded until the process ends, as a linked one would.
+void TOnDemandLibrary::LoadOnce() noexcept
+{
+    const QString library = QString::fromLatin1(m_fileName);
+    void* handle = dlopen(m_fileName, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        m_error = QStringLiteral("The library %1 could not be loaded: %2")
+                      .arg(library, reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown reason"));
+        return;
+    }
+    if (const char* missing = m_resolver(handle)) {
+        m_error = QStringLiteral("The library %1 has no function %2").arg(library, QString::fromLatin1(missing));
+        return;
+    }
+    if (m_afterLoad)
+        m_afterLoad();
+    m_loaded = true;
+}
+
+const char* ResolveOnDemandEntry(void* handle, const char* name, void*& entry)
+{
+    entry = dlsym(handle, name);
+    return entry ? nullptr : name;
+}
