@@ -109,33 +109,7 @@
     X(i2d_PrivateKey, 2)                     \
     X(i2d_X509, 2)
 
-namespace {
-
-struct TLibcryptoEntries {
-    HX_LIBCRYPTO_ENTRIES(HX_OD_MEMBER, HX_OD_MEMBER)
-};
-
-TLibcryptoEntries gLibcrypto;
-
-const char* ResolveLibcrypto(void* handle)
-{
-    TLibcryptoEntries& entries = gLibcrypto;
-    HX_LIBCRYPTO_ENTRIES(HX_OD_RESOLVE, HX_OD_RESOLVE)
-    return nullptr;
-}
-
-} // namespace
-
-TOnDemandLibrary& Libcrypto()
-{
-    // Never destroyed: calls may still come from other objects' destructors at exit.
-    static TOnDemandLibrary* library = new TOnDemandLibrary("libcrypto.so.3", ResolveLibcrypto);
-    return *library;
-}
-
-#define HX_LIBCRYPTO_FORWARD(name, n) HX_OD_FORWARD(Libcrypto(), gLibcrypto, name, n)
-#define HX_LIBCRYPTO_RELEASE(name, n) HX_OD_RELEASE(Libcrypto(), gLibcrypto, name, n)
-HX_LIBCRYPTO_ENTRIES(HX_LIBCRYPTO_FORWARD, HX_LIBCRYPTO_RELEASE)
+HX_OD_BINDING(Libcrypto, "libcrypto.so.3", HX_LIBCRYPTO_ENTRIES, nullptr)
 
 // Wiping memory needs nothing of the library, and the settings scrambler wipes
 // its key schedule at start-up: wiping here keeps that from loading libcrypto.

@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
-TOnDemandLibrary::TOnDemandLibrary(const char* fileName, TResolver resolver, TAfterLoad afterLoad)
-    : m_fileName(fileName), m_resolver(resolver), m_afterLoad(afterLoad)
+TOnDemandLibrary::TOnDemandLibrary(const char* fileName, TResolver resolver, TSetUp setUp)
+    : m_fileName(fileName), m_resolver(resolver), m_setUp(setUp)
 {
 }
 
@@ -31,12 +31,13 @@ void TOnDemandLibrary::LoadOnce() noexcept
                       .arg(library, reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown reason"));
         return;
     }
-    if (const char* missing = m_resolver(handle)) {
-        m_error = QStringLiteral("The library %1 has no function %2").arg(library, QString::fromLatin1(missing));
+    const char* missing = m_resolver(handle);
+    if (!missing && m_setUp)
+        missing = m_setUp(handle);
+    if (missing) {
+        m_error = QStringLiteral("The library %1 has no entry point %2").arg(library, QString::fromLatin1(missing));
         return;
     }
-    if (m_afterLoad)
-        m_afterLoad();
     m_loaded = true;
 }
 

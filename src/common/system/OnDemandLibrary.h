@@ -5,7 +5,7 @@
 // most sessions never reach the code that needs it.
 //
 // A library's binding lists its entry points once (an X-macro of name and
-// number of parameters) and gets, from the macros below, the typed table, its
+// number of parameters) and gets from HX_OD_BINDING the typed table, its
 // resolution and one forwarding definition per entry point, under the
 // library's own name. The forwarders take the place of the library's symbols
 // at link time; the source that calls them is unchanged.
@@ -31,10 +31,11 @@ public:
     // the name of the first entry point it could not find, or nullptr.
     using TResolver = const char* (*)(void* handle);
     // Runs once, after every entry point resolved, before any forwarder
-    // passes a call on.
-    using TAfterLoad = void (*)();
+    // passes a call on: sets the library up, and may resolve more (as the
+    // resolver does).
+    using TSetUp = const char* (*)(void* handle);
 
-    TOnDemandLibrary(const char* fileName, TResolver resolver, TAfterLoad afterLoad = nullptr);
+    TOnDemandLibrary(const char* fileName, TResolver resolver, TSetUp setUp = nullptr);
 
     // Loads the library at the first call (any thread); true when it is
     // loaded and every entry point resolved. Never throws.
@@ -51,7 +52,7 @@ private:
 
     const char* m_fileName;
     TResolver m_resolver;
-    TAfterLoad m_afterLoad;
+    TSetUp m_setUp;
     std::once_flag m_once;
     bool m_loaded = false;
     QString m_error;
@@ -115,23 +116,48 @@ struct TOnDemandSignature<R (*)(A...)> {
         return missing;
 
 // The forwarder of an entry point: loads the library (or raises
-// EOnDemandLibrary), then passes the call on. `library` and `entries` name the
-// binding's TOnDemandLibrary and table.
-#define HX_OD_FORWARD(library, entries, name, n)                                          \
+// EOnDemandLibrary), then passes the call on to the binding's table.
+#define HX_OD_FORWARD(name, n)                                                            \
     extern "C" HX_OD_HIDDEN HX_OD_SIG(name)::Result name(HX_OD_PARAMS##n(name))           \
     {                                                                                     \
         static_assert(HX_OD_SIG(name)::Arity == n, "wrong number of parameters: " #name); \
-        library.Require();                                                                \
-        return entries.name(HX_OD_ARGS##n);                                               \
+        ThisOnDemandLibrary().Require();                                                  \
+        return gOnDemandEntries.name(HX_OD_ARGS##n);                                      \
     }
 
 // The forwarder of an entry point that releases what the library made: with
 // the library missing there is nothing it can have made, so it does nothing
 // rather than raise (it may run while an earlier failure unwinds).
-#define HX_OD_RELEASE(library, entries, name, n)                                          \
+#define HX_OD_RELEASE(name, n)                                                            \
     extern "C" HX_OD_HIDDEN void name(HX_OD_PARAMS##n(name))                              \
     {                                                                                     \
         static_assert(HX_OD_SIG(name)::Arity == n, "wrong number of parameters: " #name); \
-        if (library.Load())                                                               \
-            entries.name(HX_OD_ARGS##n);                                                  \
+        if (ThisOnDemandLibrary().Load())                                                 \
+            gOnDemandEntries.name(HX_OD_ARGS##n);                                         \
     }
+
+// The binding of the library `fileName` (one source file each): its table
+// gOnDemandEntries of the entry points listed by `ENTRIES`, the accessor
+// `Accessor()` that loads it at the first call, and the forwarders.
+// `setUp` is a TOnDemandLibrary::TSetUp, or nullptr.
+#define HX_OD_BINDING(Accessor, fileName, ENTRIES, setUp)                                     \
+    namespace {                                                                               \
+    struct TOnDemandEntries {                                                                 \
+        ENTRIES(HX_OD_MEMBER, HX_OD_MEMBER)                                                   \
+    };                                                                                        \
+    TOnDemandEntries gOnDemandEntries;                                                        \
+    const char* ResolveOnDemandEntries(void* handle)                                          \
+    {                                                                                         \
+        TOnDemandEntries& entries = gOnDemandEntries;                                         \
+        ENTRIES(HX_OD_RESOLVE, HX_OD_RESOLVE)                                                 \
+        return nullptr;                                                                       \
+    }                                                                                         \
+    TOnDemandLibrary& ThisOnDemandLibrary()                                                   \
+    {                                                                                         \
+        /* Never destroyed: calls may still come from other objects' destructors at exit. */ \
+        static TOnDemandLibrary* library = new TOnDemandLibrary(fileName, ResolveOnDemandEntries, setUp); \
+        return *library;                                                                      \
+    }                                                                                         \
+    }                                                                                         \
+    TOnDemandLibrary& Accessor() { return ThisOnDemandLibrary(); }                            \
+    ENTRIES(HX_OD_FORWARD, HX_OD_RELEASE)

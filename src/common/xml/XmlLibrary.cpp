@@ -64,20 +64,16 @@
 
 namespace {
 
-struct TLibxml2Entries {
-    HX_LIBXML2_ENTRIES(HX_OD_MEMBER, HX_OD_MEMBER)
-    // libxml2's deallocator is a variable holding a function.
-    xmlFreeFunc* Free = nullptr;
-};
+const char* SetUpLibxml2(void* handle);
 
-TLibxml2Entries gLibxml2;
+} // namespace
 
-const char* ResolveLibxml2(void* handle)
-{
-    TLibxml2Entries& entries = gLibxml2;
-    HX_LIBXML2_ENTRIES(HX_OD_RESOLVE, HX_OD_RESOLVE)
-    return ResolveOnDemandEntry(handle, "xmlFree", entries.Free);
-}
+HX_OD_BINDING(Libxml2, "libxml2.so.2", HX_LIBXML2_ENTRIES, SetUpLibxml2)
+
+namespace {
+
+// libxml2's deallocator is a variable holding a function.
+xmlFreeFunc* gLibxml2Free = nullptr;
 
 xmlParserInputPtr LoadNothing(const char* /*url*/, const char* /*id*/, xmlParserCtxtPtr /*ctxt*/)
 {
@@ -86,35 +82,27 @@ xmlParserInputPtr LoadNothing(const char* /*url*/, const char* /*id*/, xmlParser
 
 // Before any other call reaches the library, so that no document is ever
 // parsed with the default loader, which reads files and URLs.
-void InitLibxml2()
+const char* SetUpLibxml2(void* handle)
 {
-    gLibxml2.xmlInitParser();
-    gLibxml2.xmlSetExternalEntityLoader(LoadNothing);
+    if (const char* missing = ResolveOnDemandEntry(handle, "xmlFree", gLibxml2Free))
+        return missing;
+    gOnDemandEntries.xmlInitParser();
+    gOnDemandEntries.xmlSetExternalEntityLoader(LoadNothing);
+    return nullptr;
 }
 
 void FreeThroughLibxml2(void* memory)
 {
     if (memory && Libxml2().Load())
-        (*gLibxml2.Free)(memory);
+        (*gLibxml2Free)(memory);
 }
 
 } // namespace
-
-TOnDemandLibrary& Libxml2()
-{
-    // Never destroyed: calls may still come from other objects' destructors at exit.
-    static TOnDemandLibrary* library = new TOnDemandLibrary("libxml2.so.2", ResolveLibxml2, InitLibxml2);
-    return *library;
-}
 
 void InitXmlLibrary()
 {
     Libxml2().Require();
 }
-
-#define HX_LIBXML2_FORWARD(name, n) HX_OD_FORWARD(Libxml2(), gLibxml2, name, n)
-#define HX_LIBXML2_RELEASE(name, n) HX_OD_RELEASE(Libxml2(), gLibxml2, name, n)
-HX_LIBXML2_ENTRIES(HX_LIBXML2_FORWARD, HX_LIBXML2_RELEASE)
 
 // What the program's xmlFree(p) calls: the library's deallocator in force.
 HX_OD_HIDDEN xmlFreeFunc xmlFree = FreeThroughLibxml2;

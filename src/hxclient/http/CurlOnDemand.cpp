@@ -12,15 +12,17 @@
 
 #include <cstdarg>
 
+// Only the table and the loading: the calls below are written by hand, as a
+// missing library gives libcurl's own failure codes rather than an exception.
 #define HX_CURL_ENTRIES(X)    \
-    X(curl_global_init)    \
-    X(curl_easy_init)      \
-    X(curl_easy_setopt)    \
-    X(curl_easy_perform)   \
-    X(curl_easy_getinfo)   \
-    X(curl_easy_cleanup)   \
-    X(curl_easy_strerror)  \
-    X(curl_slist_append)   \
+    X(curl_global_init)       \
+    X(curl_easy_init)         \
+    X(curl_easy_setopt)       \
+    X(curl_easy_perform)      \
+    X(curl_easy_getinfo)      \
+    X(curl_easy_cleanup)      \
+    X(curl_easy_strerror)     \
+    X(curl_slist_append)      \
     X(curl_slist_free_all)
 
 namespace {

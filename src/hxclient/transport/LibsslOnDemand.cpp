@@ -46,30 +46,4 @@
     X(SSL_write, 3)                          \
     X(TLS_client_method, 0)
 
-namespace {
-
-struct TLibsslEntries {
-    HX_LIBSSL_ENTRIES(HX_OD_MEMBER, HX_OD_MEMBER)
-};
-
-TLibsslEntries gLibssl;
-
-const char* ResolveLibssl(void* handle)
-{
-    TLibsslEntries& entries = gLibssl;
-    HX_LIBSSL_ENTRIES(HX_OD_RESOLVE, HX_OD_RESOLVE)
-    return nullptr;
-}
-
-} // namespace
-
-TOnDemandLibrary& Libssl()
-{
-    // Never destroyed: calls may still come from other objects' destructors at exit.
-    static TOnDemandLibrary* library = new TOnDemandLibrary("libssl.so.3", ResolveLibssl);
-    return *library;
-}
-
-#define HX_LIBSSL_FORWARD(name, n) HX_OD_FORWARD(Libssl(), gLibssl, name, n)
-#define HX_LIBSSL_RELEASE(name, n) HX_OD_RELEASE(Libssl(), gLibssl, name, n)
-HX_LIBSSL_ENTRIES(HX_LIBSSL_FORWARD, HX_LIBSSL_RELEASE)
+HX_OD_BINDING(Libssl, "libssl.so.3", HX_LIBSSL_ENTRIES, nullptr)

@@ -78,7 +78,7 @@ TEST_F(OnDemandLibrary, MissingLibraryOrEntryPointRaisesAClearErrorAtEachUse)
     };
     const TCase cases[] = {
         {"libhx-no-such-library.so.7", ResolveZlib, 0, "could not be loaded: "},
-        {kZlib, ResolveMissingEntry, 1, "has no function hx_no_such_function"},
+        {kZlib, ResolveMissingEntry, 1, "has no entry point hx_no_such_function"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.FileName);
