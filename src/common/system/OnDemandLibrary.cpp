@@ -7,16 +7,15 @@ TOnDemandLibrary::TOnDemandLibrary(const char* fileName, TResolver resolver, TSe
 {
 }
 
-bool TOnDemandLibrary::Load() noexcept
+bool TOnDemandLibrary::LoadFirst() noexcept
 {
     std::call_once(m_once, [this] { LoadOnce(); });
-    return m_loaded;
+    return m_loaded.load(std::memory_order_acquire);
 }
 
-void TOnDemandLibrary::Require()
+void TOnDemandLibrary::RaiseMissing() const
 {
-    if (!Load())
-        throw EOnDemandLibrary(m_error);
+    throw EOnDemandLibrary(m_error);
 }
 
 // All or nothing: a library missing one entry point counts as missing. The
@@ -38,7 +37,7 @@ void TOnDemandLibrary::LoadOnce() noexcept
         m_error = QStringLiteral("The library %1 has no entry point %2").arg(library, QString::fromLatin1(missing));
         return;
     }
-    m_loaded = true;
+    m_loaded.store(true, std::memory_order_release);
 }
 
 const char* ResolveOnDemandEntry(void* handle, const char* name, void*& entry)

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <tuple>
@@ -38,23 +39,30 @@ public:
     TOnDemandLibrary(const char* fileName, TResolver resolver, TSetUp setUp = nullptr);
 
     // Loads the library at the first call (any thread); true when it is
-    // loaded and every entry point resolved. Never throws.
-    bool Load() noexcept;
+    // loaded and every entry point resolved. Never throws. Once loaded, a
+    // call costs one atomic read: every forwarded call makes it.
+    bool Load() noexcept { return m_loaded.load(std::memory_order_acquire) || LoadFirst(); }
     // Load(), or EOnDemandLibrary naming the library and what went wrong.
-    void Require();
+    void Require()
+    {
+        if (!Load())
+            RaiseMissing();
+    }
 
     const char* FileName() const { return m_fileName; }
     // Why the library is missing; empty while it is loaded or not tried yet.
     const QString& ErrorText() const { return m_error; }
 
 private:
+    bool LoadFirst() noexcept;
+    [[noreturn]] void RaiseMissing() const;
     void LoadOnce() noexcept;
 
     const char* m_fileName;
     TResolver m_resolver;
     TSetUp m_setUp;
     std::once_flag m_once;
-    bool m_loaded = false;
+    std::atomic<bool> m_loaded{false};
     QString m_error;
 };
 

@@ -14,7 +14,7 @@ namespace {
 const char* const kZlib = "libz.so.1";
 
 std::atomic<int> gResolved{0};
-std::atomic<int> gAfterLoad{0};
+std::atomic<int> gSetUps{0};
 decltype(&::zlibVersion) gZlibVersion = nullptr;
 
 const char* ResolveZlib(void* handle)
@@ -32,9 +32,17 @@ const char* ResolveMissingEntry(void* handle)
     return ResolveOnDemandEntry(handle, "hx_no_such_function", entry);
 }
 
-void CountAfterLoad()
+const char* CountSetUp(void* /*handle*/)
 {
-    ++gAfterLoad;
+    ++gSetUps;
+    return nullptr;
+}
+
+// A set-up that resolves one more entry point and finds it missing.
+const char* SetUpMissingEntry(void* handle)
+{
+    void* entry = nullptr;
+    return ResolveOnDemandEntry(handle, "hx_no_such_variable", entry);
 }
 
 class OnDemandLibrary : public ::testing::Test {
@@ -42,14 +50,14 @@ protected:
     void SetUp() override
     {
         gResolved = 0;
-        gAfterLoad = 0;
+        gSetUps = 0;
         gZlibVersion = nullptr;
     }
 };
 
 TEST_F(OnDemandLibrary, LoadsOnceAtTheFirstCallFromAnyThreadAndRunsItsSetUpOnce)
 {
-    TOnDemandLibrary library(kZlib, ResolveZlib, CountAfterLoad);
+    TOnDemandLibrary library(kZlib, ResolveZlib, CountSetUp);
     EXPECT_EQ(gResolved, 0); // nothing happens before the first call
     std::vector<std::thread> threads;
     std::atomic<int> loaded{0};
@@ -59,7 +67,7 @@ TEST_F(OnDemandLibrary, LoadsOnceAtTheFirstCallFromAnyThreadAndRunsItsSetUpOnce)
         t.join();
     EXPECT_EQ(loaded, 8);
     EXPECT_EQ(gResolved, 1);
-    EXPECT_EQ(gAfterLoad, 1);
+    EXPECT_EQ(gSetUps, 1);
     EXPECT_NO_THROW(library.Require());
     EXPECT_TRUE(library.ErrorText().isEmpty());
     ASSERT_NE(gZlibVersion, nullptr);
@@ -67,23 +75,25 @@ TEST_F(OnDemandLibrary, LoadsOnceAtTheFirstCallFromAnyThreadAndRunsItsSetUpOnce)
 }
 
 // A library that cannot be used is reported by every call, naming the library
-// and what is wrong, and is tried only once; its set-up never runs.
+// and what is wrong, and is tried only once.
 TEST_F(OnDemandLibrary, MissingLibraryOrEntryPointRaisesAClearErrorAtEachUse)
 {
     struct TCase {
         const char* FileName;
         TOnDemandLibrary::TResolver Resolver;
+        TOnDemandLibrary::TSetUp SetUp;
         int Resolutions;
         const char* Reason;
     };
     const TCase cases[] = {
-        {"libhx-no-such-library.so.7", ResolveZlib, 0, "could not be loaded: "},
-        {kZlib, ResolveMissingEntry, 1, "has no entry point hx_no_such_function"},
+        {"libhx-no-such-library.so.7", ResolveZlib, CountSetUp, 0, "could not be loaded: "},
+        {kZlib, ResolveMissingEntry, CountSetUp, 1, "has no entry point hx_no_such_function"},
+        {kZlib, ResolveZlib, SetUpMissingEntry, 1, "has no entry point hx_no_such_variable"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.FileName);
+        SCOPED_TRACE(c.Reason);
         SetUp();
-        TOnDemandLibrary library(c.FileName, c.Resolver, CountAfterLoad);
+        TOnDemandLibrary library(c.FileName, c.Resolver, c.SetUp);
         for (int use = 0; use < 2; ++use) {
             EXPECT_FALSE(library.Load());
             try {
@@ -96,7 +106,7 @@ TEST_F(OnDemandLibrary, MissingLibraryOrEntryPointRaisesAClearErrorAtEachUse)
             }
         }
         EXPECT_EQ(gResolved, c.Resolutions);
-        EXPECT_EQ(gAfterLoad, 0);
+        EXPECT_EQ(gSetUps, 0); // the set-up of a library whose entry points are missing never runs
     }
 }
 

@@ -1,7 +1,7 @@
 #include "XmlTestSupport.h"
 
-#include "common/system/OnDemandLibrary.h"
 #include "common/xml/XmlLibrary.h"
+#include "support/OnDemandLibraryChecks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -368,7 +368,7 @@ TEST(XmlTextReaderTest, FirstCallOfAnyKindParsesWithTheLoaderThatLoadsNothing)
     if (doc != nullptr) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
     EXPECT_FALSE(probe.FileOpened());
-    EXPECT_TRUE(Libxml2().Load()) << Libxml2().ErrorText().toStdString();
+    ExpectLoadsWithEveryEntryPoint(Libxml2(), "xmlFreeDoc", reinterpret_cast<void*>(&xmlFreeDoc));
 }
 
 TEST(XmlTextReaderTest, EncodingsReadTheSame)
