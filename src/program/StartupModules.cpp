@@ -5,7 +5,6 @@
 #include "common/gui/CertificateDialogService.h"
 #include "common/gui/GuiServices.h"
 #include "common/messages/ServerMessageTable.h"
-#include "common/xml/XmlLibrary.h"
 #include "common/xml/XmlLog.h"
 
 #include "common/lang/LanguageManager.h"
@@ -80,8 +79,8 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          SetHttpAuthPrompt(nullptr);
                          FreeHttpSupport();
                      }});
-    // libxml2's one-time initialization; nothing to undo at the end.
-    t.Add(TModuleRow{9, QStringLiteral("XML library binding and pull reader"), InitXmlLibrary, {}});
+    // No work at start-up: libxml2 is loaded and initialised at its first use (InitXmlLibrary).
+    t.Add(Row(9, "XML library binding and pull reader"));
     // Keeps its place in the order; no shared tables yet.
     t.Add(Row(10, "spreadsheet utilities"));
     // Keeps its place in the order; no shared tables yet.

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 namespace {
@@ -111,6 +112,26 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainHeight"), 500);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainMaximized"), 0);
     EXPECT_TRUE(QFile::exists(root.path() + "/Ombrel/OmbrelHXClient.lock"));
+}
+
+// The libraries of rarer work (certificates, TLS, XML, HTTP) are loaded by
+// their first use, never by the start-up.
+TEST_F(Startup, FirstWindowShowsWithoutTheLibrariesLoadedOnDemand)
+{
+    TProgramOptions options;
+    options.Environment = environment;
+    QStringList loaded;
+    options.OnMainWindowShown = [&](QMainWindow& window) {
+        for (const char* library : {"libcrypto.so.3", "libssl.so.3", "libxml2.so.2", "libcurl.so.4"}) {
+            if (void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD)) {
+                loaded << library;
+                dlclose(handle);
+            }
+        }
+        window.close();
+    };
+    EXPECT_EQ(RunProgram(*qApp, options), 0);
+    EXPECT_EQ(loaded, QStringList());
 }
 
 TEST_F(Startup, StoredTabOutOfRangeOpensTheFirstTab)

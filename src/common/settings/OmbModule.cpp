@@ -1,13 +1,13 @@
 #include "common/settings/OmbModule.h"
 
 #include "common/base/HxException.h"
+#include "common/settings/EmbeddedImage.h"
 #include "common/settings/FileSettingsStore.h"
 #include "common/settings/LogWriter.h"
 #include "common/settings/SettingValueCipher.h"
 #include "common/settings/VersionInfo.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -16,9 +16,11 @@
 namespace {
 
 const QString kVersionValueName = QStringLiteral("HXVersion");
-const QString kLogoResource = QStringLiteral(":/Ombrel/Logo.png");
 
 } // namespace
+
+// The pixels of resources/Logo.png, decoded at build time.
+extern const TEmbeddedImage kLogoPixels;
 
 const TOmbModule::TPlacementNames TOmbModule::kMainPlacement{"HXMainTop", "HXMainLeft", "HXMainHeight",
                                                              "HXMainWidth", "HXMainMaximized"};
@@ -296,14 +298,8 @@ void TOmbModule::LoadLogo(QImage& image) const
     image = QImage();
     if (!UseLogo())
         return;
-    // The logo is our own PNG: naming the format and turning detection off
-    // keeps the reader from loading every image-format plugin to ask whether it
-    // knows the file, which cost the splash as much as decoding it.
-    QImageReader reader(kLogoResource, QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
-    QImage logo;
-    if (reader.read(&logo))
-        image = logo;
+    // Decoding the PNG cost the splash more than everything else it does.
+    image = kLogoPixels.Image();
 }
 
 void TOmbModule::Log(unsigned char level, const QString& text)

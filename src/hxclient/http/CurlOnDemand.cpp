@@ -8,56 +8,46 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
+#include "common/system/OnDemandLibrary.h"
+
 #include <cstdarg>
-#include <dlfcn.h>
-#include <mutex>
+
+// Only the table and the loading: the calls below are written by hand, as a
+// missing library gives libcurl's own failure codes rather than an exception.
+#define HX_CURL_ENTRIES(X)    \
+    X(curl_global_init)       \
+    X(curl_easy_init)         \
+    X(curl_easy_setopt)       \
+    X(curl_easy_perform)      \
+    X(curl_easy_getinfo)      \
+    X(curl_easy_cleanup)      \
+    X(curl_easy_strerror)     \
+    X(curl_slist_append)      \
+    X(curl_slist_free_all)
 
 namespace {
 
+#define HX_CURL_MEMBER(name) HX_OD_MEMBER(name, )
+#define HX_CURL_RESOLVE(name) HX_OD_RESOLVE(name, )
+
 struct TCurlEntries {
-    decltype(&::curl_global_init) GlobalInit = nullptr;
-    decltype(&::curl_easy_init) EasyInit = nullptr;
-    decltype(&::curl_easy_setopt) EasySetopt = nullptr;
-    decltype(&::curl_easy_perform) EasyPerform = nullptr;
-    decltype(&::curl_easy_getinfo) EasyGetinfo = nullptr;
-    decltype(&::curl_easy_cleanup) EasyCleanup = nullptr;
-    decltype(&::curl_easy_strerror) EasyStrerror = nullptr;
-    decltype(&::curl_slist_append) SlistAppend = nullptr;
-    decltype(&::curl_slist_free_all) SlistFreeAll = nullptr;
+    HX_CURL_ENTRIES(HX_CURL_MEMBER)
 };
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& entry)
+TCurlEntries gCurl;
+
+const char* ResolveCurl(void* handle)
 {
-    entry = reinterpret_cast<F>(dlsym(library, name));
-    return entry != nullptr;
+    TCurlEntries& entries = gCurl;
+    HX_CURL_ENTRIES(HX_CURL_RESOLVE)
+    return nullptr;
 }
 
-// All or nothing: a library missing one entry counts as missing. The library
-// stays loaded until the process ends, as a linked one would.
 const TCurlEntries* Curl()
 {
-    static TCurlEntries entries;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return;
-        TCurlEntries e;
-        if (Resolve(library, "curl_global_init", e.GlobalInit) && Resolve(library, "curl_easy_init", e.EasyInit)
-            && Resolve(library, "curl_easy_setopt", e.EasySetopt)
-            && Resolve(library, "curl_easy_perform", e.EasyPerform)
-            && Resolve(library, "curl_easy_getinfo", e.EasyGetinfo)
-            && Resolve(library, "curl_easy_cleanup", e.EasyCleanup)
-            && Resolve(library, "curl_easy_strerror", e.EasyStrerror)
-            && Resolve(library, "curl_slist_append", e.SlistAppend)
-            && Resolve(library, "curl_slist_free_all", e.SlistFreeAll)) {
-            entries = e;
-            loaded = true;
-        }
-    });
-    return loaded ? &entries : nullptr;
+    // Never destroyed: calls may still come from other objects' destructors at exit.
+    static TOnDemandLibrary* library = new TOnDemandLibrary("libcurl.so.4", ResolveCurl);
+    return library->Load() ? &gCurl : nullptr;
 }
 
 } // namespace
@@ -67,13 +57,13 @@ extern "C" {
 CURLcode curl_global_init(long flags)
 {
     const TCurlEntries* c = Curl();
-    return c ? c->GlobalInit(flags) : CURLE_FAILED_INIT;
+    return c ? c->curl_global_init(flags) : CURLE_FAILED_INIT;
 }
 
 CURL* curl_easy_init(void)
 {
     const TCurlEntries* c = Curl();
-    return c ? c->EasyInit() : nullptr;
+    return c ? c->curl_easy_init() : nullptr;
 }
 
 // The option's number range tells the type of its one argument, as libcurl
@@ -87,11 +77,11 @@ CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
     va_start(args, option);
     CURLcode rc;
     if (option < CURLOPTTYPE_OBJECTPOINT)
-        rc = c->EasySetopt(handle, option, va_arg(args, long));
+        rc = c->curl_easy_setopt(handle, option, va_arg(args, long));
     else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
-        rc = c->EasySetopt(handle, option, va_arg(args, curl_off_t));
+        rc = c->curl_easy_setopt(handle, option, va_arg(args, curl_off_t));
     else
-        rc = c->EasySetopt(handle, option, va_arg(args, void*));
+        rc = c->curl_easy_setopt(handle, option, va_arg(args, void*));
     va_end(args);
     return rc;
 }
@@ -99,7 +89,7 @@ CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
 CURLcode curl_easy_perform(CURL* handle)
 {
     const TCurlEntries* c = Curl();
-    return c ? c->EasyPerform(handle) : CURLE_FAILED_INIT;
+    return c ? c->curl_easy_perform(handle) : CURLE_FAILED_INIT;
 }
 
 // Every information item is read through one pointer.
@@ -112,31 +102,31 @@ CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...)
     va_start(args, info);
     void* target = va_arg(args, void*);
     va_end(args);
-    return c->EasyGetinfo(handle, info, target);
+    return c->curl_easy_getinfo(handle, info, target);
 }
 
 void curl_easy_cleanup(CURL* handle)
 {
     if (const TCurlEntries* c = Curl())
-        c->EasyCleanup(handle);
+        c->curl_easy_cleanup(handle);
 }
 
 const char* curl_easy_strerror(CURLcode code)
 {
     const TCurlEntries* c = Curl();
-    return c ? c->EasyStrerror(code) : "The HTTP library (libcurl.so.4) could not be loaded";
+    return c ? c->curl_easy_strerror(code) : "The HTTP library (libcurl.so.4) could not be loaded";
 }
 
 curl_slist* curl_slist_append(curl_slist* list, const char* text)
 {
     const TCurlEntries* c = Curl();
-    return c ? c->SlistAppend(list, text) : nullptr;
+    return c ? c->curl_slist_append(list, text) : nullptr;
 }
 
 void curl_slist_free_all(curl_slist* list)
 {
     if (const TCurlEntries* c = Curl())
-        c->SlistFreeAll(list);
+        c->curl_slist_free_all(list);
 }
 
 } // extern "C"

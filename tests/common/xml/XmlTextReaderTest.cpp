@@ -1,6 +1,7 @@
 #include "XmlTestSupport.h"
 
 #include "common/xml/XmlLibrary.h"
+#include "support/OnDemandLibraryChecks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -351,6 +352,23 @@ TEST(XmlTextReaderTest, LoaderRefusesEvenWhenLoadingIsAskedFor)
     }
     EXPECT_FALSE(probe.FileOpened());
     EXPECT_FALSE(probe.Connected());
+}
+
+// libxml2 is loaded by the first call into it, whichever it is: the loader
+// that loads nothing is in force before that call parses anything.
+TEST(XmlTextReaderTest, FirstCallOfAnyKindParsesWithTheLoaderThatLoadsNothing)
+{
+    ExternalDocs docs;
+    OutsideAccessProbe probe(docs.dir.path());
+    const QByteArray xml = docs.LocalDoc();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    ASSERT_NE(ctxt, nullptr);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, xml.constData(), int(xml.size()), "", nullptr,
+                                      XML_PARSE_DTDLOAD | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc != nullptr) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    EXPECT_FALSE(probe.FileOpened());
+    ExpectLoadsWithEveryEntryPoint(Libxml2(), "xmlFreeDoc", reinterpret_cast<void*>(&xmlFreeDoc));
 }
 
 TEST(XmlTextReaderTest, EncodingsReadTheSame)

@@ -16,13 +16,13 @@ shift
 mkdir -p "$work/corpus"
 bin=${HX_XML_FUZZ_BIN:-$work/xml_reader_fuzz}
 
-sources="$here/XmlReaderFuzz.cpp $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/base/*.cpp"
+sources="$here/XmlReaderFuzz.cpp $src/common/xml/*.cpp $src/common/system/OnDemandLibrary.cpp $src/common/text/*.cpp $src/common/base/*.cpp"
 rebuild=1
 if [ -n "${HX_XML_FUZZ_BIN:-}" ]; then
     rebuild=0
 elif [ -x "$bin" ]; then
     rebuild=0
-    for f in $sources "$src"/common/xml/*.h "$src"/common/text/*.h "$src"/common/base/*.h "$0"; do
+    for f in $sources "$src"/common/xml/*.h "$src"/common/system/OnDemandLibrary.h "$src"/common/text/*.h "$src"/common/base/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
     done
 fi

@@ -1,0 +1,6 @@
+#pragma once
+// libcrypto (OpenSSL), loaded at the program's first call into it.
+
+class TOnDemandLibrary;
+
+TOnDemandLibrary& Libcrypto();

@@ -1,0 +1,6 @@
+#pragma once
+// libssl (OpenSSL's TLS), loaded at the program's first call into it.
+
+class TOnDemandLibrary;
+
+TOnDemandLibrary& Libssl();
