@@ -4,7 +4,7 @@
 #include "common/base/FloatText.h"
 #include "common/text/LocaleFormats.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <benchmark/benchmark.h>
 

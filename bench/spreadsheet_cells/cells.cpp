@@ -1,7 +1,7 @@
 // One million numeric cells in a sheet's value store: set, read back and
 // iterated, with the heap the store holds per cell.
 
-#include "spreadsheet/model/ssValueStorage.h"
+#include "spreadsheet/model/storage/ssValueStorage.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

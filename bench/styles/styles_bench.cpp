@@ -2,7 +2,7 @@
 // record per look, and a commit must stay one hash lookup.
 
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssCellStorage.h"
+#include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"

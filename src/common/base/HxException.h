@@ -54,7 +54,7 @@ public:
 [[noreturn]] void AssertionFailure(const QString& module, int line);
 
 // The module text of a source file: its path below the source root
-// ("spreadsheet/model/ssValue.cpp" for __FILE__ ".../src/spreadsheet/model/ssValue.cpp").
+// ("spreadsheet/model/values/ssValue.cpp" for __FILE__ ".../src/spreadsheet/model/values/ssValue.cpp").
 QString SourceModule(const char* file);
 // Raises EAssertionFailed for the source file `file` (a __FILE__) and `line`.
 [[noreturn]] void AssertionFailureInSource(const char* file, int line);

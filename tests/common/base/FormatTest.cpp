@@ -181,8 +181,8 @@ TEST(Assertion, SourceModuleIsThePathBelowTheSourceRoot)
         const char* file;
         const char* module;
     } cases[] = {
-        {"/work/project/src/spreadsheet/model/ssValue.cpp", "spreadsheet/model/ssValue.cpp"},
-        {"../../src/spreadsheet/model/HashPointMap.h", "spreadsheet/model/HashPointMap.h"},
+        {"/work/project/src/spreadsheet/model/values/ssValue.cpp", "spreadsheet/model/values/ssValue.cpp"},
+        {"../../src/spreadsheet/model/storage/HashPointMap.h", "spreadsheet/model/storage/HashPointMap.h"},
         {"src/forms/logviewer/LogLevelColors.cpp", "forms/logviewer/LogLevelColors.cpp"},
         {"/home/src/project/src/common/base/HxException.cpp", "common/base/HxException.cpp"},
         {"Loose.cpp", "Loose.cpp"},

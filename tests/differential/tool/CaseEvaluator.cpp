@@ -1,8 +1,8 @@
 #include "CaseEvaluator.h"
 
-#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 namespace {
 

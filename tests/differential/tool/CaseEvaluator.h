@@ -4,7 +4,7 @@
 // and reports the others as not supported, so the next evaluator may try.
 
 #include "CaseFile.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <QString>
 

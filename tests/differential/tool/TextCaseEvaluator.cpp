@@ -1,9 +1,9 @@
 #include "TextCaseEvaluator.h"
 
 #include "common/text/LocaleFormats.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <exception>
 

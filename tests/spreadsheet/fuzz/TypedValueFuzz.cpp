@@ -7,7 +7,7 @@
 
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/cells/ssTypedText.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <memory>
 

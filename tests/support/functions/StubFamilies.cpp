@@ -1,7 +1,7 @@
 #include "support/functions/StubFamilies.h"
 
-#include "spreadsheet/calc/functions/ssFunctionNameTable.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <QStringList>
 

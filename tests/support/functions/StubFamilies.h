@@ -3,7 +3,7 @@
 // order with its argument counts and flags, and a callback that reports how
 // it was called. The real families replace these as they are written.
 
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 
 // Registers the stub functions of one family, in the family's order.
 void RegisterStubFamily(TssFunctionRepository& repository, TssFunctionFamily family);

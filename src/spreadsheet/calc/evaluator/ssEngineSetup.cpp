@@ -1,9 +1,9 @@
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
-#include "spreadsheet/calc/functions/ssFunctionNameTable.h"
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
-#include "spreadsheet/calc/library/ssFunctionFamilies.h"
+#include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 
 void InstallCalculationEngine()
 {

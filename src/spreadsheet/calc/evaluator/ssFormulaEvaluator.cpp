@@ -2,8 +2,8 @@
 
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/calc/functions/ssFunction.h"
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/function_registry/ssFunction.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/cells/ssCell.h"

@@ -13,7 +13,7 @@
 // nesting is counted by the formula's workbook, so workbooks evaluate on
 // different threads at once (one workbook stays on one thread at a time).
 
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <cstdint>
 

@@ -8,11 +8,11 @@
 
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
-#include "spreadsheet/model/Reference.h"
-#include "spreadsheet/model/SheetDependency.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/references/Reference.h"
+#include "spreadsheet/model/references/SheetDependency.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
-#include "spreadsheet/model/ssPoint.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "spreadsheet/calc/formula/ssFormulaCompiler.h"
 
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"

@@ -3,11 +3,11 @@
 
 #include "spreadsheet/calc/formula/ssFormula.h"
 
-#include "spreadsheet/model/RefText.h"
-#include "spreadsheet/model/MemorySize.h"
-#include "spreadsheet/model/TextComparison.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/storage/MemorySize.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>

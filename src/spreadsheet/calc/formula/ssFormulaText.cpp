@@ -3,10 +3,10 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 
 #include "common/base/FloatText.h"
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "common/base/HxException.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/calc/numfmt/NumberFormatScanner.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 

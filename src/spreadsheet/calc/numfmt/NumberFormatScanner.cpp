@@ -1,6 +1,6 @@
 #include "spreadsheet/calc/numfmt/NumberFormatScanner.h"
 
-#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/calc/numfmt/LocaleWrapper.h"
 
 namespace {

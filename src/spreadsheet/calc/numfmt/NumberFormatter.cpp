@@ -3,7 +3,7 @@
 #include "common/base/HxFormat.h"
 #include "common/text/LocaleFormats.h"
 #include "common/text/LocaleInfo.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "common/text/NumberText.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/references/RefText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "spreadsheet/calc/tokenizer/Token.h"
 
 #include "common/base/FloatText.h"
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/references/RefText.h"
 
 namespace {
 

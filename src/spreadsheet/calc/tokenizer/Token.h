@@ -4,8 +4,8 @@
 // name, or a space that may act as the intersection operator.
 
 #include "common/base/FormatSettings.h"
-#include "spreadsheet/model/RefFlags.h"
-#include "spreadsheet/model/ssRect.h"
+#include "spreadsheet/model/references/RefFlags.h"
+#include "spreadsheet/model/geometry/ssRect.h"
 
 #include <QString>
 

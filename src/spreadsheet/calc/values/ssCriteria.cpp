@@ -4,7 +4,7 @@
 #include "common/text/TextUtils.h"
 #include "spreadsheet/calc/values/RegexMatcher.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/TextComparison.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 
 #include "spreadsheet/calc/values/EvaluationCache.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 // value manager's cache of them for ranges that several formulas read.
 
 #include "spreadsheet/calc/values/EvaluationCache.h"
-#include "spreadsheet/model/Reference.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/references/Reference.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,8 @@
 // one recalculation (parsed criteria, values of referenced ranges).
 
 #include "common/base/FormatSettings.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <QString>
 

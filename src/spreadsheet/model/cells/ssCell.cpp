@@ -3,10 +3,10 @@
 #include "common/base/FloatText.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/cells/ssTypedText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 

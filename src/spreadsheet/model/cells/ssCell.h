@@ -5,9 +5,9 @@
 // handles on the same cell are interchangeable.
 
 #include "common/base/FormatSettings.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
-#include "spreadsheet/model/ssCellStores.h"
-#include "spreadsheet/model/ssPoint.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/storage/ssCellStores.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 class TssFormula;
 class TssCell;

@@ -3,7 +3,7 @@
 // input, built for one dependents query: each range key of the index asks it
 // whether some changed cell lies inside.
 
-#include "spreadsheet/model/Reference.h"
+#include "spreadsheet/model/references/Reference.h"
 
 #include <array>
 #include <memory>

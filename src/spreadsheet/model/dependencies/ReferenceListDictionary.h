@@ -7,7 +7,7 @@
 // allocation each.
 
 #include "common/containers/ChainedHashTable.h"
-#include "spreadsheet/model/Reference.h"
+#include "spreadsheet/model/references/Reference.h"
 #include "spreadsheet/model/dependencies/DichotomicList.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "common/base/HxFormat.h"
 #include "spreadsheet/charts/Units.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssRect.h"
+#include "spreadsheet/model/geometry/ssRect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
-#include "spreadsheet/model/RefText.h"
-#include "spreadsheet/model/TextComparison.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "common/base/FormatSettings.h"
 #include "common/containers/StringDictionary.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
-#include "spreadsheet/model/SheetDependency.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/references/SheetDependency.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <QString>
 #include <QStringList>

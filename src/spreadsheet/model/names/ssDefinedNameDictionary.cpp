@@ -2,7 +2,7 @@
 
 #include "common/base/HxFormat.h"
 #include "common/containers/SharedComparers.h"
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/references/RefText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "spreadsheet/model/selection/ssPrintArea.h"
 
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 // The area is kept as it was set and widened against the merged areas as

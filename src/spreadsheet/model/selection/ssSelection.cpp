@@ -1,7 +1,7 @@
 #include "spreadsheet/model/selection/ssSelection.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/cells/ssCellList.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"

@@ -4,7 +4,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCellList.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // snapshot owns copies only: the sheet may change or lose the cells
 // afterwards without affecting it. Putting a snapshot back is the host's job.
 
-#include "spreadsheet/model/ssPoint.h"
-#include "spreadsheet/model/ssRect.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <memory>
 #include <vector>

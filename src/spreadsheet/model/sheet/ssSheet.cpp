@@ -3,9 +3,9 @@
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
-#include "spreadsheet/model/TextComparison.h"
-#include "spreadsheet/model/ssTypes.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/geometry/ssTypes.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 

@@ -10,9 +10,9 @@
 #include "spreadsheet/model/selection/ssPrintArea.h"
 #include "spreadsheet/model/selection/ssSelection.h"
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
-#include "spreadsheet/model/ssCellStorage.h"
-#include "spreadsheet/model/ssValue.h"
-#include "spreadsheet/model/ssXLSXSheetProtection.h"
+#include "spreadsheet/model/storage/ssCellStorage.h"
+#include "spreadsheet/model/values/ssValue.h"
+#include "spreadsheet/model/sheet/ssXLSXSheetProtection.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,7 +6,7 @@
 // copies of its drawings.
 
 #include "common/base/Rect.h"
-#include "spreadsheet/model/ssPoint.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "spreadsheet/model/styles/ssCellStyle.h"
 
-#include "spreadsheet/model/ssCellStorage.h"
+#include "spreadsheet/model/storage/ssCellStorage.h"
 
 TssCellStyle::TssCellStyle(TssStyleCache* cache, int col, int row, TssCellStorage* storage)
     : m_col(col), m_cache(cache), m_storage(storage), m_row(row), m_current(cache->GetDefaultRec())

@@ -1,7 +1,7 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/model/ssCellStorage.h"
+#include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssFontHandles.h"
 

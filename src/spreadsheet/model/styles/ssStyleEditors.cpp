@@ -1,6 +1,6 @@
 #include "spreadsheet/model/styles/ssStyleEditors.h"
 
-#include "spreadsheet/model/ssCellStorage.h"
+#include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 
 // ---- font ----

@@ -4,7 +4,7 @@
 // every cell that looks alike, so nobody changes one in place: the style
 // editors build a new record and the style cache interns it.
 
-#include "spreadsheet/model/ssTypes.h"
+#include "spreadsheet/model/geometry/ssTypes.h"
 
 #include <QFont>
 #include <QString>

@@ -3,7 +3,7 @@
 // ranges and volatile mark that formulas read to the formulas that read them.
 // The manager evaluates nothing; the workbook recalculates what it answers.
 
-#include "spreadsheet/model/Reference.h"
+#include "spreadsheet/model/references/Reference.h"
 
 #include <cstdint>
 #include <memory>

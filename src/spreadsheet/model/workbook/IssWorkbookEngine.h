@@ -5,7 +5,7 @@
 // (TssFormulaEngine) compiles and evaluates; tests give their own to watch or
 // break these two steps.
 
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <QString>
 

@@ -9,8 +9,8 @@
 #include "common/containers/SharedComparers.h"
 #include "common/lang/LanguageManager.h"
 #include "common/text/LocaleFormats.h"
-#include "spreadsheet/model/TextComparison.h"
-#include "spreadsheet/model/ssTypes.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/geometry/ssTypes.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 

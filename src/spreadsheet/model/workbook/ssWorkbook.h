@@ -9,11 +9,11 @@
 
 #include "common/base/FormatSettings.h"
 #include "common/containers/StringDictionary.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/charts/XLColorUtils.h"
 #include "spreadsheet/charts/ssXLColor.h"
-#include "spreadsheet/model/ReferenceHashSet.h"
+#include "spreadsheet/model/references/ReferenceHashSet.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"

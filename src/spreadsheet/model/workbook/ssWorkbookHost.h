@@ -5,9 +5,9 @@
 // that a host does not override leaves them as they are.
 
 #include "common/base/Rect.h"
-#include "spreadsheet/model/SheetDependency.h"
-#include "spreadsheet/model/ssCustomCellInfo.h"
-#include "spreadsheet/model/ssPoint.h"
+#include "spreadsheet/model/references/SheetDependency.h"
+#include "spreadsheet/model/storage/ssCustomCellInfo.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/values/ssCriteria.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/calc/values/ssValueManager.h"

@@ -6,7 +6,7 @@
 
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/model/RefText.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 

@@ -1,7 +1,7 @@
 #include "FormulaTestSupport.h"
 
 #include "spreadsheet/model/cells/ssCell.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <algorithm>
 

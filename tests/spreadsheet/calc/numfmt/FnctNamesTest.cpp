@@ -1,4 +1,4 @@
-#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "common/base/FloatText.h"
 #include "common/text/LocaleFormats.h"
-#include "spreadsheet/calc/names/ssFnctNames.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <memory>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "NumFmtTestSupport.h"
 
-#include "spreadsheet/model/ssPoint.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <gtest/gtest.h>
 

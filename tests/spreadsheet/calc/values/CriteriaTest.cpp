@@ -1,6 +1,6 @@
 #include "spreadsheet/calc/values/ssCriteria.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/TextComparison.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 

@@ -6,7 +6,7 @@
 #include "spreadsheet/model/cells/ssCellList.h"
 #include "spreadsheet/model/cells/ssStyledCell.h"
 #include "spreadsheet/model/cells/ssTypedText.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "CellTestFixture.h"
-#include "../TestWorkbook.h"
+#include "spreadsheet/model/TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/cells/ssCellList.h"
 #include "spreadsheet/model/selection/ssUndoRedoData.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 namespace {
 

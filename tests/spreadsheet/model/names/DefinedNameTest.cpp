@@ -1,13 +1,13 @@
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 
-#include "../TestWorkbook.h"
+#include "spreadsheet/model/TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "common/xml/SAXAttribute.h"
 #include "common/xml/SAXElement.h"
-#include "spreadsheet/model/RefText.h"
-#include "spreadsheet/model/ssValue.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <gtest/gtest.h>
 

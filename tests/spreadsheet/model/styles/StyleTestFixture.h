@@ -3,7 +3,7 @@
 // (of a sheet of a headless workbook, which the storage only names).
 
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssCellStorage.h"
+#include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"

@@ -1,6 +1,6 @@
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/model/ssRect.h"
+#include "spreadsheet/model/geometry/ssRect.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <gtest/gtest.h>

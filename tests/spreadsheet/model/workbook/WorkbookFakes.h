@@ -3,10 +3,10 @@
 // stand-ins for the layers above the workbook: a recording dependency
 // manager, pictures, charts, cell information and a host.
 
-#include "../TestWorkbook.h"
+#include "spreadsheet/model/TestWorkbook.h"
 
 #include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
-#include "spreadsheet/model/TextComparison.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
 
 #include <QImage>
 #include <QStringList>

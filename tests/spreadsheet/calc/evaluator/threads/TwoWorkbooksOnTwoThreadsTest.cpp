@@ -5,8 +5,8 @@
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/calc/functions/ssFunctionRepository.h"
-#include "spreadsheet/calc/library/ssFunctionFamilies.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"

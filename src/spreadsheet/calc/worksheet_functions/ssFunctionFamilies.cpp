@@ -1,0 +1,15 @@
+#include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
+
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsFinancial.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsInformation.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsLogic.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsMath.h"
+
+void RegisterFunctionFamilies()
+{
+    SetFunctionFamilyRoutine(sffMath, RegisterMathFunctions);
+    SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
+    SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
+    SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
+}

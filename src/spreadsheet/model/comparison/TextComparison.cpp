@@ -1,0 +1,67 @@
+#include "spreadsheet/model/comparison/TextComparison.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<uint8_t> g_textComparisonMode{0};
+
+// Collators are costly to build and are not shared between threads; each
+// thread keeps its own pair.
+QCollator& UserCollator()
+{
+    thread_local QCollator collator = [] {
+        QCollator c(QLocale::system());
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+QCollator& InvariantCollator()
+{
+    thread_local QCollator collator = [] {
+        QCollator c(QLocale(QLocale::English, QLocale::UnitedStates));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+} // namespace
+
+uint8_t GetTextComparisonMode() { return g_textComparisonMode.load(std::memory_order_relaxed); }
+
+void SetTextComparisonMode(uint8_t mode) { g_textComparisonMode.store(mode, std::memory_order_relaxed); }
+
+int CompareTextByMode(QStringView a, QStringView b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return int(!a.isEmpty()) - int(!b.isEmpty());
+    switch (GetTextComparisonMode()) {
+    case 0:
+        return Sign(UserCollator().compare(a, b));
+    case 1:
+        return Sign(InvariantCollator().compare(a, b));
+    default:
+        return Sign(a.compare(b, Qt::CaseSensitive));
+    }
+}
+
+bool SameNameText(QStringView a, QStringView b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    return UserCollator().compare(a, b) == 0;
+}
+
+void RenameIfSameName(const QString& oldName, const QString& newName, QString& name)
+{
+    if (SameNameText(oldName, name))
+        name = newName;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The chained hash map under every per-cell store: keys are packed cell
+// points, the bucket of a point is (column + row x 83) mod the bucket count,
+// a new entry goes to the head of its chain, and iteration walks the buckets
+// in index order. The order is observable (it is the order in which stores
+// are copied and written), so growth keeps the relative order of each chain.
+//
+// The map does not own what its slots point at: the store around it decides
+// that. Nodes come from the table's pool; a slot may hold a small value inline.
+
+#include "common/base/HxException.h"
+#include "common/containers/ChainedHashTable.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+template <typename TSlot>
+class THashPointMap {
+public:
+    struct Node {
+        Node* next;
+        uint32_t key;
+        TSlot item;
+    };
+
+    explicit THashPointMap(int level) : m_table(level) {}
+    THashPointMap(const THashPointMap&) = delete;
+    THashPointMap& operator=(const THashPointMap&) = delete;
+    // Slots are destroyed with their nodes; what they point at is the store's business.
+    ~THashPointMap()
+    {
+        if constexpr (!std::is_trivially_destructible_v<TSlot>)
+            ForEachNode([](Node* n) { n->~Node(); });
+    }
+
+    static uint32_t BucketHash(uint32_t key) { return (key & 0xFFFu) + (key >> 12) * 83u; }
+
+    Node* Find(uint32_t key) const { return *LinkOf(key); }
+
+    // The key must be absent.
+    Node* Insert(uint32_t key, TSlot&& item)
+    {
+        Node* node = m_table.Pool().template Create<Node>(nullptr, key, std::move(item));
+        m_table.LinkAtHead(node);
+        return node;
+    }
+
+    // Unlinks the node of the key and hands it to the caller (null when absent),
+    // who must give it back through Destroy.
+    Node* Unlink(uint32_t key)
+    {
+        Node** link = LinkOf(key);
+        Node* node = *link;
+        if (node)
+            m_table.Unlink(link);
+        return node;
+    }
+
+    void Destroy(Node* node) { m_table.Pool().Destroy(node); }
+
+    // Load factor 1: grows one level once the count reaches the bucket count,
+    // never past level 18 and never while iterated.
+    void Grow()
+    {
+        if (!m_table.Iterating())
+            m_table.Grow();
+    }
+
+    void BeginIterate()
+    {
+        if (m_table.Iterating())
+            throw Exception(QStringLiteral("THashPointMap.BeginIterate: already locked"));
+        m_table.BeginIterate();
+    }
+
+    // The next node in bucket order, or null at the end.
+    Node* NextNode()
+    {
+        if (!m_table.Iterating())
+            throw Exception(QStringLiteral("THashPointMap.HasNext: not locked"));
+        return m_table.NextNode();
+    }
+
+    void EndIterate() { m_table.EndIterate(); }
+
+    // Visits every node without the iteration lock (for freeing and copying).
+    template <typename F>
+    void ForEachNode(F&& f) const
+    {
+        m_table.ForEachNode(f);
+    }
+
+    bool Locked() const { return m_table.Iterating(); }
+    int Count() const { return m_table.Count(); }
+    int Level() const { return m_table.Level(); }
+    uint32_t Capacity() const { return m_table.BucketCount(); }
+    // Memory held by the bucket array (the nodes are counted by their pool).
+    size_t BucketBytes() const { return m_table.BucketBytes(); }
+
+private:
+    // A node's bucket comes from its key; the key is all it keeps.
+    struct TKeyHash {
+        static uint32_t Of(const Node& node) { return BucketHash(node.key); }
+    };
+
+    Node** LinkOf(uint32_t key) const
+    {
+        return m_table.FindLink(BucketHash(key), [key](const Node& n) { return n.key == key; });
+    }
+
+    TChainedHashTable<Node, TKeyHash> m_table;
+};

@@ -1,0 +1,81 @@
+#include "spreadsheet/model/storage/ssCellStores.h"
+
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/storage/ssConditioningList.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+
+namespace {
+
+void FreeFormula(TssFormula*& formula)
+{
+    DisposeFormula(formula);
+    formula = nullptr;
+}
+
+template <typename T>
+T* SamePointer(const TssPoint&, T* item)
+{
+    return item;
+}
+
+} // namespace
+
+TssFormulaStorage::TssFormulaStorage(int growthLevel) : TssItemStorage(growthLevel, &FreeFormula) {}
+
+void TssFormulaStorage::Assign(TssFormulaStorage& source, TssSheet* destSheet)
+{
+    if (&source == this)
+        return;
+    AssignFrom(source, [&](const TssPoint& p, TssFormula* formula) {
+        return CopyFormulaToCell(*formula, destSheet, p.GetCol(), p.GetRow());
+    });
+}
+
+void TssStylePtrStorage::Assign(TssStylePtrStorage& source)
+{
+    if (&source == this)
+        return;
+    AssignFrom(source, [&](const TssPoint&, TssCellStyleRec* rec) {
+        AddStyleRecRef(rec);
+        return rec;
+    });
+}
+
+void TssNumberFormatStorage::Assign(TssNumberFormatStorage& source)
+{
+    if (&source != this)
+        AssignFrom(source, SamePointer<TNumberFormat>);
+}
+
+void TssConditionalLockStorage::Assign(TssConditionalLockStorage& source)
+{
+    if (&source != this)
+        AssignFrom(source, SamePointer<TssConditionalLock>);
+}
+
+void TssCommentStorage::Assign(TssCommentStorage& source)
+{
+    if (&source != this)
+        AssignFrom(source, SamePointer<TssComment>);
+}
+
+void TssCustomCellInfoStorage::Assign(TssCustomCellInfoStorage& source)
+{
+    if (&source == this)
+        return;
+    AssignFrom(source, [](const TssPoint&, TssCustomCellInfo* info) { return info->Clone(true); });
+}
+
+TssConditioningStorage::TssConditioningStorage(int growthLevel)
+    : TssItemStorage(growthLevel, &DeleteStoredItem<TssConditioningList>)
+{
+}
+
+void TssConditioningStorage::Assign(TssConditioningStorage& source, TssSheet* destSheet)
+{
+    if (&source == this)
+        return;
+    AssignFrom(source, [&](const TssPoint& p, TssConditioningList* list) {
+        return list->CopyFor(destSheet, p.GetCol(), p.GetRow());
+    });
+}

@@ -1,0 +1,74 @@
+#include "spreadsheet/model/storage/ssPointStorage.h"
+
+#include <algorithm>
+
+void TssPointStorage::CheckNotLocked() const
+{
+    if (IsLocked())
+        throw Exception(QStringLiteral("THashPointMap.SetItem: Storage locked for iteration"));
+}
+
+namespace {
+
+// An extent stays known while its highest column (row) keeps an entry; the
+// next lower one would take a scan to find, which waits until it is asked for.
+void LowerExtent(int at, int max, int& count, bool& valid)
+{
+    if (valid && at == max && --count == 0)
+        valid = false;
+}
+
+} // namespace
+
+void TssPointStorage::NoteStored(int col, int row)
+{
+    if (m_colValid)
+        RaiseExtent(col, m_maxCol, m_maxColCount);
+    if (m_rowValid)
+        RaiseExtent(row, m_maxRow, m_maxRowCount);
+}
+
+void TssPointStorage::NoteRemoved(int col, int row)
+{
+    LowerExtent(col, m_maxCol, m_maxColCount, m_colValid);
+    LowerExtent(row, m_maxRow, m_maxRowCount, m_rowValid);
+}
+
+void TssPointStorage::Rescan()
+{
+    int maxCol = 0;
+    int colCount = 0;
+    int maxRow = 0;
+    int rowCount = 0;
+    ScanExtent(maxCol, colCount, maxRow, rowCount);
+    m_maxCol = maxCol;
+    m_maxColCount = colCount;
+    m_maxRow = maxRow;
+    m_maxRowCount = rowCount;
+    m_colValid = true;
+    m_rowValid = true;
+}
+
+int TssPointStorage::GetMaxCol()
+{
+    if (!m_colValid)
+        Rescan();
+    return m_maxCol;
+}
+
+int TssPointStorage::GetMaxRow()
+{
+    if (!m_rowValid)
+        Rescan();
+    return m_maxRow;
+}
+
+void TssPointStorage::Clear(int level)
+{
+    if (IsLocked())
+        throw Exception(ClassName() + QStringLiteral(".Clear: Storage locked from iteration"));
+    ResetMap(level == 0 ? GetGrowthLevel() : level);
+    m_maxCol = m_maxRow = m_maxColCount = m_maxRowCount = 0;
+    m_colValid = true;
+    m_rowValid = true;
+}

@@ -1,0 +1,174 @@
+#pragma once
+// Base of the sparse per-cell stores of a sheet: one store per attribute,
+// keyed by cell point. A store is idle or iterated; while iterated it refuses
+// changes and never grows. The extent of the stored points is kept as each
+// entry comes and goes, with the number of entries on the highest column and
+// row, so it is only rescanned once the last entry of either was removed.
+
+#include "spreadsheet/model/storage/HashPointMap.h"
+
+#include <QString>
+
+#include <memory>
+
+class TssPointStorage {
+public:
+    explicit TssPointStorage(int growthLevel) : m_initialLevel(growthLevel) {}
+    virtual ~TssPointStorage() = default;
+    TssPointStorage(const TssPointStorage&) = delete;
+    TssPointStorage& operator=(const TssPointStorage&) = delete;
+
+    // The class name that starts the store's messages.
+    virtual QString ClassName() const = 0;
+    virtual bool OwnsItems() const = 0;
+    virtual int GetCount() const = 0;
+    virtual int GetGrowthLevel() const = 0;
+    // Highest column and row of any entry, 0 when empty. A stale extent is
+    // rescanned with an iteration, so not while the store is iterated.
+    int GetMaxCol();
+    int GetMaxRow();
+    // Drops every entry (owned items with them); the new map starts at
+    // `level`, or at the current level when `level` is 0.
+    void Clear(int level = 0);
+    virtual void BeginIterate() = 0;
+    virtual void EndIterate() = 0;
+    // Moves the entry at `from` (possibly none) to `to`.
+    virtual void Move(const TssPoint& from, const TssPoint& to) = 0;
+
+    bool ExtentValid() const { return m_colValid && m_rowValid; }
+    bool Moving() const { return m_moving; }
+
+protected:
+    virtual bool IsLocked() const = 0;
+    virtual void ResetMap(int level) = 0;
+    // The extent of every entry, with how many entries lie on the highest column and row.
+    virtual void ScanExtent(int& maxCol, int& colCount, int& maxRow, int& rowCount) = 0;
+
+    // Raises the map's message when a change comes during an iteration.
+    void CheckNotLocked() const;
+    // Extent bookkeeping of an entry that appeared or went away; replacing
+    // the item of an entry changes neither.
+    void NoteStored(int col, int row);
+    void NoteRemoved(int col, int row);
+    // One more entry at column (row) `at`, against the highest one and its count.
+    static void RaiseExtent(int at, int& max, int& count)
+    {
+        if (at > max) {
+            max = at;
+            count = 1;
+        } else if (at == max) {
+            ++count;
+        }
+    }
+
+    int m_initialLevel;
+    bool m_moving = false;
+
+private:
+    void Rescan();
+
+    bool m_colValid = true;
+    bool m_rowValid = true;
+    int m_maxCol = 0;
+    int m_maxRow = 0;
+    // Entries on the highest column and row (meaningful while that extent is valid).
+    int m_maxColCount = 0;
+    int m_maxRowCount = 0;
+};
+
+// A store over one slot type. `release` frees what a slot owns before the
+// slot is destroyed (null: the slot's own destructor is enough).
+template <typename TSlot>
+class TssPointStorageOf : public TssPointStorage {
+public:
+    using Map = THashPointMap<TSlot>;
+    using Node = typename Map::Node;
+    using ReleaseFn = void (*)(TSlot& slot);
+
+    TssPointStorageOf(int growthLevel, ReleaseFn release)
+        : TssPointStorage(growthLevel), m_release(release), m_map(std::make_unique<Map>(growthLevel))
+    {
+    }
+    ~TssPointStorageOf() override { ReleaseAll(*m_map); }
+
+    int GetCount() const override { return m_map->Count(); }
+    int GetGrowthLevel() const override { return m_map->Level(); }
+    void BeginIterate() override { m_map->BeginIterate(); }
+    void EndIterate() override { m_map->EndIterate(); }
+    const Map& GetMap() const { return *m_map; }
+
+protected:
+    bool IsLocked() const override { return m_map->Locked(); }
+
+    void ResetMap(int level) override
+    {
+        auto fresh = std::make_unique<Map>(level);
+        std::swap(m_map, fresh);
+        ReleaseAll(*fresh);
+    }
+
+    void ScanExtent(int& maxCol, int& colCount, int& maxRow, int& rowCount) override
+    {
+        maxCol = colCount = maxRow = rowCount = 0;
+        m_map->BeginIterate();
+        while (Node* n = m_map->NextNode()) {
+            const TssPoint p{n->key};
+            RaiseExtent(p.GetCol(), maxCol, colCount);
+            RaiseExtent(p.GetRow(), maxRow, rowCount);
+        }
+        m_map->EndIterate();
+    }
+
+    // The entry of `p`, or null.
+    TSlot* FindSlot(const TssPoint& p) const
+    {
+        Node* n = m_map->Find(p.Value);
+        return n ? &n->item : nullptr;
+    }
+
+    // Removes the entry, freeing what it owns unless a move is under way.
+    void RemoveSlot(const TssPoint& p)
+    {
+        Node* n = m_map->Unlink(p.Value);
+        if (!n)
+            return;
+        NoteRemoved(p.GetCol(), p.GetRow());
+        if (m_release && !m_moving)
+            m_release(n->item);
+        m_map->Destroy(n);
+    }
+
+    // The slot for `p`, created (default-constructed) when absent. The caller
+    // has checked the lock and let the map grow.
+    TSlot& SlotFor(const TssPoint& p)
+    {
+        if (Node* n = m_map->Find(p.Value))
+            return n->item;
+        NoteStored(p.GetCol(), p.GetRow());
+        return m_map->Insert(p.Value, TSlot())->item;
+    }
+
+    // Prepares a store of a non-empty item at `p`: lock check and growth.
+    void PrepareStore(const TssPoint&)
+    {
+        CheckNotLocked();
+        m_map->Grow();
+    }
+
+    void PrepareRemove(const TssPoint&) { CheckNotLocked(); }
+
+    // The next entry of the running iteration, or null at the end.
+    Node* NextEntry() { return m_map->NextNode(); }
+
+    ReleaseFn m_release;
+
+private:
+    void ReleaseAll(Map& map)
+    {
+        if (!m_release)
+            return;
+        map.ForEachNode([this](Node* n) { m_release(n->item); });
+    }
+
+    std::unique_ptr<Map> m_map;
+};

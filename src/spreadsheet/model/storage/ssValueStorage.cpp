@@ -1,0 +1,65 @@
+#include "spreadsheet/model/storage/ssValueStorage.h"
+
+void TssValueStorage::SetValueAt(const TssPoint& p, TssValuePtr value)
+{
+    if (!value) {
+        PrepareRemove(p);
+        RemoveSlot(p);
+        return;
+    }
+    SetValueAt(p, std::move(*value));
+}
+
+void TssValueStorage::SetValueAt(const TssPoint& p, TssValue&& value)
+{
+    PrepareStore(p);
+    SlotFor(p) = std::move(value);
+}
+
+bool TssValueStorage::HasNext(TssPoint& p, TssValue*& value)
+{
+    Node* n = NextEntry();
+    if (!n)
+        return false;
+    p = TssPoint{n->key};
+    value = &n->item;
+    return true;
+}
+
+void TssValueStorage::Move(const TssPoint& from, const TssPoint& to)
+{
+    if (from == to)
+        return;
+    TssValue* source = GetValueAt(from);
+    if (!source) {
+        SetValueAt(to, nullptr);
+        return;
+    }
+    SetValueAt(to, std::move(*source));
+    m_moving = true;
+    try {
+        SetValueAt(from, nullptr);
+    } catch (...) {
+        m_moving = false;
+        throw;
+    }
+    m_moving = false;
+}
+
+void TssValueStorage::Assign(TssValueStorage& source)
+{
+    if (&source == this)
+        return;
+    Clear(source.GetGrowthLevel());
+    source.BeginIterate();
+    try {
+        TssPoint p;
+        TssValue* value = nullptr;
+        while (source.HasNext(p, value))
+            SetValueAt(p, TssValue(*value));
+    } catch (...) {
+        source.EndIterate();
+        throw;
+    }
+    source.EndIterate();
+}

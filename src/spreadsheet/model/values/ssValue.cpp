@@ -1,0 +1,488 @@
+#include "spreadsheet/model/values/ssValue.h"
+
+#include "common/base/FloatText.h"
+#include "common/base/HxFormat.h"
+#include "common/containers/Hashing.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/storage/MemorySize.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+
+constexpr double kTwoPow31 = 2147483648.0;
+constexpr double kTwoPow53 = 9007199254740992.0;
+
+bool FractionIsZero(double x) { return std::fabs(x - std::trunc(x)) <= 1E-16; }
+
+double Fraction(double x) { return x - std::trunc(x); }
+
+} // namespace
+
+int CompareNumbers(double x, double y)
+{
+    const double tolerance = std::max(1E-12 * std::min(std::fabs(x), std::fabs(y)), 1E-12);
+    if (std::fabs(x - y) <= tolerance)
+        return 0;
+    return x < y ? -1 : 1;
+}
+
+// ---- construction and assignment ----
+
+TssValue::TssValue(TssValue&& other) noexcept
+    : m_kind(other.m_kind),
+      m_numberKind(other.m_numberKind),
+      m_quotePrefix(other.m_quotePrefix),
+      m_textState(other.m_textState),
+      m_payload(other.m_payload)
+{
+    other.m_kind = TssValueKind::Empty;
+    other.m_payload.number = 0;
+}
+
+TssValue& TssValue::operator=(TssValue&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    FreePayload();
+    m_kind = other.m_kind;
+    m_numberKind = other.m_numberKind;
+    m_quotePrefix = other.m_quotePrefix;
+    m_textState = other.m_textState;
+    m_payload = other.m_payload;
+    other.m_kind = TssValueKind::Empty;
+    other.m_payload.number = 0;
+    return *this;
+}
+
+TssValuePtr TssValue::Create() { return std::make_unique<TssValue>(); }
+
+TssValuePtr TssValue::CreateBoolean(bool b)
+{
+    auto v = std::make_unique<TssValue>();
+    v->SetBoolean(b);
+    return v;
+}
+
+TssValuePtr TssValue::CreateString(const QString& text)
+{
+    auto v = std::make_unique<TssValue>();
+    v->SetString(text);
+    return v;
+}
+
+TssValuePtr TssValue::CreateNumber(double x)
+{
+    auto v = std::make_unique<TssValue>();
+    v->SetNumber(x);
+    return v;
+}
+
+TssValuePtr TssValue::CreateError(uint8_t code)
+{
+    auto v = std::make_unique<TssValue>();
+    v->SetError(code);
+    return v;
+}
+
+TssValuePtr TssValue::CreateCellReference(TssSheet* sheet, const TssPoint& p)
+{
+    auto v = std::make_unique<TssValue>();
+    v->SetCellReference(sheet, p);
+    return v;
+}
+
+TssValuePtr TssValue::CreateRangeReference(TssSheet* sheet, const TssRect& range)
+{
+    auto v = std::make_unique<TssValue>();
+    v->SetRangeReference(sheet, range);
+    return v;
+}
+
+TssValuePtr TssValue::Clone(const TssValue* value)
+{
+    auto v = std::make_unique<TssValue>();
+    v->Assign(value);
+    return v;
+}
+
+void TssValue::Assign(const TssValue* source)
+{
+    if (source == this)
+        return;
+    if (!source) {
+        Clear();
+        return;
+    }
+    // Copy first: a failed allocation leaves this value as it was.
+    Payload payload = source->m_payload;
+    if (source->IsString() && source->m_payload.text) {
+        const qsizetype length = source->TextLength();
+        payload.text = new char16_t[length + 1];
+        std::memcpy(payload.text, source->m_payload.text, (length + 1) * sizeof(char16_t));
+    } else if (source->IsReference()) {
+        payload.ref = new TReference(*source->m_payload.ref);
+    }
+    FreePayload();
+    m_kind = source->m_kind;
+    m_numberKind = source->m_numberKind;
+    m_quotePrefix = source->m_quotePrefix;
+    m_textState = source->m_textState;
+    m_payload = payload;
+}
+
+void TssValue::FreePayload()
+{
+    if (m_kind == TssValueKind::String)
+        delete[] m_payload.text;
+    else if (m_kind == TssValueKind::Reference)
+        delete m_payload.ref;
+    m_kind = TssValueKind::Empty;
+    m_payload.number = 0;
+}
+
+qsizetype TssValue::TextLength() const
+{
+    return m_payload.text ? qsizetype(std::char_traits<char16_t>::length(m_payload.text)) : 0;
+}
+
+// ---- setters ----
+
+void TssValue::Clear()
+{
+    FreePayload();
+    m_numberKind = TssNumberKind::None;
+}
+
+void TssValue::SetBoolean(bool b)
+{
+    FreePayload();
+    m_kind = TssValueKind::Boolean;
+    m_payload.byte = b ? 1 : 0;
+    m_numberKind = TssNumberKind::Number;
+}
+
+void TssValue::SetNumber(double x)
+{
+    FreePayload();
+    m_kind = TssValueKind::Number;
+    m_payload.number = x;
+    m_numberKind = TssNumberKind::Number;
+}
+
+void TssValue::SetDateTime(double x)
+{
+    SetNumber(x);
+    m_numberKind = TssNumberKind::DateTime;
+}
+
+void TssValue::SetDate(double x)
+{
+    SetNumber(std::trunc(x));
+    m_numberKind = TssNumberKind::Date;
+}
+
+void TssValue::SetTime(double x)
+{
+    SetNumber(Fraction(x));
+    m_numberKind = TssNumberKind::Time;
+}
+
+void TssValue::SetTextPayload(QStringView text)
+{
+    char16_t* buffer = nullptr;
+    if (!text.isEmpty()) {
+        buffer = new char16_t[text.size() + 1];
+        std::memcpy(buffer, text.utf16(), text.size() * sizeof(char16_t));
+        buffer[text.size()] = 0;
+    }
+    FreePayload();
+    m_kind = TssValueKind::String;
+    m_payload.text = buffer;
+    m_textState = TssNumericTextState::NotTried;
+    m_numberKind = TssNumberKind::None;
+}
+
+void TssValue::SetString(const QString& text) { SetTextPayload(text); }
+
+void TssValue::SetError(uint8_t code)
+{
+    FreePayload();
+    m_kind = TssValueKind::Error;
+    m_payload.byte = code;
+    m_numberKind = TssNumberKind::None;
+}
+
+void TssValue::SetCellReference(TssSheet* sheet, const TssPoint& p)
+{
+    auto* ref = new TReference();
+    ref->InitCell(sheet, p);
+    FreePayload();
+    m_kind = TssValueKind::Reference;
+    m_payload.ref = ref;
+    m_numberKind = TssNumberKind::None;
+}
+
+void TssValue::SetRangeReference(TssSheet* sheet, const TssRect& range)
+{
+    auto* ref = new TReference();
+    ref->Init(sheet, range);
+    FreePayload();
+    m_kind = TssValueKind::Reference;
+    m_payload.ref = ref;
+    m_numberKind = TssNumberKind::None;
+}
+
+void TssValue::SetNumberKind(TssNumberKind kind) { m_numberKind = IsString() ? TssNumberKind::None : kind; }
+
+void TssValue::SetNumericTextState(TssNumericTextState state)
+{
+    if (IsString())
+        m_textState = state;
+}
+
+// ---- tests and getters ----
+
+bool TssValue::IsIntegral() const
+{
+    return IsNumber() && std::fabs(m_payload.number) < kTwoPow31 && FractionIsZero(m_payload.number);
+}
+
+bool TssValue::IsWholeNumber() const
+{
+    return IsNumber() && std::fabs(m_payload.number) < kTwoPow53 && FractionIsZero(m_payload.number);
+}
+
+bool TssValue::IsZeroOrFalse() const
+{
+    return (IsNumber() && m_payload.number == 0) || (IsBoolean() && m_payload.byte == 0);
+}
+
+bool TssValue::IsRangeReference() const
+{
+    return IsReference() && m_payload.ref->Sheet && m_payload.ref->TopLeft != m_payload.ref->BottomRight;
+}
+
+bool TssValue::IsVectorOrScalar() const
+{
+    if (!IsReference())
+        return true;
+    const TssRect r = m_payload.ref->Range();
+    return r.ColCount() == 1 || r.RowCount() == 1;
+}
+
+bool TssValue::IsComparableWith(const TssValue& other) const
+{
+    return !IsError() && !IsReference() && !other.IsError() && !other.IsReference();
+}
+
+double TssValue::AsNumberOrBool() const
+{
+    if (IsNumber())
+        return m_payload.number;
+    if (IsBoolean() && m_payload.byte)
+        return 1;
+    return 0;
+}
+
+int32_t TssValue::GetInt32() const { return IsIntegral() ? int32_t(std::floor(m_payload.number)) : 0; }
+
+QString TssValue::GetText() const { return GetTextView().toString(); }
+
+QStringView TssValue::GetTextView() const
+{
+    if (!IsString() || !m_payload.text)
+        return QStringView();
+    return QStringView(m_payload.text, TextLength());
+}
+
+double TssValue::GetDatePart() const { return std::trunc(AsNumber()); }
+
+double TssValue::GetTimePart() const { return Fraction(AsNumber()); }
+
+TssNumericTextState TssValue::GetNumericTextState() const
+{
+    return IsString() ? m_textState : TssNumericTextState::NotTried;
+}
+
+int TssValue::GetRefColCount() const
+{
+    if (!IsReference())
+        return 1;
+    return m_payload.ref->GetClippedRect().ColCount();
+}
+
+int TssValue::GetRefRowCount() const
+{
+    if (!IsReference())
+        return 1;
+    return m_payload.ref->GetClippedRect().RowCount();
+}
+
+int TssValue::GetErrorTypeNumber() const
+{
+    static const int numbers[ssErrorCodeCount] = {100, 3, 2, 7, 5, 6, 4, 101, 102, 103, 104};
+    HX_CHECK(IsError() && m_payload.byte < ssErrorCodeCount);
+    return numbers[m_payload.byte];
+}
+
+// ---- comparison and hashing ----
+
+int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText)
+{
+    HX_CHECK(a.IsComparableWith(b));
+    if (a.IsEmpty()) {
+        switch (b.m_kind) {
+        case TssValueKind::Empty:
+            return 0;
+        case TssValueKind::Boolean:
+            return b.m_payload.byte ? -1 : 0;
+        case TssValueKind::Number:
+            return CompareNumbers(0, b.m_payload.number);
+        default:
+            return (emptyBeforeText || b.m_payload.text) ? -1 : 0;
+        }
+    }
+    if (b.IsEmpty())
+        return -Compare(b, a, false);
+    if (a.IsBoolean() || b.IsBoolean()) {
+        if (!b.IsBoolean())
+            return 1;
+        if (!a.IsBoolean())
+            return -1;
+        return int(a.m_payload.byte) - int(b.m_payload.byte);
+    }
+    if (a.IsNumber() && b.IsNumber())
+        return CompareNumbers(a.m_payload.number, b.m_payload.number);
+    if (a.IsNumber())
+        return -1;
+    if (b.IsNumber())
+        return 1;
+    return CompareTextByMode(a.GetTextView(), b.GetTextView());
+}
+
+bool TssValue::Equals(const TssValue& a, const TssValue* b)
+{
+    if (!b || a.m_kind != b->m_kind || a.m_numberKind != b->m_numberKind)
+        return false;
+    switch (a.m_kind) {
+    case TssValueKind::Empty:
+        return true;
+    case TssValueKind::Boolean:
+    case TssValueKind::Error:
+        return a.m_payload.byte == b->m_payload.byte;
+    case TssValueKind::Number:
+        return CompareNumbers(a.m_payload.number, b->m_payload.number) == 0;
+    case TssValueKind::String:
+        return a.GetTextView() == b->GetTextView();
+    case TssValueKind::Reference:
+        return *a.m_payload.ref == *b->m_payload.ref;
+    }
+    return false;
+}
+
+uint32_t TssValue::GetHashCode() const
+{
+    uint32_t h = 0;
+    switch (m_kind) {
+    case TssValueKind::Empty:
+        return 0;
+    case TssValueKind::Boolean:
+        h = uint32_t(m_payload.byte) * 2;
+        break;
+    case TssValueKind::Number:
+        h = MurmurHash3(&m_payload.number, sizeof(double));
+        break;
+    case TssValueKind::String:
+        h = m_payload.text ? MurmurHash3Utf16(m_payload.text, TextLength()) + 1 : 47;
+        break;
+    case TssValueKind::Error:
+        h = uint32_t(m_payload.byte) * 8;
+        break;
+    case TssValueKind::Reference:
+        h = m_payload.ref->Hash() & 0x0FFFFFFFu;
+        break;
+    default:
+        throw Exception(Format("Cannot compute hash for value of type %d", int(m_kind)));
+    }
+    return (h + uint32_t(m_numberKind) * 256u) * 17u + 3u;
+}
+
+// ---- intersection ----
+
+const TssValue* TssValue::GetValueAt(const TssValue* value, int col, int row, bool strict)
+{
+    if (!value || !value->IsReference())
+        return value;
+    const TReference& ref = *value->m_payload.ref;
+    if (!ref.Sheet)
+        throw Exception(QStringLiteral("TssValue.GetValueAt: invalid reference: ") + ref.ToString());
+    TssSheet* sheet = ref.Sheet;
+    const auto calculated = [sheet](int c, int r) { return sheet->GetCalculatedValue(c, r); };
+    const TssRect r = ref.Range();
+    if (ref.IsCell())
+        return calculated(r.GetLeft(), r.GetTop());
+    if (r.RowCount() == 1) {
+        if (col >= r.GetLeft() && col <= r.GetRight())
+            return calculated(col, r.GetTop());
+        return SharedValueError();
+    }
+    if (r.ColCount() == 1) {
+        if (row >= r.GetTop() && row <= r.GetBottom())
+            return calculated(r.GetLeft(), row);
+        return SharedValueError();
+    }
+    if (!strict && r.Contains(col, row))
+        return calculated(col, row);
+    return SharedValueError();
+}
+
+const TssValue* TssValue::SharedValueError()
+{
+    static const TssValue shared = [] {
+        TssValue v;
+        v.SetError(errValue);
+        return v;
+    }();
+    return &shared;
+}
+
+const TssValue* TssValue::SharedEmptyValue()
+{
+    static const TssValue shared;
+    return &shared;
+}
+
+// ---- memory ----
+
+int TssValue::GetMemorySize() const
+{
+    int size = InstanceMemorySize(sizeof(TssValue));
+    if (IsString() && m_payload.text)
+        size += int(TextLength()) * 2 + 2;
+    else if (IsReference())
+        size += BlockMemorySize(12);
+    return size;
+}
+
+// ---- list ----
+
+TssValue* TssValueList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EArgumentOutOfRangeException(Format("List index out of bounds (%d)", index));
+    return m_items[size_t(index)].get();
+}
+
+void TssValueList::Add(TssValuePtr value)
+{
+    if (m_items.size() == m_items.capacity())
+        m_items.reserve(m_items.size() + 1);
+    m_items.push_back(std::move(value));
+}
+
+void TssValueList::Clear() { m_items.clear(); }

@@ -1,0 +1,202 @@
+#pragma once
+// The one value type of the spreadsheet engine: what a cell holds without a
+// formula, what a formula gives, what functions receive and return. A small
+// tagged object that owns its payload (a text buffer or a reference record)
+// and deep-copies it. 16 bytes on 64-bit: booleans, numbers and errors need
+// no allocation.
+
+#include "common/base/FormatSettings.h"
+#include "common/base/HxException.h"
+#include "spreadsheet/model/references/Reference.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TSAXElement;
+class TssValue;
+
+// The one owner of a value handed from one place to another: factories,
+// worksheet functions and value lists give and keep values through it.
+using TssValuePtr = std::unique_ptr<TssValue>;
+
+enum class TssValueKind : uint8_t { Empty = 0, Boolean = 1, Number = 2, String = 3, Error = 4, Reference = 5 };
+
+// How a number is shown and parsed.
+enum class TssNumberKind : uint8_t { None = 0, Number = 1, Percent = 2, DateTime = 3, Date = 4, Time = 5 };
+
+// Error codes: the index into the localised error-name table.
+enum TssErrorCode : uint8_t {
+    errSyntax = 0,        // "#SYNTAX!"
+    errValue = 1,         // "#VALUE!"
+    errDiv0 = 2,          // "#DIV/0!"
+    errNA = 3,            // "#N/A"
+    errName = 4,          // "#NAME?"
+    errNum = 5,           // "#NUM!"
+    errRef = 6,           // "#REF!"
+    errCircle = 7,        // "#CIRCLE!"
+    errParam = 8,         // "#PARAM!"
+    errUnknown = 9,       // "#UNKNOWN!"
+    errNotSupported = 10, // "#NOTSUPPORTED!"
+};
+constexpr int ssErrorCodeCount = 11;
+
+// State of a text's numeric reading, kept by the value manager.
+enum class TssNumericTextState : uint8_t { NotTried = 0, Numeric = 1, NotNumeric = 2 };
+
+class TssValue {
+public:
+    TssValue() = default;
+    TssValue(const TssValue& other) { Assign(&other); }
+    TssValue(TssValue&& other) noexcept;
+    TssValue& operator=(const TssValue& other)
+    {
+        Assign(&other);
+        return *this;
+    }
+    TssValue& operator=(TssValue&& other) noexcept;
+    ~TssValue() { FreePayload(); }
+
+    // Constructors of new values.
+    static TssValuePtr Create();
+    static TssValuePtr CreateBoolean(bool b);
+    static TssValuePtr CreateString(const QString& text);
+    static TssValuePtr CreateNumber(double x);
+    static TssValuePtr CreateError(uint8_t code);
+    static TssValuePtr CreateCellReference(TssSheet* sheet, const TssPoint& p);
+    static TssValuePtr CreateRangeReference(TssSheet* sheet, const TssRect& range);
+    // A null source gives an empty value.
+    static TssValuePtr Clone(const TssValue* value);
+
+    // Deep copy; a null source clears. Quote prefix and numeric-text state travel too.
+    void Assign(const TssValue* source);
+
+    // Setters free the old payload and leave the quote prefix unchanged.
+    void Clear();
+    void SetBoolean(bool b);
+    void SetNumber(double x);
+    void SetDateTime(double x);
+    // x truncated toward zero.
+    void SetDate(double x);
+    // The fraction of x.
+    void SetTime(double x);
+    void SetString(const QString& text);
+    void SetError(uint8_t code);
+    void SetCellReference(TssSheet* sheet, const TssPoint& p);
+    void SetRangeReference(TssSheet* sheet, const TssRect& range);
+    // A string keeps number kind None.
+    void SetNumberKind(TssNumberKind kind);
+    // Strings only.
+    void SetNumericTextState(TssNumericTextState state);
+    void SetQuotePrefix(bool prefix) { m_quotePrefix = prefix; }
+
+    TssValueKind Kind() const { return m_kind; }
+    TssNumberKind NumberKind() const { return m_numberKind; }
+    bool QuotePrefix() const { return m_quotePrefix; }
+
+    bool IsEmpty() const { return m_kind == TssValueKind::Empty; }
+    bool IsBoolean() const { return m_kind == TssValueKind::Boolean; }
+    bool IsNumber() const { return m_kind == TssValueKind::Number; }
+    bool IsString() const { return m_kind == TssValueKind::String; }
+    bool IsError() const { return m_kind == TssValueKind::Error; }
+    bool IsReference() const { return m_kind == TssValueKind::Reference; }
+    bool IsNullString() const { return IsString() && !m_payload.text; }
+    bool IsBlank() const { return IsEmpty() || IsNullString(); }
+    bool IsNA() const { return IsError() && m_payload.byte == errNA; }
+    bool IsStandardError() const { return IsError() && m_payload.byte >= 1 && m_payload.byte <= 6; }
+    // |x| < 2^31 and no fraction (within 1E-16).
+    bool IsIntegral() const;
+    // |x| < 2^53 and no fraction (within 1E-16).
+    bool IsWholeNumber() const;
+    bool IsZeroOrFalse() const;
+    bool IsRangeReference() const;
+    bool IsVectorOrScalar() const;
+    bool IsComparableWith(const TssValue& other) const;
+
+    double AsNumber() const { return IsNumber() ? m_payload.number : 0.0; }
+    double AsNumberOrBool() const;
+    int32_t GetInt32() const;
+    uint8_t GetBoolean() const { return IsBoolean() ? m_payload.byte : 0; }
+    QString GetText() const;
+    // The text without a copy; valid while the value is unchanged.
+    QStringView GetTextView() const;
+    double GetDateTime() const { return AsNumber(); }
+    double GetDatePart() const;
+    double GetTimePart() const;
+    uint8_t GetErrorCode() const { return m_payload.byte; }
+    // Meaningful for references only (null otherwise).
+    const TReference* GetReference() const { return IsReference() ? m_payload.ref : nullptr; }
+    TssNumericTextState GetNumericTextState() const;
+    int GetRefColCount() const;
+    int GetRefRowCount() const;
+    // 100, 3, 2, 7, 5, 6, 4, 101, 102, 103, 104 by code; the value must be an error.
+    int GetErrorTypeNumber() const;
+
+    // Order: empty (equal to 0, false and the empty text) < numbers < texts <
+    // booleans. Both values must be comparable (no error, no reference).
+    static int Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText);
+    // Same kind and number kind and the same content (texts case-sensitive,
+    // numbers within the comparison tolerance).
+    static bool Equals(const TssValue& a, const TssValue* b);
+    uint32_t GetHashCode() const;
+    // Implicit intersection of a reference with the cell (col, row) being
+    // computed; never a new object.
+    static const TssValue* GetValueAt(const TssValue* value, int col, int row, bool strict);
+    // The default text of a number by its number kind; other values leave the text as it is.
+    bool ToText(const TFormatSettings& settings, QString& text);
+    // The element form of the questionnaire files ("t", "f", "p", text).
+    void LoadFromXml(const TSAXElement& element, const TFormatSettings& settings);
+    int GetMemorySize() const;
+
+    // The two values shared by the whole process: the "#VALUE!" error given
+    // when an intersection misses, and an empty value. Never freed or changed.
+    static const TssValue* SharedValueError();
+    static const TssValue* SharedEmptyValue();
+
+private:
+    void FreePayload();
+    void SetTextPayload(QStringView text);
+    qsizetype TextLength() const;
+
+    TssValueKind m_kind = TssValueKind::Empty;
+    TssNumberKind m_numberKind = TssNumberKind::None;
+    bool m_quotePrefix = false;
+    TssNumericTextState m_textState = TssNumericTextState::NotTried;
+    union Payload {
+        double number;
+        uint8_t byte;
+        char16_t* text;      // owned, NUL-terminated; null for the empty text
+        TReference* ref;     // owned
+    } m_payload{0.0};
+};
+
+// Function arguments: an owning list whose capacity grows one slot at a time.
+class TssValueList {
+public:
+    TssValueList() = default;
+    TssValueList(const TssValueList&) = delete;
+    TssValueList& operator=(const TssValueList&) = delete;
+
+    int Count() const { return int(m_items.size()); }
+    int Capacity() const { return int(m_items.capacity()); }
+    // Raises EArgumentOutOfRangeException for an index outside the list.
+    TssValue* GetItem(int index) const;
+    void Add(TssValuePtr value);
+    void Clear();
+
+private:
+    std::vector<TssValuePtr> m_items;
+};
+
+// Raised by numeric routines on an argument outside their domain; "#NUM!".
+class ENumberException : public Exception {
+public:
+    ENumberException() : Exception(QStringLiteral("#NUM!")) {}
+};
+
+// The number comparison of values: equal within max(1E-12 x the smaller
+// magnitude, 1E-12).
+int CompareNumbers(double x, double y);

@@ -1,0 +1,82 @@
+// Conditional sums typed into a cell of their own range. Reading the formula's
+// own cell evaluates it once more inside the first evaluation, and that inner
+// run builds and caches the match array of the very range the outer run is
+// still building; the outer run must go on with the cached array (the build
+// runs under ASan, which catches any read of a dropped one).
+
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SelfIncludingRangeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InstallCalculationEngine();
+        // Other suites of this program free or replace the repository.
+        FreeFunctionRepository();
+        RegisterFunctionFamilies();
+    }
+    static void TearDownTestSuite() { FreeFunctionRepository(); }
+
+    void SetUp() override
+    {
+        wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&wb));
+        sheet = wb.AddSheet(QStringLiteral("Sheet1"));
+    }
+    // Freeing the sheets must not look formulas up in an index whose names are already gone.
+    void TearDown() override { wb.SetDependencyManager(nullptr); }
+
+    void Input(int col, int row, const QString& text)
+    {
+        bool circular = false;
+        sheet->SetInput(col, row, text, circular);
+    }
+
+    TssWorkbook wb{flEN};
+    TssSheet* sheet = nullptr;
+};
+
+struct TSelfCase {
+    const char* formula; // typed in B1, with A1 = 2
+    double expected;
+};
+
+// The formula's own cell reads as #CIRCLE! inside it, which matches no
+// criterion: only A1 counts, as in LibreOffice.
+const TSelfCase kSelfCases[] = {
+    {"=SUMIF(A1:C3,\">0\")", 2},
+    {"=SUMIF(A1:C3,\"\")", 0},
+    {"=SUMIFS(A1:C3,A1:C3,\">0\")", 2},
+    // The first array is held while the second is built through the same re-entry.
+    {"=SUMIFS(A1:C3,A1:C3,\">0\",A1:C3,\"<5\")", 2},
+    // The second call finds the array that the first one kept.
+    {"=SUMIF(A1:C3,\">0\")+SUMIF(A1:C3,\">0\")", 4},
+    {"=SUMIF(A1:C3,\">0\",A1:C3)", 2},
+};
+
+TEST_F(SelfIncludingRangeTest, ConditionalSumsOverTheirOwnCell)
+{
+    for (const TSelfCase& c : kSelfCases) {
+        SCOPED_TRACE(c.formula);
+        Input(1, 1, QStringLiteral("2"));
+        Input(2, 1, QString::fromLatin1(c.formula));
+        const TssValue* value = sheet->GetCalculatedValue(2, 1);
+        ASSERT_TRUE(value->IsNumber()) << "error " << int(value->GetErrorCode());
+        EXPECT_EQ(value->AsNumber(), c.expected);
+        // A later input recalculates the formula with caches emptied again.
+        Input(1, 1, QStringLiteral("3"));
+        EXPECT_EQ(sheet->GetCalculatedValue(2, 1)->AsNumber(), c.expected / 2 * 3);
+    }
+}
+
+} // namespace

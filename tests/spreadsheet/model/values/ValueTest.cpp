@@ -1,0 +1,387 @@
+#include "spreadsheet/model/TestWorkbook.h"
+
+#include "common/base/HxException.h"
+#include "common/xml/SAXElement.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/values/ssValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+TssValue Num(double x, TssNumberKind kind = TssNumberKind::Number)
+{
+    TssValue v;
+    v.SetNumber(x);
+    v.SetNumberKind(kind);
+    return v;
+}
+
+TssValue Str(const QString& text)
+{
+    TssValue v;
+    v.SetString(text);
+    return v;
+}
+
+TssValue Bool(bool b)
+{
+    TssValue v;
+    v.SetBoolean(b);
+    return v;
+}
+
+TssValue Err(uint8_t code)
+{
+    TssValue v;
+    v.SetError(code);
+    return v;
+}
+
+int Sign(int x) { return (x > 0) - (x < 0); }
+
+} // namespace
+
+TEST(TssValue, IsSmall)
+{
+    EXPECT_EQ(sizeof(TssValue), 16u);
+}
+
+TEST(TssValue, CompareAcrossKinds)
+{
+    const TssValue empty;
+    const struct {
+        TssValue a, b;
+        bool emptyBeforeText;
+        int expected;
+    } cases[] = {
+        {empty, Str(""), false, 0},
+        {empty, Str(""), true, -1},
+        {Str(""), empty, true, 0},
+        {empty, Str("a"), false, -1},
+        {Str("a"), empty, false, 1},
+        {empty, empty, true, 0},
+        {empty, Bool(false), false, 0},
+        {empty, Bool(true), false, -1},
+        {empty, Num(0), false, 0},
+        {empty, Num(-1), false, 1},
+        {Num(-1), empty, false, -1},
+        {Num(1), Str("1"), false, -1},
+        {Str("zzz"), Bool(false), false, -1},
+        {Bool(true), Num(5), false, 1},
+        {Bool(false), Bool(true), false, -1},
+        {Bool(true), Bool(true), false, 0},
+        {Num(1), Num(1 + 1E-13), false, 0},
+        {Num(1E20), Num(1E20 + 1E7), false, 0},
+        {Num(1), Num(1.001), false, -1},
+        {Num(0), Num(1E-13), false, 0},
+        {Str(""), Str("a"), false, -1},
+        {Str(""), Str(""), false, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Sign(TssValue::Compare(cases[i].a, cases[i].b, cases[i].emptyBeforeText)), cases[i].expected)
+            << "case " << i;
+}
+
+TEST(TssValue, CompareRefusesErrorsAndReferences)
+{
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
+    TssValue ref;
+    ref.SetCellReference(sheet, ssPoint(1, 1));
+    EXPECT_FALSE(Num(1).IsComparableWith(Err(errNA)));
+    EXPECT_THROW(TssValue::Compare(Num(1), Err(errNA), false), EAssertionFailed);
+    EXPECT_THROW(TssValue::Compare(ref, Num(1), false), EAssertionFailed);
+}
+
+TEST(TssValue, TextComparisonFollowsTheMode)
+{
+    const uint8_t saved = GetTextComparisonMode();
+    for (uint8_t mode : {0, 1}) {
+        SetTextComparisonMode(mode);
+        EXPECT_EQ(TssValue::Compare(Str("Total"), Str("TOTAL"), false), 0);
+    }
+    SetTextComparisonMode(2);
+    EXPECT_LT(TssValue::Compare(Str("TOTAL"), Str("total"), false), 0);
+    const TssValue upper = Str("TOTAL");
+    for (uint8_t mode : {0, 1, 2}) {
+        SetTextComparisonMode(mode);
+        EXPECT_FALSE(TssValue::Equals(Str("Total"), &upper));
+    }
+    SetTextComparisonMode(saved);
+}
+
+TEST(TssValue, Equals)
+{
+    const TssValue five = Num(5);
+    const TssValue fiveDate = Num(5, TssNumberKind::Date);
+    EXPECT_FALSE(TssValue::Equals(five, &fiveDate));
+    EXPECT_FALSE(TssValue::Equals(five, nullptr));
+    const TssValue near = Num(1 + 1E-13);
+    const TssValue one = Num(1);
+    EXPECT_TRUE(TssValue::Equals(one, &near));
+    TssValue quoted = Str("abc");
+    quoted.SetQuotePrefix(true);
+    quoted.SetNumericTextState(TssNumericTextState::NotNumeric);
+    const TssValue plain = Str("abc");
+    EXPECT_TRUE(TssValue::Equals(quoted, &plain));
+    const TssValue e1 = Err(errNA), e2 = Err(errNA), e3 = Err(errRef);
+    EXPECT_TRUE(TssValue::Equals(e1, &e2));
+    EXPECT_FALSE(TssValue::Equals(e1, &e3));
+    EXPECT_FALSE(TssValue::Equals(Str(""), &one));
+    const TssValue empty1, empty2;
+    EXPECT_TRUE(TssValue::Equals(empty1, &empty2));
+}
+
+TEST(TssValue, HashCodes)
+{
+    EXPECT_EQ(TssValue().GetHashCode(), 0u);
+    EXPECT_EQ(Bool(true).GetHashCode(), 4389u);
+    EXPECT_EQ(Err(errNA).GetHashCode(), 411u);
+    EXPECT_EQ(Str("").GetHashCode(), 802u);
+    EXPECT_EQ(Str("abc").GetHashCode(), Str("abc").GetHashCode());
+    EXPECT_NE(Num(5).GetHashCode(), Num(5, TssNumberKind::Date).GetHashCode());
+}
+
+TEST(TssValue, NumberTestsAndGetters)
+{
+    EXPECT_FALSE(Num(3E9).IsIntegral());
+    EXPECT_TRUE(Num(3E9).IsWholeNumber());
+    EXPECT_FALSE(Num(2.5).IsIntegral());
+    EXPECT_FALSE(Num(2.5).IsWholeNumber());
+    EXPECT_EQ(Num(-7).GetInt32(), -7);
+    EXPECT_EQ(Num(3E9).GetInt32(), 0);
+    EXPECT_TRUE(Num(0).IsZeroOrFalse());
+    EXPECT_TRUE(Bool(false).IsZeroOrFalse());
+    EXPECT_FALSE(Str("").IsZeroOrFalse());
+    EXPECT_EQ(Bool(true).AsNumberOrBool(), 1.0);
+    EXPECT_EQ(Bool(true).AsNumber(), 0.0);
+    EXPECT_EQ(Num(-2.75).GetDatePart(), -2.0);
+    EXPECT_DOUBLE_EQ(Num(-2.75).GetTimePart(), -0.75);
+    EXPECT_EQ(Err(errNA).GetErrorTypeNumber(), 7);
+    EXPECT_EQ(Err(errCircle).GetErrorTypeNumber(), 101);
+    EXPECT_EQ(Err(errSyntax).GetErrorTypeNumber(), 100);
+    EXPECT_THROW(Num(1).GetErrorTypeNumber(), EAssertionFailed);
+    EXPECT_TRUE(Err(errNum).IsStandardError());
+    EXPECT_FALSE(Err(errCircle).IsStandardError());
+    EXPECT_TRUE(Err(errNA).IsNA());
+}
+
+TEST(TssValue, SettersKeepTheInvariants)
+{
+    TssValue v;
+    v.SetQuotePrefix(true);
+    v.SetString("");
+    EXPECT_TRUE(v.IsNullString());
+    EXPECT_TRUE(v.IsBlank());
+    EXPECT_TRUE(v.QuotePrefix());   // no setter changes it
+    v.SetNumberKind(TssNumberKind::Date);
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::None);
+    v.SetDate(45000.75);
+    EXPECT_EQ(v.AsNumber(), 45000.0);
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::Date);
+    v.SetTime(45000.75);
+    EXPECT_EQ(v.AsNumber(), 0.75);
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::Time);
+    v.SetBoolean(true);
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::Number);
+    v.SetError(errDiv0);
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::None);
+    v.SetNumericTextState(TssNumericTextState::Numeric);
+    EXPECT_EQ(v.GetNumericTextState(), TssNumericTextState::NotTried);
+    v.SetString("12");
+    v.SetNumericTextState(TssNumericTextState::Numeric);
+    EXPECT_EQ(v.GetNumericTextState(), TssNumericTextState::Numeric);
+    EXPECT_EQ(v.GetText(), "12");
+    v.Clear();
+    EXPECT_TRUE(v.IsEmpty());
+}
+
+TEST(TssValue, AssignDeepCopies)
+{
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
+    TssValuePtr source = TssValue::CreateRangeReference(sheet, ssRect(1, 1, 2, 3));
+    TssValuePtr copy(TssValue::Clone(source.get()));
+    source.reset();
+    ASSERT_TRUE(copy->IsReference());
+    EXPECT_EQ(copy->GetReference()->Range(), ssRect(1, 1, 2, 3));
+    EXPECT_TRUE(copy->IsRangeReference());
+    EXPECT_FALSE(copy->IsVectorOrScalar());
+
+    TssValue text = Str("héllo");
+    text.SetQuotePrefix(true);
+    text.SetNumericTextState(TssNumericTextState::NotNumeric);
+    TssValue other;
+    other.Assign(&text);
+    text.SetString("changed");
+    EXPECT_EQ(other.GetText(), "héllo");
+    EXPECT_TRUE(other.QuotePrefix());
+    EXPECT_EQ(other.GetNumericTextState(), TssNumericTextState::NotNumeric);
+    other.Assign(&other);
+    EXPECT_EQ(other.GetText(), "héllo");
+    other.Assign(nullptr);
+    EXPECT_TRUE(other.IsEmpty());
+    TssValuePtr fromNull(TssValue::Clone(nullptr));
+    EXPECT_TRUE(fromNull->IsEmpty());
+}
+
+TEST(TssValue, GetValueAtIntersects)
+{
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet(QStringLiteral("S"), 3, 3);
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 3; ++r)
+            SetNumber(sheet, c, r, c * 10 + r);
+    auto at = [&](const TssRect& range, int col, int row, bool strict) {
+        TssValue ref;
+        ref.SetRangeReference(sheet, range);
+        return TssValue::GetValueAt(&ref, col, row, strict);
+    };
+    EXPECT_EQ(at(ssRect(1, 1, 3, 1), 2, 9, false)->AsNumber(), 21);   // A1:C1 at column 2: B1
+    EXPECT_EQ(at(ssRect(1, 1, 3, 1), 5, 1, false), TssValue::SharedValueError());
+    EXPECT_EQ(at(ssRect(1, 1, 1, 3), 9, 2, false)->AsNumber(), 12);   // A1:A3 at row 2: A2
+    EXPECT_EQ(at(ssRect(1, 1, 2, 2), 2, 2, false)->AsNumber(), 22);
+    EXPECT_EQ(at(ssRect(1, 1, 2, 2), 2, 2, true), TssValue::SharedValueError());
+    EXPECT_EQ(at(ssRect(3, 3, 3, 3), 1, 1, true)->AsNumber(), 33);
+    EXPECT_EQ(TssValue::SharedValueError()->GetErrorCode(), errValue);
+
+    const TssValue number = Num(4);
+    EXPECT_EQ(TssValue::GetValueAt(&number, 1, 1, true), &number);
+
+    TssValue volatileRef;
+    volatileRef.SetRangeReference(nullptr, ssRect(1, 1, 1, 1));
+    try {
+        TssValue::GetValueAt(&volatileRef, 1, 1, false);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "TssValue.GetValueAt: invalid reference: VolatileRef");
+    }
+}
+
+TEST(TssValue, RefCountsUseTheClippedRange)
+{
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet(QStringLiteral("S"), 4, 10);
+    TssValue ref;
+    ref.SetRangeReference(sheet, ssRect(2, 1, 3, ssMaxRow));
+    EXPECT_EQ(ref.GetRefColCount(), 2);
+    EXPECT_EQ(ref.GetRefRowCount(), 10);
+    EXPECT_EQ(Num(1).GetRefColCount(), 1);
+}
+
+TEST(TssValue, ToText)
+{
+    TFormatSettings point;
+    TFormatSettings comma;
+    comma.DecimalSeparator = u',';
+    const struct {
+        TssValue value;
+        const TFormatSettings* settings;
+        const char* text;
+    } cases[] = {
+        {Num(3), &point, "3"},
+        {Num(-3), &point, "-3"},
+        {Num(0.25, TssNumberKind::Percent), &point, "25%"},
+        {Num(1E15), &point, "1000000000000000"},
+        {Num(2.5), &point, "2.5"},
+        {Num(2.5), &comma, "2,5"},
+        {Num(1E20), &point, "1E20"},
+        {Num(45000, TssNumberKind::Date), &point, "3/15/2023"},
+        {Num(45000.5, TssNumberKind::DateTime), &point, "3/15/2023 12:00:00 PM"},
+        {Num(45000, TssNumberKind::DateTime), &point, "3/15/2023"},
+        {Num(0.75, TssNumberKind::Time), &point, "6:00:00 PM"},
+        {Num(1E10, TssNumberKind::Date), &point, "10000000000"},
+    };
+    for (const auto& c : cases) {
+        TssValue v = c.value;
+        QString text = "unchanged";
+        EXPECT_TRUE(v.ToText(*c.settings, text));
+        EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.text;
+    }
+    TssValue outOfRange = Num(1E10, TssNumberKind::Date);
+    QString text;
+    outOfRange.ToText(point, text);
+    EXPECT_EQ(outOfRange.NumberKind(), TssNumberKind::Number);
+    TssValue str = Str("x");
+    text = "unchanged";
+    str.ToText(point, text);
+    EXPECT_EQ(text, "unchanged");
+}
+
+namespace {
+
+std::unique_ptr<TSAXElement> Element(const QString& text, std::initializer_list<std::pair<QString, QString>> attrs)
+{
+    auto element = std::make_unique<TSAXElement>("v");
+    for (const auto& [name, value] : attrs)
+        element->AddAttribute(new TSAXAttribute(name, value));
+    element->SetText(text);
+    return element;
+}
+
+} // namespace
+
+TEST(TssValue, LoadFromXml)
+{
+    TFormatSettings settings;
+    TssValue v;
+    v.LoadFromXml(*Element("12.5", {}), settings);
+    EXPECT_TRUE(v.IsNumber());
+    EXPECT_EQ(v.AsNumber(), 12.5);
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::Number);
+
+    v.LoadFromXml(*Element("45000", {{"f", "4"}}), settings);
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::Date);
+
+    v.LoadFromXml(*Element("'abc", {{"t", "3"}, {"p", "true"}}), settings);
+    EXPECT_EQ(v.GetText(), "'abc");
+    EXPECT_TRUE(v.QuotePrefix());
+    EXPECT_EQ(v.NumberKind(), TssNumberKind::None);
+
+    v.LoadFromXml(*Element("1", {{"t", "1"}}), settings);
+    EXPECT_EQ(v.GetBoolean(), 1);
+    v.LoadFromXml(*Element("true", {{"t", "1"}}), settings);
+    EXPECT_EQ(v.GetBoolean(), 0);
+
+    v.LoadFromXml(*Element("3", {{"t", "4"}}), settings);
+    EXPECT_TRUE(v.IsNA());
+
+    v.LoadFromXml(*Element("", {{"t", "0"}}), settings);
+    EXPECT_TRUE(v.IsEmpty());
+
+    const TssValue before = Num(7);
+    for (const auto& bad : {Element("x", {}), Element("1", {{"t", "5"}}), Element("1", {{"t", "-1"}}),
+                            Element("11", {{"t", "4"}}), Element("x", {{"t", "4"}}), Element("1", {{"f", "6"}})}) {
+        TssValue target = before;
+        EXPECT_THROW(target.LoadFromXml(*bad, settings), EConvertError);
+        EXPECT_TRUE(TssValue::Equals(target, &before));
+    }
+}
+
+TEST(TssValue, MemorySize)
+{
+    EXPECT_EQ(Num(1).GetMemorySize(), 24);
+    EXPECT_EQ(Str("abc").GetMemorySize(), 24 + 8);
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
+    TssValue ref;
+    ref.SetCellReference(sheet, ssPoint(1, 1));
+    EXPECT_EQ(ref.GetMemorySize(), 24 + 16);
+}
+
+TEST(TssValueList, OwnsAndGrowsOneSlotAtATime)
+{
+    TssValueList list;
+    for (int i = 0; i < 5; ++i) {
+        list.Add(TssValue::CreateNumber(i));
+        EXPECT_EQ(list.Capacity(), i + 1);
+    }
+    EXPECT_EQ(list.GetItem(4)->AsNumber(), 4);
+    EXPECT_THROW(list.GetItem(5), EArgumentOutOfRangeException);
+    EXPECT_THROW(list.GetItem(-1), EArgumentOutOfRangeException);
+    EXPECT_EQ(ENumberException().Message(), "#NUM!");
+}
