@@ -8,6 +8,7 @@
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
@@ -21,6 +22,21 @@ inline void UseFormulaEngine()
     InstallCalculationEngine();
     TOperatorCharTable::Initialize();
 }
+
+// A host's cell information that asks for nothing: a plain text editor,
+// holding input, unlocked, exported; tests derive it for what they watch.
+class PlainCellInfo : public TssCustomCellInfo {
+public:
+    TssEditorKind GetEditorKind() const override { return TssEditorKind::Text; }
+    TssScrollState GetScrollState() const override { return 0; }
+    void SetScrollPressed(int, bool) override {}
+    void ResetScrollState() override {}
+    TssValuePtr GetDefaultValue() const override { return nullptr; }
+    bool HoldsInput() const override { return true; }
+    bool IsLocked() const override { return false; }
+    int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
+    bool IsExported() const override { return true; }
+};
 
 inline void SetNumber(TssSheet* sheet, int col, int row, double x)
 {

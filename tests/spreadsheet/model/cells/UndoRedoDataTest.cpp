@@ -8,20 +8,11 @@
 
 namespace {
 
-class FakeCellInfo : public TssCustomCellInfo {
+class FakeCellInfo : public PlainCellInfo {
 public:
     explicit FakeCellInfo(int tag) : m_tag(tag) {}
     int Tag() const { return m_tag; }
     TssCustomCellInfo* Clone(bool) const override { return new FakeCellInfo(m_tag); }
-    TssEditorKind GetEditorKind() const override { return TssEditorKind::Text; }
-    TssScrollState GetScrollState() const override { return 0; }
-    void SetScrollPressed(int, bool) override {}
-    void ResetScrollState() override {}
-    TssValuePtr GetDefaultValue() const override { return nullptr; }
-    bool HoldsInput() const override { return true; }
-    bool IsLocked() const override { return false; }
-    int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
-    bool IsExported() const override { return true; }
 
 private:
     int m_tag;

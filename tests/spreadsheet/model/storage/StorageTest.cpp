@@ -15,20 +15,11 @@
 namespace {
 
 // A host cell information that counts how many of its kind are alive.
-class CountedInfo : public TssCustomCellInfo {
+class CountedInfo : public PlainCellInfo {
 public:
     explicit CountedInfo(int tag = 0) : tag(tag) { ++alive; }
     ~CountedInfo() override { --alive; }
     TssCustomCellInfo* Clone(bool) const override { return new CountedInfo(tag); }
-    TssEditorKind GetEditorKind() const override { return TssEditorKind::Text; }
-    TssScrollState GetScrollState() const override { return 0; }
-    void SetScrollPressed(int, bool) override {}
-    void ResetScrollState() override {}
-    TssValuePtr GetDefaultValue() const override { return nullptr; }
-    bool HoldsInput() const override { return true; }
-    bool IsLocked() const override { return false; }
-    int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
-    bool IsExported() const override { return true; }
 
     int tag;
     static inline int alive = 0;
