@@ -6,6 +6,8 @@
 // Under AddressSanitizer a slot is poisoned while it is free, so a use of a
 // destroyed node is reported as it would be for a freed allocation.
 
+#include "common/containers/BulkMemory.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -53,10 +55,11 @@ public:
     // the caller (or be trivially destructible).
     void ReleaseAll()
     {
-        for (size_t i = 0; i < m_chunks.size(); ++i)
-            HX_NODE_UNPOISON(m_chunks[i].get(), m_chunkSizes[i] * sizeof(Slot));
+        for (const Chunk& chunk : m_chunks) {
+            HX_NODE_UNPOISON(chunk.first, chunk.bytes);
+            HxBulkMemory::FreeBlock(chunk.first, chunk.bytes);
+        }
         m_chunks.clear();
-        m_chunkSizes.clear();
         m_free = nullptr;
         m_nextInChunk = 0;
         m_chunkSize = 0;
@@ -67,6 +70,7 @@ private:
         Slot* nextFree;
         alignas(TNode) unsigned char bytes[sizeof(TNode)];
     };
+    static_assert(alignof(Slot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "chunks are plainly aligned");
 
     void* Take()
     {
@@ -78,7 +82,7 @@ private:
         }
         if (m_chunks.empty() || m_nextInChunk == m_chunkSize)
             NewChunk();
-        Slot* slot = &m_chunks.back()[m_nextInChunk++];
+        Slot* slot = &m_chunks.back().first[m_nextInChunk++];
         HX_NODE_UNPOISON(slot, sizeof(Slot));
         return slot;
     }
@@ -93,18 +97,25 @@ private:
 
     void NewChunk()
     {
-        // Chunks grow with the table so that small stores stay small.
-        m_chunkSize = m_chunkSize == 0 ? 32 : std::min<size_t>(m_chunkSize * 2, 8192);
+        // Chunks grow with the table so that small stores stay small, up to
+        // one huge page: a table of a million cells fills whole huge pages.
+        constexpr size_t largest = std::max<size_t>(1, HxBulkMemory::kHugePageBytes / sizeof(Slot));
+        m_chunkSize = m_chunkSize == 0 ? std::min<size_t>(32, largest) : std::min(m_chunkSize * 2, largest);
+        const size_t bytes = m_chunkSize == largest ? std::max(HxBulkMemory::kHugePageBytes, sizeof(Slot))
+                                                    : m_chunkSize * sizeof(Slot);
         m_chunks.reserve(m_chunks.size() + 1);
-        m_chunkSizes.reserve(m_chunks.size() + 1);
-        m_chunks.emplace_back(new Slot[m_chunkSize]);
-        m_chunkSizes.push_back(m_chunkSize);
+        auto* first = static_cast<Slot*>(HxBulkMemory::AllocateBlock(bytes));
+        m_chunks.push_back(Chunk{first, bytes});
         m_nextInChunk = 0;
-        HX_NODE_POISON(m_chunks.back().get(), m_chunkSize * sizeof(Slot));
+        HX_NODE_POISON(first, bytes);
     }
 
-    std::vector<std::unique_ptr<Slot[]>> m_chunks;
-    std::vector<size_t> m_chunkSizes;
+    struct Chunk {
+        Slot* first;
+        size_t bytes;
+    };
+
+    std::vector<Chunk> m_chunks;
     Slot* m_free = nullptr;
     size_t m_chunkSize = 0;
     size_t m_nextInChunk = 0;

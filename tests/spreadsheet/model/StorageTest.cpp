@@ -132,6 +132,32 @@ TEST(TssNodePool, ReleasedNodesAreReusedAndPoisoned)
     EXPECT_EQ(*nodes[99], std::make_pair(int64_t(99), int64_t(-99)));
 }
 
+// A pool of a million nodes fills whole huge pages: nodes far past the first
+// chunks are reused and poisoned like the first ones, and none moves.
+TEST(TssNodePool, LargePoolReusesAndPoisonsNodesInItsBigChunks)
+{
+    TssNodePool<std::pair<int64_t, int64_t>> pool;
+    std::vector<std::pair<int64_t, int64_t>*> nodes;
+    const int count = 1000000;
+    nodes.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(pool.Create(i, -i));
+    for (const int i : {0, 40000, 131071, 131072, 999999})
+        ASSERT_EQ(*nodes[size_t(i)], std::make_pair(int64_t(i), int64_t(-i)));
+    auto* late = nodes[999000];
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(nodes[count - 1]) / HxBulkMemory::kHugePageBytes,
+              reinterpret_cast<uintptr_t>(late) / HxBulkMemory::kHugePageBytes);
+#endif
+    pool.Destroy(late);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(&late->second));
+    EXPECT_FALSE(__asan_address_is_poisoned(nodes[999001]));
+#endif
+    EXPECT_EQ(pool.Create(7, 8), late);
+    EXPECT_EQ(*late, std::make_pair(int64_t(7), int64_t(8)));
+}
+
 TEST(TssPointStorage, NewStoreNeedsNoScan)
 {
     TssNumberFormatStorage store(7);
