@@ -9,6 +9,7 @@
 // that. Nodes come from a pool; a slot may hold a small value inline.
 
 #include "common/base/HxException.h"
+#include "common/containers/BulkMemory.h"
 #include "common/containers/Hashing.h"
 #include "spreadsheet/model/NodePool.h"
 #include "spreadsheet/model/ssPoint.h"
@@ -33,7 +34,7 @@ public:
         ClampHashLevel(level);
         m_level = level;
         m_capacity = HashCapacityForLevel(uint8_t(level));
-        m_buckets = std::make_unique<Node*[]>(m_capacity);
+        m_buckets = HxBulkMemory::MakeBlockArray<Node*>(m_capacity);
     }
     THashPointMap(const THashPointMap&) = delete;
     THashPointMap& operator=(const THashPointMap&) = delete;
@@ -90,8 +91,8 @@ public:
             return;
         const uint32_t newCapacity = HashCapacityForLevel(uint8_t(m_level + 1));
         HX_CHECK(newCapacity > m_capacity);
-        auto buckets = std::make_unique<Node*[]>(newCapacity);
-        std::vector<Node*> tails(newCapacity, nullptr);
+        auto buckets = HxBulkMemory::MakeBlockArray<Node*>(newCapacity);
+        auto tails = HxBulkMemory::MakeBlockArray<Node*>(newCapacity);
         for (uint32_t b = 0; b < m_capacity; ++b) {
             Node* n = m_buckets[b];
             while (n) {
@@ -165,7 +166,7 @@ public:
     size_t BucketBytes() const { return size_t(m_capacity) * sizeof(Node*); }
 
 private:
-    std::unique_ptr<Node*[]> m_buckets;
+    HxBulkMemory::TBlockArray<Node*> m_buckets;
     int m_count = 0;
     int m_level = HashMinLevel;
     uint32_t m_capacity = 0;

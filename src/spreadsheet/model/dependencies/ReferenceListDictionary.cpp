@@ -19,7 +19,7 @@ TReferenceListDictionary::TReferenceListDictionary(TssWorkbook* workbook, int32_
     ClampHashLevel(level);
     m_level = level;
     m_bucketCount = HashCapacityForLevel(uint8_t(level));
-    m_buckets = std::make_unique<Node*[]>(m_bucketCount);
+    m_buckets = HxBulkMemory::MakeBlockArray<Node*>(m_bucketCount);
 }
 
 TReferenceListDictionary::~TReferenceListDictionary() { FreeNodes(); }
@@ -82,8 +82,8 @@ void TReferenceListDictionary::Grow()
     const int32_t level = m_level + 1;
     const uint32_t count = HashCapacityForLevel(uint8_t(level));
     HX_CHECK(count > m_bucketCount);
-    auto buckets = std::make_unique<Node*[]>(count);
-    auto tails = std::make_unique<Node*[]>(count);
+    auto buckets = HxBulkMemory::MakeBlockArray<Node*>(count);
+    auto tails = HxBulkMemory::MakeBlockArray<Node*>(count);
     for (uint32_t b = 0; b < m_bucketCount; ++b) {
         Node* node = m_buckets[b];
         while (node) {

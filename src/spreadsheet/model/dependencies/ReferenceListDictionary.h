@@ -5,6 +5,7 @@
 // A workbook registers a key per formula it reads, so the nodes, with their
 // lists inside, come from a pool in blocks rather than from one allocation each.
 
+#include "common/containers/BulkMemory.h"
 #include "spreadsheet/model/NodePool.h"
 #include "spreadsheet/model/Reference.h"
 #include "spreadsheet/model/dependencies/DichotomicList.h"
@@ -57,7 +58,7 @@ private:
     TssWorkbook* m_workbook;
     int32_t m_level;
     uint32_t m_bucketCount;
-    std::unique_ptr<Node*[]> m_buckets;
+    HxBulkMemory::TBlockArray<Node*> m_buckets;
     int32_t m_count = 0;
     std::vector<TReference> m_rangeKeys;
     TssNodePool<Node> m_pool;
