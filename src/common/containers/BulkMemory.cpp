@@ -39,9 +39,9 @@ void* AllocateBlock(size_t bytes)
 void FreeBlock(void* memory, size_t bytes) noexcept
 {
     if (bytes < kHugePageBytes)
-        ::operator delete(memory, bytes);
+        ::operator delete(memory);
     else
-        ::operator delete(memory, bytes, std::align_val_t(kHugePageBytes));
+        ::operator delete(memory, std::align_val_t(kHugePageBytes));
 }
 
 } // namespace HxBulkMemory
