@@ -110,7 +110,7 @@ inline TssValuePtr StubInfinity(const TssValueList&, TssValueManager*, TssFuncti
     return TssValue::CreateNumber(std::numeric_limits<double>::infinity());
 }
 
-inline TssValue* StubOther(const TssValueList&, TssValueManager*, TssFunctionExtra&)
+inline TssValuePtr StubOther(const TssValueList&, TssValueManager*, TssFunctionExtra&)
 {
     if (!g_otherCell.sheet)
         return TssValue::CreateError(errRef);
