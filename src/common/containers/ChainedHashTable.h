@@ -13,6 +13,7 @@
 // Nodes come from the table's pool; the table never constructs or destroys
 // one by itself.
 
+#include "common/containers/BulkMemory.h"
 #include "common/containers/HashNodePool.h"
 #include "common/containers/Hashing.h"
 
@@ -41,7 +42,7 @@ public:
         ClampHashLevel(level);
         m_level = level;
         SetBucketCount(HashCapacityForLevel(uint8_t(level)));
-        m_buckets = std::make_unique<TNode*[]>(m_bucketCount);
+        m_buckets = HxBulkMemory::MakeBlockArray<TNode*>(m_bucketCount);
     }
     TChainedHashTable(const TChainedHashTable&) = delete;
     TChainedHashTable& operator=(const TChainedHashTable&) = delete;
@@ -94,11 +95,13 @@ public:
         if (m_level >= HashMaxLevel || uint32_t(m_count) < m_bucketCount)
             return;
         const uint32_t oldCount = m_bucketCount;
-        const std::unique_ptr<TNode*[]> oldBuckets = std::move(m_buckets);
+        const HxBulkMemory::TBlockArray<TNode*> oldBuckets = std::move(m_buckets);
         ++m_level;
         SetBucketCount(HashCapacityForLevel(uint8_t(m_level)));
-        m_buckets = std::make_unique<TNode*[]>(m_bucketCount);
-        std::vector<TNode*> tails(m_bucketCount, nullptr);
+        // The largest bucket arrays fill whole huge pages: rehashing a table
+        // of a million keys then touches a few pages instead of thousands.
+        m_buckets = HxBulkMemory::MakeBlockArray<TNode*>(m_bucketCount);
+        const auto tails = HxBulkMemory::MakeBlockArray<TNode*>(m_bucketCount);
         for (uint32_t b = 0; b < oldCount; ++b) {
             TNode* node = oldBuckets[b];
             while (node) {
@@ -190,7 +193,7 @@ private:
         m_modMultiplier = UINT64_MAX / count + 1;
     }
 
-    std::unique_ptr<TNode*[]> m_buckets;
+    HxBulkMemory::TBlockArray<TNode*> m_buckets;
     uint32_t m_bucketCount = 0;
     uint64_t m_modMultiplier = 0;
     int32_t m_count = 0;

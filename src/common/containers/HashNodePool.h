@@ -7,6 +7,8 @@
 // unused tail until it is carved), so a use of a destroyed node is reported
 // as it would be for a freed allocation.
 
+#include "common/containers/BulkMemory.h"
+
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -94,7 +96,7 @@ public:
 private:
     static constexpr size_t ClassCount = 32; // nodes up to 256 bytes are pooled
     static constexpr size_t FirstBlockSize = 1024;
-    static constexpr size_t LargestBlockSize = 1024 * 1024;
+    static constexpr size_t LargestBlockSize = HxBulkMemory::kHugePageBytes;
 
     struct FreeNode {
         FreeNode* next;

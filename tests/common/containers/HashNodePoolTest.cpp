@@ -1,5 +1,7 @@
 #include "common/containers/HashNodePool.h"
 
+#include "common/containers/BulkMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,4 +62,39 @@ TEST(HashNodePool, SizeClassesKeepApart)
     pool.Release(large, 40);
     pool.ReleaseAll();
     EXPECT_NE(pool.Allocate(24), nullptr);
+}
+
+// A pool of a million nodes grows its blocks to whole huge pages: a block of
+// that size starts on a huge-page boundary and holds its nodes side by side,
+// and nodes far past the first blocks are reused and poisoned like the first.
+TEST(HashNodePool, LargePoolFillsHugePageBlocks)
+{
+    using TPair = std::pair<int64_t, int64_t>;
+    constexpr size_t kHuge = HxBulkMemory::kHugePageBytes;
+    constexpr size_t perBlock = kHuge / sizeof(TPair);
+    THashNodePool pool;
+    std::vector<TPair*> nodes;
+    const size_t count = 1000000;
+    nodes.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        nodes.push_back(pool.Create<TPair>(int64_t(i), -int64_t(i)));
+    for (const size_t i : {size_t(0), size_t(40000), size_t(131071), size_t(131072), count - 1})
+        ASSERT_EQ(*nodes[i], std::make_pair(int64_t(i), -int64_t(i)));
+
+    // The growing blocks before the first huge one hold less than a huge page.
+    size_t first = perBlock;
+    while (first < count && reinterpret_cast<uintptr_t>(nodes[first]) % kHuge != 0)
+        ++first;
+    ASSERT_LT(first + perBlock, count) << "no node starts a huge page";
+    for (const size_t k : {size_t(1), perBlock / 2, perBlock - 1})
+        EXPECT_EQ(nodes[first + k], nodes[first] + k);
+
+    auto* late = nodes[999000];
+    pool.Destroy(late);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(&late->second));
+    EXPECT_FALSE(__asan_address_is_poisoned(nodes[999001]));
+#endif
+    EXPECT_EQ(pool.Create<TPair>(7, 8), late);
+    EXPECT_EQ(*late, std::make_pair(int64_t(7), int64_t(8)));
 }

@@ -1,6 +1,7 @@
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 
 #include "common/base/HxException.h"
+#include "common/containers/BulkStack.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/function_registry/ssFunction.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -461,7 +461,7 @@ struct TStateGuard {
 // ---- pending precedents, computed without nesting ----
 
 // Appends the pending formulas inside `ref` to `out`.
-void AppendPendingFormulasIn(const TReference& ref, std::deque<TssFormula*>& out)
+void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out)
 {
     if (!ref.Sheet)
         return;
@@ -514,9 +514,9 @@ void ComputePendingPrecedents(TssFormula& root)
     };
     if (root.WaitingOnPrecedents())
         return;
-    std::deque<Frame> stack;
-    std::deque<TReference> precedents;
-    std::deque<TssFormula*> pending;
+    TBulkStack<Frame> stack;
+    TBulkStack<TReference> precedents;
+    TBulkStack<TssFormula*> pending;
     auto enter = [&](TssFormula* f) {
         const auto first = uint32_t(precedents.size());
         for (const TReference& ref : f->GetPrecedents(nullptr))
@@ -528,11 +528,10 @@ void ComputePendingPrecedents(TssFormula& root)
     // A formula waits until its frame is done and its value stored, however
     // the walk ends.
     struct TCleanup {
-        std::deque<Frame>& stack;
+        TBulkStack<Frame>& stack;
         ~TCleanup()
         {
-            for (const Frame& frame : stack)
-                frame.formula->SetWaitingOnPrecedents(false);
+            stack.ForEach([](const Frame& frame) { frame.formula->SetWaitingOnPrecedents(false); });
         }
     } cleanup{stack};
     enter(&root);

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 
 #include "common/base/HxException.h"
+#include "common/containers/BulkMemory.h"
 #include "common/containers/SharedComparers.h"
 #include "common/lang/LanguageManager.h"
 #include "common/text/LocaleFormats.h"
@@ -625,12 +626,14 @@ void TssWorkbook::RecalculateAll()
         for (const auto& sheet : m_sheets)
             total += size_t(sheet->Cells().Formulas().GetCount());
         formulas.reserve(total);
+        HxBulkMemory::AdviseHugePages(formulas);
         for (const auto& sheet : m_sheets) {
             // Row by row, so that a chain of formulas down a column finds its
             // precedents already computed instead of evaluating them nested.
             std::vector<std::pair<uint64_t, TssFormula*>> cells;
             TssFormulaStorage& store = sheet->Cells().Formulas();
             cells.reserve(size_t(store.GetCount()));
+            HxBulkMemory::AdviseHugePages(cells);
             store.BeginIterate();
             TssPoint p;
             TssFormula* f = nullptr;
