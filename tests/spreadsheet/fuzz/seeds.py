@@ -95,7 +95,7 @@ def dictionary_entry(token):
 def dictionary(target):
     tokens = list({"formula": FORMULA_TOKENS, "numfmt": NUMFMT_TOKENS, "typed_value": TYPED_TOKENS}[target])
     if target == "formula":
-        names = HERE.parents[2] / "src" / "spreadsheet" / "calc" / "functions" / "function-names.tsv"
+        names = HERE.parents[2] / "src" / "spreadsheet" / "calc" / "localised_words" / "function-names.tsv"
         tokens += [row.split("\t")[0] + "(" for row in names.read_text(encoding="utf-8").splitlines()[1:]]
     return "".join(dictionary_entry(t) + "\n" for t in tokens)
 
