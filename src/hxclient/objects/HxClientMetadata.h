@@ -1,0 +1,32 @@
+#pragma once
+// What the client knows before an action on the client database is edited:
+// the database description, the action's model (its compartments here) with
+// their tree, and two server capabilities.
+//
+// XML: flag children HasPublishURL and HasXLStoPDF, the ClientDatabase element
+// (absent: an empty database) and the Model element, whose Compartments child
+// is read without a database check.
+
+#include "hxclient/objects/HxClientDatabase.h"
+#include "hxclient/objects/HxCompartment.h"
+#include "hxclient/objects/HxCompartmentTree.h"
+
+#include <memory>
+
+class THxClientMetadata : public THxObject {
+public:
+    THxClientMetadata();
+    ~THxClientMetadata() override;
+
+    THxClientDatabase Database;
+    // The model's compartment list; none before the first load.
+    std::unique_ptr<THxCompartmentList> ModelCompartments;
+    // Over ModelCompartments; none before the first load.
+    std::unique_ptr<THxCompartmentTree> Tree;
+    bool HasPublishURL = false;
+    bool HasXLStoPDF = false;
+
+    // Reads the reply aside and takes it only when all of it read and the
+    // tree was built: a failed load leaves the metadata as it was.
+    void LoadFromXml(const THxXmlNode& node);
+};
