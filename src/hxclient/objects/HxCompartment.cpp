@@ -143,6 +143,16 @@ void CheckMethodAxes(THxCompartmentTable& table, const QString& tableName, TData
     }
 }
 
+// Empties the list, handing its items over in order.
+template <typename T>
+std::vector<std::unique_ptr<T>> ExtractAll(THxObjectListOf<T>& list)
+{
+    std::vector<std::unique_ptr<T>> items(static_cast<std::size_t>(list.Count()));
+    for (int i = list.Count() - 1; i >= 0; --i)
+        items[static_cast<std::size_t>(i)] = list.Extract(i);
+    return items;
+}
+
 void ClearMissingName(QString& name, const TDatabaseIndex& index, QStringList* warnings)
 {
     if (name.isEmpty() || index.Find(name))
@@ -377,10 +387,8 @@ void THxCompartmentTableList::TakeFrom(THxCompartmentTableList& source)
 {
     if (&source == this)
         return;
-    THxCompartmentTableList moved;
-    moved.Swap(source);
-    for (int i = 0; i < moved.Count(); ++i)
-        Add(moved.Extract(i));
+    for (auto& table : ExtractAll(source))
+        Add(std::move(table));
 }
 
 QString THxCompartmentTableList::GetTableNames(QChar separator) const
@@ -508,12 +516,7 @@ bool THxCompartmentList::GetCannotHaveTable(const QString& mo, const QString& pb
 
 void THxCompartmentList::Sort()
 {
-    THxCompartmentList all;
-    all.Swap(*this);
-    std::vector<std::unique_ptr<THxCompartment>> items;
-    items.reserve(static_cast<std::size_t>(all.Count()));
-    for (int i = 0; i < all.Count(); ++i)
-        items.push_back(all.Extract(i));
+    auto items = ExtractAll(*this);
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         int r = CompareGrouped(a->MO, b->MO);
         if (r == 0)
