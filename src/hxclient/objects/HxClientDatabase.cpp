@@ -15,6 +15,23 @@ std::uint8_t KindOf(std::int32_t value)
     return value < 0 || value > 255 ? std::uint8_t{hxctNone} : static_cast<std::uint8_t>(value);
 }
 
+// The first item of that exact name, -1 when none.
+template <typename List>
+int IndexOfName(const List& list, const QString& name)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i)->Name == name)
+            return i;
+    return -1;
+}
+
+template <typename List>
+auto FindName(const List& list, const QString& name) -> decltype(list.GetItem(0))
+{
+    const int i = IndexOfName(list, name);
+    return i < 0 ? nullptr : list.GetItem(i);
+}
+
 } // namespace
 
 void THxClientColumn::LoadFromXml(const THxXmlNode& node)
@@ -25,16 +42,12 @@ void THxClientColumn::LoadFromXml(const THxXmlNode& node)
 
 int THxClientTable::IndexOfColumn(const QString& name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (GetItem(i)->Name == name)
-            return i;
-    return -1;
+    return IndexOfName(*this, name);
 }
 
 THxClientColumn* THxClientTable::FindColumn(const QString& name) const
 {
-    const int i = IndexOfColumn(name);
-    return i < 0 ? nullptr : GetItem(i);
+    return FindName(*this, name);
 }
 
 QStringList THxClientTable::GetColumnNames() const
@@ -67,16 +80,12 @@ void THxClientTable::LoadFromXml(const THxXmlNode& node)
 
 int THxClientDatabase::IndexOfTable(const QString& name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (GetItem(i)->Name == name)
-            return i;
-    return -1;
+    return IndexOfName(*this, name);
 }
 
 THxClientTable* THxClientDatabase::FindTable(const QString& name) const
 {
-    const int i = IndexOfTable(name);
-    return i < 0 ? nullptr : GetItem(i);
+    return FindName(*this, name);
 }
 
 bool THxClientDatabase::CheckColumn(const QString& tableName, const QString& columnName, QString& message) const
