@@ -48,6 +48,17 @@ TEST_F(Compartments, RepeatedKeysMergeInElementOrderAndRenumberByIdx)
     EXPECT_FALSE(merged.CannotHaveTable);
     // A table without a name keeps its idx.
     EXPECT_EQ(list[1]->Tables[0]->Index, 9);
+
+    // Unnamed tables are not renumbered: the merge itself gives each its idx.
+    const THxXmlDocumentPtr unnamed = Parse("<C><Compartment idx=\"4\"><TR>T</TR></Compartment>"
+                                            "<Compartment idx=\"2\"><TR>T</TR></Compartment>"
+                                            "<Compartment idx=\"7\"><TR>T</TR></Compartment></C>");
+    list.LoadFromXml(unnamed->DocumentElement());
+    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list[0]->Tables.Count(), 3);
+    EXPECT_EQ(list[0]->Tables[0]->Index, 4);
+    EXPECT_EQ(list[0]->Tables[1]->Index, 2);
+    EXPECT_EQ(list[0]->Tables[2]->Index, 7);
 }
 
 TEST_F(Compartments, SingleElementKeepsItsIdxBeforeRenumbering)
@@ -167,6 +178,9 @@ TEST_F(Compartments, SortingWritesDirectionsAndReadsAnyOtherValueAsAscending)
     EXPECT_TRUE(text.contains(QLatin1String("<Sort Direction=\"0\">a</Sort>")));
     EXPECT_TRUE(text.contains(QLatin1String("<Sort Direction=\"1\">b</Sort>")));
     EXPECT_TRUE(XmllintAccepts(text));
+    THxSortingInfoList back;
+    back.LoadFromXml(LoadXmlDocument(text)->DocumentElement());
+    EXPECT_TRUE(back.SameAs(sorting));
 }
 
 TEST_F(Compartments, AssignFollowsTheSourceSelectionOnlyWhenItHasOne)
