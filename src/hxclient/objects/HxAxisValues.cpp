@@ -112,30 +112,15 @@ void TAxisValue::SaveToXml(const THxXmlNode& parent) const
 
 // --- TAxesValues --------------------------------------------------------------
 
-TAxisValue* TAxesValues::GetItem(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw EArgumentOutOfRangeException(Format(QStringLiteral("TAxesValues.GetItem: index %d out of bounds"), index));
-    return m_values[static_cast<std::size_t>(index)].get();
-}
-
-int TAxesValues::Add(std::unique_ptr<TAxisValue> value)
-{
-    if (!value)
-        throw EArgumentNullException(QStringLiteral("TAxesValues.Add: no value"));
-    m_values.push_back(std::move(value));
-    return Count() - 1;
-}
-
 void TAxesValues::Assign(const TAxesValues& source)
 {
     if (&source == this)
         return;
     std::vector<std::unique_ptr<TAxisValue>> values;
-    values.reserve(source.m_values.size());
-    for (const auto& v : source.m_values)
+    values.reserve(source.m_values.Items().size());
+    for (const auto& v : source.m_values.Items())
         values.push_back(std::make_unique<TAxisValue>(*v));
-    m_values.swap(values);
+    m_values.Items().swap(values);
     Selected = source.Selected;
     EMail = source.EMail;
 }
@@ -148,7 +133,7 @@ void TAxesValues::LoadFromXml(const THxXmlNode& node)
         value->LoadFromXml(child);
         values.push_back(std::move(value));
     }
-    m_values.swap(values);
+    m_values.Items().swap(values);
 }
 
 void TAxesValues::SaveToXml(const THxXmlNode& parent, const QString& eMail) const
@@ -156,13 +141,13 @@ void TAxesValues::SaveToXml(const THxXmlNode& parent, const QString& eMail) cons
     const THxXmlNode set = parent.AddChild(u"VS");
     if (!eMail.isEmpty())
         set.SetAttribute(u"E", eMail);
-    for (const auto& v : m_values)
+    for (const auto& v : m_values.Items())
         v->SaveToXml(set);
 }
 
 void TAxesValues::Order(bool ordered)
 {
-    std::stable_sort(m_values.begin(), m_values.end(), [ordered](const auto& a, const auto& b) {
+    std::stable_sort(m_values.Items().begin(), m_values.Items().end(), [ordered](const auto& a, const auto& b) {
         if (ordered) {
             const int ga = OrderGroup(*a);
             const int gb = OrderGroup(*b);
@@ -175,7 +160,7 @@ void TAxesValues::Order(bool ordered)
 
 QString TAxesValues::GetEMailValue() const
 {
-    for (const auto& v : m_values) {
+    for (const auto& v : m_values.Items()) {
         if (v->Has(avfEMail))
             return v->DisplayText;
     }
@@ -183,22 +168,6 @@ QString TAxesValues::GetEMailValue() const
 }
 
 // --- TAxesValuesList ----------------------------------------------------------
-
-TAxesValues* TAxesValuesList::GetItem(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw EArgumentOutOfRangeException(
-            Format(QStringLiteral("TAxesValuesList.GetItem: index %d out of bounds"), index));
-    return m_sets[static_cast<std::size_t>(index)].get();
-}
-
-int TAxesValuesList::Add(std::unique_ptr<TAxesValues> set)
-{
-    if (!set)
-        throw EArgumentNullException(QStringLiteral("TAxesValuesList.Add: no set"));
-    m_sets.push_back(std::move(set));
-    return Count() - 1;
-}
 
 void TAxesValuesList::LoadFromXml(const THxXmlNode& node, bool ordered)
 {
@@ -211,20 +180,21 @@ void TAxesValuesList::LoadFromXml(const THxXmlNode& node, bool ordered)
         set->Order(ordered);
         sets.push_back(std::move(set));
     }
-    m_sets.swap(sets);
+    m_sets.Items().swap(sets);
 }
 
 void TAxesValuesList::OrderAll(bool ordered)
 {
-    for (const auto& set : m_sets)
+    for (const auto& set : m_sets.Items())
         set->Order(ordered);
 }
 
 void TAxesValuesList::Sort()
 {
-    for (const auto& set : m_sets)
-        HX_CHECK(set->Count() == m_sets.front()->Count());
-    StableMergeSort(m_sets, [](const auto& a, const auto& b) { return CompareSets(*a, *b) < 0; });
+    std::vector<std::unique_ptr<TAxesValues>>& sets = m_sets.Items();
+    for (const auto& set : sets)
+        HX_CHECK(set->Count() == sets.front()->Count());
+    StableMergeSort(sets, [](const auto& a, const auto& b) { return CompareSets(*a, *b) < 0; });
 }
 
 // --- TSelectionAxesValues -----------------------------------------------------

@@ -7,6 +7,7 @@
 // C, T and U are required; N makes the value null whatever its content.
 
 #include "common/base/DateTime.h"
+#include "hxclient/objects/HxOwnedList.h"
 #include "hxclient/xml/HxXmlNode.h"
 
 #include <QString>
@@ -49,11 +50,11 @@ public:
     // The address to use when the user forwards this set; empty = none.
     QString EMail;
 
-    int Count() const { return static_cast<int>(m_values.size()); }
+    int Count() const { return m_values.Count(); }
     // Raises EArgumentOutOfRangeException outside 0..Count-1.
-    TAxisValue* GetItem(int index) const;
-    int Add(std::unique_ptr<TAxisValue> value);
-    void Clear() { m_values.clear(); }
+    TAxisValue* GetItem(int index) const { return m_values.GetItem(index); }
+    int Add(std::unique_ptr<TAxisValue> value) { return m_values.Add(std::move(value)); }
+    void Clear() { m_values.Clear(); }
     // Deep copy of the values and of every field of the set.
     virtual void Assign(const TAxesValues& source);
 
@@ -70,10 +71,10 @@ public:
     QString GetEMailValue() const;
 
 protected:
-    void SwapValues(TAxesValues& other) { m_values.swap(other.m_values); }
+    void SwapValues(TAxesValues& other) { m_values.Items().swap(other.m_values.Items()); }
 
 private:
-    std::vector<std::unique_ptr<TAxisValue>> m_values;
+    THxOwnedList<TAxisValue> m_values{"TAxesValues"};
 };
 
 class TAxesValuesList {
@@ -83,10 +84,10 @@ public:
     TAxesValuesList(const TAxesValuesList&) = delete;
     TAxesValuesList& operator=(const TAxesValuesList&) = delete;
 
-    int Count() const { return static_cast<int>(m_sets.size()); }
-    TAxesValues* GetItem(int index) const;
-    int Add(std::unique_ptr<TAxesValues> set);
-    void Clear() { m_sets.clear(); }
+    int Count() const { return m_sets.Count(); }
+    TAxesValues* GetItem(int index) const { return m_sets.GetItem(index); }
+    int Add(std::unique_ptr<TAxesValues> set) { return m_sets.Add(std::move(set)); }
+    void Clear() { m_sets.Clear(); }
 
     // Empties the list, reads the children named "VS" (others are skipped) and
     // orders each set. A malformed set raises and leaves the list unchanged.
@@ -102,7 +103,7 @@ protected:
     virtual std::unique_ptr<TAxesValues> NewSet() const { return std::make_unique<TAxesValues>(); }
 
 private:
-    std::vector<std::unique_ptr<TAxesValues>> m_sets;
+    THxOwnedList<TAxesValues> m_sets{"TAxesValuesList"};
 };
 
 class TSelectionAxesValues : public TAxesValues {

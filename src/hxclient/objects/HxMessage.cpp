@@ -84,6 +84,17 @@ void ReadTexts(const THxXmlNode& node, THxMessage& message)
     message.ReplyTo = ChildText(node, u"ReplyTo");
 }
 
+// Every child element of `node` read as one item, appended to `list`.
+template <typename Item, typename List>
+void ReadEveryChild(const THxXmlNode& node, List& list)
+{
+    for (const THxXmlNode& child : node.ChildElements()) {
+        auto item = std::make_unique<Item>();
+        item->LoadFromXml(child);
+        list.Add(std::move(item));
+    }
+}
+
 } // namespace
 
 const TCustomDictionary<THxSysVar, QString>* SysVarNames = nullptr;
@@ -306,11 +317,7 @@ void THxMessageList::SaveToXml(const THxXmlNode& parent) const
 void THxMessageList::LoadFromXml(const THxXmlNode& node)
 {
     THxMessageList read;
-    for (const THxXmlNode& child : node.ChildElements()) {
-        auto message = std::make_unique<THxMessage>();
-        message->LoadFromXml(child);
-        read.Add(std::move(message));
-    }
+    ReadEveryChild<THxMessage>(node, read);
     Swap(read);
 }
 
@@ -344,11 +351,7 @@ void THxMessageWithModel::LoadFromXml(const THxXmlNode& node)
 void THxMessageWithModelList::LoadFromXml(const THxXmlNode& node)
 {
     THxMessageWithModelList read;
-    for (const THxXmlNode& child : node.ChildElements()) {
-        auto message = std::make_unique<THxMessageWithModel>();
-        message->LoadFromXml(child);
-        read.Add(std::move(message));
-    }
+    ReadEveryChild<THxMessageWithModel>(node, read);
     Clear();
     MoveListItems(read, *this);
 }

@@ -2,6 +2,8 @@
 
 #include "common/base/HxFormat.h"
 
+#include <limits>
+
 namespace {
 
 [[noreturn]] void NotAnInteger(const QString& text, QStringView element, QStringView item)
@@ -26,12 +28,10 @@ std::int64_t ReadOptionalInt64(const THxXmlValue& value, QStringView element, QS
 std::int32_t ReadOptionalInt(const THxXmlValue& value, QStringView element, QStringView item,
                              std::int32_t defaultValue)
 {
-    if (!value)
-        return defaultValue;
-    std::int32_t v = 0;
-    if (!TryXmlTextToInt(*value, v))
+    const std::int64_t v = ReadOptionalInt64(value, element, item, defaultValue);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
         NotAnInteger(*value, element, item);
-    return v;
+    return static_cast<std::int32_t>(v);
 }
 
 QString ReadRequiredText(const THxXmlValue& value, QStringView element, QStringView item)

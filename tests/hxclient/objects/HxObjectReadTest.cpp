@@ -52,22 +52,6 @@ QString Dump(const THxModel& model)
            QString::number(model.CreateTimeStamp);
 }
 
-QString Dump(const THxMessageWithModelList& list)
-{
-    QString out;
-    for (int i = 0; i < list.Count(); ++i)
-        out += Dump(*list.GetItem(i));
-    return out;
-}
-
-QString Dump(const THxModelList& list)
-{
-    QString out;
-    for (int i = 0; i < list.Count(); ++i)
-        out += Dump(*list.GetItem(i));
-    return out;
-}
-
 QString Dump(const TAxesValues& set)
 {
     QString out = Written([&](const THxXmlNode& n) { set.SaveToXml(n, set.EMail); });
@@ -79,7 +63,9 @@ QString Dump(const TAxesValues& set)
     return out;
 }
 
-QString Dump(const TAxesValuesList& list)
+// The items of a list, each written as above.
+template <typename List>
+auto Dump(const List& list) -> decltype(Dump(*list.GetItem(0)))
 {
     QString out;
     for (int i = 0; i < list.Count(); ++i)
