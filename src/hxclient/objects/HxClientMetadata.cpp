@@ -6,7 +6,7 @@ THxClientMetadata::THxClientMetadata() = default;
 
 THxClientMetadata::~THxClientMetadata()
 {
-    // The tree refers to the list: it goes first.
+    // The tree refers to the model's compartments: it goes first.
     Tree.reset();
 }
 
@@ -16,12 +16,12 @@ void THxClientMetadata::LoadFromXml(const THxXmlNode& node)
     read.HasPublishURL = ChildBool(node, u"HasPublishURL", false);
     read.HasXLStoPDF = ChildBool(node, u"HasXLStoPDF", false);
     read.Database.LoadFromXml(node.FindChild(u"ClientDatabase"));
-    read.ModelCompartments = std::make_unique<THxCompartmentList>();
-    read.ModelCompartments->LoadFromXml(node.FindChild(u"Model").FindChild(u"Compartments"));
-    read.Tree = std::make_unique<THxCompartmentTree>(read.ModelCompartments.get());
+    read.Model = std::make_unique<THxModel>(0);
+    read.Model->LoadFromXml(node.FindChild(u"Model"), false);
+    read.Tree = std::make_unique<THxCompartmentTree>(&read.Model->Compartments);
 
     Tree.swap(read.Tree);
-    ModelCompartments.swap(read.ModelCompartments);
+    Model.swap(read.Model);
     Database.Swap(read.Database);
     HasPublishURL = read.HasPublishURL;
     HasXLStoPDF = read.HasXLStoPDF;

@@ -1,15 +1,14 @@
 #pragma once
 // What the client knows before an action on the client database is edited:
-// the database description, the action's model (its compartments here) with
-// their tree, and two server capabilities.
+// the database description, the action's model with the tree of its
+// compartments, and two server capabilities.
 //
 // XML: flag children HasPublishURL and HasXLStoPDF, the ClientDatabase element
-// (absent: an empty database) and the Model element, whose Compartments child
-// is read without a database check.
+// (absent: an empty database) and the Model element, read without its file.
 
 #include "hxclient/objects/HxClientDatabase.h"
-#include "hxclient/objects/HxCompartment.h"
 #include "hxclient/objects/HxCompartmentTree.h"
+#include "hxclient/objects/HxModel.h"
 
 #include <memory>
 
@@ -19,9 +18,9 @@ public:
     ~THxClientMetadata() override;
 
     THxClientDatabase Database;
-    // The model's compartment list; none before the first load.
-    std::unique_ptr<THxCompartmentList> ModelCompartments;
-    // Over ModelCompartments; none before the first load.
+    // A new model (identifier 0) per load; none before the first load.
+    std::unique_ptr<THxModel> Model;
+    // Over Model->Compartments; none before the first load.
     std::unique_ptr<THxCompartmentTree> Tree;
     bool HasPublishURL = false;
     bool HasXLStoPDF = false;

@@ -554,6 +554,16 @@ int THxCompartmentList::RenumberTables()
     return static_cast<int>(named.size());
 }
 
+void THxCompartmentList::Assign(const THxCompartmentList& source)
+{
+    if (&source == this)
+        return;
+    THxCompartmentList copy;
+    for (int i = 0; i < source.Count(); ++i)
+        copy.Add(source[i]->Clone());
+    Swap(copy);
+}
+
 void THxCompartmentList::LoadFromXml(const THxXmlNode& node, const THxClientDatabase* database, bool integration,
                                      QStringList* warnings)
 {

@@ -151,6 +151,8 @@ public:
 
 class THxCompartmentList : public THxObjectListOf<THxCompartment> {
 public:
+    // Clones of the source's compartments in its order.
+    void Assign(const THxCompartmentList& source);
     THxCompartment* Find(const QString& mo, const QString& pb, const QString& tr) const;
     // Raises EHxCompartmentNotFound naming the key when no compartment has it.
     const QStringList& GetAxesOf(const QString& mo, const QString& pb, const QString& tr) const;

@@ -64,6 +64,7 @@ void THxModel::Assign(const THxModel& source)
     UseAddrValidation = source.UseAddrValidation;
     Data = source.Data;
     Messages.Assign(source.Messages);
+    Compartments.Assign(source.Compartments);
 }
 
 std::unique_ptr<THxModel> THxModel::Clone() const
@@ -118,6 +119,7 @@ void THxModel::LoadFromXml(const THxXmlNode& node, bool withData)
     read.Assign(*this);
     read.Data.reset();
     read.Messages.Clear();
+    read.Compartments.Clear();
 
     read.Id = ReadOptionalInt64(node.ChildValue(u"Id"), element, u"Id", read.Id);
     read.Name = ChildText(node, u"Name");
@@ -141,14 +143,20 @@ void THxModel::LoadFromXml(const THxXmlNode& node, bool withData)
     const THxXmlNode messagesNode = node.FindChild(u"Messages");
     if (!messagesNode.IsNull())
         read.Messages.LoadFromXml(messagesNode);
+    const THxXmlNode compartmentsNode = node.FindChild(u"Compartments");
+    if (!compartmentsNode.IsNull())
+        read.Compartments.LoadFromXml(compartmentsNode);
 
-    // Nothing can fail from here on; the messages and bytes are moved, not copied.
+    // Nothing can fail from here on; the lists and bytes are moved, not copied.
     THxMessageList messages;
     messages.Swap(read.Messages);
+    THxCompartmentList compartments;
+    compartments.Swap(read.Compartments);
     std::optional<QByteArray> data = std::move(read.Data);
     read.Data.reset();
     Assign(read);
     Messages.Swap(messages);
+    Compartments.Swap(compartments);
     Data = std::move(data);
 }
 

@@ -5,11 +5,13 @@
 //
 // XML read: children Id, Name, BlobName, Project, the five flags, Type,
 // CreateTimeStamp, UpdateTimeStamp, CreateLogin, UpdateLogin, Data (Base64 in
-// a CDATA section, read only on request) and Messages. XML written: a "Model"
-// document with Name, BlobName, Project, the five flags, Type (when set), Data
-// (when held) and Messages.
+// a CDATA section, read only on request), Messages and Compartments (read
+// without a client database check). XML written: a "Model" document with Name,
+// BlobName, Project, the five flags, Type (when set), Data (when held) and
+// Messages; the compartments go to the server through their own commands.
 
 #include "common/base/DateTime.h"
+#include "hxclient/objects/HxCompartment.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxNamedObjectList.h"
 #include "hxclient/xml/HxXmlDocument.h"
@@ -41,6 +43,7 @@ public:
     bool PollSendRefusQstClosed = false;
     bool UseAddrValidation = false;
     THxMessageList Messages;
+    THxCompartmentList Compartments;
     // The bytes of the model's file; none for a model loaded without them.
     std::optional<QByteArray> Data;
 

@@ -93,10 +93,17 @@ TEST_F(ClientMetadata, LoadsFlagsDatabaseCompartmentsAndTree)
     EXPECT_TRUE(metadata.HasPublishURL);
     EXPECT_FALSE(metadata.HasXLStoPDF);
     ASSERT_EQ(metadata.Database.Count(), 1);
-    ASSERT_TRUE(metadata.ModelCompartments);
-    EXPECT_EQ(metadata.ModelCompartments->Count(), 7);
+    ASSERT_TRUE(metadata.Model);
+    EXPECT_EQ(metadata.Model->Compartments.Count(), 7);
+    // The model itself is read too, but never its file.
+    EXPECT_EQ(metadata.Model->Id, 41);
+    EXPECT_EQ(metadata.Model->Name, QStringLiteral("Survey"));
+    EXPECT_EQ(metadata.Model->Type, hxmtCampaign);
+    ASSERT_EQ(metadata.Model->Messages.Count(), 1);
+    EXPECT_EQ(metadata.Model->Messages[0]->Subject, QStringLiteral("Thanks"));
+    EXPECT_FALSE(metadata.Model->Data.has_value());
     ASSERT_TRUE(metadata.Tree && metadata.Tree->Root);
-    EXPECT_EQ(metadata.Tree->Compartments, metadata.ModelCompartments.get());
+    EXPECT_EQ(metadata.Tree->Compartments, &metadata.Model->Compartments);
     EXPECT_EQ(metadata.Tree->Root->ChildCount(), 2);
     EXPECT_EQ(metadata.Tree->Root->Compartment->Axes, QStringList{QStringLiteral("root")});
 }
@@ -124,12 +131,19 @@ TEST_F(ClientMetadata, EmptyRepliesAndFailedLoads)
         THxClientMetadata metadata;
         metadata.LoadFromXml(LoadData("metadata_seven_compartments.xml")->DocumentElement());
         const THxCompartmentTree* tree = metadata.Tree.get();
+        const THxModel* model = metadata.Model.get();
         try {
             metadata.LoadFromXml(Parse(r.xml)->DocumentElement());
             EXPECT_STREQ(r.error, "");
             EXPECT_EQ(metadata.Database.Count(), 0);
             ASSERT_TRUE(metadata.Tree);
             EXPECT_EQ(metadata.Tree->Root, nullptr);
+            // Each load brings a model of its own, even an empty one.
+            ASSERT_TRUE(metadata.Model);
+            EXPECT_NE(metadata.Model.get(), model);
+            EXPECT_EQ(metadata.Model->Id, 0);
+            EXPECT_EQ(metadata.Model->Messages.Count(), 0);
+            EXPECT_EQ(metadata.Tree->Compartments, &metadata.Model->Compartments);
             EXPECT_FALSE(metadata.HasPublishURL);
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(r.error));
@@ -137,7 +151,9 @@ TEST_F(ClientMetadata, EmptyRepliesAndFailedLoads)
             EXPECT_TRUE(metadata.HasPublishURL);
             EXPECT_FALSE(metadata.HasXLStoPDF);
             EXPECT_EQ(metadata.Database.Count(), 1);
-            EXPECT_EQ(metadata.ModelCompartments->Count(), 7);
+            EXPECT_EQ(metadata.Model.get(), model);
+            EXPECT_EQ(metadata.Model->Compartments.Count(), 7);
+            EXPECT_EQ(metadata.Model->Name, QStringLiteral("Survey"));
             EXPECT_EQ(metadata.Tree->Root->ChildCount(), 2);
         }
     }

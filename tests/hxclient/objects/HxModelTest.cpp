@@ -36,6 +36,9 @@ std::unique_ptr<THxModel> SampleModel()
     message->Name = QStringLiteral("Lancement");
     message->BodyText = QStringLiteral("Ligne 1\r\n\tLigne 2 [[PUBLISH_URL]]");
     model->Messages.Add(std::move(message));
+    auto compartment = std::make_unique<THxCompartment>();
+    compartment->MO = QStringLiteral("Q1");
+    model->Compartments.Add(std::move(compartment));
     return model;
 }
 
@@ -117,6 +120,27 @@ TEST_F(Models, LoadClearsWhatItReadsKeepsWhatIsMissingAndIgnoresAnEmptyElement)
     EXPECT_FALSE(model->PollSendNext);
     EXPECT_FALSE(model->Data.has_value());
     EXPECT_EQ(model->Messages.Count(), 0);
+    EXPECT_EQ(model->Compartments.Count(), 0);
+
+    model->LoadFromXml(Root(LoadXmlDocument(QStringLiteral(
+                           "<Model><Name>N</Name><Compartments><Compartment><MO>M</MO><TableName>T</TableName>"
+                           "</Compartment><Compartment><MO>M</MO><TableName>U</TableName></Compartment>"
+                           "</Compartments></Model>"))),
+                       false);
+    ASSERT_EQ(model->Compartments.Count(), 1); // one key, its two tables merged
+    EXPECT_EQ(model->Compartments[0]->MO, QStringLiteral("M"));
+    EXPECT_EQ(model->Compartments[0]->Tables.Count(), 2);
+}
+
+TEST_F(Models, CompartmentsAreReadButNotWritten)
+{
+    const auto model = SampleModel();
+    const THxXmlDocumentPtr back = WrittenAndReadBack(*model->SaveToXml());
+    EXPECT_TRUE(Root(back).FindChild(u"Compartments").IsNull());
+    THxModel read(model->Id);
+    read.LoadFromXml(Root(back), false);
+    EXPECT_TRUE(read.SameAs(*model)); // compartments do not count
+    EXPECT_EQ(read.Compartments.Count(), 0);
 }
 
 TEST_F(Models, ListKeepsOnlyTheFilteredTypeAndTakesTheIdentifierFromMId)
@@ -156,6 +180,9 @@ TEST_F(Models, CloneIsDeep)
     const auto clone = model->Clone();
     EXPECT_TRUE(clone->SameAs(*model));
     EXPECT_NE(clone->Messages.GetItem(0), model->Messages.GetItem(0));
+    ASSERT_EQ(clone->Compartments.Count(), 1);
+    EXPECT_NE(clone->Compartments[0], model->Compartments[0]);
+    EXPECT_EQ(clone->Compartments[0]->MO, QStringLiteral("Q1"));
     clone->Messages.GetItem(0)->BCC = QStringLiteral("b@example.org");
     EXPECT_FALSE(clone->SameAs(*model));
 }

@@ -49,7 +49,8 @@ QString Dump(const THxMessageList& list)
 QString Dump(const THxModel& model)
 {
     return SaveXmlDocument(*model.SaveToXml()) + QString::number(model.Id) + model.CreateLogin +
-           QString::number(model.CreateTimeStamp);
+           QString::number(model.CreateTimeStamp) +
+           Written([&](const THxXmlNode& n) { model.Compartments.SaveToXml(n); });
 }
 
 QString Dump(const TAxesValues& set)
@@ -114,7 +115,9 @@ void FillModel(THxModel& model)
     model.LoadFromXml(Root(LoadXmlDocument(QStringLiteral(
                           "<Model><Id>4</Id><Name>old</Name><Type>1</Type><CreateLogin>c</CreateLogin>"
                           "<CreateTimeStamp>2026-01-02T03:04:05Z</CreateTimeStamp><Data>AAEC</Data><Messages>") +
-                      kBeforeMessage + QStringLiteral("</Messages></Model>"))),
+                      kBeforeMessage +
+                      QStringLiteral("</Messages><Compartments><Compartment><TableName>Old</TableName></Compartment>"
+                                     "</Compartments></Model>"))),
                       true);
 }
 
@@ -228,6 +231,9 @@ const TBadReply kBadReplies[] = {
     {"model", "Data cut short", "<Model><Name>new</Name><Data>AAE</Data></Model>", R"(Model: Data "AAE" is not Base64)"},
     {"model", "late bad message", "<Model><Name>new</Name><Type>0</Type><Messages><Message/></Messages></Model>",
      "Message: required Type is missing"},
+    {"model", "late bad compartment",
+     "<Model><Name>new</Name><Type>0</Type><Compartments><C idx=\"one\"/></Compartments></Model>",
+     "Invalid idx \"one\" in element \"C\""},
     {"model", "time not a date-time", "<Model><Name>new</Name><UpdateTimeStamp>yesterday</UpdateTimeStamp></Model>",
      R"(Model: UpdateTimeStamp "yesterday" is not a date-time)"},
     {"model list", "child not Item", "<L><Item><Name>new</Name></Item><Model/></L>", "assertion"},

@@ -57,13 +57,14 @@ struct TargetUnderTest {
             const THxXmlNode t = root.AddChild(u"Table");
             table.SaveToXml(t);
             t.SetAttribute(u"index", QString::number(table.Index));
-            metadata.ModelCompartments->SaveToXml(root.AddChild(u"Model"));
+            metadata.Model->Compartments.SaveToXml(root.AddChild(u"Model"));
         });
         for (const THxClientDatabase* db : {&database, &metadata.Database})
             for (int i = 0; i < db->Count(); ++i)
                 state += db->GetTable(i)->Name + QString::number(db->GetTable(i)->Type) +
                          db->GetTable(i)->GetColumnNames().join(QLatin1Char(','));
-        state += QString::number(metadata.HasPublishURL) + QString::number(metadata.Tree->Root->ChildCount());
+        state += QString::number(metadata.HasPublishURL) + QString::number(metadata.Tree->Root->ChildCount()) +
+                 metadata.Model->Name;
         return state;
     }
 };
@@ -114,6 +115,8 @@ TEST_F(MalformedReplies, ClearErrorAndTargetUnchanged)
         {"metadata with a bad compartment", Target::Metadata,
          "<M><Model><Compartments><C idx=\"one\"/></Compartments></Model></M>",
          "Invalid idx \"one\" in element \"C\""},
+        {"metadata with a bad model", Target::Metadata, "<M><Model><Name>new</Name><Id>x</Id></Model></M>",
+         "Model: Id \"x\" is not a valid integer value"},
         {"metadata without the root compartment", Target::Metadata,
          "<M><Model><Compartments><C><TR>T</TR></C></Compartments></Model></M>", "Axes for \"||\" not found"},
         {"a document declaration the parser refuses", Target::Sorting,
