@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine (run as root, or with sudo available).
 #   ./setup.sh run    install what is needed, build the program and start it
-#   ./setup.sh test   install what is needed, build every test under the sanitizers and run them,
-#                     then run the tests labelled "slow" in an optimised build
+#   ./setup.sh test   install what is needed, build every test and fuzz target under the sanitizers
+#                     (one clang build) and run them, then run the tests labelled "slow" in an
+#                     optimised build
 # Both are idempotent: packages already installed are left alone.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,7 +13,7 @@ ROOT=$PWD
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   # stack
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libxml2-dev zlib1g-dev libjpeg-dev libpcre2-dev libssl-dev
@@ -58,6 +59,19 @@ build() { # build <dir> <cmake args...>
   cmake --build "$dir" -j "$(jobs)"
 }
 
+# The sanitized test build is a clang one so that the fuzz targets link
+# against the very libraries the tests use, instead of a second instrumented
+# build of them; lld links its many test executables several times faster.
+build_clang() { # build_clang <dir> <cmake args...>
+  local dir=$1; shift
+  # A dir configured earlier with another compiler starts over.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  build "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld "$@"
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -67,7 +81,7 @@ case "${1:-}" in
     ;;
   test)
     install_packages
-    build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON
+    build_clang "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON -DHX_BUILD_FUZZ=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -110,8 +110,10 @@ TEST(CustomDictionaryTest, DuplicateAddRaisesAndKeepsOldValue)
 
 TEST(CustomDictionaryTest, AddOrSetValueReplacesWithoutRemovalHandler)
 {
-    TIntDictionary d;
+    // The counter outlives the dictionary: its destructor still reports the
+    // entry it clears.
     int removals = 0;
+    TIntDictionary d;
     d.OnRemove = [&](const int&, const int&) { ++removals; };
     EXPECT_TRUE(d.AddOrSetValue(1, 10));
     EXPECT_FALSE(d.AddOrSetValue(1, 11));

@@ -2,7 +2,8 @@
 # Builds the XML reader's libFuzzer target with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs it on a corpus seeded from the test
 # documents. Outside the normal build: the reader's sources are compiled
-# directly against Qt and libxml2.
+# directly against Qt and libxml2, unless HX_XML_FUZZ_BIN names the target
+# as a build with HX_BUILD_FUZZ linked it.
 #
 #   run-fuzz.sh WORKDIR [libFuzzer options...]
 #   e.g. run-fuzz.sh /tmp/xmlfuzz -runs=1000000
@@ -13,11 +14,13 @@ src=$(cd "$here/../../../../src" && pwd)
 work=${1:?usage: run-fuzz.sh WORKDIR [libFuzzer options...]}
 shift
 mkdir -p "$work/corpus"
-bin="$work/xml_reader_fuzz"
+bin=${HX_XML_FUZZ_BIN:-$work/xml_reader_fuzz}
 
 sources="$here/XmlReaderFuzz.cpp $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/base/*.cpp"
 rebuild=1
-if [ -x "$bin" ]; then
+if [ -n "${HX_XML_FUZZ_BIN:-}" ]; then
+    rebuild=0
+elif [ -x "$bin" ]; then
     rebuild=0
     for f in $sources "$src"/common/xml/*.h "$src"/common/text/*.h "$src"/common/base/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
