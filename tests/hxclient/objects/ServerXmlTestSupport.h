@@ -2,15 +2,9 @@
 // Fixtures of the server-object tests: documents from data/ or from text,
 // writing through a fresh document, and the xmllint check of what is written.
 
-#include "common/lang/LanguageManager.h"
-#include "hxclient/xml/HxXmlUtils.h"
+#include "ObjectsXmlCheck.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryFile>
-
-#include <gtest/gtest.h>
 
 namespace hxtest {
 
@@ -39,28 +33,10 @@ QString WriteDocument(Write write, const char* rootName = "Root")
 // xmllint's verdict on the text, or true when xmllint is not installed.
 inline bool XmllintAccepts(const QString& text)
 {
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty())
-        return true;
-    QTemporaryFile file;
-    if (!file.open())
-        return false;
-    file.write(text.toUtf8());
-    file.close();
-    QProcess process;
-    process.start(xmllint, {QStringLiteral("--noout"), file.fileName()});
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return XmlLintComplaint(text).isEmpty();
 }
 
 // English texts for the tests that check messages.
-class EnglishTexts : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgEnglish);
-    }
-    void TearDown() override { TLanguageManager::FreeInstance(); }
-};
+using ::EnglishTexts;
 
 } // namespace hxtest

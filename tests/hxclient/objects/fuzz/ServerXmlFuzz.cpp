@@ -6,6 +6,7 @@
 #include "ServerXmlReaders.h"
 
 #include "common/lang/LanguageManager.h"
+#include "hxclient/objects/HxMessage.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
 #include <cstddef>
@@ -15,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    if (!TLanguageManager::Instance())
+    if (!TLanguageManager::Instance()) {
         TLanguageManager::CreateInstance();
+        InitSysVarTables(); // as the program's start-up does
+    }
     const TServerXmlReader& reader = kServerXmlReaders[data[0] % kServerXmlReaderCount];
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

@@ -4,6 +4,9 @@
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxCompartment.h"
 #include "hxclient/objects/HxCompartmentTree.h"
+#include "hxclient/objects/HxAxisValues.h"
+#include "hxclient/objects/HxMessage.h"
+#include "hxclient/objects/HxModel.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
 namespace {
@@ -51,6 +54,26 @@ void ReadCheckedCompartments(const THxXmlNode& root, bool integration)
     UseCompartments(list);
 }
 
+// Writes every message back in full, the way an edit command sends them.
+void WriteMessages(const THxMessageList& list)
+{
+    const THxXmlDocumentPtr doc = NewXmlDocument();
+    list.SaveToXml(doc->CreateDocumentElement(u"Messages"));
+    SaveXmlDocument(*doc);
+    list.Clone();
+}
+
+// Both orderings of the sets, each sorted afterwards.
+template <typename List>
+void ReadAxesValues(const THxXmlNode& root)
+{
+    List list;
+    for (bool ordered : {false, true}) {
+        list.LoadFromXml(root, ordered);
+        list.Sort();
+    }
+}
+
 } // namespace
 
 // New readers are added as rows at the end, so that the first bytes of the
@@ -83,6 +106,46 @@ extern const TServerXmlReader kServerXmlReaders[] = {
          THxSortingInfoList sorting;
          sorting.LoadFromXml(root);
      }},
+    {"message",
+     [](const THxXmlNode& root) {
+         THxMessageList list;
+         auto message = std::make_unique<THxMessage>();
+         message->LoadFromXml(root);
+         QString text;
+         message->HasPublishUrl(text);
+         message->CheckPublishUrlSeparated(text);
+         list.Add(std::move(message));
+         WriteMessages(list);
+     }},
+    {"message list",
+     [](const THxXmlNode& root) {
+         THxMessageList list;
+         list.LoadFromXml(root);
+         WriteMessages(list);
+         list.SameAs(*list.Clone());
+     }},
+    {"messages with their model",
+     [](const THxXmlNode& root) {
+         THxMessageWithModelList list;
+         list.LoadFromXml(root);
+         for (int i = 0; i < list.Count(); ++i)
+             list[i]->Clone();
+     }},
+    {"model with its file",
+     [](const THxXmlNode& root) {
+         THxModel model;
+         model.LoadFromXml(root, true);
+         SaveXmlDocument(*model.SaveToXml());
+         UseCompartments(model.Compartments);
+         model.SameAs(*model.Clone());
+     }},
+    {"model list",
+     [](const THxXmlNode& root) {
+         THxModelList list;
+         list.LoadFromXml(root);
+     }},
+    {"axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TAxesValuesList>(root); }},
+    {"selection axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TSelectionAxesValuesList>(root); }},
 };
 
 const std::size_t kServerXmlReaderCount = sizeof(kServerXmlReaders) / sizeof(kServerXmlReaders[0]);

@@ -2,7 +2,9 @@
 # Builds the server-reply libFuzzer target with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs it on a corpus seeded from the test
 # documents, each prefixed by every reader's selector byte. Outside the normal
-# build: the readers' sources are compiled directly against Qt and libxml2.
+# build: the readers' sources are compiled directly against Qt and libxml2,
+# unless HX_SERVER_XML_FUZZ_BIN names the target as a build with HX_BUILD_FUZZ
+# linked it.
 #
 #   run-fuzz.sh WORKDIR [libFuzzer options...]
 #   e.g. run-fuzz.sh /tmp/serverxmlfuzz -runs=1000000
@@ -13,16 +15,21 @@ src=$(cd "$here/../../../../src" && pwd)
 work=${1:?usage: run-fuzz.sh WORKDIR [libFuzzer options...]}
 shift
 mkdir -p "$work/corpus"
-bin="$work/server_xml_fuzz"
+bin=${HX_SERVER_XML_FUZZ_BIN:-$work/server_xml_fuzz}
 
 # The readers' own sources; the object classes that need cryptography are left out.
 objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObject.cpp
     $src/hxclient/objects/HxClientDatabase.cpp $src/hxclient/objects/HxCompartment.cpp
-    $src/hxclient/objects/HxCompartmentTree.cpp $src/hxclient/objects/HxClientMetadata.cpp"
+    $src/hxclient/objects/HxCompartmentTree.cpp $src/hxclient/objects/HxClientMetadata.cpp
+    $src/hxclient/objects/HxObjectRead.cpp $src/hxclient/objects/HxMessage.cpp $src/hxclient/objects/HxModel.cpp
+    $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
-    $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp"
+    $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp
+    $src/common/containers/*.cpp"
 rebuild=1
-if [ -x "$bin" ]; then
+if [ -n "${HX_SERVER_XML_FUZZ_BIN:-}" ]; then
+    rebuild=0
+elif [ -x "$bin" ]; then
     rebuild=0
     for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
