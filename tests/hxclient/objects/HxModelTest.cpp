@@ -1,6 +1,6 @@
 #include "hxclient/objects/HxModel.h"
 
-#include "ObjectsXmlCheck.h"
+#include "ServerXmlTestSupport.h"
 
 #include "common/base/HxException.h"
 
@@ -130,6 +130,27 @@ TEST_F(Models, LoadClearsWhatItReadsKeepsWhatIsMissingAndIgnoresAnEmptyElement)
     ASSERT_EQ(model->Compartments.Count(), 1); // one key, its two tables merged
     EXPECT_EQ(model->Compartments[0]->MO, QStringLiteral("M"));
     EXPECT_EQ(model->Compartments[0]->Tables.Count(), 2);
+}
+
+TEST_F(Models, AFullReplyReadsEveryPart)
+{
+    THxModel model;
+    model.LoadFromXml(hxtest::LoadData("model_full.xml")->DocumentElement(), true);
+    EXPECT_EQ(model.Id, 77);
+    EXPECT_EQ(model.BlobName, QStringLiteral("satisfaction.qstx"));
+    EXPECT_TRUE(model.PollSendFirst && model.PollSendRefusCampClosed && model.UseAddrValidation);
+    EXPECT_FALSE(model.PollSendNext || model.PollSendRefusQstClosed);
+    EXPECT_NE(model.CreateTimeStamp, 0);
+    EXPECT_EQ(model.UpdateTimeStamp, 0);
+    EXPECT_EQ(model.Data, QByteArray("QSTX"));
+    ASSERT_EQ(model.Messages.Count(), 2);
+    EXPECT_EQ(model.Messages[1]->AutoBCC, 3);
+    // The two root tables merge into one compartment, renumbered in idx order.
+    ASSERT_EQ(model.Compartments.Count(), 2);
+    ASSERT_EQ(model.Compartments[0]->Tables.Count(), 2);
+    EXPECT_EQ(model.Compartments[0]->Tables[0]->TableName, QStringLiteral("Sites"));
+    EXPECT_EQ(model.Compartments[0]->Tables[0]->Index, 2);
+    EXPECT_EQ(model.Compartments[1]->MO, QStringLiteral("Q1"));
 }
 
 TEST_F(Models, CompartmentsAreReadButNotWritten)
