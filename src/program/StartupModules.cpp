@@ -15,6 +15,7 @@
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
+#include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "qst/QstFormulaLanguage.h"
@@ -67,8 +68,8 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(TModuleRow{6, QStringLiteral("Base64"),
                      [] { SetCertificateViewService(std::make_shared<TCertificateDialogService>()); },
                      [] { SetCertificateViewService(nullptr); }});
-    // Keeps its place in the order; no shared tables yet.
-    t.Add(Row(7, "server objects"));
+    // The system variables' names and the variables each message type allows.
+    t.Add(TModuleRow{7, QStringLiteral("server objects"), InitSysVarTables, FreeSysVarTables});
     // libcurl's global state and the HTTP authentication form as the credential prompt.
     t.Add(TModuleRow{8, QStringLiteral("session and commands"),
                      [] {

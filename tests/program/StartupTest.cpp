@@ -3,6 +3,7 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/settings/VersionInfo.h"
+#include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "program/PlainMainWindow.h"
 #include "program/ProgramRun.h"
@@ -63,6 +64,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
                          [] {
                              ASSERT_NE(TLanguageManager::Instance(), nullptr);
                              ASSERT_NE(ProgramModule(), nullptr);
+                             ASSERT_NE(SysVarsByMessageType, nullptr);
                          },
                          [] {
                              EXPECT_NE(TLanguageManager::Instance(), nullptr);
@@ -74,6 +76,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     table.Finalize();
     EXPECT_EQ(ProgramModule(), nullptr);
     EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    EXPECT_EQ(SysVarsByMessageType, nullptr);
 }
 
 TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)

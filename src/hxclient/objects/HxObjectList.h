@@ -23,6 +23,8 @@ public:
     void Delete(int index);
     std::unique_ptr<THxObject> Extract(int index);
     void Clear() { m_items.clear(); }
+    // Exchanges the items: a load fills a new list and swaps it in on success.
+    void Swap(THxObjectList& other) noexcept { m_items.swap(other.m_items); }
 
 private:
     void CheckIndex(int index, const char* operation) const;

@@ -1,0 +1,151 @@
+#include "ServerXmlReaders.h"
+
+#include "hxclient/objects/HxClientDatabase.h"
+#include "hxclient/objects/HxClientMetadata.h"
+#include "hxclient/objects/HxCompartment.h"
+#include "hxclient/objects/HxCompartmentTree.h"
+#include "hxclient/objects/HxAxisValues.h"
+#include "hxclient/objects/HxMessage.h"
+#include "hxclient/objects/HxModel.h"
+#include "hxclient/xml/HxXmlUtils.h"
+
+namespace {
+
+// Writes the list, reads it back and checks that nothing was lost.
+void RoundTrip(const THxCompartmentList& list)
+{
+    const THxXmlDocumentPtr doc = NewXmlDocument();
+    list.SaveToXml(doc->CreateDocumentElement(u"Compartments"));
+    const THxXmlDocumentPtr back = LoadXmlDocument(SaveXmlDocument(*doc));
+    THxCompartmentList reread;
+    reread.LoadFromXml(back->DocumentElement());
+    int tables = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        tables += list[i]->Tables.Count();
+    int rereadTables = 0;
+    for (int i = 0; i < reread.Count(); ++i)
+        rereadTables += reread[i]->Tables.Count();
+    HX_CHECK(reread.Count() == list.Count() && rereadTables == tables);
+}
+
+void UseCompartments(THxCompartmentList& list)
+{
+    RoundTrip(list);
+    list.GetAllAxes();
+    list.RenumberTables();
+    for (int i = 0; i < list.Count(); ++i) {
+        list[i]->GetDisplayName(true);
+        list[i]->Tables.GetTableNames(QLatin1Char('|'));
+        list[i]->Clone();
+    }
+    THxCompartmentTree tree(&list);
+}
+
+// The root's first child is the client database, its second the compartments.
+void ReadCheckedCompartments(const THxXmlNode& root, bool integration)
+{
+    const std::vector<THxXmlNode> children = root.ChildElements();
+    THxClientDatabase database;
+    if (!children.empty())
+        database.LoadFromXml(children[0]);
+    THxCompartmentList list;
+    QStringList warnings;
+    list.LoadFromXml(children.size() > 1 ? children[1] : THxXmlNode(), &database, integration, &warnings);
+    UseCompartments(list);
+}
+
+// Writes every message back in full, the way an edit command sends them.
+void WriteMessages(const THxMessageList& list)
+{
+    const THxXmlDocumentPtr doc = NewXmlDocument();
+    list.SaveToXml(doc->CreateDocumentElement(u"Messages"));
+    SaveXmlDocument(*doc);
+    list.Clone();
+}
+
+// Both orderings of the sets, each sorted afterwards.
+template <typename List>
+void ReadAxesValues(const THxXmlNode& root)
+{
+    List list;
+    for (bool ordered : {false, true}) {
+        list.LoadFromXml(root, ordered);
+        list.Sort();
+    }
+}
+
+} // namespace
+
+// New readers are added as rows at the end, so that the first bytes of the
+// saved inputs keep choosing the same reader.
+extern const TServerXmlReader kServerXmlReaders[] = {
+    {"compartments",
+     [](const THxXmlNode& root) {
+         THxCompartmentList list;
+         list.LoadFromXml(root);
+         UseCompartments(list);
+     }},
+    {"compartments checked for a launch", [](const THxXmlNode& root) { ReadCheckedCompartments(root, false); }},
+    {"compartments checked for an integration", [](const THxXmlNode& root) { ReadCheckedCompartments(root, true); }},
+    {"client database",
+     [](const THxXmlNode& root) {
+         THxClientDatabase database;
+         database.LoadFromXml(root);
+         QString message;
+         for (int i = 0; i < database.Count(); ++i)
+             database.CheckColumn(database.GetTable(i)->Name, QStringLiteral("Name"), message);
+     }},
+    {"client metadata",
+     [](const THxXmlNode& root) {
+         THxClientMetadata metadata;
+         metadata.LoadFromXml(root);
+         metadata.LoadFromXml(root);
+     }},
+    {"sorting",
+     [](const THxXmlNode& root) {
+         THxSortingInfoList sorting;
+         sorting.LoadFromXml(root);
+     }},
+    {"message",
+     [](const THxXmlNode& root) {
+         THxMessageList list;
+         auto message = std::make_unique<THxMessage>();
+         message->LoadFromXml(root);
+         QString text;
+         message->HasPublishUrl(text);
+         message->CheckPublishUrlSeparated(text);
+         list.Add(std::move(message));
+         WriteMessages(list);
+     }},
+    {"message list",
+     [](const THxXmlNode& root) {
+         THxMessageList list;
+         list.LoadFromXml(root);
+         WriteMessages(list);
+         list.SameAs(*list.Clone());
+     }},
+    {"messages with their model",
+     [](const THxXmlNode& root) {
+         THxMessageWithModelList list;
+         list.LoadFromXml(root);
+         for (int i = 0; i < list.Count(); ++i)
+             list[i]->Clone();
+     }},
+    {"model with its file",
+     [](const THxXmlNode& root) {
+         THxModel model;
+         model.LoadFromXml(root, true);
+         SaveXmlDocument(*model.SaveToXml());
+         UseCompartments(model.Compartments);
+         model.SameAs(*model.Clone());
+     }},
+    {"model list",
+     [](const THxXmlNode& root) {
+         THxModelList list;
+         list.LoadFromXml(root);
+     }},
+    {"axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TAxesValuesList>(root); }},
+    {"selection axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TSelectionAxesValuesList>(root); }},
+};
+
+const std::size_t kServerXmlReaderCount = sizeof(kServerXmlReaders) / sizeof(kServerXmlReaders[0]);
