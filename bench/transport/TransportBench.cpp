@@ -4,7 +4,7 @@
 
 #include "MinimalClient.h"
 
-#include "support/fakeserver/FakeCertificates.h"
+#include "fakeserver/FakeCertificates.h"
 #include "hxclient/commands/HxCommandWithId.h"
 #include "hxclient/transport/HxTlsSettings.h"
 

@@ -6,7 +6,7 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/settings/TestFolders.h"
-#include "support/fakeserver/FakeCertificates.h"
+#include "fakeserver/FakeCertificates.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "ExternalServers.h"
 #include "ProxyEnvironmentScope.h"
 #include "ScriptedPrompt.h"
-#include "support/fakeserver/FakeCertificates.h"
-#include "support/fakeserver/FakeHttpServer.h"
-#include "support/fakeserver/FakeHxSystem.h"
+#include "fakeserver/FakeCertificates.h"
+#include "fakeserver/FakeHttpServer.h"
+#include "fakeserver/FakeHxSystem.h"
 
 #include <gtest/gtest.h>
 

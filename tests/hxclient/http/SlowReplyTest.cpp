@@ -7,8 +7,8 @@
 
 #include "ProxyEnvironmentScope.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-#include "support/fakeserver/FakeHttpServer.h"
-#include "support/fakeserver/FakeTcpServer.h"
+#include "fakeserver/FakeHttpServer.h"
+#include "fakeserver/FakeTcpServer.h"
 
 #include <gtest/gtest.h>
 

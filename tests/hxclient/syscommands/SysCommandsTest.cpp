@@ -10,9 +10,9 @@
 #include "hxclient/syscommands/HxCommandStatus.h"
 
 #include "common/text/XmlDateTime.h"
-#include "support/fakeserver/FakeHttpServer.h"
-#include "support/fakeserver/FakeHxSystem.h"
-#include "support/fakeserver/FakeTcpServer.h"
+#include "fakeserver/FakeHttpServer.h"
+#include "fakeserver/FakeHxSystem.h"
+#include "fakeserver/FakeTcpServer.h"
 
 #include <gtest/gtest.h>
 

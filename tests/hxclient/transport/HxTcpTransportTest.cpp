@@ -4,7 +4,7 @@
 
 #include "common/lang/LanguageManager.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-#include "support/fakeserver/FakeCertificates.h"
+#include "fakeserver/FakeCertificates.h"
 
 #include <gtest/gtest.h>
 

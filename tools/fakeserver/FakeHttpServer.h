@@ -8,8 +8,8 @@
 // the core's CloseWithoutReply and NeverReply faults and its drips (the
 // headers go at once, the body trickles).
 
-#include "support/fakeserver/FakeHxCore.h"
-#include "support/fakeserver/FakeTcpServer.h"
+#include "fakeserver/FakeHxCore.h"
+#include "fakeserver/FakeTcpServer.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "support/fakeserver/FakeCertificates.h"
+#include "fakeserver/FakeCertificates.h"
 
 #include <QFile>
 #include <QProcess>

@@ -6,7 +6,7 @@
 // history runs that were deleted. It answers through handlers it installs in
 // a TFakeHxCore; scripted replies may still override any code afterwards.
 
-#include "support/fakeserver/FakeHxCore.h"
+#include "fakeserver/FakeHxCore.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "support/fakeserver/FakeListener.h"
+#include "fakeserver/FakeListener.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>

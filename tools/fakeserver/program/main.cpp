@@ -4,8 +4,8 @@
 // Listens on 127.0.0.1 only, prints "PORT <n>" and serves until its standard
 // input closes. In replies, "\t" stands for a TAB.
 
-#include "support/fakeserver/FakeHxCore.h"
-#include "support/fakeserver/FakeTcpServer.h"
+#include "fakeserver/FakeHxCore.h"
+#include "fakeserver/FakeTcpServer.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "support/fakeserver/FakeHxSystem.h"
+#include "fakeserver/FakeHxSystem.h"
 
 #include "common/crypto/CipherKeys.h"
 

@@ -1,4 +1,4 @@
-#include "support/fakeserver/FakeHxCore.h"
+#include "fakeserver/FakeHxCore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/fakeserver/FakeTcpServer.h"
+#include "fakeserver/FakeTcpServer.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 // for another host, one without common name, one from a CA nobody trusts) and
 // a client certificate in a PKCS #12 file.
 
-#include "support/fakeserver/FakeTcpServer.h"
+#include "fakeserver/FakeTcpServer.h"
 
 #include <QString>
 #include <QTemporaryDir>

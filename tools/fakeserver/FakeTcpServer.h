@@ -4,8 +4,8 @@
 // serves one length-prefixed request per connection through a TFakeHxCore,
 // one connection at a time on a thread of its own.
 
-#include "support/fakeserver/FakeHxCore.h"
-#include "support/fakeserver/FakeListener.h"
+#include "fakeserver/FakeHxCore.h"
+#include "fakeserver/FakeListener.h"
 
 #include <QString>
 

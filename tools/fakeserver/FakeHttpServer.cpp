@@ -1,4 +1,4 @@
-#include "support/fakeserver/FakeHttpServer.h"
+#include "fakeserver/FakeHttpServer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
