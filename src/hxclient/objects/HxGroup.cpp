@@ -301,9 +301,8 @@ void THxGroupList::SaveToXml(const THxXmlNode& node, bool identifiersOnly) const
 
 void THxUserModelsGroupsMapping::ResizeMatrix()
 {
-    m_rows = Models.Count();
+    m_rows.assign(static_cast<std::size_t>(Models.Count()), {});
     m_columns = Groups.Count();
-    m_matrix.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns), 0);
 }
 
 void THxUserModelsGroupsMapping::CheckIndices(int modelIndex, int groupIndex) const
@@ -316,26 +315,34 @@ void THxUserModelsGroupsMapping::CheckIndices(int modelIndex, int groupIndex) co
             Format(QStringLiteral("THxUserModelsGroupsMapping.CheckIndices: AGIndex=%d out of bounds"), groupIndex));
 }
 
-std::size_t THxUserModelsGroupsMapping::Cell(int modelIndex, int groupIndex) const
+void THxUserModelsGroupsMapping::CheckCell(int modelIndex, int groupIndex) const
 {
     CheckIndices(modelIndex, groupIndex);
     // Models or groups added since the last resize have no cells yet.
-    if (modelIndex >= m_rows || groupIndex >= m_columns)
+    const int rows = static_cast<int>(m_rows.size());
+    if (modelIndex >= rows || groupIndex >= m_columns)
         throw EArgumentOutOfRangeException(Format(
             QStringLiteral("THxUserModelsGroupsMapping: cell %d,%d beyond the matrix %dx%d; resize it first"),
-            modelIndex, groupIndex, m_rows, m_columns));
-    return static_cast<std::size_t>(modelIndex) * static_cast<std::size_t>(m_columns) +
-           static_cast<std::size_t>(groupIndex);
+            modelIndex, groupIndex, rows, m_columns));
 }
 
 bool THxUserModelsGroupsMapping::GetRight(int modelIndex, int groupIndex) const
 {
-    return m_matrix[Cell(modelIndex, groupIndex)] != 0;
+    CheckCell(modelIndex, groupIndex);
+    const std::vector<int>& row = m_rows[static_cast<std::size_t>(modelIndex)];
+    return std::binary_search(row.begin(), row.end(), groupIndex);
 }
 
 void THxUserModelsGroupsMapping::SetRight(int modelIndex, int groupIndex, bool value)
 {
-    m_matrix[Cell(modelIndex, groupIndex)] = value ? 1 : 0;
+    CheckCell(modelIndex, groupIndex);
+    std::vector<int>& row = m_rows[static_cast<std::size_t>(modelIndex)];
+    const auto at = std::lower_bound(row.begin(), row.end(), groupIndex);
+    const bool present = at != row.end() && *at == groupIndex;
+    if (value && !present)
+        row.insert(at, groupIndex);
+    else if (!value && present)
+        row.erase(at);
 }
 
 void THxUserModelsGroupsMapping::Assign(const THxUserModelsGroupsMapping& source)
@@ -348,7 +355,6 @@ void THxUserModelsGroupsMapping::Assign(const THxUserModelsGroupsMapping& source
     Groups.Items() = CloneItems(source.Groups.Items());
     m_rows = source.m_rows;
     m_columns = source.m_columns;
-    m_matrix = source.m_matrix;
 }
 
 std::unique_ptr<THxUserModelsGroupsMapping> THxUserModelsGroupsMapping::Clone() const
@@ -370,7 +376,7 @@ bool THxUserModelsGroupsMapping::SameAs(const THxUserModelsGroupsMapping& other)
         if (Groups.GetItem(i)->Id != other.Groups.GetItem(i)->Id)
             return false;
     }
-    return m_rows == other.m_rows && m_columns == other.m_columns && m_matrix == other.m_matrix;
+    return m_rows == other.m_rows && m_columns == other.m_columns;
 }
 
 void THxUserModelsGroupsMapping::LoadFromXml(const THxXmlNode& node)
@@ -411,22 +417,18 @@ void THxUserModelsGroupsMapping::LoadFromXml(const THxXmlNode& node)
     }
     Models.Swap(read.Models);
     Groups.Items().swap(read.Groups.Items());
-    m_rows = read.m_rows;
+    m_rows.swap(read.m_rows);
     m_columns = read.m_columns;
-    m_matrix.swap(read.m_matrix);
 }
 
 void THxUserModelsGroupsMapping::SaveToXml(const THxXmlNode& node) const
 {
-    for (int m = 0; m < m_rows; ++m) {
-        const std::size_t row = static_cast<std::size_t>(m) * static_cast<std::size_t>(m_columns);
-        if (std::none_of(m_matrix.begin() + row, m_matrix.begin() + row + m_columns, [](auto v) { return v != 0; }))
+    for (std::size_t m = 0; m < m_rows.size(); ++m) {
+        if (m_rows[m].empty())
             continue;
         const THxXmlNode model = node.AddChild(u"Model");
-        model.SetAttribute(u"MId", QString::number(Models[m]->Id));
-        for (int g = 0; g < m_columns; ++g) {
-            if (m_matrix[row + g])
-                model.AddChild(u"Group").SetAttribute(u"GId", QString::number(Groups.GetItem(g)->Id));
-        }
+        model.SetAttribute(u"MId", QString::number(Models[static_cast<int>(m)]->Id));
+        for (int g : m_rows[m])
+            model.AddChild(u"Group").SetAttribute(u"GId", QString::number(Groups.GetItem(g)->Id));
     }
 }

@@ -151,9 +151,11 @@ public:
     void SaveToXml(const THxXmlNode& node) const;
 
 private:
-    std::size_t Cell(int modelIndex, int groupIndex) const;
+    // Checks the indices against the lists and the matrix's size.
+    void CheckCell(int modelIndex, int groupIndex) const;
 
-    int m_rows = 0;
+    // Per model, the indices of its groups in ascending order: the size
+    // follows what the reply holds, not models times groups.
+    std::vector<std::vector<int>> m_rows;
     int m_columns = 0;
-    std::vector<std::uint8_t> m_matrix;
 };

@@ -186,6 +186,23 @@ TEST_F(Groups, FilterListSameAsSortsBothListsByModel)
     EXPECT_FALSE(b.SameAs(a));
 }
 
+TEST_F(Groups, FilterListSameAsKeepsFiltersOfOneModelInTheirOrder)
+{
+    THxModelFilterList a;
+    a.Add(Filter(2, "p"));
+    a.Add(Filter(1, "x"));
+    a.Add(Filter(1, "y"));
+    THxModelFilterList b;
+    b.Add(Filter(1, "y"));
+    b.Add(Filter(2, "p"));
+    b.Add(Filter(1, "x"));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(a.SameAs(b));
+        EXPECT_EQ(a.GetItem(0)->GetAxesText() + a.GetItem(1)->GetAxesText() + a.GetItem(2)->GetAxesText(), "xyp");
+        EXPECT_EQ(b.GetItem(0)->GetAxesText() + b.GetItem(1)->GetAxesText() + b.GetItem(2)->GetAxesText(), "yxp");
+    }
+}
+
 TEST_F(Groups, AssignCopiesAllButDeletedAndSameAsSeesEachField)
 {
     THxGroupList list;
