@@ -5,18 +5,13 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/commands/HxCommandUserPasswordChange.h"
 #include "hxclient/profiles/HxInstanceList.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-// Interim until the password policy arrives: no client-side check.
-class THxPasswordPolicy {
-public:
-    bool CheckPassword(const QString&, int, QString&) const { return true; }
-};
 
 namespace {
 
@@ -119,7 +114,7 @@ void TfrmHxUserPasswordChange::Prepare(const THxSession& session, bool forced)
     m_session = session.Clone();
     btnOK->setEnabled(false);
     m_policy.reset();
-    m_policy = nullptr;
+    m_policy = THxCommandGetPasswordPolicy::Fetch(m_session.get());
 }
 
 int TfrmHxUserPasswordChange::Execute(const THxSession& session, bool forced)

@@ -20,6 +20,12 @@ namespace {
 
 const QString kBadLogin = QStringLiteral("Erreur dans l'identifiant ou le mot de passe.");
 
+// Every user keeps the default rules; administrators need 12 characters.
+const QString kPolicy = QStringLiteral(
+    "OK\t1\t<?xml version=\"1.0\" encoding=\"utf-8\"?><Policy><PwdUsed>1</PwdUsed>"
+    "<PwdChecker><PwdLenMin>8</PwdLenMin></PwdChecker>"
+    "<PwdCheckerAdmin><PwdLenMin>12</PwdLenMin></PwdCheckerAdmin></Policy>");
+
 QString Ok(const QString& payload = {})
 {
     return QStringLiteral("OK\t") + payload;
@@ -42,12 +48,15 @@ protected:
         m_params.Port = m_tcp.Port();
         // The password change: the old password must be the user's.
         m_core.SetHandler(1101, [this](const TFakeRequest& r) { return PasswordChange(r); });
+        m_core.SetReply(1105, kPolicy);
     }
     void TearDown() override { m_tcp.Stop(); }
 
-    void AddUser(const QString& login, const QString& password, int mustChange = 0, const QString& expiry = {})
+    void AddUser(const QString& login, const QString& password, int mustChange = 0, const QString& expiry = {},
+                 int privilege = 0)
     {
         TFakeUser user;
+        user.Privilege = privilege;
         user.Login = login;
         user.Password = password;
         user.EMail = login + QStringLiteral("@example.org");
@@ -64,7 +73,7 @@ protected:
             || !FakeDecipherPassword(r.Fields.at(4), r.Fields.at(5), newPassword))
             return QStringLiteral("ERR\t10003\tInvalid session");
         m_changes << oldPassword + u'>' + newPassword;
-        return oldPassword == QLatin1String("s3cret") ? Ok() : QStringLiteral("ERR\t3024\tWrong password");
+        return oldPassword.startsWith(QLatin1String("s3cret")) ? Ok() : QStringLiteral("ERR\t3024\tWrong password");
     }
     THxInstance* AddProfile(const THxInstanceParams& params, const QStringList& logins = {},
                             const QString& last = {})
@@ -494,6 +503,68 @@ TEST_F(PasswordChangeForm, RefusedChangeShowsTheErrorAndStaysOpen)
     ASSERT_EQ(m_env.Services->Errors.size(), 1);
     EXPECT_TRUE(m_env.Services->Errors[0].startsWith(QStringLiteral("server error 3024")));
     EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+}
+
+TEST_F(PasswordChangeForm, ThePolicyRefusesBeforeAnythingIsSent)
+{
+    AddUser(QStringLiteral("admin"), QStringLiteral("s3cret-admin"), 0, {}, 1);
+    THxCommandLogon logon;
+    logon.InstanceParams = &m_params;
+    logon.Login = QStringLiteral("admin");
+    logon.Password = QStringLiteral("s3cret-admin");
+    TDateTime expiry = 0;
+    bool mustChange = false;
+    const auto admin = logon.Logon(expiry, mustChange);
+    ASSERT_TRUE(admin->IsValid());
+    const struct {
+        const char* name;
+        const THxSession* session;
+        QString password;
+        bool refused;
+    } cases[] = {
+        {"user, no symbol", m_session.get(), QStringLiteral("Abcdefg1"), true},
+        {"user, too short", m_session.get(), QStringLiteral("Ab1#"), true},
+        {"user, keeps the rules", m_session.get(), QStringLiteral("Abcdef1#"), false},
+        {"administrator, 8 characters", admin.get(), QStringLiteral("Abcdef1#"), true},
+        {"administrator, 12 characters", admin.get(), QStringLiteral("Abcdefghi1#x"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_env.Boxes->Boxes.clear();
+        m_changes.clear();
+        TfrmHxUserPasswordChange form;
+        form.Prepare(*c.session, false);
+        ASSERT_NE(form.Policy(), nullptr);
+        FillChange(form, QStringLiteral("s3cret"), c.password, c.password);
+        form.OkButton()->click();
+        EXPECT_EQ(form.result() == QDialog::Accepted, !c.refused);
+        EXPECT_EQ(m_changes.size(), c.refused ? 0 : 1);
+        ASSERT_EQ(m_env.Boxes->Boxes.size(), 1u);
+        const TRecordedBox& box = m_env.Boxes->Boxes[0];
+        if (c.refused) {
+            EXPECT_TRUE(box.Text.startsWith(QStringLiteral("Le mot de passe doit respecter les règles suivantes:")));
+            EXPECT_EQ(box.Flags & MB_ICONMASK, MB_ICONERROR);
+        } else {
+            EXPECT_EQ(box.Text, QStringLiteral("Mot de passe changé avec succès."));
+        }
+    }
+    EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+}
+
+TEST_F(PasswordChangeForm, WithoutAPolicyTheServerJudges)
+{
+    m_core.SetReply(1105, QStringLiteral("ERR\t4242\tno policy"));
+    TfrmHxUserPasswordChange form;
+    form.Prepare(*m_session, false);
+    EXPECT_EQ(form.Policy(), nullptr);
+    ASSERT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_TRUE(m_env.Services->Errors[0].startsWith(QStringLiteral("server error 4242")));
+    // The policy is asked on a clone with the same token.
+    EXPECT_EQ(RequestsOf(1105).at(0).Fields.at(1), m_session->Token);
+    FillChange(form, QStringLiteral("s3cret"), QStringLiteral("weak"), QStringLiteral("weak"));
+    form.OkButton()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>weak")});
 }
 
 class ForgotPasswordFormTest : public ConnectionForms {};
