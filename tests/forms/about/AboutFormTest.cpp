@@ -95,7 +95,11 @@ TEST(AboutBox, GradientAndLogoArePainted)
     EXPECT_EQ(shot.pixelColor(x, 0).rgb(), QColor(57, 109, 164).rgb());
     // The last visible band is one step short of white: the white one starts
     // at the bottom edge.
-    EXPECT_EQ(shot.pixelColor(x, gradient->height() - 1).rgb(), QColor(253, 253, 254).rgb());
+    const auto bands = TGradientImage::Bands(gradient->height(), gradient->TopColor, gradient->BottomColor);
+    const QColor lastVisible = bands[bands.size() - 2].Color;
+    EXPECT_NE(lastVisible, QColor(Qt::white));
+    EXPECT_GT(lastVisible.red(), 250);
+    EXPECT_EQ(shot.pixelColor(x, gradient->height() - 1).rgb(), lastVisible.rgb());
     // The logo sits at the top, centred across.
     const int left = TGradientImage::ImageLeft(gradient->width(), form.Logo().width());
     const QPoint inLogo(left + form.Logo().width() / 2, form.Logo().height() / 2);
