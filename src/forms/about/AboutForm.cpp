@@ -7,6 +7,7 @@
 #include "common/system/MemoryInfo.h"
 #include "common/system/OSDescription.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 #include "forms/about/GradientImage.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
@@ -28,13 +29,6 @@ const TLanguageStrings kAbout{u"A propos de", u"About"};
 const TLanguageStrings kPhoneCaption{u"Téléphone", u"Phone"};
 const TLanguageStrings kTotalMemory{u"Mémoire totale: %d Mo", u"Total memory: %d Mo"};
 const TLanguageStrings kUsedMemory{u"Mémoire utilisée: %1.2f Mo", u"Used memory: %1.2f Mo"};
-
-QLabel* PlainLabel(QWidget* parent, const QString& text = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLabel* LinkLabel(QWidget* parent, const QString& text)
 {

@@ -5,6 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 #include "forms/connection/InstanceChoice.h"
 #include "hxclient/commands/HxSession.h"
 #include "hxclient/syscommands/HxCommandForgotPassword.h"
@@ -26,13 +27,6 @@ const TLanguageStrings kEmail{u"Email", u"Email"};
 const TLanguageStrings kNoAlias{u"Il n'y a aucun alias déclaré.", u"There is no alias set"};
 const TLanguageStrings kSent{u"Un email contenant le nouveau mot de passe a été envoyé à \"%s\"",
                              u"An email containing the new password has been sent to \"%s\""};
-
-QLabel* PlainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -58,14 +52,9 @@ TfrmForgotPassword::TfrmForgotPassword(QWidget* owner) : QDialog(owner)
     GuardedConnect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
 
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
-    int top = 0;
-    for (auto [label, field] : {std::pair<QWidget*, QWidget*>{lblInstance, cbInstance}, {lblUser, cxTxtUser},
-                                {lblEmail, cxTxtEmail}}) {
-        label->setGeometry(0, top + s(3), s(90), s(21));
-        field->setGeometry(s(96), top, s(220), s(23));
-        top += s(30);
-    }
-    pnl->resize(s(316), top - s(7));
+    const int bottom = LayOutFieldRows({{lblInstance, cbInstance}, {lblUser, cxTxtUser}, {lblEmail, cxTxtEmail}}, 0,
+                                       90, 220);
+    pnl->resize(s(316), bottom);
     btnOk->resize(s(75), s(25));
     btnCancel->resize(s(75), s(25));
     LayoutDialogButtons(this, pnl, btnOk, 1, btnCancel);

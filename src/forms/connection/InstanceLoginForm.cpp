@@ -6,6 +6,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 #include "common/text/FormatDateTime.h"
 #include "forms/connection/InstanceChoice.h"
 #include "forms/connection/UserPasswordChangeForm.h"
@@ -42,13 +43,6 @@ const TLanguageStrings kWrongLogin{u"Erreur dans l'identifiant ou le mot de pass
 const TLanguageStrings kExpiry{u"Votre mot de passe expire dans %d jour(s) le %s à %s.",
                                u"Your password expires in %d days(s) on %s at %s."};
 
-QLabel* PlainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 TfrmHxInstanceLogin::TfrmHxInstanceLogin(QWidget* owner) : QDialog(owner)
@@ -73,14 +67,9 @@ TfrmHxInstanceLogin::TfrmHxInstanceLogin(QWidget* owner) : QDialog(owner)
     GuardedConnect(cbLogin, &QComboBox::currentIndexChanged, this, [this] { cbLoginChange(); });
 
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
-    int top = 0;
-    for (auto [label, field] : {std::pair<QWidget*, QWidget*>{lblInstance, cbInstance}, {lblLogin, cbLogin},
-                                {lblPassword, cxtxtPassword}}) {
-        label->setGeometry(0, top + s(3), s(90), s(21));
-        field->setGeometry(s(96), top, s(200), s(23));
-        top += s(30);
-    }
-    pnl->resize(s(296), top - s(7));
+    const int bottom = LayOutFieldRows({{lblInstance, cbInstance}, {lblLogin, cbLogin}, {lblPassword, cxtxtPassword}},
+                                       0, 90, 200);
+    pnl->resize(s(296), bottom);
     btnOK->resize(s(75), s(25));
     btnCancel->resize(s(75), s(25));
     LayoutDialogButtons(this, pnl, btnOK, 1, btnCancel);

@@ -5,6 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/commands/HxCommandUserPasswordChange.h"
 #include "hxclient/profiles/HxInstanceList.h"
@@ -23,13 +24,6 @@ const TLanguageStrings kNotice{
     u"Un administrateur a requis que vous changiez de mot de passe lors de la prochaine connexion.",
     u"An administrator has required that you change password at next logon."};
 const TLanguageStrings kChanged{u"Mot de passe changé avec succès.", u"Password successfully changed."};
-
-QLabel* PlainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLineEdit* PasswordEdit(QWidget* parent)
 {
@@ -72,15 +66,11 @@ void TfrmHxUserPasswordChange::FormCreate()
     lblFirstLoginPasswordChange->setText(LangText(kNotice));
 
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
-    lblFirstLoginPasswordChange->setGeometry(0, 0, s(386), s(36));
-    int top = s(44);
-    for (auto [label, field] : {std::pair<QWidget*, QWidget*>{lblOldPassword, cxtxtOldPassword},
-                                {lblNewPassword, cxtxtNewPassword}, {lblConfirm, cxtxtConfirmPassword}}) {
-        label->setGeometry(0, top + s(3), s(200), s(21));
-        field->setGeometry(s(206), top, s(180), s(23));
-        top += s(30);
-    }
-    pnl->resize(s(386), top - s(7));
+    lblFirstLoginPasswordChange->setGeometry(0, 0, s(416), s(36));
+    const int bottom = LayOutFieldRows({{lblOldPassword, cxtxtOldPassword}, {lblNewPassword, cxtxtNewPassword},
+                                        {lblConfirm, cxtxtConfirmPassword}},
+                                       44, 230, 180);
+    pnl->resize(s(416), bottom);
     btnOK->resize(s(75), s(25));
     btnCancel->resize(s(75), s(25));
     LayoutDialogButtons(this, pnl, btnOK, 1, btnCancel);

@@ -8,6 +8,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/protocol/EnumLabels.h"
 
 #include <QCheckBox>
@@ -46,13 +47,6 @@ const TLanguageStrings kNameInUse{u"Il y a déjà un alias nommée \"%s\"", u"Th
 const TLanguageStrings kNoCertificate{u"Il faut un sélectionner un certificat.", u"You must select a certificate"};
 const TLanguageStrings kCertificateMissing{u"Le certificat \"%s\" n'existe pas.", u"Certificate \"%s\" does not exist"};
 const TLanguageStrings kNoPassword{u"Il faut un mot de passe.", u"Missing password."};
-
-QLabel* PlainLabel(QWidget* parent, const QString& text = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 bool StartsWithScheme(const QString& url)
 {

@@ -5,6 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QKeyEvent>
@@ -35,13 +36,6 @@ const TLanguageStrings kHost{u"Serveur", u"Host"};
 const TLanguageStrings kPort{u"Port", u"Port"};
 const TLanguageStrings kBadPort{u"Port \"%s\" invalide", u"Invalid port: \"%s\""};
 const TLanguageStrings kEmptyHost{u"Le nom du serveur ne peut pas être vide.", u"The server name can not be empty."};
-
-QLabel* PlainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QSpinBox* TimeoutSpin(QWidget* parent)
 {

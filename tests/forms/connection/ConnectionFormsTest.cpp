@@ -10,11 +10,14 @@
 #include "forms/support/FormTestSupport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -490,6 +493,38 @@ TEST_F(PasswordChangeForm, ChangeIsSentEncipheredOnTheSessionsToken)
     EXPECT_FALSE(changes[0].Text.contains(QStringLiteral("s3cret")));
     EXPECT_FALSE(changes[0].Text.contains(QStringLiteral("Nouveau")));
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Mot de passe changé avec succès.")});
+}
+
+// A rewritten profile is a new file: profiles are saved by replacing them.
+ino_t FileIdentity(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(PasswordChangeForm, ProfilesRememberingTheLoginAreRewritten)
+{
+    const struct {
+        QStringList logins;
+        bool rewritten;
+    } cases[] = {
+        {{QStringLiteral("alice")}, true},
+        {{QStringLiteral("bob")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logins.join(u',').toStdString());
+        THxInstanceList list;
+        THxInstance* profile = TFormTestEnvironment::AddProfile(list, m_params, c.logins);
+        const ino_t before = FileIdentity(profile->FileName);
+        ASSERT_NE(before, 0u);
+        TfrmHxUserPasswordChange form;
+        form.Prepare(*m_session, false);
+        FillChange(form, QStringLiteral("s3cret"), QStringLiteral("Abcdef1#"), QStringLiteral("Abcdef1#"));
+        form.OkButton()->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(FileIdentity(profile->FileName) != before, c.rewritten);
+        list.Delete(profile);
+    }
 }
 
 TEST_F(PasswordChangeForm, RefusedChangeShowsTheErrorAndStaysOpen)
