@@ -421,6 +421,20 @@ TEST_F(ConnectionForms, ConnectEntryReturnsTheSession)
     EXPECT_EQ(session->Params.Name, QStringLiteral("prod"));
 }
 
+TEST_F(ConnectionForms, WithoutALastLoginThePasswordWaitsForTheLogin)
+{
+    AddProfile(m_params, {QStringLiteral("alice")});
+    OnNextModal([](QDialog& dialog) {
+        auto* form = qobject_cast<TfrmHxInstanceLogin*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->LoginCombo()->currentText().isEmpty());
+        EXPECT_NE(form->focusWidget(), form->PasswordEdit());
+        form->reject();
+    });
+    EXPECT_EQ(ConnectToServer(nullptr), nullptr);
+    EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
 class PasswordChangeForm : public ConnectionForms {
 protected:
     void SetUp() override
