@@ -24,7 +24,6 @@ const TLanguageStrings kCaption{u"Mot de passe oublié", u"Forgot password"};
 const TLanguageStrings kInstance{u"Alias", u"Alias"};
 const TLanguageStrings kUser{u"Login", u"Login"};
 const TLanguageStrings kEmail{u"Email", u"Email"};
-const TLanguageStrings kNoAlias{u"Il n'y a aucun alias déclaré.", u"There is no alias set"};
 const TLanguageStrings kSent{u"Un email contenant le nouveau mot de passe a été envoyé à \"%s\"",
                              u"An email containing the new password has been sent to \"%s\""};
 
@@ -81,11 +80,8 @@ void TfrmForgotPassword::RefreshLanguage()
 
 bool TfrmForgotPassword::Prepare()
 {
-    m_list->LoadAll();
-    if (m_list->Count() == 0) {
-        ErrorBoxLang(kNoAlias);
+    if (!LoadInstancesForChoice(*m_list))
         return false;
-    }
     FillInstanceCombo(cbInstance, *m_list);
     cxTxtUser->clear();
     cxTxtEmail->clear();

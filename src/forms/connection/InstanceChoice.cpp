@@ -1,7 +1,24 @@
 #include "forms/connection/InstanceChoice.h"
 
+#include "common/messages/MessageBoxes.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
+
+namespace {
+
+const TLanguageStrings kNoAlias{u"Il n'y a aucun alias déclaré.", u"There is no alias set"};
+
+} // namespace
+
+bool LoadInstancesForChoice(THxInstanceList& list)
+{
+    list.LoadAll();
+    if (list.Count() > 0)
+        return true;
+    ErrorBoxLang(kNoAlias);
+    return false;
+}
 
 bool IsUsableInstance(const THxInstanceParams& params)
 {

@@ -9,6 +9,9 @@ class QComboBox;
 // An instance the forms can reach: HTTP, or a server name and a port above 0.
 bool IsUsableInstance(const THxInstanceParams& params);
 
+// Reloads the profiles; without any, says so in the error box and answers false.
+bool LoadInstancesForChoice(THxInstanceList& list);
+
 // Refills `combo` with the names of `list` in list order; item data is the
 // index in the list. Selects the instance named in "LastInstance", or the
 // only one whatever its name.

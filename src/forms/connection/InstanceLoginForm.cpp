@@ -34,7 +34,6 @@ const TLanguageStrings kCaption{u"Connexion à HXServer", u"Connect to HXServer"
 const TLanguageStrings kLogin{u"Login", u"Login"};
 const TLanguageStrings kPassword{u"Mot de passe", u"Password"};
 const TLanguageStrings kInstance{u"Alias", u"Alias"};
-const TLanguageStrings kNoAlias{u"Il n'y a aucun alias déclaré.", u"There is no alias set"};
 const TLanguageStrings kAlreadyConnected{
     u"L'utilisateur \"%s\" est déjà connecté. Souhaitez vous le déconnecter ?",
     u"The user \"%s\" is already connected. Do you want to disconnect him first?"};
@@ -97,11 +96,8 @@ void TfrmHxInstanceLogin::RefreshLanguage()
 bool TfrmHxInstanceLogin::Prepare()
 {
     m_session.reset();
-    m_list->LoadAll();
-    if (m_list->Count() == 0) {
-        ErrorBoxLang(kNoAlias);
+    if (!LoadInstancesForChoice(*m_list))
         return false;
-    }
     FillInstanceCombo(cbInstance, *m_list);
     cbInstanceChange();
     return true;
