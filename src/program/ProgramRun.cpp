@@ -1,5 +1,6 @@
 #include "program/ProgramRun.h"
 
+#include "common/gui/GuiErrorGuard.h"
 #include "common/gui/SplashWindow.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "program/PlainMainWindow.h"
@@ -72,6 +73,9 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
             window->show();
             if (options.OnMainWindowShown)
                 options.OnMainWindowShown(*window);
+            // The user logs on first thing, unless the window is gone already.
+            if (window->isVisible())
+                QTimer::singleShot(0, window, [window] { RunGuarded(window, [window] { window->Connect(); }); });
         });
         result = app.exec();
     }

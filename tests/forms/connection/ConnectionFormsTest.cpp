@@ -1,0 +1,688 @@
+#include "forms/connection/ForgotPasswordForm.h"
+#include "forms/connection/InstanceLoginForm.h"
+#include "forms/connection/UserPasswordChangeForm.h"
+
+#include "common/base/Clock.h"
+#include "common/text/XmlDateTime.h"
+#include "fakeserver/FakeHxSystem.h"
+#include "fakeserver/FakeTcpServer.h"
+#include "hxclient/syscommands/HxCommandLogon.h"
+#include "forms/support/FormTestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kBadLogin = QStringLiteral("Erreur dans l'identifiant ou le mot de passe.");
+
+// Every user keeps the default rules; administrators need 12 characters.
+const QString kPolicy = QStringLiteral(
+    "OK\t1\t<?xml version=\"1.0\" encoding=\"utf-8\"?><Policy><PwdUsed>1</PwdUsed>"
+    "<PwdChecker><PwdLenMin>8</PwdLenMin></PwdChecker>"
+    "<PwdCheckerAdmin><PwdLenMin>12</PwdLenMin></PwdCheckerAdmin></Policy>");
+
+QString Ok(const QString& payload = {})
+{
+    return QStringLiteral("OK\t") + payload;
+}
+
+// An expiry `days` ahead of now, as the server writes it.
+QString ExpiryIn(double days)
+{
+    return DateTimeToQDateTime(TClock::Now() + days).toUTC().toString(Qt::ISODate);
+}
+
+class ConnectionForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddUser(QStringLiteral("alice"), QStringLiteral("s3cret"));
+        m_tcp.Start();
+        m_params.Name = QStringLiteral("prod");
+        m_params.Server = QStringLiteral("127.0.0.1");
+        m_params.Port = m_tcp.Port();
+        // The password change: the old password must be the user's.
+        m_core.SetHandler(1101, [this](const TFakeRequest& r) { return PasswordChange(r); });
+        m_core.SetReply(1105, kPolicy);
+    }
+    void TearDown() override { m_tcp.Stop(); }
+
+    void AddUser(const QString& login, const QString& password, int mustChange = 0, const QString& expiry = {},
+                 int privilege = 0)
+    {
+        TFakeUser user;
+        user.Privilege = privilege;
+        user.Login = login;
+        user.Password = password;
+        user.EMail = login + QStringLiteral("@example.org");
+        user.MustChange = mustChange;
+        user.Expiry = expiry;
+        m_system.AddUser(user);
+    }
+    QString PasswordChange(const TFakeRequest& r)
+    {
+        QString oldPassword;
+        QString newPassword;
+        if (r.Fields.size() != 6 || !m_system.ActiveTokens().contains(r.Fields.at(1))
+            || !FakeDecipherPassword(r.Fields.at(2), r.Fields.at(3), oldPassword)
+            || !FakeDecipherPassword(r.Fields.at(4), r.Fields.at(5), newPassword))
+            return QStringLiteral("ERR\t10003\tInvalid session");
+        m_changes << oldPassword + u'>' + newPassword;
+        return oldPassword.startsWith(QLatin1String("s3cret")) ? Ok() : QStringLiteral("ERR\t3024\tWrong password");
+    }
+    THxInstance* AddProfile(const THxInstanceParams& params, const QStringList& logins = {},
+                            const QString& last = {})
+    {
+        return TFormTestEnvironment::AddProfile(m_profiles, params, logins, last);
+    }
+    std::vector<TFakeRequest> RequestsOf(qint32 code) const
+    {
+        std::vector<TFakeRequest> found;
+        for (const TFakeRequest& r : m_core.Requests())
+            if (r.Code == code)
+                found.push_back(r);
+        return found;
+    }
+    // The profile of that name as it is now on disk.
+    std::unique_ptr<THxInstanceList> Reloaded() const
+    {
+        auto list = std::make_unique<THxInstanceList>();
+        list->LoadAll();
+        return list;
+    }
+    static void Type(TfrmHxInstanceLogin& form, const QString& login, const QString& password)
+    {
+        form.LoginCombo()->setEditText(login);
+        form.PasswordEdit()->setText(password);
+    }
+    static void FillChange(TfrmHxUserPasswordChange& form, const QString& old, const QString& fresh,
+                           const QString& confirm)
+    {
+        form.OldPasswordEdit()->setText(old);
+        form.NewPasswordEdit()->setText(fresh);
+        form.ConfirmEdit()->setText(confirm);
+    }
+
+    TFormTestEnvironment m_env;
+    TFakeHxCore m_core;
+    TFakeHxSystem m_system{m_core};
+    TFakeTcpServer m_tcp{m_core};
+    THxInstanceParams m_params;
+    THxInstanceList m_profiles;
+    QStringList m_changes;
+};
+
+TEST_F(ConnectionForms, LogonHandsOverTheSessionAndRemembersLoginAndInstance)
+{
+    AddProfile(m_params, {QStringLiteral("zoe")}, QStringLiteral("zoe"));
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    EXPECT_EQ(form.LoginCombo()->currentText(), QStringLiteral("zoe"));
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    const auto session = form.TakeSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(m_system.ActiveTokens(), QStringList{session->Token});
+    EXPECT_EQ(session->User->Login, QStringLiteral("alice"));
+    EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+    // The login typed by hand joins the remembered ones and becomes the last.
+    const auto list = Reloaded();
+    ASSERT_EQ(list->Count(), 1);
+    const THxInstance* saved = list->GetItem(0);
+    ASSERT_EQ(saved->Logins.Count(), 2);
+    ASSERT_NE(saved->LastLogin, nullptr);
+    EXPECT_EQ(saved->LastLogin->LoginName, QStringLiteral("alice"));
+    EXPECT_EQ(THxInstanceList::LoadLastInstance(), QStringLiteral("prod"));
+}
+
+TEST_F(ConnectionForms, WrongPasswordShowsTheFixedTextAndStillRemembersTheLogin)
+{
+    AddProfile(m_params);
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    Type(form, QStringLiteral("alice"), QStringLiteral("wrong"));
+    form.OkButton()->click();
+
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.TakeSession(), nullptr);
+    ASSERT_EQ(m_env.Boxes->Boxes.size(), 1u);
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Text, kBadLogin);
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+    EXPECT_TRUE(form.PasswordEdit()->text().isEmpty());
+    EXPECT_EQ(Reloaded()->GetItem(0)->LastLogin->LoginName, QStringLiteral("alice"));
+}
+
+TEST_F(ConnectionForms, AlreadyConnectedAsksOnceThenForces)
+{
+    struct TCase {
+        const char* name;
+        int answer;
+        bool refusedAgain; // the server answers 3027 even to the forced logon
+        int logons;
+        bool accepted;
+    } cases[] = {
+        {"yes", IDYES, false, 3, true},
+        {"no", IDNO, false, 2, false},
+        {"yes, refused again", IDYES, true, 3, false},
+    };
+    AddProfile(m_params);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core.Reset();
+        TFakeHxSystem system(m_core);
+        TFakeUser alice;
+        alice.Login = QStringLiteral("alice");
+        alice.Password = QStringLiteral("s3cret");
+        system.AddUser(alice);
+        m_env.Boxes->Boxes.clear();
+        m_env.Services->Errors.clear();
+        {
+            TfrmHxInstanceLogin first;
+            ASSERT_TRUE(first.Prepare());
+            Type(first, QStringLiteral("alice"), QStringLiteral("s3cret"));
+            first.OkButton()->click();
+            ASSERT_EQ(first.result(), QDialog::Accepted);
+        }
+        if (c.refusedAgain)
+            m_core.SetHandler(100, [](const TFakeRequest&) { return QStringLiteral("ERR\t3027\tUser already connected"); });
+        m_env.Boxes->Answers = {c.answer};
+        TfrmHxInstanceLogin form;
+        ASSERT_TRUE(form.Prepare());
+        Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        form.OkButton()->click();
+
+        const auto logons = RequestsOf(100);
+        ASSERT_EQ(static_cast<int>(logons.size()), c.logons);
+        EXPECT_EQ(logons[1].Fields.at(5), QStringLiteral("0"));
+        if (c.logons == 3) {
+            EXPECT_EQ(logons[2].Fields.at(5), QStringLiteral("1"));
+        }
+        ASSERT_EQ(m_env.Boxes->Boxes.size(), 1u);
+        EXPECT_EQ(m_env.Boxes->Boxes[0].Text,
+                  QStringLiteral("L'utilisateur \"alice\" est déjà connecté. Souhaitez vous le déconnecter ?"));
+        EXPECT_EQ(m_env.Boxes->Boxes[0].Flags, MB_YESNO + MB_ICONWARNING);
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
+        // A second refusal is an ordinary failure: the error dialog.
+        EXPECT_EQ(m_env.Services->Errors.size(), c.refusedAgain ? 1 : 0);
+        if (c.accepted) {
+            EXPECT_EQ(system.ActiveTokens().size(), 1);
+        }
+    }
+}
+
+TEST_F(ConnectionForms, MustChangeRunsTheForcedChangeAndCancelLogsOut)
+{
+    AddUser(QStringLiteral("bob"), QStringLiteral("s3cret"), 1);
+    AddProfile(m_params);
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    Type(form, QStringLiteral("bob"), QStringLiteral("s3cret"));
+    bool forcedNotice = false;
+    OnNextModal([&](QDialog& dialog) {
+        auto* change = qobject_cast<TfrmHxUserPasswordChange*>(&dialog);
+        ASSERT_NE(change, nullptr);
+        forcedNotice = change->NoticeLabel()->isVisibleTo(change);
+        // OK cannot close a forced change that did not happen.
+        change->done(QDialog::Accepted);
+        EXPECT_TRUE(change->isVisible());
+        change->reject();
+    });
+    form.OkButton()->click();
+
+    EXPECT_TRUE(forcedNotice);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.TakeSession(), nullptr);
+    const auto logouts = RequestsOf(1);
+    ASSERT_EQ(logouts.size(), 1u);
+    EXPECT_TRUE(m_system.ActiveTokens().isEmpty());
+    EXPECT_TRUE(m_changes.isEmpty());
+}
+
+TEST_F(ConnectionForms, MustChangeThenChangedPasswordCompletesTheLogon)
+{
+    AddUser(QStringLiteral("bob"), QStringLiteral("s3cret"), 1);
+    AddProfile(m_params);
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    Type(form, QStringLiteral("bob"), QStringLiteral("s3cret"));
+    OnNextModal([&](QDialog& dialog) {
+        auto* change = qobject_cast<TfrmHxUserPasswordChange*>(&dialog);
+        ASSERT_NE(change, nullptr);
+        FillChange(*change, QStringLiteral("s3cret"), QStringLiteral("N3w-pass"), QStringLiteral("N3w-pass"));
+        change->OkButton()->click();
+    });
+    form.OkButton()->click();
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_NE(form.TakeSession(), nullptr);
+    EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>N3w-pass")});
+    EXPECT_TRUE(RequestsOf(1).empty());
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Mot de passe changé avec succès.")});
+}
+
+TEST_F(ConnectionForms, ExpiryWithinThreeDaysIsAnnounced)
+{
+    const struct {
+        double days;
+        QString notice; // the start of the warning; empty for none
+    } cases[] = {
+        {2.5, QStringLiteral("Votre mot de passe expire dans 2 jour(s) le ")},
+        {0.2, QStringLiteral("Votre mot de passe expire dans 0 jour(s) le ")},
+        {3.5, QStringLiteral("Votre mot de passe expire dans 3 jour(s) le ")},
+        {4.5, QString()},
+    };
+    AddProfile(m_params);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        const QString login = QStringLiteral("user%1").arg(n++);
+        AddUser(login, QStringLiteral("pw"), 0, ExpiryIn(c.days));
+        m_env.Boxes->Boxes.clear();
+        TfrmHxInstanceLogin form;
+        ASSERT_TRUE(form.Prepare());
+        Type(form, login, QStringLiteral("pw"));
+        form.OkButton()->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        if (c.notice.isEmpty()) {
+            EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(m_env.Boxes->Boxes.size(), 1u);
+        EXPECT_TRUE(m_env.Boxes->Boxes[0].Text.startsWith(c.notice)) << m_env.Boxes->Boxes[0].Text.toStdString();
+        EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONWARNING);
+    }
+}
+
+TEST_F(ConnectionForms, IncompleteInputSendsNothing)
+{
+    THxInstanceParams noPort = m_params;
+    noPort.Name = QStringLiteral("noport");
+    noPort.Port = 0;
+    THxInstanceParams noHost = m_params;
+    noHost.Name = QStringLiteral("nohost");
+    noHost.Server.clear();
+    AddProfile(m_params);
+    AddProfile(noPort);
+    AddProfile(noHost);
+    const struct {
+        QString instance;
+        QString login;
+        QString password;
+    } cases[] = {
+        {QStringLiteral("prod"), QString(), QStringLiteral("s3cret")},
+        {QStringLiteral("prod"), QStringLiteral("alice"), QString()},
+        {QStringLiteral("noport"), QStringLiteral("alice"), QStringLiteral("s3cret")},
+        {QStringLiteral("nohost"), QStringLiteral("alice"), QStringLiteral("s3cret")},
+        {QString(), QStringLiteral("alice"), QStringLiteral("s3cret")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instance.toStdString() + "/" + c.login.toStdString());
+        TfrmHxInstanceLogin form;
+        ASSERT_TRUE(form.Prepare());
+        form.InstanceCombo()->setCurrentIndex(form.InstanceCombo()->findText(c.instance));
+        Type(form, c.login, c.password);
+        form.OkButton()->click();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(m_core.RequestCount(), 0);
+    EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+    EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+}
+
+TEST_F(ConnectionForms, OtherFailuresShowTheCommandError)
+{
+    THxInstanceParams closed = m_params;
+    closed.Name = QStringLiteral("closed");
+    AddProfile(closed);
+    m_tcp.Stop(); // nobody listens on the port any more
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_TRUE(m_env.Services->Errors[0].startsWith(QStringLiteral("server error 1000001")));
+    EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+    EXPECT_EQ(form.PasswordEdit()->text(), QStringLiteral("s3cret"));
+}
+
+TEST_F(ConnectionForms, InstanceAndLoginChoice)
+{
+    THxInstanceParams beta = m_params;
+    beta.Name = QStringLiteral("beta");
+    THxInstanceParams alpha = m_params;
+    alpha.Name = QStringLiteral("Alpha");
+    AddProfile(beta, {QStringLiteral("b1"), QStringLiteral("b2")}, QStringLiteral("b2"));
+    AddProfile(alpha, {QStringLiteral("a1")});
+    THxInstanceList::SaveLastInstance(QStringLiteral("beta"));
+
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    ASSERT_EQ(form.InstanceCombo()->count(), 2);
+    EXPECT_EQ(form.InstanceCombo()->itemText(0), QStringLiteral("Alpha"));
+    EXPECT_EQ(form.InstanceCombo()->currentText(), QStringLiteral("beta"));
+    EXPECT_EQ(form.LoginCombo()->count(), 2);
+    EXPECT_EQ(form.LoginCombo()->currentText(), QStringLiteral("b2"));
+    // Typing in the login empties the password.
+    form.PasswordEdit()->setText(QStringLiteral("typed"));
+    form.LoginCombo()->setEditText(QStringLiteral("b"));
+    EXPECT_TRUE(form.PasswordEdit()->text().isEmpty());
+    // Without a last login nothing is chosen.
+    form.InstanceCombo()->setCurrentIndex(0);
+    EXPECT_EQ(form.LoginCombo()->count(), 1);
+    EXPECT_TRUE(form.LoginCombo()->currentText().isEmpty());
+}
+
+TEST_F(ConnectionForms, TheOnlyProfileIsChosenWhateverTheLastInstance)
+{
+    AddProfile(m_params);
+    THxInstanceList::SaveLastInstance(QStringLiteral("gone"));
+    TfrmHxInstanceLogin login;
+    ASSERT_TRUE(login.Prepare());
+    EXPECT_EQ(login.InstanceCombo()->currentText(), QStringLiteral("prod"));
+    TfrmForgotPassword forgot;
+    ASSERT_TRUE(forgot.Prepare());
+    EXPECT_EQ(forgot.InstanceCombo()->currentText(), QStringLiteral("prod"));
+}
+
+TEST_F(ConnectionForms, WithoutProfilesBothFormsRefuseToOpen)
+{
+    TfrmHxInstanceLogin login;
+    EXPECT_EQ(login.Execute(), QDialog::Rejected);
+    TfrmForgotPassword forgot;
+    EXPECT_EQ(forgot.Execute(), QDialog::Rejected);
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList(2, QStringLiteral("Il n'y a aucun alias déclaré.")));
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONERROR);
+}
+
+TEST_F(ConnectionForms, ConnectEntryReturnsTheSession)
+{
+    AddProfile(m_params, {QStringLiteral("alice")}, QStringLiteral("alice"));
+    OnNextModal([](QDialog& dialog) {
+        auto* form = qobject_cast<TfrmHxInstanceLogin*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->focusWidget(), form->PasswordEdit());
+        form->PasswordEdit()->setText(QStringLiteral("s3cret"));
+        form->OkButton()->click();
+    });
+    const auto session = ConnectToServer(nullptr);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->Params.Name, QStringLiteral("prod"));
+}
+
+TEST_F(ConnectionForms, WithoutALastLoginThePasswordWaitsForTheLogin)
+{
+    AddProfile(m_params, {QStringLiteral("alice")});
+    OnNextModal([](QDialog& dialog) {
+        auto* form = qobject_cast<TfrmHxInstanceLogin*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->LoginCombo()->currentText().isEmpty());
+        EXPECT_NE(form->focusWidget(), form->PasswordEdit());
+        form->reject();
+    });
+    EXPECT_EQ(ConnectToServer(nullptr), nullptr);
+    EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+class PasswordChangeForm : public ConnectionForms {
+protected:
+    void SetUp() override
+    {
+        ConnectionForms::SetUp();
+        THxCommandLogon logon;
+        logon.InstanceParams = &m_params;
+        logon.Login = QStringLiteral("alice");
+        logon.Password = QStringLiteral("s3cret");
+        TDateTime expiry = 0;
+        bool mustChange = false;
+        m_session = logon.Logon(expiry, mustChange);
+        ASSERT_TRUE(m_session->IsValid());
+    }
+    std::unique_ptr<THxSession> m_session;
+};
+
+TEST_F(PasswordChangeForm, OkNeedsBothPasswordsAndAnExactConfirmation)
+{
+    const struct {
+        const char* old;
+        const char* fresh;
+        const char* confirm;
+        bool enabled;
+    } cases[] = {
+        {"a", "Bb", "Bb", true}, {"", "Bb", "Bb", false}, {"a", "", "", false},
+        {"a", "Bb", "bb", false}, {"a", "Bb", "Bb ", false}, {"a", "Bb", "", false},
+    };
+    TfrmHxUserPasswordChange form;
+    form.Prepare(*m_session, false);
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.old) + "/" + c.fresh + "/" + c.confirm);
+        FillChange(form, c.old, c.fresh, c.confirm);
+        EXPECT_EQ(form.OkButton()->isEnabled(), c.enabled);
+    }
+}
+
+TEST_F(PasswordChangeForm, NotForcedHidesTheNoticeAndMovesTheFieldsUp)
+{
+    TfrmHxUserPasswordChange forced;
+    const int top = forced.OldPasswordEdit()->y();
+    const int height = forced.Panel()->height();
+    forced.Prepare(*m_session, true);
+    EXPECT_TRUE(forced.NoticeLabel()->isVisibleTo(&forced));
+    EXPECT_EQ(forced.OldPasswordEdit()->y(), top);
+
+    TfrmHxUserPasswordChange plain;
+    plain.Prepare(*m_session, false);
+    EXPECT_FALSE(plain.NoticeLabel()->isVisibleTo(&plain));
+    EXPECT_EQ(plain.OldPasswordEdit()->y(), top - (top - plain.NoticeLabel()->y()));
+    EXPECT_EQ(plain.Panel()->height(), height - plain.NoticeLabel()->height() - plain.NoticeLabel()->y());
+    EXPECT_GT(plain.OkButton()->y(), plain.Panel()->y() + plain.Panel()->height());
+    EXPECT_LT(plain.height(), forced.height());
+}
+
+TEST_F(PasswordChangeForm, ChangeIsSentEncipheredOnTheSessionsToken)
+{
+    TfrmHxUserPasswordChange form;
+    form.Prepare(*m_session, false);
+    FillChange(form, QStringLiteral("s3cret"), QStringLiteral("Nouveau-1é"), QStringLiteral("Nouveau-1é"));
+    form.OkButton()->click();
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.Changed());
+    EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>Nouveau-1é")});
+    const auto changes = RequestsOf(1101);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].Fields.at(1), m_session->Token);
+    EXPECT_FALSE(changes[0].Text.contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(changes[0].Text.contains(QStringLiteral("Nouveau")));
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Mot de passe changé avec succès.")});
+}
+
+// A rewritten profile is a new file: profiles are saved by replacing them.
+ino_t FileIdentity(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(PasswordChangeForm, ProfilesRememberingTheLoginAreRewritten)
+{
+    const struct {
+        QStringList logins;
+        bool rewritten;
+    } cases[] = {
+        {{QStringLiteral("alice")}, true},
+        {{QStringLiteral("bob")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logins.join(u',').toStdString());
+        THxInstanceList list;
+        THxInstance* profile = TFormTestEnvironment::AddProfile(list, m_params, c.logins);
+        const ino_t before = FileIdentity(profile->FileName);
+        ASSERT_NE(before, 0u);
+        TfrmHxUserPasswordChange form;
+        form.Prepare(*m_session, false);
+        FillChange(form, QStringLiteral("s3cret"), QStringLiteral("Abcdef1#"), QStringLiteral("Abcdef1#"));
+        form.OkButton()->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(FileIdentity(profile->FileName) != before, c.rewritten);
+        list.Delete(profile);
+    }
+}
+
+TEST_F(PasswordChangeForm, RefusedChangeShowsTheErrorAndStaysOpen)
+{
+    TfrmHxUserPasswordChange form;
+    form.Prepare(*m_session, false);
+    FillChange(form, QStringLiteral("not-mine"), QStringLiteral("Nouveau-1"), QStringLiteral("Nouveau-1"));
+    form.OkButton()->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.Changed());
+    ASSERT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_TRUE(m_env.Services->Errors[0].startsWith(QStringLiteral("server error 3024")));
+    EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+}
+
+TEST_F(PasswordChangeForm, ThePolicyRefusesBeforeAnythingIsSent)
+{
+    AddUser(QStringLiteral("admin"), QStringLiteral("s3cret-admin"), 0, {}, 1);
+    THxCommandLogon logon;
+    logon.InstanceParams = &m_params;
+    logon.Login = QStringLiteral("admin");
+    logon.Password = QStringLiteral("s3cret-admin");
+    TDateTime expiry = 0;
+    bool mustChange = false;
+    const auto admin = logon.Logon(expiry, mustChange);
+    ASSERT_TRUE(admin->IsValid());
+    const struct {
+        const char* name;
+        const THxSession* session;
+        QString password;
+        bool refused;
+    } cases[] = {
+        {"user, no symbol", m_session.get(), QStringLiteral("Abcdefg1"), true},
+        {"user, too short", m_session.get(), QStringLiteral("Ab1#"), true},
+        {"user, keeps the rules", m_session.get(), QStringLiteral("Abcdef1#"), false},
+        {"administrator, 8 characters", admin.get(), QStringLiteral("Abcdef1#"), true},
+        {"administrator, 12 characters", admin.get(), QStringLiteral("Abcdefghi1#x"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_env.Boxes->Boxes.clear();
+        m_changes.clear();
+        TfrmHxUserPasswordChange form;
+        form.Prepare(*c.session, false);
+        ASSERT_NE(form.Policy(), nullptr);
+        FillChange(form, QStringLiteral("s3cret"), c.password, c.password);
+        form.OkButton()->click();
+        EXPECT_EQ(form.result() == QDialog::Accepted, !c.refused);
+        EXPECT_EQ(m_changes.size(), c.refused ? 0 : 1);
+        ASSERT_EQ(m_env.Boxes->Boxes.size(), 1u);
+        const TRecordedBox& box = m_env.Boxes->Boxes[0];
+        if (c.refused) {
+            EXPECT_TRUE(box.Text.startsWith(QStringLiteral("Le mot de passe doit respecter les règles suivantes:")));
+            EXPECT_EQ(box.Flags & MB_ICONMASK, MB_ICONERROR);
+        } else {
+            EXPECT_EQ(box.Text, QStringLiteral("Mot de passe changé avec succès."));
+        }
+    }
+    EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+}
+
+TEST_F(PasswordChangeForm, WithoutAPolicyTheServerJudges)
+{
+    m_core.SetReply(1105, QStringLiteral("ERR\t4242\tno policy"));
+    TfrmHxUserPasswordChange form;
+    form.Prepare(*m_session, false);
+    EXPECT_EQ(form.Policy(), nullptr);
+    ASSERT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_TRUE(m_env.Services->Errors[0].startsWith(QStringLiteral("server error 4242")));
+    // The policy is asked on a clone with the same token.
+    EXPECT_EQ(RequestsOf(1105).at(0).Fields.at(1), m_session->Token);
+    FillChange(form, QStringLiteral("s3cret"), QStringLiteral("weak"), QStringLiteral("weak"));
+    form.OkButton()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>weak")});
+}
+
+class ForgotPasswordFormTest : public ConnectionForms {};
+
+TEST_F(ForgotPasswordFormTest, RequestCarriesLoginAndEmailButNoToken)
+{
+    AddProfile(m_params);
+    TfrmForgotPassword form;
+    ASSERT_TRUE(form.Prepare());
+    form.UserEdit()->setText(QStringLiteral("alice"));
+    form.EmailEdit()->setText(QStringLiteral("alice@example.org"));
+    form.OkButton()->click();
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(m_core.RequestCount(), 1);
+    EXPECT_EQ(m_core.Requests()[0].Text, QStringLiteral("17\talice\talice@example.org"));
+    EXPECT_EQ(m_env.Boxes->Texts(),
+              QStringList{QStringLiteral(
+                  "Un email contenant le nouveau mot de passe a été envoyé à \"alice@example.org\"")});
+}
+
+TEST_F(ForgotPasswordFormTest, FailureAndIncompleteInput)
+{
+    AddProfile(m_params);
+    TfrmForgotPassword form;
+    ASSERT_TRUE(form.Prepare());
+    const struct {
+        QString login;
+        QString email;
+        int requests;
+        int errors;
+    } cases[] = {
+        {QString(), QStringLiteral("a@b"), 0, 0},
+        {QStringLiteral("alice"), QString(), 0, 0},
+        {QStringLiteral("alice"), QStringLiteral("other@example.org"), 1, 1},
+    };
+    for (const auto& c : cases) {
+        form.UserEdit()->setText(c.login);
+        form.EmailEdit()->setText(c.email);
+        form.OkButton()->click();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(m_core.RequestCount(), c.requests);
+        EXPECT_EQ(m_env.Services->Errors.size(), c.errors);
+    }
+    EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+}
+
+TEST(ThrowAwayToken, IsTheLowerCaseSha1OfANineDigitNumber)
+{
+    const QString token = ThrowAwaySessionToken();
+    EXPECT_EQ(token.size(), 40);
+    EXPECT_EQ(token, token.toLower());
+    for (const QChar c : token)
+        EXPECT_TRUE(c.isDigit() || (c >= u'a' && c <= u'f'));
+    EXPECT_NE(ThrowAwaySessionToken(), token); // random, not fixed
+}
+
+TEST(LoginFormTexts, FollowTheLanguage)
+{
+    TFormTestEnvironment env(lgEnglish);
+    TfrmHxInstanceLogin login;
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("Connect to HXServer"));
+    TfrmForgotPassword forgot;
+    EXPECT_EQ(forgot.windowTitle(), QStringLiteral("Forgot password"));
+    TfrmHxUserPasswordChange change;
+    EXPECT_EQ(change.windowTitle(), QStringLiteral("Change your password"));
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("Connexion à HXServer"));
+    EXPECT_EQ(forgot.windowTitle(), QStringLiteral("Mot de passe oublié"));
+}
+
+} // namespace

@@ -1,0 +1,447 @@
+#include "forms/instances/InstanceForm.h"
+#include "forms/instances/InstanceManagementForm.h"
+
+#include "common/crypto/CertificateViewService.h"
+#include "common/gui/PatchedListView.h"
+#include "fakeserver/FakeCertificates.h"
+#include "forms/support/FormTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TCountingViewer : public ICertificateViewService {
+public:
+    void ShowCertificate(QWidget*, const TCertificateContext&) override { ++Shown; }
+    int Shown = 0;
+};
+
+THxInstanceParams Tcp(const QString& name, int port = 4000, unsigned char mode = smNone)
+{
+    THxInstanceParams params;
+    params.Name = name;
+    params.Server = QStringLiteral("srv.example");
+    params.Port = port;
+    params.SecurityMode = mode;
+    return params;
+}
+
+THxInstanceParams Http(const QString& name)
+{
+    THxInstanceParams params;
+    params.Name = name;
+    params.UseHTTP = true;
+    params.URL = QStringLiteral("http://web.example/hx");
+    return params;
+}
+
+class InstanceForms : public ::testing::Test {
+protected:
+    THxInstance* AddProfile(const THxInstanceParams& params)
+    {
+        return TFormTestEnvironment::AddProfile(m_list, params);
+    }
+    // The texts of the error boxes shown so far, which are then forgotten.
+    QStringList TakeErrors()
+    {
+        QStringList texts;
+        for (const TRecordedBox& box : m_env.Boxes->Boxes) {
+            EXPECT_EQ(box.Flags & MB_ICONMASK, MB_ICONERROR);
+            texts << box.Text;
+        }
+        m_env.Boxes->Boxes.clear();
+        return texts;
+    }
+    static void FillTcp(TfrmHxInstance& form, const QString& name, const QString& host, const QString& port)
+    {
+        form.TcpButton()->setChecked(true);
+        form.NameEdit()->setText(name);
+        form.HostEdit()->setText(host);
+        form.PortEdit()->setText(port);
+    }
+    static std::unique_ptr<THxInstanceList> Reloaded()
+    {
+        auto list = std::make_unique<THxInstanceList>();
+        list->LoadAll();
+        return list;
+    }
+
+    TFormTestEnvironment m_env;
+    THxInstanceList m_list;
+};
+
+TEST_F(InstanceForms, NewHttpProfileGetsItsSchemeAndAFreshFile)
+{
+    const struct {
+        QString typed;
+        QString saved;
+    } cases[] = {
+        {QStringLiteral("web.example/hx"), QStringLiteral("http://web.example/hx")},
+        {QStringLiteral("HTTPS://web.example"), QStringLiteral("HTTPS://web.example")},
+        {QStringLiteral("http://a"), QStringLiteral("http://a")},
+        {QStringLiteral("ftp://a"), QStringLiteral("http://ftp://a")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TfrmHxInstance form;
+        form.Prepare(m_list, nullptr);
+        EXPECT_TRUE(form.HttpButton()->isChecked());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Nouvel Alias"));
+        EXPECT_TRUE(form.UrlEdit()->isEnabled());
+        EXPECT_FALSE(form.HostEdit()->isEnabled());
+        EXPECT_FALSE(form.SecurityCombo()->isEnabled());
+        form.NameEdit()->setText(QStringLiteral("web"));
+        form.UrlEdit()->setText(c.typed);
+        form.OkButton()->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        ASSERT_NE(form.Instance(), nullptr);
+        EXPECT_EQ(form.Instance()->Params.URL, c.saved);
+        EXPECT_TRUE(form.Instance()->Params.UseHTTP);
+        const QFileInfo file(form.Instance()->FileName);
+        EXPECT_EQ(file.absolutePath() + u'/', QFileInfo(m_list.Folder()).absoluteFilePath());
+        EXPECT_TRUE(file.fileName().startsWith(u'{') && file.fileName().endsWith(QStringLiteral("}.conf")));
+        EXPECT_TRUE(TakeErrors().isEmpty());
+    }
+    // Several profiles may share a name over HTTP.
+    EXPECT_EQ(m_list.Count(), 4);
+}
+
+TEST_F(InstanceForms, ValidationKeepsTheFormOpenWithOneReason)
+{
+    AddProfile(Tcp(QStringLiteral("taken")));
+    const struct {
+        const char* name;
+        bool http;
+        QString alias;
+        QString hostOrUrl;
+        QString port;
+        QString error;
+    } cases[] = {
+        {"empty name", false, QString(), QStringLiteral("h"), QStringLiteral("1"),
+         QStringLiteral("Le nom ne peut pas être vide.")},
+        {"empty url", true, QStringLiteral("a"), QString(), QString(), QStringLiteral("Il faut une URL")},
+        {"empty host", false, QStringLiteral("a"), QString(), QStringLiteral("1"),
+         QStringLiteral("Il faut un nom de serveur.")},
+        {"empty port", false, QStringLiteral("a"), QStringLiteral("h"), QString(), QStringLiteral("Port invalide.")},
+        {"port 0", false, QStringLiteral("a"), QStringLiteral("h"), QStringLiteral("0"), QStringLiteral("Port invalide.")},
+        {"port 65536", false, QStringLiteral("a"), QStringLiteral("h"), QStringLiteral("65536"),
+         QStringLiteral("Port invalide.")},
+        {"pasted letters", false, QStringLiteral("a"), QStringLiteral("h"), QStringLiteral("8o"),
+         QStringLiteral("Port invalide.")},
+        {"name taken", false, QStringLiteral("taken"), QStringLiteral("h"), QStringLiteral("1"),
+         QStringLiteral("Il y a déjà un alias nommée \"taken\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmHxInstance form;
+        form.Prepare(m_list, nullptr);
+        if (c.http) {
+            form.NameEdit()->setText(c.alias);
+            form.UrlEdit()->setText(c.hostOrUrl);
+        } else {
+            FillTcp(form, c.alias, c.hostOrUrl, c.port);
+        }
+        form.OkButton()->click();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(TakeErrors(), QStringList{c.error});
+        EXPECT_EQ(form.NameEdit()->text(), c.alias);
+    }
+    EXPECT_EQ(m_list.Count(), 1);
+}
+
+TEST_F(InstanceForms, TypedPortsAndTheUrlTextInEnglish)
+{
+    TfrmHxInstance form;
+    form.Prepare(m_list, nullptr);
+    FillTcp(form, QStringLiteral("tcp"), QStringLiteral("h"), QStringLiteral("080"));
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Instance()->Params.Port, 80);
+    EXPECT_FALSE(form.Instance()->Params.UseHTTP);
+    // The port field takes digits only.
+    EXPECT_FALSE(form.PortEdit()->validator() == nullptr);
+    QString letters = QStringLiteral("8a");
+    int at = 0;
+    EXPECT_EQ(form.PortEdit()->validator()->validate(letters, at), QValidator::Invalid);
+
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    TfrmHxInstance english;
+    english.Prepare(m_list, nullptr);
+    EXPECT_EQ(english.windowTitle(), QStringLiteral("New alias"));
+    english.NameEdit()->setText(QStringLiteral("x"));
+    english.OkButton()->click();
+    EXPECT_EQ(TakeErrors(), QStringList{QStringLiteral("Il faut une URL")});
+}
+
+TEST_F(InstanceForms, EditingKeepsItsOwnNameAndRefusesAnother)
+{
+    AddProfile(Tcp(QStringLiteral("one")));
+    THxInstance* two = AddProfile(Tcp(QStringLiteral("two"), 5000));
+    const struct {
+        QString name;
+        bool http;
+        bool accepted;
+    } cases[] = {
+        {QStringLiteral("two"), false, true},
+        {QStringLiteral("one"), false, false},
+        {QStringLiteral("One"), false, true},
+        {QStringLiteral("one"), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        two->Params = Tcp(QStringLiteral("two"), 5000);
+        TfrmHxInstance form;
+        form.Prepare(m_list, two);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Alias\"two\""));
+        EXPECT_EQ(form.PortEdit()->text(), QStringLiteral("5000"));
+        EXPECT_TRUE(form.TcpButton()->isChecked());
+        form.NameEdit()->setText(c.name);
+        if (c.http) {
+            form.HttpButton()->setChecked(true);
+            form.UrlEdit()->setText(QStringLiteral("web"));
+        }
+        form.OkButton()->click();
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(two->Params.Name, c.accepted ? c.name : QStringLiteral("two"));
+        TakeErrors();
+    }
+    EXPECT_EQ(m_list.Count(), 2);
+}
+
+TEST_F(InstanceForms, CertificateFieldsFollowModeAndChoice)
+{
+    THxInstanceParams params = Tcp(QStringLiteral("tls"), 4000, smNone);
+    params.CertificateFilePath = QStringLiteral("/nowhere/c.p12");
+    params.CertificatePassword = QStringLiteral("pw");
+    THxInstance* instance = AddProfile(params);
+    TfrmHxInstance form;
+    form.Prepare(m_list, instance);
+    // Mode "None": the certificate is out of reach, yet its fields are kept.
+    EXPECT_EQ(form.SecurityCombo()->currentText(), QStringLiteral("Aucun"));
+    EXPECT_FALSE(form.UseCertificateBox()->isEnabled());
+    EXPECT_FALSE(form.NotCheckCNBox()->isEnabled());
+    EXPECT_FALSE(form.CertificatePathEdit()->isEnabled());
+    EXPECT_FALSE(form.ViewCertificateButton()->isVisibleTo(&form));
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(instance->Params.UseClientCertificate);
+    EXPECT_EQ(instance->Params.CertificateFilePath, QStringLiteral("/nowhere/c.p12"));
+    EXPECT_EQ(instance->Params.CertificatePassword, QStringLiteral("pw"));
+
+    TfrmHxInstance tls;
+    tls.Prepare(m_list, instance);
+    tls.SecurityCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(tls.UseCertificateBox()->isEnabled());
+    EXPECT_TRUE(tls.NotCheckCNBox()->isEnabled());
+    EXPECT_FALSE(tls.CertificatePathEdit()->isEnabled());
+    tls.UseCertificateBox()->setChecked(true);
+    EXPECT_TRUE(tls.CertificatePathEdit()->isEnabled());
+    EXPECT_TRUE(tls.CertificatePathEdit()->isReadOnly());
+    EXPECT_TRUE(tls.CertificatePasswordEdit()->isEnabled());
+    EXPECT_TRUE(tls.ViewCertificateButton()->isVisibleTo(&tls));
+    // Switching to HTTP takes the whole TLS group out of reach.
+    tls.HttpButton()->setChecked(true);
+    EXPECT_FALSE(tls.SecurityCombo()->isEnabled());
+    EXPECT_FALSE(tls.CertificatePathEdit()->isEnabled());
+}
+
+TEST_F(InstanceForms, ClientCertificateIsCheckedBeforeSaving)
+{
+    const auto certificates = TFakeCertificates::Create();
+    const QString p12 = certificates->ClientP12();
+    const QString password = QString::fromLatin1(TFakeCertificates::ClientPassword);
+    const struct {
+        const char* name;
+        QString path;
+        QString password;
+        QString error;
+    } cases[] = {
+        {"no file", QString(), password, QStringLiteral("Il faut un sélectionner un certificat.")},
+        {"missing file", QStringLiteral("/nowhere/c.p12"), password,
+         QStringLiteral("Le certificat \"/nowhere/c.p12\" n'existe pas.")},
+        {"no password", p12, QString(), QStringLiteral("Il faut un mot de passe.")},
+        {"good", p12, password, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmHxInstance form;
+        form.Prepare(m_list, nullptr);
+        FillTcp(form, QString::fromLatin1(c.name), QStringLiteral("h"), QStringLiteral("443"));
+        form.SecurityCombo()->setCurrentIndex(1);
+        form.UseCertificateBox()->setChecked(true);
+        form.NotCheckCNBox()->setChecked(true);
+        form.CertificatePathEdit()->setText(c.path);
+        form.CertificatePasswordEdit()->setText(c.password);
+        form.OkButton()->click();
+        EXPECT_EQ(TakeErrors(), c.error.isEmpty() ? QStringList() : QStringList{c.error});
+        if (!c.error.isEmpty())
+            continue;
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        const THxInstanceParams& saved = form.Instance()->Params;
+        EXPECT_EQ(saved.SecurityMode, smTLS);
+        EXPECT_TRUE(saved.UseClientCertificate);
+        EXPECT_FALSE(saved.CheckCN);
+        EXPECT_EQ(saved.CertificatePassword, password);
+    }
+}
+
+TEST_F(InstanceForms, ChosenCertificateEnablesItsView)
+{
+    const auto certificates = TFakeCertificates::Create();
+    const auto viewer = std::make_shared<TCountingViewer>();
+    SetCertificateViewService(viewer);
+    THxInstanceParams params = Tcp(QStringLiteral("tls"), 443, smTLS);
+    params.UseClientCertificate = true;
+    THxInstance* instance = AddProfile(params);
+    TfrmHxInstance form;
+    QString askedFolder = QStringLiteral("unset");
+    form.ChooseCertificateFile = [&](const QString& folder, const QString&) {
+        askedFolder = folder;
+        return certificates->ClientP12();
+    };
+    form.Prepare(m_list, instance);
+    EXPECT_TRUE(form.UseCertificateBox()->isChecked());
+    form.ChooseFileButton()->click();
+    EXPECT_TRUE(askedFolder.isEmpty());
+    EXPECT_EQ(form.CertificatePathEdit()->text(), certificates->ClientP12());
+    EXPECT_FALSE(form.ViewCertificateButton()->isEnabled());
+    form.CertificatePasswordEdit()->setText(QStringLiteral("wrong"));
+    EXPECT_FALSE(form.ViewCertificateButton()->isEnabled());
+    EXPECT_FALSE(form.CheckCertificate(true));
+    form.CertificatePasswordEdit()->setText(QString::fromLatin1(TFakeCertificates::ClientPassword));
+    EXPECT_TRUE(form.ViewCertificateButton()->isEnabled());
+    form.ViewCertificateButton()->click();
+    EXPECT_EQ(viewer->Shown, 1);
+    // The next choice starts in the folder of the current file.
+    form.ChooseFileButton()->click();
+    EXPECT_EQ(askedFolder, QFileInfo(certificates->ClientP12()).absolutePath());
+    SetCertificateViewService(nullptr);
+}
+
+TEST_F(InstanceForms, WithoutTlsLibrariesAnEditedProfileLosesTls)
+{
+    THxInstance* instance = AddProfile(Tcp(QStringLiteral("tls"), 443, smTLS));
+    TfrmHxInstance form;
+    form.TlsLibrariesPresent = [] { return false; };
+    form.Prepare(m_list, instance);
+    EXPECT_FALSE(form.SecurityCombo()->isEnabled());
+    EXPECT_EQ(form.SecurityCombo()->currentText(), QStringLiteral("Aucun"));
+    EXPECT_FALSE(form.UseCertificateBox()->isEnabled());
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(instance->Params.SecurityMode, smNone);
+}
+
+class InstanceManagement : public InstanceForms {
+protected:
+    void Select(TfrmHxInstanceManagement& form, const QString& name)
+    {
+        TPatchedListView* view = form.ListView();
+        view->clearSelection();
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            if (view->topLevelItem(i)->text(0) == name)
+                view->topLevelItem(i)->setSelected(true);
+    }
+    static QStringList Row(const TfrmHxInstanceManagement& form, int index)
+    {
+        const QTreeWidgetItem* row = form.ListView()->topLevelItem(index);
+        return {row->text(0), row->text(1), row->text(2), row->text(3)};
+    }
+};
+
+TEST_F(InstanceManagement, ListsTheProfilesSortedByName)
+{
+    AddProfile(Tcp(QStringLiteral("beta"), 81, smTLS));
+    AddProfile(Http(QStringLiteral("Alpha")));
+    TfrmHxInstanceManagement form;
+    form.Prepare(QString());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Gérer les alias"));
+    ASSERT_EQ(form.ListView()->topLevelItemCount(), 2);
+    EXPECT_EQ(Row(form, 0), (QStringList{"Alpha", "", "0", "Aucun"}));
+    EXPECT_EQ(Row(form, 1), (QStringList{"beta", "srv.example", "81", "TLSv1"}));
+    EXPECT_EQ(form.ListView()->headerItem()->text(3), QStringLiteral("Chiffrement"));
+    EXPECT_FALSE(form.EditAction()->isEnabled());
+    EXPECT_FALSE(form.DeleteAction()->isEnabled());
+    Select(form, QStringLiteral("beta"));
+    EXPECT_TRUE(form.EditAction()->isEnabled());
+    EXPECT_TRUE(form.DeleteAction()->isEnabled());
+}
+
+TEST_F(InstanceManagement, AddEditAndDeleteReachTheFiles)
+{
+    AddProfile(Tcp(QStringLiteral("keep")));
+    TfrmHxInstanceManagement form;
+    form.Prepare(QString());
+
+    OnNextModal([](QDialog& dialog) {
+        auto* edit = qobject_cast<TfrmHxInstance*>(&dialog);
+        ASSERT_NE(edit, nullptr);
+        FillTcp(*edit, QStringLiteral("added"), QStringLiteral("new.example"), QStringLiteral("7000"));
+        edit->OkButton()->click();
+    });
+    form.AddAction()->trigger();
+    ASSERT_EQ(form.ListView()->topLevelItemCount(), 2);
+    auto saved = Reloaded();
+    ASSERT_NE(saved->FindByName(QStringLiteral("added")), nullptr);
+    EXPECT_EQ(saved->FindByName(QStringLiteral("added"))->Params.Port, 7000);
+
+    Select(form, QStringLiteral("added"));
+    OnNextModal([](QDialog& dialog) {
+        auto* edit = qobject_cast<TfrmHxInstance*>(&dialog);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->NameEdit()->text(), QStringLiteral("added"));
+        edit->PortEdit()->setText(QStringLiteral("7001"));
+        edit->OkButton()->click();
+    });
+    form.EditAction()->trigger();
+    EXPECT_TRUE(Row(form, 1).contains(QStringLiteral("7001")) || Row(form, 0).contains(QStringLiteral("7001")));
+    EXPECT_EQ(Reloaded()->FindByName(QStringLiteral("added"))->Params.Port, 7001);
+
+    // Cancelling the edit changes nothing.
+    OnNextModal([](QDialog& dialog) { dialog.reject(); });
+    form.EditAction()->trigger();
+    EXPECT_EQ(Reloaded()->FindByName(QStringLiteral("added"))->Params.Port, 7001);
+
+    m_env.Boxes->Answers = {IDNO, IDYES};
+    form.DeleteAction()->trigger();
+    EXPECT_EQ(Reloaded()->Count(), 2);
+    form.DeleteAction()->trigger();
+    ASSERT_EQ(m_env.Boxes->Boxes.size(), 2u);
+    EXPECT_EQ(m_env.Boxes->Boxes[1].Text, QStringLiteral("Etes vous sûr(e) de vouloir supprimer l'alias \"added\" ?"));
+    EXPECT_EQ(m_env.Boxes->Boxes[1].Flags, MB_YESNO + MB_ICONWARNING);
+    ASSERT_EQ(form.ListView()->topLevelItemCount(), 1);
+    EXPECT_EQ(Row(form, 0).at(0), QStringLiteral("keep"));
+    saved = Reloaded();
+    ASSERT_EQ(saved->Count(), 1);
+    EXPECT_EQ(saved->GetItem(0)->Params.Name, QStringLiteral("keep"));
+    EXPECT_EQ(QDir(m_list.Folder()).entryList({QStringLiteral("*.conf")}, QDir::Files).size(), 1);
+}
+
+TEST_F(InstanceManagement, TheInstanceInUseCanBeNeitherEditedNorDeleted)
+{
+    AddProfile(Tcp(QStringLiteral("used")));
+    TfrmHxInstanceManagement form;
+    form.Prepare(QStringLiteral("used"));
+    Select(form, QStringLiteral("used"));
+    form.EditAction()->trigger();
+    form.DeleteAction()->trigger();
+    ASSERT_EQ(m_env.Boxes->Boxes.size(), 2u);
+    for (const TRecordedBox& box : m_env.Boxes->Boxes) {
+        EXPECT_EQ(box.Text, QStringLiteral("Impossible de modifier ou supprimer l'alias en cours."));
+        EXPECT_EQ(box.Flags & MB_ICONMASK, MB_ICONINFORMATION);
+    }
+    EXPECT_EQ(Reloaded()->Count(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
