@@ -29,6 +29,14 @@
 
 namespace {
 
+// A broken promise of the readers is a finding: the target catches the
+// program's exceptions (an HX_CHECK among them), so this stops the run instead.
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
 // Writes the list, reads it back and checks that nothing was lost.
 void RoundTrip(const THxCompartmentList& list)
 {
@@ -43,7 +51,7 @@ void RoundTrip(const THxCompartmentList& list)
     int rereadTables = 0;
     for (int i = 0; i < reread.Count(); ++i)
         rereadTables += reread[i]->Tables.Count();
-    HX_CHECK(reread.Count() == list.Count() && rereadTables == tables);
+    Require(reread.Count() == list.Count() && rereadTables == tables);
 }
 
 void UseCompartments(THxCompartmentList& list)
@@ -108,18 +116,11 @@ void ShowEntities(const THxEntityList& entities, const THxAnswerList& answers)
         if (!shown)
             shown = entity.GetLastSent();
         if (shown)
-            HX_CHECK(shown->AxisTexts.size() == static_cast<std::size_t>(answers.Axes.Count()));
+            Require(shown->AxisTexts.size() == static_cast<std::size_t>(answers.Axes.Count()));
     }
     for (int i = 0; i < answers.Count(); ++i) {
         GetValidationStatusText(answers.GetItem(i)->ValidationStatus);
         GetRefusalStatusText(answers.GetItem(i)->RefusStatus);
-// A broken promise of the readers is a finding: the target catches the
-// program's exceptions (an HX_CHECK among them), so this stops the run instead.
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // Writes the groups both ways, clones and compares them, and checks each
 // filter against an empty client database.
