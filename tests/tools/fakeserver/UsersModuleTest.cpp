@@ -1,6 +1,7 @@
 // Users: what an administrator changes reads back, and logs on.
 #include "OracleFixture.h"
 
+#include "fakeserver/FakeModuleShared.h"
 #include "hxclient/objects/HxUserList.h"
 
 namespace fakeoracle {
@@ -75,12 +76,17 @@ TEST_F(UsersModule, DeletedUserIsGoneAndUnknownAfterwards)
     EXPECT_TRUE(Logon(QStringLiteral("writer"), QStringLiteral("Writer#1")).isEmpty());
 }
 
-TEST_F(UsersModule, UnlockedUserReadsBackUnlocked)
+TEST_F(UsersModule, UnlockedUserReadsBackUnlockedAndLogsOnAgain)
 {
-    m_oracle.WithState([](TFakeHxState& s) { (*s.Find(QStringLiteral("users"), 4))[QStringLiteral("Locked")] = true; });
+    m_oracle.WithState([](TFakeHxState& s) {
+        (*s.Find(QStringLiteral("users"), 4))[QStringLiteral("Locked")] = true;
+        FakeSyncUsers(s);
+    });
     EXPECT_TRUE(Find(*Users(), QStringLiteral("writer"))->Locked);
+    EXPECT_TRUE(Logon(QStringLiteral("writer"), QStringLiteral("Writer#1")).isEmpty());
     EXPECT_EQ(Root(1106, {QStringLiteral("4")}), QStringLiteral("OK\t"));
     EXPECT_FALSE(Find(*Users(), QStringLiteral("writer"))->Locked);
+    EXPECT_FALSE(Logon(QStringLiteral("writer"), QStringLiteral("Writer#1")).isEmpty());
 }
 
 TEST_F(UsersModule, RightsByModelReadBackAndMakeTheLogonRights)
