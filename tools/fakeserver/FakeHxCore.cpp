@@ -101,6 +101,8 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
             handler = h->second;
         else if (const auto t = m_replies.find(r.Code); t != m_replies.end())
             text = t->second;
+        else if (const auto any = m_handlers.find(AnyCode); any != m_handlers.end())
+            handler = any->second;
         else
             text = m_defaultReply;
     }

@@ -55,7 +55,8 @@ public:
 
     // The reply text for a command code ("OK" TAB payload...).
     void SetReply(qint32 code, const QString& reply);
-    // A reply computed from the request (a logon returning a token...).
+    // A reply computed from the request (a logon returning a token...); with
+    // AnyCode, for every code without a handler or reply of its own.
     void SetHandler(qint32 code, THandler handler);
     // For codes without a reply of their own; "ERR" TAB "9999" TAB "Unknown command" at first.
     void SetDefaultReply(const QString& reply);

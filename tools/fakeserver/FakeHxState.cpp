@@ -89,5 +89,5 @@ QString TFakeHxState::LastChange(TPage page) const
     const auto found = m_lastChange.find(page);
     if (found == m_lastChange.end())
         return QString();
-    return QDateTime::fromSecsSinceEpoch(found->second, QTimeZone::utc()).toString(Qt::ISODate);
+    return QDateTime::fromSecsSinceEpoch(found->second, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
 }

@@ -83,6 +83,27 @@ void TFakeHxSystem::AddUser(const TFakeUser& user)
     m_users[user.Login] = user;
 }
 
+void TFakeHxSystem::RemoveUser(const QString& login)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_users.erase(login);
+    std::erase_if(m_sessions, [&login](const auto& s) { return s.second == login; });
+}
+
+std::optional<TFakeUser> TFakeHxSystem::FindUser(const QString& login) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto user = m_users.find(login);
+    return user == m_users.end() ? std::nullopt : std::optional<TFakeUser>(user->second);
+}
+
+QString TFakeHxSystem::LoginOfToken(const QString& token) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto session = m_sessions.find(token);
+    return session == m_sessions.end() ? QString() : session->second;
+}
+
 void TFakeHxSystem::SetLastChange(int page, const QString& time)
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -35,7 +36,12 @@ public:
     // Installs the handlers of the system commands into `core`.
     explicit TFakeHxSystem(TFakeHxCore& core);
 
+    // Adds the user, or replaces the one of the same login.
     void AddUser(const TFakeUser& user);
+    void RemoveUser(const QString& login);
+    std::optional<TFakeUser> FindUser(const QString& login) const;
+    // The login of the session that `token` opened; empty for none.
+    QString LoginOfToken(const QString& token) const;
     // The page's last-change time (XML date-time in UTC) for the client refresh.
     void SetLastChange(int page, const QString& time);
     void SetPollingState(qint64 runId, int state);

@@ -1,10 +1,14 @@
 // The fake HXServer as a program of its own, for manual runs and scripts:
 //   fakehxserver [--port N] [--cert FILE --key FILE [--client-ca FILE] [--tls10]]
-//                [--default "REPLY"] [--reply CODE="REPLY"]...
+//                [--demo DIR] [--default "REPLY"] [--reply CODE="REPLY"]...
 // Listens on 127.0.0.1 only, prints "PORT <n>" and serves until its standard
 // input closes. In replies, "\t" stands for a TAB.
+// --demo serves the stateful mode: the objects of the demo data in DIR,
+// changed by the requests; refused requests are logged on stderr.
 
 #include "fakeserver/FakeHxCore.h"
+#include "fakeserver/FakeHxOracle.h"
+#include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
 
 #include <QCoreApplication>
@@ -12,6 +16,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -24,7 +29,7 @@ QString Unescape(QString text)
 int Usage()
 {
     std::fputs("usage: fakehxserver [--port N] [--cert FILE --key FILE [--client-ca FILE] [--tls10]]\n"
-               "                    [--default REPLY] [--reply CODE=REPLY]...\n",
+               "                    [--demo DIR] [--default REPLY] [--reply CODE=REPLY]...\n",
                stderr);
     return 2;
 }
@@ -39,6 +44,7 @@ int main(int argc, char** argv)
     core.SetLogging(false);
     TFakeTlsConfig tls;
     quint16 port = 0;
+    QString demo;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         const QString value = args.value(i + 1);
@@ -57,12 +63,27 @@ int main(int argc, char** argv)
             tls.KeyFile = value;
         else if (a == QLatin1String("--client-ca"))
             tls.ClientCAFile = value;
+        else if (a == QLatin1String("--demo"))
+            demo = value;
         else if (a == QLatin1String("--default"))
             core.SetDefaultReply(Unescape(value));
         else if (a == QLatin1String("--reply") && value.contains(u'='))
             core.SetReply(value.section(u'=', 0, 0).toInt(), Unescape(value.section(u'=', 1)));
         else
             return Usage();
+    }
+    // Without --demo the replies are the scripted ones alone.
+    std::unique_ptr<TFakeHxSystem> system;
+    std::unique_ptr<TFakeHxOracle> oracle;
+    if (!demo.isEmpty()) {
+        system = std::make_unique<TFakeHxSystem>(core);
+        oracle = std::make_unique<TFakeHxOracle>(core, *system);
+        oracle->SetLogToStderr(true);
+        QString why;
+        if (!oracle->LoadDemo(demo, why)) {
+            std::fprintf(stderr, "fakehxserver: %s\n", qPrintable(why));
+            return 1;
+        }
     }
     TFakeTcpServer server(core);
     try {

@@ -1,0 +1,109 @@
+#pragma once
+// The stateful fake server without sockets: requests go straight to the
+// core, as the TCP front end hands them over. Data and logons are the
+// tests' own, so that the demo data may change without breaking them.
+
+#include "common/crypto/PasswordEncryption.h"
+#include "fakeserver/FakeHxOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace fakeoracle {
+
+// Three users (privileges 1, 2 and 0, the last with right 1 only, through
+// the group "Lecteurs" for model 10) and two models.
+inline const char* kBaseData = R"({
+  "users": [
+    {"Id": 1, "Login": "root", "Password": "Root#1", "Privilege": 1, "IsGest": true},
+    {"Id": 2, "Login": "devel", "Password": "Devel#1", "Privilege": 2, "IsGest": true},
+    {"Id": 3, "Login": "plain", "Password": "Plain#1", "Privilege": 0, "IsGest": false,
+     "Groups": {"10": [7]}}
+  ],
+  "groups": [
+    {"Id": 7, "Name": "Lecteurs", "Rights": "10"}
+  ],
+  "models": [
+    {"Id": 10, "Name": "Budget", "Type": 0, "Project": "Finance", "File": "budget.qst"},
+    {"Id": 11, "Name": "Effectifs", "Type": 1, "Project": "RH", "File": "effectifs.qst"}
+  ]
+})";
+
+// A request that the oracle must refuse: the text ("{T}" stands for the
+// administrator's token, "{P}" for the unprivileged user's), the error code
+// and a part of the logged reason.
+struct TBadRequest {
+    const char* Name;
+    const char* Request;
+    int ErrorCode;
+    const char* Reason;
+};
+
+inline std::string BadName(const ::testing::TestParamInfo<TBadRequest>& info)
+{
+    return info.param.Name;
+}
+
+class OracleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        ASSERT_TRUE(m_oracle.LoadSections(kBaseData, why)) << why.toStdString();
+        m_root = Logon(QStringLiteral("root"), QStringLiteral("Root#1"));
+        m_plain = Logon(QStringLiteral("plain"), QStringLiteral("Plain#1"));
+        ASSERT_FALSE(m_root.isEmpty());
+        ASSERT_FALSE(m_plain.isEmpty());
+    }
+
+    QString Send(const QString& text) { return QString::fromUtf8(m_core.Handle(text.toUtf8(), false, QString()).Body); }
+
+    // The token, empty when the logon failed.
+    QString Logon(const QString& login, const QString& password)
+    {
+        QString iv;
+        QString cipher;
+        EXPECT_TRUE(EncryptPasswordAES(password, iv, cipher));
+        const QStringList reply = Send(QStringList{QStringLiteral("100"), QStringLiteral("10"), login, cipher, iv,
+                                                   QStringLiteral("1")}.join(u'\t'))
+                                      .split(u'\t');
+        return reply.value(0) == QLatin1String("OK") ? reply.value(1) : QString();
+    }
+
+    // code TAB token TAB params...
+    QString Call(int code, const QString& token, const QStringList& params = {})
+    {
+        QStringList fields{QString::number(code), token};
+        fields += params;
+        return Send(fields.join(u'\t'));
+    }
+    QString Root(int code, const QStringList& params = {}) { return Call(code, m_root, params); }
+
+    // The payload after "OK" and, when the oracle sends one, the leading field.
+    static QString ListXml(const QString& reply)
+    {
+        QString rest = reply.section(u'\t', 1);
+        return rest.startsWith(u'<') ? rest : rest.section(u'\t', 1);
+    }
+    // Sends a TBadRequest's text and checks the refusal and its logged reason.
+    void ExpectRefused(const TBadRequest& bad)
+    {
+        QString text = QString::fromUtf8(bad.Request);
+        text.replace(QStringLiteral("{T}"), m_root).replace(QStringLiteral("{P}"), m_plain);
+        const QString reply = Send(text);
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("ERR\t%1\t").arg(bad.ErrorCode))) << reply.toStdString();
+        EXPECT_TRUE(LastComplaint().contains(QString::fromUtf8(bad.Reason))) << LastComplaint().toStdString();
+    }
+    QString LastComplaint() const { return m_oracle.Complaints().value(m_oracle.Complaints().size() - 1); }
+
+    TFakeHxCore m_core;
+    TFakeHxSystem m_system{m_core};
+    TFakeHxOracle m_oracle{m_core, m_system};
+    QString m_root;
+    QString m_plain;
+};
+
+inline const char* kXmlDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+} // namespace fakeoracle

@@ -1,0 +1,5 @@
+#include "fakeserver/FakeHxOracle.h"
+
+void FakeInstallExchange(TFakeHxOracle&)
+{
+}

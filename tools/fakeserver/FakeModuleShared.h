@@ -1,0 +1,40 @@
+#pragma once
+// What the modules of the stateful mode share beyond the oracle: the JSON
+// field names of their objects and the helpers that more than one of them
+// needs (a user's rights from the groups, a model's element).
+
+#include "fakeserver/FakeHxOracle.h"
+
+#include <QJsonObject>
+
+// Table names of the shared state.
+namespace FakeKind {
+inline const QString Users = QStringLiteral("users");
+inline const QString Groups = QStringLiteral("groups");
+inline const QString Models = QStringLiteral("models");
+inline const QString Messages = QStringLiteral("messages");
+inline const QString DefaultMessages = QStringLiteral("defaultMessages");
+inline const QString Actions = QStringLiteral("actions");
+inline const QString Campaigns = QStringLiteral("campaigns");
+inline const QString Tables = QStringLiteral("tables");
+} // namespace FakeKind
+
+// A JSON text field, or a number written in decimal.
+QString FakeString(const QJsonObject& object, const QString& field);
+qint64 FakeJsonInt(const QJsonObject& object, const QString& field);
+
+// Recomputes the rights text of every user without privilege (the union of
+// the rights of the groups the user belongs to for any model) and hands the
+// users to the system, which logs them on.
+void FakeSyncUsers(TFakeHxState& state);
+
+// Throws 3001 naming the kind when the object is missing.
+QJsonObject& FakeRequire(TFakeHxState& state, const QString& kind, qint64 id);
+
+// <Item MId=.. Type=.. Project=..>name</Item>: a model as lists name it.
+void FakeWriteModelRef(QXmlStreamWriter& w, const QString& element, const QJsonObject& model);
+
+// Loads a section that is an array of objects into a table, each under its
+// own "Id" or a new one; `check` may refuse an object by throwing.
+void FakeLoadTable(const QJsonValue& section, TFakeHxState& state, const QString& kind,
+                   const std::function<void(QJsonObject&)>& check = nullptr);
