@@ -7,9 +7,6 @@
 
 namespace {
 
-const QString kActions = QStringLiteral("actions");
-const QString kRuns = QStringLiteral("runs");
-const QString kModels = QStringLiteral("models");
 
 enum : int {
     RightListActions = 0,
@@ -111,12 +108,6 @@ const QStringList& FlagNames()
     return names;
 }
 
-bool IsDecimal(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    return digits.match(text).hasMatch();
-}
-
 // A message in its full form, of the type the run sends.
 bool MessageOk(const TFakeXmlNode& m, int type, QString& why)
 {
@@ -124,7 +115,7 @@ bool MessageOk(const TFakeXmlNode& m, int type, QString& why)
                                QStringLiteral("ReplyTo"), QStringLiteral("ToOverride"), QStringLiteral("Auto")},
                            why))
         return false;
-    if (!IsDecimal(m.Attribute(QStringLiteral("Id")).value_or(QString())) || !m.Attribute(QStringLiteral("Name"))
+    if (!FakeIsDecimal(m.Attribute(QStringLiteral("Id")).value_or(QString())) || !m.Attribute(QStringLiteral("Name"))
         || m.Attribute(QStringLiteral("Type")).value_or(QString()) != QString::number(type)) {
         why = QStringLiteral("<Message>: Id, Name and Type %1 are due").arg(type);
         return false;
@@ -144,7 +135,7 @@ bool SetOk(const TFakeXmlNode& vs, QString& why)
 {
     for (const TFakeXmlNode& v : vs.Children)
         if (v.Name != QLatin1String("V") || !v.Attribute(QStringLiteral("C")) || !v.Attribute(QStringLiteral("T"))
-            || !IsDecimal(v.Attribute(QStringLiteral("U")).value_or(QString()))) {
+            || !FakeIsDecimal(v.Attribute(QStringLiteral("U")).value_or(QString()))) {
             why = QStringLiteral("<VS>: <%1> is not a value with C, T and U").arg(v.Name);
             return false;
         }
@@ -255,33 +246,9 @@ QStringList ExecuteShape(int type)
 
 } // namespace
 
-TFakeHxActions::TFakeHxActions(TFakeHxState& state, TFakeHxCampaigns& campaigns, const TFakeCampaignHooks& hooks)
-    : m_state(state), m_campaigns(campaigns), m_hooks(hooks)
+TFakeHxActions::TFakeHxActions(TFakeHxState& state, const TFakeHxOracle& oracle)
+    : m_state(state), m_oracle(oracle), m_campaigns(state)
 {
-    m_state.SetFirstId(kRuns, 900001);
-}
-
-void TFakeHxActions::Install(const std::function<void(qint32, TFakeHxCore::THandler)>& add)
-{
-    add(1024, [this](const TFakeRequest& r) { return List(r); });
-    add(1037, [this](const TFakeRequest& r) { return View(r); });
-    add(1033, [this](const TFakeRequest& r) { return Insert(r); });
-    add(1036, [this](const TFakeRequest& r) { return Edit(r); });
-    add(1038, [this](const TFakeRequest& r) { return Delete(r); });
-    add(1089, [this](const TFakeRequest& r) { return Copy(r); });
-    add(1104, [this](const TFakeRequest& r) { return RestitutionFromLaunch(r); });
-    add(1051, [this](const TFakeRequest& r) { return FirstAction(r); });
-    add(1034, [this](const TFakeRequest& r) { return Prepare(r); });
-    add(1026, [this](const TFakeRequest& r) { return Execute(r); });
-    add(1053, [this](const TFakeRequest& r) { return Status(r); });
-    add(1029, [this](const TFakeRequest& r) { return ExecItems(r); });
-    add(1052, [this](const TFakeRequest& r) { return RunLog(r); });
-    add(1058, [this](const TFakeRequest& r) { return Preview(r); });
-    add(1059, [this](const TFakeRequest& r) { return PreviewBlob(r); });
-    add(1056, [this](const TFakeRequest& r) { return Settle(r, true); });
-    add(1057, [this](const TFakeRequest& r) { return Settle(r, false); });
-    add(1075, [this](const TFakeRequest& r) { return DeleteHistory(r, true); });
-    add(11, [this](const TFakeRequest& r) { return DeleteHistory(r, false); });
 }
 
 QString TFakeHxActions::DefaultActionXml(int type)
@@ -300,7 +267,11 @@ QString TFakeHxActions::DefaultActionXml(int type)
 
 bool TFakeHxActions::ActionOk(int type, const TFakeXmlNode& action, QString& why)
 {
-    if (!IsDecimal(action.Attribute(QStringLiteral("CommandTimeout")).value_or(QString()))) {
+    if (type < TypeLaunch || type > TypeRestitution) {
+        why = QStringLiteral("no action type %1").arg(type);
+        return false;
+    }
+    if (!FakeIsDecimal(action.Attribute(QStringLiteral("CommandTimeout")).value_or(QString()))) {
         why = QStringLiteral("<Action>: CommandTimeout is not a number");
         return false;
     }
@@ -316,10 +287,10 @@ bool TFakeHxActions::ActionOk(int type, const TFakeXmlNode& action, QString& why
 
 void TFakeHxActions::EnsureModelActions()
 {
-    for (const auto& [modelId, model] : m_state.Table(kModels)) {
+    for (const auto& [modelId, model] : m_state.Table(FakeKind::Models)) {
         for (int type : {TypeReminder, TypeClosing}) {
-            const auto found = m_state.Select(kActions, [&](const QJsonObject& a) {
-                return FakeId(a, QStringLiteral("ModelId")) == modelId && FakeInt(a, QStringLiteral("Type")) == type;
+            const auto found = m_state.Select(FakeKind::Actions, [&, modelId = modelId](const QJsonObject& a) {
+                return FakeJsonInt(a, QStringLiteral("ModelId")) == modelId && FakeJsonNumber(a, QStringLiteral("Type")) == type;
             });
             if (!found.empty())
                 continue;
@@ -337,9 +308,9 @@ QString TFakeHxActions::UniqueName(qint64 modelId, const QString& base) const
 {
     QString name = base;
     for (int n = 2;; ++n) {
-        const auto same = m_state.Select(kActions, [&](const QJsonObject& a) {
-            return FakeId(a, QStringLiteral("ModelId")) == modelId
-                && FakeStr(a, QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0;
+        const auto same = m_state.Select(FakeKind::Actions, [&](const QJsonObject& a) {
+            return FakeJsonInt(a, QStringLiteral("ModelId")) == modelId
+                && FakeString(a, QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0;
         });
         if (same.empty())
             return name;
@@ -356,216 +327,155 @@ qint64 TFakeHxActions::Store(QJsonObject action, const QString& login)
     }
     action[QStringLiteral("UpdateTimeStamp")] = now;
     action[QStringLiteral("UpdateLogin")] = login;
-    const qint64 id = m_state.Put(kActions, action);
+    const qint64 id = m_state.Put(FakeKind::Actions, action);
     m_state.Touch(TFakeHxState::PageActions);
     return id;
 }
 
-bool TFakeHxActions::NameFree(TFakeCall& call, qint64 modelId, const QString& name, qint64 except)
+void TFakeHxActions::RequireNameFree(qint64 modelId, const QString& name, qint64 except) const
 {
-    if (!call.Check(!name.trimmed().isEmpty(), FakeHxErr::BadParameters, QStringLiteral("an action needs a name")))
-        return false;
-    const auto same = m_state.Select(kActions, [&](const QJsonObject& a) {
-        return FakeId(a, QStringLiteral("Id")) != except && FakeId(a, QStringLiteral("ModelId")) == modelId
-            && FakeStr(a, QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0;
+    const auto same = m_state.Select(FakeKind::Actions, [&](const QJsonObject& a) {
+        return FakeJsonInt(a, QStringLiteral("Id")) != except && FakeJsonInt(a, QStringLiteral("ModelId")) == modelId
+            && FakeString(a, QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0;
     });
-    return call.Check(same.empty(), FakeHxErr::NameTaken, QStringLiteral("the model has an action named \"%1\"").arg(name));
+    FakeRequireThat(same.empty(), FakeErrNameTaken, QStringLiteral("the model has an action named \"%1\"").arg(name));
 }
 
-QJsonObject* TFakeHxActions::ActionOf(TFakeCall& call, int fields, qint64& id)
+void TFakeHxActions::RequireActionParameter(const TFakeXmlNode& root, int type) const
 {
-    if (!call.Session(fields) || !call.Id(2, id))
-        return nullptr;
-    QJsonObject* action = m_state.Find(kActions, id);
-    call.Check(action != nullptr, FakeHxErr::UnknownObject, QStringLiteral("no action %1").arg(id));
-    return action;
+    QString why;
+    FakeRequireThat(ActionOk(type, *root.Child(QStringLiteral("Action")), why), FakeErrInvalidParameters, why);
+    if (const TFakeXmlNode* messages = root.Child(QStringLiteral("Messages"))) {
+        for (const TFakeXmlNode& m : messages->Children) {
+            const int messageType = m.Attribute(QStringLiteral("Type")).value_or(QString()).toInt();
+            FakeRequireThat(m.Name == QLatin1String("Message") && MessageOk(m, messageType, why), FakeErrInvalidParameters,
+                            why.isEmpty() ? QStringLiteral("<Messages>: <%1>").arg(m.Name) : why);
+        }
+    }
 }
 
-QJsonObject* TFakeHxActions::RunOf(TFakeCall& call, int fields, int right, qint64& id)
+QJsonObject& TFakeHxActions::RequireRun(const TFakeCall& call, bool pending) const
 {
-    if (!call.Session(fields) || !call.Right(right) || !call.Id(2, id))
-        return nullptr;
-    QJsonObject* run = m_state.Find(kRuns, id);
-    call.Check(run != nullptr, FakeHxErr::UnknownObject, QStringLiteral("no run %1").arg(id));
+    QJsonObject& run = FakeRequire(m_state, FakeKind::Runs, call.Id(0));
+    FakeRequireThat(!pending || FakeJsonFlag(run, QStringLiteral("Pending")), FakeErrUnknownObject,
+                    QStringLiteral("run %1 has no preview waiting").arg(call.Id(0)));
     return run;
 }
 
-std::optional<TFakeXmlNode> TFakeHxActions::ActionParameter(TFakeCall& call, int field, int type, const QStringList& children)
+QString TFakeHxActions::List(const TFakeCall&)
 {
-    std::optional<TFakeXmlNode> root = call.Xml(field, QStringLiteral("root"), children);
-    if (!root)
-        return std::nullopt;
-    QString why;
-    if (!call.Check(ActionOk(type, *root->Child(QStringLiteral("Action")), why), FakeHxErr::BadParameters, why))
-        return std::nullopt;
-    if (const TFakeXmlNode* messages = root->Child(QStringLiteral("Messages"))) {
-        for (const TFakeXmlNode& m : messages->Children) {
-            const int messageType = m.Attribute(QStringLiteral("Type")).value_or(QString()).toInt();
-            if (!call.Check(m.Name == QLatin1String("Message") && MessageOk(m, messageType, why), FakeHxErr::BadParameters,
-                            why.isEmpty() ? QStringLiteral("<Messages>: <%1>").arg(m.Name) : why))
-                return std::nullopt;
-        }
-    }
-    return root;
-}
-
-QString TFakeHxActions::List(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    int a = 0, b = 0;
-    if (!call.Session(4) || !call.Right(RightListActions) || !call.Count(2, a) || !call.Count(3, b))
-        return call.Error();
     EnsureModelActions();
     TFakeXmlReply x;
     x.W().writeStartElement(QStringLiteral("Actions"));
-    int count = 0;
-    for (const auto& [id, action] : m_state.Table(kActions)) {
-        const QJsonObject* model = m_state.Find(kModels, FakeId(action, QStringLiteral("ModelId")));
+    for (const auto& [id, action] : m_state.Table(FakeKind::Actions)) {
+        const QJsonObject* model = m_state.Find(FakeKind::Models, FakeJsonInt(action, QStringLiteral("ModelId")));
         if (!model)
             continue;
-        ++count;
         x.W().writeStartElement(QStringLiteral("Action"));
         x.Element(QStringLiteral("AId"), id);
-        x.Element(QStringLiteral("Type"), FakeInt(action, QStringLiteral("Type")));
+        x.Element(QStringLiteral("Type"), FakeJsonNumber(action, QStringLiteral("Type")));
         for (const char* name : {"Name", "Description"})
-            x.Element(QString::fromLatin1(name), FakeStr(action, QString::fromLatin1(name)));
-        x.Element(QStringLiteral("BlobName"), FakeStr(*model, QStringLiteral("BlobName")));
-        x.Element(QStringLiteral("ModelName"), FakeStr(*model, QStringLiteral("Name")));
-        x.Element(QStringLiteral("Project"), FakeStr(*model, QStringLiteral("Project")));
-        x.Element(QStringLiteral("MId"), FakeId(action, QStringLiteral("ModelId")));
+            x.Element(QString::fromLatin1(name), FakeString(action, QString::fromLatin1(name)));
+        x.Element(QStringLiteral("BlobName"), FakeString(*model, QStringLiteral("File")));
+        x.Element(QStringLiteral("ModelName"), FakeString(*model, QStringLiteral("Name")));
+        x.Element(QStringLiteral("Project"), FakeString(*model, QStringLiteral("Project")));
+        x.Element(QStringLiteral("MId"), FakeJsonInt(action, QStringLiteral("ModelId")));
         for (const char* name : {"CreateTimeStamp", "CreateLogin", "UpdateTimeStamp", "UpdateLogin"})
-            x.Element(QString::fromLatin1(name), FakeStr(action, QString::fromLatin1(name)));
+            x.Element(QString::fromLatin1(name), FakeString(action, QString::fromLatin1(name)));
         x.W().writeEndElement();
     }
-    return FakeOk(QString::number(count) + u'\t' + x.Text());
+    return m_oracle.OkList(x.Text());
 }
 
-QString TFakeHxActions::View(const TFakeRequest& r)
+QString TFakeHxActions::View(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* action = ActionOf(call, 3, id);
-    if (!action || !call.Right(RightViewAction))
-        return call.Error();
+    const QJsonObject& action = FakeRequire(m_state, FakeKind::Actions, call.Id(0));
     TFakeXmlReply x;
     QXmlStreamWriter& w = x.W();
     w.writeStartElement(QStringLiteral("root"));
-    const qint64 modelId = FakeId(*action, QStringLiteral("ModelId"));
-    if (m_hooks.WriteMetadata)
-        m_hooks.WriteMetadata(w, modelId);
-    else
-        w.writeEmptyElement(QStringLiteral("MetaData"));
+    // The model's client database and compartment tree are the metadata
+    // module's; the view carries the element for the client's reader.
+    w.writeEmptyElement(QStringLiteral("MetaData"));
     w.writeEmptyElement(QStringLiteral("Additional"));
-    w.writeAttribute(QStringLiteral("SyncActId"), QString::number(FakeId(*action, QStringLiteral("SyncActId"))));
+    w.writeAttribute(QStringLiteral("SyncActId"), QString::number(FakeJsonInt(action, QStringLiteral("SyncActId"))));
     QString why;
-    if (const auto node = FakeParseXml(FakeStr(*action, QStringLiteral("Xml")), why))
+    if (const auto node = FakeParseXml(FakeString(action, QStringLiteral("Xml")), why))
         FakeWriteNode(w, *node);
-    return FakeOk(QString::number(id) + u'\t' + x.Text());
+    // The view's decoder wants a leading field in any case.
+    return m_oracle.Ok(QString::number(call.Id(0)) + u'\t' + x.Text());
 }
 
-QString TFakeHxActions::Insert(const TFakeRequest& r)
+QString TFakeHxActions::Insert(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 modelId = 0;
-    int type = 0;
-    if (!call.Session(7) || !call.Right(RightViewAction) || !call.Count(2, type) || !call.Id(5, modelId))
-        return call.Error();
-    if (!call.Check(type <= TypeRestitution && type != TypeReminder && type != TypeClosing, FakeHxErr::BadParameters,
-                    QStringLiteral("actions of type %1 cannot be inserted").arg(type))
-        || !call.Check(m_state.Find(kModels, modelId) != nullptr, FakeHxErr::UnknownObject, QStringLiteral("no model %1").arg(modelId))
-        || !NameFree(call, modelId, call.Field(3), 0))
-        return call.Error();
-    const auto root = ActionParameter(call, 6, type, {QStringLiteral("Action"), QStringLiteral("?Messages")});
-    if (!root)
-        return call.Error();
+    const int type = call.Int(0);
+    const qint64 modelId = call.Id(3);
+    FakeRequireThat(type >= TypeLaunch && type <= TypeRestitution && type != TypeReminder && type != TypeClosing,
+                    FakeErrInvalidParameters, QStringLiteral("actions of type %1 cannot be inserted").arg(type));
+    FakeRequire(m_state, FakeKind::Models, modelId);
+    RequireNameFree(modelId, call.Params.at(1), 0);
+    RequireActionParameter(call.XmlAt(4), type);
     QJsonObject a;
     a[QStringLiteral("Type")] = type;
-    a[QStringLiteral("Name")] = call.Field(3);
-    a[QStringLiteral("Description")] = call.Field(4);
+    a[QStringLiteral("Name")] = call.Params.at(1);
+    a[QStringLiteral("Description")] = call.Params.at(2);
     a[QStringLiteral("ModelId")] = QString::number(modelId);
-    a[QStringLiteral("Xml")] = FakeNodeText(*root->Child(QStringLiteral("Action")));
-    return FakeOk(QString::number(Store(a, call.Login())));
+    a[QStringLiteral("Xml")] = FakeNodeText(*call.XmlAt(4).Child(QStringLiteral("Action")));
+    return m_oracle.Ok(QString::number(Store(a, call.Login)));
 }
 
-QString TFakeHxActions::Edit(const TFakeRequest& r)
+QString TFakeHxActions::Edit(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    QJsonObject* action = ActionOf(call, 6, id);
-    if (!action || !call.Right(RightViewAction) || !NameFree(call, FakeId(*action, QStringLiteral("ModelId")), call.Field(3), id))
-        return call.Error();
-    const auto root = ActionParameter(call, 5, FakeInt(*action, QStringLiteral("Type")),
-                                      {QStringLiteral("Action"), QStringLiteral("?Messages"), QStringLiteral("Additional")});
-    if (!root)
-        return call.Error();
-    const QString sync = root->Child(QStringLiteral("Additional"))->Attribute(QStringLiteral("SyncActId")).value_or(QString());
-    if (!call.Check(IsDecimal(sync), FakeHxErr::BadParameters, QStringLiteral("<Additional>: SyncActId \"%1\"").arg(sync)))
-        return call.Error();
-    QJsonObject a = *action;
-    a[QStringLiteral("Name")] = call.Field(3);
-    a[QStringLiteral("Description")] = call.Field(4);
-    a[QStringLiteral("Xml")] = FakeNodeText(*root->Child(QStringLiteral("Action")));
+    QJsonObject a = FakeRequire(m_state, FakeKind::Actions, call.Id(0));
+    RequireNameFree(FakeJsonInt(a, QStringLiteral("ModelId")), call.Params.at(1), call.Id(0));
+    const TFakeXmlNode& root = call.XmlAt(3);
+    RequireActionParameter(root, FakeJsonNumber(a, QStringLiteral("Type")));
+    const QString sync = root.Child(QStringLiteral("Additional"))->Attribute(QStringLiteral("SyncActId")).value_or(QString());
+    FakeRequireThat(FakeIsDecimal(sync), FakeErrInvalidParameters, QStringLiteral("<Additional>: SyncActId \"%1\"").arg(sync));
+    a[QStringLiteral("Name")] = call.Params.at(1);
+    a[QStringLiteral("Description")] = call.Params.at(2);
+    a[QStringLiteral("Xml")] = FakeNodeText(*root.Child(QStringLiteral("Action")));
     a[QStringLiteral("SyncActId")] = sync;
-    Store(a, call.Login());
-    return FakeOk();
+    Store(a, call.Login);
+    return m_oracle.Ok();
 }
 
-QString TFakeHxActions::Delete(const TFakeRequest& r)
+QString TFakeHxActions::Delete(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* action = ActionOf(call, 3, id);
-    if (!action || !call.Right(RightViewAction))
-        return call.Error();
-    const int type = FakeInt(*action, QStringLiteral("Type"));
-    if (!call.Check(type != TypeReminder && type != TypeClosing, FakeHxErr::BadParameters,
-                    QStringLiteral("the reminder and closing actions stay with their model")))
-        return call.Error();
-    const auto pending = m_state.Select(kRuns, [&](const QJsonObject& run) {
-        return FakeId(run, QStringLiteral("ActionId")) == id && FakeBool(run, QStringLiteral("Pending"));
+    const qint64 id = call.Id(0);
+    const int type = FakeJsonNumber(FakeRequire(m_state, FakeKind::Actions, id), QStringLiteral("Type"));
+    FakeRequireThat(type != TypeReminder && type != TypeClosing, FakeErrInvalidParameters,
+                    QStringLiteral("the reminder and closing actions stay with their model"));
+    const auto pending = m_state.Select(FakeKind::Runs, [&](const QJsonObject& run) {
+        return FakeJsonInt(run, QStringLiteral("ActionId")) == id && FakeJsonFlag(run, QStringLiteral("Pending"));
     });
-    if (!call.Check(pending.empty(), FakeHxErr::InUse, QStringLiteral("action %1 has a preview waiting").arg(id)))
-        return call.Error();
-    m_state.Table(kActions).erase(id);
-    m_state.Touch(TFakeHxState::PageActions);
-    return FakeOk();
+    FakeRequireThat(pending.empty(), FakeErrInUse, QStringLiteral("action %1 has a preview waiting").arg(id));
+    m_state.Table(FakeKind::Actions).erase(id);
+    return m_oracle.Ok();
 }
 
-QString TFakeHxActions::Copy(const TFakeRequest& r)
+QString TFakeHxActions::Copy(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* action = ActionOf(call, 3, id);
-    if (!action || !call.Right(RightViewAction))
-        return call.Error();
-    const int type = FakeInt(*action, QStringLiteral("Type"));
-    if (!call.Check(type != TypeReminder && type != TypeClosing, FakeHxErr::BadParameters,
-                    QStringLiteral("the reminder and closing actions cannot be copied")))
-        return call.Error();
-    QJsonObject copy = *action;
+    QJsonObject copy = FakeRequire(m_state, FakeKind::Actions, call.Id(0));
+    const int type = FakeJsonNumber(copy, QStringLiteral("Type"));
+    FakeRequireThat(type != TypeReminder && type != TypeClosing, FakeErrInvalidParameters,
+                    QStringLiteral("the reminder and closing actions cannot be copied"));
+    const QString name = FakeString(copy, QStringLiteral("Name"));
     for (const char* field : {"Id", "CreateTimeStamp", "CreateLogin", "SyncActId"})
         copy.remove(QString::fromLatin1(field));
-    copy[QStringLiteral("Name")] = UniqueName(FakeId(*action, QStringLiteral("ModelId")),
-                                              QStringLiteral("Copie de %1").arg(FakeStr(*action, QStringLiteral("Name"))));
-    return FakeOk(QString::number(Store(copy, call.Login())));
+    copy[QStringLiteral("Name")] = UniqueName(FakeJsonInt(copy, QStringLiteral("ModelId")), QStringLiteral("Copie de %1").arg(name));
+    return m_oracle.Ok(QString::number(Store(copy, call.Login)));
 }
 
-QString TFakeHxActions::RestitutionFromLaunch(const TFakeRequest& r)
+QString TFakeHxActions::RestitutionFromLaunch(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* action = ActionOf(call, 3, id);
-    if (!action || !call.Right(RightViewAction))
-        return call.Error();
-    if (!call.Check(FakeInt(*action, QStringLiteral("Type")) == TypeLaunch, FakeHxErr::BadParameters,
-                    QStringLiteral("action %1 is no launch").arg(id)))
-        return call.Error();
+    const QJsonObject& action = FakeRequire(m_state, FakeKind::Actions, call.Id(0));
+    FakeRequireThat(FakeJsonNumber(action, QStringLiteral("Type")) == TypeLaunch, FakeErrInvalidParameters,
+                    QStringLiteral("action %1 is no launch").arg(call.Id(0)));
     // The launch's kernel, questionnaire and compartments, with the
     // restitution's own parameters in place of the launch's.
     QString why;
-    const auto launch = FakeParseXml(FakeStr(*action, QStringLiteral("Xml")), why);
-    if (!launch)
-        return call.Fail(FakeHxErr::BadParameters, QStringLiteral("stored launch: ") + why);
+    const auto launch = FakeParseXml(FakeString(action, QStringLiteral("Xml")), why);
+    FakeRequireThat(launch.has_value(), FakeErrInvalidParameters, QStringLiteral("stored launch: ") + why);
     TFakeXmlNode restitution;
     restitution.Name = QStringLiteral("Action");
     restitution.Attributes = launch->Attributes;
@@ -578,54 +488,49 @@ QString TFakeHxActions::RestitutionFromLaunch(const TFakeRequest& r)
         params.Children.push_back(TFakeXmlNode{QString::fromLatin1(flag), {}, Bit(QByteArray(flag) == "DoSendMails"), {}});
     restitution.Children.push_back(params);
     QJsonObject a;
-    const qint64 modelId = FakeId(*action, QStringLiteral("ModelId"));
+    const qint64 modelId = FakeJsonInt(action, QStringLiteral("ModelId"));
     a[QStringLiteral("Type")] = TypeRestitution;
-    a[QStringLiteral("Name")] = UniqueName(modelId, QStringLiteral("Restitution de %1").arg(FakeStr(*action, QStringLiteral("Name"))));
-    a[QStringLiteral("Description")] = FakeStr(*action, QStringLiteral("Description"));
+    a[QStringLiteral("Name")] = UniqueName(modelId, QStringLiteral("Restitution de %1").arg(FakeString(action, QStringLiteral("Name"))));
+    a[QStringLiteral("Description")] = FakeString(action, QStringLiteral("Description"));
     a[QStringLiteral("ModelId")] = QString::number(modelId);
     a[QStringLiteral("Xml")] = FakeNodeText(restitution);
-    return FakeOk(QString::number(Store(a, call.Login())));
+    return m_oracle.Ok(QString::number(Store(a, call.Login)));
 }
 
-QString TFakeHxActions::FirstAction(const TFakeRequest& r)
+QString TFakeHxActions::FirstAction(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 modelId = 0;
-    int type = 0;
-    if (!call.Session(4) || !call.Right(RightViewAction) || !call.Id(2, modelId) || !call.Count(3, type))
-        return call.Error();
-    if (!call.Check(m_state.Find(kModels, modelId) != nullptr, FakeHxErr::UnknownObject, QStringLiteral("no model %1").arg(modelId)))
-        return call.Error();
+    const qint64 modelId = call.Id(0);
+    const int type = call.Int(1);
+    FakeRequire(m_state, FakeKind::Models, modelId);
     EnsureModelActions();
-    const auto ids = m_state.Select(kActions, [&](const QJsonObject& a) {
-        return FakeId(a, QStringLiteral("ModelId")) == modelId && FakeInt(a, QStringLiteral("Type")) == type;
+    const auto ids = m_state.Select(FakeKind::Actions, [&](const QJsonObject& a) {
+        return FakeJsonInt(a, QStringLiteral("ModelId")) == modelId && FakeJsonNumber(a, QStringLiteral("Type")) == type;
     });
-    if (ids.empty())
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("model %1 has no action of type %2").arg(modelId).arg(type));
+    FakeRequireThat(!ids.empty(), FakeErrUnknownObject, QStringLiteral("model %1 has no action of type %2").arg(modelId).arg(type));
     QString why;
-    const auto node = FakeParseXml(FakeStr(*m_state.Find(kActions, ids.front()), QStringLiteral("Xml")), why);
+    const auto node = FakeParseXml(FakeString(*m_state.Find(FakeKind::Actions, ids.front()), QStringLiteral("Xml")), why);
     TFakeXmlReply x;
     if (node)
         FakeWriteNode(x.W(), *node);
-    return FakeOk(QString::number(ids.front()) + u'\t' + x.Text());
+    return m_oracle.Ok(QString::number(ids.front()) + u'\t' + x.Text());
 }
 
 void TFakeHxActions::WriteMessages(QXmlStreamWriter& w, qint64 modelId) const
 {
     w.writeStartElement(QStringLiteral("Messages"));
-    for (const auto& [id, m] : m_state.Table(QStringLiteral("messages"))) {
-        if (FakeId(m, QStringLiteral("ModelId")) != modelId)
+    for (const auto& [id, m] : m_state.Table(FakeKind::Messages)) {
+        if (FakeJsonInt(m, QStringLiteral("ModelId")) != modelId)
             continue;
         w.writeStartElement(QStringLiteral("Message"));
         w.writeAttribute(QStringLiteral("Id"), QString::number(id));
-        w.writeAttribute(QStringLiteral("Type"), QString::number(FakeInt(m, QStringLiteral("Type"))));
-        w.writeAttribute(QStringLiteral("Name"), FakeStr(m, QStringLiteral("Name")));
+        w.writeAttribute(QStringLiteral("Type"), QString::number(FakeJsonNumber(m, QStringLiteral("Type"))));
+        w.writeAttribute(QStringLiteral("Name"), FakeString(m, QStringLiteral("Name")));
         for (const char* name : {"Subject", "BodyText", "CC", "BCC", "ReplyTo", "ToOverride"})
-            w.writeTextElement(QString::fromLatin1(name), FakeStr(m, QString::fromLatin1(name)));
+            w.writeTextElement(QString::fromLatin1(name), FakeString(m, QString::fromLatin1(name)));
         w.writeEmptyElement(QStringLiteral("Auto"));
-        w.writeAttribute(QStringLiteral("To"), QString::number(FakeInt(m, QStringLiteral("AutoTo"))));
-        w.writeAttribute(QStringLiteral("CC"), QString::number(FakeInt(m, QStringLiteral("AutoCC"))));
-        w.writeAttribute(QStringLiteral("BCC"), QString::number(FakeInt(m, QStringLiteral("AutoBCC"))));
+        w.writeAttribute(QStringLiteral("To"), QString::number(FakeJsonNumber(m, QStringLiteral("AutoTo"))));
+        w.writeAttribute(QStringLiteral("CC"), QString::number(FakeJsonNumber(m, QStringLiteral("AutoCC"))));
+        w.writeAttribute(QStringLiteral("BCC"), QString::number(FakeJsonNumber(m, QStringLiteral("AutoBCC"))));
         w.writeEndElement();
     }
     w.writeEndElement();
@@ -633,12 +538,12 @@ void TFakeHxActions::WriteMessages(QXmlStreamWriter& w, qint64 modelId) const
 
 void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& action, const QDate& date)
 {
-    const int type = FakeInt(action, QStringLiteral("Type"));
-    const qint64 modelId = FakeId(action, QStringLiteral("ModelId"));
+    const int type = FakeJsonNumber(action, QStringLiteral("Type"));
+    const qint64 modelId = FakeJsonInt(action, QStringLiteral("ModelId"));
     w.writeStartElement(QStringLiteral("root"));
     if (HasKernel(type)) {
         QString why;
-        if (const auto node = FakeParseXml(FakeStr(action, QStringLiteral("Xml")), why))
+        if (const auto node = FakeParseXml(FakeString(action, QStringLiteral("Xml")), why))
             FakeWriteNode(w, *node);
         if (type != TypeReport)
             w.writeTextElement(QStringLiteral("DateArrete"), FakeDateText(EndOfMonth(QDate::currentDate())));
@@ -646,7 +551,7 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
         w.writeStartElement(QStringLiteral("Kernel"));
         for (qint64 e : m_campaigns.EntitiesOf(modelId)) {
             w.writeStartElement(QStringLiteral("VS"));
-            WriteSet(w, *m_state.Find(QStringLiteral("entities"), e));
+            WriteSet(w, *m_state.Find(FakeKind::Entities, e));
             w.writeEndElement();
         }
         w.writeEndElement();
@@ -654,9 +559,9 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
         WriteRootCompartment(w);
     } else if (type == TypeIntegration) {
         std::vector<QDate> dates;
-        for (const auto& [id, c] : m_state.Table(QStringLiteral("campaigns")))
-            if (FakeId(c, QStringLiteral("ModelId")) == modelId)
-                dates.push_back(FakeDateOf(FakeStr(c, QStringLiteral("DateArrete"))));
+        for (const auto& [id, c] : m_state.Table(FakeKind::Campaigns))
+            if (FakeJsonInt(c, QStringLiteral("ModelId")) == modelId)
+                dates.push_back(FakeDateOf(FakeString(c, QStringLiteral("DateArrete"))));
         if (!dates.empty())
             w.writeTextElement(QStringLiteral("DateArrete"), FakeDateText(*std::max_element(dates.begin(), dates.end())));
         w.writeStartElement(QStringLiteral("List"));
@@ -671,8 +576,8 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
             w.writeStartElement(QStringLiteral("List"));
             QStringList seen;
             for (qint64 q : m_campaigns.QuestionnairesOf(modelId, date)) {
-                const QString key = FakeStr(*m_state.Find(QStringLiteral("questionnaires"), q), QStringLiteral("Entity"));
-                const QJsonObject* entity = m_state.Find(QStringLiteral("entities"), m_campaigns.FindEntity(modelId, key));
+                const QString key = FakeString(*m_state.Find(FakeKind::Questionnaires, q), QStringLiteral("Entity"));
+                const QJsonObject* entity = m_state.Find(FakeKind::Entities, m_campaigns.FindEntity(modelId, key));
                 if (seen.contains(key) || !entity)
                     continue;
                 seen << key;
@@ -694,72 +599,59 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
     w.writeEndElement();
 }
 
-QString TFakeHxActions::Prepare(const TFakeRequest& r)
+QString TFakeHxActions::Prepare(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* action = ActionOf(call, 3 + (r.Fields.size() > 3 ? 1 : 0), id);
-    if (!action)
-        return call.Error();
-    const int type = FakeInt(*action, QStringLiteral("Type"));
+    const QJsonObject& action = FakeRequire(m_state, FakeKind::Actions, call.Id(0));
+    const int type = FakeJsonNumber(action, QStringLiteral("Type"));
+    FakeRequireRight(call, RightRunLaunch + type);
+    // Only the reminder and the closing name their campaign's date.
     const bool forCampaign = type == TypeReminder || type == TypeClosing;
-    if (!call.Right(RightRunLaunch + type) || !call.Fields(forCampaign ? 4 : 3))
-        return call.Error();
+    FakeRequireThat(call.Has(1) == forCampaign, FakeErrInvalidParameters,
+                    QStringLiteral("%1 parameters for an action of type %2").arg(call.Params.size()).arg(type));
     QDate date;
     if (forCampaign) {
-        const auto root = call.Xml(3, QStringLiteral("root"), {QStringLiteral("DateArrete")});
-        if (!root)
-            return call.Error();
-        date = FakeParseRequestDate(root->ChildText(QStringLiteral("DateArrete")));
-        if (!call.Check(date.isValid(), FakeHxErr::BadParameters, QStringLiteral("<DateArrete>: not a date"))
-            || !call.Check(m_campaigns.FindCampaign(FakeId(*action, QStringLiteral("ModelId")), date) != 0,
-                           FakeHxErr::UnknownObject, QStringLiteral("no campaign on %1").arg(FakeDateText(date))))
-            return call.Error();
+        date = FakeParseRequestDate(call.XmlAt(1).ChildText(QStringLiteral("DateArrete")));
+        FakeRequireThat(date.isValid(), FakeErrInvalidParameters, QStringLiteral("<DateArrete>: not a date"));
+        m_campaigns.RequireCampaign(FakeJsonInt(action, QStringLiteral("ModelId")), date);
     }
     TFakeXmlReply x;
-    WritePrepareReply(x.W(), *action, date);
-    return FakeOk(QString::number(id) + u'\t' + x.Text());
+    WritePrepareReply(x.W(), action, date);
+    return m_oracle.OkList(x.Text());
 }
 
-qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, const TFakeXmlNode& root)
+qint64 TFakeHxActions::StartRun(const TFakeCall& call, const QJsonObject& action, const TFakeXmlNode& root)
 {
-    const int type = FakeInt(action, QStringLiteral("Type"));
-    const qint64 modelId = FakeId(action, QStringLiteral("ModelId"));
+    const int type = FakeJsonNumber(action, QStringLiteral("Type"));
+    const qint64 modelId = FakeJsonInt(action, QStringLiteral("ModelId"));
     QString why;
     TRunPlan plan;
     const auto flag = [&](const QString& name) { return root.ChildText(name) == QLatin1String("1"); };
-    if (!call.Check(FakeFlagsOk(root,
+    FakeRequireThat(FakeFlagsOk(root,
                                 {QStringLiteral("DoSign"), QStringLiteral("DoCryptAnswer"), QStringLiteral("DiagMode"),
                                  QStringLiteral("Preview"), QStringLiteral("AutoSelect"), QStringLiteral("AutoSelectNoAnswers"),
                                  QStringLiteral("AutoSelectPending"), QStringLiteral("AutoSelectInvalidated")},
                                 why),
-                    FakeHxErr::BadParameters, why))
-        return 0;
+                    FakeErrInvalidParameters, why);
     if (const TFakeXmlNode* d = root.Child(QStringLiteral("DateArrete"))) {
         plan.Date = FakeParseRequestDate(d->Text);
-        if (!call.Check(plan.Date.isValid(), FakeHxErr::BadParameters, QStringLiteral("<DateArrete>: \"%1\" is not a date").arg(d->Text)))
-            return 0;
+        FakeRequireThat(plan.Date.isValid(), FakeErrInvalidParameters, QStringLiteral("<DateArrete>: \"%1\" is not a date").arg(d->Text));
     }
     plan.Diag = flag(QStringLiteral("DiagMode"));
     plan.Preview = flag(QStringLiteral("Preview"));
-    if (!call.Check(!(plan.Diag && plan.Preview), FakeHxErr::BadParameters, QStringLiteral("a diagnostic run is never a preview")))
-        return 0;
+    FakeRequireThat(!(plan.Diag && plan.Preview), FakeErrInvalidParameters, QStringLiteral("a diagnostic run is never a preview"));
     if (const TFakeXmlNode* m = root.Child(QStringLiteral("Message"))) {
-        if (!call.Check(MessageOk(*m, MessageTypeOf(type), why), FakeHxErr::BadParameters, why))
-            return 0;
+        FakeRequireThat(MessageOk(*m, MessageTypeOf(type), why), FakeErrInvalidParameters, why);
         const qint64 messageId = m->Attribute(QStringLiteral("Id"))->toLongLong();
-        const QJsonObject* stored = m_state.Find(QStringLiteral("messages"), messageId);
-        if (!call.Check(messageId == 0 || (stored && FakeId(*stored, QStringLiteral("ModelId")) == modelId),
-                        FakeHxErr::UnknownObject, QStringLiteral("model %1 has no message %2").arg(modelId).arg(messageId)))
-            return 0;
+        const QJsonObject* stored = m_state.Find(FakeKind::Messages, messageId);
+        FakeRequireThat(messageId == 0 || (stored && FakeJsonInt(*stored, QStringLiteral("ModelId")) == modelId),
+                        FakeErrUnknownObject, QStringLiteral("model %1 has no message %2").arg(modelId).arg(messageId));
     }
     if (const TFakeXmlNode* kernel = root.Child(QStringLiteral("Kernel"))) {
         for (const TFakeXmlNode& vs : kernel->Children) {
             const QString key = ValueOf(vs, QStringLiteral("ENTITY"));
-            if (!call.Check(vs.Name == QLatin1String("VS") && SetOk(vs, why), FakeHxErr::BadParameters, why)
-                || !call.Check(m_campaigns.FindEntity(modelId, key) != 0, FakeHxErr::BadParameters,
-                               QStringLiteral("<Kernel>: no entity \"%1\"").arg(key)))
-                return 0;
+            FakeRequireThat(vs.Name == QLatin1String("VS") && SetOk(vs, why), FakeErrInvalidParameters, why);
+            FakeRequireThat(m_campaigns.FindEntity(modelId, key) != 0, FakeErrInvalidParameters,
+                            QStringLiteral("<Kernel>: no entity \"%1\"").arg(key));
             plan.Entities << key;
             const QString address = vs.Attribute(QStringLiteral("E")).value_or(ValueOf(vs, QStringLiteral("EMail")));
             if (address.isEmpty() && ValueOf(vs, QStringLiteral("EMAIL")).isEmpty() && root.ChildText(QStringLiteral("GlobalRedirAddr")).isEmpty()) {
@@ -783,18 +675,16 @@ qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, cons
         break;
     }
     case TypeReminder: {
-        if (!call.Check(campaignId != 0, FakeHxErr::UnknownObject, QStringLiteral("no campaign on %1").arg(FakeDateText(plan.Date))))
-            return 0;
+        FakeRequireThat(campaignId != 0, FakeErrUnknownObject, QStringLiteral("no campaign on %1").arg(FakeDateText(plan.Date)));
         const bool autoSelect = flag(QStringLiteral("AutoSelect"));
         const bool criteria = root.Child(QStringLiteral("AutoSelectNoAnswers")) && root.Child(QStringLiteral("AutoSelectPending"))
             && root.Child(QStringLiteral("AutoSelectInvalidated"));
         const int lists = (root.Child(QStringLiteral("IdList")) ? 1 : 0) + (root.Child(QStringLiteral("List")) ? 1 : 0);
-        if (!call.Check(autoSelect ? criteria && lists == 0 : lists == 1 && !root.Child(QStringLiteral("AutoSelectPending")),
-                        FakeHxErr::BadParameters, QStringLiteral("the selection does not match AutoSelect")))
-            return 0;
+        FakeRequireThat(autoSelect ? criteria && lists == 0 : lists == 1 && !root.Child(QStringLiteral("AutoSelectPending")),
+                        FakeErrInvalidParameters, QStringLiteral("the selection does not match AutoSelect"));
         QStringList targets;
         for (qint64 q : m_campaigns.QuestionnairesOf(modelId, plan.Date)) {
-            const QString key = FakeStr(*m_state.Find(QStringLiteral("questionnaires"), q), QStringLiteral("Entity"));
+            const QString key = FakeString(*m_state.Find(FakeKind::Questionnaires, q), QStringLiteral("Entity"));
             const auto s = m_campaigns.EntityState(modelId, plan.Date, key);
             const bool wanted = (flag(QStringLiteral("AutoSelectNoAnswers")) && !s.HasAnswers)
                 || (flag(QStringLiteral("AutoSelectPending")) && s.HasAnswers && s.Validation == 0)
@@ -803,22 +693,19 @@ qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, cons
                 targets << key;
         }
         if (const TFakeXmlNode* ids = root.Child(QStringLiteral("IdList"))) {
-            if (!call.Check(FakeCheckChildren(*ids, {QStringLiteral("QId*"), QStringLiteral("AId*")}, why), FakeHxErr::BadParameters, why))
-                return 0;
+            FakeRequireThat(FakeCheckChildren(*ids, {QStringLiteral("QId*"), QStringLiteral("AId*")}, why), FakeErrInvalidParameters, why);
             for (const TFakeXmlNode& c : ids->Children) {
-                const QString kind = c.Name == QLatin1String("QId") ? QStringLiteral("questionnaires") : QStringLiteral("answers");
-                const QJsonObject* o = IsDecimal(c.Text) ? m_state.Find(kind, c.Text.toLongLong()) : nullptr;
+                const QString kind = c.Name == QLatin1String("QId") ? FakeKind::Questionnaires : FakeKind::Answers;
+                const QJsonObject* o = FakeIsDecimal(c.Text) ? m_state.Find(kind, c.Text.toLongLong()) : nullptr;
                 if (o && c.Name == QLatin1String("AId"))
-                    o = m_state.Find(QStringLiteral("questionnaires"), FakeId(*o, QStringLiteral("QId")));
-                if (!call.Check(o != nullptr, FakeHxErr::UnknownObject, QStringLiteral("<IdList>: no %1 %2").arg(c.Name, c.Text)))
-                    return 0;
-                targets << FakeStr(*o, QStringLiteral("Entity"));
+                    o = m_state.Find(FakeKind::Questionnaires, FakeJsonInt(*o, QStringLiteral("QId")));
+                FakeRequireThat(o != nullptr, FakeErrUnknownObject, QStringLiteral("<IdList>: no %1 %2").arg(c.Name, c.Text));
+                targets << FakeString(*o, QStringLiteral("Entity"));
             }
         }
         if (const TFakeXmlNode* list = root.Child(QStringLiteral("List"))) {
             for (const TFakeXmlNode& vs : list->Children) {
-                if (!call.Check(vs.Name == QLatin1String("VS") && SetOk(vs, why), FakeHxErr::BadParameters, why))
-                    return 0;
+                FakeRequireThat(vs.Name == QLatin1String("VS") && SetOk(vs, why), FakeErrInvalidParameters, why);
                 targets << ValueOf(vs, QStringLiteral("ENTITY"));
             }
         }
@@ -830,13 +717,12 @@ qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, cons
         break;
     }
     case TypeClosing:
-        if (!call.Check(campaignId != 0, FakeHxErr::UnknownObject, QStringLiteral("no campaign on %1").arg(FakeDateText(plan.Date))))
-            return 0;
-        if (FakeInt(*m_state.Find(QStringLiteral("campaigns"), campaignId), QStringLiteral("Status")) != 0)
+        FakeRequireThat(campaignId != 0, FakeErrUnknownObject, QStringLiteral("no campaign on %1").arg(FakeDateText(plan.Date)));
+        if (FakeJsonNumber(*m_state.Find(FakeKind::Campaigns, campaignId), QStringLiteral("Status")) != 0)
             plan.Error(RunErrorCampaign, QStringLiteral("The campaign of %1 is already closed").arg(FakeDateText(plan.Date)));
         break;
     case TypeSql: {
-        const auto node = FakeParseXml(FakeStr(action, QStringLiteral("Xml")), why);
+        const auto node = FakeParseXml(FakeString(action, QStringLiteral("Xml")), why);
         const QString sql = node ? node->ChildText(QStringLiteral("SQL")).trimmed() : QString();
         if (sql.isEmpty())
             plan.Error(RunErrorSql, QStringLiteral("No SQL to run"));
@@ -865,11 +751,11 @@ qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, cons
     }
     QJsonObject run;
     const QString now = FakeNow();
-    run[QStringLiteral("ActionId")] = FakeStr(action, QStringLiteral("Id"));
-    run[QStringLiteral("Name")] = FakeStr(action, QStringLiteral("Name"));
+    run[QStringLiteral("ActionId")] = FakeString(action, QStringLiteral("Id"));
+    run[QStringLiteral("Name")] = FakeString(action, QStringLiteral("Name"));
     run[QStringLiteral("Type")] = type;
     run[QStringLiteral("ModelId")] = QString::number(modelId);
-    run[QStringLiteral("Login")] = call.Login();
+    run[QStringLiteral("Login")] = call.Login;
     if (plan.Date.isValid())
         run[QStringLiteral("DateArrete")] = FakeDateText(plan.Date);
     for (const char* stamp : {"QueuedTimeStamp", "StartTimeStamp", "EndTimeStamp"})
@@ -880,7 +766,7 @@ qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, cons
     run[QStringLiteral("ErrorText")] = plan.ErrorText;
     run[QStringLiteral("HasWarning")] = plan.Warning;
     run[QStringLiteral("Entities")] = QJsonArray::fromStringList(plan.Entities);
-    const auto node = FakeParseXml(FakeStr(action, QStringLiteral("Xml")), why);
+    const auto node = FakeParseXml(FakeString(action, QStringLiteral("Xml")), why);
     const QString tagged = node ? node->ChildText(QStringLiteral("TaggedQstName")) : QString();
     run[QStringLiteral("BlobName")] = tagged.isEmpty() ? QStringLiteral("document") : tagged;
     if (plan.Final == 4) {
@@ -888,7 +774,7 @@ qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, cons
         run[QStringLiteral("PreparedTimeStamp")] = now;
     }
     run[QStringLiteral("Log")] = plan.Log.join(u'\n');
-    const qint64 runId = m_state.Insert(kRuns, run);
+    const qint64 runId = m_state.Insert(FakeKind::Runs, run);
     if (plan.Final == 2)
         ApplyRun(runId);
     m_state.Touch(TFakeHxState::PageHistory);
@@ -897,14 +783,14 @@ qint64 TFakeHxActions::StartRun(TFakeCall& call, const QJsonObject& action, cons
 
 void TFakeHxActions::ApplyRun(qint64 runId)
 {
-    QJsonObject& run = *m_state.Find(kRuns, runId);
-    const int type = FakeInt(run, QStringLiteral("Type"));
-    const qint64 modelId = FakeId(run, QStringLiteral("ModelId"));
-    const QDate date = FakeDateOf(FakeStr(run, QStringLiteral("DateArrete")));
+    QJsonObject& run = *m_state.Find(FakeKind::Runs, runId);
+    const int type = FakeJsonNumber(run, QStringLiteral("Type"));
+    const qint64 modelId = FakeJsonInt(run, QStringLiteral("ModelId"));
+    const QDate date = FakeDateOf(FakeString(run, QStringLiteral("DateArrete")));
     QStringList entities;
     for (const QJsonValue& v : run.value(QStringLiteral("Entities")).toArray())
         entities << v.toString();
-    QString log = FakeStr(run, QStringLiteral("Log"));
+    QString log = FakeString(run, QStringLiteral("Log"));
     const auto fail = [&](int code, const QString& text) {
         run[QStringLiteral("Timeline")] = QJsonArray{0, 1, 3};
         run[QStringLiteral("ErrorCode")] = code;
@@ -913,7 +799,7 @@ void TFakeHxActions::ApplyRun(qint64 runId)
     };
     QString why;
     if (type == TypeLaunch) {
-        if (m_campaigns.Launch(modelId, date, entities, FakeStr(run, QStringLiteral("BlobName")), why))
+        if (m_campaigns.Launch(modelId, date, entities, FakeString(run, QStringLiteral("BlobName")), why))
             log += QStringLiteral("\nQuestionnaires sent to %1").arg(entities.join(QStringLiteral(", ")));
         else
             fail(RunErrorCampaign, why);
@@ -926,195 +812,225 @@ void TFakeHxActions::ApplyRun(qint64 runId)
     run[QStringLiteral("Log")] = log;
 }
 
-QString TFakeHxActions::Execute(const TFakeRequest& r)
+QString TFakeHxActions::Execute(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* action = ActionOf(call, 4, id);
-    if (!action)
-        return call.Error();
-    const int type = FakeInt(*action, QStringLiteral("Type"));
-    if (!call.Right(RightRunLaunch + type))
-        return call.Error();
-    const auto root = call.Xml(3, QStringLiteral("root"), ExecuteShape(type));
-    if (!root)
-        return call.Error();
+    const QJsonObject& action = FakeRequire(m_state, FakeKind::Actions, call.Id(0));
+    const int type = FakeJsonNumber(action, QStringLiteral("Type"));
+    FakeRequireRight(call, RightRunLaunch + type);
+    // The run's document differs by type: it is checked here rather than by
+    // the command's declaration.
     QString why;
+    const auto root = FakeParseXml(call.Params.at(1), why);
+    FakeRequireThat(root.has_value(), FakeErrInvalidParameters, QStringLiteral("field 2: ") + why);
+    FakeRequireThat(root->Name == QLatin1String("root") && FakeCheckChildren(*root, ExecuteShape(type), why),
+                    FakeErrInvalidParameters, why.isEmpty() ? QStringLiteral("<%1> where <root> belongs").arg(root->Name) : why);
     if (const TFakeXmlNode* params = root->Child(QStringLiteral("Params"))) {
         const QStringList flags = type == TypeReminder
             ? QStringList{QStringLiteral("AttachQst"), QStringLiteral("AttachHisto"), QStringLiteral("AttachPDF")}
             : QStringList{QStringLiteral("DoSendMessage"), QStringLiteral("AttachQst"), QStringLiteral("AttachPDF"), QStringLiteral("AttachHisto")};
-        if (!call.Check(FakeCheckChildren(*params, flags, why) && FakeFlagsOk(*params, flags, why), FakeHxErr::BadParameters, why))
-            return call.Error();
+        FakeRequireThat(FakeCheckChildren(*params, flags, why) && FakeFlagsOk(*params, flags, why), FakeErrInvalidParameters, why);
     }
-    const qint64 runId = StartRun(call, *action, *root);
-    return runId ? FakeOk(QString::number(runId)) : call.Error();
+    return m_oracle.Ok(QString::number(StartRun(call, action, *root)));
 }
 
-QString TFakeHxActions::Status(const TFakeRequest& r)
+QString TFakeHxActions::Status(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    QJsonObject* run = RunOf(call, 3, RightHistory, id);
-    if (!run)
-        return call.Error();
+    QJsonObject& run = RequireRun(call, false);
     // Each request sees the next state of the run's timeline, and then its end.
-    const QJsonArray timeline = run->value(QStringLiteral("Timeline")).toArray();
-    const int step = std::min(FakeInt(*run, QStringLiteral("Step")), static_cast<int>(timeline.size()) - 1);
+    const QJsonArray timeline = run.value(QStringLiteral("Timeline")).toArray();
+    const int step = std::min(FakeJsonNumber(run, QStringLiteral("Step")), static_cast<int>(timeline.size()) - 1);
     const int state = timeline.at(step).toInt();
-    (*run)[QStringLiteral("Step")] = step + 1;
+    run[QStringLiteral("Step")] = step + 1;
     const bool ended = step + 1 >= timeline.size();
-    const QString text = ended ? FakeStr(*run, QStringLiteral("ErrorText")) : QString();
-    return FakeOk(QStringLiteral("%1\t%2\t%3\t%4")
-                      .arg(state)
-                      .arg(ended ? FakeInt(*run, QStringLiteral("ErrorCode")) : 0)
-                      .arg(Bit(ended && FakeBool(*run, QStringLiteral("HasWarning"))), text));
+    const QString text = ended ? FakeString(run, QStringLiteral("ErrorText")) : QString();
+    return m_oracle.Ok(QStringLiteral("%1\t%2\t%3\t%4")
+                           .arg(state)
+                           .arg(ended ? FakeJsonNumber(run, QStringLiteral("ErrorCode")) : 0)
+                           .arg(Bit(ended && FakeJsonFlag(run, QStringLiteral("HasWarning"))), text));
 }
 
-QString TFakeHxActions::ExecItems(const TFakeRequest& r)
+QString TFakeHxActions::ExecItems(const TFakeCall&)
 {
-    TFakeCall call(r, m_hooks);
-    int a = 0, b = 0;
-    if (!call.Session(4) || !call.Right(RightHistory) || !call.Count(2, a) || !call.Count(3, b))
-        return call.Error();
     TFakeXmlReply x;
     x.W().writeStartElement(QStringLiteral("Runs"));
-    const TFakeHxState::TTable& runs = m_state.Table(kRuns);
+    const TFakeHxState::TTable& runs = m_state.Table(FakeKind::Runs);
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
         const QJsonObject& run = it->second;
         const QJsonArray timeline = run.value(QStringLiteral("Timeline")).toArray();
-        const int step = std::clamp(FakeInt(run, QStringLiteral("Step")) - 1, 0, static_cast<int>(timeline.size()) - 1);
+        const int step = std::clamp(FakeJsonNumber(run, QStringLiteral("Step")) - 1, 0, static_cast<int>(timeline.size()) - 1);
         x.W().writeStartElement(QStringLiteral("Run"));
-        x.Element(QStringLiteral("Name"), FakeStr(run, QStringLiteral("Name")));
-        x.Element(QStringLiteral("Type"), FakeInt(run, QStringLiteral("Type")));
-        x.Element(QStringLiteral("AId"), FakeId(run, QStringLiteral("ActionId")));
+        x.Element(QStringLiteral("Name"), FakeString(run, QStringLiteral("Name")));
+        x.Element(QStringLiteral("Type"), FakeJsonNumber(run, QStringLiteral("Type")));
+        x.Element(QStringLiteral("AId"), FakeJsonInt(run, QStringLiteral("ActionId")));
         x.Element(QStringLiteral("ACSId"), it->first);
         x.Element(QStringLiteral("Status"), timeline.at(step).toInt());
         for (const char* name : {"QueuedTimeStamp", "StartTimeStamp", "EndTimeStamp", "DateArrete", "PreparedTimeStamp", "ErrorText"})
             if (run.contains(QString::fromLatin1(name)))
-                x.Element(QString::fromLatin1(name), FakeStr(run, QString::fromLatin1(name)));
-        x.Element(QStringLiteral("ErrorCode"), FakeInt(run, QStringLiteral("ErrorCode")));
-        x.Element(QStringLiteral("Login"), FakeStr(run, QStringLiteral("Login")));
-        x.Element(QStringLiteral("HasWarning"), Bit(FakeBool(run, QStringLiteral("HasWarning"))));
+                x.Element(QString::fromLatin1(name), FakeString(run, QString::fromLatin1(name)));
+        x.Element(QStringLiteral("ErrorCode"), FakeJsonNumber(run, QStringLiteral("ErrorCode")));
+        x.Element(QStringLiteral("Login"), FakeString(run, QStringLiteral("Login")));
+        x.Element(QStringLiteral("HasWarning"), Bit(FakeJsonFlag(run, QStringLiteral("HasWarning"))));
         x.W().writeEndElement();
     }
-    return FakeOk(QString::number(runs.size()) + u'\t' + x.Text());
+    return m_oracle.OkList(x.Text());
 }
 
-QString TFakeHxActions::RunLog(const TFakeRequest& r)
+QString TFakeHxActions::RunLog(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* run = RunOf(call, 3, RightHistory, id);
-    if (!run)
-        return call.Error();
+    const QJsonObject& run = RequireRun(call, false);
     TFakeXmlReply x;
     x.W().writeStartElement(QStringLiteral("root"));
     // The server starts its logs with a blank, which the client drops.
-    x.Element(QStringLiteral("Text"), u' ' + FakeStr(*run, QStringLiteral("Log")));
-    return FakeOk(x.Text());
+    x.Element(QStringLiteral("Text"), u' ' + FakeString(run, QStringLiteral("Log")));
+    return m_oracle.Ok(x.Text());
 }
 
-QJsonObject* TFakeHxActions::PendingRun(TFakeCall& call, int fields, qint64& id)
+QString TFakeHxActions::Preview(const TFakeCall& call)
 {
-    QJsonObject* run = RunOf(call, fields, RightHistory, id);
-    if (run && !call.Check(FakeBool(*run, QStringLiteral("Pending")), FakeHxErr::UnknownObject,
-                           QStringLiteral("run %1 has no preview waiting").arg(id)))
-        return nullptr;
-    return run;
-}
-
-QString TFakeHxActions::Preview(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* run = PendingRun(call, 3, id);
-    if (!run)
-        return call.Error();
-    const qint64 modelId = FakeId(*run, QStringLiteral("ModelId"));
+    const QJsonObject& run = RequireRun(call, true);
+    const qint64 modelId = FakeJsonInt(run, QStringLiteral("ModelId"));
     TFakeXmlReply x;
     QXmlStreamWriter& w = x.W();
     w.writeStartElement(QStringLiteral("root"));
     w.writeStartElement(QStringLiteral("Items"));
-    const QJsonArray entities = run->value(QStringLiteral("Entities")).toArray();
+    const QJsonArray entities = run.value(QStringLiteral("Entities")).toArray();
     for (qsizetype i = 0; i < entities.size(); ++i) {
-        const QJsonObject* entity = m_state.Find(QStringLiteral("entities"), m_campaigns.FindEntity(modelId, entities.at(i).toString()));
+        const QJsonObject* entity = m_state.Find(FakeKind::Entities, m_campaigns.FindEntity(modelId, entities.at(i).toString()));
         if (!entity)
             continue;
         w.writeStartElement(QStringLiteral("Item"));
         x.Element(QStringLiteral("Id"), i + 1);
-        x.Element(QStringLiteral("AttachName"), AttachName(*run, entities.at(i).toString()));
+        x.Element(QStringLiteral("AttachName"), AttachName(run, entities.at(i).toString()));
         w.writeStartElement(QStringLiteral("VS"));
         WriteSet(w, *entity);
         w.writeEndElement();
-        x.Element(QStringLiteral("EMail"), FakeStr(*entity, QStringLiteral("EMail")));
+        x.Element(QStringLiteral("EMail"), FakeString(*entity, QStringLiteral("EMail")));
         w.writeEndElement();
     }
-    return FakeOk(x.Text());
+    return m_oracle.Ok(x.Text());
 }
 
 QString TFakeHxActions::AttachName(const QJsonObject& run, const QString& entity)
 {
-    const QString blob = FakeStr(run, QStringLiteral("BlobName"));
+    const QString blob = FakeString(run, QStringLiteral("BlobName"));
     const qsizetype dot = blob.lastIndexOf(u'.');
     return dot > 0 ? blob.left(dot) + u'_' + entity + blob.mid(dot) : blob + u'_' + entity;
 }
 
-QString TFakeHxActions::PreviewBlob(const TFakeRequest& r)
+QString TFakeHxActions::PreviewBlob(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0, item = 0;
-    const QJsonObject* run = PendingRun(call, 4, id);
-    if (!run || !call.Id(3, item))
-        return call.Error();
-    const QJsonArray entities = run->value(QStringLiteral("Entities")).toArray();
-    if (!call.Check(item <= entities.size(), FakeHxErr::UnknownObject, QStringLiteral("run %1 has no item %2").arg(id).arg(item)))
-        return call.Error();
+    const QJsonObject& run = RequireRun(call, true);
+    const qint64 item = call.Id(1);
+    const QJsonArray entities = run.value(QStringLiteral("Entities")).toArray();
+    FakeRequireThat(item > 0 && item <= entities.size(), FakeErrUnknownObject,
+                    QStringLiteral("run %1 has no item %2").arg(call.Id(0)).arg(item));
     const QString entity = entities.at(item - 1).toString();
-    const QString document = TFakeHxCampaigns::SampleDocument(QStringLiteral("preview"), FakeId(*run, QStringLiteral("ModelId")),
-                                                              FakeDateOf(FakeStr(*run, QStringLiteral("DateArrete"))), entity);
+    const QString document = TFakeHxCampaigns::SampleDocument(QStringLiteral("preview"), FakeJsonInt(run, QStringLiteral("ModelId")),
+                                                              FakeDateOf(FakeString(run, QStringLiteral("DateArrete"))), entity);
     TFakeXmlReply x;
     x.W().writeStartElement(QStringLiteral("root"));
-    x.Element(QStringLiteral("BlobName"), AttachName(*run, entity));
+    x.Element(QStringLiteral("BlobName"), AttachName(run, entity));
     x.Element(QStringLiteral("Data"), QString::fromLatin1(document.toUtf8().toBase64()));
-    return FakeOk(x.Text());
+    return m_oracle.Ok(x.Text());
 }
 
-QString TFakeHxActions::Settle(const TFakeRequest& r, bool commit)
+QString TFakeHxActions::Settle(const TFakeCall& call, bool commit)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    QJsonObject* run = PendingRun(call, 3, id);
-    if (!run)
-        return call.Error();
-    (*run)[QStringLiteral("Pending")] = false;
-    (*run)[QStringLiteral("Timeline")] = QJsonArray{2};
-    (*run)[QStringLiteral("Step")] = 0;
-    (*run)[QStringLiteral("Log")] = FakeStr(*run, QStringLiteral("Log")) + (commit ? QStringLiteral("\nCommitted") : QStringLiteral("\nRolled back"));
+    QJsonObject& run = RequireRun(call, true);
+    run[QStringLiteral("Pending")] = false;
+    run[QStringLiteral("Timeline")] = QJsonArray{2};
+    run[QStringLiteral("Step")] = 0;
+    run[QStringLiteral("Log")] = FakeString(run, QStringLiteral("Log")) + (commit ? QStringLiteral("\nCommitted") : QStringLiteral("\nRolled back"));
     if (commit)
-        ApplyRun(id);
-    m_state.Touch(TFakeHxState::PageHistory);
-    return FakeOk();
+        ApplyRun(call.Id(0));
+    return m_oracle.Ok();
 }
 
-QString TFakeHxActions::DeleteHistory(const TFakeRequest& r, bool withToken)
+QString TFakeHxActions::DeleteHistory(const TFakeCall& call)
 {
-    TFakeCall call(r, m_hooks);
-    const int field = withToken ? 2 : 1;
-    if (withToken ? !call.Session(3) || !call.Right(RightDeleteHistory) : !call.Fields(2))
-        return call.Error();
-    const auto root = call.Xml(field, QStringLiteral("root"), {QStringLiteral("Item*")});
-    if (!root)
-        return call.Error();
     std::vector<qint64> ids;
-    for (const TFakeXmlNode& item : root->Children) {
-        const qint64 id = IsDecimal(item.Text) ? item.Text.toLongLong() : 0;
-        if (!call.Check(m_state.Find(kRuns, id) != nullptr, FakeHxErr::UnknownObject, QStringLiteral("no run \"%1\"").arg(item.Text)))
-            return call.Error();
+    for (const TFakeXmlNode& item : call.XmlAt(0).Children) {
+        const qint64 id = FakeIsDecimal(item.Text) ? item.Text.toLongLong() : 0;
+        FakeRequireThat(m_state.Find(FakeKind::Runs, id) != nullptr, FakeErrUnknownObject, QStringLiteral("no run \"%1\"").arg(item.Text));
         ids.push_back(id);
     }
     for (qint64 id : ids)
-        m_state.Table(kRuns).erase(id);
-    m_state.Touch(TFakeHxState::PageHistory);
-    return FakeOk();
+        m_state.Table(FakeKind::Runs).erase(id);
+    return m_oracle.Ok();
+}
+
+void FakeInstallActions(TFakeHxOracle& oracle)
+{
+    oracle.OnSection(FakeKind::Actions, [&oracle](const QJsonValue& section, TFakeHxState& state) {
+        FakeLoadTable(section, state, FakeKind::Actions, [&state](QJsonObject& a) {
+            QString why;
+            const auto node = FakeParseXml(FakeString(a, QStringLiteral("Xml")), why);
+            if (!node || !state.Find(FakeKind::Models, FakeJsonInt(a, QStringLiteral("ModelId")))
+                || !TFakeHxActions::ActionOk(FakeJsonNumber(a, QStringLiteral("Type"), -1), *node, why))
+                throw std::runtime_error(QStringLiteral("action \"%1\": %2").arg(FakeString(a, QStringLiteral("Name")), why).toStdString());
+        });
+        TFakeHxActions(state, oracle).EnsureModelActions();
+    });
+    oracle.OnSection(FakeKind::Runs, [](const QJsonValue& section, TFakeHxState& state) {
+        FakeLoadTable(section, state, FakeKind::Runs, [&state](QJsonObject& run) {
+            const QJsonObject* action = state.Find(FakeKind::Actions, FakeJsonInt(run, QStringLiteral("ActionId")));
+            if (!action)
+                throw std::runtime_error("a run needs a known action");
+            for (const char* field : {"Name", "Type", "ModelId"})
+                if (!run.contains(QString::fromLatin1(field)))
+                    run[QString::fromLatin1(field)] = action->value(QString::fromLatin1(field));
+            if (!run.contains(QStringLiteral("Timeline")))
+                run[QStringLiteral("Timeline")] = QJsonArray{FakeJsonNumber(run, QStringLiteral("Status"), 2)};
+        });
+    });
+    const TFakeHxOracle* o = &oracle;
+    using TMethod = QString (TFakeHxActions::*)(const TFakeCall&);
+    const auto declare = [&](TFakeCommand command, TMethod method) {
+        oracle.Declare(command, [o, method](const TFakeCall& call, TFakeHxState& state) {
+            TFakeHxActions actions(state, *o);
+            return (actions.*method)(call);
+        });
+    };
+    const TFakeField action = FakeId(QStringLiteral("action id"));
+    const TFakeField run = FakeId(QStringLiteral("execution id"));
+    const std::vector<TFakeField> listing = {FakeInt(QStringLiteral("first")), FakeInt(QStringLiteral("count"))};
+    const std::vector<TFakeHxState::TPage> actionsPage = {TFakeHxState::PageActions};
+    const std::vector<TFakeHxState::TPage> historyPage = {TFakeHxState::PageHistory};
+    const TFakeField history = FakeXml(QStringLiteral("root"), {QStringLiteral("Item*")});
+
+    declare({1024, QStringLiteral("ListAction"), true, listing, 0, RightListActions, {}}, &TFakeHxActions::List);
+    declare({1037, QStringLiteral("ViewAction"), true, {action}, 0, RightViewAction, {}}, &TFakeHxActions::View);
+    declare({1033, QStringLiteral("InsertAction"), true,
+             {FakeInt(QStringLiteral("type")), FakeName(QStringLiteral("name")), FakeText(QStringLiteral("description")),
+              FakeId(QStringLiteral("model id")), FakeXml(QStringLiteral("root"), {QStringLiteral("Action"), QStringLiteral("?Messages")})},
+             0, RightViewAction, actionsPage},
+            &TFakeHxActions::Insert);
+    declare({1036, QStringLiteral("EditAction"), true,
+             {action, FakeName(QStringLiteral("name")), FakeText(QStringLiteral("description")),
+              FakeXml(QStringLiteral("root"), {QStringLiteral("Action"), QStringLiteral("?Messages"), QStringLiteral("Additional")})},
+             0, RightViewAction, actionsPage},
+            &TFakeHxActions::Edit);
+    declare({1038, QStringLiteral("DeleteAction"), true, {action}, 0, RightViewAction, actionsPage}, &TFakeHxActions::Delete);
+    declare({1089, QStringLiteral("CopyAction"), true, {action}, 0, RightViewAction, actionsPage}, &TFakeHxActions::Copy);
+    declare({1104, QStringLiteral("QstRestitActionFromLancement"), true, {action}, 0, RightViewAction, actionsPage},
+            &TFakeHxActions::RestitutionFromLaunch);
+    declare({1051, QStringLiteral("GetFirstAction"), true, {FakeId(QStringLiteral("model id")), FakeInt(QStringLiteral("action type"))}, 0,
+             RightViewAction, {}},
+            &TFakeHxActions::FirstAction);
+    declare({1034, QStringLiteral("PrepareAction"), true, {action, FakeXml(QStringLiteral("root"), {QStringLiteral("DateArrete")})}, 1,
+             FakeAnyUser, {}},
+            &TFakeHxActions::Prepare);
+    declare({1026, QStringLiteral("ExecuteAction"), true, {action, FakeText(QStringLiteral("run document"))}, 0, FakeAnyUser, historyPage},
+            &TFakeHxActions::Execute);
+    // The run-status wait and the preview serve whoever started the run.
+    declare({1053, QStringLiteral("GetExeActionStatus"), true, {run}, 0, FakeAnyUser, {}}, &TFakeHxActions::Status);
+    declare({1058, QStringLiteral("PreviewAction"), true, {run}, 0, FakeAnyUser, {}}, &TFakeHxActions::Preview);
+    declare({1059, QStringLiteral("PreviewBlobAction"), true, {run, FakeId(QStringLiteral("item id"))}, 0, FakeAnyUser, {}},
+            &TFakeHxActions::PreviewBlob);
+    declare({1056, QStringLiteral("CommitAction"), true, {run}, 0, FakeAnyUser, historyPage}, &TFakeHxActions::Commit);
+    declare({1057, QStringLiteral("RollbackAction"), true, {run}, 0, FakeAnyUser, historyPage}, &TFakeHxActions::Rollback);
+    declare({1029, QStringLiteral("ListActionExecStatus"), true, listing, 0, RightHistory, {}}, &TFakeHxActions::ExecItems);
+    declare({1052, QStringLiteral("ViewActionLog"), true, {run}, 0, RightHistory, {}}, &TFakeHxActions::RunLog);
+    declare({1075, QStringLiteral("DeleteHisto"), true, {history}, 0, RightDeleteHistory, historyPage}, &TFakeHxActions::DeleteHistory);
+    declare({11, QStringLiteral("ForceDeleteHisto"), false, {history}, 0, FakeAnyUser, historyPage}, &TFakeHxActions::DeleteHistory);
 }

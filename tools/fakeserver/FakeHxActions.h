@@ -14,15 +14,13 @@
 // Step, ErrorCode, ErrorText, HasWarning, Log, Pending: a preview waiting,
 // Items: its documents, Entities: who a pending launch sends to, BlobName).
 
-#include "fakeserver/FakeHxCampaignKit.h"
 #include "fakeserver/FakeHxCampaigns.h"
-#include "fakeserver/FakeHxState.h"
 
+// The action commands over the shared state (the caller holds the oracle's
+// lock); one object per request.
 class TFakeHxActions {
 public:
-    TFakeHxActions(TFakeHxState& state, TFakeHxCampaigns& campaigns, const TFakeCampaignHooks& hooks);
-
-    void Install(const std::function<void(qint32, TFakeHxCore::THandler)>& add);
+    TFakeHxActions(TFakeHxState& state, const TFakeHxOracle& oracle);
 
     // Gives every model without them its reminder and closing action.
     void EnsureModelActions();
@@ -31,46 +29,44 @@ public:
     // Checks an "Action" element against its type; false with the reason.
     static bool ActionOk(int type, const TFakeXmlNode& action, QString& why);
 
-private:
-    QString List(const TFakeRequest& r);
-    QString View(const TFakeRequest& r);
-    QString Insert(const TFakeRequest& r);
-    QString Edit(const TFakeRequest& r);
-    QString Delete(const TFakeRequest& r);
-    QString Copy(const TFakeRequest& r);
-    QString RestitutionFromLaunch(const TFakeRequest& r);
-    QString FirstAction(const TFakeRequest& r);
-    QString Prepare(const TFakeRequest& r);
-    QString Execute(const TFakeRequest& r);
-    QString Status(const TFakeRequest& r);
-    QString ExecItems(const TFakeRequest& r);
-    QString RunLog(const TFakeRequest& r);
-    QString Preview(const TFakeRequest& r);
-    QString PreviewBlob(const TFakeRequest& r);
-    QString Settle(const TFakeRequest& r, bool commit);
-    QString DeleteHistory(const TFakeRequest& r, bool withToken);
+    QString List(const TFakeCall& call);
+    QString View(const TFakeCall& call);
+    QString Insert(const TFakeCall& call);
+    QString Edit(const TFakeCall& call);
+    QString Delete(const TFakeCall& call);
+    QString Copy(const TFakeCall& call);
+    QString RestitutionFromLaunch(const TFakeCall& call);
+    QString FirstAction(const TFakeCall& call);
+    QString Prepare(const TFakeCall& call);
+    QString Execute(const TFakeCall& call);
+    QString Status(const TFakeCall& call);
+    QString ExecItems(const TFakeCall& call);
+    QString RunLog(const TFakeCall& call);
+    QString Preview(const TFakeCall& call);
+    QString PreviewBlob(const TFakeCall& call);
+    QString Commit(const TFakeCall& call) { return Settle(call, true); }
+    QString Rollback(const TFakeCall& call) { return Settle(call, false); }
+    QString DeleteHistory(const TFakeCall& call);
 
-    // The action of field 2, or null with the failure recorded.
-    QJsonObject* ActionOf(TFakeCall& call, int fields, qint64& id);
-    QJsonObject* RunOf(TFakeCall& call, int fields, int right, qint64& id);
-    // A run whose preview waits for its commit or rollback.
-    QJsonObject* PendingRun(TFakeCall& call, int fields, qint64& id);
-    static QString AttachName(const QJsonObject& run, const QString& entity);
-    // What an ended run changes: a launch sends, a closing closes.
-    void ApplyRun(qint64 runId);
-    // Checks the action's XML parameter of insert and edit (root children
-    // `children`); null with the failure recorded.
-    std::optional<TFakeXmlNode> ActionParameter(TFakeCall& call, int field, int type, const QStringList& children);
-    bool NameFree(TFakeCall& call, qint64 modelId, const QString& name, qint64 except);
+private:
+    QString Settle(const TFakeCall& call, bool commit);
+    // The run of the first parameter; with `pending`, one whose preview
+    // waits for its commit or rollback.
+    QJsonObject& RequireRun(const TFakeCall& call, bool pending) const;
+    // The "Action" (and "Messages") of an insert or edit document.
+    void RequireActionParameter(const TFakeXmlNode& root, int type) const;
+    void RequireNameFree(qint64 modelId, const QString& name, qint64 except) const;
     QString UniqueName(qint64 modelId, const QString& base) const;
     qint64 Store(QJsonObject action, const QString& login);
     void WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& action, const QDate& date);
     void WriteMessages(QXmlStreamWriter& w, qint64 modelId) const;
-    // Checks the execute parameter and makes the run; the failure is recorded
-    // in `call` when the request itself is wrong.
-    qint64 StartRun(TFakeCall& call, const QJsonObject& action, const TFakeXmlNode& root);
+    // Checks the execute document against the state and makes the run.
+    qint64 StartRun(const TFakeCall& call, const QJsonObject& action, const TFakeXmlNode& root);
+    static QString AttachName(const QJsonObject& run, const QString& entity);
+    // What an ended run changes: a launch sends, a closing closes.
+    void ApplyRun(qint64 runId);
 
     TFakeHxState& m_state;
-    TFakeHxCampaigns& m_campaigns;
-    const TFakeCampaignHooks& m_hooks;
+    const TFakeHxOracle& m_oracle;
+    TFakeHxCampaigns m_campaigns;
 };

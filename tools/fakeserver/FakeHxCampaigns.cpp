@@ -1,16 +1,12 @@
 #include "fakeserver/FakeHxCampaigns.h"
 
 #include <QJsonArray>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <map>
 
 namespace {
-
-const QString kEntities = QStringLiteral("entities");
-const QString kCampaigns = QStringLiteral("campaigns");
-const QString kQuestionnaires = QStringLiteral("questionnaires");
-const QString kAnswers = QStringLiteral("answers");
 
 // Rights of a user without privilege that these commands test.
 enum : int {
@@ -50,35 +46,10 @@ QString Bit(bool b)
 
 bool SameCampaign(const QJsonObject& o, qint64 modelId, const QDate& date)
 {
-    return FakeId(o, QStringLiteral("ModelId")) == modelId && FakeDateOf(FakeStr(o, QStringLiteral("DateArrete"))) == date;
+    return FakeJsonInt(o, QStringLiteral("ModelId")) == modelId && FakeDateOf(FakeString(o, QStringLiteral("DateArrete"))) == date;
 }
 
 } // namespace
-
-TFakeHxCampaigns::TFakeHxCampaigns(TFakeHxState& state, const TFakeCampaignHooks& hooks)
-    : m_state(state), m_hooks(hooks)
-{
-}
-
-void TFakeHxCampaigns::Install(const std::function<void(qint32, TFakeHxCore::THandler)>& add)
-{
-    add(1039, [this](const TFakeRequest& r) { return List(r); });
-    add(1040, [this](const TFakeRequest& r) { return Answers(r); });
-    add(1027, [this](const TFakeRequest& r) { return ViewAnswer(r, RightViewAnswer); });
-    add(1102, [this](const TFakeRequest& r) { return ViewAnswer(r, RightOpenAnswer); });
-    add(1044, [this](const TFakeRequest& r) { return ViewQuestionnaire(r, RightViewSent); });
-    add(1103, [this](const TFakeRequest& r) { return ViewQuestionnaire(r, RightOpenSent); });
-    add(1041, [this](const TFakeRequest& r) { return Validation(r, 1); });
-    add(1042, [this](const TFakeRequest& r) { return Validation(r, 2); });
-    add(1072, [this](const TFakeRequest& r) { return Validation(r, -1); });
-    add(1054, [this](const TFakeRequest& r) { return DeleteValidationsForCampaign(r); });
-    add(1055, [this](const TFakeRequest& r) { return DeleteValidationsForAnswer(r); });
-    add(1069, [this](const TFakeRequest& r) { return DeleteCampaign(r); });
-    add(1071, [this](const TFakeRequest& r) { return Reopen(r); });
-    add(1070, [this](const TFakeRequest& r) { return AcceptRefused(r); });
-    add(1076, [this](const TFakeRequest& r) { return DeleteAnswer(r); });
-    add(1082, [this](const TFakeRequest& r) { return CloseQuestionnaire(r); });
-}
 
 const std::vector<std::pair<QString, int>>& TFakeHxCampaigns::AxisColumns()
 {
@@ -94,37 +65,45 @@ const std::vector<std::pair<QString, int>>& TFakeHxCampaigns::AxisColumns()
 
 QStringList TFakeHxCampaigns::AxisValues(const QJsonObject& entity)
 {
-    return {FakeStr(entity, QStringLiteral("Entity")), FakeStr(entity, QStringLiteral("Name")),
-            FakeStr(entity, QStringLiteral("Region")), FakeStr(entity, QStringLiteral("EMail"))};
+    return {FakeString(entity, QStringLiteral("Entity")), FakeString(entity, QStringLiteral("Name")),
+            FakeString(entity, QStringLiteral("Region")), FakeString(entity, QStringLiteral("EMail"))};
 }
 
 qint64 TFakeHxCampaigns::FindCampaign(qint64 modelId, const QDate& date) const
 {
-    const auto ids = m_state.Select(kCampaigns, [&](const QJsonObject& o) { return SameCampaign(o, modelId, date); });
+    const auto ids = m_state.Select(FakeKind::Campaigns, [&](const QJsonObject& o) { return SameCampaign(o, modelId, date); });
     return ids.empty() ? 0 : ids.front();
+}
+
+qint64 TFakeHxCampaigns::RequireCampaign(qint64 modelId, const QDate& date) const
+{
+    const qint64 id = FindCampaign(modelId, date);
+    FakeRequireThat(id != 0, FakeErrUnknownObject,
+                    QStringLiteral("no campaign of model %1 on %2").arg(modelId).arg(FakeDateText(date)));
+    return id;
 }
 
 std::vector<qint64> TFakeHxCampaigns::EntitiesOf(qint64 modelId) const
 {
-    return m_state.Select(kEntities, [&](const QJsonObject& o) { return FakeId(o, QStringLiteral("ModelId")) == modelId; });
+    return m_state.Select(FakeKind::Entities, [&](const QJsonObject& o) { return FakeJsonInt(o, QStringLiteral("ModelId")) == modelId; });
 }
 
 qint64 TFakeHxCampaigns::FindEntity(qint64 modelId, const QString& key) const
 {
-    const auto ids = m_state.Select(kEntities, [&](const QJsonObject& o) {
-        return FakeId(o, QStringLiteral("ModelId")) == modelId && FakeStr(o, QStringLiteral("Entity")) == key;
+    const auto ids = m_state.Select(FakeKind::Entities, [&](const QJsonObject& o) {
+        return FakeJsonInt(o, QStringLiteral("ModelId")) == modelId && FakeString(o, QStringLiteral("Entity")) == key;
     });
     return ids.empty() ? 0 : ids.front();
 }
 
 std::vector<qint64> TFakeHxCampaigns::QuestionnairesOf(qint64 modelId, const QDate& date) const
 {
-    return m_state.Select(kQuestionnaires, [&](const QJsonObject& o) { return SameCampaign(o, modelId, date); });
+    return m_state.Select(FakeKind::Questionnaires, [&](const QJsonObject& o) { return SameCampaign(o, modelId, date); });
 }
 
 std::vector<qint64> TFakeHxCampaigns::AnswersOf(qint64 questionnaireId) const
 {
-    return m_state.Select(kAnswers, [&](const QJsonObject& o) { return FakeId(o, QStringLiteral("QId")) == questionnaireId; });
+    return m_state.Select(FakeKind::Answers, [&](const QJsonObject& o) { return FakeJsonInt(o, QStringLiteral("QId")) == questionnaireId; });
 }
 
 TFakeHxCampaigns::TEntityState TFakeHxCampaigns::EntityState(qint64 modelId, const QDate& date, const QString& key) const
@@ -132,19 +111,19 @@ TFakeHxCampaigns::TEntityState TFakeHxCampaigns::EntityState(qint64 modelId, con
     TEntityState s;
     QString latest;
     for (qint64 q : QuestionnairesOf(modelId, date)) {
-        if (FakeStr(*m_state.Find(kQuestionnaires, q), QStringLiteral("Entity")) != key)
+        if (FakeString(*m_state.Find(FakeKind::Questionnaires, q), QStringLiteral("Entity")) != key)
             continue;
         for (qint64 a : AnswersOf(q)) {
-            const QJsonObject& answer = *m_state.Find(kAnswers, a);
-            if (FakeInt(answer, QStringLiteral("RefusStatus")) != 0)
+            const QJsonObject& answer = *m_state.Find(FakeKind::Answers, a);
+            if (FakeJsonNumber(answer, QStringLiteral("RefusStatus")) != 0)
                 continue;
             s.HasAnswers = true;
-            const int status = FakeInt(answer, QStringLiteral("ValidationStatus"));
-            const QString sent = FakeStr(answer, QStringLiteral("SentTimeStamp"));
+            const int status = FakeJsonNumber(answer, QStringLiteral("ValidationStatus"));
+            const QString sent = FakeString(answer, QStringLiteral("SentTimeStamp"));
             if (s.Validation != 1 && (status == 1 || sent >= latest))
                 s.Validation = status;
             latest = std::max(latest, sent);
-            const QString changed = FakeStr(answer, QStringLiteral("ValidationTime"));
+            const QString changed = FakeString(answer, QStringLiteral("ValidationTime"));
             if (!changed.isEmpty() && changed >= s.LastChangeTime) {
                 s.LastChangeTime = changed;
                 s.LastChangeStatus = status;
@@ -158,7 +137,7 @@ bool TFakeHxCampaigns::Launch(qint64 modelId, const QDate& date, const QStringLi
                               QString& why)
 {
     qint64 id = FindCampaign(modelId, date);
-    if (id && FakeInt(*m_state.Find(kCampaigns, id), QStringLiteral("Status")) != 0) {
+    if (id && FakeJsonNumber(*m_state.Find(FakeKind::Campaigns, id), QStringLiteral("Status")) != 0) {
         why = QStringLiteral("the campaign of %1 is closed").arg(FakeDateText(date));
         return false;
     }
@@ -170,21 +149,21 @@ bool TFakeHxCampaigns::Launch(qint64 modelId, const QDate& date, const QStringLi
         c[QStringLiteral("DateExecution")] = now;
         c[QStringLiteral("Status")] = 0;
         c[QStringLiteral("NbLaunch")] = 0;
-        id = m_state.Insert(kCampaigns, c);
+        id = m_state.Insert(FakeKind::Campaigns, c);
     }
-    QJsonObject& campaign = *m_state.Find(kCampaigns, id);
-    campaign[QStringLiteral("NbLaunch")] = FakeInt(campaign, QStringLiteral("NbLaunch")) + 1;
+    QJsonObject& campaign = *m_state.Find(FakeKind::Campaigns, id);
+    campaign[QStringLiteral("NbLaunch")] = FakeJsonNumber(campaign, QStringLiteral("NbLaunch")) + 1;
     for (const QString& key : entities) {
-        const QJsonObject* entity = m_state.Find(kEntities, FindEntity(modelId, key));
+        const QJsonObject* entity = m_state.Find(FakeKind::Entities, FindEntity(modelId, key));
         QJsonObject q;
         q[QStringLiteral("ModelId")] = QString::number(modelId);
         q[QStringLiteral("DateArrete")] = FakeDateText(date);
         q[QStringLiteral("Entity")] = key;
         q[QStringLiteral("SentTimeStamp")] = now;
-        q[QStringLiteral("Closed")] = entity && FakeBool(*entity, QStringLiteral("ClosedFuture"));
+        q[QStringLiteral("Closed")] = entity && FakeJsonFlag(*entity, QStringLiteral("ClosedFuture"));
         q[QStringLiteral("BlobName")] = blobName;
         q[QStringLiteral("Data")] = QString::fromLatin1(SampleDocument(QStringLiteral("sent"), modelId, date, key).toUtf8().toBase64());
-        m_state.Insert(kQuestionnaires, q);
+        m_state.Insert(FakeKind::Questionnaires, q);
     }
     m_state.Touch(TFakeHxState::PageCampaigns);
     return true;
@@ -192,7 +171,7 @@ bool TFakeHxCampaigns::Launch(qint64 modelId, const QDate& date, const QStringLi
 
 void TFakeHxCampaigns::Close(qint64 campaignId)
 {
-    QJsonObject& c = *m_state.Find(kCampaigns, campaignId);
+    QJsonObject& c = *m_state.Find(FakeKind::Campaigns, campaignId);
     c[QStringLiteral("Status")] = 1;
     c[QStringLiteral("ClosedTime")] = FakeNow();
     m_state.Touch(TFakeHxState::PageCampaigns);
@@ -201,14 +180,14 @@ void TFakeHxCampaigns::Close(qint64 campaignId)
 qint64 TFakeHxCampaigns::Receive(qint64 questionnaireId, const QString& email, const QString& comment,
                                  const QString& data, int& refusal)
 {
-    const QJsonObject* q = m_state.Find(kQuestionnaires, questionnaireId);
+    const QJsonObject* q = m_state.Find(FakeKind::Questionnaires, questionnaireId);
     if (!q)
         return 0;
-    const qint64 campaign = FindCampaign(FakeId(*q, QStringLiteral("ModelId")), FakeDateOf(FakeStr(*q, QStringLiteral("DateArrete"))));
+    const qint64 campaign = FindCampaign(FakeJsonInt(*q, QStringLiteral("ModelId")), FakeDateOf(FakeString(*q, QStringLiteral("DateArrete"))));
     refusal = 0;
-    if (!campaign || FakeInt(*m_state.Find(kCampaigns, campaign), QStringLiteral("Status")) != 0)
+    if (!campaign || FakeJsonNumber(*m_state.Find(FakeKind::Campaigns, campaign), QStringLiteral("Status")) != 0)
         refusal = 1;
-    else if (FakeBool(*q, QStringLiteral("Closed")))
+    else if (FakeJsonFlag(*q, QStringLiteral("Closed")))
         refusal = 2;
     QJsonObject a;
     const QString now = FakeNow();
@@ -220,7 +199,7 @@ qint64 TFakeHxCampaigns::Receive(qint64 questionnaireId, const QString& email, c
     a[QStringLiteral("RefusStatus")] = refusal;
     a[QStringLiteral("Comment")] = comment;
     a[QStringLiteral("Data")] = data;
-    const qint64 id = m_state.Insert(kAnswers, a);
+    const qint64 id = m_state.Insert(FakeKind::Answers, a);
     m_state.Touch(TFakeHxState::PageCampaigns);
     return id;
 }
@@ -234,63 +213,11 @@ QString TFakeHxCampaigns::SampleDocument(const QString& kind, qint64 modelId, co
         .arg(FakeDateText(date), entity.toHtmlEscaped());
 }
 
-QString TFakeHxCampaigns::List(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    if (!call.Session(4) || !call.Right(RightListCampaigns))
-        return call.Error();
-    TFakeXmlReply x;
-    QXmlStreamWriter& w = x.W();
-    w.writeStartElement(QStringLiteral("Campaigns"));
-    const TFakeHxState::TTable& campaigns = m_state.Table(kCampaigns);
-    for (const auto& [id, c] : campaigns) {
-        const qint64 modelId = FakeId(c, QStringLiteral("ModelId"));
-        const QDate date = FakeDateOf(FakeStr(c, QStringLiteral("DateArrete")));
-        const QJsonObject* model = m_state.Find(QStringLiteral("models"), modelId);
-        int sent = 0, answered = 0, answers = 0, refused = 0, valid = 0, invalid = 0, pending = 0;
-        for (qint64 q : QuestionnairesOf(modelId, date)) {
-            ++sent;
-            bool any = false;
-            for (qint64 a : AnswersOf(q)) {
-                const QJsonObject& answer = *m_state.Find(kAnswers, a);
-                if (FakeInt(answer, QStringLiteral("RefusStatus")) != 0) {
-                    ++refused;
-                    continue;
-                }
-                any = true;
-                ++answers;
-                const int status = FakeInt(answer, QStringLiteral("ValidationStatus"));
-                (status == 1 ? valid : status == 2 ? invalid : pending) += 1;
-            }
-            answered += any ? 1 : 0;
-        }
-        w.writeStartElement(QStringLiteral("Campaign"));
-        x.Element(QStringLiteral("ModelName"), model ? FakeStr(*model, QStringLiteral("Name")) : QString());
-        x.Element(QStringLiteral("Project"), model ? FakeStr(*model, QStringLiteral("Project")) : QString());
-        x.Element(QStringLiteral("ModelId"), modelId);
-        x.Element(QStringLiteral("DateArrete"), FakeDateText(date));
-        x.Element(QStringLiteral("DateExecution"), FakeStr(c, QStringLiteral("DateExecution")));
-        x.Element(QStringLiteral("NbQstSent"), sent);
-        x.Element(QStringLiteral("NbQstReponse"), answered);
-        x.Element(QStringLiteral("NbReponse"), answers);
-        x.Element(QStringLiteral("NbReponseRefuse"), refused);
-        x.Element(QStringLiteral("NbValid"), valid);
-        x.Element(QStringLiteral("NbInvalid"), invalid);
-        x.Element(QStringLiteral("NbEnAttente"), pending);
-        x.Element(QStringLiteral("NbLaunch"), FakeInt(c, QStringLiteral("NbLaunch")));
-        x.Element(QStringLiteral("Status"), FakeInt(c, QStringLiteral("Status")));
-        if (FakeInt(c, QStringLiteral("Status")) == 1)
-            x.Element(QStringLiteral("ClosedTime"), FakeStr(c, QStringLiteral("ClosedTime")));
-        w.writeEndElement();
-    }
-    return FakeOk(QString::number(campaigns.size()) + u'\t' + x.Text());
-}
-
-void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const QString& login, qint64 modelId, const QDate& date,
+void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const TFakeCall& call, qint64 modelId, const QDate& date,
                                         bool refused)
 {
-    const auto may = [&](int right) { return !m_hooks.HasRight || m_hooks.HasRight(login, right); };
-    const bool open = FakeInt(*m_state.Find(kCampaigns, FindCampaign(modelId, date)), QStringLiteral("Status")) == 0;
+    const auto may = [&](int right) { return FakeUserMay(call, right); };
+    const bool open = FakeJsonNumber(*m_state.Find(FakeKind::Campaigns, FindCampaign(modelId, date)), QStringLiteral("Status")) == 0;
     const QStringList& system = SystemColumns();
     const auto& axes = AxisColumns();
     w.writeStartElement(QStringLiteral("Columns"));
@@ -313,16 +240,16 @@ void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const QString& logi
     std::map<QString, std::vector<std::pair<QString, qint64>>> byEntity;
     w.writeStartElement(QStringLiteral("Lines"));
     const auto writeLine = [&](const QJsonObject& q, qint64 qid, const QJsonObject* answer, qint64 aid) {
-        const QString key = FakeStr(q, QStringLiteral("Entity"));
-        const QJsonObject* entity = m_state.Find(kEntities, FindEntity(modelId, key));
-        const bool qstClosed = FakeBool(q, QStringLiteral("Closed"));
-        const int refusal = answer ? FakeInt(*answer, QStringLiteral("RefusStatus")) : 0;
-        const auto text = [&](const QString& name) { return answer ? FakeStr(*answer, name) : QString(); };
+        const QString key = FakeString(q, QStringLiteral("Entity"));
+        const QJsonObject* entity = m_state.Find(FakeKind::Entities, FindEntity(modelId, key));
+        const bool qstClosed = FakeJsonFlag(q, QStringLiteral("Closed"));
+        const int refusal = answer ? FakeJsonNumber(*answer, QStringLiteral("RefusStatus")) : 0;
+        const auto text = [&](const QString& name) { return answer ? FakeString(*answer, name) : QString(); };
         const QStringList values = {
             QString::number(aid),
-            FakeStr(q, QStringLiteral("SentTimeStamp")),
+            FakeString(q, QStringLiteral("SentTimeStamp")),
             text(QStringLiteral("SentTimeStamp")),
-            answer ? QString::number(FakeInt(*answer, QStringLiteral("ValidationStatus"))) : QStringLiteral("0"),
+            answer ? QString::number(FakeJsonNumber(*answer, QStringLiteral("ValidationStatus"))) : QStringLiteral("0"),
             text(QStringLiteral("ValidationComment")),
             text(QStringLiteral("ValidationTime")),
             text(QStringLiteral("Validator")),
@@ -336,7 +263,7 @@ void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const QString& logi
             Bit(answer && refusal != 0 && may(RightAcceptRefused)),
             Bit(open && may(RightRunFollowUp)),
             Bit(!qstClosed && may(RightCloseQuestionnaire)),
-            entity ? FakeStr(*entity, QStringLiteral("EMail")) : QString(),
+            entity ? FakeString(*entity, QStringLiteral("EMail")) : QString(),
             text(QStringLiteral("Comment")),
             QString(),
             Bit(answer && may(RightOpenAnswer)),
@@ -355,11 +282,11 @@ void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const QString& logi
         byEntity[key].emplace_back(aid ? QStringLiteral("AId") : QStringLiteral("QId"), aid ? aid : qid);
     };
     for (qint64 qid : QuestionnairesOf(modelId, date)) {
-        const QJsonObject& q = *m_state.Find(kQuestionnaires, qid);
+        const QJsonObject& q = *m_state.Find(FakeKind::Questionnaires, qid);
         bool answered = false;
         for (qint64 aid : AnswersOf(qid)) {
-            const QJsonObject& a = *m_state.Find(kAnswers, aid);
-            if ((FakeInt(a, QStringLiteral("RefusStatus")) != 0) != refused)
+            const QJsonObject& a = *m_state.Find(FakeKind::Answers, aid);
+            if ((FakeJsonNumber(a, QStringLiteral("RefusStatus")) != 0) != refused)
                 continue;
             answered = true;
             writeLine(q, qid, &a, aid);
@@ -372,7 +299,7 @@ void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const QString& logi
     w.writeStartElement(QStringLiteral("Entities"));
     for (const auto& [key, refs] : byEntity) {
         const TEntityState s = EntityState(modelId, date, key);
-        const QJsonObject* entity = m_state.Find(kEntities, FindEntity(modelId, key));
+        const QJsonObject* entity = m_state.Find(FakeKind::Entities, FindEntity(modelId, key));
         w.writeStartElement(QStringLiteral("Entity"));
         w.writeAttribute(QStringLiteral("HasAnswers"), Bit(s.HasAnswers));
         w.writeAttribute(QStringLiteral("ValidationStatus"), QString::number(s.Validation));
@@ -389,65 +316,57 @@ void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const QString& logi
     w.writeEndElement();
 }
 
-QString TFakeHxCampaigns::Answers(const TFakeRequest& r)
+
+void TFakeHxCampaigns::WriteCampaign(TFakeXmlReply& x, const QJsonObject& c)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 modelId = 0;
-    QDate date;
-    bool refused = false;
-    int first = 0, count = 0;
-    if (!call.Session(7) || !call.Right(RightListAnswers) || !call.Id(2, modelId) || !call.Date(3, date)
-        || !call.Flag(4, refused) || !call.Count(5, first) || !call.Count(6, count))
-        return call.Error();
-    if (!FindCampaign(modelId, date))
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no campaign of model %1 on %2").arg(modelId).arg(FakeDateText(date)));
-    TFakeXmlReply x;
-    x.W().writeStartElement(QStringLiteral("Answers"));
-    WriteAnswerTable(x.W(), call.Login(), modelId, date, refused);
-    return FakeOk(QStringLiteral("0\t0\t") + x.Text());
+    const qint64 modelId = FakeJsonInt(c, QStringLiteral("ModelId"));
+    const QDate date = FakeDateOf(FakeString(c, QStringLiteral("DateArrete")));
+    const QJsonObject* model = m_state.Find(FakeKind::Models, modelId);
+    int sent = 0, answered = 0, answers = 0, refused = 0, valid = 0, invalid = 0, pending = 0;
+    for (qint64 q : QuestionnairesOf(modelId, date)) {
+        ++sent;
+        bool any = false;
+        for (qint64 a : AnswersOf(q)) {
+            const QJsonObject& answer = *m_state.Find(FakeKind::Answers, a);
+            if (FakeJsonNumber(answer, QStringLiteral("RefusStatus")) != 0) {
+                ++refused;
+                continue;
+            }
+            any = true;
+            ++answers;
+            const int status = FakeJsonNumber(answer, QStringLiteral("ValidationStatus"));
+            (status == 1 ? valid : status == 2 ? invalid : pending) += 1;
+        }
+        answered += any ? 1 : 0;
+    }
+    x.W().writeStartElement(QStringLiteral("Campaign"));
+    x.Element(QStringLiteral("ModelName"), model ? FakeString(*model, QStringLiteral("Name")) : QString());
+    x.Element(QStringLiteral("Project"), model ? FakeString(*model, QStringLiteral("Project")) : QString());
+    x.Element(QStringLiteral("ModelId"), modelId);
+    x.Element(QStringLiteral("DateArrete"), FakeDateText(date));
+    x.Element(QStringLiteral("DateExecution"), FakeString(c, QStringLiteral("DateExecution")));
+    x.Element(QStringLiteral("NbQstSent"), sent);
+    x.Element(QStringLiteral("NbQstReponse"), answered);
+    x.Element(QStringLiteral("NbReponse"), answers);
+    x.Element(QStringLiteral("NbReponseRefuse"), refused);
+    x.Element(QStringLiteral("NbValid"), valid);
+    x.Element(QStringLiteral("NbInvalid"), invalid);
+    x.Element(QStringLiteral("NbEnAttente"), pending);
+    x.Element(QStringLiteral("NbLaunch"), FakeJsonNumber(c, QStringLiteral("NbLaunch")));
+    x.Element(QStringLiteral("Status"), FakeJsonNumber(c, QStringLiteral("Status")));
+    if (FakeJsonNumber(c, QStringLiteral("Status")) == 1)
+        x.Element(QStringLiteral("ClosedTime"), FakeString(c, QStringLiteral("ClosedTime")));
+    x.W().writeEndElement();
 }
 
-QJsonObject* TFakeHxCampaigns::AnswerOf(TFakeCall& call, int fields, int right, qint64& id)
+namespace {
+
+QJsonObject& AnswerOf(TFakeHxState& state, qint64 id)
 {
-    if (!call.Session(fields) || !call.Right(right) || !call.Id(2, id))
-        return nullptr;
-    QJsonObject* answer = m_state.Find(kAnswers, id);
-    call.Check(answer != nullptr, FakeHxErr::UnknownObject, QStringLiteral("no answer %1").arg(id));
-    return answer;
+    return FakeRequire(state, FakeKind::Answers, id);
 }
 
-QString TFakeHxCampaigns::ViewAnswer(const TFakeRequest& r, int right)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    const QJsonObject* answer = AnswerOf(call, 3, right, id);
-    if (!answer)
-        return call.Error();
-    const QJsonObject* q = m_state.Find(kQuestionnaires, FakeId(*answer, QStringLiteral("QId")));
-    TFakeXmlReply x;
-    x.W().writeStartElement(QStringLiteral("Document"));
-    x.Element(QStringLiteral("BlobName"), q ? FakeStr(*q, QStringLiteral("BlobName")) : QStringLiteral("answer.qstx"));
-    x.Element(QStringLiteral("Data"), FakeStr(*answer, QStringLiteral("Data")));
-    return FakeOk(x.Text());
-}
-
-QString TFakeHxCampaigns::ViewQuestionnaire(const TFakeRequest& r, int right)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    if (!call.Session(3) || !call.Right(right) || !call.Id(2, id))
-        return call.Error();
-    const QJsonObject* q = m_state.Find(kQuestionnaires, id);
-    if (!q)
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no sent questionnaire %1").arg(id));
-    TFakeXmlReply x;
-    x.W().writeStartElement(QStringLiteral("Document"));
-    x.Element(QStringLiteral("BlobName"), FakeStr(*q, QStringLiteral("BlobName")));
-    x.Element(QStringLiteral("Data"), FakeStr(*q, QStringLiteral("Data")));
-    return FakeOk(x.Text());
-}
-
-void TFakeHxCampaigns::ClearValidation(QJsonObject& answer)
+void ClearValidation(QJsonObject& answer)
 {
     answer[QStringLiteral("ValidationStatus")] = 0;
     answer.remove(QStringLiteral("ValidationComment"));
@@ -455,147 +374,214 @@ void TFakeHxCampaigns::ClearValidation(QJsonObject& answer)
     answer.remove(QStringLiteral("ValidationTime"));
 }
 
-QString TFakeHxCampaigns::Validation(const TFakeRequest& r, int status)
+QString Document(const TFakeHxOracle& oracle, const QString& blobName, const QString& data)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    QJsonObject* answer = AnswerOf(call, 4, RightValidate, id);
-    if (!answer)
-        return call.Error();
-    const auto xml = call.Xml(3, QStringLiteral("root"), {QStringLiteral("Comment")});
-    if (!xml)
-        return call.Error();
-    if (FakeInt(*answer, QStringLiteral("RefusStatus")) != 0)
-        return call.Fail(FakeHxErr::BadParameters, QStringLiteral("answer %1 was refused").arg(id));
-    (*answer)[QStringLiteral("ValidationComment")] = xml->ChildText(QStringLiteral("Comment"));
+    TFakeXmlReply x;
+    x.W().writeStartElement(QStringLiteral("Document"));
+    x.Element(QStringLiteral("BlobName"), blobName);
+    x.Element(QStringLiteral("Data"), data);
+    return oracle.Ok(x.Text());
+}
+
+QString ViewAnswer(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state)
+{
+    const QJsonObject& answer = AnswerOf(state, call.Id(0));
+    const QJsonObject* q = state.Find(FakeKind::Questionnaires, FakeJsonInt(answer, QStringLiteral("QId")));
+    return Document(oracle, q ? FakeString(*q, QStringLiteral("BlobName")) : QStringLiteral("answer.qstx"),
+                    FakeString(answer, QStringLiteral("Data")));
+}
+
+QString ViewQuestionnaire(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state)
+{
+    const QJsonObject& q = FakeRequire(state, FakeKind::Questionnaires, call.Id(0));
+    return Document(oracle, FakeString(q, QStringLiteral("BlobName")), FakeString(q, QStringLiteral("Data")));
+}
+
+// Validate (1), invalidate (2) or only comment (-1).
+QString Validation(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state, int status)
+{
+    QJsonObject& answer = AnswerOf(state, call.Id(0));
+    FakeRequireThat(FakeJsonNumber(answer, QStringLiteral("RefusStatus")) == 0, FakeErrInvalidParameters,
+                    QStringLiteral("answer %1 was refused").arg(call.Id(0)));
+    answer[QStringLiteral("ValidationComment")] = call.XmlAt(1).ChildText(QStringLiteral("Comment"));
     if (status >= 0) {
-        (*answer)[QStringLiteral("ValidationStatus")] = status;
-        (*answer)[QStringLiteral("Validator")] = call.Login();
-        (*answer)[QStringLiteral("ValidationTime")] = FakeNow();
+        answer[QStringLiteral("ValidationStatus")] = status;
+        answer[QStringLiteral("Validator")] = call.Login;
+        answer[QStringLiteral("ValidationTime")] = FakeNow();
     }
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
+    return oracle.Ok();
 }
 
-QString TFakeHxCampaigns::DeleteValidationsForCampaign(const TFakeRequest& r)
+QString DeleteCampaign(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 modelId = 0;
-    QDate date;
-    if (!call.Session(4) || !call.Right(RightValidate) || !call.Id(2, modelId) || !call.Date(3, date))
-        return call.Error();
-    if (!FindCampaign(modelId, date))
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no campaign of model %1 on %2").arg(modelId).arg(FakeDateText(date)));
-    for (qint64 q : QuestionnairesOf(modelId, date))
-        for (qint64 a : AnswersOf(q))
-            ClearValidation(*m_state.Find(kAnswers, a));
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
-}
-
-QString TFakeHxCampaigns::DeleteValidationsForAnswer(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    QJsonObject* answer = AnswerOf(call, 3, RightValidate, id);
-    if (!answer)
-        return call.Error();
-    ClearValidation(*answer);
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
-}
-
-QString TFakeHxCampaigns::DeleteCampaign(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 modelId = 0;
-    QDate date;
-    bool history = false;
-    if (!call.Session(5) || !call.Right(RightDeleteCampaign) || !call.Id(2, modelId) || !call.Date(3, date)
-        || !call.Flag(4, history))
-        return call.Error();
-    const qint64 id = FindCampaign(modelId, date);
-    if (!id)
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no campaign of model %1 on %2").arg(modelId).arg(FakeDateText(date)));
-    for (qint64 q : QuestionnairesOf(modelId, date)) {
-        for (qint64 a : AnswersOf(q))
-            m_state.Table(kAnswers).erase(a);
-        m_state.Table(kQuestionnaires).erase(q);
+    TFakeHxCampaigns campaigns(state);
+    const qint64 modelId = call.Id(0);
+    const QDate date = FakeDateOf(call.Params.at(1));
+    const qint64 id = campaigns.RequireCampaign(modelId, date);
+    for (qint64 q : campaigns.QuestionnairesOf(modelId, date)) {
+        for (qint64 a : campaigns.AnswersOf(q))
+            state.Table(FakeKind::Answers).erase(a);
+        state.Table(FakeKind::Questionnaires).erase(q);
     }
-    m_state.Table(kCampaigns).erase(id);
-    if (history) {
-        for (qint64 run : m_state.Select(QStringLiteral("runs"), [&](const QJsonObject& o) { return SameCampaign(o, modelId, date); }))
-            m_state.Table(QStringLiteral("runs")).erase(run);
-        m_state.Touch(TFakeHxState::PageHistory);
+    state.Table(FakeKind::Campaigns).erase(id);
+    if (call.Flag(2)) {
+        for (qint64 run : state.Select(FakeKind::Runs, [&](const QJsonObject& o) { return SameCampaign(o, modelId, date); }))
+            state.Table(FakeKind::Runs).erase(run);
+        state.Touch(TFakeHxState::PageHistory);
     }
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
+    return oracle.Ok();
 }
 
-QString TFakeHxCampaigns::Reopen(const TFakeRequest& r)
+QString CloseQuestionnaire(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 modelId = 0;
-    QDate date;
-    if (!call.Session(4) || !call.Right(RightReopenCampaign) || !call.Id(2, modelId) || !call.Date(3, date))
-        return call.Error();
-    QJsonObject* c = m_state.Find(kCampaigns, FindCampaign(modelId, date));
-    if (!c)
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no campaign of model %1 on %2").arg(modelId).arg(FakeDateText(date)));
-    if (FakeInt(*c, QStringLiteral("Status")) != 1)
-        return call.Fail(FakeHxErr::BadParameters, QStringLiteral("the campaign is not closed"));
-    (*c)[QStringLiteral("Status")] = 0;
-    c->remove(QStringLiteral("ClosedTime"));
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
-}
-
-QString TFakeHxCampaigns::AcceptRefused(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    QJsonObject* answer = AnswerOf(call, 3, RightAcceptRefused, id);
-    if (!answer)
-        return call.Error();
-    if (FakeInt(*answer, QStringLiteral("RefusStatus")) == 0)
-        return call.Fail(FakeHxErr::BadParameters, QStringLiteral("answer %1 was not refused").arg(id));
-    (*answer)[QStringLiteral("RefusStatus")] = 0;
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
-}
-
-QString TFakeHxCampaigns::DeleteAnswer(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    if (!AnswerOf(call, 3, RightValidate, id))
-        return call.Error();
-    m_state.Table(kAnswers).erase(id);
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
-}
-
-QString TFakeHxCampaigns::CloseQuestionnaire(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    bool pastAndFuture = false;
-    if (!call.Session(4) || !call.Right(RightCloseQuestionnaire) || !call.Id(2, id) || !call.Flag(3, pastAndFuture))
-        return call.Error();
-    QJsonObject* q = m_state.Find(kQuestionnaires, id);
-    if (!q)
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no sent questionnaire %1").arg(id));
-    (*q)[QStringLiteral("Closed")] = true;
-    if (pastAndFuture) {
+    QJsonObject& q = FakeRequire(state, FakeKind::Questionnaires, call.Id(0));
+    q[QStringLiteral("Closed")] = true;
+    if (call.Flag(1)) {
         // Every questionnaire of the entity for the model, and those it will get.
-        const qint64 modelId = FakeId(*q, QStringLiteral("ModelId"));
-        const QString key = FakeStr(*q, QStringLiteral("Entity"));
-        for (auto& [other, o] : m_state.Table(kQuestionnaires))
-            if (FakeId(o, QStringLiteral("ModelId")) == modelId && FakeStr(o, QStringLiteral("Entity")) == key)
+        const qint64 modelId = FakeJsonInt(q, QStringLiteral("ModelId"));
+        const QString key = FakeString(q, QStringLiteral("Entity"));
+        for (auto& [other, o] : state.Table(FakeKind::Questionnaires))
+            if (FakeJsonInt(o, QStringLiteral("ModelId")) == modelId && FakeString(o, QStringLiteral("Entity")) == key)
                 o[QStringLiteral("Closed")] = true;
-        if (QJsonObject* entity = m_state.Find(kEntities, FindEntity(modelId, key)))
+        if (QJsonObject* entity = state.Find(FakeKind::Entities, TFakeHxCampaigns(state).FindEntity(modelId, key)))
             (*entity)[QStringLiteral("ClosedFuture")] = true;
     }
-    m_state.Touch(TFakeHxState::PageCampaigns);
-    return FakeOk();
+    return oracle.Ok();
+}
+
+// Demo data: correspondents, campaigns, sent questionnaires and answers,
+// whose files are named relative to the demo folder or given in Base64.
+void LoadEntities(const QJsonValue& section, TFakeHxState& state)
+{
+    FakeLoadTable(section, state, FakeKind::Entities, [&state](QJsonObject& e) {
+        if (FakeString(e, QStringLiteral("Entity")).isEmpty() || !state.Find(FakeKind::Models, FakeJsonInt(e, QStringLiteral("ModelId"))))
+            throw std::runtime_error("an entity needs its key and a known model");
+    });
+}
+
+void LoadCampaigns(const QJsonValue& section, TFakeHxState& state)
+{
+    FakeLoadTable(section, state, FakeKind::Campaigns, [&state](QJsonObject& c) {
+        if (!FakeDateOf(FakeString(c, QStringLiteral("DateArrete"))).isValid() || !state.Find(FakeKind::Models, FakeJsonInt(c, QStringLiteral("ModelId"))))
+            throw std::runtime_error("a campaign needs a statement date and a known model");
+    });
+}
+
+void LoadQuestionnaires(const QJsonValue& section, TFakeHxState& state)
+{
+    FakeLoadTable(section, state, FakeKind::Questionnaires, [&state](QJsonObject& q) {
+        TFakeHxCampaigns campaigns(state);
+        const qint64 modelId = FakeJsonInt(q, QStringLiteral("ModelId"));
+        const QDate date = FakeDateOf(FakeString(q, QStringLiteral("DateArrete")));
+        if (!campaigns.FindCampaign(modelId, date) || !campaigns.FindEntity(modelId, FakeString(q, QStringLiteral("Entity"))))
+            throw std::runtime_error("a questionnaire needs its campaign and a known entity");
+        if (!q.contains(QStringLiteral("Data")))
+            q[QStringLiteral("Data")] = QString::fromLatin1(
+                TFakeHxCampaigns::SampleDocument(QStringLiteral("sent"), modelId, date, FakeString(q, QStringLiteral("Entity"))).toUtf8().toBase64());
+    });
+}
+
+void LoadAnswers(const QJsonValue& section, TFakeHxState& state)
+{
+    FakeLoadTable(section, state, FakeKind::Answers, [&state](QJsonObject& a) {
+        const QJsonObject* q = state.Find(FakeKind::Questionnaires, FakeJsonInt(a, QStringLiteral("QId")));
+        if (!q)
+            throw std::runtime_error("an answer needs a known questionnaire");
+        if (!a.contains(QStringLiteral("Data")))
+            a[QStringLiteral("Data")] = QString::fromLatin1(
+                TFakeHxCampaigns::SampleDocument(QStringLiteral("answer"), FakeJsonInt(*q, QStringLiteral("ModelId")),
+                                                 FakeDateOf(FakeString(*q, QStringLiteral("DateArrete"))), FakeString(*q, QStringLiteral("Entity")))
+                    .toUtf8()
+                    .toBase64());
+    });
+}
+
+} // namespace
+
+void FakeInstallCampaigns(TFakeHxOracle& oracle)
+{
+    oracle.OnSection(FakeKind::Entities, LoadEntities);
+    oracle.OnSection(FakeKind::Campaigns, LoadCampaigns);
+    oracle.OnSection(FakeKind::Questionnaires, LoadQuestionnaires);
+    oracle.OnSection(FakeKind::Answers, LoadAnswers);
+    const TFakeHxOracle* o = &oracle;
+    const std::vector<TFakeHxState::TPage> campaignsPage = {TFakeHxState::PageCampaigns};
+    const TFakeField answer = FakeId(QStringLiteral("answer id"));
+    const TFakeField model = FakeId(QStringLiteral("model id"));
+    const TFakeField date = FakeDate(QStringLiteral("statement date"));
+    const TFakeField comment = FakeXml(QStringLiteral("root"), {QStringLiteral("Comment")});
+
+    oracle.Declare({1039, QStringLiteral("ListCampagne"), true, {FakeInt(QStringLiteral("first")), FakeInt(QStringLiteral("count"))}, 0, 3, {}},
+                   [o](const TFakeCall&, TFakeHxState& state) {
+                       TFakeXmlReply x;
+                       x.W().writeStartElement(QStringLiteral("Campaigns"));
+                       for (const auto& [id, c] : state.Table(FakeKind::Campaigns))
+                           TFakeHxCampaigns(state).WriteCampaign(x, c);
+                       return o->OkList(x.Text());
+                   });
+    oracle.Declare({1040, QStringLiteral("ListReponse"), true,
+                    {model, date, FakeFlag(QStringLiteral("refused")), FakeInt(QStringLiteral("first")), FakeInt(QStringLiteral("count"))}, 0, 4, {}},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       TFakeHxCampaigns campaigns(state);
+                       const QDate day = FakeDateOf(call.Params.at(1));
+                       campaigns.RequireCampaign(call.Id(0), day);
+                       TFakeXmlReply x;
+                       x.W().writeStartElement(QStringLiteral("Answers"));
+                       campaigns.WriteAnswerTable(x.W(), call, call.Id(0), day, call.Flag(2));
+                       // The answers' decoder drops two leading fields.
+                       return o->Ok((o->LeadingFields() ? QStringLiteral("1\t1\t") : QString()) + x.Text());
+                   });
+    for (const auto& [code, name, right] : {std::tuple{1027, "ViewAnswer", 20}, std::tuple{1102, "ViewAnswerForModif", 63}})
+        oracle.Declare({code, QString::fromLatin1(name), true, {answer}, 0, right, {}},
+                       [o](const TFakeCall& call, TFakeHxState& state) { return ViewAnswer(*o, call, state); });
+    for (const auto& [code, name, right] : {std::tuple{1044, "ViewQstEnvoye", 23}, std::tuple{1103, "ViewQstEnvoyeForModif", 64}})
+        oracle.Declare({code, QString::fromLatin1(name), true, {FakeId(QStringLiteral("questionnaire id"))}, 0, right, {}},
+                       [o](const TFakeCall& call, TFakeHxState& state) { return ViewQuestionnaire(*o, call, state); });
+    for (const auto& [code, name, status] : {std::tuple{1041, "Validate", 1}, std::tuple{1042, "Invalidate", 2},
+                                             std::tuple{1072, "EditValidationComment", -1}})
+        oracle.Declare({code, QString::fromLatin1(name), true, {answer, comment}, 0, 60, campaignsPage},
+                       [o, status = status](const TFakeCall& call, TFakeHxState& state) { return Validation(*o, call, state, status); });
+    oracle.Declare({1054, QStringLiteral("DeleteValidationsForCamp"), true, {model, date}, 0, 60, campaignsPage},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       TFakeHxCampaigns campaigns(state);
+                       const QDate day = FakeDateOf(call.Params.at(1));
+                       campaigns.RequireCampaign(call.Id(0), day);
+                       for (qint64 q : campaigns.QuestionnairesOf(call.Id(0), day))
+                           for (qint64 a : campaigns.AnswersOf(q))
+                               ClearValidation(*state.Find(FakeKind::Answers, a));
+                       return o->Ok();
+                   });
+    oracle.Declare({1055, QStringLiteral("DeleteValidationsForAnswer"), true, {answer}, 0, 60, campaignsPage},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       ClearValidation(AnswerOf(state, call.Id(0)));
+                       return o->Ok();
+                   });
+    oracle.Declare({1069, QStringLiteral("DeleteCampaign"), true, {model, date, FakeFlag(QStringLiteral("delete history"))}, 0, 70, campaignsPage},
+                   [o](const TFakeCall& call, TFakeHxState& state) { return DeleteCampaign(*o, call, state); });
+    oracle.Declare({1071, QStringLiteral("ReopenCampaign"), true, {model, date}, 0, 71, campaignsPage},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       QJsonObject& c = *state.Find(FakeKind::Campaigns,
+                                                    TFakeHxCampaigns(state).RequireCampaign(call.Id(0), FakeDateOf(call.Params.at(1))));
+                       FakeRequireThat(FakeJsonNumber(c, QStringLiteral("Status")) == 1, FakeErrInvalidParameters,
+                                       QStringLiteral("the campaign is not closed"));
+                       c[QStringLiteral("Status")] = 0;
+                       c.remove(QStringLiteral("ClosedTime"));
+                       return o->Ok();
+                   });
+    oracle.Declare({1070, QStringLiteral("AcceptRefused"), true, {answer}, 0, 61, campaignsPage},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       QJsonObject& a = AnswerOf(state, call.Id(0));
+                       FakeRequireThat(FakeJsonNumber(a, QStringLiteral("RefusStatus")) != 0, FakeErrInvalidParameters,
+                                       QStringLiteral("answer %1 was not refused").arg(call.Id(0)));
+                       a[QStringLiteral("RefusStatus")] = 0;
+                       return o->Ok();
+                   });
+    oracle.Declare({1076, QStringLiteral("DeleteAnswer"), true, {answer}, 0, 60, campaignsPage},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       AnswerOf(state, call.Id(0));
+                       state.Table(FakeKind::Answers).erase(call.Id(0));
+                       return o->Ok();
+                   });
+    oracle.Declare({1082, QStringLiteral("CloseQst"), true, {FakeId(QStringLiteral("questionnaire id")), FakeFlag(QStringLiteral("past and future"))}, 0, 62, campaignsPage},
+                   [o](const TFakeCall& call, TFakeHxState& state) { return CloseQuestionnaire(*o, call, state); });
 }

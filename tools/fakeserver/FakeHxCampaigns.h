@@ -15,18 +15,16 @@
 // Data: the file in Base64).
 
 #include "fakeserver/FakeHxCampaignKit.h"
-#include "fakeserver/FakeHxState.h"
 
 #include <QStringList>
 
 #include <vector>
 
+// The campaign operations that the actions and polling also use, over the
+// shared state (the caller holds the oracle's lock).
 class TFakeHxCampaigns {
 public:
-    TFakeHxCampaigns(TFakeHxState& state, const TFakeCampaignHooks& hooks);
-
-    // Hands each command code and its handler to `add`.
-    void Install(const std::function<void(qint32, TFakeHxCore::THandler)>& add);
+    explicit TFakeHxCampaigns(TFakeHxState& state) : m_state(state) {}
 
     // The axis columns of every campaign's answers and kernels: name, flags.
     static const std::vector<std::pair<QString, int>>& AxisColumns();
@@ -34,6 +32,8 @@ public:
     static QStringList AxisValues(const QJsonObject& entity);
 
     qint64 FindCampaign(qint64 modelId, const QDate& date) const;
+    // The campaign's id; refuses with 3001 when there is none.
+    qint64 RequireCampaign(qint64 modelId, const QDate& date) const;
     std::vector<qint64> EntitiesOf(qint64 modelId) const;
     qint64 FindEntity(qint64 modelId, const QString& key) const;
     std::vector<qint64> QuestionnairesOf(qint64 modelId, const QDate& date) const;
@@ -63,26 +63,11 @@ public:
     // A small questionnaire file for the demo.
     static QString SampleDocument(const QString& kind, qint64 modelId, const QDate& date, const QString& entity);
 
+    // The answer table of a campaign as the answers list reads it.
+    void WriteAnswerTable(QXmlStreamWriter& w, const TFakeCall& call, qint64 modelId, const QDate& date, bool refused);
+    // Every count of the campaigns list.
+    void WriteCampaign(TFakeXmlReply& x, const QJsonObject& campaign);
+
 private:
-    QString List(const TFakeRequest& r);
-    QString Answers(const TFakeRequest& r);
-    QString ViewAnswer(const TFakeRequest& r, int right);
-    QString ViewQuestionnaire(const TFakeRequest& r, int right);
-    QString Validation(const TFakeRequest& r, int status);
-    QString DeleteValidationsForCampaign(const TFakeRequest& r);
-    QString DeleteValidationsForAnswer(const TFakeRequest& r);
-    QString DeleteCampaign(const TFakeRequest& r);
-    QString Reopen(const TFakeRequest& r);
-    QString AcceptRefused(const TFakeRequest& r);
-    QString DeleteAnswer(const TFakeRequest& r);
-    QString CloseQuestionnaire(const TFakeRequest& r);
-
-    // The answer of field 2 for a request of `fields` fields, or null with the
-    // failure recorded in `call`.
-    QJsonObject* AnswerOf(TFakeCall& call, int fields, int right, qint64& id);
-    static void ClearValidation(QJsonObject& answer);
-    void WriteAnswerTable(QXmlStreamWriter& w, const QString& login, qint64 modelId, const QDate& date, bool refused);
-
     TFakeHxState& m_state;
-    const TFakeCampaignHooks& m_hooks;
 };

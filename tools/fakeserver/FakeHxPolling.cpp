@@ -4,64 +4,27 @@
 
 namespace {
 
-const QString kPollings = QStringLiteral("pollings");
-const QString kInbox = QStringLiteral("inbox");
-const QString kSessions = QStringLiteral("sessions");
-
 constexpr int StatusOk = 0;
 constexpr int StatusError = 2;
 constexpr int StatusWarnings = 3;
 constexpr int StatusInProgress = 4;
 
-} // namespace
-
-TFakeHxPolling::TFakeHxPolling(TFakeHxState& state, TFakeHxCampaigns& campaigns, const TFakeCampaignHooks& hooks)
-    : m_state(state), m_campaigns(campaigns), m_hooks(hooks)
+// Takes the inbox's mails and gives the run its end.
+void Finish(QJsonObject& polling, TFakeHxState& state)
 {
-    m_state.SetFirstId(kPollings, 700001);
-}
-
-void TFakeHxPolling::Install(const std::function<void(qint32, TFakeHxCore::THandler)>& add)
-{
-    add(1046, [this](const TFakeRequest& r) { return DoPolling(r); });
-    add(16, [this](const TFakeRequest& r) { return PollerStatus(r); });
-    add(1077, [this](const TFakeRequest& r) { return List(r); });
-    add(1078, [this](const TFakeRequest& r) { return Delete(r); });
-    add(1079, [this](const TFakeRequest& r) { return View(r); });
-    add(1080, [this](const TFakeRequest& r) { return Sessions(r); });
-    add(1081, [this](const TFakeRequest& r) { return PurgeSessions(r); });
-}
-
-QString TFakeHxPolling::DoPolling(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    if (!call.Session(2))
-        return call.Error();
-    const auto running = m_state.Select(kPollings, [](const QJsonObject& p) { return FakeInt(p, QStringLiteral("Status")) == StatusInProgress; });
-    if (!running.empty())
-        return call.Fail(PollingRefused, QStringLiteral("polling %1 is still in progress").arg(running.front()));
-    QJsonObject p;
-    p[QStringLiteral("StartTimeStamp")] = FakeNow();
-    p[QStringLiteral("Status")] = StatusInProgress;
-    p[QStringLiteral("PollsLeft")] = PollsInProgress;
-    p[QStringLiteral("Log")] = QStringLiteral("Polling started by %1").arg(call.Login());
-    return FakeOk(QString::number(m_state.Insert(kPollings, p)));
-}
-
-void TFakeHxPolling::Finish(QJsonObject& polling)
-{
-    QStringList log = {FakeStr(polling, QStringLiteral("Log"))};
+    QStringList log = {FakeString(polling, QStringLiteral("Log"))};
     int status = StatusOk;
     int mails = 0;
-    for (const auto& [id, mail] : m_state.Table(kInbox)) {
+    TFakeHxCampaigns campaigns(state);
+    for (const auto& [id, mail] : state.Table(FakeKind::Inbox)) {
         ++mails;
         int refusal = 0;
-        const qint64 questionnaire = FakeId(mail, QStringLiteral("QId"));
-        const qint64 answer = m_campaigns.Receive(questionnaire, FakeStr(mail, QStringLiteral("EMail")),
-                                                  FakeStr(mail, QStringLiteral("Comment")), FakeStr(mail, QStringLiteral("Data")), refusal);
+        const qint64 questionnaire = FakeJsonInt(mail, QStringLiteral("QId"));
+        const qint64 answer = campaigns.Receive(questionnaire, FakeString(mail, QStringLiteral("EMail")),
+                                                FakeString(mail, QStringLiteral("Comment")), FakeString(mail, QStringLiteral("Data")), refusal);
         if (!answer) {
             status = StatusError;
-            log << QStringLiteral("Error: the mail of %1 names no sent questionnaire (%2)").arg(FakeStr(mail, QStringLiteral("EMail"))).arg(questionnaire);
+            log << QStringLiteral("Error: the mail of %1 names no sent questionnaire (%2)").arg(FakeString(mail, QStringLiteral("EMail"))).arg(questionnaire);
         } else if (refusal != 0) {
             status = status == StatusError ? StatusError : StatusWarnings;
             log << QStringLiteral("Warning: answer %1 refused (%2)")
@@ -71,120 +34,139 @@ void TFakeHxPolling::Finish(QJsonObject& polling)
             log << QStringLiteral("Answer %1 received for questionnaire %2").arg(answer).arg(questionnaire);
         }
     }
-    m_state.Table(kInbox).clear();
+    state.Table(FakeKind::Inbox).clear();
     log << QStringLiteral("%1 mails read").arg(mails);
     polling[QStringLiteral("Status")] = status;
     polling[QStringLiteral("EndTimeStamp")] = FakeNow();
     polling[QStringLiteral("Log")] = log.join(u'\n');
 }
 
-QString TFakeHxPolling::PollerStatus(const TFakeRequest& r)
+QString DoPolling(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state)
 {
-    TFakeCall call(r, m_hooks);
-    if (!call.Fields(2))
-        return call.Error();
-    const qint64 id = call.Field(1).toLongLong();
-    QJsonObject* p = m_state.Find(kPollings, id);
-    if (!p)
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no polling \"%1\"").arg(call.Field(1)));
-    if (FakeInt(*p, QStringLiteral("Status")) == StatusInProgress) {
-        const int left = FakeInt(*p, QStringLiteral("PollsLeft"));
-        (*p)[QStringLiteral("PollsLeft")] = left - 1;
+    const auto running = state.Select(FakeKind::Pollings, [](const QJsonObject& p) {
+        return FakeJsonNumber(p, QStringLiteral("Status")) == StatusInProgress;
+    });
+    FakeRequireThat(running.empty(), FakeErrPollingRefused,
+                    QStringLiteral("polling %1 is still in progress").arg(running.empty() ? 0 : running.front()));
+    QJsonObject p;
+    p[QStringLiteral("StartTimeStamp")] = FakeNow();
+    p[QStringLiteral("Status")] = StatusInProgress;
+    p[QStringLiteral("PollsLeft")] = FakePollsInProgress;
+    p[QStringLiteral("Log")] = QStringLiteral("Polling started by %1").arg(call.Login);
+    return oracle.Ok(QString::number(state.Insert(FakeKind::Pollings, p)));
+}
+
+QString PollerStatus(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state)
+{
+    QJsonObject& p = FakeRequire(state, FakeKind::Pollings, call.Id(0));
+    if (FakeJsonNumber(p, QStringLiteral("Status")) == StatusInProgress) {
+        const int left = FakeJsonNumber(p, QStringLiteral("PollsLeft"));
+        p[QStringLiteral("PollsLeft")] = left - 1;
         if (left <= 0)
-            Finish(*p);
+            Finish(p, state);
     }
-    return FakeOk(QString::number(FakeInt(*p, QStringLiteral("Status"))));
+    return oracle.Ok(QString::number(FakeJsonNumber(p, QStringLiteral("Status"))));
 }
 
-QString TFakeHxPolling::List(const TFakeRequest& r)
+// Newest first, at most `count` (all for 0).
+template <class TWrite>
+QString Newest(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state, const QString& kind,
+               const QString& element, TWrite write)
 {
-    TFakeCall call(r, m_hooks);
-    int first = 0, count = 0;
-    if (!call.Session(4) || !call.Count(2, first) || !call.Count(3, count))
-        return call.Error();
+    const int count = call.Int(1);
+    FakeRequireThat(count >= 0, FakeErrInvalidParameters, QStringLiteral("a count of %1").arg(count));
     TFakeXmlReply x;
-    x.W().writeStartElement(QStringLiteral("Pollings"));
+    x.W().writeStartElement(element + u's');
     int n = 0;
-    const TFakeHxState::TTable& pollings = m_state.Table(kPollings);
-    for (auto it = pollings.rbegin(); it != pollings.rend() && (count == 0 || n < count); ++it, ++n) {
-        const QJsonObject& p = it->second;
-        x.W().writeStartElement(QStringLiteral("Polling"));
+    const TFakeHxState::TTable& table = state.Table(kind);
+    for (auto it = table.rbegin(); it != table.rend() && (count == 0 || n < count); ++it, ++n) {
+        x.W().writeStartElement(element);
         x.Element(QStringLiteral("Id"), it->first);
-        x.Element(QStringLiteral("StartTimeStamp"), FakeStr(p, QStringLiteral("StartTimeStamp")));
-        // A run in progress has no end yet; the list shows its start there.
-        const QString end = FakeStr(p, QStringLiteral("EndTimeStamp"));
-        x.Element(QStringLiteral("EndTimeStamp"), end.isEmpty() ? FakeStr(p, QStringLiteral("StartTimeStamp")) : end);
-        x.Element(QStringLiteral("Status"), FakeInt(p, QStringLiteral("Status")));
+        write(x, it->second);
         x.W().writeEndElement();
     }
-    return FakeOk(QString::number(n) + u'\t' + x.Text());
+    return oracle.OkList(x.Text());
 }
 
-QString TFakeHxPolling::Delete(const TFakeRequest& r)
+void WritePolling(TFakeXmlReply& x, const QJsonObject& p)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    if (!call.Session(3) || !call.Id(2, id))
-        return call.Error();
-    const QJsonObject* p = m_state.Find(kPollings, id);
-    if (!call.Check(p != nullptr, FakeHxErr::UnknownObject, QStringLiteral("no polling %1").arg(id))
-        || !call.Check(FakeInt(*p, QStringLiteral("Status")) != StatusInProgress, FakeHxErr::InUse,
-                       QStringLiteral("polling %1 is in progress").arg(id)))
-        return call.Error();
-    m_state.Table(kPollings).erase(id);
-    return FakeOk();
+    x.Element(QStringLiteral("StartTimeStamp"), FakeString(p, QStringLiteral("StartTimeStamp")));
+    // A run in progress has no end yet; the list shows its start there.
+    const QString end = FakeString(p, QStringLiteral("EndTimeStamp"));
+    x.Element(QStringLiteral("EndTimeStamp"), end.isEmpty() ? FakeString(p, QStringLiteral("StartTimeStamp")) : end);
+    x.Element(QStringLiteral("Status"), FakeJsonNumber(p, QStringLiteral("Status")));
 }
 
-QString TFakeHxPolling::View(const TFakeRequest& r)
+void WriteSession(TFakeXmlReply& x, const QJsonObject& s)
 {
-    TFakeCall call(r, m_hooks);
-    qint64 id = 0;
-    if (!call.Session(3) || !call.Id(2, id))
-        return call.Error();
-    const QJsonObject* p = m_state.Find(kPollings, id);
-    if (!p)
-        return call.Fail(FakeHxErr::UnknownObject, QStringLiteral("no polling %1").arg(id));
-    TFakeXmlReply x;
-    x.W().writeStartElement(QStringLiteral("root"));
-    x.Element(QStringLiteral("Text"), FakeStr(*p, QStringLiteral("Log")));
-    return FakeOk(x.Text());
+    x.Element(QStringLiteral("Login"), FakeString(s, QStringLiteral("Login")));
+    x.Element(QStringLiteral("Privilege"), FakeJsonNumber(s, QStringLiteral("Privilege")));
+    for (const char* name : {"On", "Out"})
+        if (!FakeString(s, QString::fromLatin1(name)).isEmpty())
+            x.Element(QString::fromLatin1(name), FakeString(s, QString::fromLatin1(name)));
+    x.Element(QStringLiteral("IP"), FakeString(s, QStringLiteral("IP")));
+    x.Element(QStringLiteral("HName"), FakeString(s, QStringLiteral("HName")));
+    x.Element(QStringLiteral("ALO"), FakeJsonFlag(s, QStringLiteral("ALO")) ? 1 : 0);
+    x.Element(QStringLiteral("ClientCode"), FakeJsonNumber(s, QStringLiteral("ClientCode"), 100));
 }
 
-QString TFakeHxPolling::Sessions(const TFakeRequest& r)
-{
-    TFakeCall call(r, m_hooks);
-    int first = 0, count = 0;
-    if (!call.Session(4) || !call.Count(2, first) || !call.Count(3, count))
-        return call.Error();
-    TFakeXmlReply x;
-    x.W().writeStartElement(QStringLiteral("Sessions"));
-    int n = 0;
-    const TFakeHxState::TTable& sessions = m_state.Table(kSessions);
-    for (auto it = sessions.rbegin(); it != sessions.rend() && (count == 0 || n < count); ++it, ++n) {
-        const QJsonObject& s = it->second;
-        x.W().writeStartElement(QStringLiteral("Session"));
-        x.Element(QStringLiteral("Id"), it->first);
-        x.Element(QStringLiteral("Login"), FakeStr(s, QStringLiteral("Login")));
-        x.Element(QStringLiteral("Privilege"), FakeInt(s, QStringLiteral("Privilege")));
-        for (const char* name : {"On", "Out"})
-            if (!FakeStr(s, QString::fromLatin1(name)).isEmpty())
-                x.Element(QString::fromLatin1(name), FakeStr(s, QString::fromLatin1(name)));
-        x.Element(QStringLiteral("IP"), FakeStr(s, QStringLiteral("IP")));
-        x.Element(QStringLiteral("HName"), FakeStr(s, QStringLiteral("HName")));
-        x.Element(QStringLiteral("ALO"), FakeBool(s, QStringLiteral("ALO")) ? 1 : 0);
-        x.Element(QStringLiteral("ClientCode"), FakeInt(s, QStringLiteral("ClientCode"), 100));
-        x.W().writeEndElement();
-    }
-    return FakeOk(QString::number(n) + u'\t' + x.Text());
-}
+} // namespace
 
-QString TFakeHxPolling::PurgeSessions(const TFakeRequest& r)
+void FakeInstallPolling(TFakeHxOracle& oracle)
 {
-    TFakeCall call(r, m_hooks);
-    if (!call.Session(2))
-        return call.Error();
-    // Open sessions stay: only the history of ended ones goes.
-    for (qint64 id : m_state.Select(kSessions, [](const QJsonObject& s) { return !FakeStr(s, QStringLiteral("Out")).isEmpty(); }))
-        m_state.Table(kSessions).erase(id);
-    return FakeOk();
+    oracle.OnSection(FakeKind::Pollings, [](const QJsonValue& section, TFakeHxState& state) {
+        FakeLoadTable(section, state, FakeKind::Pollings, [](QJsonObject& p) {
+            if (FakeString(p, QStringLiteral("StartTimeStamp")).isEmpty())
+                throw std::runtime_error("a polling run needs its start");
+        });
+    });
+    oracle.OnSection(FakeKind::Inbox, [](const QJsonValue& section, TFakeHxState& state) {
+        FakeLoadTable(section, state, FakeKind::Inbox);
+    });
+    oracle.OnSection(FakeKind::Sessions, [](const QJsonValue& section, TFakeHxState& state) {
+        FakeLoadTable(section, state, FakeKind::Sessions, [](QJsonObject& s) {
+            if (FakeString(s, QStringLiteral("Login")).isEmpty())
+                throw std::runtime_error("a session needs its login");
+        });
+    });
+    const TFakeHxOracle* o = &oracle;
+    const TFakeField polling = FakeId(QStringLiteral("polling id"));
+    const std::vector<TFakeField> listing = {FakeInt(QStringLiteral("first")), FakeInt(QStringLiteral("count"))};
+    oracle.Declare({1046, QStringLiteral("DoPolling"), true, {}, 0, FakeAnyUser, {}},
+                   [o](const TFakeCall& call, TFakeHxState& state) { return DoPolling(*o, call, state); });
+    oracle.Declare({16, QStringLiteral("PollerStatusEx"), false, {polling}, 0, FakeAnyUser, {}},
+                   [o](const TFakeCall& call, TFakeHxState& state) { return PollerStatus(*o, call, state); });
+    oracle.Declare({1077, QStringLiteral("ListPolling"), true, listing, 0, FakeAnyUser, {}},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       return Newest(*o, call, state, FakeKind::Pollings, QStringLiteral("Polling"), WritePolling);
+                   });
+    oracle.Declare({1078, QStringLiteral("DeletePolling"), true, {polling}, 0, FakePrivileged, {}},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       const QJsonObject& p = FakeRequire(state, FakeKind::Pollings, call.Id(0));
+                       FakeRequireThat(FakeJsonNumber(p, QStringLiteral("Status")) != StatusInProgress, FakeErrInUse,
+                                       QStringLiteral("polling %1 is in progress").arg(call.Id(0)));
+                       state.Table(FakeKind::Pollings).erase(call.Id(0));
+                       return o->Ok();
+                   });
+    oracle.Declare({1079, QStringLiteral("ViewPolling"), true, {polling}, 0, FakeAnyUser, {}},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       const QJsonObject& p = FakeRequire(state, FakeKind::Pollings, call.Id(0));
+                       TFakeXmlReply x;
+                       x.W().writeStartElement(QStringLiteral("root"));
+                       x.Element(QStringLiteral("Text"), FakeString(p, QStringLiteral("Log")));
+                       return o->Ok(x.Text());
+                   });
+    oracle.Declare({1080, QStringLiteral("ListSessionHisto"), true, listing, 0, FakePrivileged, {}},
+                   [o](const TFakeCall& call, TFakeHxState& state) {
+                       return Newest(*o, call, state, FakeKind::Sessions, QStringLiteral("Session"), WriteSession);
+                   });
+    oracle.Declare({1081, QStringLiteral("PurgeSessionHisto"), true, {}, 0, FakePrivileged, {}},
+                   [o](const TFakeCall&, TFakeHxState& state) {
+                       // Open sessions stay: only the history of ended ones goes.
+                       for (qint64 id : state.Select(FakeKind::Sessions, [](const QJsonObject& s) {
+                                return !FakeString(s, QStringLiteral("Out")).isEmpty();
+                            }))
+                           state.Table(FakeKind::Sessions).erase(id);
+                       return o->Ok();
+                   });
 }

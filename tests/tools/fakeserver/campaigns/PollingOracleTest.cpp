@@ -13,11 +13,11 @@ protected:
         QJsonObject mail;
         mail[QStringLiteral("QId")] = QString::number(questionnaire);
         mail[QStringLiteral("EMail")] = from;
-        m_state.Insert(QStringLiteral("inbox"), mail);
+        State([&](TFakeHxState& s) { return s.Insert(QStringLiteral("inbox"), mail); });
     }
-    qint64 FirstQuestionnaire() const
+    qint64 FirstQuestionnaire()
     {
-        return m_state.Select(QStringLiteral("questionnaires"), [](const QJsonObject&) { return true; }).front();
+        return State([](TFakeHxState& s) { return s.Select(QStringLiteral("questionnaires"), [](const QJsonObject&) { return true; }); }).front();
     }
     // The states the poller status gives until the run ends.
     QStringList Poll(qint64 polling)
@@ -85,7 +85,7 @@ TEST_F(PollingTest, PollingRunsAreListedViewedAndDeleted)
     const qint64 second = StartPolling();
     Poll(second);
     const QString all = Ok({QStringLiteral("1077"), kAdmin, QStringLiteral("0"), QStringLiteral("0")});
-    EXPECT_TRUE(all.startsWith(QLatin1String("2\t")));
+    EXPECT_EQ(all.count(QStringLiteral("<Polling>")), 2);
     EXPECT_LT(all.indexOf(QStringLiteral("<Id>%1</Id>").arg(second)), all.indexOf(QStringLiteral("<Id>%1</Id>").arg(first)))
         << "newest first";
     const QString one = Ok({QStringLiteral("1077"), kAdmin, QStringLiteral("0"), QStringLiteral("1")});
@@ -120,7 +120,7 @@ TEST_F(PollingTest, PurgingTheSessionHistoryKeepsOpenSessions)
         if (!out.isEmpty())
             s[QStringLiteral("Out")] = out;
         s[QStringLiteral("ClientCode")] = 100;
-        m_state.Insert(QStringLiteral("sessions"), s);
+        State([&](TFakeHxState& state) { return state.Insert(QStringLiteral("sessions"), s); });
     };
     session(QStringLiteral("admin"), QString());
     session(QStringLiteral("valerie"), QStringLiteral("2024-06-01T09:00:00Z"));

@@ -1,21 +1,19 @@
 #pragma once
-// A stateful fake server with the campaign side installed, driven by request
-// texts written here by hand: two users (an administrator and a validator
-// with a few rights), one model with its messages and five correspondents,
-// one of them without an e-mail address.
+// The stateful fake server with every module, driven by request texts
+// written here by hand: an administrator and a validator whose group gives
+// a few rights on the model, two models, the first with its messages and
+// five correspondents, one of them without an e-mail address.
 
-#include "fakeserver/FakeHxCampaignSide.h"
-#include "fakeserver/FakeHxSystem.h"
+#include "common/crypto/PasswordEncryption.h"
+#include "fakeserver/FakeHxActions.h"
+#include "fakeserver/FakeHxOracle.h"
 
 #include <QJsonObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
 #include <ostream>
-#include <set>
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -27,57 +25,77 @@ class CampaignOracleTest : public ::testing::Test {
 protected:
     static constexpr qint64 kModel = 10;
     static constexpr qint64 kOtherModel = 20;
-    static inline const QString kAdmin = QStringLiteral("T-ADMIN");
-    static inline const QString kValidator = QStringLiteral("T-VALID");
+
+    // The validator's rights: list campaigns and answers, view answers and
+    // sent questionnaires, validate.
+    static QString ValidatorRights()
+    {
+        QString rights(128, u'0');
+        for (int right : {3, 4, 20, 23, 60})
+            rights[127 - right] = u'1';
+        return rights;
+    }
 
     CampaignOracleTest()
     {
-        TFakeCampaignHooks hooks;
-        hooks.LoginOf = [](const QString& token) {
-            return token == kAdmin ? QStringLiteral("admin") : token == kValidator ? QStringLiteral("valerie") : QString();
-        };
-        // valerie lists campaigns and answers, views answers and validates.
-        hooks.HasRight = [](const QString& login, int right) {
-            static const std::set<int> valerie = {3, 4, 20, 23, 60};
-            return login == QLatin1String("admin") || valerie.count(right) != 0;
-        };
-        hooks.Log = [this](const QString& line) { m_log << line; };
-        m_side = std::make_unique<TFakeHxCampaignSide>(m_state, hooks);
-        m_side->Install([this](qint32 code, TFakeHxCore::THandler h) {
-            m_core.SetHandler(code, [this, h](const TFakeRequest& r) {
-                std::lock_guard<std::mutex> lock(m_lock);
-                return h(r);
-            });
-        });
-        AddModel(kModel, QStringLiteral("Enquête annuelle"), QStringLiteral("Annual.qstx"));
-        AddModel(kOtherModel, QStringLiteral("Budget"), QStringLiteral("Budget.qstx"));
+        const QString data = QStringLiteral(R"({
+          "users": [
+            {"Id": 1, "Login": "admin", "Password": "Admin#1", "Privilege": 1, "IsGest": true},
+            {"Id": 2, "Login": "valerie", "Password": "Valerie#1", "Privilege": 0, "IsGest": false, "Groups": {"10": [7]}}
+          ],
+          "groups": [{"Id": 7, "Name": "Valideurs", "Rights": "%1"}],
+          "models": [
+            {"Id": 10, "Name": "Enquête annuelle", "Type": 0, "Project": "Demo", "File": "Annual.qstx"},
+            {"Id": 20, "Name": "Budget", "Type": 0, "Project": "Demo", "File": "Budget.qstx"}
+          ]
+        })").arg(ValidatorRights());
+        // Sections load in name order; the correspondents need their model first.
+        const QString entities = QStringLiteral(R"({
+          "entities": [
+            {"ModelId": 10, "Entity": "E01", "Name": "Entity E01", "Region": "North", "EMail": "e01@example.org"},
+            {"ModelId": 10, "Entity": "E02", "Name": "Entity E02", "Region": "North", "EMail": "e02@example.org"},
+            {"ModelId": 10, "Entity": "E03", "Name": "Entity E03", "Region": "South", "EMail": "e03@example.org"},
+            {"ModelId": 10, "Entity": "E04", "Name": "Entity E04", "Region": "South", "EMail": "e04@example.org"},
+            {"ModelId": 10, "Entity": "E05", "Name": "Entity E05", "Region": "South", "EMail": ""}
+          ]
+        })");
+        QString why;
+        EXPECT_TRUE(m_oracle.LoadSections(data.toUtf8(), why)) << why.toStdString();
+        EXPECT_TRUE(m_oracle.LoadSections(entities.toUtf8(), why)) << why.toStdString();
         AddMessage(31, kModel, 0, QStringLiteral("Envoi"));
         AddMessage(32, kModel, 5, QStringLiteral("Relance"));
         AddMessage(33, kModel, 4, QStringLiteral("Fin"));
         AddMessage(34, kModel, 6, QStringLiteral("Restitution"));
-        const QStringList keys = {QStringLiteral("E01"), QStringLiteral("E02"), QStringLiteral("E03"), QStringLiteral("E04"),
-                                  QStringLiteral("E05")};
-        for (const QString& key : keys) {
-            QJsonObject e;
-            e[QStringLiteral("ModelId")] = QString::number(kModel);
-            e[QStringLiteral("Entity")] = key;
-            e[QStringLiteral("Name")] = QStringLiteral("Entity ") + key;
-            e[QStringLiteral("Region")] = key < QLatin1String("E03") ? QStringLiteral("North") : QStringLiteral("South");
-            e[QStringLiteral("EMail")] = key == QLatin1String("E05") ? QString() : key.toLower() + QStringLiteral("@example.org");
-            m_state.Insert(QStringLiteral("entities"), e);
-        }
+        kAdmin = Logon(QStringLiteral("admin"), QStringLiteral("Admin#1"));
+        kValidator = Logon(QStringLiteral("valerie"), QStringLiteral("Valerie#1"));
     }
 
-    void AddModel(qint64 id, const QString& name, const QString& blob)
+    QString Logon(const QString& login, const QString& password)
     {
-        QJsonObject m;
-        m[QStringLiteral("Id")] = QString::number(id);
-        m[QStringLiteral("Name")] = name;
-        m[QStringLiteral("BlobName")] = blob;
-        m[QStringLiteral("Project")] = QStringLiteral("Demo");
-        m[QStringLiteral("Type")] = 0;
-        m_state.Put(QStringLiteral("models"), m);
+        QString iv;
+        QString cipher;
+        EXPECT_TRUE(EncryptPasswordAES(password, iv, cipher));
+        const QString reply = Send({QStringLiteral("100"), QStringLiteral("10"), login, cipher, iv, QStringLiteral("1")});
+        EXPECT_TRUE(reply.startsWith(QLatin1String("OK\t"))) << reply.toStdString();
+        return reply.section(u'\t', 1, 1);
     }
+
+    template <class F>
+    auto State(F&& work)
+    {
+        return m_oracle.WithState(std::forward<F>(work));
+    }
+    QString LastChange(TFakeHxState::TPage page)
+    {
+        return State([page](TFakeHxState& s) { return s.LastChange(page); });
+    }
+    QStringList Complaints() const { return m_oracle.Complaints(); }
+    // A mail that polling takes, handed straight to the campaigns.
+    qint64 ReceiveMail(qint64 questionnaire, const QString& email, const QString& comment, const QString& data, int& refusal)
+    {
+        return State([&](TFakeHxState& s) { return TFakeHxCampaigns(s).Receive(questionnaire, email, comment, data, refusal); });
+    }
+
     void AddMessage(qint64 id, qint64 model, int type, const QString& name)
     {
         QJsonObject m;
@@ -86,7 +104,7 @@ protected:
         m[QStringLiteral("Type")] = type;
         m[QStringLiteral("Name")] = name;
         m[QStringLiteral("Subject")] = QStringLiteral("[[MODEL_NAME]]");
-        m_state.Put(QStringLiteral("messages"), m);
+        State([&](TFakeHxState& s) { return s.Put(QStringLiteral("messages"), m); });
     }
 
     // The reply to the request made of `fields` joined by TABs.
@@ -175,8 +193,7 @@ protected:
 
     TFakeHxCore m_core;
     TFakeHxSystem m_system{m_core};
-    TFakeHxState m_state{m_system};
-    std::unique_ptr<TFakeHxCampaignSide> m_side;
-    std::mutex m_lock;
-    QStringList m_log;
+    TFakeHxOracle m_oracle{m_core, m_system};
+    QString kAdmin;
+    QString kValidator;
 };

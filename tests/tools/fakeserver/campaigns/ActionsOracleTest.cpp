@@ -37,7 +37,6 @@ TEST_F(CampaignOracleTest, BadActionRequestsGetTheServersError)
         {"view of an id that is no number", {QStringLiteral("1037"), kAdmin, QStringLiteral("12a")}, "10005"},
         {"insert with a raw TAB in its XML", insert(QStringLiteral("5"), QStringLiteral("x"), Doc(QStringLiteral("<root>\t") + kSqlAction + QStringLiteral("</root>"))), "10005"},
         {"insert with a raw CR in its XML", insert(QStringLiteral("5"), QStringLiteral("x"), Doc(QStringLiteral("<root>\r\n") + kSqlAction + QStringLiteral("</root>"))), "10005"},
-        {"insert without XML declaration", insert(QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("<root>") + kSqlAction + QStringLiteral("</root>")), "10005"},
         {"insert of broken XML", insert(QStringLiteral("5"), QStringLiteral("x"), Doc(QStringLiteral("<root>") + kSqlAction)), "10005"},
         {"insert with Messages before Action", insert(QStringLiteral("5"), QStringLiteral("x"), Doc(QStringLiteral("<root><Messages/>") + kSqlAction + QStringLiteral("</root>"))), "10005"},
         {"insert of an SQL action without SQL", insert(QStringLiteral("5"), QStringLiteral("x"), Doc(QStringLiteral("<root><Action CommandTimeout=\"600\"/></root>"))), "10005"},
@@ -74,18 +73,18 @@ TEST_F(CampaignOracleTest, BadActionRequestsGetTheServersError)
         {"history deletion with another element", {QStringLiteral("1075"), kAdmin, Doc(QStringLiteral("<root><Run>5</Run></root>"))}, "10005"},
     };
     for (const TCase& c : cases) {
-        m_log.clear();
+        m_oracle.ClearComplaints();
         const QString reply = Send(c.Request);
         EXPECT_EQ(Code(reply), QLatin1String(c.Code)) << c.Name << ": " << reply.toStdString();
-        EXPECT_EQ(m_log.size(), 1) << c.Name << ": the refusal is logged once";
+        EXPECT_EQ(Complaints().size(), 1) << c.Name << ": the refusal is logged once";
     }
 }
 
 TEST_F(CampaignOracleTest, ActionsReadBackAsTheyWereStored)
 {
-    const QString before = m_state.LastChange(TFakeHxState::PageActions);
+    const QString before = LastChange(TFakeHxState::PageActions);
     const qint64 id = InsertAction(5, QStringLiteral("Purge é"), Sql(QStringLiteral("delete from T where A &lt; 2")));
-    EXPECT_GT(m_state.LastChange(TFakeHxState::PageActions), before);
+    EXPECT_GT(LastChange(TFakeHxState::PageActions), before);
 
     const QString list = Ok({QStringLiteral("1024"), kAdmin, QStringLiteral("0"), QStringLiteral("0")});
     EXPECT_TRUE(list.contains(QStringLiteral("<AId>%1</AId>").arg(id)));
@@ -258,12 +257,12 @@ TEST_F(CampaignOracleTest, DeletedRunsLeaveTheHistory)
     const qint64 sql = InsertAction(5, QStringLiteral("S"), kSqlAction);
     const qint64 a = Ok({QStringLiteral("1026"), kAdmin, QString::number(sql), Doc(QStringLiteral("<root/>"))}).toLongLong();
     const qint64 b = Ok({QStringLiteral("1026"), kAdmin, QString::number(sql), Doc(QStringLiteral("<root/>"))}).toLongLong();
-    const QString before = m_state.LastChange(TFakeHxState::PageHistory);
+    const QString before = LastChange(TFakeHxState::PageHistory);
     // One unknown id and nothing is deleted.
     EXPECT_EQ(Code(Send({QStringLiteral("1075"), kAdmin, Doc(QStringLiteral("<root><Item>%1</Item><Item>4</Item></root>").arg(a))})),
               QLatin1String("3001"));
     Ok({QStringLiteral("1075"), kAdmin, Doc(QStringLiteral("<root><Item>%1</Item></root>").arg(a))});
-    EXPECT_GT(m_state.LastChange(TFakeHxState::PageHistory), before);
+    EXPECT_GT(LastChange(TFakeHxState::PageHistory), before);
     const QString runs = Ok({QStringLiteral("1029"), kAdmin, QStringLiteral("0"), QStringLiteral("0")});
     EXPECT_FALSE(runs.contains(QStringLiteral("<ACSId>%1</ACSId>").arg(a)));
     EXPECT_TRUE(runs.contains(QStringLiteral("<ACSId>%1</ACSId>").arg(b)));

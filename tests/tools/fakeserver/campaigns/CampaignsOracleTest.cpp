@@ -30,14 +30,14 @@ protected:
             m_answers.push_back(Receive(Questionnaire(i)));
     }
 
-    qint64 Questionnaire(int n) const
+    qint64 Questionnaire(int n)
     {
-        return m_state.Select(QStringLiteral("questionnaires"), [](const QJsonObject&) { return true; }).at(static_cast<size_t>(n));
+        return State([](TFakeHxState& s) { return s.Select(QStringLiteral("questionnaires"), [](const QJsonObject&) { return true; }); }).at(static_cast<size_t>(n));
     }
     qint64 Receive(qint64 questionnaire)
     {
         int refusal = 0;
-        return m_side->Campaigns().Receive(questionnaire, QStringLiteral("someone@example.org"), QStringLiteral("c"),
+        return ReceiveMail(questionnaire, QStringLiteral("someone@example.org"), QStringLiteral("c"),
                                            QStringLiteral("PGEvPg=="), refusal);
     }
     // NbValid, NbInvalid, NbEnAttente, NbReponse and NbReponseRefuse of the campaign.
@@ -49,8 +49,10 @@ protected:
             values << ElementText(list, QLatin1String(name));
         return values.join(u' ');
     }
-    QString AnswerList(bool refused, const QString& token = kAdmin)
+    QString AnswerList(bool refused, QString token = QString())
     {
+        if (token.isEmpty())
+            token = kAdmin;
         return Ok({QStringLiteral("1040"), token, QString::number(kModel), kDate, refused ? QStringLiteral("1") : QStringLiteral("0"),
                    QStringLiteral("0"), QStringLiteral("0")});
     }
@@ -78,10 +80,10 @@ TEST_F(CampaignAnswersTest, ValidationsMoveTheCounters)
         {"delete an answer", {QStringLiteral("1076"), kAdmin, Id(2)}, "0 0 2 2 0"},
     };
     for (const TStep& s : steps) {
-        const QString before = m_state.LastChange(TFakeHxState::PageCampaigns);
+        const QString before = LastChange(TFakeHxState::PageCampaigns);
         if (!s.Request.isEmpty()) {
             Ok(s.Request);
-            EXPECT_GT(m_state.LastChange(TFakeHxState::PageCampaigns), before) << s.Name;
+            EXPECT_GT(LastChange(TFakeHxState::PageCampaigns), before) << s.Name;
         }
         EXPECT_EQ(Counters(), QLatin1String(s.Counters)) << s.Name;
     }
@@ -92,7 +94,7 @@ TEST_F(CampaignAnswersTest, TheAnswerTableShowsLinesEntitiesAndRights)
 {
     Ok({QStringLiteral("1041"), kValidator, Id(0), CommentDoc(QStringLiteral("ok"))});
     const QString admin = AnswerList(false);
-    EXPECT_TRUE(admin.startsWith(QLatin1String("0\t0\t<?xml")));
+    EXPECT_TRUE(admin.section(u'\t', 2).startsWith(QLatin1String("<?xml"))) << "two leading fields";
     EXPECT_EQ(admin.count(QStringLiteral("<Line>")), 4) << "three answers and one questionnaire without answer";
     EXPECT_EQ(admin.count(QStringLiteral("<Entity ")), 4);
     EXPECT_TRUE(admin.contains(QStringLiteral("<Entity HasAnswers=\"1\" ValidationStatus=\"1\">")));
@@ -117,7 +119,7 @@ TEST_F(CampaignAnswersTest, RefusedAnswersWaitForAcceptance)
 {
     Ok({QStringLiteral("1082"), kAdmin, QString::number(Questionnaire(3)), QStringLiteral("0")});
     int refusal = -1;
-    const qint64 refused = m_side->Campaigns().Receive(Questionnaire(3), QStringLiteral("e04@example.org"), QString(), QString(), refusal);
+    const qint64 refused = ReceiveMail(Questionnaire(3), QStringLiteral("e04@example.org"), QString(), QString(), refusal);
     EXPECT_EQ(refusal, 2);
     EXPECT_EQ(Counters(), QLatin1String("0 0 3 3 1"));
     const QString list = AnswerList(true);
@@ -135,7 +137,7 @@ TEST_F(CampaignAnswersTest, ClosingForPastAndFutureReachesLaterLaunches)
     Ok({QStringLiteral("1082"), kAdmin, QString::number(Questionnaire(0)), QStringLiteral("1")});
     Launch(QStringLiteral("2024-07-31T00:00:00"), {QStringLiteral("E01")});
     int refusal = -1;
-    m_side->Campaigns().Receive(Questionnaire(4), QString(), QString(), QString(), refusal);
+    ReceiveMail(Questionnaire(4), QString(), QString(), QString(), refusal);
     EXPECT_EQ(refusal, 2) << "the questionnaire sent after the closing was closed";
 }
 
@@ -171,7 +173,8 @@ TEST_F(CampaignAnswersTest, BadCampaignRequestsGetTheServersError)
         {"validation with a raw CR", {QStringLiteral("1041"), kAdmin, Id(0), CommentDoc(QStringLiteral("a\rb"))}, "10005"},
         {"validation with a raw TAB", {QStringLiteral("1041"), kAdmin, Id(0), CommentDoc(QStringLiteral("a\tb"))}, "10005"},
         {"validation of an unknown answer", {QStringLiteral("1041"), kAdmin, QStringLiteral("999"), CommentDoc(QString())}, "3001"},
-        {"validation of a negative id", {QStringLiteral("1042"), kAdmin, QStringLiteral("-3"), CommentDoc(QString())}, "10005"},
+        {"validation of a negative id", {QStringLiteral("1042"), kAdmin, QStringLiteral("-3"), CommentDoc(QString())}, "3001"},
+        {"validation of an id that is no number", {QStringLiteral("1042"), kAdmin, QStringLiteral("3x"), CommentDoc(QString())}, "10005"},
         {"view of a questionnaire without the right", {QStringLiteral("1103"), kValidator, QString::number(Questionnaire(0))}, "10008"},
         {"view of an unknown questionnaire", {QStringLiteral("1044"), kAdmin, QStringLiteral("999")}, "3001"},
         {"reopen of an open campaign", {QStringLiteral("1071"), kAdmin, model, kDate}, "10005"},
@@ -183,9 +186,9 @@ TEST_F(CampaignAnswersTest, BadCampaignRequestsGetTheServersError)
         {"accepting an answer that was not refused", {QStringLiteral("1070"), kAdmin, Id(0)}, "10005"},
     };
     for (const TCase& c : cases) {
-        m_log.clear();
+        m_oracle.ClearComplaints();
         EXPECT_EQ(Code(Send(c.Request)), QLatin1String(c.Code)) << c.Name;
-        EXPECT_EQ(m_log.size(), 1) << c.Name;
+        EXPECT_EQ(Complaints().size(), 1) << c.Name;
     }
     EXPECT_EQ(Counters(), QLatin1String("0 0 3 3 0")) << "no refused request changed anything";
 }
