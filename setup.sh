@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine (run as root, or with sudo available).
-#   ./setup.sh run    install what is needed, build the program and start it
+#   ./setup.sh run    install what is needed, build the program and start it with the
+#                     local demo server (see tools/fakeserver/demo/demo-server.sh)
 #   ./setup.sh test   install what is needed, build every test and fuzz target under the sanitizers
 #                     (one clang build) and run them, then run the tests labelled "slow" in an
 #                     optimised build
@@ -77,7 +78,15 @@ case "${1:-}" in
     install_packages
     build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHX_BUILD_TESTS=OFF
     exe="$ROOT/build/release/src/program/hxclient"
-    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then exec xvfb-run -a "$exe"; else exec "$exe"; fi
+    # The local demo: a fake HXServer with the demo data on 127.0.0.1, and the
+    # profile "Démo locale / Local demo (127.0.0.1)" pointing at it; the
+    # server stops when the program exits.
+    source "$ROOT/tools/fakeserver/demo/demo-server.sh"
+    demo_server_start "$ROOT/build/release"
+    trap demo_server_stop EXIT
+    demo_profile_write "$ROOT/build/release"
+    echo "Demo server on 127.0.0.1:$DEMO_SERVER_PORT, profile \"$HX_DEMO_PROFILE\" (logins: ${HX_DEMO_LOGINS[*]})"
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then xvfb-run -a "$exe"; else "$exe"; fi
     ;;
   test)
     install_packages

@@ -104,21 +104,47 @@ bool TFakeHxOracle::LoadDemo(const QString& dir, QString& why)
         why = QStringLiteral("%1: no demo data (*.json)").arg(dir);
         return false;
     }
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_state.SetDataDir(folder.absolutePath());
     for (const QString& name : files) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
             why = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
             return false;
         }
-        if (!LoadSections(file.readAll(), why)) {
+        if (!LoadOne(file.readAll(), why)) {
             why = name + QStringLiteral(": ") + why;
             return false;
         }
+    }
+    return RunAfterLoad(why);
+}
+
+void TFakeHxOracle::AfterLoad(std::function<void(TFakeHxState&)> check)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_afterLoad.push_back(std::move(check));
+}
+
+bool TFakeHxOracle::RunAfterLoad(QString& why)
+{
+    try {
+        for (const auto& check : m_afterLoad)
+            check(m_state);
+    } catch (const std::exception& e) {
+        why = QString::fromStdString(e.what());
+        return false;
     }
     return true;
 }
 
 bool TFakeHxOracle::LoadSections(const QByteArray& json, QString& why)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return LoadOne(json, why) && RunAfterLoad(why);
+}
+
+bool TFakeHxOracle::LoadOne(const QByteArray& json, QString& why)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -303,9 +329,11 @@ QString TFakeHxOracle::Serve(const TFakeCommand& command, const THandler& handle
                       command.Right == FakePrivileged ? QStringLiteral("%1 is not privileged").arg(call.Login)
                                                       : QStringLiteral("%1 lacks right %2").arg(call.Login).arg(command.Right));
     QString reply;
+    TFakeHxState::TSnapshot before = m_state.Snapshot();
     try {
         reply = handler(call, m_state);
     } catch (const TFakeRefusal& refusal) {
+        m_state.Restore(std::move(before));
         return Refuse(&command, request, refusal.Code, QString::fromStdString(refusal.what()));
     }
     if (reply.startsWith(QLatin1String("OK")))

@@ -124,6 +124,10 @@ public:
     // For the modules' install functions.
     void Declare(const TFakeCommand& command, THandler handler);
     void OnSection(const QString& section, TLoader loader);
+    // Runs after every load, once all sections are in (sections come in
+    // name order, not in the order of their files): checks between kinds,
+    // derived data. Throws like a loader.
+    void AfterLoad(std::function<void(TFakeHxState&)> check);
 
     // Loads every "*.json" file of `dir` in name order: each is one JSON
     // object whose members are sections, handed to the loader declared for
@@ -159,6 +163,8 @@ public:
     QString OkList(const QString& xml) const;
 
 private:
+    bool LoadOne(const QByteArray& json, QString& why);
+    bool RunAfterLoad(QString& why);
     QString Serve(const TFakeCommand& command, const THandler& handler, const TFakeRequest& request);
     QString Refuse(const TFakeCommand* command, const TFakeRequest& request, qint32 code, const QString& why);
     bool CheckField(const TFakeField& field, const QString& value, TFakeCall& call, int index, QString& why) const;
@@ -169,6 +175,7 @@ private:
     TFakeHxState m_state;
     std::map<qint32, TFakeCommand> m_commands;
     std::map<QString, TLoader> m_loaders;
+    std::vector<std::function<void(TFakeHxState&)>> m_afterLoad;
     QStringList m_complaints;
     bool m_leading = true;
     bool m_stderr = false;

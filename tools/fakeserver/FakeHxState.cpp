@@ -3,9 +3,11 @@
 #include "fakeserver/FakeHxSystem.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <stdexcept>
 
 qint64 FakeJsonId(const QJsonValue& value)
 {
@@ -90,4 +92,17 @@ QString TFakeHxState::LastChange(TPage page) const
     if (found == m_lastChange.end())
         return QString();
     return QDateTime::fromSecsSinceEpoch(found->second, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+}
+
+QString TFakeHxState::DataFile(const QString& name) const
+{
+    if (m_dataDir.isEmpty() || name.contains(QLatin1String("..")) || QDir::isAbsolutePath(name))
+        throw std::runtime_error(("no demo folder for " + name).toStdString());
+    return QDir(m_dataDir).filePath(name);
+}
+
+void TFakeHxState::Restore(TSnapshot snapshot)
+{
+    m_tables = std::move(snapshot.Tables);
+    m_sections = std::move(snapshot.Sections);
 }

@@ -44,8 +44,22 @@ public:
     // Ids of a new kind start here, so that ids of different kinds differ.
     void SetFirstId(const QString& kind, qint64 first) { m_firstIds[kind] = first; }
 
+    // The folder of the demo data being loaded (empty for data given as text)
+    // and a file of it; files named by the data are read from there.
+    void SetDataDir(const QString& dir) { m_dataDir = dir; }
+    QString DataFile(const QString& name) const;
+
     // A free-form section (the policy...), created empty on first use.
     QJsonObject& Section(const QString& name) { return m_sections[name]; }
+
+    // The objects and sections, kept while a handler runs so that a refused
+    // request leaves the state as it found it, whatever it changed first.
+    struct TSnapshot {
+        std::map<QString, TTable> Tables;
+        std::map<QString, QJsonObject> Sections;
+    };
+    TSnapshot Snapshot() const { return {m_tables, m_sections}; }
+    void Restore(TSnapshot snapshot);
 
     // Marks a page's data as changed now: its last-change time moves forward
     // (by at least a second, as the client compares whole seconds).
@@ -55,6 +69,7 @@ public:
 
 private:
     TFakeHxSystem& m_system;
+    QString m_dataDir;
     std::map<QString, TTable> m_tables;
     std::map<QString, qint64> m_firstIds;
     std::map<QString, QJsonObject> m_sections;

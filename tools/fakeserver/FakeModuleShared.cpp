@@ -1,6 +1,9 @@
 #include "fakeserver/FakeModuleShared.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+
+#include <algorithm>
 
 QString FakeString(const QJsonObject& object, const QString& field)
 {
@@ -69,4 +72,166 @@ void FakeLoadTable(const QJsonValue& section, TFakeHxState& state, const QString
             check(object);
         state.Put(kind, object);
     }
+}
+
+namespace {
+
+const QStringList kMessageTexts = {QStringLiteral("Subject"), QStringLiteral("BodyText"), QStringLiteral("CC"),
+                                   QStringLiteral("BCC"), QStringLiteral("ReplyTo"), QStringLiteral("ToOverride")};
+
+int SmallInt(const QString& text, int low, int high, const QString& what)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high || text != QString::number(value))
+        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("%1 \"%2\"").arg(what, text));
+    return value;
+}
+
+} // namespace
+
+QString FakeNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+bool FakeFlagChild(const TFakeXmlNode& node, const QString& name)
+{
+    return SmallInt(node.ChildText(name, QStringLiteral("0")), 0, 1, QStringLiteral("<%1>").arg(name)) == 1;
+}
+
+void FakeWriteMessage(QXmlStreamWriter& w, const QJsonObject& message)
+{
+    w.writeStartElement(QStringLiteral("Message"));
+    w.writeAttribute(QStringLiteral("Id"), FakeString(message, QStringLiteral("Id")));
+    w.writeAttribute(QStringLiteral("Type"), FakeString(message, QStringLiteral("Type")));
+    w.writeAttribute(QStringLiteral("Name"), message.value(QStringLiteral("Name")).toString());
+    for (const QString& name : kMessageTexts)
+        w.writeTextElement(name, message.value(name).toString());
+    w.writeStartElement(QStringLiteral("Auto"));
+    for (const char* a : {"To", "CC", "BCC"})
+        w.writeAttribute(QString::fromLatin1(a),
+                         QString::number(FakeJsonInt(message, QStringLiteral("Auto") + QString::fromLatin1(a))));
+    w.writeEndElement();
+    w.writeEndElement();
+}
+
+QJsonObject FakeReadMessage(const TFakeXmlNode& node)
+{
+    if (node.Name != QLatin1String("Message"))
+        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<%1> where <Message> belongs").arg(node.Name));
+    QString why;
+    QStringList order = kMessageTexts;
+    order << QStringLiteral("Auto");
+    if (!FakeCheckChildren(node, order, why))
+        throw TFakeRefusal(FakeErrInvalidParameters, why);
+    QJsonObject message;
+    const QString id = node.Attribute(QStringLiteral("Id")).value_or(QStringLiteral("?"));
+    bool ok = false;
+    message[QStringLiteral("Id")] = QString::number(id.toLongLong(&ok));
+    if (!ok)
+        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<Message Id=\"%1\">").arg(id));
+    message[QStringLiteral("Type")] = SmallInt(node.Attribute(QStringLiteral("Type")).value_or(QString()), 0, 7,
+                                               QStringLiteral("<Message Type>"));
+    message[QStringLiteral("Name")] = node.Attribute(QStringLiteral("Name")).value_or(QString());
+    if (message.value(QStringLiteral("Name")).toString().trimmed().isEmpty())
+        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("a message without name"));
+    for (const QString& name : kMessageTexts)
+        message[name] = node.ChildText(name);
+    const TFakeXmlNode* autoModes = node.Child(QStringLiteral("Auto"));
+    for (const char* a : {"To", "CC", "BCC"}) {
+        const QString name = QString::fromLatin1(a);
+        message[QStringLiteral("Auto") + name] = SmallInt(autoModes->Attribute(name).value_or(QString()), 0, 3,
+                                                          QStringLiteral("<Auto %1>").arg(name));
+    }
+    return message;
+}
+
+std::vector<qint64> FakeMessagesOf(TFakeHxState& state, qint64 modelId)
+{
+    return state.Select(FakeKind::Messages, [modelId](const QJsonObject& m) {
+        return FakeJsonInt(m, QStringLiteral("ModelId")) == modelId;
+    });
+}
+
+void FakeWriteModel(QXmlStreamWriter& w, TFakeHxState& state, const QJsonObject& model, bool withData,
+                    const QString& element)
+{
+    w.writeStartElement(element);
+    if (element == QLatin1String("Item")) // list items name their model by MId
+        w.writeTextElement(QStringLiteral("MId"), FakeString(model, QStringLiteral("Id")));
+    w.writeTextElement(QStringLiteral("Id"), FakeString(model, QStringLiteral("Id")));
+    for (const char* text : {"Name", "BlobName", "Project"})
+        w.writeTextElement(QString::fromLatin1(text), model.value(QString::fromLatin1(text)).toString());
+    for (const char* flag : {"PollSendFirst", "PollSendNext", "PollSendRefusCampClosed", "PollSendRefusQstClosed",
+                             "UseAddrValidation"})
+        w.writeTextElement(QString::fromLatin1(flag), model.value(QString::fromLatin1(flag)).toBool() ? QStringLiteral("1")
+                                                                                                    : QStringLiteral("0"));
+    w.writeTextElement(QStringLiteral("Type"), FakeString(model, QStringLiteral("Type")));
+    for (const char* text : {"CreateTimeStamp", "UpdateTimeStamp", "CreateLogin", "UpdateLogin"})
+        if (model.contains(QString::fromLatin1(text)))
+            w.writeTextElement(QString::fromLatin1(text), model.value(QString::fromLatin1(text)).toString());
+    if (withData) {
+        w.writeStartElement(QStringLiteral("Data"));
+        w.writeCDATA(model.value(QStringLiteral("Data")).toString());
+        w.writeEndElement();
+    }
+    w.writeStartElement(QStringLiteral("Messages"));
+    for (qint64 id : FakeMessagesOf(state, FakeJsonInt(model, QStringLiteral("Id"))))
+        FakeWriteMessage(w, *state.Find(FakeKind::Messages, id));
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("Compartments"));
+    for (const QJsonValue c : model.value(QStringLiteral("Compartments")).toArray()) {
+        const QJsonObject compartment = c.toObject();
+        w.writeStartElement(QStringLiteral("Compartment"));
+        w.writeAttribute(QStringLiteral("idx"), QString::number(FakeJsonInt(compartment, QStringLiteral("idx"))));
+        for (const char* key : {"MO", "PB", "TR"})
+            if (!compartment.value(QString::fromLatin1(key)).toString().isEmpty())
+                w.writeTextElement(QString::fromLatin1(key), compartment.value(QString::fromLatin1(key)).toString());
+        if (compartment.value(QStringLiteral("CannotHaveTable")).toBool())
+            w.writeTextElement(QStringLiteral("CannotHaveTable"), QStringLiteral("1"));
+        w.writeStartElement(QStringLiteral("Axes"));
+        for (const QJsonValue axis : compartment.value(QStringLiteral("Axes")).toArray()) {
+            w.writeEmptyElement(QStringLiteral("Axis"));
+            w.writeAttribute(QStringLiteral("Name"), axis.toString());
+        }
+        w.writeEndElement();
+        w.writeTextElement(QStringLiteral("TableName"), compartment.value(QStringLiteral("TableName")).toString());
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+}
+
+QJsonObject& FakeClientDatabase(TFakeHxState& state)
+{
+    return state.Section(QStringLiteral("clientDatabase"));
+}
+
+const QJsonObject* FakeClientTable(TFakeHxState& state, const QString& name)
+{
+    for (const auto& [id, table] : state.Table(FakeKind::Tables))
+        if (table.value(QStringLiteral("Name")).toString() == name)
+            return &table;
+    return nullptr;
+}
+
+void FakeWriteClientDatabase(QXmlStreamWriter& w, TFakeHxState& state)
+{
+    const QJsonObject& db = FakeClientDatabase(state);
+    w.writeTextElement(QStringLiteral("HasPublishURL"), db.value(QStringLiteral("HasPublishURL")).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeTextElement(QStringLiteral("HasXLStoPDF"), db.value(QStringLiteral("HasXLStoPDF")).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeStartElement(QStringLiteral("ClientDatabase"));
+    for (const auto& [id, table] : state.Table(FakeKind::Tables)) {
+        w.writeStartElement(QStringLiteral("Table"));
+        w.writeAttribute(QStringLiteral("Type"), QString::number(std::max<qint64>(1, FakeJsonInt(table, QStringLiteral("Type")))));
+        w.writeTextElement(QStringLiteral("Name"), table.value(QStringLiteral("Name")).toString());
+        for (const QJsonValue c : table.value(QStringLiteral("Columns")).toArray()) {
+            w.writeEmptyElement(QStringLiteral("Column"));
+            w.writeAttribute(QStringLiteral("Name"), c.toObject().value(QStringLiteral("Name")).toString());
+            w.writeAttribute(QStringLiteral("Type"), c.toObject().value(QStringLiteral("Type")).toString());
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
 }

@@ -34,6 +34,29 @@ QJsonObject& FakeRequire(TFakeHxState& state, const QString& kind, qint64 id);
 // <Item MId=.. Type=.. Project=..>name</Item>: a model as lists name it.
 void FakeWriteModelRef(QXmlStreamWriter& w, const QString& element, const QJsonObject& model);
 
+// <Message Id Type Name> with, in full form, Subject BodyText CC BCC ReplyTo
+// ToOverride and Auto To/CC/BCC.
+void FakeWriteMessage(QXmlStreamWriter& w, const QJsonObject& message);
+// Reads a <Message> of a request: Type 0..7, Id a decimal, recipient modes
+// 0..3; 10005 otherwise. The model and the id are the caller's.
+QJsonObject FakeReadMessage(const TFakeXmlNode& node);
+// The model's element: Id, names, flags, type, stamps and logins, then the
+// data (only when asked), its messages and its compartments. As a list's
+// "Item", an "MId" child comes first.
+void FakeWriteModel(QXmlStreamWriter& w, TFakeHxState& state, const QJsonObject& model, bool withData,
+                    const QString& element = QStringLiteral("Model"));
+// HasPublishURL, HasXLStoPDF and ClientDatabase, into the open element.
+void FakeWriteClientDatabase(QXmlStreamWriter& w, TFakeHxState& state);
+// The client database's section, and a table of it by exact name (null when none).
+QJsonObject& FakeClientDatabase(TFakeHxState& state);
+const QJsonObject* FakeClientTable(TFakeHxState& state, const QString& name);
+// The messages of a model, by id.
+std::vector<qint64> FakeMessagesOf(TFakeHxState& state, qint64 modelId);
+// A flag child of a request: "0" or "1", else 10005.
+bool FakeFlagChild(const TFakeXmlNode& node, const QString& name);
+// The time stamps the server writes: "yyyy-MM-ddTHH:mm:ss" in UTC.
+QString FakeNow();
+
 // Loads a section that is an array of objects into a table, each under its
 // own "Id" or a new one; `check` may refuse an object by throwing.
 void FakeLoadTable(const QJsonValue& section, TFakeHxState& state, const QString& kind,

@@ -149,10 +149,22 @@ QJsonObject ReadRights(const TFakeXmlNode& root, TFakeHxState& state)
 void FakeInstallUsers(TFakeHxOracle& oracle)
 {
     oracle.OnSection(kUsers, [](const QJsonValue& section, TFakeHxState& state) {
-        FakeLoadTable(section, state, kUsers, [&state](QJsonObject& user) {
+        FakeLoadTable(section, state, kUsers, [](QJsonObject& user) {
             if (Field(user, "Login").isEmpty())
                 throw std::runtime_error("a user without login");
         });
+    });
+    oracle.AfterLoad([](TFakeHxState& state) {
+        for (const auto& [id, user] : state.Table(kUsers)) {
+            const QJsonObject byModel = user.value(QStringLiteral("Groups")).toObject();
+            for (auto m = byModel.begin(); m != byModel.end(); ++m) {
+                if (!state.Find(FakeKind::Models, m.key().toLongLong()))
+                    throw std::runtime_error(("user " + Field(user, "Login") + ": no model " + m.key()).toStdString());
+                for (const QJsonValue gid : m.value().toArray())
+                    if (!state.Find(FakeKind::Groups, FakeJsonId(gid)))
+                        throw std::runtime_error(("user " + Field(user, "Login") + ": no group " + QString::number(FakeJsonId(gid))).toStdString());
+            }
+        }
         FakeSyncUsers(state);
     });
     const TFakeHxOracle* self = &oracle;
@@ -164,14 +176,9 @@ void FakeInstallUsers(TFakeHxOracle& oracle)
                        if (node.ChildText(QStringLiteral("UId")) != QLatin1String("0"))
                            throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("a new user's <UId> is not 0"));
                        QJsonObject user;
+                       ReadUser(node, user, 0, state);
                        const qint64 id = state.Insert(kUsers, user);
                        QJsonObject& stored = *state.Find(kUsers, id);
-                       try {
-                           ReadUser(node, stored, 0, state);
-                       } catch (...) {
-                           state.Table(kUsers).erase(id);
-                           throw;
-                       }
                        stored[QStringLiteral("IsGest")] = false;
                        FakeSyncUsers(state);
                        return self->OkList(QString::number(id));

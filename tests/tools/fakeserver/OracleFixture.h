@@ -12,22 +12,42 @@
 
 namespace fakeoracle {
 
-// Three users (privileges 1, 2 and 0, the last with right 1 only, through
-// the group "Lecteurs" for model 10) and two models.
+// Four users (privileges 1, 2 and 0; "plain" holds right 1 through the group
+// "Lecteurs" for model 10, "writer" right 100 through "Rédacteurs"), two
+// models with a message each, the eight default messages, a client table and
+// a password policy.
 inline const char* kBaseData = R"({
   "users": [
     {"Id": 1, "Login": "root", "Password": "Root#1", "Privilege": 1, "IsGest": true},
     {"Id": 2, "Login": "devel", "Password": "Devel#1", "Privilege": 2, "IsGest": true},
-    {"Id": 3, "Login": "plain", "Password": "Plain#1", "Privilege": 0, "IsGest": false,
-     "Groups": {"10": [7]}}
+    {"Id": 3, "Login": "plain", "Password": "Plain#1", "Privilege": 0, "IsGest": false, "Groups": {"10": [7]}},
+    {"Id": 4, "Login": "writer", "Password": "Writer#1", "Privilege": 0, "IsGest": false, "Groups": {"11": [8]}}
   ],
   "groups": [
-    {"Id": 7, "Name": "Lecteurs", "Rights": "10"}
+    {"Id": 7, "Name": "Lecteurs", "Rights": [1]},
+    {"Id": 8, "Name": "Rédacteurs", "Rights": [7, 100]}
   ],
   "models": [
-    {"Id": 10, "Name": "Budget", "Type": 0, "Project": "Finance", "File": "budget.qst"},
-    {"Id": 11, "Name": "Effectifs", "Type": 1, "Project": "RH", "File": "effectifs.qst"}
-  ]
+    {"Id": 10, "Name": "Budget", "Type": 0, "Project": "Finance", "BlobName": "budget.qstx", "Data": "UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==",
+     "Compartments": [{"idx": 0, "Axes": ["ENTITE"]}, {"idx": 1, "MO": "M1", "TableName": "T_BUDGET", "Axes": ["ENTITE", "MONTANT"]}]},
+    {"Id": 11, "Name": "Effectifs", "Type": 1, "Project": "RH", "BlobName": "effectifs.xlsx", "Data": "UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA=="}
+  ],
+  "messages": [
+    {"Id": 20, "ModelId": 10, "Type": 0, "Name": "Lancement", "Subject": "S", "BodyText": "[[PUBLISH_URL]]"},
+    {"Id": 21, "ModelId": 11, "Type": 6, "Name": "Envoi", "Subject": "S2", "BodyText": "B2", "AutoTo": 0}
+  ],
+  "defaultMessages": [
+    {"Id": 1, "Type": 0, "Name": "D0"}, {"Id": 2, "Type": 1, "Name": "D1"}, {"Id": 3, "Type": 2, "Name": "D2"},
+    {"Id": 4, "Type": 3, "Name": "D3"}, {"Id": 5, "Type": 4, "Name": "D4"}, {"Id": 6, "Type": 5, "Name": "D5"},
+    {"Id": 7, "Type": 6, "Name": "D6"}, {"Id": 8, "Type": 7, "Name": "D7"}
+  ],
+  "clientDatabase": {"HasPublishURL": true, "Tables": [
+    {"Id": 1, "Name": "T_BUDGET", "Type": 1,
+     "Columns": [{"Name": "ENTITE", "Type": "System.String"}, {"Name": "MONTANT", "Type": "System.Decimal"}],
+     "Rows": [["E1", 10.5], ["E2", null], ["E3", 7]]}
+  ]},
+  "policy": {"PwdUsed": true, "EnablePreviousPasswordsChecks": true, "PreviousPasswordsChecksCount": 2,
+             "PwdChecker": {"PwdLenMin": 6}, "PwdCheckerAdmin": {"PwdLenMin": 6}}
 })";
 
 // A request that the oracle must refuse: the text ("{T}" stands for the
