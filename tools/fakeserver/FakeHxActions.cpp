@@ -108,26 +108,13 @@ const QStringList& FlagNames()
     return names;
 }
 
-// A message in its full form, of the type the run sends.
-bool MessageOk(const TFakeXmlNode& m, int type, QString& why)
+// A message in its full form, of the type the run sends: its stored form.
+QJsonObject RunMessage(const TFakeXmlNode& m, int type)
 {
-    if (!FakeCheckChildren(m, {QStringLiteral("Subject"), QStringLiteral("BodyText"), QStringLiteral("CC"), QStringLiteral("BCC"),
-                               QStringLiteral("ReplyTo"), QStringLiteral("ToOverride"), QStringLiteral("Auto")},
-                           why))
-        return false;
-    if (!FakeIsDecimal(m.Attribute(QStringLiteral("Id")).value_or(QString())) || !m.Attribute(QStringLiteral("Name"))
-        || m.Attribute(QStringLiteral("Type")).value_or(QString()) != QString::number(type)) {
-        why = QStringLiteral("<Message>: Id, Name and Type %1 are due").arg(type);
-        return false;
-    }
-    static const QRegularExpression mode(QStringLiteral("^[0-3]$"));
-    const TFakeXmlNode* autos = m.Child(QStringLiteral("Auto"));
-    for (const char* a : {"To", "CC", "BCC"})
-        if (!mode.match(autos->Attribute(QString::fromLatin1(a)).value_or(QString())).hasMatch()) {
-            why = QStringLiteral("<Auto>: %1 is not a recipient mode").arg(QString::fromLatin1(a));
-            return false;
-        }
-    return true;
+    const QJsonObject message = FakeReadMessage(m);
+    FakeRequireThat(FakeJsonNumber(message, QStringLiteral("Type")) == type, FakeErrInvalidParameters,
+                    QStringLiteral("<Message>: type %1 where %2 belongs").arg(FakeString(message, QStringLiteral("Type"))).arg(type));
+    return message;
 }
 
 // A set of axis values: every child a "V" with its C, T and U attributes.
@@ -347,9 +334,7 @@ void TFakeHxActions::RequireActionParameter(const TFakeXmlNode& root, int type) 
     FakeRequireThat(ActionOk(type, *root.Child(QStringLiteral("Action")), why), FakeErrInvalidParameters, why);
     if (const TFakeXmlNode* messages = root.Child(QStringLiteral("Messages"))) {
         for (const TFakeXmlNode& m : messages->Children) {
-            const int messageType = m.Attribute(QStringLiteral("Type")).value_or(QString()).toInt();
-            FakeRequireThat(m.Name == QLatin1String("Message") && MessageOk(m, messageType, why), FakeErrInvalidParameters,
-                            why.isEmpty() ? QStringLiteral("<Messages>: <%1>").arg(m.Name) : why);
+            FakeReadMessage(m);
         }
     }
 }
@@ -376,7 +361,7 @@ QString TFakeHxActions::List(const TFakeCall&)
         x.Element(QStringLiteral("Type"), FakeJsonNumber(action, QStringLiteral("Type")));
         for (const char* name : {"Name", "Description"})
             x.Element(QString::fromLatin1(name), FakeString(action, QString::fromLatin1(name)));
-        x.Element(QStringLiteral("BlobName"), FakeString(*model, QStringLiteral("File")));
+        x.Element(QStringLiteral("BlobName"), FakeString(*model, QStringLiteral("BlobName")));
         x.Element(QStringLiteral("ModelName"), FakeString(*model, QStringLiteral("Name")));
         x.Element(QStringLiteral("Project"), FakeString(*model, QStringLiteral("Project")));
         x.Element(QStringLiteral("MId"), FakeJsonInt(action, QStringLiteral("ModelId")));
@@ -393,9 +378,11 @@ QString TFakeHxActions::View(const TFakeCall& call)
     TFakeXmlReply x;
     QXmlStreamWriter& w = x.W();
     w.writeStartElement(QStringLiteral("root"));
-    // The model's client database and compartment tree are the metadata
-    // module's; the view carries the element for the client's reader.
-    w.writeEmptyElement(QStringLiteral("MetaData"));
+    // The metadata the configuration is read against, as GetDbModelAndMetadata gives it.
+    w.writeStartElement(QStringLiteral("MetaData"));
+    FakeWriteClientDatabase(w, m_state);
+    FakeWriteModel(w, m_state, FakeRequire(m_state, FakeKind::Models, FakeJsonInt(action, QStringLiteral("ModelId"))), false);
+    w.writeEndElement();
     w.writeEmptyElement(QStringLiteral("Additional"));
     w.writeAttribute(QStringLiteral("SyncActId"), QString::number(FakeJsonInt(action, QStringLiteral("SyncActId"))));
     QString why;
@@ -518,21 +505,8 @@ QString TFakeHxActions::FirstAction(const TFakeCall& call)
 void TFakeHxActions::WriteMessages(QXmlStreamWriter& w, qint64 modelId) const
 {
     w.writeStartElement(QStringLiteral("Messages"));
-    for (const auto& [id, m] : m_state.Table(FakeKind::Messages)) {
-        if (FakeJsonInt(m, QStringLiteral("ModelId")) != modelId)
-            continue;
-        w.writeStartElement(QStringLiteral("Message"));
-        w.writeAttribute(QStringLiteral("Id"), QString::number(id));
-        w.writeAttribute(QStringLiteral("Type"), QString::number(FakeJsonNumber(m, QStringLiteral("Type"))));
-        w.writeAttribute(QStringLiteral("Name"), FakeString(m, QStringLiteral("Name")));
-        for (const char* name : {"Subject", "BodyText", "CC", "BCC", "ReplyTo", "ToOverride"})
-            w.writeTextElement(QString::fromLatin1(name), FakeString(m, QString::fromLatin1(name)));
-        w.writeEmptyElement(QStringLiteral("Auto"));
-        w.writeAttribute(QStringLiteral("To"), QString::number(FakeJsonNumber(m, QStringLiteral("AutoTo"))));
-        w.writeAttribute(QStringLiteral("CC"), QString::number(FakeJsonNumber(m, QStringLiteral("AutoCC"))));
-        w.writeAttribute(QStringLiteral("BCC"), QString::number(FakeJsonNumber(m, QStringLiteral("AutoBCC"))));
-        w.writeEndElement();
-    }
+    for (qint64 id : FakeMessagesOf(m_state, modelId))
+        FakeWriteMessage(w, *m_state.Find(FakeKind::Messages, id));
     w.writeEndElement();
 }
 
@@ -640,15 +614,14 @@ qint64 TFakeHxActions::StartRun(const TFakeCall& call, const QJsonObject& action
     plan.Preview = flag(QStringLiteral("Preview"));
     FakeRequireThat(!(plan.Diag && plan.Preview), FakeErrInvalidParameters, QStringLiteral("a diagnostic run is never a preview"));
     if (const TFakeXmlNode* m = root.Child(QStringLiteral("Message"))) {
-        FakeRequireThat(MessageOk(*m, MessageTypeOf(type), why), FakeErrInvalidParameters, why);
-        const qint64 messageId = m->Attribute(QStringLiteral("Id"))->toLongLong();
+        const qint64 messageId = FakeJsonInt(RunMessage(*m, MessageTypeOf(type)), QStringLiteral("Id"));
         const QJsonObject* stored = m_state.Find(FakeKind::Messages, messageId);
         FakeRequireThat(messageId == 0 || (stored && FakeJsonInt(*stored, QStringLiteral("ModelId")) == modelId),
                         FakeErrUnknownObject, QStringLiteral("model %1 has no message %2").arg(modelId).arg(messageId));
     }
     if (const TFakeXmlNode* kernel = root.Child(QStringLiteral("Kernel"))) {
         for (const TFakeXmlNode& vs : kernel->Children) {
-            const QString key = ValueOf(vs, QStringLiteral("ENTITY"));
+            const QString key = ValueOf(vs, QStringLiteral("ENTITE"));
             FakeRequireThat(vs.Name == QLatin1String("VS") && SetOk(vs, why), FakeErrInvalidParameters, why);
             FakeRequireThat(m_campaigns.FindEntity(modelId, key) != 0, FakeErrInvalidParameters,
                             QStringLiteral("<Kernel>: no entity \"%1\"").arg(key));
@@ -706,7 +679,7 @@ qint64 TFakeHxActions::StartRun(const TFakeCall& call, const QJsonObject& action
         if (const TFakeXmlNode* list = root.Child(QStringLiteral("List"))) {
             for (const TFakeXmlNode& vs : list->Children) {
                 FakeRequireThat(vs.Name == QLatin1String("VS") && SetOk(vs, why), FakeErrInvalidParameters, why);
-                targets << ValueOf(vs, QStringLiteral("ENTITY"));
+                targets << ValueOf(vs, QStringLiteral("ENTITE"));
             }
         }
         targets.removeDuplicates();

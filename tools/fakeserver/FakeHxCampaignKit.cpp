@@ -36,11 +36,6 @@ bool FakeJsonFlag(const QJsonObject& o, const QString& key)
     return v.isBool() ? v.toBool() : FakeJsonNumber(o, key) != 0;
 }
 
-QString FakeNow()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
-}
-
 QString FakeDateText(const QDate& date)
 {
     return date.toString(Qt::ISODate);

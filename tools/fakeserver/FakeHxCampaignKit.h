@@ -31,9 +31,8 @@ void FakeRequireRight(const TFakeCall& call, int right);
 int FakeJsonNumber(const QJsonObject& o, const QString& key, int fallback = 0);
 bool FakeJsonFlag(const QJsonObject& o, const QString& key);
 
-// Dates as the server stores and sends them: time stamps as XML date-times in
-// UTC ("2024-05-31T08:00:00Z"), statement dates as "yyyy-MM-dd".
-QString FakeNow();
+// Statement dates as the server stores and sends them: "yyyy-MM-dd" (time
+// stamps are FakeNow()'s).
 QString FakeDateText(const QDate& date);
 QDate FakeDateOf(const QString& text);
 // "2024-05-31T00:00:00", the form of a date in a request, and its reader

@@ -53,10 +53,10 @@ bool SameCampaign(const QJsonObject& o, qint64 modelId, const QDate& date)
 
 const std::vector<std::pair<QString, int>>& TFakeHxCampaigns::AxisColumns()
 {
-    // ENTITY keys the sets and is the validation axis; EMAIL is the address.
+    // ENTITE keys the sets and is the validation axis; EMAIL is the address.
     static const std::vector<std::pair<QString, int>> columns = {
-        {QStringLiteral("ENTITY"), 2 | 4},
-        {QStringLiteral("NAME"), 0},
+        {QStringLiteral("ENTITE"), 2 | 4},
+        {QStringLiteral("NOM"), 0},
         {QStringLiteral("REGION"), 0},
         {QStringLiteral("EMAIL"), 1},
     };

@@ -121,7 +121,7 @@ TEST_F(CampaignOracleTest, RestitutionFromLaunchKeepsTheKernelAndGainsItsParams)
     const qint64 launch = InsertAction(0, QStringLiteral("Launch"), LaunchXml());
     const qint64 restit = Ok({QStringLiteral("1104"), kAdmin, QString::number(launch)}).toLongLong();
     const QString view = Ok({QStringLiteral("1037"), kAdmin, QString::number(restit)});
-    EXPECT_TRUE(view.contains(QStringLiteral("<DiffusionAxis>ENTITY</DiffusionAxis>")));
+    EXPECT_TRUE(view.contains(QStringLiteral("<DiffusionAxis>ENTITE</DiffusionAxis>")));
     EXPECT_TRUE(view.contains(QStringLiteral("<DoSendMails>1</DoSendMails>")));
     EXPECT_FALSE(view.contains(QStringLiteral("AuthentMode")));
     // What the server made must pass its own checks when the client sends it back.

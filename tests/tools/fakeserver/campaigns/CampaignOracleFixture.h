@@ -45,8 +45,8 @@ protected:
           ],
           "groups": [{"Id": 7, "Name": "Valideurs", "Rights": "%1"}],
           "models": [
-            {"Id": 10, "Name": "Enquête annuelle", "Type": 0, "Project": "Demo", "File": "Annual.qstx"},
-            {"Id": 20, "Name": "Budget", "Type": 0, "Project": "Demo", "File": "Budget.qstx"}
+            {"Id": 10, "Name": "Enquête annuelle", "Type": 0, "Project": "Demo", "BlobName": "Annual.qstx", "Data": "UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA=="},
+            {"Id": 20, "Name": "Budget", "Type": 0, "Project": "Demo", "BlobName": "Budget.qstx", "Data": "UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA=="}
           ]
         })").arg(ValidatorRights());
         // Sections load in name order; the correspondents need their model first.
@@ -140,7 +140,7 @@ protected:
     static QString Set(const QString& entity)
     {
         const QString address = entity == QLatin1String("E05") ? QString() : entity.toLower() + QStringLiteral("@example.org");
-        return QStringLiteral("<VS><V C=\"ENTITY\" T=\"System.String\" U=\"6\">%1</V><V C=\"EMAIL\" T=\"System.String\" "
+        return QStringLiteral("<VS><V C=\"ENTITE\" T=\"System.String\" U=\"6\">%1</V><V C=\"EMAIL\" T=\"System.String\" "
                               "U=\"1\">%2</V></VS>")
             .arg(entity, address);
     }
@@ -148,8 +148,8 @@ protected:
     {
         return QStringLiteral("<Action CommandTimeout=\"600\"><AuthEMailRedirecting>1</AuthEMailRedirecting>"
                               "<AddressBook><TableName>BOOK</TableName><AxeEMail>EMAIL</AxeEMail></AddressBook>"
-                              "<AffectationRuleTable><TableName>RULES</TableName><AxeLinkAddrBook>ENTITY</AxeLinkAddrBook>"
-                              "<DiffusionAxis>ENTITY</DiffusionAxis></AffectationRuleTable><TaggedQstName>Annual.qstx</TaggedQstName>"
+                              "<AffectationRuleTable><TableName>RULES</TableName><AxeLinkAddrBook>ENTITE</AxeLinkAddrBook>"
+                              "<DiffusionAxis>ENTITE</DiffusionAxis></AffectationRuleTable><TaggedQstName>Annual.qstx</TaggedQstName>"
                               "<PublicationFlags>0</PublicationFlags><PersoErrorAsErrors>1</PersoErrorAsErrors><AuthentMode>0</AuthentMode>"
                               "<AddValidationAxes/><AddVisualizationAxes/><Compartments/></Action>");
     }

@@ -100,7 +100,7 @@ TEST_F(CampaignAnswersTest, TheAnswerTableShowsLinesEntitiesAndRights)
     EXPECT_TRUE(admin.contains(QStringLiteral("<Entity HasAnswers=\"1\" ValidationStatus=\"1\">")));
     EXPECT_TRUE(admin.contains(QStringLiteral("<Entity HasAnswers=\"0\" ValidationStatus=\"0\">")));
     EXPECT_TRUE(admin.contains(QStringLiteral("<QId>%1</QId>").arg(Questionnaire(3))));
-    EXPECT_TRUE(admin.contains(QStringLiteral("<Column Name=\"ENTITY\" Idx=\"22\" Ombrel=\"1\" U=\"6\" T=\"System.String\"/>")));
+    EXPECT_TRUE(admin.contains(QStringLiteral("<Column Name=\"ENTITE\" Idx=\"22\" Ombrel=\"1\" U=\"6\" T=\"System.String\"/>")));
     EXPECT_TRUE(admin.contains(QStringLiteral("<Cell Idx=\"6\">valerie</Cell>"))) << "the validator";
     // valerie may validate but not accept refused answers nor close questionnaires.
     const QString valerie = AnswerList(false, kValidator);
