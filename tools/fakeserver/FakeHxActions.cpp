@@ -898,12 +898,12 @@ QString TFakeHxActions::PreviewBlob(const TFakeCall& call)
     FakeRequireThat(item > 0 && item <= entities.size(), FakeErrUnknownObject,
                     QStringLiteral("run %1 has no item %2").arg(call.Id(0)).arg(item));
     const QString entity = entities.at(item - 1).toString();
-    const QString document = TFakeHxCampaigns::SampleDocument(QStringLiteral("preview"), FakeJsonInt(run, QStringLiteral("ModelId")),
-                                                              FakeDateOf(FakeString(run, QStringLiteral("DateArrete"))), entity);
+
     TFakeXmlReply x;
     x.W().writeStartElement(QStringLiteral("root"));
     x.Element(QStringLiteral("BlobName"), AttachName(run, entity));
-    x.Element(QStringLiteral("Data"), QString::fromLatin1(document.toUtf8().toBase64()));
+    // The model's questionnaire stands for the document made for the entity.
+    x.Element(QStringLiteral("Data"), m_campaigns.ModelData(FakeJsonInt(run, QStringLiteral("ModelId"))));
     return m_oracle.Ok(x.Text());
 }
 
@@ -934,27 +934,36 @@ QString TFakeHxActions::DeleteHistory(const TFakeCall& call)
 
 void FakeInstallActions(TFakeHxOracle& oracle)
 {
-    oracle.OnSection(FakeKind::Actions, [&oracle](const QJsonValue& section, TFakeHxState& state) {
-        FakeLoadTable(section, state, FakeKind::Actions, [&state](QJsonObject& a) {
+    oracle.OnSection(FakeKind::Actions, [](const QJsonValue& section, TFakeHxState& state) {
+        FakeLoadTable(section, state, FakeKind::Actions, [](QJsonObject& a) {
             QString why;
             const auto node = FakeParseXml(FakeString(a, QStringLiteral("Xml")), why);
-            if (!node || !state.Find(FakeKind::Models, FakeJsonInt(a, QStringLiteral("ModelId")))
-                || !TFakeHxActions::ActionOk(FakeJsonNumber(a, QStringLiteral("Type"), -1), *node, why))
+            if (!node || !TFakeHxActions::ActionOk(FakeJsonNumber(a, QStringLiteral("Type"), -1), *node, why))
                 throw std::runtime_error(QStringLiteral("action \"%1\": %2").arg(FakeString(a, QStringLiteral("Name")), why).toStdString());
+            a[QStringLiteral("Xml")] = FakeNodeText(*node);
         });
-        TFakeHxActions(state, oracle).EnsureModelActions();
     });
+    // Execution ids stand apart from the other ids, as the server's do.
+    oracle.WithState([](TFakeHxState& state) { state.SetFirstId(FakeKind::Runs, 900001); });
     oracle.OnSection(FakeKind::Runs, [](const QJsonValue& section, TFakeHxState& state) {
-        FakeLoadTable(section, state, FakeKind::Runs, [&state](QJsonObject& run) {
+        FakeLoadTable(section, state, FakeKind::Runs);
+    });
+    oracle.AfterLoad([&oracle](TFakeHxState& state) {
+        for (const auto& [id, a] : state.Table(FakeKind::Actions))
+            if (!state.Find(FakeKind::Models, FakeJsonInt(a, QStringLiteral("ModelId"))))
+                throw std::runtime_error(QStringLiteral("action %1: no model").arg(id).toStdString());
+        for (auto& [id, run] : state.Table(FakeKind::Runs)) {
             const QJsonObject* action = state.Find(FakeKind::Actions, FakeJsonInt(run, QStringLiteral("ActionId")));
             if (!action)
-                throw std::runtime_error("a run needs a known action");
+                throw std::runtime_error(QStringLiteral("run %1: no action").arg(id).toStdString());
             for (const char* field : {"Name", "Type", "ModelId"})
                 if (!run.contains(QString::fromLatin1(field)))
                     run[QString::fromLatin1(field)] = action->value(QString::fromLatin1(field));
+            // A stored run has ended: its status is its whole timeline.
             if (!run.contains(QStringLiteral("Timeline")))
                 run[QStringLiteral("Timeline")] = QJsonArray{FakeJsonNumber(run, QStringLiteral("Status"), 2)};
-        });
+        }
+        TFakeHxActions(state, oracle).EnsureModelActions();
     });
     const TFakeHxOracle* o = &oracle;
     using TMethod = QString (TFakeHxActions::*)(const TFakeCall&);

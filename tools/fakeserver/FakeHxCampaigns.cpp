@@ -1,5 +1,6 @@
 #include "fakeserver/FakeHxCampaigns.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QXmlStreamWriter>
 
@@ -162,7 +163,7 @@ bool TFakeHxCampaigns::Launch(qint64 modelId, const QDate& date, const QStringLi
         q[QStringLiteral("SentTimeStamp")] = now;
         q[QStringLiteral("Closed")] = entity && FakeJsonFlag(*entity, QStringLiteral("ClosedFuture"));
         q[QStringLiteral("BlobName")] = blobName;
-        q[QStringLiteral("Data")] = QString::fromLatin1(SampleDocument(QStringLiteral("sent"), modelId, date, key).toUtf8().toBase64());
+        q[QStringLiteral("Data")] = ModelData(modelId);
         m_state.Insert(FakeKind::Questionnaires, q);
     }
     m_state.Touch(TFakeHxState::PageCampaigns);
@@ -204,13 +205,10 @@ qint64 TFakeHxCampaigns::Receive(qint64 questionnaireId, const QString& email, c
     return id;
 }
 
-QString TFakeHxCampaigns::SampleDocument(const QString& kind, qint64 modelId, const QDate& date, const QString& entity)
+QString TFakeHxCampaigns::ModelData(qint64 modelId) const
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Questionnaire Kind=\"%1\" Model=\"%2\" "
-                          "DateArrete=\"%3\" Entity=\"%4\"/>\n")
-        .arg(kind)
-        .arg(modelId)
-        .arg(FakeDateText(date), entity.toHtmlEscaped());
+    const QJsonObject* model = m_state.Find(FakeKind::Models, modelId);
+    return model ? FakeString(*model, QStringLiteral("Data")) : QString();
 }
 
 void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const TFakeCall& call, qint64 modelId, const QDate& date,
@@ -449,51 +447,73 @@ QString CloseQuestionnaire(const TFakeHxOracle& oracle, const TFakeCall& call, T
     return oracle.Ok();
 }
 
-// Demo data: correspondents, campaigns, sent questionnaires and answers,
-// whose files are named relative to the demo folder or given in Base64.
+// Demo data: correspondents, campaigns, sent questionnaires and answers.
+// Each section checks its own objects; references between kinds are checked
+// once everything is in (CheckReferences).
 void LoadEntities(const QJsonValue& section, TFakeHxState& state)
 {
-    FakeLoadTable(section, state, FakeKind::Entities, [&state](QJsonObject& e) {
-        if (FakeString(e, QStringLiteral("Entity")).isEmpty() || !state.Find(FakeKind::Models, FakeJsonInt(e, QStringLiteral("ModelId"))))
-            throw std::runtime_error("an entity needs its key and a known model");
+    FakeLoadTable(section, state, FakeKind::Entities, [](QJsonObject& e) {
+        if (FakeString(e, QStringLiteral("Entity")).isEmpty())
+            throw std::runtime_error("an entity without key");
     });
 }
 
 void LoadCampaigns(const QJsonValue& section, TFakeHxState& state)
 {
-    FakeLoadTable(section, state, FakeKind::Campaigns, [&state](QJsonObject& c) {
-        if (!FakeDateOf(FakeString(c, QStringLiteral("DateArrete"))).isValid() || !state.Find(FakeKind::Models, FakeJsonInt(c, QStringLiteral("ModelId"))))
-            throw std::runtime_error("a campaign needs a statement date and a known model");
+    FakeLoadTable(section, state, FakeKind::Campaigns, [](QJsonObject& c) {
+        if (!FakeDateOf(FakeString(c, QStringLiteral("DateArrete"))).isValid())
+            throw std::runtime_error("a campaign without statement date");
     });
 }
 
 void LoadQuestionnaires(const QJsonValue& section, TFakeHxState& state)
 {
-    FakeLoadTable(section, state, FakeKind::Questionnaires, [&state](QJsonObject& q) {
-        TFakeHxCampaigns campaigns(state);
-        const qint64 modelId = FakeJsonInt(q, QStringLiteral("ModelId"));
-        const QDate date = FakeDateOf(FakeString(q, QStringLiteral("DateArrete")));
-        if (!campaigns.FindCampaign(modelId, date) || !campaigns.FindEntity(modelId, FakeString(q, QStringLiteral("Entity"))))
-            throw std::runtime_error("a questionnaire needs its campaign and a known entity");
-        if (!q.contains(QStringLiteral("Data")))
-            q[QStringLiteral("Data")] = QString::fromLatin1(
-                TFakeHxCampaigns::SampleDocument(QStringLiteral("sent"), modelId, date, FakeString(q, QStringLiteral("Entity"))).toUtf8().toBase64());
+    FakeLoadTable(section, state, FakeKind::Questionnaires, [](QJsonObject& q) {
+        if (!FakeDateOf(FakeString(q, QStringLiteral("DateArrete"))).isValid() || FakeString(q, QStringLiteral("Entity")).isEmpty())
+            throw std::runtime_error("a questionnaire without statement date or entity");
     });
 }
 
+// An answer's file is named relative to the demo folder.
 void LoadAnswers(const QJsonValue& section, TFakeHxState& state)
 {
     FakeLoadTable(section, state, FakeKind::Answers, [&state](QJsonObject& a) {
-        const QJsonObject* q = state.Find(FakeKind::Questionnaires, FakeJsonInt(a, QStringLiteral("QId")));
-        if (!q)
-            throw std::runtime_error("an answer needs a known questionnaire");
-        if (!a.contains(QStringLiteral("Data")))
-            a[QStringLiteral("Data")] = QString::fromLatin1(
-                TFakeHxCampaigns::SampleDocument(QStringLiteral("answer"), FakeJsonInt(*q, QStringLiteral("ModelId")),
-                                                 FakeDateOf(FakeString(*q, QStringLiteral("DateArrete"))), FakeString(*q, QStringLiteral("Entity")))
-                    .toUtf8()
-                    .toBase64());
+        if (!a.contains(QStringLiteral("File")))
+            return;
+        QFile file(state.DataFile(FakeString(a, QStringLiteral("File"))));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(("cannot read " + file.fileName()).toStdString());
+        a[QStringLiteral("Data")] = QString::fromLatin1(file.readAll().toBase64());
     });
+}
+
+void CheckReferences(TFakeHxState& state)
+{
+    TFakeHxCampaigns campaigns(state);
+    const auto require = [](bool ok, const QString& why) {
+        if (!ok)
+            throw std::runtime_error(why.toStdString());
+    };
+    for (const QString& kind : {FakeKind::Entities, FakeKind::Campaigns})
+        for (const auto& [id, o] : state.Table(kind))
+            require(state.Find(FakeKind::Models, FakeJsonInt(o, QStringLiteral("ModelId"))) != nullptr,
+                    QStringLiteral("%1 %2: no model %3").arg(kind).arg(id).arg(FakeJsonInt(o, QStringLiteral("ModelId"))));
+    for (auto& [id, q] : state.Table(FakeKind::Questionnaires)) {
+        const qint64 modelId = FakeJsonInt(q, QStringLiteral("ModelId"));
+        require(campaigns.FindCampaign(modelId, FakeDateOf(FakeString(q, QStringLiteral("DateArrete")))) != 0
+                    && campaigns.FindEntity(modelId, FakeString(q, QStringLiteral("Entity"))) != 0,
+                QStringLiteral("questionnaire %1: no campaign or entity").arg(id));
+        if (!q.contains(QStringLiteral("Data")))
+            q[QStringLiteral("Data")] = campaigns.ModelData(modelId);
+        if (!q.contains(QStringLiteral("BlobName")))
+            q[QStringLiteral("BlobName")] = FakeString(*state.Find(FakeKind::Models, modelId), QStringLiteral("BlobName"));
+    }
+    for (auto& [id, a] : state.Table(FakeKind::Answers)) {
+        const QJsonObject* q = state.Find(FakeKind::Questionnaires, FakeJsonInt(a, QStringLiteral("QId")));
+        require(q != nullptr, QStringLiteral("answer %1: no questionnaire %2").arg(id).arg(FakeJsonInt(a, QStringLiteral("QId"))));
+        if (!a.contains(QStringLiteral("Data")))
+            a[QStringLiteral("Data")] = FakeString(*q, QStringLiteral("Data"));
+    }
 }
 
 } // namespace
@@ -504,6 +524,7 @@ void FakeInstallCampaigns(TFakeHxOracle& oracle)
     oracle.OnSection(FakeKind::Campaigns, LoadCampaigns);
     oracle.OnSection(FakeKind::Questionnaires, LoadQuestionnaires);
     oracle.OnSection(FakeKind::Answers, LoadAnswers);
+    oracle.AfterLoad(CheckReferences);
     const TFakeHxOracle* o = &oracle;
     const std::vector<TFakeHxState::TPage> campaignsPage = {TFakeHxState::PageCampaigns};
     const TFakeField answer = FakeId(QStringLiteral("answer id"));

@@ -60,8 +60,8 @@ public:
     // the questionnaire is unknown.
     qint64 Receive(qint64 questionnaireId, const QString& email, const QString& comment, const QString& data,
                    int& refusal);
-    // A small questionnaire file for the demo.
-    static QString SampleDocument(const QString& kind, qint64 modelId, const QDate& date, const QString& entity);
+    // The model's file in Base64: what a launch sends and a preview shows.
+    QString ModelData(qint64 modelId) const;
 
     // The answer table of a campaign as the answers list reads it.
     void WriteAnswerTable(QXmlStreamWriter& w, const TFakeCall& call, qint64 modelId, const QDate& date, bool refused);

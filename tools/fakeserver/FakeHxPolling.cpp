@@ -114,6 +114,7 @@ void WriteSession(TFakeXmlReply& x, const QJsonObject& s)
 
 void FakeInstallPolling(TFakeHxOracle& oracle)
 {
+    oracle.WithState([](TFakeHxState& state) { state.SetFirstId(FakeKind::Pollings, 700001); });
     oracle.OnSection(FakeKind::Pollings, [](const QJsonValue& section, TFakeHxState& state) {
         FakeLoadTable(section, state, FakeKind::Pollings, [](QJsonObject& p) {
             if (FakeString(p, QStringLiteral("StartTimeStamp")).isEmpty())

@@ -185,7 +185,8 @@ TEST_F(CampaignOracleTest, APreviewWaitsForItsCommitOrRollback)
     EXPECT_FALSE(preview.contains(u'\t'));
     const QString blob = Ok({QStringLiteral("1059"), kAdmin, QString::number(run), QStringLiteral("2")});
     const QString data = blob.section(QStringLiteral("<Data>"), 1).section(QStringLiteral("</Data>"), 0, 0);
-    EXPECT_TRUE(QByteArray::fromBase64(data.toLatin1()).contains("Entity=\"E02\""));
+    EXPECT_EQ(data, kModelData) << "the model's questionnaire";
+    EXPECT_TRUE(blob.contains(QStringLiteral("<BlobName>Annual_E02.qstx</BlobName>")));
     EXPECT_EQ(Code(Send({QStringLiteral("1059"), kAdmin, QString::number(run), QStringLiteral("3")})), QLatin1String("3001"));
     // Nothing was sent before the commit.
     EXPECT_FALSE(Ok({QStringLiteral("1039"), kAdmin, QStringLiteral("0"), QStringLiteral("0")}).contains(QStringLiteral("<Campaign>")));

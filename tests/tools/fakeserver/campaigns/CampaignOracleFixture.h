@@ -25,6 +25,7 @@ class CampaignOracleTest : public ::testing::Test {
 protected:
     static constexpr qint64 kModel = 10;
     static constexpr qint64 kOtherModel = 20;
+    static inline const QString kModelData = QStringLiteral("UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==");
 
     // The validator's rights: list campaigns and answers, view answers and
     // sent questionnaires, validate.

@@ -112,7 +112,8 @@ TEST_F(CampaignAnswersTest, TheAnswerTableShowsLinesEntitiesAndRights)
     EXPECT_EQ(ElementText(view, QStringLiteral("BlobName")), QStringLiteral("Annual.qstx"));
     EXPECT_EQ(ElementText(view, QStringLiteral("Data")), QStringLiteral("PGEvPg=="));
     const QString sent = Ok({QStringLiteral("1044"), kValidator, QString::number(Questionnaire(3))});
-    EXPECT_TRUE(QByteArray::fromBase64(ElementText(sent, QStringLiteral("Data")).toLatin1()).contains("Entity=\"E04\""));
+    EXPECT_EQ(ElementText(sent, QStringLiteral("Data")), kModelData) << "the model's questionnaire was sent";
+    EXPECT_EQ(ElementText(sent, QStringLiteral("BlobName")), QStringLiteral("Annual.qstx"));
 }
 
 TEST_F(CampaignAnswersTest, RefusedAnswersWaitForAcceptance)
