@@ -143,7 +143,7 @@ QString TFakeHxSystem::Logon(const TFakeRequest& request)
     std::lock_guard<std::mutex> lock(m_lock);
     m_passwords << password;
     const auto user = m_users.find(f.at(2));
-    if (user == m_users.end() || user->second.Password != password)
+    if (user == m_users.end() || user->second.Password != password || user->second.Locked)
         return Err(WrongLoginCode, QStringLiteral("Wrong login or password"));
     for (auto s = m_sessions.begin(); s != m_sessions.end(); ++s) {
         if (s->second != user->first)

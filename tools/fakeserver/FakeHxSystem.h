@@ -25,6 +25,7 @@ struct TFakeUser {
     QString Expiry; // XML date-time, empty for none
     int MustChange = 0;
     QString Rights; // 128 characters, or empty to send only four fields
+    bool Locked = false; // refused at logon as a wrong password is
 };
 
 class TFakeHxSystem {

@@ -34,6 +34,7 @@ void FakeSyncUsers(TFakeHxState& state)
         u.Privilege = static_cast<int>(FakeJsonInt(user, QStringLiteral("Privilege")));
         u.Expiry = user.value(QStringLiteral("Expiry")).toString();
         u.MustChange = user.value(QStringLiteral("MustChangePwd")).toBool() ? 1 : 0;
+        u.Locked = user.value(QStringLiteral("Locked")).toBool();
         QString rights(128, u'0');
         const QJsonObject byModel = user.value(QStringLiteral("Groups")).toObject();
         for (auto m = byModel.begin(); m != byModel.end(); ++m)

@@ -208,6 +208,7 @@ void FakeInstallUsers(TFakeHxOracle& oracle)
     oracle.Declare({1106, QStringLiteral("UnlockUser"), true, {FakeId(QStringLiteral("user id"))}, 0, FakePrivileged, {}},
                    [](const TFakeCall& call, TFakeHxState& state) {
                        FakeRequire(state, kUsers, call.Id(0))[QStringLiteral("Locked")] = false;
+                       FakeSyncUsers(state);
                        return QStringLiteral("OK\t");
                    });
     oracle.Declare({1061, QStringLiteral("ViewUserRights"), true, {FakeId(QStringLiteral("user id"))}, 0, FakePrivileged, {}},

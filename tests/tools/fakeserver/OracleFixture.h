@@ -4,6 +4,8 @@
 // tests' own, so that the demo data may change without breaking them.
 
 #include "common/crypto/PasswordEncryption.h"
+#include "hxclient/xml/HxXmlDocument.h"
+#include "hxclient/xml/HxXmlUtils.h"
 #include "fakeserver/FakeHxOracle.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,27 @@ protected:
         const QString reply = Send(text);
         EXPECT_TRUE(reply.startsWith(QStringLiteral("ERR\t%1\t").arg(bad.ErrorCode))) << reply.toStdString();
         EXPECT_TRUE(LastComplaint().contains(QString::fromUtf8(bad.Reason))) << LastComplaint().toStdString();
+    }
+    // The reply's XML as the client reads it (after the leading field when
+    // there is one); fails the test when it is not a success.
+    static THxXmlDocumentPtr Document(const QString& reply)
+    {
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("OK\t"))) << reply.toStdString();
+        return LoadXmlDocument(ListXml(reply));
+    }
+    // The new id of an insert's reply.
+    static qint64 NewId(const QString& reply)
+    {
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("OK\t"))) << reply.toStdString();
+        return reply.section(u'\t', -1).toLongLong();
+    }
+    // A document written by the client's own object writers.
+    template <class Write>
+    static QString Written(const char* root, Write write)
+    {
+        THxXmlDocumentPtr doc = NewXmlDocument();
+        write(doc->CreateDocumentElement(QString::fromLatin1(root)));
+        return SaveXmlDocument(*doc);
     }
     QString LastComplaint() const { return m_oracle.Complaints().value(m_oracle.Complaints().size() - 1); }
 
