@@ -275,6 +275,9 @@ bool TFakeHxActions::ActionOk(int type, const TFakeXmlNode& action, QString& why
 void TFakeHxActions::EnsureModelActions()
 {
     for (const auto& [modelId, model] : m_state.Table(FakeKind::Models)) {
+        // Campaigns are run on questionnaire models only, not on report workbooks.
+        if (FakeJsonNumber(model, QStringLiteral("Type")) != 0)
+            continue;
         for (int type : {TypeReminder, TypeClosing}) {
             const auto found = m_state.Select(FakeKind::Actions, [&, modelId = modelId](const QJsonObject& a) {
                 return FakeJsonInt(a, QStringLiteral("ModelId")) == modelId && FakeJsonNumber(a, QStringLiteral("Type")) == type;

@@ -1,5 +1,7 @@
 #include "CampaignOracleFixture.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kSqlAction = QStringLiteral("<Action CommandTimeout=\"600\"><SQL>select 1</SQL></Action>");
@@ -271,4 +273,56 @@ TEST_F(CampaignOracleTest, DeletedRunsLeaveTheHistory)
     // The forced deletion needs no token.
     Ok({QStringLiteral("11"), Doc(QStringLiteral("<root><Item>%1</Item></root>").arg(b))});
     EXPECT_EQ(Code(Send({QStringLiteral("1052"), kAdmin, QString::number(b)})), QLatin1String("3001"));
+}
+
+namespace {
+
+// The XML without the indentation between elements.
+QString Compact(QString xml)
+{
+    static const QRegularExpression between(QStringLiteral(">\\s+<"));
+    return xml.replace(between, QStringLiteral("><")).trimmed();
+}
+
+} // namespace
+
+TEST_F(CampaignOracleTest, EveryTypeReadsBackWhatItStored)
+{
+    const QString kernel = QStringLiteral("<AuthEMailRedirecting>0</AuthEMailRedirecting><AddressBook><TableName>B</TableName><AxeEMail>EMAIL</AxeEMail>"
+                                          "</AddressBook><AffectationRuleTable><TableName>R</TableName><AxeLinkAddrBook>ENTITE</AxeLinkAddrBook>"
+                                          "</AffectationRuleTable>");
+    struct TCase {
+        int Type;
+        QString Action;
+    };
+    const TCase cases[] = {
+        {0, LaunchXml()},
+        {1, QStringLiteral("<Action CommandTimeout=\"45\"><ExportParams><Mode>1</Mode><ValidationStatus>2</ValidationStatus><UseValidationAxes>0</UseValidationAxes>"
+                           "<ExportQstSentWithoutAnswer>1</ExportQstSentWithoutAnswer><Axes><Axis>REGION</Axis></Axes><OmbrelColumns><OmbrelColumn Type=\"3\">R</OmbrelColumn>"
+                           "</OmbrelColumns></ExportParams><PjParams><RootPath>/srv/pj</RootPath><PurgePath>1</PurgePath><AddDateArreteToPath>0</AddDateArreteToPath>"
+                           "<AddActionNameToPath>1</AddActionNameToPath></PjParams><Compartments/><DateArrete Table=\"T\" Column=\"D\"/></Action>")},
+        {2, QStringLiteral("<Action CommandTimeout=\"600\">%1<Params><FullGeneratedFilesPath>R_[[ENTITE]].xlsx</FullGeneratedFilesPath><DoSendMails>1</DoSendMails>"
+                           "<DoWriteFiles>0</DoWriteFiles><DoZipFiles>1</DoZipFiles><DoZipCopiedFiles>0</DoZipCopiedFiles><Format>2</Format></Params><Tables><Table>"
+                           "<Name>V</Name><SheetName>S &amp; T</SheetName><QuotePlusMinusStrings>1</QuotePlusMinusStrings></Table></Tables></Action>").arg(kernel)},
+        {3, QStringLiteral("<Action CommandTimeout=\"600\"><Params><AttachQst>1</AttachQst><AttachHisto>1</AttachHisto><AttachPDF>0</AttachPDF></Params></Action>")},
+        {4, QStringLiteral("<Action CommandTimeout=\"600\"><Params><DoSendMessage>0</DoSendMessage><AttachQst>1</AttachQst><AttachPDF>1</AttachPDF><AttachHisto>0</AttachHisto></Params></Action>")},
+        {5, Sql(QStringLiteral("select 'x' from T where A &gt; 'é'"))},
+        {6, QStringLiteral("<Action CommandTimeout=\"600\">%1<TaggedQstName>a.qstx</TaggedQstName><PublicationFlags>11</PublicationFlags><PersoErrorAsErrors>0</PersoErrorAsErrors>"
+                           "<Compartments/><Params><DoSendMails>0</DoSendMails><DoWriteFiles>1</DoWriteFiles><DoZipFiles>0</DoZipFiles><DoZipCopiedFiles>1</DoZipCopiedFiles></Params></Action>").arg(kernel)},
+    };
+    for (const TCase& c : cases) {
+        QString id;
+        if (c.Type == 3 || c.Type == 4) {
+            // The server made these with the model: they are edited, not inserted.
+            id = Ok({QStringLiteral("1051"), kAdmin, QString::number(kModel), QString::number(c.Type)}).section(u'\t', 0, 0);
+            Ok({QStringLiteral("1036"), kAdmin, id, QStringLiteral("T%1").arg(c.Type), QString(),
+                Doc(QStringLiteral("<root>%1<Additional SyncActId=\"0\"/></root>").arg(c.Action))});
+        } else {
+            id = QString::number(InsertAction(c.Type, QStringLiteral("T%1").arg(c.Type), c.Action));
+        }
+        const QString view = Ok({QStringLiteral("1037"), kAdmin, id});
+        const QString action = view.mid(view.indexOf(QStringLiteral("<Action ")));
+        EXPECT_EQ(Compact(action.left(action.indexOf(QStringLiteral("</Action>")) + 9)), c.Action) << c.Type;
+        EXPECT_TRUE(view.contains(QStringLiteral("<Model>"))) << c.Type << ": the view carries the model's metadata";
+    }
 }
