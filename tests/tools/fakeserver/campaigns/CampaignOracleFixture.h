@@ -5,7 +5,7 @@
 // five correspondents, one of them without an e-mail address.
 
 #include "common/crypto/PasswordEncryption.h"
-#include "fakeserver/FakeHxActions.h"
+#include "fakeserver/FakeModuleActions.h"
 #include "fakeserver/FakeHxOracle.h"
 
 #include <QJsonObject>

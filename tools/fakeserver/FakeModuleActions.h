@@ -1,8 +1,8 @@
 #pragma once
 // Actions of the seven types and their runs in the fake HXServer's stateful
 // mode. Insert and edit check the "Action" element of each type child by
-// child; every model has one reminder and one closing action, made when the
-// model is first seen, that can be neither copied nor deleted. A run goes
+// child; every questionnaire model has one reminder and one closing action,
+// made when the model is first seen, that can be neither copied nor deleted. A run goes
 // through states 0, 1 and then its end: 2 done, 4 a preview waiting for its
 // commit or rollback, 3 an error, 5 a diagnostic; launches create campaigns
 // and send questionnaires, closings close them.
@@ -12,9 +12,10 @@
 // and logins) and "runs" (ActionId, Name, Type, ModelId, Login, DateArrete,
 // the time stamps, Timeline: the states the status command gives in turn,
 // Step, ErrorCode, ErrorText, HasWarning, Log, Pending: a preview waiting,
-// Items: its documents, Entities: who a pending launch sends to, BlobName).
+// Entities: whom the run serves, BlobName). FakeInstallActions declares the
+// commands and the "actions" and "runs" demo sections.
 
-#include "fakeserver/FakeHxCampaigns.h"
+#include "fakeserver/FakeModuleCampaigns.h"
 
 // The action commands over the shared state (the caller holds the oracle's
 // lock); one object per request.

@@ -1,4 +1,4 @@
-#include "fakeserver/FakeHxPolling.h"
+#include "fakeserver/FakeModulePolling.h"
 
 #include <QStringList>
 

@@ -47,3 +47,5 @@ QString FakeNodeText(const TFakeXmlNode& node);
 // The children named `names` of `node` that are there each hold "0" or "1".
 bool FakeFlagsOk(const TFakeXmlNode& node, const QStringList& names, QString& why);
 bool FakeIsDecimal(const QString& text);
+// A flag as the server writes it: "0" or "1".
+QString FakeBit(bool on);

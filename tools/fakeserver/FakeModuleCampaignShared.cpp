@@ -1,4 +1,4 @@
-#include "fakeserver/FakeHxCampaignKit.h"
+#include "fakeserver/FakeModuleCampaignShared.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -93,4 +93,9 @@ bool FakeIsDecimal(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     return digits.match(text).hasMatch();
+}
+
+QString FakeBit(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
 }

@@ -11,7 +11,7 @@
 // polling: QId, EMail, Comment, Data) and "sessions" (Login, Privilege, On,
 // Out, IP, HName, ALO, ClientCode). FakeInstallPolling declares the commands.
 
-#include "fakeserver/FakeHxCampaigns.h"
+#include "fakeserver/FakeModuleCampaigns.h"
 
 // Status requests that still see a new polling in progress.
 constexpr int FakePollsInProgress = 2;

@@ -1,4 +1,4 @@
-#include "fakeserver/FakeHxActions.h"
+#include "fakeserver/FakeModuleActions.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -6,7 +6,6 @@
 #include <map>
 
 namespace {
-
 
 enum : int {
     RightListActions = 0,
@@ -135,11 +134,6 @@ QString ValueOf(const TFakeXmlNode& vs, const QString& code)
         if (v.Attribute(QStringLiteral("C")).value_or(QString()) == code)
             return v.Text;
     return QString();
-}
-
-QString Bit(bool b)
-{
-    return b ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void WriteSet(QXmlStreamWriter& w, const QJsonObject& entity)
@@ -475,7 +469,7 @@ QString TFakeHxActions::RestitutionFromLaunch(const TFakeCall& call)
     TFakeXmlNode params;
     params.Name = QStringLiteral("Params");
     for (const char* flag : {"DoSendMails", "DoWriteFiles", "DoZipFiles", "DoZipCopiedFiles"})
-        params.Children.push_back(TFakeXmlNode{QString::fromLatin1(flag), {}, Bit(QByteArray(flag) == "DoSendMails"), {}});
+        params.Children.push_back(TFakeXmlNode{QString::fromLatin1(flag), {}, FakeBit(QByteArray(flag) == "DoSendMails"), {}});
     restitution.Children.push_back(params);
     QJsonObject a;
     const qint64 modelId = FakeJsonInt(action, QStringLiteral("ModelId"));
@@ -561,7 +555,7 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
                 const TFakeHxCampaigns::TEntityState s = m_campaigns.EntityState(modelId, date, key);
                 w.writeStartElement(QStringLiteral("VS"));
                 w.writeAttribute(QStringLiteral("ValidationStatus"), QString::number(s.Validation));
-                w.writeAttribute(QStringLiteral("HasAnswers"), Bit(s.HasAnswers));
+                w.writeAttribute(QStringLiteral("HasAnswers"), FakeBit(s.HasAnswers));
                 w.writeAttribute(QStringLiteral("LCST"), s.LastChangeTime);
                 w.writeAttribute(QStringLiteral("LCS"), QString::number(s.LastChangeStatus));
                 WriteSet(w, *entity);
@@ -822,7 +816,7 @@ QString TFakeHxActions::Status(const TFakeCall& call)
     return m_oracle.Ok(QStringLiteral("%1\t%2\t%3\t%4")
                            .arg(state)
                            .arg(ended ? FakeJsonNumber(run, QStringLiteral("ErrorCode")) : 0)
-                           .arg(Bit(ended && FakeJsonFlag(run, QStringLiteral("HasWarning"))), text));
+                           .arg(FakeBit(ended && FakeJsonFlag(run, QStringLiteral("HasWarning"))), text));
 }
 
 QString TFakeHxActions::ExecItems(const TFakeCall&)
@@ -845,7 +839,7 @@ QString TFakeHxActions::ExecItems(const TFakeCall&)
                 x.Element(QString::fromLatin1(name), FakeString(run, QString::fromLatin1(name)));
         x.Element(QStringLiteral("ErrorCode"), FakeJsonNumber(run, QStringLiteral("ErrorCode")));
         x.Element(QStringLiteral("Login"), FakeString(run, QStringLiteral("Login")));
-        x.Element(QStringLiteral("HasWarning"), Bit(FakeJsonFlag(run, QStringLiteral("HasWarning"))));
+        x.Element(QStringLiteral("HasWarning"), FakeBit(FakeJsonFlag(run, QStringLiteral("HasWarning"))));
         x.W().writeEndElement();
     }
     return m_oracle.OkList(x.Text());

@@ -14,7 +14,7 @@
 // ValidationComment, Validator, ValidationTime, EMail, RefusStatus, Comment,
 // Data: the file in Base64).
 
-#include "fakeserver/FakeHxCampaignKit.h"
+#include "fakeserver/FakeModuleCampaignShared.h"
 
 #include <QStringList>
 

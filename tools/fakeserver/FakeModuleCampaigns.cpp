@@ -1,4 +1,4 @@
-#include "fakeserver/FakeHxCampaigns.h"
+#include "fakeserver/FakeModuleCampaigns.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -38,11 +38,6 @@ const QStringList& SystemColumns()
         QStringLiteral("Rep_Certif"), QStringLiteral("HasAViewRightForModif"), QStringLiteral("HasQViewRightForModif"),
     };
     return names;
-}
-
-QString Bit(bool b)
-{
-    return b ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 bool SameCampaign(const QJsonObject& o, qint64 modelId, const QDate& date)
@@ -254,18 +249,18 @@ void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const TFakeCall& ca
             text(QStringLiteral("EMail")),
             QString::number(qid),
             QString::number(refusal),
-            Bit(qstClosed),
-            Bit(answer && refusal == 0 && may(RightValidate)),
-            Bit(may(RightViewSent)),
-            Bit(answer && may(RightViewAnswer)),
-            Bit(answer && refusal != 0 && may(RightAcceptRefused)),
-            Bit(open && may(RightRunFollowUp)),
-            Bit(!qstClosed && may(RightCloseQuestionnaire)),
+            FakeBit(qstClosed),
+            FakeBit(answer && refusal == 0 && may(RightValidate)),
+            FakeBit(may(RightViewSent)),
+            FakeBit(answer && may(RightViewAnswer)),
+            FakeBit(answer && refusal != 0 && may(RightAcceptRefused)),
+            FakeBit(open && may(RightRunFollowUp)),
+            FakeBit(!qstClosed && may(RightCloseQuestionnaire)),
             entity ? FakeString(*entity, QStringLiteral("EMail")) : QString(),
             text(QStringLiteral("Comment")),
             QString(),
-            Bit(answer && may(RightOpenAnswer)),
-            Bit(may(RightOpenSent)),
+            FakeBit(answer && may(RightOpenAnswer)),
+            FakeBit(may(RightOpenSent)),
         };
         w.writeStartElement(QStringLiteral("Line"));
         const QStringList axisValues = entity ? AxisValues(*entity) : QStringList{key, QString(), QString(), QString()};
@@ -299,7 +294,7 @@ void TFakeHxCampaigns::WriteAnswerTable(QXmlStreamWriter& w, const TFakeCall& ca
         const TEntityState s = EntityState(modelId, date, key);
         const QJsonObject* entity = m_state.Find(FakeKind::Entities, FindEntity(modelId, key));
         w.writeStartElement(QStringLiteral("Entity"));
-        w.writeAttribute(QStringLiteral("HasAnswers"), Bit(s.HasAnswers));
+        w.writeAttribute(QStringLiteral("HasAnswers"), FakeBit(s.HasAnswers));
         w.writeAttribute(QStringLiteral("ValidationStatus"), QString::number(s.Validation));
         w.writeStartElement(QStringLiteral("Axes"));
         for (const QString& v : entity ? AxisValues(*entity) : QStringList{key, QString(), QString(), QString()})
