@@ -155,5 +155,8 @@ void TFakeXmlReply::Element(const QString& name, qint64 value)
 QString TFakeXmlReply::Text()
 {
     m_writer.writeEndDocument();
-    return m_text;
+    // A TAB separates the reply's fields and a CR would not survive the
+    // client's parser: both travel as character references. The writer
+    // indents with blanks, so every TAB or CR left is content.
+    return m_text.replace(u'\t', QStringLiteral("&#9;")).replace(u'\r', QStringLiteral("&#13;"));
 }

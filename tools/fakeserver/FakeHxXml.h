@@ -44,7 +44,7 @@ public:
     // <name>text</name>
     void Element(const QString& name, const QString& text);
     void Element(const QString& name, qint64 value);
-    // Ends every element still open and gives the text.
+    // Ends every element still open and gives the text, without raw TAB or CR.
     QString Text();
 
 private:

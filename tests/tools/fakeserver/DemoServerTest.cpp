@@ -146,3 +146,51 @@ TEST_F(DemoServerTest, ADemoLoginLogsOnThroughTheProfileTheScriptWrote)
 }
 
 } // namespace
+
+namespace {
+
+struct TBadDemo {
+    const char* Name;
+    const char* File;    // written into an empty demo folder, when given
+    const char* Content;
+    const char* Reason;  // part of what the program says on stderr
+};
+
+class BadDemoData : public ::testing::TestWithParam<TBadDemo> {};
+
+TEST_P(BadDemoData, TheProgramSaysWhyAndDoesNotServe)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    if (GetParam().File) {
+        QFile file(dir.filePath(QString::fromLatin1(GetParam().File)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().Content);
+    }
+    QProcess server;
+    server.start(QStringLiteral(HX_BINARY_DIR "/tools/fakeserver/program/fakehxserver"),
+                 {QStringLiteral("--demo"), dir.path(), QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitCode(), 1);
+    EXPECT_FALSE(server.readAllStandardOutput().contains("PORT"));
+    const QString err = QString::fromUtf8(server.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromUtf8(GetParam().Reason))) << err.toStdString();
+}
+
+const TBadDemo kBadDemos[] = {
+    {"EmptyFolder", nullptr, "", "no demo data"},
+    {"BrokenJson", "users.json", "{\"users\": [", "users.json:"},
+    {"MissingModelFile", "models.json", R"({"models": [{"Id": 1, "Name": "M", "Type": 0, "File": "models/none.qstx"}]})",
+     "cannot read"},
+    {"FileOutsideTheFolder", "models.json", R"({"models": [{"Id": 1, "Name": "M", "Type": 0, "File": "../x.qstx"}]})",
+     "no demo folder for ../x.qstx"},
+    {"MessageOfNoModel", "messages.json", R"({"messages": [{"Id": 5, "ModelId": 9, "Type": 0, "Name": "m"}]})",
+     "message 5 of no model"},
+    {"UserInUnknownGroup", "users.json",
+     R"({"users": [{"Id": 1, "Login": "u", "Groups": {"1": [3]}}], "models": [{"Id": 1, "Name": "M", "Type": 1}]})",
+     "user u: no group 3"},
+};
+INSTANTIATE_TEST_SUITE_P(Demo, BadDemoData, ::testing::ValuesIn(kBadDemos),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -66,7 +66,8 @@ TEST_F(MessagesModule, InsertedMessageIsListedWithItsModelAndViewed)
     message.Name = QStringLiteral("Relance douce");
     message.Type = mtFollowUp;
     message.Subject = QStringLiteral("Rappel");
-    message.BodyText = QStringLiteral("Bonjour,\n[[MODEL_NAME]] attend votre réponse.");
+    // A TAB and a CR of the body travel as references both ways.
+    message.BodyText = QStringLiteral("Bonjour,\r\n[[MODEL_NAME]]\tattend votre réponse.");
     message.CC = QStringLiteral("a@b.c");
     message.AutoTo = 1;
     message.AutoBCC = 3;
@@ -74,6 +75,9 @@ TEST_F(MessagesModule, InsertedMessageIsListedWithItsModelAndViewed)
     const qint64 id = NewId(Call(1096, m_writer, {QStringLiteral("10"), RootWith(message)}));
     ASSERT_GT(id, 0);
     EXPECT_GT(m_oracle.WithState([](TFakeHxState& s) { return s.LastChange(TFakeHxState::PageMessages); }), before);
+    const QString listReply = Call(1092, m_writer, {QStringLiteral("0"), QStringLiteral("0")});
+    EXPECT_FALSE(listReply.contains(u'\r'));
+    EXPECT_EQ(listReply.count(u'\t'), 2); // after OK and the leading field only
     auto list = Listed(m_writer);
     const THxMessageWithModel* listed = nullptr;
     for (int i = 0; i < list->Count(); ++i)

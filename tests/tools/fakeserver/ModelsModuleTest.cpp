@@ -24,7 +24,7 @@ protected:
         model->LoadFromXml(LoadXmlDocument(reply.section(u'\t', 2))->DocumentElement(), true);
         return model;
     }
-    static QString ModelXml(const THxModel& model) { return SaveXmlDocument(*model.SaveToXml()); }
+    static QString ModelXml(const THxModel& model) { return EscapeXmlField(SaveXmlDocument(*model.SaveToXml())); }
     static const THxModel* Find(const THxModelList& list, const QString& name)
     {
         for (int i = 0; i < list.Count(); ++i)

@@ -91,6 +91,39 @@ TEST_F(OracleTest, ChangesMoveTheirPagesLastChangeForward)
     EXPECT_EQ(Send(QStringLiteral("3\t4")), QStringLiteral("OK\t") + after);
 }
 
+TEST_F(OracleTest, ARefusedRequestLeavesTheStateAsItFoundIt)
+{
+    TFakeCommand command;
+    command.Code = 7002;
+    command.Name = QStringLiteral("HalfDone");
+    command.Fields = {FakeDate(QStringLiteral("statement date"))};
+    m_oracle.Declare(command, [](const TFakeCall&, TFakeHxState& state) -> QString {
+        state.Table(QStringLiteral("models")).erase(10);
+        state.Section(QStringLiteral("policy"))[QStringLiteral("PwdUsed")] = false;
+        throw TFakeRefusal(FakeErrInUse, QStringLiteral("changed my mind"));
+    });
+    EXPECT_TRUE(Root(7002, {QStringLiteral("2026-12-31T00:00:00")}).startsWith(QStringLiteral("ERR\t3003\t")));
+    m_oracle.WithState([](TFakeHxState& s) {
+        EXPECT_NE(s.Find(QStringLiteral("models"), 10), nullptr);
+        EXPECT_TRUE(s.Section(QStringLiteral("policy")).value(QStringLiteral("PwdUsed")).toBool());
+    });
+}
+
+TEST_F(OracleTest, DatesTakeTheClientsFormOnly)
+{
+    TFakeCommand command;
+    command.Code = 7003;
+    command.Name = QStringLiteral("Dated");
+    command.Fields = {FakeDate(QStringLiteral("statement date"))};
+    m_oracle.Declare(command, [](const TFakeCall&, TFakeHxState&) { return QStringLiteral("OK\t"); });
+    EXPECT_EQ(Root(7003, {QStringLiteral("2028-02-29T00:00:00")}), QStringLiteral("OK\t"));
+    for (const char* date : {"2027-02-29T00:00:00", "2026-12-31", "31/12/2026", "2026-12-31T10:00:00",
+                             "2026-12-31T00:00:00Z", "2026-1-31T00:00:00", " 2026-12-31T00:00:00"}) {
+        EXPECT_TRUE(Root(7003, {QString::fromLatin1(date)}).startsWith(QStringLiteral("ERR\t10005\t"))) << date;
+        EXPECT_TRUE(LastComplaint().contains(QStringLiteral("field 1 (statement date)"))) << date;
+    }
+}
+
 struct TBadData {
     const char* Name;
     const char* Json;

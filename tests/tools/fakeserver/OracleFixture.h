@@ -4,6 +4,7 @@
 // tests' own, so that the demo data may change without breaking them.
 
 #include "common/crypto/PasswordEncryption.h"
+#include "hxclient/commands/HxRequestText.h"
 #include "hxclient/xml/HxXmlDocument.h"
 #include "hxclient/xml/HxXmlUtils.h"
 #include "fakeserver/FakeHxOracle.h"
@@ -130,13 +131,14 @@ protected:
         EXPECT_TRUE(reply.startsWith(QStringLiteral("OK\t"))) << reply.toStdString();
         return reply.section(u'\t', -1).toLongLong();
     }
-    // A document written by the client's own object writers.
+    // A document written by the client's own object writers, escaped as the
+    // client sends an XML parameter.
     template <class Write>
     static QString Written(const char* root, Write write)
     {
         THxXmlDocumentPtr doc = NewXmlDocument();
         write(doc->CreateDocumentElement(QString::fromLatin1(root)));
-        return SaveXmlDocument(*doc);
+        return EscapeXmlField(SaveXmlDocument(*doc));
     }
     QString LastComplaint() const { return m_oracle.Complaints().value(m_oracle.Complaints().size() - 1); }
 

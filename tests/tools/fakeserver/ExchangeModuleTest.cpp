@@ -1,0 +1,130 @@
+// Export and import: an exported file, changed on the server meanwhile,
+// imports back over the models the user chose and creates the others.
+#include "OracleFixture.h"
+
+#include "hxclient/objects/HxModel.h"
+
+namespace fakeoracle {
+namespace {
+
+class ExchangeModule : public OracleTest {
+protected:
+    // The export file (Base64) of the models given, with the default messages.
+    QString Export(const QStringList& modelIds, bool actions = false)
+    {
+        QString list;
+        for (const QString& id : modelIds)
+            list += QStringLiteral("<MId>%1</MId>").arg(id);
+        const QString request = QString::fromUtf8(kXmlDecl)
+                                + QStringLiteral("<root><DefaultMessages>1</DefaultMessages><Models>1</Models>"
+                                                 "<ModelActions>%1</ModelActions><List>%2</List></root>")
+                                      .arg(actions ? 1 : 0)
+                                      .arg(list);
+        return NodeText(Document(Root(1073, {request}))->DocumentElement().FindChild(u"Data")).trimmed();
+    }
+    static QString ImportDoc(const QString& data, const QStringList& toUpdate = {}, bool prepare = false)
+    {
+        QString update;
+        for (const QString& id : toUpdate)
+            update += QStringLiteral("<MId>%1</MId>").arg(id);
+        return QString::fromUtf8(kXmlDecl) + QStringLiteral("<root>")
+               + (prepare ? QString() : QStringLiteral("<ToUpdate>%1</ToUpdate>").arg(update))
+               + QStringLiteral("<Data><![CDATA[%1]]></Data></root>").arg(data);
+    }
+    std::unique_ptr<THxModelList> Models()
+    {
+        auto list = std::make_unique<THxModelList>();
+        list->LoadFromXml(Document(Root(1028, {QStringLiteral("0"), QStringLiteral("0")}))->DocumentElement());
+        return list;
+    }
+};
+
+TEST_F(ExchangeModule, PreparedImportNamesTheModelsItWouldUpdateOrCreate)
+{
+    const QString file = Export({QStringLiteral("10"), QStringLiteral("11")});
+    // Model 11 is renamed meanwhile: the file's "Effectifs" would be new.
+    m_oracle.WithState([](TFakeHxState& s) { (*s.Find(QStringLiteral("models"), 11))[QStringLiteral("Name")] = QStringLiteral("RH"); });
+    THxXmlDocumentPtr doc = Document(Root(1045, {ImportDoc(file, {}, true)}));
+    const auto models = doc->DocumentElement().ChildElements();
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_EQ(VariantText(models.at(0).Attribute(u"MId")), QStringLiteral("10"));
+    EXPECT_EQ(NodeText(models.at(0)), QStringLiteral("Budget"));
+    EXPECT_EQ(VariantText(models.at(1).Attribute(u"MId")), QStringLiteral("0"));
+    EXPECT_EQ(VariantText(models.at(1).Attribute(u"Type")), QStringLiteral("1"));
+}
+
+TEST_F(ExchangeModule, ImportUpdatesTheChosenModelsCreatesTheNewOnesAndKeepsTheOthers)
+{
+    const QString file = Export({QStringLiteral("10"), QStringLiteral("11")});
+    m_oracle.WithState([](TFakeHxState& s) {
+        (*s.Find(QStringLiteral("models"), 10))[QStringLiteral("Project")] = QStringLiteral("Changed");
+        (*s.Find(QStringLiteral("models"), 11))[QStringLiteral("Name")] = QStringLiteral("RH");
+    });
+    EXPECT_EQ(Root(1074, {ImportDoc(file, {QStringLiteral("10")})}), QStringLiteral("OK\t"));
+    auto models = Models();
+    ASSERT_EQ(models->Count(), 3);
+    EXPECT_EQ(models->GetItem(0)->Project, QStringLiteral("Finance")); // updated from the file
+    EXPECT_EQ(models->GetItem(2)->Name, QStringLiteral("Effectifs"));  // created
+    EXPECT_EQ(models->GetItem(2)->Type, hxmtRestitution);
+    THxModel created(models->GetItem(2)->Id);
+    const QString view = Root(1030, {QString::number(created.Id)});
+    created.LoadFromXml(LoadXmlDocument(view.section(u'\t', 2))->DocumentElement(), true);
+    EXPECT_EQ(created.Data, QByteArray::fromBase64("UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA=="));
+    ASSERT_EQ(created.Messages.Count(), 1);
+    EXPECT_EQ(created.Messages.GetItem(0)->Name, QStringLiteral("Envoi"));
+
+    // Without the model in ToUpdate, an existing model stays as it is.
+    m_oracle.WithState([](TFakeHxState& s) { (*s.Find(QStringLiteral("models"), 10))[QStringLiteral("Project")] = QStringLiteral("Kept"); });
+    EXPECT_EQ(Root(1074, {ImportDoc(file)}), QStringLiteral("OK\t"));
+    EXPECT_EQ(Models()->GetItem(0)->Project, QStringLiteral("Kept"));
+}
+
+TEST_F(ExchangeModule, ActionsTravelWithTheirModelWhenAsked)
+{
+    m_oracle.WithState([](TFakeHxState& s) {
+        s.Insert(QStringLiteral("actions"), QJsonObject{{QStringLiteral("ModelId"), QStringLiteral("11")}, {QStringLiteral("Name"), QStringLiteral("Envoi")}});
+    });
+    const QString with = Export({QStringLiteral("11")}, true);
+    const QString without = Export({QStringLiteral("11")}, false);
+    EXPECT_TRUE(QString::fromUtf8(QByteArray::fromBase64(with.toLatin1())).contains(QStringLiteral("Envoi")));
+    EXPECT_EQ(Root(1074, {ImportDoc(with, {QStringLiteral("11")})}), QStringLiteral("OK\t"));
+    EXPECT_EQ(m_oracle.WithState([](TFakeHxState& s) { return s.Table(QStringLiteral("actions")).size(); }), 2u);
+    EXPECT_EQ(Root(1074, {ImportDoc(without, {QStringLiteral("11")})}), QStringLiteral("OK\t"));
+    EXPECT_EQ(m_oracle.WithState([](TFakeHxState& s) { return s.Table(QStringLiteral("actions")).size(); }), 2u);
+}
+
+class ExchangeRefused : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
+
+TEST_P(ExchangeRefused, WithTheServersCode)
+{
+    ExpectRefused(GetParam());
+}
+
+const TBadRequest kExchangeRequests[] = {
+    {"ExportByUnprivileged", "1073\t{P}\t<root><DefaultMessages>1</DefaultMessages><Models>0</Models></root>", 10008,
+     "plain is not privileged"},
+    {"ExportListWithoutModels", "1073\t{T}\t<root><DefaultMessages>1</DefaultMessages><Models>0</Models><List/></root>",
+     10005, "<ModelActions> or <List> without models"},
+    {"ExportModelsWithoutList", "1073\t{T}\t<root><DefaultMessages>1</DefaultMessages><Models>1</Models></root>", 10005,
+     "models without <ModelActions> and <List>"},
+    {"ExportUnknownModel",
+     "1073\t{T}\t<root><DefaultMessages>0</DefaultMessages><Models>1</Models><ModelActions>0</ModelActions>"
+     "<List><MId>404</MId></List></root>",
+     3001, "no models with id 404"},
+    {"ExportFlagTwo", "1073\t{T}\t<root><DefaultMessages>2</DefaultMessages><Models>0</Models></root>", 10005,
+     "<DefaultMessages> \"2\""},
+    {"ExportOrder", "1073\t{T}\t<root><Models>0</Models><DefaultMessages>1</DefaultMessages></root>", 10005,
+     "<Models> where <DefaultMessages> belongs"},
+    {"PrepareNotBase64", "1045\t{T}\t<root><Data><![CDATA[***]]></Data></root>", 3013, "not well-formed XML"},
+    {"PrepareNotAnExport", "1045\t{T}\t<root><Data>PE1vZGVsLz4=</Data></root>", 3013, "not an export file"},
+    {"PrepareTabInData", "1045\t{T}\t<root><Data>QU\tJD</Data></root>", 10005, "2 parameters where 1 belong"},
+    {"ImportMissingToUpdate", "1074\t{T}\t<root><Data>QUJD</Data></root>", 10005, "<Data> where <ToUpdate> belongs"},
+    {"ImportUnknownToUpdate", "1074\t{T}\t<root><ToUpdate><MId>404</MId></ToUpdate><Data>QUJD</Data></root>", 3001,
+     "no models with id 404"},
+    {"ImportBadFile", "1074\t{T}\t<root><ToUpdate/><Data>QUJD</Data></root>", 3013, "not well-formed XML"},
+    {"ImportNoToken", "1074\t<root><ToUpdate/><Data>QUJD</Data></root>", 10003, "no valid session token"},
+};
+INSTANTIATE_TEST_SUITE_P(Exchange, ExchangeRefused, ::testing::ValuesIn(kExchangeRequests), BadName);
+
+} // namespace
+} // namespace fakeoracle
