@@ -945,7 +945,10 @@ void FakeInstallActions(TFakeHxOracle& oracle)
     oracle.OnSection(FakeKind::Runs, [](const QJsonValue& section, TFakeHxState& state) {
         FakeLoadTable(section, state, FakeKind::Runs);
     });
-    oracle.AfterLoad([&oracle](TFakeHxState& state) {
+    // The reminder and closing actions of models without them are made when
+    // the actions are first listed or asked for, not here: a model's import
+    // brings only the actions that travel with it.
+    oracle.AfterLoad([](TFakeHxState& state) {
         for (const auto& [id, a] : state.Table(FakeKind::Actions))
             if (!state.Find(FakeKind::Models, FakeJsonInt(a, QStringLiteral("ModelId"))))
                 throw std::runtime_error(QStringLiteral("action %1: no model").arg(id).toStdString());
@@ -960,7 +963,6 @@ void FakeInstallActions(TFakeHxOracle& oracle)
             if (!run.contains(QStringLiteral("Timeline")))
                 run[QStringLiteral("Timeline")] = QJsonArray{FakeJsonNumber(run, QStringLiteral("Status"), 2)};
         }
-        TFakeHxActions(state, oracle).EnsureModelActions();
     });
     const TFakeHxOracle* o = &oracle;
     using TMethod = QString (TFakeHxActions::*)(const TFakeCall&);
