@@ -46,11 +46,7 @@ QJsonObject ReadFilter(const TFakeXmlNode& node, TFakeHxState& state)
         || !FakeCheckChildren(*node.Child(QStringLiteral("ItemFilter")),
                               {QStringLiteral("TableName"), QStringLiteral("AxeFilterIdentifiant"), QStringLiteral("AxesFiltrants")}, why))
         throw TFakeRefusal(FakeErrInvalidParameters, why.isEmpty() ? QStringLiteral("<%1> in <Filters>").arg(node.Name) : why);
-    const QString mid = node.Attribute(QStringLiteral("MId")).value_or(QString());
-    bool ok = false;
-    const qint64 modelId = mid.toLongLong(&ok);
-    if (!ok)
-        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<Model MId=\"%1\">").arg(mid));
+    const qint64 modelId = FakeIdAttribute(node, QStringLiteral("MId"));
     FakeRequire(state, FakeKind::Models, modelId);
     const TFakeXmlNode& item = *node.Child(QStringLiteral("ItemFilter"));
     const QString tableName = item.ChildText(QStringLiteral("TableName"));
@@ -74,11 +70,9 @@ QJsonObject ReadFilter(const TFakeXmlNode& node, TFakeHxState& state)
 
 qint64 GroupId(const TFakeXmlNode& node)
 {
-    const QString gid = node.Attribute(QStringLiteral("GId")).value_or(QString());
-    bool ok = false;
-    const qint64 id = gid.toLongLong(&ok);
-    if (node.Name != QLatin1String("Group") || !ok || id < 0)
-        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<%1 GId=\"%2\">").arg(node.Name, gid));
+    const qint64 id = FakeIdAttribute(node, QStringLiteral("GId"));
+    if (node.Name != QLatin1String("Group") || id < 0)
+        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<%1 GId=\"%2\">").arg(node.Name).arg(id));
     return id;
 }
 

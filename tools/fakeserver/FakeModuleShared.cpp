@@ -96,6 +96,16 @@ QString FakeNow()
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
+qint64 FakeIdAttribute(const TFakeXmlNode& node, const QString& name)
+{
+    const QString text = node.Attribute(name).value_or(QString());
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || text != QString::number(id))
+        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<%1 %2=\"%3\">").arg(node.Name, name, text));
+    return id;
+}
+
 bool FakeFlagChild(const TFakeXmlNode& node, const QString& name)
 {
     return SmallInt(node.ChildText(name, QStringLiteral("0")), 0, 1, QStringLiteral("<%1>").arg(name)) == 1;
@@ -127,11 +137,7 @@ QJsonObject FakeReadMessage(const TFakeXmlNode& node)
     if (!FakeCheckChildren(node, order, why))
         throw TFakeRefusal(FakeErrInvalidParameters, why);
     QJsonObject message;
-    const QString id = node.Attribute(QStringLiteral("Id")).value_or(QStringLiteral("?"));
-    bool ok = false;
-    message[QStringLiteral("Id")] = QString::number(id.toLongLong(&ok));
-    if (!ok)
-        throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<Message Id=\"%1\">").arg(id));
+    message[QStringLiteral("Id")] = QString::number(FakeIdAttribute(node, QStringLiteral("Id")));
     message[QStringLiteral("Type")] = SmallInt(node.Attribute(QStringLiteral("Type")).value_or(QString()), 0, 7,
                                                QStringLiteral("<Message Type>"));
     message[QStringLiteral("Name")] = node.Attribute(QStringLiteral("Name")).value_or(QString());

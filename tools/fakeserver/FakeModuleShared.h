@@ -52,6 +52,9 @@ QJsonObject& FakeClientDatabase(TFakeHxState& state);
 const QJsonObject* FakeClientTable(TFakeHxState& state, const QString& name);
 // The messages of a model, by id.
 std::vector<qint64> FakeMessagesOf(TFakeHxState& state, qint64 modelId);
+// An attribute of a request's element read as a decimal id; 10005 when it
+// is missing or not one.
+qint64 FakeIdAttribute(const TFakeXmlNode& node, const QString& name);
 // A flag child of a request: "0" or "1", else 10005.
 bool FakeFlagChild(const TFakeXmlNode& node, const QString& name);
 // The time stamps the server writes: "yyyy-MM-ddTHH:mm:ss" in UTC.

@@ -123,18 +123,14 @@ QJsonObject ReadRights(const TFakeXmlNode& root, TFakeHxState& state)
 {
     QJsonObject byModel;
     for (const TFakeXmlNode& model : root.Children) {
-        const QString mid = model.Attribute(QStringLiteral("MId")).value_or(QString());
-        bool ok = false;
-        const qint64 modelId = mid.toLongLong(&ok);
-        if (!ok)
-            throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<Model MId=\"%1\">").arg(mid));
+        const qint64 modelId = FakeIdAttribute(model, QStringLiteral("MId"));
         FakeRequire(state, FakeKind::Models, modelId);
         QJsonArray groups;
+        QString why;
+        if (!FakeCheckChildren(model, {QStringLiteral("Group*")}, why))
+            throw TFakeRefusal(FakeErrInvalidParameters, why);
         for (const TFakeXmlNode& group : model.Children) {
-            const QString gid = group.Attribute(QStringLiteral("GId")).value_or(QString());
-            const qint64 groupId = gid.toLongLong(&ok);
-            if (group.Name != QLatin1String("Group") || !ok)
-                throw TFakeRefusal(FakeErrInvalidParameters, QStringLiteral("<%1 GId=\"%2\"> in <Model>").arg(group.Name, gid));
+            const qint64 groupId = FakeIdAttribute(group, QStringLiteral("GId"));
             FakeRequire(state, FakeKind::Groups, groupId);
             groups.append(QString::number(groupId));
         }

@@ -93,13 +93,6 @@ TEST_F(ExchangeModule, ActionsTravelWithTheirModelWhenAsked)
     EXPECT_EQ(m_oracle.WithState([](TFakeHxState& s) { return s.Table(QStringLiteral("actions")).size(); }), 2u);
 }
 
-class ExchangeRefused : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
-
-TEST_P(ExchangeRefused, WithTheServersCode)
-{
-    ExpectRefused(GetParam());
-}
-
 const TBadRequest kExchangeRequests[] = {
     {"ExportByUnprivileged", "1073\t{P}\t<root><DefaultMessages>1</DefaultMessages><Models>0</Models></root>", 10008,
      "plain is not privileged"},
@@ -124,7 +117,7 @@ const TBadRequest kExchangeRequests[] = {
     {"ImportBadFile", "1074\t{T}\t<root><ToUpdate/><Data>QUJD</Data></root>", 3013, "not well-formed XML"},
     {"ImportNoToken", "1074\t<root><ToUpdate/><Data>QUJD</Data></root>", 10003, "no valid session token"},
 };
-INSTANTIATE_TEST_SUITE_P(Exchange, ExchangeRefused, ::testing::ValuesIn(kExchangeRequests), BadName);
+INSTANTIATE_TEST_SUITE_P(Exchange, RefusedRequest, ::testing::ValuesIn(kExchangeRequests), BadName);
 
 } // namespace
 } // namespace fakeoracle

@@ -79,10 +79,7 @@ TEST_F(MessagesModule, InsertedMessageIsListedWithItsModelAndViewed)
     EXPECT_FALSE(listReply.contains(u'\r'));
     EXPECT_EQ(listReply.count(u'\t'), 2); // after OK and the leading field only
     auto list = Listed(m_writer);
-    const THxMessageWithModel* listed = nullptr;
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->GetItem(i)->Id == id)
-            listed = list->GetItem(i);
+    const THxMessageWithModel* listed = FindItem(*list, [id](const THxMessage& m) { return m.Id == id; });
     ASSERT_NE(listed, nullptr);
     EXPECT_EQ(listed->ModelId, 10);
     EXPECT_EQ(listed->ModelName, QStringLiteral("Budget"));
@@ -106,13 +103,6 @@ TEST_F(MessagesModule, EditedMessageReadsBackAndDeletedOneIsUnknown)
     EXPECT_EQ(Call(1095, m_writer, {QStringLiteral("21")}), QStringLiteral("OK\t"));
     EXPECT_TRUE(Root(1094, {QStringLiteral("21")}).startsWith(QStringLiteral("ERR\t3001\t")));
     EXPECT_TRUE(Root(1095, {QStringLiteral("21")}).startsWith(QStringLiteral("ERR\t3001\t")));
-}
-
-class MessagesRefused : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
-
-TEST_P(MessagesRefused, WithTheServersCode)
-{
-    ExpectRefused(GetParam());
 }
 
 #define MESSAGE(id, type, name, to) \
@@ -147,7 +137,7 @@ const TBadRequest kMessageRequests[] = {
     {"ViewUnknown", "1094\t{T}\t404", 3001, "no messages with id 404"},
     {"DeleteIdNotDecimal", "1095\t{T}\t+20", 10005, "field 1 (message id)"},
 };
-INSTANTIATE_TEST_SUITE_P(Messages, MessagesRefused, ::testing::ValuesIn(kMessageRequests), BadName);
+INSTANTIATE_TEST_SUITE_P(Messages, RefusedRequest, ::testing::ValuesIn(kMessageRequests), BadName);
 
 } // namespace
 } // namespace fakeoracle

@@ -47,13 +47,6 @@ TEST_F(MetadataModule, TableDataSendsTheTotalAndAtMostMaxRows)
     EXPECT_EQ(VariantText(lines.at(1).ChildElements().at(1).Attribute(u"N")), QStringLiteral("1"));
 }
 
-class MetadataRefused : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
-
-TEST_P(MetadataRefused, WithTheServersCode)
-{
-    ExpectRefused(GetParam());
-}
-
 const TBadRequest kMetadataRequests[] = {
     {"MetadataUnknownAction", "1032\t{T}\t404", 3001, "no actions with id 404"},
     {"MetadataNoToken", "1032\t404", 10003, "no valid session token"},
@@ -70,7 +63,7 @@ const TBadRequest kMetadataRequests[] = {
     {"DataMissingTable", "1049\t{T}\t10", 10005, "1 parameters where 2 belong"},
     {"DataEmptyTable", "1049\t{T}\t10\t", 10005, "field 2 (table name)"},
 };
-INSTANTIATE_TEST_SUITE_P(Metadata, MetadataRefused, ::testing::ValuesIn(kMetadataRequests), BadName);
+INSTANTIATE_TEST_SUITE_P(Metadata, RefusedRequest, ::testing::ValuesIn(kMetadataRequests), BadName);
 
 } // namespace
 } // namespace fakeoracle

@@ -27,10 +27,7 @@ protected:
     static QString ModelXml(const THxModel& model) { return EscapeXmlField(SaveXmlDocument(*model.SaveToXml())); }
     static const THxModel* Find(const THxModelList& list, const QString& name)
     {
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.GetItem(i)->Name == name)
-                return list.GetItem(i);
-        return nullptr;
+        return FindItem(list, [&name](const THxModel& m) { return m.Name == name; });
     }
 };
 
@@ -124,13 +121,6 @@ TEST_F(ModelsModule, ModelWithAnActionIsInUse)
     EXPECT_NE(Find(*Models(), QStringLiteral("Budget")), nullptr);
 }
 
-class ModelsRefused : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
-
-TEST_P(ModelsRefused, WithTheServersCode)
-{
-    ExpectRefused(GetParam());
-}
-
 #define MODEL_HEAD(name, blob) \
     "<Model><Name>" name "</Name><BlobName>" blob "</BlobName><Project/><PollSendFirst>0</PollSendFirst>" \
     "<PollSendNext>0</PollSendNext><PollSendRefusCampClosed>0</PollSendRefusCampClosed>"                   \
@@ -170,7 +160,7 @@ const TBadRequest kModelRequests[] = {
      3001, "message 21 is not one of model 10"},
     {"DeleteUnknown", "1031\t{T}\t404", 3001, "no models with id 404"},
 };
-INSTANTIATE_TEST_SUITE_P(Models, ModelsRefused, ::testing::ValuesIn(kModelRequests), BadName);
+INSTANTIATE_TEST_SUITE_P(Models, RefusedRequest, ::testing::ValuesIn(kModelRequests), BadName);
 
 } // namespace
 } // namespace fakeoracle

@@ -7,9 +7,7 @@
 namespace fakeoracle {
 namespace {
 
-class RequestChecks : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
-
-TEST_P(RequestChecks, RefusedWithTheServersCodeAndLogged)
+TEST_P(RefusedRequest, WithTheServersCodeAndItsReasonLogged)
 {
     ExpectRefused(GetParam());
 }
@@ -51,7 +49,7 @@ const TBadRequest kChecks[] = {
     {"NotPrivileged", "1060\t{P}\t0\t0", 10008, "plain is not privileged"},
     {"UnknownUser", "1063\t{T}\t999", 3001, "no users with id 999"},
 };
-INSTANTIATE_TEST_SUITE_P(Oracle, RequestChecks, ::testing::ValuesIn(kChecks), BadName);
+INSTANTIATE_TEST_SUITE_P(Oracle, RefusedRequest, ::testing::ValuesIn(kChecks), BadName);
 
 TEST_F(OracleTest, ListRepliesWithAndWithoutLeadingField)
 {

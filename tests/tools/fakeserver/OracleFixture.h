@@ -149,6 +149,20 @@ protected:
     QString m_plain;
 };
 
+// Each module instantiates it with its table of refused requests; the test
+// itself is in OracleCoreTest.cpp.
+class RefusedRequest : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
+
+// The first item of a client list for which `match` holds; null when none.
+template <class TList, class TMatch>
+auto FindItem(const TList& list, TMatch match) -> decltype(list.GetItem(0))
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (match(*list.GetItem(i)))
+            return list.GetItem(i);
+    return nullptr;
+}
+
 inline const char* kXmlDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 } // namespace fakeoracle

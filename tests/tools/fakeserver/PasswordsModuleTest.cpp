@@ -69,20 +69,13 @@ const TBadChange kChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Passwords, PasswordChangeRefused, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-class PasswordsRefused : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
-
-TEST_P(PasswordsRefused, WithTheServersCode)
-{
-    ExpectRefused(GetParam());
-}
-
 const TBadRequest kPasswordRequests[] = {
     {"PolicyNoToken", "1105", 10003, "no valid session token"},
     {"ChangeMissingVector", "1101\t{P}\tQUJD\tQUJD\tQUJD", 10005, "3 parameters where 4 belong"},
     {"ChangeNotBase64", "1101\t{P}\tQUJD\t@@\tQUJD\tQUJD", 10005, "field 2 (old vector)"},
     {"ChangeDoesNotDecipher", "1101\t{P}\tQUJD\tQUJD\tQUJD\tQUJD", 10005, "the old password does not decipher"},
 };
-INSTANTIATE_TEST_SUITE_P(Passwords, PasswordsRefused, ::testing::ValuesIn(kPasswordRequests), BadName);
+INSTANTIATE_TEST_SUITE_P(Passwords, RefusedRequest, ::testing::ValuesIn(kPasswordRequests), BadName);
 
 } // namespace
 } // namespace fakeoracle

@@ -18,10 +18,7 @@ protected:
     }
     static const THxUser* Find(const THxUserList& list, const QString& login)
     {
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.GetItem(i)->Login == login)
-                return list.GetItem(i);
-        return nullptr;
+        return FindItem(list, [&login](const THxUser& u) { return u.Login == login; });
     }
     static QString UserXml(const THxUser& user)
     {
@@ -110,13 +107,6 @@ TEST_F(UsersModule, RightsByModelReadBackAndMakeTheLogonRights)
     EXPECT_TRUE(Call(1092, token, {QStringLiteral("0"), QStringLiteral("0")}).startsWith(QStringLiteral("OK\t")));
 }
 
-class UsersRefused : public OracleTest, public ::testing::WithParamInterface<TBadRequest> {};
-
-TEST_P(UsersRefused, WithTheServersCode)
-{
-    ExpectRefused(GetParam());
-}
-
 #define USER(uid, login, priv) \
     "<?xml version=\"1.0\"?><User><UId>" uid "</UId><Login>" login "</Login><Identifier/><Privilege>" priv \
     "</Privilege><EMail/><MustChangePwd>0</MustChangePwd></User>"
@@ -148,9 +138,15 @@ const TBadRequest kUserRequests[] = {
     {"RightsUnknownGroup", "1065\t{T}\t3\t<UserRights><Model MId=\"10\"><Group GId=\"99\"/></Model></UserRights>", 3001,
      "no groups with id 99"},
     {"RightsUnknownModel", "1065\t{T}\t3\t<UserRights><Model MId=\"99\"/></UserRights>", 3001, "no models with id 99"},
+    {"RightsGroupIdNotDecimal", "1065\t{T}\t3\t<UserRights><Model MId=\"10\"><Group GId=\"7a\"/></Model></UserRights>", 10005,
+     "<Group GId=\"7a\">"},
+    {"RightsModelWithoutId", "1065\t{T}\t3\t<UserRights><Model><Group GId=\"7\"/></Model></UserRights>", 10005,
+     "<Model MId=\"\">"},
+    {"RightsOtherChild", "1065\t{T}\t3\t<UserRights><Model MId=\"10\"><Grp GId=\"7\"/></Model></UserRights>", 10005,
+     "unexpected or misplaced <Grp>"},
     {"RightsWrongRoot", "1065\t{T}\t3\t<Rights/>", 10005, "document element <Rights> where <UserRights> belongs"},
 };
-INSTANTIATE_TEST_SUITE_P(Users, UsersRefused, ::testing::ValuesIn(kUserRequests), BadName);
+INSTANTIATE_TEST_SUITE_P(Users, RefusedRequest, ::testing::ValuesIn(kUserRequests), BadName);
 
 } // namespace
 } // namespace fakeoracle
