@@ -9,6 +9,9 @@ void FakeInstallMessages(TFakeHxOracle& oracle);
 void FakeInstallMetadata(TFakeHxOracle& oracle);
 void FakeInstallPasswords(TFakeHxOracle& oracle);
 void FakeInstallExchange(TFakeHxOracle& oracle);
+void FakeInstallCampaigns(TFakeHxOracle& oracle);
+void FakeInstallActions(TFakeHxOracle& oracle);
+void FakeInstallPolling(TFakeHxOracle& oracle);
 
 const std::vector<TFakeModule>& FakeHxModules()
 {
@@ -20,6 +23,9 @@ const std::vector<TFakeModule>& FakeHxModules()
         {"metadata", FakeInstallMetadata},
         {"passwords", FakeInstallPasswords},
         {"exchange", FakeInstallExchange},
+        {"campaigns", FakeInstallCampaigns},
+        {"actions", FakeInstallActions},
+        {"polling", FakeInstallPolling},
     };
     return modules;
 }

@@ -1,0 +1,51 @@
+#pragma once
+// What the campaign-side modules of the stateful mode share (actions and
+// their runs, campaigns and answers, polling and session history): their
+// table names, readers of stored JSON fields, the server's forms of dates,
+// rights that depend on the object, and the writing back of request XML.
+
+#include "fakeserver/FakeModuleShared.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+
+namespace FakeKind {
+inline const QString Runs = QStringLiteral("runs");
+inline const QString Questionnaires = QStringLiteral("questionnaires");
+inline const QString Answers = QStringLiteral("answers");
+inline const QString Entities = QStringLiteral("entities");
+inline const QString Pollings = QStringLiteral("pollings");
+inline const QString Inbox = QStringLiteral("inbox");
+inline const QString Sessions = QStringLiteral("sessions");
+} // namespace FakeKind
+
+// Refuses the request with `code` unless `ok`.
+void FakeRequireThat(bool ok, qint32 code, const QString& why);
+// Whether the caller holds the right: privileged users hold every one.
+bool FakeUserMay(const TFakeCall& call, int right);
+// Refuses with 10008 unless the caller holds the right.
+void FakeRequireRight(const TFakeCall& call, int right);
+
+// Stored fields: a number or a decimal text; a flag as a boolean or a number.
+int FakeJsonNumber(const QJsonObject& o, const QString& key, int fallback = 0);
+bool FakeJsonFlag(const QJsonObject& o, const QString& key);
+
+// Statement dates as the server stores and sends them: "yyyy-MM-dd" (time
+// stamps are FakeNow()'s).
+QString FakeDateText(const QDate& date);
+QDate FakeDateOf(const QString& text);
+// "2024-05-31T00:00:00", the form of a date in a request, and its reader
+// (an invalid date for any other text).
+QString FakeRequestDate(const QDate& date);
+QDate FakeParseRequestDate(const QString& text);
+
+// Writes `node` and its subtree back as XML.
+void FakeWriteNode(QXmlStreamWriter& w, const TFakeXmlNode& node);
+// The text of `node` as a document of its own, without declaration.
+QString FakeNodeText(const TFakeXmlNode& node);
+// The children named `names` of `node` that are there each hold "0" or "1".
+bool FakeFlagsOk(const TFakeXmlNode& node, const QStringList& names, QString& why);
+bool FakeIsDecimal(const QString& text);
+// A flag as the server writes it: "0" or "1".
+QString FakeBit(bool on);
