@@ -111,12 +111,15 @@ void EditGroups(const TFakeXmlNode& root, TFakeHxState& state)
         int same = 0;
         for (const QJsonObject& other : changed)
             same += other.value(QStringLiteral("Name")).toString().compare(name, Qt::CaseInsensitive) == 0;
-        for (const auto& [otherId, other] : groups)
+        for (const auto& entry : groups) {
+            const qint64 otherId = entry.first;
+            const QJsonObject& other = entry.second;
             if (otherId != id && other.value(QStringLiteral("Name")).toString().compare(name, Qt::CaseInsensitive) == 0
                 && std::none_of(changed.begin(), changed.end(), [otherId](const QJsonObject& c) {
                        return FakeJsonInt(c, QStringLiteral("Id")) == otherId;
                    }))
                 ++same;
+        }
         if (same > 1)
             throw TFakeRefusal(FakeErrNameTaken, QStringLiteral("group name %1 is taken").arg(name));
     }
