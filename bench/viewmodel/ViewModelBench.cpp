@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -103,6 +104,8 @@ void BM_DecodeViewModel(benchmark::State& state)
         benchmark::DoNotOptimize(Decode(sample.Payload));
     // One more decoding alone for the peak: the reply text, which the command
     // holds while it decodes, counts as the decoder's.
+    // Freed blocks the allocator kept would count against the decoder.
+    malloc_trim(0);
     ResetPeakRss();
     const qint64 before = PeakRss();
     {

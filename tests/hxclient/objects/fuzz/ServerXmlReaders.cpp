@@ -9,6 +9,12 @@
 #include "hxclient/objects/HxModel.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
+#include "hxclient/commands/HxModelReply.h"
+#include "hxclient/commands/HxReplyDecoders.h"
+#include "hxclient/commands/HxViewTableData.h"
+
+#include <libxml/tree.h>
+
 namespace {
 
 // Writes the list, reads it back and checks that nothing was lost.
@@ -72,6 +78,25 @@ void ReadAxesValues(const THxXmlNode& root)
         list.LoadFromXml(root, ordered);
         list.Sort();
     }
+}
+
+// The reply text of the document, as the server would send it, for the
+// decoders of the commands, which read texts.
+QString ReplyText(const THxXmlNode& root)
+{
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(root.Handle()->doc, &buffer, &size, "utf-8", 0);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(buffer), size);
+    xmlFree(buffer);
+    return text;
+}
+
+// The text alone and behind the leading fields some replies carry.
+QStringList Payloads(const THxXmlNode& root)
+{
+    const QString xml = ReplyText(root);
+    return {xml, QStringLiteral("1\t") + xml, QStringLiteral("a\tb\t") + xml};
 }
 
 } // namespace
@@ -146,6 +171,50 @@ extern const TServerXmlReader kServerXmlReaders[] = {
      }},
     {"axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TAxesValuesList>(root); }},
     {"selection axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TSelectionAxesValuesList>(root); }},
+    {"reply decoders of the commands",
+     [](const THxXmlNode& root) {
+         QString error;
+         for (const QString& payload : Payloads(root)) {
+             const QString cut = AfterFirstTab(payload);
+             DecodeModelList(cut, -1, error);
+             DecodeModelList(cut, 1, error);
+             DecodeMessageList(payload, error);
+             DecodeMessageWithModelList(cut, error);
+             DecodeModel(payload, 7, true, error);
+             std::unique_ptr<THxModel> model;
+             DecodeMessageWithItsModel(payload, model, error);
+             DecodeClientMetadata(payload, error);
+             DecodeImportModels(cut, error);
+             DecodeTextLines(payload, error);
+             QString blobName;
+             DecodeDataStream(payload, &blobName, error);
+             DecodeChildText(payload, error);
+             TAcsResult result;
+             DecodeRunStatus(payload, result, error);
+         }
+     }},
+    {"model view reply with its file",
+     [](const THxXmlNode& root) {
+         QString error;
+         if (auto model = DecodeModelReply(ReplyText(root), 7, error))
+             SaveXmlDocument(*model->SaveToXml());
+     }},
+    {"table data",
+     [](const THxXmlNode& root) {
+         QString error;
+         qint32 total = 0;
+         for (const QString& payload : Payloads(root))
+             DecodeTableData(payload, total, error);
+     }},
+    {"new ids",
+     [](const THxXmlNode& root) {
+         for (const QString& payload : Payloads(root) << NodeText(root)) {
+             try {
+                 ReadNewId(payload);
+             } catch (const EConvertError&) {
+             }
+         }
+     }},
 };
 
 const std::size_t kServerXmlReaderCount = sizeof(kServerXmlReaders) / sizeof(kServerXmlReaders[0]);

@@ -22,7 +22,9 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxClientDatabase.cpp $src/hxclient/objects/HxCompartment.cpp
     $src/hxclient/objects/HxCompartmentTree.cpp $src/hxclient/objects/HxClientMetadata.cpp
     $src/hxclient/objects/HxObjectRead.cpp $src/hxclient/objects/HxMessage.cpp $src/hxclient/objects/HxModel.cpp
-    $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp"
+    $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp
+    $src/hxclient/commands/HxReplyDecoders.cpp $src/hxclient/commands/HxViewTableData.cpp
+    $src/hxclient/commands/HxModelReply.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
     $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp
     $src/common/containers/*.cpp"
@@ -31,7 +33,7 @@ if [ -n "${HX_SERVER_XML_FUZZ_BIN:-}" ]; then
     rebuild=0
 elif [ -x "$bin" ]; then
     rebuild=0
-    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
+    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/commands/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
     done
 fi
