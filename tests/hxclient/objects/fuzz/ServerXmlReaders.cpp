@@ -4,9 +4,13 @@
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxCompartment.h"
 #include "hxclient/objects/HxCompartmentTree.h"
+#include "hxclient/objects/HxAnswer.h"
 #include "hxclient/objects/HxAxisValues.h"
+#include "hxclient/objects/HxCampagne.h"
+#include "hxclient/objects/HxEntity.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
+#include "hxclient/protocol/EnumLabels.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
 #include "hxclient/commands/HxModelReply.h"
@@ -77,6 +81,30 @@ void ReadAxesValues(const THxXmlNode& root)
     for (bool ordered : {false, true}) {
         list.LoadFromXml(root, ordered);
         list.Sort();
+    }
+}
+
+// What the answers window shows of each entity and line.
+void ShowEntities(const THxEntityList& entities, const THxAnswerList& answers)
+{
+    for (int i = 0; i < entities.Count(); ++i) {
+        const THxEntity& entity = *entities.GetItem(i);
+        entity.GetValidationStatusText();
+        entity.GetAnswerCount();
+        entity.CanFollowUp();
+        entity.CanViewQuestionnaire();
+        entity.CanViewQuestionnaireForModif();
+        entity.CanViewAnswer();
+        entity.CanViewAnswerForModif();
+        const THxAnswer* shown = entity.GetLastOrValidated();
+        if (!shown)
+            shown = entity.GetLastSent();
+        if (shown)
+            HX_CHECK(shown->AxisTexts.size() == static_cast<std::size_t>(answers.Axes.Count()));
+    }
+    for (int i = 0; i < answers.Count(); ++i) {
+        GetValidationStatusText(answers.GetItem(i)->ValidationStatus);
+        GetRefusalStatusText(answers.GetItem(i)->RefusStatus);
     }
 }
 
@@ -171,6 +199,23 @@ extern const TServerXmlReader kServerXmlReaders[] = {
      }},
     {"axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TAxesValuesList>(root); }},
     {"selection axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TSelectionAxesValuesList>(root); }},
+    {"campaigns",
+     [](const THxXmlNode& root) {
+         THxCampagneList list;
+         list.LoadFromXml(root);
+         for (int i = 0; i < list.Count(); ++i)
+             GetCampaignStatusText(list.GetItem(i)->Clone()->Status);
+     }},
+    // The root's first child is the answer table, its second the entities.
+    {"answers with their entities",
+     [](const THxXmlNode& root) {
+         const std::vector<THxXmlNode> children = root.ChildElements();
+         THxAnswerList answers;
+         answers.LoadFromXml(children.empty() ? THxXmlNode() : children[0]);
+         THxEntityList entities;
+         entities.LoadFromXml(children.size() > 1 ? children[1] : THxXmlNode(), answers);
+         ShowEntities(entities, answers);
+     }},
     {"reply decoders of the commands",
      [](const THxXmlNode& root) {
          QString error;

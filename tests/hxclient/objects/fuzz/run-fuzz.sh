@@ -23,6 +23,8 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxCompartmentTree.cpp $src/hxclient/objects/HxClientMetadata.cpp
     $src/hxclient/objects/HxObjectRead.cpp $src/hxclient/objects/HxMessage.cpp $src/hxclient/objects/HxModel.cpp
     $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp
+    $src/hxclient/objects/HxCampagne.cpp $src/hxclient/objects/HxAnswer.cpp $src/hxclient/objects/HxEntity.cpp
+    $src/hxclient/protocol/EnumLabels.cpp $src/common/system/OnDemandLibrary.cpp
     $src/hxclient/commands/HxReplyDecoders.cpp $src/hxclient/commands/HxViewTableData.cpp
     $src/hxclient/commands/HxModelReply.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
