@@ -8,8 +8,11 @@
 #include "hxclient/objects/HxAxisValues.h"
 #include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxEntity.h"
+#include "hxclient/objects/HxGroup.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
+#include "hxclient/objects/HxPasswordPolicy.h"
+#include "hxclient/objects/HxPolling.h"
 #include "hxclient/protocol/EnumLabels.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
@@ -18,6 +21,8 @@
 #include "hxclient/commands/HxViewTableData.h"
 
 #include <libxml/tree.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -127,6 +132,34 @@ QStringList Payloads(const THxXmlNode& root)
     return {xml, QStringLiteral("1\t") + xml, QStringLiteral("a\tb\t") + xml};
 }
 
+// A broken promise of the readers is a finding: the target catches the
+// program's exceptions (an HX_CHECK among them), so this stops the run instead.
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Writes the groups both ways, clones and compares them, and checks each
+// filter against an empty client database.
+void UseGroups(THxGroupList& list)
+{
+    for (bool identifiersOnly : {false, true}) {
+        const THxXmlDocumentPtr doc = NewXmlDocument();
+        list.SaveToXml(doc->CreateDocumentElement(u"Groups"), identifiersOnly);
+        SaveXmlDocument(*doc);
+    }
+    const std::unique_ptr<THxGroupList> copy = list.Clone();
+    THxClientDatabase database;
+    QString message;
+    for (int i = 0; i < list.Count(); ++i) {
+        Require(copy->GetItem(i)->SameAs(*list.GetItem(i)));
+        list.FindByName(list.GetItem(i)->Name);
+        for (const auto& filter : list.GetItem(i)->Filters.Items())
+            filter->Validate(&database, message);
+    }
+}
+
 } // namespace
 
 // New readers are added as rows at the end, so that the first bytes of the
@@ -215,6 +248,45 @@ extern const TServerXmlReader kServerXmlReaders[] = {
          THxEntityList entities;
          entities.LoadFromXml(children.size() > 1 ? children[1] : THxXmlNode(), answers);
          ShowEntities(entities, answers);
+     }},
+    {"group list",
+     [](const THxXmlNode& root) {
+         THxGroupList list;
+         list.LoadFromXml(root);
+         UseGroups(list);
+     }},
+    {"user rights by model",
+     [](const THxXmlNode& root) {
+         THxUserModelsGroupsMapping mapping;
+         mapping.LoadFromXml(root);
+         const THxXmlDocumentPtr doc = NewXmlDocument();
+         mapping.SaveToXml(doc->CreateDocumentElement(u"UserRights"));
+         SaveXmlDocument(*doc);
+         Require(mapping.Clone()->SameAs(mapping));
+         for (int m = 0; m < mapping.Models.Count(); ++m)
+             for (int g = 0; g < mapping.Groups.Count(); ++g)
+                 mapping.SetRight(m, g, !mapping.GetRight(m, g));
+     }},
+    {"polling runs",
+     [](const THxXmlNode& root) {
+         THxPollingList list;
+         list.LoadFromXml(root);
+         for (const auto& run : list.Items())
+             Require(run->Status <= hxpsInProgress);
+     }},
+    {"session history",
+     [](const THxXmlNode& root) {
+         THxSessionHistoList list;
+         list.LoadFromXml(root);
+     }},
+    {"password policy",
+     [](const THxXmlNode& root) {
+         THxPasswordPolicy policy;
+         policy.LoadFromXml(root);
+         QString message;
+         for (int privilege : {0, 1})
+             policy.CheckPassword(policy.UserConstraints.LowerChars + policy.AdminConstraints.Symbols, privilege,
+                                  message);
      }},
     {"reply decoders of the commands",
      [](const THxXmlNode& root) {

@@ -24,11 +24,13 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxObjectRead.cpp $src/hxclient/objects/HxMessage.cpp $src/hxclient/objects/HxModel.cpp
     $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp
     $src/hxclient/objects/HxCampagne.cpp $src/hxclient/objects/HxAnswer.cpp $src/hxclient/objects/HxEntity.cpp
-    $src/hxclient/protocol/EnumLabels.cpp $src/common/system/OnDemandLibrary.cpp
+    $src/hxclient/protocol/EnumLabels.cpp
+    $src/hxclient/objects/HxRights.cpp $src/hxclient/objects/HxGroup.cpp $src/hxclient/objects/HxPolling.cpp
+    $src/hxclient/objects/HxPasswordPolicy.cpp
     $src/hxclient/commands/HxReplyDecoders.cpp $src/hxclient/commands/HxViewTableData.cpp
     $src/hxclient/commands/HxModelReply.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
-    $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp
+    $src/common/xml/*.cpp $src/common/system/OnDemandLibrary.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp
     $src/common/containers/*.cpp"
 rebuild=1
 if [ -n "${HX_SERVER_XML_FUZZ_BIN:-}" ]; then
