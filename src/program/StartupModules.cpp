@@ -12,7 +12,11 @@
 #include "common/text/LocaleFormats.h"
 #include "common/text/LocaleInfo.h"
 #include "forms/logviewer/LogLevelColors.h"
+<<<<<<< HEAD
 #include "hxclient/commands/HxViewTableData.h"
+=======
+#include "hxclient/actions/HxActionFactory.h"
+>>>>>>> w/act27
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
@@ -140,8 +144,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(Row(31, "printing link"));
     // The formula language of new questionnaires, from the user's locale.
     t.Add(TModuleRow{32, QStringLiteral("questionnaire model"), TQstFormulaLanguage::Initialize, {}});
-    // Keeps its place in the order; no shared tables yet.
-    t.Add(Row(33, "action model"));
+    // The registry of the action classes, read by every action list.
+    t.Add(TModuleRow{33, QStringLiteral("action model"), THxActionFactory::CreateInstance,
+                     THxActionFactory::FreeInstance});
     // Keeps its place in the order; no shared tables yet.
     t.Add(Row(34, "message panel, compartment tree, diffusion panel"));
     // The colours of the server log's levels.

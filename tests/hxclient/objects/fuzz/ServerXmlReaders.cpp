@@ -1,5 +1,13 @@
 #include "ServerXmlReaders.h"
 
+#include "hxclient/actions/HxActionCloseCamp.h"
+#include "hxclient/actions/HxActionExecItem.h"
+#include "hxclient/actions/HxActionExecSQL.h"
+#include "hxclient/actions/HxActionFactory.h"
+#include "hxclient/actions/HxActionLctCamp.h"
+#include "hxclient/actions/HxActionList.h"
+#include "hxclient/actions/HxActionPreviewData.h"
+#include "hxclient/actions/HxActionRelance.h"
 #include "hxclient/objects/HxClientDatabase.h"
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxCompartment.h"
@@ -23,6 +31,7 @@
 #include <libxml/tree.h>
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -158,6 +167,75 @@ void UseGroups(THxGroupList& list)
         for (const auto& filter : list.GetItem(i)->Filters.Items())
             filter->Validate(&database, message);
     }
+const THxActionFactory& ActionFactory()
+{
+    static const THxActionFactory factory;
+    return factory;
+}
+
+QString WrittenAction(const THxAction& action)
+{
+    const THxXmlDocumentPtr doc = NewXmlDocument();
+    action.WriteXml(doc->CreateDocumentElement(u"Action"));
+    return SaveXmlDocument(*doc);
+}
+
+// What an action writes, a new action of its class reads back to the same text.
+void ActionRoundTrip(const THxAction& action)
+{
+    const QString written = WrittenAction(action);
+    const std::unique_ptr<THxAction> back = ActionFactory().CreateAction(action.GetActionType(), action.Id);
+    back->ReadXml(LoadXmlDocument(written)->DocumentElement(), nullptr);
+    HX_CHECK(WrittenAction(*back) == written);
+}
+
+// The "Action" element read without metadata, then against the client
+// database of its child "ClientDatabase" (an empty one when absent).
+template <typename Action>
+void ReadActionConfig(const THxXmlNode& root)
+{
+    Action action(1);
+    action.ReadXml(root, nullptr);
+    ActionRoundTrip(action);
+    auto metadata = std::make_unique<THxClientMetadata>();
+    if (const THxXmlNode database = root.FindChild(u"ClientDatabase"))
+        metadata->Database.LoadFromXml(database);
+    action.ReadXml(root, std::move(metadata));
+    ActionRoundTrip(action);
+}
+
+// The run a prepared action would start: every entry ticked, the first
+// message chosen; the parameters must be XML that reads back.
+void ExecutePrepared(THxAction& action)
+{
+    action.Preview = true;
+    if (action.Messages.IsEmpty())
+        return;
+    action.Message = action.Messages[0];
+    THxParameters params;
+    action.AddPrepareParams(params);
+    action.AddExecuteParams(params);
+    for (int i = 0; i < params.Count(); ++i)
+        LoadXmlDocument(params.Text(i));
+}
+
+template <typename Action>
+void ReadPrepareReply(const THxXmlNode& root)
+{
+    Action action(1);
+    action.SetMetadata(nullptr);
+    action.LoadPrepareDocument(root);
+    if constexpr (std::is_base_of_v<THxActionWithKernel, Action>) {
+        for (int i = 0; i < action.Kernel->Count(); ++i) {
+            action.Kernel->GetItem(i)->Selected = i % 2 == 0;
+            action.Kernel->GetItem(i)->EMail = QStringLiteral("a@b");
+        }
+    } else if constexpr (std::is_same_v<Action, THxActionRelance>) {
+        for (int i = 0; i < action.Selection->Count(); ++i)
+            action.Selection->GetItem(i)->Selected = true;
+    }
+    ExecutePrepared(action);
+    ActionRoundTrip(action);
 }
 
 } // namespace
@@ -288,6 +366,30 @@ extern const TServerXmlReader kServerXmlReaders[] = {
              policy.CheckPassword(policy.UserConstraints.LowerChars + policy.AdminConstraints.Symbols, privilege,
                                   message);
      }},
+    {"action list",
+     [](const THxXmlNode& root) {
+         THxActionList list;
+         list.LoadFromXml(root, ActionFactory());
+         for (int i = 0; i < list.Count(); ++i)
+             list[i]->GetTypeText();
+     }},
+    {"action runs",
+     [](const THxXmlNode& root) {
+         THxActionExecItemList list;
+         list.LoadFromXml(root);
+     }},
+    {"action preview data",
+     [](const THxXmlNode& root) {
+         THxActionPreviewData data;
+         data.LoadFromXml(root);
+     }},
+    {"kernel action configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionLctCamp>(root); }},
+    {"follow-up configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionRelance>(root); }},
+    {"closing configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionCloseCamp>(root); }},
+    {"SQL configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionExecSQL>(root); }},
+    {"kernel action prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionLctCamp>(root); }},
+    {"follow-up prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionRelance>(root); }},
+    {"closing prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionCloseCamp>(root); }},
     {"reply decoders of the commands",
      [](const THxXmlNode& root) {
          QString error;

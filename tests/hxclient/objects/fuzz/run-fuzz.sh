@@ -26,7 +26,7 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxCampagne.cpp $src/hxclient/objects/HxAnswer.cpp $src/hxclient/objects/HxEntity.cpp
     $src/hxclient/protocol/EnumLabels.cpp
     $src/hxclient/objects/HxRights.cpp $src/hxclient/objects/HxGroup.cpp $src/hxclient/objects/HxPolling.cpp
-    $src/hxclient/objects/HxPasswordPolicy.cpp
+    $src/hxclient/objects/HxPasswordPolicy.cpp $src/hxclient/actions/*.cpp
     $src/hxclient/commands/HxReplyDecoders.cpp $src/hxclient/commands/HxViewTableData.cpp
     $src/hxclient/commands/HxModelReply.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
@@ -37,7 +37,7 @@ if [ -n "${HX_SERVER_XML_FUZZ_BIN:-}" ]; then
     rebuild=0
 elif [ -x "$bin" ]; then
     rebuild=0
-    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/commands/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
+    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/actions/*.h "$src"/hxclient/commands/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
     done
 fi
@@ -52,7 +52,7 @@ fi
 # Seeds: the documents of the readers' tests, once per reader (copied:
 # libFuzzer adds to the corpus folder it is given).
 readers=$(grep -c '^    {"' "$here/ServerXmlReaders.cpp")
-for f in "$here"/../data/*.xml; do
+for f in "$here"/../data/*.xml "$here"/../../actions/data/*.xml; do
     [ -e "$f" ] || continue
     i=0
     while [ "$i" -lt "$readers" ]; do
