@@ -12,11 +12,8 @@
 #include "common/text/LocaleFormats.h"
 #include "common/text/LocaleInfo.h"
 #include "forms/logviewer/LogLevelColors.h"
-<<<<<<< HEAD
-#include "hxclient/commands/HxViewTableData.h"
-=======
 #include "hxclient/actions/HxActionFactory.h"
->>>>>>> w/act27
+#include "hxclient/commands/HxViewTableData.h"
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
