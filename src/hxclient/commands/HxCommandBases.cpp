@@ -4,6 +4,7 @@
 #include "common/crypto/Base64.h"
 #include "hxclient/commands/HxReplyDecoders.h"
 #include "hxclient/commands/HxXmlParameters.h"
+#include "hxclient/objects/HxCampagne.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
 void THxCommandListOf::PrepareParams()
@@ -60,4 +61,6 @@ void THxCommandCampaign::PrepareParams()
 {
     THxCommand::PrepareParams();
     HX_CHECK(Campaign != nullptr);
+    Parameters.Add(QString::number(Campaign->ModelId));
+    Parameters.Add(DateToXmlText(Campaign->DateArrete));
 }

@@ -18,11 +18,12 @@ public:
     void PrepareParams() override;
 };
 
+// Commands about one action; its run parameters come from the action.
 class THxCommandAction : public THxCommand {
 public:
     void PrepareParams() override;
 
-    const THxAction* Action = nullptr; // not owned, required
+    THxAction* Action = nullptr; // not owned, required
 };
 
 class THxCommandInsert : public THxCommand {
@@ -58,6 +59,7 @@ public:
     qint64 MaxRequestBytes = DefaultMaxRequestBytes;
 };
 
+// Commands about one campaign: its model id and statement date come first.
 class THxCommandCampaign : public THxCommand {
 public:
     void PrepareParams() override;

@@ -45,3 +45,12 @@ public:
     using THxCommandWithId::THxCommandWithId;
     qint32 GetCode() const override { return 1095; }
 };
+
+// A campaign (its model and statement date), with its history or not.
+class THxCommandDeleteCampaign : public THxCommandCampaign {
+public:
+    qint32 GetCode() const override { return 1069; }
+    void PrepareParams() override;
+
+    bool DeleteHistory = false;
+};

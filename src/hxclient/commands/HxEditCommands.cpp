@@ -1,6 +1,8 @@
 #include "hxclient/commands/HxEditCommands.h"
 
 #include "hxclient/commands/HxXmlParameters.h"
+#include "hxclient/actions/HxAction.h"
+#include "hxclient/objects/HxGroup.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
 #include "hxclient/objects/HxUser.h"
@@ -31,4 +33,36 @@ void THxCommandEditMessage::PrepareParams()
     THxCommandWithId::PrepareParams();
     HX_CHECK(Message != nullptr);
     Parameters.AddXml(RootDocument([&](const THxXmlNode& root) { Message->AddToXml(root); }));
+}
+
+void THxCommandEditUserRights::PrepareParams()
+{
+    THxCommandWithId::PrepareParams();
+    HX_CHECK(Mapping != nullptr);
+    const THxXmlDocumentPtr document = NewXmlDocument();
+    Mapping->SaveToXml(document->CreateDocumentElement(u"UserRights"));
+    Parameters.AddXml(SaveXmlDocument(*document));
+}
+
+void THxCommandEditGroups::PrepareParams()
+{
+    THxCommand::PrepareParams();
+    HX_CHECK(Deleted != nullptr);
+    HX_CHECK(Changed != nullptr);
+    Parameters.AddXml(RootDocument([&](const THxXmlNode& root) {
+        Deleted->SaveToXml(root.AddChild(u"ToDelete"), true);
+        Changed->SaveToXml(root.AddChild(u"ToAddOrUpdate"), false);
+    }));
+}
+
+void THxCommandEditAction::PrepareParams()
+{
+    THxCommandWithId::PrepareParams();
+    HX_CHECK(Action != nullptr);
+    Parameters.Add(Action->Name);
+    Parameters.Add(Action->Description);
+    Parameters.AddXml(RootDocument([&](const THxXmlNode& root) {
+        AddActionXml(root, *Action);
+        root.AddChild(u"Additional").SetAttribute(u"SyncActId", QString::number(Action->SyncActId));
+    }));
 }

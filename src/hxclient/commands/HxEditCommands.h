@@ -4,7 +4,10 @@
 
 #include "hxclient/commands/HxCommandBases.h"
 
+class THxAction;
+class THxGroupList;
 class THxMessage;
+class THxUserModelsGroupsMapping;
 class THxMessageList;
 class THxModel;
 class THxUser;
@@ -43,4 +46,33 @@ public:
     void PrepareParams() override;
 
     const THxMessage* Message = nullptr;
+};
+
+class THxCommandEditUserRights : public THxCommandWithId {
+public:
+    using THxCommandWithId::THxCommandWithId;
+    qint32 GetCode() const override { return 1065; }
+    void PrepareParams() override;
+
+    const THxUserModelsGroupsMapping* Mapping = nullptr;
+};
+
+// The groups deleted (sent by identifier) and those added or changed.
+class THxCommandEditGroups : public THxCommand {
+public:
+    qint32 GetCode() const override { return 1067; }
+    void PrepareParams() override;
+
+    const THxGroupList* Deleted = nullptr;
+    const THxGroupList* Changed = nullptr;
+};
+
+// An action (Id): its name and description, then its "Action" document.
+class THxCommandEditAction : public THxCommandWithId {
+public:
+    using THxCommandWithId::THxCommandWithId;
+    qint32 GetCode() const override { return 1036; }
+    void PrepareParams() override;
+
+    const THxAction* Action = nullptr;
 };

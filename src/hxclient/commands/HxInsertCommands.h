@@ -3,6 +3,7 @@
 
 #include "hxclient/commands/HxCommandBases.h"
 
+class THxAction;
 class THxMessage;
 class THxModel;
 class THxUser;
@@ -31,4 +32,12 @@ public:
 
     qint64 ModelId = 0;
     const THxMessage* Message = nullptr; // required
+};
+
+class THxCommandInsertAction : public THxCommandInsert {
+public:
+    qint32 GetCode() const override { return 1033; }
+    void PrepareParams() override;
+
+    const THxAction* Action = nullptr; // required
 };

@@ -130,24 +130,12 @@ std::unique_ptr<THxModelList> DecodeModelList(const QString& xml, int typeFilter
 
 std::unique_ptr<THxMessageList> DecodeMessageList(const QString& xml, QString& error)
 {
-    return DecodeOrNone(
-        [&] {
-            auto list = std::make_unique<THxMessageList>();
-            list->LoadFromXml(ParseReplyXml(xml)->DocumentElement());
-            return list;
-        },
-        error);
+    return DecodeRootAs<THxMessageList>(xml, error);
 }
 
 std::unique_ptr<THxMessageWithModelList> DecodeMessageWithModelList(const QString& xml, QString& error)
 {
-    return DecodeOrNone(
-        [&] {
-            auto list = std::make_unique<THxMessageWithModelList>();
-            list->LoadFromXml(ParseReplyXml(xml)->DocumentElement());
-            return list;
-        },
-        error);
+    return DecodeRootAs<THxMessageWithModelList>(xml, error);
 }
 
 std::unique_ptr<THxModel> DecodeModel(const QString& xml, qint64 id, bool withData, QString& error)
@@ -184,27 +172,26 @@ std::unique_ptr<THxMessage> DecodeMessageWithItsModel(const QString& xml, std::u
 
 std::unique_ptr<THxClientMetadata> DecodeClientMetadata(const QString& xml, QString& error)
 {
-    return DecodeOrNone(
-        [&] {
-            auto metadata = std::make_unique<THxClientMetadata>();
-            metadata->LoadFromXml(ParseReplyXml(xml)->DocumentElement());
-            return metadata;
-        },
-        error);
+    return DecodeRootAs<THxClientMetadata>(xml, error);
+}
+
+void ReadModelItems(const THxXmlNode& parent, THxModelList& list)
+{
+    for (const THxXmlNode& item : parent.ChildElements()) {
+        auto model = std::make_unique<THxModel>(RequiredInt64(item.Attribute(u"MId"), u"MId"));
+        model->Type = RequiredInt(item.Attribute(u"Type"), u"Type");
+        model->Name = NodeText(item);
+        model->Project = VariantText(item.Attribute(u"Project"));
+        list.Add(std::move(model));
+    }
 }
 
 std::unique_ptr<THxModelList> DecodeImportModels(const QString& xml, QString& error)
 {
     return DecodeOrNone(
         [&] {
-            const THxXmlDocumentPtr document = ParseReplyXml(xml);
             auto list = std::make_unique<THxModelList>();
-            for (const THxXmlNode& item : document->DocumentElement().ChildElements()) {
-                auto model = std::make_unique<THxModel>(RequiredInt64(item.Attribute(u"MId"), u"MId"));
-                model->Type = RequiredInt(item.Attribute(u"Type"), u"Type");
-                model->Name = NodeText(item);
-                list->Add(std::move(model));
-            }
+            ReadModelItems(ParseReplyXml(xml)->DocumentElement(), *list);
             return list;
         },
         error);

@@ -47,6 +47,19 @@ auto DecodeOrNone(Decode decode, QString& error) -> decltype(decode())
 // The document of a reply; one without root element raises.
 THxXmlDocumentPtr ParseReplyXml(const QString& xml);
 
+// A new T read by its LoadFromXml from the document element of `xml`.
+template <typename T>
+std::unique_ptr<T> DecodeRootAs(const QString& xml, QString& error)
+{
+    return DecodeOrNone(
+        [&] {
+            auto result = std::make_unique<T>();
+            result->LoadFromXml(ParseReplyXml(xml)->DocumentElement());
+            return result;
+        },
+        error);
+}
+
 // The id of a new object: the payload, or its part after the first TAB when
 // that TAB stands after the first character. Raises EConvertError when the
 // text is not a signed 64-bit decimal number.
@@ -73,6 +86,9 @@ std::unique_ptr<THxModel> DecodeModel(const QString& xml, qint64 id, bool withDa
 std::unique_ptr<THxMessage> DecodeMessageWithItsModel(const QString& xml, std::unique_ptr<THxModel>& model,
                                                       QString& error);
 std::unique_ptr<THxClientMetadata> DecodeClientMetadata(const QString& xml, QString& error);
+// One model per child of `parent`: its "MId" and "Type" attributes (both
+// required), its "Project" attribute and its text as name.
+void ReadModelItems(const THxXmlNode& parent, THxModelList& list);
 // The models an export file would create or update: each child of the
 // document element, with its "MId" and "Type" attributes and its text.
 std::unique_ptr<THxModelList> DecodeImportModels(const QString& xml, QString& error);

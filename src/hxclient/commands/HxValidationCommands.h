@@ -38,3 +38,8 @@ public:
     using THxCommandWithId::THxCommandWithId;
     qint32 GetCode() const override { return 1055; }
 };
+
+class THxCommandReopenCampaign : public THxCommandCampaign {
+public:
+    qint32 GetCode() const override { return 1071; }
+};

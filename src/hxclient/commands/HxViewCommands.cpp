@@ -2,8 +2,12 @@
 
 #include "hxclient/commands/HxModelReply.h"
 #include "hxclient/commands/HxReplyDecoders.h"
+#include "hxclient/actions/HxAction.h"
+#include "hxclient/objects/HxClientMetadata.h"
+#include "hxclient/objects/HxGroup.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
+#include "hxclient/xml/HxXmlUtils.h"
 
 std::unique_ptr<THxModel> THxCommandViewModel::GetModel()
 {
@@ -59,4 +63,37 @@ std::unique_ptr<THxMessage> THxCommandViewMessage::GetMessage(std::unique_ptr<TH
     if (!SucceededForDecoding())
         return nullptr;
     return DecodeMessageWithItsModel(Response->Text, model, DecodeError);
+}
+
+std::unique_ptr<THxUserModelsGroupsMapping> THxCommandViewUserRights::GetMapping()
+{
+    if (!SucceededForDecoding())
+        return nullptr;
+    return DecodeRootAs<THxUserModelsGroupsMapping>(Response->Text, DecodeError);
+}
+
+bool THxCommandViewAction::GetAction(THxAction& action)
+{
+    if (!SucceededForDecoding())
+        return false;
+    const qsizetype tab = Response->Text.indexOf(u'\t');
+    if (tab < 0) {
+        DecodeError = QStringLiteral("The action reply has no leading field");
+        return false;
+    }
+    return DecodeOrNone(
+        [&] {
+            const THxXmlDocumentPtr document = ParseReplyXml(Response->Text.mid(tab + 1));
+            const THxXmlNode root = document->DocumentElement();
+            auto metadata = std::make_unique<THxClientMetadata>();
+            metadata->LoadFromXml(root.FindChild(u"MetaData"));
+            std::int64_t syncActId = 0;
+            if (!TryXmlTextToInt64(VariantText(root.FindChild(u"Additional").Attribute(u"SyncActId")), syncActId))
+                syncActId = 0;
+            action.ReadXml(root.FindChild(u"Action"), std::move(metadata));
+            // Taken only once the action read: a failure leaves it as it was.
+            action.SyncActId = syncActId;
+            return true;
+        },
+        DecodeError);
 }

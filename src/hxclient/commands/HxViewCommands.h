@@ -8,8 +8,10 @@
 
 #include <memory>
 
+class THxAction;
 class THxMessage;
 class THxModel;
+class THxUserModelsGroupsMapping;
 
 // The model with its file; the payload is a leading field, a TAB and the XML.
 class THxCommandViewModel : public THxCommandWithId {
@@ -82,4 +84,22 @@ public:
     qint32 GetCode() const override { return 1094; }
     // The message (id 0); `model` gets its model (id 0, without file).
     std::unique_ptr<THxMessage> GetMessage(std::unique_ptr<THxModel>& model);
+};
+
+// The rights of a user (Id) by model and group.
+class THxCommandViewUserRights : public THxCommandWithId {
+public:
+    using THxCommandWithId::THxCommandWithId;
+    qint32 GetCode() const override { return 1061; }
+    std::unique_ptr<THxUserModelsGroupsMapping> GetMapping();
+};
+
+// An action (Id) with the client metadata its configuration is read against.
+class THxCommandViewAction : public THxCommandWithId {
+public:
+    using THxCommandWithId::THxCommandWithId;
+    qint32 GetCode() const override { return 1037; }
+    // Reads the reply into `action` (its configuration, its SyncActId); false,
+    // with the action unchanged, when the reply did not decode.
+    bool GetAction(THxAction& action);
 };

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class THxAction;
 class THxUser;
 
 // A document whose element "root" `fill` fills, as text.
@@ -20,3 +21,7 @@ QString RootDocument(Fill fill)
 // A document whose element "User" the user writes (with its enciphered new
 // password when one is set).
 QString UserDocument(const THxUser& user);
+
+// The action's "Action" element, then "Messages" with the templates of its
+// metadata's model when its configuration changed them.
+void AddActionXml(const THxXmlNode& root, const THxAction& action);
