@@ -9,7 +9,16 @@
 #include "hxclient/commands/HxListCommands.h"
 #include "hxclient/commands/HxOtherCommands.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/actions/HxActionExecItem.h"
+#include "hxclient/actions/HxActionExecSQL.h"
+#include "hxclient/actions/HxActionFactory.h"
+#include "hxclient/actions/HxActionList.h"
+#include "hxclient/objects/HxAnswer.h"
+#include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxClientMetadata.h"
+#include "hxclient/objects/HxEntity.h"
+#include "hxclient/objects/HxGroup.h"
+#include "hxclient/objects/HxPolling.h"
 #include "hxclient/objects/HxCompartment.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
@@ -31,9 +40,10 @@ const QString kModelListXml = QStringLiteral(
     "<Models><Item><MId>1</MId><Name>A</Name><Type>0</Type></Item>"
     "<Item><MId>2</MId><Name>B</Name><Type>1</Type></Item></Models>");
 
-QString TestFile(const char* name)
+QString TestFile(const char* name, const char* folder = "objects")
 {
-    QFile file(QStringLiteral(HX_SOURCE_DIR "/tests/hxclient/objects/data/") + QLatin1String(name));
+    QFile file(QStringLiteral(HX_SOURCE_DIR "/tests/hxclient/") + QLatin1String(folder) + QStringLiteral("/data/")
+               + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return QString::fromUtf8(file.readAll());
 }
@@ -441,6 +451,190 @@ TEST_F(TableDataTest, FixedSettingsAreTheServerWriting)
     EXPECT_EQ(s.ListSeparator, u';');
 }
 
+// The answer table with its entities inside, as the answers reply holds them.
+QString AnswersXml()
+{
+    const QString file = TestFile("answers_entities.xml");
+    const qsizetype answersEnd = file.indexOf(QStringLiteral("</Answers>"));
+    const qsizetype entities = file.indexOf(QStringLiteral("<Entities>"));
+    const qsizetype entitiesEnd = file.indexOf(QStringLiteral("</Entities>")) + 11;
+    return file.mid(file.indexOf(QStringLiteral("<Answers>")), answersEnd - file.indexOf(QStringLiteral("<Answers>")))
+           + file.mid(entities, entitiesEnd - entities) + QStringLiteral("</Answers>");
+}
+
+const QString kGroupsReply = QStringLiteral(
+    "<R><Groups><Group GId=\"7\" Rights=\"0\"><Name>A</Name></Group></Groups>"
+    "<MetaData><HasPublishURL>1</HasPublishURL></MetaData>"
+    "<Models><M MId=\"30\" Type=\"1\" Project=\"P\">Survey</M><M MId=\"31\" Type=\"0\">Other</M></Models></R>");
+
+class ActionsDecodeTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        THxActionFactory::CreateInstance();
+    }
+    void TearDown() override
+    {
+        THxActionFactory::FreeInstance();
+        CatalogueTest::TearDown();
+    }
+};
+
+TEST_F(ActionsDecodeTest, ListsCutTheirLeadingField)
+{
+    for (const QString& lead : {QString(), QStringLiteral("3\t")}) {
+        SCOPED_TRACE(lead.toStdString());
+        THxCommandListAction actions;
+        RunOk(actions, lead + TestFile("action_list.xml", "actions"));
+        const auto actionList = actions.GetActions();
+        ASSERT_NE(actionList, nullptr) << actions.DecodeError.toStdString();
+        ASSERT_GT(actionList->Count(), 0);
+        EXPECT_EQ(actionList->GetItem(0)->Id, 11);
+
+        THxCommandListActionExecStatus runs;
+        RunOk(runs, lead + TestFile("action_runs.xml", "actions"));
+        const auto runList = runs.GetExecItems();
+        ASSERT_NE(runList, nullptr) << runs.DecodeError.toStdString();
+        EXPECT_GT(runList->Count(), 0);
+
+        THxCommandListCampagne campaigns;
+        RunOk(campaigns, lead + TestFile("campaigns.xml"));
+        const auto campaignList = campaigns.GetCampaigns();
+        ASSERT_NE(campaignList, nullptr) << campaigns.DecodeError.toStdString();
+        ASSERT_GT(campaignList->Count(), 0);
+        EXPECT_EQ(campaignList->GetItem(0)->ModelId, 12);
+
+        THxCommandListPolling pollings;
+        RunOk(pollings, lead + TestFile("pollings.xml"));
+        const auto pollingList = pollings.GetPollings();
+        ASSERT_NE(pollingList, nullptr) << pollings.DecodeError.toStdString();
+        EXPECT_GT(pollingList->Count(), 0);
+
+        THxCommandListSessionHisto sessions;
+        RunOk(sessions, lead + TestFile("sessions.xml"));
+        const auto sessionList = sessions.GetSessions();
+        ASSERT_NE(sessionList, nullptr) << sessions.DecodeError.toStdString();
+        EXPECT_GT(sessionList->Count(), 0);
+    }
+}
+
+TEST_F(CatalogueTest, AnswersCutTheirFirstTwoFields)
+{
+    const QString xml = AnswersXml();
+    for (const QString& lead : {QStringLiteral("a\tb\t"), QStringLiteral("\t\t"), QStringLiteral("a\t")}) {
+        SCOPED_TRACE(lead.toStdString());
+        THxCommandListReponse command;
+        // A TAB of the XML's own is a field separator too.
+        RunOk(command, lead + QString(xml).replace(QStringLiteral("<Columns>"), QStringLiteral("<Columns>\t")));
+        std::unique_ptr<THxEntityList> entities;
+        const auto answers = command.GetAnswers(entities);
+        if (lead == QStringLiteral("a\t")) {
+            // The second cut falls inside the XML.
+            EXPECT_EQ(answers, nullptr);
+            EXPECT_EQ(entities, nullptr);
+            continue;
+        }
+        ASSERT_NE(answers, nullptr) << command.DecodeError.toStdString();
+        EXPECT_GT(answers->Count(), 0);
+        ASSERT_NE(entities, nullptr);
+        EXPECT_GT(entities->Count(), 0);
+    }
+}
+
+TEST_F(CatalogueTest, GroupsReplaceTheModelsAndReadTheMetadata)
+{
+    THxCommandListGroup command;
+    RunOk(command, kGroupsReply);
+    THxModelList models;
+    models.Add(std::make_unique<THxModel>(99));
+    THxClientMetadata metadata;
+    const auto groups = command.GetGroups(models, metadata);
+    ASSERT_NE(groups, nullptr) << command.DecodeError.toStdString();
+    ASSERT_EQ(groups->Count(), 1);
+    EXPECT_EQ(groups->GetItem(0)->Name, QStringLiteral("A"));
+    ASSERT_EQ(models.Count(), 2);
+    EXPECT_EQ(models.GetItem(0)->Id, 30);
+    EXPECT_EQ(models.GetItem(0)->Type, 1);
+    EXPECT_EQ(models.GetItem(0)->Name, QStringLiteral("Survey"));
+    EXPECT_EQ(models.GetItem(0)->Project, QStringLiteral("P"));
+    EXPECT_TRUE(metadata.HasPublishURL);
+
+    // A broken model leaves the caller's list and metadata as they were.
+    RunOk(command, QString(kGroupsReply).replace(QStringLiteral("MId=\"31\""), QStringLiteral("MId=\"x\""))
+                       .replace(QStringLiteral("<HasPublishURL>1"), QStringLiteral("<HasPublishURL>0")));
+    EXPECT_EQ(command.GetGroups(models, metadata), nullptr);
+    EXPECT_EQ(models.Count(), 2);
+    EXPECT_TRUE(metadata.HasPublishURL);
+}
+
+TEST_F(CatalogueTest, UserRightsAreTheWholePayload)
+{
+    THxCommandViewUserRights command(3);
+    RunOk(command, TestFile("user_rights.xml"));
+    const auto mapping = command.GetMapping();
+    ASSERT_NE(mapping, nullptr) << command.DecodeError.toStdString();
+    EXPECT_EQ(mapping->Models.Count(), 3);
+}
+
+TEST_F(CatalogueTest, ViewActionReadsItsConfigurationAndSyncId)
+{
+    const struct {
+        const char* Payload;
+        bool Ok;
+        qint64 SyncActId;
+    } cases[] = {
+        {"x\t<R><Action><SQL>select 1</SQL></Action><Additional SyncActId=\"77\"/></R>", true, 77},
+        {"x\t<R><Action><SQL>select 1</SQL></Action></R>", true, 0},
+        {"x\t<R><Action><SQL>select 1</SQL></Action><Additional SyncActId=\"7x\"/></R>", true, 0},
+        {"<R><Action><SQL>select 1</SQL></Action><Additional SyncActId=\"77\"/></R>", false, 5},
+        {"x\t<R><Action><SQL>select 1</SQL></Action><Additional SyncActId=\"77\"/>", false, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Payload);
+        THxActionExecSQL action(4);
+        action.SetMetadata(nullptr);
+        action.SyncActId = 5;
+        THxCommandViewAction command(4);
+        RunOk(command, QString::fromLatin1(c.Payload));
+        EXPECT_EQ(command.GetAction(action), c.Ok);
+        EXPECT_EQ(action.SyncActId, c.SyncActId);
+        EXPECT_EQ(action.SQLConfig().SQL, c.Ok ? QStringLiteral("select 1") : QString());
+    }
+}
+
+TEST_F(CatalogueTest, FirstActionIdMustBeANumberBeforeATab)
+{
+    THxCommandGetFirstAction command(3);
+    command.ActionClass = HxActionClassOf<THxActionExecSQL>();
+    RunOk(command, QStringLiteral("42\t<Action><SQL>q</SQL></Action>"));
+    const auto action = command.GetAction();
+    ASSERT_NE(action, nullptr) << command.DecodeError.toStdString();
+    EXPECT_EQ(action->Id, 42);
+    EXPECT_EQ(action->GetActionType(), 5);
+    EXPECT_EQ(static_cast<THxActionExecSQL&>(*action).SQLConfig().SQL, QStringLiteral("q"));
+
+    for (const char* payload : {"x\t<Action/>", "42", "\t<Action/>", "4a\t<Action/>"}) {
+        SCOPED_TRACE(payload);
+        RunOk(command, QString::fromLatin1(payload));
+        EXPECT_THROW(command.GetAction(), EConvertError);
+    }
+    RunOk(command, QStringLiteral("42\tnot xml"));
+    EXPECT_EQ(command.GetAction(), nullptr);
+    EXPECT_FALSE(command.DecodeError.isEmpty());
+}
+
+TEST_F(CatalogueTest, PreviewBlobIsTheDataChild)
+{
+    THxActionExecSQL action(4);
+    THxCommandPreviewBlobAction command;
+    command.Action = &action;
+    RunOk(command, QStringLiteral("<Blob><Data>UVNUWA==</Data></Blob>"));
+    const auto blob = command.GetBlob();
+    ASSERT_NE(blob, nullptr) << command.DecodeError.toStdString();
+    EXPECT_EQ(blob->readAll(), QByteArray("QSTX"));
+}
+
 // Every decoder that returns an object, fed broken replies: none, a reason,
 // no leak (the sanitizer build checks that).
 struct TDecoder {
@@ -508,6 +702,36 @@ std::vector<TDecoder> Decoders()
         Decoder<THxCommandGetCompartmentSQL>("compartment SQL", [](auto& c) { return c.GetSQL() != nullptr; },
                                              {QStringLiteral("<SQL>not base64!</SQL>"),
                                               QStringLiteral("<SQL>QUJD\u00e9</SQL>")}),
+        Decoder<THxCommandListGroup>("groups",
+                                     [](auto& c) {
+                                         THxModelList models;
+                                         THxClientMetadata metadata;
+                                         return c.GetGroups(models, metadata) != nullptr || models.Count() > 0;
+                                     },
+                                     {QStringLiteral("<R><Models><M MId=\"1\"/></Models></R>")}),
+        Decoder<THxCommandListActionExecStatus>("runs", [](auto& c) { return c.GetExecItems() != nullptr; }),
+        Decoder<THxCommandListCampagne>("campaigns", [](auto& c) { return c.GetCampaigns() != nullptr; },
+                                        {QStringLiteral("1\t<C><Campaign><ModelId>x</ModelId></Campaign></C>")}),
+        Decoder<THxCommandListReponse>("answers",
+                                       [](auto& c) {
+                                           std::unique_ptr<THxEntityList> entities;
+                                           const bool any = c.GetAnswers(entities) != nullptr;
+                                           return any || entities != nullptr;
+                                       },
+                                       {QStringLiteral("a\t") + AnswersXml().replace(u'>', QStringLiteral(">\t"))}),
+        Decoder<THxCommandListPolling>("pollings", [](auto& c) { return c.GetPollings() != nullptr; },
+                                       {QStringLiteral("1\t<P><Polling><Id>x</Id></Polling></P>")}),
+        Decoder<THxCommandListSessionHisto>("sessions", [](auto& c) { return c.GetSessions() != nullptr; }),
+        Decoder<THxCommandViewUserRights>("user rights", [](auto& c) { return c.GetMapping() != nullptr; },
+                                          {QStringLiteral("<M><Models><Model MId=\"x\"/></Models></M>")}),
+        Decoder<THxCommandViewAction>("action",
+                                      [](auto& c) {
+                                          THxActionExecSQL action(1);
+                                          return c.GetAction(action);
+                                      },
+                                      {QStringLiteral("<R><Action/></R>")}),
+        Decoder<THxCommandPreviewBlobAction>("preview blob", [](auto& c) { return c.GetBlob() != nullptr; },
+                                             {QStringLiteral("<r><Data>not base64!</Data></r>")}),
         Decoder<THxCommandViewTableData>(
             "table data", [](auto& c) { return c.GetTableData() != nullptr; },
             {QStringLiteral("1\t<D><Table><Column Name=\"A\"/></Table><Lines><L><C/><C/></L></Lines></D>"),

@@ -11,7 +11,11 @@
 #include "hxclient/commands/HxOtherCommands.h"
 #include "hxclient/commands/HxValidationCommands.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/actions/HxActionExecSQL.h"
+#include "hxclient/objects/HxCampagne.h"
+#include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxCompartment.h"
+#include "hxclient/objects/HxGroup.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
 #include "hxclient/objects/HxUser.h"
@@ -51,6 +55,23 @@ struct TObjects {
         importFile.setData(QByteArray("PK\x03\x04 export"));
         importFile.open(QIODevice::ReadOnly);
         importFile.seek(3); // the command rewinds it
+        campaign.ModelId = 12;
+        campaign.DateArrete = EncodeDate(2024, 12, 31);
+        sql.Name = QStringLiteral("Nightly");
+        sql.Description = QStringLiteral("Cleans up");
+        sql.MId = 3;
+        sql.SyncActId = 77;
+        sql.ExecId = 9000000009LL;
+        sql.SetMetadata(nullptr);
+        sql.SQLConfig().SQL = QStringLiteral("delete from t");
+        auto metadata = std::make_unique<THxClientMetadata>();
+        metadata->Model = std::make_unique<THxModel>(3);
+        auto templateMessage = std::make_unique<THxMessage>(6);
+        templateMessage->Name = QStringLiteral("Reminder");
+        metadata->Model->Messages.Add(std::move(templateMessage));
+        withMessages.SetMetadata(std::move(metadata));
+        withMessages.Config->ModelMessagesChanged = true;
+        withMessages.SQLConfig().SQL = QStringLiteral("select 1");
     }
     THxModel model{55};
     THxMessage message{8};
@@ -61,6 +82,11 @@ struct TObjects {
     THxExportParams exportAll;
     THxExportParams exportMessagesOnly;
     QBuffer importFile;
+    THxCampagne campaign;
+    THxGroupList noGroups;
+    THxUserModelsGroupsMapping mapping;
+    THxActionExecSQL sql{4};
+    THxActionExecSQL withMessages{8};
 };
 
 QString RootXml(const QString& children)
@@ -113,6 +139,29 @@ std::function<QStringList(TObjects&)> Fields(QStringList fields)
 }
 
 const QStringList kZeroZero = {QStringLiteral("0"), QStringLiteral("0")};
+const QString kCampaignDate = QStringLiteral("2024-12-31T00:00:00");
+const QString kSqlAction = QStringLiteral("  <Action CommandTimeout=\"600\">\n    <SQL>delete from t</SQL>\n  </Action>\n");
+
+// A command about the SQL action of the objects.
+template <typename Command>
+std::function<std::unique_ptr<THxCommand>(TObjects&)> AboutAction()
+{
+    return [](TObjects& o) {
+        auto c = std::make_unique<Command>();
+        c->Action = &o.sql;
+        return c;
+    };
+}
+
+template <typename Command>
+std::function<std::unique_ptr<THxCommand>(TObjects&)> AboutCampaign()
+{
+    return [](TObjects& o) {
+        auto c = std::make_unique<Command>();
+        c->Campaign = &o.campaign;
+        return c;
+    };
+}
 
 std::vector<TRequestCase> RequestCases()
 {
@@ -281,6 +330,108 @@ std::vector<TRequestCase> RequestCases()
          },
          Fields({QStringLiteral("36"), QStringLiteral("1")})},
         {"UnlockUser", 1106, WithId<THxCommandUnlockUser>(37), Fields({QStringLiteral("37")})},
+        {"ListGroup", 1066, Plain<THxCommandListGroup>(), Fields(kZeroZero)},
+        {"ListAction", 1024, Plain<THxCommandListAction>(), Fields(kZeroZero)},
+        {"ListActionExecStatus", 1029, Plain<THxCommandListActionExecStatus>(), Fields(kZeroZero)},
+        {"ListCampagne", 1039, Plain<THxCommandListCampagne>(), Fields(kZeroZero)},
+        {"ListReponse", 1040,
+         [](TObjects&) {
+             auto c = std::make_unique<THxCommandListReponse>();
+             c->ModelId = 12;
+             c->DateArrete = EncodeDate(2024, 12, 31);
+             c->Refused = 1;
+             return c;
+         },
+         Fields({QStringLiteral("12"), kCampaignDate, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")})},
+        {"ListPollingWithNegativeCount", 1077,
+         [](TObjects&) {
+             auto c = std::make_unique<THxCommandListPolling>();
+             c->Count = -5;
+             return c;
+         },
+         Fields(kZeroZero)},
+        {"ListSessionHisto", 1080,
+         [](TObjects&) {
+             auto c = std::make_unique<THxCommandListSessionHisto>();
+             c->Count = 25;
+             return c;
+         },
+         Fields({QStringLiteral("0"), QStringLiteral("25")})},
+        {"ViewUserRights", 1061, WithId<THxCommandViewUserRights>(3), Fields({QStringLiteral("3")})},
+        {"ViewAction", 1037, WithId<THxCommandViewAction>(4), Fields({QStringLiteral("4")})},
+        {"DeleteCampaign", 1069,
+         [](TObjects& o) {
+             auto c = std::make_unique<THxCommandDeleteCampaign>();
+             c->Campaign = &o.campaign;
+             c->DeleteHistory = true;
+             return c;
+         },
+         Fields({QStringLiteral("12"), kCampaignDate, QStringLiteral("1")})},
+        {"EditUserRights", 1065,
+         [](TObjects& o) {
+             auto c = std::make_unique<THxCommandEditUserRights>(3);
+             c->Mapping = &o.mapping;
+             return c;
+         },
+         [](TObjects& o) {
+             const THxXmlDocumentPtr document = NewXmlDocument();
+             o.mapping.SaveToXml(document->CreateDocumentElement(u"UserRights"));
+             return QStringList{QStringLiteral("3"), SaveXmlDocument(*document)};
+         }},
+        {"EditGroups", 1067,
+         [](TObjects& o) {
+             auto c = std::make_unique<THxCommandEditGroups>();
+             c->Deleted = &o.noGroups;
+             c->Changed = &o.noGroups;
+             return c;
+         },
+         Fields({RootXml(QStringLiteral("  <ToDelete/>\n  <ToAddOrUpdate/>\n"))})},
+        {"EditAction", 1036,
+         [](TObjects& o) {
+             auto c = std::make_unique<THxCommandEditAction>(4);
+             c->Action = &o.sql;
+             return c;
+         },
+         Fields({QStringLiteral("4"), QStringLiteral("Nightly"), QStringLiteral("Cleans up"),
+                 RootXml(kSqlAction + QStringLiteral("  <Additional SyncActId=\"77\"/>\n"))})},
+        {"EditActionWithChangedMessages", 1036,
+         [](TObjects& o) {
+             auto c = std::make_unique<THxCommandEditAction>(8);
+             c->Action = &o.withMessages;
+             return c;
+         },
+         Fields({QStringLiteral("8"), QString(), QString(),
+                 RootXml(QStringLiteral("  <Action CommandTimeout=\"600\">\n    <SQL>select 1</SQL>\n  </Action>\n"
+                                        "  <Messages>\n    <Message Id=\"6\" Type=\"0\" Name=\"Reminder\">\n"
+                                        "      <Subject/>\n      <BodyText/>\n      <CC/>\n      <BCC/>\n"
+                                        "      <ReplyTo/>\n      <ToOverride/>\n"
+                                        "      <Auto To=\"0\" CC=\"0\" BCC=\"0\"/>\n    </Message>\n  </Messages>\n"
+                                        "  <Additional SyncActId=\"0\"/>\n"))})},
+        {"InsertAction", 1033, AboutAction<THxCommandInsertAction>(),
+         Fields({QStringLiteral("5"), QStringLiteral("Nightly"), QStringLiteral("Cleans up"), QStringLiteral("3"),
+                 RootXml(kSqlAction)})},
+        {"ReopenCampaign", 1071, AboutCampaign<THxCommandReopenCampaign>(), Fields({QStringLiteral("12"), kCampaignDate})},
+        {"PrepareAction", 1034, AboutAction<THxCommandPrepareAction>(), Fields({QStringLiteral("4")})},
+        {"ExecuteAction", 1026, AboutAction<THxCommandExecuteAction>(),
+         Fields({QStringLiteral("4"), kXmlHead + QStringLiteral("<root/>\n")})},
+        {"PreviewAction", 1058, AboutAction<THxCommandPreviewAction>(), Fields({QStringLiteral("9000000009")})},
+        {"PreviewBlobAction", 1059,
+         [](TObjects& o) {
+             auto c = std::make_unique<THxCommandPreviewBlobAction>();
+             c->Action = &o.sql;
+             c->ItemId = 15;
+             return c;
+         },
+         Fields({QStringLiteral("9000000009"), QStringLiteral("15")})},
+        {"CommitAction", 1056, AboutAction<THxCommandCommitAction>(), Fields({QStringLiteral("9000000009")})},
+        {"RollbackAction", 1057, AboutAction<THxCommandRollbackAction>(), Fields({QStringLiteral("9000000009")})},
+        {"GetFirstAction", 1051,
+         [](TObjects&) {
+             auto c = std::make_unique<THxCommandGetFirstAction>(3);
+             c->ActionClass = HxActionClassOf<THxActionExecSQL>();
+             return c;
+         },
+         Fields({QStringLiteral("3"), QStringLiteral("5")})},
     };
 }
 
@@ -314,7 +465,7 @@ TEST_F(CatalogueTest, EveryCommandSendsItsCodeTokenAndParameters)
 
 TEST_F(CatalogueTest, RequiredObjectsStopTheRequestBeforeSending)
 {
-    const std::vector<std::pair<const char*, std::function<std::unique_ptr<THxCommand>()>>> cases = {
+    std::vector<std::pair<const char*, std::function<std::unique_ptr<THxCommand>()>>> cases = {
         {"EditModel", [] { return std::make_unique<THxCommandEditModel>(1); }},
         {"EditUser", [] { return std::make_unique<THxCommandEditUser>(1); }},
         {"EditDefaultMessages", [] { return std::make_unique<THxCommandEditDefaultMessages>(); }},
@@ -346,6 +497,17 @@ TEST_F(CatalogueTest, RequiredObjectsStopTheRequestBeforeSending)
              return c;
          }},
     };
+    const auto bare = [](auto command) { return [command] { return std::unique_ptr<THxCommand>(command()); }; };
+    cases.push_back({"EditUserRights", bare([] { return std::make_unique<THxCommandEditUserRights>(1); })});
+    cases.push_back({"EditGroups", bare([] { return std::make_unique<THxCommandEditGroups>(); })});
+    cases.push_back({"EditAction", bare([] { return std::make_unique<THxCommandEditAction>(1); })});
+    cases.push_back({"InsertAction", bare([] { return std::make_unique<THxCommandInsertAction>(); })});
+    cases.push_back({"DeleteCampaign", bare([] { return std::make_unique<THxCommandDeleteCampaign>(); })});
+    cases.push_back({"ReopenCampaign", bare([] { return std::make_unique<THxCommandReopenCampaign>(); })});
+    cases.push_back({"PrepareAction", bare([] { return std::make_unique<THxCommandPrepareAction>(); })});
+    cases.push_back({"ExecuteAction", bare([] { return std::make_unique<THxCommandExecuteAction>(); })});
+    cases.push_back({"PreviewBlobAction", bare([] { return std::make_unique<THxCommandPreviewBlobAction>(); })});
+    cases.push_back({"GetFirstAction", bare([] { return std::make_unique<THxCommandGetFirstAction>(1); })});
     for (const auto& [name, make] : cases) {
         SCOPED_TRACE(name);
         const auto command = make();
@@ -405,6 +567,34 @@ TEST_F(CatalogueTest, UnsetFlagsAreSentAsZero)
     THxCommandCloseQst close(4);
     Run(close, QStringLiteral("OK\t"));
     EXPECT_EQ(LastRequest().Text, QStringLiteral("1082\ttok\t4\t0"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CatalogueTest, NegativeCountsAreSetToZeroFirst)
+{
+    THxCommandListPolling pollings;
+    pollings.Count = -5;
+    Run(pollings, QStringLiteral("OK\t"));
+    EXPECT_EQ(pollings.Count, 0);
+    EXPECT_EQ(LastRequest().Fields.mid(2), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+    THxCommandListSessionHisto sessions;
+    sessions.Count = -1;
+    Run(sessions, QStringLiteral("OK\t"));
+    EXPECT_EQ(sessions.Count, 0);
+}
+
+TEST_F(CatalogueTest, ActionNamesWithBreaksAreRefusedBeforeSending)
+{
+    THxActionExecSQL action(1);
+    action.SetMetadata(nullptr);
+    action.Description = QStringLiteral("two\nlines");
+    THxCommandInsertAction insert;
+    insert.Action = &action;
+    EXPECT_THROW(insert.Execute(&m_session, true), EHxRequestError);
+    EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
 } // namespace
