@@ -167,6 +167,8 @@ void UseGroups(THxGroupList& list)
         for (const auto& filter : list.GetItem(i)->Filters.Items())
             filter->Validate(&database, message);
     }
+}
+
 const THxActionFactory& ActionFactory()
 {
     static const THxActionFactory factory;
