@@ -429,7 +429,8 @@ extern const TServerXmlReader kServerXmlReaders[] = {
      }},
     {"new ids",
      [](const THxXmlNode& root) {
-         for (const QString& payload : Payloads(root) << NodeText(root)) {
+         const QStringList payloads = Payloads(root) << NodeText(root);
+         for (const QString& payload : payloads) {
              try {
                  ReadNewId(payload);
              } catch (const EConvertError&) {
