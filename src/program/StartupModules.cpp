@@ -13,6 +13,7 @@
 #include "common/text/LocaleInfo.h"
 #include "forms/logviewer/LogLevelColors.h"
 #include "hxclient/actions/HxActionFactory.h"
+#include "hxclient/commands/HxViewTableData.h"
 #include "hxclient/gui/AuthForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
@@ -147,8 +148,8 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(Row(34, "message panel, compartment tree, diffusion panel"));
     // The colours of the server log's levels.
     t.Add(TModuleRow{35, QStringLiteral("log viewer"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});
-    // Keeps its place in the order; no shared tables yet.
-    t.Add(Row(36, "other commands"));
+    // How the table-data command reads the server's dates and numbers.
+    t.Add(TModuleRow{36, QStringLiteral("other commands"), InitTableDataFormatSettings, {}});
     // Keeps its place in the order; no shared tables yet.
     t.Add(Row(37, "list view"));
     // The program's module and settings, then what reads them: staging leftovers, key overrides, XML warnings.

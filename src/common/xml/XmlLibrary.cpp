@@ -21,6 +21,7 @@
     X(xmlAddChild, 2)                        \
     X(xmlCtxtGetLastError, 1)                \
     X(xmlCtxtReadMemory, 6)                  \
+    X(xmlCtxtReadIO, 7)                      \
     X(xmlDocDumpFormatMemoryEnc, 5)          \
     X(xmlDocGetRootElement, 1)               \
     X(xmlDocSetRootElement, 2)               \
@@ -43,6 +44,7 @@
     X(xmlSetExternalEntityLoader, 1)         \
     X(xmlSetGenericErrorFunc, 2)             \
     X(xmlSetProp, 3)                         \
+    X(xmlStopParser, 1)                      \
     X(xmlStrEqual, 2)                        \
     X(xmlStrdup, 1)                          \
     X(xmlTextReaderAttributeCount, 1)        \

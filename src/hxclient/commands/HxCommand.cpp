@@ -68,6 +68,16 @@ void THxCommand::Execute(THxSession* session, bool quiet)
     Response = session->Exchange(request, *this);
 }
 
+bool THxCommand::SucceededForDecoding()
+{
+    DecodeError.clear();
+    if (Succeeded())
+        return true;
+    DecodeError = Response ? Format(QStringLiteral("The command failed (error %d)"), Response->ErrorCode)
+                           : QStringLiteral("The command has no reply");
+    return false;
+}
+
 QString THxCommand::GetErrorText() const
 {
     if (!Response)

@@ -53,10 +53,15 @@ public:
     QString TlsLog;
     // The session of the exchange in progress, not owned.
     THxSession* ActiveSession = nullptr;
+    // Why the last decoding of the reply gave none (empty after a success).
+    QString DecodeError;
 
 protected:
     // Only the logon runs on a session without token.
     virtual bool IsLogonCommand() const { return false; }
+    // Before a decoder reads the reply: true after a success; otherwise false,
+    // with DecodeError saying so.
+    bool SucceededForDecoding();
     // The request without session token, for the commands that send none.
     QString BuildRequestWithoutToken() const;
     // A TAB before each parameter, appended to `request`.

@@ -16,13 +16,19 @@
 #include "hxclient/objects/HxAxisValues.h"
 #include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxEntity.h"
+#include "hxclient/objects/HxGroup.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
-#include "hxclient/protocol/EnumLabels.h"
-#include "hxclient/objects/HxGroup.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
 #include "hxclient/objects/HxPolling.h"
+#include "hxclient/protocol/EnumLabels.h"
 #include "hxclient/xml/HxXmlUtils.h"
+
+#include "hxclient/commands/HxModelReply.h"
+#include "hxclient/commands/HxReplyDecoders.h"
+#include "hxclient/commands/HxViewTableData.h"
+
+#include <libxml/tree.h>
 
 #include <cstdlib>
 #include <type_traits>
@@ -121,6 +127,28 @@ void ShowEntities(const THxEntityList& entities, const THxAnswerList& answers)
     for (int i = 0; i < answers.Count(); ++i) {
         GetValidationStatusText(answers.GetItem(i)->ValidationStatus);
         GetRefusalStatusText(answers.GetItem(i)->RefusStatus);
+    }
+}
+
+// The reply text of the document, as the server would send it, for the
+// decoders of the commands, which read texts.
+QString ReplyText(const THxXmlNode& root)
+{
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(root.Handle()->doc, &buffer, &size, "utf-8", 0);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(buffer), size);
+    xmlFree(buffer);
+    return text;
+}
+
+// The text alone and behind the leading fields some replies carry.
+QStringList Payloads(const THxXmlNode& root)
+{
+    const QString xml = ReplyText(root);
+    return {xml, QStringLiteral("1\t") + xml, QStringLiteral("a\tb\t") + xml};
+}
+
 
 // Writes the groups both ways, clones and compares them, and checks each
 // filter against an empty client database.
@@ -140,6 +168,8 @@ void UseGroups(THxGroupList& list)
         for (const auto& filter : list.GetItem(i)->Filters.Items())
             filter->Validate(&database, message);
     }
+}
+
 const THxActionFactory& ActionFactory()
 {
     static const THxActionFactory factory;
@@ -159,9 +189,7 @@ void ActionRoundTrip(const THxAction& action)
     const QString written = WrittenAction(action);
     const std::unique_ptr<THxAction> back = ActionFactory().CreateAction(action.GetActionType(), action.Id);
     back->ReadXml(LoadXmlDocument(written)->DocumentElement(), nullptr);
-    // Not an exception: the target takes those as a reply refused cleanly.
-    if (WrittenAction(*back) != written)
-        std::abort();
+    Require(WrittenAction(*back) == written);
 }
 
 // The "Action" element read without metadata, then against the client
@@ -301,6 +329,7 @@ extern const TServerXmlReader kServerXmlReaders[] = {
          THxEntityList entities;
          entities.LoadFromXml(children.size() > 1 ? children[1] : THxXmlNode(), answers);
          ShowEntities(entities, answers);
+     }},
     {"group list",
      [](const THxXmlNode& root) {
          THxGroupList list;
@@ -364,6 +393,51 @@ extern const TServerXmlReader kServerXmlReaders[] = {
     {"kernel action prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionLctCamp>(root); }},
     {"follow-up prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionRelance>(root); }},
     {"closing prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionCloseCamp>(root); }},
+    {"reply decoders of the commands",
+     [](const THxXmlNode& root) {
+         QString error;
+         for (const QString& payload : Payloads(root)) {
+             const QString cut = AfterFirstTab(payload);
+             DecodeModelList(cut, -1, error);
+             DecodeModelList(cut, 1, error);
+             DecodeMessageList(payload, error);
+             DecodeMessageWithModelList(cut, error);
+             DecodeModel(payload, 7, true, error);
+             std::unique_ptr<THxModel> model;
+             DecodeMessageWithItsModel(payload, model, error);
+             DecodeClientMetadata(payload, error);
+             DecodeImportModels(cut, error);
+             DecodeTextLines(payload, error);
+             QString blobName;
+             DecodeDataStream(payload, &blobName, error);
+             DecodeChildText(payload, error);
+             TAcsResult result;
+             DecodeRunStatus(payload, result, error);
+         }
+     }},
+    {"model view reply with its file",
+     [](const THxXmlNode& root) {
+         QString error;
+         if (auto model = DecodeModelReply(ReplyText(root), 7, error))
+             SaveXmlDocument(*model->SaveToXml());
+     }},
+    {"table data",
+     [](const THxXmlNode& root) {
+         QString error;
+         qint32 total = 0;
+         for (const QString& payload : Payloads(root))
+             DecodeTableData(payload, total, error);
+     }},
+    {"new ids",
+     [](const THxXmlNode& root) {
+         const QStringList payloads = Payloads(root) << NodeText(root);
+         for (const QString& payload : payloads) {
+             try {
+                 ReadNewId(payload);
+             } catch (const EConvertError&) {
+             }
+         }
+     }},
 };
 
 const std::size_t kServerXmlReaderCount = sizeof(kServerXmlReaders) / sizeof(kServerXmlReaders[0]);

@@ -26,8 +26,9 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxCampagne.cpp $src/hxclient/objects/HxAnswer.cpp $src/hxclient/objects/HxEntity.cpp
     $src/hxclient/protocol/EnumLabels.cpp
     $src/hxclient/objects/HxRights.cpp $src/hxclient/objects/HxGroup.cpp $src/hxclient/objects/HxPolling.cpp
-    $src/hxclient/objects/HxPasswordPolicy.cpp
-    $src/hxclient/actions/*.cpp"
+    $src/hxclient/objects/HxPasswordPolicy.cpp $src/hxclient/actions/*.cpp
+    $src/hxclient/commands/HxReplyDecoders.cpp $src/hxclient/commands/HxViewTableData.cpp
+    $src/hxclient/commands/HxModelReply.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
     $src/common/xml/*.cpp $src/common/system/OnDemandLibrary.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp
     $src/common/containers/*.cpp"
@@ -36,7 +37,7 @@ if [ -n "${HX_SERVER_XML_FUZZ_BIN:-}" ]; then
     rebuild=0
 elif [ -x "$bin" ]; then
     rebuild=0
-    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/actions/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
+    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/actions/*.h "$src"/hxclient/commands/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
     done
 fi

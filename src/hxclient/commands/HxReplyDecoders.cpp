@@ -1,0 +1,218 @@
+#include "hxclient/commands/HxReplyDecoders.h"
+
+#include "common/base/HxFormat.h"
+#include "common/crypto/Base64.h"
+#include "common/text/NumberText.h"
+#include "hxclient/objects/HxClientMetadata.h"
+#include "hxclient/objects/HxMessage.h"
+#include "hxclient/objects/HxModel.h"
+#include "hxclient/objects/HxObjectRead.h"
+#include "hxclient/xml/HxXmlUtils.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QChar kTab = u'\t';
+
+QByteArray Base64Bytes(const QString& text, QStringView what)
+{
+    const QString trimmed = text.trimmed();
+    QByteArray bytes;
+    for (const QChar c : trimmed) {
+        if (c.unicode() >= 128)
+            throw EConvertError(Format(QStringLiteral("%s is not Base64"), what.toString()));
+    }
+    if (!Base64Decode(trimmed.toLatin1(), bytes))
+        throw EConvertError(Format(QStringLiteral("%s is not Base64"), what.toString()));
+    return bytes;
+}
+
+int ReadStatusField(const QString& text, const char* what)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError(Format(QStringLiteral("Run status: %s \"%s\" is not an integer"), what, text.left(64)));
+    return value;
+}
+
+} // namespace
+
+QString AfterFirstTab(const QString& payload)
+{
+    const qsizetype tab = payload.indexOf(kTab);
+    return tab < 0 ? payload : payload.mid(tab + 1);
+}
+
+QString AfterTwoTabs(const QString& payload)
+{
+    return AfterFirstTab(AfterFirstTab(payload));
+}
+
+THxXmlDocumentPtr ParseReplyXml(const QString& xml)
+{
+    THxXmlDocumentPtr document = LoadXmlDocument(xml);
+    if (document->DocumentElement().IsNull())
+        throw EConvertError(QStringLiteral("The reply holds no XML element"));
+    return document;
+}
+
+qint64 ReadNewId(const QString& payload)
+{
+    const qsizetype tab = payload.indexOf(kTab);
+    const QString text = tab > 0 ? payload.mid(tab + 1) : payload;
+    std::int64_t id = 0;
+    if (!TryStrToInt64Dec(text, id) || text.contains(u'$'))
+        throw EConvertError(Format(QStringLiteral("'%s' is not a valid integer value"), text.left(64)));
+    return id;
+}
+
+bool DecodeRunStatus(const QString& payload, TAcsResult& result, QString& error)
+{
+    result = TAcsResult();
+    const QStringList fields = payload.split(kTab);
+    TAcsResult read;
+    const bool ok = DecodeOrNone(
+        [&] {
+            // A field counts only when a TAB follows it; the text is the rest.
+            if (fields.size() > 1)
+                read.State = ReadStatusField(fields[0], "state");
+            if (fields.size() > 2)
+                read.ErrorCode = ReadStatusField(fields[1], "error code");
+            if (fields.size() > 3) {
+                read.HasWarning = ReadStatusField(fields[2], "warning flag") != 0;
+                read.Text = payload.section(kTab, 3);
+            }
+            return true;
+        },
+        error);
+    if (ok)
+        result = read;
+    return ok;
+}
+
+std::unique_ptr<QBuffer> DecodeDataStream(const QString& xml, QString* blobName, QString& error)
+{
+    if (blobName)
+        blobName->clear();
+    return DecodeOrNone(
+        [&] {
+            const THxXmlDocumentPtr document = ParseReplyXml(xml);
+            const THxXmlNode root = document->DocumentElement();
+            const THxXmlNode data = root.FindChild(u"Data");
+            if (data.IsNull())
+                throw EConvertError(QStringLiteral("The reply has no Data element"));
+            auto stream = std::make_unique<QBuffer>();
+            stream->setData(Base64Bytes(NodeText(data), u"Data"));
+            stream->open(QIODevice::ReadOnly);
+            if (blobName)
+                *blobName = ChildText(root, u"BlobName");
+            return stream;
+        },
+        error);
+}
+
+QString DecodeChildText(const QString& xml, QString& error)
+{
+    return DecodeOrNone([&] { return ChildText(ParseReplyXml(xml)->DocumentElement(), u"Text"); }, error);
+}
+
+std::unique_ptr<THxModelList> DecodeModelList(const QString& xml, int typeFilter, QString& error)
+{
+    return DecodeOrNone(
+        [&] {
+            auto list = std::make_unique<THxModelList>();
+            list->LoadFromXml(ParseReplyXml(xml)->DocumentElement(), typeFilter);
+            return list;
+        },
+        error);
+}
+
+std::unique_ptr<THxMessageList> DecodeMessageList(const QString& xml, QString& error)
+{
+    return DecodeRootAs<THxMessageList>(xml, error);
+}
+
+std::unique_ptr<THxMessageWithModelList> DecodeMessageWithModelList(const QString& xml, QString& error)
+{
+    return DecodeRootAs<THxMessageWithModelList>(xml, error);
+}
+
+std::unique_ptr<THxModel> DecodeModel(const QString& xml, qint64 id, bool withData, QString& error)
+{
+    return DecodeOrNone(
+        [&] {
+            auto model = std::make_unique<THxModel>(id);
+            model->LoadFromXml(ParseReplyXml(xml)->DocumentElement(), withData);
+            return model;
+        },
+        error);
+}
+
+std::unique_ptr<THxMessage> DecodeMessageWithItsModel(const QString& xml, std::unique_ptr<THxModel>& model,
+                                                      QString& error)
+{
+    model.reset();
+    std::unique_ptr<THxModel> readModel;
+    auto message = DecodeOrNone(
+        [&] {
+            const THxXmlDocumentPtr document = ParseReplyXml(xml);
+            const THxXmlNode root = document->DocumentElement();
+            auto read = std::make_unique<THxMessage>(0);
+            read->LoadFromXml(root.FindChild(u"Message"));
+            readModel = std::make_unique<THxModel>(0);
+            readModel->LoadFromXml(root.FindChild(u"Model"), false);
+            return read;
+        },
+        error);
+    if (message)
+        model = std::move(readModel);
+    return message;
+}
+
+std::unique_ptr<THxClientMetadata> DecodeClientMetadata(const QString& xml, QString& error)
+{
+    return DecodeRootAs<THxClientMetadata>(xml, error);
+}
+
+void ReadModelItems(const THxXmlNode& parent, THxModelList& list)
+{
+    for (const THxXmlNode& item : parent.ChildElements()) {
+        auto model = std::make_unique<THxModel>(RequiredInt64(item.Attribute(u"MId"), u"MId"));
+        model->Type = RequiredInt(item.Attribute(u"Type"), u"Type");
+        model->Name = NodeText(item);
+        model->Project = VariantText(item.Attribute(u"Project"));
+        list.Add(std::move(model));
+    }
+}
+
+std::unique_ptr<THxModelList> DecodeImportModels(const QString& xml, QString& error)
+{
+    return DecodeOrNone(
+        [&] {
+            auto list = std::make_unique<THxModelList>();
+            ReadModelItems(ParseReplyXml(xml)->DocumentElement(), *list);
+            return list;
+        },
+        error);
+}
+
+std::unique_ptr<QStringList> DecodeTextLines(const QString& xml, QString& error)
+{
+    return DecodeOrNone(
+        [&] {
+            const THxXmlDocumentPtr document = ParseReplyXml(xml);
+            const QByteArray bytes = Base64Bytes(NodeText(document->DocumentElement()), u"The SQL text");
+            QString text = QString::fromUtf8(bytes);
+            // A final line break ends the last line; it starts no empty one.
+            if (text.endsWith(u'\n'))
+                text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+            else if (text.endsWith(u'\r'))
+                text.chop(1);
+            auto lines = std::make_unique<QStringList>();
+            if (!text.isEmpty() || !bytes.isEmpty())
+                *lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            return lines;
+        },
+        error);
+}
