@@ -3,6 +3,7 @@
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
+#include "hxclient/actions/HxAction.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
 namespace HxActions {
@@ -14,11 +15,6 @@ const TLanguageStrings kUnknownColumnType = {u"Colonne système de type \"%s\" i
 
 // What a warning quotes of a value the server sent.
 constexpr int kQuotedLength = 64;
-
-QString FlagText(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 int CheckedColumn(int n)
 {

@@ -1,15 +1,7 @@
 #include "hxclient/actions/HxPjParams.h"
 
+#include "hxclient/actions/HxAction.h"
 #include "hxclient/xml/HxXmlUtils.h"
-
-namespace {
-
-QString FlagText(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-} // namespace
 
 void THxPjParams::Clear()
 {

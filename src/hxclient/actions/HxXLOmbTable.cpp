@@ -1,5 +1,6 @@
 #include "hxclient/actions/HxXLOmbTable.h"
 
+#include "hxclient/actions/HxAction.h"
 #include "hxclient/objects/HxObjectRead.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
@@ -34,7 +35,7 @@ void THxXLOmbTable::SaveToXml(const THxXmlNode& node) const
 {
     node.AddChildText(u"Name", Name);
     node.AddChildText(u"SheetName", SheetName);
-    node.AddChildText(u"QuotePlusMinusStrings", QuotePlusMinusStrings ? QStringLiteral("1") : QStringLiteral("0"));
+    node.AddChildText(u"QuotePlusMinusStrings", FlagText(QuotePlusMinusStrings));
     if (!Sorting.IsEmpty())
         Sorting.SaveToXml(node.AddChild(u"Sorting"));
 }

@@ -128,6 +128,10 @@ TEST(ActionConfigMalformed, ClearErrorAndTheActionUnchanged)
             EXPECT_FALSE(e.Message().isEmpty());
             if (c.Says)
                 EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Says))) << e.Message().toStdString();
+            // A list of statement dates holding something else is a broken
+            // invariant, not a conversion.
+            const bool notAnItem = QByteArray(c.Case).contains("not an Item");
+            EXPECT_EQ(dynamic_cast<const EAssertionFailed*>(&e) != nullptr, notAnItem) << e.Message().toStdString();
         }
         EXPECT_EQ(action->Config.get(), config);
         EXPECT_EQ(State(*action), before);

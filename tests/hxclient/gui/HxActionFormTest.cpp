@@ -34,9 +34,11 @@ public:
         Option = new QCheckBox(QStringLiteral("Option"), this);
         Option->move(ScaleToScreenPPI(8), ScaleToScreenPPI(80));
         OkButton = new QPushButton(QStringLiteral("OK"), this);
-        OkButton->move(width() - ScaleToScreenPPI(170), height() - ScaleToScreenPPI(34));
+        OkButton->setGeometry(width() - ScaleToScreenPPI(166), height() - ScaleToScreenPPI(33), ScaleToScreenPPI(75),
+                              ScaleToScreenPPI(25));
         CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-        CancelButton->move(width() - ScaleToScreenPPI(88), height() - ScaleToScreenPPI(34));
+        CancelButton->setGeometry(width() - ScaleToScreenPPI(83), height() - ScaleToScreenPPI(33), ScaleToScreenPPI(75),
+                                  ScaleToScreenPPI(25));
         connect(OkButton, &QPushButton::clicked, this, [this] {
             if (!CheckHeaderInput())
                 return;
@@ -378,6 +380,12 @@ TEST_F(ActionForm, TimeOutSpinTakesDigitsOnly)
     QSpinBox* spin = form.GetTimeoutSpin();
     spin->setValue(10);
     spin->setFocus();
+    // A refused key never reaches the spin's text, not even to be refused
+    // there.
+    int rejected = 0;
+    auto* edit = spin->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QObject::connect(edit, &QLineEdit::inputRejected, [&rejected] { ++rejected; });
     const struct {
         int Key;
         const char* Text;
@@ -385,6 +393,7 @@ TEST_F(ActionForm, TimeOutSpinTakesDigitsOnly)
     } keys[] = {
         {Qt::Key_End, "", "10"},  {Qt::Key_A, "a", "10"},       {Qt::Key_Minus, "-", "10"},
         {Qt::Key_Plus, "+", "10"}, {Qt::Key_Space, " ", "10"},  {Qt::Key_Period, ".", "10"},
+        {Qt::Key_Comma, ",", "10"}, {Qt::Key_Apostrophe, "'", "10"}, {Qt::Key_unknown, "\xc2\xa0", "10"},
         {Qt::Key_5, "5", "105"},  {Qt::Key_Backspace, "\b", "10"}, {Qt::Key_E, "e", "10"},
         {Qt::Key_Up, "", "11"},
     };
@@ -392,6 +401,7 @@ TEST_F(ActionForm, TimeOutSpinTakesDigitsOnly)
         Type(spin, k.Key, QString::fromUtf8(k.Text));
         EXPECT_EQ(spin->text(), QString::fromUtf8(k.After)) << "after key " << k.Text;
     }
+    EXPECT_EQ(rejected, 0);
 }
 
 TEST_F(ActionForm, TabOrders)
