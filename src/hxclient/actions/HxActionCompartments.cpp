@@ -18,14 +18,20 @@ QString KeyOf(const THxCompartment& compartment)
 
 } // namespace
 
-void ReadActionCompartments(const THxXmlNode& element, const THxClientMetadata* metadata, bool integration,
-                            THxCompartmentList& into, QStringList& warnings)
+void THxCompartmentedConfig::ReadCompartmentsAndSource(const THxXmlNode& element, const THxClientMetadata* metadata,
+                                                       bool integration, QStringList& warnings)
 {
-    into.Clear();
-    const THxXmlNode compartments = element.FindChild(u"Compartments");
-    if (!compartments)
-        return;
-    into.LoadFromXml(compartments, metadata ? &metadata->Database : nullptr, integration, &warnings);
+    Compartments->Clear();
+    if (const THxXmlNode compartments = element.FindChild(u"Compartments"))
+        Compartments->LoadFromXml(compartments, metadata ? &metadata->Database : nullptr, integration, &warnings);
+    DateArreteSource.ReadConfigChild(element, metadata, warnings);
+    AddDeletedCompartmentWarnings(*Compartments, metadata, warnings);
+}
+
+void THxCompartmentedConfig::WriteCompartmentsAndSource(const THxXmlNode& element) const
+{
+    Compartments->SaveToXml(element.AddChild(u"Compartments"));
+    DateArreteSource.WriteConfigChild(element);
 }
 
 void AddDeletedCompartmentWarnings(const THxCompartmentList& compartments, const THxClientMetadata* metadata,

@@ -37,8 +37,7 @@ void THxActionIntCamp::WriteXml(const THxXmlNode& element) const
     THxActionIntCampConfig& config = IntConfig();
     config.ExportParams.SaveToXml(element.AddChild(u"ExportParams"));
     config.PjParams.SaveToXml(element.AddChild(u"PjParams"));
-    config.Compartments->SaveToXml(element.AddChild(u"Compartments"));
-    config.DateArreteSource.WriteConfigChild(element);
+    config.WriteCompartmentsAndSource(element);
 }
 
 void THxActionIntCamp::ReadConfigXml(const THxXmlNode& element, THxActionConfig& config,
@@ -46,12 +45,9 @@ void THxActionIntCamp::ReadConfigXml(const THxXmlNode& element, THxActionConfig&
 {
     THxAction::ReadConfigXml(element, config, warnings);
     auto& integration = ConfigAs<THxActionIntCampConfig>(&config);
-    const THxClientMetadata* metadata = integration.Metadata.get();
     integration.ExportParams.LoadFromXml(element.FindChild(u"ExportParams"), &warnings);
     integration.PjParams.Clear();
     if (const THxXmlNode pj = element.FindChild(u"PjParams"))
         integration.PjParams.LoadFromXml(pj);
-    ReadActionCompartments(element, metadata, true, *integration.Compartments, warnings);
-    integration.DateArreteSource.ReadConfigChild(element, metadata, warnings);
-    AddDeletedCompartmentWarnings(*integration.Compartments, metadata, warnings);
+    integration.ReadCompartmentsAndSource(element, integration.Metadata.get(), true, warnings);
 }

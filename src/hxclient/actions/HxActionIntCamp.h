@@ -11,17 +11,15 @@
 #include "hxclient/actions/DateTimeList.h"
 #include "hxclient/actions/HxAction.h"
 #include "hxclient/actions/HxActionCompartments.h"
-#include "hxclient/actions/HxDateArreteSource.h"
 #include "hxclient/actions/HxExportParams.h"
 #include "hxclient/actions/HxPjParams.h"
 
-class THxActionIntCampConfig : public THxActionConfig, public THxConfigCompartments {
+class THxActionIntCampConfig : public THxActionConfig, public THxCompartmentedConfig {
 public:
     static constexpr const char* kClassName = "THxActionIntCampConfig";
     using THxActionConfig::THxActionConfig;
 
     HxActions::THxExportParams ExportParams;
-    THxDateArreteSource DateArreteSource;
     THxPjParams PjParams;
 };
 

@@ -55,18 +55,23 @@ std::uint32_t ReadPublicationFlags(const THxXmlNode& element)
     return static_cast<std::uint32_t>(value);
 }
 
+void WriteQuestionnaireChildren(const THxXmlNode& element, const QString& taggedQstName,
+                                std::uint32_t publicationFlags, bool persoErrorAsErrors)
+{
+    element.AddChildText(u"TaggedQstName", taggedQstName);
+    element.AddChildText(u"PublicationFlags", QString::number(publicationFlags));
+    element.AddChildText(u"PersoErrorAsErrors", FlagText(persoErrorAsErrors));
+}
+
 void THxActionLctCamp::WriteXml(const THxXmlNode& element) const
 {
     THxActionWithKernel::WriteXml(element);
     const THxActionLctCampConfig& config = LctConfig();
-    element.AddChildText(u"TaggedQstName", config.TaggedQstName);
-    element.AddChildText(u"PublicationFlags", QString::number(config.PublicationFlags));
-    element.AddChildText(u"PersoErrorAsErrors", FlagText(config.PersoErrorAsErrors));
+    WriteQuestionnaireChildren(element, config.TaggedQstName, config.PublicationFlags, config.PersoErrorAsErrors);
     element.AddChildText(u"AuthentMode", QString::number(config.AuthentMode));
     AddTexts(element.AddChild(u"AddValidationAxes"), config.AddValidationAxes);
     AddTexts(element.AddChild(u"AddVisualizationAxes"), config.AddVisualizationAxes);
-    config.Compartments->SaveToXml(element.AddChild(u"Compartments"));
-    config.DateArreteSource.WriteConfigChild(element);
+    config.WriteCompartmentsAndSource(element);
 }
 
 void THxActionLctCamp::ReadConfigXml(const THxXmlNode& element, THxActionConfig& config,
@@ -74,7 +79,6 @@ void THxActionLctCamp::ReadConfigXml(const THxXmlNode& element, THxActionConfig&
 {
     THxActionWithKernel::ReadConfigXml(element, config, warnings);
     auto& launch = ConfigAs<THxActionLctCampConfig>(&config);
-    const THxClientMetadata* metadata = launch.Metadata.get();
     launch.TaggedQstName = LaunchQstFileName(ChildText(element, u"TaggedQstName"));
     launch.PublicationFlags = ReadPublicationFlags(element);
     launch.PersoErrorAsErrors = ChildBool(element, u"PersoErrorAsErrors", false);
@@ -83,7 +87,5 @@ void THxActionLctCamp::ReadConfigXml(const THxXmlNode& element, THxActionConfig&
                                                                   hxamCorrespondentAccount));
     launch.AddValidationAxes = ChildTexts(element.FindChild(u"AddValidationAxes"));
     launch.AddVisualizationAxes = ChildTexts(element.FindChild(u"AddVisualizationAxes"));
-    ReadActionCompartments(element, metadata, false, *launch.Compartments, warnings);
-    launch.DateArreteSource.ReadConfigChild(element, metadata, warnings);
-    AddDeletedCompartmentWarnings(*launch.Compartments, metadata, warnings);
+    launch.ReadCompartmentsAndSource(element, launch.Metadata.get(), false, warnings);
 }

@@ -7,7 +7,6 @@
 
 #include "hxclient/actions/HxActionCompartments.h"
 #include "hxclient/actions/HxActionWithKernel.h"
-#include "hxclient/actions/HxDateArreteSource.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +32,7 @@ enum : std::uint8_t {
     hxamCorrespondentAccount = 3,    // only the correspondent's own account may open
 };
 
-class THxActionLctCampConfig : public THxActionWithKernelConfig, public THxConfigCompartments {
+class THxActionLctCampConfig : public THxActionWithKernelConfig, public THxCompartmentedConfig {
 public:
     static constexpr const char* kClassName = "THxActionLctCampConfig";
     using THxActionWithKernelConfig::THxActionWithKernelConfig;
@@ -41,7 +40,6 @@ public:
     QString TaggedQstName;
     QStringList AddValidationAxes;
     QStringList AddVisualizationAxes;
-    THxDateArreteSource DateArreteSource;
     std::uint32_t PublicationFlags = 0;
     bool PersoErrorAsErrors = true;
     std::uint8_t AuthentMode = hxamNone;
@@ -70,6 +68,9 @@ protected:
 // The questionnaire files of older servers end in ".qst": the launch sends
 // the ".qstx" of the same name.
 QString LaunchQstFileName(const QString& storedName);
+// The first three children of the launch and restitution configurations.
+void WriteQuestionnaireChildren(const THxXmlNode& element, const QString& taggedQstName,
+                                std::uint32_t publicationFlags, bool persoErrorAsErrors);
 // "PublicationFlags" as an unsigned 32-bit set; 0 when absent or not a
 // decimal number of that range.
 std::uint32_t ReadPublicationFlags(const THxXmlNode& element);

@@ -7,19 +7,17 @@
 
 #include "hxclient/actions/HxActionCompartments.h"
 #include "hxclient/actions/HxActionWithKernel.h"
-#include "hxclient/actions/HxDateArreteSource.h"
 
 #include <QString>
 
 #include <cstdint>
 
-class THxActionRestitutionQstConfig : public THxActionWithKernelConfig, public THxConfigCompartments {
+class THxActionRestitutionQstConfig : public THxActionWithKernelConfig, public THxCompartmentedConfig {
 public:
     static constexpr const char* kClassName = "THxActionRestitutionQstConfig";
     using THxActionWithKernelConfig::THxActionWithKernelConfig;
 
     QString TaggedQstName;
-    THxDateArreteSource DateArreteSource;
     std::uint32_t PublicationFlags = 0;
     bool PersoErrorAsErrors = true;
     bool DoSendMails = false;
