@@ -7,7 +7,11 @@
 void THxActionIntCamp::LoadPrepareReply(const QString& text)
 {
     const THxXmlDocumentPtr doc = LoadReplyDocument(ReplyPayload(text), "prepare");
-    const THxXmlNode root = doc->DocumentElement();
+    LoadPrepareDocument(doc->DocumentElement());
+}
+
+void THxActionIntCamp::LoadPrepareDocument(const THxXmlNode& root)
+{
     const TDateTime proposed = ChildDate(root, u"DateArrete");
     TDateTimeList dates;
     for (const THxXmlNode& item : root.FindChild(u"List").ChildElements()) {

@@ -38,6 +38,8 @@ public:
     // A "List" child not named "Item" is a broken invariant (EAssertionFailed);
     // a failed read leaves the dates and DateArrete as they were.
     void LoadPrepareReply(const QString& text) override;
+    // The prepare reply's document element.
+    void LoadPrepareDocument(const THxXmlNode& root);
     void AddExecuteParams(THxParameters& params) override;
     void WriteXml(const THxXmlNode& element) const override;
 

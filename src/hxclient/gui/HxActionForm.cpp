@@ -61,19 +61,12 @@ int Bottom(const QWidget* control)
 
 void THxDigitsSpinBox::keyPressEvent(QKeyEvent* event)
 {
+    // Keys that type no printable character (backspace, tabulation, return,
+    // arrows) keep their meaning; of the printable ones only 0 to 9 pass.
     const QString text = event->text();
-    if (!text.isEmpty()) {
-        const QChar c = text.at(0);
-        const bool typesSomething = c.isPrint() || c == QChar(u'\t') || c == QChar(u'\r') || c == QChar(u'\n');
-        const bool allowed = (c >= u'0' && c <= u'9') || c == QChar(u'\b');
-        // Tabulation and return belong to the dialog (focus, default button).
-        const bool dialogKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
-                               event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                               event->key() == Qt::Key_Escape;
-        if (typesSomething && !allowed && !dialogKey) {
-            event->accept();
-            return;
-        }
+    if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= u'0' && text.at(0) <= u'9')) {
+        event->accept();
+        return;
     }
     QSpinBox::keyPressEvent(event);
 }

@@ -155,3 +155,24 @@ TEST(ActionConfigMalformed, ManyStatementDatesStillRead)
     EXPECT_EQ(action.StatementDates.Get(0), first + kDays - 1);
     EXPECT_EQ(action.StatementDates.Get(kDays - 1), first);
 }
+
+TEST(ActionConfigSeeds, TheFuzzSeedReadsAsEveryConfiguration)
+{
+    // The seed of the fuzz target's configuration rows: metadata, then one
+    // "Action" element carrying every type's children.
+    QFile file(QStringLiteral(HX_TEST_DATA_DIR "/data/launch_with_metadata.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const THxXmlDocumentPtr doc = LoadXmlDocument(QString::fromUtf8(file.readAll()));
+    const std::vector<THxXmlNode> children = doc->DocumentElement().ChildElements();
+    ASSERT_EQ(children.size(), 2u);
+    for (const int type : {0, 1, 2, 6}) {
+        auto metadata = std::make_unique<THxClientMetadata>();
+        metadata->LoadFromXml(children[0]);
+        std::unique_ptr<THxAction> action = NewAction(type);
+        action->ReadXml(children[1], std::move(metadata));
+        EXPECT_EQ(action->CommandTimeout, 900) << type;
+        // Compartment "Gone" is not in the model (types 0, 1, 6); table
+        // "Gone" is not in the database (type 2).
+        EXPECT_TRUE(action->Warnings.join(QLatin1Char('\n')).contains(QStringLiteral("Gone"))) << type;
+    }
+}

@@ -1,5 +1,10 @@
 #include "ServerXmlReaders.h"
 
+#include "hxclient/actions/HxActionIntCamp.h"
+#include "hxclient/actions/HxActionLctCamp.h"
+#include "hxclient/actions/HxActionRestitutionQst.h"
+#include "hxclient/actions/HxActionXLOmbSimple.h"
+
 #include "hxclient/objects/HxClientDatabase.h"
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxCompartment.h"
@@ -71,6 +76,34 @@ void ReadAxesValues(const THxXmlNode& root)
     for (bool ordered : {false, true}) {
         list.LoadFromXml(root, ordered);
         list.Sort();
+    }
+}
+
+// An "Action" element read the way the view command reads it: when the root
+// has two children, the first is the metadata and the second the element;
+// otherwise the root is the element, read without metadata. What was read is
+// written back and read again, as an edit would.
+template <typename Action>
+void ReadActionConfig(const THxXmlNode& root)
+{
+    const std::vector<THxXmlNode> children = root.ChildElements();
+    std::unique_ptr<THxClientMetadata> metadata;
+    THxXmlNode element = root;
+    if (children.size() == 2) {
+        metadata = std::make_unique<THxClientMetadata>();
+        metadata->LoadFromXml(children[0]);
+        element = children[1];
+    }
+    Action action(1);
+    action.ReadXml(element, std::move(metadata));
+    const THxXmlDocumentPtr doc = NewXmlDocument();
+    action.WriteXml(doc->CreateDocumentElement(u"Action"));
+    const THxXmlDocumentPtr back = LoadXmlDocument(SaveXmlDocument(*doc));
+    Action reread(1);
+    reread.ReadXml(back->DocumentElement(), nullptr);
+    if constexpr (std::is_same_v<Action, THxActionXLOmbSimple>) {
+        QString message;
+        action.ReportConfig().CheckGeneratedFileName(message);
     }
 }
 
@@ -146,6 +179,23 @@ extern const TServerXmlReader kServerXmlReaders[] = {
      }},
     {"axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TAxesValuesList>(root); }},
     {"selection axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TSelectionAxesValuesList>(root); }},
+    {"launch configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionLctCamp>(root); }},
+    {"integration configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionIntCamp>(root); }},
+    {"spreadsheet report configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionXLOmbSimple>(root); }},
+    {"questionnaire report configuration",
+     [](const THxXmlNode& root) { ReadActionConfig<THxActionRestitutionQst>(root); }},
+    {"integration prepare reply",
+     [](const THxXmlNode& root) {
+         THxActionIntCamp action(1);
+         action.LoadPrepareDocument(root);
+         THxParameters params;
+         action.AddExecuteParams(params);
+     }},
+    {"launch preview items",
+     [](const THxXmlNode& root) {
+         THxActionLctCamp action(1);
+         action.LoadPreviewDocument(root);
+     }},
 };
 
 const std::size_t kServerXmlReaderCount = sizeof(kServerXmlReaders) / sizeof(kServerXmlReaders[0]);

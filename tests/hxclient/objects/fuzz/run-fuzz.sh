@@ -22,16 +22,17 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxClientDatabase.cpp $src/hxclient/objects/HxCompartment.cpp
     $src/hxclient/objects/HxCompartmentTree.cpp $src/hxclient/objects/HxClientMetadata.cpp
     $src/hxclient/objects/HxObjectRead.cpp $src/hxclient/objects/HxMessage.cpp $src/hxclient/objects/HxModel.cpp
-    $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp"
+    $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp
+    $src/hxclient/actions/*.cpp $src/hxclient/commands/HxRequestText.cpp $src/hxclient/protocol/EnumLabels.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
     $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp
-    $src/common/containers/*.cpp"
+    $src/common/containers/*.cpp $src/common/system/OnDemandLibrary.cpp"
 rebuild=1
 if [ -n "${HX_SERVER_XML_FUZZ_BIN:-}" ]; then
     rebuild=0
 elif [ -x "$bin" ]; then
     rebuild=0
-    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
+    for f in $sources "$here"/*.h "$src"/hxclient/objects/*.h "$src"/hxclient/actions/*.h "$src"/hxclient/xml/*.h "$src"/common/*/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
     done
 fi
@@ -46,7 +47,7 @@ fi
 # Seeds: the documents of the readers' tests, once per reader (copied:
 # libFuzzer adds to the corpus folder it is given).
 readers=$(grep -c '^    {"' "$here/ServerXmlReaders.cpp")
-for f in "$here"/../data/*.xml; do
+for f in "$here"/../data/*.xml "$here"/../../actions/data/*.xml; do
     [ -e "$f" ] || continue
     i=0
     while [ "$i" -lt "$readers" ]; do
