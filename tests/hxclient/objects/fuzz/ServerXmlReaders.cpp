@@ -1,10 +1,16 @@
 #include "ServerXmlReaders.h"
 
+#include "hxclient/actions/HxActionCloseCamp.h"
+#include "hxclient/actions/HxActionExecItem.h"
+#include "hxclient/actions/HxActionExecSQL.h"
+#include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/actions/HxActionIntCamp.h"
 #include "hxclient/actions/HxActionLctCamp.h"
+#include "hxclient/actions/HxActionList.h"
+#include "hxclient/actions/HxActionPreviewData.h"
+#include "hxclient/actions/HxActionRelance.h"
 #include "hxclient/actions/HxActionRestitutionQst.h"
 #include "hxclient/actions/HxActionXLOmbSimple.h"
-
 #include "hxclient/objects/HxClientDatabase.h"
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxCompartment.h"
@@ -13,6 +19,8 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
 #include "hxclient/xml/HxXmlUtils.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -79,12 +87,83 @@ void ReadAxesValues(const THxXmlNode& root)
     }
 }
 
-// An "Action" element read the way the view command reads it: when the root
-// has two children, the first is the metadata and the second the element;
-// otherwise the root is the element, read without metadata. What was read is
-// written back and read again, as an edit would.
+const THxActionFactory& ActionFactory()
+{
+    static const THxActionFactory factory;
+    return factory;
+}
+
+QString WrittenAction(const THxAction& action)
+{
+    const THxXmlDocumentPtr doc = NewXmlDocument();
+    action.WriteXml(doc->CreateDocumentElement(u"Action"));
+    return SaveXmlDocument(*doc);
+}
+
+// What an action writes, a new action of its class reads back to the same text.
+void ActionRoundTrip(const THxAction& action)
+{
+    const QString written = WrittenAction(action);
+    const std::unique_ptr<THxAction> back = ActionFactory().CreateAction(action.GetActionType(), action.Id);
+    back->ReadXml(LoadXmlDocument(written)->DocumentElement(), nullptr);
+    HX_CHECK(WrittenAction(*back) == written);
+}
+
+// The "Action" element read without metadata, then against the client
+// database of its child "ClientDatabase" (an empty one when absent).
 template <typename Action>
 void ReadActionConfig(const THxXmlNode& root)
+{
+    Action action(1);
+    action.ReadXml(root, nullptr);
+    ActionRoundTrip(action);
+    auto metadata = std::make_unique<THxClientMetadata>();
+    if (const THxXmlNode database = root.FindChild(u"ClientDatabase"))
+        metadata->Database.LoadFromXml(database);
+    action.ReadXml(root, std::move(metadata));
+    ActionRoundTrip(action);
+}
+
+// The run a prepared action would start: every entry ticked, the first
+// message chosen; the parameters must be XML that reads back.
+void ExecutePrepared(THxAction& action)
+{
+    action.Preview = true;
+    if (action.Messages.IsEmpty())
+        return;
+    action.Message = action.Messages[0];
+    THxParameters params;
+    action.AddPrepareParams(params);
+    action.AddExecuteParams(params);
+    for (int i = 0; i < params.Count(); ++i)
+        LoadXmlDocument(params.Text(i));
+}
+
+template <typename Action>
+void ReadPrepareReply(const THxXmlNode& root)
+{
+    Action action(1);
+    action.SetMetadata(nullptr);
+    action.LoadPrepareDocument(root);
+    if constexpr (std::is_base_of_v<THxActionWithKernel, Action>) {
+        for (int i = 0; i < action.Kernel->Count(); ++i) {
+            action.Kernel->GetItem(i)->Selected = i % 2 == 0;
+            action.Kernel->GetItem(i)->EMail = QStringLiteral("a@b");
+        }
+    } else if constexpr (std::is_same_v<Action, THxActionRelance>) {
+        for (int i = 0; i < action.Selection->Count(); ++i)
+            action.Selection->GetItem(i)->Selected = true;
+    }
+    ExecutePrepared(action);
+    ActionRoundTrip(action);
+}
+
+// An "Action" element read the way the view command reads it, against full
+// metadata (database, model and compartment tree): when the root has two
+// children, the first is the metadata and the second the element; otherwise
+// the root is the element, read without metadata.
+template <typename Action>
+void ReadActionConfigWithMetadata(const THxXmlNode& root)
 {
     const std::vector<THxXmlNode> children = root.ChildElements();
     std::unique_ptr<THxClientMetadata> metadata;
@@ -96,11 +175,7 @@ void ReadActionConfig(const THxXmlNode& root)
     }
     Action action(1);
     action.ReadXml(element, std::move(metadata));
-    const THxXmlDocumentPtr doc = NewXmlDocument();
-    action.WriteXml(doc->CreateDocumentElement(u"Action"));
-    const THxXmlDocumentPtr back = LoadXmlDocument(SaveXmlDocument(*doc));
-    Action reread(1);
-    reread.ReadXml(back->DocumentElement(), nullptr);
+    ActionRoundTrip(action);
     if constexpr (std::is_same_v<Action, THxActionXLOmbSimple>) {
         QString message;
         action.ReportConfig().CheckGeneratedFileName(message);
@@ -179,18 +254,45 @@ extern const TServerXmlReader kServerXmlReaders[] = {
      }},
     {"axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TAxesValuesList>(root); }},
     {"selection axis value sets", [](const THxXmlNode& root) { ReadAxesValues<TSelectionAxesValuesList>(root); }},
-    {"launch configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionLctCamp>(root); }},
+    {"action list",
+     [](const THxXmlNode& root) {
+         THxActionList list;
+         list.LoadFromXml(root, ActionFactory());
+         for (int i = 0; i < list.Count(); ++i)
+             list[i]->GetTypeText();
+     }},
+    {"action runs",
+     [](const THxXmlNode& root) {
+         THxActionExecItemList list;
+         list.LoadFromXml(root);
+     }},
+    {"action preview data",
+     [](const THxXmlNode& root) {
+         THxActionPreviewData data;
+         data.LoadFromXml(root);
+     }},
+    {"kernel action configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionLctCamp>(root); }},
+    {"follow-up configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionRelance>(root); }},
+    {"closing configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionCloseCamp>(root); }},
+    {"SQL configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionExecSQL>(root); }},
+    {"kernel action prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionLctCamp>(root); }},
+    {"follow-up prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionRelance>(root); }},
+    {"closing prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionCloseCamp>(root); }},
+    {"launch configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionLctCamp>(root); }},
+    {"integration configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionIntCamp>(root); }},
+    {"spreadsheet report configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionXLOmbSimple>(root); }},
+    {"questionnaire report configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionRestitutionQst>(root); }},
     {"integration configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionIntCamp>(root); }},
     {"spreadsheet report configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionXLOmbSimple>(root); }},
     {"questionnaire report configuration",
      [](const THxXmlNode& root) { ReadActionConfig<THxActionRestitutionQst>(root); }},
-    {"integration prepare reply",
-     [](const THxXmlNode& root) {
-         THxActionIntCamp action(1);
-         action.LoadPrepareDocument(root);
-         THxParameters params;
-         action.AddExecuteParams(params);
-     }},
+    {"integration prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionIntCamp>(root); }},
+    {"questionnaire report prepare reply",
+     [](const THxXmlNode& root) { ReadPrepareReply<THxActionRestitutionQst>(root); }},
     {"launch preview items",
      [](const THxXmlNode& root) {
          THxActionLctCamp action(1);

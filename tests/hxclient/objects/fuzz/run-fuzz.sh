@@ -23,10 +23,10 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxCompartmentTree.cpp $src/hxclient/objects/HxClientMetadata.cpp
     $src/hxclient/objects/HxObjectRead.cpp $src/hxclient/objects/HxMessage.cpp $src/hxclient/objects/HxModel.cpp
     $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp
-    $src/hxclient/actions/*.cpp $src/hxclient/commands/HxRequestText.cpp $src/hxclient/protocol/EnumLabels.cpp"
+    $src/hxclient/actions/*.cpp $src/hxclient/protocol/EnumLabels.cpp $src/common/system/OnDemandLibrary.cpp"
 sources="$here/ServerXmlFuzz.cpp $here/ServerXmlReaders.cpp $objects $src/hxclient/xml/*.cpp
     $src/common/xml/*.cpp $src/common/text/*.cpp $src/common/lang/*.cpp $src/common/base/*.cpp
-    $src/common/containers/*.cpp $src/common/system/OnDemandLibrary.cpp"
+    $src/common/containers/*.cpp"
 rebuild=1
 if [ -n "${HX_SERVER_XML_FUZZ_BIN:-}" ]; then
     rebuild=0
