@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace actiontest {
+namespace configtest {
 
 inline std::unique_ptr<THxClientMetadata> LoadMetadata(const char* name = "report_metadata.xml")
 {
@@ -83,4 +83,4 @@ protected:
     static void Use(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
 };
 
-} // namespace actiontest
+} // namespace configtest

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-using namespace actiontest;
+using namespace configtest;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "hxclient/actions/HxActionIntCamp.h"
 
-using namespace actiontest;
+using namespace configtest;
 using HxActions::THxExportParams;
 
 namespace {

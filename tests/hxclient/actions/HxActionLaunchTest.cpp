@@ -8,7 +8,7 @@
 #include "hxclient/actions/HxActionRestitutionQst.h"
 #include "hxclient/actions/HxActionXLOmbSimple.h"
 
-using namespace actiontest;
+using namespace configtest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "hxclient/actions/HxActionXLOmbSimple.h"
 
-using namespace actiontest;
+using namespace configtest;
 
 namespace {
 
