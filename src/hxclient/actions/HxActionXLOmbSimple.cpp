@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const TLanguageStrings kInvalidSyntax = {u"La syntaxe du nom de fichier généré n'est pas valide.",
@@ -22,6 +24,28 @@ const TLanguageStrings kNotDiffusionAxes = {
 
 const QString kOpen = QStringLiteral("[[");
 const QString kClose = QStringLiteral("]]");
+
+// The warnings name the dropped tables from the last to the first. One pass
+// over a set of the database's names: both lists come from the server and
+// may be long.
+void DropTablesMissingFrom(const THxClientDatabase& database, THxXLOmbTableList& tables, QStringList& warnings)
+{
+    QSet<QString> known;
+    known.reserve(database.Count());
+    for (int i = 0; i < database.Count(); ++i)
+        known.insert(database.GetTable(i)->Name);
+    std::vector<std::unique_ptr<THxXLOmbTable>>& items = tables.Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const QString& name = (*it)->Name;
+        if (!name.isEmpty() && !known.contains(name))
+            warnings.append(THxClientDatabase::NoTableMessage(name));
+    }
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&known](const std::unique_ptr<THxXLOmbTable>& table) {
+                                   return !table->Name.isEmpty() && !known.contains(table->Name);
+                               }),
+                items.end());
+}
 
 } // namespace
 
@@ -104,13 +128,6 @@ void THxActionXLOmbSimple::ReadConfigXml(const THxXmlNode& element, THxActionCon
     report.Tables.Clear();
     if (const THxXmlNode tables = element.FindChild(u"Tables"))
         report.Tables.LoadFromXml(tables);
-    if (!metadata)
-        return;
-    for (int i = report.Tables.Count() - 1; i >= 0; --i) {
-        const QString name = report.Tables.GetItem(i)->Name;
-        if (name.isEmpty() || metadata->Database.IndexOfTable(name) >= 0)
-            continue;
-        report.Tables.Delete(i);
-        warnings.append(THxClientDatabase::NoTableMessage(name));
-    }
+    if (metadata)
+        DropTablesMissingFrom(metadata->Database, report.Tables, warnings);
 }

@@ -154,6 +154,12 @@ TEST(ReportConfig, TablesAndTheirSorting)
     const THxXmlDocumentPtr doc = NewXmlDocument();
     tables.GetItem(0)->SaveToXml(doc->CreateDocumentElement(u"Table"));
     EXPECT_FALSE(SaveXmlDocument(*doc).contains(QStringLiteral("Sorting")));
+    // The editors remove tables by position.
+    THxXLOmbTableList& editable = action.ReportConfig().Tables;
+    editable.Delete(1);
+    EXPECT_EQ(TableNames(editable), (QStringList{QStringLiteral("Clients"), QString()}));
+    EXPECT_THROW(editable.Delete(2), EArgumentOutOfRangeException);
+    EXPECT_THROW(editable.Delete(-1), EArgumentOutOfRangeException);
 }
 
 TEST(FileNameVariables, DistinctNamesInOrderOrNoneWhenMalformed)
