@@ -3,6 +3,7 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/settings/VersionInfo.h"
+#include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "program/PlainMainWindow.h"
@@ -65,6 +66,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
                              ASSERT_NE(TLanguageManager::Instance(), nullptr);
                              ASSERT_NE(ProgramModule(), nullptr);
                              ASSERT_NE(SysVarsByMessageType, nullptr);
+                             ASSERT_NE(THxActionFactory::Instance(), nullptr);
                          },
                          [] {
                              EXPECT_NE(TLanguageManager::Instance(), nullptr);
@@ -77,6 +79,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     EXPECT_EQ(ProgramModule(), nullptr);
     EXPECT_EQ(TLanguageManager::Instance(), nullptr);
     EXPECT_EQ(SysVarsByMessageType, nullptr);
+    EXPECT_EQ(THxActionFactory::Instance(), nullptr);
 }
 
 TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)

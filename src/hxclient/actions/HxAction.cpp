@@ -5,10 +5,6 @@
 #include "hxclient/protocol/EnumLabels.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
-namespace {
-
-// A time stamp the server wrote badly reads as unknown rather than failing
-// the whole list it came in.
 TDateTime TimeStampOrZero(const THxXmlNode& element, QStringView name)
 {
     try {
@@ -17,8 +13,6 @@ TDateTime TimeStampOrZero(const THxXmlNode& element, QStringView name)
         return 0;
     }
 }
-
-} // namespace
 
 THxAction::THxAction(std::int64_t id) : THxNamedObject(id) {}
 

@@ -166,5 +166,9 @@ T& ConfigAs(THxActionConfig* config)
     return *typed;
 }
 
+// The child as a time stamp in local time; 0 when absent or written badly, so
+// that one bad stamp does not fail the whole list it came in.
+TDateTime TimeStampOrZero(const THxXmlNode& element, QStringView name);
+
 // "0" or "1", the way run parameters and configurations write flags.
 inline QString FlagText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }

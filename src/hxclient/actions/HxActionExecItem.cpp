@@ -1,20 +1,8 @@
 #include "hxclient/actions/HxActionExecItem.h"
 
+#include "hxclient/actions/HxAction.h"
 #include "hxclient/objects/HxObjectRead.h"
 #include "hxclient/xml/HxXmlUtils.h"
-
-namespace {
-
-TDateTime TimeStampOrZero(const THxXmlNode& element, QStringView name)
-{
-    try {
-        return ChildDateTime(element, name);
-    } catch (const EConvertError&) {
-        return 0;
-    }
-}
-
-} // namespace
 
 void THxActionExecItem::LoadFromXml(const THxXmlNode& element)
 {

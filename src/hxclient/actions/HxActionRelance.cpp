@@ -17,6 +17,18 @@ QStringList ReadKernelCols(const THxXmlNode& root)
     return cols;
 }
 
+namespace {
+
+void WriteFlags(const THxXmlNode& parent, const THxActionRelanceConfig& config)
+{
+    const THxXmlNode flags = parent.AddChild(u"Params");
+    flags.AddChildText(u"AttachQst", FlagText(config.AttachQst));
+    flags.AddChildText(u"AttachHisto", FlagText(config.AttachHisto));
+    flags.AddChildText(u"AttachPDF", FlagText(config.AttachPDF));
+}
+
+} // namespace
+
 THxActionRelance::THxActionRelance(std::int64_t id)
     : THxAction(id), Selection(std::make_unique<TSelectionAxesValuesList>())
 {
@@ -83,10 +95,7 @@ void THxActionRelance::AddExecuteParams(THxParameters& params)
                 entry->SaveToXml(list, QString());
         }
     }
-    const THxXmlNode flags = root.AddChild(u"Params");
-    flags.AddChildText(u"AttachQst", FlagText(config.AttachQst));
-    flags.AddChildText(u"AttachHisto", FlagText(config.AttachHisto));
-    flags.AddChildText(u"AttachPDF", FlagText(config.AttachPDF));
+    WriteFlags(root, config);
     message.AddToXml(root);
     AddDocument(params, *doc);
 }
@@ -95,10 +104,7 @@ void THxActionRelance::WriteXml(const THxXmlNode& element) const
 {
     const THxActionRelanceConfig& config = RelanceConfig();
     THxAction::WriteXml(element);
-    const THxXmlNode flags = element.AddChild(u"Params");
-    flags.AddChildText(u"AttachQst", FlagText(config.AttachQst));
-    flags.AddChildText(u"AttachHisto", FlagText(config.AttachHisto));
-    flags.AddChildText(u"AttachPDF", FlagText(config.AttachPDF));
+    WriteFlags(element, config);
 }
 
 void THxActionRelance::ReadConfigXml(const THxXmlNode& element, THxActionConfig& config,

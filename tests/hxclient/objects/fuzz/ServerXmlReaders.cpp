@@ -20,6 +20,7 @@
 #include "hxclient/objects/HxModel.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
+#include <cstdlib>
 #include <type_traits>
 
 namespace {
@@ -106,7 +107,9 @@ void ActionRoundTrip(const THxAction& action)
     const QString written = WrittenAction(action);
     const std::unique_ptr<THxAction> back = ActionFactory().CreateAction(action.GetActionType(), action.Id);
     back->ReadXml(LoadXmlDocument(written)->DocumentElement(), nullptr);
-    HX_CHECK(WrittenAction(*back) == written);
+    // Not an exception: the target takes those as a reply refused cleanly.
+    if (WrittenAction(*back) != written)
+        std::abort();
 }
 
 // The "Action" element read without metadata, then against the client
