@@ -36,6 +36,20 @@ QString PrepareReply()
 
 class KernelAction : public EnglishTexts {};
 
+// A kernel action whose configuration is the kernel's alone, so that the
+// kernel's part of the "Action" element is the whole element.
+class TKernelOnlyAction : public THxActionWithKernel {
+public:
+    static constexpr const char* kClassName = "TKernelOnlyAction";
+    static constexpr std::uint8_t kActionType = 0;
+    using THxActionWithKernel::THxActionWithKernel;
+
+    THxActionConfigClass GetConfigClass() const override { return HxActionConfigClassOf<THxActionWithKernelConfig>(); }
+    std::uint8_t GetActionType() const override { return kActionType; }
+    bool UsesDateArrete() const override { return true; }
+    bool UsesSigning() const override { return true; }
+};
+
 TEST_F(KernelAction, PrepareReplyFillsTheRunData)
 {
     THxActionLctCamp action(5);
@@ -177,7 +191,7 @@ TEST_F(KernelAction, TabAndCarriageReturnInTheMessageTravelAsCharacterReferences
 
 TEST_F(KernelAction, ActionElementWrittenInOrderAndReadBack)
 {
-    THxActionLctCamp action(1);
+    TKernelOnlyAction action(1);
     action.SetMetadata(nullptr);
     THxActionWithKernelConfig& config = action.KernelConfig();
     EXPECT_TRUE(config.AuthEMailRedirecting);
@@ -195,7 +209,7 @@ TEST_F(KernelAction, ActionElementWrittenInOrderAndReadBack)
                              "<AffectationRuleTable><TableName>Rules</TableName><AxeLinkAddrBook>Who</AxeLinkAddrBook>"
                              "<DiffusionAxis>Region</DiffusionAxis><DiffusionAxis>Team&#9;A</DiffusionAxis>"
                              "</AffectationRuleTable></Action></root>"));
-    THxActionLctCamp back(1);
+    TKernelOnlyAction back(1);
     ReadWritten(written, back);
     const THxActionWithKernelConfig& read = back.KernelConfig();
     EXPECT_EQ(back.CommandTimeout, 45);

@@ -4,10 +4,13 @@
 #include "hxclient/actions/HxActionExecItem.h"
 #include "hxclient/actions/HxActionExecSQL.h"
 #include "hxclient/actions/HxActionFactory.h"
+#include "hxclient/actions/HxActionIntCamp.h"
 #include "hxclient/actions/HxActionLctCamp.h"
 #include "hxclient/actions/HxActionList.h"
 #include "hxclient/actions/HxActionPreviewData.h"
 #include "hxclient/actions/HxActionRelance.h"
+#include "hxclient/actions/HxActionRestitutionQst.h"
+#include "hxclient/actions/HxActionXLOmbSimple.h"
 #include "hxclient/objects/HxClientDatabase.h"
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxCompartment.h"
@@ -241,6 +244,30 @@ void ReadPrepareReply(const THxXmlNode& root)
     ActionRoundTrip(action);
 }
 
+// An "Action" element read the way the view command reads it, against full
+// metadata (database, model and compartment tree): when the root has two
+// children, the first is the metadata and the second the element; otherwise
+// the root is the element, read without metadata.
+template <typename Action>
+void ReadActionConfigWithMetadata(const THxXmlNode& root)
+{
+    const std::vector<THxXmlNode> children = root.ChildElements();
+    std::unique_ptr<THxClientMetadata> metadata;
+    THxXmlNode element = root;
+    if (children.size() == 2) {
+        metadata = std::make_unique<THxClientMetadata>();
+        metadata->LoadFromXml(children[0]);
+        element = children[1];
+    }
+    Action action(1);
+    action.ReadXml(element, std::move(metadata));
+    ActionRoundTrip(action);
+    if constexpr (std::is_same_v<Action, THxActionXLOmbSimple>) {
+        QString message;
+        action.ReportConfig().CheckGeneratedFileName(message);
+    }
+}
+
 } // namespace
 
 // New readers are added as rows at the end, so that the first bytes of the
@@ -437,6 +464,26 @@ extern const TServerXmlReader kServerXmlReaders[] = {
              } catch (const EConvertError&) {
              }
          }
+     }},
+    {"launch configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionLctCamp>(root); }},
+    {"integration configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionIntCamp>(root); }},
+    {"spreadsheet report configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionXLOmbSimple>(root); }},
+    {"questionnaire report configuration with metadata",
+     [](const THxXmlNode& root) { ReadActionConfigWithMetadata<THxActionRestitutionQst>(root); }},
+    {"integration configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionIntCamp>(root); }},
+    {"spreadsheet report configuration", [](const THxXmlNode& root) { ReadActionConfig<THxActionXLOmbSimple>(root); }},
+    {"questionnaire report configuration",
+     [](const THxXmlNode& root) { ReadActionConfig<THxActionRestitutionQst>(root); }},
+    {"integration prepare reply", [](const THxXmlNode& root) { ReadPrepareReply<THxActionIntCamp>(root); }},
+    {"questionnaire report prepare reply",
+     [](const THxXmlNode& root) { ReadPrepareReply<THxActionRestitutionQst>(root); }},
+    {"launch preview items",
+     [](const THxXmlNode& root) {
+         THxActionLctCamp action(1);
+         action.LoadPreviewDocument(root);
      }},
 };
 
