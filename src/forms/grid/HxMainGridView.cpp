@@ -119,7 +119,7 @@ bool THxMainGridView::LoadObjects(QString& errorText, THxObjectList& target, con
                                   const TFillRow& fillRow)
 {
     const std::int64_t selected = GetSelectedId();
-    if (!LoadData(errorText))
+    if (!THxMainGridView::LoadData(errorText))
         return false;
     std::unique_ptr<THxObjectList> objects;
     try {
