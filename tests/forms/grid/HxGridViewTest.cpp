@@ -300,3 +300,57 @@ TEST_F(GridViewTest, ColumnIdsArePositionsAtAddingAndUnknownIdsRaise)
 }
 
 } // namespace
+
+namespace {
+
+// Saves the picture when HX_GRID_SHOTS names a folder (for looking at it).
+void KeepShot(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HX_GRID_SHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+TEST_F(GridViewTest, RowImagesAreDrawnInTheImageColumnOfRowsThatHaveOne)
+{
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QList<QImage> images{red};
+    for (const int imageColumn : {0, 1}) {
+        m_owner = std::make_unique<QWidget>();
+        auto grid = MakeGrid();
+        grid->SetImages(&images);
+        grid->ImageColumn = imageColumn;
+        grid->SetSortOrder(0, soAscending);
+        m_owner->resize(520, 160);
+        m_owner->show();
+        grid->ApplyBestFit();
+        QApplication::processEvents();
+        const QImage shot = grid->Grid()->viewport()->grab().toImage();
+        KeepShot(grid->Grid()->grab().toImage(), QStringLiteral("grid-images-column%1").arg(imageColumn));
+        const int logical = grid->Grid()->header()->logicalIndex(imageColumn);
+        for (int row = 0; row < grid->View()->rowCount(); ++row) {
+            const QModelIndex cell = grid->View()->index(row, logical);
+            const QRect rect = grid->Grid()->visualRect(cell);
+            const bool hasImage = grid->GetRecordImageIndex(grid->View()->RecordIndexOf(cell)) >= 0;
+            const QColor pixel = shot.pixelColor(rect.left() + 8, rect.top() + 8);
+            EXPECT_EQ(pixel == QColor(Qt::red), hasImage) << "column " << imageColumn << " row " << row;
+        }
+    }
+}
+
+TEST_F(GridViewTest, GroupRowsAreTallerThanDataRows)
+{
+    auto grid = MakeGrid();
+    grid->GroupByColumn(3);
+    m_owner->resize(520, 200);
+    m_owner->show();
+    grid->ApplyBestFit();
+    QApplication::processEvents();
+    KeepShot(grid->Grid()->grab().toImage(), QStringLiteral("grid-grouped"));
+    const QModelIndex group = grid->View()->index(0, 0);
+    EXPECT_EQ(grid->Grid()->visualRect(group).height(), 32);
+    EXPECT_EQ(grid->Grid()->visualRect(grid->View()->index(0, 0, group)).height(), 19);
+}
+
+} // namespace
