@@ -1,0 +1,167 @@
+#include "forms/mainwindow/FrmMain.h"
+
+#include "../support/FormTestSupport.h"
+#include "fakeserver/FakeTcpServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TLanguageStrings kCaption{u"Nom", u"Name"};
+
+// A list that only records its loads.
+class TCountingList : public THxMainGridView {
+public:
+    explicit TCountingList(QWidget* owner) : THxMainGridView(owner) {}
+    int GetColumnCount() const override { return 1; }
+    TLanguageStrings GetColumnCaption(int) const override { return kCaption; }
+    QString GetColumnValueType(int) const override { return QStringLiteral("String"); }
+    int GetDefaultGroupColumn() const override { return -1; }
+    bool LoadData(QString& errorText) override
+    {
+        ++Loads;
+        return THxMainGridView::LoadData(errorText);
+    }
+    int Loads = 0;
+};
+
+class FrmMainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_tcp.Start();
+        m_core.SetReply(2, QStringLiteral("OK\t"));
+        m_window = std::make_unique<TfrmMain>([this](int page, QWidget* sheet) {
+            auto* list = new TCountingList(sheet);
+            list->Initialize();
+            auto* refresh = new QAction(sheet);
+            list->SetRefreshAction(refresh);
+            m_lists[static_cast<size_t>(page)] = list;
+            return list;
+        });
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_tcp.Stop();
+    }
+    std::unique_ptr<THxSession> NewSession(unsigned char securityMode = 0, bool http = false)
+    {
+        auto session = std::make_unique<THxSession>();
+        session->Token = QStringLiteral("tok");
+        session->User = std::make_unique<THxUser>(1);
+        session->User->Login = QStringLiteral("alice");
+        session->Params.Name = QStringLiteral("prod");
+        session->Params.Server = QStringLiteral("127.0.0.1");
+        session->Params.Port = m_tcp.Port();
+        session->Params.SecurityMode = securityMode;
+        session->Params.UseHTTP = http;
+        session->Params.URL = QStringLiteral("https://hx.example/hx");
+        session->ServerAddress = session->Params.Server;
+        session->Peer.CipherName = QStringLiteral("TLS_AES_256_GCM_SHA384");
+        session->Peer.CipherBits = 256;
+        session->Peer.CommonName = QStringLiteral("hx.example");
+        return session;
+    }
+
+    TFormTestEnvironment m_env;
+    TFakeHxCore m_core;
+    TFakeTcpServer m_tcp{m_core};
+    std::array<TCountingList*, TfrmMain::kPageCount> m_lists{};
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+TEST_F(FrmMainTest, SessionShowsInTheCaptionAndTheStatusPanels)
+{
+    const QString tcp = QStringLiteral("Connecté à prod[127.0.0.1:%1] en tant que alice").arg(m_tcp.Port());
+    const struct {
+        unsigned char Security;
+        bool Http;
+        QString Panel0;
+        QString Panel1;
+    } cases[] = {
+        {0, false, tcp, {}},
+        {1, false, tcp, QStringLiteral(" Cipher : TLS_AES_256_GCM_SHA384 256 bits  CN = hx.example")},
+        {0, true, QStringLiteral("Connecté à prod[https://hx.example/hx] en tant que alice"), {}},
+    };
+    for (const auto& c : cases) {
+        m_window->SetSession(NewSession(c.Security, c.Http));
+        EXPECT_EQ(m_window->StatusPanelText(0), c.Panel0);
+        EXPECT_EQ(m_window->StatusPanelText(1), c.Panel1);
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Hexwell HXClient - [prod:alice]"));
+        EXPECT_EQ(m_window->InstanceName(), QStringLiteral("prod"));
+        EXPECT_TRUE(m_window->Pages()->isEnabled());
+        ASSERT_NE(m_window->StatusThread(), nullptr);
+        m_window->SetSession(nullptr);
+    }
+    EXPECT_EQ(m_window->StatusPanelText(0), QString());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Hexwell HXClient"));
+    EXPECT_EQ(m_window->StatusThread(), nullptr);
+    EXPECT_FALSE(m_window->Pages()->isEnabled());
+}
+
+TEST_F(FrmMainTest, SwitchGivesEachListACopyAndLoadsOnlyTheActiveOne)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgCampaigns);
+    for (TCountingList* list : m_lists)
+        list->Loads = 0;
+    m_window->SetSession(NewSession());
+    for (int page = 0; page < TfrmMain::kPageCount; ++page) {
+        TCountingList* list = m_lists[static_cast<size_t>(page)];
+        ASSERT_NE(list->Session(), nullptr);
+        EXPECT_NE(list->Session(), m_window->Session());
+        EXPECT_EQ(list->Loads, page == TfrmMain::pgCampaigns ? 1 : 0) << page;
+    }
+    const QString shots = qEnvironmentVariable("HX_GRID_SHOTS");
+    if (!shots.isEmpty()) {
+        m_window->resize(640, 300);
+        m_window->show();
+        QCoreApplication::processEvents();
+        m_window->grab().save(shots + QStringLiteral("/main-window.png"));
+    }
+    int page = -1;
+    EXPECT_TRUE(m_window->TabSheetToPage(m_window->Pages()->widget(3), page));
+    EXPECT_EQ(page, 3);
+    EXPECT_FALSE(m_window->TabSheetToPage(m_window.get(), page));
+}
+
+TEST_F(FrmMainTest, LostConnectionTellsTheUserAndInstallsNoSession)
+{
+    m_core.SetReply(2, QStringLiteral("ERR\t9999\tInvalid token"));
+    m_window->SetSession(NewSession());
+    QElapsedTimer clock;
+    clock.start();
+    while (m_window->Session() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_window->Session(), nullptr);
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Connexion à HXServer fermée.")});
+    EXPECT_EQ(m_env.Boxes->Boxes.front().Flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(m_lists[0]->LastErrorText(), QStringLiteral("Non connecté"));
+    // No logout: the lost session gets no further request.
+    for (const TFakeRequest& request : m_core.Requests())
+        EXPECT_EQ(request.Code, 2);
+}
+
+TEST_F(FrmMainTest, StoredActiveTabOutOfRangeOpensTheModelsTab)
+{
+    const struct {
+        int Stored;
+        int Active;
+    } cases[] = {{-1, 0}, {5, 0}, {3, 3}, {4, 4}};
+    for (const auto& c : cases) {
+        ProgramModule()->WriteInteger(QStringLiteral("ActiveTabIndex"), c.Stored);
+        m_window->Pages()->setCurrentIndex(1);
+        m_window->RestoreActiveTab();
+        EXPECT_EQ(m_window->Pages()->currentIndex(), c.Active) << c.Stored;
+    }
+    m_window->Pages()->setCurrentIndex(2);
+    m_window->StoreActiveTab();
+    qint32 stored = -1;
+    EXPECT_TRUE(ProgramModule()->ReadInteger(1, QStringLiteral("ActiveTabIndex"), stored));
+    EXPECT_EQ(stored, 2);
+}
+
+} // namespace
