@@ -3,7 +3,9 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
+#include "common/text/XmlDateTime.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
+#include "hxclient/syscommands/HxCommandClientRefresh.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -52,6 +54,8 @@ TfrmMain::TfrmMain(const TListFactory& makeList, QWidget* parent) : QMainWindow(
         panel->setTextFormat(Qt::PlainText);
         statusBar()->addWidget(panel, 1);
     }
+    connect(m_pages, &QTabWidget::currentChanged, this,
+        [this](int index) { RunGuarded(this, [&] { PageChanging(index); }); });
     if (TLanguageManager* manager = TLanguageManager::Instance())
         manager->RegisterComponent(this);
     RefreshLanguage();
@@ -192,6 +196,37 @@ void TfrmMain::SaveLayouts()
     for (const int page : {pgActions, pgModels, pgCampaigns, pgHisto, pgMessages})
         if (THxMainGridView* list = m_lists[static_cast<size_t>(page)])
             list->SaveLayout();
+}
+
+void TfrmMain::PageChanging(int index)
+{
+    const int previous = m_shownPage;
+    m_shownPage = index;
+    int page = -1;
+    if (m_switching || !TabSheetToPage(m_pages->widget(index), page))
+        return;
+    THxMainGridView* list = m_lists[static_cast<size_t>(page)];
+    if (!list)
+        return;
+    if (!m_session) {
+        list->ExecuteRefresh();
+        return;
+    }
+    THxCommandClientRefresh refresh(static_cast<unsigned char>(page));
+    refresh.Execute(m_session.get(), false);
+    if (refresh.Succeeded()) {
+        if (XMLDateTimeToDateTime(refresh.GetResponseText(), true) > list->LastLoadTime())
+            list->ExecuteRefresh();
+        return;
+    }
+    if (refresh.GetErrorCode() < 1000000)
+        return; // the server answered: the list keeps its rows
+    refresh.ShowError(m_pages);
+    SetSession(nullptr);
+    m_switching = true;
+    m_pages->setCurrentIndex(previous);
+    m_shownPage = previous;
+    m_switching = false;
 }
 
 void TfrmMain::RefreshLanguage()

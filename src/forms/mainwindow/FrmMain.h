@@ -58,6 +58,10 @@ protected:
 
 private:
     void ConnectionLost();
+    // Reloads the list of the page being shown when the server changed its
+    // data since the list's last load; a lost server disconnects and keeps
+    // the previous page.
+    void PageChanging(int index);
     void ShowSessionInStatus();
 
     QTabWidget* m_pages = nullptr;
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<THXStatusThread> m_statusThread;
     QString m_instanceName;
     bool m_switching = false;
+    int m_shownPage = 0;
     int m_statusSteps = 1200;
     int m_statusStepMs = 250;
 };

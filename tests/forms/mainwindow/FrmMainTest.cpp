@@ -1,10 +1,13 @@
 #include "forms/mainwindow/FrmMain.h"
 
 #include "../support/FormTestSupport.h"
+#include "FakeServerSession.h"
 #include "fakeserver/FakeTcpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include "common/base/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +53,11 @@ protected:
     }
     std::unique_ptr<THxSession> NewSession(unsigned char securityMode = 0, bool http = false)
     {
-        auto session = std::make_unique<THxSession>();
-        session->Token = QStringLiteral("tok");
-        session->User = std::make_unique<THxUser>(1);
-        session->User->Login = QStringLiteral("alice");
+        auto session = FakeServerSession(m_tcp.Port());
         session->Params.Name = QStringLiteral("prod");
-        session->Params.Server = QStringLiteral("127.0.0.1");
-        session->Params.Port = m_tcp.Port();
         session->Params.SecurityMode = securityMode;
         session->Params.UseHTTP = http;
         session->Params.URL = QStringLiteral("https://hx.example/hx");
-        session->ServerAddress = session->Params.Server;
         session->Peer.CipherName = QStringLiteral("TLS_AES_256_GCM_SHA384");
         session->Peer.CipherBits = 256;
         session->Peer.CommonName = QStringLiteral("hx.example");
@@ -162,6 +159,57 @@ TEST_F(FrmMainTest, StoredActiveTabOutOfRangeOpensTheModelsTab)
     qint32 stored = -1;
     EXPECT_TRUE(ProgramModule()->ReadInteger(1, QStringLiteral("ActiveTabIndex"), stored));
     EXPECT_EQ(stored, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmMainTest, ShowingAPageReloadsItsListOnlyWhenTheServerChangedLater)
+{
+    const QDateTime loadTime(QDate(2024, 5, 1), QTime(10, 0, 0), Qt::UTC);
+    TClock::SetFixed(loadTime.toLocalTime());
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    m_window->SetSession(NewSession());
+    const struct {
+        const char* Reply;
+        int Loads;
+    } cases[] = {
+        {"OK\t2024-05-01T10:00:00Z", 0}, // the same time as the last load
+        {"OK\t2024-05-01T09:59:59Z", 0},
+        {"OK\t2024-05-01T10:00:01Z", 1},
+        {"ERR\t9996\tUnknown page", 0}, // a server-side error changes nothing
+    };
+    for (const auto& c : cases) {
+        m_core.SetReply(3, QString::fromLatin1(c.Reply));
+        m_window->Pages()->setCurrentIndex(TfrmMain::pgActions);
+        TCountingList* actions = m_lists[TfrmMain::pgActions];
+        // The first visit loads; later ones ask the server first.
+        actions->Loads = 0;
+        actions->Refresh();
+        actions->Loads = 0;
+        m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+        m_window->Pages()->setCurrentIndex(TfrmMain::pgActions);
+        EXPECT_EQ(actions->Loads, c.Loads) << c.Reply;
+        EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmMain::pgActions) << c.Reply;
+        EXPECT_EQ(m_core.Requests().back().Text, QStringLiteral("3\t1")) << c.Reply;
+        EXPECT_NE(m_window->Session(), nullptr);
+    }
+    EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+    TClock::SetFixed(std::nullopt);
+}
+
+TEST_F(FrmMainTest, UnreachableServerOnAPageChangeDisconnectsAndKeepsThePreviousPage)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    m_window->SetSession(NewSession());
+    m_tcp.Stop();
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgHisto);
+    EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmMain::pgModels);
+    EXPECT_EQ(m_window->Session(), nullptr);
+    ASSERT_EQ(m_env.Services->Errors.size(), 1);
+    for (const TFakeRequest& request : m_core.Requests())
+        EXPECT_NE(request.Code, 1) << "no logout";
 }
 
 } // namespace

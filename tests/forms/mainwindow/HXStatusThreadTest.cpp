@@ -1,5 +1,6 @@
 #include "forms/mainwindow/HXStatusThread.h"
 
+#include "FakeServerSession.h"
 #include "fakeserver/FakeTcpServer.h"
 
 #include <QCoreApplication>
@@ -41,12 +42,8 @@ protected:
     void SetUp() override
     {
         m_tcp.Start();
-        m_session.Token = QStringLiteral("tok");
-        m_session.User = std::make_unique<THxUser>(1);
-        m_session.Params.Server = QStringLiteral("127.0.0.1");
-        m_session.Params.Port = m_tcp.Port();
-        m_session.ServerAddress = m_session.Params.Server;
-        m_session.Options.ReadTimeout = 120000;
+        m_session = FakeServerSession(m_tcp.Port());
+        m_session->Options.ReadTimeout = 120000;
     }
     void TearDown() override { m_tcp.Stop(); }
     int StatusRequests() const
@@ -59,7 +56,7 @@ protected:
 
     TFakeHxCore m_core;
     TFakeTcpServer m_tcp{m_core};
-    THxSession m_session;
+    std::unique_ptr<THxSession> m_session;
     TEventCounter m_window;
 };
 
@@ -69,7 +66,7 @@ TEST_F(StatusThreadTest, FailedOrUndecodableStatusPostsTheEventOnceAndEndsTheThr
     for (const char* reply : replies) {
         m_window.Lost = 0;
         m_core.SetReply(2, QString::fromLatin1(reply));
-        THXStatusThread thread(&m_window, m_session);
+        THXStatusThread thread(&m_window, *m_session);
         thread.SetPeriod(1, 10);
         thread.start();
         EXPECT_TRUE(WaitFor([&] { return m_window.Lost > 0; })) << reply;
@@ -82,7 +79,7 @@ TEST_F(StatusThreadTest, FailedOrUndecodableStatusPostsTheEventOnceAndEndsTheThr
 TEST_F(StatusThreadTest, SucceedingStatusRepeatsEachPeriodQuietlyWithTheSessionToken)
 {
     m_core.SetReply(2, QStringLiteral("OK\t"));
-    THXStatusThread thread(&m_window, m_session);
+    THXStatusThread thread(&m_window, *m_session);
     thread.SetPeriod(2, 10);
     thread.start();
     EXPECT_TRUE(WaitFor([&] { return StatusRequests() >= 3; }));
@@ -97,7 +94,7 @@ TEST_F(StatusThreadTest, StopEndsTheWaitAndAHangingStatusAtOnceWithoutReportingA
     // A long period: the stop must not wait it out.
     m_core.SetReply(2, QStringLiteral("OK\t"));
     {
-        THXStatusThread thread(&m_window, m_session);
+        THXStatusThread thread(&m_window, *m_session);
         thread.start();
         ASSERT_TRUE(WaitFor([&] { return StatusRequests() >= 1; }));
         QElapsedTimer clock;
@@ -107,7 +104,7 @@ TEST_F(StatusThreadTest, StopEndsTheWaitAndAHangingStatusAtOnceWithoutReportingA
     }
     // A status that never gets its reply (read time-out two minutes).
     m_core.SetFault(2, TFakeFault::NeverReply);
-    THXStatusThread thread(&m_window, m_session);
+    THXStatusThread thread(&m_window, *m_session);
     thread.start();
     ASSERT_TRUE(WaitFor([&] { return StatusRequests() >= 2; }));
     QElapsedTimer clock;
