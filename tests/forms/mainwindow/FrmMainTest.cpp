@@ -192,7 +192,12 @@ TEST_F(FrmMainTest, ShowingAPageReloadsItsListOnlyWhenTheServerChangedLater)
         m_window->Pages()->setCurrentIndex(TfrmMain::pgActions);
         EXPECT_EQ(actions->Loads, c.Loads) << c.Reply;
         EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmMain::pgActions) << c.Reply;
-        EXPECT_EQ(m_core.Requests().back().Text, QStringLiteral("3\t1")) << c.Reply;
+        // The keep-alive thread's status requests come in between.
+        QString lastRefresh;
+        for (const TFakeRequest& request : m_core.Requests())
+            if (request.Code == 3)
+                lastRefresh = request.Text;
+        EXPECT_EQ(lastRefresh, QStringLiteral("3\t1")) << c.Reply;
         EXPECT_NE(m_window->Session(), nullptr);
     }
     EXPECT_TRUE(m_env.Services->Errors.isEmpty());
