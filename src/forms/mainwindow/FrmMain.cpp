@@ -6,6 +6,11 @@
 #include "common/text/XmlDateTime.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/syscommands/HxCommandClientRefresh.h"
+#include "hxclient/syscommands/HxCommandLogout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -59,6 +64,7 @@ TfrmMain::TfrmMain(const TListFactory& makeList, QWidget* parent) : QMainWindow(
     if (TLanguageManager* manager = TLanguageManager::Instance())
         manager->RegisterComponent(this);
     RefreshLanguage();
+    qApp->installEventFilter(this);
 }
 
 TfrmMain::~TfrmMain()
@@ -240,6 +246,42 @@ bool TfrmMain::event(QEvent* e)
     if (e->type() != TConnectionLostEvent::kType)
         return QMainWindow::event(e);
     RunGuarded(this, [this] { ConnectionLost(); });
+    return true;
+}
+
+void TfrmMain::Disconnect()
+{
+    if (m_session) {
+        THxCommandLogout logout;
+        logout.Execute(m_session.get(), false);
+    }
+    SetSession(nullptr);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e)
+{
+    RunGuarded(this, [this] {
+        StoreActiveTab();
+        Disconnect();
+    });
+    QMainWindow::closeEvent(e);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || QApplication::activeModalWidget())
+        return QMainWindow::eventFilter(watched, e);
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers held = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (held != Qt::NoModifier || (key->key() != Qt::Key_Delete && key->key() != Qt::Key_F5))
+        return QMainWindow::eventFilter(watched, e);
+    const bool isDelete = key->key() == Qt::Key_Delete;
+    RunGuarded(this, [this, isDelete] {
+        if (isDelete)
+            DeleteInActiveGrid();
+        else
+            RefreshActiveGrid();
+    });
     return true;
 }
 

@@ -50,11 +50,18 @@ public:
     void StoreActiveTab();
     // Stores every list's column layout.
     void SaveLayouts();
+    // The logout command when connected, then no session.
+    void Disconnect();
 
     void RefreshLanguage() override;
 
 protected:
     bool event(QEvent* e) override;
+    // Stores the active tab and disconnects.
+    void closeEvent(QCloseEvent* e) override;
+    // F5 refreshes and Delete deletes in the active list, without modifiers
+    // and while no modal dialog is open.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void ConnectionLost();

@@ -5,7 +5,9 @@
 #include "fakeserver/FakeTcpServer.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include "common/base/Clock.h"
 
@@ -215,6 +217,62 @@ TEST_F(FrmMainTest, UnreachableServerOnAPageChangeDisconnectsAndKeepsThePrevious
     ASSERT_EQ(m_env.Services->Errors.size(), 1);
     for (const TFakeRequest& request : m_core.Requests())
         EXPECT_NE(request.Code, 1) << "no logout";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmMainTest, ClosingWhileConnectedLogsOutAndStoresTheActiveTab)
+{
+    m_core.SetReply(1, QStringLiteral("OK\t"));
+    m_window->SetSession(NewSession());
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgMessages);
+    m_window->show();
+    m_window->close();
+    EXPECT_EQ(m_window->Session(), nullptr);
+    ASSERT_FALSE(m_core.Requests().empty());
+    EXPECT_EQ(m_core.Requests().back().Text, QStringLiteral("1\ttok"));
+    qint32 stored = -1;
+    ProgramModule()->ReadInteger(1, QStringLiteral("ActiveTabIndex"), stored);
+    EXPECT_EQ(stored, TfrmMain::pgMessages);
+}
+
+TEST_F(FrmMainTest, F5AndDeleteWorkOnTheActiveListOnlyWithoutModifiersAndModalDialogs)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    m_window->SetSession(NewSession());
+    TCountingList* models = m_lists[TfrmMain::pgModels];
+    QAction deleteAction;
+    int deletes = 0;
+    QObject::connect(&deleteAction, &QAction::triggered, [&] { ++deletes; });
+    models->SetDeleteAction(&deleteAction);
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool Modal;
+        int Loads;
+        int Deletes;
+    } cases[] = {
+        {Qt::Key_F5, Qt::NoModifier, false, 1, 0},
+        {Qt::Key_Delete, Qt::NoModifier, false, 0, 1},
+        {Qt::Key_Delete, Qt::ControlModifier, false, 0, 0},
+        {Qt::Key_F5, Qt::ShiftModifier, false, 0, 0},
+        {Qt::Key_F5, Qt::NoModifier, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        models->Loads = 0;
+        deletes = 0;
+        QDialog modal;
+        if (c.Modal) {
+            modal.setModal(true);
+            modal.show();
+        }
+        QKeyEvent press(QEvent::KeyPress, c.Key, c.Modifiers);
+        QApplication::sendEvent(models->Grid(), &press);
+        EXPECT_EQ(models->Loads, c.Loads) << c.Key << " " << c.Modifiers << " " << c.Modal;
+        EXPECT_EQ(deletes, c.Deletes) << c.Key << " " << c.Modifiers << " " << c.Modal;
+    }
 }
 
 } // namespace
