@@ -11,6 +11,7 @@
 #include "common/lang/PrintingTexts.h"
 #include "common/text/LocaleFormats.h"
 #include "common/text/LocaleInfo.h"
+#include "forms/grid/HxMainGridView.h"
 #include "forms/logviewer/LogLevelColors.h"
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/commands/HxViewTableData.h"
@@ -170,7 +171,7 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      }});
     // Keeps its place in the order; no shared tables yet.
     t.Add(Row(39, "group list form"));
-    // Keeps its place in the order; no shared tables yet.
-    t.Add(Row(40, "main window"));
+    // The file icons the lists and the questionnaire engine share.
+    t.Add(TModuleRow{40, QStringLiteral("main window"), CreateSharedFileIcons, FreeSharedFileIcons});
     return t;
 }

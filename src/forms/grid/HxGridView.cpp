@@ -1,0 +1,418 @@
+#include "forms/grid/HxGridView.h"
+
+#include "common/base/HxException.h"
+#include "common/gui/GuiErrorGuard.h"
+#include "common/settings/ApplicationModule.h"
+#include "common/text/FormatDateTime.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDataRowHeight = 19;
+constexpr int kGroupRowHeight = 32;
+
+// Draws a row's image in front of the text of the image column; the image is
+// not part of the text's best fit (the first visible column gets room for it).
+class TGridCellDelegate : public QStyledItemDelegate {
+public:
+    TGridCellDelegate(THxGridView& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QImage* image = ImageOf(index);
+        if (!image) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem shifted = option;
+        QStyledItemDelegate::paint(painter, option, QModelIndex()); // background only
+        shifted.rect.setLeft(option.rect.left() + image->width() + 1);
+        QStyledItemDelegate::paint(painter, shifted, index);
+        painter->drawImage(QPoint(option.rect.left() + 1, option.rect.top() + 1), *image);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const auto* view = m_grid.View();
+        size.setHeight(view->IsGroupRow(index) ? kGroupRowHeight : kDataRowHeight);
+        return size;
+    }
+
+private:
+    const QImage* ImageOf(const QModelIndex& index) const
+    {
+        const QList<QImage>* images = m_grid.Images();
+        const int record = m_grid.View()->RecordIndexOf(index);
+        if (!images || record < 0 || m_grid.View()->Column(index.column())->VisibleIndex() != m_grid.ImageColumn)
+            return nullptr;
+        const int image = m_grid.GetRecordImageIndex(record);
+        if (image < 0 || image >= images->size())
+            return nullptr;
+        return &(*images)[image];
+    }
+
+    THxGridView& m_grid;
+};
+
+TGridValueType ValueTypeOf(const QString& name)
+{
+    if (name == QLatin1String("String"))
+        return TGridValueType::String;
+    if (name == QLatin1String("Integer"))
+        return TGridValueType::Integer;
+    if (name == QLatin1String("DateTime"))
+        return TGridValueType::DateTime;
+    return TGridValueType::None;
+}
+
+const QString kColumnValue = QStringLiteral("Column");
+const QString kSortValue = QStringLiteral("Sort");
+const QString kGroupColumnValue = QStringLiteral("GroupColumn");
+
+// A stored layout value out of range is a broken layout.
+int CheckedStoredValue(std::optional<qint32> value, int low, int high)
+{
+    if (*value < low || *value > high)
+        throw EConvertError(QStringLiteral("Invalid stored grid layout value %1").arg(*value));
+    return *value;
+}
+
+} // namespace
+
+THxGridControl::THxGridControl(THxGridView& grid, QWidget* parent) : QTreeView(parent), m_grid(grid) {}
+
+QString GridLayoutRegistryKey(const QString& gridClass, const QString& suffix)
+{
+    TOmbModule* module = ApplicationModule();
+    HX_CHECK(module != nullptr);
+    QString key = module->GetRegistryPath() + QStringLiteral("\\GridLayout\\") + gridClass;
+    if (!suffix.isEmpty())
+        key += QLatin1Char('\\') + suffix;
+    return key;
+}
+
+THxGridView::THxGridView(QWidget* owner) : QObject(owner)
+{
+    HX_CHECK(owner != nullptr);
+    BuildGrid(owner);
+}
+
+THxGridView::~THxGridView() = default;
+
+void THxGridView::BuildGrid(QWidget* owner)
+{
+    m_view = new TcxOmbrelGridTableView(*this);
+    m_grid = new THxGridControl(*this, owner);
+    if (!owner->layout()) {
+        auto* layout = new QVBoxLayout(owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    owner->layout()->addWidget(m_grid);
+    m_boldFont = m_grid->font();
+    m_boldFont.setBold(true);
+
+    m_grid->setModel(m_view);
+    m_grid->setItemDelegate(new TGridCellDelegate(*this));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setTextElideMode(Qt::ElideRight);
+    m_grid->setAllColumnsShowFocus(true);
+    m_grid->setRootIsDecorated(false);
+    m_grid->setSortingEnabled(false);
+    m_grid->setExpandsOnDoubleClick(true);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = m_grid->header();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(true);
+    header->setSortIndicatorShown(false);
+
+    connect(header, &QHeaderView::sectionClicked, this,
+        [this](int logical) { RunGuarded(this, [&] { HeaderClicked(logical); }); });
+    connect(header, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
+        RunGuarded(this, [&] { ColumnPositionChanged(m_view->Column(logical)); });
+    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_view->RecordIndexOf(index) >= 0)
+            RunGuarded(this, [&] { DblClick(); });
+    });
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { RunGuarded(this, [&] { ShowPopup(pos); }); });
+}
+
+int THxGridView::GetRecordImageIndex(int)
+{
+    return -1;
+}
+
+void THxGridView::DblClick() {}
+
+void THxGridView::ApplyDefaultLayout() {}
+
+void THxGridView::ClearColumns()
+{
+    m_columns.Clear();
+    m_view->RemoveAllColumns();
+    // The header keeps moved and hidden sections by logical index: start afresh.
+    QHeaderView* header = m_grid->header();
+    for (int logical = 0; logical < header->count(); ++logical)
+        header->setSectionHidden(logical, false);
+}
+
+void THxGridView::ClearData()
+{
+    m_view->BeginUpdate();
+    m_view->SetRecordCount(0);
+    m_view->EndUpdate();
+}
+
+TcxOmbrelGridColumn* THxGridView::AddColumn(const QString& caption, const QString& valueType)
+{
+    TcxOmbrelGridColumn* column = m_view->CreateColumn();
+    column->Caption = caption;
+    column->ValueType = ValueTypeOf(valueType);
+    m_columns.Add(column->Tag, column);
+    return column;
+}
+
+int THxGridView::ColumnIndexOf(int id) const
+{
+    return m_columns.GetValue(id)->Index();
+}
+
+void THxGridView::MoveColumn(int id, int position)
+{
+    QHeaderView* header = m_grid->header();
+    if (position < 0 || position >= header->count())
+        throw EArgumentOutOfRangeException(QStringLiteral("Column position %1").arg(position));
+    const int from = ColumnIndexOf(id);
+    if (from != position)
+        header->moveSection(from, position);
+}
+
+void THxGridView::GroupByColumn(int id)
+{
+    TcxOmbrelGridColumn* column = ColumnById(id);
+    int next = 0;
+    for (const TcxOmbrelGridColumn* grouped : m_view->GroupedColumns())
+        if (grouped != column)
+            next = std::max(next, grouped->GroupIndex + 1);
+    m_view->BeginUpdate();
+    column->GroupIndex = next;
+    column->SetVisible(false);
+    ColumnPositionChanged(column);
+    m_view->Changed();
+    m_view->EndUpdate();
+    GroupingChanged();
+}
+
+void THxGridView::SetSortOrder(int id, int order)
+{
+    ColumnById(id)->SortOrder = order;
+    m_view->Changed();
+}
+
+void THxGridView::HeaderClicked(int logical)
+{
+    // Expanded groups stay so across a change of sort order.
+    std::vector<std::pair<QVariant, bool>> states;
+    for (const QModelIndex& group : m_view->GroupRows())
+        states.emplace_back(m_view->GroupValue(group), m_grid->isExpanded(group));
+    m_view->BeginUpdate();
+    TcxOmbrelGridColumn* clicked = m_view->Column(logical);
+    const int order = clicked->SortOrder == soAscending ? soDescending : soAscending;
+    for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
+        if (m_view->Column(tag)->GroupIndex < 0)
+            m_view->Column(tag)->SortOrder = soNone;
+    clicked->SortOrder = order;
+    m_view->Changed();
+    m_view->EndUpdate();
+    for (const QModelIndex& group : m_view->GroupRows()) {
+        const QVariant value = m_view->GroupValue(group);
+        for (const auto& [old, expanded] : states)
+            if (CompareGridValues(old, value) == 0 && expanded)
+                m_grid->setExpanded(group, true);
+    }
+}
+
+void THxGridView::ColumnPositionChanged(TcxOmbrelGridColumn* column)
+{
+    if (!SingleGroup || column->GroupIndex < 0)
+        return;
+    const std::vector<TcxOmbrelGridColumn*> grouped = m_view->GroupedColumns();
+    if (grouped.size() < 2)
+        return;
+    TcxOmbrelGridColumn* other = grouped[0] == column ? grouped[1] : grouped[0];
+    other->GroupIndex = -1;
+    other->SetVisible(true);
+    column->GroupIndex = 0;
+    m_view->Changed();
+}
+
+void THxGridView::GroupingChanged()
+{
+    ExpandAllGroups();
+}
+
+void THxGridView::SetPopupMenu(QMenu* popup)
+{
+    m_popup = popup;
+}
+
+void THxGridView::ShowPopup(const QPoint& pos)
+{
+    if (!m_popup)
+        return;
+    bool anyVisible = false;
+    for (const QAction* action : m_popup->actions())
+        anyVisible = anyVisible || (action->isVisible() && !action->isSeparator());
+    if (anyVisible)
+        m_popup->popup(m_grid->viewport()->mapToGlobal(pos));
+}
+
+int THxGridView::GetSelectedRecordIndex() const
+{
+    if (m_grid->selectionModel()->selectedRows().size() != 1)
+        return -1;
+    return m_view->RecordIndexOf(m_grid->currentIndex());
+}
+
+int THxGridView::SelectedRowCount() const
+{
+    int count = 0;
+    for (const QModelIndex& row : m_grid->selectionModel()->selectedRows())
+        if (m_view->RecordIndexOf(row) >= 0)
+            ++count;
+    return count;
+}
+
+bool THxGridView::GetSelectedRecordIndexes(std::vector<int>& list) const
+{
+    list.clear();
+    for (const QModelIndex& row : m_grid->selectionModel()->selectedRows()) {
+        const int record = m_view->RecordIndexOf(row);
+        if (record >= 0)
+            list.push_back(record);
+    }
+    return !list.empty();
+}
+
+QVariant THxGridView::DateTimeToVariant(TDateTime value)
+{
+    if (value == 0)
+        return {};
+    return DateTimeToStr(value);
+}
+
+void THxGridView::ExpandAllGroups()
+{
+    m_grid->expandAll();
+}
+
+void THxGridView::CollapseAllGroups()
+{
+    m_grid->collapseAll();
+}
+
+void THxGridView::ClearFilter()
+{
+    m_view->BeginUpdate();
+    for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
+        m_view->Column(tag)->FilterValues.reset();
+    m_view->Changed();
+    m_view->EndUpdate();
+}
+
+void THxGridView::ApplyBestFit()
+{
+    for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
+        m_grid->setColumnWidth(tag, m_view->Column(tag)->BestFitWidth());
+}
+
+void THxGridView::LoadLayout(const QString& suffix)
+{
+    TOmbModule* module = ApplicationModule();
+    HX_CHECK(module != nullptr);
+    if (module->IsNewVersion()) {
+        ApplyDefaultLayout();
+        return;
+    }
+    m_view->BeginUpdate();
+    try {
+        const QString key = GridLayoutRegistryKey(GridClassName(), suffix);
+        if (module->Store().KeyExists(TSettingsHive::User, key))
+            ReadLayout(key);
+        else
+            ApplyDefaultLayout();
+    } catch (...) {
+        LogGuiException(std::current_exception());
+        ApplyDefaultLayout();
+    }
+    m_view->Changed();
+    m_view->EndUpdate();
+}
+
+void THxGridView::ReadLayout(const QString& key)
+{
+    ISettingsStore& store = ApplicationModule()->Store();
+    const int count = m_view->ColumnCount();
+    // The columns in their current order: each move shifts the others.
+    std::vector<TcxOmbrelGridColumn*> columns(static_cast<size_t>(count));
+    for (int tag = 0; tag < count; ++tag)
+        columns[static_cast<size_t>(m_view->Column(tag)->Index())] = m_view->Column(tag);
+    for (TcxOmbrelGridColumn* column : columns) {
+        const QString id = QString::number(column->Tag);
+        if (const auto position = store.ReadInteger(TSettingsHive::User, key, kColumnValue + id))
+            MoveColumn(column->Tag, CheckedStoredValue(position, 0, count - 1));
+        if (const auto sort = store.ReadInteger(TSettingsHive::User, key, kSortValue + id))
+            column->SortOrder = CheckedStoredValue(sort, soNone, soDescending);
+    }
+    const auto group = store.ReadInteger(TSettingsHive::User, key, kGroupColumnValue);
+    if (group && *group >= 0 && *group < count) {
+        TcxOmbrelGridColumn* column = m_view->Column(*group);
+        column->GroupIndex = 0;
+        column->SetVisible(false);
+    }
+}
+
+void THxGridView::SaveLayout(const QString& suffix)
+{
+    try {
+        DeleteLayout(suffix);
+        ISettingsStore& store = ApplicationModule()->Store();
+        const QString key = GridLayoutRegistryKey(GridClassName(), suffix);
+        if (!store.CreateKey(key) && !store.KeyExists(TSettingsHive::User, key))
+            return;
+        auto write = [&](const QString& name, int value) {
+            if (!store.WriteInteger(key, name, value))
+                throw Exception(QStringLiteral("Cannot write the grid layout value ") + name);
+        };
+        const std::vector<TcxOmbrelGridColumn*> grouped = m_view->GroupedColumns();
+        if (grouped.size() == 1)
+            write(kGroupColumnValue, grouped[0]->Tag);
+        for (int tag = 0; tag < m_view->ColumnCount(); ++tag) {
+            const QString id = QString::number(tag);
+            write(kColumnValue + id, ColumnIndexOf(tag));
+            write(kSortValue + id, m_view->Column(tag)->SortOrder);
+        }
+    } catch (...) {
+        LogGuiException(std::current_exception());
+        try {
+            DeleteLayout(suffix);
+        } catch (...) {
+            LogGuiException(std::current_exception());
+        }
+    }
+}
+
+void THxGridView::DeleteLayout(const QString& suffix)
+{
+    ApplicationModule()->Store().DeleteKey(GridLayoutRegistryKey(GridClassName(), suffix));
+}

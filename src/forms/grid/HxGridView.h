@@ -1,0 +1,109 @@
+#pragma once
+// The list component of the program: one tree view over one table view of
+// read-only rows, columns found by id, an optional image in front of each
+// row, group rows in bold, and the column layout kept in the settings per
+// list class. Every list derives from it and fills the rows itself.
+
+#include "common/containers/CustomDictionary.h"
+#include "forms/grid/OmbrelGridTableView.h"
+
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTreeView>
+
+#include <vector>
+
+class QMenu;
+class THxGridView;
+
+// The grid control: a tree view whose rows are the table view's.
+class THxGridControl : public QTreeView {
+public:
+    THxGridControl(THxGridView& grid, QWidget* parent);
+    THxGridView& GridView() const { return m_grid; }
+    // The widest cell text of a column, as the view measures it.
+    int ContentWidth(int column) const { return sizeHintForColumn(column); }
+
+private:
+    THxGridView& m_grid;
+};
+
+// The settings key of a list's layout: the module's key, "\GridLayout\", the
+// list's class name and, when given, "\" and the suffix.
+QString GridLayoutRegistryKey(const QString& gridClass, const QString& suffix);
+
+class THxGridView : public QObject {
+public:
+    // `owner` is the widget the grid fills; it owns the grid control.
+    explicit THxGridView(QWidget* owner);
+    ~THxGridView() override;
+
+    // The name the layouts are stored under: the list's class name.
+    virtual QString GridClassName() const { return QStringLiteral("THxGridView"); }
+    virtual int GetRecordImageIndex(int recordIndex);
+    virtual void DblClick();
+    virtual void ApplyDefaultLayout();
+    virtual void ClearColumns();
+    virtual void ClearData();
+    virtual void LoadLayout(const QString& suffix = {});
+    virtual void SaveLayout(const QString& suffix = {});
+    void DeleteLayout(const QString& suffix = {});
+
+    // Adds a column whose id is its position; `valueType` "String",
+    // "Integer" or "DateTime" (empty: values kept as given).
+    TcxOmbrelGridColumn* AddColumn(const QString& caption, const QString& valueType = {});
+    // The current position of column `id`; raises when there is none.
+    int ColumnIndexOf(int id) const;
+    TcxOmbrelGridColumn* ColumnById(int id) const { return m_columns.GetValue(id); }
+    // Moves column `id` to `position`, as a user dragging its header.
+    void MoveColumn(int id, int position);
+    // Groups by column `id` as a user dragging its header into the group box.
+    void GroupByColumn(int id);
+    void SetSortOrder(int id, int order);
+
+    int GetSelectedRecordIndex() const;
+    int SelectedRowCount() const;
+    bool GetSelectedRecordIndexes(std::vector<int>& list) const;
+
+    // A cell value for a date-time: null for 0, else its text in the user's format.
+    static QVariant DateTimeToVariant(TDateTime value);
+
+    void SetPopupMenu(QMenu* popup);
+    void ExpandAllGroups();
+    void CollapseAllGroups();
+    void ClearFilter();
+    // Every column takes its best-fit width.
+    void ApplyBestFit();
+
+    // Not owned; null draws no images.
+    void SetImages(const QList<QImage>* images) { m_images = images; }
+    const QList<QImage>* Images() const { return m_images; }
+    bool SingleGroup = false;
+    // The visible index of the column that shows the row images.
+    int ImageColumn = 0;
+
+    THxGridControl* Grid() const { return m_grid; }
+    TcxOmbrelGridTableView* View() const { return m_view; }
+    const QFont& BoldFont() const { return m_boldFont; }
+
+protected:
+    // Keeps a single grouped column in single-group lists.
+    void ColumnPositionChanged(TcxOmbrelGridColumn* column);
+    void GroupingChanged();
+
+private:
+    void BuildGrid(QWidget* owner);
+    void HeaderClicked(int logical);
+    void ShowPopup(const QPoint& pos);
+    void ReadLayout(const QString& key);
+
+    QPointer<THxGridControl> m_grid;
+    TcxOmbrelGridTableView* m_view = nullptr;
+    const QList<QImage>* m_images = nullptr;
+    QFont m_boldFont;
+    TCustomDictionary<int32_t, TcxOmbrelGridColumn*> m_columns;
+    QPointer<QMenu> m_popup;
+};

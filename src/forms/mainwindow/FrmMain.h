@@ -1,0 +1,85 @@
+#pragma once
+// The client's main window: the five main lists on the tabs, the current
+// session and its keep-alive thread, and the one place where a session is
+// installed or removed. Not yet the program's window: the menus, tool bars,
+// rights and the tab-change check come with the lists.
+
+#include "common/lang/LocalizedComponent.h"
+#include "forms/grid/HxMainGridView.h"
+#include "forms/mainwindow/HXStatusThread.h"
+#include "hxclient/commands/HxSession.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QTabWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class TfrmMain : public QMainWindow, public ILocalizedComponent {
+public:
+    // The tab pages in their order; their indexes are the pages the server's
+    // change dates are asked for.
+    enum TPage { pgModels = 0, pgActions = 1, pgCampaigns = 2, pgHisto = 3, pgMessages = 4, kPageCount = 5 };
+    // Makes the list of a page on its tab sheet; null while the page has none.
+    using TListFactory = std::function<THxMainGridView*(int page, QWidget* sheet)>;
+
+    explicit TfrmMain(const TListFactory& makeList = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Installs `session` (or none); the window owns it.
+    void SetSession(std::unique_ptr<THxSession> session);
+    THxSession* Session() const { return m_session.get(); }
+    THXStatusThread* StatusThread() const { return m_statusThread.get(); }
+    // For the keep-alive thread's period in tests; applies to the next session.
+    void SetStatusPeriod(int steps, int stepMs);
+
+    THxMainGridView* ActiveGridView() const;
+    THxMainGridView* List(int page) const { return m_lists[static_cast<size_t>(page)]; }
+    void RefreshActiveGrid();
+    void DeleteInActiveGrid();
+    bool TabSheetToPage(const QWidget* sheet, int& page) const;
+    void SetStatusPanel(int index, const QString& text);
+    QString StatusPanelText(int index) const;
+    QTabWidget* Pages() const { return m_pages; }
+    const QString& InstanceName() const { return m_instanceName; }
+
+    // The stored active tab, 0 when out of range.
+    void RestoreActiveTab();
+    void StoreActiveTab();
+    // Stores every list's column layout.
+    void SaveLayouts();
+    // The logout command when connected, then no session.
+    void Disconnect();
+
+    void RefreshLanguage() override;
+
+protected:
+    bool event(QEvent* e) override;
+    // Stores the active tab and disconnects.
+    void closeEvent(QCloseEvent* e) override;
+    // F5 refreshes and Delete deletes in the active list, without modifiers
+    // and while no modal dialog is open.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void ConnectionLost();
+    // Reloads the list of the page being shown when the server changed its
+    // data since the list's last load; a lost server disconnects and keeps
+    // the previous page.
+    void PageChanging(int index);
+    void ShowSessionInStatus();
+
+    QTabWidget* m_pages = nullptr;
+    std::array<QWidget*, kPageCount> m_sheets{};
+    std::array<THxMainGridView*, kPageCount> m_lists{};
+    std::array<QLabel*, 2> m_panels{};
+    std::unique_ptr<THxSession> m_session;
+    std::unique_ptr<THXStatusThread> m_statusThread;
+    QString m_instanceName;
+    bool m_switching = false;
+    int m_shownPage = 0;
+    int m_statusSteps = 1200;
+    int m_statusStepMs = 250;
+};

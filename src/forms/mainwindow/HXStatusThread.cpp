@@ -1,0 +1,73 @@
+#include "forms/mainwindow/HXStatusThread.h"
+
+#include "hxclient/settings/OmbModuleHXClient.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include <exception>
+
+THXStatusThread::THXStatusThread(QObject* mainWindow, const THxSession& session)
+    : m_mainWindow(mainWindow), m_session(session.Clone())
+{
+}
+
+THXStatusThread::~THXStatusThread()
+{
+    Stop();
+}
+
+void THXStatusThread::SetPeriod(int steps, int stepMs)
+{
+    m_steps = steps;
+    m_stepMs = stepMs;
+}
+
+void THXStatusThread::Stop()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_stopping = true;
+        m_stopAsked.wakeAll();
+    }
+    requestInterruption();
+    // A status command waiting for a reply ends now rather than at the read time-out.
+    m_session->Cancel();
+    wait();
+}
+
+bool THXStatusThread::SendStatus()
+{
+    try {
+        m_status->Execute(m_session.get(), true);
+        return m_status->Succeeded();
+    } catch (const std::exception& e) {
+        // A reply that does not decode is as much a lost server as no reply.
+        ProgramLog(1, QStringLiteral("Status: ") + QString::fromUtf8(e.what()));
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool THXStatusThread::WaitPeriod()
+{
+    QMutexLocker locker(&m_lock);
+    for (int step = 0; step < m_steps && !m_stopping; ++step)
+        m_stopAsked.wait(&m_lock, static_cast<unsigned long>(m_stepMs));
+    return !m_stopping;
+}
+
+void THXStatusThread::run()
+{
+    while (!isInterruptionRequested()) {
+        if (!SendStatus()) {
+            // A command cut short by a stop is no lost connection.
+            if (!isInterruptionRequested())
+                QCoreApplication::postEvent(m_mainWindow, new TConnectionLostEvent);
+            return;
+        }
+        if (!WaitPeriod())
+            return;
+    }
+}

@@ -1,0 +1,278 @@
+#include "forms/mainwindow/FrmMain.h"
+
+#include "../support/FormTestSupport.h"
+#include "FakeServerSession.h"
+#include "fakeserver/FakeTcpServer.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include "common/base/Clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TLanguageStrings kCaption{u"Nom", u"Name"};
+
+// A list that only records its loads.
+class TCountingList : public THxMainGridView {
+public:
+    explicit TCountingList(QWidget* owner) : THxMainGridView(owner) {}
+    int GetColumnCount() const override { return 1; }
+    TLanguageStrings GetColumnCaption(int) const override { return kCaption; }
+    QString GetColumnValueType(int) const override { return QStringLiteral("String"); }
+    int GetDefaultGroupColumn() const override { return -1; }
+    bool LoadData(QString& errorText) override
+    {
+        ++Loads;
+        return THxMainGridView::LoadData(errorText);
+    }
+    int Loads = 0;
+};
+
+class FrmMainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_tcp.Start();
+        m_core.SetReply(2, QStringLiteral("OK\t"));
+        m_window = std::make_unique<TfrmMain>([this](int page, QWidget* sheet) {
+            auto* list = new TCountingList(sheet);
+            list->Initialize();
+            auto* refresh = new QAction(sheet);
+            list->SetRefreshAction(refresh);
+            m_lists[static_cast<size_t>(page)] = list;
+            return list;
+        });
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_tcp.Stop();
+    }
+    std::unique_ptr<THxSession> NewSession(unsigned char securityMode = 0, bool http = false)
+    {
+        auto session = FakeServerSession(m_tcp.Port());
+        session->Params.Name = QStringLiteral("prod");
+        session->Params.SecurityMode = securityMode;
+        session->Params.UseHTTP = http;
+        session->Params.URL = QStringLiteral("https://hx.example/hx");
+        session->Peer.CipherName = QStringLiteral("TLS_AES_256_GCM_SHA384");
+        session->Peer.CipherBits = 256;
+        session->Peer.CommonName = QStringLiteral("hx.example");
+        return session;
+    }
+
+    TFormTestEnvironment m_env;
+    TFakeHxCore m_core;
+    TFakeTcpServer m_tcp{m_core};
+    std::array<TCountingList*, TfrmMain::kPageCount> m_lists{};
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+TEST_F(FrmMainTest, SessionShowsInTheCaptionAndTheStatusPanels)
+{
+    const QString tcp = QStringLiteral("Connecté à prod[127.0.0.1:%1] en tant que alice").arg(m_tcp.Port());
+    const struct {
+        unsigned char Security;
+        bool Http;
+        QString Panel0;
+        QString Panel1;
+    } cases[] = {
+        {0, false, tcp, {}},
+        {1, false, tcp, QStringLiteral(" Cipher : TLS_AES_256_GCM_SHA384 256 bits  CN = hx.example")},
+        {0, true, QStringLiteral("Connecté à prod[https://hx.example/hx] en tant que alice"), {}},
+    };
+    for (const auto& c : cases) {
+        m_window->SetSession(NewSession(c.Security, c.Http));
+        EXPECT_EQ(m_window->StatusPanelText(0), c.Panel0);
+        EXPECT_EQ(m_window->StatusPanelText(1), c.Panel1);
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Hexwell HXClient - [prod:alice]"));
+        EXPECT_EQ(m_window->InstanceName(), QStringLiteral("prod"));
+        EXPECT_TRUE(m_window->Pages()->isEnabled());
+        ASSERT_NE(m_window->StatusThread(), nullptr);
+        m_window->SetSession(nullptr);
+    }
+    EXPECT_EQ(m_window->StatusPanelText(0), QString());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Hexwell HXClient"));
+    EXPECT_EQ(m_window->StatusThread(), nullptr);
+    EXPECT_FALSE(m_window->Pages()->isEnabled());
+}
+
+TEST_F(FrmMainTest, SwitchGivesEachListACopyAndLoadsOnlyTheActiveOne)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgCampaigns);
+    for (TCountingList* list : m_lists)
+        list->Loads = 0;
+    m_window->SetSession(NewSession());
+    for (int page = 0; page < TfrmMain::kPageCount; ++page) {
+        TCountingList* list = m_lists[static_cast<size_t>(page)];
+        ASSERT_NE(list->Session(), nullptr);
+        EXPECT_NE(list->Session(), m_window->Session());
+        EXPECT_EQ(list->Loads, page == TfrmMain::pgCampaigns ? 1 : 0) << page;
+    }
+    const QString shots = qEnvironmentVariable("HX_GRID_SHOTS");
+    if (!shots.isEmpty()) {
+        m_window->resize(640, 300);
+        m_window->show();
+        QCoreApplication::processEvents();
+        m_window->grab().save(shots + QStringLiteral("/main-window.png"));
+    }
+    int page = -1;
+    EXPECT_TRUE(m_window->TabSheetToPage(m_window->Pages()->widget(3), page));
+    EXPECT_EQ(page, 3);
+    EXPECT_FALSE(m_window->TabSheetToPage(m_window.get(), page));
+}
+
+TEST_F(FrmMainTest, LostConnectionTellsTheUserAndInstallsNoSession)
+{
+    m_core.SetReply(2, QStringLiteral("ERR\t9999\tInvalid token"));
+    m_window->SetSession(NewSession());
+    QElapsedTimer clock;
+    clock.start();
+    while (m_window->Session() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_window->Session(), nullptr);
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Connexion à HXServer fermée.")});
+    EXPECT_EQ(m_env.Boxes->Boxes.front().Flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(m_lists[0]->LastErrorText(), QStringLiteral("Non connecté"));
+    // No logout: the lost session gets no further request.
+    for (const TFakeRequest& request : m_core.Requests())
+        EXPECT_EQ(request.Code, 2);
+}
+
+TEST_F(FrmMainTest, StoredActiveTabOutOfRangeOpensTheModelsTab)
+{
+    const struct {
+        int Stored;
+        int Active;
+    } cases[] = {{-1, 0}, {5, 0}, {3, 3}, {4, 4}};
+    for (const auto& c : cases) {
+        ProgramModule()->WriteInteger(QStringLiteral("ActiveTabIndex"), c.Stored);
+        m_window->Pages()->setCurrentIndex(1);
+        m_window->RestoreActiveTab();
+        EXPECT_EQ(m_window->Pages()->currentIndex(), c.Active) << c.Stored;
+    }
+    m_window->Pages()->setCurrentIndex(2);
+    m_window->StoreActiveTab();
+    qint32 stored = -1;
+    EXPECT_TRUE(ProgramModule()->ReadInteger(1, QStringLiteral("ActiveTabIndex"), stored));
+    EXPECT_EQ(stored, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmMainTest, ShowingAPageReloadsItsListOnlyWhenTheServerChangedLater)
+{
+    const QDateTime loadTime(QDate(2024, 5, 1), QTime(10, 0, 0), Qt::UTC);
+    TClock::SetFixed(loadTime.toLocalTime());
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    m_window->SetSession(NewSession());
+    const struct {
+        const char* Reply;
+        int Loads;
+    } cases[] = {
+        {"OK\t2024-05-01T10:00:00Z", 0}, // the same time as the last load
+        {"OK\t2024-05-01T09:59:59Z", 0},
+        {"OK\t2024-05-01T10:00:01Z", 1},
+        {"ERR\t9996\tUnknown page", 0}, // a server-side error changes nothing
+    };
+    for (const auto& c : cases) {
+        m_core.SetReply(3, QString::fromLatin1(c.Reply));
+        m_window->Pages()->setCurrentIndex(TfrmMain::pgActions);
+        TCountingList* actions = m_lists[TfrmMain::pgActions];
+        // The first visit loads; later ones ask the server first.
+        actions->Loads = 0;
+        actions->Refresh();
+        actions->Loads = 0;
+        m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+        m_window->Pages()->setCurrentIndex(TfrmMain::pgActions);
+        EXPECT_EQ(actions->Loads, c.Loads) << c.Reply;
+        EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmMain::pgActions) << c.Reply;
+        // The keep-alive thread's status requests come in between.
+        QString lastRefresh;
+        for (const TFakeRequest& request : m_core.Requests())
+            if (request.Code == 3)
+                lastRefresh = request.Text;
+        EXPECT_EQ(lastRefresh, QStringLiteral("3\t1")) << c.Reply;
+        EXPECT_NE(m_window->Session(), nullptr);
+    }
+    EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+    TClock::SetFixed(std::nullopt);
+}
+
+TEST_F(FrmMainTest, UnreachableServerOnAPageChangeDisconnectsAndKeepsThePreviousPage)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    m_window->SetSession(NewSession());
+    m_tcp.Stop();
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgHisto);
+    EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmMain::pgModels);
+    EXPECT_EQ(m_window->Session(), nullptr);
+    ASSERT_EQ(m_env.Services->Errors.size(), 1);
+    for (const TFakeRequest& request : m_core.Requests())
+        EXPECT_NE(request.Code, 1) << "no logout";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmMainTest, ClosingWhileConnectedLogsOutAndStoresTheActiveTab)
+{
+    m_core.SetReply(1, QStringLiteral("OK\t"));
+    m_window->SetSession(NewSession());
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgMessages);
+    m_window->show();
+    m_window->close();
+    EXPECT_EQ(m_window->Session(), nullptr);
+    ASSERT_FALSE(m_core.Requests().empty());
+    EXPECT_EQ(m_core.Requests().back().Text, QStringLiteral("1\ttok"));
+    qint32 stored = -1;
+    ProgramModule()->ReadInteger(1, QStringLiteral("ActiveTabIndex"), stored);
+    EXPECT_EQ(stored, TfrmMain::pgMessages);
+}
+
+TEST_F(FrmMainTest, F5AndDeleteWorkOnTheActiveListOnlyWithoutModifiersAndModalDialogs)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    m_window->SetSession(NewSession());
+    TCountingList* models = m_lists[TfrmMain::pgModels];
+    QAction deleteAction;
+    int deletes = 0;
+    QObject::connect(&deleteAction, &QAction::triggered, [&] { ++deletes; });
+    models->SetDeleteAction(&deleteAction);
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool Modal;
+        int Loads;
+        int Deletes;
+    } cases[] = {
+        {Qt::Key_F5, Qt::NoModifier, false, 1, 0},
+        {Qt::Key_Delete, Qt::NoModifier, false, 0, 1},
+        {Qt::Key_Delete, Qt::ControlModifier, false, 0, 0},
+        {Qt::Key_F5, Qt::ShiftModifier, false, 0, 0},
+        {Qt::Key_F5, Qt::NoModifier, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        models->Loads = 0;
+        deletes = 0;
+        QDialog modal;
+        if (c.Modal) {
+            modal.setModal(true);
+            modal.show();
+        }
+        QKeyEvent press(QEvent::KeyPress, c.Key, c.Modifiers);
+        QApplication::sendEvent(models->Grid(), &press);
+        EXPECT_EQ(models->Loads, c.Loads) << c.Key << " " << c.Modifiers << " " << c.Modal;
+        EXPECT_EQ(deletes, c.Deletes) << c.Key << " " << c.Modifiers << " " << c.Modal;
+    }
+}
+
+} // namespace
