@@ -91,6 +91,7 @@ TEST_F(InstanceForms, NewHttpProfileGetsItsSchemeAndAFreshFile)
         {QStringLiteral("http://a"), QStringLiteral("http://a")},
         {QStringLiteral("ftp://a"), QStringLiteral("http://ftp://a")},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         TfrmHxInstance form;
@@ -100,7 +101,7 @@ TEST_F(InstanceForms, NewHttpProfileGetsItsSchemeAndAFreshFile)
         EXPECT_TRUE(form.UrlEdit()->isEnabled());
         EXPECT_FALSE(form.HostEdit()->isEnabled());
         EXPECT_FALSE(form.SecurityCombo()->isEnabled());
-        form.NameEdit()->setText(QStringLiteral("web"));
+        form.NameEdit()->setText(QStringLiteral("web%1").arg(n++));
         form.UrlEdit()->setText(c.typed);
         form.OkButton()->click();
         ASSERT_EQ(form.result(), QDialog::Accepted);
@@ -112,8 +113,48 @@ TEST_F(InstanceForms, NewHttpProfileGetsItsSchemeAndAFreshFile)
         EXPECT_TRUE(file.fileName().startsWith(u'{') && file.fileName().endsWith(QStringLiteral("}.conf")));
         EXPECT_TRUE(TakeErrors().isEmpty());
     }
-    // Several profiles may share a name over HTTP.
     EXPECT_EQ(m_list.Count(), 4);
+}
+
+TEST_F(InstanceForms, NamesAreUniqueOnBothTransports)
+{
+    AddProfile(Tcp(QStringLiteral("tcp")));
+    AddProfile(Http(QStringLiteral("web")));
+    const struct {
+        const char* name;
+        bool http;
+        QString alias;
+        bool accepted;
+    } cases[] = {
+        {"http over a tcp name", true, QStringLiteral("tcp"), false},
+        {"http over an http name", true, QStringLiteral("web"), false},
+        {"tcp over an http name", false, QStringLiteral("web"), false},
+        {"tcp over a tcp name", false, QStringLiteral("tcp"), false},
+        {"http, other case", true, QStringLiteral("Web"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmHxInstance form;
+        form.Prepare(m_list, nullptr);
+        if (c.http) {
+            form.NameEdit()->setText(c.alias);
+            form.UrlEdit()->setText(QStringLiteral("web.example"));
+        } else {
+            FillTcp(form, c.alias, QStringLiteral("h"), QStringLiteral("1"));
+        }
+        form.OkButton()->click();
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
+        const QStringList expected{QStringLiteral("Il y a déjà un alias nommée \"%1\"").arg(c.alias)};
+        EXPECT_EQ(TakeErrors(), c.accepted ? QStringList() : expected);
+    }
+    EXPECT_EQ(m_list.Count(), 3);
+    // An HTTP profile keeps its own name when edited.
+    THxInstance* web = m_list.FindByName(QStringLiteral("web"));
+    ASSERT_NE(web, nullptr);
+    TfrmHxInstance form;
+    form.Prepare(m_list, web);
+    form.OkButton()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(InstanceForms, ValidationKeepsTheFormOpenWithOneReason)
@@ -195,7 +236,7 @@ TEST_F(InstanceForms, EditingKeepsItsOwnNameAndRefusesAnother)
         {QStringLiteral("two"), false, true},
         {QStringLiteral("one"), false, false},
         {QStringLiteral("One"), false, true},
-        {QStringLiteral("one"), true, true},
+        {QStringLiteral("one"), true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
