@@ -10,6 +10,7 @@
 #include "forms/support/FormTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,16 +272,31 @@ TEST_F(ConnectionForms, MustChangeThenChangedPasswordCompletesTheLogon)
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Mot de passe changé avec succès.")});
 }
 
+// Fixes the program's clock for one test, on a whole second as the server's
+// time stamps are.
+class TFixedClock {
+public:
+    explicit TFixedClock(const QDateTime& when) { TClock::SetFixed(when); }
+    ~TFixedClock() { TClock::SetFixed(std::nullopt); }
+    TFixedClock(const TFixedClock&) = delete;
+    TFixedClock& operator=(const TFixedClock&) = delete;
+};
+
 TEST_F(ConnectionForms, ExpiryWithinThreeDaysIsAnnounced)
 {
+    const TFixedClock clock(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     const struct {
         double days;
         QString notice; // the start of the warning; empty for none
     } cases[] = {
+        {2, QStringLiteral("Votre mot de passe expire dans 2 jour(s) le ")},
         {2.5, QStringLiteral("Votre mot de passe expire dans 2 jour(s) le ")},
         {0.2, QStringLiteral("Votre mot de passe expire dans 0 jour(s) le ")},
         {3.5, QStringLiteral("Votre mot de passe expire dans 3 jour(s) le ")},
+        {4, QString()},
         {4.5, QString()},
+        {-0.2, QString()},
+        {-2.5, QString()},
     };
     AddProfile(m_params);
     int n = 0;
@@ -302,6 +318,33 @@ TEST_F(ConnectionForms, ExpiryWithinThreeDaysIsAnnounced)
         EXPECT_TRUE(m_env.Boxes->Boxes[0].Text.startsWith(c.notice)) << m_env.Boxes->Boxes[0].Text.toStdString();
         EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONWARNING);
     }
+}
+
+TEST_F(ConnectionForms, AFailedProfileSaveIsToldAndTheLogonGoesOn)
+{
+    const THxInstance* profile = AddProfile(m_params, {QStringLiteral("zoe")}, QStringLiteral("zoe"));
+    QFile file(profile->FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    // A folder that is only a link to the real one is refused for writing.
+    const QString folder = QDir::cleanPath(m_profiles.Folder());
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".real")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral(".real"), folder));
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_NE(form.TakeSession(), nullptr);
+    ASSERT_EQ(m_env.Boxes->Boxes.size(), 1u);
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Text,
+              QStringLiteral("Impossible d'enregistrer les alias dans le dossier \"%1\".").arg(folder));
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONERROR);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(folder + QStringLiteral(".real")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(ConnectionForms, IncompleteInputSendsNothing)
