@@ -3,10 +3,13 @@
 #include "forms/connection/UserPasswordChangeForm.h"
 
 #include "common/base/Clock.h"
+#include "common/settings/LogWriter.h"
 #include "common/text/XmlDateTime.h"
+#include "fakeserver/FakeCertificates.h"
 #include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "hxclient/transport/HxTlsSettings.h"
 #include "forms/support/FormTestSupport.h"
 
 #include <QComboBox>
@@ -476,6 +479,68 @@ TEST_F(ConnectionForms, WithoutALastLoginThePasswordWaitsForTheLogin)
     });
     EXPECT_EQ(ConnectToServer(nullptr), nullptr);
     EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+TEST_F(ConnectionForms, PasswordsNeverReachTheLog)
+{
+    const std::unique_ptr<TFakeCertificates> certificates = TFakeCertificates::Create();
+    THxTlsSettings::SetTrustedCAFile(certificates->CAFile());
+    TFakeTlsConfig tls = certificates->Valid();
+    tls.ClientCAFile = certificates->CAFile();
+    m_tcp.Stop();
+    m_tcp.Start(&tls);
+    m_params.Port = m_tcp.Port();
+    m_params.SecurityMode = smTLS;
+    m_params.UseClientCertificate = true;
+    m_params.CertificateFilePath = certificates->ClientP12();
+    m_params.CertificatePassword = QString::fromLatin1(TFakeCertificates::ClientPassword);
+    AddProfile(m_params);
+    TOmbModuleHXClient* module = ProgramModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module->WriteInteger(QStringLiteral("DebugMode"), 1));
+    QFile::remove(module->GetLogFileName());
+    // Something reaches the log, so an empty file proves nothing by itself.
+    module->Log(llDebug, QStringLiteral("marker"));
+
+    {
+        TfrmHxInstanceLogin refused;
+        ASSERT_TRUE(refused.Prepare());
+        Type(refused, QStringLiteral("alice"), QStringLiteral("typo-s3cret"));
+        refused.OkButton()->click();
+        ASSERT_NE(refused.result(), QDialog::Accepted);
+    }
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    const auto session = form.TakeSession();
+    // One change the server takes, one it refuses (the current password is wrong).
+    const std::pair<QString, QString> changes[] = {{QStringLiteral("s3cret"), QStringLiteral("N3w-secret!")},
+                                                   {QStringLiteral("not-mine-pw"), QStringLiteral("Other-pw-9#")}};
+    for (const auto& [current, fresh] : changes) {
+        TfrmHxUserPasswordChange change;
+        change.Prepare(*session, false);
+        FillChange(change, current, fresh, fresh);
+        change.OkButton()->click();
+    }
+    ASSERT_EQ(m_changes.size(), 2);
+    ASSERT_EQ(m_env.Services->Errors.size(), 1); // the refused change
+
+    QStringList secrets{QStringLiteral("s3cret"), QStringLiteral("typo-s3cret"), QStringLiteral("not-mine-pw"),
+                        QStringLiteral("N3w-secret!"), QStringLiteral("Other-pw-9#"),
+                        QString::fromLatin1(TFakeCertificates::ClientPassword)};
+    for (const TFakeRequest& r : RequestsOf(100))
+        secrets << r.Fields.mid(3, 2);
+    for (const TFakeRequest& r : RequestsOf(1101))
+        secrets << r.Fields.mid(2);
+    ASSERT_EQ(secrets.size(), 6 + 2 * 2 + 2 * 4);
+    QFile logFile(module->GetLogFileName());
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("marker")));
+    for (const QString& secret : secrets)
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 
 class PasswordChangeForm : public ConnectionForms {
