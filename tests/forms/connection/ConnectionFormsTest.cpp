@@ -543,6 +543,118 @@ TEST_F(ConnectionForms, PasswordsNeverReachTheLog)
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 
+TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
+{
+    const struct {
+        const char* name;
+        QString reply;
+    } cases[] = {
+        {"three fields", QStringLiteral("OK\ttoken-1\t0\t")},
+        {"privilege not a number", QStringLiteral("OK\ttoken-1\tadmin\t\t0")},
+        {"must-change flag not a number", QStringLiteral("OK\ttoken-1\t0\t\tyes")},
+        {"privilege out of range", QStringLiteral("OK\ttoken-1\t256\t\t0")},
+    };
+    AddProfile(m_params);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core.SetHandler(100, [&c](const TFakeRequest&) { return c.reply; });
+        m_env.ErrorDialogs->Errors.clear();
+        m_env.Services->Errors.clear();
+        TfrmHxInstanceLogin form;
+        ASSERT_TRUE(form.Prepare());
+        Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        form.OkButton()->click();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(form.TakeSession(), nullptr);
+        EXPECT_EQ(m_env.ErrorDialogs->Errors, QStringList{QStringLiteral("Invalid server response | Exception")});
+        EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+        EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+    }
+}
+
+TEST_F(ConnectionForms, FieldBreaksInALoginOrAnEmailAreRefusedBeforeSending)
+{
+    AddProfile(m_params);
+    const QString breaks[] = {QStringLiteral("al\tice"), QStringLiteral("al\nice"), QStringLiteral("al\rice")};
+    for (const QString& text : breaks) {
+        SCOPED_TRACE(text.toStdString());
+        m_env.ErrorDialogs->Errors.clear();
+        m_env.Services->Errors.clear();
+        TfrmHxInstanceLogin login;
+        ASSERT_TRUE(login.Prepare());
+        Type(login, text, QStringLiteral("s3cret"));
+        login.OkButton()->click();
+        EXPECT_NE(login.result(), QDialog::Accepted);
+
+        TfrmForgotPassword forgot;
+        ASSERT_TRUE(forgot.Prepare());
+        forgot.UserEdit()->setText(QStringLiteral("alice"));
+        forgot.EmailEdit()->setText(text + QStringLiteral("@example.org"));
+        forgot.OkButton()->click();
+        EXPECT_NE(forgot.result(), QDialog::Accepted);
+        forgot.UserEdit()->setText(text);
+        forgot.EmailEdit()->setText(QStringLiteral("alice@example.org"));
+        forgot.OkButton()->click();
+        EXPECT_NE(forgot.result(), QDialog::Accepted);
+        EXPECT_EQ(m_env.ErrorDialogs->Errors.size() + m_env.Services->Errors.size(), 3);
+    }
+    EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+TEST_F(ConnectionForms, DamagedProfilesAreLeftOutOfTheList)
+{
+    AddProfile(m_params);
+    const QString folder = m_profiles.Folder();
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } damaged[] = {
+        {"binary.conf", QByteArray("\x00\xFF\xFE[\x01]\x00Name=\x80\x81", 14)},
+        {"noname.conf", QByteArray("[Instance]\nServer=127.0.0.1\nPort=x\n")},
+        {"huge.conf", QByteArray()},
+        {"empty.conf", QByteArray()},
+    };
+    for (const auto& d : damaged) {
+        QFile file(folder + QString::fromLatin1(d.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(d.bytes);
+        if (QByteArray(d.file) == "huge.conf")
+            ASSERT_TRUE(file.resize(5 * 1024 * 1024));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.conf")));
+
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    QStringList names;
+    for (int i = 0; i < form.InstanceCombo()->count(); ++i)
+        names << form.InstanceCombo()->itemText(i);
+    EXPECT_TRUE(names.contains(QStringLiteral("prod")));
+    EXPECT_FALSE(names.contains(QString())) << names.join(u',').toStdString();
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.InstanceCombo()->setCurrentIndex(form.InstanceCombo()->findText(QStringLiteral("prod")));
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ConnectionForms, MarkupInNamesIsShownAsTyped)
+{
+    THxInstanceParams params = m_params;
+    params.Name = QStringLiteral("<b>prod</b>");
+    AddProfile(params, {QStringLiteral("<i>alice</i>")}, QStringLiteral("<i>alice</i>"));
+    TfrmHxInstanceLogin login;
+    ASSERT_TRUE(login.Prepare());
+    EXPECT_EQ(login.InstanceCombo()->currentText(), params.Name);
+    EXPECT_EQ(login.LoginCombo()->currentText(), QStringLiteral("<i>alice</i>"));
+    EXPECT_EQ(RichTextLabels(login), QStringList());
+    TfrmForgotPassword forgot;
+    ASSERT_TRUE(forgot.Prepare());
+    EXPECT_EQ(forgot.InstanceCombo()->currentText(), params.Name);
+    EXPECT_EQ(RichTextLabels(forgot), QStringList());
+    TfrmHxUserPasswordChange change;
+    EXPECT_EQ(RichTextLabels(change), QStringList());
+}
+
 class PasswordChangeForm : public ConnectionForms {
 protected:
     void SetUp() override
@@ -722,6 +834,30 @@ TEST_F(PasswordChangeForm, WithoutAPolicyTheServerJudges)
     form.OkButton()->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>weak")});
+}
+
+TEST_F(PasswordChangeForm, APolicyThatDoesNotParseLeavesTheCheckToTheServer)
+{
+    const QString replies[] = {
+        QStringLiteral("OK\t1\t<Policy><PwdChecker><PwdLenMin>8"),
+        QStringLiteral("OK\t1\tnot xml at all"),
+        QStringLiteral("OK\t1\t<?xml version=\"1.0\"?><Policy><PwdChecker><PwdLenMin>eight</PwdLenMin>"
+                       "</PwdChecker></Policy>"),
+    };
+    for (const QString& reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        m_core.SetReply(1105, reply);
+        m_changes.clear();
+        m_env.Boxes->Boxes.clear();
+        TfrmHxUserPasswordChange form;
+        form.Prepare(*m_session, false);
+        FillChange(form, QStringLiteral("s3cret"), QStringLiteral("weak"), QStringLiteral("weak"));
+        form.OkButton()->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>weak")});
+        EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Mot de passe changé avec succès.")});
+    }
+    EXPECT_TRUE(m_env.ErrorDialogs->Errors.isEmpty());
 }
 
 class ForgotPasswordFormTest : public ConnectionForms {};

@@ -2,6 +2,7 @@
 #include "forms/instances/InstanceManagementForm.h"
 
 #include "common/crypto/CertificateViewService.h"
+#include "common/crypto/CryptP12.h"
 #include "common/gui/PatchedListView.h"
 #include "fakeserver/FakeCertificates.h"
 #include "forms/support/FormTestSupport.h"
@@ -369,6 +370,37 @@ TEST_F(InstanceForms, ChosenCertificateEnablesItsView)
     SetCertificateViewService(nullptr);
 }
 
+TEST_F(InstanceForms, ACertificateFileOverTheSizeLimitIsRefused)
+{
+    const auto certificates = TFakeCertificates::Create();
+    const struct {
+        const char* name;
+        qint64 size; // the good certificate, padded to this size
+        bool opens;
+    } cases[] = {
+        {"at the limit", TCryptP12::MaxFileSize, true},
+        {"one byte over", TCryptP12::MaxFileSize + 1, false},
+    };
+    THxInstanceParams params = Tcp(QStringLiteral("tls"), 443, smTLS);
+    params.UseClientCertificate = true;
+    THxInstance* instance = AddProfile(params);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_env.Folders.Root.filePath(QStringLiteral("padded.p12"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(certificates->ClientP12(), path));
+        QFile padded(path);
+        ASSERT_TRUE(padded.resize(c.size));
+        TfrmHxInstance form;
+        form.ChooseCertificateFile = [&](const QString&, const QString&) { return path; };
+        form.Prepare(m_list, instance);
+        form.ChooseFileButton()->click();
+        form.CertificatePasswordEdit()->setText(QString::fromLatin1(TFakeCertificates::ClientPassword));
+        EXPECT_EQ(form.CheckCertificate(false), c.opens);
+        EXPECT_EQ(form.ViewCertificateButton()->isEnabled(), c.opens);
+    }
+}
+
 TEST_F(InstanceForms, WithoutTlsLibrariesAnEditedProfileLosesTls)
 {
     THxInstance* instance = AddProfile(Tcp(QStringLiteral("tls"), 443, smTLS));
@@ -483,6 +515,29 @@ TEST_F(InstanceManagement, TheInstanceInUseCanBeNeitherEditedNorDeleted)
     }
     EXPECT_EQ(Reloaded()->Count(), 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(InstanceManagement, MarkupInANameIsShownAsTyped)
+{
+    const QString markup = QStringLiteral("<b>bold</b> &amp; <img src=x>");
+    THxInstanceParams params = Tcp(markup);
+    params.Server = QStringLiteral("<i>host</i>");
+    THxInstance* instance = AddProfile(params);
+    TfrmHxInstanceManagement list;
+    list.Prepare(QString());
+    ASSERT_EQ(list.ListView()->topLevelItemCount(), 1);
+    EXPECT_EQ(Row(list, 0).mid(0, 2), (QStringList{markup, QStringLiteral("<i>host</i>")}));
+    EXPECT_EQ(RichTextLabels(list), QStringList());
+    TfrmHxInstance form;
+    form.Prepare(m_list, instance);
+    EXPECT_EQ(form.NameEdit()->text(), markup);
+    EXPECT_EQ(RichTextLabels(form), QStringList());
+    // The refusal names it as typed too.
+    TfrmHxInstance other;
+    other.Prepare(m_list, nullptr);
+    FillTcp(other, markup, QStringLiteral("h"), QStringLiteral("1"));
+    other.OkButton()->click();
+    EXPECT_EQ(TakeErrors(), QStringList{QStringLiteral("Il y a déjà un alias nommée \"%1\"").arg(markup)});
 }
 
 } // namespace
