@@ -8,12 +8,12 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/DesktopServices.h"
 #include "forms/support/FormWidgets.h"
 #include "hxclient/protocol/EnumLabels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -71,7 +71,7 @@ TfrmHxInstance::TfrmHxInstance(QWidget* owner) : QDialog(owner)
 {
     TlsLibrariesPresent = [] { return OpenSSLLibrariesPresent(); };
     ChooseCertificateFile = [this](const QString& folder, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, QString(), folder, filter);
+        return ChooseFileToOpen(this, folder, filter);
     };
     pnl = new QWidget(this);
     lblName = PlainLabel(pnl);

@@ -5,6 +5,7 @@
 #include "common/crypto/CryptP12.h"
 #include "common/gui/PatchedListView.h"
 #include "fakeserver/FakeCertificates.h"
+#include "forms/support/DesktopServices.h"
 #include "forms/support/FormTestSupport.h"
 
 #include <QAction>
@@ -368,6 +369,38 @@ TEST_F(InstanceForms, ChosenCertificateEnablesItsView)
     form.ChooseFileButton()->click();
     EXPECT_EQ(askedFolder, QFileInfo(certificates->ClientP12()).absolutePath());
     SetCertificateViewService(nullptr);
+}
+
+class TRecordingFileDialog : public IFileDialogService {
+public:
+    QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) override
+    {
+        Calls << QStringList{parent ? parent->metaObject()->className() : QString(), folder, filter};
+        return Answer;
+    }
+    QList<QStringList> Calls;
+    QString Answer;
+};
+
+TEST_F(InstanceForms, TheCertificateIsChosenThroughTheFileDialogService)
+{
+    const auto dialog = std::make_shared<TRecordingFileDialog>();
+    SetFileDialogService(dialog);
+    THxInstanceParams params = Tcp(QStringLiteral("tls"), 443, smTLS);
+    params.UseClientCertificate = true;
+    params.CertificateFilePath = QStringLiteral("/keys/old.p12");
+    THxInstance* instance = AddProfile(params);
+    TfrmHxInstance form;
+    form.Prepare(m_list, instance);
+    form.ChooseFileButton()->click(); // given up: the path stays
+    dialog->Answer = QStringLiteral("/keys/new.pfx");
+    form.ChooseFileButton()->click();
+    SetFileDialogService(nullptr);
+
+    const QString filter = QStringLiteral("Fichier pkcs12 (*.p12 *.pfx);;Tous les fichiers (*)");
+    ASSERT_EQ(dialog->Calls.size(), 2);
+    EXPECT_EQ(dialog->Calls[0], (QStringList{"TfrmHxInstance", "/keys", filter}));
+    EXPECT_EQ(form.CertificatePathEdit()->text(), QStringLiteral("/keys/new.pfx"));
 }
 
 TEST_F(InstanceForms, ACertificateFileOverTheSizeLimitIsRefused)
