@@ -548,11 +548,12 @@ TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
     const struct {
         const char* name;
         QString reply;
+        QString kind;
     } cases[] = {
-        {"three fields", QStringLiteral("OK\ttoken-1\t0\t")},
-        {"privilege not a number", QStringLiteral("OK\ttoken-1\tadmin\t\t0")},
-        {"must-change flag not a number", QStringLiteral("OK\ttoken-1\t0\t\tyes")},
-        {"privilege out of range", QStringLiteral("OK\ttoken-1\t256\t\t0")},
+        {"three fields", QStringLiteral("OK\ttoken-1\t0\t"), QStringLiteral("Exception")},
+        {"privilege not a number", QStringLiteral("OK\ttoken-1\tadmin\t\t0"), QStringLiteral("EConvertError")},
+        {"must-change flag not a number", QStringLiteral("OK\ttoken-1\t0\t\tyes"), QStringLiteral("EConvertError")},
+        {"privilege out of range", QStringLiteral("OK\ttoken-1\t256\t\t0"), QStringLiteral("EConvertError")},
     };
     AddProfile(m_params);
     for (const auto& c : cases) {
@@ -566,7 +567,7 @@ TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
         form.OkButton()->click();
         EXPECT_NE(form.result(), QDialog::Accepted);
         EXPECT_EQ(form.TakeSession(), nullptr);
-        EXPECT_EQ(m_env.ErrorDialogs->Errors, QStringList{QStringLiteral("Invalid server response | Exception")});
+        EXPECT_EQ(m_env.ErrorDialogs->Errors, QStringList{QStringLiteral("Invalid server response | ") + c.kind});
         EXPECT_TRUE(m_env.Services->Errors.isEmpty());
         EXPECT_TRUE(m_env.Boxes->Boxes.empty());
     }

@@ -71,6 +71,17 @@ protected:
         form.HostEdit()->setText(host);
         form.PortEdit()->setText(port);
     }
+    // Over HTTP `hostOrUrl` is the URL and the port is not used.
+    static void Fill(TfrmHxInstance& form, bool http, const QString& name, const QString& hostOrUrl,
+                     const QString& port)
+    {
+        if (!http) {
+            FillTcp(form, name, hostOrUrl, port);
+            return;
+        }
+        form.NameEdit()->setText(name);
+        form.UrlEdit()->setText(hostOrUrl);
+    }
     static std::unique_ptr<THxInstanceList> Reloaded()
     {
         auto list = std::make_unique<THxInstanceList>();
@@ -138,12 +149,7 @@ TEST_F(InstanceForms, NamesAreUniqueOnBothTransports)
         SCOPED_TRACE(c.name);
         TfrmHxInstance form;
         form.Prepare(m_list, nullptr);
-        if (c.http) {
-            form.NameEdit()->setText(c.alias);
-            form.UrlEdit()->setText(QStringLiteral("web.example"));
-        } else {
-            FillTcp(form, c.alias, QStringLiteral("h"), QStringLiteral("1"));
-        }
+        Fill(form, c.http, c.alias, c.http ? QStringLiteral("web.example") : QStringLiteral("h"), QStringLiteral("1"));
         form.OkButton()->click();
         EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
         const QStringList expected{QStringLiteral("Il y a déjà un alias nommée \"%1\"").arg(c.alias)};
@@ -188,12 +194,7 @@ TEST_F(InstanceForms, ValidationKeepsTheFormOpenWithOneReason)
         SCOPED_TRACE(c.name);
         TfrmHxInstance form;
         form.Prepare(m_list, nullptr);
-        if (c.http) {
-            form.NameEdit()->setText(c.alias);
-            form.UrlEdit()->setText(c.hostOrUrl);
-        } else {
-            FillTcp(form, c.alias, c.hostOrUrl, c.port);
-        }
+        Fill(form, c.http, c.alias, c.hostOrUrl, c.port);
         form.OkButton()->click();
         EXPECT_NE(form.result(), QDialog::Accepted);
         EXPECT_EQ(TakeErrors(), QStringList{c.error});
@@ -548,6 +549,33 @@ TEST_F(InstanceManagement, TheInstanceInUseCanBeNeitherEditedNorDeleted)
     }
     EXPECT_EQ(Reloaded()->Count(), 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(InstanceManagement, AFailedSaveAfterAnEditIsToldWithTheFolder)
+{
+    const THxInstance* kept = AddProfile(Tcp(QStringLiteral("keep")));
+    QFile file(kept->FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    TfrmHxInstanceManagement form;
+    form.Prepare(QString());
+    // A folder that is only a link to the real one is refused for writing.
+    const QString folder = QDir::cleanPath(m_list.Folder());
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".real")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral(".real"), folder));
+    Select(form, QStringLiteral("keep"));
+    OnNextModal([](QDialog& dialog) {
+        auto* edit = qobject_cast<TfrmHxInstance*>(&dialog);
+        ASSERT_NE(edit, nullptr);
+        edit->PortEdit()->setText(QStringLiteral("7001"));
+        edit->OkButton()->click();
+    });
+    form.EditAction()->trigger();
+    EXPECT_EQ(TakeErrors(),
+              QStringList{QStringLiteral("Impossible d'enregistrer les alias dans le dossier \"%1\".").arg(folder)});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(InstanceManagement, MarkupInANameIsShownAsTyped)
