@@ -7,11 +7,11 @@
 #include "common/system/MemoryInfo.h"
 #include "common/system/OSDescription.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/DesktopServices.h"
 #include "forms/support/FormWidgets.h"
 #include "forms/about/GradientImage.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -61,15 +61,12 @@ QString ProductText()
 
 bool OpenWebOrMailLink(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
-        return false;
-    return QDesktopServices::openUrl(url);
+    return ShellOpen(url);
 }
 
 TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner)
 {
-    OpenLink = [](const QUrl& url) { OpenWebOrMailLink(url); };
+    OpenLink = [this](const QUrl& url) { ShellOpen(url, this); };
     pnl = new QWidget(this);
     bvUpper = Bevel(pnl);
     bvLower = Bevel(pnl);

@@ -7,6 +7,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/support/FormWidgets.h"
+#include "forms/support/ProfileSaving.h"
 #include "common/text/FormatDateTime.h"
 #include "forms/connection/InstanceChoice.h"
 #include "forms/connection/UserPasswordChangeForm.h"
@@ -151,14 +152,19 @@ void TfrmHxInstanceLogin::RememberLogin(THxInstance& instance, const QString& lo
 {
     instance.SelectLogin(login);
     THxInstanceList::SaveLastInstance(instance.Params.Name);
-    m_list->SaveAll();
+    // Not being able to remember the login is no reason to refuse the logon.
+    SaveProfilesOrTell(*m_list);
 }
 
 void TfrmHxInstanceLogin::WarnOfExpiry(double expiry)
 {
     if (expiry == 0)
         return;
-    const double days = std::trunc(std::fabs(expiry - TClock::Now()));
+    // An expiry already behind us is the server's business, not a countdown.
+    const double ahead = expiry - TClock::Now();
+    if (ahead < 0)
+        return;
+    const double days = std::trunc(ahead);
     if (days > kExpiryNoticeDays)
         return;
     WarningBoxLangFmt(kExpiry, static_cast<int>(days), DateToStr(expiry), TimeToStr(expiry));

@@ -8,12 +8,12 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/DesktopServices.h"
 #include "forms/support/FormWidgets.h"
 #include "hxclient/protocol/EnumLabels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -71,7 +71,7 @@ TfrmHxInstance::TfrmHxInstance(QWidget* owner) : QDialog(owner)
 {
     TlsLibrariesPresent = [] { return OpenSSLLibrariesPresent(); };
     ChooseCertificateFile = [this](const QString& folder, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, QString(), folder, filter);
+        return ChooseFileToOpen(this, folder, filter);
     };
     pnl = new QWidget(this);
     lblName = PlainLabel(pnl);
@@ -266,7 +266,18 @@ THxInstance& TfrmHxInstance::TargetInstance()
     return *m_instance;
 }
 
-// No test of the name against the other profiles on this path.
+// Profiles are found again by name (last instance used, logins to rewrite after
+// a password change), so no transport may let two of them share one.
+bool TfrmHxInstance::NameIsFree(const QString& name) const
+{
+    const bool unchanged = m_instance && m_instance->Params.Name == name;
+    if (!unchanged && m_list->FindByName(name)) {
+        ErrorBoxLangFmt(kNameInUse, name);
+        return false;
+    }
+    return true;
+}
+
 bool TfrmHxInstance::SaveHttp()
 {
     QString url = cxtxtURL->text();
@@ -274,6 +285,8 @@ bool TfrmHxInstance::SaveHttp()
         ErrorBoxLang(kNoUrl);
         return false;
     }
+    if (!NameIsFree(cxtxtName->text()))
+        return false;
     if (!StartsWithScheme(url))
         url.prepend(QStringLiteral("http://"));
     THxInstanceParams& params = TargetInstance().Params;
@@ -297,11 +310,8 @@ bool TfrmHxInstance::SaveTcp()
     const int item = cbSecurityMode->currentIndex();
     const auto mode = static_cast<unsigned char>(item < 0 ? smNone : cbSecurityMode->itemData(item).toInt());
     const QString name = cxtxtName->text();
-    const bool unchanged = m_instance && m_instance->Params.Name == name;
-    if (!unchanged && m_list->FindByName(name)) {
-        ErrorBoxLangFmt(kNameInUse, name);
+    if (!NameIsFree(name))
         return false;
-    }
     const bool useCertificate = cbUseClientCertificate->isEnabled() && cbUseClientCertificate->isChecked();
     if (useCertificate) {
         const QString path = editCertFilePath->text();

@@ -63,6 +63,7 @@ private:
     void ChooseFileClick();
     void PasswordChange();
     void btnOKClick();
+    bool NameIsFree(const QString& name) const;
     bool SaveHttp();
     bool SaveTcp();
     THxInstance& TargetInstance();

@@ -7,6 +7,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/instances/InstanceForm.h"
+#include "forms/support/ProfileSaving.h"
 #include "hxclient/protocol/EnumLabels.h"
 
 #include <QAction>
@@ -154,7 +155,7 @@ void TfrmHxInstanceManagement::acAddInstExecute()
     row->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
     TPatchedListView::SetItemData(row, form.Instance());
     FillRow(row, *form.Instance());
-    m_list->SaveAll();
+    SaveProfilesOrTell(*m_list);
 }
 
 void TfrmHxInstanceManagement::acEditInstExecute()
@@ -166,7 +167,7 @@ void TfrmHxInstanceManagement::acEditInstExecute()
     if (form.Execute(*m_list, instance) != QDialog::Accepted)
         return;
     FillRow(SelectedRow(), *instance);
-    m_list->SaveAll();
+    SaveProfilesOrTell(*m_list);
 }
 
 void TfrmHxInstanceManagement::acDeleteInstExecute()

@@ -38,13 +38,21 @@ std::unique_ptr<THxSession> THxCommandLogon::Logon(TDateTime& expiry, bool& must
 
     QStringList fields;
     SplitText(QStringLiteral("\t"), Response->Text, fields, true);
+    // A reply we cannot read in full opens no session: the user sees one plain
+    // message rather than the text of a number conversion.
+    const QString invalid = QStringLiteral("Invalid server response");
     if (fields.size() < 4)
-        throw Exception(QStringLiteral("Invalid server response"));
+        throw Exception(invalid);
+    int privilege = 0;
+    int mustChangeFlag = 0;
+    if (!TryStrToInt(fields.at(1), privilege) || privilege < 0 || privilege > 255
+        || !TryStrToInt(fields.at(3), mustChangeFlag))
+        throw EConvertError(invalid);
     session->Token = fields.at(0);
-    session->User->Privilege = static_cast<std::uint8_t>(StrToInt(fields.at(1)));
+    session->User->Privilege = static_cast<std::uint8_t>(privilege);
     if (!fields.at(2).isEmpty())
         expiry = XMLDateTimeToDateTime(fields.at(2));
-    mustChange = StrToInt(fields.at(3)) != 0;
+    mustChange = mustChangeFlag != 0;
     if (fields.size() > 4)
         session->User->Rights.FromString(fields.at(4));
     return session;

@@ -27,6 +27,32 @@ const QString kSocketError = QStringLiteral("EHxSocketError");
 const QString kClosed = QStringLiteral("EHxConnectionClosed");
 const QString kTlsError = QStringLiteral("EHxTlsError");
 const QString kVerifyError = QStringLiteral("EHxCertificateVerifyError");
+const QString kNameError = QStringLiteral("EHxCertificateNameError");
+
+// The certificate's common name in UTF-8 text; nothing when it has none.
+std::optional<QString> CommonNameOf(X509* certificate)
+{
+    X509_NAME* subject = certificate ? X509_get_subject_name(certificate) : nullptr;
+    const int index = subject ? X509_NAME_get_index_by_NID(subject, NID_commonName, -1) : -1;
+    if (index < 0)
+        return std::nullopt;
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
+    std::optional<QString> name;
+    if (length >= 0)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(utf8), length);
+    OPENSSL_free(utf8);
+    return name;
+}
+
+// A refused handshake keeps no peer certificate, only the chain the server sent
+// (its own certificate first).
+QString PresentedCommonName(SSL* ssl)
+{
+    STACK_OF(X509)* chain = SSL_get_peer_cert_chain(ssl);
+    X509* leaf = chain && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : nullptr;
+    return CommonNameOf(leaf).value_or(QString());
+}
 
 QString ErrnoText(int error)
 {
@@ -242,6 +268,8 @@ int THxConnection::RunTls(const std::function<int()>& call, int timeoutMs, const
             RaiseSocketError(errno);
         const long verify = SSL_get_verify_result(m_ssl);
         const QString queue = TlsErrorQueueText();
+        if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH)
+            throw EHxTransportError(kNameError, PresentedCommonName(m_ssl), true);
         if (verify != X509_V_OK)
             throw EHxTransportError(kVerifyError,
                                     QStringLiteral("Certificate verify failed: %1\r%2")
@@ -297,18 +325,10 @@ THxTlsPeerInfo THxConnection::PeerInfo() const
         info.CipherName = QString::fromLatin1(SSL_CIPHER_get_name(cipher));
         info.CipherBits = SSL_CIPHER_get_bits(cipher, nullptr);
     }
-    X509* peer = SSL_get0_peer_certificate(m_ssl);
-    X509_NAME* subject = peer ? X509_get_subject_name(peer) : nullptr;
-    const int index = subject ? X509_NAME_get_index_by_NID(subject, NID_commonName, -1) : -1;
-    if (index < 0)
-        return info;
-    unsigned char* utf8 = nullptr;
-    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
-    if (length >= 0) {
+    if (const std::optional<QString> name = CommonNameOf(SSL_get0_peer_certificate(m_ssl))) {
         info.HasCommonName = true;
-        info.CommonName = QString::fromUtf8(reinterpret_cast<const char*>(utf8), length);
+        info.CommonName = *name;
     }
-    OPENSSL_free(utf8);
     return info;
 }
 

@@ -40,9 +40,19 @@ THxTcpExchangeResult Failure(qint32 code, const EHxTransportError& error, const 
     return Failure(code, text);
 }
 
-// Connect-phase failures: the library's verification error has its own code.
-THxTcpExchangeResult ConnectFailure(const EHxTransportError& error, const IHxExchangeHost& host)
+THxTcpExchangeResult NameMismatch(const QString& expected, const QString& found)
 {
+    return Failure(hxeTlsCommonName, QStringLiteral("Erreur de validation du certificat pour ") + expected
+                                         + QStringLiteral(" : \rNom de serveur différent (") + found + u')');
+}
+
+// Connect-phase failures: the library's verification error has its own code,
+// and a certificate for another host reads as the program's own name check.
+THxTcpExchangeResult ConnectFailure(const EHxTransportError& error, const THxInstanceParams& params,
+                                    const IHxExchangeHost& host)
+{
+    if (error.IsNameMismatch())
+        return NameMismatch(params.Server, error.Message());
     const qint32 code = error.IsVerificationError() ? hxeTlsVerify : hxeTcpConnect;
     return Failure(code, error, host, error.IsTlsLibraryError());
 }
@@ -107,7 +117,7 @@ THxTcpExchangeResult THxTcpTransport::ExchangeBytes(const THxExchangeRequest& re
         if (tls)
             StartTls(connection, params, host, options.ReadTimeout);
     } catch (const EHxTransportError& error) {
-        return ConnectFailure(error, host);
+        return ConnectFailure(error, params, host);
     }
 
     std::optional<THxPeerInfo> peer;
@@ -118,10 +128,7 @@ THxTcpExchangeResult THxTcpTransport::ExchangeBytes(const THxExchangeRequest& re
         peer->CipherBits = negotiated.CipherBits;
         peer->CommonName = negotiated.HasCommonName ? negotiated.CommonName : request.KnownCommonName;
         if (params.CheckCN && peer->CommonName.toUpper() != params.Server.toUpper())
-            return WithPeer(Failure(hxeTlsCommonName, QStringLiteral("Erreur de validation du certificat pour ")
-                                                          + params.Server + QStringLiteral(" : \rNom de serveur différent (")
-                                                          + peer->CommonName + u')'),
-                            peer);
+            return WithPeer(NameMismatch(params.Server, peer->CommonName), peer);
     }
 
     THxTcpExchangeResult result;

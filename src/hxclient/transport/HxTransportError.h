@@ -16,6 +16,9 @@ public:
     bool IsTlsLibraryError() const { return m_tlsLibrary; }
     // The server's chain or name did not verify.
     bool IsVerificationError() const { return m_kind == QLatin1String("EHxCertificateVerifyError"); }
+    // The chain verified but names another host; the message is the name the
+    // certificate gives (empty when it has no common name).
+    bool IsNameMismatch() const { return m_kind == QLatin1String("EHxCertificateNameError"); }
 
 private:
     QString m_kind;

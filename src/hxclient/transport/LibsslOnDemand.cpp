@@ -31,6 +31,7 @@
     X(SSL_get0_peer_certificate, 1)          \
     X(SSL_get_current_cipher, 1)             \
     X(SSL_get_error, 2)                      \
+    X(SSL_get_peer_cert_chain, 1)            \
     X(SSL_get_ex_data, 2)                    \
     X(SSL_get_verify_result, 1)              \
     X(SSL_new, 1)                            \

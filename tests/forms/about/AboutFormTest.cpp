@@ -1,10 +1,12 @@
 #include "forms/about/AboutForm.h"
 #include "forms/about/GradientImage.h"
 
+#include "forms/support/DesktopServices.h"
 #include "forms/support/FormTestSupport.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,61 @@ TEST(AboutBox, OnlyWebAndMailAddressesReachTheDesktop)
         SCOPED_TRACE(url);
         EXPECT_FALSE(OpenWebOrMailLink(QUrl(QString::fromLatin1(url))));
     }
+}
+
+class TRecordingShell : public IShellOpenService {
+public:
+    bool Open(const QUrl& url, QWidget* parent) override
+    {
+        Opened << url.toString();
+        Parents << parent;
+        return true;
+    }
+    QStringList Opened;
+    QList<QWidget*> Parents;
+};
+
+// Installs a recording shell for the life of a test.
+struct TShellDouble {
+    TShellDouble() { SetShellOpenService(Shell); }
+    ~TShellDouble() { SetShellOpenService(nullptr); }
+    std::shared_ptr<TRecordingShell> Shell = std::make_shared<TRecordingShell>();
+};
+
+TEST(ShellOpen, OnlyWebAndMailAddressesReachTheShell)
+{
+    const TShellDouble shell;
+    const struct {
+        const char* url;
+        bool opened;
+    } cases[] = {
+        {"http://www.example.org", true},   {"HTTPS://www.example.org/a?b", true},
+        {"mailto:support@example.org", true}, {"file:///bin/sh", false},
+        {"javascript:alert(1)", false},     {"smb://host/share", false},
+        {"/usr/bin/xterm", false},          {"xterm", false},
+        {"ftp://host/file", false},         {"", false},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(ShellOpen(QUrl(QString::fromLatin1(c.url))), c.opened);
+        if (c.opened)
+            expected << QUrl(QString::fromLatin1(c.url)).toString();
+    }
+    EXPECT_EQ(shell.Shell->Opened, expected);
+}
+
+TEST(AboutBox, LinksGoThroughTheShellWithTheBoxAsParent)
+{
+    TFormTestEnvironment env;
+    const TShellDouble shell;
+    TfrmAbout form;
+    Click(form.SiteLink());
+    Click(form.MailLink());
+    ASSERT_EQ(shell.Shell->Opened.size(), 2);
+    EXPECT_EQ(QUrl(shell.Shell->Opened[0]).host(), form.SiteLink()->text());
+    EXPECT_EQ(shell.Shell->Opened[1], QStringLiteral("mailto:") + form.MailLink()->text());
+    EXPECT_EQ(shell.Shell->Parents, (QList<QWidget*>{&form, &form}));
 }
 
 TEST(AboutBox, GradientAndLogoArePainted)

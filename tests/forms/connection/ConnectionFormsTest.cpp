@@ -3,13 +3,17 @@
 #include "forms/connection/UserPasswordChangeForm.h"
 
 #include "common/base/Clock.h"
+#include "common/settings/LogWriter.h"
 #include "common/text/XmlDateTime.h"
+#include "fakeserver/FakeCertificates.h"
 #include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "hxclient/transport/HxTlsSettings.h"
 #include "forms/support/FormTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,16 +275,31 @@ TEST_F(ConnectionForms, MustChangeThenChangedPasswordCompletesTheLogon)
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Mot de passe changé avec succès.")});
 }
 
+// Fixes the program's clock for one test, on a whole second as the server's
+// time stamps are.
+class TFixedClock {
+public:
+    explicit TFixedClock(const QDateTime& when) { TClock::SetFixed(when); }
+    ~TFixedClock() { TClock::SetFixed(std::nullopt); }
+    TFixedClock(const TFixedClock&) = delete;
+    TFixedClock& operator=(const TFixedClock&) = delete;
+};
+
 TEST_F(ConnectionForms, ExpiryWithinThreeDaysIsAnnounced)
 {
+    const TFixedClock clock(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     const struct {
         double days;
         QString notice; // the start of the warning; empty for none
     } cases[] = {
+        {2, QStringLiteral("Votre mot de passe expire dans 2 jour(s) le ")},
         {2.5, QStringLiteral("Votre mot de passe expire dans 2 jour(s) le ")},
         {0.2, QStringLiteral("Votre mot de passe expire dans 0 jour(s) le ")},
         {3.5, QStringLiteral("Votre mot de passe expire dans 3 jour(s) le ")},
+        {4, QString()},
         {4.5, QString()},
+        {-0.2, QString()},
+        {-2.5, QString()},
     };
     AddProfile(m_params);
     int n = 0;
@@ -302,6 +321,33 @@ TEST_F(ConnectionForms, ExpiryWithinThreeDaysIsAnnounced)
         EXPECT_TRUE(m_env.Boxes->Boxes[0].Text.startsWith(c.notice)) << m_env.Boxes->Boxes[0].Text.toStdString();
         EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONWARNING);
     }
+}
+
+TEST_F(ConnectionForms, AFailedProfileSaveIsToldAndTheLogonGoesOn)
+{
+    const THxInstance* profile = AddProfile(m_params, {QStringLiteral("zoe")}, QStringLiteral("zoe"));
+    QFile file(profile->FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    // A folder that is only a link to the real one is refused for writing.
+    const QString folder = QDir::cleanPath(m_profiles.Folder());
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".real")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral(".real"), folder));
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_NE(form.TakeSession(), nullptr);
+    ASSERT_EQ(m_env.Boxes->Boxes.size(), 1u);
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Text,
+              QStringLiteral("Impossible d'enregistrer les alias dans le dossier \"%1\".").arg(folder));
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONERROR);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(folder + QStringLiteral(".real")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(ConnectionForms, IncompleteInputSendsNothing)
@@ -433,6 +479,181 @@ TEST_F(ConnectionForms, WithoutALastLoginThePasswordWaitsForTheLogin)
     });
     EXPECT_EQ(ConnectToServer(nullptr), nullptr);
     EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+TEST_F(ConnectionForms, PasswordsNeverReachTheLog)
+{
+    const std::unique_ptr<TFakeCertificates> certificates = TFakeCertificates::Create();
+    THxTlsSettings::SetTrustedCAFile(certificates->CAFile());
+    TFakeTlsConfig tls = certificates->Valid();
+    tls.ClientCAFile = certificates->CAFile();
+    m_tcp.Stop();
+    m_tcp.Start(&tls);
+    m_params.Port = m_tcp.Port();
+    m_params.SecurityMode = smTLS;
+    m_params.UseClientCertificate = true;
+    m_params.CertificateFilePath = certificates->ClientP12();
+    m_params.CertificatePassword = QString::fromLatin1(TFakeCertificates::ClientPassword);
+    AddProfile(m_params);
+    TOmbModuleHXClient* module = ProgramModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module->WriteInteger(QStringLiteral("DebugMode"), 1));
+    QFile::remove(module->GetLogFileName());
+    // Something reaches the log, so an empty file proves nothing by itself.
+    module->Log(llDebug, QStringLiteral("marker"));
+
+    {
+        TfrmHxInstanceLogin refused;
+        ASSERT_TRUE(refused.Prepare());
+        Type(refused, QStringLiteral("alice"), QStringLiteral("typo-s3cret"));
+        refused.OkButton()->click();
+        ASSERT_NE(refused.result(), QDialog::Accepted);
+    }
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    const auto session = form.TakeSession();
+    // One change the server takes, one it refuses (the current password is wrong).
+    const std::pair<QString, QString> changes[] = {{QStringLiteral("s3cret"), QStringLiteral("N3w-secret!")},
+                                                   {QStringLiteral("not-mine-pw"), QStringLiteral("Other-pw-9#")}};
+    for (const auto& [current, fresh] : changes) {
+        TfrmHxUserPasswordChange change;
+        change.Prepare(*session, false);
+        FillChange(change, current, fresh, fresh);
+        change.OkButton()->click();
+    }
+    ASSERT_EQ(m_changes.size(), 2);
+    ASSERT_EQ(m_env.Services->Errors.size(), 1); // the refused change
+
+    QStringList secrets{QStringLiteral("s3cret"), QStringLiteral("typo-s3cret"), QStringLiteral("not-mine-pw"),
+                        QStringLiteral("N3w-secret!"), QStringLiteral("Other-pw-9#"),
+                        QString::fromLatin1(TFakeCertificates::ClientPassword)};
+    for (const TFakeRequest& r : RequestsOf(100))
+        secrets << r.Fields.mid(3, 2);
+    for (const TFakeRequest& r : RequestsOf(1101))
+        secrets << r.Fields.mid(2);
+    ASSERT_EQ(secrets.size(), 6 + 2 * 2 + 2 * 4);
+    QFile logFile(module->GetLogFileName());
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("marker")));
+    for (const QString& secret : secrets)
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
+
+TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
+{
+    const struct {
+        const char* name;
+        QString reply;
+        QString kind;
+    } cases[] = {
+        {"three fields", QStringLiteral("OK\ttoken-1\t0\t"), QStringLiteral("Exception")},
+        {"privilege not a number", QStringLiteral("OK\ttoken-1\tadmin\t\t0"), QStringLiteral("EConvertError")},
+        {"must-change flag not a number", QStringLiteral("OK\ttoken-1\t0\t\tyes"), QStringLiteral("EConvertError")},
+        {"privilege out of range", QStringLiteral("OK\ttoken-1\t256\t\t0"), QStringLiteral("EConvertError")},
+    };
+    AddProfile(m_params);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core.SetHandler(100, [&c](const TFakeRequest&) { return c.reply; });
+        m_env.ErrorDialogs->Errors.clear();
+        m_env.Services->Errors.clear();
+        TfrmHxInstanceLogin form;
+        ASSERT_TRUE(form.Prepare());
+        Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        form.OkButton()->click();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(form.TakeSession(), nullptr);
+        EXPECT_EQ(m_env.ErrorDialogs->Errors, QStringList{QStringLiteral("Invalid server response | ") + c.kind});
+        EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+        EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+    }
+}
+
+TEST_F(ConnectionForms, FieldBreaksInALoginOrAnEmailAreRefusedBeforeSending)
+{
+    AddProfile(m_params);
+    const QString breaks[] = {QStringLiteral("al\tice"), QStringLiteral("al\nice"), QStringLiteral("al\rice")};
+    for (const QString& text : breaks) {
+        SCOPED_TRACE(text.toStdString());
+        m_env.ErrorDialogs->Errors.clear();
+        m_env.Services->Errors.clear();
+        TfrmHxInstanceLogin login;
+        ASSERT_TRUE(login.Prepare());
+        Type(login, text, QStringLiteral("s3cret"));
+        login.OkButton()->click();
+        EXPECT_NE(login.result(), QDialog::Accepted);
+
+        TfrmForgotPassword forgot;
+        ASSERT_TRUE(forgot.Prepare());
+        forgot.UserEdit()->setText(QStringLiteral("alice"));
+        forgot.EmailEdit()->setText(text + QStringLiteral("@example.org"));
+        forgot.OkButton()->click();
+        EXPECT_NE(forgot.result(), QDialog::Accepted);
+        forgot.UserEdit()->setText(text);
+        forgot.EmailEdit()->setText(QStringLiteral("alice@example.org"));
+        forgot.OkButton()->click();
+        EXPECT_NE(forgot.result(), QDialog::Accepted);
+        EXPECT_EQ(m_env.ErrorDialogs->Errors.size() + m_env.Services->Errors.size(), 3);
+    }
+    EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+TEST_F(ConnectionForms, DamagedProfilesAreLeftOutOfTheList)
+{
+    AddProfile(m_params);
+    const QString folder = m_profiles.Folder();
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } damaged[] = {
+        {"binary.conf", QByteArray("\x00\xFF\xFE[\x01]\x00Name=\x80\x81", 14)},
+        {"noname.conf", QByteArray("[Instance]\nServer=127.0.0.1\nPort=x\n")},
+        {"huge.conf", QByteArray()},
+        {"empty.conf", QByteArray()},
+    };
+    for (const auto& d : damaged) {
+        QFile file(folder + QString::fromLatin1(d.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(d.bytes);
+        if (QByteArray(d.file) == "huge.conf")
+            ASSERT_TRUE(file.resize(5 * 1024 * 1024));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.conf")));
+
+    TfrmHxInstanceLogin form;
+    ASSERT_TRUE(form.Prepare());
+    QStringList names;
+    for (int i = 0; i < form.InstanceCombo()->count(); ++i)
+        names << form.InstanceCombo()->itemText(i);
+    EXPECT_TRUE(names.contains(QStringLiteral("prod")));
+    EXPECT_FALSE(names.contains(QString())) << names.join(u',').toStdString();
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.InstanceCombo()->setCurrentIndex(form.InstanceCombo()->findText(QStringLiteral("prod")));
+    Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+    form.OkButton()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ConnectionForms, MarkupInNamesIsShownAsTyped)
+{
+    THxInstanceParams params = m_params;
+    params.Name = QStringLiteral("<b>prod</b>");
+    AddProfile(params, {QStringLiteral("<i>alice</i>")}, QStringLiteral("<i>alice</i>"));
+    TfrmHxInstanceLogin login;
+    ASSERT_TRUE(login.Prepare());
+    EXPECT_EQ(login.InstanceCombo()->currentText(), params.Name);
+    EXPECT_EQ(login.LoginCombo()->currentText(), QStringLiteral("<i>alice</i>"));
+    EXPECT_EQ(RichTextLabels(login), QStringList());
+    TfrmForgotPassword forgot;
+    ASSERT_TRUE(forgot.Prepare());
+    EXPECT_EQ(forgot.InstanceCombo()->currentText(), params.Name);
+    EXPECT_EQ(RichTextLabels(forgot), QStringList());
+    TfrmHxUserPasswordChange change;
+    EXPECT_EQ(RichTextLabels(change), QStringList());
 }
 
 class PasswordChangeForm : public ConnectionForms {
@@ -614,6 +835,30 @@ TEST_F(PasswordChangeForm, WithoutAPolicyTheServerJudges)
     form.OkButton()->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>weak")});
+}
+
+TEST_F(PasswordChangeForm, APolicyThatDoesNotParseLeavesTheCheckToTheServer)
+{
+    const QString replies[] = {
+        QStringLiteral("OK\t1\t<Policy><PwdChecker><PwdLenMin>8"),
+        QStringLiteral("OK\t1\tnot xml at all"),
+        QStringLiteral("OK\t1\t<?xml version=\"1.0\"?><Policy><PwdChecker><PwdLenMin>eight</PwdLenMin>"
+                       "</PwdChecker></Policy>"),
+    };
+    for (const QString& reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        m_core.SetReply(1105, reply);
+        m_changes.clear();
+        m_env.Boxes->Boxes.clear();
+        TfrmHxUserPasswordChange form;
+        form.Prepare(*m_session, false);
+        FillChange(form, QStringLiteral("s3cret"), QStringLiteral("weak"), QStringLiteral("weak"));
+        form.OkButton()->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(m_changes, QStringList{QStringLiteral("s3cret>weak")});
+        EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Mot de passe changé avec succès.")});
+    }
+    EXPECT_TRUE(m_env.ErrorDialogs->Errors.isEmpty());
 }
 
 class ForgotPasswordFormTest : public ConnectionForms {};

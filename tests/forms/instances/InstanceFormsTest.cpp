@@ -2,8 +2,10 @@
 #include "forms/instances/InstanceManagementForm.h"
 
 #include "common/crypto/CertificateViewService.h"
+#include "common/crypto/CryptP12.h"
 #include "common/gui/PatchedListView.h"
 #include "fakeserver/FakeCertificates.h"
+#include "forms/support/DesktopServices.h"
 #include "forms/support/FormTestSupport.h"
 
 #include <QAction>
@@ -69,6 +71,17 @@ protected:
         form.HostEdit()->setText(host);
         form.PortEdit()->setText(port);
     }
+    // Over HTTP `hostOrUrl` is the URL and the port is not used.
+    static void Fill(TfrmHxInstance& form, bool http, const QString& name, const QString& hostOrUrl,
+                     const QString& port)
+    {
+        if (!http) {
+            FillTcp(form, name, hostOrUrl, port);
+            return;
+        }
+        form.NameEdit()->setText(name);
+        form.UrlEdit()->setText(hostOrUrl);
+    }
     static std::unique_ptr<THxInstanceList> Reloaded()
     {
         auto list = std::make_unique<THxInstanceList>();
@@ -91,6 +104,7 @@ TEST_F(InstanceForms, NewHttpProfileGetsItsSchemeAndAFreshFile)
         {QStringLiteral("http://a"), QStringLiteral("http://a")},
         {QStringLiteral("ftp://a"), QStringLiteral("http://ftp://a")},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         TfrmHxInstance form;
@@ -100,7 +114,7 @@ TEST_F(InstanceForms, NewHttpProfileGetsItsSchemeAndAFreshFile)
         EXPECT_TRUE(form.UrlEdit()->isEnabled());
         EXPECT_FALSE(form.HostEdit()->isEnabled());
         EXPECT_FALSE(form.SecurityCombo()->isEnabled());
-        form.NameEdit()->setText(QStringLiteral("web"));
+        form.NameEdit()->setText(QStringLiteral("web%1").arg(n++));
         form.UrlEdit()->setText(c.typed);
         form.OkButton()->click();
         ASSERT_EQ(form.result(), QDialog::Accepted);
@@ -112,8 +126,43 @@ TEST_F(InstanceForms, NewHttpProfileGetsItsSchemeAndAFreshFile)
         EXPECT_TRUE(file.fileName().startsWith(u'{') && file.fileName().endsWith(QStringLiteral("}.conf")));
         EXPECT_TRUE(TakeErrors().isEmpty());
     }
-    // Several profiles may share a name over HTTP.
     EXPECT_EQ(m_list.Count(), 4);
+}
+
+TEST_F(InstanceForms, NamesAreUniqueOnBothTransports)
+{
+    AddProfile(Tcp(QStringLiteral("tcp")));
+    AddProfile(Http(QStringLiteral("web")));
+    const struct {
+        const char* name;
+        bool http;
+        QString alias;
+        bool accepted;
+    } cases[] = {
+        {"http over a tcp name", true, QStringLiteral("tcp"), false},
+        {"http over an http name", true, QStringLiteral("web"), false},
+        {"tcp over an http name", false, QStringLiteral("web"), false},
+        {"tcp over a tcp name", false, QStringLiteral("tcp"), false},
+        {"http, other case", true, QStringLiteral("Web"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmHxInstance form;
+        form.Prepare(m_list, nullptr);
+        Fill(form, c.http, c.alias, c.http ? QStringLiteral("web.example") : QStringLiteral("h"), QStringLiteral("1"));
+        form.OkButton()->click();
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
+        const QStringList expected{QStringLiteral("Il y a déjà un alias nommée \"%1\"").arg(c.alias)};
+        EXPECT_EQ(TakeErrors(), c.accepted ? QStringList() : expected);
+    }
+    EXPECT_EQ(m_list.Count(), 3);
+    // An HTTP profile keeps its own name when edited.
+    THxInstance* web = m_list.FindByName(QStringLiteral("web"));
+    ASSERT_NE(web, nullptr);
+    TfrmHxInstance form;
+    form.Prepare(m_list, web);
+    form.OkButton()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(InstanceForms, ValidationKeepsTheFormOpenWithOneReason)
@@ -145,12 +194,7 @@ TEST_F(InstanceForms, ValidationKeepsTheFormOpenWithOneReason)
         SCOPED_TRACE(c.name);
         TfrmHxInstance form;
         form.Prepare(m_list, nullptr);
-        if (c.http) {
-            form.NameEdit()->setText(c.alias);
-            form.UrlEdit()->setText(c.hostOrUrl);
-        } else {
-            FillTcp(form, c.alias, c.hostOrUrl, c.port);
-        }
+        Fill(form, c.http, c.alias, c.hostOrUrl, c.port);
         form.OkButton()->click();
         EXPECT_NE(form.result(), QDialog::Accepted);
         EXPECT_EQ(TakeErrors(), QStringList{c.error});
@@ -195,7 +239,7 @@ TEST_F(InstanceForms, EditingKeepsItsOwnNameAndRefusesAnother)
         {QStringLiteral("two"), false, true},
         {QStringLiteral("one"), false, false},
         {QStringLiteral("One"), false, true},
-        {QStringLiteral("one"), true, true},
+        {QStringLiteral("one"), true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -328,6 +372,69 @@ TEST_F(InstanceForms, ChosenCertificateEnablesItsView)
     SetCertificateViewService(nullptr);
 }
 
+class TRecordingFileDialog : public IFileDialogService {
+public:
+    QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) override
+    {
+        Calls << QStringList{parent ? parent->metaObject()->className() : QString(), folder, filter};
+        return Answer;
+    }
+    QList<QStringList> Calls;
+    QString Answer;
+};
+
+TEST_F(InstanceForms, TheCertificateIsChosenThroughTheFileDialogService)
+{
+    const auto dialog = std::make_shared<TRecordingFileDialog>();
+    SetFileDialogService(dialog);
+    THxInstanceParams params = Tcp(QStringLiteral("tls"), 443, smTLS);
+    params.UseClientCertificate = true;
+    params.CertificateFilePath = QStringLiteral("/keys/old.p12");
+    THxInstance* instance = AddProfile(params);
+    TfrmHxInstance form;
+    form.Prepare(m_list, instance);
+    form.ChooseFileButton()->click(); // given up: the path stays
+    dialog->Answer = QStringLiteral("/keys/new.pfx");
+    form.ChooseFileButton()->click();
+    SetFileDialogService(nullptr);
+
+    const QString filter = QStringLiteral("Fichier pkcs12 (*.p12 *.pfx);;Tous les fichiers (*)");
+    ASSERT_EQ(dialog->Calls.size(), 2);
+    EXPECT_EQ(dialog->Calls[0], (QStringList{"TfrmHxInstance", "/keys", filter}));
+    EXPECT_EQ(form.CertificatePathEdit()->text(), QStringLiteral("/keys/new.pfx"));
+}
+
+TEST_F(InstanceForms, ACertificateFileOverTheSizeLimitIsRefused)
+{
+    const auto certificates = TFakeCertificates::Create();
+    const struct {
+        const char* name;
+        qint64 size; // the good certificate, padded to this size
+        bool opens;
+    } cases[] = {
+        {"at the limit", TCryptP12::MaxFileSize, true},
+        {"one byte over", TCryptP12::MaxFileSize + 1, false},
+    };
+    THxInstanceParams params = Tcp(QStringLiteral("tls"), 443, smTLS);
+    params.UseClientCertificate = true;
+    THxInstance* instance = AddProfile(params);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_env.Folders.Root.filePath(QStringLiteral("padded.p12"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(certificates->ClientP12(), path));
+        QFile padded(path);
+        ASSERT_TRUE(padded.resize(c.size));
+        TfrmHxInstance form;
+        form.ChooseCertificateFile = [&](const QString&, const QString&) { return path; };
+        form.Prepare(m_list, instance);
+        form.ChooseFileButton()->click();
+        form.CertificatePasswordEdit()->setText(QString::fromLatin1(TFakeCertificates::ClientPassword));
+        EXPECT_EQ(form.CheckCertificate(false), c.opens);
+        EXPECT_EQ(form.ViewCertificateButton()->isEnabled(), c.opens);
+    }
+}
+
 TEST_F(InstanceForms, WithoutTlsLibrariesAnEditedProfileLosesTls)
 {
     THxInstance* instance = AddProfile(Tcp(QStringLiteral("tls"), 443, smTLS));
@@ -442,6 +549,56 @@ TEST_F(InstanceManagement, TheInstanceInUseCanBeNeitherEditedNorDeleted)
     }
     EXPECT_EQ(Reloaded()->Count(), 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(InstanceManagement, AFailedSaveAfterAnEditIsToldWithTheFolder)
+{
+    const THxInstance* kept = AddProfile(Tcp(QStringLiteral("keep")));
+    QFile file(kept->FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    TfrmHxInstanceManagement form;
+    form.Prepare(QString());
+    // A folder that is only a link to the real one is refused for writing.
+    const QString folder = QDir::cleanPath(m_list.Folder());
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".real")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral(".real"), folder));
+    Select(form, QStringLiteral("keep"));
+    OnNextModal([](QDialog& dialog) {
+        auto* edit = qobject_cast<TfrmHxInstance*>(&dialog);
+        ASSERT_NE(edit, nullptr);
+        edit->PortEdit()->setText(QStringLiteral("7001"));
+        edit->OkButton()->click();
+    });
+    form.EditAction()->trigger();
+    EXPECT_EQ(TakeErrors(),
+              QStringList{QStringLiteral("Impossible d'enregistrer les alias dans le dossier \"%1\".").arg(folder)});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(InstanceManagement, MarkupInANameIsShownAsTyped)
+{
+    const QString markup = QStringLiteral("<b>bold</b> &amp; <img src=x>");
+    THxInstanceParams params = Tcp(markup);
+    params.Server = QStringLiteral("<i>host</i>");
+    THxInstance* instance = AddProfile(params);
+    TfrmHxInstanceManagement list;
+    list.Prepare(QString());
+    ASSERT_EQ(list.ListView()->topLevelItemCount(), 1);
+    EXPECT_EQ(Row(list, 0).mid(0, 2), (QStringList{markup, QStringLiteral("<i>host</i>")}));
+    EXPECT_EQ(RichTextLabels(list), QStringList());
+    TfrmHxInstance form;
+    form.Prepare(m_list, instance);
+    EXPECT_EQ(form.NameEdit()->text(), markup);
+    EXPECT_EQ(RichTextLabels(form), QStringList());
+    // The refusal names it as typed too.
+    TfrmHxInstance other;
+    other.Prepare(m_list, nullptr);
+    FillTcp(other, markup, QStringLiteral("h"), QStringLiteral("1"));
+    other.OkButton()->click();
+    EXPECT_EQ(TakeErrors(), QStringList{QStringLiteral("Il y a déjà un alias nommée \"%1\"").arg(markup)});
 }
 
 } // namespace

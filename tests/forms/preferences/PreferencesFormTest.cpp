@@ -1,8 +1,11 @@
 #include "forms/preferences/PreferencesForm.h"
 
+#include "fakeserver/FakeTcpServer.h"
 #include "forms/support/FormTestSupport.h"
+#include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/commands/HxSession.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +162,37 @@ TEST_F(Preferences, TimeoutsAreStoredAndInForceAtOnce)
     const auto session = THxSession::CreateForInstance(params, QStringLiteral("u"));
     EXPECT_EQ(session->Options.ConnectTimeout, 5000);
     EXPECT_EQ(session->Options.ReadTimeout, 7000);
+}
+
+TEST_F(Preferences, TheReadTimeOutSetInTheFormEndsTheNextExchange)
+{
+    TFakeHxCore core;
+    TFakeTcpServer server{core};
+    server.Start();
+    core.SetFault(TFakeHxCore::AnyCode, TFakeFault::NeverReply);
+    ASSERT_GT(Module().Timeouts().Read, 60000);
+    TfrmHxPreferences form;
+    form.Prepare();
+    form.ReadSpin()->setValue(5);
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+
+    THxInstanceParams params;
+    params.Server = QStringLiteral("127.0.0.1");
+    params.Port = server.Port();
+    const auto session = THxSession::CreateForInstance(params, QStringLiteral("u"));
+    session->Token = QStringLiteral("token-1");
+    THxCommandGetPasswordPolicy command;
+    QElapsedTimer clock;
+    clock.start();
+    command.Execute(session.get(), true);
+    const qint64 waited = clock.elapsed();
+    server.Stop();
+    EXPECT_EQ(command.GetErrorCode(), 1000003);
+    EXPECT_EQ(core.RequestCount(), 1);
+    // The five seconds, not the minute or more in force before.
+    EXPECT_GE(waited, 4500);
+    EXPECT_LT(waited, 60000);
 }
 
 TEST_F(Preferences, CancelStoresNothing)

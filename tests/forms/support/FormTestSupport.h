@@ -5,6 +5,7 @@
 // answered at once, and a driver for the modal dialogs a form opens itself.
 
 #include "common/lang/LanguageManager.h"
+#include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "common/settings/TestFolders.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +67,17 @@ public:
     QStringList Errors;
 };
 
+// Records the error dialogs of unexpected failures (exceptions the GUI guard
+// caught), as "message | details".
+class TRecordingErrorDialogs : public IErrorDialogPresenter {
+public:
+    void ShowError(const QString& message, const QString& details, const QString&, QObject*) override
+    {
+        Errors << message + QStringLiteral(" | ") + details;
+    }
+    QStringList Errors;
+};
+
 class TFormTestEnvironment {
 public:
     explicit TFormTestEnvironment(unsigned char language = lgFrench)
@@ -74,9 +87,11 @@ public:
         CreateProgramModule(Folders.Folders, Store);
         SetMessageBoxPresenter(Boxes);
         SetHxCommandServices(Services);
+        SetErrorDialogPresenter(ErrorDialogs);
     }
     ~TFormTestEnvironment()
     {
+        SetErrorDialogPresenter(nullptr);
         SetHxCommandServices(nullptr);
         SetMessageBoxPresenter(nullptr);
         FreeProgramModule();
@@ -104,6 +119,7 @@ public:
     std::shared_ptr<TMemorySettingsStore> Store = std::make_shared<TMemorySettingsStore>();
     std::shared_ptr<TRecordingBoxes> Boxes = std::make_shared<TRecordingBoxes>();
     std::shared_ptr<TRecordingCommandServices> Services = std::make_shared<TRecordingCommandServices>();
+    std::shared_ptr<TRecordingErrorDialogs> ErrorDialogs = std::make_shared<TRecordingErrorDialogs>();
 };
 
 // Runs `act` on the next modal dialog that opens other than `except`, from
@@ -128,4 +144,14 @@ inline void OnNextModal(std::function<void(QDialog&)> act, QWidget* except = nul
             dialog->reject();
     });
     timer->start(10);
+}
+
+// The labels of `form` that would take a name typed by the user as markup.
+inline QStringList RichTextLabels(const QWidget& form)
+{
+    QStringList found;
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        if (label->textFormat() != Qt::PlainText)
+            found << label->objectName() + QStringLiteral(": ") + label->text();
+    return found;
 }

@@ -215,15 +215,40 @@ TEST_F(HxTcpTransportTest, ADripOverTlsEndsWithTheReadTimeOut)
     EXPECT_TRUE(result.ErrorText.startsWith("EHxReadTimeout\rRead timed out.\r")) << result.ErrorText.toStdString();
 }
 
-TEST_F(HxTcpTransportTest, UntrustedChainOrWrongHostFailsVerification)
+TEST_F(HxTcpTransportTest, UntrustedChainFailsVerification)
 {
-    for (const TFakeTlsConfig& config : {Certificates().Untrusted(), Certificates().WrongHost()}) {
-        StartTls(config);
+    StartTls(Certificates().Untrusted());
+    const THxTcpExchangeResult result = Exchange();
+    EXPECT_EQ(result.ErrorCode, hxeTlsVerify);
+    EXPECT_TRUE(result.ErrorText.startsWith("EHxCertificateVerifyError\rCertificate verify failed: "))
+        << result.ErrorText.toStdString();
+    EXPECT_TRUE(result.ErrorText.endsWith("\r"));
+    EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+TEST_F(HxTcpTransportTest, AHostNameTheLibraryRefusesIsANameMismatch)
+{
+    const struct {
+        const char* name;
+        TFakeTlsConfig config;
+        QString server;   // the profile's server name, checked by the library
+        QString found;    // the common name of the certificate presented
+    } cases[] = {
+        {"address against another host's certificate", Certificates().WrongHost(), QStringLiteral("127.0.0.1"),
+         QStringLiteral("wrong.example")},
+        {"host name against another host's certificate", Certificates().WrongHost(), QStringLiteral("localhost"),
+         QStringLiteral("wrong.example")},
+        {"unknown host name against a good certificate", Certificates().Valid(), QStringLiteral("elsewhere.example"),
+         QStringLiteral("127.0.0.1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartTls(c.config);
+        m_params.Server = c.server;
         const THxTcpExchangeResult result = Exchange();
-        EXPECT_EQ(result.ErrorCode, hxeTlsVerify);
-        EXPECT_TRUE(result.ErrorText.startsWith("EHxCertificateVerifyError\rCertificate verify failed: "))
-            << result.ErrorText.toStdString();
-        EXPECT_TRUE(result.ErrorText.endsWith("\r"));
+        EXPECT_EQ(result.ErrorCode, hxeTlsCommonName);
+        EXPECT_EQ(result.ErrorText, QStringLiteral("Erreur de validation du certificat pour ") + c.server
+                                        + QString::fromUtf8(" : \rNom de serveur diff\xC3\xA9rent (") + c.found + u')');
         EXPECT_EQ(m_core.RequestCount(), 0);
         m_server.Stop();
     }

@@ -1,0 +1,58 @@
+#include "forms/support/DesktopServices.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace {
+
+class TDesktopShell : public IShellOpenService {
+public:
+    bool Open(const QUrl& url, QWidget*) override { return QDesktopServices::openUrl(url); }
+};
+
+class TDesktopFileDialog : public IFileDialogService {
+public:
+    QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    }
+};
+
+std::shared_ptr<IShellOpenService>& Shell()
+{
+    static std::shared_ptr<IShellOpenService> service = std::make_shared<TDesktopShell>();
+    return service;
+}
+
+std::shared_ptr<IFileDialogService>& FileDialog()
+{
+    static std::shared_ptr<IFileDialogService> service = std::make_shared<TDesktopFileDialog>();
+    return service;
+}
+
+} // namespace
+
+void SetShellOpenService(std::shared_ptr<IShellOpenService> service)
+{
+    Shell() = service ? std::move(service) : std::make_shared<TDesktopShell>();
+}
+
+void SetFileDialogService(std::shared_ptr<IFileDialogService> service)
+{
+    FileDialog() = service ? std::move(service) : std::make_shared<TDesktopFileDialog>();
+}
+
+bool ShellOpen(const QUrl& url, QWidget* parent)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")))
+        return false;
+    return Shell()->Open(url, parent);
+}
+
+QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter)
+{
+    return FileDialog()->ChooseFileToOpen(parent, folder, filter);
+}

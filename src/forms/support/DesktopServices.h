@@ -1,0 +1,36 @@
+#pragma once
+// What the forms ask of the desktop: opening an address with the user's
+// programs, and choosing a file to open. Each goes through a replaceable
+// service so that tests stand in for the desktop and nothing else reaches it.
+
+#include <QString>
+
+#include <memory>
+
+class QUrl;
+class QWidget;
+
+class IShellOpenService {
+public:
+    virtual ~IShellOpenService() = default;
+    virtual bool Open(const QUrl& url, QWidget* parent) = 0;
+};
+
+class IFileDialogService {
+public:
+    virtual ~IFileDialogService() = default;
+    // An existing file chosen by the user, starting in `folder` (the last
+    // folder when empty); empty when the user gave up. `filter` is in Qt's
+    // "Name (*.a *.b);;Other (*)" form.
+    virtual QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) = 0;
+};
+
+// Null restores the desktop's own.
+void SetShellOpenService(std::shared_ptr<IShellOpenService> service);
+void SetFileDialogService(std::shared_ptr<IFileDialogService> service);
+
+// Opens web and mail addresses (http, https, mailto) only: an address from a
+// label or a server must not start a program or open a local file. False when
+// refused or when the desktop could not open it.
+bool ShellOpen(const QUrl& url, QWidget* parent = nullptr);
+QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter);
