@@ -3,6 +3,7 @@
 
 #include "fakeserver/FakeHxCore.h"
 #include "fakeserver/FakeTcpServer.h"
+#include "support/hxclient/FakeServerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,7 @@ protected:
         m_services = std::make_shared<TPolicyServices>();
         SetHxCommandServices(m_services);
         m_server.Start();
-        m_session.Token = QStringLiteral("tok-42");
-        m_session.User = std::make_unique<THxUser>(5);
-        m_session.Params.Server = QStringLiteral("127.0.0.1");
-        m_session.Params.Port = m_server.Port();
-        m_session.ServerAddress = QStringLiteral("127.0.0.1");
+        PointSessionAtFakeServer(m_session, m_server.Port(), QStringLiteral("tok-42"), 5);
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/settings/TestFolders.h"
 #include "fakeserver/FakeCertificates.h"
+#include "support/hxclient/FakeServerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,7 @@ protected:
         m_services = std::make_shared<TRecordingServices>();
         SetHxCommandServices(m_services);
         m_server.Start();
-        m_session.Token = QStringLiteral("tok");
-        m_session.User = std::make_unique<THxUser>(5);
-        m_session.Params.Server = QStringLiteral("127.0.0.1");
-        m_session.Params.Port = m_server.Port();
-        m_session.ServerAddress = QStringLiteral("127.0.0.1");
+        PointSessionAtFakeServer(m_session, m_server.Port(), QStringLiteral("tok"), 5);
     }
     void TearDown() override
     {

@@ -13,6 +13,7 @@
 #include "fakeserver/FakeHttpServer.h"
 #include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
+#include "support/hxclient/FakeServerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -270,11 +271,7 @@ protected:
     void SetUp() override
     {
         m_tcp.Start();
-        m_session.Token = QStringLiteral("tok");
-        m_session.User = std::make_unique<THxUser>(1);
-        m_session.Params.Server = QStringLiteral("127.0.0.1");
-        m_session.Params.Port = m_tcp.Port();
-        m_session.ServerAddress = m_session.Params.Server;
+        PointSessionAtFakeServer(m_session, m_tcp.Port(), QStringLiteral("tok"), 1);
     }
     TFakeHxCore m_core;
     TFakeTcpServer m_tcp{m_core};

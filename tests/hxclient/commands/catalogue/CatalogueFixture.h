@@ -7,6 +7,7 @@
 
 #include "fakeserver/FakeHxCore.h"
 #include "fakeserver/FakeTcpServer.h"
+#include "support/hxclient/FakeServerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,7 @@ protected:
     {
         EnglishTexts::SetUp();
         m_tcp.Start();
-        m_session.Token = QStringLiteral("tok");
-        m_session.User = std::make_unique<THxUser>(1);
-        m_session.Params.Server = QStringLiteral("127.0.0.1");
-        m_session.Params.Port = m_tcp.Port();
-        m_session.ServerAddress = m_session.Params.Server;
+        PointSessionAtFakeServer(m_session, m_tcp.Port(), QStringLiteral("tok"), 1);
     }
     void TearDown() override
     {
