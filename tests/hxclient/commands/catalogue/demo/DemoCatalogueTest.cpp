@@ -179,6 +179,28 @@ public:
         return Run(log, "action log") ? log.GetText() : QString();
     }
 
+    // The answer table of a campaign (the refused answers with `refused`).
+    std::unique_ptr<THxAnswerList> Answers(qint64 modelId, TDateTime dateArrete, bool refused,
+                                           std::unique_ptr<THxEntityList>& entities)
+    {
+        THxCommandListReponse list;
+        list.ModelId = modelId;
+        list.DateArrete = dateArrete;
+        list.Refused = refused ? 1 : 0;
+        if (!Run(list, "list answers"))
+            return nullptr;
+        std::unique_ptr<THxAnswerList> answers = list.GetAnswers(entities);
+        EXPECT_TRUE(answers) << list.DecodeError.toStdString();
+        return answers;
+    }
+    static const THxAnswer* FindAnswer(const THxAnswerList& answers, qint64 aId)
+    {
+        for (int i = 0; i < answers.Count(); ++i)
+            if (answers.GetItem(i)->AId == aId)
+                return answers.GetItem(i);
+        return nullptr;
+    }
+
     std::unique_ptr<THxCampagne> Campaign(qint64 modelId, TDateTime dateArrete)
     {
         THxCommandListCampagne list;
@@ -589,6 +611,182 @@ TEST_F(DemoCatalogue, AnExportIsPreparedAndImportedBack)
     const auto models = Models();
     ASSERT_TRUE(models);
     EXPECT_GE(IndexOfName(*models, QStringLiteral("Effectifs")), 0);
+}
+
+// The four forms of a questionnaire come back as documents with a file name.
+TEST_F(DemoCatalogue, AnswersAndSentQuestionnairesAreViewed)
+{
+    struct TView {
+        const char* Name;
+        std::function<std::unique_ptr<THxCommandViewAnswer>()> Make;
+    };
+    // Answer 6005 answers questionnaire 5004.
+    const TView views[] = {
+        {"answer", [] { return std::make_unique<THxCommandViewAnswer>(6005); }},
+        {"answer for change", [] { return std::make_unique<THxCommandViewAnswerForModif>(6005); }},
+        {"sent questionnaire", [] { return std::make_unique<THxCommandViewQstEnvoye>(5004); }},
+        {"sent questionnaire for change", [] { return std::make_unique<THxCommandViewQstEnvoyeForModif>(5004); }},
+    };
+    for (const TView& view : views) {
+        SCOPED_TRACE(view.Name);
+        const std::unique_ptr<THxCommandViewAnswer> command = view.Make();
+        ASSERT_TRUE(Run(*command, view.Name));
+        QString blobName;
+        const std::unique_ptr<QBuffer> document = command->GetDocument(blobName);
+        ASSERT_TRUE(document) << command->DecodeError.toStdString();
+        EXPECT_GT(document->size(), 0);
+        EXPECT_FALSE(blobName.isEmpty());
+    }
+}
+
+TEST_F(DemoCatalogue, ARefusedAnswerIsAcceptedAndAQuestionnaireClosed)
+{
+    const TDateTime jun30 = EncodeDate(2026, 6, 30);
+    std::unique_ptr<THxEntityList> entities;
+    auto refused = Answers(101, jun30, true, entities);
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(FindAnswer(*refused, 6004));
+    THxCommandAcceptRefused accept(6004);
+    ASSERT_TRUE(Run(accept, "accept refused"));
+    refused = Answers(101, jun30, true, entities);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(FindAnswer(*refused, 6004));
+    auto received = Answers(101, jun30, false, entities);
+    ASSERT_TRUE(received);
+    EXPECT_TRUE(FindAnswer(*received, 6004));
+
+    // Questionnaire 5006 (E03, 2026-12-31) has no answer yet.
+    const TDateTime dec31 = EncodeDate(2026, 12, 31);
+    THxCommandCloseQst close(5006);
+    ASSERT_TRUE(Run(close, "close questionnaire"));
+    received = Answers(101, dec31, false, entities);
+    ASSERT_TRUE(received);
+    bool closed = false;
+    for (int i = 0; i < received->Count(); ++i)
+        if (received->GetItem(i)->QId == 5006)
+            closed = received->GetItem(i)->QstClosed;
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(DemoCatalogue, ActionsAreCopiedAndMadeByTheServer)
+{
+    THxCommandCopyAction copy(304);
+    ASSERT_TRUE(Run(copy, "copy action"));
+    const qint64 copyId = copy.GetNewId();
+    THxCommandQstRestitActionFromLancement restitution(301);
+    ASSERT_TRUE(Run(restitution, "restitution from launch"));
+    const qint64 restitutionId = restitution.GetNewId();
+    auto actions = Actions();
+    ASSERT_TRUE(actions);
+    bool copyListed = false, restitutionListed = false;
+    for (int i = 0; i < actions->Count(); ++i) {
+        copyListed = copyListed || actions->GetItem(i)->Id == copyId;
+        if (actions->GetItem(i)->Id == restitutionId)
+            restitutionListed = actions->GetItem(i)->GetActionType() == 6;
+    }
+    EXPECT_TRUE(copyListed);
+    EXPECT_TRUE(restitutionListed);
+
+    THxCommandGetFirstAction first(101);
+    first.ActionClass = HxActionClassOf<THxActionLctCamp>();
+    ASSERT_TRUE(Run(first, "first action"));
+    const std::unique_ptr<THxAction> made = first.GetAction();
+    ASSERT_TRUE(made) << first.DecodeError.toStdString();
+    EXPECT_EQ(made->GetActionType(), THxActionLctCamp::kActionType);
+}
+
+TEST_F(DemoCatalogue, CampaignsAreReopenedAndDeleted)
+{
+    const TDateTime jun30 = EncodeDate(2026, 6, 30);
+    std::unique_ptr<THxCampagne> closed = Campaign(101, jun30);
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(closed->Status, 1);
+    THxCommandReopenCampaign reopen;
+    reopen.Campaign = closed.get();
+    ASSERT_TRUE(Run(reopen, "reopen campaign"));
+    const std::unique_ptr<THxCampagne> reopened = Campaign(101, jun30);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->Status, 0);
+
+    const std::unique_ptr<THxCampagne> staff = Campaign(102, EncodeDate(2026, 9, 30));
+    ASSERT_TRUE(staff);
+    THxCommandDeleteCampaign remove;
+    remove.Campaign = staff.get();
+    remove.DeleteHistory = true;
+    ASSERT_TRUE(Run(remove, "delete campaign"));
+    EXPECT_FALSE(Campaign(102, EncodeDate(2026, 9, 30)));
+}
+
+TEST_F(DemoCatalogue, PollingAndSessionHistoriesAreReadAndPurged)
+{
+    THxCommandViewPolling view(700001);
+    ASSERT_TRUE(Run(view, "view polling"));
+    EXPECT_TRUE(view.GetText().contains(QStringLiteral("6001")));
+    THxCommandDeletePolling remove(700001);
+    ASSERT_TRUE(Run(remove, "delete polling"));
+    THxCommandListPolling pollings;
+    pollings.Count = 50;
+    ASSERT_TRUE(Run(pollings, "list polling"));
+    const auto list = pollings.GetPollings();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < list->Count(); ++i)
+        EXPECT_NE(list->GetItem(i)->Id, 700001);
+
+    THxCommandPurgeSessionHisto purge;
+    ASSERT_TRUE(Run(purge, "purge session history"));
+    THxCommandListSessionHisto sessions;
+    sessions.Count = 50;
+    ASSERT_TRUE(Run(sessions, "list session history"));
+    const auto left = sessions.GetSessions();
+    ASSERT_TRUE(left);
+    // At most the session in progress stays.
+    EXPECT_LE(left->Count(), 1);
+}
+
+// What the editors send back unchanged is taken: rights, groups, default
+// messages; a locked-out user is unlocked; the model is read without rights.
+TEST_F(DemoCatalogue, EditorsSendBackWhatTheyRead)
+{
+    const int gestion = IndexOfLogin(QStringLiteral("gestion"));
+    ASSERT_GE(gestion, 0);
+    const qint64 gestionId = Users()->GetItem(gestion)->Id;
+    THxCommandViewUserRights rights(gestionId);
+    ASSERT_TRUE(Run(rights, "view user rights"));
+    const auto mapping = rights.GetMapping();
+    ASSERT_TRUE(mapping) << rights.DecodeError.toStdString();
+    THxCommandEditUserRights editRights(gestionId);
+    editRights.Mapping = mapping.get();
+    EXPECT_TRUE(Run(editRights, "edit user rights"));
+    THxCommandUnlockUser unlock(gestionId);
+    EXPECT_TRUE(Run(unlock, "unlock user"));
+
+    THxCommandListGroup groups;
+    ASSERT_TRUE(Run(groups, "list groups"));
+    THxModelList models;
+    THxClientMetadata metadata;
+    const auto changed = groups.GetGroups(models, metadata);
+    ASSERT_TRUE(changed) << groups.DecodeError.toStdString();
+    const THxGroupList deleted;
+    THxCommandEditGroups editGroups;
+    editGroups.Changed = changed.get();
+    editGroups.Deleted = &deleted;
+    EXPECT_TRUE(Run(editGroups, "edit groups"));
+
+    THxCommandListDefaultMessage defaults;
+    ASSERT_TRUE(Run(defaults, "default messages"));
+    const auto messages = defaults.GetMessages();
+    ASSERT_TRUE(messages) << defaults.DecodeError.toStdString();
+    THxCommandEditDefaultMessages editDefaults;
+    editDefaults.Messages = messages.get();
+    EXPECT_TRUE(Run(editDefaults, "edit default messages"));
+
+    THxCommandViewModelNoRights model(102);
+    model.WithData = 1;
+    ASSERT_TRUE(Run(model, "view model without rights"));
+    const auto seen = model.GetModel();
+    ASSERT_TRUE(seen) << model.DecodeError.toStdString();
+    EXPECT_EQ(seen->Name, QStringLiteral("Effectifs"));
+    EXPECT_TRUE(seen->Data && !seen->Data->isEmpty());
 }
 
 } // namespace
