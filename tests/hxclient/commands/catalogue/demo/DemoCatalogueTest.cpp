@@ -10,6 +10,7 @@
 #include "hxclient/actions/HxActionPreviewData.h"
 #include "hxclient/commands/HxActionCommands.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
+#include "hxclient/commands/HxCommandUserPasswordChange.h"
 #include "hxclient/commands/HxDeleteCommands.h"
 #include "hxclient/commands/HxEditCommands.h"
 #include "hxclient/commands/HxInsertCommands.h"
@@ -32,6 +33,7 @@
 #include "hxclient/objects/HxUserList.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "hxclient/syscommands/HxCommandLogout.h"
 
 #include <gtest/gtest.h>
 
@@ -83,16 +85,8 @@ protected:
         ASSERT_TRUE(line.startsWith("READY ")) << line.constData();
 
         m_instances.LoadAll();
-        THxInstance* demo = m_instances.FindByName(kProfile);
-        ASSERT_NE(demo, nullptr);
-        THxCommandLogon logon;
-        logon.InstanceParams = &demo->Params;
-        logon.Login = QStringLiteral("admin");
-        logon.Password = QStringLiteral("Admin#2026");
-        TDateTime expiry = -1;
-        bool mustChange = true;
-        m_session = logon.Logon(expiry, mustChange);
-        ASSERT_TRUE(m_session && m_session->IsValid()) << logon.GetErrorCode();
+        m_session = Logon(QStringLiteral("Admin#2026"));
+        ASSERT_TRUE(m_session && m_session->IsValid());
     }
     void TearDown() override
     {
@@ -109,6 +103,25 @@ protected:
     }
 
 public:
+    // The demo administrator's session through the profile the script wrote.
+    std::unique_ptr<THxSession> Logon(const QString& password)
+    {
+        THxInstance* demo = m_instances.FindByName(kProfile);
+        EXPECT_NE(demo, nullptr);
+        if (!demo)
+            return nullptr;
+        THxCommandLogon logon;
+        logon.InstanceParams = &demo->Params;
+        logon.Login = QStringLiteral("admin");
+        logon.Password = password;
+        TDateTime expiry = -1;
+        bool mustChange = true;
+        std::unique_ptr<THxSession> session = logon.Logon(expiry, mustChange);
+        EXPECT_TRUE(session && session->IsValid()) << logon.GetErrorCode();
+        EXPECT_FALSE(mustChange);
+        return session;
+    }
+
     // Runs `command`; a refusal fails the test with the server's words.
     bool Run(THxCommand& command, const char* what)
     {
@@ -225,6 +238,27 @@ protected:
 };
 
 // Every list of the catalogue decodes and holds the demo's objects.
+// The size of the list `decode` reads from `command` once run; -1 when the
+// command or its decoding failed. The history lists ask for their last 50.
+template <typename Command, typename List>
+int DecodedCount(DemoCatalogue& t, const char* name, std::unique_ptr<List> (Command::*decode)())
+{
+    Command command;
+    if constexpr (requires(Command& c) { c.Count = 50; })
+        command.Count = 50;
+    if (!t.Run(command, name))
+        return -1;
+    const std::unique_ptr<List> list = (command.*decode)();
+    EXPECT_TRUE(list) << name << ": " << command.DecodeError.toStdString();
+    return list ? list->Count() : -1;
+}
+
+template <typename List>
+int CountOf(const std::unique_ptr<List>& list)
+{
+    return list ? list->Count() : -1;
+}
+
 TEST_F(DemoCatalogue, EveryListDecodesTheDemoData)
 {
     struct TList {
@@ -232,49 +266,25 @@ TEST_F(DemoCatalogue, EveryListDecodesTheDemoData)
         std::function<int(DemoCatalogue&)> Count;
     };
     const TList lists[] = {
-        {"models", [](DemoCatalogue& t) { auto l = t.Models(); return l ? l->Count() : -1; }},
-        {"actions", [](DemoCatalogue& t) { auto l = t.Actions(); return l ? l->Count() : -1; }},
-        {"messages", [](DemoCatalogue& t) { auto l = t.Messages(); return l ? l->Count() : -1; }},
-        {"users", [](DemoCatalogue& t) { auto l = t.Users(); return l ? l->Count() : -1; }},
-        {"campaigns",
-         [](DemoCatalogue& t) {
-             THxCommandListCampagne c;
-             auto l = t.Run(c, "campaigns") ? c.GetCampaigns() : nullptr;
-             return l ? l->Count() : -1;
-         }},
+        {"models", [](DemoCatalogue& t) { return CountOf(t.Models()); }},
+        {"actions", [](DemoCatalogue& t) { return CountOf(t.Actions()); }},
+        {"messages", [](DemoCatalogue& t) { return CountOf(t.Messages()); }},
+        {"users", [](DemoCatalogue& t) { return CountOf(t.Users()); }},
+        {"campaigns", [](DemoCatalogue& t) { return DecodedCount(t, "campaigns", &THxCommandListCampagne::GetCampaigns); }},
         {"default messages",
-         [](DemoCatalogue& t) {
-             THxCommandListDefaultMessage c;
-             auto l = t.Run(c, "default messages") ? c.GetMessages() : nullptr;
-             return l ? l->Count() : -1;
-         }},
+         [](DemoCatalogue& t) { return DecodedCount(t, "default messages", &THxCommandListDefaultMessage::GetMessages); }},
+        {"polling", [](DemoCatalogue& t) { return DecodedCount(t, "polling", &THxCommandListPolling::GetPollings); }},
+        {"session history",
+         [](DemoCatalogue& t) { return DecodedCount(t, "session history", &THxCommandListSessionHisto::GetSessions); }},
+        {"action runs",
+         [](DemoCatalogue& t) { return DecodedCount(t, "action runs", &THxCommandListActionExecStatus::GetExecItems); }},
         {"groups",
          [](DemoCatalogue& t) {
              THxCommandListGroup c;
              THxModelList models;
              THxClientMetadata metadata;
              auto l = t.Run(c, "groups") ? c.GetGroups(models, metadata) : nullptr;
-             return l && models.Count() > 0 ? l->Count() : -1;
-         }},
-        {"polling",
-         [](DemoCatalogue& t) {
-             THxCommandListPolling c;
-             c.Count = 50;
-             auto l = t.Run(c, "polling") ? c.GetPollings() : nullptr;
-             return l ? l->Count() : -1;
-         }},
-        {"session history",
-         [](DemoCatalogue& t) {
-             THxCommandListSessionHisto c;
-             c.Count = 50;
-             auto l = t.Run(c, "session history") ? c.GetSessions() : nullptr;
-             return l ? l->Count() : -1;
-         }},
-        {"action runs",
-         [](DemoCatalogue& t) {
-             THxCommandListActionExecStatus c;
-             auto l = t.Run(c, "action runs") ? c.GetExecItems() : nullptr;
-             return l ? l->Count() : -1;
+             return models.Count() > 0 ? CountOf(l) : -1;
          }},
     };
     for (const TList& list : lists)
@@ -561,6 +571,16 @@ TEST_F(DemoCatalogue, TheClientDatabaseAndPolicyCommandsAnswer)
     THxCommandGetPasswordPolicy policy;
     ASSERT_TRUE(Run(policy, "password policy"));
     EXPECT_TRUE(policy.GetPolicy());
+    // The new password meets the administrators' rules; once logged out, the
+    // next logon takes it.
+    THxCommandUserPasswordChange change;
+    change.OldPassword = QStringLiteral("Admin#2026");
+    change.NewPassword = QStringLiteral("Admin#2027-e2e");
+    ASSERT_TRUE(Run(change, "password change"));
+    THxCommandLogout logout;
+    ASSERT_TRUE(Run(logout, "logout"));
+    m_session = Logon(change.NewPassword);
+    ASSERT_TRUE(m_session && m_session->IsValid());
 
     THxCommandViewTableData data;
     data.TableName = QStringLiteral("ENTITES");
