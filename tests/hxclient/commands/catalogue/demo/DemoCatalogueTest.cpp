@@ -440,6 +440,17 @@ TEST_F(DemoCatalogue, AnSqlActionIsInsertedEditedViewedRunAndDeleted)
     action.LoadPrepareReply(THxAction::ReplyPayload(prepare.GetResponseText()));
     EXPECT_EQ(RunToItsEnd(action), aesCompleted);
     EXPECT_FALSE(RunLog(action.ExecId).isEmpty());
+    THxCommandListActionExecStatus runs;
+    ASSERT_TRUE(Run(runs, "action runs"));
+    const std::unique_ptr<THxActionExecItemList> items = runs.GetExecItems();
+    ASSERT_TRUE(items) << runs.DecodeError.toStdString();
+    const THxActionExecItem* listed = nullptr;
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->GetItem(i)->Id == action.ExecId)
+            listed = items->GetItem(i);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->AId, action.Id);
+    EXPECT_EQ(listed->Status, aesCompleted);
 
     THxCommandDeleteAction remove(action.Id);
     ASSERT_TRUE(Run(remove, "delete action"));
