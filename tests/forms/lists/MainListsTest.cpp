@@ -367,4 +367,33 @@ TEST_F(BrokenListsTest, AGoodLoadAfterABrokenOneShowsTheRowsAgain)
     EXPECT_EQ(list->GetRecordImageIndex(0), 3);
 }
 
+// A row with an image and no text of its own in the image column: nothing
+// but the image and the background may be drawn in that cell.
+TEST_F(BrokenListsTest, TheImageCellDrawsNoTextButItsOwn)
+{
+    m_core.SetReply(1092, QStringLiteral("OK\t1\t<Items><Item><Id>7</Id><Name>m</Name><Type>5</Type>"
+                                         "<ModelId>3</ModelId><ModelName>A long model name</ModelName>"
+                                         "<ModelType>0</ModelType></Item></Items>"));
+    std::unique_ptr<THxMainGridView> list = Load(Maker<THxMessagesGridView>());
+    ASSERT_EQ(list->View()->RecordCount(), 1);
+    m_owner.resize(800, 200);
+    list->Grid()->resize(m_owner.size());
+    m_owner.show();
+    QCoreApplication::processEvents();
+    const QModelIndex row = list->View()->IndexOfRecord(0);
+    const int projectColumn = list->ColumnIndexOf(0);
+    list->Grid()->setColumnWidth(projectColumn, 200);
+    QCoreApplication::processEvents();
+    const QRect cell = list->Grid()->visualRect(row.siblingAtColumn(projectColumn));
+    ASSERT_TRUE(cell.isValid());
+    const QImage picture = list->Grid()->grab().toImage().copy(list->Grid()->viewport()->geometry());
+    m_owner.hide();
+    // Right of the image (16 pixels and a margin) the cell stays light.
+    int dark = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left() + 20; x <= cell.right(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 128;
+    EXPECT_EQ(dark, 0);
+}
+
 } // namespace
