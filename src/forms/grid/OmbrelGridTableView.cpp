@@ -311,9 +311,28 @@ void TcxOmbrelGridTableView::Rebuild()
     endResetModel();
     if (THxGridControl* control = m_grid.Grid()) {
         control->setRootIsDecorated(!grouped.empty());
+        // The view spans only the first column's cell: hidden, it would leave
+        // every group row blank.
+        const bool span = GroupCaptionColumn() == 0;
         for (const QModelIndex& group : GroupRows())
-            control->setFirstColumnSpanned(group.row(), group.parent(), true);
+            control->setFirstColumnSpanned(group.row(), group.parent(), span);
     }
+}
+
+int TcxOmbrelGridTableView::GroupCaptionColumn() const
+{
+    const THxGridControl* control = m_grid.Grid();
+    if (!control)
+        return 0;
+    const QHeaderView* header = control->header();
+    if (!header->isSectionHidden(0))
+        return 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            return logical;
+    }
+    return 0;
 }
 
 const TcxOmbrelGridTableView::TNode& TcxOmbrelGridTableView::NodeOf(const QModelIndex& index) const
@@ -400,7 +419,7 @@ QVariant TcxOmbrelGridTableView::data(const QModelIndex& index, int role) const
     if (node.Level >= 0) {
         if (role == Qt::FontRole)
             return m_grid.BoldFont();
-        if (role != Qt::DisplayRole || index.column() != 0)
+        if (role != Qt::DisplayRole || index.column() != GroupCaptionColumn())
             return {};
         const TcxOmbrelGridColumn* column = GroupedColumns()[static_cast<size_t>(node.Level)];
         const QVariant key = GroupValue(index);

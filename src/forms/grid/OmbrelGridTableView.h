@@ -89,6 +89,10 @@ public:
     QVariant GroupValue(const QModelIndex& index) const;
     // Every group row, parents before children.
     std::vector<QModelIndex> GroupRows() const;
+    // The column whose cell shows a group row's caption: the first column, spanned
+    // over the row, unless it is hidden (a list grouped by it); then the first
+    // column still shown, without a span.
+    int GroupCaptionColumn() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -354,3 +354,25 @@ TEST_F(GridViewTest, GroupRowsAreTallerThanDataRows)
 }
 
 } // namespace
+
+// The view spans only the first column's cell over a group row: grouped by the
+// first column, which hides it, the caption moves to the first column shown.
+TEST_F(GridViewTest, GroupRowsShowTheirCaptionWhateverColumnIsGrouped)
+{
+    for (int groupedId : {0, 3}) {
+        SCOPED_TRACE(groupedId);
+        auto grid = MakeGrid();
+        grid->GroupByColumn(groupedId);
+        const QModelIndex group = grid->View()->index(0, 0);
+        ASSERT_TRUE(grid->View()->IsGroupRow(group));
+        const int captionColumn = grid->View()->GroupCaptionColumn();
+        EXPECT_FALSE(grid->Grid()->isColumnHidden(captionColumn));
+        EXPECT_EQ(captionColumn, groupedId == 0 ? 1 : 0);
+        EXPECT_EQ(grid->Grid()->isFirstColumnSpanned(group.row(), group.parent()), groupedId != 0);
+        const QString caption = grid->View()->index(0, captionColumn).data().toString();
+        EXPECT_TRUE(caption.contains(QStringLiteral(" : "))) << caption.toStdString();
+        for (int column = 0; column < grid->View()->columnCount(); ++column)
+            if (column != captionColumn)
+                EXPECT_FALSE(grid->View()->index(0, column).data().isValid()) << column;
+    }
+}
