@@ -341,6 +341,8 @@ void TfrmMain::RefreshLanguage()
         {acFicPreferences, &kPreferences}, {acFicClose, &kClose}, {acHelpAbout, &kAbout}};
     for (const auto& caption : captions)
         SetActionCaptionAndHint(caption.first, LangText(*caption.second));
+    if (m_session)
+        ShowSessionInStatus();
 }
 
 bool TfrmMain::event(QEvent* e)

@@ -164,6 +164,7 @@ TEST_F(MainWindowActions, TabsFollowTheRightsOfTheUser)
 // The menus and tabs speak the interface language and follow its switch.
 TEST_F(MainWindowActions, MenusAndTabsFollowTheLanguage)
 {
+    AddAlice(hxpAdministrator, {});
     TfrmMain window;
     const struct {
         unsigned char language;
@@ -171,15 +172,16 @@ TEST_F(MainWindowActions, MenusAndTabsFollowTheLanguage)
         QStringList menus;
         QStringList file;
         QString firstTab;
+        QString status;
     } rows[] = {
         {lgFrench, "fr", {"&Fichier", "&?"},
          {"Connexion à HXServer...", "Déconnexion de HXServer", "Changez votre mot de passe...", "Mot de passe oublié...",
           "", "Gérer les alias...", "Préférences...", "", "Quitter"},
-         "Modèles"},
+         "Modèles", "Connecté à prod[127.0.0.1:%1] en tant que alice"},
         {lgEnglish, "en", {"&File", "&?"},
          {"Connect to HXServer...", "Disconnect from HXServer", "Change your password...", "Forgot password...", "",
           "Aliases management...", "Preferences...", "", "Exit"},
-         "Models"},
+         "Models", "Connected to prod[127.0.0.1:%1] as alice"},
     };
     ConnectAs(window, QStringLiteral("s3cret"));
     ASSERT_NE(window.Session(), nullptr);
@@ -195,6 +197,7 @@ TEST_F(MainWindowActions, MenusAndTabsFollowTheLanguage)
         EXPECT_EQ(file, row.file);
         EXPECT_EQ(window.AboutAction()->text(), row.language == lgFrench ? "A propos..." : "About...");
         EXPECT_EQ(window.Pages()->tabText(0), row.firstTab);
+        EXPECT_EQ(window.StatusPanelText(0), row.status.arg(m_tcp.Port()));
         // HX_SHOTS_DIR keeps a picture of the window for a look at its layout.
         const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
         if (!shots.isEmpty()) {
