@@ -5,6 +5,7 @@
 #include "common/settings/ApplicationModule.h"
 #include "common/text/FormatDateTime.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -30,7 +31,16 @@ public:
             return;
         }
         QStyleOptionViewItem shifted = option;
-        QStyledItemDelegate::paint(painter, option, QModelIndex()); // background only
+        // The background (selection, hover) of the whole cell, without text:
+        // an invalid index would leave the option's text to the style.
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        background.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
         shifted.rect.setLeft(option.rect.left() + image->width() + 1);
         QStyledItemDelegate::paint(painter, shifted, index);
         painter->drawImage(QPoint(option.rect.left() + 1, option.rect.top() + 1), *image);

@@ -74,6 +74,8 @@ protected:
     // Rows are filled in the order of this list: a record index is an index in it.
     void SetObjectList(THxObjectList* list) { m_objectList = list; }
     THxObjectList* ObjectList() const { return m_objectList; }
+    // For lists without object ids: the record to focus after the reload.
+    void SetPendingFocusIndex(int record) { m_pendingFocusIndex = record; }
     // What a concrete load does: the base load, then `fetch` on the session
     // copy (a new list, or none with the error text); on success `target`
     // takes the objects, a row is filled for each through `fillRow` and the
