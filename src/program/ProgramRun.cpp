@@ -4,9 +4,11 @@
 #include "common/gui/SplashWindow.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
+#include "forms/lists/HxMainLists.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -44,6 +46,30 @@ void ApplyStoredLanguage()
     }
     languages->SetLanguage(language);
 }
+
+} // namespace
+
+THxMainGridView* MakeMainList(int page, QWidget* sheet)
+{
+    THxMainGridView* list = nullptr;
+    switch (page) {
+    case TfrmMain::pgModels: list = new THxModelsGridView(sheet); break;
+    case TfrmMain::pgActions: list = new THxActionsGridView(sheet); break;
+    case TfrmMain::pgCampaigns: list = new THxCampaignsGridView(sheet); break;
+    case TfrmMain::pgHisto: list = new THxHistoriqueGridView(sheet); break;
+    case TfrmMain::pgMessages: list = new THxMessagesGridView(sheet); break;
+    default: return nullptr;
+    }
+    list->Initialize();
+    // Until the window's own refresh actions exist, F5 and a page shown
+    // reload the list directly.
+    auto* refresh = new QAction(sheet);
+    GuardedConnect(refresh, &QAction::triggered, sheet, [list] { list->Refresh(); });
+    list->SetRefreshAction(refresh);
+    return list;
+}
+
+namespace {
 
 // The placement and active tab the window had when it last closed.
 void RestoreWindowState(TfrmMain& window)
@@ -101,7 +127,7 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
     int result = 0;
     {
         ApplyStoredLanguage();
-        auto mainWindow = std::make_unique<TfrmMain>();
+        auto mainWindow = std::make_unique<TfrmMain>(MakeMainList);
         // The paste-pattern question form of the questionnaire clipboard is made
         // here once the questionnaire engine provides it.
         QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {

@@ -5,6 +5,7 @@
 #include "forms/connection/InstanceLoginForm.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/support/FormTestSupport.h"
+#include "program/ProgramRun.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -81,7 +82,7 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.login);
-        TfrmMain window;
+        TfrmMain window(MakeMainList);
         ConnectAs(window, QString::fromUtf8(row.login), QString::fromUtf8(row.password));
         ASSERT_NE(window.Session(), nullptr) << m_env.Boxes->Texts().join(u'|').toStdString()
                                              << m_env.ErrorDialogs->Errors.join(u'|').toStdString();
@@ -89,6 +90,10 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
         EXPECT_NE(window.StatusThread(), nullptr);
         for (int page = 0; page < TfrmMain::kPageCount; ++page)
             EXPECT_EQ(window.Pages()->isTabVisible(page), row.shown[static_cast<size_t>(page)]) << "page " << page;
+        // The models page shows first and loads the demo's models.
+        ASSERT_NE(window.List(TfrmMain::pgModels), nullptr);
+        EXPECT_EQ(window.Pages()->currentIndex(), TfrmMain::pgModels);
+        EXPECT_GT(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
         window.close();
         EXPECT_EQ(window.Session(), nullptr);
     }
