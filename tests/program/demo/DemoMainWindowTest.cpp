@@ -94,6 +94,20 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
         ASSERT_NE(window.List(TfrmMain::pgModels), nullptr);
         EXPECT_EQ(window.Pages()->currentIndex(), TfrmMain::pgModels);
         EXPECT_GT(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
+        // HX_SHOTS_DIR keeps a picture of the window in each language.
+        const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window.resize(1000, 520);
+            window.show();
+            for (const unsigned char language : {lgFrench, lgEnglish}) {
+                TLanguageManager::Instance()->SetLanguage(language);
+                QCoreApplication::processEvents();
+                window.grab().save(QDir(shots).filePath(
+                    QStringLiteral("demo-%1-%2.png").arg(QString::fromUtf8(row.login), language == lgFrench ? "fr" : "en")));
+            }
+            TLanguageManager::Instance()->SetLanguage(lgFrench);
+        }
         window.close();
         EXPECT_EQ(window.Session(), nullptr);
     }
