@@ -105,6 +105,14 @@ auto Fetch(THxSession& session, QString& errorText, const QString& nilText, Get 
     return list;
 }
 
+// The cells of a row, column id by column id.
+void SetRow(TcxOmbrelGridTableView& view, int record, std::initializer_list<QVariant> values)
+{
+    int id = 0;
+    for (const QVariant& value : values)
+        view.SetValue(record, id++, value);
+}
+
 template <typename List>
 auto* ItemAt(const List& list, int record)
 {
@@ -155,16 +163,14 @@ bool THxModelsGridView::LoadData(QString& errorText)
         },
         [this](int record, const THxObject& object) {
             const auto& model = static_cast<const THxModel&>(object);
-            const QVariant values[] = {model.Project,
-                                       model.Name,
-                                       model.Type == 0 || model.Type == 1 ? LangText(kModelTypes[model.Type]) : QString(),
-                                       model.BlobName,
-                                       Date(model.CreateTimeStamp),
-                                       model.CreateLogin,
-                                       Date(model.UpdateTimeStamp),
-                                       model.UpdateLogin};
-            for (int id = 0; id < GetColumnCount(); ++id)
-                View()->SetValue(record, id, values[id]);
+            SetRow(*View(), record, {model.Project,
+                                     model.Name,
+                                     model.Type == 0 || model.Type == 1 ? LangText(kModelTypes[model.Type]) : QString(),
+                                     model.BlobName,
+                                     Date(model.CreateTimeStamp),
+                                     model.CreateLogin,
+                                     Date(model.UpdateTimeStamp),
+                                     model.UpdateLogin});
         });
 }
 
@@ -201,11 +207,9 @@ bool THxActionsGridView::LoadData(QString& errorText)
         },
         [this](int record, const THxObject& object) {
             const auto& action = static_cast<const THxAction&>(object);
-            const QVariant values[] = {action.Project,          action.Name,        action.Description,
-                                       action.GetTypeText(),    action.ModelName,   Date(action.CreateTimeStamp),
-                                       action.CreateLogin,      Date(action.UpdateTimeStamp), action.UpdateLogin};
-            for (int id = 0; id < GetColumnCount(); ++id)
-                View()->SetValue(record, id, values[id]);
+            SetRow(*View(), record,
+                   {action.Project, action.Name, action.Description, action.GetTypeText(), action.ModelName,
+                    Date(action.CreateTimeStamp), action.CreateLogin, Date(action.UpdateTimeStamp), action.UpdateLogin});
         });
 }
 
@@ -266,21 +270,19 @@ bool THxCampaignsGridView::LoadData(QString& errorText)
     View()->SetRecordCount(m_campaigns->Count());
     for (int record = 0; record < m_campaigns->Count(); ++record) {
         const THxCampagne& c = *m_campaigns->GetItem(record);
-        const QVariant values[] = {c.Project,
-                                   c.ModelName,
-                                   Date(c.DateArrete),
-                                   Date(c.DateExecution),
-                                   c.NbLaunch,
-                                   GetCampaignStatusText(c.Status),
-                                   Date(c.ClosedTime),
-                                   c.NbQstSent,
-                                   c.NbReponse,
-                                   c.NbValid,
-                                   c.NbInvalid,
-                                   c.NbEnAttente,
-                                   c.NbReponseRefuse};
-        for (int id = 0; id < GetColumnCount(); ++id)
-            View()->SetValue(record, id, values[id]);
+        SetRow(*View(), record, {c.Project,
+                                 c.ModelName,
+                                 Date(c.DateArrete),
+                                 Date(c.DateExecution),
+                                 c.NbLaunch,
+                                 GetCampaignStatusText(c.Status),
+                                 Date(c.ClosedTime),
+                                 c.NbQstSent,
+                                 c.NbReponse,
+                                 c.NbValid,
+                                 c.NbInvalid,
+                                 c.NbEnAttente,
+                                 c.NbReponseRefuse});
     }
     View()->EndUpdate();
     if (statementDate != 0)
@@ -320,17 +322,15 @@ bool THxHistoriqueGridView::LoadData(QString& errorText)
         },
         [this](int record, const THxObject& object) {
             const auto& item = static_cast<const THxActionExecItem&>(object);
-            const QVariant values[] = {item.Name,
-                                       GetActionTypeText(item.Type),
-                                       Date(item.DateArrete),
-                                       GetActionExecStatusText(item.Status),
-                                       Date(item.QueuedTimeStamp),
-                                       Date(item.StartTimeStamp),
-                                       Date(item.PreparedTimeStamp),
-                                       Date(item.EndTimeStamp),
-                                       item.Login};
-            for (int id = 0; id < GetColumnCount(); ++id)
-                View()->SetValue(record, id, values[id]);
+            SetRow(*View(), record, {item.Name,
+                                     GetActionTypeText(item.Type),
+                                     Date(item.DateArrete),
+                                     GetActionExecStatusText(item.Status),
+                                     Date(item.QueuedTimeStamp),
+                                     Date(item.StartTimeStamp),
+                                     Date(item.PreparedTimeStamp),
+                                     Date(item.EndTimeStamp),
+                                     item.Login});
         });
 }
 
@@ -358,9 +358,7 @@ bool THxMessagesGridView::LoadData(QString& errorText)
         },
         [this](int record, const THxObject& object) {
             const auto& message = static_cast<const THxMessageWithModel&>(object);
-            const QVariant values[] = {message.Project, message.ModelName, message.Name, message.GetTypeText(),
-                                       message.Subject};
-            for (int id = 0; id < GetColumnCount(); ++id)
-                View()->SetValue(record, id, values[id]);
+            SetRow(*View(), record, {message.Project, message.ModelName, message.Name, message.GetTypeText(),
+                                     message.Subject});
         });
 }

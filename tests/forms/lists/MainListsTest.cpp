@@ -113,9 +113,10 @@ protected:
         EXPECT_EQ(QString::fromUtf8(log.readAll()).toStdString(), "");
     }
 
-    std::unique_ptr<THxMainGridView> Load(const TMakeList& make)
+    // The grid fills its owner and stays with it: a list of its own takes an owner of its own.
+    std::unique_ptr<THxMainGridView> Load(const TMakeList& make, QWidget* owner = nullptr)
     {
-        std::unique_ptr<THxMainGridView> list = make(&m_owner);
+        std::unique_ptr<THxMainGridView> list = make(owner ? owner : &m_owner);
         list->Initialize();
         list->SetSession(m_session.get());
         list->Refresh();
@@ -123,16 +124,16 @@ protected:
     }
 
     // With HX_LIST_SHOTS naming a folder, the list's picture goes there.
-    void SaveShot(const THxMainGridView& list)
+    void SaveShot(const THxMainGridView& list, QWidget& owner)
     {
         const QString folder = qEnvironmentVariable("HX_LIST_SHOTS");
         if (folder.isEmpty())
             return;
-        m_owner.show();
-        list.Grid()->resize(m_owner.size());
+        owner.resize(1100, 320);
+        owner.show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(list.Grid()->grab().save(QDir(folder).filePath(list.GridClassName() + QStringLiteral(".png"))));
-        m_owner.hide();
+        owner.hide();
     }
 
     TGridTestEnvironment m_env{lgEnglish};
@@ -172,7 +173,8 @@ TEST_F(DemoListsTest, EachListShowsTheDemoRowsWithTheirImages)
 {
     for (const TListCase& c : kDemoCases) {
         SCOPED_TRACE(c.Name);
-        std::unique_ptr<THxMainGridView> list = Load(c.Make);
+        QWidget owner;
+        std::unique_ptr<THxMainGridView> list = Load(c.Make, &owner);
         EXPECT_FALSE(list->LoadFailed()) << list->LastErrorText().toStdString();
         EXPECT_EQ(list->View()->RecordCount(), c.RowCount);
         EXPECT_EQ(list->View()->ColumnCount(), list->GetColumnCount());
@@ -184,7 +186,7 @@ TEST_F(DemoListsTest, EachListShowsTheDemoRowsWithTheirImages)
                 EXPECT_EQ(list->View()->Value(record, cell.first).toString(), cell.second) << "column " << cell.first;
             EXPECT_EQ(list->GetRecordImageIndex(record), row.Image);
         }
-        SaveShot(*list);
+        SaveShot(*list, owner);
     }
 }
 
