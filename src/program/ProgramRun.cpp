@@ -2,9 +2,13 @@
 
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/SplashWindow.h"
+#include "common/gui/WidgetPlacement.h"
+#include "common/lang/LanguageManager.h"
+#include "forms/lists/HxMainLists.h"
+#include "forms/mainwindow/FrmMain.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-#include "program/PlainMainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -20,6 +24,62 @@ const char* const kApplicationTitle = "Hexwell HXClient";
 namespace {
 
 void IgnoreSignal(int) { }
+
+// The interface language stored in "IHMLanguage"; French when it cannot be read.
+void ApplyStoredLanguage()
+{
+    TLanguageManager* languages = TLanguageManager::Instance();
+    if (!languages)
+        return;
+    unsigned char language = lgFrench;
+    // A language that cannot be read is not worth a dialog before the window
+    // even shows: French stays, and the log says why.
+    try {
+        if (TOmbModuleHXClient* module = ProgramModule()) {
+            bool ok = false;
+            const int stored = module->GetKeyValue(QStringLiteral("IHMLanguage")).toInt(&ok);
+            if (ok && stored >= 0 && stored <= 255)
+                language = static_cast<unsigned char>(stored);
+        }
+    } catch (...) {
+        LogGuiException(std::current_exception());
+    }
+    languages->SetLanguage(language);
+}
+
+} // namespace
+
+THxMainGridView* MakeMainList(int page, QWidget* sheet)
+{
+    THxMainGridView* list = nullptr;
+    switch (page) {
+    case TfrmMain::pgModels: list = new THxModelsGridView(sheet); break;
+    case TfrmMain::pgActions: list = new THxActionsGridView(sheet); break;
+    case TfrmMain::pgCampaigns: list = new THxCampaignsGridView(sheet); break;
+    case TfrmMain::pgHisto: list = new THxHistoriqueGridView(sheet); break;
+    case TfrmMain::pgMessages: list = new THxMessagesGridView(sheet); break;
+    default: return nullptr;
+    }
+    list->Initialize();
+    // Until the window's own refresh actions exist, F5 and a page shown
+    // reload the list directly.
+    auto* refresh = new QAction(sheet);
+    GuardedConnect(refresh, &QAction::triggered, sheet, [list] { list->Refresh(); });
+    list->SetRefreshAction(refresh);
+    return list;
+}
+
+namespace {
+
+// The placement and active tab the window had when it last closed.
+void RestoreWindowState(TfrmMain& window)
+{
+    if (TOmbModuleHXClient* module = ProgramModule()) {
+        TWidgetPlacement placement(window);
+        module->RestoreMainWindow(placement, true);
+    }
+    window.RestoreActiveTab();
+}
 
 } // namespace
 
@@ -66,11 +126,14 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
     // The forms go before any module's finalization.
     int result = 0;
     {
-        auto mainWindow = std::make_unique<TPlainMainWindow>();
+        ApplyStoredLanguage();
+        auto mainWindow = std::make_unique<TfrmMain>(MakeMainList);
         // The paste-pattern question form of the questionnaire clipboard is made
         // here once the questionnaire engine provides it.
         QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {
             window->show();
+            RunGuarded(window, [window] { RestoreWindowState(*window); });
+            TSplashWindow::FreeInstance();
             if (options.OnMainWindowShown)
                 options.OnMainWindowShown(*window);
             // The user logs on first thing, unless the window is gone already.

@@ -9,6 +9,8 @@
 
 class QApplication;
 class QMainWindow;
+class QWidget;
+class THxMainGridView;
 
 struct TProgramOptions {
     TStartupEnvironment Environment;
@@ -29,6 +31,9 @@ int RunProgram(QApplication& app, const TProgramOptions& options);
 // writes "first-show-ns <monotonic clock in ns>" to stderr and closes the window,
 // which ends the program the way a user's close does.
 TProgramOptions ProgramOptionsFromEnvironment();
+
+// The list of a main-window tab page, filling its sheet; null for no page.
+THxMainGridView* MakeMainList(int page, QWidget* sheet);
 
 // The application's title, in both languages.
 extern const char* const kApplicationTitle;

@@ -6,7 +6,7 @@
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
-#include "program/PlainMainWindow.h"
+#include "forms/mainwindow/FrmMain.h"
 #include "program/ProgramRun.h"
 #include "program/StartupModules.h"
 
@@ -101,7 +101,7 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
         EXPECT_EQ(window.windowTitle(), "Hexwell HXClient");
         EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Hexwell HXClient");
         EXPECT_EQ(window.geometry(), QRect(60, 70, 640, 480));
-        EXPECT_EQ(static_cast<TPlainMainWindow&>(window).ActiveTabIndex(), 3);
+        EXPECT_EQ(static_cast<TfrmMain&>(window).Pages()->currentIndex(), 3);
         ASSERT_NE(ProgramModule(), nullptr);
         EXPECT_EQ(TLanguageManager::Instance()->Language(), lgEnglish);
         window.setGeometry(10, 20, 700, 500);
@@ -147,7 +147,7 @@ TEST_F(Startup, StoredTabOutOfRangeOpensTheFirstTab)
         TProgramOptions options;
         options.Environment = environment;
         options.OnMainWindowShown = [](QMainWindow& window) {
-            EXPECT_EQ(static_cast<TPlainMainWindow&>(window).ActiveTabIndex(), 0);
+            EXPECT_EQ(static_cast<TfrmMain&>(window).Pages()->currentIndex(), 0);
             window.close();
         };
         EXPECT_EQ(RunProgram(*qApp, options), 0);

@@ -1,16 +1,27 @@
 #include "forms/mainwindow/FrmMain.h"
 
+#include "common/gui/DialogLayout.h"
 #include "common/gui/GuiErrorGuard.h"
+#include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "common/text/XmlDateTime.h"
+#include "forms/about/AboutForm.h"
+#include "forms/connection/ForgotPasswordForm.h"
+#include "forms/connection/InstanceLoginForm.h"
+#include "forms/connection/UserPasswordChangeForm.h"
+#include "forms/instances/InstanceManagementForm.h"
+#include "forms/preferences/PreferencesForm.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/syscommands/HxCommandClientRefresh.h"
 #include "hxclient/syscommands/HxCommandLogout.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -25,6 +36,18 @@ const QString kActiveTabIndex = QStringLiteral("ActiveTabIndex");
 const TLanguageStrings kTabCaptions[] = {
     {u"Modèles", u"Models"}, {u"Actions", u"Actions"}, {u"Campagnes", u"Campaigns"},
     {u"Historique", u"History"}, {u"Messages", u"Messages"}};
+// The right that shows each tab to a user without privilege, in page order.
+constexpr int kTabRights[] = {1, 0, 3, 2, 7};
+const TLanguageStrings kFileMenu{u"&Fichier", u"&File"};
+const TLanguageStrings kHelpMenu{u"&?", u"&?"};
+const TLanguageStrings kConnect{u"Connexion à HXServer...", u"Connect to HXServer..."};
+const TLanguageStrings kDisconnect{u"Déconnexion de HXServer", u"Disconnect from HXServer"};
+const TLanguageStrings kChangePassword{u"Changez votre mot de passe...", u"Change your password..."};
+const TLanguageStrings kForgotPassword{u"Mot de passe oublié...", u"Forgot password..."};
+const TLanguageStrings kInstanceManagement{u"Gérer les alias...", u"Aliases management..."};
+const TLanguageStrings kPreferences{u"Préférences...", u"Preferences..."};
+const TLanguageStrings kClose{u"Quitter", u"Exit"};
+const TLanguageStrings kAbout{u"A propos...", u"About..."};
 const TLanguageStrings kConnectedTcp{u"Connecté à %s[%s:%d] en tant que %s", u"Connected to %s[%s:%d] as %s"};
 const TLanguageStrings kConnectedHttp{u"Connecté à %s[%s] en tant que %s", u"Connected to %s[%s] as %s"};
 const TLanguageStrings kConnectionClosed{u"Connexion à HXServer fermée.", u"Connection to HXServer closed."};
@@ -59,6 +82,7 @@ TfrmMain::TfrmMain(const TListFactory& makeList, QWidget* parent) : QMainWindow(
         panel->setTextFormat(Qt::PlainText);
         statusBar()->addWidget(panel, 1);
     }
+    CreateMenus();
     connect(m_pages, &QTabWidget::currentChanged, this,
         [this](int index) { RunGuarded(this, [&] { PageChanging(index); }); });
     if (TLanguageManager* manager = TLanguageManager::Instance())
@@ -74,6 +98,73 @@ TfrmMain::~TfrmMain()
     // The thread ends before the session it copied goes.
     m_statusThread.reset();
     m_session.reset();
+}
+
+void TfrmMain::CreateMenus()
+{
+    const auto action = [this](auto handler) {
+        auto* a = new QAction(this);
+        GuardedConnect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    acFicConnect = action([this] { Connect(); });
+    acFicDisconnect = action([this] { Disconnect(); });
+    acUserChangePassword = action([this] {
+        if (m_session)
+            RunPasswordChangeForm(this, *m_session, false);
+    });
+    acUserForgotPassword = action([this] { RunForgotPasswordForm(this); });
+    acFicInstanceManagement = action([this] { ManageInstances(this, m_instanceName); });
+    acFicPreferences = action([this] { EditPreferences(this); });
+    acFicClose = action([this] { close(); });
+    acHelpAbout = action([this] { ShowAboutBox(this); });
+
+    m_fileMenu = menuBar()->addMenu(QString());
+    m_fileMenu->addActions({acFicConnect, acFicDisconnect, acUserChangePassword, acUserForgotPassword});
+    m_fileMenu->addSeparator();
+    m_fileMenu->addActions({acFicInstanceManagement, acFicPreferences});
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(acFicClose);
+    m_helpMenu = menuBar()->addMenu(QString());
+    m_helpMenu->addAction(acHelpAbout);
+    UpdateActions();
+}
+
+void TfrmMain::UpdateActions()
+{
+    const bool connected = m_session != nullptr;
+    acFicConnect->setEnabled(!connected);
+    acFicDisconnect->setEnabled(connected);
+    acUserChangePassword->setEnabled(connected);
+    acUserForgotPassword->setEnabled(!connected);
+}
+
+void TfrmMain::Connect()
+{
+    if (m_session)
+        return;
+    if (std::unique_ptr<THxSession> session = ConnectToServer(this))
+        SetSession(std::move(session));
+}
+
+void TfrmMain::ApplyRights()
+{
+    const THxUser* user = m_session ? m_session->User.get() : nullptr;
+    const bool all = !user || user->IsPrivileged();
+    // Hiding the active tab moves the tab bar to a neighbour; the first tab
+    // shown is wanted instead.
+    const int active = m_pages->currentIndex();
+    for (int page = 0; page < kPageCount; ++page)
+        m_pages->setTabVisible(page, all || user->Rights.GetBit(kTabRights[page]));
+    if (m_pages->isTabVisible(active)) {
+        m_pages->setCurrentIndex(active);
+        return;
+    }
+    for (int page = 0; page < kPageCount; ++page)
+        if (m_pages->isTabVisible(page)) {
+            m_pages->setCurrentIndex(page);
+            return;
+        }
 }
 
 void TfrmMain::SetStatusPeriod(int steps, int stepMs)
@@ -116,6 +207,9 @@ void TfrmMain::SetSession(std::unique_ptr<THxSession> session)
             m_instanceName.clear();
         }
         m_pages->setEnabled(m_session != nullptr);
+        ApplyRights();
+        m_shownPage = m_pages->currentIndex();
+        UpdateActions();
         m_switching = false;
     }
     RefreshActiveGrid();
@@ -239,6 +333,16 @@ void TfrmMain::RefreshLanguage()
 {
     for (int page = 0; page < kPageCount; ++page)
         m_pages->setTabText(page, LangText(kTabCaptions[page]));
+    m_fileMenu->setTitle(LangText(kFileMenu));
+    m_helpMenu->setTitle(LangText(kHelpMenu));
+    const std::pair<QAction*, const TLanguageStrings*> captions[] = {
+        {acFicConnect, &kConnect}, {acFicDisconnect, &kDisconnect}, {acUserChangePassword, &kChangePassword},
+        {acUserForgotPassword, &kForgotPassword}, {acFicInstanceManagement, &kInstanceManagement},
+        {acFicPreferences, &kPreferences}, {acFicClose, &kClose}, {acHelpAbout, &kAbout}};
+    for (const auto& caption : captions)
+        SetActionCaptionAndHint(caption.first, LangText(*caption.second));
+    if (m_session)
+        ShowSessionInStatus();
 }
 
 bool TfrmMain::event(QEvent* e)
@@ -262,8 +366,12 @@ void TfrmMain::closeEvent(QCloseEvent* e)
 {
     RunGuarded(this, [this] {
         StoreActiveTab();
-        Disconnect();
+        if (TOmbModuleHXClient* module = ProgramModule()) {
+            TWidgetPlacement placement(*this);
+            module->SaveMainWindow(placement, true);
+        }
     });
+    RunGuarded(this, [this] { Disconnect(); });
     QMainWindow::closeEvent(e);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The client's main window: the five main lists on the tabs, the current
 // session and its keep-alive thread, and the one place where a session is
-// installed or removed. Not yet the program's window: the menus, tool bars,
-// rights and the tab-change check come with the lists.
+// installed or removed. Its File and Help menus connect and disconnect, look
+// after the password, the aliases and the preferences, and show the about box;
+// the tabs follow the connected user's rights.
 
 #include "common/lang/LocalizedComponent.h"
 #include "forms/grid/HxMainGridView.h"
@@ -16,6 +17,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+
+class QAction;
+class QMenu;
 
 class TfrmMain : public QMainWindow, public ILocalizedComponent {
 public:
@@ -50,8 +54,22 @@ public:
     void StoreActiveTab();
     // Stores every list's column layout.
     void SaveLayouts();
+    // Runs the login form and installs its session (nothing when connected).
+    void Connect();
     // The logout command when connected, then no session.
     void Disconnect();
+    // Shows the tabs the connected user has rights to: all of them without a
+    // session or for a privileged user.
+    void ApplyRights();
+
+    QAction* ConnectAction() const { return acFicConnect; }
+    QAction* DisconnectAction() const { return acFicDisconnect; }
+    QAction* ChangePasswordAction() const { return acUserChangePassword; }
+    QAction* ForgotPasswordAction() const { return acUserForgotPassword; }
+    QAction* InstanceManagementAction() const { return acFicInstanceManagement; }
+    QAction* PreferencesAction() const { return acFicPreferences; }
+    QAction* CloseAction() const { return acFicClose; }
+    QAction* AboutAction() const { return acHelpAbout; }
 
     void RefreshLanguage() override;
 
@@ -64,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void CreateMenus();
+    void UpdateActions();
     void ConnectionLost();
     // Reloads the list of the page being shown when the server changed its
     // data since the list's last load; a lost server disconnects and keeps
@@ -71,6 +91,16 @@ private:
     void PageChanging(int index);
     void ShowSessionInStatus();
 
+    QAction* acFicConnect = nullptr;
+    QAction* acFicDisconnect = nullptr;
+    QAction* acUserChangePassword = nullptr;
+    QAction* acUserForgotPassword = nullptr;
+    QAction* acFicInstanceManagement = nullptr;
+    QAction* acFicPreferences = nullptr;
+    QAction* acFicClose = nullptr;
+    QAction* acHelpAbout = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
     QTabWidget* m_pages = nullptr;
     std::array<QWidget*, kPageCount> m_sheets{};
     std::array<THxMainGridView*, kPageCount> m_lists{};

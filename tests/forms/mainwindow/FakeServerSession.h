@@ -1,6 +1,6 @@
 #pragma once
-// A logged-on session of user 1 ("alice", token "tok") on the fake server's
-// TCP port at 127.0.0.1.
+// A logged-on session of user 1 ("alice", token "tok", an administrator, who
+// sees every tab) on the fake server's TCP port at 127.0.0.1.
 
 #include "hxclient/commands/HxSession.h"
 
@@ -12,6 +12,7 @@ inline std::unique_ptr<THxSession> FakeServerSession(quint16 port)
     session->Token = QStringLiteral("tok");
     session->User = std::make_unique<THxUser>(1);
     session->User->Login = QStringLiteral("alice");
+    session->User->Privilege = hxpAdministrator;
     session->Params.Server = QStringLiteral("127.0.0.1");
     session->Params.Port = port;
     session->ServerAddress = session->Params.Server;

@@ -1,0 +1,116 @@
+// The main window against the local demo server, started the way the
+// program's demo run starts it: the demo users log on through the File menu
+// and see the tabs of their rights.
+
+#include "forms/connection/InstanceLoginForm.h"
+#include "forms/mainwindow/FrmMain.h"
+#include "forms/support/FormTestSupport.h"
+#include "program/ProgramRun.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DemoMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_build.isValid());
+        // The script takes the programs from the build folder and writes its
+        // log there: a folder of our own keeps the log to this run.
+        ASSERT_TRUE(QFile::link(QStringLiteral(HX_BINARY_DIR "/tools"), m_build.filePath(QStringLiteral("tools"))));
+        // The script writes its profile where the forms read theirs.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_env.Folders.Folders.DataHome);
+        m_script.setProcessEnvironment(environment);
+        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_script.start(QStringLiteral("bash"), {QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/demo-server.sh"),
+                                                QStringLiteral("serve"), m_build.path(), QStringLiteral("0")});
+        ASSERT_TRUE(m_script.waitForStarted(10000));
+        QByteArray line;
+        while (!line.endsWith('\n') && m_script.waitForReadyRead(30000))
+            line += m_script.readLine();
+        ASSERT_TRUE(line.startsWith("READY ")) << line.constData();
+    }
+    void TearDown() override
+    {
+        if (m_script.state() != QProcess::NotRunning) {
+            m_script.closeWriteChannel();
+            m_script.waitForFinished(10000);
+        }
+    }
+
+    void ConnectAs(TfrmMain& window, const QString& login, const QString& password)
+    {
+        OnNextModal([login, password](QDialog& dialog) {
+            auto* form = qobject_cast<TfrmHxInstanceLogin*>(&dialog);
+            ASSERT_NE(form, nullptr);
+            const int demo = form->InstanceCombo()->findText(QStringLiteral("Démo locale / Local demo (127.0.0.1)"));
+            ASSERT_GE(demo, 0);
+            form->InstanceCombo()->setCurrentIndex(demo);
+            form->LoginCombo()->setCurrentText(login);
+            form->PasswordEdit()->setText(password);
+            form->OkButton()->click();
+        });
+        window.ConnectAction()->trigger();
+    }
+
+    TFormTestEnvironment m_env;
+    QTemporaryDir m_build;
+    QProcess m_script;
+};
+
+TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
+{
+    const struct {
+        const char* login;
+        const char* password;
+        std::array<bool, TfrmMain::kPageCount> shown; // models, actions, campaigns, history, messages
+    } rows[] = {
+        {"admin", "Admin#2026", {true, true, true, true, true}},
+        // Its "Consultation" group holds the rights of every list.
+        {"gestion", "Gestion#2026", {true, true, true, true, true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.login);
+        TfrmMain window(MakeMainList);
+        ConnectAs(window, QString::fromUtf8(row.login), QString::fromUtf8(row.password));
+        ASSERT_NE(window.Session(), nullptr) << m_env.Boxes->Texts().join(u'|').toStdString()
+                                             << m_env.ErrorDialogs->Errors.join(u'|').toStdString();
+        EXPECT_EQ(window.Session()->User->Login, QString::fromUtf8(row.login));
+        EXPECT_NE(window.StatusThread(), nullptr);
+        for (int page = 0; page < TfrmMain::kPageCount; ++page)
+            EXPECT_EQ(window.Pages()->isTabVisible(page), row.shown[static_cast<size_t>(page)]) << "page " << page;
+        // The models page shows first and loads the demo's models.
+        ASSERT_NE(window.List(TfrmMain::pgModels), nullptr);
+        EXPECT_EQ(window.Pages()->currentIndex(), TfrmMain::pgModels);
+        EXPECT_GT(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
+        // HX_SHOTS_DIR keeps a picture of the window in each language.
+        const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window.resize(1000, 520);
+            window.show();
+            for (const unsigned char language : {lgFrench, lgEnglish}) {
+                TLanguageManager::Instance()->SetLanguage(language);
+                QCoreApplication::processEvents();
+                window.grab().save(QDir(shots).filePath(
+                    QStringLiteral("demo-%1-%2.png").arg(QString::fromUtf8(row.login), language == lgFrench ? "fr" : "en")));
+            }
+            TLanguageManager::Instance()->SetLanguage(lgFrench);
+        }
+        window.close();
+        EXPECT_EQ(window.Session(), nullptr);
+    }
+}
+
+} // namespace
