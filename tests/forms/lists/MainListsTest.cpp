@@ -10,6 +10,7 @@
 #include "hxclient/profiles/HxInstance.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
 #include "support/hxclient/FakeServerSession.h"
+#include "support/hxclient/DemoServerRun.h"
 
 #include <gtest/gtest.h>
 
@@ -71,21 +72,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(m_build.isValid());
         m_oldDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        ASSERT_TRUE(QFile::link(QStringLiteral(HX_BINARY_DIR "/tools"), m_build.filePath(QStringLiteral("tools"))));
-        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_script.start(QStringLiteral("bash"), {QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/demo-server.sh"),
-                                                QStringLiteral("serve"), m_build.path(), QStringLiteral("0")});
-        ASSERT_TRUE(m_script.waitForStarted(10000));
-        QByteArray line;
-        while (!line.endsWith('\n') && m_script.waitForReadyRead(30000))
-            line += m_script.readLine();
-        const QList<QByteArray> words = line.trimmed().split(' ');
-        ASSERT_TRUE(words.size() >= 3 && words[0] == "READY") << line.constData();
-        // The profile file's name may hold spaces: everything after the port.
-        const QString profile = QString::fromUtf8(line.trimmed().mid(words[0].size() + words[1].size() + 2));
+        const QString failure = m_server.Start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QString profile = m_server.ProfileFile();
         std::unique_ptr<THxInstance> demo = THxInstance::LoadFromFile(profile);
         ASSERT_NE(demo, nullptr) << profile.toStdString();
 
@@ -102,15 +93,10 @@ protected:
     void TearDown() override
     {
         m_session.reset();
-        if (m_script.state() != QProcess::NotRunning) {
-            m_script.closeWriteChannel();
-            m_script.waitForFinished(10000);
-        }
+        m_server.Stop();
         qputenv("XDG_DATA_HOME", m_oldDataHome);
         // What the server refused, with the reason: nothing.
-        QFile log(m_build.filePath(QStringLiteral("demo-server.log")));
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(log.readAll()).toStdString(), "");
+        EXPECT_EQ(m_server.RefusalLog().toStdString(), "");
     }
 
     // The grid fills its owner and stays with it: a list of its own takes an owner of its own.
@@ -138,9 +124,8 @@ protected:
 
     TGridTestEnvironment m_env{lgEnglish};
     QTemporaryDir m_home;
-    QTemporaryDir m_build;
     QByteArray m_oldDataHome;
-    QProcess m_script;
+    TDemoServerRun m_server;
     std::unique_ptr<THxSession> m_session;
     QWidget m_owner;
 };

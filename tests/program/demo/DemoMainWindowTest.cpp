@@ -6,6 +6,7 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/support/FormTestSupport.h"
 #include "program/ProgramRun.h"
+#include "support/hxclient/DemoServerRun.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,29 +25,15 @@ class DemoMainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_build.isValid());
-        // The script takes the programs from the build folder and writes its
-        // log there: a folder of our own keeps the log to this run.
-        ASSERT_TRUE(QFile::link(QStringLiteral(HX_BINARY_DIR "/tools"), m_build.filePath(QStringLiteral("tools"))));
         // The script writes its profile where the forms read theirs.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_env.Folders.Folders.DataHome);
-        m_script.setProcessEnvironment(environment);
-        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_script.start(QStringLiteral("bash"), {QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/demo-server.sh"),
-                                                QStringLiteral("serve"), m_build.path(), QStringLiteral("0")});
-        ASSERT_TRUE(m_script.waitForStarted(10000));
-        QByteArray line;
-        while (!line.endsWith('\n') && m_script.waitForReadyRead(30000))
-            line += m_script.readLine();
-        ASSERT_TRUE(line.startsWith("READY ")) << line.constData();
+        const QString failure = m_server.Start(&environment);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     void TearDown() override
     {
-        if (m_script.state() != QProcess::NotRunning) {
-            m_script.closeWriteChannel();
-            m_script.waitForFinished(10000);
-        }
+        m_server.Stop();
     }
 
     void ConnectAs(TfrmMain& window, const QString& login, const QString& password)
@@ -65,8 +52,7 @@ protected:
     }
 
     TFormTestEnvironment m_env;
-    QTemporaryDir m_build;
-    QProcess m_script;
+    TDemoServerRun m_server;
 };
 
 TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)

@@ -34,6 +34,7 @@
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
 #include "hxclient/syscommands/HxCommandLogout.h"
+#include "support/hxclient/DemoServerRun.h"
 
 #include <gtest/gtest.h>
 
@@ -69,20 +70,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(m_build.isValid());
         m_oldDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        // The script takes the programs from the build folder and writes its
-        // log there: a folder of our own keeps the log to this run.
-        ASSERT_TRUE(QFile::link(QStringLiteral(HX_BINARY_DIR "/tools"), m_build.filePath(QStringLiteral("tools"))));
-        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_script.start(QStringLiteral("bash"), {QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/demo-server.sh"),
-                                                QStringLiteral("serve"), m_build.path(), QStringLiteral("0")});
-        ASSERT_TRUE(m_script.waitForStarted(10000));
-        QByteArray line;
-        while (!line.endsWith('\n') && m_script.waitForReadyRead(30000))
-            line += m_script.readLine();
-        ASSERT_TRUE(line.startsWith("READY ")) << line.constData();
+        const QString failure = m_server.Start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 
         m_instances.LoadAll();
         m_session = Logon(QStringLiteral("Admin#2026"));
@@ -91,15 +82,10 @@ protected:
     void TearDown() override
     {
         m_session.reset();
-        if (m_script.state() != QProcess::NotRunning) {
-            m_script.closeWriteChannel();
-            m_script.waitForFinished(10000);
-        }
+        m_server.Stop();
         qputenv("XDG_DATA_HOME", m_oldDataHome);
         // What the server refused, with the reason: nothing.
-        QFile log(m_build.filePath(QStringLiteral("demo-server.log")));
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(log.readAll()).toStdString(), "");
+        EXPECT_EQ(m_server.RefusalLog().toStdString(), "");
     }
 
 public:
@@ -230,9 +216,8 @@ public:
 
 protected:
     QTemporaryDir m_home;
-    QTemporaryDir m_build;
     QByteArray m_oldDataHome;
-    QProcess m_script;
+    TDemoServerRun m_server;
     THxInstanceList m_instances;
     std::unique_ptr<THxSession> m_session;
 };
