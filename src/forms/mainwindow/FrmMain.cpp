@@ -349,7 +349,10 @@ bool TfrmMain::event(QEvent* e)
 {
     if (e->type() != TConnectionLostEvent::kType)
         return QMainWindow::event(e);
-    RunGuarded(this, [this] { ConnectionLost(); });
+    // A thread replaced since it posted speaks of a session that is gone.
+    const quint64 serial = static_cast<TConnectionLostEvent*>(e)->ThreadSerial;
+    if (m_statusThread && m_statusThread->Serial() == serial)
+        RunGuarded(this, [this] { ConnectionLost(); });
     return true;
 }
 

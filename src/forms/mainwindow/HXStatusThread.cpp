@@ -5,10 +5,21 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <exception>
 
+namespace {
+
+quint64 NextSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
 THXStatusThread::THXStatusThread(QObject* mainWindow, const THxSession& session)
-    : m_mainWindow(mainWindow), m_session(session.Clone())
+    : m_mainWindow(mainWindow), m_serial(NextSerial()), m_session(session.Clone())
 {
 }
 
@@ -64,7 +75,7 @@ void THXStatusThread::run()
         if (!SendStatus()) {
             // A command cut short by a stop is no lost connection.
             if (!isInterruptionRequested())
-                QCoreApplication::postEvent(m_mainWindow, new TConnectionLostEvent);
+                QCoreApplication::postEvent(m_mainWindow, new TConnectionLostEvent(m_serial));
             return;
         }
         if (!WaitPeriod())

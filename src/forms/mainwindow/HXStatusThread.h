@@ -15,10 +15,14 @@
 #include <memory>
 
 // What the main window receives when the connection to the server is lost.
+// Names the keep-alive thread that lost the connection: the window drops the
+// event of a thread it has already replaced, so that a loss of the previous
+// session never ends the next one.
 class TConnectionLostEvent : public QEvent {
 public:
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x464);
-    TConnectionLostEvent() : QEvent(kType) {}
+    explicit TConnectionLostEvent(quint64 threadSerial) : QEvent(kType), ThreadSerial(threadSerial) {}
+    const quint64 ThreadSerial;
 };
 
 class THXStatusThread : public QThread {
@@ -26,6 +30,8 @@ public:
     // `mainWindow` receives TConnectionLostEvent and must outlive the thread;
     // the thread runs on a clone of `session`.
     THXStatusThread(QObject* mainWindow, const THxSession& session);
+    // Unique in the process (never reused, unlike an address).
+    quint64 Serial() const { return m_serial; }
     // Stops and waits first.
     ~THXStatusThread() override;
 
@@ -46,6 +52,7 @@ private:
     bool WaitPeriod();
 
     QObject* m_mainWindow;
+    const quint64 m_serial;
     std::unique_ptr<THxCommandStatus> m_status = std::make_unique<THxCommandStatus>();
     std::unique_ptr<THxSession> m_session;
     int m_steps = 1200;

@@ -276,3 +276,25 @@ TEST_F(FrmMainTest, F5AndDeleteWorkOnTheActiveListOnlyWithoutModifiersAndModalDi
 }
 
 } // namespace
+
+// A loss reported by the keep-alive thread of a session since replaced must not
+// end the session now installed; the current thread's report still does.
+TEST_F(FrmMainTest, ALossReportedForAReplacedSessionLeavesTheNewOneInstalled)
+{
+    m_window->SetSession(NewSession());
+    ASSERT_NE(m_window->StatusThread(), nullptr);
+    const quint64 oldSerial = m_window->StatusThread()->Serial();
+    m_window->SetSession(NewSession());
+    ASSERT_NE(m_window->StatusThread(), nullptr);
+    ASSERT_NE(m_window->StatusThread()->Serial(), oldSerial);
+
+    QCoreApplication::postEvent(m_window.get(), new TConnectionLostEvent(oldSerial));
+    QCoreApplication::processEvents();
+    EXPECT_NE(m_window->Session(), nullptr);
+    EXPECT_TRUE(m_env.Boxes->Texts().isEmpty());
+
+    QCoreApplication::postEvent(m_window.get(), new TConnectionLostEvent(m_window->StatusThread()->Serial()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->Session(), nullptr);
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Connexion à HXServer fermée.")});
+}
