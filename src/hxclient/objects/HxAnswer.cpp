@@ -82,12 +82,7 @@ struct TCellContext {
 
 TDateTime CellTime(const QString& text, const TCellContext& at)
 {
-    try {
-        return text.isEmpty() ? 0 : XMLDateTimeToDateTime(text);
-    } catch (const EConvertError& e) {
-        throw EConvertError(Format(QStringLiteral("%s: %s \"%s\" is not a date-time (%s)"), at.cell.Name(),
-                                   at.column.toString(), text.left(64), e.Message()));
-    }
+    return text.isEmpty() ? 0 : ReadDateTime(text, at.cell.Name(), at.column);
 }
 
 std::int64_t CellInt64(const QString& text, const TCellContext& at)

@@ -11,13 +11,8 @@ namespace {
 // A time child; 0 when missing or empty. A malformed text names the element.
 TDateTime ReadTime(const THxXmlNode& node, QStringView name)
 {
-    const THxXmlNode child = node.FindChild(name);
-    try {
-        return NodeDateTime(child);
-    } catch (const EConvertError& e) {
-        throw EConvertError(Format(QStringLiteral("%s: %s \"%s\" is not a date-time (%s)"), node.Name(),
-                                   name.toString(), NodeText(child).left(64), e.Message()));
-    }
+    const QString text = NodeText(node.FindChild(name));
+    return text.isEmpty() ? 0 : ReadDateTime(text, node.Name(), name);
 }
 
 } // namespace

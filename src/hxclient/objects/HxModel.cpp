@@ -22,12 +22,8 @@ TDateTime ReadTime(const THxXmlNode& node, QStringView name, TDateTime current)
     const THxXmlNode child = node.FindChild(name);
     if (child.IsNull())
         return current;
-    try {
-        return NodeDateTime(child);
-    } catch (const EConvertError& e) {
-        throw EConvertError(Format(QStringLiteral("%s: %s \"%s\" is not a date-time (%s)"), node.Name(),
-                                   name.toString(), NodeText(child).left(64), e.Message()));
-    }
+    const QString text = NodeText(child);
+    return text.isEmpty() ? 0 : ReadDateTime(text, node.Name(), name);
 }
 
 QByteArray ReadData(const THxXmlNode& node, const THxXmlNode& dataNode)

@@ -1,6 +1,7 @@
 #include "hxclient/objects/HxObjectRead.h"
 
 #include "common/base/HxFormat.h"
+#include "common/text/XmlDateTime.h"
 
 #include <limits>
 
@@ -54,4 +55,14 @@ int CheckedInRange(std::int32_t value, QStringView element, QStringView item, in
         throw EConvertError(Format(QStringLiteral("%s: %s %d is outside %d..%d"), element.toString(), item.toString(),
                                    value, low, high));
     return value;
+}
+
+TDateTime ReadDateTime(const QString& text, QStringView element, QStringView item)
+{
+    try {
+        return XMLDateTimeToDateTime(text);
+    } catch (const EConvertError& e) {
+        throw EConvertError(Format(QStringLiteral("%s: %s \"%s\" is not a date-time (%s)"), element.toString(),
+                                   item.toString(), text.left(64), e.Message()));
+    }
 }

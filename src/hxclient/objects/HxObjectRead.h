@@ -18,6 +18,9 @@ std::int64_t ReadOptionalInt64(const THxXmlValue& value, QStringView element, QS
 std::int32_t ReadOptionalInt(const THxXmlValue& value, QStringView element, QStringView item,
                              std::int32_t defaultValue);
 QString ReadRequiredText(const THxXmlValue& value, QStringView element, QStringView item);
+// A server date-time text (UTC) in local time; a text that is not a date-time
+// raises, naming the element, the item and the value.
+TDateTime ReadDateTime(const QString& text, QStringView element, QStringView item);
 std::int32_t ReadRequiredInt(const THxXmlValue& value, QStringView element, QStringView item);
 // An integer that must lie in low..high.
 int CheckedInRange(std::int32_t value, QStringView element, QStringView item, int low, int high);

@@ -15,12 +15,7 @@ constexpr std::int64_t kFirstClientCode = 100;
 // date-time names the element and the value.
 TDateTime ReadTime(const THxXmlNode& node, QStringView name, const QString& text)
 {
-    try {
-        return XMLDateTimeToDateTime(text);
-    } catch (const EConvertError& e) {
-        throw EConvertError(Format(QStringLiteral("%s: %s \"%s\" is not a date-time (%s)"), node.Name(),
-                                   name.toString(), text.left(64), e.Message()));
-    }
+    return ReadDateTime(text, node.Name(), name);
 }
 
 TDateTime RequiredTime(const THxXmlNode& node, QStringView name)
