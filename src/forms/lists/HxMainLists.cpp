@@ -235,6 +235,16 @@ THxCampagne* THxCampaignsGridView::GetSelectedCampaign() const
     return m_campaigns ? ItemAt(*m_campaigns, GetSelectedRecordIndex()) : nullptr;
 }
 
+THxActionExecItem* THxHistoriqueGridView::GetSelectedExecItem() const
+{
+    return ItemAt(m_items, GetSelectedRecordIndex());
+}
+
+THxMessageWithModel* THxMessagesGridView::GetSelectedMessage() const
+{
+    return ItemAt(m_messages, GetSelectedRecordIndex());
+}
+
 void THxCampaignsGridView::RefocusCampaign(const QString& modelName, TDateTime statementDate)
 {
     // Rows are filled in the order of the campaigns.

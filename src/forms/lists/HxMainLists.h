@@ -41,6 +41,10 @@ public:
     // and "HideActionCloseCamp" say (both hide unless set to 0).
     bool LoadData(QString& errorText) override;
     const THxActionList& Actions() const { return m_actions; }
+    // The operations of the tab's own actions.
+    virtual void CopySelected() {}
+    virtual void CreateRestitutionFromLaunch() {}
+    virtual void ExecuteSelected() {}
 
 private:
     THxActionList m_actions;
@@ -64,6 +68,12 @@ public:
     const THxCampagneList* Campaigns() const { return m_campaigns.get(); }
     // Focuses, after the reload, the first row of that model and date.
     void RefocusCampaign(const QString& modelName, TDateTime statementDate);
+    // The operations of the tab's own actions.
+    virtual void OpenAnswers() {}
+    virtual void OpenRefusedAnswers() {}
+    virtual void FollowUpSelected() {}
+    virtual void CloseSelected() {}
+    virtual void ReopenSelected() {}
 
 private:
     std::unique_ptr<THxCampagneList> m_campaigns;
@@ -80,6 +90,12 @@ public:
     int GetRecordImageIndex(int recordIndex) override;
     bool LoadData(QString& errorText) override;
     const THxActionExecItemList& ExecItems() const { return m_items; }
+    // The run of the single selected row, or null.
+    THxActionExecItem* GetSelectedExecItem() const;
+    // The operations of the tab's own actions.
+    virtual void ViewPreview() {}
+    virtual void ViewError() {}
+    virtual void ViewLog() {}
 
 private:
     THxActionExecItemList m_items;
@@ -96,6 +112,8 @@ public:
     int GetRecordImageIndex(int recordIndex) override;
     bool LoadData(QString& errorText) override;
     const THxMessageWithModelList& Messages() const { return m_messages; }
+    // The message of the single selected row, or null.
+    THxMessageWithModel* GetSelectedMessage() const;
 
 private:
     THxMessageWithModelList m_messages;
