@@ -553,13 +553,14 @@ class TTlsAndHttp {
 public:
     TTlsAndHttp()
     {
-        THxTlsSettings::SetTrustedCAFile(Certificates->CAFile());
+        THxTlsSettings::ClearTrustedCAFileOverride();
+        ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), Certificates->CAFile());
         CreateHttpSupport();
     }
     ~TTlsAndHttp()
     {
         FreeHttpSupport();
-        THxTlsSettings::ClearTrustedCAFileOverride();
+        ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), QString());
     }
     TTlsAndHttp(const TTlsAndHttp&) = delete;
     TTlsAndHttp& operator=(const TTlsAndHttp&) = delete;
