@@ -105,6 +105,18 @@ protected:
         list->LoadAll();
         return list;
     }
+    // A logon on the fixture's server without the form, as the main window
+    // holds it afterwards.
+    std::unique_ptr<THxSession> LogOnWithoutForm(const QString& login, const QString& password)
+    {
+        THxCommandLogon logon;
+        logon.InstanceParams = &m_params;
+        logon.Login = login;
+        logon.Password = password;
+        TDateTime expiry = 0;
+        bool mustChange = false;
+        return logon.Logon(expiry, mustChange);
+    }
     static void Type(TfrmHxInstanceLogin& form, const QString& login, const QString& password)
     {
         form.LoginCombo()->setEditText(login);
@@ -796,13 +808,7 @@ protected:
     void SetUp() override
     {
         ConnectionForms::SetUp();
-        THxCommandLogon logon;
-        logon.InstanceParams = &m_params;
-        logon.Login = QStringLiteral("alice");
-        logon.Password = QStringLiteral("s3cret");
-        TDateTime expiry = 0;
-        bool mustChange = false;
-        m_session = logon.Logon(expiry, mustChange);
+        m_session = LogOnWithoutForm(QStringLiteral("alice"), QStringLiteral("s3cret"));
         ASSERT_TRUE(m_session->IsValid());
     }
     std::unique_ptr<THxSession> m_session;
@@ -913,13 +919,7 @@ TEST_F(PasswordChangeForm, RefusedChangeShowsTheErrorAndStaysOpen)
 TEST_F(PasswordChangeForm, ThePolicyRefusesBeforeAnythingIsSent)
 {
     AddUser(QStringLiteral("admin"), QStringLiteral("s3cret-admin"), 0, {}, 1);
-    THxCommandLogon logon;
-    logon.InstanceParams = &m_params;
-    logon.Login = QStringLiteral("admin");
-    logon.Password = QStringLiteral("s3cret-admin");
-    TDateTime expiry = 0;
-    bool mustChange = false;
-    const auto admin = logon.Logon(expiry, mustChange);
+    const auto admin = LogOnWithoutForm(QStringLiteral("admin"), QStringLiteral("s3cret-admin"));
     ASSERT_TRUE(admin->IsValid());
     const struct {
         const char* name;
@@ -1044,14 +1044,8 @@ TEST_F(ForgotPasswordFormTest, FailureAndIncompleteInput)
 TEST_F(ConnectionForms, TextsFitInBothLanguages)
 {
     AddProfile(m_params, {QStringLiteral("alice")}, QStringLiteral("alice"));
-    THxCommandLogon logon;
-    logon.InstanceParams = &m_params;
-    logon.Login = QStringLiteral("alice");
-    logon.Password = QStringLiteral("s3cret");
-    TDateTime expiry = 0;
-    bool mustChange = false;
-    const auto session = logon.Logon(expiry, mustChange);
-    ASSERT_TRUE(logon.Succeeded());
+    const auto session = LogOnWithoutForm(QStringLiteral("alice"), QStringLiteral("s3cret"));
+    ASSERT_TRUE(session->IsValid());
     // The two forms that follow the language are switched while open.
     TfrmHxInstanceLogin login;
     ASSERT_TRUE(login.Prepare());
