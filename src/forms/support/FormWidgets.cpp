@@ -18,7 +18,8 @@ int LayOutFieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows, i
     int y = s(top);
     int bottom = y;
     for (const auto& [label, field] : rows) {
-        label->setGeometry(0, y + s(3), s(labelWidth), s(21));
+        // Lowered to the field's text line, and no lower than the field's bottom.
+        label->setGeometry(0, y + s(3), s(labelWidth), s(20));
         field->setGeometry(s(labelWidth + 6), y, s(fieldWidth), s(23));
         bottom = y + s(23);
         y += s(30);

@@ -279,9 +279,9 @@ int THxConnection::RunTls(const std::function<int()>& call, int timeoutMs, const
     }
 }
 
-void THxConnection::StartTls(SSL_CTX* context, const QString& serverName, X509* certificate, EVP_PKEY* key,
-                             const std::vector<X509*>& chain, std::function<void(const QString&)> status,
-                             int timeoutMs)
+void THxConnection::StartTls(SSL_CTX* context, const QString& serverName, bool checkName, X509* certificate,
+                             EVP_PKEY* key, const std::vector<X509*>& chain,
+                             std::function<void(const QString&)> status, int timeoutMs)
 {
     const QByteArray name = serverName.toUtf8();
     if (name.isEmpty())
@@ -299,8 +299,9 @@ void THxConnection::StartTls(SSL_CTX* context, const QString& serverName, X509* 
     X509_VERIFY_PARAM* param = SSL_get0_param(m_ssl);
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     const bool ip = IsIpLiteral(name);
-    if (ip ? X509_VERIFY_PARAM_set1_ip_asc(param, name.constData()) != 1
-           : SSL_set1_host(m_ssl, name.constData()) != 1)
+    if (checkName
+        && (ip ? X509_VERIFY_PARAM_set1_ip_asc(param, name.constData()) != 1
+               : SSL_set1_host(m_ssl, name.constData()) != 1))
         throw EHxTransportError(kTlsError, QStringLiteral("Invalid server name \"%1\"").arg(serverName), true);
     if (!ip)
         SSL_set_tlsext_host_name(m_ssl, name.constData());

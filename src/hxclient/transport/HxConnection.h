@@ -40,12 +40,14 @@ public:
     // `ipVersion` 0 IPv4, 1 IPv6.
     void Connect(const QString& address, unsigned char ipVersion, quint16 port, int timeoutMs);
 
-    // The handshake of a TLS client whose chain and name (`serverName`, the
-    // profile's, not the resolved address) are verified. `certificate` and
-    // `key` (may be null) are presented when the server asks; `chain` holds
-    // their intermediate certificates. Each status line of the library goes to
+    // The handshake of a TLS client whose chain is verified, and its name
+    // (`serverName`, the profile's, not the resolved address) too when
+    // `checkName` is set; a profile may accept a certificate made out to
+    // another name, never one nobody trusts. `certificate` and `key` (may be
+    // null) are presented when the server asks; `chain` holds their
+    // intermediate certificates. Each status line of the library goes to
     // `status`.
-    void StartTls(SSL_CTX* context, const QString& serverName, X509* certificate, EVP_PKEY* key,
+    void StartTls(SSL_CTX* context, const QString& serverName, bool checkName, X509* certificate, EVP_PKEY* key,
                   const std::vector<X509*>& chain, std::function<void(const QString&)> status, int timeoutMs);
     THxTlsPeerInfo PeerInfo() const;
 

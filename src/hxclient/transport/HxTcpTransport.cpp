@@ -75,7 +75,7 @@ void StartTls(THxConnection& connection, const THxInstanceParams& params, IHxExc
         for (const TCertificateContext& c : p12.Chain())
             chain.push_back(c.Handle());
     }
-    connection.StartTls(context.get(), params.Server, certificate, key, chain,
+    connection.StartTls(context.get(), params.Server, params.CheckCN, certificate, key, chain,
                         [&host](const QString& line) { host.OnStatusInfo(line); }, readTimeout);
 }
 

@@ -59,6 +59,18 @@ TEST(AboutBox, TextsInBothLanguages)
     }
 }
 
+TEST(AboutBox, TextsFitInBothLanguages)
+{
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
+        SCOPED_TRACE(suffix.toStdString());
+        TFormTestEnvironment env(language);
+        TfrmAbout form;
+        EXPECT_EQ(CutTexts(form), "");
+        SaveFormShot(form, QStringLiteral("about") + suffix);
+    }
+}
+
 TEST(AboutBox, LinksOpenTheSiteAndTheMailAddress)
 {
     TFormTestEnvironment env;
@@ -204,6 +216,39 @@ TEST(GradientImage, LogoIsCentredTowardsZero)
     } cases[] = {{160, 100, 30}, {160, 160, 0}, {160, 200, -20}, {160, 161, 0}, {160, 163, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(TGradientImage::ImageLeft(c.width, c.image), c.left) << c.image;
+}
+
+TEST(GradientImage, AWideLogoIsDrawnCentredAndCut)
+{
+    // Each column of the logo has a colour of its own, so the painted one tells
+    // which column landed where.
+    const struct {
+        int width;
+        int logo;
+    } cases[] = {{160, 200}, {160, 163}, {160, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logo);
+        QImage logo(c.logo, 10, QImage::Format_RGB32);
+        for (int x = 0; x < c.logo; ++x)
+            for (int y = 0; y < 10; ++y)
+                logo.setPixelColor(x, y, QColor(x % 256, 0, 255 - x % 256));
+        TGradientImage gradient;
+        gradient.resize(c.width, 50);
+        gradient.SetImage(&logo);
+        const QImage shot = gradient.grab().toImage();
+        const QColor behind = TGradientImage::Bands(50, gradient.TopColor, gradient.BottomColor)[5].Color;
+        const int left = (c.width - c.logo) / 2; // halved towards zero
+        for (int x = 0; x < c.width; ++x) {
+            const int column = x - left;
+            if (column < 0 || column >= c.logo) {
+                EXPECT_EQ(shot.pixelColor(x, 5).rgb(), behind.rgb()) << x;
+                continue;
+            }
+            ASSERT_EQ(shot.pixelColor(x, 5).rgb(), logo.pixelColor(column, 5).rgb()) << x;
+        }
+        // Below the logo the gradient shows.
+        EXPECT_EQ(shot.pixelColor(c.width / 2, 10).rgb(), shot.pixelColor(0, 10).rgb());
+    }
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "common/settings/LogWriter.h"
 #include "common/text/XmlDateTime.h"
 #include "fakeserver/FakeCertificates.h"
+#include "fakeserver/FakeHttpServer.h"
 #include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
+#include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "hxclient/syscommands/HxCommandLogout.h"
 #include "hxclient/transport/HxTlsSettings.h"
 #include "forms/support/FormTestSupport.h"
 
@@ -101,6 +104,18 @@ protected:
         auto list = std::make_unique<THxInstanceList>();
         list->LoadAll();
         return list;
+    }
+    // A logon on the fixture's server without the form, as the main window
+    // holds it afterwards.
+    std::unique_ptr<THxSession> LogOnWithoutForm(const QString& login, const QString& password)
+    {
+        THxCommandLogon logon;
+        logon.InstanceParams = &m_params;
+        logon.Login = login;
+        logon.Password = password;
+        TDateTime expiry = 0;
+        bool mustChange = false;
+        return logon.Logon(expiry, mustChange);
     }
     static void Type(TfrmHxInstanceLogin& form, const QString& login, const QString& password)
     {
@@ -543,6 +558,138 @@ TEST_F(ConnectionForms, PasswordsNeverReachTheLog)
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 
+// Test certificates made by "openssl" for one test, their CA trusted through
+// the setting the program reads, and the HTTP transport plugged in as the
+// program does at start-up.
+class TTlsAndHttp {
+public:
+    TTlsAndHttp()
+    {
+        THxTlsSettings::ClearTrustedCAFileOverride();
+        ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), Certificates->CAFile());
+        CreateHttpSupport();
+    }
+    ~TTlsAndHttp()
+    {
+        FreeHttpSupport();
+        ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), QString());
+    }
+    TTlsAndHttp(const TTlsAndHttp&) = delete;
+    TTlsAndHttp& operator=(const TTlsAndHttp&) = delete;
+
+    const std::unique_ptr<TFakeCertificates> Certificates = TFakeCertificates::Create();
+};
+
+TEST_F(ConnectionForms, EveryTransportCarriesTheFormsRequests)
+{
+    const TTlsAndHttp support;
+    const TFakeTlsConfig tls = support.Certificates->Valid();
+    TFakeTcpServer tcpTls{m_core};
+    tcpTls.Start(&tls);
+    TFakeHttpServer web{m_core};
+    TFakeHttpServer webTls{m_core};
+    for (TFakeHttpServer* front : {&web, &webTls})
+        front->AddAlias(m_params.Name);
+    web.Start();
+    webTls.Start(&tls);
+    const struct {
+        const char* name;
+        quint16 port; // TCP only
+        bool tls;
+        const TFakeHttpServer* web; // null over TCP
+    } cases[] = {
+        {"tcp", m_tcp.Port(), false, nullptr},
+        {"tcp with tls", tcpTls.Port(), true, nullptr},
+        {"http", 0, false, &web},
+        {"https", 0, true, &webTls},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        THxInstanceParams params = m_params;
+        params.Port = c.port;
+        params.SecurityMode = c.tls && !c.web ? smTLS : smNone;
+        params.UseHTTP = c.web != nullptr;
+        params.URL = c.web ? c.web->BaseUrl() + QStringLiteral("/hx") : QString();
+        THxInstance* profile = AddProfile(params);
+        const size_t before = m_core.Requests().size();
+        const size_t webBefore = c.web ? c.web->Requests().size() : 0;
+
+        TfrmHxInstanceLogin login;
+        ASSERT_TRUE(login.Prepare());
+        Type(login, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        login.OkButton()->click();
+        ASSERT_EQ(login.result(), QDialog::Accepted) << m_env.Services->Errors.join(u'|').toStdString();
+        const auto session = login.TakeSession();
+        TfrmHxUserPasswordChange change;
+        change.Prepare(*session, false);
+        FillChange(change, QStringLiteral("s3cret"), QStringLiteral("Abcdef1#"), QStringLiteral("Abcdef1#"));
+        change.OkButton()->click();
+        EXPECT_EQ(change.result(), QDialog::Accepted);
+        TfrmForgotPassword forgot;
+        ASSERT_TRUE(forgot.Prepare());
+        forgot.UserEdit()->setText(QStringLiteral("alice"));
+        forgot.EmailEdit()->setText(QStringLiteral("alice@example.org"));
+        forgot.OkButton()->click();
+        EXPECT_EQ(forgot.result(), QDialog::Accepted);
+        THxCommandLogout logout;
+        logout.Execute(session.get(), true);
+        EXPECT_TRUE(logout.Succeeded());
+
+        const std::vector<TFakeRequest> all = m_core.Requests();
+        std::vector<qint32> codes;
+        for (size_t i = before; i < all.size(); ++i) {
+            codes.push_back(all[i].Code);
+            EXPECT_EQ(all[i].Tls, c.tls) << all[i].Code;
+        }
+        EXPECT_EQ(codes, (std::vector<qint32>{100, 1105, 1101, 17, 1}));
+        if (c.web) {
+            const std::vector<TFakeHttpRequest> posts = c.web->Requests();
+            ASSERT_EQ(posts.size() - webBefore, codes.size());
+            for (size_t i = webBefore; i < posts.size(); ++i)
+                EXPECT_EQ(posts[i].Alias, m_params.Name);
+        }
+        EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+        m_env.Boxes->Boxes.clear();
+        m_profiles.Delete(profile);
+    }
+}
+
+TEST_F(ConnectionForms, ACertificateForAnotherNameIsRefusedUnlessTheProfileAllowsIt)
+{
+    const TTlsAndHttp support;
+    const TFakeTlsConfig otherHost = support.Certificates->WrongHost();
+    m_tcp.Stop();
+    m_tcp.Start(&otherHost);
+    m_env.UseProgramTexts();
+    const struct {
+        bool checkName;
+        QStringList errors; // "message | details"
+    } cases[] = {
+        {true,
+         {QStringLiteral("Erreur 1000006 | Erreur de validation du certificat pour 127.0.0.1 : \r"
+                         "Nom de serveur différent (wrong.example)")}},
+        {false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checkName);
+        m_env.Services->Errors.clear();
+        THxInstanceParams params = m_params;
+        params.Port = m_tcp.Port();
+        params.SecurityMode = smTLS;
+        params.CheckCN = c.checkName;
+        THxInstance* profile = AddProfile(params);
+        TfrmHxInstanceLogin form;
+        ASSERT_TRUE(form.Prepare());
+        Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        form.OkButton()->click();
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.errors.isEmpty());
+        EXPECT_EQ(m_env.Services->Errors, c.errors);
+        // Refused before anything was sent.
+        EXPECT_EQ(RequestsOf(100).size(), c.errors.isEmpty() ? 1u : 0u);
+        m_profiles.Delete(profile);
+    }
+}
+
 TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
 {
     const struct {
@@ -661,13 +808,7 @@ protected:
     void SetUp() override
     {
         ConnectionForms::SetUp();
-        THxCommandLogon logon;
-        logon.InstanceParams = &m_params;
-        logon.Login = QStringLiteral("alice");
-        logon.Password = QStringLiteral("s3cret");
-        TDateTime expiry = 0;
-        bool mustChange = false;
-        m_session = logon.Logon(expiry, mustChange);
+        m_session = LogOnWithoutForm(QStringLiteral("alice"), QStringLiteral("s3cret"));
         ASSERT_TRUE(m_session->IsValid());
     }
     std::unique_ptr<THxSession> m_session;
@@ -778,13 +919,7 @@ TEST_F(PasswordChangeForm, RefusedChangeShowsTheErrorAndStaysOpen)
 TEST_F(PasswordChangeForm, ThePolicyRefusesBeforeAnythingIsSent)
 {
     AddUser(QStringLiteral("admin"), QStringLiteral("s3cret-admin"), 0, {}, 1);
-    THxCommandLogon logon;
-    logon.InstanceParams = &m_params;
-    logon.Login = QStringLiteral("admin");
-    logon.Password = QStringLiteral("s3cret-admin");
-    TDateTime expiry = 0;
-    bool mustChange = false;
-    const auto admin = logon.Logon(expiry, mustChange);
+    const auto admin = LogOnWithoutForm(QStringLiteral("admin"), QStringLiteral("s3cret-admin"));
     ASSERT_TRUE(admin->IsValid());
     const struct {
         const char* name;
@@ -904,6 +1039,39 @@ TEST_F(ForgotPasswordFormTest, FailureAndIncompleteInput)
         EXPECT_EQ(m_env.Services->Errors.size(), c.errors);
     }
     EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+}
+
+TEST_F(ConnectionForms, TextsFitInBothLanguages)
+{
+    AddProfile(m_params, {QStringLiteral("alice")}, QStringLiteral("alice"));
+    const auto session = LogOnWithoutForm(QStringLiteral("alice"), QStringLiteral("s3cret"));
+    ASSERT_TRUE(session->IsValid());
+    // The two forms that follow the language are switched while open.
+    TfrmHxInstanceLogin login;
+    ASSERT_TRUE(login.Prepare());
+    TfrmForgotPassword forgot;
+    ASSERT_TRUE(forgot.Prepare());
+    forgot.UserEdit()->setText(QStringLiteral("alice"));
+    forgot.EmailEdit()->setText(QStringLiteral("alice@example.org"));
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
+        SCOPED_TRACE(suffix.toStdString());
+        TLanguageManager::Instance()->SetLanguage(language);
+        TfrmHxUserPasswordChange forced;
+        forced.Prepare(*session, true);
+        TfrmHxUserPasswordChange plain;
+        plain.Prepare(*session, false);
+        const std::pair<QWidget*, QString> forms[] = {
+            {&login, QStringLiteral("login")},
+            {&forgot, QStringLiteral("forgot-password")},
+            {&forced, QStringLiteral("password-change-forced")},
+            {&plain, QStringLiteral("password-change")},
+        };
+        for (const auto& [form, name] : forms) {
+            EXPECT_EQ(CutTexts(*form), "") << name.toStdString();
+            SaveFormShot(*form, name + suffix);
+        }
+    }
 }
 
 TEST(ThrowAwayToken, IsTheLowerCaseSha1OfANineDigitNumber)

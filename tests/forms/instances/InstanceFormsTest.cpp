@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +21,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -299,6 +303,53 @@ TEST_F(InstanceForms, CertificateFieldsFollowModeAndChoice)
     EXPECT_FALSE(tls.CertificatePathEdit()->isEnabled());
 }
 
+TEST_F(InstanceForms, EachFieldIsEnabledByTheChoicesItDependsOn)
+{
+    enum : unsigned {
+        Url = 1 << 0,
+        Host = 1 << 1, // and the port
+        Mode = 1 << 2,
+        UseCertificate = 1 << 3,
+        NotCheckName = 1 << 4,
+        Certificate = 1 << 5, // path and password enabled, view button shown
+    };
+    const struct {
+        bool http;
+        int mode;
+        bool useCertificate;
+        unsigned enabled;
+    } cases[] = {
+        {true, 0, false, Url},
+        {true, 1, false, Url},
+        {true, 1, true, Url},
+        {false, 0, false, Host | Mode},
+        {false, 0, true, Host | Mode},
+        {false, 1, false, Host | Mode | UseCertificate | NotCheckName},
+        {false, 1, true, Host | Mode | UseCertificate | NotCheckName | Certificate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.http ? "http" : "tcp") << " mode " << c.mode << " certificate "
+                                        << c.useCertificate);
+        TfrmHxInstance form;
+        form.Prepare(m_list, nullptr);
+        // The order the user would take: transport last, so that it governs.
+        form.TcpButton()->setChecked(true);
+        form.SecurityCombo()->setCurrentIndex(c.mode);
+        form.UseCertificateBox()->setChecked(c.useCertificate);
+        (c.http ? form.HttpButton() : form.TcpButton())->setChecked(true);
+        const auto on = [&c](unsigned what) { return (c.enabled & what) != 0; };
+        EXPECT_EQ(form.UrlEdit()->isEnabled(), on(Url));
+        EXPECT_EQ(form.HostEdit()->isEnabled(), on(Host));
+        EXPECT_EQ(form.PortEdit()->isEnabled(), on(Host));
+        EXPECT_EQ(form.SecurityCombo()->isEnabled(), on(Mode));
+        EXPECT_EQ(form.UseCertificateBox()->isEnabled(), on(UseCertificate));
+        EXPECT_EQ(form.NotCheckCNBox()->isEnabled(), on(NotCheckName));
+        EXPECT_EQ(form.CertificatePathEdit()->isEnabled(), on(Certificate));
+        EXPECT_EQ(form.CertificatePasswordEdit()->isEnabled(), on(Certificate));
+        EXPECT_EQ(form.ViewCertificateButton()->isVisibleTo(&form), on(Certificate));
+    }
+}
+
 TEST_F(InstanceForms, ClientCertificateIsCheckedBeforeSaving)
 {
     const auto certificates = TFakeCertificates::Create();
@@ -449,6 +500,115 @@ TEST_F(InstanceForms, WithoutTlsLibrariesAnEditedProfileLosesTls)
     EXPECT_EQ(instance->Params.SecurityMode, smNone);
 }
 
+// Client certificates as the user gets them, made by "openssl pkcs12" for one
+// test and kept private to the user as key files are.
+class TP12Fixtures {
+public:
+    static constexpr const char* Password = "p12-Secret";
+
+    TP12Fixtures()
+    {
+        WriteFile(Path("openssl.cnf"), "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\n");
+        Run({"req", "-x509", "-config", "openssl.cnf", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+             "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-subj", "/CN=HX Fixture", "-days", "2"});
+        const QStringList p12 = {"pkcs12", "-export", "-in", "cert.pem", "-inkey", "key.pem", "-passout",
+                                 QStringLiteral("pass:%1").arg(Password)};
+        Run(p12 + QStringList{"-out", "good.p12"});
+        // What older tools write: triple DES and a SHA-1 MAC.
+        Run(p12 + QStringList{"-certpbe", "PBE-SHA1-3DES", "-keypbe", "PBE-SHA1-3DES", "-macalg", "sha1", "-out",
+                              "older.p12"});
+        QFile::copy(Path("cert.pem"), Path("pem.p12"));
+        WriteFile(Path("empty.p12"), {});
+        QFile::copy(Path("good.p12"), Path("big.p12"));
+        QFile(Path("big.p12")).resize(TCryptP12::MaxFileSize + 1);
+        for (const QString& name : QDir(m_dir.path()).entryList({QStringLiteral("*.p12"), QStringLiteral("*.pem")}))
+            QFile::setPermissions(Path(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Failure() const { return m_failure; }
+
+private:
+    void Run(const QStringList& arguments)
+    {
+        QProcess openssl;
+        openssl.setWorkingDirectory(m_dir.path());
+        openssl.start(QStringLiteral("openssl"), arguments);
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            m_failure += arguments.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(openssl.readAllStandardError());
+    }
+
+    QTemporaryDir m_dir;
+    QString m_failure;
+};
+
+TEST_F(InstanceForms, TheCertificateCheckOpensOnlyAGoodP12WithItsPassword)
+{
+    const TP12Fixtures fixtures;
+    ASSERT_TRUE(fixtures.Failure().isEmpty()) << fixtures.Failure().toStdString();
+    const auto viewer = std::make_shared<TCountingViewer>();
+    SetCertificateViewService(viewer);
+    const QString password = QString::fromLatin1(TP12Fixtures::Password);
+    const struct {
+        const char* file;
+        QString password;
+        bool opens;
+    } cases[] = {
+        {"good.p12", password, true},
+        {"good.p12", QStringLiteral("p12-secret"), false},
+        {"older.p12", password, true},
+        {"pem.p12", password, false},
+        {"empty.p12", password, false},
+        {"big.p12", password, false},
+        {"missing.p12", password, false},
+    };
+    THxInstanceParams params = Tcp(QStringLiteral("tls"), 443, smTLS);
+    params.UseClientCertificate = true;
+    THxInstance* instance = AddProfile(params);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " / " + c.password.toStdString());
+        const QString path = fixtures.Path(QString::fromLatin1(c.file));
+        TfrmHxInstance form;
+        form.ChooseCertificateFile = [&](const QString&, const QString&) { return path; };
+        form.Prepare(m_list, instance);
+        form.ChooseFileButton()->click();
+        form.CertificatePasswordEdit()->setText(c.password);
+        EXPECT_EQ(form.CheckCertificate(false), c.opens);
+        EXPECT_EQ(form.ViewCertificateButton()->isEnabled(), c.opens);
+        const int shown = viewer->Shown;
+        form.CheckCertificate(true);
+        EXPECT_EQ(viewer->Shown - shown, c.opens ? 1 : 0);
+        EXPECT_TRUE(m_env.ErrorDialogs->Errors.isEmpty());
+    }
+    SetCertificateViewService(nullptr);
+}
+
+TEST_F(InstanceForms, AProfileHoldingACertificatePasswordIsPrivateToTheUser)
+{
+    const TP12Fixtures fixtures;
+    ASSERT_TRUE(fixtures.Failure().isEmpty()) << fixtures.Failure().toStdString();
+    TfrmHxInstanceManagement list;
+    list.Prepare(QString());
+    OnNextModal([&fixtures](QDialog& dialog) {
+        auto* edit = qobject_cast<TfrmHxInstance*>(&dialog);
+        ASSERT_NE(edit, nullptr);
+        FillTcp(*edit, QStringLiteral("tls"), QStringLiteral("h"), QStringLiteral("443"));
+        edit->SecurityCombo()->setCurrentIndex(1);
+        edit->UseCertificateBox()->setChecked(true);
+        edit->CertificatePathEdit()->setText(fixtures.Path(QStringLiteral("good.p12")));
+        edit->CertificatePasswordEdit()->setText(QString::fromLatin1(TP12Fixtures::Password));
+        edit->OkButton()->click();
+    });
+    list.AddAction()->trigger();
+    const auto saved = Reloaded();
+    ASSERT_EQ(saved->Count(), 1);
+    const THxInstance* profile = saved->GetItem(0);
+    EXPECT_EQ(profile->Params.CertificatePassword, QString::fromLatin1(TP12Fixtures::Password));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(profile->FileName).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(ReadAll(profile->FileName).contains(TP12Fixtures::Password));
+}
+
 class InstanceManagement : public InstanceForms {
 protected:
     void Select(TfrmHxInstanceManagement& form, const QString& name)
@@ -576,6 +736,39 @@ TEST_F(InstanceManagement, AFailedSaveAfterAnEditIsToldWithTheFolder)
               QStringList{QStringLiteral("Impossible d'enregistrer les alias dans le dossier \"%1\".").arg(folder)});
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(InstanceManagement, TextsFitInBothLanguages)
+{
+    THxInstanceParams tls = Tcp(QStringLiteral("Production"), 4443, smTLS);
+    tls.UseClientCertificate = true;
+    tls.CertificateFilePath = QStringLiteral("/home/user/certificats/client.p12");
+    tls.CertificatePassword = QStringLiteral("secret");
+    tls.CheckCN = false;
+    THxInstance* edited = AddProfile(tls);
+    AddProfile(Http(QStringLiteral("Recette")));
+    AddProfile(Tcp(QStringLiteral("Développement"), 4000));
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
+        SCOPED_TRACE(suffix.toStdString());
+        TLanguageManager::Instance()->SetLanguage(language);
+        TfrmHxInstanceManagement list;
+        list.Prepare(QString());
+        Select(list, QStringLiteral("Production"));
+        TfrmHxInstance fresh;
+        fresh.Prepare(m_list, nullptr);
+        TfrmHxInstance form;
+        form.Prepare(m_list, edited);
+        const std::pair<QWidget*, QString> forms[] = {
+            {&list, QStringLiteral("instance-list")},
+            {&fresh, QStringLiteral("instance-new")},
+            {&form, QStringLiteral("instance-tls")},
+        };
+        for (const auto& [shown, name] : forms) {
+            EXPECT_EQ(CutTexts(*shown), "") << name.toStdString();
+            SaveFormShot(*shown, name + suffix);
+        }
+    }
 }
 
 TEST_F(InstanceManagement, MarkupInANameIsShownAsTyped)

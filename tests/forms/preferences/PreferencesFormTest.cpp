@@ -1,11 +1,20 @@
 #include "forms/preferences/PreferencesForm.h"
 
+#include "fakeserver/FakeHttpServer.h"
+#include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "forms/support/FormTestSupport.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/commands/HxSession.h"
+#include "hxclient/http/HxHttpTransport.h"
+#include "hxclient/syscommands/HxCommandLogon.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +23,10 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,6 +208,135 @@ TEST_F(Preferences, TheReadTimeOutSetInTheFormEndsTheNextExchange)
     EXPECT_LT(waited, 60000);
 }
 
+// A private tinyproxy on 127.0.0.1 with its own configuration and log in a
+// temporary folder; it ends with the object.
+class TTinyProxy {
+public:
+    // Empty when it listens; otherwise why not.
+    QString Start(const QString& program)
+    {
+        m_port = FreePort();
+        if (m_port == 0)
+            return QStringLiteral("no free port");
+        QFile conf(m_dir.filePath(QStringLiteral("tinyproxy.conf")));
+        if (!conf.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the configuration");
+        conf.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nLogFile \"%2\"\nLogLevel Info\n"
+                                  "MaxClients 4\nAllow 127.0.0.1\n")
+                       .arg(m_port)
+                       .arg(LogFile())
+                       .toUtf8());
+        conf.close();
+        m_process.start(program, {QStringLiteral("-d"), QStringLiteral("-c"), conf.fileName()});
+        if (!m_process.waitForStarted(10000))
+            return QStringLiteral("tinyproxy did not start");
+        for (int i = 0; i < 100; ++i) {
+            if (Log().contains(QStringLiteral("Accepting connections")))
+                return {};
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(100);
+        }
+        return QStringLiteral("tinyproxy does not listen: ") + Log();
+    }
+    ~TTinyProxy()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(10000);
+        }
+    }
+    quint16 Port() const { return m_port; }
+    QString LogFile() const { return m_dir.filePath(QStringLiteral("tinyproxy.log")); }
+    QString Log() const
+    {
+        QFile log(LogFile());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+private:
+    static quint16 FreePort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        quint16 port = 0;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+        if (fd >= 0)
+            ::close(fd);
+        return port;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+TEST_F(Preferences, TheCustomProxyCarriesTheNextHttpLogon)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
+    if (program.isEmpty())
+        GTEST_SKIP() << "tinyproxy is not installed: the proxy is not tried";
+    TTinyProxy proxy;
+    const QString failure = proxy.Start(program);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    CreateHttpSupport();
+    TFakeHxCore core;
+    TFakeHxSystem system{core};
+    TFakeUser alice;
+    alice.Login = QStringLiteral("alice");
+    alice.Password = QStringLiteral("pw");
+    system.AddUser(alice);
+    TFakeHttpServer web{core};
+    web.AddAlias(QStringLiteral("prod"));
+    web.Start();
+    THxInstanceParams params;
+    params.Name = QStringLiteral("prod");
+    params.UseHTTP = true;
+    params.URL = web.BaseUrl() + QStringLiteral("/hx");
+    const QString through = QStringLiteral("POST %1/index.php?alias=prod").arg(params.URL);
+
+    const struct {
+        const char* name;
+        QRadioButton* (TfrmHxPreferences::*button)() const;
+        bool proxied;
+    } cases[] = {
+        {"no proxy", &TfrmHxPreferences::NoProxyButton, false},
+        {"custom proxy", &TfrmHxPreferences::ManualProxyButton, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmHxPreferences form;
+        form.Prepare();
+        (form.*c.button)()->setChecked(true);
+        form.HostEdit()->setText(QStringLiteral("127.0.0.1"));
+        form.PortEdit()->setText(QString::number(proxy.Port()));
+        form.OkButton()->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+
+        THxCommandLogon logon;
+        logon.InstanceParams = &params;
+        logon.Login = alice.Login;
+        logon.Password = alice.Password;
+        logon.Force = 1;
+        TDateTime expiry = 0;
+        bool mustChange = false;
+        const auto session = logon.Logon(expiry, mustChange);
+        EXPECT_TRUE(logon.Succeeded()) << m_env.Services->Errors.join(u'|').toStdString();
+        EXPECT_EQ(proxy.Log().count(through), c.proxied ? 1 : 0) << proxy.Log().toStdString();
+        // The server sees the proxy too.
+        const TFakeHttpRequest last = web.Requests().back();
+        EXPECT_EQ(last.Headers.join(u'\n').contains(QStringLiteral("tinyproxy")), c.proxied)
+            << last.Headers.join(u'\n').toStdString();
+    }
+    web.Stop();
+    FreeHttpSupport();
+}
+
 TEST_F(Preferences, CancelStoresNothing)
 {
     const TOmbConnectTimeouts before = Module().Timeouts();
@@ -244,6 +386,25 @@ TEST_F(Preferences, OnlyDigitsAndBackspaceAreTyped)
     EXPECT_FALSE(spinText->text().contains(u'x'));
     Key(spinText, Qt::Key_4, QStringLiteral("4"));
     EXPECT_EQ(spinText->text(), QStringLiteral("4"));
+}
+
+TEST_F(Preferences, TextsFitInBothLanguages)
+{
+    Store("ProxyMode", 2);
+    Store("ProxyServer", QStringLiteral("proxy.example.org"));
+    Store("ProxyPort", QStringLiteral("3128"));
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
+        SCOPED_TRACE(suffix.toStdString());
+        TLanguageManager::Instance()->SetLanguage(language);
+        TfrmHxPreferences form;
+        form.Prepare();
+        for (int page = 0; page < form.Pages()->count(); ++page) {
+            form.Pages()->setCurrentIndex(page);
+            EXPECT_EQ(CutTexts(form), "") << "page " << page;
+            SaveFormShot(form, QStringLiteral("preferences-%1%2").arg(page).arg(suffix));
+        }
+    }
 }
 
 TEST(PreferencesTexts, English)

@@ -7,14 +7,20 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/MessageBoxPresenter.h"
+#include "common/messages/ServerMessageTable.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "common/settings/TestFolders.h"
 #include "hxclient/commands/HxCommandServices.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -23,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 struct TRecordedBox {
     QString Text;
@@ -62,9 +69,15 @@ public:
     {
         Errors << message + QStringLiteral(" | ") + details;
     }
-    QString ServerErrorText(qint32 code) override { return QStringLiteral("server error %1").arg(code); }
+    QString ServerErrorText(qint32 code) override
+    {
+        return ProgramTexts ? IHxCommandServices::ServerErrorText(code) : QStringLiteral("server error %1").arg(code);
+    }
 
     QStringList Errors;
+    // The program's own message texts in place of "server error N", for the
+    // tests that read what the user reads.
+    bool ProgramTexts = false;
 };
 
 // Records the error dialogs of unexpected failures (exceptions the GUI guard
@@ -91,6 +104,8 @@ public:
     }
     ~TFormTestEnvironment()
     {
+        if (Services->ProgramTexts)
+            FreeServerMessageTable();
         SetErrorDialogPresenter(nullptr);
         SetHxCommandServices(nullptr);
         SetMessageBoxPresenter(nullptr);
@@ -99,6 +114,13 @@ public:
     }
     TFormTestEnvironment(const TFormTestEnvironment&) = delete;
     TFormTestEnvironment& operator=(const TFormTestEnvironment&) = delete;
+
+    // The error dialogs get the program's message texts, as the user reads them.
+    void UseProgramTexts()
+    {
+        FillServerMessageTable();
+        Services->ProgramTexts = true;
+    }
 
     // Adds a profile and writes it as the instance forms would.
     static THxInstance* AddProfile(THxInstanceList& list, const THxInstanceParams& params,
@@ -154,4 +176,66 @@ inline QStringList RichTextLabels(const QWidget& form)
         if (label->textFormat() != Qt::PlainText)
             found << label->objectName() + QStringLiteral(": ") + label->text();
     return found;
+}
+
+// The texts of `form` that the room of their widget cuts, and the widgets that
+// stick out of their parent: a translation longer than the layout planned
+// for, one line each. Only what shows now counts; word-wrapped labels take
+// more lines.
+inline std::string CutTexts(QWidget& form)
+{
+    // Shown, so that the widgets' own layouts have run.
+    const bool hidden = !form.isVisible();
+    form.show();
+    QApplication::processEvents();
+    QStringList cut;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&form) || !w->parentWidget())
+            continue;
+        const QString where = QStringLiteral("%1 %2 \"%3\"")
+                                  .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        QString text;
+        int needed = 0;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->wordWrap() || label->text().isEmpty())
+                continue;
+            text = label->text();
+            needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 2 * label->frameWidth();
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            text = static_cast<QAbstractButton*>(w)->text();
+            needed = w->sizeHint().width();
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            text = button->text();
+            // The text and the frame's margins; the style's least width is
+            // no part of what must fit.
+            needed = button->fontMetrics().horizontalAdvance(text) + 8;
+        }
+        if (!text.isEmpty() && needed > w->width())
+            cut << where.arg(text) + QStringLiteral(" needs %1, has %2").arg(needed).arg(w->width());
+        if (!w->isWindow() && !w->parentWidget()->rect().contains(w->geometry()))
+            cut << where.arg(text) + QStringLiteral(" lies outside its parent (%1,%2 %3x%4 in %5x%6)")
+                                         .arg(w->x())
+                                         .arg(w->y())
+                                         .arg(w->width())
+                                         .arg(w->height())
+                                         .arg(w->parentWidget()->width())
+                                         .arg(w->parentWidget()->height());
+    }
+    if (hidden)
+        form.hide();
+    return cut.join(u'\n').toStdString();
+}
+
+// With HX_FORM_SHOTS naming a folder, the picture of `form` goes there as
+// `name`.png.
+inline void SaveFormShot(QWidget& form, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HX_FORM_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    form.show();
+    QApplication::processEvents();
+    form.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    form.hide();
 }

@@ -307,6 +307,37 @@ TEST_F(HxTcpTransportTest, CommonNameCheckIsCaseInsensitiveAndCanBeSwitchedOff)
     EXPECT_TRUE(Exchange().Ok);
 }
 
+TEST_F(HxTcpTransportTest, WithoutTheNameCheckAnotherHostsTrustedCertificateIsAccepted)
+{
+    const struct {
+        const char* name;
+        TFakeTlsConfig config;
+        QString server;
+        qint32 refusal; // 0 when the exchange goes through
+    } cases[] = {
+        {"address against another host's certificate", Certificates().WrongHost(), QStringLiteral("127.0.0.1"), 0},
+        {"host name against another host's certificate", Certificates().WrongHost(), QStringLiteral("localhost"), 0},
+        {"unknown host name against a good certificate", Certificates().Valid(), QStringLiteral("elsewhere.example"),
+         0},
+        // The switch is about the name only: the chain is still verified.
+        {"untrusted chain", Certificates().Untrusted(), QStringLiteral("127.0.0.1"), hxeTlsVerify},
+    };
+    m_core.SetReply(13, QStringLiteral("OK"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartTls(c.config);
+        m_params.Server = c.server;
+        m_params.CheckCN = false;
+        const THxTcpExchangeResult result = Exchange();
+        EXPECT_EQ(result.ErrorCode, c.refusal) << result.ErrorText.toStdString();
+        EXPECT_EQ(result.Ok, c.refusal == 0);
+        EXPECT_EQ(m_core.RequestCount(), c.refusal == 0 ? 1 : 0);
+        m_core.Reset();
+        m_core.SetReply(13, QStringLiteral("OK"));
+        m_server.Stop();
+    }
+}
+
 TEST_F(HxTcpTransportTest, CertificateWithoutCommonNameKeepsThePreviousOne)
 {
     StartTls(Certificates().NoCommonName());
