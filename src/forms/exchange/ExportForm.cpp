@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +43,13 @@ const TLanguageStrings kNoModel{u"Aucun modèle sélectionné.", u"No model sele
 const TLanguageStrings kExportFilter{u"Export HXServer (*.hxexport)", u"HXServer export (*.hxexport)"};
 
 } // namespace
+
+QIcon ModelTypeIcon(int type)
+{
+    const QList<QImage>& images = MainListImages();
+    const int image = type == 0 ? 4 : type == 1 ? 3 : -1;
+    return image >= 0 && image < images.size() ? QIcon(QPixmap::fromImage(images[image])) : QIcon();
+}
 
 TfrmHxExport::TfrmHxExport(QWidget* owner) : QDialog(owner)
 {
@@ -159,7 +167,6 @@ bool TfrmHxExport::LoadModels()
         ErrorBox(QStringLiteral("Error: FModels = nil"));
         return false;
     }
-    const QList<QImage>& images = MainListImages();
     lvModels->setUpdatesEnabled(false);
     for (int i = 0; i < m_models->Count(); ++i) {
         THxModel* model = m_models->GetItem(i);
@@ -168,9 +175,7 @@ bool TfrmHxExport::LoadModels()
         item->setCheckState(0, Qt::Unchecked);
         item->setText(1, model->Name);
         item->setText(2, model->BlobName);
-        const int image = model->Type == 0 ? 4 : model->Type == 1 ? 3 : -1;
-        if (image >= 0 && image < images.size())
-            item->setIcon(1, QPixmap::fromImage(images[image]));
+        item->setIcon(1, ModelTypeIcon(model->Type));
         TPatchedListView::SetItemData(item, model);
     }
     lvModels->setUpdatesEnabled(true);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QCheckBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -19,6 +20,9 @@ class QToolButton;
 class TPatchedListView;
 class THxModelList;
 class THxSession;
+
+// The picture of a model's type in the exchange dialogs (none for an unknown type).
+QIcon ModelTypeIcon(int type);
 
 // What the export command sends, and the file its reply goes to.
 struct TExportParameters : HxOtherCommands::THxExportParams {

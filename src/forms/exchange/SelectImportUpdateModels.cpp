@@ -4,14 +4,13 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/ScreenPixelsPerInch.h"
-#include "forms/lists/MainListImages.h"
+#include "forms/exchange/ExportForm.h"
 #include "forms/support/FormWidgets.h"
 #include "hxclient/objects/HxModel.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,15 +102,12 @@ void TfrmHxSelectImportUpdateModels::Prepare(THxModelList* models)
     if (!models)
         return;
     SortByName(*models);
-    const QList<QImage>& images = MainListImages();
     for (int i = 0; i < models->Count(); ++i) {
         THxModel* model = models->GetItem(i);
         auto* item = new QListWidgetItem(model->Name, clbModels);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        const int image = model->Type == 0 ? 4 : model->Type == 1 ? 3 : -1;
-        if (image >= 0 && image < images.size())
-            item->setIcon(QPixmap::fromImage(images[image]));
+        item->setIcon(ModelTypeIcon(model->Type));
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(model)));
     }
 }

@@ -231,6 +231,8 @@ bool TfrmHxModel::Prepare(THxSession* session, const THxModel* model, const QStr
                     continue;
                 std::unique_ptr<THxMessage> kept = defaults->Extract(i);
                 kept->Name = kept->GetTypeText();
+                // A copy for the new model: the default message itself stays the server's.
+                kept->Id = 0;
                 m_model->Messages.Add(std::move(kept));
             }
         }

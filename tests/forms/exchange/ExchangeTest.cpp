@@ -380,12 +380,7 @@ TEST_F(ExchangeTest, AnImportAsksOnlyAboutTheModelsItWouldUpdate)
 // read: a clear error and no import.
 TEST_F(ExchangeTest, ABadImportFileOrReplyStopsBeforeTheImport)
 {
-    const QString huge = FilePath(QStringLiteral("huge.hxexport"));
-    {
-        QFile file(huge);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(MaxFileBytesForRequest(256 * 1024 * 1024) + 1));
-    }
+    const QString huge = SparseFile(QStringLiteral("huge.hxexport"), MaxFileBytesForRequest(256 * 1024 * 1024) + 1);
     ASSERT_TRUE(QDir(m_files.path()).mkdir(QStringLiteral("folder.hxexport")));
     const QString good = WriteFile(QStringLiteral("good.hxexport"), ExportOfAllModels());
     const QString garbage = WriteFile(QStringLiteral("garbage.hxexport"), "not an export at all");
@@ -522,17 +517,7 @@ TEST_F(ExchangeTest, TheDialogsFollowTheLanguage)
         EXPECT_EQ(exportForm.windowTitle(), l.title);
         EXPECT_EQ(exportForm.ModelsBox()->text(), l.models);
         EXPECT_EQ(importForm.ExplanationLabel()->text(), l.explanation);
-        const QString folder = qEnvironmentVariable("HX_EXCHANGE_SHOTS");
-        if (folder.isEmpty())
-            continue;
-        for (QDialog* form : {static_cast<QDialog*>(&exportForm), static_cast<QDialog*>(&importForm)}) {
-            form->show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(form->grab().save(QDir(folder).filePath(
-                QStringLiteral("%1-%2.png").arg(QString::fromLatin1(form->metaObject()->className()),
-                                                QString::fromLatin1(l.suffix)))));
-            form->hide();
-        }
+        SaveShots("HX_EXCHANGE_SHOTS", {&exportForm, &importForm}, l.suffix);
     }
 }
 

@@ -20,6 +20,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -256,6 +259,28 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     QStringList Boxes() const { return m_env.Boxes->Texts(); }
+    // A file of `size` bytes that takes no room: its size alone is what a test reads.
+    QString SparseFile(const QString& name, qint64 size) const
+    {
+        QFile file(FilePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
+        return file.fileName();
+    }
+    // With the environment variable `folder` naming a folder, each dialog's
+    // picture goes there as "<class>-<suffix>.png".
+    static void SaveShots(const char* folder, std::initializer_list<QDialog*> dialogs, const char* suffix)
+    {
+        const QString path = qEnvironmentVariable(folder);
+        if (path.isEmpty())
+            return;
+        for (QDialog* dialog : dialogs) {
+            dialog->show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog->grab().save(QDir(path).filePath(QStringLiteral("%1-%2.png").arg(
+                QString::fromLatin1(dialog->metaObject()->className()), QString::fromLatin1(suffix)))));
+            dialog->hide();
+        }
+    }
 
     TGridTestEnvironment m_env{lgFrench};
     TDemoOracle m_server;

@@ -442,12 +442,7 @@ TEST_F(ModelEditorTest, OnlyTheKindsOwnExtensionsAreAccepted)
 // or empty gives the read error and leaves the model as it was.
 TEST_F(ModelEditorTest, ADocumentThatCannotBeSentIsRefusedWithTheReadError)
 {
-    const QString huge = FilePath(QStringLiteral("huge.qstx"));
-    {
-        QFile file(huge);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(MaxFileBytesForRequest(256 * 1024 * 1024) + 1)); // sparse: nothing is written
-    }
+    const QString huge = SparseFile(QStringLiteral("huge.qstx"), MaxFileBytesForRequest(256 * 1024 * 1024) + 1);
     ASSERT_TRUE(QDir(m_files.path()).mkdir(QStringLiteral("folder.qstx")));
     const struct {
         const char* name;
@@ -666,17 +661,7 @@ TEST_F(ModelEditorTest, TheEditorsFollowTheLanguageAndShowServerTextsPlain)
         EXPECT_EQ(qst.windowTitle(), l.caption);
         EXPECT_EQ(qst.PollSendFirstBox()->text(), l.firstBox);
         EXPECT_EQ(xls.AddMessageAction()->text(), l.addAction);
-        const QString folder = qEnvironmentVariable("HX_MODEL_SHOTS");
-        if (folder.isEmpty())
-            continue;
-        for (QDialog* editor : {static_cast<QDialog*>(&qst), static_cast<QDialog*>(&xls)}) {
-            editor->show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(editor->grab().save(QDir(folder).filePath(
-                QStringLiteral("%1-%2.png").arg(QString::fromLatin1(editor->metaObject()->className()),
-                                                QString::fromLatin1(l.suffix)))));
-            editor->hide();
-        }
+        SaveShots("HX_MODEL_SHOTS", {&qst, &xls}, l.suffix);
     }
 }
 
