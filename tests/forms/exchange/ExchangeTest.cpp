@@ -363,6 +363,8 @@ TEST_F(ExchangeTest, AnImportAsksOnlyAboutTheModelsItWouldUpdate)
         if (c.codes.size() < 2)
             continue;
         // The same bytes go to both commands, unchanged.
+        ASSERT_NE(m_server.Last(1045), nullptr);
+        ASSERT_NE(m_server.Last(1074), nullptr);
         QString why;
         const std::optional<TFakeXmlNode> prepare = FakeParseXml(m_server.Last(1045)->Fields.value(2), why);
         const std::optional<TFakeXmlNode> import = FakeParseXml(m_server.Last(1074)->Fields.value(2), why);
