@@ -11,6 +11,8 @@
 namespace {
 
 const TLanguageStrings kCaption{u"Choisissez un type de modèle", u"Choose a model type"};
+const TLanguageStrings kOk{u"OK", u"OK"};
+const TLanguageStrings kCancel{u"Annuler", u"Cancel"};
 
 } // namespace
 
@@ -54,6 +56,8 @@ void TfrmHxChooseNewModelType::RefreshLanguage()
     setWindowTitle(LangText(kCaption));
     rbCampaign->setText(LangText(kNewCampaignModelText));
     rbRestitution->setText(LangText(kNewRestitutionModelText));
+    btnOk->setText(LangText(kOk));
+    btnCancel->setText(LangText(kCancel));
 }
 
 int TfrmHxChooseNewModelType::Execute()
