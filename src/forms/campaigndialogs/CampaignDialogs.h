@@ -105,12 +105,20 @@ public:
 
 // The message list of the model and action editors: three columns and one row
 // per message of the model; add, edit and delete change the model object only.
+// The editors' own Add, Edit and Delete actions call the three handlers and
+// enable themselves from the selection; a read-only list changes nothing
+// (its edit only shows the message).
 class IMessageListView {
 public:
     virtual ~IMessageListView() = default;
     virtual QWidget* Widget() = 0;
     virtual void Setup(THxSession* session, THxModel* model, unsigned allowedTypeMask, int mode) = 0;
     virtual void SetReadOnly(bool readOnly) = 0;
+    virtual void AddMessage() = 0;
+    virtual void EditMessage() = 0;
+    virtual void DeleteMessage() = 0;
+    // The message of the selected row, or null.
+    virtual THxMessage* SelectedMessage() const = 0;
 };
 class IMessageListViewFactory {
 public:

@@ -22,9 +22,20 @@ public:
     int GetDefaultGroupColumn() const override { return 2; }
     int GetRecordImageIndex(int recordIndex) override;
     bool LoadData(QString& errorText) override;
+    // The new model's kind, its editor, then InsertModel; the new row is focused.
+    void AddItem() override;
+    // The selected model as the server holds it in its editor; EditModel only
+    // when the editor changed something.
+    void EditItem() override;
+    // DeleteModel for the selected model once the user confirmed.
+    void DeleteItem() override;
     const THxModelList& Models() const { return m_models; }
 
 private:
+    // The names of the listed models in list order, and their projects once
+    // each in the order first seen: what the editors check and offer.
+    void NamesAndProjects(QStringList& names, QStringList& projects) const;
+
     THxModelList m_models;
 };
 

@@ -17,6 +17,17 @@ public:
     {
         return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
     }
+    QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
+                             const QString& suffix) override
+    {
+        QFileDialog dialog(parent, title, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(proposed);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                      : QString();
+    }
 };
 
 std::shared_ptr<IShellOpenService>& Shell()
@@ -55,4 +66,10 @@ bool ShellOpen(const QUrl& url, QWidget* parent)
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter)
 {
     return FileDialog()->ChooseFileToOpen(parent, folder, filter);
+}
+
+QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
+                         const QString& suffix)
+{
+    return FileDialog()->ChooseFileToSave(parent, title, proposed, filter, suffix);
 }

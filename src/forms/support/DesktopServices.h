@@ -23,6 +23,15 @@ public:
     // folder when empty); empty when the user gave up. `filter` is in Qt's
     // "Name (*.a *.b);;Other (*)" form.
     virtual QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) = 0;
+    // A file to write, `proposed` offered first; the dialog asks before an
+    // existing file is replaced. Empty when the user gave up. `suffix` (no
+    // dot) is added to a name typed without one.
+    virtual QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed,
+                                     const QString& filter, const QString& suffix)
+    {
+        (void)parent, (void)title, (void)proposed, (void)filter, (void)suffix;
+        return {};
+    }
 };
 
 // Null restores the desktop's own.
@@ -34,3 +43,5 @@ void SetFileDialogService(std::shared_ptr<IFileDialogService> service);
 // refused or when the desktop could not open it.
 bool ShellOpen(const QUrl& url, QWidget* parent = nullptr);
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter);
+QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
+                         const QString& suffix);

@@ -1,0 +1,122 @@
+// The models tab's own operations: add, edit and delete a model through the
+// model editors and the model commands.
+#include "forms/lists/HxMainLists.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
+#include "forms/models/ChooseNewModelType.h"
+#include "forms/models/ModelForm.h"
+#include "hxclient/commands/HxDeleteCommands.h"
+#include "hxclient/commands/HxEditCommands.h"
+#include "hxclient/commands/HxInsertCommands.h"
+#include "hxclient/commands/HxViewCommands.h"
+
+namespace {
+
+const TLanguageStrings kConfirmDelete{u"Etes vous sûr(e) de vouloir supprimer le modèle %s ?",
+                                      u"Are you sure you want to delete model %s ?"};
+
+// The editor of a model type; none for a type no editor knows.
+std::unique_ptr<TfrmHxModel> EditorFor(int type, QWidget* owner)
+{
+    if (type == 0)
+        return std::make_unique<TfrmHxModelQST>(owner);
+    if (type == 1)
+        return std::make_unique<TfrmHxModelXLS>(owner);
+    return nullptr;
+}
+
+} // namespace
+
+void THxModelsGridView::NamesAndProjects(QStringList& names, QStringList& projects) const
+{
+    for (int i = 0; i < m_models.Count(); ++i) {
+        const THxModel* model = m_models.GetItem(i);
+        names << model->Name;
+        if (!model->Project.isEmpty() && !projects.contains(model->Project))
+            projects << model->Project;
+    }
+}
+
+void THxModelsGridView::AddItem()
+{
+    QWidget* owner = Grid() ? Grid()->window() : nullptr;
+    int type = 0;
+    {
+        TfrmHxChooseNewModelType chooser(owner);
+        if (chooser.Execute() != QDialog::Accepted)
+            return;
+        type = chooser.ChosenType();
+    }
+    std::unique_ptr<TfrmHxModel> editor = EditorFor(type, owner);
+    QStringList names;
+    QStringList projects;
+    NamesAndProjects(names, projects);
+    if (editor->Execute(Session(), nullptr, &projects, &names) != QDialog::Accepted)
+        return;
+    const std::unique_ptr<THxModel> model = editor->WorkingModel()->Clone();
+    editor.reset();
+    THxCommandInsertModel insert;
+    insert.Model = model.get();
+    insert.Execute(Session(), false);
+    if (!insert.Succeeded()) {
+        insert.ShowError();
+        return;
+    }
+    SetPendingObjectId(insert.GetNewId());
+    ExecuteRefresh();
+    SetPendingObjectId(-1);
+}
+
+void THxModelsGridView::EditItem()
+{
+    const auto* listed = static_cast<const THxModel*>(GetSelectedObject());
+    if (!listed || !Session())
+        return;
+    THxCommandViewModel view(listed->Id);
+    view.Execute(Session(), false);
+    if (!view.Succeeded()) {
+        view.ShowError();
+        return;
+    }
+    const std::unique_ptr<THxModel> model = view.GetModel();
+    if (!model) {
+        ErrorBox(view.DecodeError);
+        return;
+    }
+    model->Type = listed->Type;
+    QWidget* owner = Grid() ? Grid()->window() : nullptr;
+    std::unique_ptr<TfrmHxModel> editor = EditorFor(model->Type, owner);
+    if (!editor)
+        return;
+    THxCommandEditModel edit(model->Id);
+    QStringList names;
+    QStringList projects;
+    NamesAndProjects(names, projects);
+    if (editor->Execute(Session(), model.get(), &projects, &names) != QDialog::Accepted
+        || editor->WorkingModel()->SameAs(*model))
+        return;
+    model->Assign(*editor->WorkingModel());
+    editor.reset();
+    edit.Model = model.get();
+    edit.Execute(Session(), false);
+    if (edit.Succeeded())
+        ExecuteRefresh();
+    else
+        edit.ShowError();
+}
+
+void THxModelsGridView::DeleteItem()
+{
+    const auto* listed = static_cast<const THxModel*>(GetSelectedObject());
+    if (!listed || !Session())
+        return;
+    if (WarningOkCancelLangFmt(kConfirmDelete, listed->Name) != IDOK)
+        return;
+    THxCommandDeleteModel command(listed->Id);
+    command.Execute(Session(), false);
+    if (command.Succeeded())
+        ExecuteRefresh();
+    else
+        command.ShowError();
+}
