@@ -201,7 +201,7 @@ inline void SelectRecord(THxMainGridView& list, int record, bool add = false)
 {
     ASSERT_GE(record, 0);
     const QModelIndex row = list.View()->IndexOfRecord(record);
-    list.Grid()->setCurrentIndex(row);
+    list.Grid()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
     list.Grid()->selectionModel()->select(
         row, (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows);
 }
