@@ -6,6 +6,7 @@
 
 #include "forms/history/ViewErrorForm.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -260,6 +261,88 @@ TEST_F(HistoryListOpsTest, TheErrorWindowShowsTheServersTextLiterallyUnderTheErr
     list.ViewError();
     EXPECT_TRUE(seen);
     EXPECT_EQ(CodesSinceMark(), TCodes{});
+}
+
+} // namespace
+
+namespace {
+
+// With HX_LIST_SHOTS naming a folder, the widget's picture goes there.
+void SaveShot(QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HX_LIST_SHOTS");
+    if (!folder.isEmpty())
+        EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+TEST_F(HistoryListOpsTest, TheTabsAndTheErrorWindowFollowTheLanguage)
+{
+    const struct {
+        unsigned char Language;
+        const char* Suffix;
+        const char* ActionsName;
+        const char* HistoryStatus;
+        const char* MessagesModel;
+        const char* ErrorCaption;
+        const char* Close;
+    } cases[] = {
+        {lgFrench, "fr", "Nom", "Statut", "Nom du modèle", "Erreur 5002", "Fermer"},
+        {lgEnglish, "en", "Name", "Status", "Model name", "Error 5002", "Close"},
+    };
+    ProgramModule()->SetKeyValue(QStringLiteral("HideActionRelance"), 0);
+    QWidget actionsTab;
+    QWidget messagesTab;
+    QAction actionsRefresh;
+    QAction messagesRefresh;
+    THxActionsGridView actions(&actionsTab);
+    THxMessagesGridView messages(&messagesTab);
+    const std::pair<THxMainGridView*, QAction*> others[] = {{&actions, &actionsRefresh}, {&messages, &messagesRefresh}};
+    for (const auto& [list, refresh] : others) {
+        list->Initialize();
+        list->SetRefreshAction(refresh);
+        list->SetSession(m_session.get());
+        list->Refresh();
+    }
+    THxHistoriqueGridView& history = LoadHistory();
+    for (QWidget* tab : {&actionsTab, &messagesTab, &m_owner}) {
+        tab->resize(1100, 420);
+        tab->show();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Suffix);
+        TLanguageManager::Instance()->SetLanguage(c.Language);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(actions.ColumnById(1)->Caption, QString::fromUtf8(c.ActionsName));
+        EXPECT_EQ(history.ColumnById(3)->Caption, QString::fromUtf8(c.HistoryStatus));
+        EXPECT_EQ(messages.ColumnById(1)->Caption, QString::fromUtf8(c.MessagesModel));
+        EXPECT_EQ(actions.View()->RecordCount(), 9);
+        EXPECT_EQ(history.View()->RecordCount(), 7);
+        EXPECT_EQ(messages.View()->RecordCount(), 5);
+        const QString suffix = QString::fromLatin1(c.Suffix);
+        // The switch folds the groups (the grid rebuilds its rows): open them for the pictures.
+        for (THxMainGridView* list : {static_cast<THxMainGridView*>(&actions), static_cast<THxMainGridView*>(&history),
+                                      static_cast<THxMainGridView*>(&messages)})
+            list->ExpandAllGroups();
+        QCoreApplication::processEvents();
+        SaveShot(actionsTab, QStringLiteral("actions-") + suffix);
+        SaveShot(m_owner, QStringLiteral("history-") + suffix);
+        SaveShot(messagesTab, QStringLiteral("messages-") + suffix);
+
+        SelectRuns(history, {kSqlInError});
+        bool seen = false;
+        OnNextModal([&](QDialog& dialog) {
+            auto* view = dynamic_cast<TfrmHxViewError*>(&dialog);
+            ASSERT_NE(view, nullptr);
+            seen = true;
+            EXPECT_EQ(view->windowTitle(), QString::fromUtf8(c.ErrorCaption));
+            EXPECT_EQ(view->CloseButton()->text(), QString::fromUtf8(c.Close));
+            EXPECT_EQ(view->Memo()->toPlainText(), QStringLiteral("Incorrect syntax near 'updte'"));
+            QCoreApplication::processEvents();
+            SaveShot(dialog, QStringLiteral("error-view-") + suffix);
+        });
+        history.ViewError();
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace
