@@ -127,19 +127,13 @@ void THxActionsGridView::AddItem()
     std::unique_ptr<THxAction> action;
     if (!NewActionFromModel(factory ? factory->FindClass(type) : nullptr, modelId, action))
         return;
-    const TPendingFocus pending(*this);
     const THxSmallActionList siblings = SiblingActions(modelId);
     if (RequireDialog<IActionEditorDialog>("action editor").Edit(Grid(), Session(), action.get(), true, &siblings) !=
         QDialog::Accepted)
         return;
     THxCommandInsertAction insert;
     insert.Action = action.get();
-    insert.Execute(Session(), false);
-    if (!insert.Succeeded()) {
-        insert.ShowError(this);
-        return;
-    }
-    pending.RefreshFocusing(insert.GetNewId());
+    SendAndFocusNew(*this, insert);
 }
 
 void THxActionsGridView::EditItem()
@@ -199,12 +193,7 @@ void THxActionsGridView::DeleteItem()
     if (WarningOkCancelLangFmt(kConfirmDelete, action->Name) != IDOK)
         return;
     THxCommandDeleteAction command(action->Id);
-    command.Execute(Session(), false);
-    if (!command.Succeeded()) {
-        command.ShowError(this);
-        return;
-    }
-    ExecuteRefresh();
+    SendAndRefresh(*this, command);
 }
 
 void THxActionsGridView::CopySelected()
@@ -216,14 +205,8 @@ void THxActionsGridView::CopySelected()
         ErrorBoxLangFmt(kCannotCopy, action->GetTypeText());
         return;
     }
-    const TPendingFocus pending(*this);
     THxCommandCopyAction command(action->Id);
-    command.Execute(Session(), false);
-    if (!command.Succeeded()) {
-        command.ShowError(this);
-        return;
-    }
-    pending.RefreshFocusing(command.GetNewId());
+    SendAndFocusNew(*this, command);
 }
 
 void THxActionsGridView::CreateRestitutionFromLaunch()
@@ -235,14 +218,8 @@ void THxActionsGridView::CreateRestitutionFromLaunch()
         ErrorBoxLangFmt(kCannotCopy, action->GetTypeText());
         return;
     }
-    const TPendingFocus pending(*this);
     THxCommandQstRestitActionFromLancement command(action->Id);
-    command.Execute(Session(), false);
-    if (!command.Succeeded()) {
-        command.ShowError(this);
-        return;
-    }
-    pending.RefreshFocusing(command.GetNewId());
+    SendAndFocusNew(*this, command);
 }
 
 void THxActionsGridView::ExecuteSelected()

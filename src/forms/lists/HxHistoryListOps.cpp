@@ -1,6 +1,7 @@
 // The history tab's operations: the error, the log and the preview of a run,
 // and the deletion of finished runs.
 #include "forms/lists/HxMainLists.h"
+#include "forms/lists/ListOpsSupport.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -39,12 +40,7 @@ void DeleteRuns(THxHistoriqueGridView& list, const std::vector<qint64>& ids)
         return;
     Command command;
     command.RunIds = &ids;
-    command.Execute(list.Session(), false);
-    if (!command.Succeeded()) {
-        command.ShowError(&list);
-        return;
-    }
-    list.ExecuteRefresh();
+    SendAndRefresh(list, command);
 }
 
 } // namespace

@@ -83,12 +83,7 @@ void THxMessagesGridView::EditItem()
         message->SameAs(edited))
         return;
     edit.Message = &edited;
-    edit.Execute(Session(), false);
-    if (!edit.Succeeded()) {
-        edit.ShowError(this);
-        return;
-    }
-    ExecuteRefresh();
+    SendAndRefresh(*this, edit);
 }
 
 void THxMessagesGridView::AddItem()
@@ -120,16 +115,10 @@ void THxMessagesGridView::AddItem()
     THxMessage added;
     if (RequireDialog<IMessageEditorDialog>("message editor").Execute(Grid(), request, added) != QDialog::Accepted)
         return;
-    const TPendingFocus pending(*this);
     THxCommandInsertMessage insert;
     insert.ModelId = modelId;
     insert.Message = &added;
-    insert.Execute(Session(), false);
-    if (!insert.Succeeded()) {
-        insert.ShowError(this);
-        return;
-    }
-    pending.RefreshFocusing(insert.GetNewId());
+    SendAndFocusNew(*this, insert);
 }
 
 void THxMessagesGridView::DeleteItem()
@@ -147,10 +136,5 @@ void THxMessagesGridView::DeleteItem()
     if (WarningOkCancelLangFmt(kConfirmDelete, row->Name) != IDOK)
         return;
     THxCommandDeleteMessage command(row->Id);
-    command.Execute(Session(), false);
-    if (!command.Succeeded()) {
-        command.ShowError(this);
-        return;
-    }
-    ExecuteRefresh();
+    SendAndRefresh(*this, command);
 }

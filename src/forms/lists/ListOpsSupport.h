@@ -1,6 +1,7 @@
 #pragma once
 // What the tab operations of the lists share: the invalid-reply text, a
-// reply shown in a box, and the focus of a new object across the reload.
+// reply shown in a box, and the sending of a change followed by the reload
+// (with a new object focused).
 
 #include "common/lang/LanguageStrings.h"
 #include "forms/grid/HxMainGridView.h"
@@ -20,22 +21,35 @@ inline QString ShownPayload(const QString& payload)
     return payload.size() <= kShown ? payload : payload.left(kShown) + QStringLiteral("...");
 }
 
-// While it lives, the list may refresh with a new object focused; when it
-// ends the list's pending id is back to none, whatever happened.
-class TPendingFocus {
-public:
-    explicit TPendingFocus(THxMainGridView& list) : m_list(list) {}
-    ~TPendingFocus() { m_list.SetPendingObjectId(-1); }
-    TPendingFocus(const TPendingFocus&) = delete;
-    TPendingFocus& operator=(const TPendingFocus&) = delete;
-
-    // Refreshes the list, focusing the object `id` once it is loaded.
-    void RefreshFocusing(std::int64_t id) const
-    {
-        m_list.SetPendingObjectId(id);
-        m_list.ExecuteRefresh();
+// Sends `command` on the list's session: a refusal is shown, a success
+// reloads the list. True on success.
+template <typename Command>
+bool SendAndRefresh(THxMainGridView& list, Command& command)
+{
+    command.Execute(list.Session(), false);
+    if (!command.Succeeded()) {
+        command.ShowError(&list);
+        return false;
     }
+    list.ExecuteRefresh();
+    return true;
+}
 
-private:
-    THxMainGridView& m_list;
-};
+// Sends a command that makes a new object: a refusal is shown; after a
+// success the list reloads with the new object (the reply's id) focused.
+// The list's pending id is back to none afterwards, whatever happened.
+template <typename Command>
+void SendAndFocusNew(THxMainGridView& list, Command& command)
+{
+    struct TReset {
+        THxMainGridView& List;
+        ~TReset() { List.SetPendingObjectId(-1); }
+    } reset{list};
+    command.Execute(list.Session(), false);
+    if (!command.Succeeded()) {
+        command.ShowError(&list);
+        return;
+    }
+    list.SetPendingObjectId(command.GetNewId());
+    list.ExecuteRefresh();
+}
