@@ -196,30 +196,36 @@ void THxActionsGridView::DeleteItem()
     SendAndRefresh(*this, command);
 }
 
-void THxActionsGridView::CopySelected()
+namespace {
+
+// A new action made by the server from the selected one (`Command` with its
+// id), focused once listed; an action whose type `allowed` refuses is not sent.
+template <typename Command>
+void MakeFromSelected(THxActionsGridView& list, THxAction* action, bool (*allowed)(std::uint8_t type))
 {
-    THxAction* action = SelectedAction();
-    if (!action || !Session())
+    if (!action || !list.Session())
         return;
-    if (RunFromCampaignsOnly(action->GetActionType())) {
+    if (!allowed(action->GetActionType())) {
         ErrorBoxLangFmt(kCannotCopy, action->GetTypeText());
         return;
     }
-    THxCommandCopyAction command(action->Id);
-    SendAndFocusNew(*this, command);
+    Command command(action->Id);
+    SendAndFocusNew(list, command);
 }
 
+} // namespace
+
+void THxActionsGridView::CopySelected()
+{
+    MakeFromSelected<THxCommandCopyAction>(*this, SelectedAction(),
+                                           [](std::uint8_t type) { return !RunFromCampaignsOnly(type); });
+}
+
+// The menu offers it for launch actions only.
 void THxActionsGridView::CreateRestitutionFromLaunch()
 {
-    THxAction* action = SelectedAction();
-    if (!action || !Session())
-        return;
-    if (action->GetActionType() != 0) {
-        ErrorBoxLangFmt(kCannotCopy, action->GetTypeText());
-        return;
-    }
-    THxCommandQstRestitActionFromLancement command(action->Id);
-    SendAndFocusNew(*this, command);
+    MakeFromSelected<THxCommandQstRestitActionFromLancement>(*this, SelectedAction(),
+                                                             [](std::uint8_t type) { return type == 0; });
 }
 
 void THxActionsGridView::ExecuteSelected()
