@@ -225,6 +225,15 @@ QStringList ExecuteShape(int type)
     }
 }
 
+// A diagnostic run keeps the documents it would have sent: they can be
+// previewed, though never committed.
+void RequirePreviewable(const QJsonObject& run, qint64 id)
+{
+    const QJsonArray timeline = run.value(QStringLiteral("Timeline")).toArray();
+    FakeRequireThat(FakeJsonFlag(run, QStringLiteral("Pending")) || (!timeline.isEmpty() && timeline.last().toInt() == 5),
+                    FakeErrUnknownObject, QStringLiteral("run %1 has no preview waiting").arg(id));
+}
+
 } // namespace
 
 TFakeHxActions::TFakeHxActions(TFakeHxState& state, const TFakeHxOracle& oracle)
@@ -857,7 +866,8 @@ QString TFakeHxActions::RunLog(const TFakeCall& call)
 
 QString TFakeHxActions::Preview(const TFakeCall& call)
 {
-    const QJsonObject& run = RequireRun(call, true);
+    const QJsonObject& run = RequireRun(call, false);
+    RequirePreviewable(run, call.Id(0));
     const qint64 modelId = FakeJsonInt(run, QStringLiteral("ModelId"));
     TFakeXmlReply x;
     QXmlStreamWriter& w = x.W();
@@ -889,7 +899,8 @@ QString TFakeHxActions::AttachName(const QJsonObject& run, const QString& entity
 
 QString TFakeHxActions::PreviewBlob(const TFakeCall& call)
 {
-    const QJsonObject& run = RequireRun(call, true);
+    const QJsonObject& run = RequireRun(call, false);
+    RequirePreviewable(run, call.Id(0));
     const qint64 item = call.Id(1);
     const QJsonArray entities = run.value(QStringLiteral("Entities")).toArray();
     FakeRequireThat(item > 0 && item <= entities.size(), FakeErrUnknownObject,

@@ -52,10 +52,14 @@ void FakeInstallMetadata(TFakeHxOracle& oracle)
         });
         FakeClientDatabase(state) = db;
     });
-    oracle.Declare({1032, QStringLiteral("GetDbModelAndMetadata"), true, {FakeId(QStringLiteral("action id"))}, 0, FakeAnyUser, {}},
+    // The actions list asks with the model of a new action, other callers
+    // with an action: ids of different kinds differ, so either is known.
+    oracle.Declare({1032, QStringLiteral("GetDbModelAndMetadata"), true, {FakeId(QStringLiteral("model or action id"))}, 0, FakeAnyUser, {}},
                    [](const TFakeCall& call, TFakeHxState& state) {
-                       const QJsonObject& action = FakeRequire(state, FakeKind::Actions, call.Id(0));
-                       const QJsonObject& model = FakeRequire(state, FakeKind::Models, FakeJsonInt(action, QStringLiteral("ModelId")));
+                       const QJsonObject* asModel = state.Find(FakeKind::Models, call.Id(0));
+                       const QJsonObject& model = asModel ? *asModel
+                           : FakeRequire(state, FakeKind::Models,
+                                         FakeJsonInt(FakeRequire(state, FakeKind::Actions, call.Id(0)), QStringLiteral("ModelId")));
                        TFakeXmlReply xml;
                        xml.W().writeStartElement(QStringLiteral("MetaData"));
                        FakeWriteClientDatabase(xml.W(), state);

@@ -205,12 +205,14 @@ bool THxActionsGridView::LoadData(QString& errorText)
             }
             return actions;
         },
-        [this](int record, const THxObject& object) {
-            const auto& action = static_cast<const THxAction&>(object);
-            SetRow(*View(), record,
-                   {action.Project, action.Name, action.Description, action.GetTypeText(), action.ModelName,
-                    Date(action.CreateTimeStamp), action.CreateLogin, Date(action.UpdateTimeStamp), action.UpdateLogin});
-        });
+        [this](int record, const THxObject& object) { FillRow(record, static_cast<const THxAction&>(object)); });
+}
+
+void THxActionsGridView::FillRow(int record, const THxAction& action)
+{
+    SetRow(*View(), record,
+           {action.Project, action.Name, action.Description, action.GetTypeText(), action.ModelName,
+            Date(action.CreateTimeStamp), action.CreateLogin, Date(action.UpdateTimeStamp), action.UpdateLogin});
 }
 
 // ---- campaigns

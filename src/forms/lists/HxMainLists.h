@@ -8,6 +8,7 @@
 #include "forms/grid/HxMainGridView.h"
 #include "hxclient/actions/HxActionExecItem.h"
 #include "hxclient/actions/HxActionList.h"
+#include "hxclient/actions/HxSmallAction.h"
 #include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
@@ -52,12 +53,32 @@ public:
     // and "HideActionCloseCamp" say (both hide unless set to 0).
     bool LoadData(QString& errorText) override;
     const THxActionList& Actions() const { return m_actions; }
+    // A new action of the chosen type and model, edited, then inserted and
+    // focused; the edit and deletion of the selected action.
+    void AddItem() override;
+    void EditItem() override;
+    void DeleteItem() override;
     // The operations of the tab's own actions.
-    virtual void CopySelected() {}
-    virtual void CreateRestitutionFromLaunch() {}
-    virtual void ExecuteSelected() {}
+    virtual void CopySelected();
+    virtual void CreateRestitutionFromLaunch();
+    // Prepare, run dialog, execute, wait and, for a preview run, the preview.
+    virtual void ExecuteSelected();
+    // Fetches the preview of the action's last run (ExecId) on `session` and
+    // shows it; true when the preview window ended with OK. The history list
+    // uses it too.
+    static bool ShowPreview(THxAction* action, THxSession* session, bool diagnostic, bool justRun);
+    // A new action of `actionClass` for the model, read against the model's
+    // metadata; false (with `action` none) when the metadata did not come.
+    bool NewActionFromModel(THxActionClass actionClass, std::int64_t modelId, std::unique_ptr<THxAction>& action);
+    // The loaded actions of the model, in list order.
+    THxSmallActionList SiblingActions(std::int64_t modelId) const;
+    // Appends a row for `action`; its record index.
+    int AddRow(const THxAction& action);
 
 private:
+    void FillRow(int record, const THxAction& action);
+    THxAction* SelectedAction() const;
+
     THxActionList m_actions;
 };
 
@@ -103,10 +124,19 @@ public:
     const THxActionExecItemList& ExecItems() const { return m_items; }
     // The run of the single selected row, or null.
     THxActionExecItem* GetSelectedExecItem() const;
+    // By the row's state: the error, the preview of a prepared run, or the log.
+    void DblClick() override;
+    // Deletes the selected runs once none of them is pending or running.
+    void DeleteItem() override;
     // The operations of the tab's own actions.
-    virtual void ViewPreview() {}
-    virtual void ViewError() {}
-    virtual void ViewLog() {}
+    virtual void ViewPreview();
+    virtual void ViewError();
+    virtual void ViewLog();
+    // The execution ids of every selected row, in selection order.
+    std::vector<qint64> SelectedRunIds() const;
+    // The debug menu's deletion: every selected run whatever its state,
+    // through the server's unchecked command, after the question.
+    void ForceDeleteSelected();
 
 private:
     THxActionExecItemList m_items;
@@ -125,6 +155,13 @@ public:
     const THxMessageWithModelList& Messages() const { return m_messages; }
     // The message of the single selected row, or null.
     THxMessageWithModel* GetSelectedMessage() const;
+    // A new message for the model of the selected row; the edition and the
+    // deletion of the selected message.
+    void AddItem() override;
+    void EditItem() override;
+    void DeleteItem() override;
+    // The names of the listed messages of the model, in list order.
+    QStringList MessageNamesOfModel(std::int64_t modelId) const;
 
 private:
     THxMessageWithModelList m_messages;

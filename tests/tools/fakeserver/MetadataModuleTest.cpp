@@ -26,6 +26,14 @@ TEST_F(MetadataModule, AnActionsMetadataHoldsItsModelAndTheDatabase)
     EXPECT_TRUE(metadata.Tree);
 }
 
+TEST_F(MetadataModule, AModelsIdGivesTheMetadataOfThatModel)
+{
+    THxClientMetadata metadata;
+    metadata.LoadFromXml(Document(Root(1032, {QStringLiteral("11")}))->DocumentElement());
+    ASSERT_TRUE(metadata.Model);
+    EXPECT_EQ(metadata.Model->Name, QStringLiteral("Effectifs"));
+}
+
 TEST_F(MetadataModule, CompartmentSqlNamesItsTable)
 {
     const QString reply = Root(1048, {QString::fromUtf8(kXmlDecl) + QStringLiteral("<root><MId>10</MId><MO>M1</MO><PB/><TR/></root>")});

@@ -210,6 +210,19 @@ TEST_F(CampaignOracleTest, APreviewWaitsForItsCommitOrRollback)
     EXPECT_TRUE(Ok({QStringLiteral("1052"), kAdmin, QString::number(second)}).contains(QStringLiteral("Rolled back")));
 }
 
+TEST_F(CampaignOracleTest, ADiagnosticRunsDocumentsArePreviewedButNeverCommitted)
+{
+    const qint64 launch = InsertAction(0, QStringLiteral("Launch"), LaunchXml());
+    const qint64 run = Ok({QStringLiteral("1026"), kAdmin, QString::number(launch),
+                           LaunchRun(QStringLiteral("2024-06-30T00:00:00"), true, false, {QStringLiteral("E01")})})
+                           .toLongLong();
+    ASSERT_EQ(Timeline(run).last(), QStringLiteral("5"));
+    EXPECT_EQ(Ok({QStringLiteral("1058"), kAdmin, QString::number(run)}).count(QStringLiteral("<Item>")), 1);
+    EXPECT_TRUE(Ok({QStringLiteral("1059"), kAdmin, QString::number(run), QStringLiteral("1")}).contains(QStringLiteral("<Data>")));
+    for (const char* code : {"1056", "1057"})
+        EXPECT_EQ(Code(Send({QLatin1String(code), kAdmin, QString::number(run)})), QLatin1String("3001")) << code;
+}
+
 TEST_F(CampaignOracleTest, ReminderAndClosingRunOnTheirCampaign)
 {
     const QString date = QStringLiteral("2024-06-30T00:00:00");

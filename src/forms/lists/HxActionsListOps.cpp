@@ -1,0 +1,300 @@
+// The actions tab's operations: add, edit, delete, copy, a restitution made
+// from a launch, and a run (prepare, run dialog, execute, wait, preview).
+#include "forms/lists/HxMainLists.h"
+#include "forms/lists/ListOpsSupport.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
+#include "hxclient/actions/HxActionFactory.h"
+#include "hxclient/actions/HxActionIntCamp.h"
+#include "hxclient/actions/HxActionWithKernel.h"
+#include "hxclient/commands/HxActionCommands.h"
+#include "hxclient/commands/HxDeleteCommands.h"
+#include "hxclient/commands/HxEditCommands.h"
+#include "hxclient/commands/HxInsertCommands.h"
+#include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/objects/HxClientMetadata.h"
+
+#include <QDialog>
+
+namespace {
+
+const TLanguageStrings kCannotDeleteGenerated{
+    u"Une action de fermeture de campagne ou de relance ne peut pas être supprimée.\r"
+    u"Elle a été créée automatiquement à la création du modèle et sera supprimée\r"
+    u"automatiquement lors de la suppression de celui-ci.",
+    u"Campaigns closing or follow-up sending are actions that cannot be deleted.\r"
+    u"Such actions are automatically created when the model is created and they are\r"
+    u"automatically deleted when model is deleted."};
+const TLanguageStrings kConfirmDelete{u"Etes vous sûr(e) de vouloir supprimer l'action %s ?",
+                                      u"Are you sure you want to delete action %s ?"};
+const TLanguageStrings kCannotCopy{u"On ne peut pas créer de copie d'une action \"%s\"",
+                                   u"You can not create a copy of a \"%s\" action"};
+const TLanguageStrings kCloseFromCampaigns{u"Pour exécuter une fermeture de campagne, allez sur la liste des campagnes.",
+                                           u"To close a campaign, go to the campaigns list."};
+const TLanguageStrings kFollowUpFromCampaigns{u"Pour exécuter une relance, allez sur la liste des campagnes.",
+                                              u"To send a follow-up, go to the campaigns list."};
+
+bool RunFromCampaignsOnly(std::uint8_t type)
+{
+    return type == 3 || type == 4;
+}
+
+// The execution id of ExecuteAction's reply: a signed 64-bit decimal and
+// nothing else (no sign but "-", no blank, no overflow).
+bool ParseExecId(const QString& payload, std::int64_t& id)
+{
+    const qsizetype digitsFrom = payload.startsWith(u'-') ? 1 : 0;
+    if (payload.size() <= digitsFrom)
+        return false;
+    for (qsizetype i = digitsFrom; i < payload.size(); ++i)
+        if (payload[i] < u'0' || payload[i] > u'9')
+            return false;
+    bool ok = false;
+    id = payload.toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+THxAction* THxActionsGridView::SelectedAction() const
+{
+    return static_cast<THxAction*>(GetSelectedObject());
+}
+
+THxSmallActionList THxActionsGridView::SiblingActions(std::int64_t modelId) const
+{
+    THxSmallActionList siblings;
+    for (int i = 0; i < m_actions.Count(); ++i) {
+        const THxAction& action = *m_actions.GetItem(i);
+        if (action.MId == modelId)
+            siblings.push_back(std::make_unique<THxSmallAction>(action.Name, action.GetActionType(), action.Id));
+    }
+    return siblings;
+}
+
+int THxActionsGridView::AddRow(const THxAction& action)
+{
+    const int record = View()->AppendRecord();
+    FillRow(record, action);
+    return record;
+}
+
+bool THxActionsGridView::NewActionFromModel(THxActionClass actionClass, std::int64_t modelId,
+                                            std::unique_ptr<THxAction>& action)
+{
+    action.reset();
+    if (!actionClass || !Session())
+        return false;
+    THxCommandGetDbModelAndMetadata command(modelId);
+    try {
+        command.Execute(Session(), false);
+        if (!command.Succeeded()) {
+            command.ShowError(this);
+            return false;
+        }
+        std::unique_ptr<THxClientMetadata> metadata;
+        if (!command.GetResult(metadata) || !metadata) {
+            ErrorBoxLang(kInvalidServerResponse);
+            return false;
+        }
+        const QString modelName = metadata->Model ? metadata->Model->Name : QString();
+        const bool hasModel = metadata->Model != nullptr;
+        std::unique_ptr<THxAction> made = actionClass->Create(0);
+        made->SetMetadata(std::move(metadata));
+        made->MId = modelId;
+        if (hasModel)
+            made->ModelName = modelName;
+        action = std::move(made);
+        return true;
+    } catch (const Exception&) {
+        action.reset();
+        return false;
+    }
+}
+
+void THxActionsGridView::AddItem()
+{
+    if (!Session())
+        return;
+    std::uint8_t type = 0;
+    qint64 modelId = 0;
+    if (RequireDialog<IChooseNewActionTypeDialog>("new action type").Execute(Grid(), Session(), false, type, modelId) !=
+        QDialog::Accepted)
+        return;
+    const THxActionFactory* factory = THxActionFactory::Instance();
+    std::unique_ptr<THxAction> action;
+    if (!NewActionFromModel(factory ? factory->FindClass(type) : nullptr, modelId, action))
+        return;
+    const THxSmallActionList siblings = SiblingActions(modelId);
+    if (RequireDialog<IActionEditorDialog>("action editor").Edit(Grid(), Session(), action.get(), true, &siblings) !=
+        QDialog::Accepted)
+        return;
+    THxCommandInsertAction insert;
+    insert.Action = action.get();
+    SendAndFocusNew(*this, insert);
+}
+
+void THxActionsGridView::EditItem()
+{
+    THxAction* action = SelectedAction();
+    if (!action || !Session())
+        return;
+    const QString oldName = action->Name;
+    THxCommandViewAction view(action->Id);
+    view.Execute(Session(), false);
+    if (!view.Succeeded()) {
+        view.ShowError(this);
+        return;
+    }
+    if (!view.GetAction(*action)) {
+        ErrorBoxLang(kInvalidServerResponse);
+        return;
+    }
+    if (!action->Warnings.isEmpty())
+        WarningBox(action->Warnings.join(u'\n'));
+    const QString oldDescription = action->Description;
+    {
+        const THxSmallActionList siblings = SiblingActions(action->MId);
+        if (RequireDialog<IActionEditorDialog>("action editor").Edit(Grid(), Session(), action, false, &siblings) !=
+            QDialog::Accepted)
+            return;
+    }
+    THxCommandEditAction edit(action->Id);
+    edit.Action = action;
+    try {
+        edit.Execute(Session(), false);
+    } catch (...) {
+        // Refused before sending (a field the request cannot carry): the
+        // list keeps what the server holds.
+        action->Name = oldName;
+        action->Description = oldDescription;
+        throw;
+    }
+    if (!edit.Succeeded()) {
+        // The editor wrote the new name into the listed action already.
+        action->Name = oldName;
+        edit.ShowError(this);
+        return;
+    }
+    ExecuteRefresh();
+}
+
+void THxActionsGridView::DeleteItem()
+{
+    THxAction* action = SelectedAction();
+    if (!action || !Session())
+        return;
+    if (RunFromCampaignsOnly(action->GetActionType())) {
+        ErrorBoxLang(kCannotDeleteGenerated);
+        return;
+    }
+    if (WarningOkCancelLangFmt(kConfirmDelete, action->Name) != IDOK)
+        return;
+    THxCommandDeleteAction command(action->Id);
+    SendAndRefresh(*this, command);
+}
+
+namespace {
+
+// A new action made by the server from the selected one (`Command` with its
+// id), focused once listed; an action whose type `allowed` refuses is not sent.
+template <typename Command>
+void MakeFromSelected(THxActionsGridView& list, THxAction* action, bool (*allowed)(std::uint8_t type))
+{
+    if (!action || !list.Session())
+        return;
+    if (!allowed(action->GetActionType())) {
+        ErrorBoxLangFmt(kCannotCopy, action->GetTypeText());
+        return;
+    }
+    Command command(action->Id);
+    SendAndFocusNew(list, command);
+}
+
+} // namespace
+
+void THxActionsGridView::CopySelected()
+{
+    MakeFromSelected<THxCommandCopyAction>(*this, SelectedAction(),
+                                           [](std::uint8_t type) { return !RunFromCampaignsOnly(type); });
+}
+
+// The menu offers it for launch actions only.
+void THxActionsGridView::CreateRestitutionFromLaunch()
+{
+    MakeFromSelected<THxCommandQstRestitActionFromLancement>(*this, SelectedAction(),
+                                                             [](std::uint8_t type) { return type == 0; });
+}
+
+void THxActionsGridView::ExecuteSelected()
+{
+    THxAction* action = SelectedAction();
+    if (!action || !Session())
+        return;
+    if (action->GetActionType() == 4) {
+        ErrorBoxLang(kCloseFromCampaigns);
+        return;
+    }
+    if (action->GetActionType() == 3) {
+        ErrorBoxLang(kFollowUpFromCampaigns);
+        return;
+    }
+    THxCommandPrepareAction prepare;
+    THxCommandExecuteAction execute;
+    prepare.Action = action;
+    prepare.Execute(Session(), false);
+    if (!prepare.Succeeded()) {
+        prepare.ShowError(this);
+        return;
+    }
+    action->LoadPrepareReply(prepare.GetResponseText());
+
+    auto* withKernel = dynamic_cast<THxActionWithKernel*>(action);
+    if (withKernel) {
+        if (RequireDialog<ISelectKernelValuesDialog>("kernel values").Execute(Grid(), withKernel) != QDialog::Accepted)
+            return;
+    } else if (auto* integration = dynamic_cast<THxActionIntCamp*>(action)) {
+        if (RequireDialog<ISelectDateArreteDialog>("statement date").Execute(Grid(), integration) != QDialog::Accepted)
+            return;
+    }
+    // Taken before the run's parameters are built: those never ask a
+    // diagnostic run for a preview, but its wait and its preview still do.
+    const bool preview = withKernel && action->Preview;
+
+    execute.Action = action;
+    execute.Execute(Session(), false);
+    if (!execute.Succeeded()) {
+        execute.ShowError(this);
+        return;
+    }
+    std::int64_t execId = 0;
+    if (!ParseExecId(execute.GetResponseText(), execId)) {
+        ErrorBox(QStringLiteral("Invalid response: ") + ShownPayload(execute.GetResponseText()));
+        return;
+    }
+    action->ExecId = execId;
+    TAcsResult result;
+    if (RequireDialog<IActionWaitDialog>("action wait").WaitForAction(Grid(), Session(), result, preview, execId) &&
+        preview)
+        ShowPreview(action, Session(), result.IsDiagnostic(), true);
+}
+
+bool THxActionsGridView::ShowPreview(THxAction* action, THxSession* session, bool diagnostic, bool justRun)
+{
+    if (!action || !session)
+        return false;
+    THxCommandPreviewAction command;
+    command.Action = action;
+    command.Execute(session, false);
+    if (!command.Succeeded()) {
+        command.ShowError();
+        return false;
+    }
+    action->LoadPreviewReply(command.GetResponseText());
+    if (!dynamic_cast<THxActionWithKernel*>(action))
+        return false;
+    return RequireDialog<IActionPreviewDialog>("action preview").Execute(action, session, diagnostic, justRun) ==
+           QDialog::Accepted;
+}

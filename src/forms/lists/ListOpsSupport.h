@@ -1,0 +1,55 @@
+#pragma once
+// What the tab operations of the lists share: the invalid-reply text, a
+// reply shown in a box, and the sending of a change followed by the reload
+// (with a new object focused).
+
+#include "common/lang/LanguageStrings.h"
+#include "forms/grid/HxMainGridView.h"
+
+#include <QString>
+
+#include <cstdint>
+
+inline const TLanguageStrings kInvalidServerResponse{u"Réponse du serveur HX invalide.",
+                                                     u"Invalid response from HXServer."};
+
+// A reply's payload as a box shows it: its start only, so that a runaway
+// reply cannot flood the screen.
+inline QString ShownPayload(const QString& payload)
+{
+    constexpr qsizetype kShown = 300;
+    return payload.size() <= kShown ? payload : payload.left(kShown) + QStringLiteral("...");
+}
+
+// Sends `command` on the list's session: a refusal is shown, a success
+// reloads the list. True on success.
+template <typename Command>
+bool SendAndRefresh(THxMainGridView& list, Command& command)
+{
+    command.Execute(list.Session(), false);
+    if (!command.Succeeded()) {
+        command.ShowError(&list);
+        return false;
+    }
+    list.ExecuteRefresh();
+    return true;
+}
+
+// Sends a command that makes a new object: a refusal is shown; after a
+// success the list reloads with the new object (the reply's id) focused.
+// The list's pending id is back to none afterwards, whatever happened.
+template <typename Command>
+void SendAndFocusNew(THxMainGridView& list, Command& command)
+{
+    struct TReset {
+        THxMainGridView& List;
+        ~TReset() { List.SetPendingObjectId(-1); }
+    } reset{list};
+    command.Execute(list.Session(), false);
+    if (!command.Succeeded()) {
+        command.ShowError(&list);
+        return;
+    }
+    list.SetPendingObjectId(command.GetNewId());
+    list.ExecuteRefresh();
+}
