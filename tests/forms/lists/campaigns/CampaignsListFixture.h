@@ -21,7 +21,14 @@
 #include <QAction>
 #include <QItemSelectionModel>
 
+#include <ostream>
 #include <vector>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Records the runs it is asked to wait for and says they finished.
 class TRecordingWait : public IActionWaitDialog {
