@@ -104,7 +104,6 @@ void TfrmHxRunFormBase::sbtnViewMessageClick()
     TMessageEditRequest request;
     request.Message = message;
     request.Axes = &m_baseAction->RootAxes;
-    request.KernelCols = nullptr;
     QStringList kernelCols;
     if (auto* relance = dynamic_cast<THxActionRelance*>(m_baseAction))
         kernelCols = relance->KernelCols;
