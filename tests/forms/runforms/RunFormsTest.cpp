@@ -2,6 +2,7 @@
 // they show, what OK writes into the action, what they refuse, and the
 // message view through the message editor's slot.
 #include "../support/FormTestSupport.h"
+#include "../support/WindowShots.h"
 
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/runforms/RunForms.h"
@@ -54,16 +55,6 @@ QStringList Items(const QComboBox& combo)
     return items;
 }
 
-void SaveShot(QWidget& window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("HX_RUNFORM_SHOTS");
-    if (folder.isEmpty())
-        return;
-    window.show();
-    QCoreApplication::processEvents();
-    window.grab().save(QDir(folder).filePath(name));
-    window.hide();
-}
 
 class RunFormsTest : public ::testing::Test {
 protected:
@@ -245,11 +236,11 @@ TEST_F(RunFormsTest, TextsFollowTheLanguage)
                                reminder.cbNoAnswers->text(), reminder.cbPending->text(), reminder.cbInvalidated->text()}),
                   c.Reminder);
         const QString suffix = c.Language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
-        SaveShot(closing, QStringLiteral("closing-%1.png").arg(suffix));
-        SaveShot(reminder, QStringLiteral("reminder-%1.png").arg(suffix));
+        SaveWindowShot(closing, "HX_RUNFORM_SHOTS", QStringLiteral("closing-%1.png").arg(suffix));
+        SaveWindowShot(reminder, "HX_RUNFORM_SHOTS", QStringLiteral("reminder-%1.png").arg(suffix));
         TfrmHxActionRelanceExec fromAnswers(nullptr);
         fromAnswers.Prepare(relance.get(), true);
-        SaveShot(fromAnswers, QStringLiteral("reminder-from-answers-%1.png").arg(suffix));
+        SaveWindowShot(fromAnswers, "HX_RUNFORM_SHOTS", QStringLiteral("reminder-from-answers-%1.png").arg(suffix));
     }
 }
 

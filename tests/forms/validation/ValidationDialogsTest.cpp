@@ -1,6 +1,7 @@
 // The validation comment dialog and the entity selection of a manual
 // follow-up, offscreen, with message boxes recorded.
 #include "../support/FormTestSupport.h"
+#include "../support/WindowShots.h"
 
 #include "forms/validation/SelectValidationValues.h"
 #include "forms/validation/ValidationComment.h"
@@ -26,16 +27,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-void SaveShot(QWidget& window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("HX_VALIDATION_SHOTS");
-    if (folder.isEmpty())
-        return;
-    window.show();
-    QCoreApplication::processEvents();
-    window.grab().save(QDir(folder).filePath(name));
-    window.hide();
-}
 
 TEST(ValidationComment, CaptionAndReadOnlyFollowTheModeAndTheValidationRight)
 {
@@ -69,9 +60,9 @@ TEST(ValidationComment, CaptionAndReadOnlyFollowTheModeAndTheValidationRight)
             EXPECT_GE(form.minimumWidth(), 300);
             EXPECT_GE(form.minimumHeight(), 300);
             if (c.Mode == vcmView && !c.Right && language == lgFrench)
-                SaveShot(form, QStringLiteral("comment-fr.png"));
+                SaveWindowShot(form, "HX_VALIDATION_SHOTS", QStringLiteral("comment-fr.png"));
             if (c.Mode == vcmInvalidate && language == lgEnglish)
-                SaveShot(form, QStringLiteral("comment-en.png"));
+                SaveWindowShot(form, "HX_VALIDATION_SHOTS", QStringLiteral("comment-en.png"));
         }
     }
 }
@@ -204,7 +195,7 @@ TEST_F(SelectionTest, ColumnsComeFromTheFirstItemAndEachRowShowsItsStatus)
     EXPECT_FALSE(form.Grid()->IsBold(0, form.Grid()->StatusColumn()));
     form.resize(900, 420);
     form.Grid()->SetTicked(1, true);
-    SaveShot(form, QStringLiteral("selection-fr.png"));
+    SaveWindowShot(form, "HX_VALIDATION_SHOTS", QStringLiteral("selection-fr.png"));
 }
 
 TEST_F(SelectionTest, OkMarksTheTickedItemsAndRefusesWhenNoneIsTicked)

@@ -2,6 +2,7 @@
 // workflow panel below it, fed from the list's focus and following the
 // language. With HX_CAMPAIGN_SHOTS naming a folder, its pictures go there.
 #include "CampaignsListFixture.h"
+#include "../../support/WindowShots.h"
 
 #include "forms/workflow/WorkflowGeometry.h"
 #include "forms/workflow/WorkflowPanel.h"
@@ -12,13 +13,6 @@
 
 namespace {
 
-void SaveShot(QWidget& window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("HX_CAMPAIGN_SHOTS");
-    if (folder.isEmpty())
-        return;
-    window.grab().save(QDir(folder).filePath(name));
-}
 
 TEST_F(CampaignsListTest, TheTabShowsTheFocusedCampaignInThePanelInEitherLanguage)
 {
@@ -65,7 +59,7 @@ TEST_F(CampaignsListTest, TheTabShowsTheFocusedCampaignInThePanelInEitherLanguag
     const QColor top = image.pixelColor(g.Cx + 2, g.Cy - (g.R1 + g.R) / 2);
     EXPECT_EQ(top, shown.NbQstReponse > 0 ? TWorkflowPanel::AnsweredColour : TWorkflowPanel::LightColour)
         << top.name().toStdString();
-    SaveShot(tab, QStringLiteral("campaigns-tab-fr.png"));
+    SaveWindowShot(tab, "HX_CAMPAIGN_SHOTS", QStringLiteral("campaigns-tab-fr.png"));
 
     TLanguageManager::Instance()->SetLanguage(lgEnglish);
     QCoreApplication::processEvents();
@@ -80,7 +74,7 @@ TEST_F(CampaignsListTest, TheTabShowsTheFocusedCampaignInThePanelInEitherLanguag
     list.Grid()->selectionModel()->select(again, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QCoreApplication::processEvents();
     ASSERT_NE(panel->Campaign(), nullptr);
-    SaveShot(tab, QStringLiteral("campaigns-tab-en.png"));
+    SaveWindowShot(tab, "HX_CAMPAIGN_SHOTS", QStringLiteral("campaigns-tab-en.png"));
     TLanguageManager::Instance()->SetLanguage(lgFrench);
 }
 
