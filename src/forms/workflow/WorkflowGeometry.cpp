@@ -68,6 +68,11 @@ TGaugeGeometry WorkflowGaugeGeometry(const QRect& rect, double titleHeight)
     return g;
 }
 
+std::int64_t WithoutAnswerCount(std::int64_t sent, std::int64_t answered)
+{
+    return std::max<std::int64_t>(0, sent - answered);
+}
+
 int PercentHalfEven(std::int64_t value, std::int64_t total)
 {
     if (total <= 0)

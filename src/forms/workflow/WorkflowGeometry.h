@@ -72,5 +72,8 @@ std::vector<TRingShare> RespondentShares(std::int64_t sent, std::int64_t answere
 // No share at all when the three counts add up to 0.
 std::vector<TRingShare> ValidationShares(std::int64_t validated, std::int64_t invalidated, std::int64_t pending);
 
+// The lower counter of the respondents' disc: sent − answered, never below 0.
+std::int64_t WithoutAnswerCount(std::int64_t sent, std::int64_t answered);
+
 // value × 100 / total rounded to the nearest, halves to even; total > 0, 0 <= value <= total.
 int PercentHalfEven(std::int64_t value, std::int64_t total);

@@ -132,7 +132,7 @@ void TWorkflowPanel::DrawRespondents(QPainter& painter, const TGaugeGeometry& g)
     painter.fillRect(QRect(g.Left, g.Cy - g.T / 2, g.Size, g.T), GaugeBackground);
 
     const std::int64_t answered = c.NbQstReponse;
-    const std::int64_t without = static_cast<std::int64_t>(c.NbQstSent) - c.NbQstReponse;
+    const std::int64_t without = WithoutAnswerCount(c.NbQstSent, c.NbQstReponse);
     DrawCounter(painter, QRectF(g.Cx - g.R2, g.Cy - g.R2, 2 * g.R2, g.R2), CountCaption(answered, kAnswers, kAnswer),
                 answered, GaugeBackground, g);
     DrawCounter(painter, QRectF(g.Cx - g.R2, g.Cy, 2 * g.R2, g.R2), LangText(kWithoutAnswer), without,

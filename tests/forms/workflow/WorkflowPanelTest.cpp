@@ -62,6 +62,11 @@ TEST(WorkflowShares, RespondentsTruncateTheAnsweredShare)
         SCOPED_TRACE(c.Name);
         ExpectShares(RespondentShares(c.A, c.B), c.Shares);
     }
+    const struct {
+        std::int64_t Sent, Answered, Without;
+    } counters[] = {{3, 1, 2}, {2, 9, 0}, {-3, -1, 0}, {std::numeric_limits<std::int32_t>::max(), -1, 2147483648LL}};
+    for (const auto& c : counters)
+        EXPECT_EQ(WithoutAnswerCount(c.Sent, c.Answered), c.Without) << c.Sent << " " << c.Answered;
     // Nothing sent, or a negative count of sent: no ring at all.
     EXPECT_TRUE(RespondentShares(0, 0).empty());
     EXPECT_TRUE(RespondentShares(-4, 2).empty());
