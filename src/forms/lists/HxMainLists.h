@@ -82,6 +82,18 @@ private:
     THxActionList m_actions;
 };
 
+class TWorkflowPanel;
+class THxActionRelance;
+
+// The answers and refused-answers windows of a campaign, reached from the
+// campaigns list; `session` is the window's own copy. True when the window
+// changed something, so that the list reloads.
+class ICampaignAnswersWindows {
+public:
+    virtual ~ICampaignAnswersWindows() = default;
+    virtual bool Show(QWidget* owner, std::unique_ptr<THxSession> session, THxCampagne& campaign, bool refused) = 0;
+};
+
 class THxCampaignsGridView : public THxMainGridView {
 public:
     explicit THxCampaignsGridView(QWidget* owner);
@@ -100,15 +112,39 @@ public:
     const THxCampagneList* Campaigns() const { return m_campaigns.get(); }
     // Focuses, after the reload, the first row of that model and date.
     void RefocusCampaign(const QString& modelName, TDateTime statementDate);
-    // The operations of the tab's own actions.
-    virtual void OpenAnswers() {}
-    virtual void OpenRefusedAnswers() {}
-    virtual void FollowUpSelected() {}
-    virtual void CloseSelected() {}
-    virtual void ReopenSelected() {}
+
+    // The panel drawn from the focused campaign (not owned; null: none).
+    void SetWorkflowPanel(TWorkflowPanel* panel);
+    // Hands the selected campaign (or none) to the panel.
+    void CampaignFocusChanged();
+
+    // The operations of the tab's own actions. Deleting and reopening apply
+    // to a closed campaign only, closing to a running one.
+    void DblClick() override { OpenAnswers(); }
+    void DeleteItem() override;
+    virtual void OpenAnswers();
+    virtual void OpenRefusedAnswers();
+    virtual void FollowUpSelected();
+    virtual void CloseSelected();
+    virtual void ReopenSelected();
+    // Fetches the model's follow-up action, prepares it for the campaign's
+    // statement date and lets the user confirm it in the run form; the
+    // action ready to execute (the caller's), or none.
+    static std::unique_ptr<THxActionRelance> PrepareReminder(THxSession* session, const THxCampagne& campaign,
+                                                             bool fromAnswers);
+
+    // Process-wide; without one, opening answers says they are not available.
+    // Returns the previous windows.
+    static std::shared_ptr<ICampaignAnswersWindows> SetAnswersWindows(std::shared_ptr<ICampaignAnswersWindows> windows);
 
 private:
+    void ShowAnswers(bool refused);
+    // ExecuteAction for the prepared action, then the wait for its run.
+    void ExecuteAndWait(THxAction& action);
+
     std::unique_ptr<THxCampagneList> m_campaigns;
+    QPointer<TWorkflowPanel> m_panel;
+    bool m_focusHooked = false;
 };
 
 class THxHistoriqueGridView : public THxMainGridView {

@@ -1,0 +1,267 @@
+// The campaigns tab's operations against the stateful fake server: what is
+// asked of the user, what is sent (the request log), what is refreshed.
+#include "CampaignsListFixture.h"
+
+#include "fakeserver/FakeHxXml.h"
+#include "forms/runforms/RunForms.h"
+#include "forms/validation/SelectValidationValues.h"
+#include "forms/workflow/WorkflowPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace {
+
+const QString kBudget = QStringLiteral("Budget 2027");
+const QString kClosedDate = QStringLiteral("2026-06-30");
+const QString kRunningDate = QStringLiteral("2026-12-31");
+
+// Picks the message named `name` in a run form's combo.
+void PickMessage(TfrmHxRunFormBase& form, const QString& name)
+{
+    const int index = form.cbMessages->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    form.cbMessages->setCurrentIndex(index);
+}
+
+// The execute document of a 1026 request, as the server reads it.
+TFakeXmlNode RunDocument(const TFakeRequest& request)
+{
+    QString why;
+    std::optional<TFakeXmlNode> node = FakeParseXml(request.Fields.value(3), why);
+    EXPECT_TRUE(node.has_value()) << why.toStdString();
+    return node.value_or(TFakeXmlNode());
+}
+
+TEST_F(CampaignsListTest, DeleteAndReopenAskFirstAndApplyToClosedCampaignsOnly)
+{
+    const struct {
+        const char* Name;
+        QString Date;
+        void (THxCampaignsGridView::*Operation)();
+        std::deque<int> Answers;
+        std::vector<qint32> Codes;
+        QString LastField; // the last field of the operation's request
+        int Questions;
+    } cases[] = {
+        {"delete, keep the history", kClosedDate, &THxCampaignsGridView::DeleteItem, {IDYES, IDNO}, {1069, 1039},
+         QStringLiteral("0"), 2},
+        {"delete with the history", kClosedDate, &THxCampaignsGridView::DeleteItem, {IDYES, IDYES}, {1069, 1039},
+         QStringLiteral("1"), 2},
+        {"delete, cancel the history question", kClosedDate, &THxCampaignsGridView::DeleteItem, {IDYES, IDCANCEL},
+         {}, {}, 2},
+        {"delete, no to the warning", kClosedDate, &THxCampaignsGridView::DeleteItem, {IDNO}, {}, {}, 1},
+        {"delete a running campaign", kRunningDate, &THxCampaignsGridView::DeleteItem, {IDYES, IDYES}, {}, {}, 0},
+        {"reopen", kClosedDate, &THxCampaignsGridView::ReopenSelected, {IDYES}, {1071, 1039}, {}, 1},
+        {"reopen, answered no", kClosedDate, &THxCampaignsGridView::ReopenSelected, {IDNO}, {}, {}, 1},
+        {"reopen a running campaign", kRunningDate, &THxCampaignsGridView::ReopenSelected, {IDYES}, {}, {}, 0},
+        {"close a closed campaign", kClosedDate, &THxCampaignsGridView::CloseSelected, {}, {}, {}, 0},
+    };
+    // Each case starts from the demo's state.
+    const TFakeHxState::TSnapshot demo = m_oracle.WithState([](TFakeHxState& state) { return state.Snapshot(); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_oracle.WithState([&demo](TFakeHxState& state) {
+            state.Restore(demo);
+            return 0;
+        });
+        m_list->Refresh();
+        ASSERT_NE(Select(kBudget, c.Date), nullptr);
+        m_env.Boxes->Boxes.clear();
+        m_env.Boxes->Answers = c.Answers;
+        const size_t mark = Mark();
+        ((*m_list).*c.Operation)();
+        const std::vector<TFakeRequest> sent = RequestsFrom(mark);
+        EXPECT_EQ(Codes(sent), c.Codes);
+        EXPECT_EQ(static_cast<int>(m_env.Boxes->Boxes.size()), c.Questions);
+        if (!c.Codes.empty()) {
+            // Model id and statement date first.
+            EXPECT_EQ(sent[0].Fields.value(2), QStringLiteral("101"));
+            EXPECT_TRUE(sent[0].Fields.value(3).startsWith(c.Date)) << sent[0].Fields.value(3).toStdString();
+            if (!c.LastField.isEmpty()) {
+                EXPECT_EQ(sent[0].Fields.last(), c.LastField);
+            }
+        }
+    }
+}
+
+TEST_F(CampaignsListTest, DeleteWarnsThenAsksAboutTheHistoryInTheUsersLanguage)
+{
+    ASSERT_NE(Select(kBudget, kClosedDate), nullptr);
+    m_env.Boxes->Answers = {IDYES, IDNO};
+    m_list->DeleteItem();
+    ASSERT_EQ(m_env.Boxes->Boxes.size(), 2u);
+    EXPECT_TRUE(m_env.Boxes->Boxes[0].Text.startsWith(QStringLiteral("ATTENTION ! Toutes les données")));
+    EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_BUTTONMASK, MB_YESNO);
+    EXPECT_EQ(m_env.Boxes->Boxes[1].Text, QStringLiteral("Voulez-vous supprimer l'historique lié à cette campagne ?"));
+    EXPECT_EQ(m_env.Boxes->Boxes[1].Flags & MB_BUTTONMASK, MB_YESNOCANCEL);
+    // Gone from the reloaded list.
+    for (int i = 0; i < m_list->Campaigns()->Count(); ++i)
+        EXPECT_NE(DateText(m_list->Campaigns()->GetItem(i)->DateArrete), kClosedDate);
+}
+
+TEST_F(CampaignsListTest, CloseRunsTheClosingActionForTheCampaignThenWaitsAndRefreshes)
+{
+    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    const size_t mark = Mark();
+    bool formSeen = false;
+    OnNextModal([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TfrmHxActionCloseCampExec*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        formSeen = true;
+        // The demo's closing action: send the message, attach the history.
+        EXPECT_TRUE(form->cbDoSendMessage->isChecked());
+        EXPECT_TRUE(form->cbAttachHisto->isChecked());
+        EXPECT_FALSE(form->cbAttachQst->isChecked());
+        PickMessage(*form, QStringLiteral("Clôture budget"));
+        form->cbAttachPDF->setChecked(true);
+        form->btnOKClick();
+    });
+    m_list->CloseSelected();
+    EXPECT_TRUE(formSeen);
+    const std::vector<TFakeRequest> sent = RequestsFrom(mark);
+    ASSERT_EQ(Codes(sent), (std::vector<qint32>{1051, 1034, 1026, 1039}));
+    EXPECT_EQ(sent[0].Fields.mid(2), (QStringList{QStringLiteral("101"), QStringLiteral("4")}));
+    EXPECT_TRUE(sent[1].Fields.value(3).contains(QStringLiteral("<DateArrete>2026-12-31"))) << sent[1].Text.toStdString();
+    const TFakeXmlNode run = RunDocument(sent[2]);
+    EXPECT_TRUE(run.ChildText(QStringLiteral("DateArrete")).startsWith(kRunningDate));
+    ASSERT_NE(run.Child(QStringLiteral("Message")), nullptr);
+    EXPECT_EQ(run.Child(QStringLiteral("Message"))->Attribute(QStringLiteral("Name")).value_or(QString()),
+              QStringLiteral("Clôture budget"));
+    const TFakeXmlNode* params = run.Child(QStringLiteral("Params"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->ChildText(QStringLiteral("DoSendMessage")), QStringLiteral("1"));
+    EXPECT_EQ(params->ChildText(QStringLiteral("AttachPDF")), QStringLiteral("1"));
+    EXPECT_EQ(params->ChildText(QStringLiteral("AttachHisto")), QStringLiteral("1"));
+    // The wait was handed the run the server started.
+    ASSERT_EQ(m_wait->ExecIds.size(), 1u);
+    const qint64 lastRun = m_oracle.WithState([](TFakeHxState& state) {
+        return state.Table(FakeKind::Runs).rbegin()->first;
+    });
+    EXPECT_EQ(m_wait->ExecIds[0], lastRun);
+    EXPECT_FALSE(m_wait->Previews[0]);
+    // The reloaded list shows it closed, still focused.
+    THxCampagne* campaign = m_list->GetSelectedCampaign();
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ(DateText(campaign->DateArrete), kRunningDate);
+    EXPECT_EQ(campaign->Status, 1);
+}
+
+TEST_F(CampaignsListTest, CancellingTheClosingFormSendsNoRunAndDoesNotRefresh)
+{
+    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    const size_t mark = Mark();
+    OnNextModal([](QDialog& dialog) { dialog.reject(); });
+    m_list->CloseSelected();
+    EXPECT_EQ(Codes(RequestsFrom(mark)), (std::vector<qint32>{1051, 1034}));
+    EXPECT_TRUE(m_wait->ExecIds.empty());
+}
+
+TEST_F(CampaignsListTest, FollowUpAutomaticSendsTheChosenCriteriaAndDoesNotRefresh)
+{
+    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    const size_t mark = Mark();
+    OnNextModal([](QDialog& dialog) {
+        auto* form = dynamic_cast<TfrmHxActionRelanceExec*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->rbtnAuto->isChecked());
+        PickMessage(*form, QStringLiteral("Relance budget"));
+        form->cbNoAnswers->setChecked(true);
+        form->cbInvalidated->setChecked(true);
+        form->btnOKClick();
+    });
+    m_list->FollowUpSelected();
+    const std::vector<TFakeRequest> sent = RequestsFrom(mark);
+    ASSERT_EQ(Codes(sent), (std::vector<qint32>{1051, 1034, 1026}));
+    EXPECT_EQ(sent[0].Fields.mid(2), (QStringList{QStringLiteral("101"), QStringLiteral("3")}));
+    const TFakeXmlNode run = RunDocument(sent[2]);
+    EXPECT_EQ(run.ChildText(QStringLiteral("AutoSelect")), QStringLiteral("1"));
+    EXPECT_EQ(run.ChildText(QStringLiteral("AutoSelectNoAnswers")), QStringLiteral("1"));
+    EXPECT_EQ(run.ChildText(QStringLiteral("AutoSelectPending")), QStringLiteral("0"));
+    EXPECT_EQ(run.ChildText(QStringLiteral("AutoSelectInvalidated")), QStringLiteral("1"));
+    EXPECT_EQ(run.Child(QStringLiteral("List")), nullptr);
+    EXPECT_EQ(m_wait->ExecIds.size(), 1u);
+}
+
+TEST_F(CampaignsListTest, FollowUpManualCancelKeepsTheFormOpenAndOkSendsTheTickedEntities)
+{
+    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    const size_t mark = Mark();
+    bool stayedOpen = false;
+    OnNextModal([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TfrmHxActionRelanceExec*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        PickMessage(*form, QStringLiteral("Relance budget"));
+        form->rbtnManual->setChecked(true);
+        EXPECT_FALSE(form->cbNoAnswers->isEnabled());
+        // Cancel in the selection: the follow-up form stays.
+        OnNextModal([](QDialog& selection) { selection.reject(); }, form);
+        form->btnOKClick();
+        stayedOpen = form->isVisible() && form->result() != QDialog::Accepted;
+        // OK there with the second entity ticked closes both.
+        OnNextModal(
+            [](QDialog& selection) {
+                auto* select = dynamic_cast<TfrmHxSelectValidationValues*>(&selection);
+                ASSERT_NE(select, nullptr);
+                ASSERT_GE(select->Grid()->View()->RecordCount(), 2);
+                select->Grid()->SetTicked(1, true);
+                select->btnOKClick();
+            },
+            form);
+        form->btnOKClick();
+    });
+    m_list->FollowUpSelected();
+    EXPECT_TRUE(stayedOpen);
+    const std::vector<TFakeRequest> sent = RequestsFrom(mark);
+    ASSERT_EQ(Codes(sent), (std::vector<qint32>{1051, 1034, 1026}));
+    const TFakeXmlNode run = RunDocument(sent[2]);
+    EXPECT_EQ(run.ChildText(QStringLiteral("AutoSelect")), QStringLiteral("0"));
+    ASSERT_NE(run.Child(QStringLiteral("List")), nullptr);
+    const auto sets = run.Child(QStringLiteral("List"))->ChildrenNamed(QStringLiteral("VS"));
+    ASSERT_EQ(sets.size(), 1u);
+    QStringList values;
+    for (const TFakeXmlNode& v : sets[0]->Children)
+        values << v.Text;
+    EXPECT_TRUE(values.contains(QStringLiteral("E02"))) << values.join(u',').toStdString();
+}
+
+TEST_F(CampaignsListTest, FocusFeedsThePanelAndAReloadRefocusesTheSameCampaignWhoseRowMoved)
+{
+    TWorkflowPanel panel(nullptr);
+    panel.resize(600, 300);
+    m_list->SetWorkflowPanel(&panel);
+    EXPECT_EQ(panel.Campaign(), nullptr);
+    THxCampagne* selected = Select(kBudget, kRunningDate);
+    ASSERT_NE(selected, nullptr);
+    ASSERT_NE(panel.Campaign(), nullptr);
+    EXPECT_EQ(panel.Campaign()->NbQstSent, selected->NbQstSent);
+    EXPECT_EQ(panel.Campaign()->NbValid, selected->NbValid);
+    EXPECT_EQ(panel.Campaign()->DateArrete, selected->DateArrete);
+    int before = -1;
+    for (int i = 0; i < m_list->Campaigns()->Count(); ++i)
+        if (m_list->Campaigns()->GetItem(i) == selected)
+            before = i;
+    // The closed campaign listed before it goes away on the server.
+    m_oracle.WithState([](TFakeHxState& state) {
+        state.Table(FakeKind::Campaigns).erase(401);
+        return 0;
+    });
+    m_list->Refresh();
+    THxCampagne* after = m_list->GetSelectedCampaign();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->ModelName, kBudget);
+    EXPECT_EQ(DateText(after->DateArrete), kRunningDate);
+    int now = -1;
+    for (int i = 0; i < m_list->Campaigns()->Count(); ++i)
+        if (m_list->Campaigns()->GetItem(i) == after)
+            now = i;
+    EXPECT_NE(now, before);
+    ASSERT_NE(panel.Campaign(), nullptr);
+    EXPECT_EQ(DateText(panel.Campaign()->DateArrete), kRunningDate);
+    // No focus, no campaign in the panel.
+    m_list->Grid()->selectionModel()->clearSelection();
+    EXPECT_EQ(panel.Campaign(), nullptr);
+}
+
+} // namespace
