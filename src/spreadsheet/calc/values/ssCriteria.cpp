@@ -8,6 +8,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -51,6 +52,14 @@ void TCacheBooleanArray::SetBit(int index, bool value)
     else
         m_bits[size_t(index) / 32] &= ~mask;
     ++m_setCount;
+}
+
+int TCacheBooleanArray::CountSetBits() const
+{
+    int count = 0;
+    for (uint32_t word : m_bits)
+        count += std::popcount(word);
+    return count;
 }
 
 std::unique_ptr<TCacheBooleanArray> TCacheBooleanArray::AndArrays(const std::vector<const TCacheBooleanArray*>& arrays)

@@ -32,6 +32,8 @@ public:
     bool GetBit(int index) const;
     void SetBit(int index, bool value);
     int SetCount() const { return m_setCount; }
+    // The number of bits that are 1.
+    int CountSetBits() const;
     // A new array, the bitwise AND of `arrays` (non-empty, equal sizes).
     static std::unique_ptr<TCacheBooleanArray> AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
 
