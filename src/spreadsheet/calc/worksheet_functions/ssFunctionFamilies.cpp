@@ -6,6 +6,7 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLogic.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsMath.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsStatistical.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsText.h"
 
 void RegisterFunctionFamilies()
 {
@@ -13,5 +14,6 @@ void RegisterFunctionFamilies()
     SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
     SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
     SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
+    SetFunctionFamilyRoutine(sffText, RegisterTextFunctions);
     SetFunctionFamilyRoutine(sffStatistical, RegisterStatisticalFunctions);
 }
