@@ -34,6 +34,8 @@ public:
     int SetCount() const { return m_setCount; }
     // The number of bits that are 1.
     int CountSetBits() const;
+    // The index of the first 1 bit at or after `from`; Count() when there is none.
+    int NextSetBit(int from) const;
     // A new array, the bitwise AND of `arrays` (non-empty, equal sizes).
     static std::unique_ptr<TCacheBooleanArray> AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
 

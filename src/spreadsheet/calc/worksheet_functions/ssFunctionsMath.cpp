@@ -8,6 +8,7 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -656,22 +657,25 @@ void RegisterRealFunction(TssFunctionRepository& repository, const char* name, T
 
 // ---- conditional sums ----
 
+// Only the cells with a set bit are read: the match array skips the others a
+// word at a time, which keeps a selective criterion over a long range cheap.
 TssValuePtr SumMatching(const TReference& sumRange, const TCacheBooleanArray& matches, bool average)
 {
     const TssRect r = sumRange.GetClippedRect();
     const int lastRow = sumRange.Sheet->GetLastDataRow();
+    const int rows = r.RowCount();
+    const int64_t cells = r.ColCount() > 0 && rows > 0 ? r.CellCount() : 0;
+    const int limit = int(std::min<int64_t>(cells, matches.Count()));
     double total = 0;
     int count = 0;
-    int index = 0;
-    for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
-        for (int row = r.GetTop(); row <= r.GetBottom(); ++row, ++index) {
-            if (row > lastRow || index >= matches.Count() || !matches.GetBit(index)) continue;
-            const TssValue* value = sumRange.Sheet->GetCalculatedValue(col, row);
-            if (value->IsError()) return TssValue::Clone(value);
-            if (!value->IsNumber()) continue;
-            total += value->AsNumber();
-            ++count;
-        }
+    for (int index = matches.NextSetBit(0); index < limit; index = matches.NextSetBit(index + 1)) {
+        const int row = r.GetTop() + index % rows;
+        if (row > lastRow) continue;
+        const TssValue* value = sumRange.Sheet->GetCalculatedValue(r.GetLeft() + index / rows, row);
+        if (value->IsError()) return TssValue::Clone(value);
+        if (!value->IsNumber()) continue;
+        total += value->AsNumber();
+        ++count;
     }
     if (!average) return NumberValue(total);
     if (count == 0) return TssValue::CreateError(errDiv0);
@@ -789,13 +793,7 @@ TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, 
         arrays.push_back(criteria->MatchReference(*arguments.GetItem(i)->GetReference()));
     }
     if (arrays.size() == 1) return SumMatching(*sumRange, *arrays[0], average);
-    TCacheBooleanArray combined(arrays[0]->Count());
-    for (int bit = 0; bit < combined.Count(); ++bit) {
-        bool all = true;
-        for (const TCacheBooleanArray* array : arrays) all = all && bit < array->Count() && array->GetBit(bit);
-        combined.SetBit(bit, all);
-    }
-    return SumMatching(*sumRange, combined, average);
+    return SumMatching(*sumRange, *TCacheBooleanArray::AndArrays(arrays), average);
 }
 
 void RegisterMathFunctions(TssFunctionRepository& repository)

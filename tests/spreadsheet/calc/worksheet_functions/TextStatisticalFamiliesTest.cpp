@@ -1,10 +1,13 @@
 // The text and statistical families take their places among the others:
 // function ids follow the families' order (text after math, statistics after
 // information and before financial) and each family's own order; every
-// function has its argument counts and category.
+// function has its argument counts and category. Also the pieces the
+// conditional counts and MEDIAN/RANK stand on: the walk over set bits of a
+// match array and the tolerance of CompareDoubles.
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/values/ssCriteria.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsStatistical.h"
 
@@ -71,6 +74,20 @@ TEST(CompareDoublesTest, EqualWithinTheRelativeOrAbsoluteTolerance)
         EXPECT_EQ(CompareDoubles(c.a, c.b), c.order) << c.a << " " << c.b;
         EXPECT_EQ(CompareDoubles(c.b, c.a), -c.order) << c.b << " " << c.a;
     }
+}
+
+TEST(MatchArrayTest, NextSetBitSkipsClearWords)
+{
+    TCacheBooleanArray bits(100);
+    for (int index : {0, 31, 32, 64, 99}) bits.SetBit(index, true);
+    const struct {
+        int from, next;
+    } cases[] = {{-5, 0}, {0, 0}, {1, 31}, {31, 31}, {32, 32}, {33, 64}, {65, 99}, {99, 99}, {100, 100}, {500, 100}};
+    for (const auto& c : cases) EXPECT_EQ(bits.NextSetBit(c.from), c.next) << c.from;
+    EXPECT_EQ(bits.CountSetBits(), 5);
+    TCacheBooleanArray none(40);
+    EXPECT_EQ(none.NextSetBit(0), 40);
+    EXPECT_EQ(none.CountSetBits(), 0);
 }
 
 } // namespace
