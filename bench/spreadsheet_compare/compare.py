@@ -361,14 +361,20 @@ def time_tool(recalc, source, work, runs, workload):
 
 # ------------------------------------------------------------------ printing
 
+class AtLeast(float):
+    """The time-out of a run that was stopped: its true time is longer."""
+
+
 def fmt_ms(ms):
-    return "-" if ms is None else "%.0f" % ms
+    if ms is None:
+        return "-"
+    return (">%.0f" if isinstance(ms, AtLeast) else "%.0f") % ms
 
 
 def fmt_ratio(theirs, ours):
     if theirs is None or not ours:
         return "-"
-    return "%.1fx" % (theirs / ours)
+    return (">%.1fx" if isinstance(theirs, AtLeast) else "%.1fx") % (theirs / ours)
 
 
 def print_table(workloads, times, start_up):
@@ -384,7 +390,8 @@ def print_table(workloads, times, start_up):
         nets = []
         for tool in ("libreoffice", "gnumeric"):
             base = times["start"].get(tool)
-            nets.append(None if t.get(tool) is None or base is None else max(t[tool] - base, 0.0))
+            net = None if t.get(tool) is None or base is None else max(t[tool] - base, 0.0)
+            nets.append(AtLeast(net) if isinstance(t.get(tool), AtLeast) else net)
         print("%-30s %9d %9s %9s %9s %8s %8s %8s %8s"
               % (w.title, w.formula_count(), fmt_ms(ours), fmt_ms(t.get("libreoffice")), fmt_ms(t.get("gnumeric")),
                  fmt_ratio(t.get("libreoffice"), ours), fmt_ratio(t.get("gnumeric"), ours),
@@ -428,6 +435,7 @@ def compare(args, work):
                  median_rank_workload(), search_workload()]
     times = {w.key: {} for w in [start_up] + workloads}
     problems = []
+    timeouts = []
 
     print("our benchmark: %d runs of each workload..." % args.runs, flush=True)
     try:
@@ -456,7 +464,13 @@ def compare(args, work):
             recalc(paths["start"], work)
             for w in [start_up] + workloads:
                 print("%s: %s, %d runs..." % (label, w.title, args.runs), flush=True)
-                times[w.key][tool], wrong = time_tool(recalc, paths[w.key], work, args.runs, w)
+                try:
+                    times[w.key][tool], wrong = time_tool(recalc, paths[w.key], work, args.runs, w)
+                except differential.ToolTimeout:
+                    # A workload that outlasts the time-out gives a lower bound; the others still run.
+                    times[w.key][tool] = AtLeast(args.timeout * 1000.0)
+                    timeouts.append("%s, %s: stopped after %d s" % (label, w.title, args.timeout))
+                    continue
                 if wrong:
                     problems.append("%s, %s: %s" % (label, w.title, wrong))
         except HarnessError as e:
@@ -465,6 +479,8 @@ def compare(args, work):
     print()
     print_table(workloads, times, start_up)
     print()
+    for t in timeouts:
+        print("time-out (its time is a lower bound, \">\"): " + t)
     if problems:
         print("PROBLEMS (a wrong result or a side that could not run):")
         for p in problems:

@@ -32,14 +32,6 @@ TStringDictionary<TRealFunction>& RealFunctions()
 
 // ---- shared helpers ----
 
-TssValuePtr NumberValue(double x)
-{
-    if (!std::isfinite(x)) return TssValue::CreateError(errNum);
-    TssValuePtr value = TssValue::CreateNumber(x);
-    value->SetNumberKind(TssNumberKind::Number);
-    return value;
-}
-
 // Resolves argument `index` to a number; null on success, else the result to give.
 TssValuePtr NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
                     const TssFunctionExtra& extra, double& x, bool strict = true)
@@ -772,26 +764,34 @@ TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, T
     return SumMatching(*sumRange, *matches, average);
 }
 
-TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
+TssValuePtr CriteriaPairMatches(const TssValueList& arguments, int first, const TssRect& shape,
+                                TssValueManager* manager, TssFunctionExtra& extra,
+                                std::vector<const TCacheBooleanArray*>& arrays)
 {
-    if (arguments.Count() % 2 == 0) return TssValue::CreateError(errParam);
-    const TReference* sumRange = arguments.GetItem(0)->GetReference();
-    if (!sumRange || !sumRange->Sheet) return TssValue::CreateError(errRef);
-    const TssRect sumRect = sumRange->GetClippedRect();
-    for (int i = 1; i < arguments.Count(); i += 2) {
+    for (int i = first; i < arguments.Count(); i += 2) {
         const TReference* range = arguments.GetItem(i)->GetReference();
         if (!range || !range->Sheet) return TssValue::CreateError(errRef);
         const TssRect r = range->GetClippedRect();
-        if (r.ColCount() != sumRect.ColCount() || r.RowCount() != sumRect.RowCount())
+        if (r.ColCount() != shape.ColCount() || r.RowCount() != shape.RowCount())
             return TssValue::CreateError(errValue);
     }
-    std::vector<const TCacheBooleanArray*> arrays;
-    for (int i = 1; i < arguments.Count(); i += 2) {
+    arrays.clear();
+    for (int i = first; i < arguments.Count(); i += 2) {
         const TssValue* criteriaValue = ResolveArgument(arguments, i + 1, extra);
         if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
         TCriteria* criteria = manager->GetCriteria(*criteriaValue, 0);
         arrays.push_back(criteria->MatchReference(*arguments.GetItem(i)->GetReference()));
     }
+    return nullptr;
+}
+
+TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
+{
+    if (arguments.Count() % 2 == 0) return TssValue::CreateError(errParam);
+    const TReference* sumRange = arguments.GetItem(0)->GetReference();
+    if (!sumRange || !sumRange->Sheet) return TssValue::CreateError(errRef);
+    std::vector<const TCacheBooleanArray*> arrays;
+    if (TssValuePtr r = CriteriaPairMatches(arguments, 1, sumRange->GetClippedRect(), manager, extra, arrays)) return r;
     if (arrays.size() == 1) return SumMatching(*sumRange, *arrays[0], average);
     return SumMatching(*sumRange, *TCacheBooleanArray::AndArrays(arrays), average);
 }

@@ -12,14 +12,6 @@
 
 namespace {
 
-TssValuePtr NumberValue(double x)
-{
-    if (!std::isfinite(x)) return TssValue::CreateError(errNum);
-    TssValuePtr value = TssValue::CreateNumber(x);
-    value->SetNumberKind(TssNumberKind::Number);
-    return value;
-}
-
 // A sum over values that may have run past the double range.
 TssValuePtr FiniteOrNum(TssValuePtr value)
 {
@@ -122,20 +114,8 @@ TssValuePtr FnCountIfs(const TssValueList& a, TssValueManager* m, TssFunctionExt
     if (a.Count() % 2 != 0) return TssValue::CreateError(errParam);
     const TReference* first = a.GetItem(0)->GetReference();
     if (!first || !first->Sheet) return TssValue::CreateError(errRef);
-    const TssRect shape = first->GetClippedRect();
-    for (int i = 2; i < a.Count(); i += 2) {
-        const TReference* range = a.GetItem(i)->GetReference();
-        if (!range || !range->Sheet) return TssValue::CreateError(errRef);
-        const TssRect r = range->GetClippedRect();
-        if (r.ColCount() != shape.ColCount() || r.RowCount() != shape.RowCount())
-            return TssValue::CreateError(errValue);
-    }
     std::vector<const TCacheBooleanArray*> arrays;
-    for (int i = 0; i < a.Count(); i += 2) {
-        const TssValue* criteriaValue = ResolveArgument(a, i + 1, e);
-        if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
-        arrays.push_back(m->GetCriteria(*criteriaValue, 0)->MatchReference(*a.GetItem(i)->GetReference()));
-    }
+    if (TssValuePtr r = CriteriaPairMatches(a, 0, first->GetClippedRect(), m, e, arrays)) return r;
     if (arrays.size() == 1) return NumberValue(arrays[0]->CountSetBits());
     return NumberValue(TCacheBooleanArray::AndArrays(arrays)->CountSetBits());
 }
@@ -350,35 +330,29 @@ bool CollectNumbers(const TssValueList& arguments, TDoubleList& list, TssValue& 
 
 void RegisterStatisticalFunctions(TssFunctionRepository& repository)
 {
-    const struct {
-        const char* name;
-        TssFunctionCallback callback;
-        int minArgs;
-        int maxArgs;
-    } functions[] = {
-        {"AVEDEV", FnAveDev, 1, ssUnboundedArgs},
-        {"AVERAGE", FnAverage, 1, ssUnboundedArgs},
-        {"AVERAGEA", FnAverageA, 1, ssUnboundedArgs},
-        {"AVERAGEIF", FnAverageIf, 2, 3},
-        {"AVERAGEIFS", FnAverageIfs, 3, ssUnboundedArgs},
-        {"COUNT", FnCount, 1, ssUnboundedArgs},
-        {"COUNTA", FnCountA, 1, ssUnboundedArgs},
-        {"COUNTBLANK", FnCountBlank, 1, 1},
-        {"COUNTIF", FnCountIf, 2, 2},
-        {"COUNTIFS", FnCountIfs, 2, ssUnboundedArgs},
-        {"COVAR", FnCovar, 2, 2},
-        {"DEVSQ", FnDevSq, 1, ssUnboundedArgs},
-        {"MAX", FnMax, 1, ssUnboundedArgs},
-        {"MAXA", FnMaxA, 1, ssUnboundedArgs},
-        {"MEDIAN", FnMedian, 1, ssUnboundedArgs},
-        {"MIN", FnMin, 1, ssUnboundedArgs},
-        {"MINA", FnMinA, 1, ssUnboundedArgs},
-        {"RANK", FnRank, 2, 3},
-        {"STDEV", FnStDev, 1, ssUnboundedArgs},
-        {"STDEVP", FnStDevP, 1, ssUnboundedArgs},
-        {"VAR", FnVar, 1, ssUnboundedArgs},
-        {"VARP", FnVarP, 1, ssUnboundedArgs},
-    };
-    for (const auto& f : functions)
-        RegisterFamilyFunction(repository, ssCategoryStatistical, f.name, f.callback, f.minArgs, f.maxArgs);
+    RegisterFamilyFunctions(repository, ssCategoryStatistical,
+                            {
+                                {"AVEDEV", FnAveDev, 1, ssUnboundedArgs},
+                                {"AVERAGE", FnAverage, 1, ssUnboundedArgs},
+                                {"AVERAGEA", FnAverageA, 1, ssUnboundedArgs},
+                                {"AVERAGEIF", FnAverageIf, 2, 3},
+                                {"AVERAGEIFS", FnAverageIfs, 3, ssUnboundedArgs},
+                                {"COUNT", FnCount, 1, ssUnboundedArgs},
+                                {"COUNTA", FnCountA, 1, ssUnboundedArgs},
+                                {"COUNTBLANK", FnCountBlank, 1, 1},
+                                {"COUNTIF", FnCountIf, 2, 2},
+                                {"COUNTIFS", FnCountIfs, 2, ssUnboundedArgs},
+                                {"COVAR", FnCovar, 2, 2},
+                                {"DEVSQ", FnDevSq, 1, ssUnboundedArgs},
+                                {"MAX", FnMax, 1, ssUnboundedArgs},
+                                {"MAXA", FnMaxA, 1, ssUnboundedArgs},
+                                {"MEDIAN", FnMedian, 1, ssUnboundedArgs},
+                                {"MIN", FnMin, 1, ssUnboundedArgs},
+                                {"MINA", FnMinA, 1, ssUnboundedArgs},
+                                {"RANK", FnRank, 2, 3},
+                                {"STDEV", FnStDev, 1, ssUnboundedArgs},
+                                {"STDEVP", FnStDevP, 1, ssUnboundedArgs},
+                                {"VAR", FnVar, 1, ssUnboundedArgs},
+                                {"VARP", FnVarP, 1, ssUnboundedArgs},
+                            });
 }

@@ -61,14 +61,6 @@ TssValuePtr TextResult(const QString& text)
     return TssValue::CreateString(text);
 }
 
-TssValuePtr NumberResult(double x)
-{
-    if (!std::isfinite(x)) return TssValue::CreateError(errNum);
-    TssValuePtr value = TssValue::CreateNumber(x);
-    value->SetNumberKind(TssNumberKind::Number);
-    return value;
-}
-
 bool IsSurrogateHalf(char16_t c, bool high) { return high ? (c & 0xFC00) == 0xD800 : (c & 0xFC00) == 0xDC00; }
 
 // A lone surrogate (a text cut inside a pair) as U+FFFD: the matcher refuses
@@ -102,7 +94,7 @@ TssValuePtr Code(const TTextCall& c)
     if (!c.Text(0, text) || text.isEmpty()) return nullptr;
     const QByteArray bytes = WideToAnsiStringCP(text, CP_ANSI, 1);
     if (bytes.isEmpty()) return nullptr;
-    return NumberResult(uint8_t(bytes[0]));
+    return NumberValue(uint8_t(bytes[0]));
 }
 
 TssValuePtr Clean(const TTextCall& c)
@@ -144,11 +136,11 @@ TssValuePtr Find(const TTextCall& c)
     int32_t start = 1;
     if (!c.Text(0, what) || !c.Text(1, within) || !c.Integer(2, start, 1)) return nullptr;
     if (start < 1) return nullptr;
-    if (what.isEmpty()) return NumberResult(1);
+    if (what.isEmpty()) return NumberValue(1);
     if (start > within.size()) return nullptr;
     const qsizetype at = within.indexOf(what, start - 1, Qt::CaseSensitive);
     if (at < 0) return nullptr;
-    return NumberResult(double(at + 1));
+    return NumberValue(double(at + 1));
 }
 
 bool IsWildcardPattern(const QString& text) { return text.contains(u'*') || text.contains(u'?'); }
@@ -171,7 +163,7 @@ TssValuePtr Search(const TTextCall& c)
     int32_t start = 1;
     if (!c.Text(0, what) || !c.Text(1, within) || !c.Integer(2, start, 1)) return nullptr;
     if (start < 1 || start > within.size()) return nullptr;
-    if (what.isEmpty()) return NumberResult(start);
+    if (what.isEmpty()) return NumberValue(start);
     qsizetype at = -1;
     if (IsWildcardPattern(what)) {
         qsizetype offset = 0;
@@ -180,7 +172,7 @@ TssValuePtr Search(const TTextCall& c)
         at = within.indexOf(what, start - 1, Qt::CaseInsensitive);
     }
     if (at < 0) return nullptr;
-    return NumberResult(double(at + 1));
+    return NumberValue(double(at + 1));
 }
 
 // ---- extracting ----
@@ -215,7 +207,7 @@ TssValuePtr Len(const TTextCall& c)
 {
     QString text;
     if (!c.Text(0, text)) return nullptr;
-    return NumberResult(double(text.size()));
+    return NumberValue(double(text.size()));
 }
 
 TssValuePtr T(const TTextCall& c)
@@ -442,42 +434,36 @@ TssValuePtr Value(const TTextCall& c)
     const TssValue* value = c.Arg(0);
     double x = 0;
     if (value->IsBoolean() || !c.Manager->TryValueToNumber(*value, x)) return nullptr;
-    return NumberResult(x);
+    return NumberValue(x);
 }
 
 } // namespace
 
 void RegisterTextFunctions(TssFunctionRepository& repository)
 {
-    const struct {
-        const char* name;
-        TssFunctionCallback callback;
-        int minArgs;
-        int maxArgs;
-    } functions[] = {
-        {"CHAR", CallText<Char>, 1, 1},
-        {"CLEAN", CallText<Clean>, 1, 1},
-        {"CODE", CallText<Code>, 1, 1},
-        {"CONCATENATE", CallText<Concatenate>, 1, ssUnboundedArgs},
-        {"EXACT", CallText<Exact>, 2, 2},
-        {"FIND", CallText<Find>, 2, 3},
-        {"FIXED", CallText<Fixed>, 1, 3},
-        {"LEFT", CallText<Left>, 1, 2},
-        {"LEN", CallText<Len>, 1, 1},
-        {"LOWER", CallText<Lower>, 1, 1},
-        {"MID", CallText<Mid>, 3, 3},
-        {"PROPER", CallText<Proper>, 1, 1},
-        {"REPLACE", CallText<Replace>, 4, 4},
-        {"REPT", CallText<Rept>, 2, 2},
-        {"RIGHT", CallText<Right>, 1, 2},
-        {"SEARCH", CallText<Search>, 2, 3},
-        {"SUBSTITUTE", CallText<Substitute>, 3, 4},
-        {"T", FnT, 1, 1},
-        {"TEXT", CallText<Text>, 2, 2},
-        {"TRIM", CallText<Trim>, 1, 1},
-        {"UPPER", CallText<Upper>, 1, 1},
-        {"VALUE", CallText<Value>, 1, 1},
-    };
-    for (const auto& f : functions)
-        RegisterFamilyFunction(repository, ssCategoryText, f.name, f.callback, f.minArgs, f.maxArgs);
+    RegisterFamilyFunctions(repository, ssCategoryText,
+                            {
+                                {"CHAR", CallText<Char>, 1, 1},
+                                {"CLEAN", CallText<Clean>, 1, 1},
+                                {"CODE", CallText<Code>, 1, 1},
+                                {"CONCATENATE", CallText<Concatenate>, 1, ssUnboundedArgs},
+                                {"EXACT", CallText<Exact>, 2, 2},
+                                {"FIND", CallText<Find>, 2, 3},
+                                {"FIXED", CallText<Fixed>, 1, 3},
+                                {"LEFT", CallText<Left>, 1, 2},
+                                {"LEN", CallText<Len>, 1, 1},
+                                {"LOWER", CallText<Lower>, 1, 1},
+                                {"MID", CallText<Mid>, 3, 3},
+                                {"PROPER", CallText<Proper>, 1, 1},
+                                {"REPLACE", CallText<Replace>, 4, 4},
+                                {"REPT", CallText<Rept>, 2, 2},
+                                {"RIGHT", CallText<Right>, 1, 2},
+                                {"SEARCH", CallText<Search>, 2, 3},
+                                {"SUBSTITUTE", CallText<Substitute>, 3, 4},
+                                {"T", FnT, 1, 1},
+                                {"TEXT", CallText<Text>, 2, 2},
+                                {"TRIM", CallText<Trim>, 1, 1},
+                                {"UPPER", CallText<Upper>, 1, 1},
+                                {"VALUE", CallText<Value>, 1, 1},
+                            });
 }
