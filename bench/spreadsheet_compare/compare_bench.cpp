@@ -251,50 +251,30 @@ void RunWorkload(benchmark::State& state, const TWorkload& w)
     }
 }
 
-void BM_Chain100k(benchmark::State& state)
+// Each workload is made once, on its first run.
+template <TWorkload (*Make)()>
+void BM_Workload(benchmark::State& state)
 {
-    static const TWorkload w = ChainWorkload();
-    RunWorkload(state, w);
-}
-
-void BM_SlidingSum100k(benchmark::State& state)
-{
-    static const TWorkload w = SlidingSumWorkload();
-    RunWorkload(state, w);
-}
-
-void BM_SumIf10k(benchmark::State& state)
-{
-    static const TWorkload w = SumIfWorkload();
-    RunWorkload(state, w);
-}
-
-void BM_CountIfs10k(benchmark::State& state)
-{
-    static const TWorkload w = CountIfsWorkload();
-    RunWorkload(state, w);
-}
-
-void BM_MedianRank1k(benchmark::State& state)
-{
-    static const TWorkload w = MedianRankWorkload();
-    RunWorkload(state, w);
-}
-
-void BM_SearchSubstitute10k(benchmark::State& state)
-{
-    static const TWorkload w = SearchWorkload();
+    static const TWorkload w = Make();
     RunWorkload(state, w);
 }
 
 // One iteration is one whole compile and recalculation; compare.py asks for
 // repetitions and keeps the best, as it does for the other spreadsheets.
-BENCHMARK(BM_Chain100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SlidingSum100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SumIf10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_CountIfs10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_MedianRank1k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SearchSubstitute10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void RegisterWorkload(const char* name, void (*run)(benchmark::State&))
+{
+    benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
+const bool registered = [] {
+    RegisterWorkload("BM_Chain100k", BM_Workload<ChainWorkload>);
+    RegisterWorkload("BM_SlidingSum100k", BM_Workload<SlidingSumWorkload>);
+    RegisterWorkload("BM_SumIf10k", BM_Workload<SumIfWorkload>);
+    RegisterWorkload("BM_CountIfs10k", BM_Workload<CountIfsWorkload>);
+    RegisterWorkload("BM_MedianRank1k", BM_Workload<MedianRankWorkload>);
+    RegisterWorkload("BM_SearchSubstitute10k", BM_Workload<SearchWorkload>);
+    return true;
+}();
 
 } // namespace
 
