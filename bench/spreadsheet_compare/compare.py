@@ -3,8 +3,10 @@
 
 Usage: compare.py [--bench PATH] [--runs N] [--work DIR] [--timeout S]
 
-Three workloads (a 100,000-formula chain, 100,000 SUMs over a sliding window
-of 10 rows, 10,000 SUMIFs over a block of 5,000 rows) are written as XLSX
+Six workloads (a 100,000-formula chain, 100,000 SUMs over a sliding window
+of 10 rows, 10,000 SUMIFs over a block of 5,000 rows, 10,000 COUNTIFS and
+AVERAGEIFS over a table of 100,000 rows, 1,000 MEDIANs and RANKs over 10,000
+cells, 10,000 SEARCHes and SUBSTITUTEs) are written as XLSX
 files (openpyxl) and handed to LibreOffice (headless, recalculation on load
 forced) and Gnumeric (ssconvert --recalc), which recalculate and save them
 again; our side is the Google Benchmark bench_spreadsheet_compare, which
@@ -140,6 +142,78 @@ def sum_if_workload():
         rows.append(row)
     return Workload("sumif", 'SUMIF(">"&E<i>) / SUMIF(F<i>)', "BM_SumIf10k", 7, 1, rows, expected,
                     ["G1", "G2", "G9999", "G10000"])
+
+
+def count_ifs_workload():
+    data_rows = 100000
+    formula_rows = 10000
+    # Per category, the count and the sum of C of the rows whose B is above each threshold.
+    count = [[0] * 1001 for _ in range(20)]
+    total = [[0] * 1001 for _ in range(20)]
+    for r in range(1, data_rows + 1):
+        count[r % 20][(37 * r) % 1000] += 1
+        total[r % 20][(37 * r) % 1000] += r % 100 + 1
+    for c in range(20):
+        running_count = running_total = 0
+        for b in range(1000, -1, -1):
+            running_count, count[c][b] = running_count + count[c][b], running_count
+            running_total, total[c][b] = running_total + total[c][b], running_total
+    rows = []
+    expected = {}
+    for r in range(1, data_rows + 1):
+        row = ["cat%d" % (r % 20), (37 * r) % 1000, r % 100 + 1]
+        if r <= formula_rows:
+            i = r
+            threshold = (13 * i) % 50 * 19
+            row += [None, threshold, "CAT%d" % (i % 20)]
+            n = count[i % 20][threshold]
+            if i % 2:
+                row.append('=COUNTIFS($A$1:$A$100000,F%d,$B$1:$B$100000,">"&E%d)' % (i, i))
+                expected[i] = n
+            else:
+                row.append('=INT(AVERAGEIFS($C$1:$C$100000,$A$1:$A$100000,F%d,$B$1:$B$100000,">"&E%d))' % (i, i))
+                expected[i] = total[i % 20][threshold] // n
+        rows.append(row)
+    return Workload("countifs", "COUNTIFS / AVERAGEIFS", "BM_CountIfs10k", 7, 1, rows, expected,
+                    ["G1", "G2", "G9999", "G10000"])
+
+
+def median_rank_workload():
+    data = [(7919 * r) % 10007 for r in range(1, 11001)]
+    ranked = sorted(data[:10000], reverse=True)
+    first_place = {}
+    for place, x in enumerate(ranked, 1):
+        first_place.setdefault(x, place)
+    rows = []
+    expected = {}
+    for r in range(1, 11001):
+        row = [data[r - 1]]
+        if r <= 1000:
+            if r % 2:
+                window = sorted(data[r - 1:r + 9999])
+                expected[r] = (window[4999] + window[5000]) / 2
+                row.append("=MEDIAN(A%d:A%d)" % (r, r + 9999))
+            else:
+                expected[r] = first_place[data[r - 1]]
+                row.append("=RANK(A%d,$A$1:$A$10000)" % r)
+        rows.append(row)
+    return Workload("median", "MEDIAN / RANK", "BM_MedianRank1k", 2, 1, rows, expected,
+                    ["B1", "B2", "B999", "B1000"])
+
+
+def search_workload():
+    rows = []
+    expected = {}
+    for i in range(1, 10001):
+        text = "item-%d-abc-%dx" % (i, i % 7)
+        if i % 2:
+            rows.append([text, '=SEARCH("c-?x",A%d)' % i])
+            expected[i] = text.index("c-") + 1
+        else:
+            rows.append([text, '=LEN(SUBSTITUTE(A%d,"-","--"))' % i])
+            expected[i] = len(text) + text.count("-")
+    return Workload("search", "SEARCH / LEN(SUBSTITUTE)", "BM_SearchSubstitute10k", 2, 1, rows, expected,
+                    ["B1", "B2", "B9999", "B10000"])
 
 
 def start_up_workload():
@@ -287,14 +361,20 @@ def time_tool(recalc, source, work, runs, workload):
 
 # ------------------------------------------------------------------ printing
 
+class AtLeast(float):
+    """The time-out of a run that was stopped: its true time is longer."""
+
+
 def fmt_ms(ms):
-    return "-" if ms is None else "%.0f" % ms
+    if ms is None:
+        return "-"
+    return (">%.0f" if isinstance(ms, AtLeast) else "%.0f") % ms
 
 
 def fmt_ratio(theirs, ours):
     if theirs is None or not ours:
         return "-"
-    return "%.1fx" % (theirs / ours)
+    return (">%.1fx" if isinstance(theirs, AtLeast) else "%.1fx") % (theirs / ours)
 
 
 def print_table(workloads, times, start_up):
@@ -310,7 +390,8 @@ def print_table(workloads, times, start_up):
         nets = []
         for tool in ("libreoffice", "gnumeric"):
             base = times["start"].get(tool)
-            nets.append(None if t.get(tool) is None or base is None else max(t[tool] - base, 0.0))
+            net = None if t.get(tool) is None or base is None else max(t[tool] - base, 0.0)
+            nets.append(AtLeast(net) if isinstance(t.get(tool), AtLeast) else net)
         print("%-30s %9d %9s %9s %9s %8s %8s %8s %8s"
               % (w.title, w.formula_count(), fmt_ms(ours), fmt_ms(t.get("libreoffice")), fmt_ms(t.get("gnumeric")),
                  fmt_ratio(t.get("libreoffice"), ours), fmt_ratio(t.get("gnumeric"), ours),
@@ -350,9 +431,11 @@ def main(argv):
 
 def compare(args, work):
     start_up = start_up_workload()
-    workloads = [chain_workload(), sliding_sum_workload(), sum_if_workload()]
+    workloads = [chain_workload(), sliding_sum_workload(), sum_if_workload(), count_ifs_workload(),
+                 median_rank_workload(), search_workload()]
     times = {w.key: {} for w in [start_up] + workloads}
     problems = []
+    timeouts = []
 
     print("our benchmark: %d runs of each workload..." % args.runs, flush=True)
     try:
@@ -381,7 +464,13 @@ def compare(args, work):
             recalc(paths["start"], work)
             for w in [start_up] + workloads:
                 print("%s: %s, %d runs..." % (label, w.title, args.runs), flush=True)
-                times[w.key][tool], wrong = time_tool(recalc, paths[w.key], work, args.runs, w)
+                try:
+                    times[w.key][tool], wrong = time_tool(recalc, paths[w.key], work, args.runs, w)
+                except differential.ToolTimeout:
+                    # A workload that outlasts the time-out gives a lower bound; the others still run.
+                    times[w.key][tool] = AtLeast(args.timeout * 1000.0)
+                    timeouts.append("%s, %s: stopped after %d s" % (label, w.title, args.timeout))
+                    continue
                 if wrong:
                     problems.append("%s, %s: %s" % (label, w.title, wrong))
         except HarnessError as e:
@@ -390,6 +479,8 @@ def compare(args, work):
     print()
     print_table(workloads, times, start_up)
     print()
+    for t in timeouts:
+        print("time-out (its time is a lower bound, \">\"): " + t)
     if problems:
         print("PROBLEMS (a wrong result or a side that could not run):")
         for p in problems:

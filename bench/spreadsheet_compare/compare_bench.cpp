@@ -1,4 +1,4 @@
-// Compile and full recalculation of three workloads, measured the way
+// Compile and full recalculation of the workloads, measured the way
 // compare.py measures LibreOffice and Gnumeric on the same books.
 //
 // What our time includes: making the workbook and its sheet, storing the
@@ -26,6 +26,17 @@
 //           SUMIF($B$1:$B$5000,">"&E<i>,$C$1:$C$5000), for even i
 //           SUMIF($A$1:$A$5000,F<i>,$C$1:$C$5000) (text equality, which
 //           ignores case).
+//   countifs  data rows r = 1..100000: A = "cat<r mod 20>", B = (37 r) mod
+//           1000, C = (r mod 100) + 1; formula rows i = 1..10000: E = ((13 i)
+//           mod 50) * 19, F = "CAT<i mod 20>", and in G, for odd i
+//           COUNTIFS($A$1:$A$100000,F<i>,$B$1:$B$100000,">"&E<i>), for even i
+//           INT(AVERAGEIFS($C$1:$C$100000,$A$1:$A$100000,F<i>,$B$1:$B$100000,
+//           ">"&E<i>)) (INT keeps every result exact in every spreadsheet).
+//   median  A<r> = (7919 r) mod 10007 for r = 1..11000; formula rows i =
+//           1..1000: in B, for odd i MEDIAN(A<i>:A<i+9999>), for even i
+//           RANK(A<i>,$A$1:$A$10000).
+//   search  A<i> = "item-<i>-abc-<i mod 7>x" for i = 1..10000; in B, for odd
+//           i SEARCH("c-?x",A<i>), for even i LEN(SUBSTITUTE(A<i>,"-","--")).
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -125,6 +136,58 @@ TWorkload SumIfWorkload()
     return w;
 }
 
+TWorkload CountIfsWorkload()
+{
+    const int dataRows = 100000;
+    const int formulaRows = 10000;
+    TWorkload w;
+    for (int r = 1; r <= dataRows; ++r) {
+        w.constants.push_back(Text(1, r, QStringLiteral("cat%1").arg(r % 20)));
+        w.constants.push_back(Number(2, r, (37 * r) % 1000));
+        w.constants.push_back(Number(3, r, r % 100 + 1));
+    }
+    for (int i = 1; i <= formulaRows; ++i) {
+        w.constants.push_back(Number(5, i, (13 * i) % 50 * 19));
+        w.constants.push_back(Text(6, i, QStringLiteral("CAT%1").arg(i % 20)));
+        const QString text =
+            i % 2 ? QStringLiteral("=COUNTIFS($A$1:$A$100000,F%1,$B$1:$B$100000,\">\"&E%1)").arg(i)
+                  : QStringLiteral("=INT(AVERAGEIFS($C$1:$C$100000,$A$1:$A$100000,F%1,$B$1:$B$100000,\">\"&E%1))")
+                        .arg(i);
+        w.formulas.push_back(TFormulaCell{7, i, text});
+    }
+    w.probes = {{"G1", 7, 1}, {"G2", 7, 2}, {"G9999", 7, 9999}, {"G10000", 7, 10000}};
+    return w;
+}
+
+TWorkload MedianRankWorkload()
+{
+    const int dataRows = 11000;
+    const int formulaRows = 1000;
+    TWorkload w;
+    for (int r = 1; r <= dataRows; ++r) w.constants.push_back(Number(1, r, (7919 * r) % 10007));
+    for (int i = 1; i <= formulaRows; ++i) {
+        const QString text = i % 2 ? QStringLiteral("=MEDIAN(A%1:A%2)").arg(i).arg(i + 9999)
+                                   : QStringLiteral("=RANK(A%1,$A$1:$A$10000)").arg(i);
+        w.formulas.push_back(TFormulaCell{2, i, text});
+    }
+    w.probes = {{"B1", 2, 1}, {"B2", 2, 2}, {"B999", 2, 999}, {"B1000", 2, 1000}};
+    return w;
+}
+
+TWorkload SearchWorkload()
+{
+    const int rows = 10000;
+    TWorkload w;
+    for (int i = 1; i <= rows; ++i) {
+        w.constants.push_back(Text(1, i, QStringLiteral("item-%1-abc-%2x").arg(i).arg(i % 7)));
+        const QString text = i % 2 ? QStringLiteral("=SEARCH(\"c-?x\",A%1)").arg(i)
+                                   : QStringLiteral("=LEN(SUBSTITUTE(A%1,\"-\",\"--\"))").arg(i);
+        w.formulas.push_back(TFormulaCell{2, i, text});
+    }
+    w.probes = {{"B1", 2, 1}, {"B2", 2, 2}, {"B9999", 2, 9999}, {"B10000", 2, 10000}};
+    return w;
+}
+
 struct TBook {
     TBook()
     {
@@ -188,29 +251,30 @@ void RunWorkload(benchmark::State& state, const TWorkload& w)
     }
 }
 
-void BM_Chain100k(benchmark::State& state)
+// Each workload is made once, on its first run.
+template <TWorkload (*Make)()>
+void BM_Workload(benchmark::State& state)
 {
-    static const TWorkload w = ChainWorkload();
-    RunWorkload(state, w);
-}
-
-void BM_SlidingSum100k(benchmark::State& state)
-{
-    static const TWorkload w = SlidingSumWorkload();
-    RunWorkload(state, w);
-}
-
-void BM_SumIf10k(benchmark::State& state)
-{
-    static const TWorkload w = SumIfWorkload();
+    static const TWorkload w = Make();
     RunWorkload(state, w);
 }
 
 // One iteration is one whole compile and recalculation; compare.py asks for
 // repetitions and keeps the best, as it does for the other spreadsheets.
-BENCHMARK(BM_Chain100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SlidingSum100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SumIf10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void RegisterWorkload(const char* name, void (*run)(benchmark::State&))
+{
+    benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
+const bool registered = [] {
+    RegisterWorkload("BM_Chain100k", BM_Workload<ChainWorkload>);
+    RegisterWorkload("BM_SlidingSum100k", BM_Workload<SlidingSumWorkload>);
+    RegisterWorkload("BM_SumIf10k", BM_Workload<SumIfWorkload>);
+    RegisterWorkload("BM_CountIfs10k", BM_Workload<CountIfsWorkload>);
+    RegisterWorkload("BM_MedianRank1k", BM_Workload<MedianRankWorkload>);
+    RegisterWorkload("BM_SearchSubstitute10k", BM_Workload<SearchWorkload>);
+    return true;
+}();
 
 } // namespace
 

@@ -54,6 +54,10 @@ class HarnessError(Exception):
     """A failure of the harness itself (missing tool, broken file)."""
 
 
+class ToolTimeout(HarnessError):
+    """A spreadsheet that did not finish within its time-out."""
+
+
 # ---------------------------------------------------------------- case files
 
 class Literal:
@@ -384,7 +388,7 @@ def run_tool(args, timeout, what, env):
     try:
         proc = subprocess.run(args, capture_output=True, timeout=timeout, env=env, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
-        raise HarnessError("%s did not finish within %d s" % (what, timeout))
+        raise ToolTimeout("%s did not finish within %d s" % (what, timeout))
     if proc.returncode != 0:
         raise HarnessError("%s failed (%d): %s" % (what, proc.returncode,
                                                   (proc.stderr or proc.stdout).decode(errors="replace").strip()))

@@ -1,11 +1,9 @@
 // hx_casecalc <case file>: prints one line per case of the file with what our
 // engine gives for it ("<line>\t<kind>\t<value>"). Evaluators are tried in
-// order; the first that supports a case answers it: the formula engine, then
-// TEXT() through the number formatter alone while no text family exists.
+// order; the first that supports a case answers it.
 
 #include "CaseEvaluator.h"
 #include "FormulaCaseEvaluator.h"
-#include "TextCaseEvaluator.h"
 
 #include "common/base/FormatSettings.h"
 #include "common/text/LocaleFormats.h"
@@ -36,7 +34,6 @@ int main(int argc, char** argv)
         const TCaseFile file = TCaseFile::Load(QString::fromLocal8Bit(argv[1]));
         std::vector<std::unique_ptr<ICaseEvaluator>> evaluators;
         evaluators.push_back(std::make_unique<TFormulaCaseEvaluator>());
-        evaluators.push_back(std::make_unique<TTextCaseEvaluator>());
         QTextStream out(stdout);
         out.setEncoding(QStringConverter::Utf8);
         for (const TCase& c : file.Cases()) {

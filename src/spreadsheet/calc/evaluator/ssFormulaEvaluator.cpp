@@ -7,6 +7,7 @@
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsText.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -363,6 +364,10 @@ void TEvaluation::Concat()
     QString textB;
     m_values.ValueToText(*a, textA);
     m_values.ValueToText(*b, textB);
+    if (!TextLengthFits(textA.size() + textB.size())) {
+        Push(NewError(errValue));
+        return;
+    }
     Push(TssValue::CreateString(textA + textB));
 }
 

@@ -37,14 +37,23 @@ TRegexMatcher::~TRegexMatcher()
 
 bool TRegexMatcher::Match(QStringView text, QString* matched) const
 {
+    qsizetype offset = 0;
+    if (!Find(text, offset))
+        return false;
+    if (matched) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(m_data);
+        *matched = text.mid(offset, qsizetype(ovector[1] - ovector[0])).toString();
+    }
+    return true;
+}
+
+bool TRegexMatcher::Find(QStringView text, qsizetype& offset) const
+{
     // Texts may hold lone surrogates, so the subject is checked rather than trusted.
     const int rc = pcre2_match_16(m_code, reinterpret_cast<PCRE2_SPTR16>(text.utf16()), PCRE2_SIZE(text.size()), 0,
                                   0, m_data, m_context);
     if (rc <= 0)
         return false;
-    if (matched) {
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(m_data);
-        *matched = text.mid(qsizetype(ovector[0]), qsizetype(ovector[1] - ovector[0])).toString();
-    }
+    offset = qsizetype(pcre2_get_ovector_pointer_16(m_data)[0]);
     return true;
 }

@@ -19,6 +19,8 @@ public:
 
     // False on no match and when a limit is reached; `matched` receives the matched text.
     bool Match(QStringView text, QString* matched = nullptr) const;
+    // The same, giving the offset of the match in UTF-16 units.
+    bool Find(QStringView text, qsizetype& offset) const;
 
     static constexpr uint32_t MatchLimit = 1000000;
     static constexpr uint32_t DepthLimit = 10000;

@@ -8,6 +8,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -51,6 +52,30 @@ void TCacheBooleanArray::SetBit(int index, bool value)
     else
         m_bits[size_t(index) / 32] &= ~mask;
     ++m_setCount;
+}
+
+int TCacheBooleanArray::CountSetBits() const
+{
+    int count = 0;
+    for (uint32_t word : m_bits)
+        count += std::popcount(word);
+    return count;
+}
+
+int TCacheBooleanArray::NextSetBit(int from) const
+{
+    if (from < 0)
+        from = 0;
+    if (from >= m_count)
+        return m_count;
+    size_t word = size_t(from) / 32;
+    uint32_t bits = m_bits[word] & (~0u << (from % 32));
+    while (bits == 0) {
+        if (++word >= m_bits.size())
+            return m_count;
+        bits = m_bits[word];
+    }
+    return std::min(int(word * 32) + std::countr_zero(bits), m_count);
 }
 
 std::unique_ptr<TCacheBooleanArray> TCacheBooleanArray::AndArrays(const std::vector<const TCacheBooleanArray*>& arrays)

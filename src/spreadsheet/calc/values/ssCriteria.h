@@ -32,6 +32,10 @@ public:
     bool GetBit(int index) const;
     void SetBit(int index, bool value);
     int SetCount() const { return m_setCount; }
+    // The number of bits that are 1.
+    int CountSetBits() const;
+    // The index of the first 1 bit at or after `from`; Count() when there is none.
+    int NextSetBit(int from) const;
     // A new array, the bitwise AND of `arrays` (non-empty, equal sizes).
     static std::unique_ptr<TCacheBooleanArray> AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
 

@@ -5,6 +5,8 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsInformation.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLogic.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsMath.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsStatistical.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsText.h"
 
 void RegisterFunctionFamilies()
 {
@@ -12,4 +14,6 @@ void RegisterFunctionFamilies()
     SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
     SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
     SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
+    SetFunctionFamilyRoutine(sffText, RegisterTextFunctions);
+    SetFunctionFamilyRoutine(sffStatistical, RegisterStatisticalFunctions);
 }

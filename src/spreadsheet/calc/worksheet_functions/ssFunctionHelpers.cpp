@@ -3,6 +3,8 @@
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <cmath>
+
 TssFunction* RegisterFamilyFunction(TssFunctionRepository& repository, const QString& category,
                                     const char* englishName, TssFunctionCallback callback, int minArgs,
                                     int maxArgs)
@@ -11,6 +13,21 @@ TssFunction* RegisterFamilyFunction(TssFunctionRepository& repository, const QSt
     TssFunction* registered = repository.Register(std::move(function));
     registered->SetArgCount(minArgs, maxArgs);
     return registered;
+}
+
+void RegisterFamilyFunctions(TssFunctionRepository& repository, const QString& category,
+                             std::initializer_list<TFamilyFunction> functions)
+{
+    for (const TFamilyFunction& f : functions)
+        RegisterFamilyFunction(repository, category, f.Name, f.Callback, f.MinArgs, f.MaxArgs);
+}
+
+TssValuePtr NumberValue(double x)
+{
+    if (!std::isfinite(x)) return TssValue::CreateError(errNum);
+    TssValuePtr value = TssValue::CreateNumber(x);
+    value->SetNumberKind(TssNumberKind::Number);
+    return value;
 }
 
 void ForEachArgumentValue(const TssValueList& arguments, int first,

@@ -7,10 +7,24 @@
 #include "spreadsheet/model/values/ssValue.h"
 
 #include <functional>
+#include <initializer_list>
 
 TssFunction* RegisterFamilyFunction(TssFunctionRepository& repository, const QString& category,
                                     const char* englishName, TssFunctionCallback callback, int minArgs,
                                     int maxArgs);
+
+struct TFamilyFunction {
+    const char* Name;
+    TssFunctionCallback Callback;
+    int MinArgs;
+    int MaxArgs;
+};
+// Registers the functions of a family in the order given.
+void RegisterFamilyFunctions(TssFunctionRepository& repository, const QString& category,
+                             std::initializer_list<TFamilyFunction> functions);
+
+// A plain number (number kind 1); a value that is not finite is #NUM!.
+TssValuePtr NumberValue(double x);
 
 // Calls `visit` for each argument from `first` on, a reference cell by cell
 // over its clipped rectangle; stops when `visit` returns false. A reference

@@ -8,6 +8,7 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -30,14 +31,6 @@ TStringDictionary<TRealFunction>& RealFunctions()
 }
 
 // ---- shared helpers ----
-
-TssValuePtr NumberValue(double x)
-{
-    if (!std::isfinite(x)) return TssValue::CreateError(errNum);
-    TssValuePtr value = TssValue::CreateNumber(x);
-    value->SetNumberKind(TssNumberKind::Number);
-    return value;
-}
 
 // Resolves argument `index` to a number; null on success, else the result to give.
 TssValuePtr NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
@@ -656,22 +649,25 @@ void RegisterRealFunction(TssFunctionRepository& repository, const char* name, T
 
 // ---- conditional sums ----
 
+// Only the cells with a set bit are read: the match array skips the others a
+// word at a time, which keeps a selective criterion over a long range cheap.
 TssValuePtr SumMatching(const TReference& sumRange, const TCacheBooleanArray& matches, bool average)
 {
     const TssRect r = sumRange.GetClippedRect();
     const int lastRow = sumRange.Sheet->GetLastDataRow();
+    const int rows = r.RowCount();
+    const int64_t cells = r.ColCount() > 0 && rows > 0 ? r.CellCount() : 0;
+    const int limit = int(std::min<int64_t>(cells, matches.Count()));
     double total = 0;
     int count = 0;
-    int index = 0;
-    for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
-        for (int row = r.GetTop(); row <= r.GetBottom(); ++row, ++index) {
-            if (row > lastRow || index >= matches.Count() || !matches.GetBit(index)) continue;
-            const TssValue* value = sumRange.Sheet->GetCalculatedValue(col, row);
-            if (value->IsError()) return TssValue::Clone(value);
-            if (!value->IsNumber()) continue;
-            total += value->AsNumber();
-            ++count;
-        }
+    for (int index = matches.NextSetBit(0); index < limit; index = matches.NextSetBit(index + 1)) {
+        const int row = r.GetTop() + index % rows;
+        if (row > lastRow) continue;
+        const TssValue* value = sumRange.Sheet->GetCalculatedValue(r.GetLeft() + index / rows, row);
+        if (value->IsError()) return TssValue::Clone(value);
+        if (!value->IsNumber()) continue;
+        total += value->AsNumber();
+        ++count;
     }
     if (!average) return NumberValue(total);
     if (count == 0) return TssValue::CreateError(errDiv0);
@@ -768,34 +764,36 @@ TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, T
     return SumMatching(*sumRange, *matches, average);
 }
 
-TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
+TssValuePtr CriteriaPairMatches(const TssValueList& arguments, int first, const TssRect& shape,
+                                TssValueManager* manager, TssFunctionExtra& extra,
+                                std::vector<const TCacheBooleanArray*>& arrays)
 {
-    if (arguments.Count() % 2 == 0) return TssValue::CreateError(errParam);
-    const TReference* sumRange = arguments.GetItem(0)->GetReference();
-    if (!sumRange || !sumRange->Sheet) return TssValue::CreateError(errRef);
-    const TssRect sumRect = sumRange->GetClippedRect();
-    for (int i = 1; i < arguments.Count(); i += 2) {
+    for (int i = first; i < arguments.Count(); i += 2) {
         const TReference* range = arguments.GetItem(i)->GetReference();
         if (!range || !range->Sheet) return TssValue::CreateError(errRef);
         const TssRect r = range->GetClippedRect();
-        if (r.ColCount() != sumRect.ColCount() || r.RowCount() != sumRect.RowCount())
+        if (r.ColCount() != shape.ColCount() || r.RowCount() != shape.RowCount())
             return TssValue::CreateError(errValue);
     }
-    std::vector<const TCacheBooleanArray*> arrays;
-    for (int i = 1; i < arguments.Count(); i += 2) {
+    arrays.clear();
+    for (int i = first; i < arguments.Count(); i += 2) {
         const TssValue* criteriaValue = ResolveArgument(arguments, i + 1, extra);
         if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
         TCriteria* criteria = manager->GetCriteria(*criteriaValue, 0);
         arrays.push_back(criteria->MatchReference(*arguments.GetItem(i)->GetReference()));
     }
+    return nullptr;
+}
+
+TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)
+{
+    if (arguments.Count() % 2 == 0) return TssValue::CreateError(errParam);
+    const TReference* sumRange = arguments.GetItem(0)->GetReference();
+    if (!sumRange || !sumRange->Sheet) return TssValue::CreateError(errRef);
+    std::vector<const TCacheBooleanArray*> arrays;
+    if (TssValuePtr r = CriteriaPairMatches(arguments, 1, sumRange->GetClippedRect(), manager, extra, arrays)) return r;
     if (arrays.size() == 1) return SumMatching(*sumRange, *arrays[0], average);
-    TCacheBooleanArray combined(arrays[0]->Count());
-    for (int bit = 0; bit < combined.Count(); ++bit) {
-        bool all = true;
-        for (const TCacheBooleanArray* array : arrays) all = all && bit < array->Count() && array->GetBit(bit);
-        combined.SetBit(bit, all);
-    }
-    return SumMatching(*sumRange, combined, average);
+    return SumMatching(*sumRange, *TCacheBooleanArray::AndArrays(arrays), average);
 }
 
 void RegisterMathFunctions(TssFunctionRepository& repository)

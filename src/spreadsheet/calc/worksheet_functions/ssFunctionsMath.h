@@ -26,6 +26,15 @@ double SpreadsheetMod(double n, double m);
 void FlattenValue(std::vector<const TssValue*>& list, const TssValue& value);
 std::vector<const TssValue*> FlattenToList(const TssValue& value);
 
+class TCacheBooleanArray;
+// The pairs (criteria range, criteria) from argument `first` on: every range a
+// reference (else #REF!) of the shape of `shape` (else #VALUE!), examined in
+// order; then each criteria, read at the calling cell (an error is the
+// result), gives its match array over its range. Null on success.
+TssValuePtr CriteriaPairMatches(const TssValueList& arguments, int first, const TssRect& shape,
+                                TssValueManager* manager, TssFunctionExtra& extra,
+                                std::vector<const TCacheBooleanArray*>& arrays);
+
 // SUMIF and SUMIFS; with `average` the total is divided by the count of added numbers.
 TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average);
 TssValuePtr SumIfsCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra,

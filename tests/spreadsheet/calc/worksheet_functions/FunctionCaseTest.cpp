@@ -191,6 +191,7 @@ TEST_P(FunctionCaseTest, Table)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FunctionCaseTest,
-                         ::testing::Values("financial.cases", "logic.cases", "information.cases", "math.cases"));
+                         ::testing::Values("financial.cases", "logic.cases", "information.cases", "math.cases",
+                                           "statistical.cases", "text.cases"));
 
 } // namespace

@@ -1,0 +1,469 @@
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsText.h"
+
+#include "common/text/CodePage.h"
+#include "common/text/TextUtils.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/calc/values/RegexMatcher.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionHelpers.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsMath.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// One call of a text function: its arguments read at the calling cell.
+struct TTextCall {
+    const TssValueList& Arguments;
+    TssValueManager* Manager;
+    TssFunctionExtra& Extra;
+
+    bool Has(int index) const { return index < Arguments.Count(); }
+    const TssValue* Arg(int index) const { return ResolveArgument(Arguments, index, Extra); }
+    bool Text(int index, QString& text) const { return Manager->ValueToText(*Arg(index), text); }
+    bool Integer(int index, int32_t& n) const { return Manager->TryValueToInteger(*Arg(index), n); }
+    bool Number(int index, double& x) const { return Manager->TryValueToNumber(*Arg(index), x); }
+    // An optional count or position.
+    bool Integer(int index, int32_t& n, int32_t absent) const
+    {
+        n = absent;
+        return !Has(index) || Integer(index, n);
+    }
+};
+
+// A body gives its result, or null for #VALUE!.
+using TTextBody = TssValuePtr (*)(const TTextCall& call);
+
+// Every argument is read at the calling cell first; the first error among
+// them is the result.
+template <TTextBody Body>
+TssValuePtr CallText(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    for (int i = 0; i < arguments.Count(); ++i) {
+        const TssValue* value = ResolveArgument(arguments, i, extra);
+        if (value->IsError()) return TssValue::Clone(value);
+    }
+    TssValuePtr result = Body(TTextCall{arguments, manager, extra});
+    return result ? std::move(result) : TssValue::CreateError(errValue);
+}
+
+TssValuePtr TextResult(const QString& text)
+{
+    if (!TextLengthFits(text.size())) return nullptr;
+    return TssValue::CreateString(text);
+}
+
+bool IsSurrogateHalf(char16_t c, bool high) { return high ? (c & 0xFC00) == 0xD800 : (c & 0xFC00) == 0xDC00; }
+
+// A lone surrogate (a text cut inside a pair) as U+FFFD: the matcher refuses
+// texts that are not valid UTF-16, and one unit for one keeps the offsets.
+QString WithValidSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (IsSurrogateHalf(c, true) && i + 1 < text.size() && IsSurrogateHalf(text[i + 1].unicode(), false)) {
+            ++i;
+            continue;
+        }
+        if (IsSurrogateHalf(c, true) || IsSurrogateHalf(c, false)) text[i] = QChar(0xFFFD);
+    }
+    return text;
+}
+
+// ---- character codes ----
+
+TssValuePtr Char(const TTextCall& c)
+{
+    int32_t code = 0;
+    if (!c.Integer(0, code) || code < 1 || code > 255) return nullptr;
+    if (code < 32 && code != 9 && code != 10 && code != 13) return nullptr;
+    return TextResult(AnsiToWideStringCP(QByteArray(1, char(code)), CP_ANSI));
+}
+
+TssValuePtr Code(const TTextCall& c)
+{
+    QString text;
+    if (!c.Text(0, text) || text.isEmpty()) return nullptr;
+    const QByteArray bytes = WideToAnsiStringCP(text, CP_ANSI, 1);
+    if (bytes.isEmpty()) return nullptr;
+    return NumberValue(uint8_t(bytes[0]));
+}
+
+TssValuePtr Clean(const TTextCall& c)
+{
+    QString text;
+    if (!c.Text(0, text)) return nullptr;
+    text.removeIf([](QChar ch) { return ch.unicode() < 32; });
+    return TextResult(text);
+}
+
+// ---- joining and comparing ----
+
+TssValuePtr Concatenate(const TTextCall& c)
+{
+    QStringList parts;
+    qsizetype length = 0;
+    for (int i = 0; i < c.Arguments.Count(); ++i) {
+        QString text;
+        if (!c.Text(i, text)) return nullptr;
+        length += text.size();
+        if (!TextLengthFits(length)) return nullptr;
+        parts.append(std::move(text));
+    }
+    return TextResult(parts.join(QString()));
+}
+
+TssValuePtr Exact(const TTextCall& c)
+{
+    QString a, b;
+    if (!c.Text(0, a) || !c.Text(1, b)) return nullptr;
+    return TssValue::CreateBoolean(a == b);
+}
+
+// ---- searching ----
+
+TssValuePtr Find(const TTextCall& c)
+{
+    QString what, within;
+    int32_t start = 1;
+    if (!c.Text(0, what) || !c.Text(1, within) || !c.Integer(2, start, 1)) return nullptr;
+    if (start < 1) return nullptr;
+    if (what.isEmpty()) return NumberValue(1);
+    if (start > within.size()) return nullptr;
+    const qsizetype at = within.indexOf(what, start - 1, Qt::CaseSensitive);
+    if (at < 0) return nullptr;
+    return NumberValue(double(at + 1));
+}
+
+bool IsWildcardPattern(const QString& text) { return text.contains(u'*') || text.contains(u'?'); }
+
+// The offset of the first match of the wildcard pattern, case-sensitive; a
+// pattern that reaches the matcher's limits matches nothing.
+bool FindWildcard(const QString& pattern, const QString& text, qsizetype& offset)
+{
+    try {
+        const TRegexMatcher matcher(WithValidSurrogates(WildcardToRegEx(pattern, u'~')), false);
+        return matcher.Find(WithValidSurrogates(text), offset);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TssValuePtr Search(const TTextCall& c)
+{
+    QString what, within;
+    int32_t start = 1;
+    if (!c.Text(0, what) || !c.Text(1, within) || !c.Integer(2, start, 1)) return nullptr;
+    if (start < 1 || start > within.size()) return nullptr;
+    if (what.isEmpty()) return NumberValue(start);
+    qsizetype at = -1;
+    if (IsWildcardPattern(what)) {
+        qsizetype offset = 0;
+        if (FindWildcard(what, within.mid(start - 1), offset)) at = start - 1 + offset;
+    } else {
+        at = within.indexOf(what, start - 1, Qt::CaseInsensitive);
+    }
+    if (at < 0) return nullptr;
+    return NumberValue(double(at + 1));
+}
+
+// ---- extracting ----
+
+TssValuePtr Left(const TTextCall& c)
+{
+    QString text;
+    int32_t count = 1;
+    if (!c.Text(0, text) || !c.Integer(1, count, 1) || count < 0) return nullptr;
+    return TextResult(text.left(count));
+}
+
+TssValuePtr Right(const TTextCall& c)
+{
+    QString text;
+    int32_t count = 1;
+    if (!c.Text(0, text) || !c.Integer(1, count, 1) || count < 0) return nullptr;
+    return TextResult(text.right(count));
+}
+
+TssValuePtr Mid(const TTextCall& c)
+{
+    QString text;
+    int32_t start = 0, count = 0;
+    if (!c.Text(0, text) || !c.Integer(1, start) || !c.Integer(2, count)) return nullptr;
+    if (start < 1 || count < 0) return nullptr;
+    if (start > text.size()) return TextResult(QString());
+    return TextResult(text.mid(start - 1, count));
+}
+
+TssValuePtr Len(const TTextCall& c)
+{
+    QString text;
+    if (!c.Text(0, text)) return nullptr;
+    return NumberValue(double(text.size()));
+}
+
+TssValuePtr T(const TTextCall& c)
+{
+    const TssValue* value = c.Arguments.GetItem(0);
+    if (const TReference* ref = value->GetReference()) {
+        if (!ref->Sheet) return TssValue::CreateError(errRef);
+        const TssRect r = ref->Range();
+        value = ref->Sheet->GetCalculatedValue(r.GetLeft(), r.GetTop());
+    }
+    if (value->IsString() || value->IsError()) return TssValue::Clone(value);
+    return TssValue::CreateString(QString());
+}
+
+// T takes its argument whole: no intersection, so no error check first.
+TssValuePtr FnT(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    return T(TTextCall{arguments, manager, extra});
+}
+
+// ---- replacing ----
+
+TssValuePtr Replace(const TTextCall& c)
+{
+    QString text, replacement;
+    int32_t start = 0, count = 0;
+    if (!c.Text(0, text) || !c.Integer(1, start) || !c.Integer(2, count) || !c.Text(3, replacement)) return nullptr;
+    if (start < 1 || count < 0) return nullptr;
+    const qsizetype head = std::min<qsizetype>(start - 1, text.size());
+    const qsizetype tailFrom = std::min<qsizetype>(qsizetype(start) - 1 + count, text.size());
+    if (!TextLengthFits(head + replacement.size() + (text.size() - tailFrom))) return nullptr;
+    return TextResult(text.left(head) + replacement + text.mid(tailFrom));
+}
+
+TssValuePtr Rept(const TTextCall& c)
+{
+    QString text;
+    int32_t count = 0;
+    if (!c.Text(0, text) || !c.Integer(1, count) || count < 0) return nullptr;
+    if (text.isEmpty() || count == 0) return TextResult(QString());
+    if (!TextLengthFits(int64_t(text.size()) * count)) return nullptr;
+    return TextResult(text.repeated(count));
+}
+
+// The offsets of old_text in the text, left to right, without overlapping.
+std::vector<qsizetype> Occurrences(const QString& text, const QString& old)
+{
+    std::vector<qsizetype> at;
+    for (qsizetype from = text.indexOf(old); from >= 0; from = text.indexOf(old, from + old.size()))
+        at.push_back(from);
+    return at;
+}
+
+TssValuePtr Substitute(const TTextCall& c)
+{
+    QString text, old, replacement;
+    if (!c.Text(0, text) || !c.Text(1, old) || !c.Text(2, replacement)) return nullptr;
+    int32_t instance = 0;
+    if (c.Has(3) && (!c.Integer(3, instance) || instance < 1)) return nullptr;
+    if (old.isEmpty()) return TextResult(text);
+    std::vector<qsizetype> at = Occurrences(text, old);
+    if (instance > 0) {
+        if (size_t(instance) > at.size()) return TextResult(text);
+        at = {at[size_t(instance) - 1]};
+    }
+    const int64_t length = int64_t(text.size()) + int64_t(at.size()) * (replacement.size() - old.size());
+    if (!TextLengthFits(length)) return nullptr;
+    QString result;
+    result.reserve(length);
+    qsizetype from = 0;
+    for (qsizetype offset : at) {
+        result += QStringView(text).mid(from, offset - from);
+        result += replacement;
+        from = offset + old.size();
+    }
+    result += QStringView(text).mid(from);
+    return TextResult(result);
+}
+
+// ---- case and blanks ----
+
+TssValuePtr Lower(const TTextCall& c)
+{
+    QString text;
+    if (!c.Text(0, text)) return nullptr;
+    return TextResult(QLocale().toLower(text));
+}
+
+TssValuePtr Upper(const TTextCall& c)
+{
+    QString text;
+    if (!c.Text(0, text)) return nullptr;
+    return TextResult(QLocale().toUpper(text));
+}
+
+TssValuePtr Proper(const TTextCall& c)
+{
+    QString text;
+    if (!c.Text(0, text)) return nullptr;
+    bool afterLetter = false;
+    for (QChar& ch : text) {
+        const bool letter = ch.isLetter();
+        ch = letter && !afterLetter ? ch.toUpper() : ch.toLower();
+        afterLetter = letter;
+    }
+    return TextResult(text);
+}
+
+TssValuePtr Trim(const TTextCall& c)
+{
+    QString text;
+    if (!c.Text(0, text)) return nullptr;
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32) --end;
+    QString result;
+    result.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i > begin && text[i] == u' ' && text[i - 1] == u' ') continue;
+        result += text[i];
+    }
+    return TextResult(result);
+}
+
+// ---- numbers and texts ----
+
+// ROUND's rule at a negative number of digits.
+double RoundAtNegativeDigits(double x, double digits)
+{
+    const double p = std::pow(10.0, -MathCeil(digits));
+    const double q = RoundHalfUp(std::fabs(x) / p);
+    const double r = q == 0 ? 0 : q * p;
+    return x < 0 ? -r : r;
+}
+
+// The value rendered with a format code parsed by the workbook's formatter;
+// null when the code does not parse or the rendering fails.
+TssValuePtr Render(TssValueManager* manager, const TssValue& value, QString code)
+{
+    TNumberFormatter& formatter = manager->Workbook()->NumberFormatter();
+    TNumberFormat format(formatter);
+    if (!format.Parse(code)) return nullptr;
+    TssValuePtr v = TssValue::Clone(&value);
+    double x = 0;
+    if (v->IsString() && manager->TryValueToNumber(*v, x)) v = TssValue::CreateNumber(x);
+    if (format.IsTextFormat()) {
+        QString plain = QStringLiteral("0");
+        if (!v->IsEmpty()) manager->ValueToText(*v, plain);
+        v = TssValue::CreateString(plain);
+    }
+    QString text;
+    uint32_t color = 0;
+    if (!formatter.FormatWithFormat(*v, format, text, color)) return nullptr;
+    return TextResult(text);
+}
+
+// The magnitude with exactly `decimals` decimals, rounded half away from zero
+// on its 15-significant-digit decimal text (as the number formatter rounds),
+// the integer digits grouped by thousands when `separator` is not null.
+QString FixedText(double magnitude, int decimals, QChar point, QChar separator)
+{
+    // "d.dddddddddddddde+X": 15 significant digits and the exponent.
+    const QString e = QString::number(magnitude, 'e', 14);
+    const QString significant = e.left(1) + e.mid(2, 14);
+    const int exponent = e.mid(e.indexOf(u'e') + 1).toInt();
+    // All digits from 10^max(exponent, 0) down to 10^-(decimals + 1).
+    const int intDigits = std::max(exponent + 1, 1);
+    QString digits(intDigits + decimals + 1, u'0');
+    for (int i = 0; i < significant.size(); ++i) {
+        const int at = intDigits - 1 - exponent + i;
+        if (at >= 0 && at < digits.size()) digits[at] = significant[i];
+    }
+    const bool up = digits.back() >= u'5';
+    digits.chop(1);
+    for (int i = int(digits.size()) - 1; up && i >= 0; --i) {
+        if (digits[i] == u'9') {
+            digits[i] = u'0';
+            if (i == 0) digits.prepend(u'1');
+            continue;
+        }
+        digits[i] = QChar(digits[i].unicode() + 1);
+        break;
+    }
+    const qsizetype whole = digits.size() - decimals;
+    QString text;
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (i > 0 && !separator.isNull() && (whole - i) % 3 == 0) text += separator;
+        text += digits[i];
+    }
+    if (decimals > 0) text += point + digits.mid(whole);
+    return text;
+}
+
+TssValuePtr Fixed(const TTextCall& c)
+{
+    double x = 0, decimals = 2;
+    bool noCommas = false;
+    if (!c.Number(0, x)) return nullptr;
+    if (c.Has(1) && !c.Number(1, decimals)) return nullptr;
+    if (c.Has(2) && !c.Manager->TryValueToBoolean(*c.Arg(2), noCommas)) return nullptr;
+    if (decimals >= 128) return nullptr;
+    if (decimals < 0) x = RoundAtNegativeDigits(x, decimals);
+    const TFormatSettings& settings = c.Manager->Settings();
+    const int places = decimals > 0 ? int(MathFloor(decimals)) : 0;
+    const QString text = FixedText(std::fabs(x), places, settings.DecimalSeparator,
+                                   noCommas ? QChar() : settings.ThousandSeparator);
+    const bool zero = std::none_of(text.begin(), text.end(), [](QChar ch) { return ch > u'0' && ch <= u'9'; });
+    return TextResult(x < 0 && !zero ? u'-' + text : text);
+}
+
+TssValuePtr Text(const TTextCall& c)
+{
+    QString code;
+    if (!c.Text(1, code)) return nullptr;
+    try {
+        return Render(c.Manager, *c.Arg(0), code);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+TssValuePtr Value(const TTextCall& c)
+{
+    const TssValue* value = c.Arg(0);
+    double x = 0;
+    if (value->IsBoolean() || !c.Manager->TryValueToNumber(*value, x)) return nullptr;
+    return NumberValue(x);
+}
+
+} // namespace
+
+void RegisterTextFunctions(TssFunctionRepository& repository)
+{
+    RegisterFamilyFunctions(repository, ssCategoryText,
+                            {
+                                {"CHAR", CallText<Char>, 1, 1},
+                                {"CLEAN", CallText<Clean>, 1, 1},
+                                {"CODE", CallText<Code>, 1, 1},
+                                {"CONCATENATE", CallText<Concatenate>, 1, ssUnboundedArgs},
+                                {"EXACT", CallText<Exact>, 2, 2},
+                                {"FIND", CallText<Find>, 2, 3},
+                                {"FIXED", CallText<Fixed>, 1, 3},
+                                {"LEFT", CallText<Left>, 1, 2},
+                                {"LEN", CallText<Len>, 1, 1},
+                                {"LOWER", CallText<Lower>, 1, 1},
+                                {"MID", CallText<Mid>, 3, 3},
+                                {"PROPER", CallText<Proper>, 1, 1},
+                                {"REPLACE", CallText<Replace>, 4, 4},
+                                {"REPT", CallText<Rept>, 2, 2},
+                                {"RIGHT", CallText<Right>, 1, 2},
+                                {"SEARCH", CallText<Search>, 2, 3},
+                                {"SUBSTITUTE", CallText<Substitute>, 3, 4},
+                                {"T", FnT, 1, 1},
+                                {"TEXT", CallText<Text>, 2, 2},
+                                {"TRIM", CallText<Trim>, 1, 1},
+                                {"UPPER", CallText<Upper>, 1, 1},
+                                {"VALUE", CallText<Value>, 1, 1},
+                            });
+}

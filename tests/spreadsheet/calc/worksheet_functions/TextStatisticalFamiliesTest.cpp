@@ -1,0 +1,93 @@
+// The text and statistical families take their places among the others:
+// function ids follow the families' order (text after math, statistics after
+// information and before financial) and each family's own order; every
+// function has its argument counts and category. Also the pieces the
+// conditional counts and MEDIAN/RANK stand on: the walk over set bits of a
+// match array and the tolerance of CompareDoubles.
+
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/values/ssCriteria.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsStatistical.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TExpectedFunction {
+    const char* Name;
+    int MinArgs;
+    int MaxArgs;
+};
+
+constexpr int n = ssUnboundedArgs;
+
+TssFunction* Get(const char* name) { return GetFunctionRepository().Find(QString::fromLatin1(name), flEN); }
+
+TEST(TextStatisticalRegistrationTest, FamiliesTakeTheirPlacesWithTheirCounts)
+{
+    InstallCalculationEngine();
+    FreeFunctionRepository();
+    RegisterFunctionFamilies();
+    const TExpectedFunction order[] = {
+        {"SUM", 1, n},         {"CHAR", 1, 1},        {"CLEAN", 1, 1},       {"CODE", 1, 1},
+        {"CONCATENATE", 1, n}, {"EXACT", 2, 2},       {"FIND", 2, 3},        {"FIXED", 1, 3},
+        {"LEFT", 1, 2},        {"LEN", 1, 1},         {"LOWER", 1, 1},       {"MID", 3, 3},
+        {"PROPER", 1, 1},      {"REPLACE", 4, 4},     {"REPT", 2, 2},        {"RIGHT", 1, 2},
+        {"SEARCH", 2, 3},      {"SUBSTITUTE", 3, 4},  {"T", 1, 1},           {"TEXT", 2, 2},
+        {"TRIM", 1, 1},        {"UPPER", 1, 1},       {"VALUE", 1, 1},       {"ISNA", 1, 1},
+        {"AVEDEV", 1, n},      {"AVERAGE", 1, n},     {"AVERAGEA", 1, n},    {"AVERAGEIF", 2, 3},
+        {"AVERAGEIFS", 3, n},  {"COUNT", 1, n},       {"COUNTA", 1, n},      {"COUNTBLANK", 1, 1},
+        {"COUNTIF", 2, 2},     {"COUNTIFS", 2, n},    {"COVAR", 2, 2},       {"DEVSQ", 1, n},
+        {"MAX", 1, n},         {"MAXA", 1, n},        {"MEDIAN", 1, n},      {"MIN", 1, n},
+        {"MINA", 1, n},        {"RANK", 2, 3},        {"STDEV", 1, n},       {"STDEVP", 1, n},
+        {"VAR", 1, n},         {"VARP", 1, n},        {"NPV", 2, n},
+    };
+    int previous = 0;
+    for (const TExpectedFunction& f : order) {
+        TssFunction* function = Get(f.Name);
+        ASSERT_NE(function, nullptr) << f.Name;
+        EXPECT_GT(function->Id(), previous) << f.Name;
+        previous = function->Id();
+        EXPECT_EQ(function->MinArgs(), f.MinArgs) << f.Name;
+        EXPECT_EQ(function->MaxArgs(), f.MaxArgs) << f.Name;
+        EXPECT_FALSE(function->IsVolatile() || function->IsOwn() || function->IsAlias() || function->IsPrefixed())
+            << f.Name;
+    }
+    EXPECT_EQ(Get("VALUE")->Category(), ssCategoryText);
+    EXPECT_EQ(Get("VARP")->Category(), ssCategoryStatistical);
+    FreeFunctionRepository();
+}
+
+TEST(CompareDoublesTest, EqualWithinTheRelativeOrAbsoluteTolerance)
+{
+    const struct {
+        double a, b;
+        int order;
+    } cases[] = {
+        {1, 1 + 1E-13, 0},   {1, 1 + 1E-11, -1},   {1E6, 1E6 + 1E-7, 0}, {1E6, 1E6 + 1E-5, -1},
+        {0, 1E-12, 0},       {0, 2E-12, -1},       {-3, -3, 0},          {5, -5, 1},
+        {1E300, 1E300 * (1 + 1E-13), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareDoubles(c.a, c.b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(CompareDoubles(c.b, c.a), -c.order) << c.b << " " << c.a;
+    }
+}
+
+TEST(MatchArrayTest, NextSetBitSkipsClearWords)
+{
+    TCacheBooleanArray bits(100);
+    for (int index : {0, 31, 32, 64, 99}) bits.SetBit(index, true);
+    const struct {
+        int from, next;
+    } cases[] = {{-5, 0}, {0, 0}, {1, 31}, {31, 31}, {32, 32}, {33, 64}, {65, 99}, {99, 99}, {100, 100}, {500, 100}};
+    for (const auto& c : cases) EXPECT_EQ(bits.NextSetBit(c.from), c.next) << c.from;
+    EXPECT_EQ(bits.CountSetBits(), 5);
+    TCacheBooleanArray none(40);
+    EXPECT_EQ(none.NextSetBit(0), 40);
+    EXPECT_EQ(none.CountSetBits(), 0);
+}
+
+} // namespace
