@@ -358,3 +358,32 @@ TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
 }
 
 } // namespace
+
+namespace {
+
+// Expand and collapse all act on the active list's groups alone.
+TEST_F(FrmMainDemoTest, ExpandAndCollapseAllActOnTheActiveList)
+{
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, TfrmMain::pgHisto);
+    THxMainGridView* history = m_window->List(TfrmMain::pgHisto);
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    THxMainGridView* models = m_window->List(TfrmMain::pgModels);
+    ASSERT_FALSE(models->View()->GroupRows().empty());
+    ASSERT_FALSE(history->View()->GroupRows().empty());
+    const auto expanded = [](THxMainGridView& list) {
+        int open = 0;
+        for (const QModelIndex& group : list.View()->GroupRows())
+            open += list.Grid()->isExpanded(group) ? 1 : 0;
+        return open;
+    };
+    const int historyGroups = static_cast<int>(history->View()->GroupRows().size());
+    const int modelGroups = static_cast<int>(models->View()->GroupRows().size());
+    ASSERT_EQ(expanded(*history), historyGroups);
+    Run(acCollapseAll);
+    EXPECT_EQ(expanded(*models), 0);
+    EXPECT_EQ(expanded(*history), historyGroups);
+    Run(acExpandAll);
+    EXPECT_EQ(expanded(*models), modelGroups);
+}
+
+} // namespace
