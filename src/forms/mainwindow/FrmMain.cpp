@@ -27,12 +27,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -499,8 +502,13 @@ void TfrmMain::SetSession(std::unique_ptr<THxSession> session)
         {
             Window.RefreshLanguage();
             Window.m_switching = false;
+            // A loss reported while the switch ran is handled once it is over.
+            if (--Window.m_switchDepth == 0 && Window.m_lostDuringSwitch != 0)
+                QCoreApplication::postEvent(&Window,
+                                            new TConnectionLostEvent(std::exchange(Window.m_lostDuringSwitch, 0)));
         }
     } finally{*this};
+    ++m_switchDepth;
     {
         QMutexLocker locker(&MainWindowLock());
         m_switching = true;
@@ -785,7 +793,13 @@ bool TfrmMain::event(QEvent* e)
         return QMainWindow::event(e);
     // A thread replaced since it posted speaks of a session that is gone.
     const quint64 serial = static_cast<TConnectionLostEvent*>(e)->ThreadSerial;
-    if (m_statusThread && m_statusThread->Serial() == serial)
+    if (!m_statusThread || m_statusThread->Serial() != serial)
+        return true;
+    // The switch processes pending events while it refreshes the active
+    // list: a disconnection from there would leave it half done.
+    if (m_switchDepth > 0)
+        m_lostDuringSwitch = serial;
+    else
         RunGuarded(this, [this] { ConnectionLost(); });
     return true;
 }

@@ -153,6 +153,10 @@ private:
     std::unique_ptr<THXStatusThread> m_statusThread;
     QString m_instanceName;
     bool m_switching = false;
+    // Session switches under way (a switch may run inside another's refresh).
+    int m_switchDepth = 0;
+    // The keep-alive thread that reported a loss during a switch; 0 none.
+    quint64 m_lostDuringSwitch = 0;
     bool m_debugMenuVisible = false;
     bool m_localeWarning = false;
     int m_shownPage = 0;

@@ -34,9 +34,12 @@ public:
     bool LoadData(QString& errorText) override
     {
         ++Loads;
+        if (OnLoad)
+            OnLoad();
         return THxMainGridView::LoadData(errorText);
     }
     int Loads = 0;
+    std::function<void()> OnLoad;
 };
 
 class FrmMainTest : public ::testing::Test {
@@ -463,6 +466,34 @@ TEST_F(FrmMainTest, ATlsLogonShowsTheCipherItsBitsAndTheCommonName)
     m_window->SetSession(nullptr);
     secure.Stop();
     THxTlsSettings::ClearTrustedCAFileOverride();
+}
+
+} // namespace
+
+namespace {
+
+// The switch refreshes the active list, which processes pending events: a
+// loss reported then (by the new session's own thread) waits until the
+// switch is over, so that the session is never removed half installed.
+TEST_F(FrmMainTest, ALossReportedDuringTheSwitchIsHandledAfterIt)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    bool posted = false;
+    m_lists[TfrmMain::pgModels]->OnLoad = [&] {
+        if (posted || !m_window->StatusThread())
+            return;
+        posted = true;
+        QCoreApplication::postEvent(m_window.get(), new TConnectionLostEvent(m_window->StatusThread()->Serial()));
+        QCoreApplication::processEvents();
+    };
+    m_window->SetSession(NewSession());
+    ASSERT_TRUE(posted);
+    EXPECT_NE(m_window->Session(), nullptr);
+    EXPECT_EQ(m_window->StatusPanelImage(0), 1);
+    EXPECT_TRUE(m_env.Boxes->Texts().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->Session(), nullptr);
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Connexion à HXServer fermée.")});
 }
 
 } // namespace
