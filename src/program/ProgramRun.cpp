@@ -8,7 +8,6 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -61,11 +60,6 @@ THxMainGridView* MakeMainList(int page, QWidget* sheet)
     default: return nullptr;
     }
     list->Initialize();
-    // Until the window's own refresh actions exist, F5 and a page shown
-    // reload the list directly.
-    auto* refresh = new QAction(sheet);
-    GuardedConnect(refresh, &QAction::triggered, sheet, [list] { list->Refresh(); });
-    list->SetRefreshAction(refresh);
     return list;
 }
 

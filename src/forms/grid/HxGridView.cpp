@@ -147,7 +147,10 @@ void THxGridView::BuildGrid(QWidget* owner)
     connect(header, &QHeaderView::sectionClicked, this,
         [this](int logical) { RunGuarded(this, [&] { HeaderClicked(logical); }); });
     connect(header, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
-        RunGuarded(this, [&] { ColumnPositionChanged(m_view->Column(logical)); });
+        RunGuarded(this, [&] {
+            m_view->PlaceExpandArrows();
+            ColumnPositionChanged(m_view->Column(logical));
+        });
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_view->RecordIndexOf(index) >= 0)

@@ -307,6 +307,8 @@ void THxMainGridView::LanguageChanged()
     for (int tag = 0; tag < View()->ColumnCount(); ++tag)
         View()->Column(tag)->Caption = LangText(GetColumnCaption(tag));
     emit View()->headerDataChanged(Qt::Horizontal, 0, View()->ColumnCount() - 1);
-    View()->Changed();
+    // Group rows read their column's caption when painted; rebuilding the
+    // rows instead would close every group before the reload saves them.
+    Grid()->viewport()->update();
     ExecuteRefresh();
 }

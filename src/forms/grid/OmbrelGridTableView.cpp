@@ -107,6 +107,7 @@ bool TcxOmbrelGridColumn::Visible() const
 void TcxOmbrelGridColumn::SetVisible(bool visible)
 {
     m_view.GridView().Grid()->header()->setSectionHidden(Tag, !visible);
+    m_view.PlaceExpandArrows();
 }
 
 int TcxOmbrelGridColumn::BestFitWidth() const
@@ -316,6 +317,25 @@ void TcxOmbrelGridTableView::Rebuild()
         const bool span = GroupCaptionColumn() == 0;
         for (const QModelIndex& group : GroupRows())
             control->setFirstColumnSpanned(group.row(), group.parent(), span);
+    }
+    PlaceExpandArrows();
+}
+
+void TcxOmbrelGridTableView::PlaceExpandArrows() const
+{
+    THxGridControl* control = m_grid.Grid();
+    if (!control)
+        return;
+    // The tree view draws them in the first section by position, shown or
+    // not: a list grouped by its first column (hidden) would have none.
+    const QHeaderView* header = control->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        if (control->treePosition() != logical)
+            control->setTreePosition(logical);
+        return;
     }
 }
 

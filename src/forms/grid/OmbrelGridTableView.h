@@ -93,6 +93,8 @@ public:
     // over the row, unless it is hidden (a list grouped by it); then the first
     // column still shown, without a span.
     int GroupCaptionColumn() const;
+    // Puts the expand arrows in the first column shown.
+    void PlaceExpandArrows() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -1,13 +1,14 @@
 #pragma once
 // The client's main window: the five main lists on the tabs, the current
 // session and its keep-alive thread, and the one place where a session is
-// installed or removed. Its File and Help menus connect and disconnect, look
-// after the password, the aliases and the preferences, and show the about box;
-// the tabs follow the connected user's rights.
+// installed or removed. Its actions (menus, main tool bar, one tool bar and
+// one context menu per tab) follow the connected user's rights and what is
+// selected; those that belong to a list run that list's operation.
 
 #include "common/lang/LocalizedComponent.h"
 #include "forms/grid/HxMainGridView.h"
 #include "forms/mainwindow/HXStatusThread.h"
+#include "forms/mainwindow/MainActionRules.h"
 #include "hxclient/commands/HxSession.h"
 
 #include <QLabel>
@@ -20,13 +21,17 @@
 
 class QAction;
 class QMenu;
+class QSplitter;
+class QToolBar;
 
 class TfrmMain : public QMainWindow, public ILocalizedComponent {
 public:
     // The tab pages in their order; their indexes are the pages the server's
     // change dates are asked for.
-    enum TPage { pgModels = 0, pgActions = 1, pgCampaigns = 2, pgHisto = 3, pgMessages = 4, kPageCount = 5 };
-    // Makes the list of a page on its tab sheet; null while the page has none.
+    enum TPage { pgModels = mpModels, pgActions = mpActions, pgCampaigns = mpCampaigns, pgHisto = mpHisto,
+                 pgMessages = mpMessages, kPageCount = kMainPageCount };
+    // Makes the list of a page in the widget it fills (inside the page's tab
+    // sheet); null while the page has none.
     using TListFactory = std::function<THxMainGridView*(int page, QWidget* sheet)>;
 
     explicit TfrmMain(const TListFactory& makeList = {}, QWidget* parent = nullptr);
@@ -44,10 +49,17 @@ public:
     void RefreshActiveGrid();
     void DeleteInActiveGrid();
     bool TabSheetToPage(const QWidget* sheet, int& page) const;
+    // Panel 0 shows image 1 while connected and 2 when not; panel 1 shows
+    // image 23 while it has a text.
     void SetStatusPanel(int index, const QString& text);
     QString StatusPanelText(int index) const;
+    // The image index a status panel shows; -1 for none.
+    int StatusPanelImage(int index) const;
     QTabWidget* Pages() const { return m_pages; }
     const QString& InstanceName() const { return m_instanceName; }
+    // The host of the campaign workflow panel, below the campaigns list.
+    QWidget* WorkflowHost() const { return m_workflowHost; }
+    QSplitter* CampaignsSplitter() const { return m_campSplitter; }
 
     // The stored active tab, 0 when out of range.
     void RestoreActiveTab();
@@ -56,20 +68,37 @@ public:
     void SaveLayouts();
     // Runs the login form and installs its session (nothing when connected).
     void Connect();
-    // The logout command when connected, then no session.
+    // The logout command when connected, then no session, then every list's
+    // filter cleared.
     void Disconnect();
-    // Shows the tabs the connected user has rights to: all of them without a
-    // session or for a privileged user.
+    // Shows the tabs and actions the connected user has rights to: all of
+    // them without a session or for a privileged user.
     void ApplyRights();
+    // Enables each action as the state of the window allows (the rules of
+    // MainActionRules.h); runs after every change that may move them.
+    void UpdateActions();
+    // What the enabling rules look at, gathered from the window and its lists.
+    TMainActionState ActionState() const;
+    // The "DebugMode" setting read when the window was made.
+    bool DebugMenuVisible() const { return m_debugMenuVisible; }
+    // Tells the user to restart: the lists' dates were formatted with the old
+    // regional settings.
+    void LocaleSettingsChanged();
 
-    QAction* ConnectAction() const { return acFicConnect; }
-    QAction* DisconnectAction() const { return acFicDisconnect; }
-    QAction* ChangePasswordAction() const { return acUserChangePassword; }
-    QAction* ForgotPasswordAction() const { return acUserForgotPassword; }
-    QAction* InstanceManagementAction() const { return acFicInstanceManagement; }
-    QAction* PreferencesAction() const { return acFicPreferences; }
-    QAction* CloseAction() const { return acFicClose; }
-    QAction* AboutAction() const { return acHelpAbout; }
+    QAction* Action(TMainActionId id) const { return m_actions[static_cast<size_t>(id)]; }
+    QAction* ConnectAction() const { return Action(acFicConnect); }
+    QAction* DisconnectAction() const { return Action(acFicDisconnect); }
+    QAction* ChangePasswordAction() const { return Action(acUserChangePassword); }
+    QAction* ForgotPasswordAction() const { return Action(acUserForgotPassword); }
+    QAction* InstanceManagementAction() const { return Action(acFicInstanceManagement); }
+    QAction* PreferencesAction() const { return Action(acFicPreferences); }
+    QAction* CloseAction() const { return Action(acFicClose); }
+    QAction* AboutAction() const { return Action(acHelpAbout); }
+    QMenu* FileMenu() const { return m_fileMenu; }
+    QMenu* DebugMenu() const { return m_debugMenu; }
+    QToolBar* MainToolBar() const { return m_mainBar; }
+    QToolBar* TabToolBar(int page) const { return m_tabBars[static_cast<size_t>(page)]; }
+    QMenu* TabPopup(int page) const { return m_popups[static_cast<size_t>(page)]; }
 
     void RefreshLanguage() override;
 
@@ -82,33 +111,54 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void CreateMenus();
-    void UpdateActions();
+    void CreateActions();
+    void CreateMenusAndBars();
+    void CreateSheets(const TListFactory& makeList);
+    void BindLists();
     void ConnectionLost();
     // Reloads the list of the page being shown when the server changed its
     // data since the list's last load; a lost server disconnects and keeps
     // the previous page.
     void PageChanging(int index);
     void ShowSessionInStatus();
+    // Ends the keep-alive thread, its exchange in progress at once.
+    void StopStatusThread();
+    void ChangeLanguage(int language);
+    void SyncLanguageButtons();
+    void StoreHideSetting(TMainActionId id, const QString& name);
+    void ManageUsers();
+    void RegenerateCompartmentXml();
+    void ForceDeleteHistory();
+    bool Privileged() const;
+    bool Administrator() const;
 
-    QAction* acFicConnect = nullptr;
-    QAction* acFicDisconnect = nullptr;
-    QAction* acUserChangePassword = nullptr;
-    QAction* acUserForgotPassword = nullptr;
-    QAction* acFicInstanceManagement = nullptr;
-    QAction* acFicPreferences = nullptr;
-    QAction* acFicClose = nullptr;
-    QAction* acHelpAbout = nullptr;
+    std::array<QAction*, kMainActionCount> m_actions{};
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_displayMenu = nullptr;
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_debugMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
+    QToolBar* m_mainBar = nullptr;
+    std::array<QToolBar*, kPageCount> m_tabBars{};
+    std::array<QMenu*, kPageCount> m_popups{};
     QTabWidget* m_pages = nullptr;
+    QSplitter* m_campSplitter = nullptr;
+    QWidget* m_workflowHost = nullptr;
     std::array<QWidget*, kPageCount> m_sheets{};
     std::array<THxMainGridView*, kPageCount> m_lists{};
     std::array<QLabel*, 2> m_panels{};
+    std::array<QLabel*, 2> m_panelImages{};
+    std::array<int, 2> m_panelImageIndex{-1, -1};
     std::unique_ptr<THxSession> m_session;
     std::unique_ptr<THXStatusThread> m_statusThread;
     QString m_instanceName;
     bool m_switching = false;
+    // Session switches under way (a switch may run inside another's refresh).
+    int m_switchDepth = 0;
+    // The keep-alive thread that reported a loss during a switch; 0 none.
+    quint64 m_lostDuringSwitch = 0;
+    bool m_debugMenuVisible = false;
+    bool m_localeWarning = false;
     int m_shownPage = 0;
     int m_statusSteps = 1200;
     int m_statusStepMs = 250;

@@ -376,3 +376,37 @@ TEST_F(GridViewTest, GroupRowsShowTheirCaptionWhateverColumnIsGrouped)
                 EXPECT_FALSE(grid->View()->index(0, column).data().isValid()) << column;
     }
 }
+
+namespace {
+
+// The tree view draws the expand arrows in one column: the first one by
+// position unless told otherwise. A list grouped by a column that sits first
+// (the history list, grouped by its first column) hides that column, and its
+// groups could then neither be seen to open nor be opened by a click.
+TEST_F(GridViewTest, ExpandArrowsSitInTheFirstColumnShown)
+{
+    const struct {
+        const char* Name;
+        int GroupedId;
+        int MovedId; // moved to the front before grouping; -1 none
+        int ArrowsColumn;
+    } cases[] = {
+        {"grouped by the first column", 0, -1, 1},
+        {"grouped by another column", 3, -1, 0},
+        {"grouped by a column moved to the front", 2, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto grid = MakeGrid();
+        if (c.MovedId >= 0)
+            grid->MoveColumn(c.MovedId, 0);
+        grid->GroupByColumn(c.GroupedId);
+        const QHeaderView* header = grid->Grid()->header();
+        const int position = grid->Grid()->treePosition();
+        const int arrows = position < 0 ? header->logicalIndex(0) : position;
+        EXPECT_FALSE(header->isSectionHidden(arrows));
+        EXPECT_EQ(arrows, c.ArrowsColumn);
+    }
+}
+
+} // namespace

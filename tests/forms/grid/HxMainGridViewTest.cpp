@@ -218,3 +218,32 @@ TEST_F(MainGridViewTest, LayoutSavedByOneListGroupsTheNextAndItsFirstLoadStillOp
 }
 
 } // namespace
+
+namespace {
+
+// The captions of group rows follow the language; the groups the user closed
+// stay closed, with or without the reload the switch brings.
+TEST_F(MainGridViewTest, LanguageSwitchKeepsOpenAndClosedGroups)
+{
+    for (const bool reloads : {false, true}) {
+        SCOPED_TRACE(reloads);
+        QAction refresh;
+        if (reloads)
+            m_list->SetRefreshAction(&refresh);
+        m_list->Grid()->collapse(m_list->GroupRow(QStringLiteral("A")));
+        TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        EXPECT_FALSE(m_list->Grid()->isExpanded(m_list->GroupRow(QStringLiteral("A"))));
+        EXPECT_TRUE(m_list->Grid()->isExpanded(m_list->GroupRow(QStringLiteral("B"))));
+        const QModelIndex group = m_list->GroupRow(QStringLiteral("B"));
+        const int captionColumn = m_list->View()->GroupCaptionColumn();
+        EXPECT_TRUE(m_list->View()->index(group.row(), captionColumn, group.parent())
+                        .data()
+                        .toString()
+                        .startsWith(QStringLiteral("Group")));
+        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        m_list->Grid()->expand(m_list->GroupRow(QStringLiteral("A")));
+        m_list->SetRefreshAction(nullptr);
+    }
+}
+
+} // namespace

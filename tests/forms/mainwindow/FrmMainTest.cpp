@@ -2,12 +2,18 @@
 
 #include "../support/FormTestSupport.h"
 #include "FakeServerSession.h"
+#include "fakeserver/FakeCertificates.h"
+#include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
+#include "hxclient/syscommands/HxCommandLogon.h"
+#include "hxclient/transport/HxTlsSettings.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
 
 #include "common/base/Clock.h"
 
@@ -28,9 +34,12 @@ public:
     bool LoadData(QString& errorText) override
     {
         ++Loads;
+        if (OnLoad)
+            OnLoad();
         return THxMainGridView::LoadData(errorText);
     }
     int Loads = 0;
+    std::function<void()> OnLoad;
 };
 
 class FrmMainTest : public ::testing::Test {
@@ -81,15 +90,20 @@ TEST_F(FrmMainTest, SessionShowsInTheCaptionAndTheStatusPanels)
         bool Http;
         QString Panel0;
         QString Panel1;
+        int Image1;
     } cases[] = {
-        {0, false, tcp, {}},
-        {1, false, tcp, QStringLiteral(" Cipher : TLS_AES_256_GCM_SHA384 256 bits  CN = hx.example")},
-        {0, true, QStringLiteral("Connecté à prod[https://hx.example/hx] en tant que alice"), {}},
+        {0, false, tcp, {}, -1},
+        {1, false, tcp, QStringLiteral(" Cipher : TLS_AES_256_GCM_SHA384 256 bits  CN = hx.example"), 23},
+        {0, true, QStringLiteral("Connecté à prod[https://hx.example/hx] en tant que alice"), {}, -1},
     };
+    EXPECT_EQ(m_window->StatusPanelImage(0), 2);
+    EXPECT_EQ(m_window->StatusPanelImage(1), -1);
     for (const auto& c : cases) {
         m_window->SetSession(NewSession(c.Security, c.Http));
         EXPECT_EQ(m_window->StatusPanelText(0), c.Panel0);
         EXPECT_EQ(m_window->StatusPanelText(1), c.Panel1);
+        EXPECT_EQ(m_window->StatusPanelImage(0), 1);
+        EXPECT_EQ(m_window->StatusPanelImage(1), c.Image1);
         EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Hexwell HXClient - [prod:alice]"));
         EXPECT_EQ(m_window->InstanceName(), QStringLiteral("prod"));
         EXPECT_TRUE(m_window->Pages()->isEnabled());
@@ -97,6 +111,8 @@ TEST_F(FrmMainTest, SessionShowsInTheCaptionAndTheStatusPanels)
         m_window->SetSession(nullptr);
     }
     EXPECT_EQ(m_window->StatusPanelText(0), QString());
+    EXPECT_EQ(m_window->StatusPanelImage(0), 2);
+    EXPECT_EQ(m_window->StatusPanelImage(1), -1);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Hexwell HXClient"));
     EXPECT_EQ(m_window->StatusThread(), nullptr);
     EXPECT_FALSE(m_window->Pages()->isEnabled());
@@ -298,3 +314,186 @@ TEST_F(FrmMainTest, ALossReportedForAReplacedSessionLeavesTheNewOneInstalled)
     EXPECT_EQ(m_window->Session(), nullptr);
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Connexion à HXServer fermée.")});
 }
+
+namespace {
+
+// The switch ends the keep-alive thread's exchange at once: a status request
+// that never gets its reply does not hold the disconnection for the read
+// time-out (ten minutes here).
+TEST_F(FrmMainTest, DisconnectingWhileAStatusHangsDoesNotWaitOutTheReadTimeOut)
+{
+    m_core.SetReply(1, QStringLiteral("OK\t"));
+    m_core.SetFault(2, TFakeFault::NeverReply);
+    auto session = NewSession();
+    session->Options.ReadTimeout = 600000;
+    m_window->SetSession(std::move(session));
+    QElapsedTimer clock;
+    clock.start();
+    const auto statusSent = [&] {
+        for (const TFakeRequest& request : m_core.Requests())
+            if (request.Code == 2)
+                return true;
+        return false;
+    };
+    while (!statusSent() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(statusSent());
+    clock.restart();
+    m_window->Disconnect();
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_EQ(m_window->Session(), nullptr);
+    EXPECT_EQ(m_window->StatusThread(), nullptr);
+    EXPECT_EQ(m_core.Requests().back().Code, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_env.Boxes->Texts().isEmpty()) << "a stopped thread reports no loss";
+}
+
+// Regional settings changed under the program: a warning to restart, nothing else.
+TEST_F(FrmMainTest, ChangedRegionalSettingsAskForARestart)
+{
+    const struct {
+        unsigned char Language;
+        const char16_t* Text;
+    } rows[] = {
+        {lgFrench, u"Les paramètres régionaux ont été modifié. Il faut fermer HXClient et le relancer."},
+        {lgEnglish, u"Local settings have been modified. You have to close and restart HXClient."},
+    };
+    m_window->SetSession(NewSession());
+    for (const auto& row : rows) {
+        TLanguageManager::Instance()->SetLanguage(row.Language);
+        m_env.Boxes->Boxes.clear();
+        QEvent change(QEvent::LocaleChange);
+        QApplication::sendEvent(m_window.get(), &change);
+        ASSERT_EQ(m_env.Boxes->Texts(), QStringList{QString::fromUtf16(row.Text)});
+        EXPECT_EQ(m_env.Boxes->Boxes.front().Flags & MB_ICONMASK, MB_ICONWARNING);
+        EXPECT_NE(m_window->Session(), nullptr);
+    }
+}
+
+// The main tool bar, the five tab bars and the five context menus list their
+// actions in order, groups apart; the debug menu shows only with "DebugMode".
+TEST_F(FrmMainTest, BarsAndMenusListTheirActionsInOrder)
+{
+    const auto names = [](const QList<QAction*>& actions) {
+        QStringList list;
+        for (const QAction* action : actions)
+            list << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        return list.join(u' ');
+    };
+    EXPECT_EQ(names(m_window->FileMenu()->actions()),
+              "acFicConnect acFicDisconnect acUserChangePassword acUserForgotPassword | acFicInstanceManagement "
+              "acFicPreferences | acFicExport acFicImport | acFicClose");
+    EXPECT_EQ(names(m_window->MainToolBar()->actions()),
+              "acFicConnect acFicDisconnect | acUserManagement acGroupManagement acDefaultMessages | acDoPolling "
+              "acViewPollingHisto | acRefreshAll");
+    const char* bars[] = {
+        "acAddModel acEditModel acDeleteModel | acRefreshModel",
+        "acAddAction acEditAction acDeleteAction acCopyAction | acExecuteAction | acRefreshAction",
+        "acCampViewListeReponses acCampViewListeReponsesRefused | acCampFollowup acCampClose acCampReopen "
+        "acDeleteCampaign | acRefreshCampaign",
+        "acPreviewHistorique acViewErrorHistorique acViewLogHistorique acDeleteHistorique | acRefreshHistorique",
+        "acAddMessage acEditMessage acDeleteMessage | acRefreshMessage",
+    };
+    const char* popups[] = {
+        "acExpandAll acCollapseAll | acAddModel acEditModel acDeleteModel",
+        "acExecuteAction | acExpandAll acCollapseAll | acAddAction acEditAction acDeleteAction acCopyAction | "
+        "acQstRestitActionFromLancement | acHideActionRelance acHideActionCloseCamp",
+        "acExpandAll acCollapseAll | acCampViewListeReponses acCampViewListeReponsesRefused | acCampFollowup "
+        "acCampClose acCampReopen | acDeleteCampaign",
+        "acExpandAll acCollapseAll | acPreviewHistorique acViewErrorHistorique acViewLogHistorique | "
+        "acDeleteHistorique",
+        "acAddMessage acEditMessage acDeleteMessage",
+    };
+    for (int page = 0; page < TfrmMain::kPageCount; ++page) {
+        EXPECT_EQ(names(m_window->TabToolBar(page)->actions()), bars[page]) << page;
+        EXPECT_EQ(names(m_window->TabPopup(page)->actions()), popups[page]) << page;
+    }
+    EXPECT_EQ(names(m_window->DebugMenu()->actions()), "acDebugRegenateCompXml acDebugForceDeleteHisto");
+    EXPECT_FALSE(m_window->DebugMenu()->menuAction()->isVisible());
+    EXPECT_EQ(m_window->Action(acCampClose)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(m_window->Action(acExecuteAction)->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(m_window->Action(acRefreshAll)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    ASSERT_NE(m_window->WorkflowHost(), nullptr);
+    EXPECT_TRUE(m_window->WorkflowHost()->children().size() <= 1) << "an empty layout only";
+    EXPECT_TRUE(m_window->Pages()->widget(TfrmMain::pgCampaigns)->isAncestorOf(m_window->WorkflowHost()));
+    ProgramModule()->WriteInteger(QStringLiteral("DebugMode"), 1);
+    TfrmMain debug;
+    EXPECT_TRUE(debug.DebugMenu()->menuAction()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A logon through the fake's TLS front: the second status panel names the
+// negotiated cipher, its bits and the server certificate's common name.
+TEST_F(FrmMainTest, ATlsLogonShowsTheCipherItsBitsAndTheCommonName)
+{
+    const std::unique_ptr<TFakeCertificates> certificates = TFakeCertificates::Create();
+    THxTlsSettings::SetTrustedCAFile(certificates->CAFile());
+    TFakeHxCore core;
+    TFakeHxSystem system{core};
+    TFakeUser alice;
+    alice.Login = QStringLiteral("alice");
+    alice.Password = QStringLiteral("s3cret");
+    alice.Privilege = 1;
+    system.AddUser(alice);
+    TFakeTcpServer secure{core};
+    const TFakeTlsConfig config = certificates->Valid();
+    secure.Start(&config);
+    THxInstanceParams params;
+    params.Name = QStringLiteral("secure");
+    params.Server = QStringLiteral("127.0.0.1");
+    params.Port = secure.Port();
+    params.SecurityMode = smTLS;
+    THxCommandLogon logon;
+    logon.InstanceParams = &params;
+    logon.Login = alice.Login;
+    logon.Password = alice.Password;
+    TDateTime expiry = -1;
+    bool mustChange = false;
+    std::unique_ptr<THxSession> session = logon.Logon(expiry, mustChange);
+    ASSERT_TRUE(session && session->IsValid()) << logon.GetErrorCode();
+    const THxPeerInfo peer = session->Peer;
+    m_window->SetSession(std::move(session));
+    ASSERT_FALSE(peer.CipherName.isEmpty());
+    EXPECT_EQ(m_window->StatusPanelText(1), QStringLiteral(" Cipher : %1 %2 bits  CN = 127.0.0.1")
+                                                .arg(peer.CipherName)
+                                                .arg(peer.CipherBits));
+    EXPECT_GE(peer.CipherBits, 128);
+    EXPECT_EQ(m_window->StatusPanelImage(1), 23);
+    EXPECT_TRUE(core.Requests().front().Tls);
+    m_window->SetSession(nullptr);
+    secure.Stop();
+    THxTlsSettings::ClearTrustedCAFileOverride();
+}
+
+} // namespace
+
+namespace {
+
+// The switch refreshes the active list, which processes pending events: a
+// loss reported then (by the new session's own thread) waits until the
+// switch is over, so that the session is never removed half installed.
+TEST_F(FrmMainTest, ALossReportedDuringTheSwitchIsHandledAfterIt)
+{
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    bool posted = false;
+    m_lists[TfrmMain::pgModels]->OnLoad = [&] {
+        if (posted || !m_window->StatusThread())
+            return;
+        posted = true;
+        QCoreApplication::postEvent(m_window.get(), new TConnectionLostEvent(m_window->StatusThread()->Serial()));
+        QCoreApplication::processEvents();
+    };
+    m_window->SetSession(NewSession());
+    ASSERT_TRUE(posted);
+    EXPECT_NE(m_window->Session(), nullptr);
+    EXPECT_EQ(m_window->StatusPanelImage(0), 1);
+    EXPECT_TRUE(m_env.Boxes->Texts().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->Session(), nullptr);
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Connexion à HXServer fermée.")});
+}
+
+} // namespace

@@ -174,13 +174,13 @@ TEST_F(MainWindowActions, MenusAndTabsFollowTheLanguage)
         QString firstTab;
         QString status;
     } rows[] = {
-        {lgFrench, "fr", {"&Fichier", "&?"},
+        {lgFrench, "fr", {"&Fichier", "&Affichage", "&Debug", "&?"},
          {"Connexion à HXServer...", "Déconnexion de HXServer", "Changez votre mot de passe...", "Mot de passe oublié...",
-          "", "Gérer les alias...", "Préférences...", "", "Quitter"},
+          "", "Gérer les alias...", "Préférences...", "", "Exporter...", "Importer...", "", "Quitter"},
          "Modèles", "Connecté à prod[127.0.0.1:%1] en tant que alice"},
-        {lgEnglish, "en", {"&File", "&?"},
+        {lgEnglish, "en", {"&File", "&Display", "&Debug", "&?"},
          {"Connect to HXServer...", "Disconnect from HXServer", "Change your password...", "Forgot password...", "",
-          "Aliases management...", "Preferences...", "", "Exit"},
+          "Aliases management...", "Preferences...", "", "Export...", "Import...", "", "Exit"},
          "Models", "Connected to prod[127.0.0.1:%1] as alice"},
     };
     ConnectAs(window, QStringLiteral("s3cret"));

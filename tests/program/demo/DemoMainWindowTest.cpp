@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -88,9 +91,25 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
             window.show();
             for (const unsigned char language : {lgFrench, lgEnglish}) {
                 TLanguageManager::Instance()->SetLanguage(language);
+                const QString prefix = QStringLiteral("demo-%1-%2").arg(QString::fromUtf8(row.login),
+                                                                        language == lgFrench ? "fr" : "en");
                 QCoreApplication::processEvents();
-                window.grab().save(QDir(shots).filePath(
-                    QStringLiteral("demo-%1-%2.png").arg(QString::fromUtf8(row.login), language == lgFrench ? "fr" : "en")));
+                window.grab().save(QDir(shots).filePath(prefix + QStringLiteral(".png")));
+                // Each tab filled, then the File menu open over the window.
+                for (int page = 0; page < TfrmMain::kPageCount; ++page) {
+                    window.Pages()->setCurrentIndex(page);
+                    QCoreApplication::processEvents();
+                    window.grab().save(QDir(shots).filePath(prefix + QStringLiteral("-tab%1.png").arg(page)));
+                }
+                window.Pages()->setCurrentIndex(TfrmMain::pgModels);
+                window.FileMenu()->popup(window.mapToGlobal(QPoint(8, 22)));
+                QElapsedTimer shown;
+                shown.start();
+                while (shown.elapsed() < 300)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (QScreen* screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(QDir(shots).filePath(prefix + QStringLiteral("-filemenu.png")));
+                window.FileMenu()->hide();
             }
             TLanguageManager::Instance()->SetLanguage(lgFrench);
         }

@@ -1,0 +1,389 @@
+// The main window with its five real lists against the stateful fake server
+// loaded with the demo data, on 127.0.0.1: the session comes from a real
+// logon, and what each action sent is read from the server's request log.
+
+#include "forms/mainwindow/FrmMain.h"
+
+#include "../support/FormTestSupport.h"
+#include "fakeserver/FakeHxOracle.h"
+#include "fakeserver/FakeTcpServer.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/lists/HxMainLists.h"
+#include "hxclient/actions/HxActionFactory.h"
+#include "hxclient/objects/HxPasswordPolicy.h"
+#include "hxclient/syscommands/HxCommandLogon.h"
+
+#include <QItemSelectionModel>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The list command of each page, in page order.
+constexpr int kListCodes[] = {1028, 1024, 1039, 1029, 1092};
+
+THxMainGridView* MakeList(int page, QWidget* owner)
+{
+    THxMainGridView* list = nullptr;
+    switch (page) {
+    case TfrmMain::pgModels: list = new THxModelsGridView(owner); break;
+    case TfrmMain::pgActions: list = new THxActionsGridView(owner); break;
+    case TfrmMain::pgCampaigns: list = new THxCampaignsGridView(owner); break;
+    case TfrmMain::pgHisto: list = new THxHistoriqueGridView(owner); break;
+    default: list = new THxMessagesGridView(owner); break;
+    }
+    list->Initialize();
+    return list;
+}
+
+// Records what the administration forms were given.
+struct TAdminCall {
+    QString Form;
+    QString Token;
+    bool Policy = false;
+};
+class TAdminDialogs : public IUserListDialog, public IGroupListDialog, public IDefaultMessagesDialog {
+public:
+    int Execute(QWidget*, THxSession* session, THxPasswordPolicy* policy) override
+    {
+        Calls.push_back({QStringLiteral("users"), session ? session->Token : QString(), policy != nullptr});
+        return 1;
+    }
+    int Execute(QWidget* owner, THxSession* session) override
+    {
+        // Group and default-message forms share the signature: the caller
+        // names the form through the slot it used.
+        Calls.push_back({Next, session ? session->Token : QString(), false});
+        (void)owner;
+        return 1;
+    }
+    QString Next;
+    std::vector<TAdminCall> Calls;
+};
+
+class FrmMainDemoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
+    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
+
+    void SetUp() override
+    {
+        QString why;
+        ASSERT_TRUE(m_oracle.LoadDemo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo"), why))
+            << why.toStdString();
+        m_tcp.Start();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_tcp.Stop();
+        EXPECT_EQ(m_oracle.Complaints().join(u'\n').toStdString(), "");
+    }
+
+    // The window (after "DebugMode" is set: it is read at creation) with a
+    // logged-on session of `login`.
+    void Open(const QString& login, const QString& password, int debugMode = 0, int page = TfrmMain::pgModels)
+    {
+        // The demo server takes one session per user: the previous one logs out.
+        if (m_window)
+            m_window->Disconnect();
+        m_window.reset();
+        ProgramModule()->WriteInteger(QStringLiteral("DebugMode"), debugMode);
+        m_window = std::make_unique<TfrmMain>(MakeList);
+        m_window->Pages()->setCurrentIndex(page);
+        THxInstanceParams params;
+        params.Name = QStringLiteral("demo");
+        params.Server = QStringLiteral("127.0.0.1");
+        params.Port = m_tcp.Port();
+        THxCommandLogon logon;
+        logon.InstanceParams = &params;
+        logon.Login = login;
+        logon.Password = password;
+        TDateTime expiry = -1;
+        bool mustChange = false;
+        std::unique_ptr<THxSession> session = logon.Logon(expiry, mustChange);
+        ASSERT_TRUE(session && session->IsValid()) << logon.GetErrorCode();
+        session->Params = params;
+        m_window->SetSession(std::move(session));
+        ASSERT_NE(m_window->Session(), nullptr);
+        m_mark = m_core.Requests().size();
+    }
+    // The requests since the last mark, keep-alive left out; moves the mark.
+    std::vector<TFakeRequest> Sent()
+    {
+        std::vector<TFakeRequest> sent;
+        const std::vector<TFakeRequest> all = m_core.Requests();
+        for (size_t i = m_mark; i < all.size(); ++i)
+            if (all[i].Code != 2)
+                sent.push_back(all[i]);
+        m_mark = all.size();
+        return sent;
+    }
+    static std::vector<int> Codes(const std::vector<TFakeRequest>& requests)
+    {
+        std::vector<int> codes;
+        for (const TFakeRequest& r : requests)
+            codes.push_back(r.Code);
+        return codes;
+    }
+    // Triggers an action as the user would: its enabling brought up to date first.
+    void Run(TMainActionId id)
+    {
+        m_window->UpdateActions();
+        m_window->Action(id)->trigger();
+    }
+    // Selects the data rows of `records` in `list`.
+    static void SelectRecords(THxMainGridView& list, const std::vector<int>& records)
+    {
+        QItemSelectionModel* selection = list.Grid()->selectionModel();
+        selection->clearSelection();
+        for (const int record : records) {
+            const QModelIndex row = list.View()->IndexOfRecord(record);
+            selection->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        }
+    }
+
+    TFormTestEnvironment m_env;
+    TFakeHxCore m_core;
+    TFakeHxSystem m_system{m_core};
+    TFakeHxOracle m_oracle{m_core, m_system};
+    TFakeTcpServer m_tcp{m_core};
+    std::unique_ptr<TfrmMain> m_window;
+    size_t m_mark = 0;
+};
+
+TEST_F(FrmMainDemoTest, DisconnectSendsTheLogoutThenClearsEveryListsFilter)
+{
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    const QString token = m_window->Session()->Token;
+    THxMainGridView* models = m_window->List(TfrmMain::pgModels);
+    ASSERT_GT(models->View()->RecordCount(), 0);
+    for (int page = 0; page < TfrmMain::kPageCount; ++page) {
+        m_window->List(page)->ColumnById(0)->FilterValues = QSet<QString>{QStringLiteral("nothing")};
+        m_window->List(page)->View()->Changed();
+    }
+    Run(acFicDisconnect);
+    const std::vector<TFakeRequest> sent = Sent();
+    ASSERT_EQ(Codes(sent), std::vector<int>{1});
+    EXPECT_EQ(sent[0].Text, QStringLiteral("1\t") + token);
+    EXPECT_EQ(m_window->Session(), nullptr);
+    for (int page = 0; page < TfrmMain::kPageCount; ++page)
+        EXPECT_FALSE(m_window->List(page)->ColumnById(0)->FilterValues.has_value()) << page;
+    EXPECT_TRUE(m_system.ActiveTokens().isEmpty());
+}
+
+// The regeneration goes out only for an administrator while "DebugMode" shows
+// the debug menu; it carries no token.
+TEST_F(FrmMainDemoTest, RegenerationOnlyForAnAdministratorWithTheDebugMenu)
+{
+    const struct {
+        const char* Login;
+        const char* Password;
+        int DebugMode;
+        bool Sent;
+    } rows[] = {
+        {"admin", "Admin#2026", 1, true},
+        {"admin", "Admin#2026", 0, false},
+        {"dev", "Dev#2026", 1, false},
+        {"gestion", "Gestion#2026", 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Login) + " DebugMode=" + std::to_string(row.DebugMode));
+        m_env.Boxes->Boxes.clear();
+        Open(QString::fromUtf8(row.Login), QString::fromUtf8(row.Password), row.DebugMode);
+        EXPECT_EQ(m_window->DebugMenu()->menuAction()->isVisible(), row.DebugMode != 0);
+        const int before = m_system.RegenerateCount();
+        Run(acDebugRegenateCompXml);
+        const std::vector<TFakeRequest> sent = Sent();
+        if (row.Sent) {
+            ASSERT_EQ(Codes(sent), std::vector<int>{9});
+            EXPECT_EQ(sent[0].Text, QStringLiteral("9"));
+            EXPECT_EQ(m_system.RegenerateCount(), before + 1);
+            EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QStringLiteral("Done.")});
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_TRUE(m_env.Boxes->Texts().isEmpty());
+        }
+    }
+}
+
+// The forced deletion sends the ids of the history list's selected rows after
+// a Yes, then reloads the history; a No sends nothing.
+TEST_F(FrmMainDemoTest, ForcedHistoryDeletionSendsTheSelectedRunsAfterYes)
+{
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 1, TfrmMain::pgHisto);
+        auto* history = dynamic_cast<THxHistoriqueGridView*>(m_window->List(TfrmMain::pgHisto));
+        ASSERT_NE(history, nullptr);
+        ASSERT_GE(history->View()->RecordCount(), 2);
+        SelectRecords(*history, {0, 1});
+        const QStringList ids{QString::number(history->ExecItems().GetItem(0)->Id),
+                              QString::number(history->ExecItems().GetItem(1)->Id)};
+        m_env.Boxes->Answers = {answer};
+        Run(acDebugForceDeleteHisto);
+        const std::vector<TFakeRequest> sent = Sent();
+        ASSERT_EQ(m_env.Boxes->Texts(),
+                  QStringList{QStringLiteral("Etes vous sûr(e) de vouloir supprimer ces lignes d'historique ?")});
+        m_env.Boxes->Boxes.clear();
+        if (answer == IDNO) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(Codes(sent), (std::vector<int>{11, 1029}));
+        // No token, then the ids as "Item" children, in selection order.
+        const QStringList fields = sent[0].Fields;
+        ASSERT_EQ(fields.size(), 2);
+        const QString xml = fields[1];
+        const qsizetype first = xml.indexOf(QStringLiteral("<Item>") + ids[0] + QStringLiteral("</Item>"));
+        const qsizetype second = xml.indexOf(QStringLiteral("<Item>") + ids[1] + QStringLiteral("</Item>"));
+        EXPECT_GE(first, 0) << xml.toStdString();
+        EXPECT_GT(second, first) << xml.toStdString();
+        EXPECT_EQ(xml.count(QStringLiteral("<Item>")), 2);
+        for (int i = 0; i < history->ExecItems().Count(); ++i)
+            EXPECT_FALSE(ids.contains(QString::number(history->ExecItems().GetItem(i)->Id)));
+    }
+}
+
+// Switching the language re-captions every action; only a change of language
+// is stored, and the two check buttons always say the language in force.
+TEST_F(FrmMainDemoTest, LanguageSwitchRecaptionsEveryActionAndStoresOnlyAChange)
+{
+    Open(QStringLiteral("dev"), QStringLiteral("Dev#2026"));
+    const QString setting = QStringLiteral("IHMLanguage");
+    ProgramModule()->WriteInteger(setting, 7); // to see whether it is written
+    const auto stored = [&] {
+        qint32 value = -1;
+        ProgramModule()->ReadInteger(1, setting, value);
+        return value;
+    };
+    const struct {
+        TMainActionId Trigger;
+        unsigned char Language;
+        qint32 Stored;
+        const char* Refresh;
+        const char* Disconnect;
+        const char* Tab;
+    } rows[] = {
+        {acViewIHMLanguageFrench, lgFrench, 7, "Rafraîchir", "Déconnexion de HXServer", "Modèles"},
+        {acViewIHMLanguageEnglish, lgEnglish, 1, "Refresh", "Disconnect from HXServer", "Models"},
+        {acViewIHMLanguageEnglish, lgEnglish, 1, "Refresh", "Disconnect from HXServer", "Models"},
+        {acViewIHMLanguageFrench, lgFrench, 0, "Rafraîchir", "Déconnexion de HXServer", "Modèles"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(MainActionText(row.Trigger).Name);
+        Run(row.Trigger);
+        EXPECT_EQ(TLanguageManager::Instance()->Language(), row.Language);
+        EXPECT_EQ(stored(), row.Stored);
+        EXPECT_EQ(m_window->Action(acViewIHMLanguageFrench)->isChecked(), row.Language == lgFrench);
+        EXPECT_EQ(m_window->Action(acViewIHMLanguageEnglish)->isChecked(), row.Language == lgEnglish);
+        EXPECT_EQ(m_window->Action(acRefreshModel)->text(), QString::fromUtf8(row.Refresh));
+        EXPECT_EQ(m_window->Action(acFicDisconnect)->text(), QString::fromUtf8(row.Disconnect));
+        EXPECT_EQ(m_window->Pages()->tabText(0), QString::fromUtf8(row.Tab));
+        for (int id = 0; id < kMainActionCount; ++id) {
+            const auto action = static_cast<TMainActionId>(id);
+            EXPECT_EQ(m_window->Action(action)->text(), MainActionCaption(action, true, hxpDeveloper))
+                << MainActionText(action).Name;
+            EXPECT_EQ(m_window->Action(action)->toolTip(), MainActionHint(action, true, hxpDeveloper))
+                << MainActionText(action).Name;
+        }
+    }
+}
+
+// Refresh all reloads the five lists in their order; the hide settings store
+// their state and reload the actions list.
+TEST_F(FrmMainDemoTest, RefreshAllAndTheHideSettingsReloadTheirLists)
+{
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    Run(acRefreshAll);
+    EXPECT_EQ(Codes(Sent()), (std::vector<int>(std::begin(kListCodes), std::end(kListCodes))));
+    const struct {
+        TMainActionId Id;
+        const char* Setting;
+    } rows[] = {{acHideActionRelance, "HideActionRelance"}, {acHideActionCloseCamp, "HideActionCloseCamp"}};
+    for (const auto& row : rows) {
+        for (const int expected : {0, 1}) {
+            Run(row.Id);
+            qint32 stored = -1;
+            ProgramModule()->ReadInteger(1, QString::fromUtf8(row.Setting), stored);
+            EXPECT_EQ(stored, expected) << row.Setting;
+            EXPECT_EQ(Codes(Sent()), std::vector<int>{1024}) << row.Setting;
+        }
+    }
+}
+
+// User, group and default-message management get the window's session; the
+// user list also gets the password policy fetched first. Without the forms
+// installed, each says so in the error dialog and nothing crashes.
+TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
+{
+    Open(QStringLiteral("dev"), QStringLiteral("Dev#2026"));
+    const QString token = m_window->Session()->Token;
+    for (const TMainActionId id : {acUserManagement, acGroupManagement, acDefaultMessages, acFicExport, acFicImport}) {
+        SCOPED_TRACE(MainActionText(id).Name);
+        m_env.ErrorDialogs->Errors.clear();
+        Run(id);
+        ASSERT_EQ(m_env.ErrorDialogs->Errors.size(), 1);
+        EXPECT_TRUE(m_env.ErrorDialogs->Errors[0].startsWith(QStringLiteral("Dialog not available")))
+            << m_env.ErrorDialogs->Errors[0].toStdString();
+        EXPECT_NE(m_window->Session(), nullptr);
+    }
+    Sent();
+    m_env.ErrorDialogs->Errors.clear();
+    auto dialogs = std::make_shared<TAdminDialogs>();
+    TScopedDialog<IUserListDialog> users(dialogs);
+    TScopedDialog<IGroupListDialog> groups(dialogs);
+    TScopedDialog<IDefaultMessagesDialog> defaults(dialogs);
+    Run(acUserManagement);
+    EXPECT_EQ(Codes(Sent()), std::vector<int>{1105});
+    dialogs->Next = QStringLiteral("groups or defaults");
+    Run(acGroupManagement);
+    Run(acDefaultMessages);
+    ASSERT_EQ(dialogs->Calls.size(), 3u);
+    EXPECT_EQ(dialogs->Calls[0].Form, QStringLiteral("users"));
+    EXPECT_TRUE(dialogs->Calls[0].Policy);
+    for (const TAdminCall& call : dialogs->Calls)
+        EXPECT_EQ(call.Token, token);
+    EXPECT_EQ(m_env.ErrorDialogs->Errors.join(u'\n').toStdString(), "");
+    // A user without privilege reaches none of them.
+    Open(QStringLiteral("gestion"), QStringLiteral("Gestion#2026"));
+    for (const TMainActionId id : {acUserManagement, acGroupManagement, acDefaultMessages}) {
+        EXPECT_FALSE(m_window->Action(id)->isVisible());
+        Run(id);
+    }
+    EXPECT_EQ(dialogs->Calls.size(), 3u);
+    EXPECT_TRUE(Sent().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Expand and collapse all act on the active list's groups alone.
+TEST_F(FrmMainDemoTest, ExpandAndCollapseAllActOnTheActiveList)
+{
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, TfrmMain::pgHisto);
+    THxMainGridView* history = m_window->List(TfrmMain::pgHisto);
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+    THxMainGridView* models = m_window->List(TfrmMain::pgModels);
+    ASSERT_FALSE(models->View()->GroupRows().empty());
+    ASSERT_FALSE(history->View()->GroupRows().empty());
+    const auto expanded = [](THxMainGridView& list) {
+        int open = 0;
+        for (const QModelIndex& group : list.View()->GroupRows())
+            open += list.Grid()->isExpanded(group) ? 1 : 0;
+        return open;
+    };
+    const int historyGroups = static_cast<int>(history->View()->GroupRows().size());
+    const int modelGroups = static_cast<int>(models->View()->GroupRows().size());
+    ASSERT_EQ(expanded(*history), historyGroups);
+    Run(acCollapseAll);
+    EXPECT_EQ(expanded(*models), 0);
+    EXPECT_EQ(expanded(*history), historyGroups);
+    Run(acExpandAll);
+    EXPECT_EQ(expanded(*models), modelGroups);
+}
+
+} // namespace
