@@ -1,4 +1,5 @@
 #include "forms/mainwindow/FrmMain.h"
+#include "forms/workflow/WorkflowPanel.h"
 
 #include "common/gui/DialogLayout.h"
 #include "common/gui/GuiErrorGuard.h"
@@ -20,7 +21,6 @@
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
 #include "hxclient/syscommands/HxCommandClientRefresh.h"
-#include "hxclient/syscommands/HxCommandForceDeleteHisto.h"
 #include "hxclient/syscommands/HxCommandLogout.h"
 #include "hxclient/syscommands/HxCommandRegenerateCompXml.h"
 
@@ -62,8 +62,6 @@ const TLanguageStrings kConnectedHttp{u"Connecté à %s[%s] en tant que %s", u"C
 const TLanguageStrings kConnectionClosed{u"Connexion à HXServer fermée.", u"Connection to HXServer closed."};
 const TLanguageStrings kLocaleChanged{u"Les paramètres régionaux ont été modifié. Il faut fermer %s et le relancer.",
                                       u"Local settings have been modified. You have to close and restart %s."};
-const TLanguageStrings kConfirmForceDelete{u"Etes vous sûr(e) de vouloir supprimer ces lignes d'historique ?",
-                                           u"Are you sure you want to delete those log records ?"};
 
 // Status panel images of the window's image list.
 constexpr int kImageConnected = 1;
@@ -314,6 +312,11 @@ void TfrmMain::CreateSheets(const TListFactory& makeList)
         if (makeList)
             m_lists[static_cast<size_t>(page)] = makeList(page, listHost);
     }
+    // The panel draws the campaign focused in the campaigns list.
+    m_workflowPanel = new TWorkflowPanel(m_workflowHost);
+    m_workflowHost->layout()->addWidget(m_workflowPanel);
+    if (auto* campaigns = dynamic_cast<THxCampaignsGridView*>(m_lists[pgCampaigns]))
+        campaigns->SetWorkflowPanel(m_workflowPanel);
 }
 
 void TfrmMain::CreateMenusAndBars()
@@ -748,25 +751,8 @@ void TfrmMain::ForceDeleteHistory()
 {
     if (!Administrator() || !m_debugMenuVisible)
         return;
-    auto* history = dynamic_cast<THxHistoriqueGridView*>(List(pgHisto));
-    if (!history)
-        return;
-    std::vector<int> records;
-    history->GetSelectedRecordIndexes(records);
-    std::vector<qint64> ids;
-    for (const int record : records)
-        if (record >= 0 && record < history->ExecItems().Count())
-            ids.push_back(history->ExecItems().GetItem(record)->Id);
-    if (ids.empty() ||
-        MessageBoxPresenter()->Show(LangText(kConfirmForceDelete), kCaption, MB_YESNO | MB_ICONWARNING) != IDYES)
-        return;
-    THxCommandForceDeleteHisto deletion;
-    deletion.RunIds = &ids;
-    deletion.Execute(m_session.get(), false);
-    if (deletion.Succeeded())
-        history->ExecuteRefresh();
-    else
-        deletion.ShowError();
+    if (auto* history = dynamic_cast<THxHistoriqueGridView*>(List(pgHisto)))
+        history->ForceDeleteSelected();
 }
 
 void TfrmMain::LocaleSettingsChanged()

@@ -23,6 +23,7 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class TWorkflowPanel;
 
 class TfrmMain : public QMainWindow, public ILocalizedComponent {
 public:
@@ -59,6 +60,7 @@ public:
     const QString& InstanceName() const { return m_instanceName; }
     // The host of the campaign workflow panel, below the campaigns list.
     QWidget* WorkflowHost() const { return m_workflowHost; }
+    TWorkflowPanel* WorkflowPanel() const { return m_workflowPanel; }
     QSplitter* CampaignsSplitter() const { return m_campSplitter; }
 
     // The stored active tab, 0 when out of range.
@@ -144,6 +146,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QSplitter* m_campSplitter = nullptr;
     QWidget* m_workflowHost = nullptr;
+    TWorkflowPanel* m_workflowPanel = nullptr;
     std::array<QWidget*, kPageCount> m_sheets{};
     std::array<THxMainGridView*, kPageCount> m_lists{};
     std::array<QLabel*, 2> m_panels{};

@@ -3,6 +3,7 @@
 // logon, and what each action sent is read from the server's request log.
 
 #include "forms/mainwindow/FrmMain.h"
+#include "forms/workflow/WorkflowPanel.h"
 
 #include "../support/FormTestSupport.h"
 #include "fakeserver/FakeHxOracle.h"
@@ -211,6 +212,28 @@ TEST_F(FrmMainDemoTest, RegenerationOnlyForAnAdministratorWithTheDebugMenu)
 
 // The forced deletion sends the ids of the history list's selected rows after
 // a Yes, then reloads the history; a No sends nothing.
+// The panel below the campaigns list draws the campaign focused in it, and
+// nothing once the session is gone.
+TEST_F(FrmMainDemoTest, TheWorkflowPanelFollowsTheFocusedCampaign)
+{
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, TfrmMain::pgCampaigns);
+    auto* campaigns = dynamic_cast<THxCampaignsGridView*>(m_window->List(TfrmMain::pgCampaigns));
+    ASSERT_NE(campaigns, nullptr);
+    ASSERT_NE(m_window->WorkflowPanel(), nullptr);
+    ASSERT_GE(campaigns->View()->RecordCount(), 2);
+    for (const int record : {1, 0}) {
+        SelectRecords(*campaigns, {record});
+        const THxCampagne* focused = campaigns->GetSelectedCampaign();
+        ASSERT_NE(focused, nullptr);
+        const THxCampagne* drawn = m_window->WorkflowPanel()->Campaign();
+        ASSERT_NE(drawn, nullptr) << record;
+        EXPECT_EQ(drawn->ModelName, focused->ModelName);
+        EXPECT_EQ(drawn->DateArrete, focused->DateArrete);
+    }
+    m_window->Disconnect();
+    EXPECT_EQ(m_window->WorkflowPanel()->Campaign(), nullptr);
+}
+
 TEST_F(FrmMainDemoTest, ForcedHistoryDeletionSendsTheSelectedRunsAfterYes)
 {
     for (const int answer : {IDNO, IDYES}) {

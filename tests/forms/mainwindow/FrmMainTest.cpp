@@ -1,4 +1,5 @@
 #include "forms/mainwindow/FrmMain.h"
+#include "forms/workflow/WorkflowPanel.h"
 
 #include "../support/FormTestSupport.h"
 #include "FakeServerSession.h"
@@ -68,7 +69,8 @@ protected:
         session->Params.Name = QStringLiteral("prod");
         session->Params.SecurityMode = securityMode;
         session->Params.UseHTTP = http;
-        session->Params.URL = QStringLiteral("https://hx.example/hx");
+        // Port 1 of this machine: a keep-alive over HTTP fails at once, locally.
+        session->Params.URL = QStringLiteral("https://127.0.0.1:1/hx");
         session->Peer.CipherName = QStringLiteral("TLS_AES_256_GCM_SHA384");
         session->Peer.CipherBits = 256;
         session->Peer.CommonName = QStringLiteral("hx.example");
@@ -94,7 +96,7 @@ TEST_F(FrmMainTest, SessionShowsInTheCaptionAndTheStatusPanels)
     } cases[] = {
         {0, false, tcp, {}, -1},
         {1, false, tcp, QStringLiteral(" Cipher : TLS_AES_256_GCM_SHA384 256 bits  CN = hx.example"), 23},
-        {0, true, QStringLiteral("Connecté à prod[https://hx.example/hx] en tant que alice"), {}, -1},
+        {0, true, QStringLiteral("Connecté à prod[https://127.0.0.1:1/hx] en tant que alice"), {}, -1},
     };
     EXPECT_EQ(m_window->StatusPanelImage(0), 2);
     EXPECT_EQ(m_window->StatusPanelImage(1), -1);
@@ -414,7 +416,8 @@ TEST_F(FrmMainTest, BarsAndMenusListTheirActionsInOrder)
     EXPECT_EQ(m_window->Action(acExecuteAction)->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(m_window->Action(acRefreshAll)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
     ASSERT_NE(m_window->WorkflowHost(), nullptr);
-    EXPECT_TRUE(m_window->WorkflowHost()->children().size() <= 1) << "an empty layout only";
+    ASSERT_NE(m_window->WorkflowPanel(), nullptr);
+    EXPECT_EQ(m_window->WorkflowPanel()->parentWidget(), m_window->WorkflowHost());
     EXPECT_TRUE(m_window->Pages()->widget(TfrmMain::pgCampaigns)->isAncestorOf(m_window->WorkflowHost()));
     ProgramModule()->WriteInteger(QStringLiteral("DebugMode"), 1);
     TfrmMain debug;
