@@ -23,15 +23,6 @@ const TLanguageStrings RefErrorText{u"Zone nommée \"%s\" ignorée: #REF!", u"Na
 
 constexpr int NameLogLevel = 1;
 
-TFormatSettings InvariantSettings()
-{
-    TFormatSettings settings;
-    settings.DecimalSeparator = u'.';
-    settings.ListSeparator = u',';
-    settings.ThousandSeparator = u',';
-    return settings;
-}
-
 void Log(const TssNameLogSink& log, const QString& text)
 {
     if (log) log(NameLogLevel, text);
@@ -134,7 +125,7 @@ std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(const TSAXElement& e
     }
     const QString text = element.Text();
     TTokenList tokens;
-    tokens.Tokenize(u'=' + text, InvariantSettings());
+    tokens.Tokenize(u'=' + text, InvariantFormulaSettings());
     if (!tokens.IsValid() || tokens.Count() == 0) {
         Log(log, LangTextFmt(InvalidFormulaText, name->m_name, text));
         return nullptr;
@@ -205,7 +196,7 @@ bool TssDefinedName::ToText(const TssSheetRenames* renames, QString& text, TssFn
 
 bool TssDefinedName::ToTextInvariant(const TssSheetRenames* renames, QString& text) const
 {
-    return ToText(renames, text, flEN, InvariantSettings());
+    return ToText(renames, text, flEN, InvariantFormulaSettings());
 }
 
 void TssDefinedName::RenameSheet(const QString& oldName, const QString& newName)
@@ -221,6 +212,15 @@ bool TssDefinedName::ShiftRows(const QString& ownerSheetName, const QString& cha
     if (!m_reference.IsValid()) return false;
     if (m_reference.SheetName.isEmpty() && !SameNameText(ownerSheetName, changedSheetName)) return true;
     return ShiftDependencyRows(changedSheetName, area, rowCount, m_reference);
+}
+
+TFormatSettings InvariantFormulaSettings()
+{
+    TFormatSettings settings;
+    settings.DecimalSeparator = u'.';
+    settings.ListSeparator = u',';
+    settings.ThousandSeparator = u',';
+    return settings;
 }
 
 QString DefinedNameConstantText(const TssValue& value, TssFnctLanguage language, const TFormatSettings& settings)

@@ -99,3 +99,6 @@ private:
 // format, a string in double quotes with inner quotes doubled, a boolean or
 // an error by its name in the language.
 QString DefinedNameConstantText(const TssValue& value, TssFnctLanguage language, const TFormatSettings& settings);
+
+// The separators files store formulas with: "." for decimals, "," between arguments.
+TFormatSettings InvariantFormulaSettings();
