@@ -188,7 +188,7 @@ void TssSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
     std::vector<TssDefinedName*> names;
     source.m_definedNames.GetNames(names);
     for (const TssDefinedName* name : names)
-        m_definedNames.Add(name->CreateCopy());
+        m_definedNames.Add(name->CreateCopy(m_workbook));
     CopyCharts(source);
     CopyPictures(source);
     m_workbook->RenameSheetReferences(sourceName, ownName, sheets);
