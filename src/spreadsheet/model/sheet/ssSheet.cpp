@@ -259,6 +259,19 @@ T* Mapped(const std::unordered_map<const T*, T*>& copies, const T* item)
     return it->second;
 }
 
+// Each object copied for the same cell of `sheet` (kept by `add`), and the
+// store entries pointed at the copies.
+template <typename Store, typename T, typename Add>
+void CopyAnchoredObjects(TssSheet* sheet, const std::vector<std::unique_ptr<T>>& objects, Store& from, Store& to,
+                         Add&& add)
+{
+    std::unordered_map<const T*, T*> copies;
+    for (const auto& object : objects)
+        copies[object.get()] =
+            add(T::CreateCopy(*object, TssCell(sheet, object->Anchor().GetCol(), object->Anchor().GetRow())));
+    CopyMappedEntries<Store, T>(from, to, [&copies](T* item) { return Mapped(copies, item); });
+}
+
 } // namespace
 
 void TssSheet::CopySharedFrom(TssSheet& source)
@@ -275,18 +288,10 @@ void TssSheet::CopySharedFrom(TssSheet& source)
 
 void TssSheet::CopyObjects(TssSheet& source)
 {
-    std::unordered_map<const TssHyperlink*, TssHyperlink*> links;
-    for (const auto& link : source.m_hyperlinks)
-        links[link.get()] = AddHyperlink(TssHyperlink::CreateCopy(*link, TssCell(this, link->Anchor().GetCol(),
-                                                                                 link->Anchor().GetRow())));
-    CopyMappedEntries<TssHyperlinkStorage, TssHyperlink>(source.m_cells.Hyperlinks(), m_cells.Hyperlinks(),
-                                                         [&links](TssHyperlink* l) { return Mapped(links, l); });
-    std::unordered_map<const TssDataSource*, TssDataSource*> sources;
-    for (const auto& item : source.m_dataSources)
-        sources[item.get()] = AddDataSource(TssDataSource::CreateCopy(*item, TssCell(this, item->Anchor().GetCol(),
-                                                                                     item->Anchor().GetRow())));
-    CopyMappedEntries<TssDataSourceStorage, TssDataSource>(source.m_cells.DataSources(), m_cells.DataSources(),
-                                                           [&sources](TssDataSource* d) { return Mapped(sources, d); });
+    CopyAnchoredObjects<TssHyperlinkStorage>(this, source.m_hyperlinks, source.m_cells.Hyperlinks(),
+                                             m_cells.Hyperlinks(), [this](auto copy) { return AddHyperlink(std::move(copy)); });
+    CopyAnchoredObjects<TssDataSourceStorage>(this, source.m_dataSources, source.m_cells.DataSources(),
+                                              m_cells.DataSources(), [this](auto copy) { return AddDataSource(std::move(copy)); });
     std::unordered_map<const TssValidationConstraint*, TssValidationConstraint*> rules;
     for (int i = 0; i < source.m_validation.GetCount(); ++i) {
         const TssValidationConstraint* rule = source.m_validation.GetItem(i);

@@ -198,3 +198,22 @@ TEST_F(ValidationTest, MessagesAreValuesOrFormulasAtTheCell)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ValidationTest, LoadingEndsWithFreshTargetIndexes)
+{
+    workbook.BeginLoading();
+    auto rule = std::make_unique<TssValidationConstraint>(TssCell(data, 1, 1));
+    TssValidationConstraintItem* item = rule->AddEmptyItem();
+    item->Setup(QStringLiteral("$C$3"), Formula(QStringLiteral("=A1>0")), nullptr, TssValue::CreateString(QStringLiteral("m")));
+    data->Cells().ValidationConstraints().SetValidationConstraint(1, 1, rule.get());
+    data->ValidationRules().Add(std::move(rule));
+    EXPECT_EQ(data->ValidationRules().GetTargetState(ssPoint(3, 3)), 3);
+    workbook.EndLoading();
+    EXPECT_EQ(data->ValidationRules().GetTargetState(ssPoint(3, 3)), 1);
+    SetNumber(data, 1, 1, 2);
+    EXPECT_EQ(data->ValidationRules().GetTargetState(ssPoint(3, 3)), 0);
+}
+
+} // namespace
