@@ -315,8 +315,11 @@ TssRichText PlainRichText(const QByteArray& content)
         TssRichTextParagraph paragraph;
         QString clean = line;
         clean.remove(u'\r');
-        if (!clean.isEmpty())
-            paragraph.Runs.push_back(TssRichTextRun{clean});
+        if (!clean.isEmpty()) {
+            TssRichTextRun run;
+            run.Text = clean;
+            paragraph.Runs.push_back(std::move(run));
+        }
         text.Paragraphs.push_back(std::move(paragraph));
     }
     return text;
