@@ -290,9 +290,7 @@ void TEvaluation::PushName(int poolIndex)
         Push(NewError(errName));
         return;
     }
-    TssWorkbook* workbook = m_workbook;
-    const TssSheetFinder finder = [workbook](const QString& sheetName) { return workbook->FindSheet(sheetName); };
-    Push(name->Evaluate(m_extra.Sheet, finder));
+    Push(name->Evaluate(TssCell(m_extra.Sheet, m_extra.Col, m_extra.Row)));
 }
 
 bool TEvaluation::Call(int count)

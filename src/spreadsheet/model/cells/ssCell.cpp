@@ -1,5 +1,7 @@
 #include "spreadsheet/model/cells/ssCell.h"
 
+#include "spreadsheet/model/objects/ssDataSource.h"
+
 #include "common/base/FloatText.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
@@ -195,4 +197,27 @@ void TssCell::GetDisplayTextAndColor(uint32_t& color, QString& text) const
     cell.Value = GetValue();
     cell.ShowZeros = m_sheet->ShowZeros;
     GetWorkbook()->NumberFormatter().FormatCellValue(cell, GetNumberFormat(), false, text, color);
+}
+
+void TssCell::GetDisplayInfo(TssMFCCellResult& result, QString& text) const
+{
+    result = TssMFCCellResult{};
+    result.StyleRec = GetEffectiveStyleRec();
+    result.TextColor = result.StyleRec->Font ? result.StyleRec->Font->Color : ssBlack;
+    if (m_sheet->ShowFormulas) {
+        text = GetEditText();
+        return;
+    }
+    uint32_t color = ssAutoColor;
+    GetDisplayTextAndColor(color, text);
+    const TssValue* value = GetValue();
+    // An error keeps the font colour: a red negative section says nothing about it.
+    if (color != ssAutoColor && !(value && value->IsError()))
+        result.TextColor = color;
+}
+
+bool TssCell::HasDynamicDataSource() const
+{
+    const TssDataSource* source = GetDataSource();
+    return source && source->Kind() != TssDataSourceKind::FixedList;
 }

@@ -6,6 +6,7 @@
 
 #include "common/base/FormatSettings.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/cells/ssMFCCellResult.h"
 #include "spreadsheet/model/storage/ssCellStores.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
@@ -99,6 +100,12 @@ public:
     // shows with the colour the number format gives it (ssAutoColor for none).
     TssCellStyleRec* GetEffectiveStyleRec() const;
     void GetDisplayTextAndColor(uint32_t& color, QString& text) const;
+    // The cell's look after conditional formats and the text it shows: the
+    // edit text when the sheet shows formulas; a colour of the number format
+    // (never on an error) over the font colour.
+    void GetDisplayInfo(TssMFCCellResult& result, QString& text) const;
+    // A data source other than a fixed list: its items change with the cells.
+    bool HasDynamicDataSource() const;
 
 protected:
     TssCellStorage& Cells() const;

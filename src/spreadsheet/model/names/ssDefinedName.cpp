@@ -5,7 +5,12 @@
 #include "common/lang/LanguageManager.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
+#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/values/ssValue.h"
@@ -22,15 +27,6 @@ const TLanguageStrings ExternalReferenceText{u"Zone nommée \"%s\" ignorée, ré
 const TLanguageStrings RefErrorText{u"Zone nommée \"%s\" ignorée: #REF!", u"Named area \"%s\" ignored: #REF!"};
 
 constexpr int NameLogLevel = 1;
-
-TFormatSettings InvariantSettings()
-{
-    TFormatSettings settings;
-    settings.DecimalSeparator = u'.';
-    settings.ListSeparator = u',';
-    settings.ThousandSeparator = u',';
-    return settings;
-}
 
 void Log(const TssNameLogSink& log, const QString& text)
 {
@@ -110,17 +106,38 @@ std::unique_ptr<TssDefinedName> TssDefinedName::Create()
 void TssDefinedName::SetReference(const TSheetDependency& reference)
 {
     m_constant.reset();
+    m_formula.reset();
     m_reference = reference;
 }
 
 void TssDefinedName::SetConstant(TssValuePtr value)
 {
     m_constant = std::move(value);
-    if (m_constant) m_reference.Clear();
+    if (m_constant) {
+        m_formula.reset();
+        m_reference.Clear();
+    }
+}
+
+void TssDefinedName::SetFormula(std::unique_ptr<TssFormula> formula)
+{
+    m_formula = std::move(formula);
+    if (m_formula) {
+        m_constant.reset();
+        m_reference.Clear();
+    }
+}
+
+std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(TssWorkbook* workbook, const TSAXElement& element,
+                                                            const QStringList* sheetNames)
+{
+    HX_ASSERT(workbook != nullptr, QStringLiteral("ssDefinedName"), __LINE__);
+    return LoadFromXml(element, sheetNames, [workbook](int level, const QString& text) { workbook->Log(level, text); },
+                       workbook);
 }
 
 std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(const TSAXElement& element, const QStringList* sheetNames,
-                                                            const TssNameLogSink& log)
+                                                            const TssNameLogSink& log, TssWorkbook* workbook)
 {
     if (element.GetAttrBool(QStringLiteral("hidden"), false)) return nullptr;
     auto name = Create();
@@ -134,8 +151,13 @@ std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(const TSAXElement& e
     }
     const QString text = element.Text();
     TTokenList tokens;
-    tokens.Tokenize(u'=' + text, InvariantSettings());
-    if (!tokens.IsValid() || tokens.Count() == 0) {
+    tokens.Tokenize(u'=' + text, InvariantFormulaSettings());
+    std::unique_ptr<TssFormula> formula;
+    if (workbook && tokens.IsValid()) {
+        formula = std::make_unique<TssFormula>(workbook);
+        formula->Compile(&tokens, flEN);
+    }
+    if (!tokens.IsValid() || tokens.Count() == 0 || (formula && !formula->IsCompiled())) {
         Log(log, LangTextFmt(InvalidFormulaText, name->m_name, text));
         return nullptr;
     }
@@ -153,8 +175,12 @@ std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(const TSAXElement& e
         return name;
     }
     TssValuePtr constant = ConstantOf(tokens);
-    // Names holding formulas come from the formula compiler, which reads them itself.
-    if (!constant) return nullptr;
+    if (!constant) {
+        // Only a workbook can hold the formula (and compute it).
+        if (!formula) return nullptr;
+        name->m_formula = std::move(formula);
+        return name;
+    }
     if (constant->IsError() && constant->GetErrorCode() == errRef) {
         Log(log, LangTextFmt(RefErrorText, name->m_name));
         return nullptr;
@@ -163,20 +189,33 @@ std::unique_ptr<TssDefinedName> TssDefinedName::LoadFromXml(const TSAXElement& e
     return name;
 }
 
-std::unique_ptr<TssDefinedName> TssDefinedName::CreateCopy() const
+std::unique_ptr<TssDefinedName> TssDefinedName::CreateCopy(TssWorkbook* target) const
 {
     auto copy = Create();
     copy->m_reference = m_reference;
     copy->m_name = m_name;
     copy->m_scoped = m_scoped;
     if (m_constant) copy->m_constant = TssValue::Clone(m_constant.get());
+    if (m_formula) copy->m_formula.reset(m_formula->CreateCopy(target, nullptr));
     return copy;
+}
+
+TssValuePtr TssDefinedName::Evaluate(const TssCell& cell) const
+{
+    TssSheet* sheet = cell.GetSheet();
+    HX_ASSERT(sheet != nullptr, QStringLiteral("ssDefinedName"), __LINE__);
+    // A name reading itself, directly or through other names, meets its own
+    // formula still under evaluation and ends there with #CIRCLE!.
+    if (m_formula) return TssFormulaEvaluator::Evaluate(*m_formula, &cell, true, 0, 0);
+    TssWorkbook* workbook = sheet->Workbook();
+    return Evaluate(sheet, [workbook](const QString& name) { return workbook->FindSheet(name); });
 }
 
 TssValuePtr TssDefinedName::Evaluate(TssSheet* cellSheet, const TssSheetFinder& findSheet) const
 {
     HX_ASSERT(cellSheet != nullptr, QStringLiteral("ssDefinedName"), __LINE__);
     if (m_constant) return TssValue::Clone(m_constant.get());
+    if (m_formula) return TssValue::CreateError(errValue);
     if (!m_reference.IsValid()) return TssValue::CreateError(errRef);
     TssSheet* sheet = cellSheet;
     if (!m_reference.SheetName.isEmpty()) sheet = findSheet ? findSheet(m_reference.SheetName) : nullptr;
@@ -193,6 +232,10 @@ bool TssDefinedName::ToText(const TssSheetRenames* renames, QString& text, TssFn
         text = DefinedNameConstantText(*m_constant, language, settings);
         return true;
     }
+    if (m_formula) {
+        text = m_formula->ToText(settings, language, renames, nullptr, 0, 0, false);
+        return true;
+    }
     if (!m_reference.IsValid()) return false;
     const QString sheetName = RenamedSheet(renames, m_reference.SheetName);
     const TssRefFlags& f = m_reference.Flags;
@@ -205,12 +248,13 @@ bool TssDefinedName::ToText(const TssSheetRenames* renames, QString& text, TssFn
 
 bool TssDefinedName::ToTextInvariant(const TssSheetRenames* renames, QString& text) const
 {
-    return ToText(renames, text, flEN, InvariantSettings());
+    return ToText(renames, text, flEN, InvariantFormulaSettings());
 }
 
 void TssDefinedName::RenameSheet(const QString& oldName, const QString& newName)
 {
-    if (m_constant || m_reference.SheetName.isEmpty()) return;
+    if (m_formula) m_formula->RenameSheet(oldName, newName);
+    if (m_constant || m_formula || m_reference.SheetName.isEmpty()) return;
     RenameIfSameName(oldName, newName, m_reference.SheetName);
 }
 
@@ -218,9 +262,24 @@ bool TssDefinedName::ShiftRows(const QString& ownerSheetName, const QString& cha
                                const TssRect& area)
 {
     if (m_constant) return true;
+    if (m_formula) {
+        TssWorkbook* workbook = m_formula->Workbook();
+        TssSheet* changed = workbook->FindSheet(changedSheetName);
+        TssSheet* owner = ownerSheetName.isEmpty() ? changed : workbook->FindSheet(ownerSheetName);
+        return !changed || m_formula->ShiftReferences(owner, changed, rowCount, area);
+    }
     if (!m_reference.IsValid()) return false;
     if (m_reference.SheetName.isEmpty() && !SameNameText(ownerSheetName, changedSheetName)) return true;
     return ShiftDependencyRows(changedSheetName, area, rowCount, m_reference);
+}
+
+TFormatSettings InvariantFormulaSettings()
+{
+    TFormatSettings settings;
+    settings.DecimalSeparator = u'.';
+    settings.ListSeparator = u',';
+    settings.ThousandSeparator = u',';
+    return settings;
 }
 
 QString DefinedNameConstantText(const TssValue& value, TssFnctLanguage language, const TFormatSettings& settings)

@@ -6,12 +6,15 @@
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/geometry/ssTypes.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include "spreadsheet/charts/Units.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 
 namespace {
@@ -101,6 +104,7 @@ bool TssSheet::GetSheetNameOfItem(int, const QString&, QString&, int) const { re
 
 void TssSheet::Clear()
 {
+    m_validation.Clear();
     m_cells.Clear();
     m_charts.clear();
     m_pictures.clear();
@@ -110,36 +114,47 @@ void TssSheet::Clear()
     m_printArea.Clear();
     m_flapCol = 0;
     m_flapRow = 0;
+    m_hyperlinks.clear();
+    m_dataSources.clear();
     m_definedNames.Clear();
 }
 
-namespace {
-
-// Items that point into tables of their own sheet or workbook can only be
-// copied once their tables can make copies; sharing them would leave the copy
-// pointing into the source.
-void RefuseUncopiable(TssPointStorage& store, const QString& what)
+TssHyperlink* TssSheet::AddHyperlink(std::unique_ptr<TssHyperlink> link)
 {
-    if (store.GetCount() > 0)
-        throw Exception(Format("TssSheet.Assign: %s cannot be copied", what));
+    m_hyperlinks.push_back(std::move(link));
+    return m_hyperlinks.back().get();
 }
 
-} // namespace
+TssDataSource* TssSheet::AddDataSource(std::unique_ptr<TssDataSource> source)
+{
+    m_dataSources.push_back(std::move(source));
+    return m_dataSources.back().get();
+}
+
+void TssSheet::RenameObjectReferences(const QString& oldName, const QString& newName)
+{
+    for (const auto& link : m_hyperlinks) {
+        if (link->Formula())
+            link->RenameSheet(oldName, newName);
+    }
+    for (const auto& source : m_dataSources)
+        source->RenameSheet(oldName, newName);
+}
+
+bool TssSheet::IsConditionallyLocked(int col, int row) const
+{
+    const TssConditionalLock* lock = m_cells.ConditionalLocks().GetConditionalLock(col, row);
+    return lock && lock->Evaluate(TssCell(const_cast<TssSheet*>(this), col, row), 0, 0);
+}
 
 void TssSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
 {
     if (&source == this)
         return;
-    TssCellStorage& src = source.m_cells;
-    const bool sameWorkbook = source.m_workbook == m_workbook;
-    RefuseUncopiable(src.Hyperlinks(), QStringLiteral("hyperlinks"));
-    RefuseUncopiable(src.DataSources(), QStringLiteral("data sources"));
-    RefuseUncopiable(src.ValidationConstraints(), QStringLiteral("validation rules"));
-    RefuseUncopiable(src.MFCRules(), QStringLiteral("conditional formats"));
-    if (!sameWorkbook) {
-        RefuseUncopiable(src.Comments(), QStringLiteral("comments of another workbook"));
-        RefuseUncopiable(src.ConditionalLocks(), QStringLiteral("conditional locks of another workbook"));
-    }
+    // Rule lists point into the conditional formats, which cannot be copied yet:
+    // sharing them would leave the copy pointing into the source.
+    if (source.m_cells.MFCRules().GetCount() > 0)
+        throw Exception(QStringLiteral("TssSheet.Assign: conditional formats cannot be copied"));
 
     Clear();
     const QString sourceName = source.m_name;
@@ -169,10 +184,11 @@ void TssSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
     m_protection.Assign(source.m_protection);
 
     CopyStores(source);
+    CopyObjects(source);
     std::vector<TssDefinedName*> names;
     source.m_definedNames.GetNames(names);
     for (const TssDefinedName* name : names)
-        m_definedNames.Add(name->CreateCopy());
+        m_definedNames.Add(name->CreateCopy(m_workbook));
     CopyCharts(source);
     CopyPictures(source);
     m_workbook->RenameSheetReferences(sourceName, ownName, sheets);
@@ -204,12 +220,91 @@ void TssSheet::CopyStores(TssSheet& source)
         }
         src.NumberFormats().EndIterate();
     }
-    m_cells.Comments().Assign(src.Comments());
-    m_cells.ConditionalLocks().Assign(src.ConditionalLocks());
+    if (source.m_workbook == m_workbook) {
+        m_cells.Comments().Assign(src.Comments());
+        m_cells.ConditionalLocks().Assign(src.ConditionalLocks());
+    } else {
+        CopySharedFrom(source);
+    }
     m_cells.CellInfos().Assign(src.CellInfos());
     m_cells.Formulas().Assign(src.Formulas(), this);
     m_cells.Values().Assign(src.Values());
     m_cells.Conditionings().Assign(src.Conditionings(), this);
+}
+
+namespace {
+
+// Every entry of `from` stored at the same point of `to`, each item mapped
+// through `map` (which answers the target's item for the source's one).
+template <typename Store, typename T, typename Map>
+void CopyMappedEntries(Store& from, Store& to, Map&& map)
+{
+    std::vector<std::pair<TssPoint, T*>> entries;
+    from.BeginIterate();
+    TssPoint p;
+    T* item = nullptr;
+    while (from.HasNext(p, item))
+        entries.emplace_back(p, item);
+    from.EndIterate();
+    for (const auto& entry : entries)
+        to.SetItemAt(entry.first, map(entry.second));
+}
+
+// Objects copied one for one; a stored object the sheet does not own is a broken invariant.
+template <typename T>
+T* Mapped(const std::unordered_map<const T*, T*>& copies, const T* item)
+{
+    auto it = copies.find(item);
+    HX_ASSERT(it != copies.end(), kModule, __LINE__);
+    return it->second;
+}
+
+// Each object copied for the same cell of `sheet` (kept by `add`), and the
+// store entries pointed at the copies.
+template <typename Store, typename T, typename Add>
+void CopyAnchoredObjects(TssSheet* sheet, const std::vector<std::unique_ptr<T>>& objects, Store& from, Store& to,
+                         Add&& add)
+{
+    std::unordered_map<const T*, T*> copies;
+    for (const auto& object : objects)
+        copies[object.get()] =
+            add(T::CreateCopy(*object, TssCell(sheet, object->Anchor().GetCol(), object->Anchor().GetRow())));
+    CopyMappedEntries<Store, T>(from, to, [&copies](T* item) { return Mapped(copies, item); });
+}
+
+} // namespace
+
+void TssSheet::CopySharedFrom(TssSheet& source)
+{
+    // Comments and locks are interned per workbook: the copy points at the target's equal instances.
+    TssCommentTable& comments = m_workbook->CommentTable();
+    CopyMappedEntries<TssCommentStorage, TssComment>(source.m_cells.Comments(), m_cells.Comments(),
+                                                     [&comments](TssComment* c) { return comments.Intern(*c); });
+    TssConditionalLockTable& locks = m_workbook->LockTable();
+    CopyMappedEntries<TssConditionalLockStorage, TssConditionalLock>(
+        source.m_cells.ConditionalLocks(), m_cells.ConditionalLocks(),
+        [&locks](TssConditionalLock* lock) { return locks.Intern(*lock); });
+}
+
+void TssSheet::CopyObjects(TssSheet& source)
+{
+    CopyAnchoredObjects<TssHyperlinkStorage>(this, source.m_hyperlinks, source.m_cells.Hyperlinks(),
+                                             m_cells.Hyperlinks(), [this](auto copy) { return AddHyperlink(std::move(copy)); });
+    CopyAnchoredObjects<TssDataSourceStorage>(this, source.m_dataSources, source.m_cells.DataSources(),
+                                              m_cells.DataSources(), [this](auto copy) { return AddDataSource(std::move(copy)); });
+    std::unordered_map<const TssValidationConstraint*, TssValidationConstraint*> rules;
+    for (int i = 0; i < source.m_validation.GetCount(); ++i) {
+        const TssValidationConstraint* rule = source.m_validation.GetItem(i);
+        auto copy = std::make_unique<TssValidationConstraint>(TssCell(this, rule->Anchor().GetCol(),
+                                                                      rule->Anchor().GetRow()));
+        copy->CopyFrom(*rule);
+        rules[rule] = copy.get();
+        m_validation.Add(std::move(copy));
+    }
+    CopyMappedEntries<TssValidationConstraintStorage, TssValidationConstraint>(
+        source.m_cells.ValidationConstraints(), m_cells.ValidationConstraints(),
+        [&rules](TssValidationConstraint* r) { return Mapped(rules, r); });
+    m_validation.RebuildTargetIndex();
 }
 
 void TssSheet::CopyStylesFrom(TssSheet& source)

@@ -7,6 +7,9 @@
 #include "common/base/Rect.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
+#include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/selection/ssPrintArea.h"
 #include "spreadsheet/model/selection/ssSelection.h"
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
@@ -62,6 +65,17 @@ public:
     TssDefinedNameDictionary& DefinedNames() { return m_definedNames; }
     TssPrintArea& PrintArea() { return m_printArea; }
     TssSelection& Selection() { return m_selection; }
+
+    // Cell objects: the sheet owns them, the cell stores point at them.
+    TssValidationConstraintTable& ValidationRules() { return m_validation; }
+    const std::vector<std::unique_ptr<TssHyperlink>>& Hyperlinks() const { return m_hyperlinks; }
+    const std::vector<std::unique_ptr<TssDataSource>>& DataSources() const { return m_dataSources; }
+    TssHyperlink* AddHyperlink(std::unique_ptr<TssHyperlink> link);
+    TssDataSource* AddDataSource(std::unique_ptr<TssDataSource> source);
+    // Hyperlinks and data sources that name the old sheet name the new one.
+    void RenameObjectReferences(const QString& oldName, const QString& newName);
+    // The cell has a lock whose condition holds for it.
+    bool IsConditionallyLocked(int col, int row) const;
 
     // Settings.
     TPoint ScrollPosition;
@@ -155,12 +169,18 @@ private:
     int UsedExtent(bool withDrawings, bool cols);
     void CopyStores(TssSheet& source);
     void CopyStylesFrom(TssSheet& source);
+    void CopySharedFrom(TssSheet& source);
+    void CopyObjects(TssSheet& source);
     void CopyPictures(TssSheet& source);
     void EvaluateInto(TssFormula* formula, int col, int row);
 
     TssWorkbook* m_workbook;
+    // Declared before the cells, so that they outlive the stores pointing at them.
+    std::vector<std::unique_ptr<TssHyperlink>> m_hyperlinks;
+    std::vector<std::unique_ptr<TssDataSource>> m_dataSources;
     // Reading a store may refresh its cached extent, so const readers reach it too.
     mutable TssCellStorage m_cells;
+    TssValidationConstraintTable m_validation{this};
     QString m_name;
     TssValue m_emptyValue;
     TssXLSXSheetProtection m_protection;

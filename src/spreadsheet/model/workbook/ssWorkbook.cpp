@@ -12,10 +12,15 @@
 #include "common/text/LocaleFormats.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/geometry/ssTypes.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/objects/ssValidation.h"
+#include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -110,6 +115,8 @@ TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssShe
     });
     m_formatterHost = std::make_unique<TFormatterHost>(*this);
     m_numberFormatter = std::make_unique<TNumberFormatter>(m_formatterHost.get(), localeId, false);
+    m_lockTable = std::make_unique<TssConditionalLockTable>(this);
+    m_commentTable = std::make_unique<TssCommentTable>(this);
     m_palette = kStandardPalette;
     m_headerFontSize = m_host->GetHeaderFontSize();
     InitThemeColors();
@@ -140,6 +147,8 @@ TssWorkbook::~TssWorkbook()
     // reads its sheet's names, and those go with the sheets.
     m_dependencyManager->Clear();
     FreeSheets();
+    m_lockTable->Clear();
+    m_commentTable->Clear();
 }
 
 void TssWorkbook::FreeSheets()
@@ -161,6 +170,8 @@ void TssWorkbook::Clear()
         m_pending.Clear();
         m_dependencyManager->Clear();
         FreeSheets();
+        m_lockTable->Clear();
+        m_commentTable->Clear();
         m_styleCache->Reset();
         m_sheetsByName.Clear();
         if (m_tabIndexByName)
@@ -336,12 +347,48 @@ void TssWorkbook::RenameSheetReferences(const QString& oldName, const QString& n
             for (const ISheetChartPtr& chart : sheet->Charts())
                 chart->RenameSheetReferences(oldName, newName);
             ForEachFormula(*sheet, [&](TssFormula* f) { f->RenameSheet(oldName, newName); });
+            sheet->RenameObjectReferences(oldName, newName);
         }
+        RenameLockReferences(oldName, newName, targets);
     } catch (...) {
         Unlock(TssRecalcMode::None);
         throw;
     }
     Unlock(TssRecalcMode::Full);
+}
+
+void TssWorkbook::RenameLockReferences(const QString& oldName, const QString& newName,
+                                       const std::vector<TssSheet*>& sheets)
+{
+    // Locks are shared: a renamed lock is a new interned lock, and only the
+    // cells of the renamed sheets move to it.
+    std::unordered_map<TssConditionalLock*, TssConditionalLock*> renamed;
+    for (TssConditionalLock* lock : m_lockTable->GetAllLocks()) {
+        bool names = false;
+        for (const TssConditionOperand* operand : {&lock->First(), &lock->Second()})
+            names = names || (operand->Formula && operand->Formula->ReferencesSheet(oldName));
+        if (names)
+            renamed[lock] = nullptr;
+    }
+    if (renamed.empty())
+        return;
+    for (auto& [lock, copy] : renamed)
+        copy = m_lockTable->Intern(*lock->CreateRenamedCopy(oldName, newName));
+    for (TssSheet* sheet : sheets) {
+        TssConditionalLockStorage& store = sheet->Cells().ConditionalLocks();
+        std::vector<std::pair<TssPoint, TssConditionalLock*>> moves;
+        store.BeginIterate();
+        TssPoint p;
+        TssConditionalLock* lock = nullptr;
+        while (store.HasNext(p, lock)) {
+            auto it = renamed.find(lock);
+            if (it != renamed.end())
+                moves.emplace_back(p, it->second);
+        }
+        store.EndIterate();
+        for (const auto& move : moves)
+            store.SetItemAt(move.first, move.second);
+    }
 }
 
 TssSheet* TssWorkbook::CopySheet(TssSheet& source, const QString& name, int index)
@@ -542,6 +589,7 @@ void TssWorkbook::BeginLoading()
 void TssWorkbook::EndLoading()
 {
     m_state &= uint8_t(~StateLoading);
+    RebuildValidationIndexes();
     if (m_tabs)
         m_tabs->BarVisible = true;
     if (m_view)
@@ -758,7 +806,64 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
     RefreshCharts();
 }
 
-void TssWorkbook::SweepSharedTables() { m_styleCache->SweepUnusedStyles(); }
+void TssWorkbook::SweepSharedTables()
+{
+    m_styleCache->SweepUnusedStyles();
+    m_lockTable->PurgeUnused();
+    m_commentTable->SweepUnusedComments();
+}
+
+void TssWorkbook::RebuildValidationIndexes()
+{
+    for (const auto& sheet : m_sheets)
+        sheet->ValidationRules().RebuildTargetIndex();
+}
+
+namespace {
+
+const TLanguageStrings SheetNameInFormulaText{u"Cette formule fait explicitement référence à un nom de feuille.",
+                                              u"This formula makes explicit reference to a sheet name."};
+const TLanguageStrings InvalidFormulaText{u"Cette formule est invalide.", u"This formula is invalid"};
+
+} // namespace
+
+TssCellInput TssWorkbook::ParseInput(QString& text, TssFnctLanguage language, uint8_t options,
+                                     bool allowSheetReferences, QString& error, const TFormatSettings* settings)
+{
+    const TFormatSettings& used = settings ? *settings : m_formatSettings;
+    TssCellInput result;
+    error.clear();
+    if (text.size() < 2 || !text.startsWith(u'=')) {
+        result.Value = TssValueManager::ParseTextWithSettings(text, used, false, language);
+        return result;
+    }
+    TTokenList tokens;
+    tokens.Tokenize(text, used);
+    if (!allowSheetReferences && tokens.HasSheetQualifiedReferences()) {
+        error = LangText(SheetNameInFormulaText);
+        return result;
+    }
+    if ((options & ssParseSingleString) && tokens.IsValid() && tokens.IsSingleString()) {
+        text = tokens.GetSingleString();
+        result.Value = TssValue::CreateString(text);
+        return result;
+    }
+    if ((options & ssParseSignedConstant) && tokens.IsValid() && tokens.IsSignedConstant()) {
+        text = tokens.ToText(used, false);
+        if (text.startsWith(u'='))
+            text.remove(0, 1);
+        result.Value = TssValueManager::ParseTextWithSettings(text, used, false, language);
+        return result;
+    }
+    auto formula = std::make_unique<TssFormula>(this);
+    formula->Compile(&tokens, language);
+    if (!formula->IsCompiled()) {
+        error = LangText(InvalidFormulaText);
+        return result;
+    }
+    result.Formula = formula.release();
+    return result;
+}
 
 void TssWorkbook::RefreshCharts()
 {

@@ -31,6 +31,16 @@
 class TssSheet;
 class TssFormula;
 class TssStyleCache;
+class TssCommentTable;
+class TssConditionalLockTable;
+
+// Options of TssWorkbook::ParseInput.
+enum : uint8_t {
+    // A formula of one constant, possibly signed, is that constant.
+    ssParseSignedConstant = 1,
+    // A formula of one string literal is that string.
+    ssParseSingleString = 2,
+};
 
 // How TssWorkbook::RemoveSheet disposes of the sheet.
 enum class TssRemoveSheetMode : uint8_t { Detach = 0, Delete = 1, Keep = 2 };
@@ -123,6 +133,15 @@ public:
     TssDefinedNameDictionary& DefinedNames() { return m_definedNames; }
     // A sheet-qualified text in that sheet's names; otherwise `sheet`'s names, then the workbook's.
     TssDefinedName* FindDefinedName(const QString& text, TssSheet* sheet) const;
+    TssCommentTable& CommentTable() { return *m_commentTable; }
+    TssConditionalLockTable& LockTable() { return *m_lockTable; }
+    // A formula-or-value text as locks, validation rules and the host read
+    // them (not a cell's input): a formula of this workbook without origin,
+    // or a value; neither, and `error`, when the text is refused. `text`
+    // becomes what was read when an option turns a formula into a value.
+    TssCellInput ParseInput(QString& text, TssFnctLanguage language, uint8_t options, bool allowSheetReferences,
+                            QString& error, const TFormatSettings* settings = nullptr);
+    void RebuildValidationIndexes();
     // Only its low 7 bits count; null outside 0..15.
     TssXLColor* GetThemeColor(int index) override;
     const TssLegacyPalette& Palette() const { return m_palette; }
@@ -166,7 +185,7 @@ public:
     bool IsEvaluatingList() const { return m_listDepth > 0; }
     TssValueManager& ValueManager() { return *m_valueManager; }
     TssEvaluationDepth& EvaluationDepth() { return m_evaluationDepth; }
-    // Frees the style records no cell uses any more (after an export).
+    // Frees the style records, locks and comments no cell uses any more (after an export).
     void SweepSharedTables();
     void RefreshCharts();
 
@@ -179,6 +198,7 @@ private:
     class TFormatterHost;
 
     void RebuildTabIndex();
+    void RenameLockReferences(const QString& oldName, const QString& newName, const std::vector<TssSheet*>& sheets);
     int TabIndexOf(const TssSheet* sheet) const;
     void FreeSheets();
     void DropPendingOn(const TssSheet* sheet);
@@ -198,6 +218,8 @@ private:
     std::unique_ptr<TssStyleCache> m_styleCache;
     std::unique_ptr<TFormatterHost> m_formatterHost;
     std::unique_ptr<TNumberFormatter> m_numberFormatter;
+    std::unique_ptr<TssConditionalLockTable> m_lockTable;
+    std::unique_ptr<TssCommentTable> m_commentTable;
     int m_lockCount = 0;
     uint8_t m_state = 0;
     TReferenceHashSet m_pending;

@@ -154,17 +154,17 @@ TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
     EXPECT_EQ(copy->Cells().GetStyleRec(3, 3), to.StyleCache().GetDefaultRec());
 }
 
-TEST_F(SheetCopyTest, SharedItemsOfAnotherWorkbookAreRefusedNotShared)
+TEST_F(SheetCopyTest, ConditionalFormatsAreRefusedNotShared)
 {
+    // Rule lists point into the source's formats, which cannot be copied yet.
     TssWorkbook from(flEN);
     TssSheet* source = from.AddSheet(QStringLiteral("Source"));
-    int dummy = 0;
-    source->Cells().Comments().SetComment(1, 1, reinterpret_cast<TssComment*>(&dummy));
+    source->Cells().MFCRules().SetMFCRules(1, 1, new TssMFCRuleList());
     TssWorkbook to(flEN);
     EXPECT_THROW(to.CopySheet(*source, QStringLiteral("T")), Exception);
     EXPECT_EQ(to.GetSheetCount(), 0);   // the half-made copy is gone
-    TssSheet* same = from.CopySheet(*source, QStringLiteral("Same"));
-    EXPECT_EQ(same->Cells().Comments().GetComment(1, 1), reinterpret_cast<TssComment*>(&dummy));
+    EXPECT_THROW(from.CopySheet(*source, QStringLiteral("Same")), Exception);
+    EXPECT_EQ(from.GetSheetCount(), 1);
 }
 
 TEST_F(SheetCopyTest, ClearKeepsNameSettingsZoomAndTabColor)

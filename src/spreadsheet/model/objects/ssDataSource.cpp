@@ -1,0 +1,409 @@
+#include "spreadsheet/model/objects/ssDataSource.h"
+
+#include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
+#include "common/containers/StringHashSet.h"
+#include "common/xml/SimpleXMLWriter.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/model/comparison/ModelComparers.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/references/Reference.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/storage/MemorySize.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+const QString kModule = QStringLiteral("Spreadsheet/UssDataSource");
+
+const TLanguageStrings InvalidItemText{
+    u"L'item de liste de validation \"%s\" en %s est invalide: contient une virgule ou %s",
+    u"Validation list item \"%s\" at %s invalid: contains comma or %s"};
+const TLanguageStrings ListTooLongText{
+    u"La liste de validation en %s est invalide: elle contient %d caractères (le maximum autorisé par Excel est de %d)",
+    u"Validation list at %s is invalid: it contains %d chars (Excel maximum is %d)"};
+
+void Report(TssWorkbook* workbook, IssValidationExportContext& context, const QString& text)
+{
+    workbook->Log(1, text);
+    context.AddWarning(text);
+}
+
+TssRefFlags AllAbsolute() { return TssRefFlags{1, 1, 1, 1}; }
+
+} // namespace
+
+TssDataSource::TssDataSource(const TssCell& anchor) : TssBasedObject(anchor) {}
+TssDataSource::~TssDataSource() = default;
+
+std::unique_ptr<TssDataSource> TssDataSource::CreateNamed(const TssCell& cell, const QString& name)
+{
+    auto source = std::make_unique<TssDataSource>(cell);
+    source->m_kind = TssDataSourceKind::NamedList;
+    source->m_text = name;
+    return source;
+}
+
+std::unique_ptr<TssDataSource> TssDataSource::CreateRange(const TssCell& cell, const QString& sheetName,
+                                                          const TssRect& range, const TssRefFlags& flags)
+{
+    auto source = std::make_unique<TssDataSource>(cell);
+    source->m_kind = TssDataSourceKind::Range;
+    source->m_text = sheetName;
+    source->m_range = range;
+    source->m_flags = flags;
+    return source;
+}
+
+std::unique_ptr<TssDataSource> TssDataSource::CreateFormula(const TssCell& cell, TssFormula* formula)
+{
+    HX_ASSERT(formula != nullptr, kModule, __LINE__);
+    auto source = std::make_unique<TssDataSource>(cell);
+    source->m_kind = TssDataSourceKind::Formula;
+    source->m_formula.reset(formula);
+    return source;
+}
+
+std::unique_ptr<TssDataSource> TssDataSource::CreateFixedList(const TssCell& cell, const QStringList& items)
+{
+    auto source = std::make_unique<TssDataSource>(cell);
+    source->m_kind = TssDataSourceKind::FixedList;
+    source->m_items = items;
+    return source;
+}
+
+std::unique_ptr<TssDataSource> TssDataSource::CreateCopy(const TssDataSource& source, const TssCell& cell)
+{
+    auto copy = std::make_unique<TssDataSource>(cell);
+    copy->m_kind = source.m_kind;
+    copy->m_text = source.m_text;
+    copy->m_range = source.m_range;
+    copy->m_flags = source.m_flags;
+    copy->m_items = source.m_items;
+    if (source.m_formula)
+        copy->m_formula.reset(source.m_formula->CreateCopy(cell.GetWorkbook(), nullptr));
+    return copy;
+}
+
+// Row insertion ---------------------------------------------------------------
+
+bool TssDataSource::IsOnChangedSheet(TssSheet* sheet, TssSheet* changedSheet) const
+{
+    if (!m_text.isEmpty())
+        return changedSheet && SameNameText(m_text, changedSheet->Name());
+    return sheet == changedSheet
+        || (sheet && changedSheet && SameNameText(sheet->Name(), changedSheet->Name()));
+}
+
+bool TssDataSource::ReferencesArea(TssSheet* sheet, TssSheet* changedSheet, const TssRect& area) const
+{
+    switch (m_kind) {
+    case TssDataSourceKind::Formula:
+        return m_formula->ReferencesArea(sheet, changedSheet, area);
+    case TssDataSourceKind::Range:
+        if (m_range.IsEmpty() || !IsOnChangedSheet(sheet, changedSheet) || m_range.IsWholeColumns())
+            return false;
+        return m_range.GetLeft() >= area.GetLeft() && m_range.GetRight() <= area.GetRight()
+            && (m_range.GetTop() >= area.GetTop() || m_range.GetBottom() >= area.GetTop());
+    default:
+        return false;
+    }
+}
+
+bool TssDataSource::ShiftReferences(TssSheet* sheet, TssSheet* changedSheet, int rowCount, const TssRect& area)
+{
+    switch (m_kind) {
+    case TssDataSourceKind::Formula:
+        return m_formula->ShiftReferences(sheet, changedSheet, rowCount, area);
+    case TssDataSourceKind::Range: {
+        if (!ReferencesArea(sheet, changedSheet, area))
+            return !m_range.IsEmpty();
+        int top = m_range.GetTop();
+        int bottom = m_range.GetBottom();
+        if (top >= area.GetTop())
+            top += rowCount;
+        if (bottom >= area.GetTop())
+            bottom += rowCount;
+        if (top < 1 || top > ssMaxRow || bottom < 1 || bottom > ssMaxRow)
+            m_range = TssRect{};
+        else {
+            m_range.SetTop(top);
+            m_range.SetBottom(bottom);
+        }
+        return !m_range.IsEmpty();
+    }
+    default:
+        return true;
+    }
+}
+
+int64_t TssDataSource::GetMemorySize() const
+{
+    int64_t size = BaseMemorySize(sizeof(*this));
+    switch (m_kind) {
+    case TssDataSourceKind::NamedList:
+    case TssDataSourceKind::Range:
+        return size + StringMemorySize(m_text);
+    case TssDataSourceKind::Formula:
+        return size + m_formula->GetMemorySize();
+    case TssDataSourceKind::FixedList:
+        size += InstanceMemorySize(sizeof(QStringList)) + 4 * m_items.capacity();
+        for (const QString& item : m_items)
+            size += StringMemorySize(item);
+        return size;
+    default:
+        return size;
+    }
+}
+
+void TssDataSource::RenameSheet(const QString& oldName, const QString& newName)
+{
+    if (m_kind == TssDataSourceKind::Range && !m_text.isEmpty())
+        RenameIfSameName(oldName, newName, m_text);
+    else if (m_kind == TssDataSourceKind::Formula)
+        m_formula->RenameSheet(oldName, newName);
+}
+
+// Items -----------------------------------------------------------------------
+
+bool TssDataSource::ResolveNamed(const TssCell& cell, TSheetDependency& dep, TssSheet*& sheet) const
+{
+    TssWorkbook* workbook = cell.GetWorkbook();
+    workbook->Host().OnResolveNamedList(cell.GetSheet(), m_text, dep);
+    if (!dep.IsValid())
+        return false;
+    sheet = workbook->FindSheet(dep.SheetName, dep.SheetName.isEmpty() ? cell.GetSheet() : nullptr);
+    return sheet != nullptr;
+}
+
+bool TssDataSource::ResolveRange(const TssCell& cell, TssSheet*& sheet, TssRect& range) const
+{
+    int dc = 0;
+    int dr = 0;
+    GetOffset(cell, dc, dr);
+    TssWorkbook* workbook = cell.GetWorkbook();
+    sheet = nullptr;
+    switch (m_kind) {
+    case TssDataSourceKind::NamedList: {
+        TSheetDependency dep;
+        if (!ResolveNamed(cell, dep, sheet))
+            return false;
+        range = dep.Range;
+        return true;
+    }
+    case TssDataSourceKind::Range: {
+        sheet = workbook->FindSheet(m_text, m_text.isEmpty() ? cell.GetSheet() : nullptr);
+        if (!sheet)
+            return false;
+        TSheetDependency dep;
+        dep.InitRange(QString(), m_range, m_flags);
+        dep = OffsetSheetDependency(dep, nullptr, dc, dr);
+        if (!dep.IsValid())
+            return false;
+        range = dep.Range;
+        break;
+    }
+    case TssDataSourceKind::Formula: {
+        TssValuePtr value = EvaluateFormula(cell, m_formula.get(), true);
+        const TReference* ref = value ? value->GetReference() : nullptr;
+        if (!ref || !ref->Sheet)
+            return false;
+        sheet = ref->Sheet;
+        range = ref->Range();
+        break;
+    }
+    default:
+        return false;
+    }
+    TReference clipped;
+    clipped.Init(sheet, range);
+    range = clipped.GetClippedRect();
+    return !range.IsEmpty() && (range.ColCount() == 1 || range.RowCount() == 1);
+}
+
+bool TssDataSource::AssignItems(const TssCell& cell, QStringList& items, int order) const
+{
+    items.clear();
+    QStringList found;
+    if (m_kind == TssDataSourceKind::FixedList) {
+        found = m_items;
+    } else {
+        TssSheet* sheet = nullptr;
+        TssRect range;
+        if (!ResolveRange(cell, sheet, range))
+            return false;
+        const int lastDataRow = sheet->GetLastDataRow();
+        const int lastRow = lastDataRow > 0 ? std::min(range.GetBottom(), lastDataRow) : range.GetBottom();
+        TssValueManager& values = sheet->Workbook()->ValueManager();
+        TStringHashSet kept(HXStringEqualityComparer());
+        for (int col = range.GetLeft(); col <= range.GetRight(); ++col) {
+            for (int row = range.GetTop(); row <= lastRow; ++row) {
+                const TssValue* value = sheet->GetValue(col, row);
+                QString text;
+                if (!value || !values.ValueToListText(*value, text) || text.isEmpty())
+                    continue;
+                if (kept.Add(text))
+                    found.push_back(text);
+            }
+        }
+    }
+    if (order != 0) {
+        std::stable_sort(found.begin(), found.end(), [order](const QString& a, const QString& b) {
+            const int c = CompareTextByMode(a, b);
+            return order > 0 ? c < 0 : c > 0;
+        });
+    }
+    items = std::move(found);
+    return true;
+}
+
+QString TssDataSource::GetSourceText(const TssCell& cell, const TFormatSettings& settings,
+                                     TssFnctLanguage language) const
+{
+    switch (m_kind) {
+    case TssDataSourceKind::NamedList:
+        return m_text;
+    case TssDataSourceKind::Range: {
+        int dc = 0;
+        int dr = 0;
+        GetOffset(cell, dc, dr);
+        TSheetDependency dep;
+        dep.InitRange(m_text, m_range, m_flags);
+        dep = OffsetSheetDependency(dep, nullptr, dc, dr);
+        return dep.IsValid() ? SheetRangeRefToStr(dep.SheetName, dep.Range, dep.Flags) : QString();
+    }
+    case TssDataSourceKind::Formula:
+        return FormulaToTextWith(cell, m_formula.get(), language, settings);
+    case TssDataSourceKind::FixedList:
+        return CommaDelimitedText(m_items);
+    default:
+        return QString();
+    }
+}
+
+int TssDataSource::GetFixedItemCount() const
+{
+    return m_kind == TssDataSourceKind::FixedList ? int(m_items.size()) : 0;
+}
+
+QString TssDataSource::GetFixedItemAt(int index) const
+{
+    HX_ASSERT(m_kind == TssDataSourceKind::FixedList, kModule, __LINE__);
+    if (index < 0 || index >= m_items.size())
+        throw Exception(ClassName() + QStringLiteral(".GetFixedItemAt: index out of bounds"));
+    return m_items.at(index);
+}
+
+bool TssDataSource::IsFullyRelative() const
+{
+    switch (m_kind) {
+    case TssDataSourceKind::Range:
+        return !m_flags.Col1 && !m_flags.Row1 && !m_flags.Col2 && !m_flags.Row2;
+    case TssDataSourceKind::Formula:
+        return m_formula->HasFullyRelativeReference();
+    default:
+        return false;
+    }
+}
+
+// Export ----------------------------------------------------------------------
+
+QString TssDataSource::FixedListFormula(const TssCell& cell, IssValidationExportContext& context) const
+{
+    TssWorkbook* workbook = cell.GetWorkbook();
+    const QChar listSeparator = workbook->FormatSettings().ListSeparator;
+    QStringList kept;
+    for (const QString& item : m_items) {
+        // A quote would end the formula's string early and break the package.
+        if (item.contains(u',') || item.contains(listSeparator) || item.contains(u'"')) {
+            Report(workbook, context, LangTextFmt(InvalidItemText, item, cell.GetSheetRefText(), QString(listSeparator)));
+            continue;
+        }
+        kept.push_back(item);
+    }
+    const QString text = u'"' + kept.join(u',') + u'"';
+    if (text.size() > MaxListFormulaLength) {
+        Report(workbook, context,
+               LangTextFmt(ListTooLongText, cell.GetSheetRefText(), int(text.size()), MaxListFormulaLength));
+        return QString();
+    }
+    return text;
+}
+
+QString TssDataSource::GetXlsxValidationFormula(const TssCell& cell, IssValidationExportContext& context) const
+{
+    switch (m_kind) {
+    case TssDataSourceKind::NamedList: {
+        TSheetDependency dep;
+        TssSheet* sheet = nullptr;
+        if (!ResolveNamed(cell, dep, sheet))
+            return QString();
+        return SheetRangeRefToStr(context.GetExportSheetName(sheet), dep.Range, AllAbsolute());
+    }
+    case TssDataSourceKind::Range: {
+        TssSheet* sheet = cell.GetWorkbook()->FindSheet(m_text, m_text.isEmpty() ? cell.GetSheet() : nullptr);
+        if (!sheet)
+            return QString();
+        int dc = 0;
+        int dr = 0;
+        GetOffset(cell, dc, dr);
+        TSheetDependency dep;
+        dep.InitRange(QString(), m_range, m_flags);
+        dep = OffsetSheetDependency(dep, nullptr, dc, dr);
+        if (!dep.IsValid())
+            return QString();
+        // Older releases of the suite misread relative list ranges.
+        const TssRefFlags flags = context.OfficeSuiteVersionBelow(4, 3) ? AllAbsolute() : dep.Flags;
+        return SheetRangeRefToStr(context.GetExportSheetName(sheet), dep.Range, flags);
+    }
+    case TssDataSourceKind::Formula: {
+        int dc = 0;
+        int dr = 0;
+        GetOffset(cell, dc, dr);
+        return m_formula->ToText(InvariantFormulaSettings(), flEN, context.SheetRenames(), cell.GetSheet(), dr, dc,
+                                 false);
+    }
+    case TssDataSourceKind::FixedList:
+        return FixedListFormula(cell, context);
+    default:
+        return QString();
+    }
+}
+
+void TssDataSource::WriteXlsxValidation(const TssCell& cell, TSimpleXMLWriter& writer, const QString& sqref,
+                                        IssValidationExportContext& context) const
+{
+    const QString formula = GetXlsxValidationFormula(cell, context);
+    if (formula.isEmpty() || sqref.isEmpty())
+        return;
+    writer.StartElement(QStringLiteral("dataValidation"));
+    writer.AddAttribute(QStringLiteral("type"), QStringLiteral("list"));
+    writer.AddAttribute(QStringLiteral("showErrorMessage"), QStringLiteral("0"));
+    writer.AddAttribute(QStringLiteral("showInputMessage"), QStringLiteral("0"));
+    writer.AddAttribute(QStringLiteral("sqref"), sqref);
+    writer.AddTextElement(QStringLiteral("formula1"), formula);
+    writer.EndElement();
+}
+
+QString CommaDelimitedText(const QStringList& items)
+{
+    QStringList parts;
+    for (const QString& item : items) {
+        const bool quote = item.isEmpty() || std::any_of(item.begin(), item.end(), [](QChar c) {
+            return c.unicode() <= u' ' || c == u',' || c == u'"';
+        });
+        if (!quote) {
+            parts.push_back(item);
+            continue;
+        }
+        QString inner = item;
+        inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        parts.push_back(u'"' + inner + u'"');
+    }
+    return parts.join(u',');
+}
