@@ -4,6 +4,7 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsFinancial.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsInformation.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLogic.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsLookup.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsMath.h"
 
 void RegisterFunctionFamilies()
@@ -12,4 +13,5 @@ void RegisterFunctionFamilies()
     SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
     SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
     SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
+    SetFunctionFamilyRoutine(sffLookupReference, RegisterLookupReferenceFunctions);
 }

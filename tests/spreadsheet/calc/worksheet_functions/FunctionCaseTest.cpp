@@ -192,5 +192,6 @@ TEST_P(FunctionCaseTest, Table)
 
 INSTANTIATE_TEST_SUITE_P(Families, FunctionCaseTest,
                          ::testing::Values("financial.cases", "logic.cases", "information.cases", "math.cases"));
+INSTANTIATE_TEST_SUITE_P(LookupDateOwn, FunctionCaseTest, ::testing::Values("lookup.cases"));
 
 } // namespace

@@ -1,0 +1,372 @@
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsLookup.h"
+
+#include "spreadsheet/calc/values/ssCriteria.h"
+#include "spreadsheet/calc/values/ssValueArray.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionHelpers.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <cstdint>
+
+namespace {
+
+// The argument at the calling cell converted to an integer: an error met
+// there is the answer, a failed conversion #VALUE!.
+TssValuePtr ReadInteger(const TssValueList& arguments, int index, TssFunctionExtra& extra, TssValueManager* manager,
+                        int32_t& n, bool strict = true)
+{
+    const TssValue* value = ResolveArgument(arguments, index, extra, strict);
+    if (value->IsError()) return TssValue::Clone(value);
+    if (!manager->TryValueToInteger(*value, n)) return TssValue::CreateError(errValue);
+    return nullptr;
+}
+
+bool HasArgument(const TssValueList& arguments, int index)
+{
+    return index < arguments.Count() && !arguments.GetItem(index)->IsEmpty();
+}
+
+// A reference on a sheet, or null.
+const TReference* SheetReference(const TssValue& value)
+{
+    const TReference* ref = value.GetReference();
+    return ref && ref->Sheet ? ref : nullptr;
+}
+
+TssValuePtr NotAReference(const TssValue& value)
+{
+    return TssValue::CreateError(value.IsError() && value.GetErrorCode() == errName ? errName : errRef);
+}
+
+bool BothTextsOrNeither(const TssValue& a, const TssValue& b) { return a.IsString() == b.IsString(); }
+
+// ---- ADDRESS, CHOOSE, COLUMN(S), ROW(S) ----
+
+TssValuePtr FnAddress(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    int32_t row = 0, col = 0, kind = 1;
+    if (TssValuePtr failed = ReadInteger(arguments, 0, extra, manager, row)) return failed;
+    if (TssValuePtr failed = ReadInteger(arguments, 1, extra, manager, col)) return failed;
+    if (!IsValidColRow(col, row)) return TssValue::CreateError(errValue);
+    if (HasArgument(arguments, 2))
+        if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, kind)) return failed;
+    if (kind < 0 || kind > 4) return TssValue::CreateError(errValue);
+    const bool rowAbsolute = kind <= 2;
+    const bool colAbsolute = kind <= 1 || kind == 3;
+    QString sheetName;
+    if (arguments.Count() > 4) {
+        const TssValue* value = ResolveArgument(arguments, 4, extra);
+        if (value->IsError()) return TssValue::Clone(value);
+        if (!manager->ValueToText(*value, sheetName)) return TssValue::CreateError(errValue);
+    }
+    if (sheetName.isEmpty()) return TssValue::CreateString(CellRefToStr(col, row, colAbsolute, rowAbsolute));
+    return TssValue::CreateString(SheetCellRefToStr(sheetName, col, row, colAbsolute, rowAbsolute));
+}
+
+TssValuePtr FnChoose(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue* indexValue = ResolveArgument(arguments, 0, extra);
+    int32_t index = 0;
+    if (indexValue->IsError() || !manager->TryValueToInteger(*indexValue, index) || index < 1 || index > 254 ||
+        index >= arguments.Count())
+        return TssValue::CreateError(errValue);
+    return TssValue::Clone(ResolveArgument(arguments, index, extra));
+}
+
+TssValuePtr Position(const TssValueList& arguments, TssFunctionExtra& extra, bool columns)
+{
+    if (arguments.Count() == 0) return TssValue::CreateNumber(columns ? extra.Col : extra.Row);
+    const TReference* ref = SheetReference(*arguments.GetItem(0));
+    if (!ref) return NotAReference(*arguments.GetItem(0));
+    const int n = columns ? ref->TopLeft.GetCol() : ref->TopLeft.GetRow();
+    if (n < 1) return TssValue::CreateError(errValue);
+    return TssValue::CreateNumber(n);
+}
+
+TssValuePtr FnColumn(const TssValueList& a, TssValueManager*, TssFunctionExtra& e) { return Position(a, e, true); }
+
+TssValuePtr FnRow(const TssValueList& a, TssValueManager*, TssFunctionExtra& e) { return Position(a, e, false); }
+
+TssValuePtr Extent(const TssValueList& arguments, bool columns)
+{
+    const TReference* ref = SheetReference(*arguments.GetItem(0));
+    if (!ref) return NotAReference(*arguments.GetItem(0));
+    return TssValue::CreateNumber(columns ? ref->Range().ColCount() : ref->Range().RowCount());
+}
+
+TssValuePtr FnColumns(const TssValueList& a, TssValueManager*, TssFunctionExtra&) { return Extent(a, true); }
+
+TssValuePtr FnRows(const TssValueList& a, TssValueManager*, TssFunctionExtra&) { return Extent(a, false); }
+
+// ---- references: INDEX, INDIRECT, OFFSET ----
+
+TssValuePtr ReadPositiveIndex(const TssValueList& arguments, int index, TssFunctionExtra& extra,
+                              TssValueManager* manager, int32_t& n)
+{
+    if (TssValuePtr failed = ReadInteger(arguments, index, extra, manager, n)) return failed;
+    if (n < 1 || n >= 2147483647) return TssValue::CreateError(errValue);
+    return nullptr;
+}
+
+TssValuePtr FnIndex(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue& source = *arguments.GetItem(0);
+    int32_t row = 0, col = 1;
+    if (TssValuePtr failed = ReadPositiveIndex(arguments, 1, extra, manager, row)) return failed;
+    const TReference* ref = SheetReference(source);
+    if (HasArgument(arguments, 2)) {
+        if (TssValuePtr failed = ReadPositiveIndex(arguments, 2, extra, manager, col)) return failed;
+    } else if (ref) {
+        const TssRect r = ref->Range();
+        if (r.RowCount() > 1 && r.ColCount() > 1) return TssValue::CreateError(errRef);
+        if (r.RowCount() == 1) std::swap(row, col);
+    }
+    if (!ref) {
+        if (row != 1 || col != 1) return TssValue::CreateError(errRef);
+        return TssValue::Clone(&source);
+    }
+    const TssRect r = ref->Range();
+    if (row > r.RowCount() || col > r.ColCount()) return TssValue::CreateError(errRef);
+    return TssValue::CreateCellReference(ref->Sheet, ssPoint(r.GetLeft() + col - 1, r.GetTop() + row - 1));
+}
+
+TssValuePtr FnIndirect(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
+{
+    const TssValue* value = ResolveArgument(arguments, 0, extra);
+    if (value->IsError()) return TssValue::Clone(value);
+    if (!value->IsString() || !extra.Sheet) return TssValue::CreateError(errRef);
+    const QString text = value->GetText();
+    QString sheetName;
+    TssRect range;
+    TssRefFlags flags;
+    TssPoint point;
+    bool colAbsolute = false, rowAbsolute = false;
+    if (ParseSheetCellRef(text, sheetName, point, colAbsolute, rowAbsolute)) {
+        range = TssRect{point, point};
+    } else if (!ParseSheetRangeRef(text, sheetName, range, flags) &&
+               !ParseSheetColumnsRef(text, sheetName, range, flags) &&
+               !ParseSheetRowsRef(text, sheetName, range, flags)) {
+        return TssValue::CreateError(errRef);
+    }
+    TssSheet* sheet = extra.Sheet->Workbook()->FindSheet(sheetName, extra.Sheet);
+    if (!sheet) return TssValue::CreateError(errRef);
+    if (range.TopLeft == range.BottomRight) return TssValue::CreateCellReference(sheet, range.TopLeft);
+    return TssValue::CreateRangeReference(sheet, range);
+}
+
+bool IsValidPosition(int64_t col, int64_t row) { return col >= 1 && col <= ssMaxCol && row >= 1 && row <= ssMaxRow; }
+
+TssValuePtr FnOffset(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TReference* ref = SheetReference(*arguments.GetItem(0));
+    if (!ref) return TssValue::CreateError(errRef);
+    const TssRect r = ref->Range();
+    int32_t rows = 0, cols = 0, height = r.RowCount(), width = r.ColCount();
+    if (TssValuePtr failed = ReadInteger(arguments, 1, extra, manager, rows, false)) return failed;
+    if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, cols, false)) return failed;
+    if (HasArgument(arguments, 3))
+        if (TssValuePtr failed = ReadInteger(arguments, 3, extra, manager, height, false)) return failed;
+    if (HasArgument(arguments, 4))
+        if (TssValuePtr failed = ReadInteger(arguments, 4, extra, manager, width, false)) return failed;
+    if (height == 0 || width == 0) return TssValue::CreateError(errRef);
+    const int64_t top = int64_t(r.GetTop()) + rows;
+    const int64_t left = int64_t(r.GetLeft()) + cols;
+    if (!IsValidPosition(left, top)) return TssValue::CreateError(errRef);
+    const int64_t bottom = top + height - (height > 0 ? 1 : -1);
+    const int64_t right = left + width - (width > 0 ? 1 : -1);
+    if (bottom == top && right == left) return TssValue::CreateCellReference(ref->Sheet, ssPoint(int(left), int(top)));
+    if (!IsValidPosition(right, bottom)) return TssValue::CreateError(errRef);
+    return TssValue::CreateRangeReference(ref->Sheet, ssRect(int(std::min(left, right)), int(std::min(top, bottom)),
+                                                             int(std::max(left, right)), int(std::max(top, bottom))));
+}
+
+// ---- searching tables ----
+
+// The comparison of a lookup value with a key: 0 equal, above 0 the key is
+// smaller, below 0 greater. Errors and references count as smaller keys.
+int CompareKey(const TssValue& v, const TssValue& k)
+{
+    if (v.IsError() || k.IsError() || v.IsReference() || k.IsReference()) return 1;
+    if (v.Kind() != k.Kind() && (v.IsEmpty() || k.IsEmpty())) return 1;
+    return TssValue::Compare(v, k, true);
+}
+
+// The keys of a table inside its value array: key i sits at First + i x Stride.
+struct TKeyLine {
+    TssValueArray* Array = nullptr;
+    int First = 0;
+    int Stride = 1;
+    int Count = 0;
+
+    const TssValue& Key(int i) const { return *Array->GetValue(First + i * Stride); }
+};
+
+// The exact text search of a text key: wildcards, the whole key, no operator.
+int FindTextExactly(TssValueManager* manager, const TssValue& v, const TKeyLine& keys)
+{
+    TCriteria* criteria = manager->GetCriteria(v, crLiteral | crEmptyBeforeText);
+    for (int i = 0; i < keys.Count; ++i)
+        if (criteria->Matches(keys.Key(i))) return i;
+    return -1;
+}
+
+int FindEqual(const TssValue& v, const TKeyLine& keys)
+{
+    for (int i = 0; i < keys.Count; ++i)
+        if (CompareKey(v, keys.Key(i)) == 0) return i;
+    return -1;
+}
+
+// The scan that assumes no order: an equal key, else the last smaller key
+// before the first greater one. `kindAtEnd` asks the text-or-not test also
+// when the scan runs to the end. -1 when nothing qualifies.
+int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd)
+{
+    int candidate = -1;
+    for (int i = 0; i < keys.Count; ++i) {
+        const int c = CompareKey(v, keys.Key(i));
+        if (c == 0) return i;
+        if (c > 0) {
+            candidate = i;
+            continue;
+        }
+        return candidate >= 0 && BothTextsOrNeither(keys.Key(candidate), v) ? candidate : -1;
+    }
+    if (candidate >= 0 && kindAtEnd && !BothTextsOrNeither(keys.Key(candidate), v)) return -1;
+    return candidate;
+}
+
+int FindKey(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, bool exact)
+{
+    if (!exact) return FindApproximately(v, keys, false);
+    if (v.IsString()) return FindTextExactly(manager, v, keys);
+    return FindEqual(v, keys);
+}
+
+// VLOOKUP and, with `vertical` false, HLOOKUP.
+TssValuePtr TableLookup(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra,
+                        bool vertical)
+{
+    const TssValue* v = ResolveArgument(arguments, 0, extra);
+    if (v->IsError()) return TssValue::Clone(v);
+    int32_t index = 0;
+    if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, index)) return failed;
+    bool approximate = true;
+    if (arguments.Count() > 3) {
+        const TssValue* mode = ResolveArgument(arguments, 3, extra);
+        if (mode->IsError()) return TssValue::Clone(mode);
+        if (!manager->TryValueToBoolean(*mode, approximate)) return TssValue::CreateError(errValue);
+    }
+    const TssValue& table = *arguments.GetItem(1);
+    if (v->IsEmpty() || !SheetReference(table)) return TssValue::CreateError(errNA);
+    TssValueArrayLease array = manager->GetValueArray(table);
+    const int rows = array->Rect().RowCount();
+    const int cols = array->Rect().ColCount();
+    if (rows <= 0 || cols <= 0) return TssValue::CreateError(errNA);
+    const TKeyLine keys{array.get(), 0, vertical ? 1 : rows, vertical ? rows : cols};
+    const int found = FindKey(manager, *v, keys, !approximate);
+    if (found < 0) return TssValue::CreateError(errNA);
+    if (index < 1) return TssValue::CreateError(errValue);
+    if (index > (vertical ? cols : rows)) return TssValue::CreateError(errRef);
+    const int at = vertical ? (index - 1) * rows + found : found * rows + index - 1;
+    return TssValue::Clone(array->GetValue(at));
+}
+
+TssValuePtr FnVLookup(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+{
+    return TableLookup(a, m, e, true);
+}
+
+TssValuePtr FnHLookup(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+{
+    return TableLookup(a, m, e, false);
+}
+
+TssValuePtr FnLookup(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue* v = ResolveArgument(arguments, 0, extra);
+    if (v->IsError()) return TssValue::Clone(v);
+    if (v->IsEmpty()) return TssValue::CreateError(errNA);
+    const TssValue& vector = *arguments.GetItem(1);
+    if (vector.IsEmpty()) return TssValue::CreateError(errValue);
+    if (!SheetReference(vector)) return TssValue::CreateError(errNA);
+    if (arguments.Count() < 3) {
+        TssValueArrayLease array = manager->GetValueArray(vector);
+        const int rows = array->Rect().RowCount();
+        const int cols = array->Rect().ColCount();
+        if (rows <= 0 || cols <= 0) return TssValue::CreateError(errNA);
+        const bool vertical = rows >= cols;
+        const TKeyLine keys{array.get(), 0, vertical ? 1 : rows, vertical ? rows : cols};
+        const int found = FindApproximately(*v, keys, false);
+        if (found < 0) return TssValue::CreateError(errNA);
+        const int at = vertical ? (cols - 1) * rows + found : found * rows + rows - 1;
+        return TssValue::Clone(array->GetValue(at));
+    }
+    const TssValue& results = *arguments.GetItem(2);
+    if (!SheetReference(results) || !vector.IsVectorOrScalar() || !results.IsVectorOrScalar())
+        return TssValue::CreateError(errNA);
+    TssValueArrayLease keyArray = manager->GetValueArray(vector);
+    TssValueArrayLease resultArray = manager->GetValueArray(results);
+    if (keyArray->Count() != resultArray->Count()) return TssValue::CreateError(errNA);
+    const int found = FindApproximately(*v, TKeyLine{keyArray.get(), 0, 1, keyArray->Count()}, true);
+    if (found < 0) return TssValue::CreateError(errNA);
+    return TssValue::Clone(resultArray->GetValue(found));
+}
+
+TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue* v = ResolveArgument(arguments, 0, extra);
+    if (v->IsError()) return TssValue::Clone(v);
+    const TssValue& vector = *arguments.GetItem(1);
+    if (!SheetReference(vector) || !vector.IsVectorOrScalar()) return TssValue::CreateError(errNA);
+    int32_t type = 1;
+    if (arguments.Count() > 2)
+        if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, type)) return failed;
+    TssValueArrayLease array = manager->GetValueArray(vector);
+    const TKeyLine keys{array.get(), 0, 1, array->Count()};
+    int found = -1;
+    if (type == 0 && v->IsString()) {
+        found = FindTextExactly(manager, *v, keys);
+    } else {
+        int candidate = -1;
+        for (int i = 0; i < keys.Count && found < 0; ++i) {
+            const TssValue& k = keys.Key(i);
+            if (k.IsEmpty()) continue;
+            const int c = CompareKey(*v, k);
+            if (c == 0) found = i;
+            else if ((type > 0 && c < 0) || (type < 0 && c > 0)) break;
+            else if (BothTextsOrNeither(k, *v)) candidate = i;
+        }
+        if (found < 0 && type != 0) found = candidate;
+    }
+    if (found < 0) return TssValue::CreateError(errNA);
+    return TssValue::CreateNumber(found + 1);
+}
+
+} // namespace
+
+void RegisterLookupReferenceFunctions(TssFunctionRepository& repository)
+{
+    const struct {
+        const char* name;
+        TssFunctionCallback callback;
+        int minArgs;
+        int maxArgs;
+    } functions[] = {
+        {"ADDRESS", FnAddress, 2, 5}, {"CHOOSE", FnChoose, 2, ssUnboundedArgs},
+        {"COLUMN", FnColumn, 0, 1},   {"COLUMNS", FnColumns, 1, 1},
+        {"HLOOKUP", FnHLookup, 3, 4}, {"INDEX", FnIndex, 2, 3},
+        {"INDIRECT", FnIndirect, 1, 2}, {"MATCH", FnMatch, 2, 3},
+        {"LOOKUP", FnLookup, 2, 3},   {"OFFSET", FnOffset, 3, 5},
+        {"ROW", FnRow, 0, 1},         {"ROWS", FnRows, 1, 1},
+        {"VLOOKUP", FnVLookup, 3, 4},
+    };
+    for (const auto& f : functions) {
+        TssFunction* function =
+            RegisterFamilyFunction(repository, ssCategoryLookupReference, f.name, f.callback, f.minArgs, f.maxArgs);
+        const QByteArray name(f.name);
+        if (name == "INDIRECT" || name == "OFFSET") function->SetVolatile(true);
+    }
+}
