@@ -1,6 +1,7 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsDateTime.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsFinancial.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsInformation.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLogic.h"
@@ -14,4 +15,5 @@ void RegisterFunctionFamilies()
     SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);
     SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
     SetFunctionFamilyRoutine(sffLookupReference, RegisterLookupReferenceFunctions);
+    SetFunctionFamilyRoutine(sffDateTime, RegisterDateTimeFunctions);
 }
