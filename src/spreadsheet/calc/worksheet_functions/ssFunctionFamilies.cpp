@@ -7,6 +7,7 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLogic.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLookup.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsMath.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsOmbrel.h"
 
 void RegisterFunctionFamilies()
 {
@@ -16,4 +17,5 @@ void RegisterFunctionFamilies()
     SetFunctionFamilyRoutine(sffFinancial, RegisterFinancialFunctions);
     SetFunctionFamilyRoutine(sffLookupReference, RegisterLookupReferenceFunctions);
     SetFunctionFamilyRoutine(sffDateTime, RegisterDateTimeFunctions);
+    SetFunctionFamilyRoutine(sffOwn, RegisterOmbrelFunctions);
 }
