@@ -111,7 +111,8 @@ TssValuePtr FnTime(const TssValueList& arguments, TssValueManager* manager, TssF
     const double total = double(h) * 3600 + double(m) * 60 + s;
     if (total < 0) return TssValue::CreateError(errNum);
     TssValuePtr result = TssValue::Create();
-    result->SetTime(total / 86400);
+    // Whole days dropped before the division, so the fraction carries no rounding of theirs.
+    result->SetTime(std::fmod(total, 86400.0) / 86400);
     return result;
 }
 

@@ -8,7 +8,10 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -203,6 +206,136 @@ struct TKeyLine {
     const TssValue& Key(int i) const { return *Array->GetValue(First + i * Stride); }
 };
 
+// ---- sorted keys of the tables that several formulas search ----
+//
+// A table that the value manager keeps for the whole recalculation (several
+// formulas read it) gets, per key line, its keys sorted once. The searches
+// below then give what the scans give, found by binary search: an exact key
+// as the first of its equals, an approximate one as the first key not
+// smaller than the lookup value when the keys are in ascending order.
+
+constexpr int kIndexedMinimum = 32;
+
+// Numbers, then texts, then booleans: the order of the key comparison.
+int KindRank(const TssValue& v) { return v.IsNumber() ? 0 : v.IsString() ? 1 : 2; }
+
+struct TKeyIndex {
+    int First = 0;
+    int Stride = 1;
+    int Count = 0;
+    // Positions of the number keys by value, of the text keys by collation,
+    // each equal run by position.
+    std::vector<int> Numbers;
+    std::vector<int> Texts;
+    int FirstFalse = -1;
+    int FirstTrue = -1;
+    // Every key a number, text or boolean, and each not smaller than the one before.
+    bool Ascending = false;
+
+    TKeyIndex(const TKeyLine& keys) : First(keys.First), Stride(keys.Stride), Count(keys.Count)
+    {
+        Ascending = true;
+        for (int i = 0; i < Count; ++i) {
+            const TssValue& k = keys.Key(i);
+            if (k.IsNumber()) Numbers.push_back(i);
+            else if (k.IsString()) Texts.push_back(i);
+            else if (k.IsBoolean()) {
+                int& first = k.GetBoolean() ? FirstTrue : FirstFalse;
+                if (first < 0) first = i;
+            }
+            if (!k.IsNumber() && !k.IsString() && !k.IsBoolean()) Ascending = false;
+            else if (i > 0 && Ascending) Ascending = NotAfter(keys.Key(i - 1), k);
+        }
+        // Merge sorts: safe whatever the collation answers, and equal keys keep their order.
+        std::stable_sort(Numbers.begin(), Numbers.end(), [&](int a, int b) {
+            return keys.Key(a).AsNumber() < keys.Key(b).AsNumber();
+        });
+        std::stable_sort(Texts.begin(), Texts.end(), [&](int a, int b) {
+            return TssValue::Compare(keys.Key(a), keys.Key(b), true) < 0;
+        });
+    }
+
+    static bool NotAfter(const TssValue& a, const TssValue& b)
+    {
+        if (!b.IsNumber() && !b.IsString() && !b.IsBoolean()) return false;
+        if (KindRank(a) != KindRank(b)) return KindRank(a) < KindRank(b);
+        if (a.IsNumber()) return a.AsNumber() <= b.AsNumber();
+        return TssValue::Compare(a, b, true) <= 0;
+    }
+
+    bool Serves(const TKeyLine& keys) const
+    {
+        return keys.First == First && keys.Stride == Stride && keys.Count == Count;
+    }
+
+    // The first key equal to a number, boolean or plain text (no wildcard),
+    // -1 for none.
+    int FindEqual(const TssValue& v, const TKeyLine& keys) const
+    {
+        if (v.IsBoolean()) return v.GetBoolean() ? FirstTrue : FirstFalse;
+        if (v.IsString()) {
+            const auto it = std::lower_bound(Texts.begin(), Texts.end(), 0, [&](int position, int) {
+                return TssValue::Compare(keys.Key(position), v, true) < 0;
+            });
+            return it != Texts.end() && TssValue::Compare(keys.Key(*it), v, true) == 0 ? *it : -1;
+        }
+        const double x = v.AsNumber();
+        const auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
+                                         [&](int position, double y) { return keys.Key(position).AsNumber() < y; });
+        // The keys equal within the comparison's tolerance lie around `at`.
+        int best = -1;
+        for (auto it = at; it != Numbers.end() && CompareNumbers(keys.Key(*it).AsNumber(), x) == 0; ++it)
+            if (best < 0 || *it < best) best = *it;
+        for (auto it = at; it != Numbers.begin() && CompareNumbers(keys.Key(*(it - 1)).AsNumber(), x) == 0; --it)
+            if (best < 0 || *(it - 1) < best) best = *(it - 1);
+        return best;
+    }
+
+    // Ascending keys only: the first key that is not smaller than v, Count when none.
+    int FirstNotSmaller(const TssValue& v, const TKeyLine& keys) const
+    {
+        int low = 0, high = Count;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (TssValue::Compare(v, keys.Key(mid), true) > 0) low = mid + 1;
+            else high = mid;
+        }
+        return low;
+    }
+};
+
+struct TSearchIndex {
+    std::vector<std::unique_ptr<TKeyIndex>> Lines;
+};
+
+// The sorted keys of a table kept for the recalculation; none for a small
+// table, one read once, or one that holds the calling cell (reading all of
+// it could meet the formula being computed).
+const TKeyIndex* IndexOf(const TKeyLine& keys, const TssFunctionExtra& extra)
+{
+    TssValueArray* array = keys.Array;
+    if (!array->Cached || keys.Count < kIndexedMinimum) return nullptr;
+    if (array->Reference().Sheet == extra.Sheet && array->Rect().Contains(ssPoint(extra.Col, extra.Row)))
+        return nullptr;
+    if (!array->SearchIndex) array->SearchIndex = std::make_shared<TSearchIndex>();
+    auto& lines = static_cast<TSearchIndex*>(array->SearchIndex.get())->Lines;
+    for (const auto& line : lines)
+        if (line->Serves(keys)) return line.get();
+    lines.push_back(std::make_unique<TKeyIndex>(keys));
+    return lines.back().get();
+}
+
+// A lookup value the sorted keys can answer for: no error, reference or
+// empty value, and a text without wildcards or enclosing quotes.
+bool IsPlainLookupValue(const TssValue& v)
+{
+    if (v.IsNumber() || v.IsBoolean()) return true;
+    if (!v.IsString()) return false;
+    const QStringView text = v.GetTextView();
+    if (text.isEmpty() || text.contains(u'*') || text.contains(u'?')) return false;
+    return !(text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'));
+}
+
 // The exact text search of a text key: wildcards, the whole key, no operator.
 int FindTextExactly(TssValueManager* manager, const TssValue& v, const TKeyLine& keys)
 {
@@ -222,8 +355,15 @@ int FindEqual(const TssValue& v, const TKeyLine& keys)
 // The scan that assumes no order: an equal key, else the last smaller key
 // before the first greater one. `kindAtEnd` asks the text-or-not test also
 // when the scan runs to the end. -1 when nothing qualifies.
-int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd)
+int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd, const TKeyIndex* index)
 {
+    if (index && index->Ascending && (v.IsNumber() || v.IsString() || v.IsBoolean())) {
+        const int at = index->FirstNotSmaller(v, keys);
+        if (at < keys.Count && CompareKey(v, keys.Key(at)) == 0) return at;
+        const int before = at - 1;
+        if (before < 0 || ((at < keys.Count || kindAtEnd) && !BothTextsOrNeither(keys.Key(before), v))) return -1;
+        return before;
+    }
     int candidate = -1;
     for (int i = 0; i < keys.Count; ++i) {
         const int c = CompareKey(v, keys.Key(i));
@@ -238,11 +378,30 @@ int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd)
     return candidate;
 }
 
-int FindKey(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, bool exact)
+int FindKey(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, bool exact,
+            const TssFunctionExtra& extra)
 {
-    if (!exact) return FindApproximately(v, keys, false);
+    const TKeyIndex* index = IndexOf(keys, extra);
+    if (!exact) return FindApproximately(v, keys, false, index);
+    if (index && IsPlainLookupValue(v)) return index->FindEqual(v, keys);
     if (v.IsString()) return FindTextExactly(manager, v, keys);
     return FindEqual(v, keys);
+}
+
+// MATCH with a positive type on ascending keys: the first key equal to v,
+// else the last key before the first greater one that is a text when v is
+// one and no text when v is none.
+int MatchAscending(const TssValue& v, const TKeyLine& keys, const TKeyIndex& index)
+{
+    const int at = index.FirstNotSmaller(v, keys);
+    if (at < keys.Count && CompareKey(v, keys.Key(at)) == 0) return at;
+    const int numbers = int(index.Numbers.size());
+    const int textsEnd = numbers + int(index.Texts.size());
+    if (v.IsString()) {
+        const int lastText = std::min(at, textsEnd) - 1;
+        return lastText >= numbers ? lastText : -1;
+    }
+    return at > textsEnd ? at - 1 : std::min(at, numbers) - 1;
 }
 
 // VLOOKUP and, with `vertical` false, HLOOKUP.
@@ -266,7 +425,7 @@ TssValuePtr TableLookup(const TssValueList& arguments, TssValueManager* manager,
     const int cols = array->Rect().ColCount();
     if (rows <= 0 || cols <= 0) return TssValue::CreateError(errNA);
     const TKeyLine keys{array.get(), 0, vertical ? 1 : rows, vertical ? rows : cols};
-    const int found = FindKey(manager, *v, keys, !approximate);
+    const int found = FindKey(manager, *v, keys, !approximate, extra);
     if (found < 0) return TssValue::CreateError(errNA);
     if (index < 1) return TssValue::CreateError(errValue);
     if (index > (vertical ? cols : rows)) return TssValue::CreateError(errRef);
@@ -299,7 +458,7 @@ TssValuePtr FnLookup(const TssValueList& arguments, TssValueManager* manager, Ts
         if (rows <= 0 || cols <= 0) return TssValue::CreateError(errNA);
         const bool vertical = rows >= cols;
         const TKeyLine keys{array.get(), 0, vertical ? 1 : rows, vertical ? rows : cols};
-        const int found = FindApproximately(*v, keys, false);
+        const int found = FindApproximately(*v, keys, false, IndexOf(keys, extra));
         if (found < 0) return TssValue::CreateError(errNA);
         const int at = vertical ? (cols - 1) * rows + found : found * rows + rows - 1;
         return TssValue::Clone(array->GetValue(at));
@@ -310,7 +469,8 @@ TssValuePtr FnLookup(const TssValueList& arguments, TssValueManager* manager, Ts
     TssValueArrayLease keyArray = manager->GetValueArray(vector);
     TssValueArrayLease resultArray = manager->GetValueArray(results);
     if (keyArray->Count() != resultArray->Count()) return TssValue::CreateError(errNA);
-    const int found = FindApproximately(*v, TKeyLine{keyArray.get(), 0, 1, keyArray->Count()}, true);
+    const TKeyLine keys{keyArray.get(), 0, 1, keyArray->Count()};
+    const int found = FindApproximately(*v, keys, true, IndexOf(keys, extra));
     if (found < 0) return TssValue::CreateError(errNA);
     return TssValue::Clone(resultArray->GetValue(found));
 }
@@ -326,8 +486,13 @@ TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, Tss
         if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, type)) return failed;
     TssValueArrayLease array = manager->GetValueArray(vector);
     const TKeyLine keys{array.get(), 0, 1, array->Count()};
+    const TKeyIndex* index = IndexOf(keys, extra);
     int found = -1;
-    if (type == 0 && v->IsString()) {
+    if (index && type == 0 && IsPlainLookupValue(*v)) {
+        found = index->FindEqual(*v, keys);
+    } else if (index && index->Ascending && type > 0 && (v->IsNumber() || v->IsString() || v->IsBoolean())) {
+        found = MatchAscending(*v, keys, *index);
+    } else if (type == 0 && v->IsString()) {
         found = FindTextExactly(manager, *v, keys);
     } else {
         int candidate = -1;
