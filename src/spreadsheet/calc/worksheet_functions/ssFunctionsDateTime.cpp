@@ -217,7 +217,8 @@ TssValuePtr FnWeekday(const TssValueList& arguments, TssValueManager* manager, T
     if (arguments.Count() > 1)
         if (TFailure failed = ReadInteger(arguments, 1, extra, manager, type)) return failed;
     if (type < 1 || type > 3 || std::trunc(serial) < 0) return TssValue::CreateError(errNum);
-    const int monday0 = WeekdayIndex(std::trunc(serial));
+    // The calendar's day of the week: a serial no date decoder takes is refused like a date part.
+    const int monday0 = (DayOfWeek(std::trunc(serial)) + 5) % 7;
     switch (type) {
     case 1: return TssValue::CreateNumber((monday0 + 1) % 7 + 1);
     case 2: return TssValue::CreateNumber(monday0 + 1);
