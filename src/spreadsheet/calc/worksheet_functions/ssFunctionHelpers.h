@@ -6,7 +6,9 @@
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/model/values/ssValue.h"
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 TssFunction* RegisterFamilyFunction(TssFunctionRepository& repository, const QString& category,
                                     const char* englishName, TssFunctionCallback callback, int minArgs,
@@ -21,3 +23,31 @@ void ForEachArgumentValue(const TssValueList& arguments, int first,
 // The argument reduced to one value at the calling cell.
 const TssValue* ResolveArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
                                 bool strict = true);
+
+// ---- argument readers of the lookup, date-time and own families ----
+
+class TssValueManager;
+
+// The argument at the calling cell as an integer or a text: null when it
+// converts (or is past the list, leaving the output as it was), else the
+// answer to give: a copy of the error met there, or #VALUE!.
+TssValuePtr ReadIntegerArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
+                                const TssValueManager& manager, int32_t& n, bool strict = true);
+TssValuePtr ReadTextArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
+                             const TssValueManager& manager, QString& text);
+// The argument is there and not an omitted (empty) one.
+bool HasArgument(const TssValueList& arguments, int index);
+// The reference of a value when it lies on a sheet, else null.
+const TReference* SheetReference(const TssValue& value);
+
+// One row of a family's registration table.
+struct TFamilyFunctionRow {
+    const char* name;
+    TssFunctionCallback callback;
+    int minArgs;
+    int maxArgs;
+    bool volatileResult = false;
+    bool prefixed = false;
+};
+void RegisterFamilyTable(TssFunctionRepository& repository, const QString& category,
+                         std::initializer_list<TFamilyFunctionRow> rows);

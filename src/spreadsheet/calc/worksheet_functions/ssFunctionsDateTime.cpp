@@ -37,15 +37,6 @@ TFailure ReadDateTime(const TssValueList& arguments, int index, TssFunctionExtra
     return nullptr;
 }
 
-TFailure ReadInteger(const TssValueList& arguments, int index, TssFunctionExtra& extra, TssValueManager* manager,
-                     int32_t& n)
-{
-    const TssValue* value = ResolveArgument(arguments, index, extra);
-    if (value->IsError()) return TssValue::Clone(value);
-    if (!manager->TryValueToInteger(*value, n)) return TssValue::CreateError(errValue);
-    return nullptr;
-}
-
 // A number that is not a boolean: what the month arithmetic and the
 // working-day counts accept.
 TFailure ReadPlainNumber(const TssValueList& arguments, int index, TssFunctionExtra& extra, TssValueManager* manager,
@@ -57,11 +48,6 @@ TFailure ReadPlainNumber(const TssValueList& arguments, int index, TssFunctionEx
     if (value->IsBoolean() || !manager->TryValueToNumber(*value, x) || !std::isfinite(x))
         return TssValue::CreateError(errValue);
     return nullptr;
-}
-
-bool HasArgument(const TssValueList& arguments, int index)
-{
-    return index < arguments.Count() && !arguments.GetItem(index)->IsEmpty();
 }
 
 // The first day of the month `months` away from (year, month); raises for a
@@ -90,9 +76,9 @@ double AddMonths(double serial, double months)
 TssValuePtr FnDate(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     int32_t year = 0, month = 0, day = 0;
-    if (TFailure failed = ReadInteger(arguments, 0, extra, manager, year)) return failed;
-    if (TFailure failed = ReadInteger(arguments, 1, extra, manager, month)) return failed;
-    if (TFailure failed = ReadInteger(arguments, 2, extra, manager, day)) return failed;
+    if (TFailure failed = ReadIntegerArgument(arguments, 0, extra, *manager, year)) return failed;
+    if (TFailure failed = ReadIntegerArgument(arguments, 1, extra, *manager, month)) return failed;
+    if (TFailure failed = ReadIntegerArgument(arguments, 2, extra, *manager, day)) return failed;
     if (year < 0 || year > 9999) return TssValue::CreateError(errNum);
     if (year < 1900) year += 1900;
     const double serial = FirstOfMonth(year, 1, double(month) - 1) + double(day) - 1;
@@ -105,9 +91,9 @@ TssValuePtr FnDate(const TssValueList& arguments, TssValueManager* manager, TssF
 TssValuePtr FnTime(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     int32_t h = 0, m = 0, s = 0;
-    if (TFailure failed = ReadInteger(arguments, 0, extra, manager, h)) return failed;
-    if (TFailure failed = ReadInteger(arguments, 1, extra, manager, m)) return failed;
-    if (TFailure failed = ReadInteger(arguments, 2, extra, manager, s)) return failed;
+    if (TFailure failed = ReadIntegerArgument(arguments, 0, extra, *manager, h)) return failed;
+    if (TFailure failed = ReadIntegerArgument(arguments, 1, extra, *manager, m)) return failed;
+    if (TFailure failed = ReadIntegerArgument(arguments, 2, extra, *manager, s)) return failed;
     const double total = double(h) * 3600 + double(m) * 60 + s;
     if (total < 0) return TssValue::CreateError(errNum);
     TssValuePtr result = TssValue::Create();
@@ -184,29 +170,10 @@ TssValuePtr DatePart(const TssValueList& arguments, TssValueManager* manager, Ts
     return TssValue::CreateError(errValue);
 }
 
-TssValuePtr FnYear(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+template <TPart part>
+TssValuePtr FnDatePart(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
-    return DatePart(a, m, e, TPart::Year);
-}
-TssValuePtr FnMonth(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
-{
-    return DatePart(a, m, e, TPart::Month);
-}
-TssValuePtr FnDay(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
-{
-    return DatePart(a, m, e, TPart::Day);
-}
-TssValuePtr FnHour(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
-{
-    return DatePart(a, m, e, TPart::Hour);
-}
-TssValuePtr FnMinute(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
-{
-    return DatePart(a, m, e, TPart::Minute);
-}
-TssValuePtr FnSecond(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
-{
-    return DatePart(a, m, e, TPart::Second);
+    return DatePart(a, m, e, part);
 }
 
 TssValuePtr FnWeekday(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
@@ -215,7 +182,7 @@ TssValuePtr FnWeekday(const TssValueList& arguments, TssValueManager* manager, T
     if (TFailure failed = ReadDateTime(arguments, 0, extra, manager, serial)) return failed;
     int32_t type = 1;
     if (arguments.Count() > 1)
-        if (TFailure failed = ReadInteger(arguments, 1, extra, manager, type)) return failed;
+        if (TFailure failed = ReadIntegerArgument(arguments, 1, extra, *manager, type)) return failed;
     if (type < 1 || type > 3 || std::trunc(serial) < 0) return TssValue::CreateError(errNum);
     // The calendar's day of the week: a serial no date decoder takes is refused like a date part.
     const int monday0 = (DayOfWeek(std::trunc(serial)) + 5) % 7;
@@ -255,7 +222,7 @@ TssValuePtr FnWeekNum(const TssValueList& arguments, TssValueManager* manager, T
     int32_t type = 1;
     if (arguments.Count() > 1) {
         if (arguments.GetItem(1)->IsRangeReference()) return TssValue::CreateError(errValue);
-        if (TFailure failed = ReadInteger(arguments, 1, extra, manager, type)) return failed;
+        if (TFailure failed = ReadIntegerArgument(arguments, 1, extra, *manager, type)) return failed;
     }
     if (type == 21) return TssValue::CreateNumber(date.weekNumber());
     if (type != 1 && type != 2) return TssValue::CreateError(errNum);
@@ -428,38 +395,27 @@ std::optional<TCountDaysHelper> WeekendFromMask(const QString& mask)
 
 void RegisterDateTimeFunctions(TssFunctionRepository& repository)
 {
-    const struct {
-        const char* name;
-        TssFunctionCallback callback;
-        int minArgs;
-        int maxArgs;
-    } functions[] = {
-        {"DATE", FnDate, 3, 3},
-        {"DATEVALUE", FnDateValue, 1, 1},
-        {"DAY", FnDay, 1, 1},
-        {"DAYS360", FnDays360, 2, 3},
-        {"EDATE", FnEDate, 2, 2},
-        {"EOMONTH", FnEOMonth, 2, 2},
-        {"HOUR", FnHour, 1, 1},
-        {"ISOWEEKNUM", FnIsoWeekNum, 1, 1},
-        {"MINUTE", FnMinute, 1, 1},
-        {"MONTH", FnMonth, 1, 1},
-        {"NETWORKDAYS", FnNetworkDays, 2, 3},
-        {"NETWORKDAYS.INTL", FnNetworkDaysIntl, 2, 4},
-        {"NOW", FnNow, 0, 0},
-        {"SECOND", FnSecond, 1, 1},
-        {"TIME", FnTime, 3, 3},
-        {"TIMEVALUE", FnTimeValue, 1, 1},
-        {"TODAY", FnToday, 0, 0},
-        {"WEEKDAY", FnWeekday, 1, 2},
-        {"WEEKNUM", FnWeekNum, 1, 2},
-        {"YEAR", FnYear, 1, 1},
-    };
-    for (const auto& f : functions) {
-        TssFunction* function =
-            RegisterFamilyFunction(repository, ssCategoryDateTime, f.name, f.callback, f.minArgs, f.maxArgs);
-        const QByteArray name(f.name);
-        if (name == "NOW" || name == "TODAY") function->SetVolatile(true);
-        if (name == "ISOWEEKNUM") function->SetPrefixed(true);
-    }
+    RegisterFamilyTable(repository, ssCategoryDateTime,
+                        {
+                            {"DATE", FnDate, 3, 3},
+                            {"DATEVALUE", FnDateValue, 1, 1},
+                            {"DAY", FnDatePart<TPart::Day>, 1, 1},
+                            {"DAYS360", FnDays360, 2, 3},
+                            {"EDATE", FnEDate, 2, 2},
+                            {"EOMONTH", FnEOMonth, 2, 2},
+                            {"HOUR", FnDatePart<TPart::Hour>, 1, 1},
+                            {"ISOWEEKNUM", FnIsoWeekNum, 1, 1, false, true},
+                            {"MINUTE", FnDatePart<TPart::Minute>, 1, 1},
+                            {"MONTH", FnDatePart<TPart::Month>, 1, 1},
+                            {"NETWORKDAYS", FnNetworkDays, 2, 3},
+                            {"NETWORKDAYS.INTL", FnNetworkDaysIntl, 2, 4},
+                            {"NOW", FnNow, 0, 0, true},
+                            {"SECOND", FnDatePart<TPart::Second>, 1, 1},
+                            {"TIME", FnTime, 3, 3},
+                            {"TIMEVALUE", FnTimeValue, 1, 1},
+                            {"TODAY", FnToday, 0, 0, true},
+                            {"WEEKDAY", FnWeekday, 1, 2},
+                            {"WEEKNUM", FnWeekNum, 1, 2},
+                            {"YEAR", FnDatePart<TPart::Year>, 1, 1},
+                        });
 }

@@ -15,29 +15,6 @@
 
 namespace {
 
-// The argument at the calling cell converted to an integer: an error met
-// there is the answer, a failed conversion #VALUE!.
-TssValuePtr ReadInteger(const TssValueList& arguments, int index, TssFunctionExtra& extra, TssValueManager* manager,
-                        int32_t& n, bool strict = true)
-{
-    const TssValue* value = ResolveArgument(arguments, index, extra, strict);
-    if (value->IsError()) return TssValue::Clone(value);
-    if (!manager->TryValueToInteger(*value, n)) return TssValue::CreateError(errValue);
-    return nullptr;
-}
-
-bool HasArgument(const TssValueList& arguments, int index)
-{
-    return index < arguments.Count() && !arguments.GetItem(index)->IsEmpty();
-}
-
-// A reference on a sheet, or null.
-const TReference* SheetReference(const TssValue& value)
-{
-    const TReference* ref = value.GetReference();
-    return ref && ref->Sheet ? ref : nullptr;
-}
-
 TssValuePtr NotAReference(const TssValue& value)
 {
     return TssValue::CreateError(value.IsError() && value.GetErrorCode() == errName ? errName : errRef);
@@ -50,11 +27,11 @@ bool BothTextsOrNeither(const TssValue& a, const TssValue& b) { return a.IsStrin
 TssValuePtr FnAddress(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     int32_t row = 0, col = 0, kind = 1;
-    if (TssValuePtr failed = ReadInteger(arguments, 0, extra, manager, row)) return failed;
-    if (TssValuePtr failed = ReadInteger(arguments, 1, extra, manager, col)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 0, extra, *manager, row)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 1, extra, *manager, col)) return failed;
     if (!IsValidColRow(col, row)) return TssValue::CreateError(errValue);
     if (HasArgument(arguments, 2))
-        if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, kind)) return failed;
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, kind)) return failed;
     if (kind < 0 || kind > 4) return TssValue::CreateError(errValue);
     const bool rowAbsolute = kind <= 2;
     const bool colAbsolute = kind <= 1 || kind == 3;
@@ -108,7 +85,7 @@ TssValuePtr FnRows(const TssValueList& a, TssValueManager*, TssFunctionExtra&) {
 TssValuePtr ReadPositiveIndex(const TssValueList& arguments, int index, TssFunctionExtra& extra,
                               TssValueManager* manager, int32_t& n)
 {
-    if (TssValuePtr failed = ReadInteger(arguments, index, extra, manager, n)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, index, extra, *manager, n)) return failed;
     if (n < 1 || n >= 2147483647) return TssValue::CreateError(errValue);
     return nullptr;
 }
@@ -167,12 +144,12 @@ TssValuePtr FnOffset(const TssValueList& arguments, TssValueManager* manager, Ts
     if (!ref) return TssValue::CreateError(errRef);
     const TssRect r = ref->Range();
     int32_t rows = 0, cols = 0, height = r.RowCount(), width = r.ColCount();
-    if (TssValuePtr failed = ReadInteger(arguments, 1, extra, manager, rows, false)) return failed;
-    if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, cols, false)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 1, extra, *manager, rows, false)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, cols, false)) return failed;
     if (HasArgument(arguments, 3))
-        if (TssValuePtr failed = ReadInteger(arguments, 3, extra, manager, height, false)) return failed;
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 3, extra, *manager, height, false)) return failed;
     if (HasArgument(arguments, 4))
-        if (TssValuePtr failed = ReadInteger(arguments, 4, extra, manager, width, false)) return failed;
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 4, extra, *manager, width, false)) return failed;
     if (height == 0 || width == 0) return TssValue::CreateError(errRef);
     const int64_t top = int64_t(r.GetTop()) + rows;
     const int64_t left = int64_t(r.GetLeft()) + cols;
@@ -232,7 +209,7 @@ struct TKeyIndex {
     // Every key a number, text or boolean, and each not smaller than the one before.
     bool Ascending = false;
 
-    TKeyIndex(const TKeyLine& keys) : First(keys.First), Stride(keys.Stride), Count(keys.Count)
+    explicit TKeyIndex(const TKeyLine& keys) : First(keys.First), Stride(keys.Stride), Count(keys.Count)
     {
         Ascending = true;
         for (int i = 0; i < Count; ++i) {
@@ -411,7 +388,7 @@ TssValuePtr TableLookup(const TssValueList& arguments, TssValueManager* manager,
     const TssValue* v = ResolveArgument(arguments, 0, extra);
     if (v->IsError()) return TssValue::Clone(v);
     int32_t index = 0;
-    if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, index)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, index)) return failed;
     bool approximate = true;
     if (arguments.Count() > 3) {
         const TssValue* mode = ResolveArgument(arguments, 3, extra);
@@ -483,7 +460,7 @@ TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, Tss
     if (!SheetReference(vector) || !vector.IsVectorOrScalar()) return TssValue::CreateError(errNA);
     int32_t type = 1;
     if (arguments.Count() > 2)
-        if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, type)) return failed;
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, type)) return failed;
     TssValueArrayLease array = manager->GetValueArray(vector);
     const TKeyLine keys{array.get(), 0, 1, array->Count()};
     const TKeyIndex* index = IndexOf(keys, extra);
@@ -514,24 +491,20 @@ TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, Tss
 
 void RegisterLookupReferenceFunctions(TssFunctionRepository& repository)
 {
-    const struct {
-        const char* name;
-        TssFunctionCallback callback;
-        int minArgs;
-        int maxArgs;
-    } functions[] = {
-        {"ADDRESS", FnAddress, 2, 5}, {"CHOOSE", FnChoose, 2, ssUnboundedArgs},
-        {"COLUMN", FnColumn, 0, 1},   {"COLUMNS", FnColumns, 1, 1},
-        {"HLOOKUP", FnHLookup, 3, 4}, {"INDEX", FnIndex, 2, 3},
-        {"INDIRECT", FnIndirect, 1, 2}, {"MATCH", FnMatch, 2, 3},
-        {"LOOKUP", FnLookup, 2, 3},   {"OFFSET", FnOffset, 3, 5},
-        {"ROW", FnRow, 0, 1},         {"ROWS", FnRows, 1, 1},
-        {"VLOOKUP", FnVLookup, 3, 4},
-    };
-    for (const auto& f : functions) {
-        TssFunction* function =
-            RegisterFamilyFunction(repository, ssCategoryLookupReference, f.name, f.callback, f.minArgs, f.maxArgs);
-        const QByteArray name(f.name);
-        if (name == "INDIRECT" || name == "OFFSET") function->SetVolatile(true);
-    }
+    RegisterFamilyTable(repository, ssCategoryLookupReference,
+                        {
+                            {"ADDRESS", FnAddress, 2, 5},
+                            {"CHOOSE", FnChoose, 2, ssUnboundedArgs},
+                            {"COLUMN", FnColumn, 0, 1},
+                            {"COLUMNS", FnColumns, 1, 1},
+                            {"HLOOKUP", FnHLookup, 3, 4},
+                            {"INDEX", FnIndex, 2, 3},
+                            {"INDIRECT", FnIndirect, 1, 2, true},
+                            {"MATCH", FnMatch, 2, 3},
+                            {"LOOKUP", FnLookup, 2, 3},
+                            {"OFFSET", FnOffset, 3, 5, true},
+                            {"ROW", FnRow, 0, 1},
+                            {"ROWS", FnRows, 1, 1},
+                            {"VLOOKUP", FnVLookup, 3, 4},
+                        });
 }

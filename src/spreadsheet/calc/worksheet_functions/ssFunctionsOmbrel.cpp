@@ -17,34 +17,6 @@
 
 namespace {
 
-// The argument at the calling cell: its text, or the error met there, or
-// #VALUE! for a value that has no text.
-TssValuePtr ReadText(const TssValueList& arguments, int index, TssFunctionExtra& extra, TssValueManager* manager,
-                     QString& text)
-{
-    if (index >= arguments.Count()) return nullptr;
-    const TssValue* value = ResolveArgument(arguments, index, extra);
-    if (value->IsError()) return TssValue::Clone(value);
-    if (!manager->ValueToText(*value, text)) return TssValue::CreateError(errValue);
-    return nullptr;
-}
-
-TssValuePtr ReadInteger(const TssValueList& arguments, int index, TssFunctionExtra& extra, TssValueManager* manager,
-                        int32_t& n)
-{
-    if (index >= arguments.Count()) return nullptr;
-    const TssValue* value = ResolveArgument(arguments, index, extra);
-    if (value->IsError()) return TssValue::Clone(value);
-    if (!manager->TryValueToInteger(*value, n)) return TssValue::CreateError(errValue);
-    return nullptr;
-}
-
-const TReference* SheetReference(const TssValue& value)
-{
-    const TReference* ref = value.GetReference();
-    return ref && ref->Sheet ? ref : nullptr;
-}
-
 TssValuePtr FoundText(bool found, const QString& text)
 {
     return found ? TssValue::CreateString(text) : TssValue::CreateError(errNA);
@@ -53,11 +25,11 @@ TssValuePtr FoundText(bool found, const QString& text)
 TssValuePtr FnConcatList(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     QString separator;
-    if (TssValuePtr failed = ReadText(arguments, 0, extra, manager, separator)) return failed;
+    if (TssValuePtr failed = ReadTextArgument(arguments, 0, extra, *manager, separator)) return failed;
     QString joined;
     for (int i = 1; i < arguments.Count(); ++i) {
         QString text;
-        if (TssValuePtr failed = ReadText(arguments, i, extra, manager, text)) return failed;
+        if (TssValuePtr failed = ReadTextArgument(arguments, i, extra, *manager, text)) return failed;
         if (i > 1) joined += separator;
         joined += text;
     }
@@ -79,7 +51,7 @@ TssValuePtr FnDisplayText(const TssValueList& arguments, TssValueManager*, TssFu
 TssValuePtr FnMoAxis(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     int32_t offset = 0;
-    if (TssValuePtr failed = ReadInteger(arguments, 0, extra, manager, offset)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 0, extra, *manager, offset)) return failed;
     QString value, name;
     return FoundText(extra.Sheet->GetAxis(offset, false, 0, value, name), name);
 }
@@ -87,7 +59,7 @@ TssValuePtr FnMoAxis(const TssValueList& arguments, TssValueManager* manager, Ts
 TssValuePtr FnMoAxisVal(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     int32_t offset = 0;
-    if (TssValuePtr failed = ReadInteger(arguments, 0, extra, manager, offset)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 0, extra, *manager, offset)) return failed;
     QString value, name;
     return FoundText(extra.Sheet->GetAxis(0, true, offset, value, name), value);
 }
@@ -96,9 +68,9 @@ TssValuePtr FnMoGetSheetName(const TssValueList& arguments, TssValueManager* man
 {
     QString axisValue, group, sheetName;
     int32_t occurrence = 0;
-    if (TssValuePtr failed = ReadText(arguments, 0, extra, manager, axisValue)) return failed;
-    if (TssValuePtr failed = ReadText(arguments, 1, extra, manager, group)) return failed;
-    if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, occurrence)) return failed;
+    if (TssValuePtr failed = ReadTextArgument(arguments, 0, extra, *manager, axisValue)) return failed;
+    if (TssValuePtr failed = ReadTextArgument(arguments, 1, extra, *manager, group)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, occurrence)) return failed;
     return FoundText(extra.Sheet->GetAxisSheetName(group, axisValue, occurrence, sheetName), sheetName);
 }
 
@@ -113,9 +85,9 @@ TssValuePtr FnMoGetSheetNameFromItemNum(const TssValueList& arguments, TssValueM
 {
     int32_t item = 0, master = 0;
     QString group, sheetName;
-    if (TssValuePtr failed = ReadInteger(arguments, 0, extra, manager, item)) return failed;
-    if (TssValuePtr failed = ReadText(arguments, 1, extra, manager, group)) return failed;
-    if (TssValuePtr failed = ReadInteger(arguments, 2, extra, manager, master)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 0, extra, *manager, item)) return failed;
+    if (TssValuePtr failed = ReadTextArgument(arguments, 1, extra, *manager, group)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, master)) return failed;
     return FoundText(extra.Sheet->GetSheetNameOfItem(item, group, sheetName, master), sheetName);
 }
 
@@ -246,7 +218,7 @@ TssValuePtr FnConcatenateAlias(const TssValueList& arguments, TssValueManager* m
     QString joined;
     for (int i = 0; i < arguments.Count(); ++i) {
         QString text;
-        if (TssValuePtr failed = ReadText(arguments, i, extra, manager, text)) return failed;
+        if (TssValuePtr failed = ReadTextArgument(arguments, i, extra, *manager, text)) return failed;
         joined += text;
     }
     return TssValue::CreateString(joined);

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/model/TestWorkbook.h"
 
+#include "AllFamiliesTest.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
@@ -12,20 +13,7 @@
 
 namespace {
 
-class BadReferenceTextTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        FreeFunctionRepository();
-        UseFormulaEngine();
-        RegisterFunctionFamilies();
-    }
-    static void TearDownTestSuite()
-    {
-        FreeFunctionRepository();
-        for (TssFunctionFamily family : {sffDateTime, sffLookupReference, sffOwn}) SetFunctionFamilyRoutine(family, nullptr);
-    }
-};
+using BadReferenceTextTest = AllFamiliesTest;
 
 TEST_F(BadReferenceTextTest, IndirectOfTextsNoParserReads)
 {

@@ -6,6 +6,7 @@
 
 #include "spreadsheet/model/TestWorkbook.h"
 
+#include "AllFamiliesTest.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
@@ -68,20 +69,8 @@ const char* const kFormulas[] = {
     "LOOKUP(%1,$A$1:$B$60)",          "HLOOKUP(%1,$D$1:$BK$2,2)",       "HLOOKUP(%1,$D$1:$BK$2,2,FALSE)",
 };
 
-class LookupIndexTest : public ::testing::Test {
+class LookupIndexTest : public AllFamiliesTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        FreeFunctionRepository();
-        UseFormulaEngine();
-        RegisterFunctionFamilies();
-    }
-    static void TearDownTestSuite()
-    {
-        FreeFunctionRepository();
-        for (TssFunctionFamily family : {sffDateTime, sffLookupReference, sffOwn}) SetFunctionFamilyRoutine(family, nullptr);
-    }
-
     // Keys in A1:A60 and across D1:BK1, results in B and in row 2.
     static void Fill(TssSheet* sheet, const TTable& table)
     {

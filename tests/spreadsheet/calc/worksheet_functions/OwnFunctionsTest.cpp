@@ -5,6 +5,7 @@
 
 #include "spreadsheet/model/workbook/WorkbookFakes.h"
 
+#include "AllFamiliesTest.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
@@ -24,21 +25,8 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdSt
 
 namespace {
 
-class OwnFunctionsTest : public ::testing::Test {
+class OwnFunctionsTest : public AllFamiliesTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        FreeFunctionRepository();
-        UseFormulaEngine();
-        RegisterFunctionFamilies();
-    }
-    static void TearDownTestSuite()
-    {
-        FreeFunctionRepository();
-        // Other suites of this program build the repository from families of their choosing.
-        for (TssFunctionFamily family : {sffDateTime, sffLookupReference, sffOwn}) SetFunctionFamilyRoutine(family, nullptr);
-    }
-
     // Sheets: Intro, a group "Visits" of three items with two masters each
     // (axis values Paris, Lyon, Nice), a group "Notes" of one sheet.
     void MakeQuestionnaire()
