@@ -3,8 +3,10 @@
 
 Usage: compare.py [--bench PATH] [--runs N] [--work DIR] [--timeout S]
 
-Three workloads (a 100,000-formula chain, 100,000 SUMs over a sliding window
-of 10 rows, 10,000 SUMIFs over a block of 5,000 rows) are written as XLSX
+Four workloads (a 100,000-formula chain, 100,000 SUMs over a sliding window
+of 10 rows, 10,000 SUMIFs over a block of 5,000 rows, 10,000 exact VLOOKUP
+and MATCH on text and number keys plus 10,000 approximate VLOOKUPs into a
+sorted 10,000-row table) are written as XLSX
 files (openpyxl) and handed to LibreOffice (headless, recalculation on load
 forced) and Gnumeric (ssconvert --recalc), which recalculate and save them
 again; our side is the Google Benchmark bench_spreadsheet_compare, which
@@ -140,6 +142,30 @@ def sum_if_workload():
         rows.append(row)
     return Workload("sumif", 'SUMIF(">"&E<i>) / SUMIF(F<i>)', "BM_SumIf10k", 7, 1, rows, expected,
                     ["G1", "G2", "G9999", "G10000"])
+
+
+def lookup_workload():
+    data_rows = 10000
+    position_of_key = {(7919 * r) % data_rows: r for r in range(1, data_rows + 1)}
+    rows = []
+    expected = {}
+    for i in range(1, 2 * data_rows + 1):
+        row = [2 * i, "key%d" % ((7919 * i) % data_rows), i % 97 + 1] if i <= data_rows else [None, None, None]
+        if i > data_rows:
+            m = (17 * (i - data_rows)) % data_rows + 1
+            row += [None, 2 * m + 1, None, None, "=VLOOKUP(E%d,$A$1:$C$10000,3)" % i]
+            expected[i] = m % 97 + 1
+        elif i % 2:
+            key = (31 * i) % data_rows
+            row += [None, None, "key%d" % key, None, "=VLOOKUP(F%d,$B$1:$C$10000,2,FALSE)" % i]
+            expected[i] = position_of_key[key] % 97 + 1
+        else:
+            m = (13 * i) % data_rows + 1
+            row += [None, 2 * m, None, None, "=MATCH(E%d,$A$1:$A$10000,0)" % i]
+            expected[i] = m
+        rows.append(row)
+    return Workload("lookup", "VLOOKUP/MATCH exact, VLOOKUP approx", "BM_Lookup20k", 8, 1, rows, expected,
+                    ["H1", "H2", "H10001", "H20000"])
 
 
 def start_up_workload():
@@ -350,7 +376,7 @@ def main(argv):
 
 def compare(args, work):
     start_up = start_up_workload()
-    workloads = [chain_workload(), sliding_sum_workload(), sum_if_workload()]
+    workloads = [chain_workload(), sliding_sum_workload(), sum_if_workload(), lookup_workload()]
     times = {w.key: {} for w in [start_up] + workloads}
     problems = []
 

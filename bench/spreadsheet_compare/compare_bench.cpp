@@ -1,4 +1,4 @@
-// Compile and full recalculation of three workloads, measured the way
+// Compile and full recalculation of four workloads, measured the way
 // compare.py measures LibreOffice and Gnumeric on the same books.
 //
 // What our time includes: making the workbook and its sheet, storing the
@@ -26,6 +26,13 @@
 //           SUMIF($B$1:$B$5000,">"&E<i>,$C$1:$C$5000), for even i
 //           SUMIF($A$1:$A$5000,F<i>,$C$1:$C$5000) (text equality, which
 //           ignores case).
+//   lookup  data rows r = 1..10000: A = 2 r (ascending), B = "key<(7919 r)
+//           mod 10000>" (unsorted, unique), C = (r mod 97) + 1; formula rows
+//           i = 1..20000 in H: for odd i <= 10000 F = "key<(31 i) mod
+//           10000>" and VLOOKUP(F<i>,$B$1:$C$10000,2,FALSE); for even i <=
+//           10000 E = 2 ((13 i) mod 10000 + 1) and MATCH(E<i>,$A$1:$A$10000,0);
+//           for i > 10000, with j = i - 10000, E = 2 ((17 j) mod 10000 + 1) + 1
+//           and VLOOKUP(E<i>,$A$1:$C$10000,3) (approximate, sorted table).
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -125,6 +132,33 @@ TWorkload SumIfWorkload()
     return w;
 }
 
+TWorkload LookupWorkload()
+{
+    const int dataRows = 10000;
+    TWorkload w;
+    for (int r = 1; r <= dataRows; ++r) {
+        w.constants.push_back(Number(1, r, 2.0 * r));
+        w.constants.push_back(Text(2, r, QStringLiteral("key%1").arg((7919 * r) % dataRows)));
+        w.constants.push_back(Number(3, r, r % 97 + 1));
+    }
+    for (int i = 1; i <= 2 * dataRows; ++i) {
+        QString text;
+        if (i > dataRows) {
+            w.constants.push_back(Number(5, i, 2.0 * ((17 * (i - dataRows)) % dataRows + 1) + 1));
+            text = QStringLiteral("=VLOOKUP(E%1,$A$1:$C$10000,3)").arg(i);
+        } else if (i % 2) {
+            w.constants.push_back(Text(6, i, QStringLiteral("key%1").arg((31 * i) % dataRows)));
+            text = QStringLiteral("=VLOOKUP(F%1,$B$1:$C$10000,2,FALSE)").arg(i);
+        } else {
+            w.constants.push_back(Number(5, i, 2.0 * ((13 * i) % dataRows + 1)));
+            text = QStringLiteral("=MATCH(E%1,$A$1:$A$10000,0)").arg(i);
+        }
+        w.formulas.push_back(TFormulaCell{8, i, text});
+    }
+    w.probes = {{"H1", 8, 1}, {"H2", 8, 2}, {"H10001", 8, 10001}, {"H20000", 8, 20000}};
+    return w;
+}
+
 struct TBook {
     TBook()
     {
@@ -206,11 +240,18 @@ void BM_SumIf10k(benchmark::State& state)
     RunWorkload(state, w);
 }
 
+void BM_Lookup20k(benchmark::State& state)
+{
+    static const TWorkload w = LookupWorkload();
+    RunWorkload(state, w);
+}
+
 // One iteration is one whole compile and recalculation; compare.py asks for
 // repetitions and keeps the best, as it does for the other spreadsheets.
 BENCHMARK(BM_Chain100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SlidingSum100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SumIf10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Lookup20k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -36,11 +36,7 @@ TssValuePtr FnAddress(const TssValueList& arguments, TssValueManager* manager, T
     const bool rowAbsolute = kind <= 2;
     const bool colAbsolute = kind <= 1 || kind == 3;
     QString sheetName;
-    if (arguments.Count() > 4) {
-        const TssValue* value = ResolveArgument(arguments, 4, extra);
-        if (value->IsError()) return TssValue::Clone(value);
-        if (!manager->ValueToText(*value, sheetName)) return TssValue::CreateError(errValue);
-    }
+    if (TssValuePtr failed = ReadTextArgument(arguments, 4, extra, *manager, sheetName)) return failed;
     if (sheetName.isEmpty()) return TssValue::CreateString(CellRefToStr(col, row, colAbsolute, rowAbsolute));
     return TssValue::CreateString(SheetCellRefToStr(sheetName, col, row, colAbsolute, rowAbsolute));
 }
