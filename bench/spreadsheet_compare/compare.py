@@ -3,10 +3,12 @@
 
 Usage: compare.py [--bench PATH] [--runs N] [--work DIR] [--timeout S]
 
-Six workloads (a 100,000-formula chain, 100,000 SUMs over a sliding window
+Seven workloads (a 100,000-formula chain, 100,000 SUMs over a sliding window
 of 10 rows, 10,000 SUMIFs over a block of 5,000 rows, 10,000 COUNTIFS and
 AVERAGEIFS over a table of 100,000 rows, 1,000 MEDIANs and RANKs over 10,000
-cells, 10,000 SEARCHes and SUBSTITUTEs) are written as XLSX
+cells, 10,000 SEARCHes and SUBSTITUTEs, 10,000 exact VLOOKUP and MATCH on
+text and number keys plus 10,000 approximate VLOOKUPs into a sorted 10,000-row
+table) are written as XLSX
 files (openpyxl) and handed to LibreOffice (headless, recalculation on load
 forced) and Gnumeric (ssconvert --recalc), which recalculate and save them
 again; our side is the Google Benchmark bench_spreadsheet_compare, which
@@ -214,6 +216,30 @@ def search_workload():
             expected[i] = len(text) + text.count("-")
     return Workload("search", "SEARCH / LEN(SUBSTITUTE)", "BM_SearchSubstitute10k", 2, 1, rows, expected,
                     ["B1", "B2", "B9999", "B10000"])
+
+
+def lookup_workload():
+    data_rows = 10000
+    position_of_key = {(7919 * r) % data_rows: r for r in range(1, data_rows + 1)}
+    rows = []
+    expected = {}
+    for i in range(1, 2 * data_rows + 1):
+        row = [2 * i, "key%d" % ((7919 * i) % data_rows), i % 97 + 1] if i <= data_rows else [None, None, None]
+        if i > data_rows:
+            m = (17 * (i - data_rows)) % data_rows + 1
+            row += [None, 2 * m + 1, None, None, "=VLOOKUP(E%d,$A$1:$C$10000,3)" % i]
+            expected[i] = m % 97 + 1
+        elif i % 2:
+            key = (31 * i) % data_rows
+            row += [None, None, "key%d" % key, None, "=VLOOKUP(F%d,$B$1:$C$10000,2,FALSE)" % i]
+            expected[i] = position_of_key[key] % 97 + 1
+        else:
+            m = (13 * i) % data_rows + 1
+            row += [None, 2 * m, None, None, "=MATCH(E%d,$A$1:$A$10000,0)" % i]
+            expected[i] = m
+        rows.append(row)
+    return Workload("lookup", "VLOOKUP/MATCH exact, VLOOKUP approx", "BM_Lookup20k", 8, 1, rows, expected,
+                    ["H1", "H2", "H10001", "H20000"])
 
 
 def start_up_workload():
@@ -432,7 +458,7 @@ def main(argv):
 def compare(args, work):
     start_up = start_up_workload()
     workloads = [chain_workload(), sliding_sum_workload(), sum_if_workload(), count_ifs_workload(),
-                 median_rank_workload(), search_workload()]
+                 median_rank_workload(), search_workload(), lookup_workload()]
     times = {w.key: {} for w in [start_up] + workloads}
     problems = []
     timeouts = []

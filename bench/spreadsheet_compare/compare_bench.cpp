@@ -37,6 +37,13 @@
 //           RANK(A<i>,$A$1:$A$10000).
 //   search  A<i> = "item-<i>-abc-<i mod 7>x" for i = 1..10000; in B, for odd
 //           i SEARCH("c-?x",A<i>), for even i LEN(SUBSTITUTE(A<i>,"-","--")).
+//   lookup  data rows r = 1..10000: A = 2 r (ascending), B = "key<(7919 r)
+//           mod 10000>" (unsorted, unique), C = (r mod 97) + 1; formula rows
+//           i = 1..20000 in H: for odd i <= 10000 F = "key<(31 i) mod
+//           10000>" and VLOOKUP(F<i>,$B$1:$C$10000,2,FALSE); for even i <=
+//           10000 E = 2 ((13 i) mod 10000 + 1) and MATCH(E<i>,$A$1:$A$10000,0);
+//           for i > 10000, with j = i - 10000, E = 2 ((17 j) mod 10000 + 1) + 1
+//           and VLOOKUP(E<i>,$A$1:$C$10000,3) (approximate, sorted table).
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -188,6 +195,33 @@ TWorkload SearchWorkload()
     return w;
 }
 
+TWorkload LookupWorkload()
+{
+    const int dataRows = 10000;
+    TWorkload w;
+    for (int r = 1; r <= dataRows; ++r) {
+        w.constants.push_back(Number(1, r, 2.0 * r));
+        w.constants.push_back(Text(2, r, QStringLiteral("key%1").arg((7919 * r) % dataRows)));
+        w.constants.push_back(Number(3, r, r % 97 + 1));
+    }
+    for (int i = 1; i <= 2 * dataRows; ++i) {
+        QString text;
+        if (i > dataRows) {
+            w.constants.push_back(Number(5, i, 2.0 * ((17 * (i - dataRows)) % dataRows + 1) + 1));
+            text = QStringLiteral("=VLOOKUP(E%1,$A$1:$C$10000,3)").arg(i);
+        } else if (i % 2) {
+            w.constants.push_back(Text(6, i, QStringLiteral("key%1").arg((31 * i) % dataRows)));
+            text = QStringLiteral("=VLOOKUP(F%1,$B$1:$C$10000,2,FALSE)").arg(i);
+        } else {
+            w.constants.push_back(Number(5, i, 2.0 * ((13 * i) % dataRows + 1)));
+            text = QStringLiteral("=MATCH(E%1,$A$1:$A$10000,0)").arg(i);
+        }
+        w.formulas.push_back(TFormulaCell{8, i, text});
+    }
+    w.probes = {{"H1", 8, 1}, {"H2", 8, 2}, {"H10001", 8, 10001}, {"H20000", 8, 20000}};
+    return w;
+}
+
 struct TBook {
     TBook()
     {
@@ -273,6 +307,7 @@ const bool registered = [] {
     RegisterWorkload("BM_CountIfs10k", BM_Workload<CountIfsWorkload>);
     RegisterWorkload("BM_MedianRank1k", BM_Workload<MedianRankWorkload>);
     RegisterWorkload("BM_SearchSubstitute10k", BM_Workload<SearchWorkload>);
+    RegisterWorkload("BM_Lookup20k", BM_Workload<LookupWorkload>);
     return true;
 }();
 

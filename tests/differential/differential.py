@@ -27,6 +27,7 @@ Case attributes (indented lines under a formula):
 """
 
 import argparse
+import datetime
 import math
 import os
 import re
@@ -280,6 +281,27 @@ def need_openpyxl():
     return openpyxl
 
 
+# Functions that XLSX files name with the prefix of newer functions, and the
+# prefix of our alias functions, which the export drops.
+PREFIXED_FUNCTIONS = ("ISOWEEKNUM",)
+ALIAS_PREFIX = "HXMS."
+
+
+def export_formula(formula):
+    """The formula as our XLSX export writes it."""
+    formula = re.sub(r"(?<![\w.])" + re.escape(ALIAS_PREFIX), "", formula, flags=re.IGNORECASE)
+    for name in PREFIXED_FUNCTIONS:
+        formula = re.sub(r"(?<![\w.])(%s\()" % re.escape(name), r"_xlfn.\1", formula, flags=re.IGNORECASE)
+    return formula
+
+
+def serial_of(value):
+    """A date, time or date-time read back from a cell with a date format, as
+    the serial the file holds (openpyxl's reading undone)."""
+    from openpyxl.utils.datetime import to_excel
+    return float(to_excel(value))
+
+
 def write_workbook(case_file, path):
     openpyxl = need_openpyxl()
     wb = openpyxl.Workbook()
@@ -298,7 +320,7 @@ def write_workbook(case_file, path):
         else:
             cell.value = literal.value
     for index, case in enumerate(case_file.cases, 1):
-        ws["%s%d" % (CASE_COLUMN, index)] = "=" + case.formula
+        ws["%s%d" % (CASE_COLUMN, index)] = "=" + export_formula(case.formula)
     ws[SENTINEL] = SENTINEL_FORMULA
     wb.save(path)
     add_stale_values(path)
@@ -359,6 +381,8 @@ def cell_result(cell):
         return Result("number", float(value))
     if isinstance(value, str):
         return Result("text", value)
+    if isinstance(value, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
+        return Result("number", serial_of(value))
     return Result("text", str(value))
 
 

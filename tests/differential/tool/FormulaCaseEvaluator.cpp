@@ -1,6 +1,7 @@
 #include "FormulaCaseEvaluator.h"
 
 #include "common/base/HxException.h"
+#include "common/text/LocaleFormats.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
@@ -38,6 +39,10 @@ void TFormulaCaseEvaluator::Load(const TCaseFile& file)
     if (m_workbook) m_workbook->SetDependencyManager(nullptr);
     m_results.clear();
     m_workbook = std::make_unique<TssWorkbook>(flEN);
+    // The spreadsheets read texts as dates in en-US; so does the workbook, whatever the machine's locale.
+    TFormatSettings usSettings;
+    GetUSFormatSettings(usSettings);
+    m_workbook->SetFormatSettings(usSettings);
     m_dependencies = std::make_shared<TssDependencyManager>(m_workbook.get());
     m_workbook->SetDependencyManager(m_dependencies);
     m_sheet = m_workbook->AddSheet(QStringLiteral("Cases"));

@@ -475,6 +475,12 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
             out.push_back(f);
         return;
     }
+    // A range that many formulas read (a lookup table) is looked through once
+    // while the caches last, not once per formula.
+    TssValueManager& manager = WorkbookValueManager(ref.Sheet->Workbook());
+    if (manager.IsSettledRange(ref))
+        return;
+    const size_t before = out.size();
     const TssRect r = ref.Range();
     const int right = std::min(r.GetRight(), store.GetMaxCol());
     const int bottom = std::min(r.GetBottom(), store.GetMaxRow());
@@ -484,15 +490,17 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
             for (int row = r.GetTop(); row <= bottom; ++row)
                 if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending)
                     out.push_back(f);
-        return;
+    } else {
+        store.BeginIterate();
+        TssPoint p;
+        TssFormula* f = nullptr;
+        while (store.HasNext(p, f))
+            if (f->CalcState() == ssCalcPending && r.Contains(p.GetCol(), p.GetRow()))
+                out.push_back(f);
+        store.EndIterate();
     }
-    store.BeginIterate();
-    TssPoint p;
-    TssFormula* f = nullptr;
-    while (store.HasNext(p, f))
-        if (f->CalcState() == ssCalcPending && r.Contains(p.GetCol(), p.GetRow()))
-            out.push_back(f);
-    store.EndIterate();
+    if (out.size() == before)
+        manager.NoteSettledRange(ref);
 }
 
 void StoreResult(TssFormula* formula)

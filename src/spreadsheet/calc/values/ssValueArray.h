@@ -25,6 +25,9 @@ public:
     // null; valid as long as the array.
     const TssValue* GetValue(int index);
     bool Cached = false;
+    // What a reader built over these values to search them faster (the
+    // lookup functions' sorted keys); it lives and dies with the array.
+    std::shared_ptr<void> SearchIndex;
 
 private:
     TReference m_ref;

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include <unordered_set>
 #include <cmath>
 #include <limits>
 
@@ -112,9 +113,13 @@ void TakeError(TssValue& accumulator, const TssValue& value) { accumulator.Assig
 
 } // namespace
 
+struct TssValueManager::TSettledRanges {
+    std::unordered_set<TReference, TReferenceHasher> ranges;
+};
+
 TssValueManager::TssValueManager(TssWorkbook* workbook)
     : m_workbook(workbook), m_criteria(std::make_unique<TCriteriaCache>(*this)),
-      m_arrays(std::make_unique<TCacheValueArrayDictionary>())
+      m_arrays(std::make_unique<TCacheValueArrayDictionary>()), m_settled(std::make_unique<TSettledRanges>())
 {
     HX_CHECK(workbook != nullptr);
 }
@@ -861,8 +866,13 @@ TssValueArrayLease TssValueManager::GetValueArray(const TssValue& reference)
 
 int TssValueManager::ValueArrayCacheCount() const { return m_arrays->Count(); }
 
+bool TssValueManager::IsSettledRange(const TReference& ref) const { return m_settled->ranges.count(ref) != 0; }
+
+void TssValueManager::NoteSettledRange(const TReference& ref) { m_settled->ranges.insert(ref); }
+
 void TssValueManager::ClearCaches()
 {
     m_criteria->Clear();
     m_arrays->Clear();
+    m_settled->ranges.clear();
 }

@@ -115,6 +115,10 @@ public:
     // `reference` must be a reference.
     TssValueArrayLease GetValueArray(const TssValue& reference);
     int ValueArrayCacheCount() const;
+    // Ranges in which the evaluator found no pending formula, kept with the
+    // other caches: while they last no formula becomes pending again.
+    bool IsSettledRange(const TReference& ref) const;
+    void NoteSettledRange(const TReference& ref);
     void ClearCaches();
 
 private:
@@ -126,4 +130,6 @@ private:
     TssWorkbook* m_workbook;
     std::unique_ptr<TCriteriaCache> m_criteria;
     std::unique_ptr<TCacheValueArrayDictionary> m_arrays;
+    struct TSettledRanges;
+    std::unique_ptr<TSettledRanges> m_settled;
 };

@@ -1,6 +1,7 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionHelpers.h"
 
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include <cmath>
@@ -13,13 +14,6 @@ TssFunction* RegisterFamilyFunction(TssFunctionRepository& repository, const QSt
     TssFunction* registered = repository.Register(std::move(function));
     registered->SetArgCount(minArgs, maxArgs);
     return registered;
-}
-
-void RegisterFamilyFunctions(TssFunctionRepository& repository, const QString& category,
-                             std::initializer_list<TFamilyFunction> functions)
-{
-    for (const TFamilyFunction& f : functions)
-        RegisterFamilyFunction(repository, category, f.Name, f.Callback, f.MinArgs, f.MaxArgs);
 }
 
 TssValuePtr NumberValue(double x)
@@ -58,4 +52,46 @@ void ForEachArgumentValue(const TssValueList& arguments, int first,
 const TssValue* ResolveArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra, bool strict)
 {
     return TssValue::GetValueAt(arguments.GetItem(index), extra.Col, extra.Row, strict);
+}
+
+TssValuePtr ReadIntegerArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
+                                const TssValueManager& manager, int32_t& n, bool strict)
+{
+    if (index >= arguments.Count()) return nullptr;
+    const TssValue* value = ResolveArgument(arguments, index, extra, strict);
+    if (value->IsError()) return TssValue::Clone(value);
+    if (!manager.TryValueToInteger(*value, n)) return TssValue::CreateError(errValue);
+    return nullptr;
+}
+
+TssValuePtr ReadTextArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
+                             const TssValueManager& manager, QString& text)
+{
+    if (index >= arguments.Count()) return nullptr;
+    const TssValue* value = ResolveArgument(arguments, index, extra);
+    if (value->IsError()) return TssValue::Clone(value);
+    if (!manager.ValueToText(*value, text)) return TssValue::CreateError(errValue);
+    return nullptr;
+}
+
+bool HasArgument(const TssValueList& arguments, int index)
+{
+    return index < arguments.Count() && !arguments.GetItem(index)->IsEmpty();
+}
+
+const TReference* SheetReference(const TssValue& value)
+{
+    const TReference* ref = value.GetReference();
+    return ref && ref->Sheet ? ref : nullptr;
+}
+
+void RegisterFamilyTable(TssFunctionRepository& repository, const QString& category,
+                         std::initializer_list<TFamilyFunctionRow> rows)
+{
+    for (const TFamilyFunctionRow& row : rows) {
+        TssFunction* function =
+            RegisterFamilyFunction(repository, category, row.name, row.callback, row.minArgs, row.maxArgs);
+        function->SetVolatile(row.volatileResult);
+        function->SetPrefixed(row.prefixed);
+    }
 }

@@ -6,6 +6,7 @@
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/model/values/ssValue.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 
@@ -13,15 +14,6 @@ TssFunction* RegisterFamilyFunction(TssFunctionRepository& repository, const QSt
                                     const char* englishName, TssFunctionCallback callback, int minArgs,
                                     int maxArgs);
 
-struct TFamilyFunction {
-    const char* Name;
-    TssFunctionCallback Callback;
-    int MinArgs;
-    int MaxArgs;
-};
-// Registers the functions of a family in the order given.
-void RegisterFamilyFunctions(TssFunctionRepository& repository, const QString& category,
-                             std::initializer_list<TFamilyFunction> functions);
 
 // A plain number (number kind 1); a value that is not finite is #NUM!.
 TssValuePtr NumberValue(double x);
@@ -35,3 +27,32 @@ void ForEachArgumentValue(const TssValueList& arguments, int first,
 // The argument reduced to one value at the calling cell.
 const TssValue* ResolveArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
                                 bool strict = true);
+
+// ---- argument readers of the lookup, date-time and own families ----
+
+class TssValueManager;
+
+// The argument at the calling cell as an integer or a text: null when it
+// converts (or is past the list, leaving the output as it was), else the
+// answer to give: a copy of the error met there, or #VALUE!.
+TssValuePtr ReadIntegerArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
+                                const TssValueManager& manager, int32_t& n, bool strict = true);
+TssValuePtr ReadTextArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
+                             const TssValueManager& manager, QString& text);
+// The argument is there and not an omitted (empty) one.
+bool HasArgument(const TssValueList& arguments, int index);
+// The reference of a value when it lies on a sheet, else null.
+const TReference* SheetReference(const TssValue& value);
+
+// One row of a family's registration table; RegisterFamilyTable registers
+// the rows in the order given (the functions' ids follow it).
+struct TFamilyFunctionRow {
+    const char* name;
+    TssFunctionCallback callback;
+    int minArgs;
+    int maxArgs;
+    bool volatileResult = false;
+    bool prefixed = false;
+};
+void RegisterFamilyTable(TssFunctionRepository& repository, const QString& category,
+                         std::initializer_list<TFamilyFunctionRow> rows);

@@ -330,7 +330,7 @@ bool CollectNumbers(const TssValueList& arguments, TDoubleList& list, TssValue& 
 
 void RegisterStatisticalFunctions(TssFunctionRepository& repository)
 {
-    RegisterFamilyFunctions(repository, ssCategoryStatistical,
+    RegisterFamilyTable(repository, ssCategoryStatistical,
                             {
                                 {"AVEDEV", FnAveDev, 1, ssUnboundedArgs},
                                 {"AVERAGE", FnAverage, 1, ssUnboundedArgs},

@@ -441,7 +441,7 @@ TssValuePtr Value(const TTextCall& c)
 
 void RegisterTextFunctions(TssFunctionRepository& repository)
 {
-    RegisterFamilyFunctions(repository, ssCategoryText,
+    RegisterFamilyTable(repository, ssCategoryText,
                             {
                                 {"CHAR", CallText<Char>, 1, 1},
                                 {"CLEAN", CallText<Clean>, 1, 1},

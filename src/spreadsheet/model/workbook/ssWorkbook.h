@@ -128,6 +128,8 @@ public:
     void SetFormulaLanguage(TssFnctLanguage language);
     QString GetBooleanText(bool value) const { return GetBooleanName(value, m_formulaLanguage); }
     const TFormatSettings& FormatSettings() const { return m_formatSettings; }
+    // The host reads and writes values with settings of its own choosing.
+    void SetFormatSettings(const TFormatSettings& settings) { m_formatSettings = settings; }
     TNumberFormatter& NumberFormatter() { return *m_numberFormatter; }
     TssStyleCache& StyleCache() { return *m_styleCache; }
     TssDefinedNameDictionary& DefinedNames() { return m_definedNames; }

@@ -7,11 +7,16 @@
 //   clear                       empties the sheet
 //   cell A1 = <value>           puts a value in a cell
 //   NAME | arg | arg => <value> [@B2]
+//   settings en | settings fr  the workbook's format settings
+//   clock 2026-12-14T10:30:00    fixes the program's clock for the rest of the table
 // A value is a number, TRUE or FALSE, "text", #ERROR, or ~ (empty); an
 // argument may also be a cell or range (A1, A1:B3). An expected value may be
 // "ref A1:B3" (the function returns the reference itself). @B2 is the cell at
 // which the formula is evaluated (default A100).
 
+#include "common/base/Clock.h"
+#include "common/text/LocaleFormats.h"
+#include "common/text/LocaleInfo.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
@@ -42,6 +47,7 @@ protected:
     static void TearDownTestSuite() { FreeFunctionRepository(); }
 
     void SetUp() override { sheet = wb.AddSheet(QStringLiteral("Sheet1")); }
+    void TearDown() override { TClock::SetFixed(std::nullopt); }
 
     bool ParseRange(const QString& text, TssRect& range)
     {
@@ -125,6 +131,17 @@ void FunctionCaseTest::RunLine(const QString& where, const QString& line)
         sheet = wb.AddSheet(QStringLiteral("Sheet%1").arg(wb.GetSheetCount() + 1));
         return;
     }
+    if (text.startsWith(QStringLiteral("settings "))) {
+        TFormatSettings settings;
+        if (text.endsWith(QStringLiteral("en"))) GetUSFormatSettings(settings);
+        else GetLocaleFormatSettings(LocaleIdFromName(QStringLiteral("fr_FR")), settings);
+        wb.SetFormatSettings(settings);
+        return;
+    }
+    if (text.startsWith(QStringLiteral("clock "))) {
+        TClock::SetFixed(QDateTime::fromString(text.mid(6).trimmed(), Qt::ISODate));
+        return;
+    }
     if (text.startsWith(QStringLiteral("cell "))) {
         const qsizetype eq = text.indexOf(u'=');
         TssRect range;
@@ -193,5 +210,6 @@ TEST_P(FunctionCaseTest, Table)
 INSTANTIATE_TEST_SUITE_P(Families, FunctionCaseTest,
                          ::testing::Values("financial.cases", "logic.cases", "information.cases", "math.cases",
                                            "statistical.cases", "text.cases"));
+INSTANTIATE_TEST_SUITE_P(LookupDateOwn, FunctionCaseTest, ::testing::Values("lookup.cases", "datetime.cases"));
 
 } // namespace

@@ -215,3 +215,143 @@ public:
     std::vector<TssSheet*> activeSheets;
     QStringList log;
 };
+
+// A questionnaire in answer mode as the own worksheet functions see it:
+// multi-tab groups (consecutive sheets, `masters` sheets per item, one axis
+// value per item), repeated row patterns, attachments with their bytes and the
+// two mail addresses. Sheets of a workbook made with this host answer the
+// sheet's questions from it. `throwing` makes every hook raise.
+class QuestionnaireHost : public RecordingHost {
+public:
+    struct Group {
+        QString name;
+        int firstIndex = 0;   // of the group's first sheet in the workbook
+        int masters = 1;
+        int sheetCount = 0;
+        QStringList axisValues; // one per sheet of the group
+    };
+    struct Pattern {
+        QString sheet;
+        int firstRow = 0;
+        int height = 1;
+        int lastRow = 0;
+    };
+
+    class Sheet : public TssSheet {
+    public:
+        Sheet(TssWorkbook* workbook, QuestionnaireHost& host) : TssSheet(workbook), host(host) {}
+        int GetPatternNumber(int, int row) const override
+        {
+            host.Check();
+            if (!host.answerMode) return 0;
+            for (const Pattern& p : host.patterns)
+                if (p.sheet == Name() && row >= p.firstRow && row <= p.lastRow) return (row - p.firstRow) / p.height + 1;
+            return 0;
+        }
+        int GetItemNumber() const override
+        {
+            host.Check();
+            const Group* group = host.GroupOf(this);
+            if (!host.answerMode || !group) return -1;
+            return (Workbook()->IndexOfSheet(this) + group->masters - group->firstIndex) / group->masters;
+        }
+        bool GetSheetNameOfItem(int item, const QString& groupName, QString& sheetName, int master) const override
+        {
+            host.Check();
+            const Group* group = host.answerMode ? host.NamedGroup(groupName, this) : nullptr;
+            if (!group || item < 1 || master < 0 || master >= group->masters) return false;
+            const int index = group->firstIndex + master + (item - 1) * group->masters;
+            if (index >= Workbook()->GetSheetCount()) return false;
+            sheetName = Workbook()->GetSheet(index)->Name();
+            return true;
+        }
+        QuestionnaireHost& host;
+    };
+
+    TssSheet* CreateSheet(TssWorkbook& workbook) override { return new Sheet(&workbook, *this); }
+
+    void OnGetAxis(TssSheet* sheet, int groupOffset, bool& found, bool wantValue, int itemOffset,
+                   QString& axisValue, QString& axisName) override
+    {
+        Check();
+        const Group* own = GroupOf(sheet);
+        if (!own) return;
+        const qsizetype target = (own - groups.data()) + groupOffset;
+        if (target < 0 || target >= qsizetype(groups.size())) return;
+        const Group& group = groups[size_t(target)];
+        axisName = group.name;
+        if (!wantValue) {
+            found = true;
+            return;
+        }
+        if (group.sheetCount % group.masters != 0)
+            throw Exception(QStringLiteral("Internal error: (Sheets.Count mod Group.FMasters.Count) <> 0"));
+        const int place = sheet->Workbook()->IndexOfSheet(sheet) - group.firstIndex + itemOffset * group.masters;
+        if (place < 0 || place >= group.sheetCount) return;
+        axisValue = group.axisValues.value(place);
+        found = true;
+    }
+    void OnGetAxisSheetName(TssSheet* sheet, const QString& groupName, bool& found, int occurrence,
+                            const QString& axisValue, QString& sheetName) override
+    {
+        Check();
+        const Group* group = answerMode ? NamedGroup(groupName, sheet) : nullptr;
+        if (!group || axisValue.isEmpty()) return;
+        for (int i = 0; i < group->sheetCount; ++i) {
+            if (group->axisValues.value(i) != axisValue || occurrence-- > 0) continue;
+            sheetName = sheet->Workbook()->GetSheet(group->firstIndex + i)->Name();
+            found = true;
+            return;
+        }
+    }
+    void OnGetAttachmentSize(TssSheet* sheet, const TssPoint& cell, int64_t& size) override
+    {
+        Check();
+        const auto it = attachments.find({sheet->Name(), cell.Value});
+        size = it == attachments.end() ? -1 : it->second.size();
+    }
+    void OnGetCellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray& stream) override
+    {
+        Check();
+        const auto it = attachments.find({sheet->Name(), cell.Value});
+        if (it != attachments.end()) stream.append(it->second);
+    }
+    void OnGetValidMailAddress(TssSheet*, TssValuePtr& value) override
+    {
+        Check();
+        if (!validMail.isEmpty()) value = TssValue::CreateString(validMail);
+    }
+    void OnGetAdminMailAddress(TssSheet*, TssValuePtr& value) override
+    {
+        Check();
+        if (!adminMail.isEmpty()) value = TssValue::CreateString(adminMail);
+    }
+
+    const Group* GroupOf(const TssSheet* sheet) const
+    {
+        const int index = sheet->Workbook()->IndexOfSheet(sheet);
+        for (const Group& g : groups)
+            if (index >= g.firstIndex && index < g.firstIndex + g.sheetCount) return &g;
+        return nullptr;
+    }
+    // The group named by the text, else the only one, else the sheet's own.
+    const Group* NamedGroup(const QString& name, const TssSheet* sheet) const
+    {
+        for (const Group& g : groups)
+            if (!name.isEmpty() && g.name.compare(name, Qt::CaseInsensitive) == 0) return &g;
+        if (groups.size() == 1) return &groups.front();
+        return GroupOf(sheet);
+    }
+    void Check() const
+    {
+        if (throwing) throw Exception(QStringLiteral("host failure"));
+    }
+
+    bool answerMode = true;
+    bool throwing = false;
+    std::vector<Group> groups;
+    std::vector<Pattern> patterns;
+    std::map<std::pair<QString, uint32_t>, QByteArray> attachments; // (sheet name, cell) -> file bytes
+    QString validMail;
+    QString adminMail;
+};

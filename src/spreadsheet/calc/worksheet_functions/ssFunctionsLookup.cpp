@@ -1,0 +1,506 @@
+#include "spreadsheet/calc/worksheet_functions/ssFunctionsLookup.h"
+
+#include "spreadsheet/calc/values/ssCriteria.h"
+#include "spreadsheet/calc/values/ssValueArray.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionHelpers.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+TssValuePtr NotAReference(const TssValue& value)
+{
+    return TssValue::CreateError(value.IsError() && value.GetErrorCode() == errName ? errName : errRef);
+}
+
+bool BothTextsOrNeither(const TssValue& a, const TssValue& b) { return a.IsString() == b.IsString(); }
+
+// ---- ADDRESS, CHOOSE, COLUMN(S), ROW(S) ----
+
+TssValuePtr FnAddress(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    int32_t row = 0, col = 0, kind = 1;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 0, extra, *manager, row)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 1, extra, *manager, col)) return failed;
+    if (!IsValidColRow(col, row)) return TssValue::CreateError(errValue);
+    if (HasArgument(arguments, 2))
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, kind)) return failed;
+    if (kind < 0 || kind > 4) return TssValue::CreateError(errValue);
+    const bool rowAbsolute = kind <= 2;
+    const bool colAbsolute = kind <= 1 || kind == 3;
+    QString sheetName;
+    if (TssValuePtr failed = ReadTextArgument(arguments, 4, extra, *manager, sheetName)) return failed;
+    if (sheetName.isEmpty()) return TssValue::CreateString(CellRefToStr(col, row, colAbsolute, rowAbsolute));
+    return TssValue::CreateString(SheetCellRefToStr(sheetName, col, row, colAbsolute, rowAbsolute));
+}
+
+TssValuePtr FnChoose(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue* indexValue = ResolveArgument(arguments, 0, extra);
+    int32_t index = 0;
+    if (indexValue->IsError() || !manager->TryValueToInteger(*indexValue, index) || index < 1 || index > 254 ||
+        index >= arguments.Count())
+        return TssValue::CreateError(errValue);
+    return TssValue::Clone(ResolveArgument(arguments, index, extra));
+}
+
+TssValuePtr Position(const TssValueList& arguments, TssFunctionExtra& extra, bool columns)
+{
+    if (arguments.Count() == 0) return TssValue::CreateNumber(columns ? extra.Col : extra.Row);
+    const TReference* ref = SheetReference(*arguments.GetItem(0));
+    if (!ref) return NotAReference(*arguments.GetItem(0));
+    const int n = columns ? ref->TopLeft.GetCol() : ref->TopLeft.GetRow();
+    if (n < 1) return TssValue::CreateError(errValue);
+    return TssValue::CreateNumber(n);
+}
+
+TssValuePtr FnColumn(const TssValueList& a, TssValueManager*, TssFunctionExtra& e) { return Position(a, e, true); }
+
+TssValuePtr FnRow(const TssValueList& a, TssValueManager*, TssFunctionExtra& e) { return Position(a, e, false); }
+
+TssValuePtr Extent(const TssValueList& arguments, bool columns)
+{
+    const TReference* ref = SheetReference(*arguments.GetItem(0));
+    if (!ref) return NotAReference(*arguments.GetItem(0));
+    return TssValue::CreateNumber(columns ? ref->Range().ColCount() : ref->Range().RowCount());
+}
+
+TssValuePtr FnColumns(const TssValueList& a, TssValueManager*, TssFunctionExtra&) { return Extent(a, true); }
+
+TssValuePtr FnRows(const TssValueList& a, TssValueManager*, TssFunctionExtra&) { return Extent(a, false); }
+
+// ---- references: INDEX, INDIRECT, OFFSET ----
+
+TssValuePtr ReadPositiveIndex(const TssValueList& arguments, int index, TssFunctionExtra& extra,
+                              TssValueManager* manager, int32_t& n)
+{
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, index, extra, *manager, n)) return failed;
+    if (n < 1 || n >= 2147483647) return TssValue::CreateError(errValue);
+    return nullptr;
+}
+
+TssValuePtr FnIndex(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue& source = *arguments.GetItem(0);
+    int32_t row = 0, col = 1;
+    if (TssValuePtr failed = ReadPositiveIndex(arguments, 1, extra, manager, row)) return failed;
+    const TReference* ref = SheetReference(source);
+    if (HasArgument(arguments, 2)) {
+        if (TssValuePtr failed = ReadPositiveIndex(arguments, 2, extra, manager, col)) return failed;
+    } else if (ref) {
+        const TssRect r = ref->Range();
+        if (r.RowCount() > 1 && r.ColCount() > 1) return TssValue::CreateError(errRef);
+        if (r.RowCount() == 1) std::swap(row, col);
+    }
+    if (!ref) {
+        if (row != 1 || col != 1) return TssValue::CreateError(errRef);
+        return TssValue::Clone(&source);
+    }
+    const TssRect r = ref->Range();
+    if (row > r.RowCount() || col > r.ColCount()) return TssValue::CreateError(errRef);
+    return TssValue::CreateCellReference(ref->Sheet, ssPoint(r.GetLeft() + col - 1, r.GetTop() + row - 1));
+}
+
+TssValuePtr FnIndirect(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra)
+{
+    const TssValue* value = ResolveArgument(arguments, 0, extra);
+    if (value->IsError()) return TssValue::Clone(value);
+    if (!value->IsString() || !extra.Sheet) return TssValue::CreateError(errRef);
+    const QString text = value->GetText();
+    QString sheetName;
+    TssRect range;
+    TssRefFlags flags;
+    TssPoint point;
+    bool colAbsolute = false, rowAbsolute = false;
+    if (ParseSheetCellRef(text, sheetName, point, colAbsolute, rowAbsolute)) {
+        range = TssRect{point, point};
+    } else if (!ParseSheetRangeRef(text, sheetName, range, flags) &&
+               !ParseSheetColumnsRef(text, sheetName, range, flags) &&
+               !ParseSheetRowsRef(text, sheetName, range, flags)) {
+        return TssValue::CreateError(errRef);
+    }
+    TssSheet* sheet = extra.Sheet->Workbook()->FindSheet(sheetName, extra.Sheet);
+    if (!sheet) return TssValue::CreateError(errRef);
+    if (range.TopLeft == range.BottomRight) return TssValue::CreateCellReference(sheet, range.TopLeft);
+    return TssValue::CreateRangeReference(sheet, range);
+}
+
+bool IsValidPosition(int64_t col, int64_t row) { return col >= 1 && col <= ssMaxCol && row >= 1 && row <= ssMaxRow; }
+
+TssValuePtr FnOffset(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TReference* ref = SheetReference(*arguments.GetItem(0));
+    if (!ref) return TssValue::CreateError(errRef);
+    const TssRect r = ref->Range();
+    int32_t rows = 0, cols = 0, height = r.RowCount(), width = r.ColCount();
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 1, extra, *manager, rows, false)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, cols, false)) return failed;
+    if (HasArgument(arguments, 3))
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 3, extra, *manager, height, false)) return failed;
+    if (HasArgument(arguments, 4))
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 4, extra, *manager, width, false)) return failed;
+    if (height == 0 || width == 0) return TssValue::CreateError(errRef);
+    const int64_t top = int64_t(r.GetTop()) + rows;
+    const int64_t left = int64_t(r.GetLeft()) + cols;
+    if (!IsValidPosition(left, top)) return TssValue::CreateError(errRef);
+    const int64_t bottom = top + height - (height > 0 ? 1 : -1);
+    const int64_t right = left + width - (width > 0 ? 1 : -1);
+    if (bottom == top && right == left) return TssValue::CreateCellReference(ref->Sheet, ssPoint(int(left), int(top)));
+    if (!IsValidPosition(right, bottom)) return TssValue::CreateError(errRef);
+    return TssValue::CreateRangeReference(ref->Sheet, ssRect(int(std::min(left, right)), int(std::min(top, bottom)),
+                                                             int(std::max(left, right)), int(std::max(top, bottom))));
+}
+
+// ---- searching tables ----
+
+// The comparison of a lookup value with a key: 0 equal, above 0 the key is
+// smaller, below 0 greater. Errors and references count as smaller keys.
+int CompareKey(const TssValue& v, const TssValue& k)
+{
+    if (v.IsError() || k.IsError() || v.IsReference() || k.IsReference()) return 1;
+    if (v.Kind() != k.Kind() && (v.IsEmpty() || k.IsEmpty())) return 1;
+    return TssValue::Compare(v, k, true);
+}
+
+// The keys of a table inside its value array: key i sits at First + i x Stride.
+struct TKeyLine {
+    TssValueArray* Array = nullptr;
+    int First = 0;
+    int Stride = 1;
+    int Count = 0;
+
+    const TssValue& Key(int i) const { return *Array->GetValue(First + i * Stride); }
+};
+
+// ---- sorted keys of the tables that several formulas search ----
+//
+// A table that the value manager keeps for the whole recalculation (several
+// formulas read it) gets, per key line, its keys sorted once. The searches
+// below then give what the scans give, found by binary search: an exact key
+// as the first of its equals, an approximate one as the first key not
+// smaller than the lookup value when the keys are in ascending order.
+
+constexpr int kIndexedMinimum = 32;
+
+// Numbers, then texts, then booleans: the order of the key comparison.
+int KindRank(const TssValue& v) { return v.IsNumber() ? 0 : v.IsString() ? 1 : 2; }
+
+struct TKeyIndex {
+    int First = 0;
+    int Stride = 1;
+    int Count = 0;
+    // Positions of the number keys by value, of the text keys by collation,
+    // each equal run by position.
+    std::vector<int> Numbers;
+    std::vector<int> Texts;
+    int FirstFalse = -1;
+    int FirstTrue = -1;
+    // Every key a number, text or boolean, and each not smaller than the one before.
+    bool Ascending = false;
+
+    explicit TKeyIndex(const TKeyLine& keys) : First(keys.First), Stride(keys.Stride), Count(keys.Count)
+    {
+        Ascending = true;
+        for (int i = 0; i < Count; ++i) {
+            const TssValue& k = keys.Key(i);
+            if (k.IsNumber()) Numbers.push_back(i);
+            else if (k.IsString()) Texts.push_back(i);
+            else if (k.IsBoolean()) {
+                int& first = k.GetBoolean() ? FirstTrue : FirstFalse;
+                if (first < 0) first = i;
+            }
+            if (!k.IsNumber() && !k.IsString() && !k.IsBoolean()) Ascending = false;
+            else if (i > 0 && Ascending) Ascending = NotAfter(keys.Key(i - 1), k);
+        }
+        // Merge sorts: safe whatever the collation answers, and equal keys keep their order.
+        std::stable_sort(Numbers.begin(), Numbers.end(), [&](int a, int b) {
+            return keys.Key(a).AsNumber() < keys.Key(b).AsNumber();
+        });
+        std::stable_sort(Texts.begin(), Texts.end(), [&](int a, int b) {
+            return TssValue::Compare(keys.Key(a), keys.Key(b), true) < 0;
+        });
+    }
+
+    static bool NotAfter(const TssValue& a, const TssValue& b)
+    {
+        if (!b.IsNumber() && !b.IsString() && !b.IsBoolean()) return false;
+        if (KindRank(a) != KindRank(b)) return KindRank(a) < KindRank(b);
+        if (a.IsNumber()) return a.AsNumber() <= b.AsNumber();
+        return TssValue::Compare(a, b, true) <= 0;
+    }
+
+    bool Serves(const TKeyLine& keys) const
+    {
+        return keys.First == First && keys.Stride == Stride && keys.Count == Count;
+    }
+
+    // The first key equal to a number, boolean or plain text (no wildcard),
+    // -1 for none.
+    int FindEqual(const TssValue& v, const TKeyLine& keys) const
+    {
+        if (v.IsBoolean()) return v.GetBoolean() ? FirstTrue : FirstFalse;
+        if (v.IsString()) {
+            const auto it = std::lower_bound(Texts.begin(), Texts.end(), 0, [&](int position, int) {
+                return TssValue::Compare(keys.Key(position), v, true) < 0;
+            });
+            return it != Texts.end() && TssValue::Compare(keys.Key(*it), v, true) == 0 ? *it : -1;
+        }
+        const double x = v.AsNumber();
+        const auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
+                                         [&](int position, double y) { return keys.Key(position).AsNumber() < y; });
+        // The keys equal within the comparison's tolerance lie around `at`.
+        int best = -1;
+        for (auto it = at; it != Numbers.end() && CompareNumbers(keys.Key(*it).AsNumber(), x) == 0; ++it)
+            if (best < 0 || *it < best) best = *it;
+        for (auto it = at; it != Numbers.begin() && CompareNumbers(keys.Key(*(it - 1)).AsNumber(), x) == 0; --it)
+            if (best < 0 || *(it - 1) < best) best = *(it - 1);
+        return best;
+    }
+
+    // Ascending keys only: the first key that is not smaller than v, Count when none.
+    int FirstNotSmaller(const TssValue& v, const TKeyLine& keys) const
+    {
+        int low = 0, high = Count;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (TssValue::Compare(v, keys.Key(mid), true) > 0) low = mid + 1;
+            else high = mid;
+        }
+        return low;
+    }
+};
+
+struct TSearchIndex {
+    std::vector<std::unique_ptr<TKeyIndex>> Lines;
+};
+
+// The sorted keys of a table kept for the recalculation; none for a small
+// table, one read once, or one that holds the calling cell (reading all of
+// it could meet the formula being computed).
+const TKeyIndex* IndexOf(const TKeyLine& keys, const TssFunctionExtra& extra)
+{
+    TssValueArray* array = keys.Array;
+    if (!array->Cached || keys.Count < kIndexedMinimum) return nullptr;
+    if (array->Reference().Sheet == extra.Sheet && array->Rect().Contains(ssPoint(extra.Col, extra.Row)))
+        return nullptr;
+    if (!array->SearchIndex) array->SearchIndex = std::make_shared<TSearchIndex>();
+    auto& lines = static_cast<TSearchIndex*>(array->SearchIndex.get())->Lines;
+    for (const auto& line : lines)
+        if (line->Serves(keys)) return line.get();
+    lines.push_back(std::make_unique<TKeyIndex>(keys));
+    return lines.back().get();
+}
+
+// A lookup value the sorted keys can answer for: no error, reference or
+// empty value, and a text without wildcards or enclosing quotes.
+bool IsPlainLookupValue(const TssValue& v)
+{
+    if (v.IsNumber() || v.IsBoolean()) return true;
+    if (!v.IsString()) return false;
+    const QStringView text = v.GetTextView();
+    if (text.isEmpty() || text.contains(u'*') || text.contains(u'?')) return false;
+    return !(text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'));
+}
+
+// The exact text search of a text key: wildcards, the whole key, no operator.
+int FindTextExactly(TssValueManager* manager, const TssValue& v, const TKeyLine& keys)
+{
+    TCriteria* criteria = manager->GetCriteria(v, crLiteral | crEmptyBeforeText);
+    for (int i = 0; i < keys.Count; ++i)
+        if (criteria->Matches(keys.Key(i))) return i;
+    return -1;
+}
+
+int FindEqual(const TssValue& v, const TKeyLine& keys)
+{
+    for (int i = 0; i < keys.Count; ++i)
+        if (CompareKey(v, keys.Key(i)) == 0) return i;
+    return -1;
+}
+
+// The scan that assumes no order: an equal key, else the last smaller key
+// before the first greater one. `kindAtEnd` asks the text-or-not test also
+// when the scan runs to the end. -1 when nothing qualifies.
+int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd, const TKeyIndex* index)
+{
+    if (index && index->Ascending && (v.IsNumber() || v.IsString() || v.IsBoolean())) {
+        const int at = index->FirstNotSmaller(v, keys);
+        if (at < keys.Count && CompareKey(v, keys.Key(at)) == 0) return at;
+        const int before = at - 1;
+        if (before < 0 || ((at < keys.Count || kindAtEnd) && !BothTextsOrNeither(keys.Key(before), v))) return -1;
+        return before;
+    }
+    int candidate = -1;
+    for (int i = 0; i < keys.Count; ++i) {
+        const int c = CompareKey(v, keys.Key(i));
+        if (c == 0) return i;
+        if (c > 0) {
+            candidate = i;
+            continue;
+        }
+        return candidate >= 0 && BothTextsOrNeither(keys.Key(candidate), v) ? candidate : -1;
+    }
+    if (candidate >= 0 && kindAtEnd && !BothTextsOrNeither(keys.Key(candidate), v)) return -1;
+    return candidate;
+}
+
+int FindKey(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, bool exact,
+            const TssFunctionExtra& extra)
+{
+    const TKeyIndex* index = IndexOf(keys, extra);
+    if (!exact) return FindApproximately(v, keys, false, index);
+    if (index && IsPlainLookupValue(v)) return index->FindEqual(v, keys);
+    if (v.IsString()) return FindTextExactly(manager, v, keys);
+    return FindEqual(v, keys);
+}
+
+// MATCH with a positive type on ascending keys: the first key equal to v,
+// else the last key before the first greater one that is a text when v is
+// one and no text when v is none.
+int MatchAscending(const TssValue& v, const TKeyLine& keys, const TKeyIndex& index)
+{
+    const int at = index.FirstNotSmaller(v, keys);
+    if (at < keys.Count && CompareKey(v, keys.Key(at)) == 0) return at;
+    const int numbers = int(index.Numbers.size());
+    const int textsEnd = numbers + int(index.Texts.size());
+    if (v.IsString()) {
+        const int lastText = std::min(at, textsEnd) - 1;
+        return lastText >= numbers ? lastText : -1;
+    }
+    return at > textsEnd ? at - 1 : std::min(at, numbers) - 1;
+}
+
+// VLOOKUP and, with `vertical` false, HLOOKUP.
+TssValuePtr TableLookup(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra,
+                        bool vertical)
+{
+    const TssValue* v = ResolveArgument(arguments, 0, extra);
+    if (v->IsError()) return TssValue::Clone(v);
+    int32_t index = 0;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, index)) return failed;
+    bool approximate = true;
+    if (arguments.Count() > 3) {
+        const TssValue* mode = ResolveArgument(arguments, 3, extra);
+        if (mode->IsError()) return TssValue::Clone(mode);
+        if (!manager->TryValueToBoolean(*mode, approximate)) return TssValue::CreateError(errValue);
+    }
+    const TssValue& table = *arguments.GetItem(1);
+    if (v->IsEmpty() || !SheetReference(table)) return TssValue::CreateError(errNA);
+    TssValueArrayLease array = manager->GetValueArray(table);
+    const int rows = array->Rect().RowCount();
+    const int cols = array->Rect().ColCount();
+    if (rows <= 0 || cols <= 0) return TssValue::CreateError(errNA);
+    const TKeyLine keys{array.get(), 0, vertical ? 1 : rows, vertical ? rows : cols};
+    const int found = FindKey(manager, *v, keys, !approximate, extra);
+    if (found < 0) return TssValue::CreateError(errNA);
+    if (index < 1) return TssValue::CreateError(errValue);
+    if (index > (vertical ? cols : rows)) return TssValue::CreateError(errRef);
+    const int at = vertical ? (index - 1) * rows + found : found * rows + index - 1;
+    return TssValue::Clone(array->GetValue(at));
+}
+
+TssValuePtr FnVLookup(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+{
+    return TableLookup(a, m, e, true);
+}
+
+TssValuePtr FnHLookup(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+{
+    return TableLookup(a, m, e, false);
+}
+
+TssValuePtr FnLookup(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue* v = ResolveArgument(arguments, 0, extra);
+    if (v->IsError()) return TssValue::Clone(v);
+    if (v->IsEmpty()) return TssValue::CreateError(errNA);
+    const TssValue& vector = *arguments.GetItem(1);
+    if (vector.IsEmpty()) return TssValue::CreateError(errValue);
+    if (!SheetReference(vector)) return TssValue::CreateError(errNA);
+    if (arguments.Count() < 3) {
+        TssValueArrayLease array = manager->GetValueArray(vector);
+        const int rows = array->Rect().RowCount();
+        const int cols = array->Rect().ColCount();
+        if (rows <= 0 || cols <= 0) return TssValue::CreateError(errNA);
+        const bool vertical = rows >= cols;
+        const TKeyLine keys{array.get(), 0, vertical ? 1 : rows, vertical ? rows : cols};
+        const int found = FindApproximately(*v, keys, false, IndexOf(keys, extra));
+        if (found < 0) return TssValue::CreateError(errNA);
+        const int at = vertical ? (cols - 1) * rows + found : found * rows + rows - 1;
+        return TssValue::Clone(array->GetValue(at));
+    }
+    const TssValue& results = *arguments.GetItem(2);
+    if (!SheetReference(results) || !vector.IsVectorOrScalar() || !results.IsVectorOrScalar())
+        return TssValue::CreateError(errNA);
+    TssValueArrayLease keyArray = manager->GetValueArray(vector);
+    TssValueArrayLease resultArray = manager->GetValueArray(results);
+    if (keyArray->Count() != resultArray->Count()) return TssValue::CreateError(errNA);
+    const TKeyLine keys{keyArray.get(), 0, 1, keyArray->Count()};
+    const int found = FindApproximately(*v, keys, true, IndexOf(keys, extra));
+    if (found < 0) return TssValue::CreateError(errNA);
+    return TssValue::Clone(resultArray->GetValue(found));
+}
+
+TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+{
+    const TssValue* v = ResolveArgument(arguments, 0, extra);
+    if (v->IsError()) return TssValue::Clone(v);
+    const TssValue& vector = *arguments.GetItem(1);
+    if (!SheetReference(vector) || !vector.IsVectorOrScalar()) return TssValue::CreateError(errNA);
+    int32_t type = 1;
+    if (arguments.Count() > 2)
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, type)) return failed;
+    TssValueArrayLease array = manager->GetValueArray(vector);
+    const TKeyLine keys{array.get(), 0, 1, array->Count()};
+    const TKeyIndex* index = IndexOf(keys, extra);
+    int found = -1;
+    if (index && type == 0 && IsPlainLookupValue(*v)) {
+        found = index->FindEqual(*v, keys);
+    } else if (index && index->Ascending && type > 0 && (v->IsNumber() || v->IsString() || v->IsBoolean())) {
+        found = MatchAscending(*v, keys, *index);
+    } else if (type == 0 && v->IsString()) {
+        found = FindTextExactly(manager, *v, keys);
+    } else {
+        int candidate = -1;
+        for (int i = 0; i < keys.Count && found < 0; ++i) {
+            const TssValue& k = keys.Key(i);
+            if (k.IsEmpty()) continue;
+            const int c = CompareKey(*v, k);
+            if (c == 0) found = i;
+            else if ((type > 0 && c < 0) || (type < 0 && c > 0)) break;
+            else if (BothTextsOrNeither(k, *v)) candidate = i;
+        }
+        if (found < 0 && type != 0) found = candidate;
+    }
+    if (found < 0) return TssValue::CreateError(errNA);
+    return TssValue::CreateNumber(found + 1);
+}
+
+} // namespace
+
+void RegisterLookupReferenceFunctions(TssFunctionRepository& repository)
+{
+    RegisterFamilyTable(repository, ssCategoryLookupReference,
+                        {
+                            {"ADDRESS", FnAddress, 2, 5},
+                            {"CHOOSE", FnChoose, 2, ssUnboundedArgs},
+                            {"COLUMN", FnColumn, 0, 1},
+                            {"COLUMNS", FnColumns, 1, 1},
+                            {"HLOOKUP", FnHLookup, 3, 4},
+                            {"INDEX", FnIndex, 2, 3},
+                            {"INDIRECT", FnIndirect, 1, 2, true},
+                            {"MATCH", FnMatch, 2, 3},
+                            {"LOOKUP", FnLookup, 2, 3},
+                            {"OFFSET", FnOffset, 3, 5, true},
+                            {"ROW", FnRow, 0, 1},
+                            {"ROWS", FnRows, 1, 1},
+                            {"VLOOKUP", FnVLookup, 3, 4},
+                        });
+}

@@ -1,0 +1,129 @@
+// Tables that many formulas search are searched through their sorted keys;
+// every answer must be the one the plain scan gives. Each table is searched
+// twice: by formulas of a workbook whose dependency index keeps the table for
+// the recalculation (sorted keys), and by direct calls on a copy of the table
+// that nothing keeps (scan).
+
+#include "spreadsheet/model/TestWorkbook.h"
+
+#include "AllFamiliesTest.h"
+#include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using TKeyMaker = std::function<TssValuePtr(int row, QRandomGenerator& random)>;
+
+TssValuePtr Text(const char* format, int n) { return TssValue::CreateString(QString::asprintf(format, n)); }
+
+struct TTable {
+    const char* name;
+    TKeyMaker key;
+};
+
+// Key columns of 60 rows: sorted, with runs of equal keys, of mixed kinds in
+// the comparison's order, unsorted, with gaps and errors.
+const TTable kTables[] = {
+    {"ascending numbers with repeats", [](int r, QRandomGenerator&) { return TssValue::CreateNumber(r / 3 * 2); }},
+    {"ascending texts", [](int r, QRandomGenerator&) { return Text("k%03d", r * 5); }},
+    {"numbers then texts then booleans",
+     [](int r, QRandomGenerator&) {
+         if (r <= 20) return TssValue::CreateNumber(r * 10);
+         if (r <= 50) return Text("t%02d", r);
+         return TssValue::CreateBoolean(r > 55);
+     }},
+    {"texts differing in case", [](int r, QRandomGenerator&) { return Text(r % 2 ? "K%03d" : "k%03d", r / 2); }},
+    {"unsorted numbers", [](int, QRandomGenerator& g) { return TssValue::CreateNumber(g.bounded(40)); }},
+    {"unsorted mixed",
+     [](int, QRandomGenerator& g) {
+         switch (g.bounded(5)) {
+         case 0: return Text("t%02d", int(g.bounded(30)));
+         case 1: return TssValue::CreateBoolean(g.bounded(2) == 1);
+         case 2: return TssValue::CreateError(errNA);
+         case 3: return TssValue::Create();
+         default: return TssValue::CreateNumber(g.bounded(30));
+         }
+     }},
+    {"ascending with a gap", [](int r, QRandomGenerator&) { return r == 30 ? TssValue::Create() : TssValue::CreateNumber(r); }},
+    {"near-equal numbers",
+     [](int r, QRandomGenerator&) { return TssValue::CreateNumber(100 + (r % 4) * 1e-13 + r / 4); }},
+};
+constexpr int kRows = 60;
+
+// The lookup values tried on every table, as formula text.
+const char* const kLookupValues[] = {"-5",  "0",      "7",     "20",     "21.5", "100", "100.0000000000001", "117",
+                                     "999", "\"k010\"", "\"K011\"", "\"t25\"", "\"a\"", "\"zz\"", "\"t2*\"",  "\"k0?5\"",
+                                     "TRUE", "FALSE",  "\"\""};
+
+const char* const kFormulas[] = {
+    "VLOOKUP(%1,$A$1:$B$60,2)",       "VLOOKUP(%1,$A$1:$B$60,2,FALSE)", "MATCH(%1,$A$1:$A$60)",
+    "MATCH(%1,$A$1:$A$60,0)",         "MATCH(%1,$A$1:$A$60,-1)",        "LOOKUP(%1,$A$1:$A$60,$B$1:$B$60)",
+    "LOOKUP(%1,$A$1:$B$60)",          "HLOOKUP(%1,$D$1:$BK$2,2)",       "HLOOKUP(%1,$D$1:$BK$2,2,FALSE)",
+};
+
+class LookupIndexTest : public AllFamiliesTest {
+protected:
+    // Keys in A1:A60 and across D1:BK1, results in B and in row 2.
+    static void Fill(TssSheet* sheet, const TTable& table)
+    {
+        QRandomGenerator random(20261214);
+        for (int r = 1; r <= kRows; ++r) {
+            TssValuePtr key = table.key(r, random);
+            sheet->Cells().Values().SetValue(3 + r, 1, TssValue::Clone(key.get()));
+            sheet->Cells().Values().SetValue(1, r, std::move(key));
+            sheet->Cells().Values().SetValue(2, r, TssValue::CreateNumber(1000 + r));
+            sheet->Cells().Values().SetValue(3 + r, 2, TssValue::CreateNumber(2000 + r));
+        }
+    }
+
+    static QString Describe(const TssValue& v)
+    {
+        QString text;
+        TssValueManager::ValueToTextWithSettings(v, TFormatSettings(), flEN, text);
+        return QString::number(int(v.Kind())) + u':' + text;
+    }
+};
+
+TEST_F(LookupIndexTest, SortedKeysAnswerAsTheScan)
+{
+    for (const TTable& table : kTables) {
+        // Searched by many formulas: the dependency index keeps the table.
+        TestWorkbook indexed;
+        indexed.workbook.SetDependencyManager(std::make_shared<TssDependencyManager>(&indexed.workbook));
+        TssSheet* sheet = indexed.AddSheet(QStringLiteral("Data"));
+        Fill(sheet, table);
+        // Searched once per call, by the scan.
+        TestWorkbook plain;
+        TssSheet* plainSheet = plain.AddSheet(QStringLiteral("Data"));
+        Fill(plainSheet, table);
+
+        std::vector<QString> texts;
+        for (const char* formula : kFormulas)
+            for (const char* value : kLookupValues)
+                texts.push_back(QString::fromLatin1(formula).arg(QString::fromLatin1(value)));
+        // Typed into cells far from the tables, all at once, then recalculated together.
+        for (size_t i = 0; i < texts.size(); ++i)
+            TssCell(sheet, 100, int(i) + 1).SetText(u'=' + texts[i]);
+        indexed.workbook.Recalculate(TssRecalcMode::Full, true);
+
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const TssValue* fast = sheet->GetCalculatedValue(100, int(i) + 1);
+            bool circular = false;
+            plainSheet->SetInput(100, 1, u'=' + texts[i], circular);
+            const TssValue* scanned = plainSheet->GetCalculatedValue(100, 1);
+            EXPECT_EQ(Describe(*fast).toStdString(), Describe(*scanned).toStdString())
+                << table.name << ": " << texts[i].toStdString();
+        }
+        indexed.workbook.SetDependencyManager(nullptr);
+    }
+}
+
+} // namespace
