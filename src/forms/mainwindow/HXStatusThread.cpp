@@ -3,9 +3,8 @@
 #include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 
-#include <atomic>
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -37,14 +36,15 @@ void THXStatusThread::SetPeriod(int steps, int stepMs)
 void THXStatusThread::Stop()
 {
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         m_stopping = true;
-        m_stopAsked.wakeAll();
     }
+    m_stopAsked.notify_all();
     requestInterruption();
     // A status command waiting for a reply ends now rather than at the read time-out.
     m_session->Cancel();
     wait();
+    m_finished.load(std::memory_order_acquire);
 }
 
 bool THXStatusThread::SendStatus()
@@ -63,14 +63,18 @@ bool THXStatusThread::SendStatus()
 
 bool THXStatusThread::WaitPeriod()
 {
-    QMutexLocker locker(&m_lock);
+    std::unique_lock<std::mutex> locker(m_lock);
     for (int step = 0; step < m_steps && !m_stopping; ++step)
-        m_stopAsked.wait(&m_lock, static_cast<unsigned long>(m_stepMs));
+        m_stopAsked.wait_for(locker, std::chrono::milliseconds(m_stepMs));
     return !m_stopping;
 }
 
 void THXStatusThread::run()
 {
+    struct TFinished {
+        std::atomic<bool>& Flag;
+        ~TFinished() { Flag.store(true, std::memory_order_release); }
+    } finished{m_finished};
     while (!isInterruptionRequested()) {
         if (!SendStatus()) {
             // A command cut short by a stop is no lost connection.

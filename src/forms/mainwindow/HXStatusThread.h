@@ -8,11 +8,12 @@
 #include "hxclient/syscommands/HxCommandStatus.h"
 
 #include <QEvent>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // What the main window receives when the connection to the server is lost.
 // Names the keep-alive thread that lost the connection: the window drops the
@@ -57,7 +58,12 @@ private:
     std::unique_ptr<THxSession> m_session;
     int m_steps = 1200;
     int m_stepMs = 250;
-    QMutex m_lock;
-    QWaitCondition m_stopAsked;
+    // Standard primitives rather than Qt's: their hand-over is visible to the
+    // thread checkers the tests run under, Qt's (in its own library) is not.
+    std::mutex m_lock;
+    std::condition_variable m_stopAsked;
     bool m_stopping = false;
+    // Set last by run(), read after wait(): what the thread wrote is then
+    // seen by whoever frees the session copy and the command.
+    std::atomic<bool> m_finished{false};
 };

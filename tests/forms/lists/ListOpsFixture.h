@@ -17,6 +17,7 @@
 #include "hxclient/commands/HxActionCommands.h"
 #include "hxclient/profiles/HxInstanceParams.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "support/hxclient/FakeServerLogon.h"
 
 #include <gtest/gtest.h>
 
@@ -216,8 +217,6 @@ protected:
         QString why;
         ASSERT_TRUE(m_oracle.LoadDemo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo"), why)) << why.toStdString();
         m_server.Start();
-        m_params.Server = QStringLiteral("127.0.0.1");
-        m_params.Port = m_server.Port();
         m_session = Logon(QStringLiteral("admin"), QStringLiteral("Admin#2026"));
         ASSERT_TRUE(m_session && m_session->IsValid());
         m_owner.resize(1100, 420);
@@ -230,13 +229,7 @@ protected:
 
     std::unique_ptr<THxSession> Logon(const QString& login, const QString& password)
     {
-        THxCommandLogon logon;
-        logon.InstanceParams = &m_params;
-        logon.Login = login;
-        logon.Password = password;
-        TDateTime expiry = -1;
-        bool mustChange = true;
-        return logon.Logon(expiry, mustChange);
+        return LogonAtFakeServer(m_server.Port(), login, password);
     }
 
     // A list of class L on the session, loaded, its refresh bound as the main window binds it.
@@ -314,7 +307,6 @@ protected:
     TFakeHxSystem m_system{m_core};
     TFakeHxOracle m_oracle{m_core, m_system};
     TFakeTcpServer m_server{m_core};
-    THxInstanceParams m_params;
     std::unique_ptr<THxSession> m_session;
     QWidget m_owner;
     QAction m_refresh;

@@ -13,6 +13,7 @@
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "support/hxclient/FakeServerLogon.h"
 
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -93,19 +94,9 @@ protected:
         ProgramModule()->WriteInteger(QStringLiteral("DebugMode"), debugMode);
         m_window = std::make_unique<TfrmMain>(MakeList);
         m_window->Pages()->setCurrentIndex(page);
-        THxInstanceParams params;
-        params.Name = QStringLiteral("demo");
-        params.Server = QStringLiteral("127.0.0.1");
-        params.Port = m_tcp.Port();
-        THxCommandLogon logon;
-        logon.InstanceParams = &params;
-        logon.Login = login;
-        logon.Password = password;
-        TDateTime expiry = -1;
-        bool mustChange = false;
-        std::unique_ptr<THxSession> session = logon.Logon(expiry, mustChange);
-        ASSERT_TRUE(session && session->IsValid()) << logon.GetErrorCode();
-        session->Params = params;
+        int code = 0;
+        std::unique_ptr<THxSession> session = LogonAtFakeServer(m_tcp.Port(), login, password, &code);
+        ASSERT_NE(session, nullptr) << code;
         m_window->SetSession(std::move(session));
         ASSERT_NE(m_window->Session(), nullptr);
         m_mark = m_core.Requests().size();
@@ -344,7 +335,8 @@ TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
 {
     Open(QStringLiteral("dev"), QStringLiteral("Dev#2026"));
     const QString token = m_window->Session()->Token;
-    for (const TMainActionId id : {acUserManagement, acGroupManagement, acDefaultMessages, acFicExport, acFicImport}) {
+    // (Export and import have their own forms: the exchange tests drive them.)
+    for (const TMainActionId id : {acUserManagement, acGroupManagement, acDefaultMessages}) {
         SCOPED_TRACE(MainActionText(id).Name);
         m_env.ErrorDialogs->Errors.clear();
         Run(id);

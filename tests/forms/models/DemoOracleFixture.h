@@ -14,6 +14,7 @@
 #include "hxclient/objects/HxModel.h"
 #include "hxclient/profiles/HxInstanceParams.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "support/hxclient/FakeServerLogon.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,18 +47,7 @@ public:
     }
     std::unique_ptr<THxSession> Logon(const QString& login, const QString& password)
     {
-        THxInstanceParams params;
-        params.Name = QStringLiteral("demo");
-        params.Server = QStringLiteral("127.0.0.1");
-        params.Port = Tcp.Port();
-        THxCommandLogon logon;
-        logon.InstanceParams = &params;
-        logon.Login = login;
-        logon.Password = password;
-        TDateTime expiry = -1;
-        bool mustChange = false;
-        std::unique_ptr<THxSession> session = logon.Logon(expiry, mustChange);
-        return session && session->IsValid() ? std::move(session) : nullptr;
+        return LogonAtFakeServer(Tcp.Port(), login, password);
     }
     // Requests from now on are the ones Codes() and Requests() report.
     void Mark() { m_mark = Core.RequestCount(); }

@@ -15,6 +15,7 @@
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/commands/HxAcsResult.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "support/hxclient/FakeServerLogon.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +60,9 @@ protected:
             return 0;
         });
         m_server.Start();
-        m_params.Server = QStringLiteral("127.0.0.1");
-        m_params.Port = m_server.Port();
-        THxCommandLogon logon;
-        logon.InstanceParams = &m_params;
-        logon.Login = QStringLiteral("admin");
-        logon.Password = QStringLiteral("Admin#2026");
-        TDateTime expiry = -1;
-        bool mustChange = true;
-        m_session = logon.Logon(expiry, mustChange);
-        ASSERT_TRUE(m_session && m_session->IsValid()) << logon.GetErrorCode();
+        int code = 0;
+        m_session = LogonAtFakeServer(m_server.Port(), QStringLiteral("admin"), QStringLiteral("Admin#2026"), &code);
+        ASSERT_NE(m_session, nullptr) << code;
 
         m_owner.resize(1100, 320);
         m_list = std::make_unique<THxCampaignsGridView>(&m_owner);
@@ -135,7 +129,6 @@ protected:
     TFakeHxSystem m_system{m_core};
     TFakeHxOracle m_oracle{m_core, m_system};
     TFakeTcpServer m_server{m_core};
-    THxInstanceParams m_params;
     std::unique_ptr<THxSession> m_session;
     QWidget m_owner;
     QAction m_refresh{QStringLiteral("refresh")};
