@@ -16,11 +16,14 @@
 #include "forms/instances/InstanceManagementForm.h"
 #include "forms/lists/HxMainLists.h"
 #include "forms/lists/MainListImages.h"
+#include "forms/polling/ListPolling.h"
+#include "forms/polling/PollerStatus.h"
 #include "forms/preferences/PreferencesForm.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
 #include "hxclient/syscommands/HxCommandClientRefresh.h"
+#include "hxclient/syscommands/HxCommandDoPolling.h"
 #include "hxclient/syscommands/HxCommandLogout.h"
 #include "hxclient/syscommands/HxCommandRegenerateCompXml.h"
 
@@ -272,6 +275,8 @@ void TfrmMain::CreateActions()
     on(acHideActionCloseCamp, [this] { StoreHideSetting(acHideActionCloseCamp, kHideCloseCamp); });
     on(acDebugRegenateCompXml, [this] { RegenerateCompartmentXml(); });
     on(acDebugForceDeleteHisto, [this] { ForceDeleteHistory(); });
+    on(acDoPolling, [this] { RequestPolling(); });
+    on(acViewPollingHisto, [this] { ViewPollingHistory(); });
 
     Action(acCampClose)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     Action(acExecuteAction)->setShortcut(QKeySequence(Qt::Key_F9));
@@ -753,6 +758,30 @@ void TfrmMain::ForceDeleteHistory()
         return;
     if (auto* history = dynamic_cast<THxHistoriqueGridView*>(List(pgHisto)))
         history->ForceDeleteSelected();
+}
+
+void TfrmMain::RequestPolling()
+{
+    if (!m_session)
+        return;
+    THxCommandDoPolling polling;
+    polling.Execute(m_session.get(), false);
+    if (!polling.Succeeded()) {
+        polling.ShowError(this);
+        return;
+    }
+    if (TfrmHxPollerStatus::WaitForPolling(this, m_session.get(), polling.GetPollingId()) &&
+        m_pages->currentIndex() == pgCampaigns)
+        if (THxMainGridView* campaigns = List(pgCampaigns))
+            campaigns->ExecuteRefresh();
+}
+
+void TfrmMain::ViewPollingHistory()
+{
+    if (!m_session)
+        return;
+    TfrmHxListPolling history(this);
+    history.Execute(m_session.get());
 }
 
 void TfrmMain::LocaleSettingsChanged()

@@ -131,6 +131,8 @@ private:
     void ManageUsers();
     void RegenerateCompartmentXml();
     void ForceDeleteHistory();
+    void RequestPolling();
+    void ViewPollingHistory();
     bool Privileged() const;
     bool Administrator() const;
 

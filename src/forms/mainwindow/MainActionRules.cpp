@@ -144,8 +144,8 @@ std::array<bool, kMainActionCount> MainEnabled(const TMainActionState& s)
     on[acRefreshAll] = connected;
     for (const TMainActionId id : {acFicExport, acFicImport, acUserManagement, acGroupManagement, acDefaultMessages})
         on[id] = privileged;
-    on[acDoPolling] = false;
-    on[acViewPollingHisto] = false;
+    on[acDoPolling] = connected;
+    on[acViewPollingHisto] = connected;
     on[acDebugRegenateCompXml] = s.DebugMenuVisible && administrator;
     on[acDebugForceDeleteHisto] = on[acDebugRegenateCompXml] && active(mpHisto);
 

@@ -124,6 +124,4 @@ struct TMainActionState {
     bool MessageSelected = false;
     bool DebugMenuVisible = false;
 };
-// The polling request and history come with the polling wait and stay
-// disabled until then.
 std::array<bool, kMainActionCount> MainEnabled(const TMainActionState& state);

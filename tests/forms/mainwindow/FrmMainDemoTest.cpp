@@ -3,6 +3,7 @@
 // logon, and what each action sent is read from the server's request log.
 
 #include "forms/mainwindow/FrmMain.h"
+#include "forms/polling/PollerStatus.h"
 #include "forms/workflow/WorkflowPanel.h"
 
 #include "../support/FormTestSupport.h"
@@ -16,9 +17,12 @@
 #include "support/hxclient/FakeServerLogon.h"
 
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -399,6 +403,46 @@ TEST_F(FrmMainDemoTest, ExpandAndCollapseAllActOnTheActiveList)
     EXPECT_EQ(expanded(*history), historyGroups);
     Run(acExpandAll);
     EXPECT_EQ(expanded(*models), modelGroups);
+}
+
+} // namespace
+
+namespace {
+
+class TQuietLogViewer : public ILogViewerDialog {
+public:
+    void ShowLog(QWidget*, const QString&, const QString&, bool) override { ++Calls; }
+    int Calls = 0;
+};
+
+// The polling request waits for the run, then reloads the campaigns only when
+// the wait ended by itself; a cancelled wait reloads nothing.
+TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCancelled)
+{
+    TScopedDialog<ILogViewerDialog> logs(std::make_shared<TQuietLogViewer>());
+    TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
+    const struct {
+        const char* Name;
+        bool Cancel;
+    } cases[] = {{"ends by itself", false}, {"cancelled", true}};
+    // A cancelled run goes on in the server; the cancel case comes last.
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, TfrmMain::pgCampaigns);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrmHxPollerStatus::SetShownHookForTests([&c](TfrmHxPollerStatus& box) {
+            if (c.Cancel)
+                box.CancelButton()->click();
+        });
+        Sent();
+        Run(acDoPolling);
+        const std::vector<int> codes = Codes(Sent());
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), 1046);
+        const bool refreshed = std::find(codes.begin(), codes.end(), 1039) != codes.end();
+        EXPECT_EQ(refreshed, !c.Cancel);
+    }
+    TfrmHxPollerStatus::SetShownHookForTests({});
+    TfrmHxPollerStatus::SetPeriodForTests(-1, 0, 0);
 }
 
 } // namespace

@@ -14,7 +14,8 @@ using TIds = std::set<int>;
 // What every connected user may use, whatever his rights and selection.
 const TIds kConnected = {acFicClose, acFicDisconnect, acUserChangePassword, acFicInstanceManagement, acFicPreferences,
                          acRefreshAll, acExpandAll, acCollapseAll, acHelpAbout, acViewIHMLanguageFrench,
-                         acViewIHMLanguageEnglish, acHideActionRelance, acHideActionCloseCamp};
+                         acViewIHMLanguageEnglish, acHideActionRelance, acHideActionCloseCamp, acDoPolling,
+                         acViewPollingHisto};
 // What a privileged user may use on top, with every tab shown.
 const TIds kPrivileged = {acFicExport, acFicImport, acUserManagement, acGroupManagement, acDefaultMessages,
                           acAddModel, acAddAction, acRefreshModel, acRefreshAction, acRefreshCampaign,
@@ -223,11 +224,11 @@ TEST(MainActionRules, VisibilityAndEnablingFollowSessionPrivilegeRightsTabAndSel
             EXPECT_EQ(Names(gotEnabled), Names(expectedEnabled));
             EXPECT_EQ(Names(gotHidden), Names(expectedHidden));
             EXPECT_EQ(gotHiddenTabs, row.Base == TBase::Plain ? row.HiddenTabs : TIds{});
-            // Nothing hidden is ever enabled, and the polling actions wait for the polling wait.
+            // Nothing hidden is ever enabled; any connected user may poll.
             for (const int id : gotHidden)
                 EXPECT_FALSE(enabled[static_cast<size_t>(id)]) << Names({id});
-            EXPECT_FALSE(enabled[acDoPolling]);
-            EXPECT_FALSE(enabled[acViewPollingHisto]);
+            EXPECT_EQ(enabled[acDoPolling], state.User.Connected);
+            EXPECT_EQ(enabled[acViewPollingHisto], state.User.Connected);
         }
     }
 }
