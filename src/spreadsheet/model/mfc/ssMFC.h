@@ -23,6 +23,17 @@ class TssMFC;
 class TssMFCTable;
 class TssSheet;
 class TssWorkbook;
+class TSAXElement;
+class TSimpleXMLWriter;
+
+class TssMFCStyle;
+// The workbook's differential styles as the XLSX styles part numbers them:
+// the styles writer fills it; -1 when a style is not listed.
+class IssMFCDxfIndex {
+public:
+    virtual ~IssMFCDxfIndex() = default;
+    virtual int IndexOf(const TssMFCStyle& style) const = 0;
+};
 
 // The differential style of a classic rule: only flagged attributes apply.
 enum : uint8_t {
@@ -106,6 +117,10 @@ public:
     double Number = 0;
     TssFormula* Formula() const { return m_formula.get(); }
     void SetFormula(TssFormula* formula);
+    // A cfvo element; `ext` for the extension form (value in a child "f").
+    virtual bool LoadFromXml(const TSAXElement& cfvo, bool ext, QString& error);
+    // The formula's text without "=", or the number in en-US form.
+    QString ValueText() const;
     virtual std::unique_ptr<TssMFCRuleObject> Clone(TssMFCRule* rule) const;
 
     // The base number: the stored one, or the formula's numeric result. False
@@ -130,6 +145,7 @@ public:
     uint8_t CustomIconSet = 0;
     int32_t CustomIconId = -1; // -1: no icon
     std::unique_ptr<TssMFCRuleObject> Clone(TssMFCRule* rule) const override;
+    bool LoadFromXml(const TSAXElement& cfvo, bool ext, QString& error) override;
 };
 
 class TssMFCRule {
@@ -147,6 +163,12 @@ public:
     // Formulas of the rule after rows were inserted or removed at `area`.
     virtual void ShiftReferences(int rowCount, const TssRect& area) = 0;
     std::unique_ptr<TssMFCRule> Clone(TssMFC* format) const;
+    // The cfRule element in the base or the extension form; `dxfs` are the
+    // document's differential styles by index. The caller writes the cfRule
+    // element, the rule its attributes and children.
+    virtual bool LoadFromXml(const TSAXElement& rule, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs) = 0;
+    virtual void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const = 0;
+    virtual void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const = 0;
 
     TssMFC* Format() const { return m_format; }
     int32_t Priority = -1;
@@ -160,6 +182,9 @@ class TssMFCRuleClassic : public TssMFCRule {
 public:
     explicit TssMFCRuleClassic(TssMFC* format);
     TssMFCRuleKind Kind() const override { return TssMFCRuleKind::Classic; }
+    bool LoadFromXml(const TSAXElement& rule, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs) override;
+    void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
+    void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
     bool GetStopIfTrue() const override { return m_stopIfTrue; }
     void SetStopIfTrue(bool value) override { m_stopIfTrue = value; }
     void Assign(const TssMFCRule& source) override;
@@ -193,6 +218,9 @@ class TssMFCRuleIconSet : public TssMFCRuleWithThresholds {
 public:
     using TssMFCRuleWithThresholds::TssMFCRuleWithThresholds;
     TssMFCRuleKind Kind() const override { return TssMFCRuleKind::IconSet; }
+    bool LoadFromXml(const TSAXElement& rule, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs) override;
+    void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
+    void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
     void Assign(const TssMFCRule& source) override;
     QString GetDescription() const override;
     TssMFCRuleIconSetObject* AddThreshold(uint8_t kind, double number);
@@ -215,6 +243,9 @@ class TssMFCRuleDataBar : public TssMFCRuleWithThresholds {
 public:
     explicit TssMFCRuleDataBar(TssMFC* format);
     TssMFCRuleKind Kind() const override { return TssMFCRuleKind::DataBar; }
+    bool LoadFromXml(const TSAXElement& rule, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs) override;
+    void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
+    void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
     void Assign(const TssMFCRule& source) override;
     QString GetDescription() const override;
     TssMFCRuleObject& Low() const { return *Thresholds[0]; }
@@ -243,6 +274,9 @@ class TssMFCRuleColorScale : public TssMFCRuleWithThresholds {
 public:
     using TssMFCRuleWithThresholds::TssMFCRuleWithThresholds;
     TssMFCRuleKind Kind() const override { return TssMFCRuleKind::ColorScale; }
+    bool LoadFromXml(const TSAXElement& rule, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs) override;
+    void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
+    void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
     void Assign(const TssMFCRule& source) override;
     QString GetDescription() const override;
     void AddThreshold(uint8_t kind, double number, TssColor color);
@@ -284,6 +318,11 @@ public:
     static double PercentileOf(std::vector<double>& sorted, double p);
 
     QString GetRangesText(QChar separator, bool absolute) const;
+    // A conditionalFormatting element; false with the reason in `error`.
+    bool LoadFromXml(const TSAXElement& element, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs);
+    // `needsExtension`: some rule must also be written in the extension form.
+    void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs, bool& needsExtension) const;
+    void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const;
     void ShiftRows(const TssRect& band, int count, bool keepBelow);
     void ExpandToMergedCells();
     bool HasExtRules() const;
