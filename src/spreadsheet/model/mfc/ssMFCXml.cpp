@@ -268,16 +268,28 @@ bool TssMFCRuleIconSet::LoadFromXml(const TSAXElement& rule, bool ext, QString& 
     return true;
 }
 
-void TssMFCRuleIconSet::SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex*) const
+namespace {
+
+// The cfRule's attributes and the start of its iconSet child, both forms.
+void StartIconSet(TSimpleXMLWriter& writer, const TssMFCRuleIconSet& rule, bool named)
 {
     writer.AddAttribute(QStringLiteral("type"), QStringLiteral("iconSet"));
-    writer.AddIntAttribute(QStringLiteral("priority"), Priority);
+    writer.AddIntAttribute(QStringLiteral("priority"), rule.Priority);
     writer.StartElement(QStringLiteral("iconSet"));
-    writer.AddAttribute(QStringLiteral("iconSet"), QLatin1String(IconSetInfo(IconSet < ssIconSetCount ? IconSet : 3).Name));
-    if (!ShowValue)
+    if (named)
+        writer.AddAttribute(QStringLiteral("iconSet"),
+                            QLatin1String(IconSetInfo(rule.IconSet < ssIconSetCount ? rule.IconSet : 3).Name));
+    if (!rule.ShowValue)
         writer.AddBoolAttribute(QStringLiteral("showValue"), false);
-    if (Reverse)
+    if (rule.Reverse)
         writer.AddBoolAttribute(QStringLiteral("reverse"), true);
+}
+
+} // namespace
+
+void TssMFCRuleIconSet::SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex*) const
+{
+    StartIconSet(writer, *this, true);
     for (int i = 0; i < int(Thresholds.size()); ++i) {
         const TssMFCRuleIconSetObject& t = *Threshold(i);
         writer.StartElement(QStringLiteral("cfvo"));
@@ -295,15 +307,7 @@ void TssMFCRuleIconSet::SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex
 
 void TssMFCRuleIconSet::SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex*) const
 {
-    writer.AddAttribute(QStringLiteral("type"), QStringLiteral("iconSet"));
-    writer.AddIntAttribute(QStringLiteral("priority"), Priority);
-    writer.StartElement(QStringLiteral("iconSet"));
-    if (!Custom)
-        writer.AddAttribute(QStringLiteral("iconSet"), QLatin1String(IconSetInfo(IconSet < ssIconSetCount ? IconSet : 3).Name));
-    if (!ShowValue)
-        writer.AddBoolAttribute(QStringLiteral("showValue"), false);
-    if (Reverse)
-        writer.AddBoolAttribute(QStringLiteral("reverse"), true);
+    StartIconSet(writer, *this, !Custom);
     if (Custom)
         writer.AddBoolAttribute(QStringLiteral("custom"), true);
     for (int i = 0; i < int(Thresholds.size()); ++i) {
