@@ -82,6 +82,22 @@ TYPED_TOKENS = ["-", "+", ".", ",", "%", "E", "e", "/", ":", " ", "'", "(", ")",
                 "TRUE", "FALSE", "VRAI", "WAHR", "#N/A", "#DIV/0!", "#NUM!", "1900", "2958465", "12:00"]
 
 
+MFC_XML_TOKENS = ["<conditionalFormatting sqref=\"", "<cfRule type=\"", "</cfRule>", "<cfvo type=\"", "<formula>",
+                  "</formula>", "<iconSet", "<dataBar", "<colorScale", "<color rgb=\"FF", "<color theme=\"",
+                  "<cfIcon iconSet=\"", "<xm:f>", "<xm:sqref>", "<extLst><ext uri=\"", "cellIs", "expression",
+                  "iconSet", "dataBar", "colorScale", "priority=\"", "dxfId=\"", "operator=\"", "val=\"",
+                  "gte=\"0\"", "custom=\"1\"", "NoIcons", "iconId=\"", "minLength=\"", "maxLength=\"",
+                  "axisPosition=\"", "id=\"{1}\"", "percentile", "autoMin", "autoMax", "A:A", "A1:XFD1048576", "$A$1"]
+
+
+def mfc_xml():
+    """The format fixtures, once in each form: the first byte picks it."""
+    folder = HERE.parents[1] / "spreadsheet" / "model" / "mfc" / "seeds"
+    for path in sorted(folder.glob("*.xml")):
+        text = path.read_bytes()
+        yield (b"\x01" if path.name.startswith("ext-") else b"\x00") + text
+
+
 def dictionary_entry(token):
     """A token in libFuzzer's dictionary syntax: printable ASCII as is, any
     other byte of its UTF-8 form escaped."""
@@ -93,7 +109,8 @@ def dictionary_entry(token):
 
 
 def dictionary(target):
-    tokens = list({"formula": FORMULA_TOKENS, "numfmt": NUMFMT_TOKENS, "typed_value": TYPED_TOKENS}[target])
+    tokens = list({"formula": FORMULA_TOKENS, "numfmt": NUMFMT_TOKENS, "typed_value": TYPED_TOKENS,
+                   "mfc_xml": MFC_XML_TOKENS}[target])
     if target == "formula":
         names = HERE.parents[2] / "src" / "spreadsheet" / "calc" / "localised_words" / "function-names.tsv"
         tokens += [row.split("\t")[0] + "(" for row in names.read_text(encoding="utf-8").splitlines()[1:]]
@@ -102,7 +119,7 @@ def dictionary(target):
 
 def main():
     target, out, dict_file = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
-    make = {"formula": formulas, "numfmt": number_formats, "typed_value": typed_values}[target]
+    make = {"formula": formulas, "numfmt": number_formats, "typed_value": typed_values, "mfc_xml": mfc_xml}[target]
     dict_file.write_text(dictionary(target), encoding="ascii")
     out.mkdir(parents=True, exist_ok=True)
     for data in make():

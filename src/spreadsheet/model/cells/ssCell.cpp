@@ -1,4 +1,6 @@
 #include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/mfc/ssMFCManager.h"
 
 #include "spreadsheet/model/objects/ssDataSource.h"
 
@@ -169,50 +171,57 @@ QString TssCell::GetEditText() const { return m_sheet->GetCellEditText(GetCol(),
 
 // ---- display ----
 
-namespace {
-
-// Conditional formats are evaluated by their manager, which the program
-// does not have yet: a cell covered by rules cannot be shown faithfully.
-[[noreturn]] void ConditionalFormatsUnavailable()
+bool TssCell::EvaluateConditionalFormats(TssMFCCellResult& result) const
 {
-    throw Exception(QStringLiteral("Conditional formats cannot be evaluated yet"));
+    TssMFCRuleList scratch;
+    const TssMFCRuleList* rules = m_sheet->MFCTable().RulesAt(GetCol(), GetRow(), scratch);
+    if (!rules) {
+        result = TssMFCCellResult{};
+        result.StyleRec = GetStyleRec();
+        return false;
+    }
+    GetWorkbook()->MFCManager().EvaluateCell(*this, *rules, result);
+    return true;
 }
-
-} // namespace
 
 TssCellStyleRec* TssCell::GetEffectiveStyleRec() const
 {
-    const TssMFCRuleList* rules = GetMFCRules();
-    if (rules && !rules->empty())
-        ConditionalFormatsUnavailable();
-    return GetStyleRec();
+    TssMFCCellResult result;
+    EvaluateConditionalFormats(result);
+    return result.StyleRec;
 }
 
-void TssCell::GetDisplayTextAndColor(uint32_t& color, QString& text) const
+void TssCell::FormatValue(uint32_t& color, QString& text) const
 {
-    const TssMFCRuleList* rules = GetMFCRules();
-    if (rules && !rules->empty())
-        ConditionalFormatsUnavailable();
     TNumberFormatCell cell;
     cell.Value = GetValue();
     cell.ShowZeros = m_sheet->ShowZeros;
     GetWorkbook()->NumberFormatter().FormatCellValue(cell, GetNumberFormat(), false, text, color);
 }
 
+void TssCell::GetDisplayTextAndColor(uint32_t& color, QString& text) const
+{
+    TssMFCCellResult result;
+    FormatValue(color, text);
+    // A colour given by a conditional format beats the number format's.
+    if (EvaluateConditionalFormats(result) && result.HasFontColor && result.StyleRec->Font)
+        color = result.StyleRec->Font->Color;
+}
+
 void TssCell::GetDisplayInfo(TssMFCCellResult& result, QString& text) const
 {
-    result = TssMFCCellResult{};
-    result.StyleRec = GetEffectiveStyleRec();
+    EvaluateConditionalFormats(result);
     result.TextColor = result.StyleRec->Font ? result.StyleRec->Font->Color : ssBlack;
     if (m_sheet->ShowFormulas) {
         text = GetEditText();
         return;
     }
     uint32_t color = ssAutoColor;
-    GetDisplayTextAndColor(color, text);
+    FormatValue(color, text);
     const TssValue* value = GetValue();
-    // An error keeps the font colour: a red negative section says nothing about it.
-    if (color != ssAutoColor && !(value && value->IsError()))
+    // An error keeps the font colour: a red negative section says nothing
+    // about it; a conditional colour beats the section's.
+    if (color != ssAutoColor && !(value && value->IsError()) && !result.HasFontColor)
         result.TextColor = color;
 }
 

@@ -104,6 +104,9 @@ public:
     // edit text when the sheet shows formulas; a colour of the number format
     // (never on an error) over the font colour.
     void GetDisplayInfo(TssMFCCellResult& result, QString& text) const;
+    // Fills `result` from the cell's conditional formats (its own style and
+    // nothing else without rules); false when no rule reaches the cell.
+    bool EvaluateConditionalFormats(TssMFCCellResult& result) const;
     // A data source other than a fixed list: its items change with the cells.
     bool HasDynamicDataSource() const;
 
@@ -111,6 +114,8 @@ protected:
     TssCellStorage& Cells() const;
 
 private:
+    void FormatValue(uint32_t& color, QString& text) const;
+
     TssSheet* m_sheet;
     TssPoint m_point;
 };

@@ -7,17 +7,34 @@
 
 #include <cstdint>
 
+// Positions are percents of the bar area's width, measured from the side the
+// bar starts on (the right when right to left).
+struct TssMFCDataBarInfo {
+    double AxisPosition = 0;
+    double EndPosition = 0;
+    TssColor BarColor = ssAutoColor;
+    TssColor BorderColor = ssAutoColor;
+    TssColor AxisColor = ssAutoColor;
+    bool RightToLeft = false;
+    bool Positive = true;
+    bool Border = false;
+    bool HasAxis = false;
+    bool Gradient = true;
+};
+
 struct TssMFCCellResult {
     TssCellStyleRec* StyleRec = nullptr;
     TssColor TextColor = ssAutoColor;
-    // Icon set and index within it; -1 for none.
-    int IconSet = -1;
-    int IconIndex = -1;
-    // Data bar: its length as a fraction of the cell (0..1) and its colour.
+    TssMFCDataBarInfo DataBar;
     bool HasDataBar = false;
-    double DataBarLength = 0;
-    TssColor DataBarColor = ssAutoColor;
-    bool ShowBarOnly = false;
+    bool HasIcon = false;
     // The value is not drawn (a rule that shows only its icon or bar).
     bool HideValue = false;
+    // A rule gave the font colour: it beats the number format's colour.
+    bool HasFontColor = false;
+    // Icon set and index within it; -1 for none. The size list is chosen by
+    // the icon placement (0: 12, 1: 16, 2: 24 pixels).
+    int IconSet = -1;
+    int IconSizeList = 0;
+    int IconIndex = -1;
 };

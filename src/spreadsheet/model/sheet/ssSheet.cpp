@@ -1,4 +1,5 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
@@ -47,6 +48,7 @@ TssSheet::TssSheet(TssWorkbook* workbook)
       m_colHeader(this, false, DefaultColWidth),
       m_rowHeader(this, true, DefaultRowHeight)
 {
+    m_mfcTable = std::make_unique<TssMFCTable>(this);
 }
 
 TssSheet::~TssSheet() = default;
@@ -105,6 +107,7 @@ bool TssSheet::GetSheetNameOfItem(int, const QString&, QString&, int) const { re
 void TssSheet::Clear()
 {
     m_validation.Clear();
+    m_mfcTable->Clear();
     m_cells.Clear();
     m_charts.clear();
     m_pictures.clear();
@@ -151,11 +154,6 @@ void TssSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
 {
     if (&source == this)
         return;
-    // Rule lists point into the conditional formats, which cannot be copied yet:
-    // sharing them would leave the copy pointing into the source.
-    if (source.m_cells.MFCRules().GetCount() > 0)
-        throw Exception(QStringLiteral("TssSheet.Assign: conditional formats cannot be copied"));
-
     Clear();
     const QString sourceName = source.m_name;
     const QString ownName = m_name;
@@ -185,6 +183,8 @@ void TssSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
 
     CopyStores(source);
     CopyObjects(source);
+    // The copied formats rebuild the rule lists, which point into them.
+    m_mfcTable->Assign(*source.m_mfcTable);
     std::vector<TssDefinedName*> names;
     source.m_definedNames.GetNames(names);
     for (const TssDefinedName* name : names)

@@ -25,6 +25,7 @@
 #include <vector>
 
 class TssWorkbook;
+class TssMFCTable;
 class TssListener;
 
 // Reasons a sheet is hidden (bits of TssSheet::Visibility).
@@ -68,6 +69,8 @@ public:
 
     // Cell objects: the sheet owns them, the cell stores point at them.
     TssValidationConstraintTable& ValidationRules() { return m_validation; }
+    // The sheet's conditional formats.
+    TssMFCTable& MFCTable() const { return *m_mfcTable; }
     const std::vector<std::unique_ptr<TssHyperlink>>& Hyperlinks() const { return m_hyperlinks; }
     const std::vector<std::unique_ptr<TssDataSource>>& DataSources() const { return m_dataSources; }
     TssHyperlink* AddHyperlink(std::unique_ptr<TssHyperlink> link);
@@ -181,6 +184,8 @@ private:
     // Reading a store may refresh its cached extent, so const readers reach it too.
     mutable TssCellStorage m_cells;
     TssValidationConstraintTable m_validation{this};
+    // After the cells: its end empties their rule lists.
+    std::unique_ptr<TssMFCTable> m_mfcTable;
     QString m_name;
     TssValue m_emptyValue;
     TssXLSXSheetProtection m_protection;

@@ -1,4 +1,5 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/model/mfc/ssMFCManager.h"
 
 #include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -113,6 +114,7 @@ TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssShe
                 storages.push_back(&sheet->Cells());
         return storages;
     });
+    m_mfcManager = std::make_unique<TssMFCManager>(this);
     m_formatterHost = std::make_unique<TFormatterHost>(*this);
     m_numberFormatter = std::make_unique<TNumberFormatter>(m_formatterHost.get(), localeId, false);
     m_lockTable = std::make_unique<TssConditionalLockTable>(this);
@@ -173,6 +175,7 @@ void TssWorkbook::Clear()
         m_lockTable->Clear();
         m_commentTable->Clear();
         m_styleCache->Reset();
+        m_mfcManager->ResetStyleCache();
         m_sheetsByName.Clear();
         if (m_tabIndexByName)
             m_tabIndexByName->Clear();
@@ -876,4 +879,7 @@ void TssWorkbook::ClearCaches()
 {
     if (m_valueManager)
         m_valueManager->ClearCaches();
+    // Values are about to change: thresholds over them are made again.
+    if (m_mfcManager)
+        m_mfcManager->ResetStatistics();
 }

@@ -31,6 +31,7 @@
 class TssSheet;
 class TssFormula;
 class TssStyleCache;
+class TssMFCManager;
 class TssCommentTable;
 class TssConditionalLockTable;
 
@@ -132,6 +133,7 @@ public:
     void SetFormatSettings(const TFormatSettings& settings) { m_formatSettings = settings; }
     TNumberFormatter& NumberFormatter() { return *m_numberFormatter; }
     TssStyleCache& StyleCache() { return *m_styleCache; }
+    TssMFCManager& MFCManager() { return *m_mfcManager; }
     TssDefinedNameDictionary& DefinedNames() { return m_definedNames; }
     // A sheet-qualified text in that sheet's names; otherwise `sheet`'s names, then the workbook's.
     TssDefinedName* FindDefinedName(const QString& text, TssSheet* sheet) const;
@@ -218,6 +220,7 @@ private:
     int m_listDepth = 0;
     TssEvaluationDepth m_evaluationDepth;
     std::unique_ptr<TssStyleCache> m_styleCache;
+    std::unique_ptr<TssMFCManager> m_mfcManager;
     std::unique_ptr<TFormatterHost> m_formatterHost;
     std::unique_ptr<TNumberFormatter> m_numberFormatter;
     std::unique_ptr<TssConditionalLockTable> m_lockTable;

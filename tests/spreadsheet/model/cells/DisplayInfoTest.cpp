@@ -3,6 +3,7 @@
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/styles/ssStyleEditors.h"
 #include "spreadsheet/model/values/ssValue.h"
@@ -80,13 +81,24 @@ TEST_F(DisplayInfoTest, ShownFormulasShowTheirTextInTheFontColour)
     EXPECT_EQ(result.TextColor, kRed);
 }
 
-TEST_F(DisplayInfoTest, CellsUnderConditionalFormatsStillRefuse)
+TEST_F(DisplayInfoTest, CellsUnderConditionalFormatsShowTheirLook)
 {
-    TssCell a1(sheet, 1, 1);
-    sheet->Cells().MFCRules().SetMFCRules(1, 1, new TssMFCRuleList(1, nullptr));
+    TssCell a1 = Prepare("0", TssValue::CreateNumber(5));
+    auto format = std::make_unique<TssMFC>(sheet);
+    format->Ranges().Add(ssRect(1, 1, 1, 1));
+    auto* rule = format->AddRule<TssMFCRuleClassic>();
+    QString error;
+    ASSERT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=1"), QString(), coGreater, ckCellValue));
+    rule->Style.SetBackColor(kBlue);
+    sheet->MFCTable().Add(std::move(format));
+    sheet->MFCTable().RebuildRuleStorage();
     TssMFCCellResult result;
     QString text;
-    EXPECT_THROW(a1.GetDisplayInfo(result, text), Exception);
+    a1.GetDisplayInfo(result, text);
+    EXPECT_EQ(text, QStringLiteral("5"));
+    EXPECT_EQ(result.StyleRec->BackgroundColor, kBlue);
+    EXPECT_EQ(result.TextColor, kGreen);
+    EXPECT_EQ(a1.GetEffectiveStyleRec(), result.StyleRec);
 }
 
 TEST_F(DisplayInfoTest, OnlyFixedListsAreStaticSources)

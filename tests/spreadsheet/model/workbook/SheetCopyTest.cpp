@@ -1,5 +1,6 @@
 #include "WorkbookFakes.h"
 
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include <gtest/gtest.h>
@@ -154,17 +155,28 @@ TEST_F(SheetCopyTest, StylesOfAnotherWorkbookAreInternedInTheTarget)
     EXPECT_EQ(copy->Cells().GetStyleRec(3, 3), to.StyleCache().GetDefaultRec());
 }
 
-TEST_F(SheetCopyTest, ConditionalFormatsAreRefusedNotShared)
+TEST_F(SheetCopyTest, ConditionalFormatsAreCopiedNotShared)
 {
-    // Rule lists point into the source's formats, which cannot be copied yet.
+    // Rule lists point into the formats: a copy must point into its own.
     TssWorkbook from(flEN);
     TssSheet* source = from.AddSheet(QStringLiteral("Source"));
-    source->Cells().MFCRules().SetMFCRules(1, 1, new TssMFCRuleList());
+    auto format = std::make_unique<TssMFC>(source);
+    format->Ranges().Add(ssRect(1, 1, 2, 2));
+    auto* rule = format->AddRule<TssMFCRuleClassic>();
+    QString error;
+    ASSERT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=0"), QString(), coGreater, ckCellValue));
+    source->MFCTable().Add(std::move(format));
+    source->MFCTable().RebuildRuleStorage();
     TssWorkbook to(flEN);
-    EXPECT_THROW(to.CopySheet(*source, QStringLiteral("T")), Exception);
-    EXPECT_EQ(to.GetSheetCount(), 0);   // the half-made copy is gone
-    EXPECT_THROW(from.CopySheet(*source, QStringLiteral("Same")), Exception);
-    EXPECT_EQ(from.GetSheetCount(), 1);
+    for (TssWorkbook* target : {&to, &from}) {
+        TssSheet* copy = target->CopySheet(*source, QStringLiteral("T"));
+        ASSERT_TRUE(copy);
+        ASSERT_EQ(copy->MFCTable().Count(), 1);
+        const TssMFCRuleList* rules = copy->Cells().MFCRules().GetMFCRules(2, 2);
+        ASSERT_TRUE(rules && rules->size() == 1);
+        EXPECT_EQ(rules->front()->Format(), copy->MFCTable().GetItem(0));
+        EXPECT_EQ(copy->MFCTable().GetItem(0)->Sheet(), copy);
+    }
 }
 
 TEST_F(SheetCopyTest, ClearKeepsNameSettingsZoomAndTabColor)
