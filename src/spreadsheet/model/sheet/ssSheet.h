@@ -16,8 +16,10 @@
 #include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/sheet/ssXLSXSheetProtection.h"
+#include "spreadsheet/model/styles/ssStyleTypes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -203,6 +205,9 @@ private:
     void MoveBandRows(const TssRect& band, int delta, int lastRow);
     void ResetCells(const TssRect& area);
     void ShiftMergedRows(const TssRect& band, int delta);
+    void ApplyBlockStyles(const TssRect& block, const std::vector<TssCellStyleRec>& records,
+                          const QList<TssRect>& merges, int firstRepeat, int lastRepeat, bool bottomEdgeFromBelow);
+    void CopyBlockCell(int col, int row, int rowOffset);
 
     TssWorkbook* m_workbook;
     // Declared before the cells, so that they outlive the stores pointing at them.

@@ -7,6 +7,8 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/storage/ssConditioningList.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
@@ -270,4 +272,138 @@ void TssSheet::DeleteRows(const TssRect& band)
     const TssRect moved = ssRect(band.GetLeft(), band.GetTop(), band.GetRight(), std::max(last, band.GetBottom()));
     ShiftRowReferences(band, moved, -count, true);
     ShiftMergedRows(band, -count);
+}
+
+// Repetitions first..last of the block (1 is the block itself) get its
+// merges and looks. A repetition's top edge continues the block's bottom
+// edge, so stacked repetitions draw one line between them, not two.
+void TssSheet::ApplyBlockStyles(const TssRect& block, const std::vector<TssCellStyleRec>& records,
+                                const QList<TssRect>& merges, int firstRepeat, int lastRepeat,
+                                bool bottomEdgeFromBelow)
+{
+    const int rows = block.GetBottom() - block.GetTop() + 1;
+    const int cols = block.GetRight() - block.GetLeft() + 1;
+    auto saved = [&](int col, int row) -> const TssCellStyleRec& {
+        return records[size_t((row - block.GetTop()) * cols + (col - block.GetLeft()))];
+    };
+    for (int k = firstRepeat; k <= lastRepeat; ++k) {
+        const int offset = (k - 1) * rows;
+        if (block.GetBottom() + offset > ssMaxRow)
+            break;
+        for (const TssRect& r : merges)
+            m_cells.MergedCells().Add(ssRect(r.GetLeft(), r.GetTop() + offset, r.GetRight(), r.GetBottom() + offset));
+        for (int row = block.GetTop(); row <= block.GetBottom(); ++row) {
+            for (int col = block.GetLeft(); col <= block.GetRight(); ++col) {
+                TssCellStyleRec rec = saved(col, row);
+                if (row == block.GetTop())
+                    rec.Borders[eTop] = saved(col, block.GetBottom()).Borders[eBottom];
+                const int target = row + offset;
+                if (bottomEdgeFromBelow && k == lastRepeat && row == block.GetBottom() && target < ssMaxRow)
+                    rec.Borders[eBottom] = m_cells.GetStyleRec(col, target + 1)->Borders[eTop];
+                TssCellStyle editor(&m_workbook->StyleCache(), col - 1, target - 1, &m_cells);
+                editor.ApplyRecord(rec, false);
+                if (rec.IsMerged())
+                    editor.SetMerged(true);
+            }
+        }
+    }
+}
+
+void TssSheet::RepeatRowBlockStyles(const TssRect& block, int count, bool bottomEdgeFromBelow)
+{
+    if (count <= 0)
+        return;
+    CheckBand(block, "RepeatRowBlockStyles");
+    std::vector<TssCellStyleRec> records;
+    for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
+        for (int col = block.GetLeft(); col <= block.GetRight(); ++col)
+            records.push_back(*m_cells.GetStyleRec(col, row));
+    QList<TssRect> merges;
+    m_cells.MergedCells().GetMergesInside(block, merges);
+    ApplyBlockStyles(block, records, merges, 2, count + 1, bottomEdgeFromBelow);
+}
+
+// The content of one block cell copied `rowOffset` rows below, its relative
+// references moved along.
+void TssSheet::CopyBlockCell(int col, int row, int rowOffset)
+{
+    const TssPoint from = ssPoint(col, row);
+    const int targetRow = row + rowOffset;
+    const TssPoint to = ssPoint(col, targetRow);
+    m_workbook->AddPendingCell(this, to);
+    m_cells.NumberFormats().SetItemAt(to, m_cells.NumberFormats().GetItemAt(from));
+    m_cells.Comments().SetItemAt(to, m_cells.Comments().GetItemAt(from));
+    const TssCustomCellInfo* info = m_cells.CellInfos().GetItemAt(from);
+    m_cells.CellInfos().SetItemAt(to, info ? info->Clone(false) : nullptr);
+    IDependencyManager& index = m_workbook->DependencyManager();
+    TssFormula* old = m_cells.Formulas().GetItemAt(to);
+    if (old)
+        index.RemoveFormula(old);
+    if (info && info->HoldsInput()) {
+        TssValuePtr value = info->GetDefaultValue();
+        HX_ASSERT(value != nullptr, QStringLiteral("Spreadsheet/UssSheet"), __LINE__);
+        m_cells.Formulas().SetItemAt(to, nullptr);
+        m_cells.Values().SetValueAt(to, std::move(value));
+    } else if (const TssFormula* formula = m_cells.Formulas().GetItemAt(from)) {
+        TssFormula* copy = formula->CreateOffsetCopy(this, 0, TssCell(this, col, targetRow), rowOffset);
+        copy->SetCalcState(ssCalcPending);
+        m_cells.Formulas().SetItemAt(to, copy);
+        m_cells.Values().SetValueAt(to, nullptr);
+        index.AddFormula(copy);
+    } else {
+        m_cells.Formulas().SetItemAt(to, nullptr);
+        m_cells.Values().SetValueAt(to, TssValue::Clone(m_cells.Values().GetValueAt(from)));
+    }
+    TssConditionalLock* lock = m_cells.ConditionalLocks().GetItemAt(from);
+    if (lock && lock->HasValidFormula()) {
+        std::unique_ptr<TssConditionalFormula> copy = lock->CreateOffsetCopy(this, 0, rowOffset);
+        auto* moved = dynamic_cast<TssConditionalLock*>(copy.get());
+        lock = moved ? m_workbook->LockTable().Intern(*moved) : nullptr;
+    }
+    m_cells.ConditionalLocks().SetItemAt(to, lock);
+    m_cells.ValidationConstraints().SetItemAt(to, m_cells.ValidationConstraints().GetItemAt(from));
+    m_cells.Hyperlinks().SetItemAt(to, m_cells.Hyperlinks().GetItemAt(from));
+    m_cells.DataSources().SetItemAt(to, m_cells.DataSources().GetItemAt(from));
+    const TssConditioningList* conditionings = m_cells.Conditionings().GetItemAt(from);
+    m_cells.Conditionings().SetItemAt(to, conditionings ? conditionings->CopyFor(this, col, targetRow) : nullptr);
+}
+
+void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll)
+{
+    if (count <= 0)
+        return;
+    CheckBand(block, "RepeatRowBlock");
+    // Repetition 1 is the block itself: new ones can only come after it.
+    if (after < 1)
+        throw Exception(QStringLiteral("TssSheet.RepeatRowBlock: repetitions go after the block (after = %1)")
+                            .arg(after));
+    const int rows = block.GetBottom() - block.GetTop() + 1;
+    std::vector<TssCellStyleRec> records;
+    std::vector<std::pair<TssPoint, bool>> cells;
+    for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
+        for (int col = block.GetLeft(); col <= block.GetRight(); ++col) {
+            records.push_back(*m_cells.GetStyleRec(col, row));
+            cells.emplace_back(ssPoint(col, row), TssCell(this, col, row).IsMergeAnchorOrSingle());
+        }
+    QList<TssRect> merges;
+    m_cells.MergedCells().GetMergesInside(block, merges);
+
+    const int64_t insertTop = int64_t(block.GetTop()) + int64_t(after) * rows;
+    const int64_t inserted = int64_t(count) * rows;
+    if (insertTop > ssMaxRow || inserted > ssMaxRow)
+        throw Exception(QStringLiteral("Cannot repeat rows %1..%2 %3 times: the repetitions would pass the last row %4")
+                            .arg(block.GetTop())
+                            .arg(block.GetBottom())
+                            .arg(count)
+                            .arg(ssMaxRow));
+    InsertRows(ssRect(block.GetLeft(), int(insertTop), block.GetRight(), int(insertTop)), int(inserted));
+    ApplyBlockStyles(block, records, merges, after + 1, after + count, bottomEdgeFromBelow);
+    for (int k = copyIntoAll ? 2 : after + 1; k <= after + count; ++k) {
+        for (const auto& [point, copied] : cells) {
+            if (copied)
+                CopyBlockCell(point.GetCol(), point.GetRow(), (k - 1) * rows);
+        }
+    }
+    for (IssRowShiftTarget* target : m_rowShiftTargets)
+        target->RowsShifted(*this);
 }

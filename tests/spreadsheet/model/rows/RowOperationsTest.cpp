@@ -5,6 +5,8 @@
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +78,19 @@ TEST(SheetRows, InsertMovesBandAndReferencesFollow)
     fx.Input(7, 2, QStringLiteral("=E9"));
     fx.Input(7, 3, QStringLiteral("=SUM(B4:D6)"));
     fx.Input(3, 9, QStringLiteral("=C8*2"));
+    struct Target : IssRowShiftTarget {
+        std::vector<QString> calls;
+        void ShiftRows(TssSheet& sheet, const TssRect& band, int delta) override
+        {
+            calls.push_back(QStringLiteral("shift %1 %2:%3 %4").arg(sheet.Name()).arg(band.GetTop())
+                                .arg(band.GetBottom()).arg(delta));
+        }
+        void RowsShifted(TssSheet& sheet) override { calls.push_back(QStringLiteral("done ") + sheet.Name()); }
+    } target;
+    fx.sheet->AddRowShiftTarget(&target);
     fx.sheet->InsertRows(ssRect(2, 5, 4, 5), 2);
+    fx.sheet->RemoveRowShiftTarget(&target);
+    EXPECT_EQ(target.calls, (std::vector<QString>{QStringLiteral("shift Data 5:5 2"), QStringLiteral("done Data")}));
 
     struct Case { int col, row; double value; };
     for (const Case& c : {Case{2, 7, 205}, Case{4, 11, 409}, Case{2, 4, 204}, Case{5, 9, 509}, Case{5, 5, 505}})
@@ -161,6 +175,65 @@ TEST(SheetRows, RefusedOrEmptyRequestsChangeNothing)
     EXPECT_EQ(fx.FormulaText(2, 1), QStringLiteral("=A1048575"));
 }
 
+void MergeWithStyle(TssSheet* sheet, const TssRect& area)
+{
+    sheet->Cells().MergedCells().Add(area);
+    for (int row = area.GetTop(); row <= area.GetBottom(); ++row)
+        for (int col = area.GetLeft(); col <= area.GetRight(); ++col)
+            TssCellStyle(&sheet->Workbook()->StyleCache(), col - 1, row - 1, &sheet->Cells()).SetMerged(true);
+}
+
+void SetEdge(TssSheet* sheet, int col, int row, TssEdgeBorder edge, uint8_t line)
+{
+    TssCellStyle(&sheet->Workbook()->StyleCache(), col - 1, row - 1, &sheet->Cells()).SetEdge(edge, line, 0xFF);
+}
+
+TEST(SheetRows, RepeatBlockThreeTimesAfterTheFirst)
+{
+    RowsFixture fx;
+    // Block A2:C3: a merge A2:B2 with a stray value under it, a relative formula, a bottom line.
+    MergeWithStyle(fx.sheet, ssRect(1, 2, 2, 2));
+    SetNumber(fx.sheet, 1, 2, 10);
+    SetNumber(fx.sheet, 2, 2, 99);
+    SetNumber(fx.sheet, 1, 3, 1);
+    SetNumber(fx.sheet, 2, 3, 2);
+    fx.Input(3, 3, QStringLiteral("=A3+B3+$A$2"));
+    SetEdge(fx.sheet, 2, 3, eBottom, lsThick);
+    SetNumber(fx.sheet, 1, 4, 77);
+    fx.Input(5, 1, QStringLiteral("=A4"));
+    fx.sheet->RepeatRowBlock(ssRect(1, 2, 3, 3), 3, 1, false, false);
+
+    EXPECT_EQ(fx.Number(1, 10), 77);
+    EXPECT_EQ(fx.FormulaText(5, 1), QStringLiteral("=A10"));
+    for (int k = 2; k <= 4; ++k) {
+        const int off = (k - 1) * 2;
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(fx.sheet->Cells().MergedCells().Contains(ssRect(1, 2 + off, 2, 2 + off)));
+        EXPECT_EQ(fx.Number(1, 2 + off), 10);
+        EXPECT_EQ(fx.sheet->GetValue(2, 2 + off), nullptr);
+        EXPECT_EQ(fx.FormulaText(3, 3 + off), QStringLiteral("=A%1+B%1+$A$2").arg(3 + off));
+        EXPECT_EQ(fx.sheet->GetCalculatedValue(3, 3 + off)->AsNumber(), 13);
+        EXPECT_EQ(fx.sheet->Cells().GetStyleRec(2, 3 + off)->Borders[eBottom].LineStyle, lsThick);
+        // The repetition's top edge continues the block's bottom line.
+        EXPECT_EQ(fx.sheet->Cells().GetStyleRec(2, 2 + off)->Borders[eTop].LineStyle, lsThick);
+    }
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(2, 2)->Borders[eTop].LineStyle, lsDefault);
+    fx.ExpectIndexTrue();
+}
+
+TEST(SheetRows, RepeatStylesTakesTheLastBottomEdgeFromBelow)
+{
+    RowsFixture fx;
+    SetEdge(fx.sheet, 1, 1, eBottom, lsThin);
+    SetEdge(fx.sheet, 1, 4, eTop, lsDouble);
+    SetNumber(fx.sheet, 1, 2, 5);
+    fx.sheet->RepeatRowBlockStyles(ssRect(1, 1, 1, 1), 2, true);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(1, 2)->Borders[eBottom].LineStyle, lsThin);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(1, 3)->Borders[eBottom].LineStyle, lsDouble);
+    EXPECT_EQ(fx.Number(1, 2), 5);
+    EXPECT_THROW(fx.sheet->RepeatRowBlock(ssRect(1, 1, 1, 1), 1, 0, false, false), Exception);
+}
+
 // Random insertions and deletions against a model of where each cell's
 // content and each reference must be.
 TEST(SheetRows, RandomSequenceFollowsTheModel)
@@ -185,16 +258,29 @@ TEST(SheetRows, RandomSequenceFollowsTheModel)
     for (int step = 0; step < 60; ++step) {
         const int left = int(1 + random() % kCols);
         const int right = left + int(random() % (kCols - left + 1));
-        const int top = int(1 + random() % (kRows + 6));
+        int top = int(1 + random() % (kRows + 6));
         const int n = int(1 + random() % 3);
-        const bool insert = random() % 2;
+        const int kind = int(random() % 3);
+        const bool insert = kind != 1;
         SCOPED_TRACE(QStringLiteral("step %1: %2 %3 rows at row %4, columns %5..%6")
-                         .arg(step).arg(insert ? "insert" : "delete").arg(n).arg(top).arg(left).arg(right)
-                         .toStdString());
-        if (insert)
+                         .arg(step).arg(kind == 0 ? "insert" : kind == 1 ? "delete" : "repeat").arg(n).arg(top)
+                         .arg(left).arg(right).toStdString());
+        if (kind == 0)
             fx.sheet->InsertRows(ssRect(left, top, right, top), n);
-        else
+        else if (kind == 1)
             fx.sheet->DeleteRows(ssRect(left, top, right, top + n - 1));
+        if (kind == 2) {
+            // A one-row block repeated n times right below itself: an insertion
+            // one row lower for what was there, and copies of the block's row.
+            std::vector<double> block;
+            for (int col = left; col <= right; ++col)
+                block.push_back(fx.Number(col, top));
+            fx.sheet->RepeatRowBlock(ssRect(left, top, right, top), n, 1, false, false);
+            for (int row = top + 1; row <= top + n; ++row)
+                for (int col = left; col <= right; ++col)
+                    ASSERT_EQ(fx.Number(col, row), block[size_t(col - left)]) << col << "," << row;
+            ++top;
+        }
         for (auto it = places.begin(); it != places.end();) {
             auto& [col, row] = it->second;
             const bool inColumns = col >= left && col <= right;
