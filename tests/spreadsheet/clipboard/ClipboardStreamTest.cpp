@@ -10,6 +10,7 @@
 #include "spreadsheet/clipboard/ssClipboardService.h"
 #include "spreadsheet/clipboard/ssClipboardStream.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -235,6 +236,35 @@ TEST_F(ClipboardTest, PastedValuesSkipUnchangedAndNeverCompile)
     EXPECT_EQ(sheet->Cells().Formulas().GetFormula(1, 2), nullptr);
     EXPECT_EQ(sheet->Cells().Formulas().GetFormula(2, 1), nullptr);
     EXPECT_EQ(sheet->GetValue(2, 1)->AsNumber(), 9);
+}
+
+// A1 holds 1 and locks A2 while it is positive; the paste changes A1 and A2.
+TEST_F(ClipboardTest, LockedCellsWaitForTheOtherValues)
+{
+    struct Case { const char* a1; bool a2Applied; };
+    for (const Case& c : {Case{"0", true}, Case{"5", false}}) {
+        TestWorkbook book;
+        TssSheet* sheet = book.AddSheet(QStringLiteral("S"));
+        SetNumber(sheet, 1, 1, 1);
+        TssConditionalLock lock(&book.workbook);
+        QString error;
+        ASSERT_TRUE(lock.SetupFromWorkbookText(error, QStringLiteral("=S!A1>0"), QString(), 0, ckExpression));
+        sheet->Cells().ConditionalLocks().SetConditionalLock(1, 2, book.workbook.LockTable().Intern(lock));
+        TssClipboardManager manager(&book.workbook);
+        TssClipboardValueList values;
+        values.push_back(std::make_unique<TssClipboardValue>(TssCell(sheet, 1, 1), QString::fromLatin1(c.a1)));
+        values.push_back(std::make_unique<TssClipboardValue>(TssCell(sheet, 1, 2), QStringLiteral("x")));
+        EXPECT_EQ(manager.ApplyValues(values, true), c.a2Applied ? 0 : 1) << c.a1;
+        EXPECT_EQ(sheet->GetValue(1, 1)->AsNumber(), QString::fromLatin1(c.a1).toDouble());
+        const TssValue* a2 = sheet->GetValue(1, 2);
+        EXPECT_EQ(a2 != nullptr && a2->GetText() == QStringLiteral("x"), c.a2Applied) << c.a1;
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_FALSE(values[1]->Pending);
+        EXPECT_EQ(values[1]->Message.isEmpty(), c.a2Applied);
+        if (!c.a2Applied)
+            EXPECT_TRUE(values[1]->Message.contains(QStringLiteral("verrouill")) ||
+                        values[1]->Message.contains(QStringLiteral("locked")));
+    }
 }
 
 } // namespace
