@@ -173,6 +173,7 @@ void TssWorkbook::Clear()
         m_lockTable->Clear();
         m_commentTable->Clear();
         m_styleCache->Reset();
+        m_zoomFonts.Clear();
         m_sheetsByName.Clear();
         if (m_tabIndexByName)
             m_tabIndexByName->Clear();
