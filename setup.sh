@@ -21,7 +21,7 @@ PACKAGES=(
   libcurl4-openssl-dev libzip-dev libqpdf-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openssl libxml2-utils python3 python3-openpyxl tinyproxy apache2 apache2-utils
+  xvfb xauth xclip openssl libxml2-utils python3 python3-openpyxl tinyproxy apache2 apache2-utils
   libreoffice-calc-nogui gnumeric
   # fonts
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core

@@ -16,8 +16,10 @@
 #include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/sheet/ssXLSXSheetProtection.h"
+#include "spreadsheet/model/styles/ssStyleTypes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -27,6 +29,19 @@
 class TssWorkbook;
 class TssMFCTable;
 class TssListener;
+class TssSheet;
+
+// What else keeps cell ranges of a sheet and must follow its rows
+// (conditional formats, row and column conditions): told after the sheet's
+// own references have moved, before the cells move.
+class IssRowShiftTarget {
+public:
+    virtual ~IssRowShiftTarget() = default;
+    // Rows inserted (delta > 0) or removed (delta < 0) at the band's top row, over its columns.
+    virtual void ShiftRows(TssSheet& changedSheet, const TssRect& band, int delta) = 0;
+    // Once every cell has its final place.
+    virtual void RowsShifted(TssSheet& changedSheet) = 0;
+};
 
 // Reasons a sheet is hidden (bits of TssSheet::Visibility).
 enum : uint8_t { ssHiddenByUser = 1u << 0, ssHiddenByCondition = 1u << 1 };
@@ -160,6 +175,19 @@ public:
     TRect GetDrawingRect(const ISheetDrawing& drawing, bool at100) const;
     void CopyCharts(TssSheet& source);
 
+    // Rows (1-based bands; only the band's columns move). An insertion that
+    // would push a used row off the sheet is refused before anything moves.
+    void InsertRows(const TssRect& band, int count);
+    void DeleteRows(const TssRect& band);
+    // Styles and merges of the block repeated `count` times below it; the rows exist already.
+    void RepeatRowBlockStyles(const TssRect& block, int count, bool bottomEdgeFromBelow);
+    // Inserts `count` repetitions after the first `after` ones and fills them
+    // (all but the block itself with `copyIntoAll`).
+    void RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll);
+    // Not owned; each must outlive the sheet or remove itself.
+    void AddRowShiftTarget(IssRowShiftTarget* target);
+    void RemoveRowShiftTarget(IssRowShiftTarget* target);
+
     // Host queries of the own worksheet functions; "not found" without a host answer.
     bool GetAxis(int groupOffset, bool wantValue, int itemOffset, QString& axisValue, QString& axisName);
     bool GetAxisSheetName(const QString& groupName, const QString& axisValue, int occurrence, QString& sheetName);
@@ -176,6 +204,13 @@ private:
     void CopyObjects(TssSheet& source);
     void CopyPictures(TssSheet& source);
     void EvaluateInto(TssFormula* formula, int col, int row);
+    void ShiftRowReferences(const TssRect& band, const TssRect& moved, int delta, bool recordPending);
+    void MoveBandRows(const TssRect& band, int delta, int lastRow);
+    void ResetCells(const TssRect& area);
+    void ShiftMergedRows(const TssRect& band, int delta);
+    void ApplyBlockStyles(const TssRect& block, const std::vector<TssCellStyleRec>& records,
+                          const QList<TssRect>& merges, int firstRepeat, int lastRepeat, bool bottomEdgeFromBelow);
+    void CopyBlockCell(int col, int row, int rowOffset);
 
     TssWorkbook* m_workbook;
     // Declared before the cells, so that they outlive the stores pointing at them.
@@ -201,4 +236,5 @@ private:
     TssSheetHeader m_colHeader;
     TssSheetHeader m_rowHeader;
     uint32_t m_tabColor = DefaultTabColor;
+    std::vector<IssRowShiftTarget*> m_rowShiftTargets;
 };

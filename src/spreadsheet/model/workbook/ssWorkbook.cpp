@@ -176,6 +176,7 @@ void TssWorkbook::Clear()
         m_commentTable->Clear();
         m_styleCache->Reset();
         m_mfcManager->ResetStyleCache();
+        m_zoomFonts.Clear();
         m_sheetsByName.Clear();
         if (m_tabIndexByName)
             m_tabIndexByName->Clear();

@@ -21,6 +21,9 @@
 #include "spreadsheet/model/workbook/ssSheetTabs.h"
 #include "spreadsheet/model/workbook/ssSheetView.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
+#include "spreadsheet/model/styles/ssZoomFonts.h"
+
+#include <QFont>
 
 #include <QString>
 
@@ -153,6 +156,21 @@ public:
     uint32_t GetHeaderColor() const { return m_headerColor; }
     void SetHeaderColor(uint32_t color);
     int HeaderFontSize() const { return m_headerFontSize; }
+    // The view sizes the header font to the sheet's zoom; the outline numbers keep the paint font's size.
+    QFont HeaderFont = HeaderFontOfSize(8);
+    QFont HeaderPaintFont = HeaderFontOfSize(8);
+    static QFont HeaderFontOfSize(int points)
+    {
+        QFont font;
+        font.setPointSize(points);
+        return font;
+    }
+    // The font to paint `text` with at `zoom` (small text gets a face made for small sizes).
+    PssFontRec GetZoomFont(const QString& text, TssFontRec& font, int zoom)
+    {
+        return m_zoomFonts.GetFontForText(text, font, zoom);
+    }
+    TFontPtrZoomBucketList& ZoomFonts() { return m_zoomFonts; }
     void Log(int level, const QString& text) { m_host->WriteLog(level, text); }
     template <typename... Args>
     void Log(int level, const QString& format, const Args&... args)
@@ -235,6 +253,7 @@ private:
     std::array<TssXLColor, 16> m_themeColors;
     uint32_t m_headerColor = 0xF1EAE3;
     int m_headerFontSize = 8;
+    TFontPtrZoomBucketList m_zoomFonts;
     std::unique_ptr<TssListener> m_listener;
     std::unique_ptr<TssSheetTabs> m_tabs;
     std::unique_ptr<TStringDictionary<int>> m_tabIndexByName;

@@ -1,0 +1,409 @@
+// Row insertion, deletion and repetition: the cells of a band of columns move,
+// and every reference of the workbook into the moved rows follows them.
+
+#include "spreadsheet/model/sheet/ssSheet.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/storage/ssConditioningList.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <algorithm>
+
+namespace {
+
+bool InColumns(const TssRect& band, int col) { return col >= band.GetLeft() && col <= band.GetRight(); }
+
+bool InArea(const TssRect& area, const TssPoint& p)
+{
+    return InColumns(area, p.GetCol()) && p.GetRow() >= area.GetTop() && p.GetRow() <= area.GetBottom();
+}
+
+void CheckBand(const TssRect& band, const char* operation)
+{
+    if (band.GetLeft() < 1 || band.GetTop() < 1 || band.GetRight() > ssMaxCol || band.GetBottom() > ssMaxRow ||
+        band.GetLeft() > band.GetRight() || band.GetTop() > band.GetBottom())
+        throw Exception(QStringLiteral("TssSheet.%1: rows %2..%3, columns %4..%5 are not a band of the sheet")
+                            .arg(QLatin1String(operation))
+                            .arg(band.GetTop())
+                            .arg(band.GetBottom())
+                            .arg(band.GetLeft())
+                            .arg(band.GetRight()));
+}
+
+// A cell whose lock must be replaced by a shifted copy once the cells have moved.
+struct TLockToShift {
+    TssSheet* sheet;
+    TssPoint point;
+    TssConditionalLock* lock;
+};
+
+} // namespace
+
+void TssSheet::AddRowShiftTarget(IssRowShiftTarget* target)
+{
+    if (target && std::find(m_rowShiftTargets.begin(), m_rowShiftTargets.end(), target) == m_rowShiftTargets.end())
+        m_rowShiftTargets.push_back(target);
+}
+
+void TssSheet::RemoveRowShiftTarget(IssRowShiftTarget* target)
+{
+    m_rowShiftTargets.erase(std::remove(m_rowShiftTargets.begin(), m_rowShiftTargets.end(), target),
+                            m_rowShiftTargets.end());
+}
+
+// Every sheet of the workbook, then the detached ones, with whether their
+// cells may join the pending set.
+static std::vector<std::pair<TssSheet*, bool>> SheetsToShift(TssWorkbook* workbook)
+{
+    std::vector<std::pair<TssSheet*, bool>> sheets;
+    for (int i = 0; i < workbook->GetSheetCount(); ++i)
+        sheets.emplace_back(workbook->GetSheet(i), true);
+    for (const auto& sheet : workbook->DetachedSheets())
+        sheets.emplace_back(sheet.get(), false);
+    return sheets;
+}
+
+void TssSheet::ShiftRowReferences(const TssRect& band, const TssRect& moved, int delta, bool recordPending)
+{
+    m_workbook->DefinedNames().ShiftRows(m_name, m_name, delta, band);
+    std::vector<TLockToShift> locks;
+    std::vector<TssFormula*> reindex;
+    IDependencyManager& index = m_workbook->DependencyManager();
+    for (const auto& [sheet, live] : SheetsToShift(m_workbook)) {
+        sheet->m_definedNames.ShiftRows(sheet->m_name, m_name, delta, band);
+        for (int i = 0; i < sheet->GetDrawingCount(); ++i) {
+            ISheetDrawingPtr drawing = sheet->GetDrawing(i);
+            if (drawing && drawing->ReferencesArea(this, band))
+                drawing->ShiftReferences(this, band, delta);
+        }
+        TssFormulaStorage& formulas = sheet->m_cells.Formulas();
+        formulas.BeginIterate();
+        TssPoint p;
+        TssFormula* formula = nullptr;
+        std::vector<std::pair<TssPoint, TssFormula*>> touched;
+        while (formulas.HasNext(p, formula)) {
+            const bool movesWithCell = sheet == this && InArea(moved, p);
+            if (movesWithCell || formula->ReferencesArea(sheet, this, band))
+                touched.emplace_back(p, formula);
+        }
+        formulas.EndIterate();
+        // The index finds a formula by its references: it must leave before they change.
+        for (const auto& entry : touched) {
+            index.RemoveFormula(entry.second);
+            entry.second->SetCalcState(ssCalcPending);
+            if (entry.second->ReferencesArea(sheet, this, band)) {
+                entry.second->ShiftReferences(sheet, this, delta, band);
+                if (live && recordPending)
+                    m_workbook->AddPendingCell(sheet, entry.first);
+            }
+            reindex.push_back(entry.second);
+        }
+        TssConditionalLockStorage& lockStore = sheet->m_cells.ConditionalLocks();
+        lockStore.BeginIterate();
+        TssConditionalLock* lock = nullptr;
+        while (lockStore.HasNext(p, lock)) {
+            if (lock->ReferencesArea(sheet, this, band))
+                locks.push_back({sheet, p, lock});
+        }
+        lockStore.EndIterate();
+        for (const auto& link : sheet->m_hyperlinks)
+            link->ShiftRows(sheet, this, delta, band);
+        for (const auto& source : sheet->m_dataSources)
+            source->ShiftRows(sheet, this, delta, band);
+        for (int i = 0; i < sheet->m_validation.GetCount(); ++i)
+            sheet->m_validation.GetItem(i)->ShiftRows(sheet, this, delta, band);
+    }
+    for (IssRowShiftTarget* target : m_rowShiftTargets)
+        target->ShiftRows(*this, band, delta);
+
+    MoveBandRows(band, delta, moved.GetBottom());
+
+    // Locks are shared: a cell whose condition moved gets an interned shifted copy.
+    for (const TLockToShift& entry : locks) {
+        TssPoint at = entry.point;
+        if (entry.sheet == this && InArea(moved, at))
+            at = ssPoint(at.GetCol(), at.GetRow() + delta);
+        std::unique_ptr<TssConditionalFormula> copy = entry.lock->CreateShiftedCopy(entry.sheet, this, delta, band);
+        auto* shifted = dynamic_cast<TssConditionalLock*>(copy.get());
+        entry.sheet->m_cells.ConditionalLocks().SetItemAt(at, shifted ? m_workbook->LockTable().Intern(*shifted)
+                                                                      : nullptr);
+    }
+    for (TssFormula* formula : reindex) {
+        // A formula of a deleted row was freed with its cell.
+        if (!formula->HasOrigin())
+            continue;
+        TssSheet* owner = formula->OriginSheet();
+        if (owner->m_cells.Formulas().GetItemAt(formula->OriginPoint()) == formula)
+            index.AddFormula(formula);
+    }
+    for (IssRowShiftTarget* target : m_rowShiftTargets)
+        target->RowsShifted(*this);
+}
+
+void TssSheet::ResetCells(const TssRect& area)
+{
+    TssStyleCache& styles = m_workbook->StyleCache();
+    const int right = std::min(area.GetRight(), std::max(1, m_cells.GetMaxCol()));
+    for (int row = area.GetTop(); row <= area.GetBottom(); ++row) {
+        for (int col = area.GetLeft(); col <= right; ++col) {
+            const TssPoint p = ssPoint(col, row);
+            if (TssCellStyleRec* rec = m_cells.Styles().GetItemAt(p)) {
+                m_cells.Styles().SetItemAt(p, nullptr);
+                styles.ReleaseStyle(rec);
+            }
+            if (TssFormula* formula = m_cells.Formulas().GetItemAt(p))
+                m_workbook->DependencyManager().RemoveFormula(formula);
+            m_cells.Formulas().SetItemAt(p, nullptr);
+            m_cells.Values().SetValueAt(p, nullptr);
+            m_cells.NumberFormats().SetItemAt(p, nullptr);
+            m_cells.ConditionalLocks().SetItemAt(p, nullptr);
+            m_cells.Comments().SetItemAt(p, nullptr);
+            m_cells.ValidationConstraints().SetItemAt(p, nullptr);
+            m_cells.DataSources().SetItemAt(p, nullptr);
+            m_cells.Hyperlinks().SetItemAt(p, nullptr);
+            m_cells.CellInfos().SetItemAt(p, nullptr);
+            m_cells.Conditionings().SetItemAt(p, nullptr);
+            m_cells.MFCRules().SetItemAt(p, nullptr);
+            m_workbook->AddPendingCell(this, p);
+        }
+    }
+}
+
+void TssSheet::MoveBandRows(const TssRect& band, int delta, int lastRow)
+{
+    TssPointStorage* stores[] = {&m_cells.Values(),      &m_cells.Formulas(),         &m_cells.Styles(),
+                                 &m_cells.NumberFormats(), &m_cells.ConditionalLocks(), &m_cells.Comments(),
+                                 &m_cells.ValidationConstraints(), &m_cells.DataSources(), &m_cells.Hyperlinks(),
+                                 &m_cells.CellInfos(),   &m_cells.Conditionings(),    &m_cells.MFCRules()};
+    const int right = std::min(band.GetRight(), std::max(1, m_cells.GetMaxCol()));
+    // Sources from the bottom when rows come in, from the top when they go.
+    const int first = delta > 0 ? lastRow : band.GetTop() - delta;
+    const int last = delta > 0 ? band.GetTop() : lastRow;
+    const int step = delta > 0 ? -1 : 1;
+    for (int row = first; delta > 0 ? row >= last : row <= last; row += step) {
+        for (int col = band.GetLeft(); col <= right; ++col) {
+            const TssPoint from = ssPoint(col, row);
+            const TssPoint to = ssPoint(col, row + delta);
+            for (TssPointStorage* store : stores)
+                store->Move(from, to);
+            if (TssFormula* formula = m_cells.Formulas().GetItemAt(to)) {
+                if (formula->HasOrigin())
+                    formula->MoveToCell(TssCell(this, col, row + delta));
+                // Computed again from its new place at the next pending recalculation.
+                m_cells.Values().SetValueAt(to, nullptr);
+            }
+            m_workbook->AddPendingCell(this, to);
+            m_workbook->AddPendingCell(this, from);
+        }
+    }
+}
+
+void TssSheet::ShiftMergedRows(const TssRect& band, int delta)
+{
+    TssMergedCellsStorage& merged = m_cells.MergedCells();
+    if (delta > 0) {
+        merged.ShiftRows(band, delta);
+        return;
+    }
+    // A merged area keeps exactly its rows outside the removed ones; one left
+    // with a single cell is no merge any more.
+    const int removedTop = band.GetTop();
+    const int removedBottom = band.GetTop() - delta - 1;
+    QList<TssRect> kept;
+    for (int i = 0; i < merged.GetCount(); ++i) {
+        const TssRect r = merged.GetRect(i);
+        if (r.GetLeft() < band.GetLeft() || r.GetRight() > band.GetRight() || r.GetBottom() < removedTop) {
+            kept.append(r);
+            continue;
+        }
+        auto place = [&](int row, bool bottom) {
+            if (row < removedTop)
+                return row;
+            if (row > removedBottom)
+                return row + delta;
+            return bottom ? removedTop - 1 : removedTop;
+        };
+        const int top = place(r.GetTop(), false);
+        const int bottom = place(r.GetBottom(), true);
+        if (top > bottom || (top == bottom && r.GetLeft() == r.GetRight()))
+            continue;
+        kept.append(ssRect(r.GetLeft(), top, r.GetRight(), bottom));
+    }
+    merged.Clear();
+    for (const TssRect& r : kept)
+        merged.Add(r);
+}
+
+void TssSheet::InsertRows(const TssRect& band, int count)
+{
+    if (count <= 0)
+        return;
+    CheckBand(band, "InsertRows");
+    const int usedRow = m_cells.GetMaxRow();
+    int lastMergedRow = 0;
+    for (int i = 0; i < m_cells.MergedCells().GetCount(); ++i)
+        lastMergedRow = std::max(lastMergedRow, m_cells.MergedCells().GetRect(i).GetBottom());
+    const int lastUsed = std::max(usedRow, lastMergedRow);
+    const int pushed = std::max(lastUsed, band.GetTop() + count - 1);
+    if ((lastUsed >= band.GetTop() && int64_t(lastUsed) + count > ssMaxRow) ||
+        int64_t(band.GetTop()) + count - 1 > ssMaxRow)
+        throw Exception(QStringLiteral("Cannot insert %1 rows at row %2: row %3 would move past the last row %4")
+                            .arg(count)
+                            .arg(band.GetTop())
+                            .arg(pushed)
+                            .arg(ssMaxRow));
+    const int last = std::max(usedRow, band.GetTop());
+    const TssRect moved = ssRect(band.GetLeft(), band.GetTop(), band.GetRight(), last);
+    ShiftRowReferences(band, moved, count, true);
+    ShiftMergedRows(band, count);
+}
+
+void TssSheet::DeleteRows(const TssRect& band)
+{
+    CheckBand(band, "DeleteRows");
+    const int count = band.GetBottom() - band.GetTop() + 1;
+    const int last = m_cells.GetMaxRow();
+    ResetCells(band);
+    const TssRect moved = ssRect(band.GetLeft(), band.GetTop(), band.GetRight(), std::max(last, band.GetBottom()));
+    ShiftRowReferences(band, moved, -count, true);
+    ShiftMergedRows(band, -count);
+}
+
+// Repetitions first..last of the block (1 is the block itself) get its
+// merges and looks. A repetition's top edge continues the block's bottom
+// edge, so stacked repetitions draw one line between them, not two.
+void TssSheet::ApplyBlockStyles(const TssRect& block, const std::vector<TssCellStyleRec>& records,
+                                const QList<TssRect>& merges, int firstRepeat, int lastRepeat,
+                                bool bottomEdgeFromBelow)
+{
+    const int rows = block.GetBottom() - block.GetTop() + 1;
+    const int cols = block.GetRight() - block.GetLeft() + 1;
+    auto saved = [&](int col, int row) -> const TssCellStyleRec& {
+        return records[size_t((row - block.GetTop()) * cols + (col - block.GetLeft()))];
+    };
+    for (int k = firstRepeat; k <= lastRepeat; ++k) {
+        const int offset = (k - 1) * rows;
+        if (block.GetBottom() + offset > ssMaxRow)
+            break;
+        for (const TssRect& r : merges)
+            m_cells.MergedCells().Add(ssRect(r.GetLeft(), r.GetTop() + offset, r.GetRight(), r.GetBottom() + offset));
+        for (int row = block.GetTop(); row <= block.GetBottom(); ++row) {
+            for (int col = block.GetLeft(); col <= block.GetRight(); ++col) {
+                TssCellStyleRec rec = saved(col, row);
+                if (row == block.GetTop())
+                    rec.Borders[eTop] = saved(col, block.GetBottom()).Borders[eBottom];
+                const int target = row + offset;
+                if (bottomEdgeFromBelow && k == lastRepeat && row == block.GetBottom() && target < ssMaxRow)
+                    rec.Borders[eBottom] = m_cells.GetStyleRec(col, target + 1)->Borders[eTop];
+                TssCellStyle editor(&m_workbook->StyleCache(), col - 1, target - 1, &m_cells);
+                editor.ApplyRecord(rec, false);
+                if (rec.IsMerged())
+                    editor.SetMerged(true);
+            }
+        }
+    }
+}
+
+void TssSheet::RepeatRowBlockStyles(const TssRect& block, int count, bool bottomEdgeFromBelow)
+{
+    if (count <= 0)
+        return;
+    CheckBand(block, "RepeatRowBlockStyles");
+    std::vector<TssCellStyleRec> records;
+    for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
+        for (int col = block.GetLeft(); col <= block.GetRight(); ++col)
+            records.push_back(*m_cells.GetStyleRec(col, row));
+    QList<TssRect> merges;
+    m_cells.MergedCells().GetMergesInside(block, merges);
+    ApplyBlockStyles(block, records, merges, 2, count + 1, bottomEdgeFromBelow);
+}
+
+// The content of one block cell copied `rowOffset` rows below, its relative
+// references moved along.
+void TssSheet::CopyBlockCell(int col, int row, int rowOffset)
+{
+    const TssPoint from = ssPoint(col, row);
+    const int targetRow = row + rowOffset;
+    const TssPoint to = ssPoint(col, targetRow);
+    m_workbook->AddPendingCell(this, to);
+    m_cells.NumberFormats().SetItemAt(to, m_cells.NumberFormats().GetItemAt(from));
+    m_cells.Comments().SetItemAt(to, m_cells.Comments().GetItemAt(from));
+    const TssCustomCellInfo* info = m_cells.CellInfos().GetItemAt(from);
+    m_cells.CellInfos().SetItemAt(to, info ? info->Clone(false) : nullptr);
+    IDependencyManager& index = m_workbook->DependencyManager();
+    TssFormula* old = m_cells.Formulas().GetItemAt(to);
+    if (old)
+        index.RemoveFormula(old);
+    if (info && info->HoldsInput()) {
+        TssValuePtr value = info->GetDefaultValue();
+        HX_ASSERT(value != nullptr, QStringLiteral("Spreadsheet/UssSheet"), __LINE__);
+        m_cells.Formulas().SetItemAt(to, nullptr);
+        m_cells.Values().SetValueAt(to, std::move(value));
+    } else if (const TssFormula* formula = m_cells.Formulas().GetItemAt(from)) {
+        TssFormula* copy = formula->CreateOffsetCopy(this, 0, TssCell(this, col, targetRow), rowOffset);
+        copy->SetCalcState(ssCalcPending);
+        m_cells.Formulas().SetItemAt(to, copy);
+        m_cells.Values().SetValueAt(to, nullptr);
+        index.AddFormula(copy);
+    } else {
+        m_cells.Formulas().SetItemAt(to, nullptr);
+        m_cells.Values().SetValueAt(to, TssValue::Clone(m_cells.Values().GetValueAt(from)));
+    }
+    TssConditionalLock* lock = m_cells.ConditionalLocks().GetItemAt(from);
+    if (lock && lock->HasValidFormula()) {
+        std::unique_ptr<TssConditionalFormula> copy = lock->CreateOffsetCopy(this, 0, rowOffset);
+        auto* moved = dynamic_cast<TssConditionalLock*>(copy.get());
+        lock = moved ? m_workbook->LockTable().Intern(*moved) : nullptr;
+    }
+    m_cells.ConditionalLocks().SetItemAt(to, lock);
+    m_cells.ValidationConstraints().SetItemAt(to, m_cells.ValidationConstraints().GetItemAt(from));
+    m_cells.Hyperlinks().SetItemAt(to, m_cells.Hyperlinks().GetItemAt(from));
+    m_cells.DataSources().SetItemAt(to, m_cells.DataSources().GetItemAt(from));
+    const TssConditioningList* conditionings = m_cells.Conditionings().GetItemAt(from);
+    m_cells.Conditionings().SetItemAt(to, conditionings ? conditionings->CopyFor(this, col, targetRow) : nullptr);
+}
+
+void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll)
+{
+    if (count <= 0)
+        return;
+    CheckBand(block, "RepeatRowBlock");
+    // Repetition 1 is the block itself: new ones can only come after it.
+    if (after < 1)
+        throw Exception(QStringLiteral("TssSheet.RepeatRowBlock: repetitions go after the block (after = %1)")
+                            .arg(after));
+    const int rows = block.GetBottom() - block.GetTop() + 1;
+    std::vector<TssCellStyleRec> records;
+    std::vector<std::pair<TssPoint, bool>> cells;
+    for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
+        for (int col = block.GetLeft(); col <= block.GetRight(); ++col) {
+            records.push_back(*m_cells.GetStyleRec(col, row));
+            cells.emplace_back(ssPoint(col, row), TssCell(this, col, row).IsMergeAnchorOrSingle());
+        }
+    QList<TssRect> merges;
+    m_cells.MergedCells().GetMergesInside(block, merges);
+
+    const int64_t insertTop = int64_t(block.GetTop()) + int64_t(after) * rows;
+    const int64_t inserted = int64_t(count) * rows;
+    if (insertTop > ssMaxRow || inserted > ssMaxRow)
+        throw Exception(QStringLiteral("Cannot repeat rows %1..%2 %3 times: the repetitions would pass the last row %4")
+                            .arg(block.GetTop())
+                            .arg(block.GetBottom())
+                            .arg(count)
+                            .arg(ssMaxRow));
+    InsertRows(ssRect(block.GetLeft(), int(insertTop), block.GetRight(), int(insertTop)), int(inserted));
+    ApplyBlockStyles(block, records, merges, after + 1, after + count, bottomEdgeFromBelow);
+    for (int k = copyIntoAll ? 2 : after + 1; k <= after + count; ++k) {
+        for (const auto& [point, copied] : cells) {
+            if (copied)
+                CopyBlockCell(point.GetCol(), point.GetRow(), (k - 1) * rows);
+        }
+    }
+    for (IssRowShiftTarget* target : m_rowShiftTargets)
+        target->RowsShifted(*this);
+}

@@ -1,0 +1,157 @@
+// In-cell controls: their places inside a cell at a zoom, the parts a point
+// falls on, and a drawing of every control at two zooms.
+
+#include "spreadsheet/gui/ssCellControls.h"
+
+#include <QImage>
+#include <set>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CellControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetCellButtonWidth(17); }
+    void TearDown() override { SetCellButtonWidth(0); }
+};
+
+TEST_F(CellControlsTest, DropDownButtonSitsOnTheRightEdge)
+{
+    struct Case { TRect cell, button; };
+    for (const Case& c : {Case{MakeRect(100, 40, 180, 60), MakeRect(164, 40, 181, 61)},
+                          Case{MakeRect(0, 5, 10, 25), MakeRect(0, 5, 11, 26)}}) {
+        EXPECT_EQ(GetCellButtonRect(c.cell), c.button) << c.cell.Left << "," << c.cell.Right;
+    }
+}
+
+TEST_F(CellControlsTest, ButtonListFillsColumnsTopToBottom)
+{
+    const TRect cell = MakeRect(10, 20, 210, 100);
+    TssButtonTextLayout layout;
+    CalcButtonListLayout(cell, 5, 2, 1.0, layout);
+    ASSERT_EQ(layout.size(), 5u);
+    // Items 0..2 share the first column, 3 and 4 the second, rows aligned.
+    for (int i : {1, 2})
+        EXPECT_EQ(layout[size_t(i)].Button.Left, layout[0].Button.Left);
+    EXPECT_GT(layout[3].Button.Left, layout[0].Button.Left);
+    EXPECT_EQ(layout[4].Button.Left, layout[3].Button.Left);
+    EXPECT_EQ(layout[3].Button.Top, layout[0].Button.Top);
+    EXPECT_EQ(layout[0].Button, MakeRect(10 + 5, 20 + 20 - 8, 10 + 21, 20 + 20 + 8));
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(layout[size_t(i)].Caption.Right, cell.Right) << i;
+    for (int i : {0, 1})
+        EXPECT_LE(layout[size_t(i)].Caption.Right, layout[3].Button.Left) << i;
+
+    struct Case { int count, columns; size_t items; int distinctColumns; };
+    for (const Case& c : {Case{0, 2, 0, 0}, Case{2, 3, 2, 2}, Case{3, 0, 3, 1}, Case{3, -4, 3, 1}}) {
+        CalcButtonListLayout(cell, c.count, c.columns, 1.0, layout);
+        ASSERT_EQ(layout.size(), c.items) << c.count << "/" << c.columns;
+        std::set<int> lefts;
+        for (const auto& item : layout)
+            lefts.insert(item.Button.Left);
+        EXPECT_EQ(int(lefts.size()), c.distinctColumns) << c.count << "/" << c.columns;
+    }
+}
+
+TEST_F(CellControlsTest, CheckBoxBoxAndCaption)
+{
+    const TRect cell = MakeRect(0, 0, 100, 21);
+    TssButtonTextLayout layout;
+    struct Case { int alignment; int boxLeft; bool caption; };
+    for (const Case& c : {Case{1, 2, true}, Case{3, 100 - 15 - 2, true}, Case{2, (100 - 15) / 2, false}}) {
+        CalcCheckBoxLayout(cell, c.alignment, 1.0, layout);
+        ASSERT_EQ(layout.size(), 1u);
+        EXPECT_EQ(layout[0].Button, MakeRect(c.boxLeft, 3, c.boxLeft + 15, 18)) << c.alignment;
+        EXPECT_EQ(layout[0].Caption != TRect{}, c.caption) << c.alignment;
+    }
+    CalcCheckBoxLayout(cell, 1, 2.0, layout);
+    EXPECT_EQ(layout[0].Button.Right - layout[0].Button.Left, 31);
+}
+
+TEST_F(CellControlsTest, ScrollBarThumbFollowsThePosition)
+{
+    const TRect cell = MakeRect(0, 0, 100, 20);
+    TssScrollBarLayout bar;
+    CalcScrollBarLayout(cell, false, 5, 5, 5, 1.0, bar);
+    EXPECT_EQ(bar.FirstArrow, TRect{});
+    EXPECT_EQ(bar.Thumb, TRect{});
+    // Track 18..83 (65 pixels); a range of 1 counts as two steps.
+    CalcScrollBarLayout(cell, false, 0, 1, 0, 1.0, bar);
+    EXPECT_EQ(bar.FirstArrow, MakeRect(1, 1, 18, 20));
+    EXPECT_EQ(bar.SecondArrow, MakeRect(83, 1, 100, 20));
+    EXPECT_EQ(bar.Thumb, MakeRect(18, 1, 18 + 32, 20));
+    CalcScrollBarLayout(cell, false, 0, 10, 99, 1.0, bar);
+    EXPECT_EQ(bar.Thumb.Right, bar.SecondArrow.Left);
+    // A range near the 32-bit limits neither overflows nor leaves the track.
+    CalcScrollBarLayout(cell, false, -2000000000, 2000000000, 1000000000, 1.0, bar);
+    EXPECT_EQ(bar.Thumb.Left, 18 + (65 - 9) * 3 / 4);
+    const TRect tall = MakeRect(0, 0, 20, 200);
+    CalcScrollBarLayout(tall, true, 0, 100, 50, 1.0, bar);
+    EXPECT_EQ(bar.FirstArrow, MakeRect(0, 1, 20, 18));
+    EXPECT_EQ(bar.SecondArrow, MakeRect(0, 183, 20, 200));
+    EXPECT_GT(bar.Thumb.Top, bar.FirstArrow.Bottom);
+
+    struct Hit { int x, y, part; };
+    CalcScrollBarLayout(cell, false, 0, 1, 0, 1.0, bar);
+    for (const Hit& h : {Hit{18, 5, 0}, Hit{19, 5, 1}, Hit{50, 20, 1}, Hit{83, 5, 2}, Hit{100, 20, 2}, Hit{60, 5, -1},
+                         Hit{0, 5, -1}}) {
+        EXPECT_EQ(HitTestScrollBar(bar, h.x, h.y), h.part) << h.x << "," << h.y;
+    }
+    TssButtonTextLayout layout;
+    CalcButtonListLayout(MakeRect(0, 0, 100, 40), 1, 1, 1.0, layout);
+    EXPECT_EQ(HitTestButtonList(layout, layout[0].Button.Right, layout[0].Button.Bottom), 0);
+    EXPECT_EQ(HitTestButtonList(layout, 0, 0), -1);
+    EXPECT_EQ(HitTestRects({}, 0, 0), -1);
+}
+
+// Every control at zoom 100 and 200, themed and flat, in one picture; with
+// HX_CELL_CONTROLS_PNG set it is saved there to be looked at.
+TEST_F(CellControlsTest, ControlsAreDrawnAtTwoZooms)
+{
+    QImage image(760, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    int y = 10;
+    for (double zoom : {1.0, 2.0}) {
+        for (bool themed : {true, false}) {
+            const int h = int(20 * zoom);
+            int x = 10;
+            auto cell = [&](int width) {
+                const TRect r = MakeRect(x, y, x + int(width * zoom), y + h);
+                painter.setPen(QColor(0xD0, 0xD0, 0xD0));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+                x = r.Right + 8;
+                return r;
+            };
+            SetCellButtonWidth(int(17 * zoom));
+            DrawComboButton(painter, GetCellButtonRect(cell(60)), themed);
+            const TRect spin = cell(40);
+            DrawSpinButtons(painter, MakeRect(spin.Right - int(17 * zoom), spin.Top, spin.Right, spin.Bottom), themed);
+            TssButtonTextLayout layout;
+            CalcButtonListLayout(cell(90), 2, 2, zoom, layout);
+            DrawRadioButton(painter, layout[0].Button, true, themed);
+            DrawRadioButton(painter, layout[1].Button, false, themed);
+            CalcCheckBoxLayout(cell(40), 1, zoom, layout);
+            DrawCheckBox(painter, layout[0].Button, true, themed);
+            SetCellButtonWidth(17);
+            TssScrollBarLayout bar;
+            CalcScrollBarLayout(cell(100), false, 0, 10, 4, zoom, bar);
+            DrawScrollBarButtons(painter, false, 0x1, bar, themed);
+            y += h + 12;
+        }
+    }
+    painter.end();
+    if (const QByteArray path = qgetenv("HX_CELL_CONTROLS_PNG"); !path.isEmpty())
+        image.save(QString::fromLocal8Bit(path));
+    // The combo button's arrow is dark at the button's middle, themed or not.
+    int dark = 0;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px)
+            dark += qGray(image.pixel(px, py)) < 80;
+    EXPECT_GT(dark, 100);
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+// Rows inserted and deleted in a band: cells move, references follow, and
+// nothing is pointed at that was freed or moved onto other cells.
+
+#include "../TestWorkbook.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+// The index double: which formulas it holds right now.
+class RecordingIndex : public TssNullDependencyManager {
+public:
+    void RemoveFormula(TssFormula* formula) override { held.erase(formula); }
+    void AddFormula(TssFormula* formula) override
+    {
+        if (formula)
+            held.insert(formula);
+    }
+    std::set<TssFormula*> held;
+};
+
+struct RowsFixture {
+    TestWorkbook book;
+    std::shared_ptr<RecordingIndex> index = std::make_shared<RecordingIndex>();
+    TssSheet* sheet;
+
+    RowsFixture()
+    {
+        book.workbook.SetDependencyManager(index);
+        sheet = book.AddSheet(QStringLiteral("Data"));
+    }
+    void Input(int col, int row, const QString& text)
+    {
+        bool circular = false;
+        sheet->SetInput(col, row, text, circular);
+    }
+    QString FormulaText(int col, int row) const
+    {
+        const TssFormula* f = sheet->Cells().Formulas().GetFormula(col, row);
+        return f ? f->ToTextForWorkbook() : QString();
+    }
+    double Number(int col, int row) const
+    {
+        const TssValue* v = sheet->GetValue(col, row);
+        return v ? v->AsNumber() : 0;
+    }
+    // Every stored formula is in the index and the index holds nothing else.
+    void ExpectIndexTrue() const
+    {
+        std::set<TssFormula*> stored;
+        TssFormulaStorage& formulas = sheet->Cells().Formulas();
+        formulas.BeginIterate();
+        TssPoint p;
+        TssFormula* f = nullptr;
+        while (formulas.HasNext(p, f))
+            stored.insert(f);
+        formulas.EndIterate();
+        EXPECT_EQ(stored, index->held);
+    }
+};
+
+TEST(SheetRows, InsertMovesBandAndReferencesFollow)
+{
+    RowsFixture fx;
+    for (int row = 1; row <= 9; ++row)
+        for (int col = 2; col <= 5; ++col)
+            SetNumber(fx.sheet, col, row, col * 100 + row);
+    fx.Input(7, 1, QStringLiteral("=C9"));
+    fx.Input(7, 2, QStringLiteral("=E9"));
+    fx.Input(7, 3, QStringLiteral("=SUM(B4:D6)"));
+    fx.Input(3, 9, QStringLiteral("=C8*2"));
+    struct Target : IssRowShiftTarget {
+        std::vector<QString> calls;
+        void ShiftRows(TssSheet& sheet, const TssRect& band, int delta) override
+        {
+            calls.push_back(QStringLiteral("shift %1 %2:%3 %4").arg(sheet.Name()).arg(band.GetTop())
+                                .arg(band.GetBottom()).arg(delta));
+        }
+        void RowsShifted(TssSheet& sheet) override { calls.push_back(QStringLiteral("done ") + sheet.Name()); }
+    } target;
+    fx.sheet->AddRowShiftTarget(&target);
+    fx.sheet->InsertRows(ssRect(2, 5, 4, 5), 2);
+    fx.sheet->RemoveRowShiftTarget(&target);
+    EXPECT_EQ(target.calls, (std::vector<QString>{QStringLiteral("shift Data 5:5 2"), QStringLiteral("done Data")}));
+
+    struct Case { int col, row; double value; };
+    for (const Case& c : {Case{2, 7, 205}, Case{4, 11, 409}, Case{2, 4, 204}, Case{5, 9, 509}, Case{5, 5, 505}})
+        EXPECT_EQ(fx.Number(c.col, c.row), c.value) << c.col << "," << c.row;
+    for (int col = 2; col <= 4; ++col)
+        for (int row = 5; row <= 6; ++row) {
+            EXPECT_EQ(fx.sheet->GetValue(col, row), nullptr);
+            EXPECT_EQ(fx.sheet->Cells().Styles().GetStyleRec(col, row), nullptr);
+        }
+    EXPECT_EQ(fx.FormulaText(7, 1), QStringLiteral("=C11"));
+    EXPECT_EQ(fx.FormulaText(7, 2), QStringLiteral("=E9"));
+    EXPECT_EQ(fx.FormulaText(7, 3), QStringLiteral("=SUM(B4:D8)"));
+    EXPECT_EQ(fx.FormulaText(3, 11), QStringLiteral("=C10*2"));
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(3, 11)->AsNumber(), 2 * 308);
+    fx.ExpectIndexTrue();
+}
+
+TEST(SheetRows, DeletionNeverMovesAReferenceOntoOtherCells)
+{
+    RowsFixture fx;
+    for (int row = 1; row <= 12; ++row)
+        SetNumber(fx.sheet, 1, row, row);
+    struct Case { const char* input; const char* after; };
+    const Case cases[] = {
+        {"=SUM(A3:A5)", "=SUM(A3:A4)"},
+        {"=SUM(A6:A10)", "=SUM(A5:A8)"},
+        {"=SUM(A5:A6)", "=SUM(#REF!)"},
+        {"=A5", "=#REF!"},
+        {"=A7", "=A5"},
+        {"=A4", "=A4"},
+        {"=SUM(A1:A12)", "=SUM(A1:A10)"},
+    };
+    int row = 1;
+    for (const Case& c : cases)
+        fx.Input(8, row++, QString::fromLatin1(c.input));
+    fx.sheet->Cells().MergedCells().Add(ssRect(2, 6, 2, 8));
+    fx.sheet->Cells().MergedCells().Add(ssRect(3, 5, 3, 6));
+    fx.sheet->Cells().MergedCells().Add(ssRect(3, 8, 4, 8));
+    fx.sheet->DeleteRows(ssRect(1, 5, 4, 6));
+
+    row = 1;
+    for (const Case& c : cases)
+        EXPECT_EQ(fx.FormulaText(8, row++), QString::fromLatin1(c.after)) << c.input;
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(8, 5)->AsNumber(), 7);
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(8, 4)->GetErrorCode(), errRef);
+    TssMergedCellsStorage& merged = fx.sheet->Cells().MergedCells();
+    EXPECT_TRUE(merged.Contains(ssRect(2, 5, 2, 6)));
+    EXPECT_TRUE(merged.Contains(ssRect(3, 6, 4, 6)));
+    EXPECT_EQ(merged.GetCount(), 2);
+    EXPECT_EQ(fx.Number(1, 5), 7);
+    EXPECT_EQ(fx.sheet->GetValue(1, 11), nullptr);
+    fx.ExpectIndexTrue();
+}
+
+TEST(SheetRows, DeletingFreesTheDeletedFormulasFromTheIndex)
+{
+    RowsFixture fx;
+    SetNumber(fx.sheet, 1, 1, 3);
+    fx.Input(2, 5, QStringLiteral("=A1"));
+    fx.Input(2, 8, QStringLiteral("=A1+1"));
+    fx.sheet->DeleteRows(ssRect(2, 4, 2, 6));
+    EXPECT_EQ(fx.FormulaText(2, 5), QStringLiteral("=A1+1"));
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(2, 5)->AsNumber(), 4);
+    fx.ExpectIndexTrue();
+}
+
+TEST(SheetRows, RefusedOrEmptyRequestsChangeNothing)
+{
+    RowsFixture fx;
+    SetNumber(fx.sheet, 1, ssMaxRow - 1, 1);
+    fx.Input(2, 1, QStringLiteral("=A1048574"));
+    EXPECT_THROW(fx.sheet->InsertRows(ssRect(1, 10, 3, 10), 2), Exception);
+    EXPECT_THROW(fx.sheet->DeleteRows(ssRect(1, 0, 1, 2)), Exception);
+    EXPECT_THROW(fx.sheet->InsertRows(ssRect(5, 1, 2, 1), 1), Exception);
+    fx.sheet->InsertRows(ssRect(1, 10, 3, 10), 0);
+    fx.sheet->InsertRows(ssRect(1, 10, 3, 10), -3);
+    EXPECT_EQ(fx.Number(1, ssMaxRow - 1), 1);
+    EXPECT_EQ(fx.FormulaText(2, 1), QStringLiteral("=A1048574"));
+    // One row fits.
+    fx.sheet->InsertRows(ssRect(1, 10, 3, 10), 1);
+    EXPECT_EQ(fx.Number(1, ssMaxRow), 1);
+    EXPECT_EQ(fx.FormulaText(2, 1), QStringLiteral("=A1048575"));
+}
+
+void MergeWithStyle(TssSheet* sheet, const TssRect& area)
+{
+    sheet->Cells().MergedCells().Add(area);
+    for (int row = area.GetTop(); row <= area.GetBottom(); ++row)
+        for (int col = area.GetLeft(); col <= area.GetRight(); ++col)
+            TssCellStyle(&sheet->Workbook()->StyleCache(), col - 1, row - 1, &sheet->Cells()).SetMerged(true);
+}
+
+void SetEdge(TssSheet* sheet, int col, int row, TssEdgeBorder edge, uint8_t line)
+{
+    TssCellStyle(&sheet->Workbook()->StyleCache(), col - 1, row - 1, &sheet->Cells()).SetEdge(edge, line, 0xFF);
+}
+
+TEST(SheetRows, RepeatBlockThreeTimesAfterTheFirst)
+{
+    RowsFixture fx;
+    // Block A2:C3: a merge A2:B2 with a stray value under it, a relative formula, a bottom line.
+    MergeWithStyle(fx.sheet, ssRect(1, 2, 2, 2));
+    SetNumber(fx.sheet, 1, 2, 10);
+    SetNumber(fx.sheet, 2, 2, 99);
+    SetNumber(fx.sheet, 1, 3, 1);
+    SetNumber(fx.sheet, 2, 3, 2);
+    fx.Input(3, 3, QStringLiteral("=A3+B3+$A$2"));
+    SetEdge(fx.sheet, 2, 3, eBottom, lsThick);
+    SetNumber(fx.sheet, 1, 4, 77);
+    fx.Input(5, 1, QStringLiteral("=A4"));
+    fx.sheet->RepeatRowBlock(ssRect(1, 2, 3, 3), 3, 1, false, false);
+
+    EXPECT_EQ(fx.Number(1, 10), 77);
+    EXPECT_EQ(fx.FormulaText(5, 1), QStringLiteral("=A10"));
+    for (int k = 2; k <= 4; ++k) {
+        const int off = (k - 1) * 2;
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(fx.sheet->Cells().MergedCells().Contains(ssRect(1, 2 + off, 2, 2 + off)));
+        EXPECT_EQ(fx.Number(1, 2 + off), 10);
+        EXPECT_EQ(fx.sheet->GetValue(2, 2 + off), nullptr);
+        EXPECT_EQ(fx.FormulaText(3, 3 + off), QStringLiteral("=A%1+B%1+$A$2").arg(3 + off));
+        EXPECT_EQ(fx.sheet->GetCalculatedValue(3, 3 + off)->AsNumber(), 13);
+        EXPECT_EQ(fx.sheet->Cells().GetStyleRec(2, 3 + off)->Borders[eBottom].LineStyle, lsThick);
+        // The repetition's top edge continues the block's bottom line.
+        EXPECT_EQ(fx.sheet->Cells().GetStyleRec(2, 2 + off)->Borders[eTop].LineStyle, lsThick);
+    }
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(2, 2)->Borders[eTop].LineStyle, lsDefault);
+    fx.ExpectIndexTrue();
+}
+
+TEST(SheetRows, RepeatStylesTakesTheLastBottomEdgeFromBelow)
+{
+    RowsFixture fx;
+    SetEdge(fx.sheet, 1, 1, eBottom, lsThin);
+    SetEdge(fx.sheet, 1, 4, eTop, lsDouble);
+    SetNumber(fx.sheet, 1, 2, 5);
+    fx.sheet->RepeatRowBlockStyles(ssRect(1, 1, 1, 1), 2, true);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(1, 2)->Borders[eBottom].LineStyle, lsThin);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(1, 3)->Borders[eBottom].LineStyle, lsDouble);
+    EXPECT_EQ(fx.Number(1, 2), 5);
+    EXPECT_THROW(fx.sheet->RepeatRowBlock(ssRect(1, 1, 1, 1), 1, 0, false, false), Exception);
+}
+
+// Random insertions and deletions against a model of where each cell's
+// content and each reference must be.
+TEST(SheetRows, RandomSequenceFollowsTheModel)
+{
+    RowsFixture fx;
+    constexpr int kCols = 4, kRows = 24, kRefCol = 7;
+    // id -> place; a deleted id has no place.
+    std::map<int, std::pair<int, int>> places;
+    for (int col = 1; col <= kCols; ++col)
+        for (int row = 1; row <= kRows; ++row) {
+            const int id = col * 1000 + row;
+            SetNumber(fx.sheet, col, row, id);
+            places[id] = {col, row};
+        }
+    std::mt19937 random(20261214);
+    std::vector<int> refIds;
+    for (int row = 1; row <= kRows; ++row) {
+        const int id = int(1 + random() % kCols) * 1000 + int(1 + random() % kRows);
+        refIds.push_back(id);
+        fx.Input(kRefCol, row, QStringLiteral("=%1%2").arg(QChar('A' + id / 1000 - 1)).arg(id % 1000));
+    }
+    for (int step = 0; step < 60; ++step) {
+        const int left = int(1 + random() % kCols);
+        const int right = left + int(random() % (kCols - left + 1));
+        int top = int(1 + random() % (kRows + 6));
+        const int n = int(1 + random() % 3);
+        const int kind = int(random() % 3);
+        const bool insert = kind != 1;
+        SCOPED_TRACE(QStringLiteral("step %1: %2 %3 rows at row %4, columns %5..%6")
+                         .arg(step).arg(kind == 0 ? "insert" : kind == 1 ? "delete" : "repeat").arg(n).arg(top)
+                         .arg(left).arg(right).toStdString());
+        if (kind == 0)
+            fx.sheet->InsertRows(ssRect(left, top, right, top), n);
+        else if (kind == 1)
+            fx.sheet->DeleteRows(ssRect(left, top, right, top + n - 1));
+        if (kind == 2) {
+            // A one-row block repeated n times right below itself: an insertion
+            // one row lower for what was there, and copies of the block's row.
+            std::vector<double> block;
+            for (int col = left; col <= right; ++col)
+                block.push_back(fx.Number(col, top));
+            fx.sheet->RepeatRowBlock(ssRect(left, top, right, top), n, 1, false, false);
+            for (int row = top + 1; row <= top + n; ++row)
+                for (int col = left; col <= right; ++col)
+                    ASSERT_EQ(fx.Number(col, row), block[size_t(col - left)]) << col << "," << row;
+            ++top;
+        }
+        for (auto it = places.begin(); it != places.end();) {
+            auto& [col, row] = it->second;
+            const bool inColumns = col >= left && col <= right;
+            if (inColumns && row >= top) {
+                if (insert)
+                    row += n;
+                else if (row < top + n) {
+                    it = places.erase(it);
+                    continue;
+                } else
+                    row -= n;
+            }
+            ++it;
+        }
+        for (const auto& [id, place] : places)
+            ASSERT_EQ(fx.Number(place.first, place.second), id) << id;
+        for (int row = 1; row <= kRows; ++row) {
+            const auto found = places.find(refIds[size_t(row - 1)]);
+            const TssValue* value = fx.sheet->GetCalculatedValue(kRefCol, row);
+            if (found == places.end())
+                ASSERT_EQ(value->GetErrorCode(), errRef) << row;
+            else
+                ASSERT_EQ(value->AsNumber(), refIds[size_t(row - 1)]) << row;
+        }
+        fx.ExpectIndexTrue();
+    }
+}
+
+} // namespace
