@@ -48,7 +48,8 @@ LAST_DATA_COLUMN = "H"     # data cells lie in A:H
 SENTINEL = "L1"
 SENTINEL_FORMULA = "=ROWS(A1:A3)*7"
 SENTINEL_VALUE = 21
-STALE_NUMBER = "-98765"   # cached value of every formula as written
+STALE_NUMBER = "-98765"
+STANDARD_ERRORS = ("#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A")   # cached value of every formula as written
 SOFFICE_TIMEOUT = 180
 SSCONVERT_TIMEOUT = 120
 CASECALC_TIMEOUT = 60
@@ -117,6 +118,7 @@ class Case:
         self.expect = None
         self.known = {}       # tool -> reason
         self.faults = {}      # tool -> what is wrong with our result
+        self.writer_fault = None  # why our package reads differently from openpyxl's
 
 
 class CaseFile:
@@ -181,6 +183,12 @@ class CaseFile:
             raise HarnessError('%s: an attribute reads "key: value"' % where)
         if key == "expect":
             case.expect = parse_literal(value, where)
+            return
+        if key == "fault writer":
+            # Our package and openpyxl's make LibreOffice differ: reported, not yet mended.
+            if not value:
+                raise HarnessError("%s: fault writer gives its reason" % where)
+            case.writer_fault = value
             return
         for prefix, table in (("known ", case.known), ("fault ", case.faults)):
             if not key.startswith(prefix):
@@ -318,7 +326,9 @@ def write_workbook(case_file, path):
             cell.value = literal.value
             cell.data_type = "s"   # a text that starts with "=" stays a text
         elif literal.kind == "error":
-            cell.value = literal.value
+            # Our export writes the system's own errors as #VALUE!, the one
+            # standard error that fits them; so does the cross-check.
+            cell.value = literal.value if literal.value in STANDARD_ERRORS else "#VALUE!"
             cell.data_type = "e"
         else:
             cell.value = literal.value
@@ -537,8 +547,16 @@ def check_file(case_file, casecalc, work, lines):
             section = case.section
             lines.append("-- %s" % section)
         problems = []
+        writer_open = False
         if case.line in writer_faults:
-            problems.append(writer_faults[case.line])
+            if case.writer_fault:
+                writer_open = True
+            else:
+                problems.append(writer_faults[case.line])
+        elif case.writer_fault:
+            summary["stale"] += 1
+            lines.append("  note: %s:%d: both packages now read alike; its writer fault mark can go"
+                         % (case_file.name, case.line))
         if case.expect is not None and not same(result, literal_result(case.expect)):
             problems.append("ours %s, expected %s" % (result, literal_result(case.expect)))
         verdicts = []
@@ -556,7 +574,7 @@ def check_file(case_file, casecalc, work, lines):
         summary["unexpected"] += failed
         if failed:
             tag = "UNEXPECTED"
-        elif "open fault" in verdicts:
+        elif "open fault" in verdicts or writer_open:
             tag = "FAULT"
         else:
             tag = "known" if "known difference" in verdicts else "agree"
@@ -565,6 +583,8 @@ def check_file(case_file, casecalc, work, lines):
                         theirs["libreoffice"][case.line], theirs["gnumeric"][case.line]))
         for p in problems:
             lines.append("             %s" % p)
+        if writer_open:
+            lines.append("             open writer fault: %s (%s)" % (case.writer_fault, writer_faults[case.line]))
         for tool in TOOLS:
             verdict = verdicts[TOOLS.index(tool)]
             if verdict == "known difference":

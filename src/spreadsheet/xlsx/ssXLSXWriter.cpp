@@ -225,6 +225,7 @@ bool TssXLSXWriter::WritePackage(QByteArray& out, TssXSLXQstExportInfos* infos, 
             WriteSharedStrings();
             for (size_t i = 0; i < m_exported.size(); ++i)
                 WriteSheet(*m_exported[i], int(i) + 1);
+            WriteAppProperties();
             m_contentTypes.SaveToArchive(archive);
         }
         out = archive.Finish();
@@ -257,7 +258,27 @@ void TssXLSXWriter::WriteRootRelationships()
     TssXLSXRelationShips rels;
     rels.Add(FormatRelationshipId(1), ssXLSXNs::RelType(QStringLiteral("officeDocument")),
              QStringLiteral("xl/workbook.xml"));
+    // LibreOffice reads ADDRESS, INDIRECT and their kin with the Excel
+    // reference syntax ("Sheet!A1") only for a package that names Excel as
+    // its application; without it the same formulas give "Sheet.A1".
+    rels.Add(FormatRelationshipId(2),
+             QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties"),
+             QStringLiteral("docProps/app.xml"));
     rels.SaveToArchive(QStringLiteral("_rels/.rels"), *m_archive);
+}
+
+void TssXLSXWriter::WriteAppProperties()
+{
+    AddPart(QStringLiteral("docProps/app.xml"), WritePart([](TSimpleXMLWriter& xml) {
+                xml.StartElement(QStringLiteral("Properties"));
+                xml.AddAttribute(QStringLiteral("xmlns"),
+                                 QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"));
+                xml.AddTextElement(QStringLiteral("Application"), QStringLiteral("Microsoft Excel"));
+                xml.EndElement();
+            }));
+    m_contentTypes.AddOverride(
+        QStringLiteral("/docProps/app.xml"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.extended-properties+xml"));
 }
 
 void TssXLSXWriter::WriteWorkbook()

@@ -120,6 +120,7 @@ private:
 
     void ProbeCalcVersion();
     void WriteRootRelationships();
+    void WriteAppProperties();
     void WriteWorkbook();
     void WriteDefinedNames(TSimpleXMLWriter& xml, const std::unordered_map<const TssSheet*, int>& sheetIds);
     void WriteStyles();

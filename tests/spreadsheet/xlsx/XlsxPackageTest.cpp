@@ -22,7 +22,7 @@ TEST(XlsxPackage, EntriesComeInFixedOrderWithTheirContentTypes)
     const TPackage p = ReadPackage(WritePackageBytes(t.workbook));
     EXPECT_EQ(p.order, (QStringList{"_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
                                     "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
-                                    "xl/worksheets/sheet3.xml", "[Content_Types].xml"}));
+                                    "xl/worksheets/sheet3.xml", "docProps/app.xml", "[Content_Types].xml"}));
     const QString rels = p.Text(QStringLiteral("xl/_rels/workbook.xml.rels"));
     for (const char* expected : {"Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"",
                                  "Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet3.xml\"",
