@@ -132,26 +132,23 @@ void TssXLSXContentTypes::SaveToArchive(TssXLSXArchive& archive) const
         {"wmf", "image/x-wmf"},
         {"emf", "image/x-emf"},
     };
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TSimpleXMLWriter xml(&buffer, true);
-    xml.StartElement(QStringLiteral("Types"));
-    xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::ContentTypes);
-    for (const auto& d : defaults) {
-        xml.StartElement(QStringLiteral("Default"));
-        xml.AddAttribute(QStringLiteral("Extension"), QString::fromLatin1(d[0]));
-        xml.AddAttribute(QStringLiteral("ContentType"), QString::fromLatin1(d[1]));
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("Types"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::ContentTypes);
+        for (const auto& d : defaults) {
+            xml.StartElement(QStringLiteral("Default"));
+            xml.AddAttribute(QStringLiteral("Extension"), QString::fromLatin1(d[0]));
+            xml.AddAttribute(QStringLiteral("ContentType"), QString::fromLatin1(d[1]));
+            xml.EndElement();
+        }
+        for (const TssXLSXContentPart& part : m_parts) {
+            xml.StartElement(QStringLiteral("Override"));
+            xml.AddAttribute(QStringLiteral("PartName"), part.partName);
+            xml.AddAttribute(QStringLiteral("ContentType"), part.contentType);
+            xml.EndElement();
+        }
         xml.EndElement();
-    }
-    for (const TssXLSXContentPart& part : m_parts) {
-        xml.StartElement(QStringLiteral("Override"));
-        xml.AddAttribute(QStringLiteral("PartName"), part.partName);
-        xml.AddAttribute(QStringLiteral("ContentType"), part.contentType);
-        xml.EndElement();
-    }
-    xml.EndElement();
-    xml.Finish();
+    });
     archive.Add(QStringLiteral("[Content_Types].xml"), bytes);
 }
 
@@ -164,22 +161,32 @@ void TssXLSXRelationShips::SaveToArchive(const QString& partName, TssXLSXArchive
 {
     if (m_items.empty())
         return;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TSimpleXMLWriter xml(&buffer, true);
-    xml.StartElement(QStringLiteral("Relationships"));
-    xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::PackageRelationships);
-    for (const TssXLSXRelationShip& r : m_items) {
-        xml.StartElement(QStringLiteral("Relationship"));
-        xml.AddAttribute(QStringLiteral("Id"), r.id);
-        xml.AddAttribute(QStringLiteral("Type"), r.type);
-        xml.AddAttribute(QStringLiteral("Target"), r.target);
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("Relationships"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::PackageRelationships);
+        for (const TssXLSXRelationShip& r : m_items) {
+            xml.StartElement(QStringLiteral("Relationship"));
+            xml.AddAttribute(QStringLiteral("Id"), r.id);
+            xml.AddAttribute(QStringLiteral("Type"), r.type);
+            xml.AddAttribute(QStringLiteral("Target"), r.target);
+            xml.EndElement();
+        }
         xml.EndElement();
-    }
-    xml.EndElement();
-    xml.Finish();
+    });
     archive.Add(partName, bytes);
 }
 
 QString FormatRelationshipId(int number) { return QStringLiteral("rId%1").arg(number); }
+
+QByteArray WriteXmlPart(const std::function<void(TSimpleXMLWriter&)>& body)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TSimpleXMLWriter xml(&buffer, true);
+    body(xml);
+    if (!xml.Finish())
+        throw Exception(QStringLiteral("XLSX part left an element open"));
+    buffer.close();
+    return bytes;
+}

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
+
+class TSimpleXMLWriter;
 
 struct zip;
 struct zip_source;
@@ -69,6 +72,10 @@ private:
 };
 
 QString FormatRelationshipId(int number);
+
+// One XML part: the writer's declaration, `body`, and a check that every
+// element was closed (raises otherwise).
+QByteArray WriteXmlPart(const std::function<void(TSimpleXMLWriter&)>& body);
 
 namespace ssXLSXNs {
 extern const QString Main;

@@ -12,7 +12,6 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-#include <QBuffer>
 #include <QSet>
 
 #include <algorithm>
@@ -80,43 +79,38 @@ QString TssXLSXWriter::StringTextOf(TssSheet& sheet, const TssPoint& p, const QS
 void TssXLSXWriter::WriteSharedStrings()
 {
     m_sharedStrings.clear();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TSimpleXMLWriter xml(&buffer, true);
-    xml.StartElement(QStringLiteral("sst"));
-    xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
-    xml.AddAttribute(QStringLiteral("xmlns:mc"), ssXLSXNs::MarkupCompatibility);
-    for (TssSheet* sheet : m_exported) {
-        TssCellStorage& cells = sheet->Cells();
-        // Storage order is hash order; sorted cells make the table follow the sheet.
-        std::vector<std::pair<uint32_t, TssValue*>> strings;
-        cells.Values().BeginIterate();
-        TssPoint p;
-        TssValue* v = nullptr;
-        while (cells.Values().HasNext(p, v))
-            if (v->IsString())
-                strings.emplace_back((uint32_t(p.GetRow()) << 12) | uint32_t(p.GetCol()), v);
-        cells.Values().EndIterate();
-        std::sort(strings.begin(), strings.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& entry : strings) {
-            const TssPoint at = ssPoint(int(entry.first & 0xFFF), int(entry.first >> 12));
-            if (WrittenAsFormula(cells.Formulas().GetItemAt(at)))
-                continue;
-            const QString text = StringTextOf(*sheet, at, entry.second->GetText());
-            if (m_sharedStrings.contains(text))
-                continue;
-            m_sharedStrings.insert(text, int(m_sharedStrings.size()));
-            xml.StartElement(QStringLiteral("si"));
-            WriteTextElement(xml, text);
-            xml.EndElement();
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("sst"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
+        xml.AddAttribute(QStringLiteral("xmlns:mc"), ssXLSXNs::MarkupCompatibility);
+        for (TssSheet* sheet : m_exported) {
+            TssCellStorage& cells = sheet->Cells();
+            // Storage order is hash order; sorted cells make the table follow the sheet.
+            std::vector<std::pair<uint32_t, TssValue*>> strings;
+            cells.Values().BeginIterate();
+            TssPoint p;
+            TssValue* v = nullptr;
+            while (cells.Values().HasNext(p, v))
+                if (v->IsString())
+                    strings.emplace_back((uint32_t(p.GetRow()) << 12) | uint32_t(p.GetCol()), v);
+            cells.Values().EndIterate();
+            std::sort(strings.begin(), strings.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& entry : strings) {
+                const TssPoint at = ssPoint(int(entry.first & 0xFFF), int(entry.first >> 12));
+                if (WrittenAsFormula(cells.Formulas().GetItemAt(at)))
+                    continue;
+                const QString text = StringTextOf(*sheet, at, entry.second->GetText());
+                if (m_sharedStrings.contains(text))
+                    continue;
+                m_sharedStrings.insert(text, int(m_sharedStrings.size()));
+                xml.StartElement(QStringLiteral("si"));
+                WriteTextElement(xml, text);
+                xml.EndElement();
+            }
         }
-    }
-    xml.EndElement();
-    if (!xml.Finish())
-        throw Exception(QStringLiteral("XLSX shared strings left an element open"));
-    buffer.close();
+        xml.EndElement();
+    });
     AddPart(QStringLiteral("xl/sharedStrings.xml"), bytes);
 }
 
@@ -353,105 +347,100 @@ void TssXLSXWriter::WriteSheet(TssSheet& sheet, int n)
     m_styles->lastIndex = -1;
     WriteSheetDrawings(sheet, n);
     TssXLSXRelationShips rels;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TSimpleXMLWriter xml(&buffer, true);
-    xml.StartElement(QStringLiteral("worksheet"));
-    xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
-    xml.AddAttribute(QStringLiteral("xmlns:r"), ssXLSXNs::Relationships);
-    if (sheet.GetTabColor() != TssSheet::DefaultTabColor) {
-        xml.StartElement(QStringLiteral("sheetPr"));
-        xml.AddAttributeElement(QStringLiteral("tabColor"), QStringLiteral("rgb"),
-                                ColorToXLHex(TColor(sheet.GetTabColor()), true));
-        xml.EndElement();
-    }
-    xml.StartElement(QStringLiteral("sheetViews"));
-    xml.StartElement(QStringLiteral("sheetView"));
-    if (sheet.GetZoom() != 100) {
-        xml.AddIntAttribute(QStringLiteral("zoomScale"), sheet.GetZoom());
-        xml.AddIntAttribute(QStringLiteral("zoomScaleNormal"), sheet.GetZoom());
-    }
-    const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-    xml.AddAttribute(QStringLiteral("showGridLines"), flag(sheet.ShowGrid));
-    xml.AddAttribute(QStringLiteral("showZeros"), flag(sheet.ShowZeros));
-    xml.AddAttribute(QStringLiteral("showFormulas"), flag(sheet.ShowFormulas));
-    xml.AddAttribute(QStringLiteral("showRowColHeaders"), flag(sheet.ShowHeaders));
-    xml.AddAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
-    const int frozenCols = sheet.GetFlapCol();
-    const int frozenRows = sheet.GetFlapRow();
-    if (frozenCols > 0 || frozenRows > 0) {
-        xml.StartElement(QStringLiteral("pane"));
-        if (frozenCols > 0)
-            xml.AddIntAttribute(QStringLiteral("xSplit"), frozenCols);
-        if (frozenRows > 0)
-            xml.AddIntAttribute(QStringLiteral("ySplit"), frozenRows);
-        xml.AddAttribute(QStringLiteral("topLeftCell"), CellRefToStr(frozenCols + 1, frozenRows + 1, false, false));
-        xml.AddAttribute(QStringLiteral("state"), QStringLiteral("frozen"));
-        xml.EndElement();
-    }
-    xml.EndElement();
-    xml.EndElement();
-    xml.StartElement(QStringLiteral("sheetFormatPr"));
-    xml.AddAttribute(QStringLiteral("defaultRowHeight"), NumberText(PixelsToPoints(sheet.GetDefaultRowHeight())));
-    xml.AddAttribute(QStringLiteral("defaultColWidth"),
-                     SingleText(float(PixelsToColumnWidth(sheet.GetDefaultColWidth(), m_maxDigitWidth))));
-    if (sheet.RowHeader().GetMaxOutlineLevel())
-        xml.AddIntAttribute(QStringLiteral("outlineLevelRow"), sheet.RowHeader().GetMaxOutlineLevel());
-    if (sheet.ColHeader().GetMaxOutlineLevel())
-        xml.AddIntAttribute(QStringLiteral("outlineLevelCol"), sheet.ColHeader().GetMaxOutlineLevel());
-    xml.EndElement();
-    WriteCols(sheet, xml);
-    WriteSheetData(sheet, xml);
-    const TssXLSXSheetProtection& protection = sheet.Protection();
-    if (protection.Enabled) {
-        if (protection.HashValue.isEmpty())
-            throw Exception(QStringLiteral("TssXLSXWriter.WriteSheet: protected sheet without hash"));
-        xml.StartElement(QStringLiteral("sheetProtection"));
-        xml.AddAttribute(QStringLiteral("sheet"), QStringLiteral("1"));
-        xml.AddAttribute(QStringLiteral("algorithmName"), QStringLiteral("SHA-1"));
-        xml.AddAttribute(QStringLiteral("saltValue"), protection.SaltToBase64());
-        xml.AddAttribute(QStringLiteral("hashValue"), protection.HashValue);
-        xml.AddIntAttribute(QStringLiteral("spinCount"), protection.SpinCount);
-        for (const int bit : {0, 1, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
-            xml.AddAttribute(SheetProtectionOptionName(bit), flag(!(protection.Options & (1u << bit))));
-        xml.EndElement();
-    }
-    TssMergedCellsStorage& merged = sheet.Cells().MergedCells();
-    if (merged.GetCount() > 0) {
-        xml.StartElement(QStringLiteral("mergeCells"));
-        QSet<QString> written;
-        for (int i = 0; i < merged.GetCount(); ++i) {
-            const QString ref = RangeRefToStr(merged.GetRect(i), TssRefFlags{});
-            if (written.contains(ref))
-                continue;
-            written.insert(ref);
-            xml.AddAttributeElement(QStringLiteral("mergeCell"), QStringLiteral("ref"), ref);
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("worksheet"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
+        xml.AddAttribute(QStringLiteral("xmlns:r"), ssXLSXNs::Relationships);
+        if (sheet.GetTabColor() != TssSheet::DefaultTabColor) {
+            xml.StartElement(QStringLiteral("sheetPr"));
+            xml.AddAttributeElement(QStringLiteral("tabColor"), QStringLiteral("rgb"),
+                                    ColorToXLHex(TColor(sheet.GetTabColor()), true));
+            xml.EndElement();
+        }
+        xml.StartElement(QStringLiteral("sheetViews"));
+        xml.StartElement(QStringLiteral("sheetView"));
+        if (sheet.GetZoom() != 100) {
+            xml.AddIntAttribute(QStringLiteral("zoomScale"), sheet.GetZoom());
+            xml.AddIntAttribute(QStringLiteral("zoomScaleNormal"), sheet.GetZoom());
+        }
+        const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+        xml.AddAttribute(QStringLiteral("showGridLines"), flag(sheet.ShowGrid));
+        xml.AddAttribute(QStringLiteral("showZeros"), flag(sheet.ShowZeros));
+        xml.AddAttribute(QStringLiteral("showFormulas"), flag(sheet.ShowFormulas));
+        xml.AddAttribute(QStringLiteral("showRowColHeaders"), flag(sheet.ShowHeaders));
+        xml.AddAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
+        const int frozenCols = sheet.GetFlapCol();
+        const int frozenRows = sheet.GetFlapRow();
+        if (frozenCols > 0 || frozenRows > 0) {
+            xml.StartElement(QStringLiteral("pane"));
+            if (frozenCols > 0)
+                xml.AddIntAttribute(QStringLiteral("xSplit"), frozenCols);
+            if (frozenRows > 0)
+                xml.AddIntAttribute(QStringLiteral("ySplit"), frozenRows);
+            xml.AddAttribute(QStringLiteral("topLeftCell"), CellRefToStr(frozenCols + 1, frozenRows + 1, false, false));
+            xml.AddAttribute(QStringLiteral("state"), QStringLiteral("frozen"));
+            xml.EndElement();
         }
         xml.EndElement();
-    }
-    IssXLSXConditionalFormatWriter* formats = GetXLSXConditionalFormatWriter();
-    const bool needsExtension = formats && formats->WriteSheetFormats(sheet, xml, m_dxfIndex);
-    WriteDataValidations(sheet, xml);
-    if (needsExtension) {
-        xml.StartElement(QStringLiteral("extLst"));
-        xml.StartElement(QStringLiteral("ext"));
-        xml.AddAttribute(QStringLiteral("uri"), QStringLiteral("{78C0D931-6437-407d-A8EE-F0AAD7539E65}"));
-        xml.AddAttribute(QStringLiteral("xmlns:x14"),
-                         QStringLiteral("http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"));
-        const QString previous = xml.Prefix();
-        xml.SetPrefix(QStringLiteral("x14"));
-        xml.StartElement(QStringLiteral("conditionalFormattings"));
-        formats->WriteSheetExtensions(sheet, xml, m_dxfIndex);
-        xml.SetPrefix(previous);
         xml.EndElement();
+        xml.StartElement(QStringLiteral("sheetFormatPr"));
+        xml.AddAttribute(QStringLiteral("defaultRowHeight"), NumberText(PixelsToPoints(sheet.GetDefaultRowHeight())));
+        xml.AddAttribute(QStringLiteral("defaultColWidth"),
+                         SingleText(float(PixelsToColumnWidth(sheet.GetDefaultColWidth(), m_maxDigitWidth))));
+        if (sheet.RowHeader().GetMaxOutlineLevel())
+            xml.AddIntAttribute(QStringLiteral("outlineLevelRow"), sheet.RowHeader().GetMaxOutlineLevel());
+        if (sheet.ColHeader().GetMaxOutlineLevel())
+            xml.AddIntAttribute(QStringLiteral("outlineLevelCol"), sheet.ColHeader().GetMaxOutlineLevel());
         xml.EndElement();
+        WriteCols(sheet, xml);
+        WriteSheetData(sheet, xml);
+        const TssXLSXSheetProtection& protection = sheet.Protection();
+        if (protection.Enabled) {
+            if (protection.HashValue.isEmpty())
+                throw Exception(QStringLiteral("TssXLSXWriter.WriteSheet: protected sheet without hash"));
+            xml.StartElement(QStringLiteral("sheetProtection"));
+            xml.AddAttribute(QStringLiteral("sheet"), QStringLiteral("1"));
+            xml.AddAttribute(QStringLiteral("algorithmName"), QStringLiteral("SHA-1"));
+            xml.AddAttribute(QStringLiteral("saltValue"), protection.SaltToBase64());
+            xml.AddAttribute(QStringLiteral("hashValue"), protection.HashValue);
+            xml.AddIntAttribute(QStringLiteral("spinCount"), protection.SpinCount);
+            for (const int bit : {0, 1, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+                xml.AddAttribute(SheetProtectionOptionName(bit), flag(!(protection.Options & (1u << bit))));
+            xml.EndElement();
+        }
+        TssMergedCellsStorage& merged = sheet.Cells().MergedCells();
+        if (merged.GetCount() > 0) {
+            xml.StartElement(QStringLiteral("mergeCells"));
+            QSet<QString> written;
+            for (int i = 0; i < merged.GetCount(); ++i) {
+                const QString ref = RangeRefToStr(merged.GetRect(i), TssRefFlags{});
+                if (written.contains(ref))
+                    continue;
+                written.insert(ref);
+                xml.AddAttributeElement(QStringLiteral("mergeCell"), QStringLiteral("ref"), ref);
+            }
+            xml.EndElement();
+        }
+        IssXLSXConditionalFormatWriter* formats = GetXLSXConditionalFormatWriter();
+        const bool needsExtension = formats && formats->WriteSheetFormats(sheet, xml, m_dxfIndex);
+        WriteDataValidations(sheet, xml);
+        if (needsExtension) {
+            xml.StartElement(QStringLiteral("extLst"));
+            xml.StartElement(QStringLiteral("ext"));
+            xml.AddAttribute(QStringLiteral("uri"), QStringLiteral("{78C0D931-6437-407d-A8EE-F0AAD7539E65}"));
+            xml.AddAttribute(QStringLiteral("xmlns:x14"),
+                             QStringLiteral("http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"));
+            const QString previous = xml.Prefix();
+            xml.SetPrefix(QStringLiteral("x14"));
+            xml.StartElement(QStringLiteral("conditionalFormattings"));
+            formats->WriteSheetExtensions(sheet, xml, m_dxfIndex);
+            xml.SetPrefix(previous);
+            xml.EndElement();
+            xml.EndElement();
+            xml.EndElement();
+        }
         xml.EndElement();
-    }
-    xml.EndElement();
-    if (!xml.Finish())
-        throw Exception(QStringLiteral("XLSX worksheet left an element open"));
-    buffer.close();
+    });
     rels.SaveToArchive(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(n), *m_archive);
     AddPart(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), bytes);
     m_contentTypes.AddOverride(

@@ -9,7 +9,6 @@
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-#include <QBuffer>
 #include <QSet>
 
 #include <array>
@@ -337,60 +336,55 @@ void TssXLSXWriter::WriteStyles()
         if (m_styles->cellXfs.emplace(key, int(xfs.size()) + 1).second)
             xfs.push_back(makeXf(key));
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TSimpleXMLWriter xml(&buffer, true);
-    xml.StartElement(QStringLiteral("styleSheet"));
-    xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
-    xml.AddAttribute(QStringLiteral("xmlns:mc"), ssXLSXNs::MarkupCompatibility);
-    if (!customFormats.empty()) {
-        xml.StartElement(QStringLiteral("numFmts"));
-        for (const auto& [id, code] : customFormats) {
-            xml.StartElement(QStringLiteral("numFmt"));
-            xml.AddIntAttribute(QStringLiteral("numFmtId"), id);
-            xml.AddAttribute(QStringLiteral("formatCode"), code);
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("styleSheet"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
+        xml.AddAttribute(QStringLiteral("xmlns:mc"), ssXLSXNs::MarkupCompatibility);
+        if (!customFormats.empty()) {
+            xml.StartElement(QStringLiteral("numFmts"));
+            for (const auto& [id, code] : customFormats) {
+                xml.StartElement(QStringLiteral("numFmt"));
+                xml.AddIntAttribute(QStringLiteral("numFmtId"), id);
+                xml.AddAttribute(QStringLiteral("formatCode"), code);
+                xml.EndElement();
+            }
             xml.EndElement();
         }
+        xml.StartElement(QStringLiteral("fonts"));
+        for (const TssFontRec* f : fonts)
+            WriteFont(xml, *f);
         xml.EndElement();
-    }
-    xml.StartElement(QStringLiteral("fonts"));
-    for (const TssFontRec* f : fonts)
-        WriteFont(xml, *f);
-    xml.EndElement();
-    xml.StartElement(QStringLiteral("fills"));
-    xml.StartElement(QStringLiteral("fill"));
-    xml.StartElement(QStringLiteral("patternFill"));
-    xml.AddAttribute(QStringLiteral("patternType"), QStringLiteral("none"));
-    xml.EndElement();
-    xml.EndElement();
-    for (size_t i = 1; i < fills.size(); ++i)
-        WriteFill(xml, fills[i]);
-    xml.EndElement();
-    xml.StartElement(QStringLiteral("borders"));
-    for (const BorderKey& b : borders)
-        WriteBorder(xml, b);
-    xml.EndElement();
-    xml.StartElement(QStringLiteral("cellStyleXfs"));
-    WriteXf(xml, base, false, base, false);
-    xml.EndElement();
-    xml.StartElement(QStringLiteral("cellXfs"));
-    WriteXf(xml, base, false, base, true);
-    for (const TXf& xf : xfs)
-        WriteXf(xml, xf, true, base, true);
-    xml.EndElement();
-    xml.StartElement(QStringLiteral("cellStyles"));
-    xml.StartElement(QStringLiteral("cellStyle"));
-    xml.AddAttribute(QStringLiteral("name"), QStringLiteral("Normal"));
-    xml.AddAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
-    xml.AddAttribute(QStringLiteral("builtinId"), QStringLiteral("0"));
-    xml.AddAttribute(QStringLiteral("customBuiltin"), QStringLiteral("1"));
-    xml.EndElement();
-    xml.EndElement();
-    // Differential formats come with the conditional-format writer, which numbers them.
-    xml.EndElement();
-    if (!xml.Finish())
-        throw Exception(QStringLiteral("XLSX styles left an element open"));
-    buffer.close();
+        xml.StartElement(QStringLiteral("fills"));
+        xml.StartElement(QStringLiteral("fill"));
+        xml.StartElement(QStringLiteral("patternFill"));
+        xml.AddAttribute(QStringLiteral("patternType"), QStringLiteral("none"));
+        xml.EndElement();
+        xml.EndElement();
+        for (size_t i = 1; i < fills.size(); ++i)
+            WriteFill(xml, fills[i]);
+        xml.EndElement();
+        xml.StartElement(QStringLiteral("borders"));
+        for (const BorderKey& b : borders)
+            WriteBorder(xml, b);
+        xml.EndElement();
+        xml.StartElement(QStringLiteral("cellStyleXfs"));
+        WriteXf(xml, base, false, base, false);
+        xml.EndElement();
+        xml.StartElement(QStringLiteral("cellXfs"));
+        WriteXf(xml, base, false, base, true);
+        for (const TXf& xf : xfs)
+            WriteXf(xml, xf, true, base, true);
+        xml.EndElement();
+        xml.StartElement(QStringLiteral("cellStyles"));
+        xml.StartElement(QStringLiteral("cellStyle"));
+        xml.AddAttribute(QStringLiteral("name"), QStringLiteral("Normal"));
+        xml.AddAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
+        xml.AddAttribute(QStringLiteral("builtinId"), QStringLiteral("0"));
+        xml.AddAttribute(QStringLiteral("customBuiltin"), QStringLiteral("1"));
+        xml.EndElement();
+        xml.EndElement();
+        // Differential formats come with the conditional-format writer, which numbers them.
+        xml.EndElement();
+    });
     AddPart(QStringLiteral("xl/styles.xml"), bytes);
 }

@@ -11,7 +11,6 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-#include <QBuffer>
 
 #include <algorithm>
 #include <charconv>
@@ -41,19 +40,6 @@ QString LocalText(const TLanguageStrings& record)
 {
     const TLanguageManager* manager = TLanguageManager::Instance();
     return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgEnglish);
-}
-
-QByteArray WritePart(const std::function<void(TSimpleXMLWriter&)>& body)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TSimpleXMLWriter xml(&buffer, true);
-    body(xml);
-    if (!xml.Finish())
-        throw Exception(QStringLiteral("XLSX part left an element open"));
-    buffer.close();
-    return bytes;
 }
 
 // Undoes what the package write did to the workbook, on every way out.
@@ -269,7 +255,7 @@ void TssXLSXWriter::WriteRootRelationships()
 
 void TssXLSXWriter::WriteAppProperties()
 {
-    AddPart(QStringLiteral("docProps/app.xml"), WritePart([](TSimpleXMLWriter& xml) {
+    AddPart(QStringLiteral("docProps/app.xml"), WriteXmlPart([](TSimpleXMLWriter& xml) {
                 xml.StartElement(QStringLiteral("Properties"));
                 xml.AddAttribute(QStringLiteral("xmlns"),
                                  QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"));
@@ -292,7 +278,7 @@ void TssXLSXWriter::WriteWorkbook()
             activeTab = i;
             break;
         }
-    const QByteArray bytes = WritePart([&](TSimpleXMLWriter& xml) {
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
         xml.StartElement(QStringLiteral("workbook"));
         xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
         xml.AddAttribute(QStringLiteral("xmlns:r"), ssXLSXNs::Relationships);

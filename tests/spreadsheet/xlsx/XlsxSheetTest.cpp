@@ -248,3 +248,46 @@ TEST(XlsxOffice, SuitesOpenAndReadTheSameValues)
 }
 
 } // namespace
+
+namespace {
+
+// A list validation on A1 (and copies of it further down) with or without a
+// repeated row pattern, and the validations the sheet gets.
+struct ValidationCase {
+    const char* name;
+    int masterRows; // 0: no pattern
+    std::vector<int> rows;
+    const char* sqrefs;
+};
+
+class XlsxValidations : public ::testing::TestWithParam<ValidationCase> {};
+
+TEST_P(XlsxValidations, FollowPatterns)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
+    TssDataSource* source = s->AddDataSource(
+        TssDataSource::CreateFixedList(TssCell(s, 1, 1), {QStringLiteral("yes"), QStringLiteral("no")}));
+    for (const int row : GetParam().rows)
+        s->Cells().DataSources().SetDataSource(1, row, source);
+    TssXSLXQstExportInfos infos;
+    if (GetParam().masterRows > 0)
+        infos.PatternInfos.push_back({s, TssRect{ssPoint(1, 1), ssPoint(3, GetParam().masterRows)},
+                                      TssRect{ssPoint(1, 1), ssPoint(3, 10)}});
+    const QByteArray bytes = WritePackageBytes(t.workbook, &infos);
+    const QString xml = ReadPackage(bytes).Text(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QStringList sqrefs;
+    for (qsizetype at = xml.indexOf(QLatin1String("sqref=\"")); at >= 0; at = xml.indexOf(QLatin1String("sqref=\""), at + 1))
+        sqrefs << xml.mid(at + 7, xml.indexOf(QLatin1Char('"'), at + 7) - at - 7);
+    EXPECT_EQ(sqrefs.join(QLatin1Char('|')), QLatin1String(GetParam().sqrefs)) << xml.toStdString();
+    CheckPackage(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XlsxValidations,
+    ::testing::Values(ValidationCase{"NoPatternEachCell", 0, {1, 3}, "A1|A3"},
+                      ValidationCase{"OneRowMasterCoversArea", 1, {1, 2, 3}, "A1:A10"},
+                      ValidationCase{"TwoRowMasterListsRepetitions", 2, {1, 3}, "A1 A3 A5 A7 A9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
