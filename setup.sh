@@ -20,8 +20,8 @@ PACKAGES=(
   libxml2-dev zlib1g-dev libjpeg-dev libpcre2-dev libssl-dev
   libcurl4-openssl-dev libzip-dev libqpdf-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xclip openssl libxml2-utils python3 python3-openpyxl tinyproxy apache2 apache2-utils
+  libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
+  xvfb xauth xclip openssl libxml2-utils python3 python3-openpyxl python3-numpy tinyproxy apache2 apache2-utils
   libreoffice-calc-nogui gnumeric
   # fonts
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core

@@ -4,11 +4,14 @@
 Usage: differential.py --casecalc PATH [--work DIR] [--report FILE] CASEFILE...
 
 For each case file: our results come from the case tool (hx_casecalc); the
-same cases are written to one XLSX file (openpyxl), which LibreOffice
-(headless, throw-away profile, recalculation on load forced) and Gnumeric
-(ssconvert --recalc) recalculate and save again. Every cell written carries a
-stale cached value and a sentinel cell holds a formula whose stale value is
-wrong, so a tool that did not recalculate is caught.
+case tool also writes the cases to an XLSX file with the program's own writer
+(formulas without cached values), which LibreOffice (headless, throw-away
+profile, recalculation on load forced) and Gnumeric (ssconvert --recalc)
+recalculate and save again. A sentinel cell holds a formula that only a
+recalculation fills, so a tool that did not recalculate is caught. The same
+cases written by openpyxl, every formula with a stale cached value, are the
+cross-check: LibreOffice must read both files alike, or the case fails as a
+writer fault.
 
 Each case is, for each spreadsheet, "agree", "known difference" (the case file
 names the spreadsheet and the reason) or "unexpected". Only "unexpected"
@@ -45,7 +48,8 @@ LAST_DATA_COLUMN = "H"     # data cells lie in A:H
 SENTINEL = "L1"
 SENTINEL_FORMULA = "=ROWS(A1:A3)*7"
 SENTINEL_VALUE = 21
-STALE_NUMBER = "-98765"   # cached value of every formula as written
+STALE_NUMBER = "-98765"
+STANDARD_ERRORS = ("#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A")   # cached value of every formula as written
 SOFFICE_TIMEOUT = 180
 SSCONVERT_TIMEOUT = 120
 CASECALC_TIMEOUT = 60
@@ -114,6 +118,7 @@ class Case:
         self.expect = None
         self.known = {}       # tool -> reason
         self.faults = {}      # tool -> what is wrong with our result
+        self.writer_fault = None  # why our package reads differently from openpyxl's
 
 
 class CaseFile:
@@ -178,6 +183,12 @@ class CaseFile:
             raise HarnessError('%s: an attribute reads "key: value"' % where)
         if key == "expect":
             case.expect = parse_literal(value, where)
+            return
+        if key == "fault writer":
+            # Our package and openpyxl's make LibreOffice differ: reported, not yet mended.
+            if not value:
+                raise HarnessError("%s: fault writer gives its reason" % where)
+            case.writer_fault = value
             return
         for prefix, table in (("known ", case.known), ("fault ", case.faults)):
             if not key.startswith(prefix):
@@ -315,7 +326,9 @@ def write_workbook(case_file, path):
             cell.value = literal.value
             cell.data_type = "s"   # a text that starts with "=" stays a text
         elif literal.kind == "error":
-            cell.value = literal.value
+            # Our export writes the system's own errors as #VALUE!, the one
+            # standard error that fits them; so does the cross-check.
+            cell.value = literal.value if literal.value in STANDARD_ERRORS else "#VALUE!"
             cell.data_type = "e"
         else:
             cell.value = literal.value
@@ -324,6 +337,24 @@ def write_workbook(case_file, path):
     ws[SENTINEL] = SENTINEL_FORMULA
     wb.save(path)
     add_stale_values(path)
+
+
+def write_our_workbook(casecalc, case_file, path):
+    """The same workbook written by the program's own XLSX writer (through the
+    case tool): formulas without cached values, so that only a recalculation
+    fills the sentinel. Gives the case rows that hold a formula in it."""
+    col = column_index(re.match(r"[A-Z]+", SENTINEL).group(0))
+    row = int(re.search(r"\d+", SENTINEL).group(0))
+    try:
+        proc = subprocess.run([casecalc, "--xlsx", path, str(col), str(row), SENTINEL_FORMULA, case_file.path],
+                              capture_output=True, timeout=CASECALC_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise HarnessError("hx_casecalc --xlsx did not finish within %d s" % CASECALC_TIMEOUT)
+    if proc.returncode != 0 or not os.path.exists(path):
+        raise HarnessError("hx_casecalc --xlsx failed (%d): %s" % (proc.returncode, proc.stderr.decode(errors="replace")))
+    with zipfile.ZipFile(path) as z:
+        sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    return {int(m.group(1)) for m in re.finditer(r'<c r="%s(\d+)"[^>]*><f>' % CASE_COLUMN, sheet)}
 
 
 def add_stale_values(path):
@@ -473,10 +504,31 @@ def classify(case, ours, theirs, tool):
 
 def check_file(case_file, casecalc, work, lines):
     ours = run_casecalc(casecalc, case_file)
-    xlsx = os.path.join(work, os.path.splitext(case_file.name)[0] + ".xlsx")
+    base = os.path.splitext(case_file.name)[0]
+    # The spreadsheets read the package our writer made; openpyxl's package of
+    # the same cases is the cross-check: LibreOffice must read both alike.
+    ours_xlsx = os.path.join(work, base + "-hx.xlsx")
+    written = write_our_workbook(casecalc, case_file, ours_xlsx)
+    xlsx = os.path.join(work, base + ".xlsx")
     write_workbook(case_file, xlsx)
-    theirs = {"libreoffice": read_results(recalc_libreoffice(xlsx, work), case_file),
-              "gnumeric": read_results(recalc_gnumeric(xlsx, work), case_file)}
+    theirs = {"libreoffice": read_results(recalc_libreoffice(ours_xlsx, work), case_file),
+              "gnumeric": read_results(recalc_gnumeric(ours_xlsx, work), case_file)}
+    reference = read_results(recalc_libreoffice(xlsx, work), case_file)
+    writer_faults = {}
+    for index, case in enumerate(case_file.cases, 1):
+        if index not in written:
+            # A formula our engine refused is not in our package: the
+            # spreadsheets answer it from openpyxl's.
+            theirs["libreoffice"][case.line] = reference[case.line]
+            continue
+        if not same(theirs["libreoffice"][case.line], reference[case.line]):
+            writer_faults[case.line] = "writer fault: LibreOffice reads %s from our package, %s from openpyxl's" % (
+                theirs["libreoffice"][case.line], reference[case.line])
+    missing = [c for index, c in enumerate(case_file.cases, 1) if index not in written]
+    if missing:
+        gnumeric_reference = read_results(recalc_gnumeric(xlsx, work), case_file)
+        for case in missing:
+            theirs["gnumeric"][case.line] = gnumeric_reference[case.line]
     summary = {"cases": 0, "skipped": 0, "unexpected": 0, "stale": 0}
     for tool in TOOLS:
         summary[tool] = {"agree": 0, "known difference": 0, "open fault": 0, "unexpected": 0}
@@ -495,6 +547,16 @@ def check_file(case_file, casecalc, work, lines):
             section = case.section
             lines.append("-- %s" % section)
         problems = []
+        writer_open = False
+        if case.line in writer_faults:
+            if case.writer_fault:
+                writer_open = True
+            else:
+                problems.append(writer_faults[case.line])
+        elif case.writer_fault:
+            summary["stale"] += 1
+            lines.append("  note: %s:%d: both packages now read alike; its writer fault mark can go"
+                         % (case_file.name, case.line))
         if case.expect is not None and not same(result, literal_result(case.expect)):
             problems.append("ours %s, expected %s" % (result, literal_result(case.expect)))
         verdicts = []
@@ -512,7 +574,7 @@ def check_file(case_file, casecalc, work, lines):
         summary["unexpected"] += failed
         if failed:
             tag = "UNEXPECTED"
-        elif "open fault" in verdicts:
+        elif "open fault" in verdicts or writer_open:
             tag = "FAULT"
         else:
             tag = "known" if "known difference" in verdicts else "agree"
@@ -521,6 +583,8 @@ def check_file(case_file, casecalc, work, lines):
                         theirs["libreoffice"][case.line], theirs["gnumeric"][case.line]))
         for p in problems:
             lines.append("             %s" % p)
+        if writer_open:
+            lines.append("             open writer fault: %s (%s)" % (case.writer_fault, writer_faults[case.line]))
         for tool in TOOLS:
             verdict = verdicts[TOOLS.index(tool)]
             if verdict == "known difference":

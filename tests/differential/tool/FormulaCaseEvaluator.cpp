@@ -6,6 +6,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/xlsx/ssXLSXWriter.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
@@ -80,6 +81,16 @@ TCaseResult TFormulaCaseEvaluator::Compute(const TCase& c)
     } catch (const std::exception& e) {
         return TCaseResult::FromError(QStringLiteral("raised: ") + QString::fromLocal8Bit(e.what()));
     }
+}
+
+bool TFormulaCaseEvaluator::WriteXlsx(const TCaseFile& file, const QString& path, int sentinelCol, int sentinelRow,
+                                      const QString& sentinelFormula, QString& error)
+{
+    if (m_loaded != &file) Load(file);
+    bool circular = false;
+    m_sheet->SetInput(sentinelCol, sentinelRow, sentinelFormula, circular);
+    TssXLSXWriter writer(m_workbook.get(), false);
+    return writer.SaveToFile(path, nullptr, error);
 }
 
 TCaseResult TFormulaCaseEvaluator::Evaluate(const TCase& c, const TCaseFile& file)

@@ -7,6 +7,8 @@
 
 #include "CaseEvaluator.h"
 
+#include <QString>
+
 #include <map>
 #include <memory>
 
@@ -19,6 +21,11 @@ public:
     TFormulaCaseEvaluator();
     ~TFormulaCaseEvaluator() override;
     TCaseResult Evaluate(const TCase& c, const TCaseFile& file) override;
+    // The data block and the case formulas, with the sentinel formula at
+    // `sentinel` (column, row), written as an XLSX package by the program's
+    // own writer; false and `error` when it could not be written.
+    bool WriteXlsx(const TCaseFile& file, const QString& path, int sentinelCol, int sentinelRow,
+                   const QString& sentinelFormula, QString& error);
 
 private:
     void Load(const TCaseFile& file);

@@ -1,6 +1,9 @@
 // hx_casecalc <case file>: prints one line per case of the file with what our
 // engine gives for it ("<line>\t<kind>\t<value>"). Evaluators are tried in
 // order; the first that supports a case answers it.
+// hx_casecalc --xlsx <out> <col> <row> <formula> <case file>: writes the data
+// block and the case formulas through the program's XLSX writer instead, with
+// a sentinel formula at (col, row) that proves the reader recalculated.
 
 #include "CaseEvaluator.h"
 #include "FormulaCaseEvaluator.h"
@@ -8,6 +11,7 @@
 #include "common/base/FormatSettings.h"
 #include "common/text/LocaleFormats.h"
 
+#include <QByteArray>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +21,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: hx_casecalc <case file>\n";
+    const bool xlsx = argc == 7 && QByteArray(argv[1]) == "--xlsx";
+    if (argc != 2 && !xlsx) {
+        std::cerr << "usage: hx_casecalc [--xlsx <out> <col> <row> <formula>] <case file>\n";
         return 2;
     }
     // Workbooks read dates and numbers with the user's locale, and month and
@@ -31,7 +36,17 @@ int main(int argc, char** argv)
     GetUSFormatSettings(us);
     SetGlobalFormatSettings(us);
     try {
-        const TCaseFile file = TCaseFile::Load(QString::fromLocal8Bit(argv[1]));
+        const TCaseFile file = TCaseFile::Load(QString::fromLocal8Bit(argv[argc - 1]));
+        if (xlsx) {
+            TFormulaCaseEvaluator evaluator;
+            QString error;
+            if (!evaluator.WriteXlsx(file, QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]),
+                                     QString::fromUtf8(argv[5]), error)) {
+                std::cerr << "hx_casecalc: " << error.toStdString() << '\n';
+                return 1;
+            }
+            return 0;
+        }
         std::vector<std::unique_ptr<ICaseEvaluator>> evaluators;
         evaluators.push_back(std::make_unique<TFormulaCaseEvaluator>());
         QTextStream out(stdout);

@@ -1,0 +1,57 @@
+// Our writer on the benchmark's sheet. Usage: bench_xlsx_ours OUT. Prints the
+// time to fill the workbook and the time to write the package (seconds).
+
+extern "C" {
+#include "BenchShape.h"
+}
+
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXWriter.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+    QElapsedTimer timer;
+    timer.start();
+    TssWorkbook workbook(flEN);
+    TssSheet* sheet = workbook.AddSheet(QStringLiteral("Data"));
+    TssStyleCache& cache = workbook.StyleCache();
+    TssCellStyleRec boldRec = *cache.GetDefaultRec();
+    const TssFontRec* font = cache.GetDefaultRec()->Font;
+    boldRec.Font = cache.FindOrAddFont(font->GetFaceName(), fsBold, font->Color, 0, font->Size, font->Charset);
+    TssCellStyleRec* bold = cache.InternStyle(boldRec, nullptr);
+    TNumberFormat* decimals = workbook.NumberFormatter().RegisterFormat(QStringLiteral("0.00"));
+    TssCellStorage& cells = sheet->Cells();
+    std::vector<QString> texts;
+    for (int i = 0; i < XLSX_BENCH_TEXTS; ++i)
+        texts.push_back(QStringLiteral("text %1").arg(i));
+    for (int row = 1; row <= XLSX_BENCH_ROWS; ++row)
+        for (int col = 1; col <= XLSX_BENCH_COLS; ++col) {
+            if (col % XLSX_BENCH_STRING_EVERY == 0)
+                cells.Values().SetValue(col, row,
+                                        TssValue::CreateString(texts[size_t((row * XLSX_BENCH_COLS + col) % XLSX_BENCH_TEXTS)]));
+            else
+                cells.Values().SetValue(col, row, TssValue::CreateNumber(XLSX_BENCH_NUMBER(row, col)));
+            if (row == 1)
+                cells.SetStyleRec(col, row, bold);
+            else if (col == 2)
+                cells.NumberFormats().SetNumberFormat(col, row, decimals);
+        }
+    const double fill = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    TssXLSXWriter writer(&workbook, false);
+    QString error;
+    if (!writer.SaveToFile(QString::fromLocal8Bit(argv[1]), nullptr, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("fill %.3f\nwrite %.3f\n", fill, timer.nsecsElapsed() / 1e9);
+    return 0;
+}

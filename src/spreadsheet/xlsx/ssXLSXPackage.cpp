@@ -1,0 +1,192 @@
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
+
+#include "common/base/HxException.h"
+#include "common/xml/SimpleXMLWriter.h"
+
+#include <QBuffer>
+#include <QStringList>
+
+#include <zip.h>
+
+namespace ssXLSXNs {
+const QString Main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString Relationships =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString MarkupCompatibility = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
+const QString ContentTypes = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+const QString PackageRelationships =
+    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+QString RelType(const QString& kind) { return Relationships + QLatin1Char('/') + kind; }
+} // namespace ssXLSXNs
+
+namespace {
+// 1 January 1980 at midnight, the earliest DOS time: entries never carry the
+// moment of the export, so two exports of one workbook compare equal.
+constexpr zip_uint16_t FixedDosTime = 0;
+constexpr zip_uint16_t FixedDosDate = (0 << 9) | (1 << 5) | 1;
+// FILE_ATTRIBUTE_ARCHIVE in the MS-DOS host's attribute byte.
+constexpr zip_uint32_t ArchiveAttribute = 0x20;
+
+[[noreturn]] void RaiseZip(const QString& what, zip_error_t* error)
+{
+    const QString text = QStringLiteral("XLSX archive: %1: %2").arg(what, QString::fromUtf8(zip_error_strerror(error)));
+    zip_error_fini(error);
+    throw Exception(text);
+}
+
+[[noreturn]] void RaiseArchive(const QString& what, zip_t* archive)
+{
+    throw Exception(QStringLiteral("XLSX archive: %1: %2").arg(what, QString::fromUtf8(zip_strerror(archive))));
+}
+} // namespace
+
+TssXLSXArchive::TssXLSXArchive()
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!m_source)
+        RaiseZip(QStringLiteral("buffer"), &error);
+    m_archive = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
+    if (!m_archive) {
+        zip_source_free(m_source);
+        m_source = nullptr;
+        RaiseZip(QStringLiteral("open"), &error);
+    }
+    // Kept past zip_close, which would otherwise free the bytes we want.
+    zip_source_keep(m_source);
+}
+
+TssXLSXArchive::~TssXLSXArchive()
+{
+    if (m_archive)
+        zip_discard(m_archive);
+    if (m_source)
+        zip_source_free(m_source);
+}
+
+void TssXLSXArchive::Add(const QString& name, const QByteArray& bytes, bool compress)
+{
+    if (!m_archive)
+        throw Exception(QStringLiteral("XLSX archive: already closed"));
+    m_pending.push_back(bytes);
+    const QByteArray& kept = m_pending.back();
+    zip_source_t* source = zip_source_buffer(m_archive, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!source)
+        RaiseArchive(name, m_archive);
+    const zip_int64_t index = zip_file_add(m_archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        RaiseArchive(name, m_archive);
+    }
+    const auto i = zip_uint64_t(index);
+    if (zip_set_file_compression(m_archive, i, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, compress ? 6 : 0) < 0
+        || zip_file_set_dostime(m_archive, i, FixedDosTime, FixedDosDate, 0) < 0
+        || zip_file_set_external_attributes(m_archive, i, 0, ZIP_OPSYS_DOS, ArchiveAttribute) < 0)
+        RaiseArchive(name, m_archive);
+    m_names << name;
+}
+
+QStringList TssXLSXArchive::Names() const { return m_names; }
+
+QByteArray TssXLSXArchive::Finish()
+{
+    if (!m_archive)
+        throw Exception(QStringLiteral("XLSX archive: already closed"));
+    if (zip_close(m_archive) < 0)
+        RaiseArchive(QStringLiteral("close"), m_archive);
+    m_archive = nullptr;
+    m_pending.clear();
+    QByteArray out;
+    if (zip_source_open(m_source) < 0)
+        throw Exception(QStringLiteral("XLSX archive: cannot read back the package"));
+    zip_source_seek(m_source, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(m_source);
+    zip_source_seek(m_source, 0, SEEK_SET);
+    out.resize(qsizetype(size));
+    const zip_int64_t read = size > 0 ? zip_source_read(m_source, out.data(), zip_uint64_t(size)) : 0;
+    zip_source_close(m_source);
+    if (read != size)
+        throw Exception(QStringLiteral("XLSX archive: short read of the package"));
+    return out;
+}
+
+void TssXLSXContentTypes::AddOverride(const QString& partName, const QString& contentType)
+{
+    m_parts.push_back({partName, contentType});
+}
+
+void TssXLSXContentTypes::SaveToArchive(TssXLSXArchive& archive) const
+{
+    static const char* const defaults[][2] = {
+        {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        {"xml", "application/xml"},
+        {"vml", "application/vnd.openxmlformats-officedocument.vmlDrawing"},
+        {"jpeg", "image/jpeg"},
+        {"jpg", "image/jpeg"},
+        {"png", "image/png"},
+        {"bmp", "image/x-MS-bmp"},
+        {"tif", "image/tiff"},
+        {"tiff", "image/tiff"},
+        {"gif", "image/gif"},
+        {"wmf", "image/x-wmf"},
+        {"emf", "image/x-emf"},
+    };
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("Types"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::ContentTypes);
+        for (const auto& d : defaults) {
+            xml.StartElement(QStringLiteral("Default"));
+            xml.AddAttribute(QStringLiteral("Extension"), QString::fromLatin1(d[0]));
+            xml.AddAttribute(QStringLiteral("ContentType"), QString::fromLatin1(d[1]));
+            xml.EndElement();
+        }
+        for (const TssXLSXContentPart& part : m_parts) {
+            xml.StartElement(QStringLiteral("Override"));
+            xml.AddAttribute(QStringLiteral("PartName"), part.partName);
+            xml.AddAttribute(QStringLiteral("ContentType"), part.contentType);
+            xml.EndElement();
+        }
+        xml.EndElement();
+    });
+    archive.Add(QStringLiteral("[Content_Types].xml"), bytes);
+}
+
+void TssXLSXRelationShips::Add(const QString& id, const QString& type, const QString& target)
+{
+    m_items.push_back({id, type, target});
+}
+
+void TssXLSXRelationShips::SaveToArchive(const QString& partName, TssXLSXArchive& archive) const
+{
+    if (m_items.empty())
+        return;
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("Relationships"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::PackageRelationships);
+        for (const TssXLSXRelationShip& r : m_items) {
+            xml.StartElement(QStringLiteral("Relationship"));
+            xml.AddAttribute(QStringLiteral("Id"), r.id);
+            xml.AddAttribute(QStringLiteral("Type"), r.type);
+            xml.AddAttribute(QStringLiteral("Target"), r.target);
+            xml.EndElement();
+        }
+        xml.EndElement();
+    });
+    archive.Add(partName, bytes);
+}
+
+QString FormatRelationshipId(int number) { return QStringLiteral("rId%1").arg(number); }
+
+QByteArray WriteXmlPart(const std::function<void(TSimpleXMLWriter&)>& body)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TSimpleXMLWriter xml(&buffer, true);
+    body(xml);
+    if (!xml.Finish())
+        throw Exception(QStringLiteral("XLSX part left an element open"));
+    buffer.close();
+    return bytes;
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Small fixtures for the XLSX writer's tests: packages written in memory, their
+// entries read back with libzip, and the external checks (unzip, xmllint, the
+// package checker with openpyxl and, on request, the office suites).
+
+#include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXWriter.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+struct TPackage {
+    QStringList order;
+    QMap<QString, QByteArray> parts;
+    // The part's text without the byte-order mark.
+    QString Text(const QString& name) const
+    {
+        QByteArray b = parts.value(name);
+        if (b.startsWith("\xEF\xBB\xBF"))
+            b.remove(0, 3);
+        return QString::fromUtf8(b);
+    }
+};
+
+inline TPackage ReadPackage(const QByteArray& bytes)
+{
+    TPackage out;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(source);
+        ADD_FAILURE() << "not a ZIP archive";
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        out.order << QString::fromUtf8(st.name);
+        out.parts.insert(QString::fromUtf8(st.name), data);
+    }
+    zip_close(archive);
+    return out;
+}
+
+inline QByteArray WritePackageBytes(TssWorkbook& workbook, TssXSLXQstExportInfos* infos = nullptr,
+                                    QStringList* warnings = nullptr)
+{
+    TssXLSXWriter writer(&workbook, false);
+    QByteArray bytes;
+    QString error;
+    EXPECT_TRUE(writer.WritePackage(bytes, infos, error)) << error.toStdString();
+    if (warnings)
+        *warnings = writer.Warnings();
+    return bytes;
+}
+
+inline QString RunTool(const QString& program, const QStringList& args, int& exitCode, QString* errors = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(300000);
+    exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every check a package must pass; the reader's view of it as JSON.
+inline QJsonObject CheckPackage(const QByteArray& bytes, bool office = false)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    int rc = 0;
+    QString errors;
+    const QString listing = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), path}, rc, &errors);
+    EXPECT_EQ(rc, 0) << listing.toStdString() << errors.toStdString();
+    const QString out = dir.filePath(QStringLiteral("parts"));
+    RunTool(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), out}, rc);
+    for (const QString& name : ReadPackage(bytes).order) {
+        RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), out + QLatin1Char('/') + name}, rc, &errors);
+        EXPECT_EQ(rc, 0) << name.toStdString() << ": " << errors.toStdString();
+    }
+    QStringList args{QStringLiteral(HX_TEST_DATA_DIR "/package_check.py"), path};
+    if (office)
+        args << QStringLiteral("--office");
+    const QString json = RunTool(QStringLiteral("/usr/bin/python3"), args, rc, &errors);
+    EXPECT_EQ(rc, 0) << errors.toStdString();
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+// Sheet `index` of a read-back; an empty object (and a failure) when missing.
+inline QJsonObject SheetRead(const QJsonObject& read, int index)
+{
+    const QJsonArray sheets = read.value(QStringLiteral("sheets")).toArray();
+    if (index >= sheets.size()) {
+        ADD_FAILURE() << "no sheet " << index << " in the read-back";
+        return {};
+    }
+    return sheets.at(index).toObject();
+}
+
+inline void SetText(TssSheet* sheet, int col, int row, const QString& text)
+{
+    sheet->Cells().Values().SetValue(col, row, TssValue::CreateString(text));
+}
+
+inline void SetInput(TssSheet* sheet, int col, int row, const QString& text)
+{
+    bool circular = false;
+    sheet->SetInput(col, row, text, circular);
+}
