@@ -10,13 +10,12 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr int32_t kVersion = 1;
 constexpr uint8_t kValueRecord = 1, kInfoRecord = 2, kMergeRecord = 3;
-
-[[noreturn]] void NotImplemented() { throw Exception(QStringLiteral("Not implemented")); }
 
 template <typename T>
 void Put(QByteArray& out, T value)
@@ -161,16 +160,24 @@ QString PasteResultName(TssPasteResult result)
     return index < std::size(names) ? QLatin1String(names[index]) : QString();
 }
 
-TssCustomCellInfo* TssClipboardCellInfo::Clone(bool) const { NotImplemented(); }
-TssEditorKind TssClipboardCellInfo::GetEditorKind() const { NotImplemented(); }
-TssScrollState TssClipboardCellInfo::GetScrollState() const { NotImplemented(); }
-void TssClipboardCellInfo::SetScrollPressed(int, bool) { NotImplemented(); }
-void TssClipboardCellInfo::ResetScrollState() { NotImplemented(); }
-TssValuePtr TssClipboardCellInfo::GetDefaultValue() const { NotImplemented(); }
-bool TssClipboardCellInfo::HoldsInput() const { NotImplemented(); }
-bool TssClipboardCellInfo::IsLocked() const { NotImplemented(); }
-int TssClipboardCellInfo::GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const { NotImplemented(); }
-bool TssClipboardCellInfo::IsExported() const { NotImplemented(); }
+// Until the host turns the carried bytes back into its own information, the
+// cell behaves as a plain, unlocked, non-editable cell whose value is exported.
+TssCustomCellInfo* TssClipboardCellInfo::Clone(bool withData) const
+{
+    auto copy = std::make_unique<TssClipboardCellInfo>();
+    if (withData)
+        copy->m_stream = m_stream;
+    return copy.release();
+}
+TssEditorKind TssClipboardCellInfo::GetEditorKind() const { return TssEditorKind::NotEditable; }
+TssScrollState TssClipboardCellInfo::GetScrollState() const { return 0; }
+void TssClipboardCellInfo::SetScrollPressed(int, bool) {}
+void TssClipboardCellInfo::ResetScrollState() {}
+TssValuePtr TssClipboardCellInfo::GetDefaultValue() const { return nullptr; }
+bool TssClipboardCellInfo::HoldsInput() const { return false; }
+bool TssClipboardCellInfo::IsLocked() const { return false; }
+int TssClipboardCellInfo::GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const { return 0; }
+bool TssClipboardCellInfo::IsExported() const { return true; }
 
 QString SelectionToText(TssSheet& sheet, const TRect& selection)
 {

@@ -123,7 +123,14 @@ TEST_F(ClipboardTest, StreamRoundTripsValuesMergesAndContent)
     const auto* carried = dynamic_cast<TssClipboardCellInfo*>(copy->Cells().CellInfos().GetCellInfo(2, 3));
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(carried->GetStream(), QByteArray("component"));
-    EXPECT_THROW(carried->GetEditorKind(), Exception);
+    // A carried cell copies with its bytes and answers as a plain cell.
+    EXPECT_EQ(carried->GetEditorKind(), TssEditorKind::NotEditable);
+    EXPECT_FALSE(carried->IsLocked());
+    std::unique_ptr<TssCustomCellInfo> clone(carried->Clone(true));
+    ASSERT_NE(dynamic_cast<TssClipboardCellInfo*>(clone.get()), nullptr);
+    EXPECT_EQ(static_cast<TssClipboardCellInfo*>(clone.get())->GetStream(), QByteArray("component"));
+    std::unique_ptr<TssCustomCellInfo> bare(carried->Clone(false));
+    EXPECT_TRUE(static_cast<TssClipboardCellInfo*>(bare.get())->GetStream().isEmpty());
 }
 
 TEST_F(ClipboardTest, VersionTwoIsRefusedByName)
