@@ -583,6 +583,10 @@ void TssCanvasWrapper::DrawText(const TRect& clip, const TssTextParameters& para
             p.restore();
             continue;
         }
+        // Lines wholly above or below the clip are not shaped at all: a long
+        // wrapped text costs only its visible lines.
+        if (line.Y > clip.Bottom || line.Y + fm.height() < clip.Top)
+            continue;
         const bool last = i + 1 == params.Lines.size();
         if (params.HorzAlign == haJustify && !last && justifyWidth > 0) {
             // A paragraph's last line is never stretched, so the line is laid

@@ -219,3 +219,47 @@ TEST(TabControlPainterPaint, GoldenTabs)
 }
 
 } // namespace
+
+namespace {
+
+// A real tab bar under the style: colours from the tab data, the selected tab
+// flat white. With HX_SHOT_DIR set the bar is also saved there for a look.
+TEST(TabControlPainterPaint, TabBarWidgetPaintsThroughTheStyle)
+{
+    hxtest::PrepareGoldenPainting();
+    TssTabControlPainter style;
+    QTabBar bar;
+    bar.setStyle(&style);
+    bar.setShape(QTabBar::RoundedSouth);
+    bar.setFont(hxtest::GoldenFont(12));
+    for (const auto& [name, colour] : {std::pair{"Sheet1", QColor()}, std::pair{"Budget", kNavy},
+                                       std::pair{"Notes", kYellow}, std::pair{"Totals", QColor(0x20, 0x90, 0x40)}}) {
+        const int index = bar.addTab(QString::fromUtf8(name));
+        if (colour.isValid())
+            bar.setTabData(index, colour);
+    }
+    bar.setCurrentIndex(0);
+    bar.resize(bar.sizeHint());
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(style.ButtonFace());
+    bar.render(&image);
+    if (const char* dir = std::getenv("HX_SHOT_DIR"))
+        image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/tab_bar.png"));
+    int navy = 0, yellow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            navy += image.pixelColor(x, y).rgb() == kNavy.rgb();
+            yellow += image.pixelColor(x, y).rgb() == kYellow.rgb();
+        }
+    }
+    EXPECT_GT(navy, 100);
+    EXPECT_GT(yellow, 100);
+    // The selected tab lies over its neighbour where their slants overlap.
+    const QRect selected = bar.tabRect(0);
+    EXPECT_NE(image.pixelColor(selected.right() + 3, selected.top() + 2).rgb(), kNavy.rgb());
+    // Tabs are wider than their captions by the slant margins.
+    QFontMetrics fm(bar.font());
+    EXPECT_GE(bar.tabRect(1).width(), fm.horizontalAdvance(QStringLiteral("Budget")) + 2 * TssTabControlPainter::SlantWidth);
+}
+
+} // namespace
