@@ -553,15 +553,20 @@ void TssCanvasWrapper::LayoutHeaderText(const QString& text, const TRect& rect, 
 // ---------------------------------------------------------------------------
 // Drawing text
 
+void TssCanvasWrapper::ApplyTextColor(const TssTextParameters& params)
+{
+    if (params.TextColor == ssNoTextColor)
+        return;
+    const TssColor c = TssColor(params.TextColor);
+    SetTextColor(c == ssAutoColor ? m_autoColors[ssAutoText] : c);
+}
+
 void TssCanvasWrapper::DrawText(const TRect& clip, const TssTextParameters& params)
 {
     if (!m_painter || params.Lines.empty())
         return;
     SelectFontHandle(params.Font, true);
-    if (params.TextColor != ssNoTextColor) {
-        const TssColor c = TssColor(params.TextColor);
-        SetTextColor(c == ssAutoColor ? m_autoColors[ssAutoText] : c);
-    }
+    ApplyTextColor(params);
     QPainter& p = *m_painter;
     p.save();
     p.setClipRect(Inclusive(clip), Qt::IntersectClip);
@@ -886,10 +891,7 @@ void TssCanvasWrapper::DrawButtonCaption(const TRect& caption, const TssTextPara
     if (text.isEmpty())
         return;
     SelectFontHandle(params.Font, true);
-    if (params.TextColor != ssNoTextColor) {
-        const TssColor c = TssColor(params.TextColor);
-        SetTextColor(c == ssAutoColor ? m_autoColors[ssAutoText] : c);
-    }
+    ApplyTextColor(params);
     const QFontMetrics& fm = Metrics();
     const int y = (caption.Top + caption.Bottom - fm.height() + 1) / 2;
     m_painter->save();

@@ -192,6 +192,8 @@ public:
 
 private:
     void ApplyState();
+    // The parameters' colour, an automatic one resolving to black; none keeps the current.
+    void ApplyTextColor(const TssTextParameters& params);
     void FillMonoPattern(const QRect& r, const QBrush& pattern, const QColor& fore, const std::optional<QColor>& back);
     void DrawPatternTransparent(const QRect& r, const QBrush& pattern, TssColor lineColor);
     void DrawButtonCaption(const TRect& caption, const TssTextParameters& params, const QString& text);
