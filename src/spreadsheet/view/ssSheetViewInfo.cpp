@@ -5,6 +5,7 @@
 #include "spreadsheet/model/mfc/ssMFCRessources.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
@@ -337,10 +338,49 @@ void TssSheetViewInfo::LayoutContent(TssBrickContent& brick, const TCellSource& 
                -metrics.height() >= m_smallFontLimit) {
         brick.TextRect.Right -= 1;
     }
-    (void)merged;
     brick.Text.Angle = font ? font->Rotation : 0;
     brick.Text.TextColor = cell.Display.TextColor;
     LayoutText(sample, brick.TextRect, cell.IsText, qfont, lineHeight, brick.Text, wrap, style->VertAlign, horz);
+    LayoutWidgets(brick, cell, merged ? brick.TextRect : rect, style->HorzAlign);
+}
+
+void TssSheetViewInfo::LayoutWidgets(TssBrickContent& brick, const TCellSource& cell, const TRect& rect, uint8_t horz)
+{
+    const double zoom = m_sheet->GetZoom() / 100.0;
+    const TRect inner{rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2};
+    const int col = cell.AnchorCol + 1;
+    const int row = cell.AnchorRow + 1;
+    switch (brick.Kind) {
+    case ckOptionList: {
+        int columns = 1;
+        int items = 0;
+        RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetButtonText(m_sheet, col, columns, items, row); });
+        if (items > 0 && items <= 1000)
+            CalcButtonListLayout(inner, items, columns, zoom, brick.Buttons);
+        break;
+    }
+    case ckCheckBox:
+        CalcCheckBoxLayout(inner, horz, zoom, brick.Buttons);
+        break;
+    case ckScrollBar: {
+        int position = 0;
+        int maximum = 100;
+        int minimum = 0;
+        bool vertical = false;
+        RelayToHost(m_workbook,
+                    [&](IssWorkbookHost& host) { host.OnGetInfoBrick(m_sheet, col, position, maximum, minimum, vertical, row); });
+        brick.ScrollVertical = vertical;
+        CalcScrollBarLayout(rect, vertical, minimum, maximum, position, zoom, brick.ScrollBar);
+        if (const TssCustomCellInfo* info = m_sheet->Cells().CellInfos().GetCellInfo(col, row)) {
+            const TssScrollState state = info->GetScrollState();
+            brick.FirstArrowPressed = state & 1;
+            brick.SecondArrowPressed = state & 2;
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TssSheetViewInfo::BuildCellBrick(int c, int r, const TCellSource& cell, bool leftHasText, bool rightHasText)
