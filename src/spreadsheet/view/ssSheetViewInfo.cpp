@@ -427,7 +427,8 @@ void TssSheetViewInfo::BuildCellBrick(int c, int r, const TCellSource& cell, boo
     }
     b.Selected = CellSelected(cell.Col, cell.Row);
     LayoutContent(b, cell, b.CellRect, false);
-    if (b.Text.Lines.empty() || b.Text.Wrap || (b.Kind != ckText && b.Kind != ckHyperlink))
+    // Only text values spill: a number that does not fit stays in its cell.
+    if (!cell.IsText || b.Text.Lines.empty() || b.Text.Wrap || (b.Kind != ckText && b.Kind != ckHyperlink))
         return;
     // Spill preparation: a text wider than its cell widens its text rectangle.
     const int angle = b.Text.Angle;
@@ -440,10 +441,16 @@ void TssSheetViewInfo::BuildCellBrick(int c, int r, const TCellSource& cell, boo
     if (horz != haLeft && horz != haRight && horz != haCenter)
         return;
     const QFontMetrics metrics(b.Text.Font);
-    const QString& text = b.Text.Lines.front().Text;
-    const int estimate = int(std::lround(AverageCharWidth(metrics) * 0.5 * text.size()));
+    QString text = b.Text.Lines.front().Text;
+    // Estimated first with the widest glyph: a text that surely fits is never measured.
+    const int64_t estimate = int64_t(std::max(1, metrics.maxWidth())) * text.size();
     if (estimate + b.TextRect.Left - b.TextRect.Right + 4 <= 0)
         return;
+    // Only what can reach into the grid is measured and drawn: past that many
+    // characters (each at least a pixel wide) a left- or right-aligned text is off screen.
+    const int visible = RectWidth(m_data.GridRect) + 8;
+    if (text.size() > visible && horz != haCenter)
+        text = horz == haLeft ? text.left(visible) : text.right(visible);
     const int w = metrics.horizontalAdvance(text);
     const double cosA = std::cos(angle * M_PI / 180.0);
     if (std::lround(w * cosA) <= RectWidth(b.TextRect) - 4)

@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,9 @@ int BreakLine(const QString& text, int start, int limit, const QFontMetrics& met
     if (!firstLine)
         while (pos < n && text.at(pos) == u' ')
             ++pos;
-    const int half = AverageCharWidth(metrics) / 2;
+    // A line of n characters is surely no wider than n widest glyphs: only past
+    // that bound are widths measured, so long texts cost what their lines show.
+    const int widest = std::max(1, metrics.maxWidth());
     const int lineStart = pos;
     int breakAfter = -1; // index after which the line may end
     bool nonSpace = false;
@@ -31,7 +35,7 @@ int BreakLine(const QString& text, int start, int limit, const QFontMetrics& met
         }
         // Widths are summed per character once the estimate no longer proves the line fits.
         const int count = pos - lineStart + 1;
-        if (!measured && count * half > limit) {
+        if (!measured && int64_t(count) * widest > limit) {
             width = metrics.horizontalAdvance(text.mid(lineStart, count - 1));
             measured = true;
         }
