@@ -430,17 +430,18 @@ void TssSheetPainter::PaintOutlineBand(bool rows)
                     m_canvas->FillRect(TRect{r.Left, mid - 1, r.Left + 1, mid + 4}, ssBlack);
             }
         }
-        const bool minus = prevLevel == level + 1;
+        // A collapsed group shows its plus even where its end would show a minus.
         const bool plus = header.IsCollapsed(index);
+        const bool minus = !plus && prevLevel == level + 1;
         if (odd <= 0 || (!minus && !plus))
             continue;
-        const int buttonLevel = minus ? level : std::max(0, prevLevel - 1);
+        const int buttonLevel = plus ? std::max(0, prevLevel - 1) : level;
         const int mid = levelMid(buttonLevel);
         TRect square = rows ? TRect{mid - odd / 2, (r.Top + r.Bottom) / 2 - odd / 2, mid - odd / 2 + odd,
                                     (r.Top + r.Bottom) / 2 - odd / 2 + odd}
                             : TRect{(r.Left + r.Right) / 2 - odd / 2, mid - odd / 2, (r.Left + r.Right) / 2 - odd / 2 + odd,
                                     mid - odd / 2 + odd};
-        PaintGroupButton(square, plus && !minus, r, rows);
+        PaintGroupButton(square, plus, r, rows);
     }
     (void)p;
 }

@@ -206,6 +206,14 @@ TSheetFixture BuildSheetFixture(const QByteArray& json)
     fixture.Workbook = std::make_unique<TssWorkbook>(flEN);
     TssWorkbook& workbook = *fixture.Workbook;
     TssSheet& sheet = *workbook.AddSheet(root.value(QStringLiteral("name")).toString(QStringLiteral("Sheet1")));
+    if (root.contains(QStringLiteral("font"))) {
+        // One face for cells and headers, so that pictures of the sheet do not depend on font aliases.
+        const QString face = root.value(QStringLiteral("font")).toString();
+        const TssFontRec base = *workbook.StyleCache().GetDefaultRec()->Font;
+        workbook.StyleCache().GetDefaultStyle()->GetFont()->SetFont(face, base.Size, base.Style, base.Charset, 0, base.Color);
+        workbook.HeaderFont.setFamily(face);
+        workbook.HeaderPaintFont.setFamily(face);
+    }
     const QJsonObject view = root.value(QStringLiteral("view")).toObject();
     fixture.ViewSize = QSize(std::clamp(view.value(QStringLiteral("width")).toInt(800), 16, 8000),
                              std::clamp(view.value(QStringLiteral("height")).toInt(600), 16, 8000));
