@@ -5,6 +5,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/view/ssHostRelay.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 
 #include <QPainter>
@@ -16,15 +17,6 @@ namespace {
 // Brick rectangles end where the next one starts; the canvas takes inclusive ones.
 TRect Closed(const TRect& r) { return TRect{r.Left, r.Top, r.Right - 1, r.Bottom - 1}; }
 TRect Deflate(const TRect& r, int d) { return TRect{r.Left + d, r.Top + d, r.Right - d, r.Bottom - d}; }
-
-template <typename F>
-void RelayToHost(TssWorkbook& workbook, F&& f)
-{
-    if (TssListener* listener = workbook.Listener())
-        listener->Relay(f);
-    else
-        f(workbook.Host());
-}
 
 std::span<const TRect> LinesOf(const std::array<TRect, 3>& lines, uint8_t style)
 {
@@ -395,7 +387,6 @@ void TssSheetPainter::PaintOutlineBand(bool rows)
     const TssOutlineInfoData& o = rows ? m_data.RowOutline : m_data.ColOutline;
     if (o.LevelCount == 0)
         return;
-    QPainter& p = *m_canvas->Painter();
     const TssColor shadow = FromQColor(SystemColors().ButtonShadow);
     m_canvas->FillRect(Closed(o.Area), m_data.HeaderColor);
     m_canvas->SelectFontHandle(m_workbook.HeaderPaintFont, true);
@@ -408,9 +399,6 @@ void TssSheetPainter::PaintOutlineBand(bool rows)
     }
     const TssSheetHeader& header = rows ? m_sheet->RowHeader() : m_sheet->ColHeader();
     const int s = CombineZoom(16, m_data.Zoom);
-    const int odd = s % 2 == 0 ? s - 1 : s;
-    // The middle of level k's button row (column) across the band.
-    auto levelMid = [&](int k) { return (rows ? o.Area.Left : o.Area.Top) + 2 + k * s + s / 2; };
     const int count = rows ? m_data.UsedRows : m_data.UsedCols;
     for (int i = 1; i < count; ++i) {
         const TssInfoBrick& b = rows ? m_data.Brick(0, i) : m_data.Brick(i, 0);
@@ -418,8 +406,9 @@ void TssSheetPainter::PaintOutlineBand(bool rows)
         const int level = header.GetOutlineLevel(index);
         const int prevLevel = index > 0 ? header.GetOutlineLevel(index - 1) : 0;
         const TRect& r = b.CellRect;
+        // One bar per level the item belongs to, with a tick where a group starts.
         for (int k = 0; k < level; ++k) {
-            const int mid = levelMid(k);
+            const int mid = OutlineLevelMiddle(o, rows, s, k);
             if (rows) {
                 m_canvas->FillRect(TRect{mid - 1, r.Top, mid, r.Bottom - 1}, ssBlack);
                 if (prevLevel <= k)
@@ -430,20 +419,11 @@ void TssSheetPainter::PaintOutlineBand(bool rows)
                     m_canvas->FillRect(TRect{r.Left, mid - 1, r.Left + 1, mid + 4}, ssBlack);
             }
         }
-        // A collapsed group shows its plus even where its end would show a minus.
-        const bool plus = header.IsCollapsed(index);
-        const bool minus = !plus && prevLevel == level + 1;
-        if (odd <= 0 || (!minus && !plus))
-            continue;
-        const int buttonLevel = plus ? std::max(0, prevLevel - 1) : level;
-        const int mid = levelMid(buttonLevel);
-        TRect square = rows ? TRect{mid - odd / 2, (r.Top + r.Bottom) / 2 - odd / 2, mid - odd / 2 + odd,
-                                    (r.Top + r.Bottom) / 2 - odd / 2 + odd}
-                            : TRect{(r.Left + r.Right) / 2 - odd / 2, mid - odd / 2, (r.Left + r.Right) / 2 - odd / 2 + odd,
-                                    mid - odd / 2 + odd};
-        PaintGroupButton(square, plus, r, rows);
+        TRect square;
+        bool plus = false;
+        if (OutlineGroupButton(m_data, header, rows, i, square, plus))
+            PaintGroupButton(square, plus, r, rows);
     }
-    (void)p;
 }
 
 void TssSheetPainter::PaintOutline()

@@ -8,6 +8,7 @@
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/view/ssHostRelay.h"
 
 #include <QFontMetrics>
 
@@ -15,15 +16,6 @@
 #include <cmath>
 
 namespace {
-
-template <typename F>
-void RelayToHost(TssWorkbook& workbook, F&& f)
-{
-    if (TssListener* listener = workbook.Listener())
-        listener->Relay(f);
-    else
-        f(workbook.Host());
-}
 
 bool EventsOff(const TssWorkbook& workbook)
 {
@@ -234,6 +226,22 @@ bool TssSheetViewInfo::CellSelected(int col, int row) const
             return false;
     }
     return true;
+}
+
+bool TssSheetViewInfo::AreaSelected(const TRect& range) const
+{
+    const TssSelection& selection = m_sheet->Selection();
+    bool selected = false;
+    for (const TRect& s : selection.Ranges())
+        if (s.Left <= range.Left && s.Top <= range.Top && s.Right >= range.Right && s.Bottom >= range.Bottom)
+            selected = true;
+    // The area holding the active cell of a single range is shown as the active cell.
+    if (selected && selection.GetCount() == 1 && !m_workbook.HighlightActiveCell) {
+        const TPoint a = selection.GetActiveCell();
+        if (a.X >= range.Left && a.X <= range.Right && a.Y >= range.Top && a.Y <= range.Bottom)
+            selected = false;
+    }
+    return selected;
 }
 
 void TssSheetViewInfo::BuildHeaders()
@@ -508,16 +516,7 @@ int TssSheetViewInfo::BuildUnionBrick(int c, int r, const TCellSource& cell)
     u.AreaRect = TRect{clampPx(originX + left), clampPx(originY + top), clampPx(originX + right), clampPx(originY + bottom)};
     TRect textRect = u.AreaRect;
     textRect.Right -= 2;
-    u.Selected = false;
-    const TssSelection& selection = m_sheet->Selection();
-    for (const TRect& s : selection.Ranges())
-        if (s.Left <= range.Left && s.Top <= range.Top && s.Right >= range.Right && s.Bottom >= range.Bottom)
-            u.Selected = true;
-    if (u.Selected && selection.GetCount() == 1 && !m_workbook.HighlightActiveCell) {
-        const TPoint active = selection.GetActiveCell();
-        if (active.X >= range.Left && active.X <= range.Right && active.Y >= range.Top && active.Y <= range.Bottom)
-            u.Selected = false;
-    }
+    u.Selected = AreaSelected(range);
     TssCell handle(m_sheet, cell.AnchorCol + 1, cell.AnchorRow + 1);
     u.HasComment = handle.GetComment() != nullptr;
     u.ValidationMark = m_workbook.ShowValidationMarks && handle.GetValidationConstraint() != nullptr;
@@ -1062,6 +1061,25 @@ uint32_t TssSheetViewInfo::HitTest(int x, int y, ISheetDrawingPtr& drawing, TssH
                     return htOutline;
                 }
         }
+        // The +/- buttons of the groups: item is the item that shows the button.
+        for (int i = 1; i < m_data.UsedCols; ++i) {
+            TRect square;
+            bool plus = false;
+            if (OutlineGroupButton(m_data, m_sheet->ColHeader(), false, i, square, plus) && Inside(square, x, y)) {
+                info.Item = m_data.Brick(i, 0).Col;
+                info.Col = i + 1;
+                return htOutline;
+            }
+        }
+        for (int i = 1; i < m_data.UsedRows; ++i) {
+            TRect square;
+            bool plus = false;
+            if (OutlineGroupButton(m_data, m_sheet->RowHeader(), true, i, square, plus) && Inside(square, x, y)) {
+                info.Item = m_data.Brick(0, i).Row;
+                info.Row = i + 1;
+                return htOutline;
+            }
+        }
         return htOutline;
     }
     uint32_t flags = 0;
@@ -1278,16 +1296,7 @@ void TssSheetViewInfo::UpdateSelection()
         }
     }
     for (TssUnionInfoBrick& u : m_data.Unions) {
-        bool s = false;
-        for (const TRect& range : selection.Ranges())
-            if (range.Left <= u.Range.Left && range.Top <= u.Range.Top && range.Right >= u.Range.Right &&
-                range.Bottom >= u.Range.Bottom)
-                s = true;
-        if (s && selection.GetCount() == 1 && !m_workbook.HighlightActiveCell) {
-            const TPoint a = selection.GetActiveCell();
-            if (a.X >= u.Range.Left && a.X <= u.Range.Right && a.Y >= u.Range.Top && a.Y <= u.Range.Bottom)
-                s = false;
-        }
+        const bool s = AreaSelected(u.Range);
         if (s != u.Selected) {
             u.Selected = s;
             InvalidateRect(u.AreaRect);

@@ -99,6 +99,8 @@ private:
     void AdjustEdgeJunctions();
     void CalcPanes();
     bool CellSelected(int col, int row) const;
+    // A merged area lies within a selected range.
+    bool AreaSelected(const TRect& range) const;
     int BrickColOf(int col) const;
     int BrickRowOf(int row) const;
     int MaxOutlineLevel(const TssSheetHeader& header) const;

@@ -142,3 +142,13 @@ struct TssViewInfoData {
     TssInfoBrick& Brick(int c, int r) { return Bricks[size_t(c)][size_t(r)]; }
     const TssInfoBrick& Brick(int c, int r) const { return Bricks[size_t(c)][size_t(r)]; }
 };
+
+class TssSheetHeader;
+
+// The middle of level k's lane across an outline band of outline unit `unit`.
+int OutlineLevelMiddle(const TssOutlineInfoData& outline, bool rows, int unit, int k);
+// The +/- square of the outline group shown on header brick `i` (brick
+// index, 1 on); false when that brick shows none. A group ends with a minus
+// on the item after it, a collapsed group shows a plus there instead.
+bool OutlineGroupButton(const TssViewInfoData& data, const TssSheetHeader& header, bool rows, int i, TRect& square,
+                        bool& plus);

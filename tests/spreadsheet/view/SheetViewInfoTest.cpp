@@ -293,6 +293,29 @@ TEST_F(ViewFixture, SelectionUpdatePatchesFlagsAndInvalidates)
     EXPECT_TRUE(info->Data().SelectionFrameVisible);
 }
 
+TEST_F(ViewFixture, WidthChangeRepaintsFromTheColumnAndSpilledTexts)
+{
+    Text(0, 3, QStringLiteral("A long text that spills over three empty columns at least"));
+    info->Recalculate();
+    host.Invalidated.clear();
+    sheet->ColHeader().SetSize(2, 40);
+    info->InvalidateFromCol(2);
+    const int edge = Cell(2, 0).CellRect.Left;
+    const TssInfoBrick& a = Cell(0, 3);
+    bool fromEdge = false;
+    bool spilled = false;
+    for (const TRect& r : host.Invalidated) {
+        fromEdge = fromEdge || (r.Left <= edge && r.Right >= host.Client.Right);
+        spilled = spilled || (r.Left <= a.CellRect.Left && r.Top <= a.CellRect.Top && r.Bottom >= a.CellRect.Bottom - 1);
+    }
+    EXPECT_TRUE(fromEdge);
+    EXPECT_TRUE(spilled); // the text that runs into the changed columns repaints with them
+    EXPECT_EQ(RectWidth(Cell(2, 0).CellRect), 40);
+    host.Invalidated.clear();
+    info->InvalidateFromCol(5000); // no brick at or past it: nothing happens
+    EXPECT_TRUE(host.Invalidated.empty());
+}
+
 TEST_F(ViewFixture, OutlineAreasMoveTheGrid)
 {
     sheet->RowHeader().SetOutlineLevel(2, 1);
@@ -309,6 +332,13 @@ TEST_F(ViewFixture, OutlineAreasMoveTheGrid)
     EXPECT_EQ(Hit(b.Left + 2, b.Top + 2, hit), htOutline);
     EXPECT_EQ(hit.Item, -2);
     EXPECT_EQ(hit.Col, 2);
+    // The group of row 3 ends with a minus on row 4, in the lane of level 0.
+    const TRect row4 = d.Brick(0, 4).CellRect;
+    ASSERT_EQ(d.Brick(0, 4).Row, 3);
+    EXPECT_EQ(Hit(d.RowOutline.Area.Left + 2 + s / 2, (row4.Top + row4.Bottom) / 2, hit), htOutline);
+    EXPECT_EQ(hit.Item, 3);
+    EXPECT_EQ(Hit(d.RowOutline.Area.Left + 2 + s / 2, (row4.Top + row4.Bottom) / 2 + 20, hit), htOutline);
+    EXPECT_EQ(hit.Item, -1); // nothing below it
 }
 
 } // namespace
