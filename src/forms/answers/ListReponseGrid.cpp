@@ -1,0 +1,936 @@
+#include "forms/answers/ListReponseGrid.h"
+
+#include "common/base/HxException.h"
+#include "common/gui/GuiErrorGuard.h"
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
+#include "common/system/TempFiles.h"
+#include "forms/answers/AnswerWindowSupport.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/lists/HxMainLists.h"
+#include "forms/support/DesktopServices.h"
+#include "forms/validation/ValidationComment.h"
+#include "hxclient/actions/HxActionRelance.h"
+#include "hxclient/commands/HxAcsResult.h"
+#include "hxclient/commands/HxActionCommands.h"
+#include "hxclient/commands/HxDeleteCommands.h"
+#include "hxclient/commands/HxOtherCommands.h"
+#include "hxclient/commands/HxSession.h"
+#include "hxclient/commands/HxValidationCommands.h"
+#include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/protocol/EnumLabels.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const TLanguageStrings kTitle{u"Réponses à la campagne \"%s\" %s", u"Answers to campaign \"%s\" %s"};
+const TLanguageStrings kComment{u"Commentaire", u"Comment"};
+const TLanguageStrings kStatus{u"Statut", u"Status"};
+const TLanguageStrings kAnswerCount{u"# Réponses", u"# Answers"};
+const TLanguageStrings kValidationComment{u"Commentaire de validation", u"Validation comment"};
+const TLanguageStrings kCorrespondent{u"Correspondant", u"Correspondent"};
+const TLanguageStrings kRespondent{u"Répondant", u"Respondent"};
+const TLanguageStrings kQstSent{u"Date d'envoi questionnaire", u"Questionnaire's sending date"};
+const TLanguageStrings kAnswerSent{u"Date d'envoi réponse", u"Answer's sent date"};
+const TLanguageStrings kValidationStatus{u"Statut de validation", u"Validation status"};
+const TLanguageStrings kValidationDate{u"Date de validation", u"Validation date"};
+const TLanguageStrings kValidator{u"Valideur", u"Validator"};
+
+const TLanguageStrings kRefresh{u"Rafraîchir", u"Refresh"};
+const TLanguageStrings kClose{u"Fermer", u"Close"};
+const TLanguageStrings kPolling{u"Demande de polling", u"Polling request"};
+const TLanguageStrings kViewQstEnt{u"Visualiser le dernier questionnaire envoyé", u"View last sent questionnaire"};
+const TLanguageStrings kViewAnswerEnt{u"Visualiser la réponse validée ou la dernière", u"View last or validated answer"};
+const TLanguageStrings kViewAnswerForModifEnt{u"la réponse validée ou la dernière", u"last or validated answer"};
+const TLanguageStrings kViewQstForModifEnt{u"le dernier questionnaire envoyé", u"last questionnaire sent"};
+const TLanguageStrings kOpenWith{u"Ouvrir avec Quillon", u"Open with Quillon"};
+const TLanguageStrings kFollowUp{u"Relancer l'entité", u"Send entity follow-up"};
+const TLanguageStrings kDeleteValidationsCamp{u"Supprimer la validation de cette campagne",
+                                              u"Delete validation information of this campaign"};
+const TLanguageStrings kViewQstAns{u"Visualiser le questionnaire envoyé", u"View sent questionnaire"};
+const TLanguageStrings kViewAnswerAns{u"Visualiser la réponse", u"View answer"};
+const TLanguageStrings kViewAnswerForModifAns{u"la réponse", u"the answer"};
+const TLanguageStrings kViewQstForModifAns{u"le questionnaire envoyé", u"the questionnaire sent"};
+const TLanguageStrings kDelete{u"Supprimer", u"Delete"};
+const TLanguageStrings kValidate{u"Valider la réponse", u"Validate answer"};
+const TLanguageStrings kInvalidate{u"Invalider la réponse", u"Invalidate answer"};
+const TLanguageStrings kEditComment{u"Commentaire", u"Comment"};
+const TLanguageStrings kDeleteValidationsAns{u"Supprimer la validation de cette réponse",
+                                             u"Delete validation information of this answer"};
+const TLanguageStrings kCloseQst{u"Fermer ce questionnaire", u"Close this questionnaire"};
+const TLanguageStrings kCloseQstAll{u"Fermer ce questionnaire, y compris les réponses passées",
+                                    u"Close this questionnaire, including past answers"};
+const TLanguageStrings kViewCertif{u"Afficher le certificat du répondant...", u"Display answerer certificate..."};
+const TLanguageStrings kExpandAll{u"Ouvrir tous les noeuds", u"Expand all"};
+const TLanguageStrings kCollapseAll{u"Fermer tous les noeuds", u"Collapse all"};
+
+const TLanguageStrings kRemovedFromSelection{
+    u"%d réponse(s) ont été enlevée(s) de la sélection.\rVous n'avez pas de droit de relance sur ces réponses.",
+    u"%d answers have been deleted from selection.\rYou cannot send follow-ups on them."};
+const TLanguageStrings kNoneSelected{u"Aucune réponse sélectionné.", u"No answer selected"};
+const TLanguageStrings kAskDeleteValidationsCamp{
+    u"Etes vous sûr(e) de vouloir supprimer les informations de validation pour cette campagne ?",
+    u"Are you sure you want to delete the validation informations for this campaign?"};
+const TLanguageStrings kAskDeleteAnswer{
+    u"ATTENTION: la suppression d'une réponse est irréversible !\r\rEtes vous sûr(e) de vouloir supprimer cette "
+    u"réponse ?\r",
+    u"WARNING : you cannot undo an answer deletion !\r\rAre you sure you want to delete this answer ?\r"};
+const TLanguageStrings kAskDeleteValidationsAns{
+    u"Etes vous sûr(e) de vouloir supprimer les informations de validation pour cette réponse ?",
+    u"Are you sure you want to delete the validation informations for this answer?"};
+const TLanguageStrings kAskCloseQst{u"Etes vous sûr(e) de vouloir fermer ce questionnaire ?",
+                                    u"Are you sure you want to close this questionnaire?"};
+const TLanguageStrings kShellError{u"Une erreur %d est survenue.\rVérifiez qu'Quillon est bien installé.",
+                                   u"An error %d occured.\rCheck that Quillon is installed."};
+const TLanguageStrings kCannotWrite{u"Impossible d'écrire le fichier temporaire : %s",
+                                    u"Unable to write the temporary file: %s"};
+
+constexpr std::uint8_t kCampaignRunning = 0;
+constexpr int kAdministrator = 1;
+
+// A signed 64-bit decimal and nothing else.
+bool ReadExecId(const QString& payload, qint64& id)
+{
+    if (payload.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < payload.size(); ++i) {
+        const QChar c = payload.at(i);
+        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && c == u'-' && payload.size() > 1))
+            return false;
+    }
+    bool ok = false;
+    id = payload.toLongLong(&ok);
+    return ok;
+}
+
+bool IsReal(const THxAnswer* answer)
+{
+    return answer && answer->AId > 0;
+}
+
+// A value of `texts` at `i`, empty past its end: a line may carry fewer values
+// than the table has columns.
+template <typename List, typename Get>
+QString At(const List& texts, int i, Get get)
+{
+    return i >= 0 && i < static_cast<int>(texts.size()) ? get(texts[static_cast<size_t>(i)]) : QString();
+}
+
+// Focuses and selects the row of `record` when it is still there.
+void FocusRecord(THxGridView& grid, int record)
+{
+    if (record < 0 || record >= grid.View()->RecordCount())
+        return;
+    const QModelIndex row = grid.View()->IndexOfRecord(record);
+    if (!row.isValid())
+        return;
+    grid.Grid()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void SetupGrid(THxGridView& grid)
+{
+    grid.SetImages(&AnswerRowImages());
+    grid.Grid()->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+} // namespace
+
+// ---- THxEntitiesGrid
+
+THxEntitiesGrid::THxEntitiesGrid(QWidget* owner) : THxGridView(owner)
+{
+    SetupGrid(*this);
+}
+
+void THxEntitiesGrid::SetLists(const THxEntityList* entities, const THxAnswerList* answers)
+{
+    m_entities = entities;
+    m_answers = answers;
+}
+
+void THxEntitiesGrid::CreateColumns()
+{
+    ClearColumns();
+    m_entityAxes.clear();
+    m_displayAxes.clear();
+    m_axisCount = m_answers ? m_answers->Axes.Count() : 0;
+    for (int i = 0; i < m_axisCount; ++i) {
+        const THxAnswerValidationOrVisuAxis* axis = m_answers->Axes.GetItem(i);
+        AddColumn(axis->Name, QStringLiteral("String"));
+        ((axis->Flags & 8) != 0 ? m_displayAxes : m_entityAxes).push_back(i);
+    }
+    AddColumn(LangText(kComment), QStringLiteral("String"));
+    AddColumn(LangText(kStatus), QStringLiteral("String"));
+    AddColumn(LangText(kAnswerCount), QStringLiteral("Integer"));
+    AddColumn(LangText(kValidationComment), QStringLiteral("String"));
+}
+
+void THxEntitiesGrid::RefreshCaptions()
+{
+    const TLanguageStrings* captions[] = {&kComment, &kStatus, &kAnswerCount, &kValidationComment};
+    for (int i = 0; i < 4; ++i)
+        if (m_axisCount + i < View()->ColumnCount())
+            View()->Column(m_axisCount + i)->Caption = LangText(*captions[i]);
+    View()->Changed();
+}
+
+void THxEntitiesGrid::Fill()
+{
+    View()->BeginUpdate();
+    View()->SetRecordCount(0);
+    const int entityColumns = static_cast<int>(m_entityAxes.size());
+    for (int e = 0; m_entities && View()->ColumnCount() > 0 && e < m_entities->Count(); ++e) {
+        const THxEntity* entity = m_entities->GetItem(e);
+        const int record = View()->AppendRecord();
+        const THxAnswer* shown = entity->GetLastOrValidated();
+        const THxAnswer* values = shown ? shown : entity->GetLastSent();
+        // The entity's values fill the entity axes, which come first; the
+        // display columns take the answer's values of their axis.
+        for (int c = 0; c < m_axisCount; ++c) {
+            QString text;
+            if (c < entityColumns)
+                text = At(entity->AxisTexts, c, [](const QString& s) { return s; });
+            else if (values && c - entityColumns < static_cast<int>(m_displayAxes.size()))
+                text = At(values->AxisTexts, m_displayAxes[static_cast<size_t>(c - entityColumns)],
+                          [](const THxAnswerAxisText& t) { return t.Text; });
+            View()->SetValue(record, c, text);
+        }
+        View()->SetValue(record, m_axisCount, shown ? shown->Comment : QString());
+        View()->SetValue(record, m_axisCount + 1, entity->GetValidationStatusText());
+        View()->SetValue(record, m_axisCount + 2, entity->GetAnswerCount());
+        View()->SetValue(record, m_axisCount + 3, shown ? shown->ValidationComment : QString());
+    }
+    View()->EndUpdate();
+}
+
+int THxEntitiesGrid::GetRecordImageIndex(int recordIndex)
+{
+    if (!m_entities || recordIndex < 0 || recordIndex >= m_entities->Count())
+        return -1;
+    return EntityImage(*m_entities->GetItem(recordIndex));
+}
+
+THxEntity* THxEntitiesGrid::FocusedEntity() const
+{
+    if (!m_entities)
+        return nullptr;
+    const int record = View()->RecordIndexOf(Grid()->currentIndex());
+    return record >= 0 && record < m_entities->Count() ? m_entities->GetItem(record) : nullptr;
+}
+
+void THxEntitiesGrid::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick();
+}
+
+// ---- THxAnswersGrid
+
+THxAnswersGrid::THxAnswersGrid(QWidget* owner) : THxGridView(owner)
+{
+    SetupGrid(*this);
+}
+
+void THxAnswersGrid::CreateColumns()
+{
+    ClearColumns();
+    m_axisCount = m_answers ? m_answers->Axes.Count() : 0;
+    for (int i = 0; i < m_axisCount; ++i)
+        AddColumn(m_answers->Axes.GetItem(i)->Name, QStringLiteral("String"));
+    AddColumn(LangText(kCorrespondent), QStringLiteral("String"));
+    AddColumn(LangText(kRespondent), QStringLiteral("String"));
+    AddColumn(LangText(kComment), QStringLiteral("String"));
+    AddColumn(LangText(kQstSent), QStringLiteral("DateTime"));
+    AddColumn(LangText(kAnswerSent), QStringLiteral("DateTime"));
+    AddColumn(LangText(kValidationStatus), QStringLiteral("String"));
+    AddColumn(LangText(kValidationComment), QStringLiteral("String"));
+    AddColumn(LangText(kValidationDate), QStringLiteral("DateTime"));
+    AddColumn(LangText(kValidator), QStringLiteral("String"));
+}
+
+void THxAnswersGrid::RefreshCaptions()
+{
+    const TLanguageStrings* captions[] = {&kCorrespondent,     &kRespondent,        &kComment,
+                                          &kQstSent,           &kAnswerSent,        &kValidationStatus,
+                                          &kValidationComment, &kValidationDate,    &kValidator};
+    for (int i = 0; i < 9; ++i)
+        if (m_axisCount + i < View()->ColumnCount())
+            View()->Column(m_axisCount + i)->Caption = LangText(*captions[i]);
+    View()->BeginUpdate();
+    for (int record = 0; record < View()->RecordCount() && record < static_cast<int>(m_records.size()); ++record)
+        if (IsReal(m_records[static_cast<size_t>(record)]))
+            View()->SetValue(record, m_axisCount + 5,
+                             GetValidationStatusText(m_records[static_cast<size_t>(record)]->ValidationStatus));
+    View()->Changed();
+    View()->EndUpdate();
+}
+
+void THxAnswersGrid::Fill(const std::vector<THxAnswer*>* records)
+{
+    m_records = records ? *records : std::vector<THxAnswer*>();
+    View()->BeginUpdate();
+    View()->SetRecordCount(0);
+    for (size_t i = 0; View()->ColumnCount() > 0 && i < m_records.size(); ++i) {
+        const THxAnswer* answer = m_records[i];
+        const int record = View()->AppendRecord();
+        for (int c = 0; c < m_axisCount; ++c)
+            View()->SetValue(record, c, At(answer->AxisTexts, c, [](const THxAnswerAxisText& t) { return t.Text; }));
+        View()->SetValue(record, m_axisCount, answer->EMail);
+        View()->SetValue(record, m_axisCount + 1, answer->EffAddr);
+        View()->SetValue(record, m_axisCount + 2, answer->Comment);
+        View()->SetValue(record, m_axisCount + 3, DateTimeToVariant(answer->DateEnvoiQst));
+        View()->SetValue(record, m_axisCount + 4, DateTimeToVariant(answer->DateEnvoi));
+        if (IsReal(answer)) {
+            View()->SetValue(record, m_axisCount + 5, GetValidationStatusText(answer->ValidationStatus));
+            View()->SetValue(record, m_axisCount + 6, answer->ValidationComment);
+            View()->SetValue(record, m_axisCount + 7, DateTimeToVariant(answer->ValidationTime));
+            View()->SetValue(record, m_axisCount + 8, answer->Validator);
+        }
+    }
+    View()->EndUpdate();
+}
+
+int THxAnswersGrid::GetRecordImageIndex(int recordIndex)
+{
+    if (recordIndex < 0 || recordIndex >= static_cast<int>(m_records.size()))
+        return -1;
+    return AnswerRecordImage(*m_records[static_cast<size_t>(recordIndex)]);
+}
+
+THxAnswer* THxAnswersGrid::SelectedAnswer() const
+{
+    const int record = GetSelectedRecordIndex();
+    return record >= 0 && record < static_cast<int>(m_records.size()) ? m_records[static_cast<size_t>(record)]
+                                                                       : nullptr;
+}
+
+void THxAnswersGrid::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick();
+}
+
+// ---- TfrmHxListReponseGrid
+
+TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxQstViewerOwner(owner)
+{
+    setMinimumSize(600, 400);
+    resize(1100, 700);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_topBar = new QToolBar(this);
+    m_topBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_topBar->setMovable(false);
+    layout->addWidget(m_topBar);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setChildrenCollapsible(false);
+    layout->addWidget(m_splitter, 1);
+    m_entitiesHost = new QWidget(m_splitter);
+    pnlDown = new QWidget(m_splitter);
+    auto* downLayout = new QVBoxLayout(pnlDown);
+    downLayout->setContentsMargins(0, 0, 0, 0);
+    downLayout->setSpacing(0);
+    m_downBar = new QToolBar(pnlDown);
+    m_downBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_downBar->setMovable(false);
+    downLayout->addWidget(m_downBar);
+    m_answersHost = new QWidget(pnlDown);
+    downLayout->addWidget(m_answersHost, 1);
+    m_splitter->addWidget(m_entitiesHost);
+    m_splitter->addWidget(pnlDown);
+    m_splitter->setSizes({390, 310});
+
+    const auto make = [this](auto handler) {
+        auto* action = new QAction(this);
+        addAction(action);
+        GuardedConnect(action, &QAction::triggered, this, [this, handler] {
+            handler();
+            UpdateActions();
+        });
+        return action;
+    };
+    acRefresh = make([this] {
+        QApplication::processEvents();
+        Reload();
+    });
+    acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    acClose = make([this] { done(1); });
+    acDoPolling = make([this] { RequestPolling(); });
+    acViewQstEnt = make([this] { ViewLastSent(); });
+    acViewAnswerEnt = make([this] { ViewLastOrValidated(); });
+    acViewAnswerForModifEnt = make([this] { OpenWithEntity(true); });
+    acViewQstForModifEnt = make([this] { OpenWithEntity(false); });
+    acOpenWithQuillonEnt = make([this] { OpenWithEntityDefault(); });
+    acFollowUpEnt = make([this] { FollowUpEntity(); });
+    acDeleteValidationsForCamp = make([this] { DeleteValidationsForCampaign(); });
+    acViewQstAns = make([this] { ViewSentQuestionnaire(); });
+    acViewAnswerAns = make([this] { ViewAnswer(); });
+    acViewAnswerForModifAns = make([this] { OpenWithAnswer(true); });
+    acViewQstForModifAns = make([this] { OpenWithAnswer(false); });
+    acOpenWithQuillonAns = make([this] { OpenWithAnswerDefault(); });
+    acDeleteAnswerAns = make([this] { DeleteAnswer(); });
+    acValidateAns = make([this] { ValidateAnswer(true); });
+    acInvalidateAns = make([this] { ValidateAnswer(false); });
+    acEditCommentAns = make([this] { EditComment(); });
+    acDeleteValidationsForAns = make([this] { DeleteValidationsForAnswer(); });
+    acCloseQst = make([this] { CloseQuestionnaire(false); });
+    acCloseQstPastAndFuture = make([this] { CloseQuestionnaire(true); });
+    acViewCertif = make([this] { ViewCertificate(); });
+    acExpandAllEnt = make([this] { m_entitiesGrid->ExpandAllGroups(); });
+    acCollapseAllEnt = make([this] { m_entitiesGrid->CollapseAllGroups(); });
+    acExpandAllAns = make([this] { m_answersGrid->ExpandAllGroups(); });
+    acCollapseAllAns = make([this] { m_answersGrid->CollapseAllGroups(); });
+
+    m_openWithEntMenu = new QMenu(this);
+    m_openWithEntMenu->addActions({acViewAnswerForModifEnt, acViewQstForModifEnt});
+    acOpenWithQuillonEnt->setMenu(m_openWithEntMenu);
+    m_openWithAnsMenu = new QMenu(this);
+    m_openWithAnsMenu->addActions({acViewQstForModifAns, acViewAnswerForModifAns});
+    acOpenWithQuillonAns->setMenu(m_openWithAnsMenu);
+
+    m_topBar->addActions({acViewQstEnt, acViewAnswerEnt, acOpenWithQuillonEnt, acFollowUpEnt});
+    m_topBar->addSeparator();
+    m_topBar->addAction(acDeleteValidationsForCamp);
+    m_topBar->addSeparator();
+    m_topBar->addActions({acDoPolling, acRefresh});
+    m_topBar->addSeparator();
+    m_topBar->addAction(acClose);
+    m_downBar->addActions({acViewQstAns, acViewAnswerAns, acOpenWithQuillonAns, acDeleteAnswerAns});
+    m_downBar->addSeparator();
+    m_downBar->addActions({acValidateAns, acInvalidateAns, acEditCommentAns, acDeleteValidationsForAns});
+    for (QToolBar* bar : {m_topBar, m_downBar})
+        for (QAction* withMenu : {acOpenWithQuillonEnt, acOpenWithQuillonAns})
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(withMenu)))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+
+    m_entitiesGrid = std::make_unique<THxEntitiesGrid>(m_entitiesHost);
+    m_answersGrid = std::make_unique<THxAnswersGrid>(m_answersHost);
+    m_entitiesPopup = new QMenu(this);
+    m_entitiesPopup->addActions({acExpandAllEnt, acCollapseAllEnt});
+    m_entitiesPopup->addSeparator();
+    m_entitiesPopup->addActions({acViewAnswerEnt, acViewQstEnt, acViewAnswerForModifEnt});
+    m_entitiesPopup->addSeparator();
+    m_entitiesPopup->addAction(acFollowUpEnt);
+    m_entitiesGrid->SetPopupMenu(m_entitiesPopup);
+    m_answersPopup = new QMenu(this);
+    m_answersPopup->addActions({acExpandAllAns, acCollapseAllAns});
+    m_answersPopup->addSeparator();
+    m_answersPopup->addActions({acViewAnswerAns, acViewQstAns, acViewAnswerForModifAns});
+    m_answersPopup->addSeparator();
+    m_answersPopup->addActions({acValidateAns, acInvalidateAns, acEditCommentAns});
+    m_answersPopup->addSeparator();
+    m_answersPopup->addActions({acCloseQst, acCloseQstPastAndFuture, acViewCertif});
+    m_answersGrid->SetPopupMenu(m_answersPopup);
+
+    m_entitiesGrid->OnDblClick = [this] {
+        const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+        QAction* action = entity && entity->HasAnswers ? acViewAnswerEnt : acViewQstEnt;
+        UpdateActions();
+        if (entity && action->isEnabled())
+            action->trigger();
+    };
+    m_answersGrid->OnDblClick = [this] {
+        const THxAnswer* answer = m_answersGrid->SelectedAnswer();
+        QAction* action = IsReal(answer) ? acViewAnswerAns : acViewQstAns;
+        UpdateActions();
+        if (answer && action->isEnabled())
+            action->trigger();
+    };
+    const auto entityFocus = [this] { RunGuarded(this, [this] { EntityFocusChanged(); }); };
+    connect(m_entitiesGrid->Grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, entityFocus);
+    connect(m_entitiesGrid->View(), &QAbstractItemModel::modelReset, this, entityFocus);
+    connect(m_answersGrid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateActions(); });
+    connect(m_answersGrid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+
+    if (TLanguageManager* languages = TLanguageManager::Instance())
+        languages->RegisterComponent(this);
+    RefreshLanguage();
+    UpdateActions();
+}
+
+TfrmHxListReponseGrid::~TfrmHxListReponseGrid()
+{
+    if (TLanguageManager* languages = TLanguageManager::Instance())
+        languages->UnregisterComponent(this);
+    for (const QString& path : std::as_const(m_tempFiles))
+        QFile::remove(path);
+    m_tempFiles.clear();
+    m_answersGrid.reset();
+    m_entitiesGrid.reset();
+    m_entities.reset();
+    m_answers.reset();
+}
+
+void TfrmHxListReponseGrid::RefreshLanguage()
+{
+    const std::pair<QAction*, const TLanguageStrings*> texts[] = {
+        {acRefresh, &kRefresh},
+        {acClose, &kClose},
+        {acDoPolling, &kPolling},
+        {acViewQstEnt, &kViewQstEnt},
+        {acViewAnswerEnt, &kViewAnswerEnt},
+        {acViewAnswerForModifEnt, &kViewAnswerForModifEnt},
+        {acViewQstForModifEnt, &kViewQstForModifEnt},
+        {acOpenWithQuillonEnt, &kOpenWith},
+        {acFollowUpEnt, &kFollowUp},
+        {acDeleteValidationsForCamp, &kDeleteValidationsCamp},
+        {acViewQstAns, &kViewQstAns},
+        {acViewAnswerAns, &kViewAnswerAns},
+        {acViewAnswerForModifAns, &kViewAnswerForModifAns},
+        {acViewQstForModifAns, &kViewQstForModifAns},
+        {acOpenWithQuillonAns, &kOpenWith},
+        {acDeleteAnswerAns, &kDelete},
+        {acValidateAns, &kValidate},
+        {acInvalidateAns, &kInvalidate},
+        {acEditCommentAns, &kEditComment},
+        {acDeleteValidationsForAns, &kDeleteValidationsAns},
+        {acCloseQst, &kCloseQst},
+        {acCloseQstPastAndFuture, &kCloseQstAll},
+        {acViewCertif, &kViewCertif},
+        {acExpandAllEnt, &kExpandAll},
+        {acCollapseAllEnt, &kCollapseAll},
+        {acExpandAllAns, &kExpandAll},
+        {acCollapseAllAns, &kCollapseAll},
+    };
+    for (const auto& [action, text] : texts)
+        action->setText(LangText(*text));
+    m_entitiesGrid->RefreshCaptions();
+    m_answersGrid->RefreshCaptions();
+    if (m_campaign)
+        setWindowTitle(CampaignTitle(kTitle, *m_campaign));
+}
+
+bool TfrmHxListReponseGrid::Prepare(std::unique_ptr<THxSession> session, THxCampagne* campaign)
+{
+    m_session = std::move(session);
+    if (!m_session || !campaign)
+        return false;
+    m_campaign = campaign;
+    m_changed = false;
+    const int privilege = m_session->User ? m_session->User->Privilege : 0;
+    acDeleteAnswerAns->setVisible(privilege == kAdministrator);
+    acCloseQst->setVisible(m_campaign->Status == kCampaignRunning);
+    acCloseQstPastAndFuture->setVisible(acCloseQst->isVisible());
+    setWindowTitle(CampaignTitle(kTitle, *m_campaign));
+    if (!LoadCampaignAnswers(this, m_session.get(), *m_campaign, false, m_answers, m_entities))
+        return false;
+    m_entitiesGrid->SetLists(m_entities.get(), m_answers.get());
+    m_answersGrid->SetAnswerList(m_answers.get());
+    m_entitiesGrid->CreateColumns();
+    m_answersGrid->CreateColumns();
+    m_entitiesGrid->LoadLayout();
+    m_answersGrid->LoadLayout();
+    m_entitiesGrid->Fill();
+    m_entitiesGrid->ExpandAllGroups();
+    UpdateActions();
+    return true;
+}
+
+int TfrmHxListReponseGrid::Execute(std::unique_ptr<THxSession> session, THxCampagne* campaign)
+{
+    if (!Prepare(std::move(session), campaign))
+        return 2;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    const int result = exec();
+    m_entitiesGrid->SaveLayout();
+    m_answersGrid->SaveLayout();
+    return result;
+}
+
+bool TfrmHxListReponseGrid::Reload()
+{
+    if (!m_session || !m_campaign)
+        return false;
+    // The rows focused before come back by position.
+    const int entityRecord = m_entitiesGrid->View()->RecordIndexOf(m_entitiesGrid->Grid()->currentIndex());
+    const int answerRecord = m_answersGrid->GetSelectedRecordIndex();
+    // The grids point into the lists about to be freed.
+    m_answersGrid->Fill(nullptr);
+    m_entitiesGrid->SetLists(nullptr, nullptr);
+    m_entitiesGrid->Fill();
+    m_answersGrid->SetAnswerList(nullptr);
+    const bool loaded = LoadCampaignAnswers(this, m_session.get(), *m_campaign, false, m_answers, m_entities);
+    m_entitiesGrid->SetLists(m_entities.get(), m_answers.get());
+    m_answersGrid->SetAnswerList(m_answers.get());
+    m_entitiesGrid->Fill();
+    m_entitiesGrid->ExpandAllGroups();
+    FocusRecord(*m_entitiesGrid, entityRecord);
+    EntityFocusChanged();
+    FocusRecord(*m_answersGrid, answerRecord);
+    UpdateActions();
+    return loaded;
+}
+
+THxAnswer* TfrmHxListReponseGrid::RefreshAnswer(std::int64_t answerId)
+{
+    Reload();
+    for (int i = 0; m_answers && i < m_answers->Count(); ++i)
+        if (m_answers->GetItem(i)->AId == answerId)
+            return m_answers->GetItem(i);
+    return nullptr;
+}
+
+void TfrmHxListReponseGrid::EntityFocusChanged()
+{
+    const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+    m_answersGrid->Fill(entity ? &entity->Answers : nullptr);
+    m_answersGrid->ExpandAllGroups();
+    UpdateActions();
+}
+
+THxAnswer* TfrmHxListReponseGrid::SelectedRealAnswer() const
+{
+    THxAnswer* answer = m_answersGrid->SelectedAnswer();
+    return IsReal(answer) ? answer : nullptr;
+}
+
+void TfrmHxListReponseGrid::UpdateActions()
+{
+    const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+    const THxAnswer* answer = m_answersGrid->SelectedAnswer();
+    const THxAnswer* real = IsReal(answer) ? answer : nullptr;
+    const bool validating = real && real->HasValidationRight;
+    acOpenWithQuillonEnt->setEnabled(entity != nullptr);
+    acOpenWithQuillonAns->setEnabled(answer != nullptr);
+    acViewQstAns->setEnabled(answer && answer->HasQViewRight);
+    acViewQstForModifAns->setEnabled(answer && answer->HasQViewRightForModif);
+    acViewAnswerAns->setEnabled(real && real->HasAViewRight);
+    acViewAnswerForModifAns->setEnabled(real && real->HasAViewRightForModif);
+    acViewQstEnt->setEnabled(entity && entity->CanViewQuestionnaire());
+    acViewAnswerEnt->setEnabled(entity && entity->CanViewAnswer());
+    acViewAnswerForModifEnt->setEnabled(entity && entity->CanViewAnswerForModif());
+    acViewQstForModifEnt->setEnabled(entity && entity->CanViewQuestionnaireForModif());
+    acFollowUpEnt->setEnabled(entity && entity->CanFollowUp());
+    acValidateAns->setEnabled(validating && real->ValidationStatus != 1);
+    acInvalidateAns->setEnabled(validating && real->ValidationStatus != 2);
+    acEditCommentAns->setEnabled(validating && real->ValidationStatus != 0);
+    acDeleteValidationsForAns->setEnabled(validating);
+    acDeleteAnswerAns->setEnabled(acDeleteAnswerAns->isVisible() && real);
+    const bool closable = answer && answer->AId == 0 && answer->HasCloseQstRight && !answer->QstClosed;
+    acCloseQst->setEnabled(closable);
+    acCloseQstPastAndFuture->setEnabled(closable);
+    const bool certificate = real && !real->Rep_Certif.isEmpty();
+    acViewCertif->setEnabled(certificate);
+    acViewCertif->setVisible(certificate);
+}
+
+void TfrmHxListReponseGrid::RunChange(THxCommand& command, bool marks)
+{
+    command.Execute(m_session.get(), false);
+    if (!command.Succeeded()) {
+        command.ShowError(this);
+        return;
+    }
+    Reload();
+    if (marks)
+        m_changed = true;
+}
+
+void TfrmHxListReponseGrid::ViewLastSent()
+{
+    const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+    if (!entity || !entity->CanViewQuestionnaire())
+        return;
+    if (THxAnswer* sent = entity->GetLastSent()) {
+        THxCommandViewQstEnvoye command(sent->QId);
+        OpenInViewer(this, m_session.get(), command, sent, {});
+    }
+}
+
+void TfrmHxListReponseGrid::ViewLastOrValidated()
+{
+    const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+    if (!entity || !entity->CanViewAnswer())
+        return;
+    if (THxAnswer* answer = entity->GetLastOrValidated()) {
+        THxCommandViewAnswer command(answer->AId);
+        OpenInViewer(this, m_session.get(), command, answer, [this](std::int64_t id) { return RefreshAnswer(id); });
+    }
+}
+
+void TfrmHxListReponseGrid::OpenWithEntity(bool answer)
+{
+    const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+    if (!entity)
+        return;
+    if (answer) {
+        const THxAnswer* shown = entity->CanViewAnswerForModif() ? entity->GetLastOrValidated() : nullptr;
+        if (shown) {
+            THxCommandViewAnswerForModif command(shown->AId);
+            OpenWith(command);
+        }
+    } else {
+        const THxAnswer* sent = entity->CanViewQuestionnaireForModif() ? entity->GetLastSent() : nullptr;
+        if (sent) {
+            THxCommandViewQstEnvoyeForModif command(sent->QId);
+            OpenWith(command);
+        }
+    }
+}
+
+void TfrmHxListReponseGrid::OpenWithEntityDefault()
+{
+    const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+    if (entity)
+        OpenWithEntity(entity->HasAnswers);
+}
+
+void TfrmHxListReponseGrid::OpenWithAnswer(bool answer)
+{
+    const THxAnswer* record = m_answersGrid->SelectedAnswer();
+    if (!record)
+        return;
+    if (answer) {
+        if (IsReal(record) && record->HasAViewRightForModif) {
+            THxCommandViewAnswerForModif command(record->AId);
+            OpenWith(command);
+        }
+    } else if (record->HasQViewRightForModif) {
+        THxCommandViewQstEnvoyeForModif command(record->QId);
+        OpenWith(command);
+    }
+}
+
+void TfrmHxListReponseGrid::OpenWithAnswerDefault()
+{
+    const THxAnswer* record = m_answersGrid->SelectedAnswer();
+    if (record)
+        OpenWithAnswer(IsReal(record));
+}
+
+QString TfrmHxListReponseGrid::WriteTemporaryDocument(QIODevice& document)
+{
+    QString folder;
+    try {
+        folder = PrivateTempFolder();
+    } catch (const Exception& e) {
+        ErrorBoxLangFmt(kCannotWrite, e.Message());
+        return {};
+    }
+    // Created exclusively, owner-only, under the name the shell will see.
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("~XXXXXX.qstx")));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        ErrorBoxLangFmt(kCannotWrite, file.errorString());
+        return {};
+    }
+    const QString path = file.fileName();
+    m_tempFiles << path;
+    document.seek(0);
+    const QByteArray bytes = document.readAll();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(path);
+        m_tempFiles.removeAll(path);
+        ErrorBoxLangFmt(kCannotWrite, why);
+        return {};
+    }
+    file.close();
+    return path;
+}
+
+void TfrmHxListReponseGrid::OpenWith(THxCommandViewAnswer& command)
+{
+    QString blobName;
+    const std::unique_ptr<QBuffer> document = FetchDocument(this, m_session.get(), command, blobName);
+    if (!document)
+        return;
+    const QString path = WriteTemporaryDocument(*document);
+    // Only a document this window wrote goes to the shell.
+    if (path.isEmpty() || !m_tempFiles.contains(path))
+        return;
+    if (!ShellOpenDocument(path, window()))
+        ErrorBoxLangFmt(kShellError, 0);
+}
+
+void TfrmHxListReponseGrid::FollowUpEntity()
+{
+    const THxEntity* entity = m_entitiesGrid->FocusedEntity();
+    if (!acFollowUpEnt->isVisible() || !entity || !m_campaign)
+        return;
+    std::vector<const THxAnswer*> allowed;
+    int removed = 0;
+    for (const THxAnswer* record : entity->Answers)
+        if (record->HasRelanceRight)
+            allowed.push_back(record);
+        else
+            ++removed;
+    if (removed > 0)
+        WarningBoxLangFmt(kRemovedFromSelection, removed);
+    if (allowed.empty()) {
+        InfoBoxLang(kNoneSelected);
+        return;
+    }
+    std::unique_ptr<THxActionRelance> action =
+        THxCampaignsGridView::PrepareReminder(m_session.get(), *m_campaign, true);
+    if (!action)
+        return;
+    // The entity is followed up through its first answer, or, when it has
+    // not answered, through the questionnaires sent to it.
+    action->AutoSelect = false;
+    action->QIds.clear();
+    action->AIds.clear();
+    for (const THxAnswer* record : allowed) {
+        if (record->AId == 0) {
+            action->QIds.push_back(record->QId);
+            continue;
+        }
+        action->QIds.clear();
+        action->AIds = {record->AId};
+        break;
+    }
+    THxCommandExecuteAction command;
+    command.Action = action.get();
+    command.Execute(m_session.get(), false);
+    if (!command.Succeeded()) {
+        command.ShowError(this);
+        return;
+    }
+    qint64 execId = 0;
+    if (!ReadExecId(command.GetResponseText(), execId)) {
+        ErrorBox(QStringLiteral("Invalid response: ") + command.GetResponseText());
+        return;
+    }
+    action->ExecId = execId;
+    TAcsResult result;
+    RequireDialog<IActionWaitDialog>("action wait").WaitForAction(this, m_session.get(), result, false, execId);
+}
+
+void TfrmHxListReponseGrid::DeleteValidationsForCampaign()
+{
+    if (YesNoBox(LangText(kAskDeleteValidationsCamp), MB_ICONWARNING) != IDYES)
+        return;
+    THxCommandDeleteValidationsForCamp command(m_campaign->ModelId);
+    command.DateArrete = m_campaign->DateArrete;
+    RunChange(command, true);
+}
+
+void TfrmHxListReponseGrid::ViewSentQuestionnaire()
+{
+    THxAnswer* answer = m_answersGrid->SelectedAnswer();
+    if (!answer || !answer->HasQViewRight)
+        return;
+    THxCommandViewQstEnvoye command(answer->QId);
+    OpenInViewer(this, m_session.get(), command, answer, {});
+}
+
+void TfrmHxListReponseGrid::ViewAnswer()
+{
+    THxAnswer* answer = SelectedRealAnswer();
+    if (!answer || !answer->HasAViewRight)
+        return;
+    THxCommandViewAnswer command(answer->AId);
+    OpenInViewer(this, m_session.get(), command, answer, [this](std::int64_t id) { return RefreshAnswer(id); });
+}
+
+void TfrmHxListReponseGrid::DeleteAnswer()
+{
+    const THxAnswer* answer = SelectedRealAnswer();
+    const int privilege = m_session && m_session->User ? m_session->User->Privilege : 0;
+    if (!answer || !acDeleteAnswerAns->isVisible() || privilege != kAdministrator)
+        return;
+    if (YesNoBox(LangText(kAskDeleteAnswer), MB_ICONWARNING) != IDYES)
+        return;
+    THxCommandDeleteAnswer command(answer->AId);
+    RunChange(command, true);
+}
+
+void TfrmHxListReponseGrid::ValidateAnswer(bool validate)
+{
+    const THxAnswer* answer = SelectedRealAnswer();
+    if (!answer || !answer->HasValidationRight || answer->ValidationStatus == (validate ? 1 : 2))
+        return;
+    const std::int64_t id = answer->AId;
+    QString comment;
+    {
+        TfrmHxValidationComment form(this);
+        if (form.Execute(answer, validate ? vcmValidate : vcmInvalidate) != QDialog::Accepted)
+            return;
+        comment = form.Comment();
+    }
+    QApplication::processEvents();
+    std::unique_ptr<THxCommandValidation> command;
+    if (validate)
+        command = std::make_unique<THxCommandValidate>(id);
+    else
+        command = std::make_unique<THxCommandInvalidate>(id);
+    command->Comment = comment;
+    RunChange(*command, true);
+}
+
+void TfrmHxListReponseGrid::EditComment()
+{
+    const THxAnswer* answer = SelectedRealAnswer();
+    if (!answer || answer->ValidationStatus == 0)
+        return;
+    const std::int64_t id = answer->AId;
+    const bool mayEdit = answer->HasValidationRight;
+    QString comment;
+    {
+        TfrmHxValidationComment form(this);
+        if (form.Execute(answer, vcmView) != QDialog::Accepted)
+            return;
+        comment = form.Comment();
+    }
+    if (!mayEdit)
+        return;
+    QApplication::processEvents();
+    THxCommandEditValidationComment command(id);
+    command.Comment = comment;
+    RunChange(command, false);
+}
+
+void TfrmHxListReponseGrid::DeleteValidationsForAnswer()
+{
+    const THxAnswer* answer = SelectedRealAnswer();
+    if (!answer || !answer->HasValidationRight)
+        return;
+    const std::int64_t id = answer->AId;
+    if (YesNoBox(LangText(kAskDeleteValidationsAns), MB_ICONINFORMATION) != IDYES)
+        return;
+    THxCommandDeleteValidationsForAnswer command(id);
+    RunChange(command, true);
+}
+
+void TfrmHxListReponseGrid::CloseQuestionnaire(bool pastAndFuture)
+{
+    const THxAnswer* answer = m_answersGrid->SelectedAnswer();
+    if (!acCloseQst->isVisible() || !answer || answer->AId != 0 || !answer->HasCloseQstRight || answer->QstClosed)
+        return;
+    const std::int64_t qid = answer->QId;
+    if (YesNoBox(LangText(kAskCloseQst), MB_ICONWARNING) != IDYES)
+        return;
+    THxCommandCloseQst command(qid);
+    command.PastAndFuture = pastAndFuture ? 1 : 0;
+    RunChange(command, true);
+}
+
+void TfrmHxListReponseGrid::ViewCertificate()
+{
+    const THxAnswer* answer = SelectedRealAnswer();
+    if (answer && !answer->Rep_Certif.isEmpty())
+        ShowAnswerCertificate(this, *answer);
+}
+
+void TfrmHxListReponseGrid::RequestPolling()
+{
+    if (!RequestPollingAndWait(this, m_session.get()))
+        return;
+    m_changed = true;
+    Reload();
+}

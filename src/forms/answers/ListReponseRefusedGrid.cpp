@@ -1,0 +1,309 @@
+#include "forms/answers/ListReponseRefusedGrid.h"
+
+#include "common/gui/GuiErrorGuard.h"
+#include "common/lang/LanguageManager.h"
+#include "forms/answers/AnswerWindowSupport.h"
+#include "hxclient/commands/HxOtherCommands.h"
+#include "hxclient/commands/HxSession.h"
+#include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/protocol/EnumLabels.h"
+
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const TLanguageStrings kTitle{u"Réponses refusées à la campagne \"%s\" %s", u"Refused answers to campaign \"%s\" %s"};
+const TLanguageStrings kCorrespondent{u"Correspondant", u"Correspondent"};
+const TLanguageStrings kRespondent{u"Répondant", u"Respondent"};
+const TLanguageStrings kQstSent{u"Date d'envoi questionnaire", u"Questionnaire's sending date"};
+const TLanguageStrings kAnswerSent{u"Date d'envoi réponse", u"Answer's sent date"};
+const TLanguageStrings kReason{u"Raison du refus", u"Reason for refusal"};
+
+const TLanguageStrings kRefresh{u"Rafraîchir", u"Refresh"};
+const TLanguageStrings kClose{u"Fermer", u"Close"};
+const TLanguageStrings kPolling{u"Demande de polling", u"Polling request"};
+const TLanguageStrings kViewAnswer{u"Visualiser la réponse", u"View answer"};
+const TLanguageStrings kViewQstSent{u"Visualiser le questionnaire envoyé", u"View sent questionnaire"};
+const TLanguageStrings kAccept{u"Accepter cette réponse", u"Accept this answer"};
+const TLanguageStrings kExpandAll{u"Ouvrir tous les noeuds", u"Expand all"};
+const TLanguageStrings kCollapseAll{u"Fermer tous les noeuds", u"Collapse all"};
+const TLanguageStrings kViewCertif{u"Afficher le certificat du répondant...", u"Display answerer certificate..."};
+
+bool IsReal(const THxAnswer* answer)
+{
+    return answer && answer->AId > 0;
+}
+
+} // namespace
+
+// ---- THxRefusedAnswersGrid
+
+THxRefusedAnswersGrid::THxRefusedAnswersGrid(QWidget* owner) : THxGridView(owner)
+{
+    SetImages(&AnswerRowImages());
+    Grid()->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void THxRefusedAnswersGrid::CreateColumns(const THxAnswerList* answers)
+{
+    ClearColumns();
+    m_axisCount = answers ? answers->Axes.Count() : 0;
+    for (int i = 0; i < m_axisCount; ++i)
+        AddColumn(answers->Axes.GetItem(i)->Name, QStringLiteral("String"));
+    AddColumn(LangText(kCorrespondent), QStringLiteral("String"));
+    AddColumn(LangText(kRespondent), QStringLiteral("String"));
+    AddColumn(LangText(kQstSent), QStringLiteral("DateTime"));
+    AddColumn(LangText(kAnswerSent), QStringLiteral("DateTime"));
+    AddColumn(LangText(kReason), QStringLiteral("String"));
+}
+
+void THxRefusedAnswersGrid::RefreshCaptions()
+{
+    const TLanguageStrings* captions[] = {&kCorrespondent, &kRespondent, &kQstSent, &kAnswerSent, &kReason};
+    for (int i = 0; i < 5; ++i)
+        if (m_axisCount + i < View()->ColumnCount())
+            View()->Column(m_axisCount + i)->Caption = LangText(*captions[i]);
+    View()->BeginUpdate();
+    for (int record = 0; m_answers && record < View()->RecordCount() && record < m_answers->Count(); ++record)
+        View()->SetValue(record, m_axisCount + 4, GetRefusalStatusText(m_answers->GetItem(record)->RefusStatus));
+    View()->Changed();
+    View()->EndUpdate();
+}
+
+void THxRefusedAnswersGrid::Fill(const THxAnswerList* answers)
+{
+    m_answers = answers;
+    View()->BeginUpdate();
+    View()->SetRecordCount(0);
+    for (int i = 0; answers && View()->ColumnCount() > 0 && i < answers->Count(); ++i) {
+        const THxAnswer* answer = answers->GetItem(i);
+        const int record = View()->AppendRecord();
+        // A line may carry fewer axis values than the table has columns.
+        for (int c = 0; c < m_axisCount; ++c)
+            View()->SetValue(record, c,
+                             c < static_cast<int>(answer->AxisTexts.size())
+                                 ? answer->AxisTexts[static_cast<size_t>(c)].Text
+                                 : QString());
+        View()->SetValue(record, m_axisCount, answer->EMail);
+        View()->SetValue(record, m_axisCount + 1, answer->EffAddr);
+        View()->SetValue(record, m_axisCount + 2, DateTimeToVariant(answer->DateEnvoiQst));
+        View()->SetValue(record, m_axisCount + 3, DateTimeToVariant(answer->DateEnvoi));
+        View()->SetValue(record, m_axisCount + 4, GetRefusalStatusText(answer->RefusStatus));
+    }
+    View()->EndUpdate();
+}
+
+int THxRefusedAnswersGrid::GetRecordImageIndex(int recordIndex)
+{
+    if (!m_answers || recordIndex < 0 || recordIndex >= m_answers->Count())
+        return -1;
+    return IsReal(m_answers->GetItem(recordIndex)) ? 6 : 7;
+}
+
+THxAnswer* THxRefusedAnswersGrid::SelectedAnswer() const
+{
+    const int record = GetSelectedRecordIndex();
+    return m_answers && record >= 0 && record < m_answers->Count() ? m_answers->GetItem(record) : nullptr;
+}
+
+void THxRefusedAnswersGrid::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick();
+}
+
+// ---- TfrmHxListReponseRefusedGrid
+
+TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : TfrmHxQstViewerOwner(owner)
+{
+    resize(900, 500);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new QToolBar(this);
+    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_bar->setMovable(false);
+    layout->addWidget(m_bar);
+    m_gridHost = new QWidget(this);
+    layout->addWidget(m_gridHost, 1);
+
+    const auto make = [this](auto handler) {
+        auto* action = new QAction(this);
+        addAction(action);
+        GuardedConnect(action, &QAction::triggered, this, [this, handler] {
+            handler();
+            UpdateActions();
+        });
+        return action;
+    };
+    acRefresh = make([this] { Reload(); });
+    acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    acClose = make([this] { done(1); });
+    acDoPolling = make([this] { RequestPolling(); });
+    acViewAnswer = make([this] { ViewAnswer(); });
+    acViewQstSent = make([this] { ViewSentQuestionnaire(); });
+    acAcceptRefused = make([this] { AcceptRefused(); });
+    acExpandAll = make([this] { m_grid->ExpandAllGroups(); });
+    acCollapseAll = make([this] { m_grid->CollapseAllGroups(); });
+    acViewCertif = make([this] { ViewCertificate(); });
+
+    m_bar->addActions({acViewQstSent, acViewAnswer, acAcceptRefused});
+    m_bar->addSeparator();
+    m_bar->addActions({acDoPolling, acRefresh});
+    m_bar->addSeparator();
+    m_bar->addAction(acClose);
+
+    m_grid = std::make_unique<THxRefusedAnswersGrid>(m_gridHost);
+    m_popup = new QMenu(this);
+    m_popup->addActions({acExpandAll, acCollapseAll});
+    m_popup->addSeparator();
+    m_popup->addActions({acViewQstSent, acViewAnswer, acViewCertif, acAcceptRefused});
+    m_grid->SetPopupMenu(m_popup);
+    m_grid->OnDblClick = [this] {
+        const THxAnswer* answer = m_grid->SelectedAnswer();
+        UpdateActions();
+        QAction* action = IsReal(answer) ? acViewAnswer : acViewQstSent;
+        if (answer && action->isEnabled())
+            action->trigger();
+    };
+    connect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+    connect(m_grid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+
+    if (TLanguageManager* languages = TLanguageManager::Instance())
+        languages->RegisterComponent(this);
+    RefreshLanguage();
+    UpdateActions();
+}
+
+TfrmHxListReponseRefusedGrid::~TfrmHxListReponseRefusedGrid()
+{
+    if (TLanguageManager* languages = TLanguageManager::Instance())
+        languages->UnregisterComponent(this);
+    m_grid.reset();
+    m_answers.reset();
+}
+
+void TfrmHxListReponseRefusedGrid::RefreshLanguage()
+{
+    const std::pair<QAction*, const TLanguageStrings*> texts[] = {
+        {acRefresh, &kRefresh},         {acClose, &kClose},         {acDoPolling, &kPolling},
+        {acViewAnswer, &kViewAnswer},   {acViewQstSent, &kViewQstSent}, {acAcceptRefused, &kAccept},
+        {acExpandAll, &kExpandAll},     {acCollapseAll, &kCollapseAll}, {acViewCertif, &kViewCertif},
+    };
+    for (const auto& [action, text] : texts)
+        action->setText(LangText(*text));
+    m_grid->RefreshCaptions();
+    if (m_campaign)
+        setWindowTitle(CampaignTitle(kTitle, *m_campaign));
+}
+
+bool TfrmHxListReponseRefusedGrid::Prepare(std::unique_ptr<THxSession> session, THxCampagne* campaign)
+{
+    m_session = std::move(session);
+    if (!m_session || !campaign)
+        return false;
+    m_campaign = campaign;
+    m_changed = false;
+    setWindowTitle(CampaignTitle(kTitle, *m_campaign));
+    std::unique_ptr<THxEntityList> entities;
+    if (!LoadCampaignAnswers(this, m_session.get(), *m_campaign, true, m_answers, entities))
+        return false;
+    m_grid->CreateColumns(m_answers.get());
+    m_grid->LoadLayout();
+    m_grid->Fill(m_answers.get());
+    m_grid->ExpandAllGroups();
+    UpdateActions();
+    return true;
+}
+
+int TfrmHxListReponseRefusedGrid::Execute(std::unique_ptr<THxSession> session, THxCampagne* campaign)
+{
+    if (!Prepare(std::move(session), campaign))
+        return 2;
+    const int result = exec();
+    m_grid->SaveLayout();
+    return result;
+}
+
+bool TfrmHxListReponseRefusedGrid::Reload()
+{
+    if (!m_session || !m_campaign)
+        return false;
+    std::unique_ptr<THxAnswerList> answers;
+    std::unique_ptr<THxEntityList> entities;
+    if (!LoadCampaignAnswers(this, m_session.get(), *m_campaign, true, answers, entities))
+        return false;
+    m_grid->Fill(answers.get());
+    m_answers = std::move(answers);
+    m_grid->ExpandAllGroups();
+    return true;
+}
+
+THxAnswer* TfrmHxListReponseRefusedGrid::SelectedRealAnswer() const
+{
+    THxAnswer* answer = m_grid->SelectedAnswer();
+    return IsReal(answer) ? answer : nullptr;
+}
+
+void TfrmHxListReponseRefusedGrid::UpdateActions()
+{
+    const THxAnswer* answer = m_grid->SelectedAnswer();
+    const THxAnswer* real = IsReal(answer) ? answer : nullptr;
+    acViewQstSent->setEnabled(answer && answer->HasQViewRight);
+    acViewAnswer->setEnabled(real && real->HasAViewRight);
+    acAcceptRefused->setEnabled(real && real->HasAcceptRefusedRight);
+    const bool certificate = real && !real->Rep_Certif.isEmpty();
+    acViewCertif->setEnabled(certificate);
+    acViewCertif->setVisible(certificate);
+}
+
+void TfrmHxListReponseRefusedGrid::ViewAnswer()
+{
+    THxAnswer* answer = SelectedRealAnswer();
+    if (!answer || !answer->HasAViewRight)
+        return;
+    THxCommandViewAnswer command(answer->AId);
+    OpenInViewer(this, m_session.get(), command, answer, {});
+}
+
+void TfrmHxListReponseRefusedGrid::ViewSentQuestionnaire()
+{
+    THxAnswer* answer = m_grid->SelectedAnswer();
+    if (!answer || !answer->HasQViewRight)
+        return;
+    THxCommandViewQstEnvoye command(answer->QId);
+    OpenInViewer(this, m_session.get(), command, answer, {});
+}
+
+void TfrmHxListReponseRefusedGrid::AcceptRefused()
+{
+    const THxAnswer* answer = SelectedRealAnswer();
+    if (!answer || !answer->HasAcceptRefusedRight)
+        return;
+    THxCommandAcceptRefused command(answer->AId);
+    command.Execute(m_session.get(), false);
+    if (!command.Succeeded()) {
+        command.ShowError(this);
+        return;
+    }
+    Reload();
+    m_changed = true;
+}
+
+void TfrmHxListReponseRefusedGrid::ViewCertificate()
+{
+    const THxAnswer* answer = SelectedRealAnswer();
+    if (answer && !answer->Rep_Certif.isEmpty())
+        ShowAnswerCertificate(this, *answer);
+}
+
+void TfrmHxListReponseRefusedGrid::RequestPolling()
+{
+    if (!RequestPollingAndWait(this, m_session.get()))
+        return;
+    m_changed = true;
+    Reload();
+}
