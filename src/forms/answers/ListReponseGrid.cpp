@@ -182,7 +182,11 @@ void THxEntitiesGrid::RefreshCaptions()
     for (int i = 0; i < 4; ++i)
         if (m_axisCount + i < View()->ColumnCount())
             View()->Column(m_axisCount + i)->Caption = LangText(*captions[i]);
+    View()->BeginUpdate();
+    for (int record = 0; m_entities && record < View()->RecordCount() && record < m_entities->Count(); ++record)
+        View()->SetValue(record, m_axisCount + 1, m_entities->GetItem(record)->GetValidationStatusText());
     View()->Changed();
+    View()->EndUpdate();
 }
 
 void THxEntitiesGrid::Fill()
@@ -508,8 +512,13 @@ void TfrmHxListReponseGrid::RefreshLanguage()
     };
     for (const auto& [action, text] : texts)
         action->setText(LangText(*text));
+    // The rows are rebuilt with their new texts: the focus comes back.
+    const int entityRecord = m_entitiesGrid->View()->RecordIndexOf(m_entitiesGrid->Grid()->currentIndex());
+    const int answerRecord = m_answersGrid->GetSelectedRecordIndex();
     m_entitiesGrid->RefreshCaptions();
     m_answersGrid->RefreshCaptions();
+    FocusRecord(*m_entitiesGrid, entityRecord);
+    FocusRecord(*m_answersGrid, answerRecord);
     if (m_campaign)
         setWindowTitle(CampaignTitle(kTitle, *m_campaign));
 }
@@ -536,6 +545,7 @@ bool TfrmHxListReponseGrid::Prepare(std::unique_ptr<THxSession> session, THxCamp
     m_answersGrid->LoadLayout();
     m_entitiesGrid->Fill();
     m_entitiesGrid->ExpandAllGroups();
+    m_entitiesGrid->ApplyBestFit();
     UpdateActions();
     return true;
 }
@@ -589,6 +599,11 @@ void TfrmHxListReponseGrid::EntityFocusChanged()
     const THxEntity* entity = m_entitiesGrid->FocusedEntity();
     m_answersGrid->Fill(entity ? &entity->Answers : nullptr);
     m_answersGrid->ExpandAllGroups();
+    // The columns fit the first records shown, then keep the user's widths.
+    if (!m_answersFitted && m_answersGrid->View()->RecordCount() > 0) {
+        m_answersFitted = true;
+        m_answersGrid->ApplyBestFit();
+    }
     UpdateActions();
 }
 

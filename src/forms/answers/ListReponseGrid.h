@@ -174,6 +174,7 @@ private:
     std::unique_ptr<THxSession> m_session;
     THxCampagne* m_campaign = nullptr;
     bool m_changed = false;
+    bool m_answersFitted = false;
     QStringList m_tempFiles;
     QWidget* m_entitiesHost;
     QWidget* pnlDown;

@@ -195,7 +195,12 @@ void TfrmHxListReponseRefusedGrid::RefreshLanguage()
     };
     for (const auto& [action, text] : texts)
         action->setText(LangText(*text));
+    // The rows are rebuilt with their new texts: the selection comes back.
+    const int record = m_grid->GetSelectedRecordIndex();
     m_grid->RefreshCaptions();
+    if (record >= 0 && record < m_grid->View()->RecordCount())
+        m_grid->Grid()->selectionModel()->setCurrentIndex(
+            m_grid->View()->IndexOfRecord(record), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (m_campaign)
         setWindowTitle(CampaignTitle(kTitle, *m_campaign));
 }
@@ -215,6 +220,7 @@ bool TfrmHxListReponseRefusedGrid::Prepare(std::unique_ptr<THxSession> session, 
     m_grid->LoadLayout();
     m_grid->Fill(m_answers.get());
     m_grid->ExpandAllGroups();
+    m_grid->ApplyBestFit();
     UpdateActions();
     return true;
 }

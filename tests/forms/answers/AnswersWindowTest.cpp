@@ -663,20 +663,36 @@ TEST_F(AnswersWindowTest, ThePollingButtonReloadsOnlyWhenTheRunEndedByItself)
     EXPECT_FALSE(window.Changed());
 }
 
-TEST_F(AnswersWindowTest, ShotsInBothLanguages)
+TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)
 {
     TfrmHxListReponseGrid& window = Open();
-    window.resize(1200, 640);
+    window.resize(1500, 640);
     SelectRecord(QStringLiteral("E02"), 6006);
-    for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
-        EXPECT_EQ(window.acValidateAns->text(),
-                  language == lgFrench ? QStringLiteral("Valider la réponse") : QStringLiteral("Validate answer"));
-        EXPECT_EQ(window.windowTitle().startsWith(language == lgFrench ? QStringLiteral("Réponses à la campagne")
-                                                                         : QStringLiteral("Answers to campaign")),
-                  true);
+    const int e02 = RecordShowing(*window.EntitiesGrid(), 0, QStringLiteral("E02"));
+    const int axes = window.EntitiesGrid()->AxisColumnCount();
+    const struct {
+        unsigned char Language;
+        const char* Validate;
+        const char* Title;
+        const char* Status;
+        const char* Column;
+    } cases[] = {
+        {lgFrench, "Valider la réponse", "Réponses à la campagne", "Validée", "Commentaire de validation"},
+        {lgEnglish, "Validate answer", "Answers to campaign", "Validated", "Validation comment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Validate);
+        TLanguageManager::Instance()->SetLanguage(c.Language);
+        EXPECT_EQ(window.acValidateAns->text(), QString::fromUtf8(c.Validate));
+        EXPECT_TRUE(window.windowTitle().startsWith(QString::fromUtf8(c.Title)));
+        EXPECT_EQ(window.EntitiesGrid()->View()->DisplayText(e02, axes + 1), QString::fromUtf8(c.Status));
+        EXPECT_EQ(window.EntitiesGrid()->View()->Column(axes + 3)->Caption, QString::fromUtf8(c.Column));
+        const int row = window.AnswersGrid()->GetSelectedRecordIndex();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(window.AnswersGrid()->SelectedAnswer()->AId, 6006);
+        EXPECT_EQ(window.AnswersGrid()->View()->DisplayText(row, axes + 5), QString::fromUtf8(c.Status));
         SaveWindowShot(window, "HX_ANSWERS_SHOTS",
-                       QStringLiteral("answers-%1.png").arg(language == lgFrench ? "fr" : "en"));
+                       QStringLiteral("answers-%1.png").arg(c.Language == lgFrench ? "fr" : "en"));
     }
 }
 

@@ -185,7 +185,7 @@ TEST_F(RefusedAnswersTest, TheCampaignsListOpensTheWindowAndReloadsAfterAnAccept
     THxCampaignsGridView::SetAnswersWindows(previous);
 }
 
-TEST_F(RefusedAnswersTest, ShotsInBothLanguages)
+TEST_F(RefusedAnswersTest, SwitchingTheLanguageRenamesTheReasonsAndKeepsTheSelection)
 {
     TfrmHxListReponseRefusedGrid& window = Open(false);
     window.resize(1000, 300);
@@ -196,6 +196,8 @@ TEST_F(RefusedAnswersTest, ShotsInBothLanguages)
                                                                        : QStringLiteral("Accept this answer"));
         EXPECT_EQ(window.Grid()->View()->DisplayText(0, window.Grid()->AxisColumnCount() + 4),
                   language == lgFrench ? QStringLiteral("Campagne fermée") : QStringLiteral("Closed campaign"));
+        ASSERT_NE(window.Grid()->SelectedAnswer(), nullptr);
+        EXPECT_EQ(window.Grid()->SelectedAnswer()->AId, 6004);
         SaveWindowShot(window, "HX_ANSWERS_SHOTS",
                        QStringLiteral("refused-%1.png").arg(language == lgFrench ? "fr" : "en"));
     }
