@@ -9,6 +9,7 @@
 #include "common/system/ScreenCursor.h"
 #include "common/text/FormatDateTime.h"
 #include "forms/answers/QstViewerOwner.h"
+#include "forms/grid/HxGridView.h"
 #include "forms/polling/PollerStatus.h"
 #include "hxclient/commands/HxListCommands.h"
 #include "hxclient/commands/HxSession.h"
@@ -16,6 +17,7 @@
 #include "hxclient/syscommands/HxCommandDoPolling.h"
 
 #include <QBuffer>
+#include <QItemSelectionModel>
 #include <QPainter>
 
 #include <cxxabi.h>
@@ -83,6 +85,58 @@ QImage ClosedDisc()
 }
 
 } // namespace
+
+namespace AnswerTexts {
+const TLanguageStrings Correspondent{u"Correspondant", u"Correspondent"};
+const TLanguageStrings Respondent{u"Répondant", u"Respondent"};
+const TLanguageStrings Comment{u"Commentaire", u"Comment"};
+const TLanguageStrings QstSent{u"Date d'envoi questionnaire", u"Questionnaire's sending date"};
+const TLanguageStrings AnswerSent{u"Date d'envoi réponse", u"Answer's sent date"};
+const TLanguageStrings Refresh{u"Rafraîchir", u"Refresh"};
+const TLanguageStrings Close{u"Fermer", u"Close"};
+const TLanguageStrings Polling{u"Demande de polling", u"Polling request"};
+const TLanguageStrings ViewQstSent{u"Visualiser le questionnaire envoyé", u"View sent questionnaire"};
+const TLanguageStrings ViewAnswer{u"Visualiser la réponse", u"View answer"};
+const TLanguageStrings ViewCertif{u"Afficher le certificat du répondant...", u"Display answerer certificate..."};
+const TLanguageStrings ExpandAll{u"Ouvrir tous les noeuds", u"Expand all"};
+const TLanguageStrings CollapseAll{u"Fermer tous les noeuds", u"Collapse all"};
+} // namespace AnswerTexts
+
+int CreateAnswerColumns(THxGridView& grid, const THxAnswerList* answers, const std::vector<TAnswerColumn>& fixed)
+{
+    grid.ClearColumns();
+    const int axes = answers ? answers->Axes.Count() : 0;
+    for (int i = 0; i < axes; ++i)
+        grid.AddColumn(answers->Axes.GetItem(i)->Name, QStringLiteral("String"));
+    for (const TAnswerColumn& column : fixed)
+        grid.AddColumn(LangText(*column.Caption), QString::fromLatin1(column.ValueType));
+    return axes;
+}
+
+void RefreshAnswerCaptions(THxGridView& grid, int axisCount, const std::vector<TAnswerColumn>& fixed)
+{
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        const int id = axisCount + static_cast<int>(i);
+        if (id < grid.View()->ColumnCount())
+            grid.View()->Column(id)->Caption = LangText(*fixed[i].Caption);
+    }
+}
+
+QString AxisText(const THxAnswer& answer, int i)
+{
+    return i >= 0 && i < static_cast<int>(answer.AxisTexts.size()) ? answer.AxisTexts[static_cast<size_t>(i)].Text
+                                                                     : QString();
+}
+
+void FocusRecord(THxGridView& grid, int record)
+{
+    if (record < 0 || record >= grid.View()->RecordCount())
+        return;
+    const QModelIndex row = grid.View()->IndexOfRecord(record);
+    if (row.isValid())
+        grid.Grid()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+}
 
 const QList<QImage>& AnswerRowImages()
 {

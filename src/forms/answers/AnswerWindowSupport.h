@@ -15,12 +15,43 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QBuffer;
 class QWidget;
+class THxGridView;
 class THxCommandViewAnswer;
 class THxSession;
 class TfrmHxQstViewerOwner;
+
+// The texts both windows show.
+namespace AnswerTexts {
+extern const TLanguageStrings Correspondent, Respondent, Comment, QstSent, AnswerSent, Refresh, Close, Polling,
+    ViewQstSent, ViewAnswer, ViewCertif, ExpandAll, CollapseAll;
+}
+
+// A real answer: one with an id (a record without is a questionnaire sent
+// and not answered).
+inline bool IsRealAnswer(const THxAnswer* answer)
+{
+    return answer && answer->AId > 0;
+}
+
+// A column after the axis columns: its caption and value type.
+struct TAnswerColumn {
+    const TLanguageStrings* Caption;
+    const char* ValueType;
+};
+// Clears the columns and adds one per axis column of `answers` (none: no
+// axis), then `fixed`; the number of axis columns.
+int CreateAnswerColumns(THxGridView& grid, const THxAnswerList* answers, const std::vector<TAnswerColumn>& fixed);
+// The captions of the fixed columns in the current language.
+void RefreshAnswerCaptions(THxGridView& grid, int axisCount, const std::vector<TAnswerColumn>& fixed);
+// The text of axis `i` of a line, empty past its values: a line may carry
+// fewer values than the table has columns.
+QString AxisText(const THxAnswer& answer, int i);
+// Focuses and selects the row of `record` when it is still shown.
+void FocusRecord(THxGridView& grid, int record);
 
 // Positions 6 and 7 (refused answer with or without an answer), 12 to 16
 // (no answer, pending, validated, invalidated, closed questionnaire).

@@ -11,8 +11,6 @@
 #include "forms/support/DesktopServices.h"
 #include "forms/validation/ValidationComment.h"
 #include "hxclient/actions/HxActionRelance.h"
-#include "hxclient/commands/HxAcsResult.h"
-#include "hxclient/commands/HxActionCommands.h"
 #include "hxclient/commands/HxDeleteCommands.h"
 #include "hxclient/commands/HxOtherCommands.h"
 #include "hxclient/commands/HxSession.h"
@@ -32,24 +30,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace AnswerTexts;
+
 namespace {
 
 const TLanguageStrings kTitle{u"Réponses à la campagne \"%s\" %s", u"Answers to campaign \"%s\" %s"};
-const TLanguageStrings kComment{u"Commentaire", u"Comment"};
 const TLanguageStrings kStatus{u"Statut", u"Status"};
 const TLanguageStrings kAnswerCount{u"# Réponses", u"# Answers"};
 const TLanguageStrings kValidationComment{u"Commentaire de validation", u"Validation comment"};
-const TLanguageStrings kCorrespondent{u"Correspondant", u"Correspondent"};
-const TLanguageStrings kRespondent{u"Répondant", u"Respondent"};
-const TLanguageStrings kQstSent{u"Date d'envoi questionnaire", u"Questionnaire's sending date"};
-const TLanguageStrings kAnswerSent{u"Date d'envoi réponse", u"Answer's sent date"};
 const TLanguageStrings kValidationStatus{u"Statut de validation", u"Validation status"};
 const TLanguageStrings kValidationDate{u"Date de validation", u"Validation date"};
 const TLanguageStrings kValidator{u"Valideur", u"Validator"};
 
-const TLanguageStrings kRefresh{u"Rafraîchir", u"Refresh"};
-const TLanguageStrings kClose{u"Fermer", u"Close"};
-const TLanguageStrings kPolling{u"Demande de polling", u"Polling request"};
 const TLanguageStrings kViewQstEnt{u"Visualiser le dernier questionnaire envoyé", u"View last sent questionnaire"};
 const TLanguageStrings kViewAnswerEnt{u"Visualiser la réponse validée ou la dernière", u"View last or validated answer"};
 const TLanguageStrings kViewAnswerForModifEnt{u"la réponse validée ou la dernière", u"last or validated answer"};
@@ -58,22 +50,16 @@ const TLanguageStrings kOpenWith{u"Ouvrir avec Quillon", u"Open with Quillon"};
 const TLanguageStrings kFollowUp{u"Relancer l'entité", u"Send entity follow-up"};
 const TLanguageStrings kDeleteValidationsCamp{u"Supprimer la validation de cette campagne",
                                               u"Delete validation information of this campaign"};
-const TLanguageStrings kViewQstAns{u"Visualiser le questionnaire envoyé", u"View sent questionnaire"};
-const TLanguageStrings kViewAnswerAns{u"Visualiser la réponse", u"View answer"};
 const TLanguageStrings kViewAnswerForModifAns{u"la réponse", u"the answer"};
 const TLanguageStrings kViewQstForModifAns{u"le questionnaire envoyé", u"the questionnaire sent"};
 const TLanguageStrings kDelete{u"Supprimer", u"Delete"};
 const TLanguageStrings kValidate{u"Valider la réponse", u"Validate answer"};
 const TLanguageStrings kInvalidate{u"Invalider la réponse", u"Invalidate answer"};
-const TLanguageStrings kEditComment{u"Commentaire", u"Comment"};
 const TLanguageStrings kDeleteValidationsAns{u"Supprimer la validation de cette réponse",
                                              u"Delete validation information of this answer"};
 const TLanguageStrings kCloseQst{u"Fermer ce questionnaire", u"Close this questionnaire"};
 const TLanguageStrings kCloseQstAll{u"Fermer ce questionnaire, y compris les réponses passées",
                                     u"Close this questionnaire, including past answers"};
-const TLanguageStrings kViewCertif{u"Afficher le certificat du répondant...", u"Display answerer certificate..."};
-const TLanguageStrings kExpandAll{u"Ouvrir tous les noeuds", u"Expand all"};
-const TLanguageStrings kCollapseAll{u"Fermer tous les noeuds", u"Collapse all"};
 
 const TLanguageStrings kRemovedFromSelection{
     u"%d réponse(s) ont été enlevée(s) de la sélection.\rVous n'avez pas de droit de relance sur ces réponses.",
@@ -99,45 +85,6 @@ const TLanguageStrings kCannotWrite{u"Impossible d'écrire le fichier temporaire
 constexpr std::uint8_t kCampaignRunning = 0;
 constexpr int kAdministrator = 1;
 
-// A signed 64-bit decimal and nothing else.
-bool ReadExecId(const QString& payload, qint64& id)
-{
-    if (payload.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < payload.size(); ++i) {
-        const QChar c = payload.at(i);
-        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && c == u'-' && payload.size() > 1))
-            return false;
-    }
-    bool ok = false;
-    id = payload.toLongLong(&ok);
-    return ok;
-}
-
-bool IsReal(const THxAnswer* answer)
-{
-    return answer && answer->AId > 0;
-}
-
-// A value of `texts` at `i`, empty past its end: a line may carry fewer values
-// than the table has columns.
-template <typename List, typename Get>
-QString At(const List& texts, int i, Get get)
-{
-    return i >= 0 && i < static_cast<int>(texts.size()) ? get(texts[static_cast<size_t>(i)]) : QString();
-}
-
-// Focuses and selects the row of `record` when it is still there.
-void FocusRecord(THxGridView& grid, int record)
-{
-    if (record < 0 || record >= grid.View()->RecordCount())
-        return;
-    const QModelIndex row = grid.View()->IndexOfRecord(record);
-    if (!row.isValid())
-        return;
-    grid.Grid()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 void SetupGrid(THxGridView& grid)
 {
     grid.SetImages(&AnswerRowImages());
@@ -159,29 +106,25 @@ void THxEntitiesGrid::SetLists(const THxEntityList* entities, const THxAnswerLis
     m_answers = answers;
 }
 
+const std::vector<TAnswerColumn>& EntityColumns()
+{
+    static const std::vector<TAnswerColumn> columns = {
+        {&Comment, "String"}, {&kStatus, "String"}, {&kAnswerCount, "Integer"}, {&kValidationComment, "String"}};
+    return columns;
+}
+
 void THxEntitiesGrid::CreateColumns()
 {
-    ClearColumns();
+    m_axisCount = CreateAnswerColumns(*this, m_answers, EntityColumns());
     m_entityAxes.clear();
     m_displayAxes.clear();
-    m_axisCount = m_answers ? m_answers->Axes.Count() : 0;
-    for (int i = 0; i < m_axisCount; ++i) {
-        const THxAnswerValidationOrVisuAxis* axis = m_answers->Axes.GetItem(i);
-        AddColumn(axis->Name, QStringLiteral("String"));
-        ((axis->Flags & 8) != 0 ? m_displayAxes : m_entityAxes).push_back(i);
-    }
-    AddColumn(LangText(kComment), QStringLiteral("String"));
-    AddColumn(LangText(kStatus), QStringLiteral("String"));
-    AddColumn(LangText(kAnswerCount), QStringLiteral("Integer"));
-    AddColumn(LangText(kValidationComment), QStringLiteral("String"));
+    for (int i = 0; i < m_axisCount; ++i)
+        ((m_answers->Axes.GetItem(i)->Flags & 8) != 0 ? m_displayAxes : m_entityAxes).push_back(i);
 }
 
 void THxEntitiesGrid::RefreshCaptions()
 {
-    const TLanguageStrings* captions[] = {&kComment, &kStatus, &kAnswerCount, &kValidationComment};
-    for (int i = 0; i < 4; ++i)
-        if (m_axisCount + i < View()->ColumnCount())
-            View()->Column(m_axisCount + i)->Caption = LangText(*captions[i]);
+    RefreshAnswerCaptions(*this, m_axisCount, EntityColumns());
     View()->BeginUpdate();
     for (int record = 0; m_entities && record < View()->RecordCount() && record < m_entities->Count(); ++record)
         View()->SetValue(record, m_axisCount + 1, m_entities->GetItem(record)->GetValidationStatusText());
@@ -204,10 +147,9 @@ void THxEntitiesGrid::Fill()
         for (int c = 0; c < m_axisCount; ++c) {
             QString text;
             if (c < entityColumns)
-                text = At(entity->AxisTexts, c, [](const QString& s) { return s; });
+                text = entity->AxisTexts.value(c);
             else if (values && c - entityColumns < static_cast<int>(m_displayAxes.size()))
-                text = At(values->AxisTexts, m_displayAxes[static_cast<size_t>(c - entityColumns)],
-                          [](const THxAnswerAxisText& t) { return t.Text; });
+                text = AxisText(*values, m_displayAxes[static_cast<size_t>(c - entityColumns)]);
             View()->SetValue(record, c, text);
         }
         View()->SetValue(record, m_axisCount, shown ? shown->Comment : QString());
@@ -246,34 +188,26 @@ THxAnswersGrid::THxAnswersGrid(QWidget* owner) : THxGridView(owner)
     SetupGrid(*this);
 }
 
+const std::vector<TAnswerColumn>& RecordColumns()
+{
+    static const std::vector<TAnswerColumn> columns = {
+        {&Correspondent, "String"},        {&Respondent, "String"},        {&Comment, "String"},
+        {&QstSent, "DateTime"},            {&AnswerSent, "DateTime"},      {&kValidationStatus, "String"},
+        {&kValidationComment, "String"},   {&kValidationDate, "DateTime"}, {&kValidator, "String"}};
+    return columns;
+}
+
 void THxAnswersGrid::CreateColumns()
 {
-    ClearColumns();
-    m_axisCount = m_answers ? m_answers->Axes.Count() : 0;
-    for (int i = 0; i < m_axisCount; ++i)
-        AddColumn(m_answers->Axes.GetItem(i)->Name, QStringLiteral("String"));
-    AddColumn(LangText(kCorrespondent), QStringLiteral("String"));
-    AddColumn(LangText(kRespondent), QStringLiteral("String"));
-    AddColumn(LangText(kComment), QStringLiteral("String"));
-    AddColumn(LangText(kQstSent), QStringLiteral("DateTime"));
-    AddColumn(LangText(kAnswerSent), QStringLiteral("DateTime"));
-    AddColumn(LangText(kValidationStatus), QStringLiteral("String"));
-    AddColumn(LangText(kValidationComment), QStringLiteral("String"));
-    AddColumn(LangText(kValidationDate), QStringLiteral("DateTime"));
-    AddColumn(LangText(kValidator), QStringLiteral("String"));
+    m_axisCount = CreateAnswerColumns(*this, m_answers, RecordColumns());
 }
 
 void THxAnswersGrid::RefreshCaptions()
 {
-    const TLanguageStrings* captions[] = {&kCorrespondent,     &kRespondent,        &kComment,
-                                          &kQstSent,           &kAnswerSent,        &kValidationStatus,
-                                          &kValidationComment, &kValidationDate,    &kValidator};
-    for (int i = 0; i < 9; ++i)
-        if (m_axisCount + i < View()->ColumnCount())
-            View()->Column(m_axisCount + i)->Caption = LangText(*captions[i]);
+    RefreshAnswerCaptions(*this, m_axisCount, RecordColumns());
     View()->BeginUpdate();
     for (int record = 0; record < View()->RecordCount() && record < static_cast<int>(m_records.size()); ++record)
-        if (IsReal(m_records[static_cast<size_t>(record)]))
+        if (IsRealAnswer(m_records[static_cast<size_t>(record)]))
             View()->SetValue(record, m_axisCount + 5,
                              GetValidationStatusText(m_records[static_cast<size_t>(record)]->ValidationStatus));
     View()->Changed();
@@ -289,13 +223,13 @@ void THxAnswersGrid::Fill(const std::vector<THxAnswer*>* records)
         const THxAnswer* answer = m_records[i];
         const int record = View()->AppendRecord();
         for (int c = 0; c < m_axisCount; ++c)
-            View()->SetValue(record, c, At(answer->AxisTexts, c, [](const THxAnswerAxisText& t) { return t.Text; }));
+            View()->SetValue(record, c, AxisText(*answer, c));
         View()->SetValue(record, m_axisCount, answer->EMail);
         View()->SetValue(record, m_axisCount + 1, answer->EffAddr);
         View()->SetValue(record, m_axisCount + 2, answer->Comment);
         View()->SetValue(record, m_axisCount + 3, DateTimeToVariant(answer->DateEnvoiQst));
         View()->SetValue(record, m_axisCount + 4, DateTimeToVariant(answer->DateEnvoi));
-        if (IsReal(answer)) {
+        if (IsRealAnswer(answer)) {
             View()->SetValue(record, m_axisCount + 5, GetValidationStatusText(answer->ValidationStatus));
             View()->SetValue(record, m_axisCount + 6, answer->ValidationComment);
             View()->SetValue(record, m_axisCount + 7, DateTimeToVariant(answer->ValidationTime));
@@ -448,7 +382,7 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxQstViewerOw
     };
     m_answersGrid->OnDblClick = [this] {
         const THxAnswer* answer = m_answersGrid->SelectedAnswer();
-        QAction* action = IsReal(answer) ? acViewAnswerAns : acViewQstAns;
+        QAction* action = IsRealAnswer(answer) ? acViewAnswerAns : acViewQstAns;
         UpdateActions();
         if (answer && action->isEnabled())
             action->trigger();
@@ -482,9 +416,9 @@ TfrmHxListReponseGrid::~TfrmHxListReponseGrid()
 void TfrmHxListReponseGrid::RefreshLanguage()
 {
     const std::pair<QAction*, const TLanguageStrings*> texts[] = {
-        {acRefresh, &kRefresh},
-        {acClose, &kClose},
-        {acDoPolling, &kPolling},
+        {acRefresh, &Refresh},
+        {acClose, &Close},
+        {acDoPolling, &Polling},
         {acViewQstEnt, &kViewQstEnt},
         {acViewAnswerEnt, &kViewAnswerEnt},
         {acViewAnswerForModifEnt, &kViewAnswerForModifEnt},
@@ -492,23 +426,23 @@ void TfrmHxListReponseGrid::RefreshLanguage()
         {acOpenWithQuillonEnt, &kOpenWith},
         {acFollowUpEnt, &kFollowUp},
         {acDeleteValidationsForCamp, &kDeleteValidationsCamp},
-        {acViewQstAns, &kViewQstAns},
-        {acViewAnswerAns, &kViewAnswerAns},
+        {acViewQstAns, &ViewQstSent},
+        {acViewAnswerAns, &AnswerTexts::ViewAnswer},
         {acViewAnswerForModifAns, &kViewAnswerForModifAns},
         {acViewQstForModifAns, &kViewQstForModifAns},
         {acOpenWithQuillonAns, &kOpenWith},
         {acDeleteAnswerAns, &kDelete},
         {acValidateAns, &kValidate},
         {acInvalidateAns, &kInvalidate},
-        {acEditCommentAns, &kEditComment},
+        {acEditCommentAns, &Comment},
         {acDeleteValidationsForAns, &kDeleteValidationsAns},
         {acCloseQst, &kCloseQst},
         {acCloseQstPastAndFuture, &kCloseQstAll},
-        {acViewCertif, &kViewCertif},
-        {acExpandAllEnt, &kExpandAll},
-        {acCollapseAllEnt, &kCollapseAll},
-        {acExpandAllAns, &kExpandAll},
-        {acCollapseAllAns, &kCollapseAll},
+        {acViewCertif, &ViewCertif},
+        {acExpandAllEnt, &ExpandAll},
+        {acCollapseAllEnt, &CollapseAll},
+        {acExpandAllAns, &ExpandAll},
+        {acCollapseAllAns, &CollapseAll},
     };
     for (const auto& [action, text] : texts)
         action->setText(LangText(*text));
@@ -610,14 +544,14 @@ void TfrmHxListReponseGrid::EntityFocusChanged()
 THxAnswer* TfrmHxListReponseGrid::SelectedRealAnswer() const
 {
     THxAnswer* answer = m_answersGrid->SelectedAnswer();
-    return IsReal(answer) ? answer : nullptr;
+    return IsRealAnswer(answer) ? answer : nullptr;
 }
 
 void TfrmHxListReponseGrid::UpdateActions()
 {
     const THxEntity* entity = m_entitiesGrid->FocusedEntity();
     const THxAnswer* answer = m_answersGrid->SelectedAnswer();
-    const THxAnswer* real = IsReal(answer) ? answer : nullptr;
+    const THxAnswer* real = IsRealAnswer(answer) ? answer : nullptr;
     const bool validating = real && real->HasValidationRight;
     acOpenWithQuillonEnt->setEnabled(entity != nullptr);
     acOpenWithQuillonAns->setEnabled(answer != nullptr);
@@ -710,7 +644,7 @@ void TfrmHxListReponseGrid::OpenWithAnswer(bool answer)
     if (!record)
         return;
     if (answer) {
-        if (IsReal(record) && record->HasAViewRightForModif) {
+        if (IsRealAnswer(record) && record->HasAViewRightForModif) {
             THxCommandViewAnswerForModif command(record->AId);
             OpenWith(command);
         }
@@ -724,7 +658,7 @@ void TfrmHxListReponseGrid::OpenWithAnswerDefault()
 {
     const THxAnswer* record = m_answersGrid->SelectedAnswer();
     if (record)
-        OpenWithAnswer(IsReal(record));
+        OpenWithAnswer(IsRealAnswer(record));
 }
 
 QString TfrmHxListReponseGrid::WriteTemporaryDocument(QIODevice& document)
@@ -809,21 +743,7 @@ void TfrmHxListReponseGrid::FollowUpEntity()
         action->AIds = {record->AId};
         break;
     }
-    THxCommandExecuteAction command;
-    command.Action = action.get();
-    command.Execute(m_session.get(), false);
-    if (!command.Succeeded()) {
-        command.ShowError(this);
-        return;
-    }
-    qint64 execId = 0;
-    if (!ReadExecId(command.GetResponseText(), execId)) {
-        ErrorBox(QStringLiteral("Invalid response: ") + command.GetResponseText());
-        return;
-    }
-    action->ExecId = execId;
-    TAcsResult result;
-    RequireDialog<IActionWaitDialog>("action wait").WaitForAction(this, m_session.get(), result, false, execId);
+    THxCampaignsGridView::ExecuteAndWait(*action, m_session.get(), this);
 }
 
 void TfrmHxListReponseGrid::DeleteValidationsForCampaign()

@@ -13,29 +13,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace AnswerTexts;
+
 namespace {
 
 const TLanguageStrings kTitle{u"Réponses refusées à la campagne \"%s\" %s", u"Refused answers to campaign \"%s\" %s"};
-const TLanguageStrings kCorrespondent{u"Correspondant", u"Correspondent"};
-const TLanguageStrings kRespondent{u"Répondant", u"Respondent"};
-const TLanguageStrings kQstSent{u"Date d'envoi questionnaire", u"Questionnaire's sending date"};
-const TLanguageStrings kAnswerSent{u"Date d'envoi réponse", u"Answer's sent date"};
 const TLanguageStrings kReason{u"Raison du refus", u"Reason for refusal"};
 
-const TLanguageStrings kRefresh{u"Rafraîchir", u"Refresh"};
-const TLanguageStrings kClose{u"Fermer", u"Close"};
-const TLanguageStrings kPolling{u"Demande de polling", u"Polling request"};
-const TLanguageStrings kViewAnswer{u"Visualiser la réponse", u"View answer"};
-const TLanguageStrings kViewQstSent{u"Visualiser le questionnaire envoyé", u"View sent questionnaire"};
 const TLanguageStrings kAccept{u"Accepter cette réponse", u"Accept this answer"};
-const TLanguageStrings kExpandAll{u"Ouvrir tous les noeuds", u"Expand all"};
-const TLanguageStrings kCollapseAll{u"Fermer tous les noeuds", u"Collapse all"};
-const TLanguageStrings kViewCertif{u"Afficher le certificat du répondant...", u"Display answerer certificate..."};
-
-bool IsReal(const THxAnswer* answer)
-{
-    return answer && answer->AId > 0;
-}
 
 } // namespace
 
@@ -47,25 +32,22 @@ THxRefusedAnswersGrid::THxRefusedAnswersGrid(QWidget* owner) : THxGridView(owner
     Grid()->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+const std::vector<TAnswerColumn>& RefusedColumns()
+{
+    static const std::vector<TAnswerColumn> columns = {{&Correspondent, "String"}, {&Respondent, "String"},
+                                                       {&QstSent, "DateTime"},     {&AnswerSent, "DateTime"},
+                                                       {&kReason, "String"}};
+    return columns;
+}
+
 void THxRefusedAnswersGrid::CreateColumns(const THxAnswerList* answers)
 {
-    ClearColumns();
-    m_axisCount = answers ? answers->Axes.Count() : 0;
-    for (int i = 0; i < m_axisCount; ++i)
-        AddColumn(answers->Axes.GetItem(i)->Name, QStringLiteral("String"));
-    AddColumn(LangText(kCorrespondent), QStringLiteral("String"));
-    AddColumn(LangText(kRespondent), QStringLiteral("String"));
-    AddColumn(LangText(kQstSent), QStringLiteral("DateTime"));
-    AddColumn(LangText(kAnswerSent), QStringLiteral("DateTime"));
-    AddColumn(LangText(kReason), QStringLiteral("String"));
+    m_axisCount = CreateAnswerColumns(*this, answers, RefusedColumns());
 }
 
 void THxRefusedAnswersGrid::RefreshCaptions()
 {
-    const TLanguageStrings* captions[] = {&kCorrespondent, &kRespondent, &kQstSent, &kAnswerSent, &kReason};
-    for (int i = 0; i < 5; ++i)
-        if (m_axisCount + i < View()->ColumnCount())
-            View()->Column(m_axisCount + i)->Caption = LangText(*captions[i]);
+    RefreshAnswerCaptions(*this, m_axisCount, RefusedColumns());
     View()->BeginUpdate();
     for (int record = 0; m_answers && record < View()->RecordCount() && record < m_answers->Count(); ++record)
         View()->SetValue(record, m_axisCount + 4, GetRefusalStatusText(m_answers->GetItem(record)->RefusStatus));
@@ -81,12 +63,8 @@ void THxRefusedAnswersGrid::Fill(const THxAnswerList* answers)
     for (int i = 0; answers && View()->ColumnCount() > 0 && i < answers->Count(); ++i) {
         const THxAnswer* answer = answers->GetItem(i);
         const int record = View()->AppendRecord();
-        // A line may carry fewer axis values than the table has columns.
         for (int c = 0; c < m_axisCount; ++c)
-            View()->SetValue(record, c,
-                             c < static_cast<int>(answer->AxisTexts.size())
-                                 ? answer->AxisTexts[static_cast<size_t>(c)].Text
-                                 : QString());
+            View()->SetValue(record, c, AxisText(*answer, c));
         View()->SetValue(record, m_axisCount, answer->EMail);
         View()->SetValue(record, m_axisCount + 1, answer->EffAddr);
         View()->SetValue(record, m_axisCount + 2, DateTimeToVariant(answer->DateEnvoiQst));
@@ -100,7 +78,7 @@ int THxRefusedAnswersGrid::GetRecordImageIndex(int recordIndex)
 {
     if (!m_answers || recordIndex < 0 || recordIndex >= m_answers->Count())
         return -1;
-    return IsReal(m_answers->GetItem(recordIndex)) ? 6 : 7;
+    return IsRealAnswer(m_answers->GetItem(recordIndex)) ? 6 : 7;
 }
 
 THxAnswer* THxRefusedAnswersGrid::SelectedAnswer() const
@@ -165,7 +143,7 @@ TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : Tfr
     m_grid->OnDblClick = [this] {
         const THxAnswer* answer = m_grid->SelectedAnswer();
         UpdateActions();
-        QAction* action = IsReal(answer) ? acViewAnswer : acViewQstSent;
+        QAction* action = IsRealAnswer(answer) ? acViewAnswer : acViewQstSent;
         if (answer && action->isEnabled())
             action->trigger();
     };
@@ -189,18 +167,16 @@ TfrmHxListReponseRefusedGrid::~TfrmHxListReponseRefusedGrid()
 void TfrmHxListReponseRefusedGrid::RefreshLanguage()
 {
     const std::pair<QAction*, const TLanguageStrings*> texts[] = {
-        {acRefresh, &kRefresh},         {acClose, &kClose},         {acDoPolling, &kPolling},
-        {acViewAnswer, &kViewAnswer},   {acViewQstSent, &kViewQstSent}, {acAcceptRefused, &kAccept},
-        {acExpandAll, &kExpandAll},     {acCollapseAll, &kCollapseAll}, {acViewCertif, &kViewCertif},
+        {acRefresh, &Refresh},         {acClose, &Close},         {acDoPolling, &Polling},
+        {acViewAnswer, &AnswerTexts::ViewAnswer},   {acViewQstSent, &ViewQstSent}, {acAcceptRefused, &kAccept},
+        {acExpandAll, &ExpandAll},     {acCollapseAll, &CollapseAll}, {acViewCertif, &ViewCertif},
     };
     for (const auto& [action, text] : texts)
         action->setText(LangText(*text));
     // The rows are rebuilt with their new texts: the selection comes back.
     const int record = m_grid->GetSelectedRecordIndex();
     m_grid->RefreshCaptions();
-    if (record >= 0 && record < m_grid->View()->RecordCount())
-        m_grid->Grid()->selectionModel()->setCurrentIndex(
-            m_grid->View()->IndexOfRecord(record), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FocusRecord(*m_grid, record);
     if (m_campaign)
         setWindowTitle(CampaignTitle(kTitle, *m_campaign));
 }
@@ -251,13 +227,13 @@ bool TfrmHxListReponseRefusedGrid::Reload()
 THxAnswer* TfrmHxListReponseRefusedGrid::SelectedRealAnswer() const
 {
     THxAnswer* answer = m_grid->SelectedAnswer();
-    return IsReal(answer) ? answer : nullptr;
+    return IsRealAnswer(answer) ? answer : nullptr;
 }
 
 void TfrmHxListReponseRefusedGrid::UpdateActions()
 {
     const THxAnswer* answer = m_grid->SelectedAnswer();
-    const THxAnswer* real = IsReal(answer) ? answer : nullptr;
+    const THxAnswer* real = IsRealAnswer(answer) ? answer : nullptr;
     acViewQstSent->setEnabled(answer && answer->HasQViewRight);
     acViewAnswer->setEnabled(real && real->HasAViewRight);
     acAcceptRefused->setEnabled(real && real->HasAcceptRefusedRight);
