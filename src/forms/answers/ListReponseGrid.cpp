@@ -261,7 +261,7 @@ void THxAnswersGrid::DblClick()
 
 // ---- TfrmHxListReponseGrid
 
-TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxQstViewerOwner(owner)
+TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxAnswersWindowBase(owner)
 {
     setMinimumSize(600, 400);
     resize(1100, 700);
@@ -291,46 +291,37 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxQstViewerOw
     m_splitter->addWidget(pnlDown);
     m_splitter->setSizes({390, 310});
 
-    const auto make = [this](auto handler) {
-        auto* action = new QAction(this);
-        addAction(action);
-        GuardedConnect(action, &QAction::triggered, this, [this, handler] {
-            handler();
-            UpdateActions();
-        });
-        return action;
-    };
-    acRefresh = make([this] {
+    acRefresh = MakeAction([this] {
         QApplication::processEvents();
         Reload();
     });
     acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    acClose = make([this] { done(1); });
-    acDoPolling = make([this] { RequestPolling(); });
-    acViewQstEnt = make([this] { ViewLastSent(); });
-    acViewAnswerEnt = make([this] { ViewLastOrValidated(); });
-    acViewAnswerForModifEnt = make([this] { OpenWithEntity(true); });
-    acViewQstForModifEnt = make([this] { OpenWithEntity(false); });
-    acOpenWithQuillonEnt = make([this] { OpenWithEntityDefault(); });
-    acFollowUpEnt = make([this] { FollowUpEntity(); });
-    acDeleteValidationsForCamp = make([this] { DeleteValidationsForCampaign(); });
-    acViewQstAns = make([this] { ViewSentQuestionnaire(); });
-    acViewAnswerAns = make([this] { ViewAnswer(); });
-    acViewAnswerForModifAns = make([this] { OpenWithAnswer(true); });
-    acViewQstForModifAns = make([this] { OpenWithAnswer(false); });
-    acOpenWithQuillonAns = make([this] { OpenWithAnswerDefault(); });
-    acDeleteAnswerAns = make([this] { DeleteAnswer(); });
-    acValidateAns = make([this] { ValidateAnswer(true); });
-    acInvalidateAns = make([this] { ValidateAnswer(false); });
-    acEditCommentAns = make([this] { EditComment(); });
-    acDeleteValidationsForAns = make([this] { DeleteValidationsForAnswer(); });
-    acCloseQst = make([this] { CloseQuestionnaire(false); });
-    acCloseQstPastAndFuture = make([this] { CloseQuestionnaire(true); });
-    acViewCertif = make([this] { ViewCertificate(); });
-    acExpandAllEnt = make([this] { m_entitiesGrid->ExpandAllGroups(); });
-    acCollapseAllEnt = make([this] { m_entitiesGrid->CollapseAllGroups(); });
-    acExpandAllAns = make([this] { m_answersGrid->ExpandAllGroups(); });
-    acCollapseAllAns = make([this] { m_answersGrid->CollapseAllGroups(); });
+    acClose = MakeAction([this] { done(1); });
+    acDoPolling = MakeAction([this] { RequestPolling(); });
+    acViewQstEnt = MakeAction([this] { ViewLastSent(); });
+    acViewAnswerEnt = MakeAction([this] { ViewLastOrValidated(); });
+    acViewAnswerForModifEnt = MakeAction([this] { OpenWithEntity(true); });
+    acViewQstForModifEnt = MakeAction([this] { OpenWithEntity(false); });
+    acOpenWithQuillonEnt = MakeAction([this] { OpenWithEntityDefault(); });
+    acFollowUpEnt = MakeAction([this] { FollowUpEntity(); });
+    acDeleteValidationsForCamp = MakeAction([this] { DeleteValidationsForCampaign(); });
+    acViewQstAns = MakeAction([this] { ViewSentQuestionnaire(); });
+    acViewAnswerAns = MakeAction([this] { ViewAnswer(); });
+    acViewAnswerForModifAns = MakeAction([this] { OpenWithAnswer(true); });
+    acViewQstForModifAns = MakeAction([this] { OpenWithAnswer(false); });
+    acOpenWithQuillonAns = MakeAction([this] { OpenWithAnswerDefault(); });
+    acDeleteAnswerAns = MakeAction([this] { DeleteAnswer(); });
+    acValidateAns = MakeAction([this] { ValidateAnswer(true); });
+    acInvalidateAns = MakeAction([this] { ValidateAnswer(false); });
+    acEditCommentAns = MakeAction([this] { EditComment(); });
+    acDeleteValidationsForAns = MakeAction([this] { DeleteValidationsForAnswer(); });
+    acCloseQst = MakeAction([this] { CloseQuestionnaire(false); });
+    acCloseQstPastAndFuture = MakeAction([this] { CloseQuestionnaire(true); });
+    acViewCertif = MakeAction([this] { ViewCertificate(); });
+    acExpandAllEnt = MakeAction([this] { m_entitiesGrid->ExpandAllGroups(); });
+    acCollapseAllEnt = MakeAction([this] { m_entitiesGrid->CollapseAllGroups(); });
+    acExpandAllAns = MakeAction([this] { m_answersGrid->ExpandAllGroups(); });
+    acCollapseAllAns = MakeAction([this] { m_answersGrid->CollapseAllGroups(); });
 
     m_openWithEntMenu = new QMenu(this);
     m_openWithEntMenu->addActions({acViewAnswerForModifEnt, acViewQstForModifEnt});
@@ -394,16 +385,20 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxQstViewerOw
             [this] { UpdateActions(); });
     connect(m_answersGrid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
 
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->RegisterComponent(this);
-    RefreshLanguage();
+    FollowLanguage(true);
     UpdateActions();
 }
 
 TfrmHxListReponseGrid::~TfrmHxListReponseGrid()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->UnregisterComponent(this);
+    FollowLanguage(false);
+    // The grid controls go with the base widget: their last signals must not
+    // reach a window that is no longer whole.
+    const THxGridView* grids[] = {m_entitiesGrid.get(), m_answersGrid.get()};
+    for (const THxGridView* grid : grids) {
+        QObject::disconnect(grid->Grid()->selectionModel(), nullptr, this, nullptr);
+        QObject::disconnect(grid->View(), nullptr, this, nullptr);
+    }
     for (const QString& path : std::as_const(m_tempFiles))
         QFile::remove(path);
     m_tempFiles.clear();
@@ -459,11 +454,8 @@ void TfrmHxListReponseGrid::RefreshLanguage()
 
 bool TfrmHxListReponseGrid::Prepare(std::unique_ptr<THxSession> session, THxCampagne* campaign)
 {
-    m_session = std::move(session);
-    if (!m_session || !campaign)
+    if (!Start(std::move(session), campaign))
         return false;
-    m_campaign = campaign;
-    m_changed = false;
     const int privilege = m_session->User ? m_session->User->Privilege : 0;
     acDeleteAnswerAns->setVisible(privilege == kAdministrator);
     acCloseQst->setVisible(m_campaign->Status == kCampaignRunning);
@@ -853,19 +845,4 @@ void TfrmHxListReponseGrid::CloseQuestionnaire(bool pastAndFuture)
     THxCommandCloseQst command(qid);
     command.PastAndFuture = pastAndFuture ? 1 : 0;
     RunChange(command, true);
-}
-
-void TfrmHxListReponseGrid::ViewCertificate()
-{
-    const THxAnswer* answer = SelectedRealAnswer();
-    if (answer && !answer->Rep_Certif.isEmpty())
-        ShowAnswerCertificate(this, *answer);
-}
-
-void TfrmHxListReponseGrid::RequestPolling()
-{
-    if (!RequestPollingAndWait(this, m_session.get()))
-        return;
-    m_changed = true;
-    Reload();
 }

@@ -5,8 +5,7 @@
 // follow up, close questionnaires, poll. The window works on a session copy
 // of its own and tells its caller whether it changed something.
 
-#include "common/lang/LocalizedComponent.h"
-#include "forms/answers/QstViewerOwner.h"
+#include "forms/answers/AnswersWindowBase.h"
 #include "forms/grid/HxGridView.h"
 #include "hxclient/objects/HxAnswer.h"
 #include "hxclient/objects/HxCampagne.h"
@@ -81,7 +80,7 @@ private:
     int m_axisCount = 0;
 };
 
-class TfrmHxListReponseGrid : public TfrmHxQstViewerOwner, public ILocalizedComponent {
+class TfrmHxListReponseGrid : public TfrmHxAnswersWindowBase {
 public:
     explicit TfrmHxListReponseGrid(QWidget* owner = nullptr);
     // Deletes the documents written for the respondent-side application.
@@ -92,13 +91,12 @@ public:
     int Execute(std::unique_ptr<THxSession> session, THxCampagne* campaign);
     // Execute without the modal show: false when the window would not open.
     bool Prepare(std::unique_ptr<THxSession> session, THxCampagne* campaign);
-    bool Changed() const { return m_changed; }
 
     // Load and refill (refresh, and after each change).
-    bool Reload();
+    bool Reload() override;
     // What the viewer calls after it validated or invalidated answer `answerId`.
     THxAnswer* RefreshAnswer(std::int64_t answerId);
-    void UpdateActions();
+    void UpdateActions() override;
     void RefreshLanguage() override;
 
     // The operations of the actions (each tests the conditions of its action).
@@ -117,8 +115,6 @@ public:
     void EditComment();
     void DeleteValidationsForAnswer();
     void CloseQuestionnaire(bool pastAndFuture);
-    void ViewCertificate();
-    void RequestPolling();
 
     // The documents written for the respondent-side application.
     const QStringList& TemporaryFiles() const { return m_tempFiles; }
@@ -158,7 +154,7 @@ public:
 private:
     void EntityFocusChanged();
     // A real answer: one with an id.
-    THxAnswer* SelectedRealAnswer() const;
+    THxAnswer* SelectedRealAnswer() const override;
     // Runs a command that changes answers; on success reloads and, when
     // `marks`, records the change.
     void RunChange(THxCommand& command, bool marks);
@@ -171,9 +167,6 @@ private:
     std::unique_ptr<THxAnswersGrid> m_answersGrid;
     std::unique_ptr<THxAnswerList> m_answers;
     std::unique_ptr<THxEntityList> m_entities;
-    std::unique_ptr<THxSession> m_session;
-    THxCampagne* m_campaign = nullptr;
-    bool m_changed = false;
     bool m_answersFitted = false;
     QStringList m_tempFiles;
     QWidget* m_entitiesHost;

@@ -95,7 +95,7 @@ void THxRefusedAnswersGrid::DblClick()
 
 // ---- TfrmHxListReponseRefusedGrid
 
-TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : TfrmHxQstViewerOwner(owner)
+TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : TfrmHxAnswersWindowBase(owner)
 {
     resize(900, 500);
     auto* layout = new QVBoxLayout(this);
@@ -108,25 +108,16 @@ TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : Tfr
     m_gridHost = new QWidget(this);
     layout->addWidget(m_gridHost, 1);
 
-    const auto make = [this](auto handler) {
-        auto* action = new QAction(this);
-        addAction(action);
-        GuardedConnect(action, &QAction::triggered, this, [this, handler] {
-            handler();
-            UpdateActions();
-        });
-        return action;
-    };
-    acRefresh = make([this] { Reload(); });
+    acRefresh = MakeAction([this] { Reload(); });
     acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    acClose = make([this] { done(1); });
-    acDoPolling = make([this] { RequestPolling(); });
-    acViewAnswer = make([this] { ViewAnswer(); });
-    acViewQstSent = make([this] { ViewSentQuestionnaire(); });
-    acAcceptRefused = make([this] { AcceptRefused(); });
-    acExpandAll = make([this] { m_grid->ExpandAllGroups(); });
-    acCollapseAll = make([this] { m_grid->CollapseAllGroups(); });
-    acViewCertif = make([this] { ViewCertificate(); });
+    acClose = MakeAction([this] { done(1); });
+    acDoPolling = MakeAction([this] { RequestPolling(); });
+    acViewAnswer = MakeAction([this] { ViewAnswer(); });
+    acViewQstSent = MakeAction([this] { ViewSentQuestionnaire(); });
+    acAcceptRefused = MakeAction([this] { AcceptRefused(); });
+    acExpandAll = MakeAction([this] { m_grid->ExpandAllGroups(); });
+    acCollapseAll = MakeAction([this] { m_grid->CollapseAllGroups(); });
+    acViewCertif = MakeAction([this] { ViewCertificate(); });
 
     m_bar->addActions({acViewQstSent, acViewAnswer, acAcceptRefused});
     m_bar->addSeparator();
@@ -150,16 +141,17 @@ TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : Tfr
     connect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     connect(m_grid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
 
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->RegisterComponent(this);
-    RefreshLanguage();
+    FollowLanguage(true);
     UpdateActions();
 }
 
 TfrmHxListReponseRefusedGrid::~TfrmHxListReponseRefusedGrid()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->UnregisterComponent(this);
+    FollowLanguage(false);
+    // The grid control goes with the base widget: its last signals must not
+    // reach a window that is no longer whole.
+    QObject::disconnect(m_grid->Grid()->selectionModel(), nullptr, this, nullptr);
+    QObject::disconnect(m_grid->View(), nullptr, this, nullptr);
     m_grid.reset();
     m_answers.reset();
 }
@@ -183,11 +175,8 @@ void TfrmHxListReponseRefusedGrid::RefreshLanguage()
 
 bool TfrmHxListReponseRefusedGrid::Prepare(std::unique_ptr<THxSession> session, THxCampagne* campaign)
 {
-    m_session = std::move(session);
-    if (!m_session || !campaign)
+    if (!Start(std::move(session), campaign))
         return false;
-    m_campaign = campaign;
-    m_changed = false;
     setWindowTitle(CampaignTitle(kTitle, *m_campaign));
     std::unique_ptr<THxEntityList> entities;
     if (!LoadCampaignAnswers(this, m_session.get(), *m_campaign, true, m_answers, entities))
@@ -273,19 +262,4 @@ void TfrmHxListReponseRefusedGrid::AcceptRefused()
     }
     Reload();
     m_changed = true;
-}
-
-void TfrmHxListReponseRefusedGrid::ViewCertificate()
-{
-    const THxAnswer* answer = SelectedRealAnswer();
-    if (answer && !answer->Rep_Certif.isEmpty())
-        ShowAnswerCertificate(this, *answer);
-}
-
-void TfrmHxListReponseRefusedGrid::RequestPolling()
-{
-    if (!RequestPollingAndWait(this, m_session.get()))
-        return;
-    m_changed = true;
-    Reload();
 }

@@ -4,8 +4,7 @@
 // The window works on a session copy of its own and tells its caller whether
 // it changed something.
 
-#include "common/lang/LocalizedComponent.h"
-#include "forms/answers/QstViewerOwner.h"
+#include "forms/answers/AnswersWindowBase.h"
 #include "forms/grid/HxGridView.h"
 #include "hxclient/objects/HxAnswer.h"
 #include "hxclient/objects/HxCampagne.h"
@@ -39,7 +38,7 @@ private:
     int m_axisCount = 0;
 };
 
-class TfrmHxListReponseRefusedGrid : public TfrmHxQstViewerOwner, public ILocalizedComponent {
+class TfrmHxListReponseRefusedGrid : public TfrmHxAnswersWindowBase {
 public:
     explicit TfrmHxListReponseRefusedGrid(QWidget* owner = nullptr);
     ~TfrmHxListReponseRefusedGrid() override;
@@ -48,19 +47,16 @@ public:
     // modal result.
     int Execute(std::unique_ptr<THxSession> session, THxCampagne* campaign);
     bool Prepare(std::unique_ptr<THxSession> session, THxCampagne* campaign);
-    bool Changed() const { return m_changed; }
 
     // Load and refill; the grid keeps its columns. False when the load failed
     // (the rows then stay as they were).
-    bool Reload();
-    void UpdateActions();
+    bool Reload() override;
+    void UpdateActions() override;
     void RefreshLanguage() override;
 
     void ViewAnswer();
     void ViewSentQuestionnaire();
     void AcceptRefused();
-    void ViewCertificate();
-    void RequestPolling();
 
     THxRefusedAnswersGrid* Grid() const { return m_grid.get(); }
     const THxAnswerList* Answers() const { return m_answers.get(); }
@@ -76,13 +72,10 @@ public:
     QAction* acViewCertif;
 
 private:
-    THxAnswer* SelectedRealAnswer() const;
+    THxAnswer* SelectedRealAnswer() const override;
 
     std::unique_ptr<THxRefusedAnswersGrid> m_grid;
     std::unique_ptr<THxAnswerList> m_answers;
-    std::unique_ptr<THxSession> m_session;
-    THxCampagne* m_campaign = nullptr;
-    bool m_changed = false;
     QWidget* m_gridHost;
     QToolBar* m_bar;
     QMenu* m_popup;
