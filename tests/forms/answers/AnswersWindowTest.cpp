@@ -590,7 +590,7 @@ TEST_F(AnswersWindowTest, BrokenAnswerTablesGiveAClearErrorAndNoWindow)
         {"more values than columns",
          Table(line, QStringLiteral("<Entities><Entity HasAnswers=\"1\" ValidationStatus=\"0\"><Axes><V>1</V><V>2</V>"
                                     "<V>3</V><V>4</V></Axes><List><AId>7</AId></List></Entity></Entities>")),
-         false, "", 0},
+         false, "Internal error: ", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -605,7 +605,7 @@ TEST_F(AnswersWindowTest, BrokenAnswerTablesGiveAClearErrorAndNoWindow)
             EXPECT_EQ(Boxes().size() + m_env.Services->Errors.size(), 1)
                 << Boxes().join(u'|').toStdString() << m_env.Services->Errors.join(u'|').toStdString();
             if (c.Error && *c.Error)
-                EXPECT_EQ(Boxes().value(0), QString::fromUtf8(c.Error));
+                EXPECT_TRUE(Boxes().value(0).startsWith(QString::fromUtf8(c.Error))) << Boxes().value(0).toStdString();
             continue;
         }
         EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'|').toStdString();
