@@ -590,7 +590,7 @@ TEST_F(AnswersWindowTest, BrokenAnswerTablesGiveAClearErrorAndNoWindow)
         {"more values than columns",
          Table(line, QStringLiteral("<Entities><Entity HasAnswers=\"1\" ValidationStatus=\"0\"><Axes><V>1</V><V>2</V>"
                                     "<V>3</V><V>4</V></Axes><List><AId>7</AId></List></Entity></Entities>")),
-         false, "Internal error: ", 0},
+         false, "Error: FAnswers = nil", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
