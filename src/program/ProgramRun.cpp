@@ -4,6 +4,7 @@
 #include "common/gui/SplashWindow.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
+#include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/lists/HxMainLists.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
@@ -121,6 +122,8 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
     int result = 0;
     {
         ApplyStoredLanguage();
+        // The campaigns list opens the answers windows through its seam.
+        InstallCampaignAnswersWindows();
         auto mainWindow = std::make_unique<TfrmMain>(MakeMainList);
         // The paste-pattern question form of the questionnaire clipboard is made
         // here once the questionnaire engine provides it.
@@ -135,6 +138,7 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
                 QTimer::singleShot(0, window, [window] { RunGuarded(window, [window] { window->Connect(); }); });
         });
         result = app.exec();
+        THxCampaignsGridView::SetAnswersWindows(nullptr);
     }
     // A splash still up (the main window never showed) goes with the forms.
     TSplashWindow::FreeInstance();

@@ -204,9 +204,14 @@ void THxCampaignsGridView::ReopenSelected()
 
 void THxCampaignsGridView::ExecuteAndWait(THxAction& action)
 {
+    ExecuteAndWait(action, Session(), Grid());
+}
+
+void THxCampaignsGridView::ExecuteAndWait(THxAction& action, THxSession* session, QWidget* owner)
+{
     THxCommandExecuteAction command;
     command.Action = &action;
-    if (!Run(command, Session(), this))
+    if (!Run(command, session, owner))
         return;
     qint64 execId = 0;
     if (!ReadExecId(command.GetResponseText(), execId)) {
@@ -215,7 +220,7 @@ void THxCampaignsGridView::ExecuteAndWait(THxAction& action)
     }
     action.ExecId = execId;
     TAcsResult result;
-    RequireDialog<IActionWaitDialog>("action wait").WaitForAction(Grid(), Session(), result, false, execId);
+    RequireDialog<IActionWaitDialog>("action wait").WaitForAction(owner, session, result, false, execId);
 }
 
 void THxCampaignsGridView::CloseSelected()

@@ -132,6 +132,9 @@ public:
     // action ready to execute (the caller's), or none.
     static std::unique_ptr<THxActionRelance> PrepareReminder(THxSession* session, const THxCampagne& campaign,
                                                              bool fromAnswers);
+    // ExecuteAction for the prepared action on `session`, then the wait for
+    // its run; a refusal or a reply without execution id is shown.
+    static void ExecuteAndWait(THxAction& action, THxSession* session, QWidget* owner);
 
     // Process-wide; without one, opening answers says they are not available.
     // Returns the previous windows.

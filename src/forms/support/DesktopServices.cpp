@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -61,6 +62,13 @@ bool ShellOpen(const QUrl& url, QWidget* parent)
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")))
         return false;
     return Shell()->Open(url, parent);
+}
+
+bool ShellOpenDocument(const QString& path, QWidget* parent)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    return Shell()->Open(QUrl::fromLocalFile(path), parent);
 }
 
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter)

@@ -42,6 +42,9 @@ void SetFileDialogService(std::shared_ptr<IFileDialogService> service);
 // label or a server must not start a program or open a local file. False when
 // refused or when the desktop could not open it.
 bool ShellOpen(const QUrl& url, QWidget* parent = nullptr);
+// Opens a document the program itself wrote (an existing local file) with the
+// user's program for its type. Callers pass only files they created.
+bool ShellOpenDocument(const QString& path, QWidget* parent = nullptr);
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter);
 QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
                          const QString& suffix);

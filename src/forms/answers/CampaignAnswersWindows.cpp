@@ -1,0 +1,24 @@
+#include "forms/answers/CampaignAnswersWindows.h"
+
+#include "forms/answers/ListReponseGrid.h"
+#include "forms/answers/ListReponseRefusedGrid.h"
+#include "hxclient/commands/HxSession.h"
+
+bool TCampaignAnswersWindows::Show(QWidget* owner, std::unique_ptr<THxSession> session, THxCampagne& campaign,
+                                   bool refused)
+{
+    QWidget* parent = owner ? owner->window() : nullptr;
+    if (refused) {
+        TfrmHxListReponseRefusedGrid form(parent);
+        form.Execute(std::move(session), &campaign);
+        return form.Changed();
+    }
+    TfrmHxListReponseGrid form(parent);
+    form.Execute(std::move(session), &campaign);
+    return form.Changed();
+}
+
+void InstallCampaignAnswersWindows()
+{
+    THxCampaignsGridView::SetAnswersWindows(std::make_shared<TCampaignAnswersWindows>());
+}

@@ -1,0 +1,76 @@
+#include "forms/answers/QstViewerOwner.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
+
+#include <mutex>
+
+namespace {
+
+const TLanguageStrings kViewersOpen{
+    u"Impossible de fermer la fenêtre car il reste des questionnaires en visualisation.",
+    u"Unable to close window as there are remaining questionnaires being visualized."};
+
+std::mutex ViewerSlotLock;
+std::shared_ptr<IQstViewerDialog>& ViewerSlot()
+{
+    static std::shared_ptr<IQstViewerDialog> slot;
+    return slot;
+}
+
+} // namespace
+
+template <>
+std::shared_ptr<IQstViewerDialog> TDialogSlot<IQstViewerDialog>::Get()
+{
+    std::lock_guard<std::mutex> guard(ViewerSlotLock);
+    return ViewerSlot();
+}
+
+template <>
+std::shared_ptr<IQstViewerDialog> TDialogSlot<IQstViewerDialog>::Set(std::shared_ptr<IQstViewerDialog> dialog)
+{
+    std::lock_guard<std::mutex> guard(ViewerSlotLock);
+    std::shared_ptr<IQstViewerDialog> previous = std::move(ViewerSlot());
+    ViewerSlot() = std::move(dialog);
+    return previous;
+}
+
+TfrmHxQstViewerOwner::TfrmHxQstViewerOwner(QWidget* owner) : QDialog(owner) {}
+
+void TfrmHxQstViewerOwner::Prune() const
+{
+    m_viewers.removeIf([](const QPointer<QWidget>& viewer) { return viewer.isNull(); });
+}
+
+void TfrmHxQstViewerOwner::AddViewer(QWidget* viewer)
+{
+    Prune();
+    if (!viewer || m_viewers.contains(viewer))
+        return;
+    m_viewers.append(viewer);
+    connect(viewer, &QObject::destroyed, this, [this] { Prune(); });
+}
+
+void TfrmHxQstViewerOwner::RemoveViewer(QWidget* viewer)
+{
+    m_viewers.removeAll(viewer);
+    Prune();
+}
+
+int TfrmHxQstViewerOwner::ViewerCount() const
+{
+    Prune();
+    return static_cast<int>(m_viewers.size());
+}
+
+void TfrmHxQstViewerOwner::done(int result)
+{
+    if (ViewerCount() > 0) {
+        ErrorBoxLang(kViewersOpen);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    QDialog::done(result);
+}

@@ -1,0 +1,699 @@
+// The answers window against the stateful fake server over the demo data:
+// each action's request (asserted from the fake's request log), the reload
+// and the change it reports, the documents handed to the viewer and to the
+// shell, and the replies it must survive.
+#include "AnswersTestSupport.h"
+#include "../support/WindowShots.h"
+#include "../../common/crypto/CertificateFixtures.h"
+
+#include "common/crypto/Base64.h"
+#include "common/system/TempFiles.h"
+#include "fakeserver/FakeHxXml.h"
+#include "forms/answers/AnswerWindowSupport.h"
+#include "forms/answers/ListReponseGrid.h"
+#include "forms/polling/PollerStatus.h"
+#include "forms/runforms/RunForms.h"
+#include "forms/validation/ValidationComment.h"
+#include "hxclient/commands/HxValidationCommands.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace answers;
+
+// Records the runs it is asked to wait for and says they finished.
+class TRecordingWait : public IActionWaitDialog {
+public:
+    bool WaitForAction(QWidget*, THxSession*, TAcsResult&, bool, qint64 execId) override
+    {
+        ExecIds.push_back(execId);
+        return true;
+    }
+    std::vector<qint64> ExecIds;
+};
+
+class AnswersWindowTest : public AnswersTest {
+protected:
+    void SetUp() override
+    {
+        AnswersTest::SetUp();
+        TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        TfrmHxPollerStatus::SetPeriodForTests(-1, 0, 0);
+        TfrmHxPollerStatus::SetShownHookForTests({});
+        AnswersTest::TearDown();
+    }
+
+    // The window on a copy of the session, its first load done.
+    TfrmHxListReponseGrid& Open(bool running = true, int privilege = -1)
+    {
+        m_campaign = BudgetCampaign(running);
+        m_window = std::make_unique<TfrmHxListReponseGrid>();
+        std::unique_ptr<THxSession> session = m_session->Clone();
+        if (privilege >= 0)
+            session->User->Privilege = static_cast<std::uint8_t>(privilege);
+        EXPECT_TRUE(m_window->Prepare(std::move(session), &m_campaign)) << m_env.Boxes->Texts().join(u'|').toStdString();
+        MarkRequests();
+        return *m_window;
+    }
+    // Focuses the entity whose first axis (ENTITE) is `key`.
+    void FocusEntity(const QString& key)
+    {
+        THxEntitiesGrid& grid = *m_window->EntitiesGrid();
+        Focus(grid, RecordShowing(grid, 0, key));
+        ASSERT_NE(grid.FocusedEntity(), nullptr);
+    }
+    // Focuses `key`, then its record with answer `aid` (or, for 0, questionnaire `qid`).
+    THxAnswer* SelectRecord(const QString& key, qint64 aid, qint64 qid = 0)
+    {
+        FocusEntity(key);
+        THxAnswersGrid& grid = *m_window->AnswersGrid();
+        const std::vector<THxAnswer*>& records = grid.Records();
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i]->AId == aid && (aid != 0 || records[i]->QId == qid)) {
+                Focus(grid, static_cast<int>(i));
+                m_window->UpdateActions();
+                return grid.SelectedAnswer();
+            }
+        ADD_FAILURE() << "no record " << aid << "/" << qid << " for " << key.toStdString();
+        return nullptr;
+    }
+    THxAnswer* Listed(qint64 aid) const
+    {
+        for (int i = 0; m_window->Answers() && i < m_window->Answers()->Count(); ++i)
+            if (m_window->Answers()->GetItem(i)->AId == aid)
+                return m_window->Answers()->GetItem(i);
+        return nullptr;
+    }
+    QStringList Boxes() const { return m_env.Boxes->Texts(); }
+
+    THxCampagne m_campaign;
+    std::unique_ptr<TfrmHxListReponseGrid> m_window;
+};
+
+TEST_F(AnswersWindowTest, EntitiesAndTheirRecordsShowWithTheirImagesAndLabels)
+{
+    TfrmHxListReponseGrid& window = Open();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Answers to campaign \"Budget\" 12/31/2026"));
+    const THxEntitiesGrid& entities = *window.EntitiesGrid();
+    ASSERT_EQ(entities.AxisColumnCount(), 4);
+    const int axes = entities.AxisColumnCount();
+    const int e03 = RecordShowing(entities, 0, QStringLiteral("E03"));
+    ASSERT_GE(e03, 0);
+    // Two questionnaires sent, none answered (the answer to the closed one was refused).
+    EXPECT_EQ(entities.View()->DisplayText(e03, axes + 1), QStringLiteral("No answer"));
+    EXPECT_EQ(entities.View()->DisplayText(e03, axes + 2), QStringLiteral("0"));
+    EXPECT_EQ(entities.View()->DisplayText(e03, axes), QString());
+    EXPECT_EQ(window.EntitiesGrid()->GetRecordImageIndex(e03), 12);
+    const int e02 = RecordShowing(entities, 0, QStringLiteral("E02"));
+    EXPECT_EQ(entities.View()->DisplayText(e02, axes + 1), QStringLiteral("Validated"));
+    EXPECT_EQ(entities.View()->DisplayText(e02, axes + 3), QStringLiteral("Validé après appel"));
+    EXPECT_EQ(window.EntitiesGrid()->GetRecordImageIndex(e02), 14);
+
+    // A questionnaire without answer: its fixed columns only, no validation.
+    const THxAnswer* open = SelectRecord(QStringLiteral("E03"), 0, 5006);
+    ASSERT_NE(open, nullptr);
+    const THxAnswersGrid& records = *window.AnswersGrid();
+    const int row = records.GetSelectedRecordIndex();
+    EXPECT_FALSE(records.View()->DisplayText(row, axes + 3).isEmpty());
+    for (int c = axes + 5; c < axes + 9; ++c)
+        EXPECT_EQ(records.View()->DisplayText(row, c), QString()) << c;
+    EXPECT_EQ(window.AnswersGrid()->GetRecordImageIndex(row), 12);
+    EXPECT_FALSE(window.acValidateAns->isEnabled());
+    EXPECT_TRUE(window.acCloseQst->isEnabled());
+    EXPECT_FALSE(window.acViewAnswerAns->isEnabled());
+    EXPECT_TRUE(window.acViewQstAns->isEnabled());
+    // The closed one shows the closed picture and cannot be closed again.
+    SelectRecord(QStringLiteral("E03"), 0, 5007);
+    EXPECT_EQ(window.AnswersGrid()->GetRecordImageIndex(window.AnswersGrid()->GetSelectedRecordIndex()), 16);
+    EXPECT_FALSE(window.acCloseQst->isEnabled());
+    EXPECT_TRUE(CodesSinceMark().empty());
+}
+
+TEST_F(AnswersWindowTest, ValidateAndInvalidateSendTheCommentThenReloadAndReportAChange)
+{
+    const struct {
+        const char* Name;
+        bool Validate;
+        qint32 Code;
+        int Status;
+        const char* Comment;
+    } cases[] = {
+        {"validate", true, 1041, 1, "Vu avec\tle siège\nligne 2\n<b>pas du HTML</b>"},
+        {"invalidate", false, 1042, 2, "Montants\r\nà revoir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrmHxListReponseGrid& window = Open();
+        ASSERT_NE(SelectRecord(QStringLiteral("E01"), 6005), nullptr);
+        QAction* action = c.Validate ? window.acValidateAns : window.acInvalidateAns;
+        ASSERT_TRUE(action->isEnabled());
+        const QString comment = QString::fromUtf8(c.Comment);
+        OnNextModal([&](QDialog& dialog) {
+            auto* form = dynamic_cast<TfrmHxValidationComment*>(&dialog);
+            ASSERT_NE(form, nullptr);
+            form->memoComment->setPlainText(comment);
+            form->btnOK->click();
+        });
+        action->trigger();
+        EXPECT_EQ(CodesSinceMark(), (TCodes{c.Code, 1040}));
+        EXPECT_EQ(Fields(c.Code).value(2), QStringLiteral("6005"));
+        EXPECT_TRUE(window.Changed());
+        // What comes back is what was typed (the memo keeps line feeds only).
+        const THxAnswer* fresh = Listed(6005);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->ValidationStatus, c.Status);
+        QString typed = comment;
+        typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(fresh->ValidationComment, typed);
+        // The focus stays on the entity and the answer; its comment is plain text.
+        ASSERT_NE(window.AnswersGrid()->SelectedAnswer(), nullptr);
+        EXPECT_EQ(window.AnswersGrid()->SelectedAnswer()->AId, 6005);
+        const int row = window.AnswersGrid()->GetSelectedRecordIndex();
+        EXPECT_EQ(window.AnswersGrid()->View()->DisplayText(row, window.AnswersGrid()->AxisColumnCount() + 6), typed);
+        m_window.reset();
+    }
+}
+
+TEST_F(AnswersWindowTest, ACancelledCommentSendsNothing)
+{
+    TfrmHxListReponseGrid& window = Open();
+    SelectRecord(QStringLiteral("E01"), 6005);
+    OnNextModal([](QDialog& dialog) { dialog.reject(); });
+    window.acValidateAns->trigger();
+    EXPECT_TRUE(CodesSinceMark().empty());
+    EXPECT_FALSE(window.Changed());
+}
+
+TEST_F(AnswersWindowTest, TheCommentIsEditedWithTheRightAndOnlyShownWithoutIt)
+{
+    TfrmHxListReponseGrid& window = Open();
+    ASSERT_NE(SelectRecord(QStringLiteral("E02"), 6006), nullptr);
+    ASSERT_TRUE(window.acEditCommentAns->isEnabled());
+    bool readOnly = true;
+    OnNextModal([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TfrmHxValidationComment*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        readOnly = form->memoComment->isReadOnly();
+        EXPECT_EQ(form->memoComment->toPlainText(), QStringLiteral("Validé après appel"));
+        form->memoComment->setPlainText(QStringLiteral("Validé après appel\tet courriel"));
+        form->btnOK->click();
+    });
+    window.acEditCommentAns->trigger();
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1072, 1040}));
+    ASSERT_NE(Listed(6006), nullptr);
+    EXPECT_EQ(Listed(6006)->ValidationComment, QStringLiteral("Validé après appel\tet courriel"));
+    EXPECT_EQ(Listed(6006)->ValidationStatus, 1);
+    // A comment is no change of the answers.
+    EXPECT_FALSE(window.Changed());
+
+    // Without the right: shown read-only, nothing sent even after OK.
+    THxAnswer* answer = SelectRecord(QStringLiteral("E02"), 6006);
+    ASSERT_NE(answer, nullptr);
+    answer->HasValidationRight = false;
+    window.UpdateActions();
+    EXPECT_FALSE(window.acEditCommentAns->isEnabled());
+    MarkRequests();
+    OnNextModal([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TfrmHxValidationComment*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        readOnly = form->memoComment->isReadOnly();
+        form->btnOK->click();
+    });
+    window.EditComment();
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(CodesSinceMark().empty());
+}
+
+TEST_F(AnswersWindowTest, OnlyAnAdministratorDeletesAnAnswerAndOnlyAfterYes)
+{
+    {
+        TfrmHxListReponseGrid& window = Open(true, 1);
+        EXPECT_TRUE(window.acDeleteAnswerAns->isVisible());
+        SelectRecord(QStringLiteral("E01"), 6005);
+        ASSERT_TRUE(window.acDeleteAnswerAns->isEnabled());
+        m_env.Boxes->Answers = {IDNO};
+        window.acDeleteAnswerAns->trigger();
+        EXPECT_TRUE(CodesSinceMark().empty());
+        m_env.Boxes->Answers = {IDYES};
+        window.acDeleteAnswerAns->trigger();
+        EXPECT_EQ(CodesSinceMark(), (TCodes{1076, 1040}));
+        EXPECT_EQ(Fields(1076).value(2), QStringLiteral("6005"));
+        EXPECT_EQ(Listed(6005), nullptr);
+        EXPECT_TRUE(window.Changed());
+        m_window.reset();
+    }
+    for (const int privilege : {0, 2}) {
+        SCOPED_TRACE(privilege);
+        TfrmHxListReponseGrid& window = Open(true, privilege);
+        EXPECT_FALSE(window.acDeleteAnswerAns->isVisible());
+        SelectRecord(QStringLiteral("E02"), 6006);
+        EXPECT_FALSE(window.acDeleteAnswerAns->isEnabled());
+        m_env.Boxes->Answers = {IDYES};
+        window.DeleteAnswer();
+        EXPECT_TRUE(CodesSinceMark().empty());
+        m_env.Boxes->Answers.clear();
+        m_window.reset();
+    }
+}
+
+TEST_F(AnswersWindowTest, QuestionnairesCloseOnARunningCampaignOnly)
+{
+    {
+        TfrmHxListReponseGrid& window = Open(false);
+        EXPECT_FALSE(window.acCloseQst->isVisible());
+        EXPECT_FALSE(window.acCloseQstPastAndFuture->isVisible());
+        m_window.reset();
+    }
+    TfrmHxListReponseGrid& window = Open(true);
+    EXPECT_TRUE(window.acCloseQst->isVisible());
+    SelectRecord(QStringLiteral("E03"), 0, 5006);
+    m_env.Boxes->Answers = {IDYES};
+    window.acCloseQst->trigger();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1082, 1040}));
+    EXPECT_EQ(Fields(1082).mid(2, 2), (QStringList{QStringLiteral("5006"), QStringLiteral("0")}));
+    EXPECT_TRUE(window.Changed());
+    SelectRecord(QStringLiteral("E03"), 0, 5006);
+    EXPECT_EQ(window.AnswersGrid()->GetRecordImageIndex(window.AnswersGrid()->GetSelectedRecordIndex()), 16);
+    EXPECT_FALSE(window.acCloseQst->isEnabled());
+
+    // A new questionnaire of E01, closed with its past and future answers.
+    const qint64 qid = m_oracle.WithState([](TFakeHxState& s) {
+        return s.Insert(FakeKind::Questionnaires, QJsonObject{{"ModelId", "101"}, {"DateArrete", "2026-12-31"},
+                                                              {"Entity", "E01"},
+                                                              {"SentTimeStamp", "2026-12-10T07:30:00"}});
+    });
+    window.acRefresh->trigger();
+    SelectRecord(QStringLiteral("E01"), 0, qid);
+    MarkRequests();
+    m_env.Boxes->Answers = {IDYES};
+    window.acCloseQstPastAndFuture->trigger();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1082, 1040}));
+    EXPECT_EQ(Fields(1082).mid(2, 2), (QStringList{QString::number(qid), QStringLiteral("1")}));
+}
+
+TEST_F(AnswersWindowTest, DeletingValidationsAsksFirstAndReloads)
+{
+    TfrmHxListReponseGrid& window = Open();
+    SelectRecord(QStringLiteral("E02"), 6006);
+    m_env.Boxes->Answers = {IDNO, IDYES};
+    window.acDeleteValidationsForAns->trigger();
+    EXPECT_TRUE(CodesSinceMark().empty());
+    window.acDeleteValidationsForAns->trigger();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1055, 1040}));
+    ASSERT_NE(Listed(6006), nullptr);
+    EXPECT_EQ(Listed(6006)->ValidationStatus, 0);
+    MarkRequests();
+    m_env.Boxes->Answers = {IDYES};
+    window.acDeleteValidationsForCamp->trigger();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1054, 1040}));
+    EXPECT_EQ(Fields(1054).value(2), QStringLiteral("101"));
+    EXPECT_TRUE(window.Changed());
+}
+
+class AnswersFollowUpTest : public AnswersWindowTest {
+protected:
+    // Runs the entity's follow-up, accepting the run form; the id lists of
+    // the run's document as "Q:id" and "A:id".
+    QStringList FollowUp(const QString& key, bool expectRun = true)
+    {
+        FocusEntity(key);
+        m_window->UpdateActions();
+        MarkRequests();
+        if (expectRun)
+            OnNextModal([](QDialog& dialog) {
+                auto* form = dynamic_cast<TfrmHxActionRelanceExec*>(&dialog);
+                ASSERT_NE(form, nullptr);
+                const int message = form->cbMessages->findText(QStringLiteral("Relance budget"));
+                ASSERT_GE(message, 0);
+                form->cbMessages->setCurrentIndex(message);
+                form->btnOKClick();
+            });
+        // Called as the action's handler is: the action may be disabled for
+        // the very records the test took the right from.
+        m_window->FollowUpEntity();
+        QStringList ids;
+        if (!expectRun)
+            return ids;
+        EXPECT_EQ(CodesSinceMark(), (TCodes{1051, 1034, 1026}));
+        QString why;
+        const std::optional<TFakeXmlNode> run = FakeParseXml(RequestSinceMark(1026).Fields.value(3), why);
+        EXPECT_TRUE(run.has_value()) << why.toStdString();
+        if (!run)
+            return ids;
+        EXPECT_EQ(run->ChildText(QStringLiteral("AutoSelect")), QStringLiteral("0"));
+        if (const TFakeXmlNode* list = run->Child(QStringLiteral("IdList")))
+            for (const TFakeXmlNode& id : list->Children)
+                ids << id.Name.left(1) + QLatin1Char(':') + id.Text;
+        return ids;
+    }
+
+    std::shared_ptr<TRecordingWait> m_wait = std::make_shared<TRecordingWait>();
+    TScopedDialog<IActionWaitDialog> m_waitSlot{m_wait};
+};
+
+TEST_F(AnswersFollowUpTest, AnEntityIsFollowedUpThroughItsFirstAnswerElseItsSentQuestionnaires)
+{
+    // E01 gets a second questionnaire it has not answered.
+    m_oracle.WithState([](TFakeHxState& s) {
+        return s.Insert(FakeKind::Questionnaires, QJsonObject{{"ModelId", "101"}, {"DateArrete", "2026-12-31"},
+                                                              {"Entity", "E01"},
+                                                              {"SentTimeStamp", "2026-12-10T07:30:00"}});
+    });
+    TfrmHxListReponseGrid& window = Open();
+    EXPECT_EQ(FollowUp(QStringLiteral("E01")), (QStringList{QStringLiteral("A:6005")}));
+    QStringList both = FollowUp(QStringLiteral("E03"));
+    both.sort();
+    EXPECT_EQ(both, (QStringList{QStringLiteral("Q:5006"), QStringLiteral("Q:5007")}));
+    EXPECT_EQ(m_wait->ExecIds.size(), 2u);
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'|').toStdString();
+    // Following up changes no answer.
+    EXPECT_FALSE(window.Changed());
+}
+
+TEST_F(AnswersFollowUpTest, RecordsWithoutTheRightLeaveTheSelectionWithAWarning)
+{
+    TfrmHxListReponseGrid& window = Open();
+    FocusEntity(QStringLiteral("E03"));
+    THxEntity* entity = window.EntitiesGrid()->FocusedEntity();
+    ASSERT_EQ(entity->Answers.size(), 2u);
+    entity->Answers[0]->HasRelanceRight = false;
+    const qint64 kept = entity->Answers[1]->QId;
+    EXPECT_EQ(FollowUp(QStringLiteral("E03")), (QStringList{QStringLiteral("Q:%1").arg(kept)}));
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0], QStringLiteral("1 answers have been deleted from selection.\rYou cannot send follow-ups on them."));
+
+    // None left: the information alone, nothing asked of the server.
+    entity->Answers[1]->HasRelanceRight = false;
+    m_env.Boxes->Boxes.clear();
+    MarkRequests();
+    window.FollowUpEntity();
+    EXPECT_TRUE(CodesSinceMark().empty());
+    EXPECT_EQ(Boxes(), (QStringList{QStringLiteral("2 answers have been deleted from selection.\rYou cannot send "
+                                                   "follow-ups on them."),
+                                    QStringLiteral("No answer selected")}));
+}
+
+TEST_F(AnswersWindowTest, OpenWithWritesAPrivateQstxThatTheShellGetsAndTheWindowRemoves)
+{
+    TfrmHxListReponseGrid& window = Open();
+    SelectRecord(QStringLiteral("E01"), 6005);
+    ASSERT_TRUE(window.acOpenWithQuillonAns->isEnabled());
+    window.acOpenWithQuillonAns->trigger();
+    FocusEntity(QStringLiteral("E03"));
+    window.UpdateActions();
+    window.acOpenWithQuillonEnt->trigger();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1102, 1103}));
+    EXPECT_EQ(Fields(1102).value(2), QStringLiteral("6005"));
+    ASSERT_EQ(m_shell->Urls.size(), 2);
+    ASSERT_EQ(window.TemporaryFiles().size(), 2);
+    const QStringList files = window.TemporaryFiles();
+    for (int i = 0; i < 2; ++i) {
+        const QString path = m_shell->Urls[i].toLocalFile();
+        EXPECT_EQ(path, files[i]);
+        EXPECT_TRUE(path.endsWith(QStringLiteral(".qstx"))) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(PrivateTempFolder()).absoluteFilePath());
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    // The last file opened is the last questionnaire sent to E03, byte for byte.
+    const THxAnswer* lastSent = window.EntitiesGrid()->FocusedEntity()->GetLastSent();
+    EXPECT_EQ(m_shell->Bytes, StoredDocument(FakeKind::Questionnaires, lastSent->QId));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(m_shell->Permissions & others, QFileDevice::Permissions());
+    EXPECT_TRUE(m_shell->Permissions.testFlag(QFileDevice::ReadOwner));
+
+    m_window.reset();
+    for (const QString& path : files)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+}
+
+TEST_F(AnswersWindowTest, TheAnswerOpenedWithItsApplicationIsTheServersDocument)
+{
+    TfrmHxListReponseGrid& window = Open();
+    SelectRecord(QStringLiteral("E01"), 6005);
+    window.acViewAnswerForModifAns->trigger();
+    ASSERT_EQ(m_shell->Urls.size(), 1);
+    EXPECT_EQ(m_shell->Bytes, StoredDocument(FakeKind::Answers, 6005));
+    // A shell that cannot open the file says so.
+    m_shell->Result = false;
+    window.acViewAnswerForModifAns->trigger();
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes()[0].startsWith(QStringLiteral("An error 0 occured."))) << Boxes()[0].toStdString();
+}
+
+TEST_F(AnswersWindowTest, TheViewerGetsTheDocumentAndKeepsTheWindowOpenUntilItCloses)
+{
+    TfrmHxListReponseGrid& window = Open();
+    SelectRecord(QStringLiteral("E01"), 6005);
+    window.acViewAnswerAns->trigger();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1027}));
+    ASSERT_EQ(m_viewer->Calls, 1);
+    EXPECT_EQ(m_viewer->AnswerId, 6005);
+    EXPECT_EQ(m_viewer->Bytes, StoredDocument(FakeKind::Answers, 6005));
+    EXPECT_FALSE(m_viewer->Caption.isEmpty());
+    ASSERT_TRUE(static_cast<bool>(m_viewer->Refresh));
+
+    // The viewer validated the answer itself: the call-back reloads and hands back the fresh record.
+    THxCommandValidate validate(6005);
+    validate.Comment = QStringLiteral("depuis la visionneuse");
+    validate.Execute(m_session.get(), true);
+    ASSERT_TRUE(validate.Succeeded());
+    MarkRequests();
+    const THxAnswer* fresh = m_viewer->Refresh(6005);
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1040}));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->ValidationStatus, 1);
+    EXPECT_EQ(fresh->ValidationComment, QStringLiteral("depuis la visionneuse"));
+    EXPECT_EQ(m_viewer->Refresh(999999), nullptr);
+
+    // Close, Escape and the close button are refused while the viewer is open.
+    window.show();
+    for (const auto& close : std::vector<std::function<void()>>{[&] { window.acClose->trigger(); },
+                                                                [&] { window.reject(); },
+                                                                [&] { window.close(); }}) {
+        m_env.Boxes->Boxes.clear();
+        close();
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(Boxes().size(), 1);
+        EXPECT_EQ(Boxes()[0], QStringLiteral("Unable to close window as there are remaining questionnaires being "
+                                             "visualized."));
+    }
+    m_viewer->Viewer.reset();
+    window.acClose->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), 1);
+
+    // A sent questionnaire opens without the call-back.
+    SelectRecord(QStringLiteral("E03"), 0, 5006);
+    MarkRequests();
+    window.acViewQstAns->trigger();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1044}));
+    EXPECT_FALSE(static_cast<bool>(m_viewer->Refresh));
+}
+
+TEST_F(AnswersWindowTest, AViewReplyWithoutDocumentIsAnInvalidReply)
+{
+    TfrmHxListReponseGrid& window = Open();
+    SelectRecord(QStringLiteral("E01"), 6005);
+    Script(1027, QStringLiteral("OK\t<Document><BlobName>a.qstx</BlobName></Document>"));
+    Script(1102, QStringLiteral("OK\t<Document><BlobName>a.qstx</BlobName></Document>"));
+    window.acViewAnswerAns->trigger();
+    window.acViewAnswerForModifAns->trigger();
+    EXPECT_EQ(Boxes(), (QStringList{QStringLiteral("Invalid response from HXServer."),
+                                    QStringLiteral("Invalid response from HXServer.")}));
+    EXPECT_EQ(m_viewer->Calls, 0);
+    EXPECT_TRUE(m_shell->Urls.isEmpty());
+    EXPECT_TRUE(window.TemporaryFiles().isEmpty());
+}
+
+TEST_F(AnswersWindowTest, TheAnswererCertificateShowsOrABrokenOneSaysSo)
+{
+    CertificateFixtures* certificates = CertificateFixtures::Get();
+    ASSERT_NE(certificates, nullptr);
+    const std::unique_ptr<TCertificateContext> client = TCertificateContext::FromEncoded(certificates->Read("client.pem"));
+    ASSERT_NE(client, nullptr);
+    const struct {
+        const char* Name;
+        QString Text;
+        bool Shown;
+    } cases[] = {
+        {"not Base64", QStringLiteral("%%not base64%%"), false},
+        {"Base64 of no certificate", QStringLiteral("AAECAwQF"), false},
+        {"a certificate", QString::fromLatin1(Base64Encode(client->Der())), true},
+    };
+    TfrmHxListReponseGrid& window = Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_env.Boxes->Boxes.clear();
+        m_certificates->Subjects.clear();
+        THxAnswer* answer = SelectRecord(QStringLiteral("E01"), 6005);
+        ASSERT_NE(answer, nullptr);
+        answer->Rep_Certif.clear();
+        window.UpdateActions();
+        EXPECT_FALSE(window.acViewCertif->isVisible());
+        answer->Rep_Certif = c.Text;
+        window.UpdateActions();
+        EXPECT_TRUE(window.acViewCertif->isVisible());
+        window.acViewCertif->trigger();
+        if (c.Shown) {
+            EXPECT_EQ(m_certificates->Subjects, QStringList{client->SubjectName()});
+            EXPECT_TRUE(Boxes().isEmpty());
+        } else {
+            EXPECT_TRUE(m_certificates->Subjects.isEmpty());
+            EXPECT_EQ(Boxes(), QStringList{QStringLiteral("The answerer certificate cannot be read.")});
+        }
+    }
+}
+
+// A small answer table: three system columns, an entity axis A, a second
+// entity axis B and a display column C.
+QString Table(const QString& lines, const QString& entities)
+{
+    return QStringLiteral("OK\t1\t1\t<Answers><Columns>"
+                          "<Column Name=\"AId\" Idx=\"0\"/><Column Name=\"QId\" Idx=\"1\"/>"
+                          "<Column Name=\"Comment\" Idx=\"2\"/><Column Name=\"HasAViewRight\" Idx=\"3\"/>"
+                          "<Column Name=\"A\" Idx=\"4\" Ombrel=\"1\" U=\"6\" T=\"System.String\"/>"
+                          "<Column Name=\"B\" Idx=\"5\" Ombrel=\"1\" U=\"0\" T=\"System.String\"/>"
+                          "<Column Name=\"C\" Idx=\"6\" Ombrel=\"1\" U=\"8\" T=\"System.String\"/>"
+                          "</Columns><Lines>%1</Lines>%2</Answers>")
+        .arg(lines, entities);
+}
+
+TEST_F(AnswersWindowTest, BrokenAnswerTablesGiveAClearErrorAndNoWindow)
+{
+    const QString line = QStringLiteral("<Line><Cell Idx=\"0\">7</Cell><Cell Idx=\"1\">70</Cell>"
+                                        "<Cell Idx=\"2\">&lt;b&gt;gras&lt;/b&gt;</Cell><Cell Idx=\"6\">affiché</Cell></Line>");
+    const struct {
+        const char* Name;
+        QString Reply;
+        bool Opens;
+        const char* Error;
+        int Entities;
+    } cases[] = {
+        {"not XML", QStringLiteral("OK\t1\t1\t<Answers><Lines>"), false, "Error: FAnswers = nil", 0},
+        {"refused", QStringLiteral("ERR\t3001\tUnknown object"), false, "", 0},
+        {"no entities", Table(line, {}), true, nullptr, 0},
+        {"fewer values than columns",
+         Table(line, QStringLiteral("<Entities><Entity HasAnswers=\"1\" ValidationStatus=\"0\"><Axes><V>x</V></Axes>"
+                                    "<List><AId>7</AId></List></Entity></Entities>")),
+         true, nullptr, 1},
+        {"more values than columns",
+         Table(line, QStringLiteral("<Entities><Entity HasAnswers=\"1\" ValidationStatus=\"0\"><Axes><V>1</V><V>2</V>"
+                                    "<V>3</V><V>4</V></Axes><List><AId>7</AId></List></Entity></Entities>")),
+         false, "Error: FAnswers = nil", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_env.Boxes->Boxes.clear();
+        m_env.Services->Errors.clear();
+        Script(1040, c.Reply);
+        m_campaign = BudgetCampaign(true);
+        m_window = std::make_unique<TfrmHxListReponseGrid>();
+        EXPECT_EQ(m_window->Prepare(m_session->Clone(), &m_campaign), c.Opens);
+        if (!c.Opens) {
+            // Said once, in a box or as the command's error.
+            EXPECT_EQ(Boxes().size() + m_env.Services->Errors.size(), 1)
+                << Boxes().join(u'|').toStdString() << m_env.Services->Errors.join(u'|').toStdString();
+            if (c.Error && *c.Error)
+                EXPECT_TRUE(Boxes().value(0).startsWith(QString::fromUtf8(c.Error))) << Boxes().value(0).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'|').toStdString();
+        THxEntitiesGrid& grid = *m_window->EntitiesGrid();
+        ASSERT_EQ(grid.View()->RecordCount(), c.Entities);
+        if (c.Entities == 0)
+            continue;
+        // What the entity has, where it belongs; the rest empty; texts as they are.
+        EXPECT_EQ(grid.View()->DisplayText(0, 0), QStringLiteral("x"));
+        EXPECT_EQ(grid.View()->DisplayText(0, 1), QString());
+        EXPECT_EQ(grid.View()->DisplayText(0, 2), QStringLiteral("affiché"));
+        EXPECT_EQ(grid.View()->DisplayText(0, 3), QStringLiteral("<b>gras</b>"));
+        Focus(grid, 0);
+        THxAnswersGrid& records = *m_window->AnswersGrid();
+        ASSERT_EQ(records.View()->RecordCount(), 1);
+        EXPECT_EQ(records.View()->DisplayText(0, 0), QString());
+        EXPECT_EQ(records.View()->DisplayText(0, 2), QStringLiteral("affiché"));
+        EXPECT_EQ(records.View()->DisplayText(0, 3 + 2), QStringLiteral("<b>gras</b>"));
+    }
+}
+
+TEST_F(AnswersWindowTest, AFailedRefreshEmptiesBothGridsWithoutCrash)
+{
+    TfrmHxListReponseGrid& window = Open();
+    SelectRecord(QStringLiteral("E01"), 6005);
+    Script(1040, QStringLiteral("OK\t1\t1\tnot xml"));
+    window.acRefresh->trigger();
+    EXPECT_EQ(window.EntitiesGrid()->View()->RecordCount(), 0);
+    EXPECT_EQ(window.AnswersGrid()->View()->RecordCount(), 0);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Error: FAnswers = nil")});
+    window.UpdateActions();
+    EXPECT_FALSE(window.acValidateAns->isEnabled());
+    window.ValidateAnswer(true);
+    window.FollowUpEntity();
+}
+
+TEST_F(AnswersWindowTest, ThePollingButtonReloadsOnlyWhenTheRunEndedByItself)
+{
+    {
+        TfrmHxListReponseGrid& window = Open();
+        window.acDoPolling->trigger();
+        const TCodes codes = CodesSinceMark();
+        ASSERT_GE(codes.size(), 3u);
+        EXPECT_EQ(codes.front(), 1046);
+        EXPECT_EQ(codes.back(), 1040);
+        EXPECT_TRUE(window.Changed());
+        m_window.reset();
+    }
+    TfrmHxListReponseGrid& window = Open();
+    TfrmHxPollerStatus::SetPeriodForTests(1000, 8, 1000);
+    TfrmHxPollerStatus::SetShownHookForTests([](TfrmHxPollerStatus& box) { box.CancelWait(); });
+    window.acDoPolling->trigger();
+    for (const qint32 code : CodesSinceMark())
+        EXPECT_NE(code, 1040);
+    EXPECT_FALSE(window.Changed());
+}
+
+TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)
+{
+    TfrmHxListReponseGrid& window = Open();
+    window.resize(1500, 640);
+    SelectRecord(QStringLiteral("E02"), 6006);
+    const int e02 = RecordShowing(*window.EntitiesGrid(), 0, QStringLiteral("E02"));
+    const int axes = window.EntitiesGrid()->AxisColumnCount();
+    const struct {
+        unsigned char Language;
+        const char* Validate;
+        const char* Title;
+        const char* Status;
+        const char* Column;
+    } cases[] = {
+        {lgFrench, "Valider la réponse", "Réponses à la campagne", "Validée", "Commentaire de validation"},
+        {lgEnglish, "Validate answer", "Answers to campaign", "Validated", "Validation comment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Validate);
+        TLanguageManager::Instance()->SetLanguage(c.Language);
+        EXPECT_EQ(window.acValidateAns->text(), QString::fromUtf8(c.Validate));
+        EXPECT_TRUE(window.windowTitle().startsWith(QString::fromUtf8(c.Title)));
+        EXPECT_EQ(window.EntitiesGrid()->View()->DisplayText(e02, axes + 1), QString::fromUtf8(c.Status));
+        EXPECT_EQ(window.EntitiesGrid()->View()->Column(axes + 3)->Caption, QString::fromUtf8(c.Column));
+        const int row = window.AnswersGrid()->GetSelectedRecordIndex();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(window.AnswersGrid()->SelectedAnswer()->AId, 6006);
+        EXPECT_EQ(window.AnswersGrid()->View()->DisplayText(row, axes + 5), QString::fromUtf8(c.Status));
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS",
+                       QStringLiteral("answers-%1.png").arg(c.Language == lgFrench ? "fr" : "en"));
+    }
+}
+
+} // namespace
