@@ -34,8 +34,13 @@ int TdxPSFontPool::Add(const QFont& font)
 QFont TdxPSRenderInfo::DeviceFont(const QFont& font) const
 {
     QFont f(font);
-    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
-    f.setPointSizeF(std::max(0.1, points * FontScale));
+    // Pixel sizes are report units already: the world transform scales them.
+    if (font.pixelSize() > 0) {
+        if (FontSizeFactor != 1)
+            f.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * FontSizeFactor))));
+        return f;
+    }
+    f.setPointSizeF(std::max(0.1, font.pointSizeF() * FontScale * FontSizeFactor));
     return f;
 }
 
@@ -345,7 +350,8 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
     info.LineThickness = LineThickness;
     // Fonts follow the world transform; without ScaleFonts they keep their size.
     const int logicalDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    info.FontScale = ppi / std::max(1, logicalDpi) / (ScaleFonts ? 1.0 : m_pagesScale);
+    info.FontScale = ppi / std::max(1, logicalDpi);
+    info.FontSizeFactor = ScaleFonts ? 1.0 : 1.0 / m_pagesScale;
     const int fc = page.WithFixedCols ? m_grid.FixedCols : 0;
     const int fr = page.WithFixedRows ? m_grid.FixedRows : 0;
     const double fw = m_grid.ColLeft(fc), fh = m_grid.RowTop(fr);

@@ -56,8 +56,10 @@ private:
 struct TdxPSRenderInfo {
     QPainter* Painter = nullptr;
     const TdxPSFontPool* Fonts = nullptr;
-    // Multiplies a font's point size so that it measures as on the screen in report units.
+    // Multiplies a point-sized font's size so that it measures as on the screen in report units.
     double FontScale = 1;
+    // Fonts that keep their size while the page is scaled get the inverse scale here.
+    double FontSizeFactor = 1;
     // Report units to device pixels.
     double DeviceScale = 1;
     // The canvas is a PDF file (not a printer nor the screen).
