@@ -447,7 +447,9 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
             continue;
         }
         for (int i = 0; i < pages; ++i) {
-            device.setPageLayout(link->PageLayout);
+            // A device that is printing refuses a new layout for the same one.
+            if (!device.pageLayout().isEquivalentTo(link->PageLayout))
+                device.setPageLayout(link->PageLayout);
             if (first) {
                 if (!painter.begin(&device))
                     throw Exception(QStringLiteral("The printing device could not be opened."));
