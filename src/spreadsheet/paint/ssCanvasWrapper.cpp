@@ -301,13 +301,6 @@ int TssCanvasWrapper::TextWidth(const QString& text) const
 
 int TssCanvasWrapper::TextHeight(const QString&) const { return Metrics().height(); }
 
-int TssCanvasWrapper::AverageCharWidth(const TssFontRec* font) const
-{
-    if (!font)
-        return 0;
-    return std::max(1, Metrics().averageCharWidth());
-}
-
 // ---------------------------------------------------------------------------
 // Text layout
 
@@ -320,16 +313,18 @@ QString TssCanvasWrapper::BreakLine(const QString& text, qsizetype& pos, int lim
             ++pos;
     }
     const qsizetype start = pos;
-    const int average = AverageCharWidth(font);
+    if (font)
+        SelectFontHandle(font->Handle, true);
     const QFontMetrics& fm = Metrics();
-    // Widest a character can add: lets a measured prefix that fits skip
-    // measuring until the line may have grown past the limit.
     const int widest = std::max(1, fm.maxWidth());
     std::vector<qsizetype> breaks; // positions after a break opportunity
     bool hasNonSpace = false;
     qsizetype measuredCount = 0;
     int measuredWidth = 0;
     auto finish = [&](qsizetype end, qsizetype next) {
+        // A cut never parts the two halves of a character beyond the BMP.
+        if (end == next && end > start && end < n && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
+            next = end = (end - 1 > start ? end - 1 : end + 1);
         pos = next;
         qsizetype e = end;
         while (e > start && text[e - 1] == u' ')
@@ -341,9 +336,12 @@ QString TssCanvasWrapper::BreakLine(const QString& text, qsizetype& pos, int lim
         if (c == u'\n')
             return finish(i, i + 1);
         const qsizetype count = i - start + 1;
-        bool mustMeasure = !font || int64_t(count) * average / 2 > limit;
-        if (mustMeasure && measuredCount > 0 && int64_t(measuredWidth) + int64_t(count - measuredCount) * widest <= limit)
-            mustMeasure = false;
+        if (c == u'-' || (c == u' ' && (!firstLine || hasNonSpace)))
+            breaks.push_back(i + 1);
+        // The estimate is an upper bound (the widest glyph per character not
+        // yet measured), so a line never overflows unmeasured while a long
+        // run costs a measurement only every few characters near the limit.
+        const bool mustMeasure = int64_t(measuredWidth) + int64_t(count - measuredCount) * widest > limit;
         if (mustMeasure) {
             const int w = fm.horizontalAdvance(text.mid(start, count));
             if (w > limit) {
@@ -359,8 +357,12 @@ QString TssCanvasWrapper::BreakLine(const QString& text, qsizetype& pos, int lim
                 }
                 const qsizetype fits = start + lo;
                 // The last break that still fits; a later one was noted
-                // before the width was known.
-                const auto fitting = std::upper_bound(breaks.begin(), breaks.end(), fits);
+                // before the width was known. Spaces past the limit do not
+                // count, as they are not kept at the end of a line.
+                qsizetype spacesEnd = fits;
+                while (spacesEnd < n && text[spacesEnd] == u' ')
+                    ++spacesEnd;
+                const auto fitting = std::upper_bound(breaks.begin(), breaks.end(), spacesEnd);
                 if (fitting != breaks.begin())
                     return finish(*(fitting - 1), *(fitting - 1));
                 if (lo == 0)
@@ -370,8 +372,6 @@ QString TssCanvasWrapper::BreakLine(const QString& text, qsizetype& pos, int lim
             measuredCount = count;
             measuredWidth = w;
         }
-        if (c == u'-' || (c == u' ' && (!firstLine || hasNonSpace)))
-            breaks.push_back(i + 1);
         if (c != u' ')
             hasNonSpace = true;
     }
@@ -586,19 +586,20 @@ void TssCanvasWrapper::DrawText(const TRect& clip, const TssTextParameters& para
         const bool last = i + 1 == params.Lines.size();
         if (params.HorzAlign == haJustify && !last && justifyWidth > 0) {
             // A paragraph's last line is never stretched, so the line is laid
-            // out with a character after it that is not drawn.
-            QTextLayout layout(line.Text + QStringLiteral(" x"), params.Font);
+            // out with a word after it too long to join it, which is not drawn.
+            const int tailLength = justifyWidth / std::max(1, fm.horizontalAdvance(u'W')) + 2;
+            QTextLayout layout(line.Text + u' ' + QString(tailLength, u'W'), params.Font);
             QTextOption option(Qt::AlignJustify);
-            option.setWrapMode(QTextOption::NoWrap);
+            option.setWrapMode(QTextOption::WordWrap);
             layout.setTextOption(option);
             layout.beginLayout();
             QTextLine tl = layout.createLine();
             if (tl.isValid()) {
-                tl.setNumColumns(int(line.Text.size()) + 1, justifyWidth);
+                tl.setLineWidth(justifyWidth);
                 tl.setPosition(QPointF(0, 0));
             }
             layout.endLayout();
-            if (tl.isValid()) {
+            if (tl.isValid() && tl.textLength() == line.Text.size() + 1) {
                 tl.draw(&p, QPointF(line.X, line.Y));
                 continue;
             }
@@ -655,7 +656,12 @@ void TssCanvasWrapper::FillMonoPattern(const QRect& r, const QBrush& pattern, co
         m_painter->fillRect(r, *back);
     QBrush brush(pattern);
     brush.setColor(fore);
+    // The pattern's other pixels stay as they are: the background was
+    // painted above, or a picture shows through.
+    const Qt::BGMode mode = m_painter->backgroundMode();
+    m_painter->setBackgroundMode(Qt::TransparentMode);
     m_painter->fillRect(r, brush);
+    m_painter->setBackgroundMode(mode);
 }
 
 void TssCanvasWrapper::FillPatternRect(const TRect& rect, uint8_t fillStyle, TssColor patternColor,
@@ -931,29 +937,32 @@ void TssCanvasWrapper::DrawScrollBar(const TRect& cell, bool vertical, uint32_t 
     ::DrawScrollBarButtons(*m_painter, vertical, pressed, layout, m_themed);
 }
 
+// The marks are filled row by row so that each is exactly d pixels across at
+// its corner, whatever the rasteriser does with a triangle's edges.
+void TssCanvasWrapper::DrawCornerTriangle(int x, int y, int d, int dx, int dy, TssColor color)
+{
+    if (!m_painter || d <= 0)
+        return;
+    const QColor c = ToQColor(color);
+    for (int i = 0; i < d; ++i) {
+        const int row = dy > 0 ? y + i : y - 1 - i;
+        const int length = d - i;
+        const int left = dx > 0 ? x : x - length;
+        m_painter->fillRect(QRect(left, row, length, 1), c);
+    }
+}
+
 void TssCanvasWrapper::DrawCommentMark(const TRect& rect, int x, TssColor color, int y)
 {
-    const int d = std::min(RectWidth(rect), 5);
-    if (d <= 0)
-        return;
-    const std::array<TPoint, 3> pts = {TPoint{x, y}, TPoint{x - d, y}, TPoint{x, y + d}};
-    Polygon(pts, color);
+    DrawCornerTriangle(x, y, std::min(RectWidth(rect), 5), -1, 1, color);
 }
 
 void TssCanvasWrapper::DrawHostMark(const TRect& rect, int x, TssColor color, int y)
 {
-    const int d = std::min(RectWidth(rect), 6);
-    if (d <= 0)
-        return;
-    const std::array<TPoint, 3> pts = {TPoint{x, y}, TPoint{x - d, y}, TPoint{x, y - d}};
-    Polygon(pts, color);
+    DrawCornerTriangle(x, y, std::min(RectWidth(rect), 6), -1, -1, color);
 }
 
 void TssCanvasWrapper::DrawValidationMark(const TRect& rect, int x, TssColor color, int y)
 {
-    const int d = std::min(RectWidth(rect), 5);
-    if (d <= 0)
-        return;
-    const std::array<TPoint, 3> pts = {TPoint{x, y}, TPoint{x + d, y}, TPoint{x, y + d}};
-    Polygon(pts, color);
+    DrawCornerTriangle(x, y, std::min(RectWidth(rect), 5), 1, 1, color);
 }

@@ -195,7 +195,8 @@ private:
     void FillMonoPattern(const QRect& r, const QBrush& pattern, const QColor& fore, const std::optional<QColor>& back);
     void DrawPatternTransparent(const QRect& r, const QBrush& pattern, TssColor lineColor);
     void DrawButtonCaption(const TRect& caption, const TssTextParameters& params, const QString& text);
-    int AverageCharWidth(const TssFontRec* font) const;
+    // Rows of d, d - 1, ... 1 pixels from the corner (x, y) in the directions.
+    void DrawCornerTriangle(int x, int y, int d, int dx, int dy, TssColor color);
 
     QPainter* m_painter = nullptr;
     TssColor m_bkColor = 0xFFFFFF;
