@@ -6,6 +6,7 @@
 #include "spreadsheet/print/dxPSPreview.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
@@ -64,8 +65,12 @@ void TdxReportCellString::DrawText(const TdxPSRenderInfo& info, const QRectF& te
         return;
     QPainter& p = *info.Painter;
     p.save();
-    p.setClipRect(textRect, Qt::IntersectClip);
-    p.setFont(info.DeviceFont(info.Fonts->Get(FontIndex)));
+    const QFont& font = info.Fonts->Get(FontIndex);
+    // Text that fits on one line needs no clip (clips cost time and bytes in PDF files).
+    if (Multiline || QFontMetricsF(font).horizontalAdvance(Text) > textRect.width() ||
+        QFontMetricsF(font).height() > textRect.height())
+        p.setClipRect(textRect, Qt::IntersectClip);
+    p.setFont(info.DeviceFont(font));
     p.setPen(TextColor);
     int flags = int(HorzAlign | VertAlign);
     if (Multiline)

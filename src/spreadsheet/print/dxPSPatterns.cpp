@@ -11,6 +11,14 @@ void TdxPSEdgePattern::Fill(QPainter& painter, const QPolygonF& polygon, const Q
 {
     if (polygon.isEmpty())
         return;
+    const char* solidDashes = Dashes();
+    const bool upright = polygon.size() == 4 && polygon[0].y() == polygon[1].y() && polygon[2].y() == polygon[3].y() &&
+                         polygon[0].x() == polygon[3].x() && polygon[1].x() == polygon[2].x();
+    if (!IsDoubleLine() && solidDashes[0] == 0 && upright) {
+        // A plain line on an upright rectangle: no state to save (most sides of a sheet).
+        painter.fillRect(polygon.boundingRect(), color);
+        return;
+    }
     painter.save();
     painter.setPen(Qt::NoPen);
     const char* dashes = Dashes();

@@ -177,13 +177,7 @@ QPolygonF TdxPSCellPatternsBorderPainter::SidePolygon(int side, const QRectF& re
         box = QRectF(QPointF(rect.left() - lw / 2 + startCut, y - th / 2), QPointF(rect.right() + lw / 2 - endCut, y + th / 2));
     }
     // Polygon corners in the order of the corner flags of each side.
-    QPointF p[4];
-    switch (side) {
-    case 0: p[0] = box.topLeft(); p[1] = box.topRight(); p[2] = box.bottomRight(); p[3] = box.bottomLeft(); break;
-    case 1: p[0] = box.topLeft(); p[1] = box.topRight(); p[2] = box.bottomRight(); p[3] = box.bottomLeft(); break;
-    case 2: p[0] = box.topLeft(); p[1] = box.topRight(); p[2] = box.bottomRight(); p[3] = box.bottomLeft(); break;
-    default: p[0] = box.topLeft(); p[1] = box.topRight(); p[2] = box.bottomRight(); p[3] = box.bottomLeft(); break;
-    }
+    QPointF p[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
     // Which box corner each flag of the side moves: left side (outer-top,
     // inner-top, inner-bottom, outer-bottom), top (outer-left, outer-right,
     // inner-right, inner-left), right (inner-top, outer-top, outer-bottom,

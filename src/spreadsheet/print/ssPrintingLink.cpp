@@ -309,8 +309,7 @@ void TCustomdxGridSheetReportLink::InitData(TdxReportCellSSString& cell, int gri
         cell.FormatFlags |= ssfInMergedArea;
 }
 
-void TCustomdxGridSheetReportLink::InitSides(TdxReportCellSSString& cell, int gridCol, int gridRow, int reportCol,
-                                            int reportRow)
+void TCustomdxGridSheetReportLink::InitSides(TdxReportCellSSString& cell, int gridCol, int gridRow)
 {
     TssSheet* sheet = Sheet();
     const bool gridLines = m_options & ssovGridLines;
@@ -391,17 +390,17 @@ void TCustomdxGridSheetReportLink::InitSides(TdxReportCellSSString& cell, int gr
             color = gridColor(side, false);
         cell.SideColors[size_t(side)] = color;
     }
-    (void)reportCol;
-    (void)reportRow;
 }
 
-std::unique_ptr<TdxReportCellSSString> TCustomdxGridSheetReportLink::MakeCell(int gridCol, int gridRow, int reportCol,
-                                                                              int reportRow)
+void TCustomdxGridSheetReportLink::ReportControlError(const QString& message)
+{
+    m_errors << QStringLiteral("A cell's control could not be printed: %1").arg(message);
+}
+
+std::unique_ptr<TdxReportCellSSString> TCustomdxGridSheetReportLink::MakeCell(int gridCol, int gridRow)
 {
     auto cell = std::make_unique<TdxReportCellSSString>();
-    cell->OnError = [this](const QString& message) {
-        m_errors << QStringLiteral("A cell's control could not be printed: %1").arg(message);
-    };
+    cell->OnError = [this](const QString& message) { ReportControlError(message); };
     if (gridCol == 0 || gridRow == 0) {
         InitHeading(*cell, gridCol, gridRow);
         cell->Sheet = Sheet();
@@ -413,7 +412,7 @@ std::unique_ptr<TdxReportCellSSString> TCustomdxGridSheetReportLink::MakeCell(in
             cell->FormatFlags |= ssfFirstPrintedCol;
         if (gridRow == m_firstRow)
             cell->FormatFlags |= ssfFirstPrintedRow;
-        InitSides(*cell, gridCol, gridRow, reportCol, reportRow);
+        InitSides(*cell, gridCol, gridRow);
     }
     return cell;
 }
@@ -505,7 +504,7 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
     for (size_t j = 0; j < m_reportRows.size(); ++j) {
         for (size_t i = 0; i < m_reportCols.size(); ++i) {
             const int gc = m_reportCols[i], gr = m_reportRows[j];
-            auto cell = MakeCell(gc, gr, int(i), int(j));
+            auto cell = MakeCell(gc, gr);
             if (i + size_t(m_extraColumns) >= m_reportCols.size()) {
                 cell->FormatFlags |= ssfAppendedColumn;
                 if (gr != 0)
@@ -543,9 +542,7 @@ void TCustomdxGridSheetReportLink::AddMergedAreas(TdxPSReportGrid& grid)
         if (rc0 < 0 || rc1 < 0 || rr0 < 0 || rr1 < 0)
             continue;
         auto cell = std::make_unique<TdxReportCellSSString>();
-        cell->OnError = [this](const QString& message) {
-            m_errors << QStringLiteral("A cell's control could not be printed: %1").arg(message);
-        };
+        cell->OnError = [this](const QString& message) { ReportControlError(message); };
         InitData(*cell, v.Left + 1, v.Top + 1);
         cell->Sides = 0;
         cell->MergedAreaCell = true;

@@ -121,10 +121,10 @@ private:
     void ResetCaches();
     void ComputeCounts();
     QFont CellFont(const TssCellStyleRec* rec, const TssMFCCellResult& info, QColor& color);
-    std::unique_ptr<TdxReportCellSSString> MakeCell(int gridCol, int gridRow, int reportCol, int reportRow);
+    std::unique_ptr<TdxReportCellSSString> MakeCell(int gridCol, int gridRow);
     void InitHeading(TdxReportCellSSString& cell, int gridCol, int gridRow);
     void InitData(TdxReportCellSSString& cell, int gridCol, int gridRow);
-    void InitSides(TdxReportCellSSString& cell, int gridCol, int gridRow, int reportCol, int reportRow);
+    void InitSides(TdxReportCellSSString& cell, int gridCol, int gridRow);
     void AddMergedAreas(TdxPSReportGrid& grid);
     void CalcOverflow(TdxPSReportGrid& grid);
     void AppendColumns(TdxPSReportGrid& grid);
@@ -132,6 +132,7 @@ private:
     double ColWidthOf(int gridCol) const;
     double RowHeightOf(int gridRow) const;
     bool CellTransparent(int gridCol, int gridRow);
+    void ReportControlError(const QString& message);
 
     int m_colCount = -1;
     std::unordered_map<long long, std::unique_ptr<TssCellObject>> m_cellObjects;

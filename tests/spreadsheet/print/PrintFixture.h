@@ -186,8 +186,14 @@ inline void BuildShowcase(TPrintFixture& f, int rows = 120, int cols = 14)
     f.Font(1, 1, QStringLiteral("Liberation Serif"), 14, fsBold);
     f.Text(2, 3, QStringLiteral("Merged area"));
     f.Merge(2, 3, 4, 5);
-    f.Box(2, 3, lsThick, 0x0000C0);
-    f.Box(4, 5, lsThick, 0x0000C0);
+    for (int c = 2; c <= 4; ++c) {
+        f.Edge(c, 3, eTop, lsThick, 0x0000C0);
+        f.Edge(c, 5, eBottom, lsThick, 0x0000C0);
+    }
+    for (int r = 3; r <= 5; ++r) {
+        f.Edge(2, r, eLeft, lsThick, 0x0000C0);
+        f.Edge(4, r, eRight, lsThick, 0x0000C0);
+    }
     f.Style(2, 3)->SetHorzAlign(haCenter);
     for (int s = 1; s <= 13; ++s) {
         const int c = 6 + (s - 1) % 7, r = 3 + 2 * ((s - 1) / 7);
