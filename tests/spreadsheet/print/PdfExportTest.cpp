@@ -101,8 +101,9 @@ TEST_F(PdfExport, ValidPagesSizesTextsAndHeadingsOnEveryPage)
             const int gridCol = page.FirstCol == 0 ? 1 : page.FirstCol;
             const QString letter = ColumnName(gridCol);
             const QRegularExpression heading(QStringLiteral("(^|\\s)%1(\\s|$)").arg(letter));
-            if (everyPage || firstBandRow)
+            if (everyPage || firstBandRow) {
                 EXPECT_TRUE(text.contains(heading)) << "page " << p + 1 << " lacks heading " << letter.toStdString();
+            }
             if (everyPage || firstBandCol) {
                 const int row = std::max(1, page.FirstRow);
                 EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1\\s").arg(row))))

@@ -102,8 +102,9 @@ TEST(PrintPreview, TextsFollowTheLanguage)
         f.AddLink(printer);
         TdxPSPreviewWindow window(printer);
         EXPECT_EQ(window.windowTitle(), QString::fromUtf16(c.title));
-        if (c.close)
+        if (c.close) {
             EXPECT_EQ(window.Command(QStringLiteral("close"))->text(), QString::fromUtf16(c.close));
+        }
         EXPECT_EQ(window.Command(QStringLiteral("close"))->text(), PrintingText(ptPvHintClosePreview));
     }
     ResetPrintingTexts();

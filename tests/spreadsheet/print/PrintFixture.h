@@ -6,6 +6,7 @@
 
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/cells/ssStyledCell.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/print/ssPrintingLink.h"
@@ -124,6 +125,33 @@ public:
     {
         TssCell(sheet, col, row).SetNumberFormat(workbook.NumberFormatter().RegisterFormat(format));
     }
+    // A blue data bar from 0 to `high` over the range.
+    void DataBar(const TssRect& range, double high)
+    {
+        auto format = std::make_unique<TssMFC>(sheet);
+        format->Ranges().Add(range);
+        TssMFC* added = sheet->MFCTable().Add(std::move(format));
+        auto* bar = added->AddRule<TssMFCRuleDataBar>();
+        bar->Low().Kind = mvNum;
+        bar->Low().Number = 0;
+        bar->High().Kind = mvNum;
+        bar->High().Number = high;
+        bar->FillColor = 0xC07000;
+        sheet->MFCTable().RebuildRuleStorage();
+    }
+    // Three arrows by thirds of the range's values.
+    void Arrows(const TssRect& range)
+    {
+        auto format = std::make_unique<TssMFC>(sheet);
+        format->Ranges().Add(range);
+        TssMFC* added = sheet->MFCTable().Add(std::move(format));
+        auto* icons = added->AddRule<TssMFCRuleIconSet>();
+        icons->IconSet = 0;
+        icons->AddThreshold(mvPercent, 0);
+        icons->AddThreshold(mvPercent, 33);
+        icons->AddThreshold(mvPercent, 67);
+        sheet->MFCTable().RebuildRuleStorage();
+    }
     void Control(int col, int row, TPrintHostDouble::TControl control)
     {
         auto info = new TControlCellInfo(control.Kind);
@@ -233,4 +261,8 @@ inline void BuildShowcase(TPrintFixture& f, int rows = 120, int cols = 14)
                 f.Number(c, r, r * 100 + c);
             }
         }
+    if (rows >= 15 && cols >= 3) {
+        f.DataBar(ssRect(2, 15, 2, rows), rows * 100 + 2);
+        f.Arrows(ssRect(3, 15, 3, rows));
+    }
 }

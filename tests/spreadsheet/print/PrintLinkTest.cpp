@@ -427,6 +427,38 @@ TEST(PrintedCellContent, ControlsTextThroughWrapperAndFailingHost)
     EXPECT_GT(DarkPixels(image, QRect(w + 14, rowTop + 2, w - 16, h - 4)), 10);
 }
 
+TEST(PrintedCellContent, DataBarsAndIconsOfConditionalFormats)
+{
+    TPrintFixture f;
+    for (int r = 1; r <= 3; ++r) {
+        f.Number(1, r, r * 10);
+        f.Number(2, r, r * 10);
+    }
+    f.DataBar(ssRect(1, 1, 1, 3), 30);
+    f.Arrows(ssRect(2, 1, 2, 3));
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer, 0);
+    const QImage image = Render(*link);
+    const TdxPSReportGrid& grid = link->Report();
+    const TdxReportCellSSString* full = link->PrintedCell(1, 3);
+    ASSERT_TRUE(full->DisplayInfo.HasDataBar);
+    // The full bar paints the bar colour over most of the cell's width.
+    const int y = int(grid.RowTop(2) + grid.RowHeights[2] / 2);
+    int barPixels = 0;
+    for (int x = 0; x < int(grid.ColWidths[0]); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() > c.red() + 40)
+            ++barPixels;
+    }
+    EXPECT_GT(barPixels, int(grid.ColWidths[0] / 2));
+    const TdxReportCellSSString* arrow = link->PrintedCell(2, 3);
+    ASSERT_TRUE(arrow->DisplayInfo.HasIcon);
+    // The text makes room for the icon.
+    const QRectF cell(grid.ColLeft(1), grid.RowTop(2), grid.ColWidths[1], grid.RowHeights[2]);
+    EXPECT_GT(arrow->TextRect(cell).left(), cell.left() + arrow->TextMargin + 8);
+    EXPECT_GT(DarkPixels(image, cell.toRect().adjusted(1, 1, -int(cell.width()) + 20, -1)), 5);
+}
+
 TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
 {
     {
