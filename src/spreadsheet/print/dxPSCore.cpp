@@ -1,0 +1,545 @@
+#include "spreadsheet/print/dxPSCore.h"
+
+#include "common/base/ServiceSlot.h"
+#include "common/system/AtomicFile.h"
+#include "common/system/ScreenPixelsPerInch.h"
+#include "spreadsheet/print/dxPSPreview.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+ENothingToPrint::ENothingToPrint() : Exception(NothingToPrintText()) {}
+
+QString NothingToPrintText()
+{
+    return QStringLiteral("Cannot activate ReportLink because PrintingSystem did not find anything to print.");
+}
+
+int TdxPSFontPool::Add(const QFont& font)
+{
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i] == font && m_fonts[i].pointSizeF() == font.pointSizeF())
+            return int(i);
+    m_fonts.push_back(font);
+    return int(m_fonts.size()) - 1;
+}
+
+QFont TdxPSRenderInfo::DeviceFont(const QFont& font) const
+{
+    QFont f(font);
+    // Pixel sizes are report units already: the world transform scales them.
+    if (font.pixelSize() > 0) {
+        if (FontSizeFactor != 1)
+            f.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * FontSizeFactor))));
+        return f;
+    }
+    f.setPointSizeF(std::max(0.1, font.pointSizeF() * FontScale * FontSizeFactor));
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+
+void TdxReportCellString::DrawBackground(const TdxPSRenderInfo& info, const QRectF& rect) const
+{
+    if (Transparent)
+        return;
+    info.Painter->fillRect(rect, Pattern->Brush(Color, ContentBkColor));
+}
+
+QRectF TdxReportCellString::TextRect(const QRectF& rect) const
+{
+    return rect.adjusted(TextMargin, 0, -TextMargin, 0);
+}
+
+void TdxReportCellString::DrawText(const TdxPSRenderInfo& info, const QRectF& textRect) const
+{
+    if (Text.isEmpty() || FontIndex < 0 || textRect.width() <= 0 || textRect.height() <= 0)
+        return;
+    QPainter& p = *info.Painter;
+    p.save();
+    const QFont& font = info.Fonts->Get(FontIndex);
+    // Text that fits on one line needs no clip (clips cost time and bytes in PDF files).
+    if (Multiline || QFontMetricsF(font).horizontalAdvance(Text) > textRect.width() ||
+        QFontMetricsF(font).height() > textRect.height())
+        p.setClipRect(textRect, Qt::IntersectClip);
+    p.setFont(info.DeviceFont(font));
+    p.setPen(TextColor);
+    int flags = int(HorzAlign | VertAlign);
+    if (Multiline)
+        flags |= Qt::TextWordWrap;
+    QString text = Text;
+    if (EndEllipsis && !Multiline)
+        text = p.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width()));
+    p.drawText(textRect, flags, text);
+    p.restore();
+}
+
+void TdxReportCellString::DrawContent(const TdxPSRenderInfo& info, const QRectF& rect) const
+{
+    DrawText(info, TextRect(rect));
+}
+
+void TdxReportCellString::DrawBorders(const TdxPSRenderInfo& info, const QRectF& rect) const
+{
+    const double w = info.LineThickness;
+    QPainter& p = *info.Painter;
+    if (Sides & dxSideLeft)
+        p.fillRect(QRectF(rect.left() - w / 2, rect.top() - w / 2, w, rect.height() + w), BorderColor);
+    if (Sides & dxSideTop)
+        p.fillRect(QRectF(rect.left() - w / 2, rect.top() - w / 2, rect.width() + w, w), BorderColor);
+    if (Sides & dxSideRight)
+        p.fillRect(QRectF(rect.right() - w / 2, rect.top() - w / 2, w, rect.height() + w), BorderColor);
+    if (Sides & dxSideBottom)
+        p.fillRect(QRectF(rect.left() - w / 2, rect.bottom() - w / 2, rect.width() + w, w), BorderColor);
+}
+
+// ---------------------------------------------------------------------------
+
+void TdxPSReportGrid::Reset(int colCount, int rowCount)
+{
+    if (colCount < 0 || rowCount < 0 || (long long)colCount * rowCount > dxMaxReportCells)
+        throw EReportTooLarge(QStringLiteral("The report would need %1 x %2 cells, more than the %3 it can hold.")
+                                  .arg(colCount)
+                                  .arg(rowCount)
+                                  .arg(dxMaxReportCells));
+    ColWidths.assign(size_t(colCount), 0);
+    RowHeights.assign(size_t(rowCount), 0);
+    m_cells.clear();
+    m_cells.resize(size_t(colCount) * size_t(rowCount));
+    Overlays.clear();
+    FixedCols = FixedRows = 0;
+}
+
+TdxReportCell* TdxPSReportGrid::Cell(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
+        return nullptr;
+    return m_cells[size_t(row) * size_t(ColCount()) + size_t(col)].get();
+}
+
+void TdxPSReportGrid::SetCell(int col, int row, std::unique_ptr<TdxReportCell> cell)
+{
+    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
+        return;
+    m_cells[size_t(row) * size_t(ColCount()) + size_t(col)] = std::move(cell);
+}
+
+double TdxPSReportGrid::ColLeft(int col) const
+{
+    double x = 0;
+    for (int c = 0; c < col && c < ColCount(); ++c)
+        x += ColWidths[size_t(c)];
+    return x;
+}
+
+double TdxPSReportGrid::RowTop(int row) const
+{
+    double y = 0;
+    for (int r = 0; r < row && r < RowCount(); ++r)
+        y += RowHeights[size_t(r)];
+    return y;
+}
+
+void TdxPSReportGrid::ScaleBy(double ratio)
+{
+    for (double& w : ColWidths)
+        w *= ratio;
+    for (double& h : RowHeights)
+        h *= ratio;
+    for (auto& cell : m_cells)
+        if (cell)
+            cell->ScaleBy(ratio);
+    for (auto& overlay : Overlays)
+        overlay.Cell->ScaleBy(ratio);
+}
+
+// ---------------------------------------------------------------------------
+
+TBasedxReportLink::TBasedxReportLink()
+    : PageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter)
+{
+}
+
+TBasedxReportLink::~TBasedxReportLink() = default;
+
+const TdxPSReportGrid& TBasedxReportLink::Report()
+{
+    if (!m_built)
+        RebuildReport();
+    return m_grid;
+}
+
+void TBasedxReportLink::RebuildReport()
+{
+    m_built = false;
+    m_paginated = false;
+    m_fonts.Clear();
+    m_grid.Reset(0, 0);
+    ConstructReport(m_grid);
+    m_built = true;
+}
+
+QSizeF TBasedxReportLink::PageContentSize() const
+{
+    const QRectF paint = PageLayout.paintRect(QPageLayout::Inch);
+    const double ppi = TScreenMetrics::PixelsPerInch();
+    return QSizeF(paint.width() * ppi, paint.height() * ppi);
+}
+
+namespace {
+
+// Bands of [first, last] positions from `start`, each at most `room` long
+// (one position at least), a new band also at every break.
+std::vector<std::pair<int, int>> Bands(const std::vector<double>& sizes, int start, double room,
+                                       const std::vector<int>& breaks)
+{
+    std::vector<std::pair<int, int>> bands;
+    int first = start;
+    double used = 0;
+    for (int i = start; i < int(sizes.size()); ++i) {
+        const bool forced = i > first && std::find(breaks.begin(), breaks.end(), i) != breaks.end();
+        if (i > first && (forced || used + sizes[size_t(i)] > room + 1e-6)) {
+            bands.emplace_back(first, i - 1);
+            first = i;
+            used = 0;
+        }
+        used += sizes[size_t(i)];
+    }
+    if (first < int(sizes.size()))
+        bands.emplace_back(first, int(sizes.size()) - 1);
+    return bands;
+}
+
+} // namespace
+
+double TBasedxReportLink::EffectiveScale()
+{
+    const TdxPSReportGrid& grid = Report();
+    double scale = std::clamp(ScalePercent, 10, 500) / 100.0;
+    if (FitPagesWide <= 0 && FitPagesTall <= 0)
+        return scale;
+    const QSizeF room = PageContentSize();
+    const double fixedW = HeadersOnEveryPage ? grid.ColLeft(grid.FixedCols) : 0;
+    const double fixedH = HeadersOnEveryPage ? grid.RowTop(grid.FixedRows) : 0;
+    scale = 1;
+    if (FitPagesWide > 0)
+        scale = std::min(scale, room.width() * FitPagesWide / std::max(1.0, grid.TotalWidth() + (FitPagesWide - 1) * fixedW));
+    if (FitPagesTall > 0)
+        scale = std::min(scale, room.height() * FitPagesTall / std::max(1.0, grid.TotalHeight() + (FitPagesTall - 1) * fixedH));
+    return std::max(scale, 0.01);
+}
+
+const std::vector<TdxPSPage>& TBasedxReportLink::Pages()
+{
+    Report();
+    if (!m_paginated)
+        Paginate();
+    return m_pages;
+}
+
+void TBasedxReportLink::Paginate()
+{
+    m_pages.clear();
+    m_pagesScale = EffectiveScale();
+    std::vector<int> colBreaks, rowBreaks;
+    if (UseCustomPageBreaks) {
+        colBreaks = ColPageBreaks;
+        rowBreaks = RowPageBreaks;
+        if (OnGetCustomPageBreaks)
+            OnGetCustomPageBreaks(*this, colBreaks, rowBreaks);
+    }
+    // Shrinking to fit may still leave one band too many by rounding: shrink on.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        m_pages.clear();
+        const QSizeF room = PageContentSize() / m_pagesScale;
+        const int fc = HeadersOnEveryPage ? m_grid.FixedCols : 0;
+        const int fr = HeadersOnEveryPage ? m_grid.FixedRows : 0;
+        const auto colBands = Bands(m_grid.ColWidths, fc, room.width() - m_grid.ColLeft(fc), colBreaks);
+        const auto rowBands = Bands(m_grid.RowHeights, fr, room.height() - m_grid.RowTop(fr), rowBreaks);
+        for (const auto& cb : colBands)
+            for (const auto& rb : rowBands)
+                m_pages.push_back(TdxPSPage{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0});
+        const bool fitsWide = FitPagesWide <= 0 || int(colBands.size()) <= FitPagesWide;
+        const bool fitsTall = FitPagesTall <= 0 || int(rowBands.size()) <= FitPagesTall;
+        if ((fitsWide && fitsTall) || m_pagesScale < 0.02)
+            break;
+        m_pagesScale *= 0.97;
+    }
+    m_paginated = true;
+}
+
+void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1, int r0, int r1, const QPointF& at,
+                                    const QSizeF& size) const
+{
+    if (c1 < c0 || r1 < r0 || size.width() <= 0 || size.height() <= 0)
+        return;
+    QPainter& p = *info.Painter;
+    p.save();
+    p.setClipRect(QRectF(at, size).adjusted(-info.LineThickness, -info.LineThickness, info.LineThickness,
+                                            info.LineThickness),
+                  Qt::IntersectClip);
+    const double x0 = at.x() - m_grid.ColLeft(c0);
+    const double y0 = at.y() - m_grid.RowTop(r0);
+    std::vector<double> xs(size_t(c1 - c0 + 2)), ys(size_t(r1 - r0 + 2));
+    xs[0] = at.x();
+    for (int c = c0; c <= c1; ++c)
+        xs[size_t(c - c0 + 1)] = xs[size_t(c - c0)] + m_grid.ColWidths[size_t(c)];
+    ys[0] = at.y();
+    for (int r = r0; r <= r1; ++r)
+        ys[size_t(r - r0 + 1)] = ys[size_t(r - r0)] + m_grid.RowHeights[size_t(r)];
+    auto overlayRect = [&](const TdxPSReportGrid::TOverlay& o) {
+        return QRectF(QPointF(x0 + m_grid.ColLeft(o.Left), y0 + m_grid.RowTop(o.Top)),
+                      QPointF(x0 + m_grid.ColLeft(o.Right + 1), y0 + m_grid.RowTop(o.Bottom + 1)));
+    };
+    auto overlaps = [&](const TdxPSReportGrid::TOverlay& o) {
+        return o.Right >= c0 && o.Left <= c1 && o.Bottom >= r0 && o.Top <= r1;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int r = r0; r <= r1; ++r) {
+            if (m_grid.RowHeights[size_t(r)] <= 0)
+                continue;
+            for (int c = c0; c <= c1; ++c) {
+                const TdxReportCell* cell = m_grid.Cell(c, r);
+                if (!cell || m_grid.ColWidths[size_t(c)] <= 0)
+                    continue;
+                const QRectF rect(QPointF(xs[size_t(c - c0)], ys[size_t(r - r0)]),
+                                  QPointF(xs[size_t(c - c0 + 1)], ys[size_t(r - r0 + 1)]));
+                if (pass == 0)
+                    cell->DrawBackground(info, rect);
+                else if (pass == 1)
+                    cell->DrawContent(info, rect);
+                else
+                    cell->DrawBorders(info, rect);
+            }
+        }
+        for (const auto& o : m_grid.Overlays) {
+            if (!overlaps(o))
+                continue;
+            const QRectF rect = overlayRect(o);
+            if (pass == 0)
+                o.Cell->DrawBackground(info, rect);
+            else if (pass == 1)
+                o.Cell->DrawContent(info, rect);
+            else
+                o.Cell->DrawBorders(info, rect);
+        }
+    }
+    p.restore();
+}
+
+void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex,
+                                   bool pdfCanvas)
+{
+    const auto& pages = Pages();
+    if (pageIndex < 0 || pageIndex >= int(pages.size()))
+        return;
+    const TdxPSPage& page = pages[size_t(pageIndex)];
+    const double ppi = TScreenMetrics::PixelsPerInch();
+    const double scale = deviceDpi / ppi * m_pagesScale;
+    painter.save();
+    painter.translate(devicePaintRect.topLeft());
+    painter.scale(scale, scale);
+    TdxPSRenderInfo info;
+    info.Painter = &painter;
+    info.Fonts = &m_fonts;
+    info.DeviceScale = scale;
+    info.PdfCanvas = pdfCanvas;
+    info.LineThickness = LineThickness;
+    // Fonts follow the world transform; without ScaleFonts they keep their size.
+    const int logicalDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    info.FontScale = ppi / std::max(1, logicalDpi);
+    info.FontSizeFactor = ScaleFonts ? 1.0 : 1.0 / m_pagesScale;
+    const int fc = page.WithFixedCols ? m_grid.FixedCols : 0;
+    const int fr = page.WithFixedRows ? m_grid.FixedRows : 0;
+    const double fw = m_grid.ColLeft(fc), fh = m_grid.RowTop(fr);
+    const double bw = m_grid.ColLeft(page.LastCol + 1) - m_grid.ColLeft(page.FirstCol);
+    const double bh = m_grid.RowTop(page.LastRow + 1) - m_grid.RowTop(page.FirstRow);
+    PaintRegion(info, 0, fc - 1, 0, fr - 1, QPointF(0, 0), QSizeF(fw, fh));
+    PaintRegion(info, page.FirstCol, page.LastCol, 0, fr - 1, QPointF(fw, 0), QSizeF(bw, fh));
+    PaintRegion(info, 0, fc - 1, page.FirstRow, page.LastRow, QPointF(0, fh), QSizeF(fw, bh));
+    PaintRegion(info, page.FirstCol, page.LastCol, page.FirstRow, page.LastRow, QPointF(fw, fh), QSizeF(bw, bh));
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class TQtPrintDialogs : public IdxPSDialogs {
+public:
+    bool PageSetup(QPageLayout& layout, QWidget* parent) override
+    {
+        QPrinter printer;
+        printer.setPageLayout(layout);
+        QPageSetupDialog dialog(&printer, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        layout = printer.pageLayout();
+        return true;
+    }
+    bool PrintSetup(QPrinter& printer, QWidget* parent) override
+    {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+TServiceSlot<IdxPSDialogs>& DialogSlot()
+{
+    static TServiceSlot<IdxPSDialogs> slot(std::make_shared<TQtPrintDialogs>());
+    return slot;
+}
+
+} // namespace
+
+std::shared_ptr<IdxPSDialogs> PrintDialogs() { return DialogSlot().Get(); }
+void SetPrintDialogs(std::shared_ptr<IdxPSDialogs> dialogs) { DialogSlot().Set(std::move(dialogs)); }
+
+// ---------------------------------------------------------------------------
+
+TdxComponentPrinter::TdxComponentPrinter() = default;
+TdxComponentPrinter::~TdxComponentPrinter() = default;
+
+TBasedxReportLink* TdxComponentPrinter::AddLink(std::unique_ptr<TBasedxReportLink> link)
+{
+    m_links.push_back(std::move(link));
+    m_current = m_links.back().get();
+    return m_current;
+}
+
+std::vector<TBasedxReportLink*> TdxComponentPrinter::PrintedLinks() const
+{
+    if (!m_composition.Items().empty())
+        return m_composition.Items();
+    if (m_current)
+        return {m_current};
+    return {};
+}
+
+int TdxComponentPrinter::PageCount()
+{
+    int count = 0;
+    for (TBasedxReportLink* link : PrintedLinks()) {
+        try {
+            count += int(link->Pages().size());
+        } catch (const ENothingToPrint&) {
+            // An empty link of a composition prints nothing; the others print.
+        }
+    }
+    if (count == 0)
+        throw ENothingToPrint();
+    return count;
+}
+
+void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
+{
+    PageCount();
+    QPainter painter;
+    bool first = true;
+    for (TBasedxReportLink* link : PrintedLinks()) {
+        int pages = 0;
+        try {
+            pages = int(link->Pages().size());
+        } catch (const ENothingToPrint&) {
+            continue;
+        }
+        for (int i = 0; i < pages; ++i) {
+            // A device that is printing refuses a new layout for the same one.
+            if (!device.pageLayout().isEquivalentTo(link->PageLayout))
+                device.setPageLayout(link->PageLayout);
+            if (first) {
+                if (!painter.begin(&device))
+                    throw Exception(QStringLiteral("The printing device could not be opened."));
+                first = false;
+            } else {
+                device.newPage();
+            }
+            const int dpi = device.logicalDpiX();
+            const QRect paint = device.pageLayout().paintRectPixels(dpi);
+            link->RenderPage(painter, QRectF(0, 0, paint.width(), paint.height()), dpi, i, pdfCanvas);
+        }
+    }
+    if (painter.isActive())
+        painter.end();
+}
+
+bool TdxComponentPrinter::Print(QPrinter& printer, QString& error)
+{
+    try {
+        RenderPages(printer, printer.outputFormat() == QPrinter::PdfFormat);
+        return true;
+    } catch (const Exception& e) {
+        error = e.Message();
+        return false;
+    }
+}
+
+QByteArray TdxComponentPrinter::RenderPDF()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("HXClient"));
+        if (TBasedxReportLink* link = m_current)
+            writer.setTitle(link->Caption);
+        RenderPages(writer, true);
+    }
+    buffer.close();
+    return bytes;
+}
+
+bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
+{
+    QByteArray bytes;
+    try {
+        bytes = RenderPDF();
+    } catch (const Exception& e) {
+        error = e.Message();
+        return false;
+    }
+    if (bytes.isEmpty()) {
+        error = QStringLiteral("The PDF document could not be made.");
+        return false;
+    }
+    if (!WriteFileAtomically(path, bytes)) {
+        error = QStringLiteral("The file \"%1\" could not be written.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool TdxComponentPrinter::PageSetup(QWidget* parent)
+{
+    TBasedxReportLink* link = m_current;
+    if (!link)
+        return false;
+    QPageLayout layout = link->PageLayout;
+    if (!PrintDialogs()->PageSetup(layout, parent))
+        return false;
+    for (TBasedxReportLink* each : PrintedLinks()) {
+        each->PageLayout = layout;
+        each->Invalidate();
+    }
+    link->PageLayout = layout;
+    link->Invalidate();
+    return true;
+}
+
+void TdxComponentPrinter::Preview(QWidget* parent)
+{
+    TdxPSPreviewWindow window(*this, parent);
+    if (!window.Prepare())
+        return;
+    window.exec();
+}

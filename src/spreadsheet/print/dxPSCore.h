@@ -1,0 +1,282 @@
+#pragma once
+// The print engine: report cells that draw themselves on a QPainter, the
+// font pool they share, the report grid a link builds, the report links, the
+// pages a link's grid is cut into, and the component printer that prints,
+// previews and exports a composition of links through Qt PrintSupport.
+//
+// Report units are screen pixels (TScreenMetrics::PixelsPerInch per inch);
+// a page maps them onto the device at the device's resolution and the
+// link's scale.
+
+#include "common/base/HxException.h"
+#include "spreadsheet/print/dxPSPatterns.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+// The printing system found nothing to print.
+class ENothingToPrint : public Exception {
+public:
+    ENothingToPrint();
+};
+QString NothingToPrintText();
+
+// A report too large to build (more report cells than the engine allows).
+class EReportTooLarge : public Exception {
+public:
+    using Exception::Exception;
+};
+inline constexpr long long dxMaxReportCells = 10'000'000;
+
+class TdxPSFontPool {
+public:
+    // The index of an equal font, added when new.
+    int Add(const QFont& font);
+    const QFont& Get(int index) const { return m_fonts.at(size_t(index)); }
+    int Count() const { return int(m_fonts.size()); }
+    void Clear() { m_fonts.clear(); }
+
+private:
+    std::vector<QFont> m_fonts;
+};
+
+// What a report cell draws with while a page is rendered.
+struct TdxPSRenderInfo {
+    QPainter* Painter = nullptr;
+    const TdxPSFontPool* Fonts = nullptr;
+    // Multiplies a point-sized font's size so that it measures as on the screen in report units.
+    double FontScale = 1;
+    // Fonts that keep their size while the page is scaled get the inverse scale here.
+    double FontSizeFactor = 1;
+    // Report units to device pixels.
+    double DeviceScale = 1;
+    // The canvas is a PDF file (not a printer nor the screen).
+    bool PdfCanvas = false;
+    // One line unit in report units.
+    double LineThickness = 1;
+    QColor WindowColor = Qt::white;
+
+    // `font` sized for this canvas.
+    QFont DeviceFont(const QFont& font) const;
+};
+
+// One cell of a report. Cells draw in three passes over the whole page
+// (backgrounds, then contents, then borders), so that text running over a
+// neighbour is not painted over by the neighbour's background.
+class TdxReportCell {
+public:
+    virtual ~TdxReportCell() = default;
+    virtual QString ClassName() const { return QStringLiteral("TdxReportCell"); }
+    virtual void DrawBackground(const TdxPSRenderInfo&, const QRectF&) const {}
+    virtual void DrawContent(const TdxPSRenderInfo&, const QRectF&) const {}
+    virtual void DrawBorders(const TdxPSRenderInfo&, const QRectF&) const {}
+    // The report is scaled by `ratio` (what the cell keeps in report units follows).
+    virtual void ScaleBy(double) {}
+};
+
+// Side bits of a report cell.
+enum : uint8_t { dxSideLeft = 1, dxSideTop = 2, dxSideRight = 4, dxSideBottom = 8, dxSidesAll = 15 };
+
+// A cell of text: fill, text and thin sides of one colour.
+class TdxReportCellString : public TdxReportCell {
+public:
+    QString ClassName() const override { return QStringLiteral("TdxReportCellString"); }
+    void DrawBackground(const TdxPSRenderInfo& info, const QRectF& rect) const override;
+    void DrawContent(const TdxPSRenderInfo& info, const QRectF& rect) const override;
+    void DrawBorders(const TdxPSRenderInfo& info, const QRectF& rect) const override;
+
+    // Where the text goes in a cell drawn at `rect`.
+    virtual QRectF TextRect(const QRectF& rect) const;
+    void DrawText(const TdxPSRenderInfo& info, const QRectF& textRect) const;
+
+    QString Text;
+    int FontIndex = -1;
+    QColor TextColor = Qt::black;
+    // With a pattern: the pattern's colour; solid: the fill.
+    QColor Color = Qt::white;
+    QColor ContentBkColor = Qt::white;
+    const TdxPSFillPattern* Pattern = &FillPatternOfStyle(0);
+    bool Transparent = true;
+    Qt::Alignment HorzAlign = Qt::AlignLeft;
+    Qt::Alignment VertAlign = Qt::AlignVCenter;
+    bool Multiline = false;
+    bool EndEllipsis = false;
+    uint8_t Sides = dxSidesAll;
+    QColor BorderColor = Qt::gray;
+    // Report units between the text and the cell's sides.
+    double TextMargin = 2;
+};
+
+// The grid a link builds: column widths, row heights, one cell per position,
+// and cells laid over ranges of positions (merged areas).
+class TdxPSReportGrid {
+public:
+    struct TOverlay {
+        int Left, Top, Right, Bottom; // grid positions, inclusive
+        std::unique_ptr<TdxReportCell> Cell;
+    };
+
+    void Reset(int colCount, int rowCount);
+    int ColCount() const { return int(ColWidths.size()); }
+    int RowCount() const { return int(RowHeights.size()); }
+    TdxReportCell* Cell(int col, int row) const;
+    void SetCell(int col, int row, std::unique_ptr<TdxReportCell> cell);
+    // Left of a column (the total width past the last one); top of a row likewise.
+    double ColLeft(int col) const;
+    double RowTop(int row) const;
+    double TotalWidth() const { return ColLeft(ColCount()); }
+    double TotalHeight() const { return RowTop(RowCount()); }
+    void ScaleBy(double ratio);
+
+    std::vector<double> ColWidths;
+    std::vector<double> RowHeights;
+    // Heading columns and rows (repeated on every page when asked).
+    int FixedCols = 0;
+    int FixedRows = 0;
+    std::vector<TOverlay> Overlays;
+
+private:
+    std::vector<std::unique_ptr<TdxReportCell>> m_cells;
+};
+
+// One page of a link: a band of columns and a band of rows, with the heading
+// columns and rows in front when they repeat.
+struct TdxPSPage {
+    int FirstCol = 0, LastCol = -1, FirstRow = 0, LastRow = -1;
+    bool WithFixedCols = false, WithFixedRows = false;
+};
+
+class TBasedxReportLink {
+public:
+    TBasedxReportLink();
+    virtual ~TBasedxReportLink();
+    TBasedxReportLink(const TBasedxReportLink&) = delete;
+    TBasedxReportLink& operator=(const TBasedxReportLink&) = delete;
+
+    virtual QString ClassName() const { return QStringLiteral("TBasedxReportLink"); }
+
+    // The built report; built now when needed (ENothingToPrint, EReportTooLarge).
+    const TdxPSReportGrid& Report();
+    void RebuildReport();
+    // The next Report() builds again.
+    void Invalidate() { m_built = false; }
+    bool IsBuilt() const { return m_built; }
+    TdxPSFontPool& FontPool() { return m_fonts; }
+
+    // Pages of the built report for the link's page layout and scale.
+    const std::vector<TdxPSPage>& Pages();
+    // The scale the pages are drawn at (the scale percent, or what fits the pages asked for).
+    double EffectiveScale();
+    // Report units available on one page at scale 1.
+    QSizeF PageContentSize() const;
+    void RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex, bool pdfCanvas);
+
+    QString Caption;
+    QPageLayout PageLayout;
+    bool HeadersOnEveryPage = false;
+    bool ScaleFonts = true;
+    bool UseCustomPageBreaks = false;
+    // Grid columns and rows a new page starts at (with UseCustomPageBreaks).
+    std::vector<int> ColPageBreaks;
+    std::vector<int> RowPageBreaks;
+    std::function<void(TBasedxReportLink&, std::vector<int>& cols, std::vector<int>& rows)> OnGetCustomPageBreaks;
+    // 100 is natural size; with FitPagesWide / FitPagesTall above 0 the report
+    // shrinks (never grows) to fit that many pages.
+    int ScalePercent = 100;
+    int FitPagesWide = 0;
+    int FitPagesTall = 0;
+    double LineThickness = 1;
+
+protected:
+    // Fills the grid; raises ENothingToPrint when there is nothing.
+    virtual void ConstructReport(TdxPSReportGrid& grid) = 0;
+
+private:
+    void Paginate();
+    void PaintRegion(const TdxPSRenderInfo& info, int c0, int c1, int r0, int r1, const QPointF& at,
+                     const QSizeF& size) const;
+
+    TdxPSReportGrid m_grid;
+    TdxPSFontPool m_fonts;
+    bool m_built = false;
+    bool m_paginated = false;
+    std::vector<TdxPSPage> m_pages;
+    double m_pagesScale = 1;
+};
+
+// Links printed one after another, each from a new page.
+class TdxCompositionReportLink {
+public:
+    void Add(TBasedxReportLink* link) { m_items.push_back(link); }
+    void Clear() { m_items.clear(); }
+    const std::vector<TBasedxReportLink*>& Items() const { return m_items; }
+
+private:
+    std::vector<TBasedxReportLink*> m_items;
+};
+
+// The dialogs of printing, behind a service so that tests never open one.
+class IdxPSDialogs {
+public:
+    virtual ~IdxPSDialogs() = default;
+    // False when cancelled; the layout is changed only on true.
+    virtual bool PageSetup(QPageLayout& layout, QWidget* parent) = 0;
+    virtual bool PrintSetup(QPrinter& printer, QWidget* parent) = 0;
+};
+std::shared_ptr<IdxPSDialogs> PrintDialogs();
+// Null puts Qt's dialogs back.
+void SetPrintDialogs(std::shared_ptr<IdxPSDialogs> dialogs);
+
+class TdxComponentPrinter {
+public:
+    TdxComponentPrinter();
+    ~TdxComponentPrinter();
+
+    // The printer owns its links.
+    TBasedxReportLink* AddLink(std::unique_ptr<TBasedxReportLink> link);
+    template <class L, class... Args>
+    L* AddNewLink(Args&&... args)
+    {
+        return static_cast<L*>(AddLink(std::make_unique<L>(std::forward<Args>(args)...)));
+    }
+    int LinkCount() const { return int(m_links.size()); }
+    TBasedxReportLink* Link(int index) const { return m_links.at(size_t(index)).get(); }
+    // The link printed when the composition is empty (the last added by default).
+    TBasedxReportLink* CurrentLink() const { return m_current; }
+    void SetCurrentLink(TBasedxReportLink* link) { m_current = link; }
+    TdxCompositionReportLink& Composition() { return m_composition; }
+
+    // The links printed, in order.
+    std::vector<TBasedxReportLink*> PrintedLinks() const;
+    // Builds what is not built; ENothingToPrint when no link has anything.
+    int PageCount();
+    // Draws every page on a device already open (QPrinter, QPdfWriter).
+    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas);
+    // False with the reason in `error`; nothing printed.
+    bool Print(QPrinter& printer, QString& error);
+    // The PDF is written whole and then renamed over `path`, so a failure
+    // keeps the previous file. False with the reason in `error`.
+    bool ExportToPDF(const QString& path, QString& error);
+    QByteArray RenderPDF();
+    // The preview window, modal; the nothing-to-print message instead when empty.
+    void Preview(QWidget* parent = nullptr);
+    // The page layout the page-setup dialog changes (the current link's).
+    bool PageSetup(QWidget* parent = nullptr);
+
+private:
+    std::vector<std::unique_ptr<TBasedxReportLink>> m_links;
+    TBasedxReportLink* m_current = nullptr;
+    TdxCompositionReportLink m_composition;
+};

@@ -1,0 +1,169 @@
+#include "spreadsheet/print/dxPSPreview.h"
+
+#include "common/lang/PrintingTexts.h"
+#include "common/messages/MessageBoxes.h"
+#include "spreadsheet/print/dxPSCore.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// A menu text without its accelerator mark.
+QString Plain(TPrintingTextId id)
+{
+    QString text = PrintingText(id);
+    text.remove(QLatin1Char('&'));
+    return text.trimmed();
+}
+
+} // namespace
+
+TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* parent)
+    : QDialog(parent), m_printer(printer), m_device(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    // The preview draws on a PDF-format device: no print server is needed to look.
+    m_device->setOutputFormat(QPrinter::PdfFormat);
+    if (TBasedxReportLink* link = m_printer.CurrentLink())
+        m_device->setPageLayout(link->PageLayout);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_toolBar = new QToolBar(this);
+    m_preview = new QPrintPreviewWidget(m_device.get(), this);
+    m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_preview, 1);
+    layout->addWidget(m_status);
+    auto add = [this](const char* name, auto slot) {
+        QAction* action = m_toolBar->addAction(QString());
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add("print", [this] { PrintNow(); });
+    add("pageSetup", [this] { SetupPage(); });
+    m_toolBar->addSeparator();
+    add("first", [this] { m_preview->setCurrentPage(1); });
+    add("previous", [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
+    add("next", [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
+    add("last", [this] { m_preview->setCurrentPage(m_preview->pageCount()); });
+    m_toolBar->addSeparator();
+    add("zoom100", [this] {
+        m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        m_preview->setZoomFactor(1.0);
+    });
+    add("pageWidth", [this] { m_preview->fitToWidth(); });
+    add("wholePage", [this] {
+        m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+        m_preview->fitInView();
+    });
+    add("twoPages", [this] {
+        m_preview->setViewMode(QPrintPreviewWidget::FacingPagesView);
+        m_preview->fitInView();
+    });
+    add("fourPages", [this] {
+        m_preview->setViewMode(QPrintPreviewWidget::AllPagesView);
+        m_preview->fitInView();
+    });
+    add("zoomIn", [this] { m_preview->zoomIn(1.25); });
+    add("zoomOut", [this] { m_preview->zoomOut(1.25); });
+    m_toolBar->addSeparator();
+    add("close", [this] { reject(); });
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* device) {
+        try {
+            m_printer.RenderPages(*device, false);
+        } catch (const Exception&) {
+            // Prepare() said there are pages; a rebuild that finds none leaves the preview empty.
+        }
+    });
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] { UpdateStatus(); });
+    resize(900, 700);
+    Retranslate();
+}
+
+TdxPSPreviewWindow::~TdxPSPreviewWindow() = default;
+
+bool TdxPSPreviewWindow::Prepare()
+{
+    try {
+        m_printer.PageCount();
+    } catch (const Exception& e) {
+        WarningBox(e.Message());
+        return false;
+    }
+    m_preview->updatePreview();
+    UpdateStatus();
+    return true;
+}
+
+void TdxPSPreviewWindow::Retranslate()
+{
+    setWindowTitle(Plain(ptPvCaption));
+    const struct {
+        const char* name;
+        TPrintingTextId id;
+    } texts[] = {
+        {"print", ptPvHintPrint},           {"pageSetup", ptPvHintPageSetup},
+        {"first", ptPvHintFirstPage},       {"previous", ptPvHintPreviousPage},
+        {"next", ptPvHintNextPage},         {"last", ptPvHintLastPage},
+        {"zoom100", ptPvHintZoom100},       {"pageWidth", ptPvHintZoomPageWidth},
+        {"wholePage", ptPvHintZoomWholePage}, {"twoPages", ptPvHintZoomTwoPages},
+        {"fourPages", ptPvHintZoomFourPages}, {"zoomIn", ptPvHintZoom},
+        {"zoomOut", ptPvHintZoom},          {"close", ptPvHintClosePreview},
+    };
+    for (const auto& t : texts)
+        if (QAction* action = Command(QString::fromLatin1(t.name)))
+            action->setText(Plain(t.id));
+    Command(QStringLiteral("zoomIn"))->setText(Plain(ptPvHintZoom) + QStringLiteral(" +"));
+    Command(QStringLiteral("zoomOut"))->setText(Plain(ptPvHintZoom) + QStringLiteral(" -"));
+    UpdateStatus();
+}
+
+QAction* TdxPSPreviewWindow::Command(const QString& name) const
+{
+    for (QAction* action : m_toolBar->actions())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+int TdxPSPreviewWindow::PageCount() const { return m_preview->pageCount(); }
+int TdxPSPreviewWindow::CurrentPage() const { return m_preview->currentPage(); }
+double TdxPSPreviewWindow::ZoomFactor() const { return m_preview->zoomFactor(); }
+QString TdxPSPreviewWindow::StatusText() const { return m_status->text(); }
+
+void TdxPSPreviewWindow::UpdateStatus()
+{
+    const QString paper = m_device->pageLayout().pageSize().name();
+    m_status->setText(QStringLiteral("%1: %2 / %3    %4 %5")
+                          .arg(Plain(ptPvHintActivePage))
+                          .arg(m_preview ? m_preview->currentPage() : 0)
+                          .arg(m_preview ? m_preview->pageCount() : 0)
+                          .arg(Plain(ptPvStatusPaperSize), paper));
+}
+
+void TdxPSPreviewWindow::PrintNow()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (TBasedxReportLink* link = m_printer.CurrentLink())
+        printer.setPageLayout(link->PageLayout);
+    if (!PrintDialogs()->PrintSetup(printer, this))
+        return;
+    QString error;
+    if (!m_printer.Print(printer, error))
+        ErrorBox(error);
+}
+
+void TdxPSPreviewWindow::SetupPage()
+{
+    if (!m_printer.PageSetup(this))
+        return;
+    if (TBasedxReportLink* link = m_printer.CurrentLink())
+        m_device->setPageLayout(link->PageLayout);
+    m_preview->updatePreview();
+}

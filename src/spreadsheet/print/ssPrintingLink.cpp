@@ -1,0 +1,674 @@
+#include "spreadsheet/print/ssPrintingLink.h"
+
+#include "common/base/HxException.h"
+#include "common/system/ScreenPixelsPerInch.h"
+#include "spreadsheet/model/cells/ssStyledCell.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double ScreenUnits(int pixelsAt96) { return pixelsAt96 * double(TScreenMetrics::PixelsPerInch()) / 96.0; }
+
+bool HasLine(uint8_t lineStyle) { return lineStyle != lsDefault && lineStyle != lsNone; }
+
+Qt::Alignment HorzAlignOf(int effective)
+{
+    switch (effective) {
+    case 1: return Qt::AlignHCenter;
+    case 2: return Qt::AlignRight;
+    case 4: return Qt::AlignJustify;
+    default: return Qt::AlignLeft; // left and fill
+    }
+}
+
+Qt::Alignment VertAlignOf(uint8_t v)
+{
+    switch (v) {
+    case vaTop: return Qt::AlignTop;
+    case vaBottom: return Qt::AlignBottom;
+    default: return Qt::AlignVCenter;
+    }
+}
+
+QColor ButtonFace() { return SystemColors().ButtonFace; }
+
+} // namespace
+
+TssCellObject::TssCellObject(TssSheet* sheet, int col, int row)
+{
+    if (col == 0 || row == 0 || !sheet) {
+        DisplayInfo.StyleRec = sheet ? sheet->Workbook()->StyleCache().GetDefaultRec() : nullptr;
+        return;
+    }
+    Cell = std::make_unique<TssStyledCell>(sheet, col, row);
+    Cell->GetDisplayInfo(DisplayInfo, Text);
+    HX_CHECK(DisplayInfo.StyleRec != nullptr);
+    if (DisplayInfo.HideValue)
+        Text.clear();
+}
+
+TssCellObject::~TssCellObject() = default;
+
+// ---------------------------------------------------------------------------
+
+TCustomdxGridSheetReportLink::TCustomdxGridSheetReportLink()
+{
+    Font.setFamily(QStringLiteral("Arial"));
+    Font.setPixelSize(int(std::lround(ScreenUnits(13))));
+    FixedFont = Font;
+}
+
+TCustomdxGridSheetReportLink::~TCustomdxGridSheetReportLink() = default;
+
+void TCustomdxGridSheetReportLink::SetComponent(std::unique_ptr<TssSheetWrapper> wrapper)
+{
+    m_component = std::move(wrapper);
+    ResetCaches();
+}
+
+TssSheet* TCustomdxGridSheetReportLink::Sheet() const { return m_component ? m_component->Sheet() : nullptr; }
+
+void TCustomdxGridSheetReportLink::SetOptionsView(TdxPSGridSheetReportLinkOptionsView options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    ResetCaches();
+}
+
+void TCustomdxGridSheetReportLink::SetPrintArea(const TRect& area)
+{
+    TRect r = area;
+    const bool none = r.Left == -1 && r.Top == -1 && r.Right == -1 && r.Bottom == -1;
+    if (!none) {
+        r.Left = std::max(r.Left, 0);
+        r.Top = std::max(r.Top, 0);
+        r.Right = std::max(r.Right, r.Left);
+        r.Bottom = std::max(r.Bottom, r.Top);
+    }
+    if (r == m_printArea)
+        return;
+    m_printArea = r;
+    ResetCaches();
+}
+
+void TCustomdxGridSheetReportLink::Assign(const TCustomdxGridSheetReportLink& other)
+{
+    SetOptionsView(other.m_options);
+    SetPrintArea(other.m_printArea);
+}
+
+void TCustomdxGridSheetReportLink::ResetCaches()
+{
+    m_colCount = m_rowCount = -1;
+    m_cellObjects.clear();
+    m_extraColumns = 0;
+    Invalidate();
+}
+
+void TCustomdxGridSheetReportLink::ComputeCounts()
+{
+    TssSheet* sheet = Sheet();
+    m_firstCol = m_firstRow = 1;
+    if (!sheet) {
+        m_colCount = m_rowCount = 0;
+        return;
+    }
+    if (HasPrintArea()) {
+        // An area reaching past the sheet prints up to the sheet's edge.
+        m_colCount = std::min(m_printArea.Right, ssMaxCol - 1) + 2;
+        m_rowCount = std::min(m_printArea.Bottom, ssMaxRow - 1) + 2;
+        m_firstCol = m_printArea.Left + 1;
+        m_firstRow = m_printArea.Top + 1;
+        return;
+    }
+    int cols = sheet->GetUsedColCount(true);
+    int rows = sheet->GetUsedRowCount(true);
+    if (cols > 0 && rows > 0) {
+        const TssMergedCellsStorage& merged = sheet->Cells().MergedCells();
+        for (int i = 0; i < merged.GetCount(); ++i) {
+            cols = std::max(cols, merged.GetRect(i).GetRight());
+            rows = std::max(rows, merged.GetRect(i).GetBottom());
+        }
+    }
+    m_colCount = cols > 0 && rows > 0 ? cols + 1 : 0;
+    m_rowCount = cols > 0 && rows > 0 ? rows + 1 : 0;
+}
+
+int TCustomdxGridSheetReportLink::GetColCount()
+{
+    if (m_colCount < 0)
+        ComputeCounts();
+    return m_colCount;
+}
+
+int TCustomdxGridSheetReportLink::GetRowCount()
+{
+    if (m_rowCount < 0)
+        ComputeCounts();
+    return m_rowCount;
+}
+
+TssCellObject* TCustomdxGridSheetReportLink::GetSSCellObject(int col, int row)
+{
+    const int count = std::max(1, GetColCount() + m_extraColumns);
+    // Column + row x column count: every position of the grid has its own key.
+    const long long key = (long long)col + (long long)row * count;
+    auto it = m_cellObjects.find(key);
+    if (it == m_cellObjects.end())
+        it = m_cellObjects.emplace(key, std::make_unique<TssCellObject>(Sheet(), col, row)).first;
+    if (!it->second)
+        throw Exception(QStringLiteral("GetSSCellObject = nil"));
+    return it->second.get();
+}
+
+bool TCustomdxGridSheetReportLink::IsFontInstalled(const QString& face)
+{
+    auto it = m_installedFaces.find(face);
+    if (it == m_installedFaces.end())
+        it = m_installedFaces.insert(face, QFontDatabase::hasFamily(face));
+    return it.value();
+}
+
+QFont TCustomdxGridSheetReportLink::CellFont(const TssCellStyleRec* rec, const TssMFCCellResult& info, QColor& color)
+{
+    color = FontColor;
+    if (!rec || !rec->Font || (m_options & ssovSuppressSourceFormats))
+        return Font;
+    const TssFontRec& f = *rec->Font;
+    QFont font;
+    const QString face = f.GetFaceName();
+    font.setFamily(!face.isEmpty() && IsFontInstalled(face) ? face : Font.family());
+    const int points = f.Size > 0 ? f.Size : 10;
+    font.setPixelSize(std::max(1, int(std::lround(points * TScreenMetrics::PixelsPerInch() / 72.0))));
+    font.setBold(f.Style & fsBold);
+    font.setItalic(f.Style & fsItalic);
+    font.setUnderline(f.Style & fsUnderline);
+    font.setStrikeOut(f.Style & fsStrikeOut);
+    if (f.Color != ssAutoColor)
+        color = ToQColor(f.Color);
+    if (info.TextColor != ssAutoColor)
+        color = ToQColor(info.TextColor);
+    return font;
+}
+
+double TCustomdxGridSheetReportLink::ColWidthOf(int gridCol) const
+{
+    TssSheet* sheet = Sheet();
+    if (gridCol == 0)
+        return ScreenUnits(sheet->RowHeaderWidth);
+    return ScreenUnits(sheet->ColHeader().GetSize(gridCol - 1));
+}
+
+double TCustomdxGridSheetReportLink::RowHeightOf(int gridRow) const
+{
+    TssSheet* sheet = Sheet();
+    if (gridRow == 0)
+        return ScreenUnits(sheet->ColHeaderHeight);
+    return ScreenUnits(sheet->RowHeader().GetSize(gridRow - 1));
+}
+
+bool TCustomdxGridSheetReportLink::CellTransparent(int gridCol, int gridRow)
+{
+    if (gridCol == 0 || gridRow == 0)
+        return false;
+    // Past the sheet's last column or row: nothing there to draw over.
+    if (gridCol > ssMaxCol || gridRow > ssMaxRow)
+        return true;
+    if (m_options & ssovSuppressSourceFormats)
+        return Transparent;
+    const TssCellStyleRec* rec = GetSSCellObject(gridCol, gridRow)->DisplayInfo.StyleRec;
+    return Transparent && rec && rec->FillPattern == fsSolid && rec->BackgroundColor == ssAutoColor;
+}
+
+void TCustomdxGridSheetReportLink::InitHeading(TdxReportCellSSString& cell, int gridCol, int gridRow)
+{
+    TssWorkbook* workbook = Sheet()->Workbook();
+    cell.FormatFlags |= ssfHeading;
+    if (gridCol == 0 && gridRow > 0)
+        cell.Text = QString::number(gridRow);
+    else if (gridRow == 0 && gridCol > 0)
+        cell.Text = ColumnName(gridCol);
+    cell.FontIndex = m_headingFontIndex;
+    cell.TextColor = Qt::black;
+    cell.Color = ToQColor(workbook->GetHeaderColor() == ssAutoColor ? FromQColor(FixedColor)
+                                                                      : workbook->GetHeaderColor());
+    cell.ContentBkColor = cell.Color;
+    cell.Transparent = FixedTransparent;
+    cell.HorzAlign = Qt::AlignHCenter;
+    cell.VertAlign = gridRow == 0 && gridCol > 0 ? Qt::AlignVCenter : Qt::AlignBottom;
+    cell.Sides = dxSidesAll;
+    cell.BorderColor = GridLineColor;
+    if (const TssCellStyleRec* rec = Sheet()->Workbook()->StyleCache().GetDefaultRec()) {
+        cell.StyleRec = *rec;
+        cell.HasStyleRec = true;
+    }
+}
+
+void TCustomdxGridSheetReportLink::InitData(TdxReportCellSSString& cell, int gridCol, int gridRow)
+{
+    TssSheet* sheet = Sheet();
+    TssCellObject* object = GetSSCellObject(gridCol, gridRow);
+    const TssCellStyleRec* rec = object->DisplayInfo.StyleRec;
+    HX_CHECK(rec != nullptr);
+    cell.Sheet = sheet;
+    cell.SheetCol = gridCol;
+    cell.SheetRow = gridRow;
+    cell.StyleRec = *rec;
+    cell.HasStyleRec = true;
+    cell.DisplayInfo = object->DisplayInfo;
+    cell.DisplayInfo.StyleRec = &cell.StyleRec;
+    cell.Text = object->Text;
+    cell.EditorKind = int(sheet->IsCellEditable(gridCol, gridRow));
+    QColor textColor;
+    const QFont font = CellFont(rec, object->DisplayInfo, textColor);
+    cell.FontIndex = FontPool().Add(font);
+    cell.TextColor = textColor;
+    cell.WrapperFont = font;
+    const bool suppress = m_options & ssovSuppressSourceFormats;
+    if (suppress) {
+        cell.Color = Color;
+        cell.ContentBkColor = Color;
+        cell.Transparent = Transparent;
+        cell.Pattern = &FillPatternOfStyle(0);
+    } else {
+        const TdxPSFillPattern& pattern = FillPatternOfStyle(rec->FillPattern);
+        const QColor background =
+            rec->BackgroundColor == ssAutoColor ? SystemColors().White : ToQColor(rec->BackgroundColor);
+        cell.Pattern = &pattern;
+        cell.Color = pattern.IsSolid() ? background
+                                       : (rec->PatternColor == ssAutoColor ? QColor(Qt::black) : ToQColor(rec->PatternColor));
+        cell.ContentBkColor = background;
+        cell.Transparent = Transparent && pattern.IsSolid() && rec->BackgroundColor == ssAutoColor;
+        cell.Rotation = rec->Font ? rec->Font->Rotation : 0;
+        cell.Indent = rec->Indent;
+    }
+    const int effective = object->Cell ? object->Cell->GetHorzAlignment() : 0;
+    static const uint8_t styleAlign[] = {haLeft, haCenter, haRight, haFill, haJustify};
+    cell.StyleHorzAlign = suppress ? uint8_t(haLeft) : styleAlign[std::clamp(effective, 0, 4)];
+    cell.StyleVertAlign = suppress ? uint8_t(vaBottom) : rec->VertAlign;
+    cell.HorzAlign = HorzAlignOf(suppress ? 0 : effective);
+    cell.VertAlign = VertAlignOf(cell.StyleVertAlign);
+    if (effective == 3 && !suppress)
+        cell.FormatFlags |= ssfFillAligned;
+    cell.Multiline = !suppress && (rec->WrapText || effective == 4);
+    TssRect area;
+    if (rec->IsMerged() || (sheet->Cells().MergedCells().GetCount() > 0 &&
+                            sheet->Cells().MergedCells().FindRectContaining(ssPoint(gridCol, gridRow), area)))
+        cell.FormatFlags |= ssfInMergedArea;
+}
+
+void TCustomdxGridSheetReportLink::InitSides(TdxReportCellSSString& cell, int gridCol, int gridRow)
+{
+    TssSheet* sheet = Sheet();
+    const bool gridLines = m_options & ssovGridLines;
+    TssStyleCache& cache = sheet->Workbook()->StyleCache();
+    TssDefaultBorders* defaults = cache.GetDefaultStyle() ? cache.GetDefaultStyle()->GetDefaultBorders() : nullptr;
+    auto gridColor = [&](int side, bool forSuppressed) {
+        QColor c = ButtonFace();
+        if (defaults) {
+            const TssEdgeStyle* e = defaults->GetEdge(side == 0 || side == 2 ? 0 : 1);
+            if (e->GetLineStyle() == lsDefault)
+                c = forSuppressed ? GridLineColor : ButtonFace();
+            else if (e->GetColor() == ssAutoColor)
+                c = forSuppressed ? GridLineColor : ButtonFace();
+            else
+                c = ToQColor(e->GetColor());
+        } else if (forSuppressed) {
+            c = GridLineColor;
+        }
+        return c;
+    };
+    cell.Sides = 0;
+    if (m_options & ssovSuppressSourceFormats) {
+        if (gridLines && !(cell.Flag(ssfInMergedArea)))
+            cell.Sides = dxSidesAll;
+        for (int side = 0; side < 4; ++side) {
+            cell.SideColors[size_t(side)] = gridColor(side, true);
+            cell.SidePatterns[size_t(side)] = &TdxPSSolidEdgePattern::Instance();
+        }
+        return;
+    }
+    const TssCellStyleRec& rec = cell.StyleRec;
+    const bool isDefault = cache.GetDefaultRec() && SameStyle(rec, *cache.GetDefaultRec());
+    const bool headings = m_options & ssovRowAndColumnHeadings;
+    const int lastCol = GetColCount() - 1 + m_extraColumns;
+    const int lastRow = GetRowCount() - 1;
+    const bool transparent = CellTransparent(gridCol, gridRow);
+    TssRect area;
+    const bool inArea = cell.Flag(ssfInMergedArea) && !cell.MergedAreaCell &&
+                        sheet->Cells().MergedCells().FindRectContaining(ssPoint(gridCol, gridRow), area);
+    for (int side = 0; side < 4; ++side) {
+        const TssEdgeStyleRec& edge = rec.Borders.Edges[size_t(side)];
+        bool keep = HasLine(edge.LineStyle);
+        if (!keep && gridLines) {
+            switch (side) {
+            case 0:
+                keep = (gridCol == m_firstCol && headings) ||
+                       (transparent && (gridCol > m_firstCol && CellTransparent(gridCol - 1, gridRow)));
+                break;
+            case 1:
+                keep = (gridRow == m_firstRow && headings) ||
+                       (transparent && (gridRow > m_firstRow && CellTransparent(gridCol, gridRow - 1)));
+                break;
+            case 2:
+                keep = gridCol >= lastCol || (transparent && CellTransparent(gridCol + 1, gridRow));
+                break;
+            default:
+                keep = gridRow >= lastRow || (transparent && CellTransparent(gridCol, gridRow + 1));
+                break;
+            }
+        }
+        if (keep && inArea) {
+            const bool outer = (side == 0 && gridCol == area.GetLeft()) || (side == 1 && gridRow == area.GetTop()) ||
+                               (side == 2 && gridCol == area.GetRight()) || (side == 3 && gridRow == area.GetBottom());
+            keep = outer;
+        }
+        if (!keep)
+            continue;
+        cell.Sides |= uint8_t(1u << side);
+        cell.SidePatterns[size_t(side)] = &EdgePatternOfLineStyle(edge.LineStyle);
+        QColor color;
+        if (edge.LineStyle == lsNone)
+            color = Qt::white;
+        else if (edge.Color == ssAutoColor)
+            color = edge.LineStyle == lsDefault ? ButtonFace() : QColor(Qt::black);
+        else
+            color = ToQColor(edge.Color);
+        if (isDefault)
+            color = gridColor(side, false);
+        cell.SideColors[size_t(side)] = color;
+    }
+}
+
+void TCustomdxGridSheetReportLink::ReportControlError(const QString& message)
+{
+    m_errors << QStringLiteral("A cell's control could not be printed: %1").arg(message);
+}
+
+std::unique_ptr<TdxReportCellSSString> TCustomdxGridSheetReportLink::MakeCell(int gridCol, int gridRow)
+{
+    auto cell = std::make_unique<TdxReportCellSSString>();
+    cell->OnError = [this](const QString& message) { ReportControlError(message); };
+    if (gridCol == 0 || gridRow == 0) {
+        InitHeading(*cell, gridCol, gridRow);
+        cell->Sheet = Sheet();
+        cell->SheetCol = gridCol;
+        cell->SheetRow = gridRow;
+    } else {
+        InitData(*cell, gridCol, gridRow);
+        if (gridCol == m_firstCol)
+            cell->FormatFlags |= ssfFirstPrintedCol;
+        if (gridRow == m_firstRow)
+            cell->FormatFlags |= ssfFirstPrintedRow;
+        InitSides(*cell, gridCol, gridRow);
+    }
+    return cell;
+}
+
+int TCustomdxGridSheetReportLink::ReportColOf(int gridCol) const
+{
+    const auto it = std::find(m_reportCols.begin(), m_reportCols.end(), gridCol);
+    return it == m_reportCols.end() ? -1 : int(it - m_reportCols.begin());
+}
+
+int TCustomdxGridSheetReportLink::ReportRowOf(int gridRow) const
+{
+    if (m_reportRows.empty())
+        return -1;
+    // Rows are consecutive after the optional heading row.
+    const bool heading = m_reportRows.front() == 0;
+    if (gridRow == 0)
+        return heading ? 0 : -1;
+    const int index = gridRow - m_firstRow + (heading ? 1 : 0);
+    return index >= 0 && index < int(m_reportRows.size()) && m_reportRows[size_t(index)] == gridRow ? index : -1;
+}
+
+TdxReportCellSSString* TCustomdxGridSheetReportLink::PrintedCell(int gridCol, int gridRow)
+{
+    Report();
+    const int rc = ReportColOf(gridCol), rr = ReportRowOf(gridRow);
+    if (rc < 0 || rr < 0 || !m_grid)
+        return nullptr;
+    return dynamic_cast<TdxReportCellSSString*>(m_grid->Cell(rc, rr));
+}
+
+std::vector<const TdxReportCellSSString*> TCustomdxGridSheetReportLink::MergedAreaCells()
+{
+    Report();
+    std::vector<const TdxReportCellSSString*> out;
+    if (m_grid)
+        for (const auto& o : m_grid->Overlays)
+            out.push_back(static_cast<const TdxReportCellSSString*>(o.Cell.get()));
+    return out;
+}
+
+void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
+{
+    m_grid = &grid;
+    m_cellObjects.clear();
+    m_errors.clear();
+    m_extraColumns = 0;
+    m_colCount = m_rowCount = -1;
+    TssSheet* sheet = Sheet();
+    if (!sheet || GetColCount() <= 1 || GetRowCount() <= 1)
+        throw ENothingToPrint();
+    const bool headings = m_options & ssovRowAndColumnHeadings;
+    const long long printedCols = (long long)(m_colCount - m_firstCol) + (headings ? 1 : 0);
+    const long long printedRows = (long long)(m_rowCount - m_firstRow) + (headings ? 1 : 0);
+    if (printedCols * printedRows > dxMaxReportCells)
+        throw EReportTooLarge(QStringLiteral("The sheet \"%1\" cannot be printed: its print area covers %2 columns by "
+                                             "%3 rows, more than the %4 cells a report can hold. Print a smaller area.")
+                                  .arg(sheet->Name())
+                                  .arg(m_colCount - m_firstCol)
+                                  .arg(m_rowCount - m_firstRow)
+                                  .arg(dxMaxReportCells));
+    // The heading font: the workbook's header font at 100 %.
+    m_headingFont = FixedFont;
+    m_headingFont.setPixelSize(
+        std::max(1, int(std::lround(sheet->Workbook()->HeaderFontSize() * TScreenMetrics::PixelsPerInch() / 72.0))));
+    m_headingFontIndex = FontPool().Add(m_headingFont);
+
+    m_reportCols.clear();
+    m_reportRows.clear();
+    if (headings) {
+        m_reportCols.push_back(0);
+        m_reportRows.push_back(0);
+    }
+    for (int c = m_firstCol; c < m_colCount; ++c)
+        m_reportCols.push_back(c);
+    for (int r = m_firstRow; r < m_rowCount; ++r)
+        m_reportRows.push_back(r);
+    if (!HasPrintArea())
+        AppendColumns(grid);
+
+    grid.Reset(int(m_reportCols.size()), int(m_reportRows.size()));
+    grid.FixedCols = headings ? 1 : 0;
+    grid.FixedRows = headings ? 1 : 0;
+    m_adapter.SetGrid(&grid);
+    for (size_t i = 0; i < m_reportCols.size(); ++i)
+        grid.ColWidths[i] = ColWidthOf(m_reportCols[i]);
+    for (size_t j = 0; j < m_reportRows.size(); ++j)
+        grid.RowHeights[j] = RowHeightOf(m_reportRows[j]);
+    for (size_t j = 0; j < m_reportRows.size(); ++j) {
+        for (size_t i = 0; i < m_reportCols.size(); ++i) {
+            const int gc = m_reportCols[i], gr = m_reportRows[j];
+            auto cell = MakeCell(gc, gr);
+            if (i + size_t(m_extraColumns) >= m_reportCols.size()) {
+                cell->FormatFlags |= ssfAppendedColumn;
+                if (gr != 0)
+                    cell->Text.clear();
+            }
+            if (cell->Flag(ssfInMergedArea) && !cell->Flag(ssfHeading))
+                cell->Text.clear();
+            if (OnInitializeItem)
+                OnInitializeItem(*this, gc, gr, *cell);
+            grid.SetCell(int(i), int(j), std::move(cell));
+        }
+    }
+    AddMergedAreas(grid);
+    CalcOverflow(grid);
+    for (int j = 0; j < grid.RowCount(); ++j)
+        for (int i = 0; i < grid.ColCount(); ++i)
+            if (TdxReportCellSSString* cell = m_adapter.Cell(i, j))
+                if (!cell->Flag(ssfHeading) && !cell->Flag(ssfAppendedColumn))
+                    cell->CalcDoubleLineJoins(m_adapter, i, j);
+}
+
+void TCustomdxGridSheetReportLink::AddMergedAreas(TdxPSReportGrid& grid)
+{
+    TssSheet* sheet = Sheet();
+    const TssMergedCellsStorage& merged = sheet->Cells().MergedCells();
+    m_buildingOverlays = true;
+    for (int i = 0; i < merged.GetCount(); ++i) {
+        const TRect v = merged.GetViewRect(i);
+        const int left = std::max(v.Left + 1, m_firstCol), right = std::min(v.Right + 1, m_colCount - 1);
+        const int top = std::max(v.Top + 1, m_firstRow), bottom = std::min(v.Bottom + 1, m_rowCount - 1);
+        if (left > right || top > bottom)
+            continue;
+        const int rc0 = ReportColOf(left), rc1 = ReportColOf(right);
+        const int rr0 = ReportRowOf(top), rr1 = ReportRowOf(bottom);
+        if (rc0 < 0 || rc1 < 0 || rr0 < 0 || rr1 < 0)
+            continue;
+        auto cell = std::make_unique<TdxReportCellSSString>();
+        cell->OnError = [this](const QString& message) { ReportControlError(message); };
+        InitData(*cell, v.Left + 1, v.Top + 1);
+        cell->Sides = 0;
+        cell->MergedAreaCell = true;
+        cell->FormatFlags |= ssfInMergedArea;
+        if (OnInitializeItem)
+            OnInitializeItem(*this, v.Left + 1, v.Top + 1, *cell);
+        grid.Overlays.push_back(TdxPSReportGrid::TOverlay{rc0, rr0, rc1, rr1, std::move(cell)});
+    }
+    m_buildingOverlays = false;
+}
+
+namespace {
+
+// Cells whose text may run over empty neighbours: 0 none, 1 left, 2 centre, 3 right.
+int OverflowKind(const TdxReportCellSSString& cell)
+{
+    if (cell.Flag(ssfHeading) || cell.Flag(ssfInMergedArea) || cell.Flag(ssfFillAligned) || cell.Multiline ||
+        cell.Text.isEmpty())
+        return 0;
+    if ((cell.EditorKind >= 2 && cell.EditorKind <= 7) || cell.EditorKind == 9)
+        return 0;
+    if (cell.HorzAlign & Qt::AlignHCenter)
+        return 2;
+    if (cell.HorzAlign & Qt::AlignRight)
+        return 3;
+    if (cell.HorzAlign & Qt::AlignJustify)
+        return 0;
+    return 1;
+}
+
+bool Blocks(const TdxReportCellSSString* cell)
+{
+    return !cell || !cell->Text.isEmpty() || cell->Flag(ssfInMergedArea);
+}
+
+} // namespace
+
+void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
+{
+    // The widest text that runs past the last column, from the cell objects
+    // (the report cells do not exist yet).
+    TssSheet* sheet = Sheet();
+    double beyond = 0;
+    const int lastGridCol = m_colCount - 1;
+    for (int gr = m_firstRow; gr < m_rowCount; ++gr) {
+        double runWidth = 0;
+        for (int gc = lastGridCol; gc >= m_firstCol; --gc) {
+            runWidth += ColWidthOf(gc);
+            TssCellObject* object = GetSSCellObject(gc, gr);
+            const TssCellStyleRec* rec = object->DisplayInfo.StyleRec;
+            if (rec && rec->IsMerged())
+                break;
+            if (object->Text.isEmpty())
+                continue;
+            const int effective = object->Cell ? object->Cell->GetHorzAlignment() : 0;
+            const int kind = int(sheet->IsCellEditable(gc, gr));
+            if ((effective != 0 && effective != 1) || rec->WrapText || (kind >= 2 && kind <= 7) || kind == 9)
+                break;
+            QColor color;
+            const double width = QFontMetricsF(CellFont(rec, object->DisplayInfo, color)).horizontalAdvance(object->Text) + 4;
+            const double own = ColWidthOf(gc);
+            const double need = effective == 1 ? (width - own) / 2 : width - own;
+            beyond = std::max(beyond, need - (runWidth - own));
+            break;
+        }
+    }
+    if (beyond <= 0)
+        return;
+    const double step = std::max(1.0, ScreenUnits(sheet->GetDefaultColWidth()));
+    int extra = int(std::ceil(beyond / step));
+    // Never more than the sheet has, nor past the report's size bound.
+    const long long rows = (long long)m_reportRows.size();
+    const long long room = dxMaxReportCells / std::max(1LL, rows) - (long long)m_reportCols.size();
+    extra = int(std::min<long long>({(long long)extra, room, (long long)ssMaxCol}));
+    m_addingExtraColumns = true;
+    int gc = lastGridCol;
+    for (int k = 0; k < extra; ++k) {
+        do {
+            ++gc;
+        } while (gc <= ssMaxCol && !sheet->ColHeader().IsVisible(gc - 1));
+        if (gc > ssMaxCol)
+            break;
+        m_reportCols.push_back(gc);
+        ++m_extraColumns;
+    }
+    m_addingExtraColumns = false;
+}
+
+void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid)
+{
+    const int cols = grid.ColCount();
+    for (int rr = 0; rr < grid.RowCount(); ++rr) {
+        for (int rc = 0; rc < cols; ++rc) {
+            TdxReportCellSSString* cell = m_adapter.Cell(rc, rr);
+            if (!cell)
+                continue;
+            const int kind = OverflowKind(*cell);
+            if (kind == 0)
+                continue;
+            const double width =
+                QFontMetricsF(FontPool().Get(cell->FontIndex)).horizontalAdvance(cell->Text) + 2 * cell->TextMargin;
+            const double own = grid.ColWidths[size_t(rc)];
+            if (width <= own)
+                continue;
+            const double needRight = kind == 1 ? width - own : kind == 2 ? (width - own) / 2 : 0;
+            const double needLeft = kind == 3 ? width - own : kind == 2 ? (width - own) / 2 : 0;
+            double covered = 0;
+            for (int k = rc + 1; needRight > 0 && k < cols && covered < needRight; ++k) {
+                TdxReportCellSSString* next = m_adapter.Cell(k, rr);
+                if (Blocks(next))
+                    break;
+                m_adapter.Cell(k - 1, rr)->Sides &= uint8_t(~dxSideRight);
+                next->Sides &= uint8_t(~dxSideLeft);
+                covered += grid.ColWidths[size_t(k)];
+            }
+            cell->OverflowRight = std::min(covered, needRight);
+            covered = 0;
+            for (int k = rc - 1; needLeft > 0 && k >= 0 && covered < needLeft; --k) {
+                TdxReportCellSSString* prev = m_adapter.Cell(k, rr);
+                if (Blocks(prev) || prev->Flag(ssfHeading))
+                    break;
+                m_adapter.Cell(k + 1, rr)->Sides &= uint8_t(~dxSideLeft);
+                prev->Sides &= uint8_t(~dxSideRight);
+                covered += grid.ColWidths[size_t(k)];
+            }
+            cell->OverflowLeft = std::min(covered, needLeft);
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// PDF files of multi-page sheets, checked by qpdf and poppler's tools: a
+// valid file, the page count and size with and without repeated headings,
+// the cell texts and headings on every page, and a failed export that keeps
+// the previous file.
+
+#include "spreadsheet/print/PrintFixture.h"
+
+#include "spreadsheet/model/references/RefText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool HaveTools()
+{
+    for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+QString Info(const QString& pdf, const QString& key)
+{
+    const QString out = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
+    return re.match(out).captured(1).trimmed();
+}
+
+QString PageText(const QString& pdf, int page)
+{
+    return RunTool(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), pdf, QStringLiteral("-")});
+}
+
+class PdfExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveTools())
+            GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString Export(TdxComponentPrinter& printer, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QString error;
+        EXPECT_TRUE(printer.ExportToPDF(path, error)) << error.toStdString();
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PdfExport, ValidPagesSizesTextsAndHeadingsOnEveryPage)
+{
+    int pagesWithout = 0;
+    for (bool everyPage : {false, true}) {
+        SCOPED_TRACE(everyPage ? "HeadersOnEveryPage" : "headings once");
+        TPrintFixture f;
+        BuildShowcase(f);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        link->HeadersOnEveryPage = everyPage;
+        const QString pdf = Export(printer, everyPage ? QStringLiteral("every.pdf") : QStringLiteral("once.pdf"));
+        int code = -1;
+        RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
+        EXPECT_EQ(code, 0);
+        const int pages = printer.PageCount();
+        EXPECT_GT(pages, 2);
+        EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), pages);
+        EXPECT_EQ(Info(pdf, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
+        const QString all = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (const char* text : {"Quarterly survey", "Merged area", "line 13", "fill 17", "Row 120", "Head 14",
+                                 "Agreed", "Yes", "-12.5"})
+            EXPECT_TRUE(all.contains(QString::fromLatin1(text))) << text;
+        // Every page starts with the heading of its first column and first row.
+        const auto& layout = link->Pages();
+        for (int p = 0; p < int(layout.size()); ++p) {
+            const TdxPSPage& page = layout[size_t(p)];
+            const QString text = PageText(pdf, p + 1);
+            const bool firstBandRow = page.FirstRow <= 1, firstBandCol = page.FirstCol <= 1;
+            const int gridCol = page.FirstCol == 0 ? 1 : page.FirstCol;
+            const QString letter = ColumnName(gridCol);
+            const QRegularExpression heading(QStringLiteral("(^|\\s)%1(\\s|$)").arg(letter));
+            if (everyPage || firstBandRow) {
+                EXPECT_TRUE(text.contains(heading)) << "page " << p + 1 << " lacks heading " << letter.toStdString();
+            }
+            if (everyPage || firstBandCol) {
+                const int row = std::max(1, page.FirstRow);
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1\\s").arg(row))))
+                    << "page " << p + 1 << " lacks row heading " << row;
+            }
+        }
+        if (!everyPage)
+            pagesWithout = pages;
+        else
+            EXPECT_GE(pages, pagesWithout);
+        // The same workbook gives the same pages again.
+        const QString again = Export(printer, QStringLiteral("again.pdf"));
+        EXPECT_EQ(Info(again, QStringLiteral("Pages")).toInt(), pages);
+    }
+}
+
+TEST_F(PdfExport, PageBreaksFitToPageAndLandscape)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 40, 6);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    const int natural = printer.PageCount();
+    link->UseCustomPageBreaks = true;
+    link->RowPageBreaks = {10, 20};
+    link->Invalidate();
+    // Each band of columns is now cut at the two breaks as well.
+    EXPECT_EQ(printer.PageCount(), natural * 3);
+    link->UseCustomPageBreaks = false;
+    link->FitPagesWide = 1;
+    link->FitPagesTall = 1;
+    link->Invalidate();
+    EXPECT_EQ(printer.PageCount(), 1);
+    EXPECT_LT(link->EffectiveScale(), 1.0);
+    link->FitPagesWide = link->FitPagesTall = 0;
+    link->PageLayout.setOrientation(QPageLayout::Landscape);
+    link->Invalidate();
+    const QString pdf = Export(printer, QStringLiteral("landscape.pdf"));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Page size")), QStringLiteral("842 x 595 pts (A4)"));
+}
+
+TEST_F(PdfExport, FailedExportKeepsThePreviousFile)
+{
+    const QString path = dir.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("previous");
+    }
+    TPrintFixture f; // nothing to print
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    QString error;
+    EXPECT_FALSE(printer.ExportToPDF(path, error));
+    EXPECT_EQ(error, NothingToPrintText());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("previous"));
+
+    f.Text(1, 1, QStringLiteral("x"));
+    f.sheet->Cells(); // now there is something to print
+    printer.CurrentLink()->Invalidate();
+    EXPECT_FALSE(printer.ExportToPDF(dir.filePath(QStringLiteral("missing/folder/out.pdf")), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("could not be written")));
+}

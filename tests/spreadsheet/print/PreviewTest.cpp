@@ -1,0 +1,124 @@
+// The preview window offscreen: pages, navigation, zoom, its texts in both
+// languages, page setup through the dialog service, and the message when
+// there is nothing to print.
+
+#include "spreadsheet/print/PrintFixture.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/lang/PrintingTexts.h"
+#include "common/messages/MessageBoxPresenter.h"
+#include "spreadsheet/print/dxPSPreview.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TRecordedBoxes : public IMessageBoxPresenter {
+public:
+    int Show(const QString& text, const QString&, unsigned) override
+    {
+        texts << text;
+        return IDOK;
+    }
+    QStringList texts;
+};
+
+class TScriptedDialogs : public IdxPSDialogs {
+public:
+    bool PageSetup(QPageLayout& layout, QWidget*) override
+    {
+        ++pageSetups;
+        layout.setOrientation(QPageLayout::Landscape);
+        return true;
+    }
+    bool PrintSetup(QPrinter&, QWidget*) override { return false; }
+    int pageSetups = 0;
+};
+
+} // namespace
+
+TEST(PrintPreview, NavigationZoomTextsAndPageSetup)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 150, 14);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    TdxPSPreviewWindow window(printer);
+    ASSERT_TRUE(window.Prepare());
+    window.show();
+    QApplication::processEvents();
+    const int pages = printer.PageCount();
+    ASSERT_GT(pages, 3);
+    EXPECT_EQ(window.PageCount(), pages);
+    EXPECT_EQ(window.CurrentPage(), 1);
+    window.Command(QStringLiteral("next"))->trigger();
+    EXPECT_EQ(window.CurrentPage(), 2);
+    window.Command(QStringLiteral("last"))->trigger();
+    EXPECT_EQ(window.CurrentPage(), pages);
+    window.Command(QStringLiteral("next"))->trigger();
+    EXPECT_EQ(window.CurrentPage(), pages);
+    window.Command(QStringLiteral("previous"))->trigger();
+    EXPECT_EQ(window.CurrentPage(), pages - 1);
+    window.Command(QStringLiteral("first"))->trigger();
+    EXPECT_EQ(window.CurrentPage(), 1);
+    EXPECT_TRUE(window.StatusText().contains(QStringLiteral("1 / %1").arg(pages))) << window.StatusText().toStdString();
+
+    window.Command(QStringLiteral("zoom100"))->trigger();
+    const double z = window.ZoomFactor();
+    window.Command(QStringLiteral("zoomIn"))->trigger();
+    EXPECT_GT(window.ZoomFactor(), z);
+    window.Command(QStringLiteral("zoomOut"))->trigger();
+    window.Command(QStringLiteral("zoomOut"))->trigger();
+    EXPECT_LT(window.ZoomFactor(), z);
+
+    auto dialogs = std::make_shared<TScriptedDialogs>();
+    SetPrintDialogs(dialogs);
+    window.Command(QStringLiteral("pageSetup"))->trigger();
+    SetPrintDialogs(nullptr);
+    EXPECT_EQ(dialogs->pageSetups, 1);
+    EXPECT_EQ(printer.CurrentLink()->PageLayout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(window.PageCount(), printer.PageCount());
+    EXPECT_NE(window.PageCount(), pages);
+}
+
+TEST(PrintPreview, TextsFollowTheLanguage)
+{
+    struct Case {
+        unsigned char language;
+        const char16_t* title;
+        const char16_t* close;
+    };
+    for (const Case& c : {Case{lgFrench, u"Aperçu avant impression", nullptr},
+                          Case{lgEnglish, u"Print Preview", u"Close Preview"}}) {
+        TLanguageManager manager;
+        manager.SetLanguage(c.language);
+        ApplyPrintingTexts(manager);
+        TPrintFixture f;
+        f.Text(1, 1, QStringLiteral("x"));
+        TdxComponentPrinter printer;
+        f.AddLink(printer);
+        TdxPSPreviewWindow window(printer);
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf16(c.title));
+        if (c.close) {
+            EXPECT_EQ(window.Command(QStringLiteral("close"))->text(), QString::fromUtf16(c.close));
+        }
+        EXPECT_EQ(window.Command(QStringLiteral("close"))->text(), PrintingText(ptPvHintClosePreview));
+    }
+    ResetPrintingTexts();
+}
+
+TEST(PrintPreview, NothingToPrintShowsTheMessage)
+{
+    auto boxes = std::make_shared<TRecordedBoxes>();
+    SetMessageBoxPresenter(boxes);
+    TPrintFixture f;
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    printer.Preview(); // returns at once: no window opens
+    SetMessageBoxPresenter(nullptr);
+    ASSERT_EQ(boxes->texts.size(), 1);
+    EXPECT_EQ(boxes->texts[0], NothingToPrintText());
+}

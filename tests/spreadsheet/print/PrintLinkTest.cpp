@@ -1,0 +1,504 @@
+// The sheet's report link: which grid it builds (headings, print area,
+// overflow, appended columns, merged areas, suppressed formats, hidden
+// columns, colours), the double-line joins and what bad input gives.
+
+#include "spreadsheet/print/PrintFixture.h"
+
+#include "spreadsheet/paint/ssCanvasWrapper.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Texts(TdxGridSheetReportLink& link)
+{
+    const TdxPSReportGrid& grid = link.Report();
+    QStringList out;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            row << static_cast<TdxReportCellSSString*>(grid.Cell(c, r))->Text;
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void FillA1C3(TPrintFixture& f)
+{
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 3; ++r)
+            f.Text(c, r, QStringLiteral("%1%2").arg(QChar(u'A' + c - 1)).arg(r));
+}
+
+} // namespace
+
+TEST(PrintLinkGrid, HeadingsPrintAreaAndMergedAreas)
+{
+    struct Case {
+        const char* name;
+        uint8_t options;
+        TRect area;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"with headings", ssovRowAndColumnHeadings, MakeRect(-1, -1, -1, -1),
+         {"|A|B|C", "1|A1|B1|C1", "2|A2|B2|C2", "3|A3|B3|C3"}},
+        {"without headings", 0, MakeRect(-1, -1, -1, -1), {"A1|B1|C1", "A2|B2|C2", "A3|B3|C3"}},
+        {"print area B2:C3", ssovRowAndColumnHeadings, MakeRect(1, 1, 2, 2), {"|B|C", "2|B2|C2", "3|B3|C3"}},
+        {"print area normalised", ssovRowAndColumnHeadings, MakeRect(-5, -5, 0, 0), {"|A", "1|A1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintFixture f;
+        FillA1C3(f);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer, c.options);
+        link->SetPrintArea(c.area);
+        EXPECT_EQ(Texts(*link), c.expected);
+    }
+}
+
+TEST(PrintLinkGrid, MergedAreaPrintsOnceWithoutInnerBorders)
+{
+    TPrintFixture f;
+    FillA1C3(f);
+    f.Text(2, 2, QStringLiteral("merged"));
+    f.Merge(2, 2, 3, 3);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    const auto merged = link->MergedAreaCells();
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0]->Text, QStringLiteral("merged"));
+    EXPECT_EQ(merged[0]->Sides, 0);
+    const TdxReportCellSSString* b2 = link->PrintedCell(2, 2);
+    const TdxReportCellSSString* c3 = link->PrintedCell(3, 3);
+    EXPECT_TRUE(b2->Text.isEmpty());
+    EXPECT_TRUE(c3->Text.isEmpty());
+    // Only the area's outer boundary keeps its grid lines.
+    EXPECT_TRUE(b2->HasSide(0));
+    EXPECT_TRUE(b2->HasSide(1));
+    EXPECT_FALSE(b2->HasSide(2));
+    EXPECT_FALSE(b2->HasSide(3));
+    EXPECT_FALSE(c3->HasSide(0));
+    EXPECT_FALSE(c3->HasSide(1));
+    EXPECT_TRUE(c3->HasSide(2));
+    EXPECT_TRUE(c3->HasSide(3));
+    // A neighbour outside keeps its sides.
+    EXPECT_TRUE(link->PrintedCell(1, 2)->HasSide(2));
+}
+
+TEST(PrintLinkGrid, OverflowRunsOverEmptyCellsAndStopsAtText)
+{
+    const QString longText = QStringLiteral("A rather long left-aligned text that needs room");
+    for (bool c1HasText : {false, true}) {
+        SCOPED_TRACE(c1HasText ? "C1 holds text" : "B1 and C1 empty");
+        TPrintFixture f;
+        f.Text(1, 1, longText);
+        f.Text(4, 1, QStringLiteral("D1"));
+        if (c1HasText)
+            f.Text(3, 1, QStringLiteral("C1"));
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        const TdxPSReportGrid& grid = link->Report();
+        TdxReportCellSSString* a1 = link->PrintedCell(1, 1);
+        TdxReportCellSSString* b1 = link->PrintedCell(2, 1);
+        TdxReportCellSSString* c1 = link->PrintedCell(3, 1);
+        EXPECT_GT(a1->OverflowRight, 0);
+        EXPECT_FALSE(a1->HasSide(2));
+        EXPECT_FALSE(b1->HasSide(0));
+        if (c1HasText) {
+            EXPECT_LE(a1->OverflowRight, grid.ColWidths[2]);
+            EXPECT_TRUE(b1->HasSide(2));
+            EXPECT_TRUE(c1->HasSide(0));
+        } else {
+            EXPECT_GT(a1->OverflowRight, grid.ColWidths[2]);
+            EXPECT_FALSE(b1->HasSide(2));
+        }
+    }
+    // A number is not text that runs over.
+    TPrintFixture f;
+    f.Number(1, 1, 1234567890123.0);
+    f.sheet->ColHeader().SetSize(0, 20);
+    f.Text(3, 1, QStringLiteral("x"));
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    link->Report();
+    EXPECT_EQ(link->PrintedCell(1, 1)->OverflowLeft, 0);
+}
+
+TEST(PrintLinkGrid, ColumnsAppendedOnlyWithoutPrintAreaSkippingHiddenOnes)
+{
+    TPrintFixture f;
+    f.Text(1, 1, QStringLiteral("a"));
+    f.Text(2, 1, QStringLiteral("A long text in the last used column that runs far past it"));
+    f.sheet->ColHeader().SetVisible(2, false); // column C
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    const TdxPSReportGrid& grid = link->Report();
+    ASSERT_GT(link->ExtraColumns(), 0);
+    EXPECT_EQ(grid.ColCount(), 3 + link->ExtraColumns());
+    // The first appended column is D: C is hidden.
+    auto* first = static_cast<TdxReportCellSSString*>(grid.Cell(3, 0));
+    EXPECT_EQ(first->Text, QStringLiteral("D"));
+    EXPECT_TRUE(first->Flag(ssfAppendedColumn));
+
+    link->SetPrintArea(MakeRect(0, 0, 1, 0));
+    link->Report();
+    EXPECT_EQ(link->ExtraColumns(), 0);
+    EXPECT_EQ(link->Report().ColCount(), 3);
+}
+
+TEST(PrintLinkGrid, HiddenColumnPrintsWithWidthZero)
+{
+    TPrintFixture f;
+    FillA1C3(f);
+    f.sheet->ColHeader().SetVisible(1, false);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    const TdxPSReportGrid& grid = link->Report();
+    EXPECT_EQ(grid.ColWidths[2], 0);
+    EXPECT_GT(grid.ColWidths[1], 0);
+}
+
+TEST(PrintLinkGrid, FormatsColoursAndSuppressedFormats)
+{
+    TPrintFixture f;
+    f.Number(1, 1, -3);
+    f.NumberFormat(1, 1, QStringLiteral("0;[Red]-0"));
+    f.Text(2, 1, QStringLiteral("bold on yellow"));
+    f.Font(2, 1, QStringLiteral("Liberation Sans"), 12, fsBold);
+    f.Fill(2, 1, fsSolid, 0x00FFFF);
+    f.Text(3, 1, QStringLiteral("missing face"));
+    f.Font(3, 1, QStringLiteral("No Such Face Installed 4711"), 10);
+    f.Fill(1, 2, fsLightDown, 0xFFFFFF, 0x0000FF);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    link->Report();
+    const TdxReportCellSSString* a1 = link->PrintedCell(1, 1);
+    EXPECT_EQ(a1->Text, QStringLiteral("-3"));
+    EXPECT_EQ(a1->TextColor, QColor(Qt::red));
+    const TdxReportCellSSString* b1 = link->PrintedCell(2, 1);
+    EXPECT_FALSE(b1->Transparent);
+    EXPECT_EQ(b1->Color, QColor(255, 255, 0));
+    EXPECT_TRUE(link->FontPool().Get(b1->FontIndex).bold());
+    EXPECT_EQ(link->FontPool().Get(link->PrintedCell(3, 1)->FontIndex).family(), link->Font.family());
+    const TdxReportCellSSString* a2 = link->PrintedCell(1, 2);
+    EXPECT_EQ(a2->Pattern->ClassName(), QStringLiteral("TdxPSThinDiagonalStripeFillPatternF"));
+    EXPECT_FALSE(a2->Pattern->RequiresBackground());
+    EXPECT_EQ(a2->Color, QColor(255, 0, 0));
+
+    link->SetOptionsView(ssovRowAndColumnHeadings | ssovGridLines | ssovSuppressSourceFormats);
+    link->Report();
+    for (auto cell : {link->PrintedCell(1, 1), link->PrintedCell(2, 1), link->PrintedCell(1, 2)}) {
+        EXPECT_EQ(link->FontPool().Get(cell->FontIndex), link->Font);
+        EXPECT_TRUE(cell->Transparent);
+        EXPECT_EQ(cell->Sides, dxSidesAll);
+        for (int side = 0; side < 4; ++side) {
+            EXPECT_EQ(cell->SideColors[size_t(side)], link->GridLineColor);
+            EXPECT_EQ(cell->SidePattern(side).ClassName(), QStringLiteral("TdxPSSolidEdgePattern"));
+        }
+    }
+}
+
+TEST(PrintLinkGrid, SidesFollowLineStylesAndGridLines)
+{
+    TPrintFixture f;
+    FillA1C3(f);
+    f.Edge(2, 2, eLeft, lsDashed, 0x00FF00);
+    f.Edge(2, 2, eTop, lsNone);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer, ssovRowAndColumnHeadings);
+    link->Report();
+    const TdxReportCellSSString* b2 = link->PrintedCell(2, 2);
+    EXPECT_TRUE(b2->HasSide(0));
+    EXPECT_EQ(b2->SidePattern(0).ClassName(), QStringLiteral("TdxPSDashedEdgePattern"));
+    EXPECT_EQ(b2->SideColors[0], QColor(0, 255, 0));
+    // Without grid lines a side with no line is dropped.
+    EXPECT_FALSE(b2->HasSide(1));
+    EXPECT_FALSE(b2->HasSide(2));
+    EXPECT_FALSE(link->PrintedCell(1, 1)->HasSide(0));
+
+    link->SetOptionsView(ssovRowAndColumnHeadings | ssovGridLines);
+    link->Report();
+    EXPECT_TRUE(link->PrintedCell(1, 1)->HasSide(0));
+    EXPECT_TRUE(link->PrintedCell(2, 2)->HasSide(2));
+}
+
+TEST(PrintLinkGrid, CellObjectsOfEveryPositionAreDistinct)
+{
+    // Column + row x (column count - 1) would give the last column of row 1
+    // and the heading of row 2 one object.
+    TPrintFixture f;
+    FillA1C3(f);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    ASSERT_EQ(link->GetColCount(), 4);
+    TssCellObject* lastOfRow1 = link->GetSSCellObject(3, 1);
+    TssCellObject* headingOfRow2 = link->GetSSCellObject(0, 2);
+    EXPECT_NE(lastOfRow1, headingOfRow2);
+    EXPECT_EQ(lastOfRow1->Text, QStringLiteral("C1"));
+    EXPECT_TRUE(headingOfRow2->Text.isEmpty());
+    EXPECT_EQ(link->PrintedCell(0, 2)->Text, QStringLiteral("2"));
+}
+
+TEST(PrintLinkGrid, InitializeItemSeesEveryCell)
+{
+    TPrintFixture f;
+    FillA1C3(f);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    int seen = 0;
+    link->OnInitializeItem = [&](TCustomdxGridSheetReportLink&, int col, int row, TdxReportCellSSString& cell) {
+        ++seen;
+        if (col == 2 && row == 2)
+            cell.Text = QStringLiteral("changed");
+    };
+    link->Report();
+    EXPECT_EQ(seen, 16);
+    EXPECT_EQ(link->PrintedCell(2, 2)->Text, QStringLiteral("changed"));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Three report cells in a row whose sides are set by hand.
+struct TJoinGrid {
+    TdxPSReportGrid grid;
+    TdxPSGridCellsAdapter adapter{&grid};
+    TJoinGrid()
+    {
+        grid.Reset(3, 3);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) {
+                auto cell = std::make_unique<TdxReportCellSSString>();
+                cell->Sides = 0;
+                grid.SetCell(c, r, std::move(cell));
+            }
+    }
+    TdxReportCellSSString* At(int c, int r) { return adapter.Cell(c, r); }
+    void Side(int c, int r, int side, const TdxPSEdgePattern& pattern, QColor color = Qt::black)
+    {
+        At(c, r)->Sides |= uint8_t(1u << side);
+        At(c, r)->SidePatterns[size_t(side)] = &pattern;
+        At(c, r)->SideColors[size_t(side)] = color;
+    }
+};
+
+const TdxPSEdgePattern& Double() { return TdxPSDoubleLineSolidEdgePattern::Instance(); }
+const TdxPSEdgePattern& Thin() { return TdxPSSolidEdgePattern::Instance(); }
+
+} // namespace
+
+TEST(PrintedCellJoins, CornerFlagsFollowTheMeetingEdges)
+{
+    for (bool neighbourDouble : {true, false}) {
+        SCOPED_TRACE(neighbourDouble ? "left neighbour's top double" : "left neighbour's top single");
+        TJoinGrid g;
+        g.Side(1, 1, 0, Double());
+        g.Side(1, 1, 1, Double());
+        g.Side(0, 1, 1, neighbourDouble ? Double() : Thin());
+        TdxReportCellSSString* cell = g.At(1, 1);
+        cell->CalcDoubleLineJoins(g.adapter, 1, 1);
+        EXPECT_EQ(cell->CornerFlag(0, 0), neighbourDouble); // outer upper corner of the left side
+        EXPECT_TRUE(cell->CornerFlag(0, 1));                // inner upper corner: own top is double
+        EXPECT_FALSE(cell->CornerFlag(0, 2));
+        EXPECT_FALSE(cell->CornerFlag(0, 3));
+        // The top side's inner left corner meets the own double left side.
+        EXPECT_TRUE(cell->CornerFlag(1, 3));
+    }
+}
+
+TEST(PrintedCellJoins, CornerSizesOnlyWhereEdgesDiffer)
+{
+    {
+        SCOPED_TRACE("four double edges of one colour");
+        TJoinGrid g;
+        g.Side(1, 1, 0, Double());
+        g.Side(1, 1, 1, Double());
+        g.Side(0, 1, 1, Double());
+        g.Side(1, 0, 0, Double());
+        g.At(1, 1)->CalcDoubleLineJoins(g.adapter, 1, 1);
+        EXPECT_EQ(g.At(1, 1)->DoubleLineCornerSizes, 0u);
+    }
+    {
+        SCOPED_TRACE("a medium top meets a double left");
+        TJoinGrid g;
+        g.Side(1, 1, 0, Double());
+        g.Side(1, 1, 1, TdxPSMediumSolidEdgePattern::Instance());
+        g.At(1, 1)->CalcDoubleLineJoins(g.adapter, 1, 1);
+        // The single edge wins: the double left side steps back at its top end.
+        EXPECT_GT(g.At(1, 1)->CornerSize(0, 0), 0);
+        EXPECT_EQ(g.At(1, 1)->CornerSize(1, 0), 0);
+    }
+    {
+        SCOPED_TRACE("two thin edges of different colours");
+        TJoinGrid g;
+        g.Side(1, 1, 0, Thin(), Qt::red);
+        g.Side(1, 1, 1, TdxPSThickSolidEdgePattern::Instance(), Qt::blue);
+        g.At(1, 1)->CalcDoubleLineJoins(g.adapter, 1, 1);
+        // The heavier thick top wins; the left side steps back below it.
+        EXPECT_GT(g.At(1, 1)->CornerSize(0, 0), 0);
+        EXPECT_EQ(g.At(1, 1)->CornerSize(1, 0), 0);
+    }
+}
+
+TEST(PrintedCellJoins, DoubleLineCutBackIsHalvedOnPdf)
+{
+    TJoinGrid g;
+    g.Side(1, 1, 0, Double());
+    g.Side(1, 1, 1, Double());
+    TdxReportCellSSString* cell = g.At(1, 1);
+    cell->CalcDoubleLineJoins(g.adapter, 1, 1);
+    TdxPSCellPatternsBorderPainter painter(*cell);
+    const QRectF rect(100, 100, 50, 20);
+    const QPolygonF printer = painter.SidePolygon(0, rect, 1.0, false);
+    const QPolygonF pdf = painter.SidePolygon(0, rect, 1.0, true);
+    const QPolygonF plain = TdxPSCellPatternsBorderPainter(*g.At(1, 2)).SidePolygon(0, rect, 1.0, false);
+    // The inner upper corner (flag 1) moves down: by 2 units on a printer, 1 on PDF.
+    EXPECT_DOUBLE_EQ(printer[1].y() - pdf[1].y(), 1.0);
+    EXPECT_DOUBLE_EQ(pdf[1].y() - printer[0].y(), 1.0);
+    EXPECT_DOUBLE_EQ(printer[0].y(), plain[0].y());
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QImage Render(TdxGridSheetReportLink& link, int page = 0)
+{
+    QImage image(1200, 1600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    link.RenderPage(painter, QRectF(0, 0, 1200, 1600), 96, page, false);
+    return image;
+}
+
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PrintedCellContent, ControlsTextThroughWrapperAndFailingHost)
+{
+    TPrintFixture f;
+    f.Control(1, 1, {TssEditorKind::RadioGroup, {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 2});
+    f.Control(2, 1, {TssEditorKind::CheckBox, {QStringLiteral("Agreed")}, -1, 1, true});
+    f.Control(3, 1, {TssEditorKind::RadioGroup, {QStringLiteral("A")}, 0, 1, false, true});
+    f.Text(3, 1, QStringLiteral("kept"));
+    f.Text(1, 2, QStringLiteral("rotated"));
+    f.Font(1, 2, QStringLiteral("Liberation Sans"), 10, 0, 90);
+    f.Text(2, 2, QStringLiteral("indented"));
+    f.Style(2, 2)->SetIndent(3);
+    f.Text(3, 2, QStringLiteral("plain"));
+    f.sheet->RowHeader().SetSize(1, 80);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer, 0);
+    const QImage image = Render(*link);
+    // The option group prints its buttons although the cell has no text.
+    EXPECT_TRUE(link->PrintedCell(1, 1)->Text.isEmpty());
+    EXPECT_EQ(link->PrintedCell(1, 1)->PrintedKind, 5);
+    EXPECT_EQ(link->PrintedCell(2, 1)->PrintedKind, 7);
+    // The failing host leaves the cell's text and a message.
+    EXPECT_EQ(link->PrintedCell(3, 1)->PrintedKind, 0);
+    ASSERT_EQ(link->Errors().size(), 1);
+    EXPECT_TRUE(link->Errors()[0].contains(QStringLiteral("the answers are not loaded")));
+    EXPECT_TRUE(link->PrintedCell(1, 2)->DrawsThroughWrapper());
+    EXPECT_TRUE(link->PrintedCell(2, 2)->DrawsThroughWrapper());
+    EXPECT_FALSE(link->PrintedCell(3, 2)->DrawsThroughWrapper());
+    const TdxPSReportGrid& grid = link->Report();
+    const int w = int(grid.ColWidths[0]);
+    const int rowTop = int(grid.RowHeights[0]);
+    const int h = int(grid.RowHeights[1]);
+    // The rotated text stands upright: ink in the cell's upper half, narrow.
+    EXPECT_GT(DarkPixels(image, QRect(0, rowTop + 2, w, h / 2)), 10);
+    // The indented text starts right of three average characters.
+    EXPECT_EQ(DarkPixels(image, QRect(w + 2, rowTop + 2, 12, h - 4)), 0);
+    EXPECT_GT(DarkPixels(image, QRect(w + 14, rowTop + 2, w - 16, h - 4)), 10);
+}
+
+TEST(PrintedCellContent, DataBarsAndIconsOfConditionalFormats)
+{
+    TPrintFixture f;
+    for (int r = 1; r <= 3; ++r) {
+        f.Number(1, r, r * 10);
+        f.Number(2, r, r * 10);
+    }
+    f.DataBar(ssRect(1, 1, 1, 3), 30);
+    f.Arrows(ssRect(2, 1, 2, 3));
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer, 0);
+    const QImage image = Render(*link);
+    const TdxPSReportGrid& grid = link->Report();
+    const TdxReportCellSSString* full = link->PrintedCell(1, 3);
+    ASSERT_TRUE(full->DisplayInfo.HasDataBar);
+    // The full bar paints the bar colour over most of the cell's width.
+    const int y = int(grid.RowTop(2) + grid.RowHeights[2] / 2);
+    int barPixels = 0;
+    for (int x = 0; x < int(grid.ColWidths[0]); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() > c.red() + 40)
+            ++barPixels;
+    }
+    EXPECT_GT(barPixels, int(grid.ColWidths[0] / 2));
+    const TdxReportCellSSString* arrow = link->PrintedCell(2, 3);
+    ASSERT_TRUE(arrow->DisplayInfo.HasIcon);
+    // The text makes room for the icon.
+    const QRectF cell(grid.ColLeft(1), grid.RowTop(2), grid.ColWidths[1], grid.RowHeights[2]);
+    EXPECT_GT(arrow->TextRect(cell).left(), cell.left() + arrow->TextMargin + 8);
+    EXPECT_GT(DarkPixels(image, cell.toRect().adjusted(1, 1, -int(cell.width()) + 20, -1)), 5);
+}
+
+TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
+{
+    {
+        SCOPED_TRACE("nothing to print");
+        TPrintFixture f;
+        TdxComponentPrinter printer;
+        f.AddLink(printer);
+        try {
+            printer.PageCount();
+            ADD_FAILURE() << "no error";
+        } catch (const ENothingToPrint& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot activate ReportLink because PrintingSystem did not "
+                                                  "find anything to print."));
+        }
+    }
+    {
+        SCOPED_TRACE("whole-column print area");
+        TPrintFixture f;
+        f.Text(1, 1, QStringLiteral("x"));
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        link->SetPrintArea(MakeRect(0, 0, 9, 1048574));
+        try {
+            printer.PageCount();
+            ADD_FAILURE() << "no error";
+        } catch (const EReportTooLarge& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet1"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("10 columns by 1048575 rows"))) << e.what();
+        }
+    }
+    {
+        SCOPED_TRACE("texts of 32,767 characters");
+        TPrintFixture f;
+        f.Text(1, 1, QString(32767, QLatin1Char('W')));
+        f.Text(1, 2, QString(32767, QLatin1Char('i')));
+        f.Style(1, 2)->SetWrapText(true);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        EXPECT_GT(printer.PageCount(), 1);
+        EXPECT_LE(link->ExtraColumns(), ssMaxCol);
+        EXPECT_FALSE(printer.RenderPDF().isEmpty());
+    }
+}
