@@ -2,6 +2,7 @@
 // scratch, and one input changed in a sheet of a million cells.
 
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <sys/resource.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -170,6 +172,139 @@ void MillionChainFullRecalc(benchmark::State& state, bool warm)
 }
 BENCHMARK_CAPTURE(MillionChainFullRecalc, Cold, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MillionChainFullRecalc, Warm, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- recalculation only, beside its physical floor ----
+
+// The floor: the same million-step chain as a flat array of small bytecodes
+// (load the cell above, add a constant, store) run by a minimal switch loop
+// over a flat array of doubles. No engine does less for this work.
+struct TBareStep {
+    uint8_t op;       // 0: load cell, 1: add constant, 2: store cell, 3: add cell
+    int32_t operand;
+};
+
+std::vector<TBareStep> BareChainCode(int n)
+{
+    std::vector<TBareStep> code;
+    code.reserve(size_t(n) * 3);
+    for (int row = 1; row < n; ++row) {
+        code.push_back({0, row - 1});
+        code.push_back({1, 1});
+        code.push_back({2, row});
+    }
+    return code;
+}
+
+// Each formula sums its 10-row window of an input column: load, nine adds, store.
+std::vector<TBareStep> BareWindowCode(int n, int window)
+{
+    std::vector<TBareStep> code;
+    code.reserve(size_t(n) * size_t(window + 1));
+    for (int row = 0; row < n; ++row) {
+        code.push_back({0, row});
+        for (int k = 1; k < window; ++k)
+            code.push_back({3, row + k});
+        code.push_back({2, n + window + row});
+    }
+    return code;
+}
+
+double RunBare(const std::vector<TBareStep>& code, std::vector<double>& cells)
+{
+    double acc = 0;
+    double* c = cells.data();
+    for (const TBareStep& step : code) {
+        switch (step.op) {
+        case 0:
+            acc = c[step.operand];
+            break;
+        case 1:
+            acc += double(step.operand);
+            break;
+        case 2:
+            c[step.operand] = acc;
+            break;
+        default:
+            acc += c[step.operand];
+            break;
+        }
+    }
+    return acc;
+}
+
+constexpr int RecalcCells = 1000000;
+constexpr int Window = 10;
+
+void BM_RecalcOnlyAnchorChain1M(benchmark::State& state)
+{
+    const auto code = BareChainCode(RecalcCells);
+    std::vector<double> cells(size_t(RecalcCells), 0.0);
+    cells[0] = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunBare(code, cells));
+        benchmark::ClobberMemory();
+    }
+    if (cells[RecalcCells - 1] != RecalcCells)
+        state.SkipWithError("wrong result");
+    state.counters["ns_per_formula"] =
+        benchmark::Counter(double(RecalcCells - 1), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RecalcOnlyAnchorChain1M)->Unit(benchmark::kMillisecond);
+
+void BM_RecalcOnlyAnchorWindow1M(benchmark::State& state)
+{
+    const auto code = BareWindowCode(RecalcCells, Window);
+    std::vector<double> cells(size_t(RecalcCells) * 2 + Window, 0.0);
+    for (int i = 0; i < RecalcCells + Window; ++i)
+        cells[size_t(i)] = i % 7;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunBare(code, cells));
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_formula"] = benchmark::Counter(
+        double(RecalcCells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RecalcOnlyAnchorWindow1M)->Unit(benchmark::kMillisecond);
+
+// The engine's full recalculation of a book built once: A1 holds 1 and every
+// cell below adds 1 to the cell above.
+void BM_RecalcOnlyChain1M(benchmark::State& state)
+{
+    Install();
+    TBook book;
+    book.sheet->Cells().Values().SetValue(1, 1, TssValue::CreateNumber(1));
+    for (int row = 2; row <= RecalcCells; ++row)
+        book.Put(1, row, QStringLiteral("=A%1+1").arg(row - 1));
+    book.wb.Recalculate(TssRecalcMode::Full);
+    for (auto _ : state) {
+        book.wb.Recalculate(TssRecalcMode::Full);
+        if (book.sheet->GetCalculatedValue(1, RecalcCells)->AsNumber() != RecalcCells)
+            state.SkipWithError("wrong result");
+    }
+    state.counters["ns_per_formula"] = benchmark::Counter(
+        double(RecalcCells - 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RecalcOnlyChain1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A million formulas in column B, each the SUM of its 10-row window of column A.
+void BM_RecalcOnlyWindowSum1M(benchmark::State& state)
+{
+    InstallCalculationEngine();
+    TBook book;
+    for (int row = 1; row < RecalcCells + Window; ++row)
+        book.sheet->Cells().Values().SetValue(1, row, TssValue::CreateNumber(row % 7));
+    for (int row = 1; row <= RecalcCells; ++row)
+        book.Put(2, row, QStringLiteral("=SUM(A%1:A%2)").arg(row).arg(row + Window - 1));
+    book.wb.Recalculate(TssRecalcMode::Full);
+    for (auto _ : state) {
+        book.wb.Recalculate(TssRecalcMode::Full);
+        benchmark::DoNotOptimize(book.sheet->GetCalculatedValue(2, RecalcCells)->AsNumber());
+    }
+    state.counters["ns_per_formula"] = benchmark::Counter(
+        double(RecalcCells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RecalcOnlyWindowSum1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -115,9 +115,25 @@ const QByteArray& Document()
     return doc;
 }
 
-void BM_ReadOurs(benchmark::State& state)
+// Every node's name and value, and every attribute's, as copies or, with
+// `views`, as the texts the reader holds (for a caller that measures or
+// compares them without keeping them).
+template <bool views>
+void ReadOurs(benchmark::State& state)
 {
     const QByteArray& doc = Document();
+    auto name = [](TXmlTextReader& r) {
+        if constexpr (views)
+            return r.GetNameView().size();
+        else
+            return r.GetName().size();
+    };
+    auto value = [](TXmlTextReader& r) {
+        if constexpr (views)
+            return r.GetValueView().size();
+        else
+            return r.GetValue().size();
+    };
     for (auto _ : state) {
         QBuffer in;
         in.setData(doc);
@@ -126,9 +142,9 @@ void BM_ReadOurs(benchmark::State& state)
         qsizetype total = 0;
         while (reader.Read()) {
             const TXmlReaderNodeType type = reader.GetNodeType();
-            total += reader.GetName().size();
+            total += name(reader);
             if (type != xntElement) {
-                total += reader.GetValue().size();
+                total += value(reader);
                 continue;
             }
             total += reader.GetIsEmptyElement();
@@ -136,8 +152,8 @@ void BM_ReadOurs(benchmark::State& state)
             const int count = reader.GetAttributeCount();
             for (int i = 0; i < count; ++i) {
                 reader.MoveToAttribute(i);
-                total += reader.GetValue().size();
-                total += reader.GetName().size();
+                total += value(reader);
+                total += name(reader);
             }
             reader.MoveToElement();
         }
@@ -145,6 +161,9 @@ void BM_ReadOurs(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * doc.size());
 }
+
+void BM_ReadOurs(benchmark::State& state) { ReadOurs<false>(state); }
+void BM_ReadOursViews(benchmark::State& state) { ReadOurs<true>(state); }
 
 size_t Len(const xmlChar* s)
 {
@@ -247,6 +266,7 @@ void BM_WriteLibxml2(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ReadOursViews)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ReadLibxml2)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WriteLibxml2)->Unit(benchmark::kMillisecond)->MinTime(3);

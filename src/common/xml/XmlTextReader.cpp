@@ -286,6 +286,27 @@ QString TXmlTextReader::GetValue()
     return Utf8Text(xmlTextReaderConstValue(m_reader));
 }
 
+namespace {
+
+QUtf8StringView Utf8View(const unsigned char* utf8)
+{
+    if (utf8 == nullptr) return {};
+    const char* text = reinterpret_cast<const char*>(utf8);
+    return QUtf8StringView(text, qsizetype(std::strlen(text)));
+}
+
+} // namespace
+
+QUtf8StringView TXmlTextReader::GetNameView()
+{
+    return Utf8View(xmlTextReaderConstName(m_reader));
+}
+
+QUtf8StringView TXmlTextReader::GetValueView()
+{
+    return Utf8View(xmlTextReaderConstValue(m_reader));
+}
+
 int TXmlTextReader::GetAttributeCount()
 {
     return CheckedCount(xmlTextReaderAttributeCount(m_reader));

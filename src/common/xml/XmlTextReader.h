@@ -6,6 +6,7 @@
 #include "common/xml/XmlException.h"
 
 #include <QString>
+#include <QUtf8StringView>
 #include <exception>
 #include <memory>
 
@@ -52,6 +53,11 @@ public:
     TXmlReaderNodeType GetNodeType();
     QString GetName();
     QString GetValue();
+    // The same texts as libxml2 holds them (UTF-8), without a copy: valid
+    // until the next Read or move. For callers that compare or measure a
+    // text rather than keep it.
+    QUtf8StringView GetNameView();
+    QUtf8StringView GetValueView();
     int GetAttributeCount();
     bool GetHasAttributes();
     bool GetIsEmptyElement();

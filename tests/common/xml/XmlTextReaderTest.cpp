@@ -104,6 +104,36 @@ TEST(XmlTextReaderTest, AttributesByIndex)
     EXPECT_TRUE(reader.GetIsEmptyElement());
 }
 
+// The views show the same texts as the copies, node by node, attributes and
+// non-ASCII texts included, and nothing where there is no text.
+TEST(XmlTextReaderTest, ViewsMatchTheCopiedTexts)
+{
+    QBuffer in;
+    in.setData(QByteArrayLiteral("<?xml version=\"1.0\"?><r k=\"\xC3\xA9t\xC3\xA9\" n=\"\"><t>na\xC3\xAFve &amp; \xE2\x82\xAC"
+                                 "</t><e/><!--c--></r>"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TXmlTextReader reader(&in);
+    int nodes = 0;
+    int attributes = 0;
+    while (reader.Read()) {
+        ++nodes;
+        EXPECT_EQ(reader.GetNameView().toString(), reader.GetName()) << nodes;
+        EXPECT_EQ(reader.GetValueView().toString(), reader.GetValue()) << nodes;
+        EXPECT_EQ(reader.GetValueView().isNull(), reader.GetValue().isNull()) << nodes;
+        if (reader.GetNodeType() != xntElement || !reader.GetHasAttributes())
+            continue;
+        const int count = reader.GetAttributeCount();
+        for (int i = 0; i < count; ++i, ++attributes) {
+            reader.MoveToAttribute(i);
+            EXPECT_EQ(reader.GetNameView().toString(), reader.GetName()) << i;
+            EXPECT_EQ(reader.GetValueView().toString(), reader.GetValue()) << i;
+        }
+        reader.MoveToElement();
+    }
+    EXPECT_EQ(attributes, 2);
+    EXPECT_GE(nodes, 6);
+}
+
 TEST(XmlTextReaderTest, NamespaceDeclarationsAreAttributes)
 {
     auto stream = MemoryStream(R"(<p:r xmlns:p="urn:p" p:a="1" b="2"/>)");

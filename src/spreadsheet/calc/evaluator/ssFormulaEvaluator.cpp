@@ -21,11 +21,26 @@
 namespace {
 
 
+// A stack slot holds its value in place: numbers, booleans and errors, which
+// most formulas compute, cost no allocation; a single-cell reference stays a
+// sheet and a position until something asks for it as a value.
 struct TStackEntry {
-    TssValuePtr value;       // none for a function marker
+    enum : uint8_t { None, Value, CellRef };
+    TssValue value;
+    TssSheet* cellSheet = nullptr;
+    TssPoint cell;
     uint16_t functionId = 0;
+    uint8_t state = None;    // None only for a function marker
     bool marker = false;
 };
+
+// The evaluation stacks of finished evaluations, reused by the next ones (an
+// evaluation nested in another takes a stack of its own).
+std::vector<std::vector<TStackEntry>>& SparedStacks()
+{
+    thread_local std::vector<std::vector<TStackEntry>> spared;
+    return spared;
+}
 
 // Counts one level of the workbook's evaluation depth while it lives.
 struct TDepthGuard {
@@ -41,15 +56,50 @@ TssValuePtr NewError(uint8_t code) { return TssValue::CreateError(code); }
 class TEvaluation {
 public:
     TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset);
+    ~TEvaluation();
+    TEvaluation(const TEvaluation&) = delete;
+    TEvaluation& operator=(const TEvaluation&) = delete;
     TssValuePtr Run();
 
 private:
     bool ControlIf(int& p);
     // False when the evaluation ends early (result set).
     bool Execute(int p);
-    void Push(TssValuePtr value) { m_stack.push_back(TStackEntry{std::move(value), 0, false}); }
+    void PushValue(TssValue&& value)
+    {
+        TStackEntry& entry = m_stack.emplace_back();
+        entry.value = std::move(value);
+        entry.state = TStackEntry::Value;
+    }
+    void Push(TssValuePtr value)
+    {
+        if (value)
+            PushValue(std::move(*value));
+        else
+            m_stack.emplace_back();
+    }
+    void PushError(uint8_t code)
+    {
+        TssValue error;
+        error.SetError(code);
+        PushValue(std::move(error));
+    }
+    void PushNumber(double x)
+    {
+        TssValue number;
+        number.SetNumber(x);
+        PushValue(std::move(number));
+    }
     TssValuePtr Pop();
-    TssValue& Top() { return *m_stack.back().value; }
+    // The entry's value as a value of its own (#SYNTAX! for a function marker).
+    static TssValuePtr Take(TStackEntry& entry);
+    // The entry's value reduced to the evaluation cell; null for a function marker.
+    const TssValue* Operand(const TStackEntry& entry) const
+    {
+        if (entry.state == TStackEntry::CellRef)
+            return entry.cellSheet->GetCalculatedValue(entry.cell.GetCol(), entry.cell.GetRow());
+        return entry.state == TStackEntry::Value ? Reduce(&entry.value) : nullptr;
+    }
     const TssValue* Reduce(const TssValue* value) const
     {
         return TssValue::GetValueAt(value, m_extra.Col, m_extra.Row, false);
@@ -82,6 +132,11 @@ TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepRefe
     : m_formula(formula), m_workbook(formula.Workbook()), m_values(WorkbookValueManager(formula.Workbook())),
       m_keepReference(keepReference), m_rowOffset(rowOffset), m_colOffset(colOffset)
 {
+    auto& spared = SparedStacks();
+    if (!spared.empty()) {
+        m_stack = std::move(spared.back());
+        spared.pop_back();
+    }
     if (formula.HasOrigin()) {
         m_extra.Sheet = formula.OriginSheet();
         m_extra.Col = formula.OriginPoint().GetCol();
@@ -93,12 +148,34 @@ TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepRefe
     }
 }
 
+TEvaluation::~TEvaluation()
+{
+    m_stack.clear();
+    try {
+        SparedStacks().push_back(std::move(m_stack));
+    } catch (...) {
+        // Not kept: the next evaluation makes a stack of its own.
+    }
+}
+
+TssValuePtr TEvaluation::Take(TStackEntry& entry)
+{
+    switch (entry.state) {
+    case TStackEntry::Value:
+        return std::make_unique<TssValue>(std::move(entry.value));
+    case TStackEntry::CellRef:
+        return TssValue::CreateCellReference(entry.cellSheet, entry.cell);
+    default:
+        return NewError(errSyntax);
+    }
+}
+
 TssValuePtr TEvaluation::Pop()
 {
     HX_CHECK(!m_stack.empty());
-    TssValuePtr value = std::move(m_stack.back().value);
+    TssValuePtr value = Take(m_stack.back());
     m_stack.pop_back();
-    return value ? std::move(value) : NewError(errSyntax);
+    return value;
 }
 
 TssValuePtr TEvaluation::Run()
@@ -127,19 +204,23 @@ bool TEvaluation::ControlIf(int& p)
     const bool withElse = jumps.size() >= 4;
     if (p == jumps[1] + 1) {
         HX_CHECK(m_stack.size() >= 2);
-        const TssValue* condition = Reduce(m_stack.back().value.get());
+        const TssValue* condition = Operand(m_stack.back());
         bool truth = false;
         if (!condition || !m_values.TryValueToBoolean(*condition, truth)) {
-            TssValuePtr result = condition && condition->IsError() ? TssValue::Clone(condition) : NewError(errValue);
+            TssValue result;
+            if (condition && condition->IsError())
+                result = *condition;
+            else
+                result.SetError(errValue);
             m_stack.pop_back();
             m_stack.pop_back();
-            m_stack.push_back(TStackEntry{std::move(result), 0, false});
+            PushValue(std::move(result));
             p = jumps.back() + 1;
             m_ifLists.pop_back();
             return true;
         }
         if (!truth && withElse) {
-            Push(NewError(errNotSupported));
+            PushError(errNotSupported);
             p = jumps[2] + 1;
             m_ifLists.pop_back();
             return true;
@@ -147,7 +228,9 @@ bool TEvaluation::ControlIf(int& p)
         if (!truth) {
             m_stack.pop_back();
             m_stack.pop_back();
-            Push(TssValue::CreateBoolean(false));
+            TssValue no;
+            no.SetBoolean(false);
+            PushValue(std::move(no));
             p = jumps.back() + 1;
             m_ifLists.pop_back();
             return true;
@@ -157,7 +240,7 @@ bool TEvaluation::ControlIf(int& p)
         return false;
     }
     if (withElse && p == jumps[2] + 1) {
-        Push(NewError(errNotSupported));
+        PushError(errNotSupported);
         p = jumps[3];
         m_ifLists.pop_back();
         return true;
@@ -180,22 +263,24 @@ bool TEvaluation::Execute(int p)
         Push(TssValue::CreateString(QString(QChar(char16_t(operand)))));
         break;
     case ocNumber:
-        Push(TssValue::CreateNumber(m_formula.Numbers().at(size_t(operand))));
+        PushNumber(m_formula.Numbers().at(size_t(operand)));
         break;
     case ocSmallInt:
-        Push(TssValue::CreateNumber(operand));
+        PushNumber(operand);
         break;
     case ocBoolean:
         Push(TssValue::CreateBoolean(operand != 0));
         break;
     case ocError:
-        Push(NewError(uint8_t(operand)));
+        PushError(uint8_t(operand));
         break;
     case ocMissingArg:
         Push(TssValue::Create());
         break;
     case ocFunction: {
-        m_stack.push_back(TStackEntry{nullptr, uint16_t(operand), true});
+        TStackEntry& marker = m_stack.emplace_back();
+        marker.functionId = uint16_t(operand);
+        marker.marker = true;
         const TssFunction* function = GetFunctionRepository().GetById(operand);
         // Only IF with two or three arguments is short-circuited; a call with
         // any other count runs as a plain call and gets #PARAM! from it.
@@ -205,7 +290,8 @@ bool TEvaluation::Execute(int p)
         break;
     }
     case ocUnknownFunction:
-        m_stack.push_back(TStackEntry{NewError(errName), 0, true});
+        PushError(errName);
+        m_stack.back().marker = true;
         break;
     case ocCellRef:
     case ocRangeRef:
@@ -225,18 +311,18 @@ bool TEvaluation::Execute(int p)
         break;
     case ocNegate: {
         TssValuePtr value = Pop();
-        TssValuePtr result = TssValue::Create();
-        m_values.Negate(*Reduce(value.get()), *result);
-        m_stack.push_back(TStackEntry{std::move(result), 0, false});
+        TssValue result;
+        m_values.Negate(*Reduce(value.get()), result);
+        PushValue(std::move(result));
         break;
     }
     case ocPercent: {
         TssValuePtr value = Pop();
         TssValue hundredth;
         hundredth.SetNumber(0.01);
-        TssValuePtr result = TssValue::Create();
-        m_values.Multiply(*Reduce(value.get()), hundredth, *result);
-        m_stack.push_back(TStackEntry{std::move(result), 0, false});
+        TssValue result;
+        m_values.Multiply(*Reduce(value.get()), hundredth, result);
+        PushValue(std::move(result));
         break;
     }
     case ocConcat:
@@ -256,7 +342,7 @@ bool TEvaluation::Execute(int p)
     case ocUnion: {
         Pop();
         Pop();
-        Push(NewError(errNotSupported));
+        PushError(errNotSupported);
         break;
     }
     case ocParentheses:
@@ -273,12 +359,15 @@ void TEvaluation::PushReference(int poolIndex, bool range)
         dep = OffsetSheetDependency(dep, nullptr, m_colOffset, m_rowOffset);
     TssSheet* sheet = dep.IsValid() ? m_workbook->FindSheet(dep.SheetName, m_extra.Sheet) : nullptr;
     if (!sheet) {
-        Push(NewError(errRef));
+        PushError(errRef);
         return;
     }
-    if (!range || dep.Range.TopLeft == dep.Range.BottomRight)
-        Push(TssValue::CreateCellReference(sheet, dep.Range.TopLeft));
-    else
+    if (!range || dep.Range.TopLeft == dep.Range.BottomRight) {
+        TStackEntry& entry = m_stack.emplace_back();
+        entry.cellSheet = sheet;
+        entry.cell = dep.Range.TopLeft;
+        entry.state = TStackEntry::CellRef;
+    } else
         Push(TssValue::CreateRangeReference(sheet, dep.Range));
 }
 
@@ -287,7 +376,7 @@ void TEvaluation::PushName(int poolIndex)
     const QString& text = m_formula.Strings().at(size_t(poolIndex));
     const TssDefinedName* name = m_workbook->FindDefinedName(text, m_extra.Sheet);
     if (!name) {
-        Push(NewError(errName));
+        PushError(errName);
         return;
     }
     Push(name->Evaluate(TssCell(m_extra.Sheet, m_extra.Col, m_extra.Row)));
@@ -303,49 +392,61 @@ bool TEvaluation::Call(int count)
     m_args.Clear();
     const size_t first = m_stack.size() - size_t(count);
     for (size_t i = first; i < m_stack.size(); ++i)
-        m_args.Add(m_stack[i].value ? std::move(m_stack[i].value) : NewError(errSyntax));
+        m_args.Add(Take(m_stack[i]));
     m_stack.resize(first);
-    TStackEntry marker = std::move(m_stack.back());
-    m_stack.pop_back();
+    const TStackEntry& marker = m_stack.back();
     TssFunction* function = marker.marker && marker.functionId ? GetFunctionRepository().GetById(marker.functionId)
                                                                : nullptr;
+    m_stack.pop_back();
     if (!function) {
-        Push(NewError(errName));
+        PushError(errName);
         return true;
     }
     TssValuePtr result = function->Call(m_args, &m_values, &m_extra);
     // No worksheet result is an infinity or not a number.
     if (result->IsNumber() && !std::isfinite(result->AsNumber()))
         result->SetError(errNum);
-    m_stack.push_back(TStackEntry{std::move(result), 0, false});
+    Push(std::move(result));
     return true;
 }
 
 void TEvaluation::Binary(TssOpcode op)
 {
-    TssValuePtr right = Pop();
-    TssValuePtr left = Pop();
-    const TssValue* a = Reduce(left.get());
-    const TssValue* b = Reduce(right.get());
-    TssValuePtr result = TssValue::Create();
+    // The operands are read where they lie, left first; a function marker
+    // stands for #SYNTAX!.
+    HX_CHECK(m_stack.size() >= 2);
+    const size_t top = m_stack.size() - 1;
+    static const TssValue syntaxError = [] {
+        TssValue v;
+        v.SetError(errSyntax);
+        return v;
+    }();
+    const TssValue* a = Operand(m_stack[top - 1]);
+    const TssValue* b = Operand(m_stack[top]);
+    if (!a)
+        a = &syntaxError;
+    if (!b)
+        b = &syntaxError;
+    TssValue result;
     switch (op) {
     case ocAdd:
-        m_values.Add(*a, *b, *result);
+        m_values.Add(*a, *b, result);
         break;
     case ocSubtract:
-        m_values.Subtract(*a, *b, *result);
+        m_values.Subtract(*a, *b, result);
         break;
     case ocMultiply:
-        m_values.Multiply(*a, *b, *result);
+        m_values.Multiply(*a, *b, result);
         break;
     case ocDivide:
-        m_values.Divide(*a, *b, *result);
+        m_values.Divide(*a, *b, result);
         break;
     default:
-        m_values.Power(*a, *b, *result);
+        m_values.Power(*a, *b, result);
         break;
     }
-    m_stack.push_back(TStackEntry{std::move(result), 0, false});
+    m_stack.resize(top - 1);
+    PushValue(std::move(result));
 }
 
 void TEvaluation::Concat()
@@ -363,7 +464,7 @@ void TEvaluation::Concat()
     m_values.ValueToText(*a, textA);
     m_values.ValueToText(*b, textB);
     if (!TextLengthFits(textA.size() + textB.size())) {
-        Push(NewError(errValue));
+        PushError(errValue);
         return;
     }
     Push(TssValue::CreateString(textA + textB));
@@ -380,7 +481,7 @@ void TEvaluation::Comparison(TssOpcode op)
         return;
     }
     if (a->IsReference() || b->IsReference()) {
-        Push(NewError(errNA));
+        PushError(errNA);
         return;
     }
     const int order = TssValue::Compare(*a, *b, false);
@@ -419,7 +520,7 @@ void TEvaluation::RangeOperator()
     const TReference* a = left->GetReference();
     const TReference* b = right->GetReference();
     if (!a || !b || !a->Sheet || a->Sheet != b->Sheet) {
-        Push(NewError(errRef));
+        PushError(errRef);
         return;
     }
     TssRect r;
@@ -432,19 +533,24 @@ void TEvaluation::RangeOperator()
 
 TssValuePtr TEvaluation::Finish()
 {
-    if (m_stack.size() != 1 || !m_stack.front().value || m_stack.front().marker)
+    if (m_stack.size() != 1 || m_stack.front().state == TStackEntry::None || m_stack.front().marker)
         return NewError(errSyntax);
-    TssValuePtr top = std::move(m_stack.front().value);
-    m_stack.clear();
+    TStackEntry& top = m_stack.front();
     TssValuePtr result;
-    if (top->IsEmpty())
+    if (top.state == TStackEntry::CellRef && !m_keepReference) {
+        const TssValue* cell = Operand(top);
+        result = cell->IsEmpty() ? TssValue::CreateNumber(0) : TssValue::Clone(cell);
+    } else if (top.state == TStackEntry::CellRef) {
+        result = Take(top);
+    } else if (top.value.IsEmpty())
         result = TssValue::CreateNumber(0);
-    else if (!top->IsReference() || m_keepReference)
-        result = std::move(top);
+    else if (!top.value.IsReference() || m_keepReference)
+        result = Take(top);
     else {
-        const TssValue* cell = Reduce(top.get());
+        const TssValue* cell = Reduce(&top.value);
         result = cell->IsEmpty() ? TssValue::CreateNumber(0) : TssValue::Clone(cell);
     }
+    m_stack.clear();
     if (m_formula.HasOrigin() && m_workbook->ApplyFormatKind && result->IsNumber()) {
         const TssPoint origin = m_formula.OriginPoint();
         const TNumberFormat* format =
@@ -514,23 +620,74 @@ void StoreResult(TssFormula* formula)
 // it at once: so a frame is a few words, and the precedents and pending
 // formulas of all frames share two stacks, each frame owning what it pushed on
 // top. The stacks grow in blocks, never copying what they hold.
-void ComputePendingPrecedents(TssFormula& root)
-{
-    struct Frame {
-        TssFormula* formula;
-        uint32_t firstPrecedent;   // its precedents run from here to the next frame's
-        uint32_t nextPrecedent;
-        uint32_t firstPending;     // the pending formulas of the precedent last visited
-        uint32_t nextPending;
-    };
-    if (root.WaitingOnPrecedents())
-        return;
-    TBulkStack<Frame> stack;
+struct TPendingFrame {
+    TssFormula* formula;
+    uint32_t firstPrecedent;   // its precedents run from here to the next frame's
+    uint32_t nextPrecedent;
+    uint32_t firstPending;     // the pending formulas of the precedent last visited
+    uint32_t nextPending;
+};
+
+// What one walk works in. Every formula of a recalculation starts a walk, so
+// the stacks of a finished walk serve the next (a walk nested in another
+// takes stacks of its own).
+struct TPendingWalk {
+    TBulkStack<TPendingFrame> stack;
     TBulkStack<TReference> precedents;
     TBulkStack<TssFormula*> pending;
+    std::vector<TReference> formulaPrecedents;
+};
+
+class TSparedWalk {
+public:
+    TSparedWalk()
+    {
+        auto& spared = Spared();
+        if (spared.empty()) {
+            m_walk = std::make_unique<TPendingWalk>();
+        } else {
+            m_walk = std::move(spared.back());
+            spared.pop_back();
+        }
+    }
+    ~TSparedWalk()
+    {
+        m_walk->stack.resize(0);
+        m_walk->precedents.resize(0);
+        m_walk->pending.resize(0);
+        try {
+            Spared().push_back(std::move(m_walk));
+        } catch (...) {
+            // Not kept: the next walk makes stacks of its own.
+        }
+    }
+    TSparedWalk(const TSparedWalk&) = delete;
+    TSparedWalk& operator=(const TSparedWalk&) = delete;
+    TPendingWalk& operator*() { return *m_walk; }
+
+private:
+    static std::vector<std::unique_ptr<TPendingWalk>>& Spared()
+    {
+        thread_local std::vector<std::unique_ptr<TPendingWalk>> spared;
+        return spared;
+    }
+    std::unique_ptr<TPendingWalk> m_walk;
+};
+
+void ComputePendingPrecedents(TssFormula& root)
+{
+    using Frame = TPendingFrame;
+    if (root.WaitingOnPrecedents())
+        return;
+    TSparedWalk walk;
+    TBulkStack<Frame>& stack = (*walk).stack;
+    TBulkStack<TReference>& precedents = (*walk).precedents;
+    TBulkStack<TssFormula*>& pending = (*walk).pending;
+    std::vector<TReference>& formulaPrecedents = (*walk).formulaPrecedents;
     auto enter = [&](TssFormula* f) {
         const auto first = uint32_t(precedents.size());
-        for (const TReference& ref : f->GetPrecedents(nullptr))
+        f->GetPrecedents(nullptr, formulaPrecedents);
+        for (const TReference& ref : formulaPrecedents)
             precedents.push_back(ref);
         const auto firstPending = uint32_t(pending.size());
         stack.push_back(Frame{f, first, first, firstPending, firstPending});

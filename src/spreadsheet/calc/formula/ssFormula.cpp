@@ -57,9 +57,27 @@ TssFormula* TssFormula::Create(TssWorkbook* workbook, const TssCell* cell)
 
 void TssFormula::Parse(const QString& text, const TFormatSettings& settings, TssFnctLanguage language)
 {
-    TTokenList tokens;
-    tokens.Tokenize(text, settings);
-    Compile(&tokens, language);
+    // Typing and loading parse formula after formula: the token list of the
+    // last parse on this thread keeps its capacity for the next, unless a
+    // parse runs within another one.
+    thread_local TTokenList spare;
+    thread_local bool spareInUse = false;
+    if (spareInUse) {
+        TTokenList tokens;
+        tokens.Tokenize(text, settings);
+        Compile(&tokens, language);
+        return;
+    }
+    struct TRelease {
+        ~TRelease()
+        {
+            spare.Clear();
+            spareInUse = false;
+        }
+    } release;
+    spareInUse = true;
+    spare.Tokenize(text, settings);
+    Compile(&spare, language);
 }
 
 void TssFormula::ClearCode()

@@ -211,6 +211,8 @@ public:
     bool TryGetSingleReference(TSheetDependency& ref) const;
     // `sheet` null: the origin sheet (one of them is required).
     std::vector<TReference> GetPrecedents(TssSheet* sheet) const;
+    // The same list into `out` (emptied first), whose capacity callers reuse.
+    void GetPrecedents(TssSheet* sheet, std::vector<TReference>& out) const;
     uint32_t Hash() const;
     int64_t GetMemorySize() const;
 

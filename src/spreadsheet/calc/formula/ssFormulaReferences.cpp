@@ -208,24 +208,36 @@ bool TssFormula::TryGetSingleReference(TSheetDependency& ref) const
 
 std::vector<TReference> TssFormula::GetPrecedents(TssSheet* sheet) const
 {
+    std::vector<TReference> result;
+    GetPrecedents(sheet, result);
+    return result;
+}
+
+void TssFormula::GetPrecedents(TssSheet* sheet, std::vector<TReference>& result) const
+{
     if (!sheet)
         sheet = m_originSheet;
     HX_ASSERT(sheet != nullptr, kModule, __LINE__);
-    std::vector<TReference> result;
+    result.clear();
     if (!m_compiled)
-        return result;
-    std::vector<TSheetDependency> refs = m_sheetRefs;
+        return;
+    // Every recalculation asks each formula for its precedents (twice): the
+    // common formula without names reads its own list without copying it.
+    std::vector<TSheetDependency> withNames;
+    const std::vector<TSheetDependency>* refs = &m_sheetRefs;
     if (m_flags & ffNameReference) {
+        withNames = m_sheetRefs;
         for (const TssCodeWord word : m_code) {
             if (CodeOpcode(word) != ocName)
                 continue;
             const TssDefinedName* name = m_workbook->FindDefinedName(m_strings[size_t(CodeOperand(word))], sheet);
             if (name && name->IsReference())
-                refs.push_back(name->Reference());
+                withNames.push_back(name->Reference());
         }
+        refs = &withNames;
     }
-    std::vector<TReference> ranges;
-    for (const TSheetDependency& dep : refs) {
+    bool anyRange = false;
+    for (const TSheetDependency& dep : *refs) {
         if (!dep.IsValid())
             continue;
         TssSheet* target = dep.SheetName.isEmpty() ? sheet : m_workbook->FindSheet(dep.SheetName);
@@ -236,21 +248,25 @@ std::vector<TReference> TssFormula::GetPrecedents(TssSheet* sheet) const
         if (std::find(result.begin(), result.end(), ref) != result.end())
             continue;
         result.push_back(ref);
-        if (ref.IsRange())
-            ranges.push_back(ref);
+        anyRange = anyRange || ref.IsRange();
     }
     // A cell inside a range the formula also reads adds nothing to what it depends on.
-    for (const TReference& range : ranges) {
-        for (auto it = result.rbegin(); it != result.rend(); ++it) {
-            if (it->IsCell() && it->Sheet == range.Sheet && range.Range().Contains(it->TopLeft)) {
-                result.erase(std::next(it).base());
-                break;
+    if (anyRange) {
+        std::vector<TReference> ranges;
+        for (const TReference& ref : result)
+            if (ref.IsRange())
+                ranges.push_back(ref);
+        for (const TReference& range : ranges) {
+            for (auto it = result.rbegin(); it != result.rend(); ++it) {
+                if (it->IsCell() && it->Sheet == range.Sheet && range.Range().Contains(it->TopLeft)) {
+                    result.erase(std::next(it).base());
+                    break;
+                }
             }
         }
     }
     if (m_flags & ffVolatile)
         result.push_back(TReference{});
-    return result;
 }
 
 uint32_t TssFormula::Hash() const

@@ -93,7 +93,12 @@ int TFormulaTokenizer::Step(QChar c, QChar next, bool atEnd)
 void TFormulaTokenizer::Restart()
 {
     m_state = tsStart;
-    m_buffer.clear();
+    // The buffer keeps its capacity for the next token, unless a token took
+    // its text (then it is the token's).
+    if (m_buffer.isDetached())
+        m_buffer.resize(0);
+    else
+        m_buffer = QString();
     m_mark = -1;
 }
 
@@ -136,23 +141,23 @@ int TFormulaTokenizer::StepStart(QChar c, QChar next, bool atEnd)
             EmitInvalid(QString(c));
             return 1;
         }
-        m_buffer = c;
+        m_buffer += c;
         m_state = tsInteger;
         return 1;
     }
     if (c == u'"') {
-        m_buffer = c;
+        m_buffer += c;
         ++m_doubleQuotes;
         m_state = tsString;
         return 1;
     }
     if (IsIdentifierStart(c)) {
-        m_buffer = c;
+        m_buffer += c;
         m_state = tsIdentifier;
         return 1;
     }
     if (c == u'\'') {
-        m_buffer = c;
+        m_buffer += c;
         ++m_singleQuotes;
         m_state = tsQuotedSheet;
         return 1;
@@ -162,12 +167,12 @@ int TFormulaTokenizer::StepStart(QChar c, QChar next, bool atEnd)
             EmitInvalid(QString(c));
             return 1;
         }
-        m_buffer = c;
+        m_buffer += c;
         m_state = tsFraction;
         return 1;
     }
     if (c == u'#') {
-        m_buffer = c;
+        m_buffer += c;
         m_state = tsErrorLiteral;
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/dependencies/ReferenceListDictionary.h"
 
 #include "common/base/HxException.h"
+#include "common/containers/Hashing.h"
 
 #include <algorithm>
 
@@ -11,49 +12,133 @@ int64_t ObjectSize(int64_t size) { return (size + 4 + 7) / 8 * 8; }
 
 // The estimate counts each formula list as the object of its own it used to be.
 constexpr int64_t kListObjectSize = 32;
+// The estimate counts the index object at the size it had with its chained
+// buckets, so that the figures shown stay comparable from one version to the next.
+constexpr int64_t kIndexObjectSize = 400;
 } // namespace
 
 TReferenceListDictionary::TReferenceListDictionary(TssWorkbook* workbook, int32_t level)
-    : m_workbook(workbook), m_table(level)
+    : m_workbook(workbook)
 {
+    ClampHashLevel(level);
+    m_level = level;
+    m_bucketCount = HashCapacityForLevel(uint8_t(level));
+    m_index.resize(64);
+    m_indexShift = 32 - 6;
 }
 
 TReferenceListDictionary::~TReferenceListDictionary() { FreeNodes(); }
 
 void TReferenceListDictionary::FreeNodes()
 {
-    m_table.ClearNodes([](Node*) {}, [this](Node* node) { m_table.Pool().Destroy(node); }, true);
+    // Backwards, so that the pool hands the nodes out again in the order of
+    // their slots (a workbook's keys come back in much the same order).
+    for (auto slot = m_index.rbegin(); slot != m_index.rend(); ++slot) {
+        if (slot->node) {
+            m_pool.Destroy(slot->node);
+            *slot = Slot{0, nullptr};
+        }
+    }
+    m_count = 0;
 }
 
-TReferenceListDictionary::Node** TReferenceListDictionary::FindLink(const TReference& key, uint32_t hash) const
+void TReferenceListDictionary::GrowLevel()
 {
-    return m_table.FindLink(hash, [&](const Node& n) { return n.hash == hash && n.key == key; });
+    if (m_level >= HashMaxLevel || uint32_t(m_count) < m_bucketCount)
+        return;
+    ++m_level;
+    m_bucketCount = HashCapacityForLevel(uint8_t(m_level));
+}
+
+size_t TReferenceListDictionary::FindSlot(const TReference& key, uint32_t hash) const
+{
+    const size_t mask = m_index.size() - 1;
+    size_t slot = HomeSlot(hash);
+    while (const Node* node = m_index[slot].node) {
+        if (m_index[slot].hash == hash && node->key == key)
+            break;
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+// Kept at most half full, so that probes stay short.
+void TReferenceListDictionary::GrowIndex()
+{
+    if ((size_t(m_count) + 1) * 2 <= m_index.size())
+        return;
+    std::vector<Slot> old(m_index.size() * 2, Slot{0, nullptr});
+    old.swap(m_index);
+    --m_indexShift;
+    const size_t mask = m_index.size() - 1;
+    for (const Slot& entry : old) {
+        if (!entry.node)
+            continue;
+        size_t slot = HomeSlot(entry.hash);
+        while (m_index[slot].node)
+            slot = (slot + 1) & mask;
+        m_index[slot] = entry;
+    }
+}
+
+// Frees the slot and moves back the entries of the probe run behind it that
+// would no longer be found past the hole.
+void TReferenceListDictionary::RemoveSlot(size_t hole)
+{
+    const size_t mask = m_index.size() - 1;
+    size_t next = hole;
+    while (true) {
+        next = (next + 1) & mask;
+        if (!m_index[next].node)
+            break;
+        const size_t home = HomeSlot(m_index[next].hash);
+        // Whether `home` lies cyclically in (hole, next]: the entry then stays.
+        const bool stays = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (stays)
+            continue;
+        m_index[hole] = m_index[next];
+        hole = next;
+    }
+    m_index[hole] = Slot{0, nullptr};
 }
 
 TDichotomicList* TReferenceListDictionary::Add(const TReference& key, std::unique_ptr<TDichotomicList> list)
 {
     const uint32_t hash = key.Hash();
-    if (Node* present = *FindLink(key, hash))
+    if (Node* present = m_index[FindSlot(key, hash)].node)
         return &present->list;
     HX_CHECK(list != nullptr);
-    m_table.Grow();
+    GrowLevel();
     return &Insert(key, hash, std::move(*list))->list;
 }
 
 TDichotomicList& TReferenceListDictionary::FindOrAdd(const TReference& key)
 {
-    m_table.Grow();
+    GrowLevel();
     const uint32_t hash = key.Hash();
-    if (Node* node = *FindLink(key, hash))
+    if (Node* node = m_index[FindSlot(key, hash)].node)
         return node->list;
+    return Insert(key, hash, TDichotomicList())->list;
+}
+
+TDichotomicList& TReferenceListDictionary::FindOrAdd(const TReference& key, bool& added)
+{
+    const uint32_t hash = key.Hash();
+    added = false;
+    if (Node* node = m_index[FindSlot(key, hash)].node)
+        return node->list;
+    added = true;
+    GrowLevel();
     return Insert(key, hash, TDichotomicList())->list;
 }
 
 TReferenceListDictionary::Node* TReferenceListDictionary::Insert(const TReference& key, uint32_t hash,
                                                                  TDichotomicList&& list)
 {
-    Node* node = m_table.Pool().Create<Node>(key, nullptr, hash, std::move(list));
-    m_table.LinkAtHead(node);
+    GrowIndex();
+    Node* node = m_pool.Create<Node>(key, std::move(list));
+    m_index[FindSlot(key, hash)] = Slot{hash, node};
+    ++m_count;
     if (key.IsRange())
         m_rangeKeys.push_back(key);
     return node;
@@ -61,22 +146,24 @@ TReferenceListDictionary::Node* TReferenceListDictionary::Insert(const TReferenc
 
 void TReferenceListDictionary::Remove(const TReference& key)
 {
-    Node** link = FindLink(key, key.Hash());
-    Node* node = *link;
+    const uint32_t hash = key.Hash();
+    const size_t slot = FindSlot(key, hash);
+    Node* node = m_index[slot].node;
     if (!node)
         return;
-    m_table.Unlink(link);
+    RemoveSlot(slot);
+    --m_count;
     if (key.IsRange()) {
         const auto it = std::find(m_rangeKeys.begin(), m_rangeKeys.end(), key);
         if (it != m_rangeKeys.end())
             m_rangeKeys.erase(it);
     }
-    m_table.Pool().Destroy(node);
+    m_pool.Destroy(node);
 }
 
 TDichotomicList* TReferenceListDictionary::Find(const TReference& key) const
 {
-    Node* node = *FindLink(key, key.Hash());
+    Node* node = m_index[FindSlot(key, key.Hash())].node;
     return node ? &node->list : nullptr;
 }
 
@@ -89,8 +176,9 @@ void TReferenceListDictionary::Clear()
 int64_t TReferenceListDictionary::GetMemorySize(int64_t& listBytes) const
 {
     listBytes = 0;
-    m_table.ForEachNode(
-        [&](const Node* node) { listBytes += ObjectSize(kListObjectSize) + 4 * int64_t(node->list.Count()); });
-    return ObjectSize(sizeof(*this)) + 32 * int64_t(m_table.Count()) + 4 * int64_t(m_table.BucketCount())
+    for (const Slot& slot : m_index)
+        if (slot.node)
+            listBytes += ObjectSize(kListObjectSize) + 4 * int64_t(slot.node->list.Count());
+    return ObjectSize(kIndexObjectSize) + 32 * int64_t(m_count) + 4 * int64_t(m_bucketCount)
         + ObjectSize(sizeof(m_rangeKeys)) + 12 * int64_t(m_rangeKeys.capacity()) + listBytes;
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The dependency index proper: a chained hash from reference keys (cells,
-// ranges, the volatile mark) to the formulas registered under them, with a
-// list of the range keys in the order they were added for the spatial search.
-// A workbook registers a key per formula it reads, so the nodes, with their
-// lists inside, come from the table's pool in blocks rather than from one
-// allocation each.
+// The dependency index proper: a hash from reference keys (cells, ranges, the
+// volatile mark) to the formulas registered under them, with a list of the
+// range keys in the order they were added for the spatial search. A workbook
+// registers a key per formula it reads, so the nodes, with their lists
+// inside, come from a pool in blocks rather than from one allocation each.
+// Its level and bucket count follow the growth of the program's chained
+// tables (they size the memory estimate); the look-ups go through an
+// open-addressed array of (hash, node) slots, which reads one slot, and the
+// node only when the hash matches.
 
-#include "common/containers/ChainedHashTable.h"
+#include "common/containers/HashNodePool.h"
 #include "spreadsheet/model/references/Reference.h"
 #include "spreadsheet/model/dependencies/DichotomicList.h"
 
@@ -30,14 +33,16 @@ public:
     TDichotomicList* Add(const TReference& key, std::unique_ptr<TDichotomicList> list);
     // The list of the key, added empty when absent.
     TDichotomicList& FindOrAdd(const TReference& key);
+    // The same with one look-up; `added` tells whether the key was absent.
+    TDichotomicList& FindOrAdd(const TReference& key, bool& added);
     void Remove(const TReference& key);
     // Null when absent.
     TDichotomicList* Find(const TReference& key) const;
     void Clear();
 
-    int32_t Count() const { return m_table.Count(); }
-    int32_t Level() const { return m_table.Level(); }
-    uint32_t BucketCount() const { return m_table.BucketCount(); }
+    int32_t Count() const { return m_count; }
+    int32_t Level() const { return m_level; }
+    uint32_t BucketCount() const { return m_bucketCount; }
     const std::vector<TReference>& RangeKeys() const { return m_rangeKeys; }
     // The estimate of the index's memory; `listBytes` receives the part of the formula lists.
     int64_t GetMemorySize(int64_t& listBytes) const;
@@ -45,16 +50,29 @@ public:
 private:
     struct Node {
         TReference key;
-        Node* next;
-        uint32_t hash;
         TDichotomicList list;
     };
+    struct Slot {
+        uint32_t hash;
+        Node* node;   // null for a free slot
+    };
 
+    // One level more once the count reaches the bucket count, never past the highest level.
+    void GrowLevel();
     Node* Insert(const TReference& key, uint32_t hash, TDichotomicList&& list);
-    Node** FindLink(const TReference& key, uint32_t hash) const;
+    // The slot holding `key`, or the free slot where its probe ends.
+    size_t FindSlot(const TReference& key, uint32_t hash) const;
+    size_t HomeSlot(uint32_t hash) const { return size_t((hash * 0x9E3779B1u) >> m_indexShift); }
+    void GrowIndex();
+    void RemoveSlot(size_t slot);
     void FreeNodes();
 
     TssWorkbook* m_workbook;
-    TChainedHashTable<Node> m_table;
+    THashNodePool m_pool;
+    int32_t m_count = 0;
+    int32_t m_level = 0;
+    uint32_t m_bucketCount = 0;
     std::vector<TReference> m_rangeKeys;
+    std::vector<Slot> m_index;
+    uint32_t m_indexShift = 32;
 };

@@ -127,14 +127,13 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
 {
     if (!formula)
         return;
-    for (const TReference& key : formula->GetPrecedents(nullptr)) {
-        TDichotomicList* list = m_dictionary.Find(key);
-        if (!list) {
-            list = &m_dictionary.FindOrAdd(key);
-            if (key.IsRange())
-                IndexRange(key);
-        }
-        list->Add(formula);
+    formula->GetPrecedents(nullptr, m_precedents);
+    for (const TReference& key : m_precedents) {
+        bool added = false;
+        TDichotomicList& list = m_dictionary.FindOrAdd(key, added);
+        if (added && key.IsRange())
+            IndexRange(key);
+        list.Add(formula);
     }
 }
 
@@ -142,7 +141,8 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
 {
     if (!formula)
         return;
-    for (const TReference& key : formula->GetPrecedents(nullptr)) {
+    formula->GetPrecedents(nullptr, m_precedents);
+    for (const TReference& key : m_precedents) {
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list)
             continue;

@@ -74,4 +74,6 @@ private:
     std::unordered_map<TBandKey, TRangeEntries, TBandHash> m_bands;
     TRangeEntries m_tallRanges;
     uint64_t m_nextOrder = 0;
+    // The precedents of the formula being added or removed, reused from one to the next.
+    std::vector<TReference> m_precedents;
 };

@@ -287,6 +287,58 @@ TEST_F(DependencyManagerTest, DictionaryGrowsUpToLevel18)
     EXPECT_EQ(big.BucketCount(), 262139u);
 }
 
+// Keys removed in a scattered order, some added again, across several growths:
+// every key present stays found with its own list, every key removed is gone.
+TEST_F(DependencyManagerTest, DictionaryKeepsFindingKeysAcrossRemovalsAndGrowth)
+{
+    TReferenceListDictionary dict(&wb, 7);
+    const int count = 3000;
+    auto key = [this](int i) { return i % 5 == 4 ? Range(s2, 1, i, 2, i + 3) : Cell(i % 2 ? s1 : s2, 1 + i % 7, 1 + i); };
+    std::vector<bool> present(size_t(count), false);
+    auto check = [&]() {
+        int expected = 0;
+        for (int i = 0; i < count; ++i) {
+            const TDichotomicList* list = dict.Find(key(i));
+            if (!present[size_t(i)]) {
+                ASSERT_EQ(list, nullptr) << i;
+                continue;
+            }
+            ++expected;
+            ASSERT_NE(list, nullptr) << i;
+            ASSERT_EQ(list->Count(), 1) << i;
+            ASSERT_EQ(list->Item(0), Fm(i % 4)) << i;
+        }
+        ASSERT_EQ(dict.Count(), expected);
+    };
+    for (int i = 0; i < count; ++i) {
+        dict.FindOrAdd(key(i)).Add(Fm(i % 4));
+        present[size_t(i)] = true;
+    }
+    check();
+    // A stride prime to the count visits every key once, far from insertion order.
+    for (int k = 0, i = 0; k < count; ++k, i = (i + 1237) % count) {
+        if (k % 3 == 0)
+            continue;
+        dict.Remove(key(i));
+        present[size_t(i)] = false;
+        if (k % 7 == 1) {
+            dict.FindOrAdd(key(i)).Add(Fm(i % 4));
+            present[size_t(i)] = true;
+        }
+    }
+    check();
+    dict.Remove(key(count + 5));   // absent: nothing happens
+    check();
+    dict.Clear();
+    std::fill(present.begin(), present.end(), false);
+    check();
+    for (int i = count - 1; i >= 0; i -= 2) {
+        dict.FindOrAdd(key(i)).Add(Fm(i % 4));
+        present[size_t(i)] = true;
+    }
+    check();
+}
+
 TEST(QuadTreeTest, ASingleColumnLeafKeepsGrowing)
 {
     TssWorkbook wb{flEN};
