@@ -2,6 +2,7 @@
 // a copy put on the clipboard.
 
 #include "../model/TestWorkbook.h"
+#include "MemoryClipboard.h"
 
 #include "common/base/Rect.h"
 #include "spreadsheet/clipboard/ssClipboardManager.h"
@@ -28,15 +29,6 @@ class EditingViewFactory : public IssSheetViewFactory {
 public:
     IssSheetView* CreateView(TssWorkbook&) override { return view = new EditingView; }
     EditingView* view = nullptr;
-};
-
-class MemoryClipboard : public IssClipboardService {
-public:
-    void Put(const QString& t, const QString& m, const QByteArray& d) override { text = t, mime = m, data = d; }
-    QString Text() const override { return text; }
-    QByteArray Data(const QString& m) const override { return m == mime ? data : QByteArray(); }
-    QString text, mime;
-    QByteArray data;
 };
 
 // Pastes the clipboard's private stream at the cell it is asked for, as a
