@@ -63,6 +63,22 @@ bool TssClipboardManager::CopyToClipboard(TssSheet& sheet)
     return true;
 }
 
+bool TssClipboardManager::RequestPaste(TssSheet* sheet)
+{
+    if (!sheet || m_workbook->IsEditing() || m_workbook->IsLocked() || sheet->Selection().GetCount() != 1)
+        return false;
+    TssListener* listener = m_workbook->Listener();
+    const TRect& selection = sheet->Selection().GetItem(0);
+    if (!listener || !sheet->ColHeader().IsVisible(selection.Left) || !sheet->RowHeader().IsVisible(selection.Top))
+        return false;
+    bool asked = false;
+    listener->Relay([&](IssWorkbookHost& host) {
+        host.OnPaste(sheet, selection.Left, selection.Top);
+        asked = true;
+    });
+    return asked;
+}
+
 void TssClipboardManager::MarkProtectedValues(TssClipboardValueList& values)
 {
     for (const auto& value : values) {

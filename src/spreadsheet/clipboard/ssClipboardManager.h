@@ -58,6 +58,11 @@ public:
     // one keeps its reason in Message.
     int ApplyValues(TssClipboardValueList& values, bool recalculate);
     void MarkProtectedValues(TssClipboardValueList& values);
+    // The paste key: the host is asked to paste at the top-left cell of the
+    // one selected range (0-based column and row) when that cell is visible,
+    // no cell editor is open and the workbook is not locked. True when the
+    // host was asked.
+    bool RequestPaste(TssSheet* sheet);
 
 protected:
     // Whether a condition of rows, columns or sheets may hide or lock the

@@ -421,8 +421,7 @@ void TssXLSXWriter::WriteSheet(TssSheet& sheet, int n)
             }
             xml.EndElement();
         }
-        IssXLSXConditionalFormatWriter* formats = GetXLSXConditionalFormatWriter();
-        const bool needsExtension = formats && formats->WriteSheetFormats(sheet, xml, m_dxfIndex);
+        const bool needsExtension = WriteConditionalFormats(sheet, xml);
         WriteDataValidations(sheet, xml);
         if (needsExtension) {
             xml.StartElement(QStringLiteral("extLst"));
@@ -433,7 +432,7 @@ void TssXLSXWriter::WriteSheet(TssSheet& sheet, int n)
             const QString previous = xml.Prefix();
             xml.SetPrefix(QStringLiteral("x14"));
             xml.StartElement(QStringLiteral("conditionalFormattings"));
-            formats->WriteSheetExtensions(sheet, xml, m_dxfIndex);
+            WriteConditionalFormatExtensions(sheet, xml);
             xml.SetPrefix(previous);
             xml.EndElement();
             xml.EndElement();
@@ -446,4 +445,23 @@ void TssXLSXWriter::WriteSheet(TssSheet& sheet, int n)
     m_contentTypes.AddOverride(
         QStringLiteral("/xl/worksheets/sheet%1.xml").arg(n),
         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+}
+
+bool TssXLSXWriter::WriteConditionalFormats(TssSheet& sheet, TSimpleXMLWriter& xml)
+{
+    bool anyExtension = false;
+    const TssMFCTable& table = sheet.MFCTable();
+    for (int i = 0; i < table.Count(); ++i) {
+        bool needsExtension = false;
+        table.GetItem(i)->SaveToXml(xml, &m_dxfIndex, needsExtension);
+        anyExtension = anyExtension || needsExtension;
+    }
+    return anyExtension;
+}
+
+void TssXLSXWriter::WriteConditionalFormatExtensions(TssSheet& sheet, TSimpleXMLWriter& xml)
+{
+    const TssMFCTable& table = sheet.MFCTable();
+    for (int i = 0; i < table.Count(); ++i)
+        table.GetItem(i)->SaveToXmlExt(xml, &m_dxfIndex);
 }

@@ -383,8 +383,94 @@ void TssXLSXWriter::WriteStyles()
         xml.AddAttribute(QStringLiteral("customBuiltin"), QStringLiteral("1"));
         xml.EndElement();
         xml.EndElement();
-        // Differential formats come with the conditional-format writer, which numbers them.
+        WriteDxfs(xml);
         xml.EndElement();
     });
     AddPart(QStringLiteral("xl/styles.xml"), bytes);
+}
+
+void TssXLSXDxfIndex::Clear()
+{
+    m_styles.clear();
+    m_byHash.clear();
+}
+
+int TssXLSXDxfIndex::IndexOf(const TssMFCStyle& style) const
+{
+    const auto [first, last] = m_byHash.equal_range(style.GetHashCode());
+    for (auto it = first; it != last; ++it)
+        if (m_styles[size_t(it->second)].Equals(style))
+            return it->second;
+    return -1;
+}
+
+int TssXLSXDxfIndex::Add(const TssMFCStyle& style)
+{
+    const int found = IndexOf(style);
+    if (found >= 0)
+        return found;
+    m_styles.push_back(style);
+    const int index = int(m_styles.size()) - 1;
+    m_byHash.emplace(style.GetHashCode(), index);
+    return index;
+}
+
+// Every sheet's formats count, exported or not: the numbering must not
+// depend on which sheets a questionnaire exports.
+void TssXLSXWriter::WriteDxfs(TSimpleXMLWriter& xml)
+{
+    m_dxfIndex.Clear();
+    for (int s = 0; s < m_workbook->GetSheetCount(); ++s) {
+        const TssMFCTable& table = m_workbook->GetSheet(s)->MFCTable();
+        for (int f = 0; f < table.Count(); ++f) {
+            const TssMFC* format = table.GetItem(f);
+            for (int r = 0; r < format->RuleCount(); ++r) {
+                const TssMFCRule* rule = format->GetRule(r);
+                if (rule->Kind() != TssMFCRuleKind::Classic)
+                    continue;
+                const TssMFCStyle& style = static_cast<const TssMFCRuleClassic*>(rule)->Style;
+                if (style.HasAttributes())
+                    m_dxfIndex.Add(style);
+            }
+        }
+    }
+    if (m_dxfIndex.Styles().empty())
+        return;
+    xml.StartElement(QStringLiteral("dxfs"));
+    xml.AddIntAttribute(QStringLiteral("count"), int(m_dxfIndex.Styles().size()));
+    for (const TssMFCStyle& style : m_dxfIndex.Styles()) {
+        xml.StartElement(QStringLiteral("dxf"));
+        if (style.HasFontColor() || style.HasBoldItalic() || style.HasUnderlineStrike()) {
+            xml.StartElement(QStringLiteral("font"));
+            const uint8_t bits = style.FontStyle();
+            if (style.HasBoldItalic() && (bits & fsBold))
+                xml.AddEmptyElement(QStringLiteral("b"));
+            if (style.HasBoldItalic() && (bits & fsItalic))
+                xml.AddEmptyElement(QStringLiteral("i"));
+            if (style.HasUnderlineStrike() && (bits & fsUnderline))
+                xml.AddEmptyElement(QStringLiteral("u"));
+            if (style.HasUnderlineStrike() && (bits & fsStrikeOut))
+                xml.AddEmptyElement(QStringLiteral("strike"));
+            if (style.HasFontColor() && style.FontColor() != ssAutoColor)
+                xml.AddAttributeElement(QStringLiteral("color"), QStringLiteral("rgb"), Rgb(style.FontColor()));
+            xml.EndElement();
+        }
+        if (style.HasPatternType() || style.HasPatternColor() || style.HasBackColor()) {
+            xml.StartElement(QStringLiteral("fill"));
+            xml.StartElement(QStringLiteral("patternFill"));
+            if (style.HasPatternType())
+                xml.AddAttribute(QStringLiteral("patternType"),
+                                 Name(PatternNames, std::size(PatternNames), style.PatternType()));
+            // A differential fill paints the cell with its background colour,
+            // which readers take from bgColor even for a solid pattern.
+            if (style.HasPatternColor())
+                xml.AddAttributeElement(QStringLiteral("fgColor"), QStringLiteral("rgb"), Rgb(style.PatternColor()));
+            if (style.HasBackColor())
+                xml.AddAttributeElement(QStringLiteral("bgColor"), QStringLiteral("rgb"), Rgb(style.BackColor()));
+            xml.EndElement();
+            xml.EndElement();
+        }
+        xml.EndElement();
+    }
+    xml.EndElement();
 }

@@ -17,7 +17,6 @@
 #include <cmath>
 
 namespace {
-IssXLSXConditionalFormatWriter* g_conditionalFormatWriter = nullptr;
 
 const TLanguageStrings UnableToWriteText{
     u"Impossible d'écrire le fichier \"%s\" \rVérifiez qu'il n'est pas en lecture seule ou utilisé par un autre "
@@ -84,8 +83,6 @@ private:
 };
 } // namespace
 
-void SetXLSXConditionalFormatWriter(IssXLSXConditionalFormatWriter* writer) { g_conditionalFormatWriter = writer; }
-IssXLSXConditionalFormatWriter* GetXLSXConditionalFormatWriter() { return g_conditionalFormatWriter; }
 
 TssXLSXWriter::TssXLSXWriter(TssWorkbook* workbook, bool calcTarget) : m_workbook(workbook), m_calcTarget(calcTarget)
 {

@@ -9,6 +9,7 @@
 #include "common/containers/StringDictionary.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
@@ -62,21 +63,20 @@ public:
     std::vector<TssXLSXAdditionalValue> AdditionalValues;
 };
 
-// Where a worksheet's conditional formats go: the sheet-level block and the
-// extension block that formats of the later schema need. Installed by the
-// conditional-format writer; without one a sheet writes neither block.
-class IssXLSXConditionalFormatWriter {
+// The differential styles of the workbook's conditional formats, numbered as
+// the styles part lists them: equal styles share one number.
+class TssXLSXDxfIndex : public IssMFCDxfIndex {
 public:
-    virtual ~IssXLSXConditionalFormatWriter() = default;
-    // Writes the sheet's "conditionalFormatting" elements; true when some
-    // format needs the extension block.
-    virtual bool WriteSheetFormats(TssSheet& sheet, TSimpleXMLWriter& xml,
-                                   const QHash<QByteArray, int>& dxfIndex) = 0;
-    virtual void WriteSheetExtensions(TssSheet& sheet, TSimpleXMLWriter& xml,
-                                      const QHash<QByteArray, int>& dxfIndex) = 0;
+    void Clear();
+    // The style's number, a new one when it was not listed yet.
+    int Add(const TssMFCStyle& style);
+    int IndexOf(const TssMFCStyle& style) const override;
+    const std::vector<TssMFCStyle>& Styles() const { return m_styles; }
+
+private:
+    std::vector<TssMFCStyle> m_styles;
+    std::unordered_multimap<uint32_t, int> m_byHash;
 };
-void SetXLSXConditionalFormatWriter(IssXLSXConditionalFormatWriter* writer);
-IssXLSXConditionalFormatWriter* GetXLSXConditionalFormatWriter();
 
 class TssXLSXWriter : public IssValidationExportContext {
 public:
@@ -124,6 +124,10 @@ private:
     void WriteWorkbook();
     void WriteDefinedNames(TSimpleXMLWriter& xml, const std::unordered_map<const TssSheet*, int>& sheetIds);
     void WriteStyles();
+    void WriteDxfs(TSimpleXMLWriter& xml);
+    // The sheet's conditional formats; true when some need the extension block.
+    bool WriteConditionalFormats(TssSheet& sheet, TSimpleXMLWriter& xml);
+    void WriteConditionalFormatExtensions(TssSheet& sheet, TSimpleXMLWriter& xml);
     void WriteSharedStrings();
     void WriteSheet(TssSheet& sheet, int n);
     void WriteSheetData(TssSheet& sheet, TSimpleXMLWriter& xml);
@@ -142,7 +146,7 @@ private:
     QHash<QString, int> m_sharedStrings;
     TssXLSXContentTypes m_contentTypes;
     std::unique_ptr<TStyleTables> m_styles;
-    QHash<QByteArray, int> m_dxfIndex;
+    TssXLSXDxfIndex m_dxfIndex;
     int m_maxDigitWidth = 7;
     TssXSLXQstExportInfos* m_infos = nullptr;
     const TssSheetRenames* m_renames = nullptr;

@@ -2,6 +2,7 @@
 // restores, and how it turns down streams that do not hold together.
 
 #include "../model/TestWorkbook.h"
+#include "MemoryClipboard.h"
 
 #include "common/base/HxException.h"
 #include "common/base/Rect.h"
@@ -180,18 +181,9 @@ TEST_F(ClipboardTest, MalformedStreamsAreNotReadable)
     EXPECT_EQ(PasteResultName(TssPasteResult::pePBCannotAddLines), QStringLiteral("pePBCannotAddLines"));
 }
 
-class RecordingClipboard : public IssClipboardService {
-public:
-    void Put(const QString& t, const QString& m, const QByteArray& d) override { text = t, mime = m, data = d; }
-    QString Text() const override { return text; }
-    QByteArray Data(const QString& m) const override { return m == mime ? data : QByteArray(); }
-    QString text, mime;
-    QByteArray data;
-};
-
 TEST_F(ClipboardTest, CopyNeedsExactlyOneRange)
 {
-    auto clipboard = std::make_shared<RecordingClipboard>();
+    auto clipboard = std::make_shared<MemoryClipboard>();
     SetClipboardService(clipboard);
     TssSheet* sheet = source.AddSheet(QStringLiteral("S"));
     SetNumber(sheet, 1, 1, 4);

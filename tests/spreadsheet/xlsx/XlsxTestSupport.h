@@ -80,8 +80,10 @@ inline QString RunTool(const QString& program, const QStringList& args, int& exi
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+enum class TOfficeCheck { None, Both, LibreOfficeOnly };
+
 // Every check a package must pass; the reader's view of it as JSON.
-inline QJsonObject CheckPackage(const QByteArray& bytes, bool office = false)
+inline QJsonObject CheckPackage(const QByteArray& bytes, TOfficeCheck office)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
@@ -100,11 +102,18 @@ inline QJsonObject CheckPackage(const QByteArray& bytes, bool office = false)
         EXPECT_EQ(rc, 0) << name.toStdString() << ": " << errors.toStdString();
     }
     QStringList args{QStringLiteral(HX_TEST_DATA_DIR "/package_check.py"), path};
-    if (office)
+    if (office == TOfficeCheck::Both)
         args << QStringLiteral("--office");
+    else if (office == TOfficeCheck::LibreOfficeOnly)
+        args << QStringLiteral("--libreoffice");
     const QString json = RunTool(QStringLiteral("/usr/bin/python3"), args, rc, &errors);
     EXPECT_EQ(rc, 0) << errors.toStdString();
     return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+inline QJsonObject CheckPackage(const QByteArray& bytes, bool office = false)
+{
+    return CheckPackage(bytes, office ? TOfficeCheck::Both : TOfficeCheck::None);
 }
 
 // Sheet `index` of a read-back; an empty object (and a failure) when missing.

@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Checks an XLSX package the way a strict reader would and prints what it reads.
 
-Usage: package_check.py FILE [--office]
+Usage: package_check.py FILE [--office | --libreoffice]
 Exits non-zero, with the reason on stderr, when:
 - a part has no content type, a relationship target does not exist,
 - a cell's "s" is not below the cellXfs count, a shared-string index is out of range,
 - openpyxl cannot read it.
 With --office, LibreOffice and Gnumeric convert it to CSV too; any message on
-their error output or a value differing from openpyxl's read fails.
+their error output or a value differing from openpyxl's read fails; with
+--libreoffice only LibreOffice does (Gnumeric reports colour scales, data bars
+and icon sets it ignores on its error output).
 Prints one JSON document: per sheet its values, number formats, fonts, fills,
-borders, merges, widths, hidden rows, panes; the defined names and print areas.
+borders, merges, widths, hidden rows, panes, conditional formats; the defined
+names and print areas.
 """
 import csv, io, json, os, posixpath, subprocess, sys, tempfile, zipfile
 import xml.etree.ElementTree as ET
@@ -75,6 +78,28 @@ def color(c):
     return c.rgb if isinstance(c.rgb, str) else None
 
 
+def conditional_formats(ws):
+    """Every rule of the sheet's conditional formats, as openpyxl binds them."""
+    out = []
+    for cf in ws.conditional_formatting:
+        for r in cf.rules:
+            rule = {"sqref": str(cf.sqref), "type": r.type, "priority": r.priority, "dxfId": r.dxfId,
+                    "operator": r.operator, "formula": list(r.formula or [])}
+            if r.dxf is not None:
+                font, fill = r.dxf.font, r.dxf.fill
+                rule["dxf"] = {"b": bool(font and font.b), "i": bool(font and font.i),
+                               "color": color(font.color) if font else None,
+                               "fill": [fill.fill_type, color(fill.bgColor)] if fill is not None else None}
+            if r.colorScale is not None:
+                rule["colors"] = [color(c) for c in r.colorScale.color]
+            if r.dataBar is not None:
+                rule["bar"] = color(r.dataBar.color)
+            if r.iconSet is not None:
+                rule["icons"] = r.iconSet.iconSet
+            out.append(rule)
+    return out
+
+
 def read_back(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -108,6 +133,7 @@ def read_back(path):
             "pane": ws.freeze_panes,
             "zoom": ws.sheet_view.zoomScale,
             "print_area": ",".join(ws.print_area) if isinstance(ws.print_area, list) else ws.print_area,
+            "conditional": conditional_formats(ws),
         }
         out["sheets"].append(sheet)
     return out
@@ -144,8 +170,9 @@ def main():
             fail("bad entry " + bad)
     consistency(path)
     result = read_back(path)
-    if "--office" in sys.argv:
-        result["office"] = {t: office_values(path, t) for t in ("soffice", "ssconvert")}
+    tools = ("soffice", "ssconvert") if "--office" in sys.argv else ("soffice",) if "--libreoffice" in sys.argv else ()
+    if tools:
+        result["office"] = {t: office_values(path, t) for t in tools}
     json.dump(result, sys.stdout, sort_keys=True, default=str)
 
 

@@ -60,12 +60,22 @@ QString TssBasedObject::FormulaToTextWith(const TssCell& cell, const TssFormula*
 
 void TssBasedObject::ShiftRows(TssSheet* sheet, TssSheet* changedSheet, int rowCount, const TssRect& area)
 {
-    if (ReferencesArea(sheet, changedSheet, area))
-        ShiftReferences(sheet, changedSheet, rowCount, area);
-    if (m_anchor.GetSheet() != changedSheet)
-        return;
     const int col = m_anchor.GetCol();
     const int row = m_anchor.GetRow();
+    // An anchor in deleted rows has no place left. The object is anchored
+    // again on the first row below them before anything shifts, so that the
+    // cells of its block that survive keep reading what they read; the
+    // anchor then lands on the band's top row with them.
+    const bool anchorDeleted = rowCount < 0 && m_anchor.GetSheet() == changedSheet && col >= area.GetLeft() &&
+                               col <= area.GetRight() && row >= area.GetTop() && row < area.GetTop() - rowCount;
+    if (anchorDeleted)
+        MoveRelativeRows(area.GetTop() - rowCount - row);
+    if (ReferencesArea(sheet, changedSheet, area))
+        ShiftReferences(sheet, changedSheet, rowCount, area);
+    if (anchorDeleted)
+        m_anchor = TssCell(changedSheet, col, area.GetTop());
+    if (anchorDeleted || m_anchor.GetSheet() != changedSheet)
+        return;
     const int lastRow = changedSheet->GetLastDataRow();
     if (col >= area.GetLeft() && col <= area.GetRight() && row >= area.GetTop() && row <= lastRow)
         m_anchor = TssCell(changedSheet, col, row + rowCount);
@@ -119,6 +129,12 @@ void TssHyperlink::RenameSheet(const QString& oldName, const QString& newName)
 }
 
 void TssHyperlink::SetFormula(TssFormula* formula) { m_formula.reset(formula); }
+
+void TssHyperlink::MoveRelativeRows(int rowOffset)
+{
+    if (m_formula)
+        m_formula->OffsetReferences(nullptr, 0, rowOffset);
+}
 
 bool TssHyperlink::SetFormulaText(const QString& text, const TFormatSettings& settings, TssFnctLanguage language)
 {

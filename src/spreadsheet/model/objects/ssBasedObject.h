@@ -53,6 +53,9 @@ public:
     void ShiftRows(TssSheet* sheet, TssSheet* changedSheet, int rowCount, const TssRect& area);
 
 protected:
+    // The anchor moves `rowOffset` rows: what is written relative to it moves
+    // with it, so that every cell of the block reads what it read before.
+    virtual void MoveRelativeRows(int rowOffset) = 0;
     int64_t BaseMemorySize(size_t instanceSize) const;
     // A new formula of the anchor's workbook without origin, compiled from
     // `text` (kept even when it does not compile).
@@ -84,6 +87,7 @@ public:
 
 private:
     TssFormula& RequiredFormula() const;
+    void MoveRelativeRows(int rowOffset) override;
 
     std::unique_ptr<TssFormula> m_formula;
 };

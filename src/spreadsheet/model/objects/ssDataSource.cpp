@@ -181,6 +181,18 @@ bool TssDataSource::ResolveNamed(const TssCell& cell, TSheetDependency& dep, Tss
     return sheet != nullptr;
 }
 
+void TssDataSource::MoveRelativeRows(int rowOffset)
+{
+    if (m_formula)
+        m_formula->OffsetReferences(nullptr, 0, rowOffset);
+    if (m_kind != TssDataSourceKind::Range || m_range.IsEmpty())
+        return;
+    TSheetDependency dep;
+    dep.InitRange(QString(), m_range, m_flags);
+    dep = OffsetSheetDependency(dep, nullptr, 0, rowOffset);
+    m_range = dep.IsValid() ? dep.Range : TssRect{};
+}
+
 bool TssDataSource::ResolveRange(const TssCell& cell, TssSheet*& sheet, TssRect& range) const
 {
     int dc = 0;

@@ -75,6 +75,7 @@ private:
     bool ResolveNamed(const TssCell& cell, TSheetDependency& dep, TssSheet*& sheet) const;
     QString FixedListFormula(const TssCell& cell, IssValidationExportContext& context) const;
     bool IsOnChangedSheet(TssSheet* sheet, TssSheet* changedSheet) const;
+    void MoveRelativeRows(int rowOffset) override;
 
     std::unique_ptr<TssFormula> m_formula;
     QStringList m_items;

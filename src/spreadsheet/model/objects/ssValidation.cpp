@@ -246,8 +246,19 @@ bool TssValidationConstraintItem::ShiftReferences(TssSheet* sheet, TssSheet* cha
         ok = m_messageFormula->ShiftReferences(sheet, changedSheet, rowCount, area) && ok;
     if (!OnChangedSheet(changedSheet))
         return ok;
-    // Blamed cells follow the rows they name, whatever their "$" markers.
-    for (TssTargetPoint& target : m_targets.Items()) {
+    // Blamed cells follow the rows they name, whatever their "$" markers; a
+    // blamed cell of deleted rows is gone, it never passes to another cell.
+    std::vector<TssTargetPoint>& targets = m_targets.Items();
+    if (rowCount < 0)
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [&area, rowCount](const TssTargetPoint& t) {
+                                         const int row = t.Point.GetRow();
+                                         const int col = t.Point.GetCol();
+                                         return row >= area.GetTop() && row < area.GetTop() - rowCount &&
+                                                col >= area.GetLeft() && col <= area.GetRight();
+                                     }),
+                      targets.end());
+    for (TssTargetPoint& target : targets) {
         const int col = target.Point.GetCol();
         const int row = target.Point.GetRow();
         if (row < area.GetTop() || col < area.GetLeft() || col > area.GetRight())
@@ -302,6 +313,25 @@ bool TssValidationConstraint::AddItem(const QString& conditionText, const QStrin
         return false;
     m_items.push_back(std::move(item));
     return true;
+}
+
+void TssValidationConstraintItem::MoveRelativeRows(int rowOffset)
+{
+    if (m_condition)
+        m_condition->OffsetReferences(nullptr, 0, rowOffset);
+    if (m_messageFormula)
+        m_messageFormula->OffsetReferences(nullptr, 0, rowOffset);
+    // A blamed cell written relative to the anchor keeps naming the same cell.
+    std::vector<TssTargetPoint>& targets = m_targets.Items();
+    for (TssTargetPoint& target : targets)
+        if (!target.RowAbsolute)
+            target.Point = ssPoint(target.Point.GetCol(), target.Point.GetRow() + rowOffset);
+}
+
+void TssValidationConstraint::MoveRelativeRows(int rowOffset)
+{
+    for (const auto& item : m_items)
+        item->MoveRelativeRows(rowOffset);
 }
 
 void TssValidationConstraint::CopyFrom(const TssValidationConstraint& other)

@@ -71,6 +71,8 @@ public:
     bool MessageIsValue() const { return m_messageValue != nullptr; }
     bool ReferencesArea(TssSheet* sheet, TssSheet* changedSheet, const TssRect& area) const;
     bool ShiftReferences(TssSheet* sheet, TssSheet* changedSheet, int rowCount, const TssRect& area);
+    // The rule as written from an anchor `rowOffset` rows lower.
+    void MoveRelativeRows(int rowOffset);
 
 private:
     bool OnChangedSheet(TssSheet* changedSheet) const;
@@ -105,6 +107,8 @@ public:
     TssValidationConstraintItem& Item(int index) const { return *m_items.at(size_t(index)); }
 
 private:
+    void MoveRelativeRows(int rowOffset) override;
+
     std::vector<std::unique_ptr<TssValidationConstraintItem>> m_items;
 };
 

@@ -68,19 +68,29 @@ bool ShiftDependencyRows(const QString& sheetName, const TssRect& area, int delt
     const TssRect& r = dep.Range;
     int top = r.GetTop();
     int bottom = r.GetBottom();
+    // Deleted rows take what lay in them: a cell there is gone, a range keeps
+    // the rows it has outside them; nothing moves onto the rows above.
+    const int removedEnd = delta < 0 ? area.GetTop() - delta - 1 : area.GetTop() - 1;
+    const auto deleted = [&](int row) { return row >= area.GetTop() && row <= removedEnd; };
     if (dep.IsCellReference()) {
         if (top < area.GetTop() || !WithinColumns(area, r.GetLeft(), r.GetLeft()))
             return true;
+        if (deleted(top)) {
+            dep.Clear();
+            return false;
+        }
         top += delta;
         bottom += delta;
     } else {
         if (r.IsWholeColumns() || !WithinColumns(area, r.GetLeft(), r.GetRight()) || bottom < area.GetTop())
             return true;
-        if (top >= area.GetTop())
+        if (deleted(top))
+            top = area.GetTop();
+        else if (top >= area.GetTop())
             top += delta;
-        bottom += delta;
+        bottom = deleted(bottom) ? area.GetTop() - 1 : bottom + delta;
     }
-    if (!IsValidColRow(r.GetLeft(), top) || !IsValidColRow(r.GetRight(), bottom)) {
+    if (top > bottom || !IsValidColRow(r.GetLeft(), top) || !IsValidColRow(r.GetRight(), bottom)) {
         dep.Clear();
         return false;
     }

@@ -259,6 +259,8 @@ void TssSheet::InsertRows(const TssRect& band, int count)
                             .arg(ssMaxRow));
     const int last = std::max(usedRow, band.GetTop());
     const TssRect moved = ssRect(band.GetLeft(), band.GetTop(), band.GetRight(), last);
+    // Cells that wait for recalculation may lie below the used rows (a cleared last row).
+    m_workbook->ShiftPendingRows(this, band, count);
     ShiftRowReferences(band, moved, count, true);
     ShiftMergedRows(band, count);
 }
@@ -268,6 +270,7 @@ void TssSheet::DeleteRows(const TssRect& band)
     CheckBand(band, "DeleteRows");
     const int count = band.GetBottom() - band.GetTop() + 1;
     const int last = m_cells.GetMaxRow();
+    m_workbook->ShiftPendingRows(this, band, -count);
     ResetCells(band);
     const TssRect moved = ssRect(band.GetLeft(), band.GetTop(), band.GetRight(), std::max(last, band.GetBottom()));
     ShiftRowReferences(band, moved, -count, true);

@@ -283,18 +283,39 @@ int TssWorkbook::TabIndexOf(const TssSheet* sheet) const
     return tab;
 }
 
-void TssWorkbook::DropPendingOn(const TssSheet* sheet)
+void TssWorkbook::RewritePending(const std::function<bool(TReference&)>& keep)
 {
     std::vector<TReference> kept;
     m_pending.BeginIterate();
     TReference ref;
     while (m_pending.Next(ref))
-        if (ref.Sheet != sheet)
+        if (keep(ref))
             kept.push_back(ref);
     m_pending.EndIterate();
     m_pending.Clear();
     for (const TReference& r : kept)
         m_pending.Add(r);
+}
+
+void TssWorkbook::DropPendingOn(const TssSheet* sheet)
+{
+    RewritePending([sheet](TReference& ref) { return ref.Sheet != sheet; });
+}
+
+void TssWorkbook::ShiftPendingRows(const TssSheet* sheet, const TssRect& band, int delta)
+{
+    RewritePending([&](TReference& ref) {
+        const int col = ref.TopLeft.GetCol();
+        const int row = ref.TopLeft.GetRow();
+        if (!ref.IsCell() || ref.Sheet != sheet || col < band.GetLeft() || col > band.GetRight() ||
+            row < band.GetTop())
+            return true;
+        const int moved = row + delta;
+        if ((delta < 0 && row < band.GetTop() - delta) || moved > ssMaxRow)
+            return false;
+        ref.TopLeft = ref.BottomRight = ssPoint(col, moved);
+        return true;
+    });
 }
 
 void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)

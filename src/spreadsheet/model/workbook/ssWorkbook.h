@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -193,6 +194,9 @@ public:
     IDependencyManager& DependencyManager() { return *m_dependencyManager; }
     void SetDependencyManager(IDependencyManagerPtr manager);
     void AddPendingCell(TssSheet* sheet, const TssPoint& p);
+    // Rows of `sheet` moved by `delta` at `band` (its columns only): the
+    // waiting cells follow their content; those of deleted rows leave.
+    void ShiftPendingRows(const TssSheet* sheet, const TssRect& band, int delta);
     const TReferenceHashSet& PendingRefs() const { return m_pending; }
     void Recalculate(TssRecalcMode mode, bool rebuild = false);
     void RecalculatePending(bool rebuild);
@@ -224,6 +228,8 @@ private:
     int TabIndexOf(const TssSheet* sheet) const;
     void FreeSheets();
     void DropPendingOn(const TssSheet* sheet);
+    // Keeps the waiting references `keep` answers true for, as it leaves them.
+    void RewritePending(const std::function<bool(TReference&)>& keep);
     void RecalculateAll();
     void EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress);
     void InitThemeColors();

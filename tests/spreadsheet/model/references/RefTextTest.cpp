@@ -279,3 +279,37 @@ TEST(SheetDependency, RowShifts)
     EXPECT_FALSE(nearEnd.IsValid());
     EXPECT_FALSE(ShiftDependencyRows("S", area, 5, nearEnd));
 }
+
+// Rows 5..6 deleted: a name's reference never moves onto the rows above.
+TEST(SheetDependency, RowDeletionDropsOrTrims)
+{
+    const TssRect area = ssRect(1, 5, 10, 6);
+    struct Case {
+        TssRect before;
+        bool cell;
+        TssRect after; // empty: gone
+    };
+    const Case cases[] = {
+        {ssRect(3, 5, 3, 5), true, {}},
+        {ssRect(3, 6, 3, 6), true, {}},
+        {ssRect(3, 7, 3, 7), true, ssRect(3, 5, 3, 5)},
+        {ssRect(3, 4, 3, 4), true, ssRect(3, 4, 3, 4)},
+        {ssRect(1, 3, 1, 5), false, ssRect(1, 3, 1, 4)},
+        {ssRect(1, 6, 1, 10), false, ssRect(1, 5, 1, 8)},
+        {ssRect(1, 5, 1, 6), false, {}},
+        {ssRect(1, 1, 1, 12), false, ssRect(1, 1, 1, 10)},
+    };
+    for (const Case& c : cases) {
+        TSheetDependency dep;
+        if (c.cell)
+            dep.InitCell("", c.before.TopLeft, true, true);
+        else
+            dep.InitRange("", c.before, AbsoluteRefFlags);
+        const bool kept = ShiftDependencyRows("S", area, -2, dep);
+        SCOPED_TRACE(RangeRefToStr(c.before, TssRefFlags{}).toStdString());
+        EXPECT_EQ(kept, !c.after.IsEmpty());
+        EXPECT_EQ(dep.IsValid(), !c.after.IsEmpty());
+        if (!c.after.IsEmpty())
+            EXPECT_EQ(dep.Range, c.after);
+    }
+}

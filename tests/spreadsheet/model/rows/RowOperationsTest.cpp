@@ -5,6 +5,8 @@
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 
@@ -173,6 +175,110 @@ TEST(SheetRows, RefusedOrEmptyRequestsChangeNothing)
     fx.sheet->InsertRows(ssRect(1, 10, 3, 10), 1);
     EXPECT_EQ(fx.Number(1, ssMaxRow), 1);
     EXPECT_EQ(fx.FormulaText(2, 1), QStringLiteral("=A1048575"));
+}
+
+// Cells waiting for recalculation while the workbook is locked follow their
+// content, also below the used rows (a cleared last row), and leave with
+// deleted rows; other columns and rows above stay.
+TEST(SheetRows, WaitingCellsFollowTheirRows)
+{
+    struct Case {
+        const char* why;
+        bool insert;
+        int pendingRow, pendingCol;
+        int expectedRow; // 0: gone
+    };
+    const Case cases[] = {
+        {"below the used rows, insertion", true, 12, 2, 14},
+        {"below the used rows, deletion", false, 12, 2, 10},
+        {"outside the band's columns", true, 12, 5, 12},
+        {"above the band", false, 3, 3, 3},
+        {"past the last row after insertion", true, ssMaxRow, 2, 0},
+    };
+    for (const Case& c : cases) {
+        RowsFixture fx;
+        for (int row = 1; row <= 9; ++row)
+            SetNumber(fx.sheet, 2, row, row);
+        fx.book.workbook.Lock();
+        fx.book.workbook.AddPendingCell(fx.sheet, ssPoint(c.pendingCol, c.pendingRow));
+        if (c.insert)
+            fx.sheet->InsertRows(ssRect(2, 5, 4, 5), 2);
+        else
+            fx.sheet->DeleteRows(ssRect(2, 5, 4, 6));
+        TReference at;
+        at.InitCell(fx.sheet, ssPoint(c.pendingCol, c.expectedRow ? c.expectedRow : c.pendingRow));
+        EXPECT_EQ(fx.book.workbook.PendingRefs().Contains(at), c.expectedRow != 0) << c.why;
+        if (c.expectedRow != c.pendingRow) {
+            TReference old;
+            old.InitCell(fx.sheet, ssPoint(c.pendingCol, c.pendingRow));
+            EXPECT_FALSE(fx.book.workbook.PendingRefs().Contains(old)) << c.why;
+        }
+        fx.book.workbook.Unlock(TssRecalcMode::None);
+    }
+}
+
+// Objects written relative to their anchor (B5, block B5:B10) whose anchor
+// row is deleted: every surviving cell of the block still reads what it
+// read, whether the reference points into the band's columns or beside them.
+TEST(SheetRows, ObjectsAnchoredInDeletedRowsKeepTheirMeaning)
+{
+    RowsFixture fx;
+    for (int row = 1; row <= 12; ++row) {
+        SetNumber(fx.sheet, 3, row, row * 10);
+        SetNumber(fx.sheet, 6, row, row * 100);
+    }
+    const TFormatSettings& settings = fx.book.workbook.FormatSettings();
+    auto link = [&](const char* text) {
+        auto made = std::make_unique<TssHyperlink>(TssCell(fx.sheet, 2, 5));
+        made->SetFormulaText(QString::fromLatin1(text), settings, flEN);
+        return fx.sheet->AddHyperlink(std::move(made));
+    };
+    TssHyperlink* inBand = link("=C5");
+    TssHyperlink* beside = link("=F4");
+    TssDataSource* list = fx.sheet->AddDataSource(
+        TssDataSource::CreateRange(TssCell(fx.sheet, 2, 5), QString(), ssRect(3, 5, 3, 6), TssRefFlags{}));
+    auto owned = std::make_unique<TssValidationConstraint>(TssCell(fx.sheet, 2, 5));
+    TssValidationConstraint* rule = owned.get();
+    TssTargetPointList targets;
+    QString error;
+    // The second blamed cell lies in the deleted rows whatever the cell: it goes.
+    ASSERT_TRUE(targets.Parse(QStringLiteral("C5;$C$6"), error));
+    ASSERT_TRUE(rule->AddItem(QStringLiteral("=C5>0"), QStringLiteral("=C5+1"), error, targets)) << error.toStdString();
+    fx.sheet->ValidationRules().Add(std::move(owned));
+
+    // What the cell at `row` reads, as numbers and the blamed cell's text.
+    auto reads = [&](int row) {
+        const TssCell cell(fx.sheet, 2, row);
+        QStringList items;
+        list->AssignItems(cell, items, 0);
+        int dc = 0, dr = 0;
+        rule->GetOffset(cell, dc, dr);
+        return QStringList{inBand->Evaluate(cell)->GetText(), beside->Evaluate(cell)->GetText(), items.join(u','),
+                           rule->Item(0).GetMessage(cell, dc, dr)};
+    };
+    std::map<int, QStringList> before;
+    for (int row = 7; row <= 10; ++row) {
+        before[row] = reads(row);
+        EXPECT_EQ(rule->Item(0).TargetsToText(TssCell(fx.sheet, 2, row)), QStringLiteral("C%1;$C$6").arg(row));
+    }
+    fx.sheet->DeleteRows(ssRect(2, 5, 4, 6));
+    for (int row = 7; row <= 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(reads(row - 2), before[row]);
+        // The blamed cell moved up with its row.
+        EXPECT_EQ(rule->Item(0).TargetsToText(TssCell(fx.sheet, 2, row - 2)), QStringLiteral("C%1").arg(row - 2));
+    }
+    EXPECT_EQ(inBand->Anchor().GetRow(), 5);
+    // The anchor on the sheet's first row deleted: it comes back on row 1.
+    RowsFixture top;
+    for (int row = 1; row <= 6; ++row)
+        SetNumber(top.sheet, 3, row, row);
+    auto first = std::make_unique<TssHyperlink>(TssCell(top.sheet, 2, 1));
+    first->SetFormulaText(QStringLiteral("=C1*2"), settings, flEN);
+    TssHyperlink* firstLink = top.sheet->AddHyperlink(std::move(first));
+    top.sheet->DeleteRows(ssRect(2, 1, 3, 3));
+    EXPECT_EQ(firstLink->Anchor().GetRow(), 1);
+    EXPECT_EQ(firstLink->Evaluate(TssCell(top.sheet, 2, 2))->AsNumber(), 10);
 }
 
 void MergeWithStyle(TssSheet* sheet, const TssRect& area)

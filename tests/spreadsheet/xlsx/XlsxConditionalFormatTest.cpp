@@ -1,0 +1,154 @@
+// Conditional formats in the package: their differential styles in the styles
+// part, the worksheet's conditionalFormatting elements and the extension block
+// of the later schema, as readers bind them.
+
+#include "XlsxTestSupport.h"
+
+#include "common/xml/SAXElement.h"
+#include "common/xml/SimpleXmlReader.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/styles/ssStyleTypes.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+
+namespace {
+
+constexpr TssColor kRed = 0x0000FF;
+constexpr TssColor kGreen = 0x00FF00;
+
+// One conditionalFormatting element (base or extension form) read into the sheet.
+void AddFormat(TssSheet* sheet, const char* xml, const std::vector<TssMFCStyle>& dxfs, bool ext = false)
+{
+    auto format = std::make_unique<TssMFC>(sheet);
+    QByteArray data(xml);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    bool ok = false;
+    QString error;
+    TSimpleXmlReader reader([&](TSAXElement* root) { ok = format->LoadFromXml(*root, ext, error, dxfs); });
+    reader.Parse(&buffer);
+    ASSERT_TRUE(ok) << error.toStdString() << " in " << xml;
+    if (!ext)
+        sheet->MFCTable().Add(std::move(format));
+}
+
+struct CfFixture {
+    TestWorkbook t;
+    TssSheet* sheet = t.AddSheet(QStringLiteral("CF"));
+    std::vector<TssMFCStyle> dxfs;
+
+    CfFixture()
+    {
+        TssMFCStyle boldRed;
+        boldRed.SetFontColor(kRed);
+        boldRed.SetBoldItalic(fsBold);
+        TssMFCStyle greenFill;
+        greenFill.SetPatternType(fsSolid);
+        greenFill.SetBackColor(kGreen);
+        TssMFCStyle empty;
+        dxfs = {boldRed, greenFill, empty};
+        for (int row = 1; row <= 10; ++row)
+            for (int col = 1; col <= 6; ++col)
+                SetNumber(sheet, col, row, row);
+    }
+};
+
+TEST(XlsxConditionalFormats, EveryRuleKindIsWrittenAndReadBack)
+{
+    CfFixture fx;
+    TssSheet* s = fx.sheet;
+    AddFormat(s, R"(<conditionalFormatting sqref="A1:A10"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan"><formula>5</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddFormat(s, R"(<conditionalFormatting sqref="B1:B10"><cfRule type="expression" dxfId="1" priority="2"><formula>MOD(B1,2)=0</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    // The same style again, and a rule whose style sets nothing.
+    AddFormat(s, R"(<conditionalFormatting sqref="C1:C10"><cfRule type="cellIs" dxfId="0" priority="3" operator="between"><formula>2</formula><formula>4</formula></cfRule>)"
+                 R"(<cfRule type="cellIs" dxfId="2" priority="7" operator="equal"><formula>9</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddFormat(s, R"(<conditionalFormatting sqref="D1:D10"><cfRule type="colorScale" priority="4"><colorScale><cfvo type="min"/><cfvo type="max"/>)"
+                 R"(<color rgb="FFFF0000"/><color rgb="FF00FF00"/></colorScale></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddFormat(s, R"(<conditionalFormatting sqref="E1:E10"><cfRule type="dataBar" priority="5"><dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF638EC6"/></dataBar>)"
+                 R"(<extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" xmlns:x14="urn:x14"><x14:id>{00000000-0000-0000-0000-0000000000E1}</x14:id></ext></extLst>)"
+                 R"(</cfRule></conditionalFormatting>)", fx.dxfs);
+    AddFormat(s, R"(<x14:conditionalFormatting xmlns:x14="urn:x14" xmlns:xm="urn:xm"><x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-0000000000E1}">)"
+                 R"(<x14:dataBar minLength="0" maxLength="100" gradient="0"><x14:cfvo type="autoMin"/><x14:cfvo type="autoMax"/>)"
+                 R"(<x14:negativeFillColor rgb="FFFF0000"/><x14:axisColor rgb="FF000000"/></x14:dataBar></x14:cfRule>)"
+                 R"(<xm:sqref>E1:E10</xm:sqref></x14:conditionalFormatting>)", fx.dxfs, true);
+    AddFormat(s, R"(<conditionalFormatting sqref="F1:F10"><cfRule type="iconSet" priority="6"><iconSet iconSet="3Arrows">)"
+                 R"(<cfvo type="percent" val="0"/><cfvo type="percent" val="33"/><cfvo type="percent" val="67"/></iconSet></cfRule></conditionalFormatting>)", fx.dxfs);
+
+    const QByteArray bytes = WritePackageBytes(fx.t.workbook);
+    const TPackage package = ReadPackage(bytes);
+    const QString styles = package.Text(QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QLatin1String(
+        "<dxfs count=\"2\"><dxf><font><b/><color rgb=\"FFFF0000\"/></font></dxf>"
+        "<dxf><fill><patternFill patternType=\"solid\"><bgColor rgb=\"FF00FF00\"/></patternFill></fill></dxf></dxfs>")))
+        << styles.toStdString();
+    const QString sheet = package.Text(QStringLiteral("xl/worksheets/sheet1.xml"));
+    // The extension block closes the worksheet, after the base formats.
+    const qsizetype ext = sheet.indexOf(QLatin1String("<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\""));
+    ASSERT_GT(ext, sheet.lastIndexOf(QLatin1String("</conditionalFormatting>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.mid(ext).contains(QLatin1String("<x14:cfRule type=\"dataBar\" id=\"{00000000-0000-0000-0000-0000000000E1}\">")))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.mid(ext).contains(QLatin1String("<xm:sqref>E1:E10</xm:sqref>")));
+
+    // openpyxl binds the rules and their styles; LibreOffice converts it
+    // without a word (Gnumeric ignores the last three kinds, and says so).
+    const QJsonObject read = CheckPackage(bytes, TOfficeCheck::LibreOfficeOnly);
+    const QJsonArray rules = SheetRead(read, 0)["conditional"].toArray();
+    struct Expect {
+        const char* sqref;
+        const char* type;
+        QJsonValue dxfId;
+    };
+    const Expect expected[] = {{"A1:A10", "cellIs", 0},  {"B1:B10", "expression", 1}, {"C1:C10", "cellIs", 0},
+                               {"C1:C10", "cellIs", {}}, {"D1:D10", "colorScale", {}}, {"E1:E10", "dataBar", {}},
+                               {"F1:F10", "iconSet", {}}};
+    ASSERT_EQ(rules.size(), qsizetype(std::size(expected))) << QJsonDocument(rules).toJson().toStdString();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const QJsonObject rule = rules.at(qsizetype(i)).toObject();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rule["sqref"].toString(), QLatin1String(expected[i].sqref));
+        EXPECT_EQ(rule["type"].toString(), QLatin1String(expected[i].type));
+        EXPECT_EQ(rule["dxfId"].isNull() ? QJsonValue() : rule["dxfId"], expected[i].dxfId);
+    }
+    const QJsonObject boldRed = rules.at(0).toObject()["dxf"].toObject();
+    EXPECT_TRUE(boldRed["b"].toBool());
+    EXPECT_FALSE(boldRed["i"].toBool());
+    EXPECT_EQ(boldRed["color"].toString(), QStringLiteral("FFFF0000"));
+    EXPECT_EQ(rules.at(0).toObject()["formula"].toArray(), (QJsonArray{"5"}));
+    EXPECT_EQ(rules.at(1).toObject()["dxf"].toObject()["fill"].toArray(), (QJsonArray{"solid", "FF00FF00"}));
+    EXPECT_EQ(rules.at(1).toObject()["formula"].toArray(), (QJsonArray{"MOD(B1,2)=0"}));
+    EXPECT_EQ(rules.at(2).toObject()["operator"].toString(), QStringLiteral("between"));
+    EXPECT_EQ(rules.at(4).toObject()["colors"].toArray(), (QJsonArray{"FFFF0000", "FF00FF00"}));
+    EXPECT_EQ(rules.at(5).toObject()["bar"].toString(), QStringLiteral("FF638EC6"));
+    EXPECT_EQ(rules.at(6).toObject()["icons"].toString(), QStringLiteral("3Arrows"));
+    EXPECT_EQ(ReadPackage(WritePackageBytes(fx.t.workbook)).parts, package.parts);
+}
+
+// A sheet left out of the export (first in tab order here) still numbers its
+// styles, so that the numbering never depends on which sheets go out; a
+// workbook whose rules set no style writes no dxfs.
+TEST(XlsxConditionalFormats, DxfsCountEverySheetAndOnlyStylesThatSetSomething)
+{
+    CfFixture fx;
+    AddFormat(fx.sheet, R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" dxfId="2" priority="1" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    EXPECT_FALSE(ReadPackage(WritePackageBytes(fx.t.workbook)).Text(QStringLiteral("xl/styles.xml")).contains(QLatin1String("dxf")));
+
+    TssSheet* leftOut = fx.t.workbook.AddSheet(QStringLiteral("Left out"), 0);
+    fx.t.workbook.SetSheetVisibility(leftOut, 1);
+    leftOut->HiddenKind = 2;
+    AddFormat(leftOut, R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" dxfId="1" priority="1" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddFormat(fx.sheet, R"(<conditionalFormatting sqref="B1"><cfRule type="cellIs" dxfId="0" priority="2" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    const TPackage package = ReadPackage(WritePackageBytes(fx.t.workbook));
+    ASSERT_FALSE(package.parts.contains(QStringLiteral("xl/worksheets/sheet2.xml")));
+    const QString styles = package.Text(QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QLatin1String("<dxfs count=\"2\"><dxf><fill>"))) << styles.toStdString();
+    const QString sheet = package.Text(QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QLatin1String("<cfRule dxfId=\"1\" priority=\"2\" type=\"cellIs\" operator=\"equal\">")))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QLatin1String("<cfRule priority=\"1\" type=\"cellIs\" operator=\"equal\">")));
+    // Both suites read classic rules silently.
+    const QJsonObject read = CheckPackage(WritePackageBytes(fx.t.workbook), TOfficeCheck::Both);
+    EXPECT_EQ(SheetRead(read, 0)["conditional"].toArray().size(), 2);
+}
+
+} // namespace
