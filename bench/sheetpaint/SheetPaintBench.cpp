@@ -1,0 +1,154 @@
+// Recalculate + Paint of a 1920 x 1080 sheet view at zoom 100 and 400 over a
+// dense styled sheet (texts and numbers in every cell, bold headers, banded
+// fills, a bordered block), against a QTableView over a QStandardItemModel
+// holding the same texts, fonts and colours, rendered into an image of the
+// same size. Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_sheetpaint
+
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/values/ssValue.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/view/ssSheetViewInfo.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCols = 40;
+constexpr int kRows = 90;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr TssColor kBand = 0xF7EBDD; // a light blue band (blue in the high byte)
+constexpr TssColor kHeaderFill = 0x9BC2E6;
+
+QString CellText(int col, int row)
+{
+    return (col + row) % 3 == 0 ? QString::number((col + 1) * 1000.5 + row) : QStringLiteral("Item %1-%2").arg(row + 1).arg(col + 1);
+}
+bool IsHeaderRow(int row) { return row == 0; }
+bool IsBanded(int row) { return row % 2 == 1; }
+
+class TImageHost : public IssSheetViewHost {
+public:
+    TRect GetClientRect() const override { return TRect{0, 0, kWidth, kHeight}; }
+    bool HasWindow() const override { return true; }
+    void InvalidateRect(const TRect&) override {}
+    void Invalidate() override {}
+};
+
+std::unique_ptr<TssWorkbook> DenseWorkbook(int zoom)
+{
+    InstallCalculationEngine();
+    TOperatorCharTable::Initialize();
+    auto workbook = std::make_unique<TssWorkbook>(flEN);
+    TssSheet* sheet = workbook->AddSheet(QStringLiteral("Dense"));
+    sheet->SetZoom(zoom);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const QString text = CellText(c, r);
+            bool isNumber = false;
+            const double x = text.toDouble(&isNumber);
+            sheet->Cells().Values().SetValue(c + 1, r + 1, isNumber ? TssValue::CreateNumber(x) : TssValue::CreateString(text));
+            if (!IsHeaderRow(r) && !IsBanded(r) && !(c >= 2 && c <= 8 && r >= 4 && r <= 12))
+                continue;
+            TssCellStyle style(&workbook->StyleCache(), c, r, &sheet->Cells());
+            if (IsHeaderRow(r)) {
+                const TssFontRec& base = *workbook->StyleCache().GetDefaultRec()->Font;
+                style.GetFont()->SetFont(base.GetFaceName(), base.Size, fsBold, base.Charset, 0, ssBlack);
+                style.GetBrush()->SetBrush(fsSolid, kHeaderFill, ssAutoColor);
+            } else if (IsBanded(r)) {
+                style.GetBrush()->SetBrush(fsSolid, kBand, ssAutoColor);
+            }
+            if (c >= 2 && c <= 8 && r >= 4 && r <= 12)
+                for (TssEdgeBorder e : {eLeft, eTop, eRight, eBottom})
+                    style.SetEdge(e, lsThin, ssBlack);
+        }
+    return workbook;
+}
+
+void BM_SheetViewPaint(benchmark::State& state)
+{
+    const int zoom = int(state.range(0));
+    auto workbook = DenseWorkbook(zoom);
+    TImageHost host;
+    TssSheetViewInfo info(*workbook, host);
+    TssSheetPainter painter(*workbook);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        info.Recalculate();
+        image.fill(Qt::white);
+        QPainter p(&image);
+        TssCanvasWrapper canvas;
+        canvas.Attach(&p);
+        painter.Paint(canvas, info.Data());
+        canvas.Detach();
+    }
+    state.counters["cells"] = double(info.Data().UsedCols - 1) * (info.Data().UsedRows - 1);
+}
+
+QColor Color(TssColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+void BM_QTableViewPaint(benchmark::State& state)
+{
+    const int zoom = int(state.range(0));
+    QStandardItemModel model(kRows, kCols);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10.0 * zoom / 100.0);
+    QFont bold = font;
+    bold.setBold(true);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            auto* item = new QStandardItem(CellText(c, r));
+            item->setFont(IsHeaderRow(r) ? bold : font);
+            if (IsHeaderRow(r))
+                item->setBackground(Color(kHeaderFill));
+            else if (IsBanded(r))
+                item->setBackground(Color(kBand));
+            bool isNumber = false;
+            CellText(c, r).toDouble(&isNumber);
+            item->setTextAlignment(Qt::AlignVCenter | (isNumber ? Qt::AlignRight : Qt::AlignLeft));
+            model.setItem(r, c, item);
+        }
+    QTableView view;
+    view.setModel(&model);
+    view.resize(kWidth, kHeight);
+    view.horizontalHeader()->setDefaultSectionSize(CombineZoom(TssSheet::DefaultColWidth, zoom));
+    view.verticalHeader()->setDefaultSectionSize(CombineZoom(TssSheet::DefaultRowHeight, zoom));
+    view.verticalHeader()->setMinimumSectionSize(1);
+    view.setFont(font);
+    view.ensurePolished();
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        view.render(&image);
+    }
+}
+
+BENCHMARK(BM_SheetViewPaint)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTableViewPaint)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

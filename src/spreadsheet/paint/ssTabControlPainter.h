@@ -1,0 +1,77 @@
+#pragma once
+// The sheet tabs' look: slanted tabs filled with a vertical two-colour
+// gradient, a caption whose colour follows the brightness of the tab colour,
+// and lighter tabs under the mouse. It is a widget style over the
+// application's style that draws only the tabs of a QTabBar; a tab's own
+// colour is its tab data (a QColor; none: the default colour).
+//
+// The rules are plain functions so that the tab bar of the sheet view and the
+// tests read the same numbers the style paints with.
+
+#include <QColor>
+#include <QMargins>
+#include <QProxyStyle>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QStyleOptionTab;
+class QTabBar;
+
+// A tab's colour: its own, or when it has none (invalid) the button face when
+// the bar shows its parent's background, else the parent's colour. A hot tab
+// that is not the selected one is lighter.
+QColor TabColor(const QColor& own, bool parentBackground, const QColor& buttonFace, const QColor& parentColor,
+                bool selected, bool hot);
+// Button face becomes silver; any other colour is mixed with white.
+QColor HotTabColor(const QColor& color, const QColor& buttonFace);
+// The body's top and bottom colours, exchanged for tabs drawn upside down.
+std::pair<QColor, QColor> TabGradientColors(bool selected, bool hot, const QColor& tabColor, bool upsideDown);
+// One colour per line of a body `height` lines high; all the first colour when
+// the two are equal or are white over button face.
+std::vector<QColor> TabBodyLines(const QColor& first, const QColor& second, int height, const QColor& buttonFace);
+// Black on the selected tab; elsewhere black on a bright colour, white on a dark one.
+QColor TabCaptionColor(bool selected, const QColor& tabColor);
+// The content margins of a tab: before and after along the bar in left/right.
+QMargins TabContentMargins(bool vertical, bool slantedBefore, bool slantedAfter, int baseMargin, int slantWidth,
+                           bool slantKindSlanted);
+// The room between neighbouring tabs: width across, height along for
+// horizontal tabs (rotated for vertical ones). Negative values overlap.
+QSize TabSpacing(bool vertical, int slantedSides, int slantWidth);
+
+class TssTabControlPainter : public QProxyStyle {
+public:
+    static constexpr int StyleNumber = 1234;
+    static QString StyleName() { return QStringLiteral("SpreadSheetSlanted"); }
+    static constexpr int SlantWidth = 12;
+    static constexpr int BaseMargin = 2;
+
+    TssTabControlPainter();
+
+    // The whole tab: slanted body, frame, image and caption.
+    void DrawTab(QPainter& painter, const QStyleOptionTab& option, const QColor& ownColor, bool parentBackground,
+                 const QColor& parentColor) const;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
+    QColor ButtonFace() const;
+    QColor FrameColor() const;
+};
+
+// The tab painters known by name and number. The start-up registers ours;
+// a bar asks for a style by name.
+using TTabPainterFactory = std::function<QStyle*()>;
+void RegisterTabControlPainters();
+void UnregisterTabControlPainters();
+// None when the name is not registered. The caller owns the style.
+QStyle* CreateTabControlPainter(const QString& name);
+// -1 when the name is not registered.
+int TabControlPainterNumber(const QString& name);

@@ -1,0 +1,538 @@
+// The canvas wrapper: where text lines land, how fills, edges and marks
+// colour the pixels, and that hostile text is laid out in bounded work.
+
+#include "spreadsheet/paint/ssCanvasWrapper.h"
+
+#include "support/spreadsheet/GoldenImage.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TssColor kRed = 0x0000FF;
+constexpr TssColor kGreen = 0x00FF00;
+constexpr TssColor kWhite = 0xFFFFFF;
+
+TssColor PixelAt(const QImage& image, int x, int y) { return FromQColor(image.pixelColor(x, y)); }
+
+TssFontRec FontRecord(int pixelSize, int lineHeight)
+{
+    TssFontRec rec;
+    rec.Handle = hxtest::GoldenFont(pixelSize);
+    rec.LineHeight = uint16_t(lineHeight);
+    return rec;
+}
+
+class CanvasWrapperTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { hxtest::PrepareGoldenPainting(); }
+    TssCanvasWrapper canvas;
+};
+
+// --- text layout ------------------------------------------------------------
+
+struct SingleLineCase {
+    uint8_t horz;
+    uint8_t vert;
+    int x;
+    int y;
+};
+
+TEST_F(CanvasWrapperTest, SingleLineAnchorsFollowTheAlignments)
+{
+    // A 13-px line in a 20-px-high rectangle at (10, 30) - (110, 50).
+    const TssFontRec rec = FontRecord(11, 13);
+    const TRect rect = MakeRect(10, 30, 110, 50);
+    const SingleLineCase cases[] = {
+        {haLeft, vaCenter, 13, 34},    {haGeneral, vaTop, 13, 31},  {haCenter, vaCenter, 60, 34},
+        {haRight, vaBottom, 107, 37},  {haFill, vaJustify, 13, 31}, {haJustify, vaCenter, 13, 34},
+    };
+    for (const SingleLineCase& c : cases) {
+        TssTextParameters params;
+        canvas.LayoutText(QStringLiteral("Text"), rect, true, &rec, params, false, c.vert, c.horz);
+        ASSERT_EQ(params.Lines.size(), 1u);
+        EXPECT_EQ(params.Lines[0].X, c.x) << int(c.horz) << "/" << int(c.vert);
+        EXPECT_EQ(params.Lines[0].Y, c.y) << int(c.horz) << "/" << int(c.vert);
+        EXPECT_EQ(params.Lines[0].Text, QStringLiteral("Text"));
+    }
+}
+
+TEST_F(CanvasWrapperTest, FillAlignmentNumbersAndUnwrappedTextStayOnOneLine)
+{
+    const TssFontRec rec = FontRecord(11, 13);
+    const TRect narrow = MakeRect(0, 0, 20, 200);
+    const QString text = QStringLiteral("several words that cannot fit");
+    struct {
+        bool isText;
+        bool wrap;
+        uint8_t horz;
+    } cases[] = {{true, true, haFill}, {false, true, haLeft}, {true, false, haLeft}};
+    for (const auto& c : cases) {
+        TssTextParameters params;
+        canvas.LayoutText(text, narrow, c.isText, &rec, params, c.wrap, vaTop, c.horz);
+        ASSERT_EQ(params.Lines.size(), 1u);
+        EXPECT_EQ(params.Lines[0].Text, text);
+    }
+}
+
+TEST_F(CanvasWrapperTest, TwoWordsWrapOneWordPerLineWithTheSpaceDropped)
+{
+    const TssFontRec rec = FontRecord(13, 15);
+    canvas.SelectFontHandle(rec.Handle);
+    // Room for the first word, the space and one more letter.
+    const int limit = canvas.TextWidth(QStringLiteral("ab c"));
+    const TRect rect = MakeRect(0, 0, limit + 2, 100);
+    for (const TssFontRec* font : {&rec, static_cast<const TssFontRec*>(nullptr)}) {
+        TssTextParameters params;
+        canvas.LayoutText(QStringLiteral("ab cd"), rect, true, font, params, true, vaTop, haLeft);
+        ASSERT_EQ(params.Lines.size(), 2u) << (font ? "record" : "measured");
+        EXPECT_EQ(params.Lines[0].Text, QStringLiteral("ab"));
+        EXPECT_EQ(params.Lines[1].Text, QStringLiteral("cd"));
+        EXPECT_EQ(params.Lines[1].Y - params.Lines[0].Y, font ? 15 : canvas.TextHeight(QStringLiteral("Wg")));
+    }
+}
+
+struct BreakCase {
+    const char* text;
+    const char* fits; // the longest text the limit holds
+    std::vector<QString> lines;
+};
+
+TEST_F(CanvasWrapperTest, LinesBreakAtSpacesHyphensAndLineFeeds)
+{
+    const TssFontRec rec = FontRecord(13, 15);
+    canvas.SelectFontHandle(rec.Handle);
+    const BreakCase cases[] = {
+        {"well-known fact", "well-know", {"well-", "known", "fact"}},
+        {"line one\nline two", "line one line two", {"line one", "line two"}},
+        // Spaces that overflow end the line; later lines drop their leading spaces.
+        {"  lead   trail  words", "  lead   trail", {"  lead   trail", "words"}},
+        // No break opportunity: the line is cut before the first letter that overflows.
+        {"oooooooooo", "oooo", {"oooo", "oooo", "oo"}},
+        // A single letter too wide for the limit stays on its own line.
+        {"WW", "", {"W", "W"}},
+    };
+    for (const BreakCase& c : cases) {
+        const QString fits = QString::fromUtf8(c.fits);
+        const int limit = fits.isEmpty() ? 1 : canvas.TextWidth(fits);
+        TssTextParameters params;
+        canvas.WrapLines(QString::fromUtf8(c.text), MakeRect(0, 0, limit + 2, 400), limit, &rec, params);
+        std::vector<QString> got;
+        for (const TssTextBrick& b : params.Lines)
+            got.push_back(b.Text);
+        EXPECT_EQ(got, c.lines) << c.text;
+    }
+}
+
+TEST_F(CanvasWrapperTest, WrappedLinesAreAlignedVerticallyInTheFreeRoom)
+{
+    const TssFontRec rec = FontRecord(13, 10);
+    canvas.SelectFontHandle(rec.Handle);
+    const int limit = canvas.TextWidth(QStringLiteral("word"));
+    // Three lines of 10 px in 62 px: the room is 60, 30 px free.
+    const TRect rect = MakeRect(0, 100, limit + 2, 162);
+    struct {
+        uint8_t vert;
+        std::array<int, 3> y;
+    } cases[] = {
+        {vaTop, {100, 110, 120}},
+        {vaCenter, {115, 125, 135}},
+        {vaBottom, {132, 142, 152}},
+        {vaJustify, {100, 125, 150}},
+    };
+    for (const auto& c : cases) {
+        TssTextParameters params;
+        canvas.LayoutText(QStringLiteral("word word word"), rect, true, &rec, params, true, c.vert, haLeft);
+        ASSERT_EQ(params.Lines.size(), 3u);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(params.Lines[k].Y, c.y[k]) << int(c.vert) << " line " << k;
+    }
+}
+
+TEST_F(CanvasWrapperTest, RotatedLinesAreAnchoredAtTheirBottomLeftCorner)
+{
+    const TRect rect = MakeRect(0, 0, 100, 200);
+    struct {
+        int angle;
+        uint8_t horz;
+        uint8_t vert;
+        TPoint expected;
+    } cases[] = {
+        // Turned up: the line stands 40 px tall and 12 px wide, its foot at the bottom-left.
+        {90, haLeft, vaTop, {3 + 12, 3 + 40}},
+        {90, haRight, vaBottom, {100 - 3, 197}},
+        {90, haCenter, vaCenter, {(100 - 12) / 2 + 12, (200 - 40) / 2 + 40}},
+        // Turned down: the foot is at the top right of the line's box.
+        {-90, haLeft, vaTop, {3, 3}},
+        {-90, haRight, vaBottom, {100 - 3 - 12, 197 - 40}},
+    };
+    for (const auto& c : cases) {
+        const TPoint p = TssCanvasWrapper::PlaceRotatedLine(rect, 40, 12, c.angle, c.horz, c.vert);
+        EXPECT_EQ(p.X, c.expected.X) << c.angle << " " << int(c.horz);
+        EXPECT_EQ(p.Y, c.expected.Y) << c.angle << " " << int(c.vert);
+    }
+}
+
+TEST_F(CanvasWrapperTest, WrappedRotatedLinesStayParallelOneLineHeightApart)
+{
+    TssFontRec rec = FontRecord(12, 14);
+    rec.Rotation = 90;
+    canvas.SelectFontHandle(rec.Handle);
+    const int limit = canvas.TextWidth(QStringLiteral("alpha"));
+    const TRect rect = MakeRect(0, 0, 200, limit + 2);
+    TssTextParameters params;
+    canvas.LayoutText(QStringLiteral("alpha beta alpha"), rect, true, &rec, params, true, vaBottom, haLeft);
+    ASSERT_EQ(params.Lines.size(), 3u);
+    EXPECT_EQ(params.Angle, 90);
+    for (size_t k = 1; k < 3; ++k)
+        EXPECT_EQ(params.Lines[k].X - params.Lines[k - 1].X, 14);
+    for (const TssTextBrick& b : params.Lines) {
+        EXPECT_GE(b.X - 14, rect.Left);
+        EXPECT_LE(b.X, rect.Right);
+    }
+}
+
+TEST_F(CanvasWrapperTest, HeaderTextIsCentredOnOneLine)
+{
+    canvas.SelectFontHandle(hxtest::GoldenFont(12));
+    const int h = canvas.TextHeight(QStringLiteral("12"));
+    TssTextParameters params;
+    canvas.LayoutHeaderText(QStringLiteral("12"), MakeRect(0, 0, 40, 21), true, params);
+    ASSERT_EQ(params.Lines.size(), 1u);
+    EXPECT_EQ(params.Lines[0].X, 20);
+    EXPECT_EQ(params.Lines[0].Y, (21 - h) / 2);
+    canvas.LayoutHeaderText(QStringLiteral("12"), MakeRect(0, 0, 40, 21), false, params);
+    EXPECT_EQ(params.Lines[0].Y, 21 - h);
+}
+
+// --- drawing text -----------------------------------------------------------
+
+// Columns that hold a pixel darker than mid-grey, within rows [top, bottom).
+std::pair<int, int> InkSpan(const QImage& image, int top, int bottom)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = top; y < bottom; ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(CanvasWrapperTest, JustifiedLinesFillTheWidthButTheLastStaysLeft)
+{
+    const TssFontRec rec = FontRecord(14, 17);
+    QImage image = hxtest::GoldenCanvas(300, 80);
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    const TRect rect = MakeRect(0, 0, 200, 80);
+    TssTextParameters params;
+    params.TextColor = ssAutoColor;
+    canvas.LayoutText(QStringLiteral("one two three four five six seven eight"), rect, true, &rec, params, true,
+                      vaTop, haJustify);
+    ASSERT_GE(params.Lines.size(), 2u);
+    // Lines are stretched to the width of the rectangle they are drawn in.
+    canvas.DrawText(rect, params);
+    painter.end();
+    const int right = params.Lines[0].X + RectWidth(rect) - 2;
+    for (size_t k = 0; k + 1 < params.Lines.size(); ++k) {
+        const auto [first, last] = InkSpan(image, params.Lines[k].Y, params.Lines[k].Y + 17);
+        EXPECT_LE(first, params.Lines[k].X + 2) << k;
+        EXPECT_NEAR(last, right, 2) << "line " << k << " ends at " << last;
+    }
+    const TssTextBrick& tail = params.Lines.back();
+    canvas.SelectFontHandle(rec.Handle);
+    const auto [first, last] = InkSpan(image, tail.Y, tail.Y + 17);
+    EXPECT_NEAR(last, tail.X + canvas.TextWidth(tail.Text), 2);
+    EXPECT_LT(last, right - 10);
+}
+
+// --- fills ------------------------------------------------------------------
+
+TEST_F(CanvasWrapperTest, EveryFillPatternShowsItsRowsInTwoColours)
+{
+    for (uint8_t style = 0; style < 18; ++style) {
+        QImage image = hxtest::GoldenCanvas(16, 16);
+        QPainter painter(&image);
+        canvas.Attach(&painter);
+        canvas.FillPatternRect(MakeRect(0, 0, 15, 15), style, kRed, kGreen);
+        painter.end();
+        const auto& rows = FillPatternRows(style);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool background = (rows[size_t(y % 8)] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(PixelAt(image, x, y), background ? kGreen : kRed)
+                    << FillStyleName(style).toStdString() << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(CanvasWrapperTest, CellFillOverAPictureKeepsThePictureWhereNothingIsFilled)
+{
+    struct {
+        uint8_t style;
+        TssColor fill;
+        TssColor atOrigin; // pixel (0, 0)
+        TssColor atOne;    // pixel (1, 0)
+    } cases[] = {
+        {fsSolid, ssAutoColor, kRed, kRed},        // the picture stays
+        {fsSolid, kGreen, kGreen, kGreen},         // an explicit fill hides it
+        {fsDarkGray, ssAutoColor, kRed, ssBlack},  // only the pattern's own pixels
+        {fsDarkGray, kGreen, kGreen, ssBlack},
+    };
+    for (const auto& c : cases) {
+        QImage image = hxtest::GoldenCanvas(8, 8, ToQColor(kRed));
+        QPainter painter(&image);
+        canvas.Attach(&painter);
+        canvas.FillCell(MakeRect(0, 0, 7, 7), c.style, true, false, ssAutoColor, c.fill);
+        painter.end();
+        EXPECT_EQ(PixelAt(image, 0, 0), c.atOrigin) << int(c.style) << " " << c.fill;
+        EXPECT_EQ(PixelAt(image, 1, 0), c.atOne) << int(c.style) << " " << c.fill;
+    }
+}
+
+TEST_F(CanvasWrapperTest, SelectedCellsAreBlendedWithTheHighlight)
+{
+    canvas.SetHighlightColor(0xFF0000); // blue
+    EXPECT_EQ(BlendColor(0xFF0000, 0xFFFFFF), 0xFFA3A3u);
+    EXPECT_EQ(BlendColor(0x0000FF, 0x000000), 0x00005Cu);
+    QImage image = hxtest::GoldenCanvas(4, 4);
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    canvas.FillCell(MakeRect(0, 0, 3, 3), fsSolid, false, true, ssAutoColor, kWhite);
+    painter.end();
+    EXPECT_EQ(PixelAt(image, 2, 2), 0xFFA3A3u);
+    EXPECT_EQ(canvas.ResolveColor(ssAutoColor, true, ssAutoText), BlendColor(0xFF0000, ssBlack));
+}
+
+TEST_F(CanvasWrapperTest, InvertRectInvertsTheBackBufferInclusively)
+{
+    QImage image = hxtest::GoldenCanvas(6, 6, ToQColor(0x336699));
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    canvas.InvertRect(MakeRect(1, 1, 3, 3));
+    painter.end();
+    EXPECT_EQ(PixelAt(image, 1, 1), 0xCC9966u);
+    EXPECT_EQ(PixelAt(image, 3, 3), 0xCC9966u);
+    EXPECT_EQ(PixelAt(image, 4, 4), 0x336699u);
+    EXPECT_EQ(PixelAt(image, 0, 0), 0x336699u);
+}
+
+TEST_F(CanvasWrapperTest, ExcludedRectanglesAreNotPainted)
+{
+    QImage image = hxtest::GoldenCanvas(10, 10);
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    canvas.ExcludeClip(MakeRect(2, 2, 4, 4));
+    canvas.FillRect(MakeRect(0, 0, 9, 9), kRed);
+    painter.end();
+    EXPECT_EQ(PixelAt(image, 2, 2), kWhite);
+    EXPECT_EQ(PixelAt(image, 4, 4), kWhite);
+    EXPECT_EQ(PixelAt(image, 5, 5), kRed);
+    EXPECT_EQ(PixelAt(image, 9, 9), kRed);
+}
+
+// --- edges ------------------------------------------------------------------
+
+TEST_F(CanvasWrapperTest, DoubleBorderIsThreePixelsWithTheBackgroundInTheMiddle)
+{
+    for (TssEdgeOrientation o : {TssEdgeOrientation::Horizontal, TssEdgeOrientation::Vertical}) {
+        const bool h = o == TssEdgeOrientation::Horizontal;
+        QImage image = hxtest::GoldenCanvas(20, 20);
+        QPainter painter(&image);
+        canvas.Attach(&painter);
+        const std::array<TRect, 3> lines = {
+            h ? MakeRect(2, 10, 17, 10) : MakeRect(10, 2, 10, 17),
+            h ? MakeRect(2, 11, 17, 11) : MakeRect(11, 2, 11, 17),
+            h ? MakeRect(2, 12, 17, 12) : MakeRect(12, 2, 12, 17),
+        };
+        canvas.DrawEdge(lines, false, false, kRed, kGreen, o, lsDouble);
+        painter.end();
+        auto at = [&](int along, int across) { return h ? PixelAt(image, along, across) : PixelAt(image, across, along); };
+        for (int along : {2, 9, 17}) {
+            EXPECT_EQ(at(along, 9), kWhite);
+            EXPECT_EQ(at(along, 10), kRed);
+            EXPECT_EQ(at(along, 11), kGreen);
+            EXPECT_EQ(at(along, 12), kRed);
+            EXPECT_EQ(at(along, 13), kWhite);
+        }
+    }
+}
+
+TEST_F(CanvasWrapperTest, DashedStylesRepeatTheirPatternAlongTheLine)
+{
+    struct {
+        uint8_t style;
+        const char* pattern;
+    } cases[] = {
+        {lsThin, "11111111"},         {lsDashed, "11101110"},       {lsDotted, "11001100"},
+        {lsHair, "10101010"},         {lsMediumDashed, "111111111000"}, {lsDashDot, "111111111000111000"},
+        {lsDashDotDot, "111000111000111111111000"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bits(c.pattern);
+        const int n = int(bits.size());
+        QImage image = hxtest::GoldenCanvas(2 * n, 4);
+        QPainter painter(&image);
+        canvas.Attach(&painter);
+        const TRect line = MakeRect(0, 1, 2 * n - 1, 1);
+        canvas.DrawEdge({&line, 1}, false, false, kRed, kGreen, TssEdgeOrientation::Horizontal, c.style);
+        painter.end();
+        for (int x = 0; x < 2 * n; ++x)
+            ASSERT_EQ(PixelAt(image, x, 1), bits[x % n] == '1' ? kRed : kGreen) << c.pattern << " at " << x;
+        EXPECT_EQ(PixelAt(image, 0, 0), kWhite);
+        EXPECT_EQ(PixelAt(image, 0, 2), kWhite);
+    }
+}
+
+TEST_F(CanvasWrapperTest, EdgesOverAPictureDrawOnlyTheirLinePixels)
+{
+    QImage image = hxtest::GoldenCanvas(16, 4, ToQColor(kGreen));
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    const TRect line = MakeRect(0, 1, 15, 1);
+    canvas.DrawEdge({&line, 1}, true, false, ssAutoColor, ssAutoColor, TssEdgeOrientation::Horizontal, lsDashed);
+    painter.end();
+    const QByteArray bits("11101110");
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(PixelAt(image, x, 1), bits[x % 8] == '1' ? ssBlack : kGreen) << x;
+}
+
+TEST_F(CanvasWrapperTest, NoneAndGridLines)
+{
+    QImage image = hxtest::GoldenCanvas(8, 8);
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    canvas.SetFaceColor(0x808080);
+    const TRect line = MakeRect(0, 1, 7, 1);
+    canvas.DrawEdge({&line, 1}, false, false, kRed, kGreen, TssEdgeOrientation::Horizontal, lsNone);
+    EXPECT_EQ(image.pixelColor(0, 1), QColor(Qt::white));
+    const TRect grid = MakeRect(0, 3, 7, 3);
+    canvas.DrawEdge({&grid, 1}, false, false, kRed, kGreen, TssEdgeOrientation::Horizontal, lsDefault);
+    painter.end();
+    EXPECT_EQ(PixelAt(image, 0, 3), 0x808080u);
+    EXPECT_EQ(PixelAt(image, 7, 3), 0x808080u);
+    EXPECT_EQ(PixelAt(image, 0, 1), kWhite);
+}
+
+// --- marks ------------------------------------------------------------------
+
+int PaintedWidthOfRow(const QImage& image, int y)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x)
+        count += PixelAt(image, x, y) == kRed ? 1 : 0;
+    return count;
+}
+
+TEST_F(CanvasWrapperTest, CornerMarksOfNarrowCellsAreAsWideAsTheCell)
+{
+    struct {
+        int cellWidth;
+        int comment, host, validation;
+    } cases[] = {{3, 3, 3, 3}, {0, 0, 0, 0}, {20, 5, 6, 5}};
+    for (const auto& c : cases) {
+        const TRect cell = MakeRect(10, 10, 10 + c.cellWidth, 30);
+        auto paint = [&](auto draw, int row) {
+            QImage image = hxtest::GoldenCanvas(40, 40);
+            QPainter painter(&image);
+            canvas.Attach(&painter);
+            draw(image);
+            painter.end();
+            return PaintedWidthOfRow(image, row);
+        };
+        EXPECT_EQ(paint([&](QImage&) { canvas.DrawCommentMark(cell, cell.Right, kRed, cell.Top); }, cell.Top),
+                  c.comment) << c.cellWidth;
+        EXPECT_EQ(paint([&](QImage&) { canvas.DrawHostMark(cell, cell.Right, kRed, cell.Bottom); }, cell.Bottom - 1),
+                  c.host) << c.cellWidth;
+        EXPECT_EQ(paint([&](QImage&) { canvas.DrawValidationMark(cell, cell.Left, kRed, cell.Top); }, cell.Top),
+                  c.validation) << c.cellWidth;
+    }
+}
+
+// --- state ------------------------------------------------------------------
+
+TEST_F(CanvasWrapperTest, AttachingAppliesTheKeptFontAndColours)
+{
+    const QFont font = hxtest::GoldenFont(17);
+    canvas.SelectFontHandle(font);
+    canvas.SetTextColor(kRed);
+    canvas.SetBkColor(kGreen);
+    QImage image = hxtest::GoldenCanvas(4, 4);
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    EXPECT_EQ(painter.font().pixelSize(), 17);
+    EXPECT_EQ(FromQColor(painter.pen().color()), kRed);
+    EXPECT_EQ(FromQColor(painter.background().color()), kGreen);
+    painter.end();
+    canvas.Detach();
+    EXPECT_EQ(canvas.Painter(), nullptr);
+    // Measuring still works without a painter.
+    canvas.SelectFontHandle(font);
+    EXPECT_GT(canvas.TextWidth(QStringLiteral("abc")), 0);
+}
+
+// --- hostile text -----------------------------------------------------------
+
+TEST_F(CanvasWrapperTest, HostileTextIsLaidOutAndDrawnWithoutLosingCharacters)
+{
+    const TssFontRec rec = FontRecord(11, 13);
+    TssFontRec missing = rec;
+    missing.Handle = QFont(QStringLiteral("No Such Face HX 42"));
+    missing.Handle.setPixelSize(11);
+    const QString longRun(32767, QChar(u'W'));
+    const QString nonBmp = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9D\x84\x9E").repeated(200);
+    const QString rtl = QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D ").repeated(50);
+    const QString breaks = QStringLiteral("a\nb\r\n\n").repeated(1000);
+    struct {
+        const char* name;
+        QString text;
+        const TssFontRec* font;
+    } cases[] = {
+        {"long run", longRun, &rec},
+        {"long run without record", longRun.left(4000), nullptr},
+        {"non-BMP", nonBmp, &rec},
+        {"right-to-left", rtl, &rec},
+        {"line breaks", breaks, &rec},
+        {"missing face", longRun, &missing},
+    };
+    QImage image = hxtest::GoldenCanvas(200, 100);
+    QPainter painter(&image);
+    canvas.Attach(&painter);
+    for (const auto& c : cases) {
+        for (int width : {2, 9, 150}) {
+            TssTextParameters params;
+            canvas.LayoutText(c.text, MakeRect(0, 0, width, 100), true, c.font, params, true, vaCenter, haLeft);
+            QString joined;
+            for (const TssTextBrick& b : params.Lines) {
+                joined += b.Text;
+                for (qsizetype i = 0; i < b.Text.size(); ++i) {
+                    const QChar ch = b.Text[i];
+                    if (ch.isHighSurrogate())
+                        ASSERT_TRUE(i + 1 < b.Text.size() && b.Text[i + 1].isLowSurrogate()) << c.name;
+                    if (ch.isLowSurrogate())
+                        ASSERT_TRUE(i > 0 && b.Text[i - 1].isHighSurrogate()) << c.name;
+                }
+            }
+            QString expected = c.text;
+            expected.remove(u'\n').remove(u' ');
+            joined.remove(u' ');
+            EXPECT_EQ(joined, expected) << c.name << " width " << width;
+            canvas.DrawText(MakeRect(0, 0, 199, 99), params);
+        }
+        TssTextParameters single;
+        canvas.LayoutText(c.text, MakeRect(0, 0, 150, 20), true, c.font, single, false, vaCenter, haRight);
+        canvas.DrawText(MakeRect(0, 0, 150, 20), single);
+    }
+    painter.end();
+}
+
+} // namespace

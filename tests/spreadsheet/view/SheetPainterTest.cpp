@@ -1,0 +1,99 @@
+// Pixels of the sheet painter: what lies over what, and that a paint depends
+// only on its snapshot.
+
+#include "ViewFixture.h"
+
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/view/ssSheetPainter.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+class PainterFixture : public ViewFixture {
+protected:
+    QImage Render()
+    {
+        info->Recalculate();
+        QImage image(host.Client.Right, host.Client.Bottom, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        TssCanvasWrapper canvas;
+        canvas.Attach(&p);
+        TssSheetPainter painter(workbook);
+        painter.Paint(canvas, info->Data());
+        canvas.Detach();
+        return image;
+    }
+    static QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+};
+
+TEST_F(PainterFixture, OneSnapshotPaintsTheSameTwice)
+{
+    Text(1, 1, QStringLiteral("Hello"));
+    Number(2, 2, 42);
+    sheet->Selection().Add(TRect{1, 1, 3, 4});
+    info->Recalculate();
+    ASSERT_TRUE(info->Data().SelectionFrameVisible);
+    EXPECT_EQ(Render(), Render());
+}
+
+TEST_F(PainterFixture, GridLinesShowFromZoomForty)
+{
+    for (int zoom : {39, 40}) {
+        SCOPED_TRACE(zoom);
+        sheet->SetZoom(zoom);
+        const QImage image = Render();
+        const TssInfoBrick& b = Cell(2, 2);
+        const QRgb line = At(image, (b.CellRect.Left + b.CellRect.Right) / 2, b.CellRect.Top);
+        EXPECT_EQ(line != 0xFFFFFF, zoom >= 40);
+    }
+}
+
+TEST_F(PainterFixture, MergedAreaIsFilledAcrossItsInnerLines)
+{
+    Merge(1, 1, 2, 2);
+    Style(1, 1)->GetBrush()->SetBrush(fsSolid, 0x00FFFF, ssAutoColor); // yellow (blue-green-red bytes)
+    TssComment comment;
+    comment.Content = "note";
+    TssCell(sheet, 2, 2).SetComment(workbook.CommentTable().Intern(comment));
+    const QImage image = Render();
+    ASSERT_EQ(info->Data().Unions.size(), 1u);
+    const TRect a = info->Data().Unions.front().AreaRect;
+    const int innerX = Cell(2, 1).CellRect.Left;
+    const int innerY = Cell(1, 2).CellRect.Top;
+    EXPECT_EQ(At(image, innerX, (a.Top + innerY) / 2), 0xFFFF00u);
+    EXPECT_EQ(At(image, (a.Left + innerX) / 2, innerY), 0xFFFF00u);
+    EXPECT_EQ(At(image, a.Right - 2, a.Top + 2), 0xFF0000u); // the comment mark stays on top
+}
+
+TEST_F(PainterFixture, FrozenLinesAreBlack)
+{
+    sheet->SetFlapCol(1);
+    sheet->SetFlapRow(2);
+    const QImage image = Render();
+    const TssViewInfoData& d = info->Data();
+    EXPECT_EQ(At(image, d.SplitX, 300), 0x000000u);
+    EXPECT_EQ(At(image, 400, d.SplitY), 0x000000u);
+}
+
+TEST_F(PainterFixture, HeavyBordersComeAfterTexts)
+{
+    // A bottom-aligned text in a tall font reaches the line below its cell;
+    // the medium border there is drawn after it.
+    Text(1, 1, QStringLiteral("gjpqy gjpqy gjpqy"));
+    auto style = Style(1, 1);
+    style->SetVertAlign(vaBottom);
+    TssFontRec big = *workbook.StyleCache().GetDefaultRec()->Font;
+    big.Size = 28;
+    style->SetFontFromRec(big);
+    Style(1, 2)->SetEdge(eTop, lsMedium, 0x0000FF);
+    const QImage image = Render();
+    const TssInfoBrick& below = Cell(1, 2);
+    for (int x = below.CellRect.Left + 4; x < below.CellRect.Right - 4; x += 3)
+        EXPECT_EQ(At(image, x, below.CellRect.Top), 0xFF0000u) << x;
+}
+
+} // namespace

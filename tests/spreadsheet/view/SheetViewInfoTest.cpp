@@ -1,0 +1,309 @@
+// The numbers of the sheet layout: grid lines, spill-over, border precedence,
+// merged areas, header highlight, resize zones, frozen panes and the pixel
+// extents past 32 bits.
+
+#include "ViewFixture.h"
+
+#include "spreadsheet/charts/Units.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+TEST_F(ViewFixture, GridLinesFollowZoomAndFills)
+{
+    struct Case {
+        int zoom;
+        bool filled;
+        bool gridShown;
+        uint8_t edge;
+    } cases[] = {
+        {39, false, false, lsNone},
+        {40, false, true, lsDefault},
+        {100, false, true, lsDefault},
+        {100, true, true, lsNone}, // a fill hides the grid lines the cell draws
+        {25, true, false, lsNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " filled " << c.filled);
+        sheet->SetZoom(c.zoom);
+        Style(1, 1)->GetBrush()->SetBrush(fsSolid, c.filled ? 0x00FFFF : ssAutoColor, ssAutoColor);
+        info->Recalculate();
+        EXPECT_EQ(info->Data().GridLinesVisible, c.gridShown);
+        const TssInfoBrick& b = Cell(1, 1);
+        for (int e = 0; e < 4; ++e)
+            EXPECT_EQ(b.Edges[size_t(e)].LineStyle, c.edge) << "edge " << e;
+    }
+}
+
+TEST_F(ViewFixture, TextSpillsUntilTwoPixelsBeforeTheNextText)
+{
+    const QString longText = QStringLiteral("A rather long text that needs several columns");
+    struct Case {
+        const char* name;
+        bool number;
+        bool blockerAtD;
+        bool spills;
+    } cases[] = {
+        {"stops before D", false, true, true},
+        {"runs on without a neighbour", false, false, true},
+        {"a number never spills", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->Cells().Values().Clear();
+        if (c.number)
+            Number(0, 0, 123456789012345.0);
+        else
+            Text(0, 0, longText);
+        if (c.blockerAtD)
+            Text(3, 0, QStringLiteral("x"));
+        sheet->ColHeader().SetSize(0, 30);
+        info->Recalculate();
+        const TssInfoBrick& a = Cell(0, 0);
+        if (!c.spills) {
+            EXPECT_LE(a.TextRect.Right, a.CellRect.Right);
+            EXPECT_EQ(Cell(1, 0).Edges[size_t(eLeft)].LineStyle, lsDefault);
+            continue;
+        }
+        EXPECT_GT(a.TextRect.Right, a.CellRect.Right);
+        EXPECT_EQ(Cell(1, 0).Edges[size_t(eLeft)].LineStyle, lsNone); // the boundary it runs over is hidden
+        if (c.blockerAtD) {
+            EXPECT_EQ(a.TextRect.Right, Cell(3, 0).CellRect.Left - 2);
+            EXPECT_EQ(Cell(3, 0).Edges[size_t(eLeft)].LineStyle, lsDefault);
+        }
+    }
+}
+
+TEST_F(ViewFixture, RightAlignedTextSpillsLeftOverEmptyCells)
+{
+    Text(3, 0, QStringLiteral("Right aligned text running left"));
+    Style(3, 0)->SetHorzAlign(haRight);
+    Text(1, 0, QStringLiteral("b"));
+    info->Recalculate();
+    const TssInfoBrick& d = Cell(3, 0);
+    EXPECT_LT(d.TextRect.Left, d.CellRect.Left);
+    EXPECT_GE(d.TextRect.Left, Cell(1, 0).CellRect.Right + 2);
+}
+
+TEST_F(ViewFixture, BorderPrecedenceAcrossHiddenColumns)
+{
+    struct Case {
+        uint8_t leftCellRight;
+        uint8_t rightCellLeft;
+        uint8_t expected;
+    } cases[] = {
+        {lsThick, lsThin, lsThick},
+        {lsThin, lsThick, lsThick},
+        {lsMedium, lsDefault, lsMedium},
+        {lsDashed, lsThin, lsThin}, // 1.5 beats 1
+        {lsDouble, lsThick, lsThick}, // equal weights: the cell's own line stays
+    };
+    sheet->ColHeader().SetVisible(1, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.leftCellRight) << " vs " << int(c.rightCellLeft));
+        sheet->Cells().Styles().Clear();
+        // Set without the style cache's neighbour copy: the hidden column sits between.
+        TssCellStyleRec a = *workbook.StyleCache().GetDefaultRec();
+        a.Borders[eRight].LineStyle = c.leftCellRight;
+        sheet->Cells().SetStyleRec(1, 1, workbook.StyleCache().InternStyle(a, nullptr));
+        TssCellStyleRec b = *workbook.StyleCache().GetDefaultRec();
+        b.Borders[eLeft].LineStyle = c.rightCellLeft;
+        sheet->Cells().SetStyleRec(3, 1, workbook.StyleCache().InternStyle(b, nullptr));
+        info->Recalculate();
+        EXPECT_EQ(Cell(2, 0).Edges[size_t(eLeft)].LineStyle, c.expected);
+    }
+}
+
+TEST_F(ViewFixture, MergedAreaIsOneBrickWithoutInnerBorders)
+{
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 2; ++r) {
+            auto style = Style(c, r);
+            for (TssEdgeBorder e : {eLeft, eTop, eRight, eBottom})
+                style->SetEdge(e, lsThin, ssBlack);
+        }
+    Merge(1, 1, 3, 2);
+    Text(1, 1, QStringLiteral("merged"));
+    info->Recalculate();
+    ASSERT_EQ(info->Data().Unions.size(), 1u);
+    const TssUnionInfoBrick& u = info->Data().Unions.front();
+    EXPECT_EQ(u.Range, (TRect{1, 1, 3, 2}));
+    EXPECT_EQ(u.AreaRect.Left, Cell(1, 1).CellRect.Left);
+    EXPECT_EQ(u.AreaRect.Right, Cell(3, 2).CellRect.Right);
+    EXPECT_FALSE(u.Text.Lines.empty());
+    EXPECT_EQ(Cell(2, 1).Edges[size_t(eLeft)].LineStyle, lsNone);
+    EXPECT_EQ(Cell(1, 2).Edges[size_t(eTop)].LineStyle, lsNone);
+    EXPECT_EQ(Cell(1, 1).Edges[size_t(eLeft)].LineStyle, lsThin); // the area's outline stays
+    EXPECT_EQ(Cell(1, 1).Edges[size_t(eTop)].LineStyle, lsThin);
+    EXPECT_TRUE(Cell(2, 2).Text.Lines.empty()); // covered cells draw nothing of their own
+}
+
+TEST_F(ViewFixture, HeadersHighlightWhenAnyRangeCoversThem)
+{
+    sheet->Selection().Add(TRect{2, 3, 2, 3});
+    sheet->Selection().Add(TRect{4, 0, 5, 1});
+    info->Recalculate();
+    const TssViewInfoData& d = info->Data();
+    for (int c = 1; c < d.UsedCols && c < 8; ++c)
+        EXPECT_EQ(d.Brick(c, 0).Selected, d.Brick(c, 0).Col == 2 || d.Brick(c, 0).Col == 4 || d.Brick(c, 0).Col == 5)
+            << "column " << d.Brick(c, 0).Col;
+    for (int r = 1; r < d.UsedRows && r < 8; ++r)
+        EXPECT_EQ(d.Brick(0, r).Selected, d.Brick(0, r).Row <= 1 || d.Brick(0, r).Row == 3) << "row " << d.Brick(0, r).Row;
+}
+
+TEST_F(ViewFixture, ResizeZonesOfRowAndColumnHeaders)
+{
+    info->Recalculate();
+    const TssInfoBrick& row3 = info->Data().Brick(0, 3); // row index 2
+    const TssInfoBrick& colC = info->Data().Brick(3, 0); // column index 2
+    struct Case {
+        const char* name;
+        bool rows;
+        int offset;
+        bool resize;
+        int index;
+    } cases[] = {
+        {"row 3 px below", true, 3, true, 1},  {"row 4 px below", true, 4, true, 1},
+        {"row 5 px below", true, 5, false, 2}, {"row 4 px above", true, -4, true, 1},
+        {"col 3 px right", false, 3, true, 1}, {"col 4 px right", false, 4, false, 2},
+        {"col 3 px left", false, -3, true, 1}, {"col 4 px left", false, -4, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TssHitTestInfo hit;
+        uint32_t flags;
+        if (c.rows) {
+            flags = Hit(row3.CellRect.Left + 5, row3.CellRect.Top + c.offset, hit);
+            EXPECT_TRUE(flags & htRowHeader);
+            EXPECT_EQ(hit.Row, c.index);
+        } else {
+            flags = Hit(colC.CellRect.Left + c.offset, colC.CellRect.Top + 5, hit);
+            EXPECT_TRUE(flags & htColHeader);
+            EXPECT_EQ(hit.Col, c.index);
+        }
+        EXPECT_EQ(bool(flags & htResizeZone), c.resize);
+    }
+}
+
+TEST_F(ViewFixture, FrozenPanesStayWhileScrolling)
+{
+    sheet->SetFlapCol(2);
+    sheet->SetFlapRow(1);
+    info->Recalculate();
+    info->SetTopLeftCell(10, 20);
+    const TssViewInfoData& d = info->Data();
+    EXPECT_EQ(d.Brick(1, 0).Col, 0);
+    EXPECT_EQ(d.Brick(2, 0).Col, 1);
+    EXPECT_EQ(d.Brick(3, 0).Col, 10);
+    EXPECT_EQ(d.Brick(0, 1).Row, 0);
+    EXPECT_EQ(d.Brick(0, 2).Row, 20);
+    EXPECT_EQ(d.Frozen, 3);
+    const int rhw = sheet->GetRowHeaderWidth();
+    EXPECT_EQ(d.SplitX, rhw + 2 * TssSheet::DefaultColWidth);
+    EXPECT_EQ(d.SplitY, sheet->GetColHeaderHeight() + TssSheet::DefaultRowHeight);
+    EXPECT_EQ(d.ScrolledWidth, 8 * TssSheet::DefaultColWidth);
+    EXPECT_EQ(d.ScrolledHeight, 19 * TssSheet::DefaultRowHeight);
+    EXPECT_EQ(d.Panes[2], (TRect{d.SplitX, d.SplitY, 800, 600}));
+    EXPECT_EQ(sheet->ScrollPosition, (TPoint{10, 20}));
+}
+
+TEST_F(ViewFixture, ExtentsOfTallRowsPassThirtyTwoBits)
+{
+    sheet->SetDefaultRowHeight(65535);
+    info->Recalculate();
+    info->SetTopRow(1000000);
+    EXPECT_EQ(info->Data().ScrolledHeight, int64_t(65535) * 1000000);
+    EXPECT_EQ(info->ScaledExtent(true, 0, 1048575), int64_t(65535) * 1048575);
+    // One row fills the view; the next visible one still follows the top row.
+    EXPECT_EQ(info->Data().Brick(0, 1).Row, 1000000);
+    TssHitTestInfo hit;
+    EXPECT_TRUE(Hit(100, 200, hit) & htCell);
+    EXPECT_EQ(hit.Row, 1000000);
+}
+
+TEST_F(ViewFixture, BadInputIsLaidOutInBoundedTime)
+{
+    struct Case {
+        const char* name;
+        int colWidth;
+        int rowHeight;
+        int zoom;
+        bool wrap;
+    } cases[] = {
+        {"zero-size columns", 0, 20, 100, false},
+        {"widest columns", 65535, 65535, 400, false},
+        {"zoom 25", 85, 20, 25, true},
+        {"zoom 400 wrapped", 85, 20, 400, true},
+        {"narrow wrapped", 2, 20, 100, true},
+    };
+    const QString huge(32767, QChar(u'W'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->Cells().Values().Clear();
+        sheet->SetZoom(c.zoom);
+        sheet->SetDefaultColWidth(uint16_t(std::max(1, c.colWidth)));
+        for (int col = 0; col < 4094; ++col) {
+            sheet->ColHeader().SetSize(col, uint16_t(c.colWidth));
+            Text(col, 0, QStringLiteral("text %1").arg(col));
+        }
+        sheet->SetDefaultRowHeight(uint16_t(c.rowHeight));
+        Text(0, 1, huge);
+        Text(1, 2, QStringLiteral("line\nbreak \u05E9\u05DC\u05D5\u05DD \U0001F600"));
+        Style(0, 1)->SetWrapText(c.wrap);
+        info->Recalculate();
+        // Wrapped text stops at the brick's bottom: nothing below it is laid out.
+        if (c.colWidth > 0 && c.wrap) {
+            const TssInfoBrick& b = Cell(0, 1);
+            EXPECT_LE(int(b.Text.Lines.size()), RectHeight(b.CellRect) / std::max(1, b.Text.LineHeight) + 1);
+        }
+        EXPECT_LE(info->Data().UsedCols, 4096);
+    }
+}
+
+TEST_F(ViewFixture, CellFullTextTellsClippedText)
+{
+    Text(0, 0, QStringLiteral("short"));
+    Text(0, 1, QStringLiteral("a text far too long for the cell it sits in"));
+    Text(1, 1, QStringLiteral("x"));
+    info->Recalculate();
+    QString text;
+    EXPECT_FALSE(info->GetCellFullText(0, 0, text));
+    EXPECT_EQ(text, QStringLiteral("short"));
+    EXPECT_TRUE(info->GetCellFullText(0, 1, text));
+    EXPECT_FALSE(info->GetCellFullText(200, 1, text)); // not on screen
+}
+
+TEST_F(ViewFixture, SelectionUpdatePatchesFlagsAndInvalidates)
+{
+    info->Recalculate();
+    host.Invalidated.clear();
+    sheet->Selection().Add(TRect{1, 1, 2, 2});
+    info->UpdateSelection();
+    EXPECT_FALSE(Cell(1, 1).Selected); // the active cell of a single range stays unhighlighted
+    EXPECT_TRUE(Cell(2, 2).Selected);
+    EXPECT_TRUE(info->Data().Brick(2, 0).Selected);
+    EXPECT_FALSE(host.Invalidated.empty());
+    EXPECT_EQ(info->Data().SelectionFrame, (TRect{2, 2, 3, 3}));
+    EXPECT_TRUE(info->Data().SelectionFrameVisible);
+}
+
+TEST_F(ViewFixture, OutlineAreasMoveTheGrid)
+{
+    sheet->RowHeader().SetOutlineLevel(2, 1);
+    sheet->ColHeader().SetOutlineLevel(1, 2);
+    info->Recalculate();
+    const int s = info->OutlineUnit();
+    const TssViewInfoData& d = info->Data();
+    EXPECT_EQ(d.GridRect.Left, s * 2 + 5);
+    EXPECT_EQ(d.GridRect.Top, s * 3 + 5);
+    EXPECT_EQ(d.RowOutline.Buttons.size(), 2u);
+    EXPECT_EQ(d.ColOutline.Buttons.size(), 3u);
+    TssHitTestInfo hit;
+    const TRect b = d.ColOutline.Buttons[1];
+    EXPECT_EQ(Hit(b.Left + 2, b.Top + 2, hit), htOutline);
+    EXPECT_EQ(hit.Item, -2);
+    EXPECT_EQ(hit.Col, 2);
+}
+
+} // namespace

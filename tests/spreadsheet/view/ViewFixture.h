@@ -1,0 +1,78 @@
+#pragma once
+// A headless workbook with one sheet shown through a sheet layout on a fixed
+// client rectangle; the host records what the layout asks it to repaint.
+
+#include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/view/ssSheetViewInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class TRecordingViewHost : public IssSheetViewHost {
+public:
+    TRect GetClientRect() const override { return Client; }
+    bool HasWindow() const override { return Window; }
+    void InvalidateRect(const TRect& rect) override { Invalidated.push_back(rect); }
+    void Invalidate() override { ++WholeInvalidations; }
+    void UpdateScrollBars() override { ++ScrollBarUpdates; }
+
+    TRect Client{0, 0, 800, 600};
+    bool Window = true;
+    std::vector<TRect> Invalidated;
+    int WholeInvalidations = 0;
+    int ScrollBarUpdates = 0;
+};
+
+class ViewFixture : public ::testing::Test {
+protected:
+    ViewFixture()
+    {
+        UseFormulaEngine();
+        sheet = workbook.AddSheet(QStringLiteral("S"));
+        info = std::make_unique<TssSheetViewInfo>(workbook, host);
+    }
+
+    // 0-based cells.
+    void Text(int col, int row, const QString& text)
+    {
+        sheet->Cells().Values().SetValue(col + 1, row + 1, TssValue::CreateString(text));
+    }
+    void Number(int col, int row, double x) { SetNumber(sheet, col + 1, row + 1, x); }
+    std::unique_ptr<TssCellStyle> Style(int col, int row)
+    {
+        return std::make_unique<TssCellStyle>(&workbook.StyleCache(), col, row, &sheet->Cells());
+    }
+    void Merge(int left, int top, int right, int bottom)
+    {
+        sheet->Cells().MergedCells().Add(ssRect(left + 1, top + 1, right + 1, bottom + 1));
+        for (int c = left; c <= right; ++c)
+            for (int r = top; r <= bottom; ++r)
+                Style(c, r)->SetMerged(true);
+    }
+    // The brick of a visible cell; fails the test when it has none.
+    const TssInfoBrick& Cell(int col, int row) const
+    {
+        const TssViewInfoData& d = info->Data();
+        for (int c = 1; c < d.UsedCols; ++c)
+            for (int r = 1; r < d.UsedRows; ++r)
+                if (d.Brick(c, r).Col == col && d.Brick(c, r).Row == row)
+                    return d.Brick(c, r);
+        ADD_FAILURE() << "no brick for " << col << "," << row;
+        static TssInfoBrick none;
+        return none;
+    }
+    uint32_t Hit(int x, int y, TssHitTestInfo& hit) const
+    {
+        ISheetDrawingPtr drawing;
+        return info->HitTest(x, y, drawing, hit);
+    }
+
+    TssWorkbook workbook{flEN};
+    TssSheet* sheet = nullptr;
+    TRecordingViewHost host;
+    std::unique_ptr<TssSheetViewInfo> info;
+};

@@ -1,0 +1,42 @@
+#include "SheetRender.h"
+
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/view/ssSheetViewInfo.h"
+
+#include <QPainter>
+
+namespace {
+
+class TImageHost : public IssSheetViewHost {
+public:
+    explicit TImageHost(QSize size) : m_size(size) {}
+    TRect GetClientRect() const override { return TRect{0, 0, m_size.width(), m_size.height()}; }
+    bool HasWindow() const override { return true; }
+    void InvalidateRect(const TRect&) override {}
+    void Invalidate() override {}
+
+private:
+    QSize m_size;
+};
+
+} // namespace
+
+QImage RenderSheetFixture(TSheetFixture& fixture)
+{
+    TImageHost host(fixture.ViewSize);
+    TssSheetViewInfo info(*fixture.Workbook, host);
+    info.Recalculate();
+    info.SetTopLeftCell(fixture.LeftCol, fixture.TopRow);
+    info.Recalculate();
+    QImage image(fixture.ViewSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TssCanvasWrapper canvas;
+    canvas.Attach(&p);
+    TssSheetPainter painter(*fixture.Workbook);
+    painter.Paint(canvas, info.Data());
+    canvas.Detach();
+    return image;
+}

@@ -1,0 +1,29 @@
+// sheetrender FIXTURE.json OUT.png: paints the fixture's sheet into a PNG.
+
+#include "SheetRender.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: sheetrender FIXTURE.json OUT.png\n");
+        return 2;
+    }
+    try {
+        TSheetFixture fixture = LoadSheetFixture(QString::fromLocal8Bit(argv[1]));
+        const QImage image = RenderSheetFixture(fixture);
+        if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
