@@ -602,10 +602,14 @@ void TssInplaceSpinEdit<Base>::keyPressEvent(QKeyEvent* event)
         break;
     }
     if (m_null && !event->text().isEmpty() && event->text().at(0).isPrint()) {
-        // The first character typed into an empty editor starts from today's value.
+        // The first character typed into an empty editor goes into the first
+        // section of today's date or of midnight.
         m_null = false;
-        this->setDateTime(QDateTime::currentDateTime());
-        edit->selectAll();
+        if constexpr (std::is_same_v<Base, QTimeEdit>)
+            this->setTime(QTime(0, 0));
+        else
+            this->setDate(QDate::currentDate());
+        this->setSelectedSection(this->sectionAt(0));
     }
     Base::keyPressEvent(event);
 }

@@ -370,9 +370,14 @@ int TssSheetView::Scroll(bool vertical, TssScrollCode code, int position)
         UpdateScrollBars();
         return current;
     }
-    if (code == TssScrollCode::LineDown &&
-        ((!vertical && info.GetRightCol() >= kLastCol) || (vertical && info.GetBottomRow() >= kLastRow)))
-        return current;
+    if (code == TssScrollCode::LineDown) {
+        // At the sheet's end, or where one more step would show no further row (column).
+        const TPoint last = info.GetBottomRightCell();
+        const TPoint next = info.GetLastVisibleFor(vertical ? TPoint{info.GetLeftCol(), current + 1}
+                                                            : TPoint{current + 1, info.GetTopRow()});
+        if ((!vertical && (last.X >= kLastCol || next.X <= last.X)) || (vertical && (last.Y >= kLastRow || next.Y <= last.Y)))
+            return current;
+    }
     const TssSheetHeader& header = vertical ? GetActiveSheet()->RowHeader() : GetActiveSheet()->ColHeader();
     if (code == TssScrollCode::LineUp)
         position = header.SnapToVisibleIndex(std::max(position, 0), false);
@@ -629,7 +634,7 @@ void TssSheetView::SetSelection(TPoint from, TPoint to, bool replace, bool final
     if (!sheet)
         return;
     TssSelection& selection = sheet->Selection();
-    const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    const bool ctrl = m_eventMods & Qt::ControlModifier;
     const uint8_t mode = m_workbook.SelectionScrollMode;
     if (!(ctrl && mode == 2 && !replace))
         selection.Clear();
@@ -792,6 +797,7 @@ void TssSheetView::keyPressEvent(QKeyEvent* event)
 {
     RunGuarded(this, [&] {
         event->accept();
+        m_eventMods = event->modifiers();
         KeyDown(event);
     });
 }
@@ -1221,7 +1227,8 @@ bool TssSheetView::EndEdit()
         if (FocusView(false)) {
             ReopenEditor(false);
             if (commit.ErrorPosition >= 1) {
-                editor->SetCaret(commit.ErrorPosition, 0);
+                // The position counts from 1: the caret goes before the invalid token.
+                editor->SetCaret(commit.ErrorPosition - 1, 0);
                 editor->SetSelLength(1);
             } else {
                 editor->CaretHome();

@@ -235,6 +235,8 @@ private:
     Qt::KeyboardModifiers m_autoScrollMods;
 
     uint8_t m_mouseState = 0;
+    // The modifiers of the event being handled (Ctrl adds a range).
+    Qt::KeyboardModifiers m_eventMods;
     QPoint m_mouseDown;
     TPoint m_mouseAnchor{-1, -1};
     TPoint m_activeCell{-1, -1};

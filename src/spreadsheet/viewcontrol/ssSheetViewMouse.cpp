@@ -42,6 +42,7 @@ void TssSheetView::mousePressEvent(QMouseEvent* event)
         m_sizeChanged = false;
         m_clickHandled = false;
         m_contextHandled = false;
+        m_eventMods = event->modifiers();
         TssSheet* sheet = GetActiveSheet();
         if (!sheet)
             return;

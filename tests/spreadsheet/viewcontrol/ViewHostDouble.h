@@ -10,9 +10,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 #include <map>
 #include <set>
 #include <utility>
+
+// Readable failures of the log assertions.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class TLoggingHost : public IssWorkbookHost {
 public:
@@ -123,6 +127,15 @@ public:
 
     // The log since the last call, emptied.
     QStringList Take() { return std::exchange(Log, {}); }
+    // The same without the questions painting asks (captions, check states, scroll positions).
+    QStringList TakeActions()
+    {
+        QStringList actions;
+        for (const QString& line : Take())
+            if (!line.startsWith(QLatin1String("Get")))
+                actions << line;
+        return actions;
+    }
 };
 
 // Cell information of a given editor kind.
