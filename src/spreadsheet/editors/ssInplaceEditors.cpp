@@ -64,6 +64,17 @@ bool IsKeypadDecimal(const QKeyEvent* key)
            (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma || key->key() == Qt::Key_Delete);
 }
 
+// Empties the line past the spin box's validator and without telling the
+// spin box, which would both write its value back.
+void ClearLine(QLineEdit* line)
+{
+    const QSignalBlocker quiet(line);
+    const QValidator* validator = line->validator();
+    line->setValidator(nullptr);
+    line->clear();
+    line->setValidator(validator);
+}
+
 template <typename W>
 void HideWithoutBorder(W* editor)
 {
@@ -508,7 +519,7 @@ template <typename Base>
 void TssInplaceSpinEdit<Base>::SetNull()
 {
     m_null = true;
-    this->lineEdit()->clear();
+    ClearLine(this->lineEdit());
 }
 
 template <typename Base>
@@ -525,6 +536,9 @@ void TssInplaceSpinEdit<Base>::StartEdit(const QString& restoreText, const QStri
     m_state.RestoreText = restoreText;
     SetText(text);
     this->show();
+    // Showing formats the value again: an empty editor stays empty.
+    if (m_null)
+        ClearLine(this->lineEdit());
     this->lower();
     m_state.Starting = false;
 }
@@ -614,6 +628,24 @@ void TssInplaceSpinEdit<Base>::keyPressEvent(QKeyEvent* event)
     Base::keyPressEvent(event);
 }
 
+// The control writes its value back into the line when shown or focused: an
+// empty editor stays empty.
+template <typename Base>
+void TssInplaceSpinEdit<Base>::focusInEvent(QFocusEvent* event)
+{
+    Base::focusInEvent(event);
+    if (m_null)
+        ClearLine(this->lineEdit());
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::showEvent(QShowEvent* event)
+{
+    Base::showEvent(event);
+    if (m_null)
+        ClearLine(this->lineEdit());
+}
+
 template <typename Base>
 void TssInplaceSpinEdit<Base>::focusOutEvent(QFocusEvent* event)
 {
@@ -658,6 +690,8 @@ void TssInplaceDate::StartEdit(const QString& restoreText, const QString& text, 
     m_state.RestoreText = restoreText;
     SetText(text);
     show();
+    if (IsNull())
+        ClearLine(lineEdit());
     if (dropDown)
         DropDown();
     lower();
@@ -687,6 +721,17 @@ bool TssInplaceDate::eventFilter(QObject* watched, QEvent* event)
             CloseCalendar(true);
     }
     return TssInplaceSpinEdit<QDateEdit>::eventFilter(watched, event);
+}
+
+void TssInplaceDate::hideEvent(QHideEvent* event)
+{
+    // A hidden editor takes its calendar with it.
+    if (m_popup->isVisible()) {
+        m_closing = true;
+        m_popup->hide();
+        m_closing = false;
+    }
+    TssInplaceSpinEdit<QDateEdit>::hideEvent(event);
 }
 
 bool TssInplaceDate::IsCalendarOpen() const

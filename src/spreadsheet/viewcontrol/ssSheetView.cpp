@@ -1163,6 +1163,8 @@ bool TssSheetView::BeginEdit(bool typed, bool dropDown)
         host->PrepareEditor(sheet, col + 1, row + 1, kind, *editor);
     m_freshFocus = false;
     m_editor = editor;
+    // The rebuilds above placed the tool buttons again; the editor covers their place.
+    HideToolButtons();
     editor->StartEdit(text, text, dropDown);
     m_mouseState = ssmsEditorOpen;
     m_viewInfo->UpdateSelection();

@@ -308,6 +308,19 @@ TEST_F(InplaceEditorsTest, TheCalendarCancelledPutsBackTheDateAndHidesTheEditor)
     EXPECT_FALSE(host.Commits.empty());
 }
 
+TEST_F(InplaceEditorsTest, AnEmptyDateOpensEmptyAndAHiddenEditorTakesItsCalendar)
+{
+    Open(date, QString(), true);
+    EXPECT_TRUE(date.text().isEmpty()) << date.text().toStdString();
+    EXPECT_EQ(date.GetText(), QString());
+    ASSERT_TRUE(date.IsCalendarOpen());
+    host.Commits.clear();
+    date.hide();
+    EXPECT_FALSE(date.IsCalendarOpen());
+    Open(time, QString());
+    EXPECT_TRUE(time.text().isEmpty()) << time.text().toStdString();
+}
+
 TEST_F(InplaceEditorsTest, TimeSpinsWrapAndAnEmptyTimeReadsAsNoValue)
 {
     Open(time, QStringLiteral("23:10:00"));

@@ -513,6 +513,11 @@ TEST_F(SheetViewTest, ToolButtonsShowOnlyWhenEnabledAndGivenAMenu)
     host.ToolEnabled = true;
     host.Menu = &menu;
     Click(2, 2);
+    Type(QStringLiteral("t"));
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_FALSE(view.ToolButton(false).isVisible()) << "the editor covers their place";
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(view.ToolButton(false).isVisible());
     view.ViewInfo().SetTopLeftCell(10, 10);
     view.PlaceToolButtons();
     EXPECT_FALSE(view.ToolButton(false).isVisible()) << "scrolled out of view";
