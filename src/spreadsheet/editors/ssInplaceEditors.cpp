@@ -82,6 +82,45 @@ void HideWithoutBorder(W* editor)
     editor->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
+// The keys the single-line editors (list, date, time) share: true when the
+// key left the editor or was consumed. `handle` is the control's own handling.
+template <typename FHandle, typename FRestore>
+bool SingleLineKey(TssInplaceEditState& state, QKeyEvent* event, bool atStart, bool atEnd, FHandle&& handle,
+                   FRestore&& restore)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (event->modifiers() & Qt::ControlModifier)
+            event->accept();
+        else
+            state.Forward(*event);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        handle(event); // the control accepts its value first
+        state.Forward(*event);
+        return true;
+    case Qt::Key_Escape:
+        restore();
+        state.Forward(*event);
+        return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+        state.Forward(*event);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (event->key() == Qt::Key_Left ? atStart : atEnd) {
+            state.Forward(*event);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- text editor ----
@@ -421,45 +460,12 @@ void TssInplaceCombo::keyPressEvent(QKeyEvent* event)
 {
     if (m_listOpen && isEditable())
         hidePopup(); // a list the user types into closes on every key
-    const QString text = GetText();
     const bool selected = isEditable() && lineEdit()->hasSelectedText();
-    switch (event->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (event->modifiers() & Qt::ControlModifier)
-            event->accept();
-        else
-            m_state.Forward(*event);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    const bool atEnd = !isEditable() || Caret() >= GetText().size();
+    if (!SingleLineKey(
+            m_state, event, Caret() == 0 && !selected, atEnd && !selected,
+            [this](QKeyEvent* key) { QComboBox::keyPressEvent(key); }, [this] { SetText(m_state.RestoreText); }))
         QComboBox::keyPressEvent(event);
-        m_state.Forward(*event);
-        return;
-    case Qt::Key_Escape:
-        SetText(m_state.RestoreText);
-        m_state.Forward(*event);
-        return;
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-        m_state.Forward(*event);
-        return;
-    case Qt::Key_Left:
-        if (Caret() == 0 && !selected) {
-            m_state.Forward(*event);
-            return;
-        }
-        break;
-    case Qt::Key_Right:
-        if ((!isEditable() || Caret() >= text.size()) && !selected) {
-            m_state.Forward(*event);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QComboBox::keyPressEvent(event);
 }
 
 void TssInplaceCombo::focusOutEvent(QFocusEvent* event)
@@ -579,42 +585,11 @@ void TssInplaceSpinEdit<Base>::keyPressEvent(QKeyEvent* event)
 {
     QLineEdit* edit = this->lineEdit();
     const bool selected = edit->hasSelectedText();
-    switch (event->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (event->modifiers() & Qt::ControlModifier)
-            event->accept();
-        else
-            m_state.Forward(*event);
+    if (SingleLineKey(
+            m_state, event, edit->cursorPosition() == 0 && !selected,
+            edit->cursorPosition() >= edit->text().size() && !selected,
+            [this](QKeyEvent* key) { Base::keyPressEvent(key); }, [this] { SetText(m_state.RestoreText); }))
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Base::keyPressEvent(event);
-        m_state.Forward(*event);
-        return;
-    case Qt::Key_Escape:
-        SetText(m_state.RestoreText);
-        m_state.Forward(*event);
-        return;
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-        m_state.Forward(*event);
-        return;
-    case Qt::Key_Left:
-        if (edit->cursorPosition() == 0 && !selected) {
-            m_state.Forward(*event);
-            return;
-        }
-        break;
-    case Qt::Key_Right:
-        if (edit->cursorPosition() >= edit->text().size() && !selected) {
-            m_state.Forward(*event);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
     if (m_null && !event->text().isEmpty() && event->text().at(0).isPrint()) {
         // The first character typed into an empty editor goes into the first
         // section of today's date or of midnight.

@@ -1290,6 +1290,49 @@ bool TssSheetView::FocusView(bool reopen)
     return true;
 }
 
+namespace {
+
+// What a cell gives the fitting of its row or column: its display text and
+// zoomed font; nothing for a cell without value, text or with a merged area.
+struct TFitCell {
+    bool HasValue = false;
+    bool Rotated = false;
+    QString Text;
+    QFont Font;
+    int LineHeight = 0;
+    bool IsText = false;
+    bool Wrap = false;
+    uint8_t HorzAlign = haGeneral;
+};
+
+TFitCell FitCellOf(TssWorkbook& workbook, TssSheet* sheet, int col, int row)
+{
+    TFitCell fit;
+    TssCell cell(sheet, col + 1, row + 1);
+    const TssValue* value = cell.GetValue();
+    if (!value)
+        return fit;
+    fit.HasValue = true;
+    TssMFCCellResult display;
+    cell.GetDisplayInfo(display, fit.Text);
+    TRect merged;
+    if (fit.Text.isEmpty() || sheet->Cells().MergedCells().FindMergeAt(TPoint{col, row}, merged)) {
+        fit.Text.clear();
+        return fit;
+    }
+    TssCellStyleRec* style = display.StyleRec ? display.StyleRec : cell.GetStyleRec();
+    PssFontRec font = style && style->Font ? workbook.GetZoomFont(fit.Text, *style->Font, sheet->GetZoom()) : nullptr;
+    fit.Rotated = font && font->Rotation != 0;
+    fit.Font = font ? font->Handle : QFont();
+    fit.LineHeight = font && font->LineHeight ? font->LineHeight : 0;
+    fit.IsText = value->IsString();
+    fit.Wrap = style && style->WrapText;
+    fit.HorzAlign = style ? style->HorzAlign : haGeneral;
+    return fit;
+}
+
+} // namespace
+
 void TssSheetView::AutoFitRowHeight(int row, bool onlyIfAutomatic)
 {
     TssSheet* sheet = GetActiveSheet();
@@ -1299,38 +1342,26 @@ void TssSheetView::AutoFitRowHeight(int row, bool onlyIfAutomatic)
     if ((onlyIfAutomatic && !header.IsAutoSizable(row)) || !header.IsVisible(row))
         return;
     const int cap = (Height(m_viewInfo->GetGridRect()) / 4) * 3;
-    const int usedCols =
-        std::max(sheet->Cells().Values().GetMaxCol(), sheet->Cells().Formulas().GetMaxCol());
-    const int zoom = sheet->GetZoom();
+    const int usedCols = std::max(sheet->Cells().Values().GetMaxCol(), sheet->Cells().Formulas().GetMaxCol());
     int best = 0;
     bool anyValue = false;
     for (int c = 0; c < usedCols && best <= cap; ++c) {
         if (!sheet->ColHeader().IsVisible(c))
             continue;
-        TssCell cell(sheet, c + 1, row + 1);
-        if (!cell.GetValue())
-            continue;
-        anyValue = true;
-        TssMFCCellResult display;
-        QString text;
-        cell.GetDisplayInfo(display, text);
-        TRect merged;
-        if (text.isEmpty() || sheet->Cells().MergedCells().FindMergeAt(TPoint{c, row}, merged))
-            continue;
-        TssCellStyleRec* style = display.StyleRec ? display.StyleRec : cell.GetStyleRec();
-        PssFontRec font = style && style->Font ? m_workbook.GetZoomFont(text, *style->Font, zoom) : nullptr;
-        if (font && font->Rotation != 0)
+        const TFitCell fit = FitCellOf(m_workbook, sheet, c, row);
+        anyValue = anyValue || fit.HasValue;
+        if (fit.Rotated)
             return;
-        const QFont qfont = font ? font->Handle : QFont();
+        if (fit.Text.isEmpty())
+            continue;
         TssViewText out;
         const int width = sheet->ColHeader().GetScaledSize(c);
-        LayoutText(text, TRect{0, 0, width - 1, cap}, cell.GetValue()->IsString(), qfont,
-                   font && font->LineHeight ? font->LineHeight : 0, out, style && style->WrapText, vaTop,
-                   style ? style->HorzAlign : haGeneral);
+        LayoutText(fit.Text, TRect{0, 0, width - 1, cap}, fit.IsText, fit.Font, fit.LineHeight, out, fit.Wrap, vaTop,
+                   fit.HorzAlign);
         if (!out.Lines.empty())
             best = std::max(best, out.Lines.back().Y + out.LineHeight + 2);
     }
-    int size = anyValue ? std::min(best, cap) : CombineZoom(header.GetDefaultSize(), zoom);
+    const int size = anyValue ? std::min(best, cap) : CombineZoom(header.GetDefaultSize(), sheet->GetZoom());
     if (size <= 0 || size == header.GetScaledSize(row))
         return;
     header.SetScaledSize(row, size);
@@ -1343,37 +1374,22 @@ void TssSheetView::AutoFitColumnWidth(int col)
     if (!sheet)
         return;
     TssSheetHeader& header = sheet->ColHeader();
-    const int usedRows =
-        std::max(sheet->Cells().Values().GetMaxRow(), sheet->Cells().Formulas().GetMaxRow());
-    const int zoom = sheet->GetZoom();
+    const int usedRows = std::max(sheet->Cells().Values().GetMaxRow(), sheet->Cells().Formulas().GetMaxRow());
     const int cap = 255 * std::max(1, QFontMetrics(QFont()).horizontalAdvance(QLatin1Char('0')));
     int best = 0;
     bool anyValue = false;
     for (int r = 0; r < usedRows && best <= cap; ++r) {
         if (!sheet->RowHeader().IsVisible(r))
             continue;
-        TssCell cell(sheet, col + 1, r + 1);
-        if (!cell.GetValue())
-            continue;
-        anyValue = true;
-        TssMFCCellResult display;
-        QString text;
-        cell.GetDisplayInfo(display, text);
-        TRect merged;
-        if (text.isEmpty() || sheet->Cells().MergedCells().FindMergeAt(TPoint{col, r}, merged))
-            continue;
-        TssCellStyleRec* style = display.StyleRec ? display.StyleRec : cell.GetStyleRec();
-        PssFontRec font = style && style->Font ? m_workbook.GetZoomFont(text, *style->Font, zoom) : nullptr;
-        if (font && font->Rotation != 0)
+        const TFitCell fit = FitCellOf(m_workbook, sheet, col, r);
+        anyValue = anyValue || fit.HasValue;
+        if (fit.Rotated)
             return;
-        const QFont qfont = font ? font->Handle : QFont();
-        const QFontMetrics metrics(qfont);
-        int width = 0;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            width = std::max(width, metrics.horizontalAdvance(line));
-        best = std::max(best, width + 2);
+        const QFontMetrics metrics(fit.Font);
+        for (const QString& line : fit.Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            best = std::max(best, metrics.horizontalAdvance(line) + 2);
     }
-    int size = anyValue ? std::min(best, cap) : CombineZoom(header.GetDefaultSize(), zoom);
+    const int size = anyValue ? std::min(best, cap) : CombineZoom(header.GetDefaultSize(), sheet->GetZoom());
     if (size <= 0 || size == header.GetScaledSize(col))
         return;
     header.SetScaledSize(col, size);

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 bool ValueIsChecked(const TssValue* value)
@@ -377,7 +379,8 @@ void TssSheetView::ReleaseOutline()
     if (m_resizeIndex >= 0)
         return; // group buttons belong to the painted outline bands
     const int level = -m_resizeIndex;
-    const int count = header.GetCount();
+    // One past the stored items: the item after a run may be a default one.
+    const int count = std::min(header.GetCount() + 1, header.GetMaxIndex());
     for (int i = 0; i < count; ++i) {
         const int own = header.GetOutlineLevel(i);
         const bool afterRun = i > 0 && header.GetOutlineLevel(i - 1) >= level;

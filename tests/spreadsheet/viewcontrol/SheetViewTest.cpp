@@ -388,6 +388,34 @@ TEST_F(SheetViewTest, DoubleClicksOnBoundariesFitTheColumnAndTheRowAbove)
     EXPECT_FALSE(view.IsEditing());
 }
 
+TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
+{
+    TssSheetHeader& rows = sheet->RowHeader();
+    for (int r = 1; r <= 3; ++r)
+        rows.SetOutlineLevel(r, 1);
+    rows.SetMaxOutlineLevel(1);
+    view.Refresh();
+    const std::vector<TRect> buttons = view.ViewInfo().Data().RowOutline.Buttons;
+    ASSERT_GE(buttons.size(), 2u);
+    auto press = [&](const TRect& b) {
+        const QPoint at((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    host.Take();
+    press(buttons[0]);
+    EXPECT_EQ(host.TakeActions(), QStringList{"OutlineChanged rows"});
+    EXPECT_TRUE(rows.IsVisible(0));
+    EXPECT_FALSE(rows.IsVisible(1));
+    EXPECT_FALSE(rows.IsVisible(3));
+    EXPECT_TRUE(rows.IsVisible(4));
+    EXPECT_TRUE(rows.IsCollapsed(4)) << "the row after the hidden run";
+    press(buttons[1]);
+    EXPECT_TRUE(rows.IsVisible(1));
+    EXPECT_TRUE(rows.IsVisible(3));
+    EXPECT_FALSE(rows.IsCollapsed(4));
+}
+
 TEST_F(SheetViewTest, ThumbDragsOfferAValueOnlyWhenTheTrackHasRoom)
 {
     struct Case {

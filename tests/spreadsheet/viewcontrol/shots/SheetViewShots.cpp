@@ -1,6 +1,5 @@
 // Usage: sheetview_shots <output folder>
-#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
-#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/TestWorkbook.h"
 #include "common/lang/LanguageManager.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssComment.h"
@@ -20,19 +19,11 @@
 
 namespace {
 
-class TKind : public TssCustomCellInfo {
+class TKind : public PlainCellInfo {
 public:
     explicit TKind(TssEditorKind kind) : m_kind(kind) {}
     TssCustomCellInfo* Clone(bool) const override { return new TKind(m_kind); }
     TssEditorKind GetEditorKind() const override { return m_kind; }
-    TssScrollState GetScrollState() const override { return 0; }
-    void SetScrollPressed(int, bool) override {}
-    void ResetScrollState() override {}
-    TssValuePtr GetDefaultValue() const override { return nullptr; }
-    bool HoldsInput() const override { return true; }
-    bool IsLocked() const override { return false; }
-    int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
-    bool IsExported() const override { return true; }
 
 private:
     TssEditorKind m_kind;
@@ -124,8 +115,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    InstallCalculationEngine();
-    TOperatorCharTable::Initialize();
+    UseFormulaEngine();
     TLanguageManager::CreateInstance();
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         TLanguageManager::Instance()->SetLanguage(language);
@@ -142,7 +132,8 @@ int main(int argc, char** argv)
         workbook.ActivateSheet(workbook.GetSheet(0));
         window.show();
         window.activateWindow();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 1;
         auto& shown = static_cast<TssShownWorkbook&>(*workbook.View());
         TssSheetView& view = *shown.View();
         view.Refresh();
