@@ -341,6 +341,10 @@ void TssSheetViewInfo::LayoutContent(TssBrickContent& brick, const TCellSource& 
     brick.Text.Angle = font ? font->Rotation : 0;
     brick.Text.TextColor = cell.Display.TextColor;
     LayoutText(sample, brick.TextRect, cell.IsText, qfont, lineHeight, brick.Text, wrap, style->VertAlign, horz);
+    // The stand-in text only places the icon's line; it is never shown.
+    if (cell.Display.HasIcon && cell.Display.HideValue)
+        for (TssTextLine& line : brick.Text.Lines)
+            line.Text.clear();
     LayoutWidgets(brick, cell, merged ? brick.TextRect : rect, style->HorzAlign);
 }
 

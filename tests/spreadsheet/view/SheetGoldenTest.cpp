@@ -41,7 +41,7 @@ TEST_P(SheetGoldenTest, MatchesItsGolden)
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetGoldenTest,
                          ::testing::Values(GoldenCase{"alignments", 0, "alignments"}, GoldenCase{"spill", 0, "spill"},
                                            GoldenCase{"merged", 0, "merged"}, GoldenCase{"frozen", 0, "frozen"},
-                                           GoldenCase{"outline", 0, "outline"}, GoldenCase{"borders", 0, "borders"},
+                                           GoldenCase{"outline", 0, "outline"}, GoldenCase{"borders", 0, "borders"}, GoldenCase{"mfc", 0, "mfc_bars_icons"},
                                            GoldenCase{"demo", 25, "demo_zoom25"}, GoldenCase{"demo", 100, "demo_zoom100"},
                                            GoldenCase{"demo", 400, "demo_zoom400"}),
                          [](const auto& info) { return std::string(info.param.golden); });

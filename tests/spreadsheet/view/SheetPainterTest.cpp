@@ -81,19 +81,23 @@ TEST_F(PainterFixture, FrozenLinesAreBlack)
 
 TEST_F(PainterFixture, HeavyBordersComeAfterTexts)
 {
-    // A bottom-aligned text in a tall font reaches the line below its cell;
-    // the medium border there is drawn after it.
-    Text(1, 1, QStringLiteral("gjpqy gjpqy gjpqy"));
+    // A centred text too wide for its cell, between two texts, is clipped to
+    // the cell and covers the pixels of its medium left border: the border is
+    // drawn after it, also in the last row shown, whose thin lines come
+    // before its texts.
+    host.Client = TRect{0, 0, 400, sheet->GetColHeaderHeight() + 2 * TssSheet::DefaultRowHeight};
+    Text(0, 1, QStringLiteral("a"));
+    Text(1, 1, QString(30, QChar(0x2588)));
+    Text(2, 1, QStringLiteral("c"));
     auto style = Style(1, 1);
-    style->SetVertAlign(vaBottom);
-    TssFontRec big = *workbook.StyleCache().GetDefaultRec()->Font;
-    big.Size = 28;
-    style->SetFontFromRec(big);
-    Style(1, 2)->SetEdge(eTop, lsMedium, 0x0000FF);
+    style->SetHorzAlign(haCenter);
+    style->SetEdge(eLeft, lsMedium, 0x0000FF);
     const QImage image = Render();
-    const TssInfoBrick& below = Cell(1, 2);
-    for (int x = below.CellRect.Left + 4; x < below.CellRect.Right - 4; x += 3)
-        EXPECT_EQ(At(image, x, below.CellRect.Top), 0xFF0000u) << x;
+    const TssInfoBrick& b = Cell(1, 1);
+    ASSERT_EQ(b.TextRect.Left, b.CellRect.Left); // nothing spilled
+    ASSERT_EQ(info->Data().UsedRows - 1, 2);       // row 2 is the last one shown
+    for (int y = b.CellRect.Top + 6; y < b.CellRect.Bottom - 6; ++y)
+        EXPECT_EQ(At(image, b.CellRect.Left + 1, y), 0xFF0000u) << y;
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 
 #include "ViewFixture.h"
 
+#include "sheetrender/SheetFixture.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/view/ssSheetPainter.h"
+
+#include <QPainter>
+
 #include "spreadsheet/charts/Units.h"
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -304,6 +309,114 @@ TEST_F(ViewFixture, OutlineAreasMoveTheGrid)
     EXPECT_EQ(Hit(b.Left + 2, b.Top + 2, hit), htOutline);
     EXPECT_EQ(hit.Item, -2);
     EXPECT_EQ(hit.Col, 2);
+}
+
+} // namespace
+
+// ---- drawings across frozen panes, scrolling helpers, a muted workbook ----
+
+
+namespace {
+
+class TFixedHost : public IssSheetViewHost {
+public:
+    TRect GetClientRect() const override { return TRect{0, 0, 600, 300}; }
+    bool HasWindow() const override { return true; }
+    void InvalidateRect(const TRect&) override {}
+    void Invalidate() override {}
+};
+
+TEST(SheetViewDrawings, PictureAcrossTheSplitIsHitInEachPane)
+{
+    // Two frozen columns and three frozen rows, scrolled to E8; a 300 x 160
+    // picture from B2 reaches into all four panes.
+    TSheetFixture fixture = BuildSheetFixture(R"({"frozen": {"cols": 2, "rows": 3}, "topLeft": "E8",
+        "pictures": [{"cell": "B2", "width": 300, "height": 160}]})");
+    TFixedHost host;
+    TssSheetViewInfo info(*fixture.Workbook, host);
+    info.Recalculate();
+    info.SetTopLeftCell(4, 7);
+    const TssViewInfoData& d = info.Data();
+    TssSheet* sheet = fixture.Workbook->GetSheet(0);
+    ASSERT_EQ(sheet->GetDrawingCount(), 1);
+    const ISheetDrawingPtr picture = sheet->GetDrawing(0);
+    const int sw = int(d.ScrolledWidth);
+    const int sh = int(d.ScrolledHeight);
+    const TRect base = info.DrawingRect(*picture); // unshifted: as the top-left pane shows it
+    struct Case {
+        const char* pane;
+        int x;
+        int y;
+        bool hit;
+        TPoint local;
+    } cases[] = {
+        {"top-left", base.Left + 5, base.Top + 5, true, {5, 5}},
+        {"top-right", d.SplitX + 5, base.Top + 5, true, {d.SplitX + 5 - (base.Left - sw), 5}},
+        {"bottom-left", base.Left + 5, d.SplitY + 5, true, {5, d.SplitY + 5 - (base.Top - sh)}},
+        {"bottom-right", d.SplitX + 5, d.SplitY + 5, true, {d.SplitX + 5 - (base.Left - sw), d.SplitY + 5 - (base.Top - sh)}},
+        {"scrolled away", base.Right - 5, d.SplitY + 60, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        TPoint local;
+        EXPECT_EQ(info.DrawingHitTest(*picture, TPoint{c.x, c.y}, local), c.hit);
+        if (c.hit) {
+            EXPECT_EQ(local, c.local);
+        }
+        ISheetDrawingPtr drawing;
+        TssHitTestInfo hit;
+        const uint32_t flags = info.HitTest(c.x, c.y, drawing, hit);
+        EXPECT_EQ(bool(flags & htDrawing), c.hit);
+        EXPECT_TRUE(flags & htCell); // the brick underneath answers too
+    }
+}
+
+TEST_F(ViewFixture, ScrollingHelpers)
+{
+    info->Recalculate();
+    const TPoint last = info->GetBottomRightCell();
+    // 800 x 600 less the headers: 760 / 85 and 580 / 20 whole items.
+    EXPECT_EQ(last, (TPoint{(800 - sheet->GetRowHeaderWidth()) / 85 - 1, (600 - sheet->GetColHeaderHeight()) / 20 - 1}));
+    info->ScrollToBottomRight(40, 500);
+    EXPECT_EQ(info->GetBottomRightCell(), (TPoint{40, 500}));
+    info->SetTopLeftCell(-5, -5);
+    EXPECT_EQ(info->GetTopLeftCell(), (TPoint{0, 0}));
+    EXPECT_EQ(info->GetBrickRange(TRect{2, 3, 4, 5}), (TRect{3, 4, 5, 6}));
+    EXPECT_EQ(info->GetBrickRange(TRect{200, 3, 210, 5}), (TRect{-1, -1, -1, -1}));
+    EXPECT_EQ(info->GetBrickRange(TRect{2, 3, 200, 5}).Right, info->Data().UsedCols - 1);
+    TRect rect;
+    EXPECT_TRUE(info->FindCellRect(1, 1, rect));
+    EXPECT_EQ(rect, Cell(1, 1).CellRect);
+    EXPECT_FALSE(info->FindCellRect(last.X + 1, 0, rect)); // the partly shown column is not wholly inside
+}
+
+TEST(SheetViewMuted, NothingIsRebuiltOrPaintedWhileTheListenerIsMuted)
+{
+    UseFormulaEngine();
+    TssNullSheetViewFactory views;
+    TssWorkbook workbook(flEN, nullptr, &views);
+    TFixedHost host;
+    TssSheetViewInfo info(workbook, host);
+    info.Recalculate();
+    ASSERT_GT(info.Data().UsedCols, 1);
+    workbook.Listener()->DisableEvents();
+    workbook.GetActiveSheet()->SetZoom(200);
+    info.Recalculate();
+    EXPECT_EQ(info.Data().Zoom, 100); // the old snapshot stays
+    QImage buffer(600, 300, QImage::Format_RGB32);
+    buffer.fill(Qt::magenta);
+    const QImage before = buffer;
+    {
+        QPainter p(&buffer);
+        TssCanvasWrapper canvas;
+        canvas.Attach(&p);
+        TssSheetPainter(workbook).Paint(canvas, info.Data());
+        canvas.Detach();
+    }
+    EXPECT_EQ(buffer, before); // the back buffer is left as it was
+    workbook.Listener()->EnableEvents();
+    info.Recalculate();
+    EXPECT_EQ(info.Data().Zoom, 200);
 }
 
 } // namespace

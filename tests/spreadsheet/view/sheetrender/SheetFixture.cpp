@@ -3,6 +3,7 @@
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
@@ -243,6 +244,42 @@ TSheetFixture BuildSheetFixture(const QByteArray& json)
             for (int w = r.Top; w <= r.Bottom; ++w)
                 TssCellStyle(&workbook.StyleCache(), c, w, &sheet.Cells()).SetMerged(true);
     }
+    // Conditional formats: data bars and icon sets over ranges of numbers.
+    for (const QJsonValue& v : root.value(QStringLiteral("dataBars")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const TRect r = ParseRange(o.value(QStringLiteral("range")).toString());
+        auto format = std::make_unique<TssMFC>(&sheet);
+        format->Ranges().Add(ssRect(r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1));
+        auto* bar = format->AddRule<TssMFCRuleDataBar>();
+        bar->Priority = sheet.MFCTable().Count() + 1;
+        bar->Low().Kind = mvNum;
+        bar->Low().Number = o.value(QStringLiteral("min")).toDouble(0);
+        bar->High().Kind = mvNum;
+        bar->High().Number = o.value(QStringLiteral("max")).toDouble(100);
+        bar->FillColor = ParseColor(o.value(QStringLiteral("color")).toString(QStringLiteral("#638EC6")));
+        bar->NegativeFillColor = ParseColor(o.value(QStringLiteral("negativeColor")).toString(QStringLiteral("#FF0000")));
+        bar->Gradient = o.value(QStringLiteral("gradient")).toBool(true);
+        bar->Border = o.value(QStringLiteral("border")).toBool(false);
+        sheet.MFCTable().Add(std::move(format));
+    }
+    for (const QJsonValue& v : root.value(QStringLiteral("iconSets")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const TRect r = ParseRange(o.value(QStringLiteral("range")).toString());
+        const int set = IconSetFromName(o.value(QStringLiteral("set")).toString(QStringLiteral("3Arrows")));
+        if (set < 0)
+            Fail(QStringLiteral("bad icon set \"%1\"").arg(o.value(QStringLiteral("set")).toString()));
+        auto format = std::make_unique<TssMFC>(&sheet);
+        format->Ranges().Add(ssRect(r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1));
+        auto* icons = format->AddRule<TssMFCRuleIconSet>();
+        icons->Priority = sheet.MFCTable().Count() + 1;
+        icons->IconSet = uint8_t(set);
+        icons->ShowValue = o.value(QStringLiteral("showValue")).toBool(true);
+        const int count = IconCountOf(set);
+        for (int i = 0; i < count; ++i)
+            icons->AddThreshold(mvPercent, 100.0 * i / count);
+        sheet.MFCTable().Add(std::move(format));
+    }
+    sheet.MFCTable().RebuildRuleStorage();
     for (const QJsonValue& v : root.value(QStringLiteral("selection")).toArray())
         sheet.Selection().Add(ParseRange(v.toString()));
     for (const QJsonValue& v : root.value(QStringLiteral("pictures")).toArray()) {
