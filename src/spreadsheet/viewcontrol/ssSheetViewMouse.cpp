@@ -346,8 +346,19 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
         } else if (!(hit & htResizeZone) || extending) {
             if (!extending && (hit & (htHyperlink | htImage)))
                 viewport()->setCursor(Qt::PointingHandCursor);
-            if (extending && (hit & htCell))
-                SetLastRange(m_mouseAnchor, TPoint{hitInfo.Col, hitInfo.Row});
+            if (extending) {
+                // Past the cells the range reaches the nearest shown cell.
+                TssHitTestInfo target = hitInfo;
+                uint32_t targetHit = hit;
+                if (!(hit & htCell)) {
+                    const int x = std::clamp(point.x(), info.GetRowHeaderWidth() + 1, viewport()->width() - 2);
+                    const int y = std::clamp(point.y(), info.GetColHeaderHeight() + 1, viewport()->height() - 2);
+                    ISheetDrawingPtr ignored;
+                    targetHit = info.HitTest(x, y, ignored, target);
+                }
+                if (targetHit & htCell)
+                    SetLastRange(m_mouseAnchor, TPoint{target.Col, target.Row});
+            }
         } else {
             const bool rows = hit & htRowHeader;
             if (!rows && sheet->AllowResizeCols)

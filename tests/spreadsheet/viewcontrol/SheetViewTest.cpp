@@ -3,6 +3,8 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/gui/ssCommentWindows.h"
+#include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
@@ -325,6 +327,38 @@ TEST_F(SheetViewTest, SelectionModesDecideWhatCtrlAndDraggingDo)
         Drag(Center(1, 1), Center(3, 2));
         EXPECT_EQ(Ranges(), c.afterDrag);
     }
+}
+
+TEST_F(SheetViewTest, ADragPastTheCellsScrollsOnTheTimerUntilReleased)
+{
+    const QPoint start = Center(1, 1);
+    const QPoint below(start.x(), view.viewport()->height() + 20);
+    const int bottom = view.ViewInfo().GetBottomRow();
+    Send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(view.AutoScrollRunning());
+    QTest::qWait(60);
+    EXPECT_GT(view.ViewInfo().GetBottomRow(), bottom + 1) << "the timer replays the move";
+    Send(QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.AutoScrollRunning());
+    EXPECT_EQ(Ranges().at(0).Left, 1);
+    EXPECT_EQ(Ranges().at(0).Top, 1);
+    EXPECT_GT(Ranges().at(0).Bottom, bottom) << "the range followed the scrolling";
+}
+
+TEST_F(SheetViewTest, RestingOnACommentedCellShowsItsCommentAndLeavingHidesIt)
+{
+    TssComment comment;
+    comment.Box = TRect{0, 0, 160, 50};
+    comment.Content = QByteArray("{\\rtf1 Note}");
+    TssCell(sheet, 3, 3).SetComment(workbook.CommentTable().Intern(comment));
+    view.Refresh();
+    Send(QEvent::MouseMove, Center(2, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(view.CommentWindows().Content().isVisible());
+    Send(QEvent::MouseMove, Center(4, 4), Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(view.CommentWindows().Content().isVisible());
+    Send(QEvent::MouseMove, Center(2, 2), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_FALSE(view.CommentWindows().Content().isVisible()) << "not while a key is held";
 }
 
 TEST_F(SheetViewTest, ARightClickKeepsASelectedRange)
