@@ -1,0 +1,734 @@
+#include "spreadsheet/editors/ssInplaceEditors.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+void TssInplaceEditState::RequestCommit()
+{
+    if (!NoExitNotice)
+        QCoreApplication::postEvent(Host.CommitTarget(), new TssCommitEditEvent(Host.EditedSheet()));
+}
+
+void TssInplaceEditState::Forward(QKeyEvent& key)
+{
+    key.accept();
+    Host.ForwardKey(key);
+}
+
+bool InplaceEditorTakesEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+int CharacterAtX(const QFontMetrics& metrics, const QString& line, int x)
+{
+    if (x <= 0)
+        return 0;
+    if (metrics.horizontalAdvance(line) < x)
+        return int(line.size());
+    int n = 0;
+    while (n < line.size() && metrics.horizontalAdvance(line.left(n)) < x - 2)
+        ++n;
+    return n;
+}
+
+namespace {
+
+bool IsTabKey(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+}
+
+bool IsEnterKey(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// The keypad's decimal key, whatever character the keyboard layout gives it.
+bool IsKeypadDecimal(const QKeyEvent* key)
+{
+    return (key->modifiers() & Qt::KeypadModifier) &&
+           (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma || key->key() == Qt::Key_Delete);
+}
+
+// Empties the line past the spin box's validator and without telling the
+// spin box, which would both write its value back.
+void ClearLine(QLineEdit* line)
+{
+    const QSignalBlocker quiet(line);
+    const QValidator* validator = line->validator();
+    line->setValidator(nullptr);
+    line->clear();
+    line->setValidator(validator);
+}
+
+template <typename W>
+void HideWithoutBorder(W* editor)
+{
+    editor->setVisible(false);
+    editor->setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+// The keys the single-line editors (list, date, time) share: true when the
+// key left the editor or was consumed. `handle` is the control's own handling.
+template <typename FHandle, typename FRestore>
+bool SingleLineKey(TssInplaceEditState& state, QKeyEvent* event, bool atStart, bool atEnd, FHandle&& handle,
+                   FRestore&& restore)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (event->modifiers() & Qt::ControlModifier)
+            event->accept();
+        else
+            state.Forward(*event);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        handle(event); // the control accepts its value first
+        state.Forward(*event);
+        return true;
+    case Qt::Key_Escape:
+        restore();
+        state.Forward(*event);
+        return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+        state.Forward(*event);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (event->key() == Qt::Key_Left ? atStart : atEnd) {
+            state.Forward(*event);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- text editor ----
+
+TssInplaceEdit::TssInplaceEdit(IssInplaceEditHost& host, QWidget* view) : QPlainTextEdit(view), m_state(host)
+{
+    HideWithoutBorder(this);
+    setFrameShape(QFrame::NoFrame);
+    document()->setDocumentMargin(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(false);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+QString TssInplaceEdit::GetText() const
+{
+    QString text = toPlainText();
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+void TssInplaceEdit::SetText(const QString& text)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    if (plain != GetText())
+        setPlainText(plain);
+}
+
+void TssInplaceEdit::CaretFromPoint(int x, int y, int& character, int& line) const
+{
+    character = 0;
+    line = 0;
+    if (x <= 0)
+        return;
+    const QFontMetrics metrics(font());
+    const int lineHeight = std::max(1, metrics.size(0, QStringLiteral("Wg")).height());
+    const QStringList lines = GetText().split(QLatin1Char('\n'));
+    line = std::clamp(y / lineHeight, 0, int(lines.size()) - 1);
+    character = CharacterAtX(metrics, lines.at(line), x);
+}
+
+void TssInplaceEdit::StartEdit(const QString& restoreText, const QString& text, bool)
+{
+    m_state.Starting = true;
+    m_state.RestoreText = restoreText;
+    m_keypadDecimal = false;
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    SetText(text);
+    show();
+    m_state.Starting = false;
+    if (AutoFit())
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    lower();
+}
+
+void TssInplaceEdit::SetSelLength(int length)
+{
+    QTextCursor cursor = textCursor();
+    const int end = std::clamp(cursor.position() + length, 0, int(document()->characterCount()) - 1);
+    cursor.setPosition(cursor.position());
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void TssInplaceEdit::SetCaret(int character, int line)
+{
+    int position = 0;
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; i < line && block.next().isValid(); ++i) {
+        position += block.length(); // the block's text and its break
+        block = block.next();
+    }
+    position += std::clamp(character, 0, int(block.length()) - 1);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(position);
+    setTextCursor(cursor);
+}
+
+void TssInplaceEdit::CaretHome()
+{
+    moveCursor(QTextCursor::End);
+}
+
+void TssInplaceEdit::SetMinSize(int width, int height)
+{
+    m_minWidth = width;
+    m_minHeight = height;
+    AutoFit();
+}
+
+bool TssInplaceEdit::AutoFit()
+{
+    if (m_skipNextFit) {
+        m_skipNextFit = false;
+        return false;
+    }
+    if (m_state.Starting || !AutoSize)
+        return false;
+    const QFontMetrics metrics(font());
+    const QStringList lines = GetText().split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    width += (metrics.horizontalAdvance(QLatin1Char('W')) + 1) / 2;
+    int height = int(lines.size()) * metrics.size(0, QStringLiteral("Wg")).height();
+    width = std::max(width, m_minWidth);
+    height = std::max(height, m_minHeight);
+    const QRect free = m_state.Host.ScrollBarFreeRect();
+    const QRect text(pos(), QSize(width, height));
+    const QRect room = text.intersected(free);
+    resize(std::max(0, room.width() + 1), std::max(0, room.height()));
+    return text.right() >= free.right() - 2;
+}
+
+void TssInplaceEdit::TextChanged()
+{
+    if (!m_state.Starting)
+        m_state.Host.EditTextChanged(GetText());
+    AutoFit();
+    viewport()->update();
+}
+
+void TssInplaceEdit::InsertLineBreak()
+{
+    QTextCursor cursor = textCursor();
+    const bool inside = cursor.positionInBlock() > 0 && !cursor.atBlockEnd();
+    // A split line keeps the editor's size until the next change.
+    m_skipNextFit = inside;
+    cursor.insertText(QStringLiteral("\n"));
+    setTextCursor(cursor);
+}
+
+bool TssInplaceEdit::event(QEvent* event)
+{
+    if (InplaceEditorTakesEvent(event))
+        return true;
+    if (event->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(event))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void TssInplaceEdit::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const QTextCursor cursor = textCursor();
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (mods & Qt::ControlModifier)
+            event->accept(); // a tab character is never typed
+        else
+            m_state.Forward(*event);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods & Qt::AltModifier) {
+            InsertLineBreak();
+            event->accept();
+        } else {
+            m_state.Forward(*event);
+        }
+        return;
+    case Qt::Key_Escape:
+        SetText(m_state.RestoreText);
+        m_state.Forward(*event);
+        return;
+    case Qt::Key_PageDown:
+        m_state.Forward(*event);
+        return;
+    case Qt::Key_Up:
+        if (cursor.blockNumber() == 0) {
+            m_state.Forward(*event);
+            return;
+        }
+        break;
+    case Qt::Key_Down:
+        if (cursor.blockNumber() == document()->blockCount() - 1) {
+            m_state.Forward(*event);
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+        if (ArrowsLeave && !cursor.hasSelection() && cursor.positionInBlock() == 0) {
+            m_state.Forward(*event);
+            return;
+        }
+        break;
+    case Qt::Key_Right:
+        if (ArrowsLeave && !cursor.hasSelection() && cursor.atBlockEnd()) {
+            m_state.Forward(*event);
+            return;
+        }
+        break;
+    default:
+        if (IsKeypadDecimal(event) && !event->text().isEmpty()) {
+            insertPlainText(QString(m_state.Host.DecimalSeparator()));
+            event->accept();
+            return;
+        }
+        break;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TssInplaceEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    if (IsEnterKey(event) && (event->modifiers() & Qt::AltModifier)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyReleaseEvent(event);
+}
+
+void TssInplaceEdit::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        m_state.RequestCommit();
+}
+
+// ---- list editor ----
+
+TssInplaceCombo::TssInplaceCombo(IssInplaceEditHost& host, QWidget* view) : QComboBox(view), m_state(host)
+{
+    HideWithoutBorder(this);
+    setFrame(false);
+    setInsertPolicy(QComboBox::NoInsert);
+    // A value chosen in the list is committed at once.
+    connect(this, &QComboBox::activated, this, [this](int) {
+        if (!m_state.Starting)
+            m_state.RequestCommit();
+    });
+}
+
+QString TssInplaceCombo::GetText() const
+{
+    QString text = currentText();
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+void TssInplaceCombo::SetText(const QString& text)
+{
+    const int index = findText(text, Qt::MatchExactly);
+    setCurrentIndex(index);
+    if (index < 0 && isEditable())
+        setEditText(text);
+}
+
+void TssInplaceCombo::CaretFromPoint(int x, int, int& character, int& line) const
+{
+    line = 0;
+    character = CharacterAtX(QFontMetrics(font()), GetText(), x);
+}
+
+void TssInplaceCombo::StartEdit(const QString& restoreText, const QString& text, bool)
+{
+    m_state.Starting = true;
+    m_state.RestoreText = restoreText;
+    SetText(text);
+    show();
+    DropDown();
+    lower();
+    m_state.Starting = false;
+}
+
+int TssInplaceCombo::Caret() const
+{
+    return isEditable() ? lineEdit()->cursorPosition() : 0;
+}
+
+void TssInplaceCombo::SetSelLength(int length)
+{
+    if (isEditable())
+        lineEdit()->setSelection(lineEdit()->cursorPosition(), length);
+}
+
+void TssInplaceCombo::SetCaret(int character, int)
+{
+    // The control keeps its caret at the end of the text.
+    if (isEditable())
+        lineEdit()->setCursorPosition(int(GetText().size()) + character);
+}
+
+void TssInplaceCombo::CaretHome()
+{
+    if (isEditable())
+        lineEdit()->end(false);
+}
+
+void TssInplaceCombo::DropDown()
+{
+    if (isVisible())
+        showPopup();
+}
+
+void TssInplaceCombo::showPopup()
+{
+    m_listOpen = true;
+    QComboBox::showPopup();
+}
+
+void TssInplaceCombo::hidePopup()
+{
+    m_listOpen = false;
+    QComboBox::hidePopup();
+}
+
+bool TssInplaceCombo::event(QEvent* event)
+{
+    if (InplaceEditorTakesEvent(event))
+        return true;
+    if (event->type() == kssListCharEvent) {
+        const QString typed(static_cast<TssListCharEvent*>(event)->Character);
+        if (m_listOpen) {
+            view()->keyboardSearch(typed);
+        } else {
+            const int index = findText(typed, Qt::MatchStartsWith);
+            if (index >= 0)
+                setCurrentIndex(index);
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(event))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+void TssInplaceCombo::keyPressEvent(QKeyEvent* event)
+{
+    if (m_listOpen && isEditable())
+        hidePopup(); // a list the user types into closes on every key
+    const bool selected = isEditable() && lineEdit()->hasSelectedText();
+    const bool atEnd = !isEditable() || Caret() >= GetText().size();
+    if (!SingleLineKey(
+            m_state, event, Caret() == 0 && !selected, atEnd && !selected,
+            [this](QKeyEvent* key) { QComboBox::keyPressEvent(key); }, [this] { SetText(m_state.RestoreText); }))
+        QComboBox::keyPressEvent(event);
+}
+
+void TssInplaceCombo::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && !m_listOpen)
+        m_state.RequestCommit();
+}
+
+// ---- date and time editors ----
+
+template <typename Base>
+TssInplaceSpinEdit<Base>::TssInplaceSpinEdit(IssInplaceEditHost& host, QWidget* view)
+    : Base(view), m_state(host)
+{
+    HideWithoutBorder(this);
+    this->setFrame(false);
+    this->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    this->setKeyboardTracking(true);
+    QObject::connect(this->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { m_null = false; });
+}
+
+template <typename Base>
+QString TssInplaceSpinEdit<Base>::GetText() const
+{
+    if (m_null)
+        return QString();
+    QString text = this->text();
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::SetText(const QString& text)
+{
+    const QString format = this->displayFormat();
+    bool valid = false;
+    if constexpr (std::is_same_v<Base, QTimeEdit>) {
+        const QTime time = QTime::fromString(text.trimmed(), format);
+        valid = time.isValid();
+        if (valid)
+            this->setTime(time);
+    } else {
+        const QDate date = QDate::fromString(text.trimmed(), format);
+        valid = date.isValid();
+        if (valid)
+            this->setDate(date);
+    }
+    if (valid) {
+        m_null = false;
+    } else {
+        SetNull();
+    }
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::SetNull()
+{
+    m_null = true;
+    ClearLine(this->lineEdit());
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::CaretFromPoint(int x, int, int& character, int& line) const
+{
+    line = 0;
+    character = CharacterAtX(QFontMetrics(this->font()), this->text(), x);
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::StartEdit(const QString& restoreText, const QString& text, bool)
+{
+    m_state.Starting = true;
+    m_state.RestoreText = restoreText;
+    SetText(text);
+    this->show();
+    // Showing formats the value again: an empty editor stays empty.
+    if (m_null)
+        ClearLine(this->lineEdit());
+    this->lower();
+    m_state.Starting = false;
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::SetSelLength(int length)
+{
+    QLineEdit* edit = this->lineEdit();
+    edit->setSelection(edit->cursorPosition(), length);
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::SetCaret(int character, int)
+{
+    this->lineEdit()->setCursorPosition(character);
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::CaretHome()
+{
+    this->lineEdit()->home(false);
+}
+
+template <typename Base>
+bool TssInplaceSpinEdit<Base>::event(QEvent* event)
+{
+    if (InplaceEditorTakesEvent(event))
+        return true;
+    if (event->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(event))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return Base::event(event);
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::keyPressEvent(QKeyEvent* event)
+{
+    QLineEdit* edit = this->lineEdit();
+    const bool selected = edit->hasSelectedText();
+    if (SingleLineKey(
+            m_state, event, edit->cursorPosition() == 0 && !selected,
+            edit->cursorPosition() >= edit->text().size() && !selected,
+            [this](QKeyEvent* key) { Base::keyPressEvent(key); }, [this] { SetText(m_state.RestoreText); }))
+        return;
+    if (m_null && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+        // The first character typed into an empty editor goes into the first
+        // section of today's date or of midnight.
+        m_null = false;
+        if constexpr (std::is_same_v<Base, QTimeEdit>)
+            this->setTime(QTime(0, 0));
+        else
+            this->setDate(QDate::currentDate());
+        this->setSelectedSection(this->sectionAt(0));
+    }
+    Base::keyPressEvent(event);
+}
+
+// The control writes its value back into the line when shown or focused: an
+// empty editor stays empty.
+template <typename Base>
+void TssInplaceSpinEdit<Base>::focusInEvent(QFocusEvent* event)
+{
+    Base::focusInEvent(event);
+    if (m_null)
+        ClearLine(this->lineEdit());
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::showEvent(QShowEvent* event)
+{
+    Base::showEvent(event);
+    if (m_null)
+        ClearLine(this->lineEdit());
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::focusOutEvent(QFocusEvent* event)
+{
+    Base::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        m_state.RequestCommit();
+}
+
+template class TssInplaceSpinEdit<QDateEdit>;
+template class TssInplaceSpinEdit<QTimeEdit>;
+
+TssInplaceDate::TssInplaceDate(IssInplaceEditHost& host, QWidget* view) : TssInplaceSpinEdit<QDateEdit>(host, view)
+{
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setCalendarPopup(false);
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFrameShape(QFrame::Box);
+    auto* layout = new QVBoxLayout(m_popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_calendar = new QCalendarWidget(m_popup);
+    layout->addWidget(m_calendar);
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate date) {
+        setDate(date);
+        CloseCalendar(false);
+    });
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
+        setDate(date);
+        CloseCalendar(false);
+    });
+    m_popup->installEventFilter(this);
+    m_calendar->installEventFilter(this);
+    // The calendar's grid takes the keys while it is open.
+    for (QWidget* child : m_calendar->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+TssInplaceDate::~TssInplaceDate() = default;
+
+void TssInplaceDate::StartEdit(const QString& restoreText, const QString& text, bool dropDown)
+{
+    m_state.Starting = true;
+    m_state.RestoreText = restoreText;
+    SetText(text);
+    show();
+    if (IsNull())
+        ClearLine(lineEdit());
+    if (dropDown)
+        DropDown();
+    lower();
+    m_state.Starting = false;
+}
+
+void TssInplaceDate::DropDown()
+{
+    if (!isVisible() || m_popup->isVisible())
+        return;
+    m_calendar->setSelectedDate(IsNull() ? QDate::currentDate() : date());
+    m_popup->adjustSize();
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+bool TssInplaceDate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_popup || watched == m_calendar || m_calendar->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            CloseCalendar(true);
+            return true;
+        }
+        // A click outside closes the popup: the choice is cancelled.
+        if (watched == m_popup && event->type() == QEvent::Hide && !m_closing)
+            CloseCalendar(true);
+    }
+    return TssInplaceSpinEdit<QDateEdit>::eventFilter(watched, event);
+}
+
+void TssInplaceDate::hideEvent(QHideEvent* event)
+{
+    // A hidden editor takes its calendar with it.
+    if (m_popup->isVisible()) {
+        m_closing = true;
+        m_popup->hide();
+        m_closing = false;
+    }
+    TssInplaceSpinEdit<QDateEdit>::hideEvent(event);
+}
+
+bool TssInplaceDate::IsCalendarOpen() const
+{
+    return m_popup->isVisible();
+}
+
+void TssInplaceDate::CloseCalendar(bool cancelled)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_popup->hide();
+    if (cancelled)
+        SetText(m_state.RestoreText);
+    hide();
+    m_closing = false;
+    m_state.RequestCommit();
+}
+
+TssInplaceTime::TssInplaceTime(IssInplaceEditHost& host, QWidget* view) : TssInplaceSpinEdit<QTimeEdit>(host, view)
+{
+    setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    setWrapping(true);
+}

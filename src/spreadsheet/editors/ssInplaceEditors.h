@@ -1,0 +1,165 @@
+#pragma once
+// The four in-place editors: text (multi-line, fitted to its text), list,
+// date (with its calendar) and time (its spin buttons wrap around).
+
+#include "spreadsheet/editors/ssInplaceEdit.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimeEdit>
+
+class QCalendarWidget;
+class QFrame;
+
+// What every editor keeps between StartEdit and the end of the edit.
+class TssInplaceEditState {
+public:
+    explicit TssInplaceEditState(IssInplaceEditHost& host) : Host(host) {}
+    // Posts the commit request unless told not to.
+    void RequestCommit();
+    // The key leaves the editor: the host commits and handles it.
+    void Forward(QKeyEvent& key);
+
+    IssInplaceEditHost& Host;
+    QString RestoreText;
+    bool Starting = false;
+    bool NoExitNotice = false;
+};
+
+// Every key, Tab included, stays with the editor (no focus chain, no shortcut).
+bool InplaceEditorTakesEvent(QEvent* event);
+// Width of the text's first `n` characters and the character under x, as the
+// single-line editors answer CaretFromPoint.
+int CharacterAtX(const QFontMetrics& metrics, const QString& line, int x);
+
+class TssInplaceEdit : public QPlainTextEdit, public IssInplaceEdit {
+public:
+    TssInplaceEdit(IssInplaceEditHost& host, QWidget* view);
+
+    QWidget* Widget() override { return this; }
+    QString GetText() const override;
+    void SetText(const QString& text) override;
+    void CaretFromPoint(int x, int y, int& character, int& line) const override;
+    void SetNoExitNotice(bool flag) override { m_state.NoExitNotice = flag; }
+    void StartEdit(const QString& restoreText, const QString& text, bool dropDown) override;
+    void SetSelLength(int length) override;
+    void SetCaret(int character, int line) override;
+    void CaretHome() override;
+    void DropDown() override {}
+
+    // The edited cell's size: the editor never fits below it.
+    void SetMinSize(int width, int height);
+    int MinWidth() const { return m_minWidth; }
+    int MinHeight() const { return m_minHeight; }
+    bool AutoSize = true;
+    // Left and Right leave the editor at the ends of a line (an edit started by typing).
+    bool ArrowsLeave = false;
+    // Fits the editor to its text; true when the text reaches the right side of the free area.
+    bool AutoFit();
+    const QString& RestoreText() const { return m_state.RestoreText; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void TextChanged();
+    void InsertLineBreak();
+
+    TssInplaceEditState m_state;
+    int m_minWidth = -1;
+    int m_minHeight = -1;
+    bool m_skipNextFit = false;
+    bool m_keypadDecimal = false;
+};
+
+class TssInplaceCombo : public QComboBox, public IssInplaceEdit {
+public:
+    TssInplaceCombo(IssInplaceEditHost& host, QWidget* view);
+
+    QWidget* Widget() override { return this; }
+    QString GetText() const override;
+    void SetText(const QString& text) override;
+    void CaretFromPoint(int x, int y, int& character, int& line) const override;
+    void SetNoExitNotice(bool flag) override { m_state.NoExitNotice = flag; }
+    void StartEdit(const QString& restoreText, const QString& text, bool dropDown) override;
+    void SetSelLength(int length) override;
+    void SetCaret(int character, int line) override;
+    void CaretHome() override;
+    void DropDown() override;
+    bool IsListOpen() const { return m_listOpen; }
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int Caret() const;
+    TssInplaceEditState m_state;
+    bool m_listOpen = false;
+};
+
+// The date and time editors: a spin editor over one line whose empty text is
+// "no value" (a cell without a date).
+template <typename Base>
+class TssInplaceSpinEdit : public Base, public IssInplaceEdit {
+public:
+    TssInplaceSpinEdit(IssInplaceEditHost& host, QWidget* view);
+
+    QWidget* Widget() override { return this; }
+    QString GetText() const override;
+    void SetText(const QString& text) override;
+    void CaretFromPoint(int x, int y, int& character, int& line) const override;
+    void SetNoExitNotice(bool flag) override { m_state.NoExitNotice = flag; }
+    void StartEdit(const QString& restoreText, const QString& text, bool dropDown) override;
+    void SetSelLength(int length) override;
+    void SetCaret(int character, int line) override;
+    void CaretHome() override;
+    void DropDown() override {}
+    // Empties the editor: its text reads as no value until the user changes it.
+    void SetNull();
+    bool IsNull() const { return m_null; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    TssInplaceEditState m_state;
+
+private:
+    bool m_null = false;
+};
+
+class TssInplaceDate : public TssInplaceSpinEdit<QDateEdit> {
+public:
+    TssInplaceDate(IssInplaceEditHost& host, QWidget* view);
+    ~TssInplaceDate() override;
+    void StartEdit(const QString& restoreText, const QString& text, bool dropDown) override;
+    void DropDown() override;
+    bool IsCalendarOpen() const;
+    QCalendarWidget* Calendar() const { return m_calendar; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void CloseCalendar(bool cancelled);
+    QFrame* m_popup = nullptr;
+    QCalendarWidget* m_calendar = nullptr;
+    bool m_closing = false;
+};
+
+class TssInplaceTime : public TssInplaceSpinEdit<QTimeEdit> {
+public:
+    TssInplaceTime(IssInplaceEditHost& host, QWidget* view);
+};

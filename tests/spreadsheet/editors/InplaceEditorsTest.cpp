@@ -1,0 +1,354 @@
+#include "spreadsheet/editors/ssInplaceEditors.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The view side of the editors: records the keys that leave an editor and
+// the commit requests posted to it.
+class TEditorHost : public QWidget, public IssInplaceEditHost {
+public:
+    TEditorHost() { setGeometry(50, 50, 500, 300); }
+    void ForwardKey(QKeyEvent& key) override
+    {
+        Forwarded.push_back(key.key());
+        ForwardedMods.push_back(key.modifiers());
+    }
+    QObject* CommitTarget() override { return this; }
+    const void* EditedSheet() const override { return &Sheet; }
+    QRect ScrollBarFreeRect() const override { return FreeRect; }
+    QChar DecimalSeparator() const override { return QLatin1Char(','); }
+    void EditTextChanged(const QString& text) override { Changes.push_back(text); }
+
+    int Sheet = 0;
+    QRect FreeRect{0, 0, 480, 280};
+    std::vector<int> Forwarded;
+    std::vector<Qt::KeyboardModifiers> ForwardedMods;
+    std::vector<QString> Changes;
+    std::vector<const void*> Commits;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == kssCommitEditEvent) {
+            Commits.push_back(static_cast<TssCommitEditEvent*>(event)->Sheet);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+class InplaceEditorsTest : public ::testing::Test {
+protected:
+    InplaceEditorsTest()
+    {
+        host.show();
+        text.move(10, 10);
+        text.SetMinSize(60, 20);
+    }
+    void Open(IssInplaceEdit& editor, const QString& value, bool dropDown = false)
+    {
+        editor.StartEdit(value, value, dropDown);
+        editor.Widget()->setFocus();
+    }
+    TEditorHost host;
+    TssInplaceEdit text{host, &host};
+    TssInplaceCombo combo{host, &host};
+    TssInplaceDate date{host, &host};
+    TssInplaceTime time{host, &host};
+};
+
+TEST_F(InplaceEditorsTest, TextReadsBackWithLineFeedsOnly)
+{
+    text.SetText(QStringLiteral("first\r\nsecond\nthird"));
+    EXPECT_EQ(text.GetText(), QStringLiteral("first\nsecond\nthird"));
+    text.SetCaret(2, 1);
+    EXPECT_EQ(text.textCursor().position(), 6 + 2);
+    text.SetSelLength(3);
+    EXPECT_EQ(text.textCursor().selectedText(), QStringLiteral("con"));
+    text.CaretHome();
+    EXPECT_EQ(text.textCursor().position(), int(text.GetText().size()));
+}
+
+TEST_F(InplaceEditorsTest, EscPutsBackTheRestoreTextInEveryEditorAndLeaves)
+{
+    combo.addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
+    struct Case {
+        const char* name;
+        IssInplaceEdit* editor;
+        QString restore;
+        QString changed;
+    };
+    const Case cases[] = {
+        {"text", &text, QStringLiteral("old"), QStringLiteral("new text")},
+        {"list", &combo, QStringLiteral("Oui"), QStringLiteral("Non")},
+        {"date", &date, QStringLiteral("01/02/2025"), QStringLiteral("03/04/2026")},
+        {"time", &time, QStringLiteral("10:30:00"), QStringLiteral("11:45:00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Forwarded.clear();
+        Open(*c.editor, c.restore);
+        combo.hidePopup();
+        c.editor->SetText(c.changed);
+        ASSERT_EQ(c.editor->GetText(), c.changed);
+        QTest::keyClick(c.editor->Widget(), Qt::Key_Escape);
+        EXPECT_EQ(c.editor->GetText(), c.restore);
+        EXPECT_EQ(host.Forwarded, std::vector<int>{Qt::Key_Escape});
+        c.editor->Widget()->hide();
+    }
+}
+
+TEST_F(InplaceEditorsTest, TabEnterAndPageDownLeaveEveryEditorAndTabNeverMovesTheFocus)
+{
+    QLineEdit neighbour(&host); // a focus-chain target Tab must not reach
+    neighbour.show();
+    IssInplaceEdit* editors[] = {&text, &combo, &date, &time};
+    for (IssInplaceEdit* editor : editors) {
+        SCOPED_TRACE(editor->Widget()->metaObject()->className());
+        Open(*editor, QString());
+        combo.hidePopup();
+        host.Forwarded.clear();
+        QTest::keyClick(editor->Widget(), Qt::Key_Tab);
+        QTest::keyClick(editor->Widget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(editor->Widget(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(editor->Widget(), Qt::Key_Return);
+        QTest::keyClick(editor->Widget(), Qt::Key_PageDown);
+        EXPECT_EQ(host.Forwarded,
+                  (std::vector<int>{Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_PageDown}));
+        EXPECT_FALSE(neighbour.hasFocus());
+        editor->Widget()->hide();
+    }
+    EXPECT_EQ(text.GetText(), QString()) << "Enter and Tab type nothing";
+}
+
+TEST_F(InplaceEditorsTest, AltEnterBreaksTheLineWhereTheCaretIs)
+{
+    struct Case {
+        const char* name;
+        QString start;
+        int caret;
+        QString after;
+        int caretLine; // of the caret after the break
+        int caretColumn;
+    };
+    const Case cases[] = {
+        {"end of a line adds an empty line after it", QStringLiteral("ab\ncd"), 2, QStringLiteral("ab\n\ncd"), 1, 0},
+        {"column 0 adds an empty line before", QStringLiteral("ab\ncd"), 3, QStringLiteral("ab\n\ncd"), 2, 0},
+        {"inside a line splits it", QStringLiteral("abcd"), 2, QStringLiteral("ab\ncd"), 1, 0},
+        {"an empty editor", QString(), 0, QStringLiteral("\n"), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(text, c.start);
+        QTextCursor cursor = text.textCursor();
+        cursor.setPosition(c.caret);
+        text.setTextCursor(cursor);
+        host.Forwarded.clear();
+        QTest::keyClick(&text, Qt::Key_Return, Qt::AltModifier);
+        EXPECT_EQ(text.GetText(), c.after);
+        EXPECT_EQ(text.textCursor().blockNumber(), c.caretLine);
+        EXPECT_EQ(text.textCursor().positionInBlock(), c.caretColumn);
+        EXPECT_TRUE(host.Forwarded.empty());
+    }
+}
+
+TEST_F(InplaceEditorsTest, ASplitLineKeepsTheEditorsSizeUntilTheNextChange)
+{
+    Open(text, QStringLiteral("a fairly long line of text"));
+    const QSize before = text.size();
+    QTextCursor cursor = text.textCursor();
+    cursor.setPosition(8);
+    text.setTextCursor(cursor);
+    QTest::keyClick(&text, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(text.size(), before);
+    QTest::keyClick(&text, Qt::Key_X);
+    EXPECT_LT(text.width(), before.width());
+    EXPECT_GT(text.height(), before.height());
+}
+
+TEST_F(InplaceEditorsTest, ArrowsLeaveTheTextEditorOnlyAtItsEdges)
+{
+    struct Case {
+        const char* name;
+        bool arrowsLeave;
+        int caret; // in "ab\ncd\nef"
+        Qt::Key key;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"Left at column 0 of line 2, flag clear", false, 3, Qt::Key_Left, false},
+        {"Left at column 0 of line 2, flag set", true, 3, Qt::Key_Left, true},
+        {"Left inside a line, flag set", true, 4, Qt::Key_Left, false},
+        {"Right at a line's end, flag set", true, 5, Qt::Key_Right, true},
+        {"Right at a line's end, flag clear", false, 5, Qt::Key_Right, false},
+        {"Up on the first line", false, 1, Qt::Key_Up, true},
+        {"Up on the second line", false, 4, Qt::Key_Up, false},
+        {"Down on the last line", false, 7, Qt::Key_Down, true},
+        {"Down on the second line", false, 4, Qt::Key_Down, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(text, QStringLiteral("ab\ncd\nef"));
+        text.ArrowsLeave = c.arrowsLeave;
+        QTextCursor cursor = text.textCursor();
+        cursor.setPosition(c.caret);
+        text.setTextCursor(cursor);
+        host.Forwarded.clear();
+        QTest::keyClick(&text, c.key);
+        EXPECT_EQ(!host.Forwarded.empty(), c.leaves);
+    }
+}
+
+TEST_F(InplaceEditorsTest, TheKeypadDecimalKeyTypesTheWorkbooksSeparator)
+{
+    Open(text, QStringLiteral("3"));
+    text.CaretHome();
+    QTest::keyClick(&text, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClick(&text, Qt::Key_5);
+    EXPECT_EQ(text.GetText(), QStringLiteral("3,5"));
+    EXPECT_EQ(host.Changes.back(), QStringLiteral("3,5"));
+}
+
+TEST_F(InplaceEditorsTest, LosingTheFocusPostsOneCommitRequestUnlessTold)
+{
+    QLineEdit other(&host);
+    other.show();
+    Open(text, QStringLiteral("x"));
+    QApplication::processEvents();
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(host.Commits, std::vector<const void*>{&host.Sheet});
+
+    host.Commits.clear();
+    text.SetNoExitNotice(true);
+    text.setFocus();
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(host.Commits.empty());
+}
+
+TEST_F(InplaceEditorsTest, TheTextEditorFitsItsTextInsideTheFreeArea)
+{
+    Open(text, QStringLiteral("x"));
+    EXPECT_EQ(text.size(), QSize(61, 20)) << "never below the cell";
+    text.SetText(QStringLiteral("a line that is much wider than the cell it edits"));
+    const int wide = text.width();
+    EXPECT_GT(wide, 61);
+    text.SetText(QStringLiteral("one\ntwo\nthree\nfour"));
+    EXPECT_GT(text.height(), 20);
+    // The free area ends the editor; a text that reaches it wraps when the edit starts.
+    host.FreeRect = QRect(0, 0, 120, 280);
+    text.StartEdit(QString(), QStringLiteral("a line that is much wider than the cell it edits"), false);
+    EXPECT_EQ(text.geometry().right(), 120);
+    EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    text.StartEdit(QString(), QStringLiteral("short"), false);
+    EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST_F(InplaceEditorsTest, CaretFromPointFindsTheCharacterAndLine)
+{
+    Open(text, QStringLiteral("abcdef\nxy"));
+    const QFontMetrics metrics(text.font());
+    const int lineHeight = metrics.size(0, QStringLiteral("Wg")).height();
+    int character = -1, line = -1;
+    text.CaretFromPoint(0, 40, character, line);
+    EXPECT_EQ(std::pair(character, line), std::pair(0, 0));
+    text.CaretFromPoint(metrics.horizontalAdvance(QStringLiteral("abc")) + 2, 1, character, line);
+    EXPECT_EQ(std::pair(character, line), std::pair(3, 0));
+    text.CaretFromPoint(400, lineHeight + 1, character, line);
+    EXPECT_EQ(std::pair(character, line), std::pair(2, 1)) << "past a line's end: its length";
+    text.CaretFromPoint(5, lineHeight * 9, character, line);
+    EXPECT_EQ(line, 1) << "below the text: the last line";
+}
+
+TEST_F(InplaceEditorsTest, TheListOpensOnStartAndAChosenItemCommits)
+{
+    combo.addItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    Open(combo, QStringLiteral("Alpha"));
+    EXPECT_TRUE(combo.IsListOpen());
+    EXPECT_TRUE(host.Commits.empty()) << "opening is not choosing";
+    QCoreApplication::postEvent(&combo, new TssListCharEvent(QLatin1Char('g')));
+    QApplication::processEvents();
+    EXPECT_EQ(combo.view()->currentIndex().row(), 2) << "the typed character reaches the open list";
+    QTest::keyClick(combo.view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(combo.GetText(), QStringLiteral("Gamma"));
+    EXPECT_FALSE(combo.IsListOpen());
+    EXPECT_EQ(host.Commits, std::vector<const void*>{&host.Sheet});
+}
+
+TEST_F(InplaceEditorsTest, TheCalendarCancelledPutsBackTheDateAndHidesTheEditor)
+{
+    Open(date, QStringLiteral("01/02/2025"), true);
+    ASSERT_TRUE(date.IsCalendarOpen());
+    date.SetText(QStringLiteral("05/06/2027"));
+    QTest::keyClick(date.Calendar(), Qt::Key_Escape);
+    EXPECT_FALSE(date.IsCalendarOpen());
+    EXPECT_FALSE(date.isVisible());
+    EXPECT_EQ(date.GetText(), QStringLiteral("01/02/2025"));
+
+    Open(date, QStringLiteral("01/02/2025"), false);
+    EXPECT_FALSE(date.IsCalendarOpen()) << "no calendar without the drop-down flag";
+    date.DropDown();
+    ASSERT_TRUE(date.IsCalendarOpen());
+    host.Commits.clear();
+    emit date.Calendar()->clicked(QDate(2025, 2, 14));
+    QApplication::processEvents();
+    EXPECT_EQ(date.GetText(), QStringLiteral("14/02/2025"));
+    EXPECT_FALSE(date.IsCalendarOpen());
+    EXPECT_FALSE(host.Commits.empty());
+}
+
+TEST_F(InplaceEditorsTest, AnEmptyDateOpensEmptyAndAHiddenEditorTakesItsCalendar)
+{
+    Open(date, QString(), true);
+    EXPECT_TRUE(date.text().isEmpty()) << date.text().toStdString();
+    EXPECT_EQ(date.GetText(), QString());
+    ASSERT_TRUE(date.IsCalendarOpen());
+    host.Commits.clear();
+    date.hide();
+    EXPECT_FALSE(date.IsCalendarOpen());
+    Open(time, QString());
+    EXPECT_TRUE(time.text().isEmpty()) << time.text().toStdString();
+}
+
+TEST_F(InplaceEditorsTest, TimeSpinsWrapAndAnEmptyTimeReadsAsNoValue)
+{
+    Open(time, QStringLiteral("23:10:00"));
+    time.CaretHome();
+    QTest::keyClick(&time, Qt::Key_Up);
+    EXPECT_EQ(time.GetText(), QStringLiteral("00:10:00"));
+    time.SetNull();
+    EXPECT_EQ(time.GetText(), QString());
+    time.SetText(QStringLiteral("not a time"));
+    EXPECT_EQ(time.GetText(), QString());
+    EXPECT_TRUE(time.IsNull());
+}
+
+TEST_F(InplaceEditorsTest, AKeyTypedAsADateOrTimeEditorOpensReachesIt)
+{
+    Open(time, QStringLiteral("10:30:00"));
+    time.CaretHome();
+    time.SetSelLength(2);
+    QCoreApplication::postEvent(&time, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9")));
+    QApplication::processEvents();
+    EXPECT_TRUE(time.GetText().startsWith(QStringLiteral("09"))) << time.GetText().toStdString();
+
+    Open(date, QStringLiteral("01/02/2025"));
+    date.CaretHome();
+    date.SetSelLength(2);
+    QCoreApplication::postEvent(&date, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
+    QApplication::processEvents();
+    EXPECT_TRUE(date.GetText().startsWith(QStringLiteral("07"))) << date.GetText().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,648 @@
+#include "ViewHostDouble.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/messages/ErrorDialogPresenter.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/gui/ssCommentWindows.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/view/ssSheetViewInfo.h"
+#include "spreadsheet/viewcontrol/ssSheetView.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The host of the view's tests: the logging host with the widget questions.
+class TViewHost : public TLoggingHost, public IssSheetViewWidgetHost {
+public:
+    QMenu* Menu = nullptr;
+    QMenu* AltMenu = nullptr;
+    QMenu* GetToolMenu(TssSheet*, bool alternative) override { return alternative ? AltMenu : Menu; }
+    void PrepareEditor(TssSheet*, int col, int row, TssEditorKind kind, IssInplaceEdit& editor) override
+    {
+        Write(QStringLiteral("PrepareEditor %1,%2 kind %3").arg(col).arg(row).arg(int(kind)));
+        if (kind == TssEditorKind::DropDownList) {
+            auto& combo = static_cast<TssInplaceCombo&>(editor);
+            combo.clear();
+            combo.addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
+        }
+    }
+};
+
+class TErrorDouble : public IErrorDialogPresenter {
+public:
+    void ShowError(const QString& message, const QString&, const QString&, QObject*) override { Shown << message; }
+    QStringList Shown;
+};
+
+struct TEngine {
+    TEngine() { UseFormulaEngine(); }
+};
+
+class SheetViewTest : public ::testing::Test, private TEngine {
+protected:
+    SheetViewTest()
+    {
+        window.resize(700, 420);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view.ViewInfo().Recalculate();
+        view.Refresh();
+    }
+    ~SheetViewTest() override { SetErrorDialogPresenter(nullptr); }
+
+    QPoint Center(int col, int row)
+    {
+        view.ViewInfo().Recalculate();
+        TRect r;
+        EXPECT_TRUE(view.ViewInfo().FindCellRect(col, row, r)) << col << "," << row;
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, buttons, mods);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    void Click(int col, int row, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint at = Center(col, row);
+        Send(QEvent::MouseButtonPress, at, button, button, mods);
+        Send(QEvent::MouseButtonRelease, at, button, Qt::NoButton, mods);
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
+        Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
+        Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &view, &release);
+        QApplication::processEvents();
+    }
+    void Type(const QString& text)
+    {
+        for (const QChar c : text)
+            Key(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    std::vector<TRect> Ranges() const { return sheet->Selection().Ranges(); }
+    QString Text(int col, int row) const { return sheet->GetCellEditText(col + 1, row + 1); }
+    void Put(int col, int row, const QString& text)
+    {
+        bool circular = false;
+        sheet->SetInput(col + 1, row + 1, text, circular);
+    }
+    void SetKind(int col, int row, TssEditorKind kind)
+    {
+        sheet->Cells().CellInfos().SetCellInfo(col + 1, row + 1, new TKindInfo(kind));
+    }
+    void Lock(int col, int row)
+    {
+        auto lock = workbook.LockTable().CreateLock();
+        QString error;
+        lock->SetupFromWorkbookText(error, QStringLiteral("=TRUE"), QString(), 0, ckExpression);
+        sheet->Cells().ConditionalLocks().SetConditionalLock(col + 1, row + 1, workbook.LockTable().Intern(*lock));
+    }
+    void Merge(int left, int top, int right, int bottom)
+    {
+        sheet->Cells().MergedCells().Add(ssRect(left + 1, top + 1, right + 1, bottom + 1));
+        for (int c = left; c <= right; ++c)
+            for (int r = top; r <= bottom; ++r)
+                TssCellStyle(&workbook.StyleCache(), c, r, &sheet->Cells()).SetMerged(true);
+    }
+
+    TViewHost host;
+    QWidget window;
+    TssShownWorkbookFactory factory{&window};
+    TssWorkbook workbook{flEN, &host, &factory};
+    TssShownWorkbook& shown = static_cast<TssShownWorkbook&>(*workbook.View());
+    TssSheetView& view = *shown.View();
+    TssSheet* sheet = workbook.GetSheet(0);
+};
+
+TEST_F(SheetViewTest, ArrowsPagesAndHomeMoveAndShiftExtendsPastMergedAreas)
+{
+    Merge(3, 1, 4, 2); // D2:E3
+    Click(1, 1);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{2, 1, 2, 1}}));
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{2, 1, 4, 2}})) << "the merged area is taken whole";
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{2, 1, 5, 2}})) << "the next step goes past it";
+    Key(Qt::Key_Shift);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{2, 3, 2, 3}}));
+    Key(Qt::Key_Home);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{0, 3, 0, 3}}));
+    const int bottom = view.ViewInfo().GetBottomRow();
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(view.ViewInfo().GetTopRow(), bottom);
+    EXPECT_EQ(Ranges().at(0).Top, view.ViewInfo().GetBottomRow());
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(view.ViewInfo().GetBottomRow(), bottom);
+    EXPECT_EQ(Ranges().at(0).Top, view.ViewInfo().GetTopRow());
+}
+
+TEST_F(SheetViewTest, TabAndShiftTabWrapThroughTheInputCells)
+{
+    host.TabToInputCells = true;
+    SetKind(3, 3, TssEditorKind::Text); // the cell-information area: 4 x 4
+    host.InputCells = {{2, 2}, {4, 2}, {2, 4}};
+    Click(1, 1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{3, 1, 3, 1}}));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{1, 3, 1, 3}}));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{1, 1, 1, 1}})) << "from the last back to the first";
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{1, 3, 1, 3}})) << "Shift+Tab from the first: the last";
+}
+
+TEST_F(SheetViewTest, TypingInAPercentCellStartsWithItsPercentAndEnterCommits)
+{
+    TssCell(sheet, 2, 2).SetNumberFormat(workbook.NumberFormatter().RegisterFormat(QStringLiteral("0%")));
+    Click(1, 1);
+    host.Take();
+    Key(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.CurrentEditor(), &view.TextEditor());
+    EXPECT_EQ(view.TextEditor().GetText(), QStringLiteral("5%"));
+    EXPECT_EQ(view.TextEditor().textCursor().position(), 1) << "the caret after the 5";
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(Text(1, 1), QStringLiteral("5%"));
+    EXPECT_EQ(host.Take(), (QStringList{"ActiveSheetChanged 1", "BeforeEdit 2,2", "PrepareEditor 2,2 kind 1", "EditTextChanged 2,2 5%",
+                                        "ValidateEdit 5%", "InputDone", "ActiveSheetChanged 1"}));
+}
+
+TEST_F(SheetViewTest, F2EditsAndEscPutsTheTextBack)
+{
+    Put(1, 1, QStringLiteral("abc"));
+    Click(1, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.TextEditor().GetText(), QStringLiteral("abc"));
+    Type(QStringLiteral("xy"));
+    EXPECT_EQ(view.TextEditor().GetText(), QStringLiteral("abcxy"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(Text(1, 1), QStringLiteral("abc"));
+    EXPECT_TRUE(view.hasFocus());
+}
+
+TEST_F(SheetViewTest, AltEnterKeepsTheEditorOpenAndCommitsALineBreak)
+{
+    Click(1, 1);
+    Type(QStringLiteral("a"));
+    Key(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(view.IsEditing());
+    Type(QStringLiteral("b"));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(Text(1, 1), QStringLiteral("a\nb"));
+}
+
+TEST_F(SheetViewTest, AnInvalidFormulaKeepsTheOldContentAndTheEditorOpenAtTheError)
+{
+    Put(1, 1, QStringLiteral("7"));
+    Click(1, 1);
+    host.Take();
+    Key(Qt::Key_F2);
+    view.TextEditor().SetText(QStringLiteral("=1+]"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(1, 1), QStringLiteral("7"));
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.TextEditor().GetText(), QStringLiteral("=1+]"));
+    EXPECT_EQ(view.TextEditor().textCursor().selectedText(), QStringLiteral("]")) << "the invalid token's first character";
+    EXPECT_TRUE(host.Log.contains(QStringLiteral("FormulaError 2,2 =1+]")));
+}
+
+TEST_F(SheetViewTest, ARefusedInputStaysInItsOpenEditor)
+{
+    host.RefusedTexts = {QStringLiteral("no")};
+    Click(1, 1);
+    Type(QStringLiteral("no"));
+    EXPECT_FALSE(view.EndEdit());
+    EXPECT_TRUE(view.IsEditing());
+    EXPECT_EQ(Text(1, 1), QString());
+    view.TextEditor().SetText(QStringLiteral("yes"));
+    EXPECT_TRUE(view.EndEdit());
+    EXPECT_EQ(Text(1, 1), QStringLiteral("yes"));
+}
+
+TEST_F(SheetViewTest, LockedCellsOpenNoEditorAndDeleteLeavesThem)
+{
+    Put(1, 1, QStringLiteral("kept"));
+    Put(2, 1, QStringLiteral("gone"));
+    Lock(1, 1);
+    Click(1, 1);
+    Key(Qt::Key_F2);
+    Type(QStringLiteral("x"));
+    EXPECT_FALSE(view.IsEditing());
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Text(1, 1), QStringLiteral("kept"));
+    EXPECT_EQ(Text(2, 1), QString());
+}
+
+TEST_F(SheetViewTest, AKeyTypedAsATimeEditorOpensReachesIt)
+{
+    SetKind(1, 1, TssEditorKind::Time);
+    view.TimeEditor().setDisplayFormat(QStringLiteral("HH:mm"));
+    Click(1, 1);
+    Key(Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+    QApplication::processEvents();
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.CurrentEditor(), &view.TimeEditor());
+    EXPECT_TRUE(view.TimeEditor().GetText().startsWith(QStringLiteral("09"))) << view.TimeEditor().GetText().toStdString();
+}
+
+TEST_F(SheetViewTest, WidgetCellsTakeSpaceEscAndTheScrollKeys)
+{
+    SetKind(1, 1, TssEditorKind::RadioGroup);
+    SetKind(2, 1, TssEditorKind::CheckBox);
+    SetKind(3, 1, TssEditorKind::ScrollBar);
+    host.Captions = {QStringLiteral("a"), QStringLiteral("b")};
+    host.SelectedCaption = 1;
+    Click(1, 1);
+    host.Take();
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(Text(1, 1), QStringLiteral("a")) << "after the last option: the first";
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Text(1, 1), QString());
+    EXPECT_EQ(host.TakeActions(), (QStringList{"ListItemSelect 2,2 0", "InputDone", "ListItemSelect 2,2 -1", "InputDone"}));
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{1, 1, 1, 1}})) << "Esc did not move";
+    Click(2, 1);
+    host.Take();
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(Text(2, 1), workbook.GetBooleanText(true));
+    Click(3, 1);
+    host.NextNumber = 6;
+    host.Take();
+    Key(Qt::Key_Plus, Qt::KeypadModifier, QStringLiteral("+"));
+    host.NextNumber = 4;
+    Key(Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    EXPECT_EQ(Text(3, 1), QStringLiteral("4"));
+    EXPECT_EQ(host.TakeActions(),
+              (QStringList{"NumberChange 4,2 0 5 part 2", "InputDone", "NumberChange 4,2 0 5 part 0", "InputDone"}));
+    EXPECT_FALSE(view.IsEditing()) << "a sign on a scroll bar opens no editor";
+}
+
+TEST_F(SheetViewTest, SelectionModesDecideWhatCtrlAndDraggingDo)
+{
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        std::vector<TRect> afterCtrlClick;
+        std::vector<TRect> afterDrag;
+    };
+    const Case cases[] = {
+        {"several ranges", 2, {{1, 1, 1, 1}, {3, 3, 3, 3}}, {{1, 1, 3, 2}}},
+        {"one range", 1, {{3, 3, 3, 3}}, {{1, 1, 3, 2}}},
+        {"single cells", 0, {{3, 3, 3, 3}}, {{1, 1, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workbook.SelectionScrollMode = c.mode;
+        Click(1, 1);
+        Click(3, 3, Qt::ControlModifier);
+        EXPECT_EQ(Ranges(), c.afterCtrlClick);
+        Drag(Center(1, 1), Center(3, 2));
+        EXPECT_EQ(Ranges(), c.afterDrag);
+    }
+}
+
+TEST_F(SheetViewTest, ADragPastTheCellsScrollsOnTheTimerUntilReleased)
+{
+    const QPoint start = Center(1, 1);
+    const QPoint below(start.x(), view.viewport()->height() + 20);
+    const int bottom = view.ViewInfo().GetBottomRow();
+    Send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(view.AutoScrollRunning());
+    QTest::qWait(60);
+    EXPECT_GT(view.ViewInfo().GetBottomRow(), bottom + 1) << "the timer replays the move";
+    Send(QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.AutoScrollRunning());
+    EXPECT_EQ(Ranges().at(0).Left, 1);
+    EXPECT_EQ(Ranges().at(0).Top, 1);
+    EXPECT_GT(Ranges().at(0).Bottom, bottom) << "the range followed the scrolling";
+}
+
+TEST_F(SheetViewTest, RestingOnACommentedCellShowsItsCommentAndLeavingHidesIt)
+{
+    TssComment comment;
+    comment.Box = TRect{0, 0, 160, 50};
+    comment.Content = QByteArray("{\\rtf1 Note}");
+    TssCell(sheet, 3, 3).SetComment(workbook.CommentTable().Intern(comment));
+    view.Refresh();
+    Send(QEvent::MouseMove, Center(2, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(view.CommentWindows().Content().isVisible());
+    Send(QEvent::MouseMove, Center(4, 4), Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(view.CommentWindows().Content().isVisible());
+    Send(QEvent::MouseMove, Center(2, 2), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_FALSE(view.CommentWindows().Content().isVisible()) << "not while a key is held";
+}
+
+TEST_F(SheetViewTest, ARightClickKeepsASelectedRange)
+{
+    Drag(Center(1, 1), Center(3, 3));
+    Click(2, 2, Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{1, 1, 3, 3}}));
+    Click(1, 1);
+    Click(4, 4, Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{{4, 4, 4, 4}})) << "a single cell follows the right click";
+}
+
+TEST_F(SheetViewTest, AResizeOfZeroPixelsAddsOneAndAFarDragStopsAtTheMinimum)
+{
+    view.ViewInfo().Recalculate();
+    const TRect rowHeader = view.ViewInfo().Data().Brick(0, 2).CellRect; // row 1 (0-based)
+    const QPoint boundary(rowHeader.Left + 5, rowHeader.Bottom);
+    const int before = sheet->RowHeader().GetScaledSize(1);
+    host.Take();
+    Send(QEvent::MouseButtonPress, boundary, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, boundary, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(view.ResizeHint().isVisible());
+    EXPECT_EQ(view.ResizeHint().text(), QString::number(before + 1));
+    Send(QEvent::MouseButtonRelease, boundary, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.ResizeHint().isVisible());
+    EXPECT_EQ(sheet->RowHeader().GetScaledSize(1), before + 1);
+    EXPECT_EQ(host.Take(), QStringList{"SizeChanging row 1"});
+
+    view.ViewInfo().Recalculate();
+    const TRect again = view.ViewInfo().Data().Brick(0, 2).CellRect;
+    const QPoint start(again.Left + 5, again.Bottom);
+    Send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, start - QPoint(0, 300), Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, start - QPoint(0, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(sheet->RowHeader().GetScaledSize(1), view.MinimumItemSize());
+}
+
+TEST_F(SheetViewTest, DoubleClicksOnBoundariesFitTheColumnAndTheRowAbove)
+{
+    Put(1, 1, QStringLiteral("a text far wider than a default column"));
+    view.Refresh();
+    view.ViewInfo().Recalculate();
+    const TRect colHeader = view.ViewInfo().Data().Brick(2, 0).CellRect; // column B
+    const QPoint colBoundary(colHeader.Right, colHeader.Top + 5);
+    const int narrow = sheet->ColHeader().GetScaledSize(1);
+    Send(QEvent::MouseButtonPress, colBoundary, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, colBoundary, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonDblClick, colBoundary, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, colBoundary, Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(sheet->ColHeader().GetScaledSize(1), narrow);
+
+    sheet->RowHeader().SetScaledSize(1, 60);
+    view.Refresh();
+    const TRect rowHeader = view.ViewInfo().Data().Brick(0, 2).CellRect; // row 2
+    const QPoint rowBoundary(rowHeader.Left + 5, rowHeader.Bottom - 1);
+    Send(QEvent::MouseButtonPress, rowBoundary, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, rowBoundary, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonDblClick, rowBoundary, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, rowBoundary, Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(sheet->RowHeader().GetScaledSize(1), 60);
+    EXPECT_FALSE(view.IsEditing());
+}
+
+TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
+{
+    TssSheetHeader& rows = sheet->RowHeader();
+    for (int r = 1; r <= 3; ++r)
+        rows.SetOutlineLevel(r, 1);
+    rows.SetMaxOutlineLevel(1);
+    view.Refresh();
+    const std::vector<TRect> buttons = view.ViewInfo().Data().RowOutline.Buttons;
+    ASSERT_GE(buttons.size(), 2u);
+    auto press = [&](const TRect& b) {
+        const QPoint at((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    host.Take();
+    press(buttons[0]);
+    EXPECT_EQ(host.TakeActions(), QStringList{"OutlineChanged rows"});
+    EXPECT_TRUE(rows.IsVisible(0));
+    EXPECT_FALSE(rows.IsVisible(1));
+    EXPECT_FALSE(rows.IsVisible(3));
+    EXPECT_TRUE(rows.IsVisible(4));
+    EXPECT_TRUE(rows.IsCollapsed(4)) << "the row after the hidden run";
+    press(buttons[1]);
+    EXPECT_TRUE(rows.IsVisible(1));
+    EXPECT_TRUE(rows.IsVisible(3));
+    EXPECT_FALSE(rows.IsCollapsed(4));
+}
+
+TEST_F(SheetViewTest, ThumbDragsOfferAValueOnlyWhenTheTrackHasRoom)
+{
+    struct Case {
+        int point, start, stop, minimum, maximum;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {10, 10, 110, 0, 100, 0.0},
+        {60, 10, 110, 0, 100, 50.0},
+        {110, 10, 110, 0, 100, 100.0},
+        {35, 10, 110, 0, 10, 2.0}, // 2.5 rounds to even
+        {45, 10, 110, 0, 10, 4.0}, // 3.5 rounds to even
+        {50, 30, 30, 0, 100, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ThumbDragValue(c.point, c.start, c.stop, c.minimum, c.maximum), c.value) << c.point;
+}
+
+TEST_F(SheetViewTest, CtrlWheelZoomsBy15InsideItsBoundsAndHighResolutionDeltasAddUp)
+{
+    auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+        QWheelEvent event(QPointF(100, 100), view.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    sheet->SetZoom(390);
+    host.Take();
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(view.GetZoom(), 400);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(view.GetZoom(), 400);
+    EXPECT_EQ(host.Take(), QStringList{"ZoomChanged 390 400"});
+    sheet->SetZoom(30);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(view.GetZoom(), 25);
+    sheet->SetZoom(100);
+    for (int i = 0; i < 3; ++i)
+        wheel(40, Qt::ControlModifier);
+    EXPECT_EQ(view.GetZoom(), 115) << "three 40-unit deltas make one step";
+    const int top = view.ViewInfo().GetTopRow();
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(view.ViewInfo().GetTopRow(), top + QApplication::wheelScrollLines());
+}
+
+TEST_F(SheetViewTest, LineDownAtTheLastRowOrColumnDoesNothing)
+{
+    view.ViewInfo().ScrollToBottomRight(4095, 1048575);
+    view.Refresh();
+    // The last row and column the layout shows.
+    ASSERT_GE(view.ViewInfo().GetBottomRow(), 1048574);
+    ASSERT_GE(view.ViewInfo().GetRightCol(), 4094);
+    const TPoint before = view.ViewInfo().GetTopLeftCell();
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    view.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view.ViewInfo().GetTopLeftCell(), before);
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(view.ViewInfo().GetTopRow(), before.Y - 1);
+}
+
+TEST_F(SheetViewTest, APanMovesOneItemOncePastItsThreshold)
+{
+    view.ViewInfo().SetTopLeftCell(5, 5);
+    view.Pan(Qt::GestureStarted, QPointF(0, 0));
+    view.Pan(Qt::GestureUpdated, QPointF(-5, 0));
+    EXPECT_EQ(view.ViewInfo().GetLeftCol(), 5) << "5 px is not enough";
+    view.Pan(Qt::GestureUpdated, QPointF(-6, 1));
+    EXPECT_EQ(view.ViewInfo().GetLeftCol(), 6) << "a movement left shows what lies right";
+    view.Pan(Qt::GestureUpdated, QPointF(-11, 0));
+    EXPECT_EQ(view.ViewInfo().GetLeftCol(), 6) << "measured from where it last scrolled";
+    view.Pan(Qt::GestureUpdated, QPointF(0, 0));
+    EXPECT_EQ(view.ViewInfo().GetLeftCol(), 5);
+    view.Pan(Qt::GestureStarted, QPointF(0, 0));
+    view.Pan(Qt::GestureUpdated, QPointF(0, 1));
+    EXPECT_EQ(view.ViewInfo().GetTopRow(), 5);
+    view.Pan(Qt::GestureUpdated, QPointF(0, 2));
+    EXPECT_EQ(view.ViewInfo().GetTopRow(), 4) << "vertical pans need 2 px";
+}
+
+TEST_F(SheetViewTest, ACommitRequestForAnInactiveSheetIsIgnored)
+{
+    TssSheet* other = workbook.AddSheet(QStringLiteral("Other"));
+    workbook.ActivateSheet(sheet);
+    Click(1, 1);
+    Type(QStringLiteral("v"));
+    ASSERT_TRUE(view.IsEditing());
+    TssCommitEditEvent notMine(other);
+    QApplication::sendEvent(&view, &notMine);
+    EXPECT_TRUE(view.IsEditing());
+    TssCommitEditEvent mine(sheet);
+    QApplication::sendEvent(&view, &mine);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(Text(1, 1), QStringLiteral("v"));
+}
+
+TEST_F(SheetViewTest, ToolButtonsShowOnlyWhenEnabledAndGivenAMenu)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Do"));
+    struct Case {
+        const char* name;
+        bool enabled;
+        QMenu* menu;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"enabled with a menu", true, &menu, true},
+        {"enabled without a menu", true, nullptr, false},
+        {"a menu but not enabled", false, &menu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.ToolEnabled = c.enabled;
+        host.Menu = c.menu;
+        Click(2, 2);
+        EXPECT_EQ(view.ToolButton(false).isVisible(), c.shown);
+        EXPECT_FALSE(view.ToolButton(true).isVisible());
+        if (c.shown) {
+            TRect cell;
+            view.ViewInfo().FindCellRect(2, 2, cell);
+            EXPECT_EQ(view.ToolButton(false).pos(), QPoint(cell.Right + 4, cell.Top));
+        }
+    }
+    host.ToolEnabled = true;
+    host.Menu = &menu;
+    Click(2, 2);
+    Type(QStringLiteral("t"));
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_FALSE(view.ToolButton(false).isVisible()) << "the editor covers their place";
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(view.ToolButton(false).isVisible());
+    view.ViewInfo().SetTopLeftCell(10, 10);
+    view.PlaceToolButtons();
+    EXPECT_FALSE(view.ToolButton(false).isVisible()) << "scrolled out of view";
+}
+
+TEST_F(SheetViewTest, BadInputLosesNothingAndAThrowingHostIsShown)
+{
+    const QString longText(32767, QLatin1Char('x'));
+    Click(1, 1);
+    Type(QStringLiteral("x"));
+    view.TextEditor().SetText(longText);
+    EXPECT_TRUE(view.EndEdit());
+    EXPECT_EQ(Text(1, 1), longText);
+    view.Refresh();
+    view.viewport()->repaint();
+
+    sheet->RowHeader().SetSize(2, 0);
+    sheet->ColHeader().SetSize(2, 0);
+    view.Refresh();
+    view.viewport()->repaint();
+    Click(1, 1);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right);
+    EXPECT_NE(Ranges().at(0).Top, 2) << "a row of 0 px is stepped over";
+
+    workbook.Listener()->DisableEvents();
+    host.Take();
+    Key(Qt::Key_F2);
+    Click(3, 3);
+    EXPECT_TRUE(host.Take().isEmpty()) << "a muted listener asks nothing";
+    workbook.Listener()->EnableEvents();
+
+    auto errors = std::make_shared<TErrorDouble>();
+    SetErrorDialogPresenter(errors);
+    host.ThrowOnClick = true;
+    Click(4, 4);
+    EXPECT_EQ(errors->Shown, QStringList{"the host failed"});
+}
+
+TEST(ShownWorkbook, TheFirstSheetIsNamedByTheInterfaceLanguageAndShownInTheTabBar)
+{
+    UseFormulaEngine();
+    TLanguageManager::CreateInstance();
+    struct Case {
+        unsigned char language;
+        const char* name;
+    };
+    for (const Case& c : {Case{lgFrench, "Feuil1"}, Case{lgEnglish, "Sheet1"}}) {
+        TLanguageManager::Instance()->SetLanguage(c.language);
+        QWidget parent;
+        TssShownWorkbookFactory factory(&parent);
+        TssWorkbook workbook(flEN, nullptr, &factory);
+        auto& shown = static_cast<TssShownWorkbook&>(*workbook.View());
+        EXPECT_EQ(workbook.GetSheet(0)->Name(), QString::fromLatin1(c.name));
+        ASSERT_EQ(shown.TabBar()->count(), 1);
+        EXPECT_EQ(shown.TabBar()->tabText(0), QString::fromLatin1(c.name));
+        EXPECT_EQ(shown.Container()->parentWidget(), &parent);
+        workbook.AddSheet(QStringLiteral("Second"));
+        workbook.ShowActiveSheet();
+        EXPECT_EQ(shown.TabBar()->count(), 2);
+    }
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    TLanguageManager::FreeInstance();
+}
+
+} // namespace
