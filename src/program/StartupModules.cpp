@@ -28,6 +28,7 @@
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/charts/ChartColorVocabulary.h"
 #include "spreadsheet/charts/ChartPatternVocabulary.h"
+#include "spreadsheet/paint/ssTabControlPainter.h"
 
 namespace {
 
@@ -124,8 +125,8 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(Row(23, "worksheet values"));
     // Keeps its place in the order; no shared tables yet.
     t.Add(Row(24, "cell comments"));
-    // Keeps its place in the order; no shared tables yet.
-    t.Add(Row(25, "sheet-tab painter"));
+    // The slanted sheet-tab style, known by its name and number to the tab bars that ask for it.
+    t.Add(TModuleRow{25, QStringLiteral("sheet-tab painter"), RegisterTabControlPainters, UnregisterTabControlPainters});
     // Keeps its place in the order; no shared tables yet.
     t.Add(Row(26, "charting"));
     // Keeps its place in the order; no shared tables yet: every workbook
