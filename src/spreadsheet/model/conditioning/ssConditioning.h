@@ -84,10 +84,12 @@ struct TssHeaderConditioningKey {
     uint32_t Hash() const;
 };
 
+namespace std {
 template <>
-struct std::hash<TssHeaderConditioningKey> {
+struct hash<TssHeaderConditioningKey> {
     size_t operator()(const TssHeaderConditioningKey& key) const noexcept { return key.Hash(); }
 };
+} // namespace std
 
 // Header conditioning states.
 enum : uint8_t { ssCondNotEvaluated = 0, ssCondTrue = 1, ssCondFalse = 2 };
