@@ -6,10 +6,12 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/clipboard/ssClipboardService.h"
 #include "spreadsheet/clipboard/ssClipboardStream.h"
+#include "spreadsheet/model/conditioning/ssConditioningManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -81,12 +83,21 @@ bool TssClipboardManager::RequestPaste(TssSheet* sheet)
 
 void TssClipboardManager::MarkProtectedValues(TssClipboardValueList& values)
 {
+    std::unordered_set<TssSheet*> sheets;
+    TssHeaderConditioningKeySet columns(7, HeaderConditioningKeyComparer());
+    TssHeaderConditioningKeySet rows(7, HeaderConditioningKeyComparer());
+    if (m_workbook)
+        m_workbook->ConditioningManager().CollectConditionedTargets(sheets, columns, rows);
     for (const auto& value : values) {
         value->PrepareText();
         if (!value->Pending)
             continue;
-        value->HasLock = value->Cell().GetConditionalLock() != nullptr;
-        value->Conditioned = IsConditioned(value->Cell());
+        const TssCell& cell = value->Cell();
+        value->HasLock = cell.GetConditionalLock() != nullptr;
+        value->Conditioned = sheets.count(cell.GetSheet()) ||
+                             columns.Contains(TssHeaderConditioningKey{cell.GetSheet(), cell.GetCol(), false}) ||
+                             rows.Contains(TssHeaderConditioningKey{cell.GetSheet(), cell.GetRow(), true}) ||
+                             IsConditioned(cell);
     }
 }
 

@@ -808,6 +808,20 @@ void TssMFCTable::ShiftRows(const TssRect& band, int count, bool keepBelow)
         f->ShiftRows(band, count, keepBelow);
 }
 
+void TssMFCTable::ShiftRows(TssSheet& changedSheet, const TssRect& band, int delta)
+{
+    if (&changedSheet == m_sheet)
+        ShiftRows(band, delta, false);
+}
+
+// The cells' rule lists moved with the cells, but an insertion may have
+// grown a range over rows that had none.
+void TssMFCTable::RowsShifted(TssSheet& changedSheet)
+{
+    if (&changedSheet == m_sheet)
+        RebuildRuleStorage();
+}
+
 void TssMFCTable::AddFromOldMFC(const TssCell& cell, const TssOldMFC& legacy)
 {
     auto format = std::make_unique<TssMFC>(cell.GetSheet());

@@ -8,6 +8,7 @@
 
 #include "spreadsheet/model/geometry/ssBoundedRectList.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCellStores.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 
@@ -350,10 +351,11 @@ struct TssOldMFC {
     std::vector<std::unique_ptr<TssOldMFCItem>> Items;
 };
 
-class TssMFCTable {
+// Its sheet's row insertions, deletions and repetitions move its ranges.
+class TssMFCTable : public IssRowShiftTarget {
 public:
     explicit TssMFCTable(TssSheet* sheet);
-    ~TssMFCTable();
+    ~TssMFCTable() override;
     TssMFCTable(const TssMFCTable&) = delete;
     TssMFCTable& operator=(const TssMFCTable&) = delete;
 
@@ -375,6 +377,8 @@ public:
     const TssMFCRuleList* RulesAt(int col, int row, TssMFCRuleList& scratch) const;
     void ExpandToMergedCells();
     void ShiftRows(const TssRect& band, int count, bool keepBelow);
+    void ShiftRows(TssSheet& changedSheet, const TssRect& band, int delta) override;
+    void RowsShifted(TssSheet& changedSheet) override;
     void AddFromOldMFC(const TssCell& cell, const TssOldMFC& legacy);
     void AssignPriorities();
     TssMFCRuleDataBar* FindDataBarById(const QString& id) const;

@@ -27,19 +27,6 @@ const TLanguageStrings OperatorWords[] = {
     {u"inférieure ou égale à", u"less than or equal to"},
 };
 
-// A condition's result as a truth: booleans as themselves, texts false,
-// anything else comparable with 0 true when it differs from it.
-bool ExpressionIsTrue(const TssValue& value)
-{
-    if (value.IsBoolean())
-        return value.GetBoolean() != 0;
-    if (value.IsString())
-        return false;
-    TssValue zero;
-    zero.SetNumber(0);
-    return value.IsComparableWith(zero) && TssValue::Compare(value, zero, false) != 0;
-}
-
 TssConditionOperand CopyOperand(const TssConditionOperand& source, TssWorkbook* workbook)
 {
     TssConditionOperand copy;
@@ -62,6 +49,17 @@ bool OperandsEqual(const TssConditionOperand& a, const TssConditionOperand& b)
 }
 
 } // namespace
+
+bool ExpressionIsTrue(const TssValue& value)
+{
+    if (value.IsBoolean())
+        return value.GetBoolean() != 0;
+    if (value.IsString())
+        return false;
+    TssValue zero;
+    zero.SetNumber(0);
+    return value.IsComparableWith(zero) && TssValue::Compare(value, zero, false) != 0;
+}
 
 TssConditionOperand::TssConditionOperand() = default;
 TssConditionOperand::~TssConditionOperand() = default;

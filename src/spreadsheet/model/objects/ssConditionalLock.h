@@ -21,6 +21,10 @@ class TssFormula;
 class TssSheet;
 class TssWorkbook;
 
+// A condition's result as a truth: booleans as themselves, texts false,
+// anything else comparable with 0 true when it differs from it.
+bool ExpressionIsTrue(const TssValue& value);
+
 enum TssConditionKind : uint8_t { ckCellValue = 1, ckExpression = 2 };
 enum TssConditionOperator : uint8_t {
     coBetween = 1,

@@ -1,5 +1,6 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/conditioning/ssConditioning.h"
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
@@ -49,6 +50,9 @@ TssSheet::TssSheet(TssWorkbook* workbook)
       m_rowHeader(this, true, DefaultRowHeight)
 {
     m_mfcTable = std::make_unique<TssMFCTable>(this);
+    // Both live as long as the sheet, so neither ever leaves the list.
+    AddRowShiftTarget(m_mfcTable.get());
+    AddRowShiftTarget(&TssConditioningRowShift::Instance());
 }
 
 TssSheet::~TssSheet() = default;

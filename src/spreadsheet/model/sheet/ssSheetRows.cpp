@@ -368,7 +368,8 @@ void TssSheet::CopyBlockCell(int col, int row, int rowOffset)
     m_cells.Hyperlinks().SetItemAt(to, m_cells.Hyperlinks().GetItemAt(from));
     m_cells.DataSources().SetItemAt(to, m_cells.DataSources().GetItemAt(from));
     const TssConditioningList* conditionings = m_cells.Conditionings().GetItemAt(from);
-    m_cells.Conditionings().SetItemAt(to, conditionings ? conditionings->CopyFor(this, col, targetRow) : nullptr);
+    m_cells.Conditionings().SetItemAt(
+        to, conditionings ? conditionings->OffsetCopyFor(this, col, targetRow, 0, rowOffset) : nullptr);
 }
 
 void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll)

@@ -11,4 +11,13 @@ public:
     virtual ~TssConditioningList() = default;
     // A new list for the cell (col, row) of `destSheet`, owned by the caller.
     virtual TssConditioningList* CopyFor(TssSheet* destSheet, int col, int row) const = 0;
+    // A new list for the cell (col, row) of `destSheet` whose conditions read
+    // and target what the originals did, moved by the offsets (a repeated
+    // block of rows), owned by the caller. Lists whose conditions read no
+    // cells copy as they are.
+    virtual TssConditioningList* OffsetCopyFor(TssSheet* destSheet, int col, int row, int /*colOffset*/,
+                                               int /*rowOffset*/) const
+    {
+        return CopyFor(destSheet, col, row);
+    }
 };

@@ -1,5 +1,6 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/model/mfc/ssMFCManager.h"
+#include "spreadsheet/model/conditioning/ssConditioningManager.h"
 
 #include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -115,6 +116,7 @@ TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssShe
         return storages;
     });
     m_mfcManager = std::make_unique<TssMFCManager>(this);
+    m_conditioningManager = std::make_unique<TssConditioningManager>(this);
     m_formatterHost = std::make_unique<TFormatterHost>(*this);
     m_numberFormatter = std::make_unique<TNumberFormatter>(m_formatterHost.get(), localeId, false);
     m_lockTable = std::make_unique<TssConditionalLockTable>(this);
@@ -176,6 +178,7 @@ void TssWorkbook::Clear()
         m_commentTable->Clear();
         m_styleCache->Reset();
         m_mfcManager->ResetStyleCache();
+        m_conditioningManager->Clear();
         m_zoomFonts.Clear();
         m_sheetsByName.Clear();
         if (m_tabIndexByName)
@@ -682,6 +685,9 @@ void TssWorkbook::Recalculate(TssRecalcMode mode, bool rebuild)
 {
     if (IsLocked())
         return;
+    if (mode == TssRecalcMode::None)
+        return;
+    m_conditioningManager->Rebuild();
     if (mode == TssRecalcMode::Full)
         RecalculateAll();
     else if (mode == TssRecalcMode::Pending)
@@ -725,6 +731,8 @@ void TssWorkbook::RecalculateAll()
         for (TssFormula* f : formulas)
             m_dependencyManager->AddFormula(f);
         EvaluateList(formulas, true);
+        m_conditioningManager->UpdateSheetVisibility();
+        m_conditioningManager->Update(nullptr, nullptr);
         m_host->OnRecalculated(*this);
     } catch (...) {
         // The pending cells stay for the next recalculation.
@@ -804,9 +812,11 @@ void TssWorkbook::CollectDependents(const std::vector<TReference>& cells, std::v
     }
 }
 
-void TssWorkbook::RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>&)
+void TssWorkbook::RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>& changedCells)
 {
     EvaluateList(formulas, false);
+    m_conditioningManager->UpdateSheetVisibility();
+    m_conditioningManager->Update(&formulas, &changedCells);
 }
 
 void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress)

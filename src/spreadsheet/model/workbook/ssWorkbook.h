@@ -36,6 +36,7 @@ class TssSheet;
 class TssFormula;
 class TssStyleCache;
 class TssMFCManager;
+class TssConditioningManager;
 class TssCommentTable;
 class TssConditionalLockTable;
 
@@ -138,6 +139,8 @@ public:
     TNumberFormatter& NumberFormatter() { return *m_numberFormatter; }
     TssStyleCache& StyleCache() { return *m_styleCache; }
     TssMFCManager& MFCManager() { return *m_mfcManager; }
+    // Row, column and sheet conditionings (evaluated while ConditioningsActive is set).
+    TssConditioningManager& ConditioningManager() { return *m_conditioningManager; }
     TssDefinedNameDictionary& DefinedNames() { return m_definedNames; }
     // A sheet-qualified text in that sheet's names; otherwise `sheet`'s names, then the workbook's.
     TssDefinedName* FindDefinedName(const QString& text, TssSheet* sheet) const;
@@ -245,6 +248,7 @@ private:
     TssEvaluationDepth m_evaluationDepth;
     std::unique_ptr<TssStyleCache> m_styleCache;
     std::unique_ptr<TssMFCManager> m_mfcManager;
+    std::unique_ptr<TssConditioningManager> m_conditioningManager;
     std::unique_ptr<TFormatterHost> m_formatterHost;
     std::unique_ptr<TNumberFormatter> m_numberFormatter;
     std::unique_ptr<TssConditionalLockTable> m_lockTable;
