@@ -43,6 +43,18 @@ Qt::Alignment VertAlignOf(uint8_t v)
 
 QColor ButtonFace() { return SystemColors().ButtonFace; }
 
+// Negative left or top become 0, right and bottom never fall below them; "none" passes unchanged.
+TRect NormalisedArea(TRect r)
+{
+    if (r.Left == -1 && r.Top == -1 && r.Right == -1 && r.Bottom == -1)
+        return r;
+    r.Left = std::max(r.Left, 0);
+    r.Top = std::max(r.Top, 0);
+    r.Right = std::max(r.Right, r.Left);
+    r.Bottom = std::max(r.Bottom, r.Top);
+    return r;
+}
+
 } // namespace
 
 TssCellObject::TssCellObject(TssSheet* sheet, int col, int row)
@@ -89,18 +101,28 @@ void TCustomdxGridSheetReportLink::SetOptionsView(TdxPSGridSheetReportLinkOption
 
 void TCustomdxGridSheetReportLink::SetPrintArea(const TRect& area)
 {
-    TRect r = area;
-    const bool none = r.Left == -1 && r.Top == -1 && r.Right == -1 && r.Bottom == -1;
-    if (!none) {
-        r.Left = std::max(r.Left, 0);
-        r.Top = std::max(r.Top, 0);
-        r.Right = std::max(r.Right, r.Left);
-        r.Bottom = std::max(r.Bottom, r.Top);
-    }
+    const TRect r = NormalisedArea(area);
     if (r == m_printArea)
         return;
     m_printArea = r;
     ResetCaches();
+}
+
+void TCustomdxGridSheetReportLink::SetOnlySelected(bool value)
+{
+    if (value == m_onlySelected)
+        return;
+    m_onlySelected = value;
+    ResetCaches();
+}
+
+TRect TCustomdxGridSheetReportLink::PrintedArea() const
+{
+    // Several ranges cannot share one grid: the first one made is the one printed.
+    TssSheet* sheet = Sheet();
+    if (m_onlySelected && sheet && sheet->Selection().GetCount() > 0)
+        return NormalisedArea(sheet->Selection().GetItem(0));
+    return m_printArea;
 }
 
 void TCustomdxGridSheetReportLink::Assign(const TCustomdxGridSheetReportLink& other)
@@ -125,12 +147,13 @@ void TCustomdxGridSheetReportLink::ComputeCounts()
         m_colCount = m_rowCount = 0;
         return;
     }
-    if (HasPrintArea()) {
+    const TRect area = PrintedArea();
+    if (area.Left >= 0) {
         // An area reaching past the sheet prints up to the sheet's edge.
-        m_colCount = std::min(m_printArea.Right, ssMaxCol - 1) + 2;
-        m_rowCount = std::min(m_printArea.Bottom, ssMaxRow - 1) + 2;
-        m_firstCol = m_printArea.Left + 1;
-        m_firstRow = m_printArea.Top + 1;
+        m_colCount = std::min(area.Right, ssMaxCol - 1) + 2;
+        m_rowCount = std::min(area.Bottom, ssMaxRow - 1) + 2;
+        m_firstCol = area.Left + 1;
+        m_firstRow = area.Top + 1;
         return;
     }
     int cols = sheet->GetUsedColCount(true);
@@ -490,7 +513,7 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
         m_reportCols.push_back(c);
     for (int r = m_firstRow; r < m_rowCount; ++r)
         m_reportRows.push_back(r);
-    if (!HasPrintArea())
+    if (PrintedArea().Left < 0)
         AppendColumns(grid);
 
     grid.Reset(int(m_reportCols.size()), int(m_reportRows.size()));

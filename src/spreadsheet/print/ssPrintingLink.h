@@ -75,6 +75,10 @@ public:
     void ClearPrintArea() { SetPrintArea(MakeRect(-1, -1, -1, -1)); }
     TRect PrintArea() const { return m_printArea; }
     bool HasPrintArea() const { return m_printArea.Left >= 0; }
+    // Print only the sheet's first selected range (in place of the print
+    // area) when something is selected.
+    bool OnlySelected() const { return m_onlySelected; }
+    void SetOnlySelected(bool value);
     void Assign(const TCustomdxGridSheetReportLink& other);
 
     // The cell object of a grid position, made on first use.
@@ -103,7 +107,6 @@ public:
     QFont Font;
     QColor FontColor = Qt::black;
     QColor GridLineColor = QColor(0xC0, 0xC0, 0xC0);
-    bool OnlySelected = false;
     bool RowAutoHeight = false;
     bool Soft3D = true;
     bool Transparent = true;
@@ -119,6 +122,9 @@ protected:
 
 private:
     void ResetCaches();
+    // The rectangle that limits the printed grid: the first selected range
+    // when only the selection prints, else the print area; (-1, -1, -1, -1) for none.
+    TRect PrintedArea() const;
     void ComputeCounts();
     QFont CellFont(const TssCellStyleRec* rec, const TssMFCCellResult& info, QColor& color);
     std::unique_ptr<TdxReportCellSSString> MakeCell(int gridCol, int gridRow);
@@ -140,6 +146,7 @@ private:
     TdxPSGridCellsAdapter m_adapter;
     TdxPSGridSheetReportLinkOptionsView m_options = ssovRowAndColumnHeadings;
     TRect m_printArea = MakeRect(-1, -1, -1, -1);
+    bool m_onlySelected = false;
     bool m_buildingOverlays = false;
     bool m_addingExtraColumns = false;
     int m_rowCount = -1;

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,62 @@ TEST(PrintLinkGrid, HeadingsPrintAreaAndMergedAreas)
         link->SetPrintArea(c.area);
         EXPECT_EQ(Texts(*link), c.expected);
     }
+}
+
+TEST(PrintLinkGrid, OnlySelectedPrintsTheFirstSelectedRange)
+{
+    const TRect none = MakeRect(-1, -1, -1, -1);
+    const QStringList whole = {"|A|B|C", "1|A1|B1|C1", "2|A2|B2|C2", "3|A3|B3|C3"};
+    struct Case {
+        const char* name;
+        bool onlySelected;
+        std::vector<TRect> selection;
+        TRect area;
+        uint8_t options;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"option off ignores the selection", false, {MakeRect(1, 1, 2, 2)}, none, ssovRowAndColumnHeadings, whole},
+        {"nothing selected prints the used range", true, {}, none, ssovRowAndColumnHeadings, whole},
+        {"nothing selected keeps the print area", true, {}, MakeRect(2, 0, 2, 0), ssovRowAndColumnHeadings,
+         {"|C", "1|C1"}},
+        {"selection B2:C3", true, {MakeRect(1, 1, 2, 2)}, none, ssovRowAndColumnHeadings,
+         {"|B|C", "2|B2|C2", "3|B3|C3"}},
+        {"selection without headings", true, {MakeRect(1, 1, 2, 2)}, none, 0, {"B2|C2", "B3|C3"}},
+        {"first of several ranges", true, {MakeRect(0, 0, 0, 0), MakeRect(2, 1, 2, 2)}, none,
+         ssovRowAndColumnHeadings, {"|A", "1|A1"}},
+        {"selection replaces the print area", true, {MakeRect(1, 1, 2, 2)}, MakeRect(0, 0, 0, 0),
+         ssovRowAndColumnHeadings, {"|B|C", "2|B2|C2", "3|B3|C3"}},
+        {"selection past the used range", true, {MakeRect(2, 2, 3, 3)}, none, ssovRowAndColumnHeadings,
+         {"|C|D", "3|C3|", "4||"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintFixture f;
+        FillA1C3(f);
+        for (const TRect& r : c.selection)
+            f.sheet->Selection().Add(r);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer, c.options);
+        link->SetPrintArea(c.area);
+        link->SetOnlySelected(c.onlySelected);
+        EXPECT_EQ(Texts(*link), c.expected);
+    }
+
+    // Switching the option on after a build rebuilds, and text running past
+    // the selection adds no columns, as with a print area.
+    TPrintFixture f;
+    f.Text(1, 1, QStringLiteral("A long text that runs far past the right edge of its column"));
+    f.sheet->Selection().Add(MakeRect(0, 0, 0, 0));
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    link->Report();
+    ASSERT_GT(link->ExtraColumns(), 0);
+    link->SetOnlySelected(true);
+    const TdxPSReportGrid& grid = link->Report();
+    EXPECT_EQ(link->ExtraColumns(), 0);
+    EXPECT_EQ(grid.ColCount(), 2);
+    EXPECT_EQ(grid.RowCount(), 2);
 }
 
 TEST(PrintLinkGrid, MergedAreaPrintsOnceWithoutInnerBorders)
