@@ -3,6 +3,8 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/clipboard/ssClipboardService.h"
+#include "spreadsheet/clipboard/ssClipboardStream.h"
 #include "spreadsheet/gui/ssCommentWindows.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
@@ -448,6 +450,138 @@ TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
     EXPECT_TRUE(rows.IsVisible(1));
     EXPECT_TRUE(rows.IsVisible(3));
     EXPECT_FALSE(rows.IsCollapsed(4));
+}
+
+// The +/- button of the group that `item` closes.
+QPoint GroupButton(TssSheetView& view, TssSheetHeader& header, int item)
+{
+    view.ViewInfo().Recalculate();
+    const TssViewInfoData& data = view.ViewInfo().Data();
+    for (int i = 1; i < data.UsedRows; ++i) {
+        TRect square;
+        bool plus = false;
+        if (data.Brick(0, i).Row == item && OutlineGroupButton(data, header, true, i, square, plus))
+            return QPoint((square.Left + square.Right) / 2, (square.Top + square.Bottom) / 2);
+    }
+    ADD_FAILURE() << "no group button on row " << item;
+    return {};
+}
+
+TEST_F(SheetViewTest, GroupButtonsFoldTheirRunAndKeepFoldedInnerGroupsFolded)
+{
+    // Rows 1-4 form the outer group (closed by row 5), rows 2-3 an inner one (closed by row 4).
+    TssSheetHeader& rows = sheet->RowHeader();
+    for (int r = 1; r <= 4; ++r)
+        rows.SetOutlineLevel(r, r == 2 || r == 3 ? 2 : 1);
+    rows.SetMaxOutlineLevel(2);
+    view.Refresh();
+    auto press = [&](QPoint at) {
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    auto shown = [&] {
+        QString s;
+        for (int r = 0; r <= 5; ++r)
+            s += rows.IsVisible(r) ? QLatin1Char('+') : QLatin1Char('-');
+        return s;
+    };
+    host.Take();
+    press(GroupButton(view, rows, 4));
+    EXPECT_EQ(host.TakeActions(), QStringList{"OutlineChanged rows"});
+    EXPECT_EQ(shown(), QStringLiteral("++--++"));
+    EXPECT_TRUE(rows.IsCollapsed(4));
+    press(GroupButton(view, rows, 5));
+    EXPECT_EQ(shown(), QStringLiteral("+----+"));
+    EXPECT_TRUE(rows.IsCollapsed(5));
+    // A row folded to nothing comes back at the default height.
+    rows.SetSize(1, 0);
+    press(GroupButton(view, rows, 5));
+    EXPECT_EQ(shown(), QStringLiteral("++--++")) << "the inner group stays folded";
+    EXPECT_FALSE(rows.IsCollapsed(5));
+    EXPECT_EQ(rows.GetSize(1), rows.GetDefaultSize());
+    press(GroupButton(view, rows, 4));
+    EXPECT_EQ(shown(), QStringLiteral("++++++"));
+    EXPECT_FALSE(rows.IsCollapsed(4));
+
+    // The bare band beside the rows is no button: pressing it folds nothing.
+    const TssViewInfoData& data = view.ViewInfo().Data();
+    const QPoint bare(data.RowOutline.Area.Left + 1, Center(0, 1).y());
+    ISheetDrawingPtr drawing;
+    TssHitTestInfo info;
+    ASSERT_EQ(view.ViewInfo().HitTest(bare.x(), bare.y(), drawing, info), uint32_t(htOutline));
+    host.Take();
+    press(bare);
+    EXPECT_EQ(shown(), QStringLiteral("++++++"));
+    EXPECT_EQ(host.TakeActions(), QStringList{});
+}
+
+// The clipboard as the view's tests see it: the last content put, in memory.
+class TClipboardDouble : public IssClipboardService {
+public:
+    void Put(const QString& t, const QString& m, const QByteArray& d) override
+    {
+        ++puts;
+        text = t, mime = m, data = d;
+    }
+    QString Text() const override { return text; }
+    QByteArray Data(const QString& m) const override { return m == mime ? data : QByteArray(); }
+    int puts = 0;
+    QString text, mime;
+    QByteArray data;
+};
+
+TEST_F(SheetViewTest, CtrlCCopiesTheOneSelectedRangeAsTextAndCells)
+{
+    auto clipboard = std::make_shared<TClipboardDouble>();
+    SetClipboardService(clipboard);
+    Put(0, 0, QStringLiteral("1"));
+    Put(1, 0, QStringLiteral("x"));
+    Put(0, 1, QStringLiteral("2"));
+    Put(1, 1, QStringLiteral("3"));
+    view.setFocus();
+    struct Case {
+        const char* why;
+        std::vector<TRect> ranges;
+        bool allowCopy;
+        QString keyText; // how the platform reports the chord
+        bool copied;
+    } cases[] = {
+        {"one range", {MakeRect(0, 0, 1, 1)}, true, QStringLiteral("\x03"), true},
+        {"the chord reported as its letter", {MakeRect(0, 0, 1, 1)}, true, QStringLiteral("c"), true},
+        {"two ranges", {MakeRect(0, 0, 0, 0), MakeRect(1, 1, 1, 1)}, true, QStringLiteral("\x03"), false},
+        {"a sheet that forbids copying", {MakeRect(0, 0, 1, 1)}, false, QStringLiteral("\x03"), false},
+    };
+    for (const Case& c : cases) {
+        *clipboard = TClipboardDouble();
+        sheet->AllowCopyToClipBoard = c.allowCopy;
+        sheet->Selection().Clear();
+        for (const TRect& r : c.ranges)
+            sheet->Selection().Add(r);
+        Key(Qt::Key_C, Qt::ControlModifier, c.keyText);
+        EXPECT_EQ(clipboard->puts, c.copied ? 1 : 0) << c.why;
+        if (!c.copied)
+            continue;
+        EXPECT_EQ(clipboard->text, QStringLiteral("1\tx\r\n2\t3")) << c.why;
+        EXPECT_EQ(clipboard->mime, ssClipboardMimeType) << c.why;
+        EXPECT_EQ(clipboard->data, WriteClipboardStream(*sheet, MakeRect(0, 0, 1, 1))) << c.why;
+        EXPECT_FALSE(view.IsEditing()) << c.why << ": the chord is no typed character";
+    }
+    SetClipboardService(nullptr);
+}
+
+TEST_F(SheetViewTest, CtrlVAsksTheHostToPasteAtTheVisibleTopLeftCell)
+{
+    view.setFocus();
+    sheet->Selection().Clear();
+    sheet->Selection().Add(MakeRect(2, 4, 3, 5));
+    host.Take();
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(host.TakeActions(), QStringList{"Paste 2,4"}) << "0-based, as the clipboard manager asks";
+    EXPECT_EQ(view.MouseState(), 0);
+
+    sheet->ColHeader().SetVisible(2, false);
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(host.TakeActions(), QStringList{}) << "hidden top-left column";
 }
 
 TEST_F(SheetViewTest, ThumbDragsOfferAValueOnlyWhenTheTrackHasRoom)
