@@ -312,6 +312,9 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
     m_autoScrollPoint = point;
     m_autoScrollButtons = buttons;
     m_autoScrollMods = mods;
+    // The timer replays the last move at the same point: that is no move for the chart hints.
+    const bool moved = point != m_lastMovePoint;
+    m_lastMovePoint = point;
     TssSheet* sheet = GetActiveSheet();
     if (!isVisible() || !sheet)
         return;
@@ -357,6 +360,18 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
     TssHitTestInfo hitInfo;
     const uint32_t hit = info.HitTest(point.x(), point.y(), drawing, hitInfo);
     const bool extending = m_mouseState & ssmsExtending;
+    if (const auto chart = std::dynamic_pointer_cast<ISheetChart>(drawing)) {
+        QString text;
+        if (!chart->GetHintText(hitInfo.Point.X, hitInfo.Point.Y, text) || text.isEmpty()) {
+            QToolTip::hideText();
+            // Coming back to the same part of the chart shows its hint again.
+            m_chartHint.clear();
+        } else if (text != m_chartHint && moved) {
+            m_chartHint = text;
+            QToolTip::showText(viewport()->mapToGlobal(point), text, viewport());
+            return;
+        }
+    }
     viewport()->unsetCursor();
     if (drawing && drawing->IsClickable()) {
         viewport()->setCursor(Qt::PointingHandCursor);

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +453,58 @@ TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
     EXPECT_FALSE(rows.IsCollapsed(4));
 }
 
+// A chart that names the part under the pointer: its left half is "Series 1",
+// its right half has no hint.
+class TChartDouble : public ISheetChart {
+public:
+    void SetMacro(const QString&) override {}
+    QString GetMacro() const override { return {}; }
+    void SetAnchor(const TssDrawingAnchor& a) override { anchor = a; }
+    TssDrawingAnchor GetAnchor() const override { return anchor; }
+    void SetVisible(bool) override {}
+    bool IsVisible() const override { return true; }
+    int GetZOrder() const override { return 0; }
+    void SetZOrder(int) override {}
+    const QImage& GetGraphic() const override { return graphic; }
+    bool IsClickable() const override { return false; }
+    bool ReferencesArea(TssSheet*, const TssRect&) const override { return false; }
+    bool ShiftReferences(TssSheet*, const TssRect&, int) override { return false; }
+    QString GetName() const override { return {}; }
+    void SetName(const QString&) override {}
+    std::shared_ptr<ISheetChart> CloneToSheet(TssSheet*, const TNumberFormatMap*) const override { return nullptr; }
+    bool IsTransparent() const override { return false; }
+    void RenderToCanvas(QPainter&, const TRect&, double, bool) override {}
+    void RenameSheetReferences(const QString&, const QString&) override {}
+    void Invalidate() override { ++invalidations; }
+    void ReplaceNumberFormat(const TNumberFormat*, TNumberFormat*) override {}
+    bool SaveToXml(QIODevice&, TssXLSXWriter*, int) override { return true; }
+    bool GetHintText(int x, int, QString& text) override
+    {
+        asked.push_back(x);
+        if (x >= halfWidth)
+            return false;
+        text = QStringLiteral("Series 1");
+        return true;
+    }
+    TssDrawingAnchor anchor;
+    QImage graphic;
+    int invalidations = 0;
+    int halfWidth = 60;
+    std::vector<int> asked;
+};
+
+// An absolute chart of 120 x 80 px whose top-left lies at (x, y) px on the sheet.
+std::shared_ptr<TChartDouble> AddChart(TssSheet* sheet, int x, int y)
+{
+    auto chart = std::make_shared<TChartDouble>();
+    TssDrawingAnchor a;
+    a.Kind = TssAnchorKind::Absolute;
+    a.FromX = x * 9525, a.FromY = y * 9525, a.Width = 120 * 9525, a.Height = 80 * 9525;
+    chart->SetAnchor(a);
+    sheet->Charts().push_back(chart);
+    return chart;
+}
+
 // The +/- button of the group that `item` closes.
 QPoint GroupButton(TssSheetView& view, TssSheetHeader& header, int item)
 {
@@ -485,10 +538,12 @@ TEST_F(SheetViewTest, GroupButtonsFoldTheirRunAndKeepFoldedInnerGroupsFolded)
             s += rows.IsVisible(r) ? QLatin1Char('+') : QLatin1Char('-');
         return s;
     };
+    const auto chart = AddChart(sheet, 300, 200);
     host.Take();
     press(GroupButton(view, rows, 4));
     EXPECT_EQ(host.TakeActions(), QStringList{"OutlineChanged rows"});
     EXPECT_EQ(shown(), QStringLiteral("++--++"));
+    EXPECT_GE(chart->invalidations, 1) << "charts follow the rows they sit on";
     EXPECT_TRUE(rows.IsCollapsed(4));
     press(GroupButton(view, rows, 5));
     EXPECT_EQ(shown(), QStringLiteral("+----+"));
@@ -513,6 +568,38 @@ TEST_F(SheetViewTest, GroupButtonsFoldTheirRunAndKeepFoldedInnerGroupsFolded)
     press(bare);
     EXPECT_EQ(shown(), QStringLiteral("++++++"));
     EXPECT_EQ(host.TakeActions(), QStringList{});
+}
+
+TEST_F(SheetViewTest, HoveringAChartShowsTheHintOfThePartUnderThePointer)
+{
+    const auto chart = AddChart(sheet, 300, 200);
+    view.Refresh();
+    // Where the chart lies in the view: the first point, scanning, that hits it.
+    QPoint origin(-1, -1);
+    for (int y = 0; y < view.viewport()->height() && origin.x() < 0; y += 2)
+        for (int x = 0; x < view.viewport()->width(); x += 2) {
+            ISheetDrawingPtr drawing;
+            TssHitTestInfo info;
+            view.ViewInfo().HitTest(x, y, drawing, info);
+            if (drawing == chart) {
+                origin = QPoint(x - info.Point.X, y - info.Point.Y);
+                break;
+            }
+        }
+    ASSERT_GE(origin.x(), 0) << "the chart is not in view";
+    auto move = [&](int x, int y) { Send(QEvent::MouseMove, origin + QPoint(x, y), Qt::NoButton, Qt::NoButton); };
+
+    move(10, 10);
+    ASSERT_FALSE(chart->asked.empty());
+    EXPECT_EQ(chart->asked.back(), 10) << "asked relative to the chart";
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Series 1"));
+    move(90, 10);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "no hint on that part";
+    move(20, 10);
+    EXPECT_TRUE(QToolTip::isVisible()) << "back on the part: shown again";
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Series 1"));
+    QToolTip::hideText();
 }
 
 // The clipboard as the view's tests see it: the last content put, in memory.
