@@ -602,6 +602,67 @@ TEST_F(SheetViewTest, HoveringAChartShowsTheHintOfThePartUnderThePointer)
     QToolTip::hideText();
 }
 
+TEST_F(SheetViewTest, TheVerticalBarRunsFromTheFirstScrollableRowToTheLastUsedOne)
+{
+    QScrollBar& bar = *view.verticalScrollBar();
+    TssSheetHeader& rows = sheet->RowHeader();
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 0);
+    EXPECT_EQ(bar.maximum(), 0) << "an empty sheet does not scroll";
+
+    Put(0, 199, QStringLiteral("last"));
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 0);
+    const int fullEnd = bar.maximum();
+    view.Scroll(true, TssScrollCode::ThumbPosition, fullEnd);
+    EXPECT_GE(view.ViewInfo().GetBottomRow(), 199) << "the bar's end shows the last used row";
+    view.Scroll(true, TssScrollCode::ThumbPosition, 0);
+
+    // Hidden rows at the end do not count; hidden rows at the start cannot be scrolled to.
+    for (int r = 150; r <= 199; ++r)
+        rows.SetVisible(r, false);
+    for (int r = 0; r <= 2; ++r)
+        rows.SetVisible(r, false);
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 3);
+    EXPECT_LE(bar.maximum(), 150) << "ends at the last visible used row";
+    EXPECT_EQ(bar.value(), 3);
+
+    // Frozen rows never scroll away.
+    sheet->SetFlapRow(5);
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 5);
+}
+
+TEST_F(SheetViewTest, FocusViewReopensTheEditorOnTheLastEditedCell)
+{
+    Put(2, 3, QStringLiteral("abc"));
+    view.setFocus();
+    view.SelectCell(2, 3, false);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(view.IsEditing());
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(view.IsEditing());
+    view.SelectCell(0, 0, false);
+    window.setFocus();
+
+    EXPECT_TRUE(view.FocusView(true));
+    EXPECT_EQ(Ranges(), std::vector<TRect>{MakeRect(2, 3, 2, 3)});
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.EditCell(), (TPoint{2, 3}));
+    EXPECT_EQ(view.CurrentEditor()->GetText(), QStringLiteral("abc"));
+    EXPECT_TRUE(view.TextEditor().hasFocus());
+    EXPECT_TRUE(view.EndEdit());
+
+    // Without reopening nothing opens; a view that cannot take the focus says so.
+    EXPECT_TRUE(view.FocusView(false));
+    EXPECT_FALSE(view.IsEditing());
+    window.setFocus();
+    view.setEnabled(false);
+    EXPECT_FALSE(view.FocusView(false));
+    view.setEnabled(true);
+}
+
 // The clipboard as the view's tests see it: the last content put, in memory.
 class TClipboardDouble : public IssClipboardService {
 public:
