@@ -1,4 +1,5 @@
 #include "ViewHostDouble.h"
+#include "../model/workbook/WorkbookFakes.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/ErrorDialogPresenter.h"
@@ -455,29 +456,9 @@ TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
 
 // A chart that names the part under the pointer: its left half is "Series 1",
 // its right half has no hint.
-class TChartDouble : public ISheetChart {
+class TChartDouble : public FakeChart {
 public:
-    void SetMacro(const QString&) override {}
-    QString GetMacro() const override { return {}; }
-    void SetAnchor(const TssDrawingAnchor& a) override { anchor = a; }
-    TssDrawingAnchor GetAnchor() const override { return anchor; }
-    void SetVisible(bool) override {}
-    bool IsVisible() const override { return true; }
-    int GetZOrder() const override { return 0; }
-    void SetZOrder(int) override {}
-    const QImage& GetGraphic() const override { return graphic; }
-    bool IsClickable() const override { return false; }
-    bool ReferencesArea(TssSheet*, const TssRect&) const override { return false; }
-    bool ShiftReferences(TssSheet*, const TssRect&, int) override { return false; }
-    QString GetName() const override { return {}; }
-    void SetName(const QString&) override {}
-    std::shared_ptr<ISheetChart> CloneToSheet(TssSheet*, const TNumberFormatMap*) const override { return nullptr; }
-    bool IsTransparent() const override { return false; }
-    void RenderToCanvas(QPainter&, const TRect&, double, bool) override {}
-    void RenameSheetReferences(const QString&, const QString&) override {}
-    void Invalidate() override { ++invalidations; }
-    void ReplaceNumberFormat(const TNumberFormat*, TNumberFormat*) override {}
-    bool SaveToXml(QIODevice&, TssXLSXWriter*, int) override { return true; }
+    using FakeChart::FakeChart;
     bool GetHintText(int x, int, QString& text) override
     {
         asked.push_back(x);
@@ -486,9 +467,6 @@ public:
         text = QStringLiteral("Series 1");
         return true;
     }
-    TssDrawingAnchor anchor;
-    QImage graphic;
-    int invalidations = 0;
     int halfWidth = 60;
     std::vector<int> asked;
 };
@@ -496,7 +474,7 @@ public:
 // An absolute chart of 120 x 80 px whose top-left lies at (x, y) px on the sheet.
 std::shared_ptr<TChartDouble> AddChart(TssSheet* sheet, int x, int y)
 {
-    auto chart = std::make_shared<TChartDouble>();
+    auto chart = std::make_shared<TChartDouble>(sheet);
     TssDrawingAnchor a;
     a.Kind = TssAnchorKind::Absolute;
     a.FromX = x * 9525, a.FromY = y * 9525, a.Width = 120 * 9525, a.Height = 80 * 9525;
