@@ -3,6 +3,7 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/charts/Units.h"
+#include "spreadsheet/clipboard/ssClipboardManager.h"
 #include "spreadsheet/gui/ssCommentWindows.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
@@ -276,7 +277,10 @@ void TssSheetView::HideToolButtons()
 
 void TssSheetView::CopySelection()
 {
-    // The clipboard manager lives above the view; the host copies through it.
+    TssSheet* sheet = GetActiveSheet();
+    if (!sheet || !EventsEnabled() || sheet->Selection().GetCount() != 1 || !sheet->AllowCopyToClipBoard)
+        return;
+    TssClipboardManager(&m_workbook).CopyToClipboard(*sheet);
 }
 
 // ---- scroll bars ----
@@ -864,9 +868,7 @@ void TssSheetView::KeyDown(QKeyEvent* event)
         openEditor();
         break;
     case TssKeyCommand::Paste:
-        if (!IsEditing() && !m_workbook.IsLocked() && sheet->ColHeader().IsVisible(cell.X) &&
-            sheet->RowHeader().IsVisible(cell.Y) && Listener())
-            Listener()->Relay([&](IssWorkbookHost& host) { host.OnPaste(sheet, cell.X + 1, cell.Y + 1); });
+        TssClipboardManager(&m_workbook).RequestPaste(sheet);
         m_mouseState = 0;
         break;
     case TssKeyCommand::ImageClick0:
@@ -912,24 +914,25 @@ void TssSheetView::KeyDown(QKeyEvent* event)
         Navigate(key, mods, false);
         break;
     }
+    // Ctrl+C is no command of its own: it arrives as a typed control character.
     if (command == TssKeyCommand::Navigate || command == TssKeyCommand::KeypadDecimal ||
-        (command == TssKeyCommand::None && m_freshFocus))
+        (command == TssKeyCommand::None && (m_freshFocus || IsCopyKey(key, mods, event->text()))))
         KeyPress(event);
 }
 
 void TssSheetView::KeyPress(QKeyEvent* event)
 {
     const QString text = event->text();
+    if (IsCopyKey(event->key(), event->modifiers(), text)) {
+        CopySelection();
+        return;
+    }
     if (text.isEmpty())
         return;
     QChar typed = text.at(0);
     if (m_decimalKey && typed.unicode() > 32) {
         typed = DecimalSeparator();
         m_decimalKey = false;
-    }
-    if (typed.unicode() == 3 || (event->key() == Qt::Key_C && event->modifiers() == Qt::ControlModifier)) {
-        CopySelection();
-        return;
     }
     if (typed.unicode() <= 32 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return;

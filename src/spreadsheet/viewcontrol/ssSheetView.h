@@ -267,6 +267,9 @@ private:
     TRect m_thumbRect;
     // Wheel deltas not yet worth a step; gestures.
     int m_wheelRemainder = 0;
+    // The chart hint shown last and where the previous mouse move was.
+    QString m_chartHint;
+    QPoint m_lastMovePoint{-1, -1};
     QPointF m_gestureOrigin;
     int m_panAxis = 0;
 };

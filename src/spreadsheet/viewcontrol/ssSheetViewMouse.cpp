@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -27,6 +28,63 @@ bool ValueIsChecked(const TssValue* value)
     if (value->IsBoolean())
         return value->GetBoolean() != 0;
     return value->IsNumber() && value->AsNumber() != 0;
+}
+
+void ShowItem(TssSheetHeader& header, int index)
+{
+    header.SetVisible(index, true);
+    if (header.GetSize(index) == 0)
+        header.SetSize(index, header.GetDefaultSize());
+}
+
+// A level button: everything at `level` or deeper folds away, the rest shows,
+// and the item closing each folded run carries the collapsed mark.
+void ApplyOutlineLevel(TssSheetHeader& header, int level)
+{
+    // One past the stored items: the item after a run may be a default one.
+    const int count = std::min(header.GetCount() + 1, header.GetMaxIndex());
+    for (int i = 0; i < count; ++i) {
+        const int own = header.GetOutlineLevel(i);
+        const bool afterRun = i > 0 && header.GetOutlineLevel(i - 1) >= level;
+        if (own >= level) {
+            header.SetVisible(i, false);
+        } else if (own > 0 || header.IsCollapsed(i)) {
+            ShowItem(header, i);
+            header.SetCollapsed(i, afterRun);
+        } else if (afterRun) {
+            header.SetCollapsed(i, true);
+        }
+    }
+}
+
+// A group's +/- button sits on the item just after the group (`index`): the
+// group is the run before it at the level of its last item or deeper. Opening
+// it leaves the runs of nested groups that are folded themselves folded.
+void ToggleOutlineGroup(TssSheetHeader& header, int index)
+{
+    if (index <= 0)
+        return;
+    const bool opening = header.IsCollapsed(index);
+    header.SetCollapsed(index, !opening);
+    const int groupLevel = header.GetOutlineLevel(index - 1);
+    // An item of level 0 closes no group: there is nothing to fold.
+    if (groupLevel == 0)
+        return;
+    int foldedFrom = std::numeric_limits<int>::max();
+    for (int i = index - 1; i >= 0 && header.GetOutlineLevel(i) >= groupLevel; --i) {
+        if (!opening) {
+            header.SetVisible(i, false);
+            continue;
+        }
+        const int own = header.GetOutlineLevel(i);
+        if (own < foldedFrom)
+            foldedFrom = std::numeric_limits<int>::max();
+        if (own >= foldedFrom)
+            continue;
+        ShowItem(header, i);
+        if (header.IsCollapsed(i) && i > 0 && header.GetOutlineLevel(i - 1) > own)
+            foldedFrom = header.GetOutlineLevel(i - 1);
+    }
 }
 
 } // namespace
@@ -75,12 +133,10 @@ void TssSheetView::mousePressEvent(QMouseEvent* event)
         if (!hit)
             return;
         if (hit & htOutline) {
-            if (info.Item != 0 && info.Item != -1) {
+            // The bare band between the buttons reports no column or row.
+            if (info.Item != 0 && (info.Col > 0 || info.Row > 0)) {
                 m_mouseState = info.Col > 0 ? (ssmsOutline | ssmsResizeCol) : (ssmsOutline | ssmsResizeRow);
                 m_resizeIndex = info.Item;
-            } else if (info.Item == -1) {
-                m_mouseState = info.Col > 0 ? (ssmsOutline | ssmsResizeCol) : (ssmsOutline | ssmsResizeRow);
-                m_resizeIndex = -1;
             }
             return;
         }
@@ -256,6 +312,9 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
     m_autoScrollPoint = point;
     m_autoScrollButtons = buttons;
     m_autoScrollMods = mods;
+    // The timer replays the last move at the same point: that is no move for the chart hints.
+    const bool moved = point != m_lastMovePoint;
+    m_lastMovePoint = point;
     TssSheet* sheet = GetActiveSheet();
     if (!isVisible() || !sheet)
         return;
@@ -301,6 +360,18 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
     TssHitTestInfo hitInfo;
     const uint32_t hit = info.HitTest(point.x(), point.y(), drawing, hitInfo);
     const bool extending = m_mouseState & ssmsExtending;
+    if (const auto chart = std::dynamic_pointer_cast<ISheetChart>(drawing)) {
+        QString text;
+        if (!chart->GetHintText(hitInfo.Point.X, hitInfo.Point.Y, text) || text.isEmpty()) {
+            QToolTip::hideText();
+            // Coming back to the same part of the chart shows its hint again.
+            m_chartHint.clear();
+        } else if (text != m_chartHint && moved) {
+            m_chartHint = text;
+            QToolTip::showText(viewport()->mapToGlobal(point), text, viewport());
+            return;
+        }
+    }
     viewport()->unsetCursor();
     if (drawing && drawing->IsClickable()) {
         viewport()->setCursor(Qt::PointingHandCursor);
@@ -388,24 +459,10 @@ void TssSheetView::ReleaseOutline()
     if (Listener())
         Listener()->Relay([&](IssWorkbookHost& host) { host.OnOutlineChanged(sheet, header); });
     if (m_resizeIndex >= 0)
-        return; // group buttons belong to the painted outline bands
-    const int level = -m_resizeIndex;
-    // One past the stored items: the item after a run may be a default one.
-    const int count = std::min(header.GetCount() + 1, header.GetMaxIndex());
-    for (int i = 0; i < count; ++i) {
-        const int own = header.GetOutlineLevel(i);
-        const bool afterRun = i > 0 && header.GetOutlineLevel(i - 1) >= level;
-        if (own >= level) {
-            header.SetVisible(i, false);
-        } else if (own > 0 || header.IsCollapsed(i)) {
-            header.SetVisible(i, true);
-            if (header.GetSize(i) == 0)
-                header.SetSize(i, header.GetDefaultSize());
-            header.SetCollapsed(i, afterRun);
-        } else if (afterRun) {
-            header.SetCollapsed(i, true);
-        }
-    }
+        ToggleOutlineGroup(header, m_resizeIndex);
+    else
+        ApplyOutlineLevel(header, -m_resizeIndex);
+    m_workbook.RefreshCharts();
     Refresh();
 }
 

@@ -51,6 +51,13 @@ bool IsKeypadDecimalKey(int key, Qt::KeyboardModifiers modifiers)
            (key == Qt::Key_Period || key == Qt::Key_Comma);
 }
 
+bool IsCopyKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    if (text.size() == 1 && text.at(0).unicode() == 3)
+        return true;
+    return key == Qt::Key_C && (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
 int ScrollStepOfKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))

@@ -57,6 +57,9 @@ TssKeyCommand KeyCommandFor(const TssKeyContext& context);
 // +1, -1, or 0 for neither.
 int ScrollStepOfKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 bool IsKeypadDecimalKey(int key, Qt::KeyboardModifiers modifiers);
+// The copy chord: Ctrl+C, whether the platform reports it as the key or as
+// its control character.
+bool IsCopyKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
 // The next input cell from `cell` in reading order (backwards for Shift+Tab),
 // wrapping through the area of cells that carry cell information. True when

@@ -1,8 +1,11 @@
 #include "ViewHostDouble.h"
+#include "../model/workbook/WorkbookFakes.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/clipboard/ssClipboardService.h"
+#include "spreadsheet/clipboard/ssClipboardStream.h"
 #include "spreadsheet/gui/ssCommentWindows.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
@@ -16,6 +19,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +452,262 @@ TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
     EXPECT_TRUE(rows.IsVisible(1));
     EXPECT_TRUE(rows.IsVisible(3));
     EXPECT_FALSE(rows.IsCollapsed(4));
+}
+
+// A chart that names the part under the pointer: its left half is "Series 1",
+// its right half has no hint.
+class TChartDouble : public FakeChart {
+public:
+    using FakeChart::FakeChart;
+    bool GetHintText(int x, int, QString& text) override
+    {
+        asked.push_back(x);
+        if (x >= halfWidth)
+            return false;
+        text = QStringLiteral("Series 1");
+        return true;
+    }
+    int halfWidth = 60;
+    std::vector<int> asked;
+};
+
+// An absolute chart of 120 x 80 px whose top-left lies at (x, y) px on the sheet.
+std::shared_ptr<TChartDouble> AddChart(TssSheet* sheet, int x, int y)
+{
+    auto chart = std::make_shared<TChartDouble>(sheet);
+    TssDrawingAnchor a;
+    a.Kind = TssAnchorKind::Absolute;
+    a.FromX = x * 9525, a.FromY = y * 9525, a.Width = 120 * 9525, a.Height = 80 * 9525;
+    chart->SetAnchor(a);
+    sheet->Charts().push_back(chart);
+    return chart;
+}
+
+// The +/- button of the group that `item` closes.
+QPoint GroupButton(TssSheetView& view, TssSheetHeader& header, int item)
+{
+    view.ViewInfo().Recalculate();
+    const TssViewInfoData& data = view.ViewInfo().Data();
+    for (int i = 1; i < data.UsedRows; ++i) {
+        TRect square;
+        bool plus = false;
+        if (data.Brick(0, i).Row == item && OutlineGroupButton(data, header, true, i, square, plus))
+            return QPoint((square.Left + square.Right) / 2, (square.Top + square.Bottom) / 2);
+    }
+    ADD_FAILURE() << "no group button on row " << item;
+    return {};
+}
+
+TEST_F(SheetViewTest, GroupButtonsFoldTheirRunAndKeepFoldedInnerGroupsFolded)
+{
+    // Rows 1-4 form the outer group (closed by row 5), rows 2-3 an inner one (closed by row 4).
+    TssSheetHeader& rows = sheet->RowHeader();
+    for (int r = 1; r <= 4; ++r)
+        rows.SetOutlineLevel(r, r == 2 || r == 3 ? 2 : 1);
+    rows.SetMaxOutlineLevel(2);
+    view.Refresh();
+    auto press = [&](QPoint at) {
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    auto shown = [&] {
+        QString s;
+        for (int r = 0; r <= 5; ++r)
+            s += rows.IsVisible(r) ? QLatin1Char('+') : QLatin1Char('-');
+        return s;
+    };
+    const auto chart = AddChart(sheet, 300, 200);
+    host.Take();
+    press(GroupButton(view, rows, 4));
+    EXPECT_EQ(host.TakeActions(), QStringList{"OutlineChanged rows"});
+    EXPECT_EQ(shown(), QStringLiteral("++--++"));
+    EXPECT_GE(chart->invalidations, 1) << "charts follow the rows they sit on";
+    EXPECT_TRUE(rows.IsCollapsed(4));
+    press(GroupButton(view, rows, 5));
+    EXPECT_EQ(shown(), QStringLiteral("+----+"));
+    EXPECT_TRUE(rows.IsCollapsed(5));
+    // A row folded to nothing comes back at the default height.
+    rows.SetSize(1, 0);
+    press(GroupButton(view, rows, 5));
+    EXPECT_EQ(shown(), QStringLiteral("++--++")) << "the inner group stays folded";
+    EXPECT_FALSE(rows.IsCollapsed(5));
+    EXPECT_EQ(rows.GetSize(1), rows.GetDefaultSize());
+    press(GroupButton(view, rows, 4));
+    EXPECT_EQ(shown(), QStringLiteral("++++++"));
+    EXPECT_FALSE(rows.IsCollapsed(4));
+
+    // The bare band beside the rows is no button: pressing it folds nothing.
+    const TssViewInfoData& data = view.ViewInfo().Data();
+    const QPoint bare(data.RowOutline.Area.Left + 1, Center(0, 1).y());
+    ISheetDrawingPtr drawing;
+    TssHitTestInfo info;
+    ASSERT_EQ(view.ViewInfo().HitTest(bare.x(), bare.y(), drawing, info), uint32_t(htOutline));
+    host.Take();
+    press(bare);
+    EXPECT_EQ(shown(), QStringLiteral("++++++"));
+    EXPECT_EQ(host.TakeActions(), QStringList{});
+}
+
+TEST_F(SheetViewTest, HoveringAChartShowsTheHintOfThePartUnderThePointer)
+{
+    const auto chart = AddChart(sheet, 300, 200);
+    view.Refresh();
+    // Where the chart lies in the view: the first point, scanning, that hits it.
+    QPoint origin(-1, -1);
+    for (int y = 0; y < view.viewport()->height() && origin.x() < 0; y += 2)
+        for (int x = 0; x < view.viewport()->width(); x += 2) {
+            ISheetDrawingPtr drawing;
+            TssHitTestInfo info;
+            view.ViewInfo().HitTest(x, y, drawing, info);
+            if (drawing == chart) {
+                origin = QPoint(x - info.Point.X, y - info.Point.Y);
+                break;
+            }
+        }
+    ASSERT_GE(origin.x(), 0) << "the chart is not in view";
+    auto move = [&](int x, int y) { Send(QEvent::MouseMove, origin + QPoint(x, y), Qt::NoButton, Qt::NoButton); };
+
+    move(10, 10);
+    ASSERT_FALSE(chart->asked.empty());
+    EXPECT_EQ(chart->asked.back(), 10) << "asked relative to the chart";
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Series 1"));
+    move(90, 10);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "no hint on that part";
+    move(20, 10);
+    EXPECT_TRUE(QToolTip::isVisible()) << "back on the part: shown again";
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Series 1"));
+    QToolTip::hideText();
+}
+
+TEST_F(SheetViewTest, TheVerticalBarRunsFromTheFirstScrollableRowToTheLastUsedOne)
+{
+    QScrollBar& bar = *view.verticalScrollBar();
+    TssSheetHeader& rows = sheet->RowHeader();
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 0);
+    EXPECT_EQ(bar.maximum(), 0) << "an empty sheet does not scroll";
+
+    Put(0, 199, QStringLiteral("last"));
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 0);
+    const int fullEnd = bar.maximum();
+    view.Scroll(true, TssScrollCode::ThumbPosition, fullEnd);
+    EXPECT_GE(view.ViewInfo().GetBottomRow(), 199) << "the bar's end shows the last used row";
+    view.Scroll(true, TssScrollCode::ThumbPosition, 0);
+
+    // Hidden rows at the end do not count; hidden rows at the start cannot be scrolled to.
+    for (int r = 150; r <= 199; ++r)
+        rows.SetVisible(r, false);
+    for (int r = 0; r <= 2; ++r)
+        rows.SetVisible(r, false);
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 3);
+    EXPECT_LE(bar.maximum(), 150) << "ends at the last visible used row";
+    EXPECT_EQ(bar.value(), 3);
+
+    // Frozen rows never scroll away.
+    sheet->SetFlapRow(5);
+    view.Refresh();
+    EXPECT_EQ(bar.minimum(), 5);
+}
+
+TEST_F(SheetViewTest, FocusViewReopensTheEditorOnTheLastEditedCell)
+{
+    Put(2, 3, QStringLiteral("abc"));
+    view.setFocus();
+    view.SelectCell(2, 3, false);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(view.IsEditing());
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(view.IsEditing());
+    view.SelectCell(0, 0, false);
+    window.setFocus();
+
+    EXPECT_TRUE(view.FocusView(true));
+    EXPECT_EQ(Ranges(), std::vector<TRect>{MakeRect(2, 3, 2, 3)});
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.EditCell(), (TPoint{2, 3}));
+    EXPECT_EQ(view.CurrentEditor()->GetText(), QStringLiteral("abc"));
+    EXPECT_TRUE(view.TextEditor().hasFocus());
+    EXPECT_TRUE(view.EndEdit());
+
+    // Without reopening nothing opens; a view that cannot take the focus says so.
+    EXPECT_TRUE(view.FocusView(false));
+    EXPECT_FALSE(view.IsEditing());
+    window.setFocus();
+    view.setEnabled(false);
+    EXPECT_FALSE(view.FocusView(false));
+    view.setEnabled(true);
+}
+
+// The clipboard as the view's tests see it: the last content put, in memory.
+class TClipboardDouble : public IssClipboardService {
+public:
+    void Put(const QString& t, const QString& m, const QByteArray& d) override
+    {
+        ++puts;
+        text = t, mime = m, data = d;
+    }
+    QString Text() const override { return text; }
+    QByteArray Data(const QString& m) const override { return m == mime ? data : QByteArray(); }
+    int puts = 0;
+    QString text, mime;
+    QByteArray data;
+};
+
+TEST_F(SheetViewTest, CtrlCCopiesTheOneSelectedRangeAsTextAndCells)
+{
+    auto clipboard = std::make_shared<TClipboardDouble>();
+    SetClipboardService(clipboard);
+    Put(0, 0, QStringLiteral("1"));
+    Put(1, 0, QStringLiteral("x"));
+    Put(0, 1, QStringLiteral("2"));
+    Put(1, 1, QStringLiteral("3"));
+    view.setFocus();
+    struct Case {
+        const char* why;
+        std::vector<TRect> ranges;
+        bool allowCopy;
+        QString keyText; // how the platform reports the chord
+        bool copied;
+    } cases[] = {
+        {"one range", {MakeRect(0, 0, 1, 1)}, true, QStringLiteral("\x03"), true},
+        {"the chord reported as its letter", {MakeRect(0, 0, 1, 1)}, true, QStringLiteral("c"), true},
+        {"two ranges", {MakeRect(0, 0, 0, 0), MakeRect(1, 1, 1, 1)}, true, QStringLiteral("\x03"), false},
+        {"a sheet that forbids copying", {MakeRect(0, 0, 1, 1)}, false, QStringLiteral("\x03"), false},
+    };
+    for (const Case& c : cases) {
+        *clipboard = TClipboardDouble();
+        sheet->AllowCopyToClipBoard = c.allowCopy;
+        sheet->Selection().Clear();
+        for (const TRect& r : c.ranges)
+            sheet->Selection().Add(r);
+        Key(Qt::Key_C, Qt::ControlModifier, c.keyText);
+        EXPECT_EQ(clipboard->puts, c.copied ? 1 : 0) << c.why;
+        if (!c.copied)
+            continue;
+        EXPECT_EQ(clipboard->text, QStringLiteral("1\tx\r\n2\t3")) << c.why;
+        EXPECT_EQ(clipboard->mime, ssClipboardMimeType) << c.why;
+        EXPECT_EQ(clipboard->data, WriteClipboardStream(*sheet, MakeRect(0, 0, 1, 1))) << c.why;
+        EXPECT_FALSE(view.IsEditing()) << c.why << ": the chord is no typed character";
+    }
+    SetClipboardService(nullptr);
+}
+
+TEST_F(SheetViewTest, CtrlVAsksTheHostToPasteAtTheVisibleTopLeftCell)
+{
+    view.setFocus();
+    sheet->Selection().Clear();
+    sheet->Selection().Add(MakeRect(2, 4, 3, 5));
+    host.Take();
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(host.TakeActions(), QStringList{"Paste 2,4"}) << "0-based, as the clipboard manager asks";
+    EXPECT_EQ(view.MouseState(), 0);
+
+    sheet->ColHeader().SetVisible(2, false);
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(host.TakeActions(), QStringList{}) << "hidden top-left column";
 }
 
 TEST_F(SheetViewTest, ThumbDragsOfferAValueOnlyWhenTheTrackHasRoom)
