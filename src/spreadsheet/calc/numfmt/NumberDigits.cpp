@@ -67,28 +67,21 @@ int ExactDecimalDigits(double value, int precision, char* digits, int& exponent)
                                     : fractionDigits(fraction, mask);
     while (n <= printed) exact[n++] = '0';
 
+    // Adds one unit at the last of the first `length` digits.
+    auto roundUp = [&](int length) {
+        int i = length - 1;
+        while (i >= 0 && exact[i] == '9') exact[i--] = '0';
+        if (i >= 0) {
+            ++exact[i];
+        } else {
+            exact[0] = '1';
+            ++point;
+        }
+    };
     const char next = exact[printed];
     const bool odd = ((exact[printed - 1] - '0') & 1) != 0;
-    if (next > '5' || (next == '5' && (sticky || odd))) {
-        int i = printed - 1;
-        while (i >= 0 && exact[i] == '9') exact[i--] = '0';
-        if (i >= 0) {
-            ++exact[i];
-        } else {
-            exact[0] = '1';
-            ++point;
-        }
-    }
-    if (exact[precision] >= '5') {
-        int i = precision - 1;
-        while (i >= 0 && exact[i] == '9') exact[i--] = '0';
-        if (i >= 0) {
-            ++exact[i];
-        } else {
-            exact[0] = '1';
-            ++point;
-        }
-    }
+    if (next > '5' || (next == '5' && (sticky || odd))) roundUp(printed);
+    if (exact[precision] >= '5') roundUp(precision);
     int count = precision;
     while (count > 1 && exact[count - 1] == '0') --count;
     for (int i = 0; i < count; ++i) digits[i] = exact[i];
