@@ -7,8 +7,11 @@
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/calc/numfmt/NumberDigits.h"
 #include "spreadsheet/calc/numfmt/NumberFormatScanner.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
+
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstdint>
@@ -52,7 +55,7 @@ QString OperatorText(uint16_t op)
 // |value| rounded half away from zero to `decimals` decimals, computed from
 // at most 15 significant digits. The integer digits come without leading
 // zeros (empty for 0); the fraction has exactly `decimals` digits.
-void RoundToDecimals(double value, int decimals, QString& intDigits, QString& fracDigits)
+void RoundToDecimalsSlow(double value, int decimals, QString& intDigits, QString& fracDigits)
 {
     intDigits.clear();
     fracDigits = QString(decimals, u'0');
@@ -60,7 +63,7 @@ void RoundToDecimals(double value, int decimals, QString& intDigits, QString& fr
     if (value == 0 || !std::isfinite(value)) return;
     QString digits;
     int exponent = 0;
-    FloatToDecimalDigits(value, 15, digits, exponent);
+    DecimalDigits(value, 15, digits, exponent);
     const int keep = exponent + decimals;
     if (keep < 0) return;
     QString kept;
@@ -91,6 +94,91 @@ void RoundToDecimals(double value, int decimals, QString& intDigits, QString& fr
     while (lead < intDigits.size() && intDigits[lead] == u'0') ++lead;
     intDigits = intDigits.mid(lead);
 }
+
+void RoundToDecimals(double value, int decimals, QString& intDigits, QString& fracDigits)
+{
+    // The same rounding on a character buffer, for the decimal counts and
+    // magnitudes that fit it; anything else goes the string way.
+    char digits[18];
+    int exponent = 0;
+    const int count = decimals <= 40 ? ExactDecimalDigits(value, 15, digits, exponent) : 0;
+    if (count == 0 || exponent > 20) {
+        RoundToDecimalsSlow(value, decimals, intDigits, fracDigits);
+        return;
+    }
+    const int keep = exponent + decimals;
+    auto zeros = [](QString& out, int n) {
+        out.resize(n);
+        QChar* p = out.data();
+        for (int i = 0; i < n; ++i) p[i] = u'0';
+    };
+    if (keep < 0) {
+        intDigits.clear();
+        zeros(fracDigits, decimals);
+        return;
+    }
+    // kept[0] is room for a carry out of the first digit.
+    char kept[64];
+    char* first = kept + 1;
+    int size = keep;
+    if (count > keep) {
+        for (int i = 0; i < keep; ++i) first[i] = digits[i];
+        if (digits[keep] >= '5') {
+            int i = keep - 1;
+            while (i >= 0 && first[i] == '9') first[i--] = '0';
+            if (i >= 0) {
+                ++first[i];
+            } else {
+                --first;
+                first[0] = '1';
+                ++size;
+            }
+        }
+    } else {
+        for (int i = 0; i < count; ++i) first[i] = digits[i];
+        for (int i = count; i < keep; ++i) first[i] = '0';
+    }
+    auto put = [](QString& out, const char* from, int n) {
+        out.resize(n);
+        QChar* p = out.data();
+        for (int i = 0; i < n; ++i) p[i] = QChar(u'0' + (from[i] - '0'));
+    };
+    const int intLen = size - decimals;
+    if (intLen <= 0) {
+        intDigits.clear();
+        fracDigits.resize(decimals);
+        QChar* p = fracDigits.data();
+        for (int i = 0; i < -intLen; ++i) p[i] = u'0';
+        for (int i = 0; i < size; ++i) p[-intLen + i] = QChar(u'0' + (first[i] - '0'));
+        return;
+    }
+    int lead = 0;
+    while (lead < intLen && first[lead] == '0') ++lead;
+    put(intDigits, first + lead, intLen - lead);
+    put(fracDigits, first + intLen, decimals);
+}
+
+// A text written from its end: each piece goes in reversed, and the whole
+// comes out once, instead of moving the text at every prepend.
+class TBackwardText {
+public:
+    void Prepend(QChar c) { m_chars.append(c); }
+    void Prepend(const QString& piece)
+    {
+        for (qsizetype i = piece.size(); i-- > 0;) m_chars.append(piece[i]);
+    }
+    QString Take() const
+    {
+        if (m_chars.isEmpty()) return QString();
+        QString out(m_chars.size(), Qt::Uninitialized);
+        QChar* p = out.data();
+        for (qsizetype i = 0, n = m_chars.size(); i < n; ++i) p[i] = m_chars[n - 1 - i];
+        return out;
+    }
+
+private:
+    QVarLengthArray<QChar, 64> m_chars;
+};
 
 QString Pad2(qint64 n)
 {
@@ -148,7 +236,7 @@ QString FormatGeneralNumber(double value, const TFormatSettings& settings)
         const bool moderate = magnitude > 1E-100 && magnitude < 1E100;
         QString digits;
         int exponent = 0;
-        FloatToDecimalDigits(magnitude, moderate ? 6 : 5, digits, exponent);
+        DecimalDigits(magnitude, moderate ? 6 : 5, digits, exponent);
         const int shown = exponent - 1;
         QString mantissa(digits[0]);
         if (digits.size() > 1) mantissa += settings.DecimalSeparator + digits.mid(1);
@@ -157,10 +245,10 @@ QString FormatGeneralNumber(double value, const TFormatSettings& settings)
         if (expText.size() < width) expText.prepend(QString(width - expText.size(), u'0'));
         return sign + mantissa + u'E' + (shown < 0 ? u'-' : u'+') + expText;
     }
-    QString text = FloatToStrGeneral(value, settings.DecimalSeparator, 10);
+    QString text = GeneralDigitsText(value, settings.DecimalSeparator, 10);
     if (magnitude < 1 && text.size() >= 10) {
         const int precision = static_cast<int>(std::floor(std::log10(magnitude))) + 10;
-        if (precision >= 1) text = FloatToStrGeneral(value, settings.DecimalSeparator, precision);
+        if (precision >= 1) text = GeneralDigitsText(value, settings.DecimalSeparator, precision);
     }
     return text;
 }
@@ -533,9 +621,9 @@ QString TNumberFormat::RenderCommon(int type, const QString& text, double value)
 }
 
 QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, const QString& intDigits,
-                                    const QString& fracDigits, double value) const
+                                    const QString& fracDigits, double value, bool minus) const
 {
-    const QString th = QString(m_formatter.GetThousandSeparator());
+    const QChar th = m_formatter.GetThousandSeparator();
     int decimalIndex = -1;
     for (int i = 0; i < end; ++i)
         if (info.SymbolTypes[i] == NF_SYMBOLTYPE_DECIMALSEP) decimalIndex = i;
@@ -543,7 +631,7 @@ QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, cons
     for (QChar c : fracDigits)
         if (c != u'0') allDecimalsZero = false;
 
-    QString out;
+    TBackwardText out;
     if (decimalIndex >= 0) {
         int fracPos = fracDigits.size();
         bool onlyZeros = true;
@@ -552,11 +640,11 @@ QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, cons
             const int t = info.SymbolTypes[j];
             const QString& s = info.SymbolTexts[j];
             if (t == NF_SYMBOLTYPE_THOUSANDSSEP) {
-                if (info.ThousandsCount == 0) out.prepend(th);
+                if (info.ThousandsCount == 0) out.Prepend(th);
                 continue;
             }
             if (t != NF_SYMBOLTYPE_DIGITS) {
-                out.prepend(RenderCommon(t, s, value));
+                out.Prepend(RenderCommon(t, s, value));
                 continue;
             }
             for (int p = s.size() - 1; p >= 0; --p) {
@@ -564,20 +652,20 @@ QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, cons
                 const QChar digit = fracPos > 0 ? fracDigits[--fracPos] : QChar(u'0');
                 if (!onlyZeros || digit != u'0') {
                     onlyZeros = false;
-                    out.prepend(digit);
+                    out.Prepend(digit);
                     continue;
                 }
                 if (placeholder == u'0') {
-                    out.prepend(u'0');
+                    out.Prepend(u'0');
                     keptPosition = true;
                 } else if (placeholder == u'-') {
-                    out.prepend(allDecimalsZero ? u'-' : u'0');
+                    out.Prepend(allDecimalsZero ? u'-' : u'0');
                     keptPosition = true;
                 } else if (placeholder == u'?') {
-                    out.prepend(u' ');
+                    out.Prepend(u' ');
                     keptPosition = true;
                 } else if (keptPosition) {
-                    out.prepend(u'0');
+                    out.Prepend(u'0');
                 }
             }
         }
@@ -593,14 +681,14 @@ QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, cons
         const int t = info.SymbolTypes[j];
         const QString& s = info.SymbolTexts[j];
         if (t == NF_SYMBOLTYPE_DECIMALSEP) {
-            out.prepend(m_formatter.GetDecimalSeparator());
+            out.Prepend(m_formatter.GetDecimalSeparator());
             continue;
         }
         if (t == NF_SYMBOLTYPE_THOUSANDSSEP) {
             const bool digitsFollow = j + 1 < end && info.SymbolTypes[j + 1] == NF_SYMBOLTYPE_DIGITS;
             if (info.ThousandsCount != 0 && !digitsFollow) continue;
             if (digitPos > 0) {
-                out.prepend(th);
+                out.Prepend(th);
                 continue;
             }
             // No digit left: zero padding to the left keeps the separator,
@@ -608,36 +696,37 @@ QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, cons
             for (int k = j - 1; k >= 0; --k) {
                 if (info.SymbolTypes[k] != NF_SYMBOLTYPE_DIGITS || info.SymbolTexts[k].isEmpty()) continue;
                 const QChar last = info.SymbolTexts[k].back();
-                if (last == u'?') out.prepend(u' ');
-                if (last == u'0') out.prepend(th);
+                if (last == u'?') out.Prepend(u' ');
+                if (last == u'0') out.Prepend(th);
                 break;
             }
             continue;
         }
         if (t != NF_SYMBOLTYPE_DIGITS) {
-            out.prepend(RenderCommon(t, s, value));
+            out.Prepend(RenderCommon(t, s, value));
             continue;
         }
         for (int p = s.size() - 1; p >= 0; --p) {
             if (digitPos > 0) {
-                out.prepend(intDigits[--digitPos]);
+                out.Prepend(intDigits[--digitPos]);
                 ++emitted;
             } else if (s[p] == u'0') {
-                out.prepend(u'0');
+                out.Prepend(u'0');
             } else if (s[p] == u'?') {
-                out.prepend(u' ');
+                out.Prepend(u' ');
             }
         }
         if (j == leftmostDigits) {
             for (int k = digitPos - 1; k >= 0; --k) {
-                if (info.Grouping && emitted > 0 && emitted % 3 == 0) out.prepend(th);
-                out.prepend(intDigits[k]);
+                if (info.Grouping && emitted > 0 && emitted % 3 == 0) out.Prepend(th);
+                out.Prepend(intDigits[k]);
                 ++emitted;
             }
             digitPos = 0;
         }
     }
-    return out;
+    if (minus) out.Prepend(u'-');
+    return out.Take();
 }
 
 bool TNumberFormat::FormatNumberSection(const TNumberSubformat& section, int index, double value, QString& text) const
@@ -658,14 +747,14 @@ bool TNumberFormat::FormatNumberSection(const TNumberSubformat& section, int ind
         for (int k = 0; k < info.ThousandsCount; ++k) value = value <= 2.3E-305 ? 0 : value / 1000;
         RoundToDecimals(value, info.DigitsAfter, intDigits, fracDigits);
         bool allZero = true;
-        for (QChar c : intDigits + fracDigits)
-            if (c != u'0') allZero = false;
+        for (const QString* part : {&intDigits, &fracDigits})
+            for (QChar c : *part)
+                if (c != u'0') allZero = false;
         if (allZero) minus = false;
     } else if (value == 0) {
         minus = false;
     }
-    text = RenderDigits(info, section.SymbolCount(), intDigits, fracDigits, value);
-    if (minus) text.prepend(u'-');
+    text = RenderDigits(info, section.SymbolCount(), intDigits, fracDigits, value, minus);
     return true;
 }
 
@@ -681,7 +770,7 @@ bool TNumberFormat::FormatScientific(const TNumberSubformat& section, int index,
     int shownExponent = 0;
     if (magnitude != 0) {
         int exponent = 0;
-        FloatToDecimalDigits(magnitude, significant, digits, exponent);
+        DecimalDigits(magnitude, significant, digits, exponent);
         if (digits.size() < significant) digits += QString(significant - digits.size(), u'0');
         shownExponent = exponent - before;
     }
@@ -695,8 +784,7 @@ bool TNumberFormat::FormatScientific(const TNumberSubformat& section, int index,
     for (int i = 0; i < section.SymbolCount() && exponentIndex < 0; ++i)
         if (info.SymbolTypes[i] == NF_SYMBOLTYPE_EXPONENT) exponentIndex = i;
     if (exponentIndex < 0) return false;
-    text = RenderDigits(info, exponentIndex, intDigits, fracDigits, value);
-    if (minus) text.prepend(u'-');
+    text = RenderDigits(info, exponentIndex, intDigits, fracDigits, value, minus);
 
     const QString& mark = info.SymbolTexts[exponentIndex];
     text += mark.isEmpty() ? QChar(u'E') : mark[0];

@@ -120,7 +120,7 @@ private:
     bool FormatDateTime(const TNumberSubformat& section, double value, QString& text) const;
     void FormatLiteralSection(const TNumberSubformat& section, QString& text) const;
     QString RenderDigits(const TNumberFormatInfo& info, int end, const QString& intDigits, const QString& fracDigits,
-                         double value) const;
+                         double value, bool minus) const;
     QString RenderCommon(int type, const QString& text, double value) const;
 
     std::array<TNumberSubformat, SectionCount> m_sections;
