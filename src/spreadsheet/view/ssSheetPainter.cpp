@@ -8,6 +8,7 @@
 #include "spreadsheet/view/ssHostRelay.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void TssSheetPainter::Paint(TssCanvasWrapper& canvas, const TssViewInfoData& dat
     m_data = data;
     m_canvas = &canvas;
     m_sheet = m_workbook.GetActiveSheet();
-    m_overPicture = false;
+    m_overPicture = m_sheet && m_sheet->Transparent;
     QPainter& p = *canvas.Painter();
     p.save();
     PaintCells();
@@ -70,8 +71,18 @@ void TssSheetPainter::Paint(TssCanvasWrapper& canvas, const TssViewInfoData& dat
 
 void TssSheetPainter::PaintCells()
 {
-    const PssCellStyleRec def = m_workbook.StyleCache().GetDefaultRec();
-    m_canvas->FillCell(Closed(m_data.GridRect), def->FillPattern, false, false, def->PatternColor, def->BackgroundColor);
+    QImage picture;
+    TRect source;
+    if (m_overPicture)
+        RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetBackground(m_sheet, picture, source); });
+    if (!picture.isNull()) {
+        const QRect from(source.Left, source.Top, RectWidth(source), RectHeight(source));
+        m_canvas->Painter()->drawImage(QPoint(0, 0), picture, from);
+    } else {
+        const PssCellStyleRec def = m_workbook.StyleCache().GetDefaultRec();
+        m_canvas->FillCell(Closed(m_data.GridRect), def->FillPattern, false, false, def->PatternColor,
+                           def->BackgroundColor);
+    }
     for (const TssUnionInfoBrick& u : m_data.Unions)
         PaintUnion(u);
     if (m_data.HeadersVisible)
@@ -226,8 +237,14 @@ void TssSheetPainter::PaintContent(const TssBrickContent& b, const TRect& cellRe
         m_canvas->DrawOptionList(cell, b.Buttons, Params(b.Text), selected, captions);
         break;
     }
-    case ckImages:
-        break; // the host draws its images; no host hook paints them yet
+    case ckImages: {
+        m_canvas->SetBkMode(false);
+        const TssTextParameters params = Params(b.Text);
+        RelayToHost(m_workbook, [&](IssWorkbookHost& host) {
+            host.OnDrawImages(m_sheet, *m_canvas, params, b.Images, cell, row + 1, col + 1);
+        });
+        break;
+    }
     case ckCheckBox: {
         bool checked = false;
         QString caption;

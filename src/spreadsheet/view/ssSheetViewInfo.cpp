@@ -8,6 +8,7 @@
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/view/ssHostRelay.h"
 
 #include <QFontMetrics>
@@ -313,8 +314,11 @@ void TssSheetViewInfo::LayoutContent(TssBrickContent& brick, const TCellSource& 
     brick.Text = TssViewText{};
     brick.Text.Font = qfont;
     brick.Text.Angle = font ? font->Rotation : 0;
-    if (sample.isEmpty() && brick.Kind != ckOptionList && brick.Kind != ckImages)
+    // An empty cell lays out no text, but its control still needs its place.
+    if (sample.isEmpty() && brick.Kind != ckOptionList && brick.Kind != ckImages) {
+        LayoutWidgets(brick, cell, merged ? brick.TextRect : rect, style->HorzAlign, merged);
         return;
+    }
     brick.Text.TextColor = cell.Display.TextColor;
     uint8_t horz = style->HorzAlign;
     if (m_allLeftAligned)
@@ -353,10 +357,11 @@ void TssSheetViewInfo::LayoutContent(TssBrickContent& brick, const TCellSource& 
     if (cell.Display.HasIcon && cell.Display.HideValue)
         for (TssTextLine& line : brick.Text.Lines)
             line.Text.clear();
-    LayoutWidgets(brick, cell, merged ? brick.TextRect : rect, style->HorzAlign);
+    LayoutWidgets(brick, cell, merged ? brick.TextRect : rect, style->HorzAlign, merged);
 }
 
-void TssSheetViewInfo::LayoutWidgets(TssBrickContent& brick, const TCellSource& cell, const TRect& rect, uint8_t horz)
+void TssSheetViewInfo::LayoutWidgets(TssBrickContent& brick, const TCellSource& cell, const TRect& rect, uint8_t horz,
+                                     bool merged)
 {
     const double zoom = m_sheet->GetZoom() / 100.0;
     const TRect inner{rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2};
@@ -369,6 +374,13 @@ void TssSheetViewInfo::LayoutWidgets(TssBrickContent& brick, const TCellSource& 
         RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetButtonText(m_sheet, col, columns, items, row); });
         if (items > 0 && items <= 1000)
             CalcButtonListLayout(inner, items, columns, zoom, brick.Buttons);
+        break;
+    }
+    case ckImages: {
+        // A merged area's images sit one pixel below its text, clear of the top border.
+        const TRect area = merged ? TRect{rect.Left, rect.Top + 1, rect.Right, rect.Bottom + 1} : rect;
+        brick.Images.clear();
+        RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetImages(m_sheet, zoom, brick.Images, area, row, col); });
         break;
     }
     case ckCheckBox:
@@ -824,7 +836,8 @@ void TssSheetViewInfo::Recalculate(bool onlyWithWindow)
     m_data.Bricks.assign(size_t(m_data.BrickCols), std::vector<TssInfoBrick>(size_t(m_data.BrickRows)));
     m_data.Selection = m_sheet->Selection().Ranges();
     m_data.HeaderColor = m_workbook.GetHeaderColor();
-    m_data.HeaderTextColor = ssBlack;
+    // The header font carries no colour of its own: it writes in the screen's window-text colour.
+    m_data.HeaderTextColor = FromQColor(SystemColors().WindowText);
     BuildHeaders();
     BuildCells();
     HideInnerMergedEdges();

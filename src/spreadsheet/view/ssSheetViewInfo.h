@@ -91,7 +91,7 @@ private:
     void BuildCells();
     void BuildCellBrick(int c, int r, const TCellSource& cell, bool leftHasText, bool rightHasText);
     void LayoutContent(TssBrickContent& brick, const TCellSource& cell, const TRect& rect, bool merged);
-    void LayoutWidgets(TssBrickContent& brick, const TCellSource& cell, const TRect& rect, uint8_t horz);
+    void LayoutWidgets(TssBrickContent& brick, const TCellSource& cell, const TRect& rect, uint8_t horz, bool merged);
     int BuildUnionBrick(int c, int r, const TCellSource& cell);
     void SpillRow(int r);
     void HideInnerMergedEdges();

@@ -100,4 +100,34 @@ TEST_F(PainterFixture, HeavyBordersComeAfterTexts)
         EXPECT_EQ(At(image, b.CellRect.Left + 1, y), 0xFF0000u) << y;
 }
 
+TEST_F(PainterFixture, TheHostPaintsImageCells)
+{
+    Kind(2, 1, TssEditorKind::Attachment);
+    const QImage image = Render();
+    ASSERT_EQ(hooks.Drawn.size(), 1u);
+    EXPECT_EQ(hooks.Drawn[0], (TPoint{3, 2}));
+    const TRect r = Cell(2, 1).Images.at(0);
+    EXPECT_EQ(At(image, r.Left + 4, r.Top + 4), QColor(Qt::green).rgb() & 0xFFFFFF);
+}
+
+TEST_F(PainterFixture, BackgroundPictureShowsThroughUnfilledCells)
+{
+    hooks.Background = QImage(host.Client.Right, host.Client.Bottom, QImage::Format_RGB32);
+    hooks.Background.fill(QColor(250, 220, 40));
+    hooks.BackgroundSource = TRect{0, 0, host.Client.Right, host.Client.Bottom};
+    Style(2, 2)->GetBrush()->SetBrush(fsSolid, 0xFF0000, ssAutoColor); // blue
+    info->Recalculate();
+    const TRect plain = Cell(4, 4).FillRect;
+    const TRect filled = Cell(2, 2).FillRect;
+    const QRgb yellow = QColor(250, 220, 40).rgb() & 0xFFFFFF;
+
+    EXPECT_NE(At(Render(), plain.Left + 5, plain.Top + 5), yellow); // no background flag: the picture is not asked
+    sheet->Transparent = true;
+    const QImage image = Render();
+    EXPECT_EQ(At(image, plain.Left + 5, plain.Top + 5), yellow);
+    EXPECT_EQ(At(image, filled.Left + 5, filled.Top + 5), 0x0000FFu);
+    hooks.Background = QImage(); // the flag without a picture keeps the sheet's own fill
+    EXPECT_EQ(At(Render(), plain.Left + 5, plain.Top + 5), 0xFFFFFFu);
+}
+
 } // namespace

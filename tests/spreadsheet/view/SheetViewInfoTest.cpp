@@ -8,9 +8,14 @@
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/view/ssSheetPainter.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
+
+#include <cmath>
 
 #include "spreadsheet/charts/Units.h"
+#include "spreadsheet/gui/ssCellControls.h"
 
 
 namespace {
@@ -418,6 +423,114 @@ TEST_F(ViewFixture, ScrollingHelpers)
     EXPECT_TRUE(info->FindCellRect(1, 1, rect));
     EXPECT_EQ(rect, Cell(1, 1).CellRect);
     EXPECT_FALSE(info->FindCellRect(last.X + 1, 0, rect)); // the partly shown column is not wholly inside
+}
+
+// The model's last cell (4095, 1048575) is view cell (4094, 1048574).
+TEST_F(ViewFixture, TheLastRowAndColumnShowWhenScrolledToTheEnd)
+{
+    const TPoint lastCell{ssMaxCol - 1, ssMaxRow - 1};
+    info->Recalculate();
+    info->SetTopLeftCell(ssMaxCol + 10, ssMaxRow + 10);
+    EXPECT_EQ(info->GetTopLeftCell(), lastCell);
+    EXPECT_EQ(info->GetBottomRightCell(), lastCell);
+
+    info->ScrollToBottomRight(lastCell.X, lastCell.Y);
+    EXPECT_EQ(info->GetBottomRightCell(), lastCell);
+    EXPECT_LT(info->GetTopRow(), lastCell.Y - 20);
+    EXPECT_TRUE(info->IsColVisible(lastCell.X));
+    EXPECT_TRUE(info->IsRowVisible(lastCell.Y));
+    // The last cell has a brick and the mouse finds it; nothing lies past it.
+    const TRect last = Cell(lastCell.X, lastCell.Y).CellRect;
+    TssHitTestInfo hit;
+    EXPECT_EQ(Hit(last.Left + 3, last.Top + 3, hit) & 0x1u, 0x1u);
+    EXPECT_EQ((TPoint{hit.Col, hit.Row}), lastCell);
+    const TssViewInfoData& d = info->Data();
+    EXPECT_EQ(d.Brick(d.UsedCols - 1, 0).Col, lastCell.X);
+    EXPECT_EQ(d.Brick(0, d.UsedRows - 1).Row, lastCell.Y);
+}
+
+TEST_F(ViewFixture, HeaderTextTakesTheWindowTextColour)
+{
+    const QPalette saved = QGuiApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::Text, QColor(20, 40, 200));
+    QGuiApplication::setPalette(palette);
+    CacheSystemColors();
+    info->Recalculate();
+    const TssColor colour = info->Data().HeaderTextColor;
+    QGuiApplication::setPalette(saved);
+    CacheSystemColors();
+    EXPECT_EQ(colour, FromQColor(QColor(20, 40, 200)));
+}
+
+// Option buttons, check boxes and scroll-bar arrows grow with the zoom; the
+// drop-down button keeps the screen's arrow width, while its cell's text
+// gives up that width at the zoom.
+TEST_F(ViewFixture, InCellControlsAtZoom)
+{
+    Kind(1, 1, TssEditorKind::DropDownList);
+    Kind(1, 3, TssEditorKind::CheckBox);
+    Kind(1, 5, TssEditorKind::ScrollBar);
+    Text(1, 1, QStringLiteral("x"));
+    const int w = CellButtonWidth();
+    struct TCase {
+        int zoom;
+        double x;
+    };
+    for (const TCase c : {TCase{50, 0.5}, TCase{100, 1.0}, TCase{200, 2.0}}) {
+        SCOPED_TRACE(c.zoom);
+        sheet->SetZoom(c.zoom);
+        info->Recalculate();
+        const TssInfoBrick& drop = Cell(1, 1);
+        EXPECT_EQ(drop.CellRect.Right - drop.TextRect.Right, CombineZoom(w, c.zoom));
+        // The button's hit zone: the last w pixels of the cell, whatever the zoom.
+        const int y = (drop.CellRect.Top + drop.CellRect.Bottom) / 2;
+        TssHitTestInfo hit;
+        int zone = 0;
+        for (int x = drop.CellRect.Left; x < drop.CellRect.Right; ++x)
+            if (Hit(x, y, hit) & 0x20u)
+                ++zone;
+        EXPECT_EQ(zone, w - 1);
+        const TssInfoBrick& check = Cell(1, 3);
+        ASSERT_EQ(check.Buttons.size(), 1u);
+        EXPECT_EQ(RectWidth(check.Buttons[0].Button), int(std::lround(16 * c.x)) - 1);
+        const TssInfoBrick& bar = Cell(1, 5);
+        EXPECT_EQ(RectWidth(bar.ScrollBar.FirstArrow), int(std::lround(w * c.x)));
+    }
+}
+
+TEST_F(ViewFixture, ImageCellsAreLaidOutByTheHost)
+{
+    Kind(1, 1, TssEditorKind::Attachment);
+    Kind(3, 2, TssEditorKind::Attachment);
+    Merge(3, 2, 4, 3);
+    sheet->SetZoom(200);
+    info->Recalculate();
+    ASSERT_EQ(hooks.Asked.size(), 2u);
+    const TViewHooks::TAsked& cell = hooks.Asked[0];
+    EXPECT_EQ(cell.Col, 2);
+    EXPECT_EQ(cell.Row, 2);
+    EXPECT_DOUBLE_EQ(cell.Zoom, 2.0);
+    const TssInfoBrick& b = Cell(1, 1);
+    EXPECT_EQ(cell.Cell, b.CellRect);
+    ASSERT_EQ(b.Images.size(), 1u);
+    EXPECT_EQ(RectWidth(b.Images[0]), 20);
+    // A merged area asks once, for its anchor, one pixel below its text.
+    const TViewHooks::TAsked& area = hooks.Asked[1];
+    EXPECT_EQ(area.Col, 4);
+    EXPECT_EQ(area.Row, 3);
+    ASSERT_EQ(info->Data().Unions.size(), 1u);
+    const TssUnionInfoBrick& u = info->Data().Unions[0];
+    EXPECT_EQ(area.Cell.Top, u.TextRect.Top + 1);
+    EXPECT_EQ(area.Cell.Left, u.TextRect.Left);
+    ASSERT_EQ(u.Images.size(), 1u);
+
+    TssHitTestInfo hit;
+    const TRect image = b.Images[0];
+    EXPECT_EQ(Hit(image.Left + 3, image.Top + 3, hit) & 0x80u, 0x80u);
+    EXPECT_EQ(hit.Item, 0);
+    EXPECT_EQ(Hit(image.Right + 3, image.Top + 3, hit) & 0x80u, 0u);
+    EXPECT_EQ(Hit(u.Images[0].Left + 1, u.Images[0].Top + 1, hit) & 0x80u, 0x80u);
 }
 
 TEST(SheetViewMuted, NothingIsRebuiltOrPaintedWhileTheListenerIsMuted)

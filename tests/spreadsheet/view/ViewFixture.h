@@ -5,7 +5,11 @@
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,52 @@ public:
     int ScrollBarUpdates = 0;
 };
 
+// The host's answers for image cells and the background picture: images at
+// the cell's top-left, ten pixels square at zoom 100, painted in one colour.
+class TViewHooks : public IssWorkbookHost {
+public:
+    struct TAsked {
+        int Col, Row;
+        double Zoom;
+        TRect Cell;
+    };
+    void OnGetImages(TssSheet*, double zoom, std::vector<TRect>& images, const TRect& cell, int row, int col) override
+    {
+        Asked.push_back(TAsked{col, row, zoom, cell});
+        const int side = int(10 * zoom);
+        images.push_back(TRect{cell.Left + 2, cell.Top + 2, cell.Left + 2 + side, cell.Top + 2 + side});
+    }
+    void OnDrawImages(TssSheet*, TssCanvasWrapper& canvas, const TssTextParameters&, const std::vector<TRect>& images,
+                      const TRect&, int row, int col) override
+    {
+        Drawn.push_back(TPoint{col, row});
+        for (const TRect& r : images)
+            canvas.Painter()->fillRect(QRect(r.Left, r.Top, RectWidth(r), RectHeight(r)), ImageColor);
+    }
+    void OnGetBackground(TssSheet*, QImage& picture, TRect& source) override
+    {
+        picture = Background;
+        source = BackgroundSource;
+    }
+
+    std::vector<TAsked> Asked;
+    std::vector<TPoint> Drawn;
+    QColor ImageColor = Qt::green;
+    QImage Background;
+    TRect BackgroundSource;
+};
+
+// Cell information of one editor kind.
+class TEditorKindInfo : public PlainCellInfo {
+public:
+    explicit TEditorKindInfo(TssEditorKind kind) : m_kind(kind) {}
+    TssEditorKind GetEditorKind() const override { return m_kind; }
+    TssCustomCellInfo* Clone(bool) const override { return new TEditorKindInfo(m_kind); }
+
+private:
+    TssEditorKind m_kind;
+};
+
 class ViewFixture : public ::testing::Test {
 protected:
     ViewFixture()
@@ -42,6 +92,10 @@ protected:
         sheet->Cells().Values().SetValue(col + 1, row + 1, TssValue::CreateString(text));
     }
     void Number(int col, int row, double x) { SetNumber(sheet, col + 1, row + 1, x); }
+    void Kind(int col, int row, TssEditorKind kind)
+    {
+        sheet->Cells().CellInfos().SetCellInfo(col + 1, row + 1, new TEditorKindInfo(kind));
+    }
     std::unique_ptr<TssCellStyle> Style(int col, int row)
     {
         return std::make_unique<TssCellStyle>(&workbook.StyleCache(), col, row, &sheet->Cells());
@@ -71,7 +125,8 @@ protected:
         return info->HitTest(x, y, drawing, hit);
     }
 
-    TssWorkbook workbook{flEN};
+    TViewHooks hooks;
+    TssWorkbook workbook{flEN, &hooks};
     TssSheet* sheet = nullptr;
     TRecordingViewHost host;
     std::unique_ptr<TssSheetViewInfo> info;

@@ -14,11 +14,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class TssWorkbook;
 class TssSheet;
 class TssSheetHeader;
 class ISheetDrawing;
+class TssCanvasWrapper;
+struct TssTextParameters;
+class QImage;
 
 class IssWorkbookHost {
 public:
@@ -97,4 +101,17 @@ public:
     virtual bool OnPaste(TssSheet*, int /*col*/, int /*row*/) { return false; }
     virtual bool OnDeleteCells(TssSheet*) { return false; }
     virtual void OnOutlineChanged(TssSheet*, TssSheetHeader&) {}
+
+    // Cells that show host images, and the picture behind a sheet whose
+    // background flag is set. The image rectangles are in control pixels;
+    // a null picture leaves the sheet's default fill.
+    virtual void OnGetImages(TssSheet*, double /*zoom*/, std::vector<TRect>& /*images*/, const TRect& /*cell*/,
+                             int /*row*/, int /*col*/)
+    {
+    }
+    virtual void OnDrawImages(TssSheet*, TssCanvasWrapper&, const TssTextParameters&,
+                              const std::vector<TRect>& /*images*/, const TRect& /*rect*/, int /*row*/, int /*col*/)
+    {
+    }
+    virtual void OnGetBackground(TssSheet*, QImage& /*picture*/, TRect& /*source*/) {}
 };
