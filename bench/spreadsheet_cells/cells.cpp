@@ -13,10 +13,17 @@ namespace {
 constexpr int kCols = 100;
 constexpr int kRows = 10000;   // 1,000,000 cells: a sheet of 100 columns
 
+// Large blocks (node chunks, bucket arrays) come from the arena too, not
+// from mappings of their own: a mapped block aligned on a huge page counts
+// its alignment slack, and whether a block is mapped depends on the
+// allocator's moving threshold, so the figure would depend on the run.
+const bool kArenaOnly = mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
+
 size_t HeapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void FillByMove(TssValueStorage& store)
@@ -63,6 +70,7 @@ void BM_SetCellsInPlace(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kCols * kRows);
     state.counters["bytes_per_cell"] = double(bytesPerCell);
+    state.counters["arena_only"] = kArenaOnly ? 1 : 0;
 }
 
 void BM_GetCells(benchmark::State& state)
