@@ -11,7 +11,9 @@
 // The table links nodes; what they hold, how keys compare and when a
 // container refuses a change (and with which error) is the container's.
 // Nodes come from the table's pool; the table never constructs or destroys
-// one by itself.
+// one by itself. The pool also says how a node is addressed: by its address
+// (the default, nodes of any size), or by a 32-bit index (THashIndexPool,
+// nodes of one type) where links of 8 bytes would outweigh a small node.
 
 #include "common/containers/BulkMemory.h"
 #include "common/containers/HashNodePool.h"
@@ -33,16 +35,31 @@ struct TStoredNodeHash {
 
 // TNode has the member `next` (TNode*); THashOf::Of(node) gives its hash,
 // which must not change while the node is linked.
-template <typename TNode, typename THashOf = TStoredNodeHash>
+// Nodes addressed by their address, from a pool of mixed node sizes.
+template <typename TNode>
+class TAddressedNodePool : public THashNodePool {
+public:
+    using Link = TNode*;
+    static constexpr Link Nil = nullptr;
+    static TNode& At(Link link) { return *link; }
+};
+
+// TNode has the member `next` (a link of the pool: TNode* by default);
+// THashOf::Of(node) gives its hash, which must not change while the node is
+// linked.
+template <typename TNode, typename THashOf = TStoredNodeHash, typename TPool = TAddressedNodePool<TNode>>
 class TChainedHashTable {
 public:
+    using Link = typename TPool::Link;
+    static constexpr Link Nil = TPool::Nil;
+
     // The level is clamped to the containers' range.
     explicit TChainedHashTable(int32_t level)
     {
         ClampHashLevel(level);
         m_level = level;
         SetBucketCount(HashCapacityForLevel(uint8_t(level)));
-        m_buckets = HxBulkMemory::MakeBlockArray<TNode*>(m_bucketCount);
+        m_buckets = HxBulkMemory::MakeBlockArray<Link>(m_bucketCount);
     }
     TChainedHashTable(const TChainedHashTable&) = delete;
     TChainedHashTable& operator=(const TChainedHashTable&) = delete;
@@ -51,8 +68,10 @@ public:
     int32_t Level() const { return m_level; }
     uint32_t BucketCount() const { return m_bucketCount; }
     // Memory held by the bucket array (the nodes are counted by their pool).
-    size_t BucketBytes() const { return size_t(m_bucketCount) * sizeof(TNode*); }
-    THashNodePool& Pool() { return m_pool; }
+    size_t BucketBytes() const { return size_t(m_bucketCount) * sizeof(Link); }
+    TPool& Pool() { return m_pool; }
+    const TPool& Pool() const { return m_pool; }
+    TNode& NodeAt(Link link) const { return m_pool.At(link); }
 
     // Unsigned: hashes with the highest bit set land in valid buckets.
     uint32_t BucketOf(uint32_t hash) const
@@ -65,26 +84,26 @@ public:
     // The link that points at the first node of the chain of `hash` that
     // `matches` accepts, or at the end of that chain.
     template <typename TMatch>
-    TNode** FindLink(uint32_t hash, TMatch&& matches) const
+    Link* FindLink(uint32_t hash, TMatch&& matches) const
     {
-        TNode** link = &m_buckets[BucketOf(hash)];
-        while (*link && !matches(**link))
-            link = &(*link)->next;
+        Link* link = &m_buckets[BucketOf(hash)];
+        while (*link != Nil && !matches(NodeAt(*link)))
+            link = &NodeAt(*link).next;
         return link;
     }
 
-    void LinkAtHead(TNode* node)
+    void LinkAtHead(Link node)
     {
-        TNode*& head = m_buckets[BucketOf(THashOf::Of(*node))];
-        node->next = head;
+        Link& head = m_buckets[BucketOf(THashOf::Of(NodeAt(node)))];
+        NodeAt(node).next = head;
         head = node;
         ++m_count;
     }
 
     // Takes the node `link` points at out of its chain; the caller frees it.
-    void Unlink(TNode** link)
+    void Unlink(Link* link)
     {
-        *link = (*link)->next;
+        *link = NodeAt(*link).next;
         --m_count;
     }
 
@@ -95,25 +114,26 @@ public:
         if (m_level >= HashMaxLevel || uint32_t(m_count) < m_bucketCount)
             return;
         const uint32_t oldCount = m_bucketCount;
-        const HxBulkMemory::TBlockArray<TNode*> oldBuckets = std::move(m_buckets);
+        const HxBulkMemory::TBlockArray<Link> oldBuckets = std::move(m_buckets);
         ++m_level;
         SetBucketCount(HashCapacityForLevel(uint8_t(m_level)));
         // The largest bucket arrays fill whole huge pages: rehashing a table
         // of a million keys then touches a few pages instead of thousands.
-        m_buckets = HxBulkMemory::MakeBlockArray<TNode*>(m_bucketCount);
-        const auto tails = HxBulkMemory::MakeBlockArray<TNode*>(m_bucketCount);
+        m_buckets = HxBulkMemory::MakeBlockArray<Link>(m_bucketCount);
+        const auto tails = HxBulkMemory::MakeBlockArray<Link>(m_bucketCount);
         for (uint32_t b = 0; b < oldCount; ++b) {
-            TNode* node = oldBuckets[b];
-            while (node) {
-                TNode* following = node->next;
-                const uint32_t target = BucketOf(THashOf::Of(*node));
-                node->next = nullptr;
-                if (tails[target])
-                    tails[target]->next = node;
+            Link link = oldBuckets[b];
+            while (link != Nil) {
+                TNode& node = NodeAt(link);
+                const Link following = node.next;
+                const uint32_t target = BucketOf(THashOf::Of(node));
+                node.next = Nil;
+                if (tails[target] != Nil)
+                    NodeAt(tails[target]).next = link;
                 else
-                    m_buckets[target] = node;
-                tails[target] = node;
-                node = following;
+                    m_buckets[target] = link;
+                tails[target] = link;
+                link = following;
             }
         }
     }
@@ -125,21 +145,21 @@ public:
     {
         m_iterating = true;
         m_cursorBucket = 0;
-        m_cursorNode = nullptr;
+        m_cursorNode = Nil;
     }
     void EndIterate()
     {
         m_iterating = false;
         m_cursorBucket = 0;
-        m_cursorNode = nullptr;
+        m_cursorNode = Nil;
     }
     // The next node in bucket order, or null at the end (and after it).
     TNode* NextNode()
     {
         while (m_cursorBucket < m_bucketCount) {
-            m_cursorNode = m_cursorNode ? m_cursorNode->next : m_buckets[m_cursorBucket];
-            if (m_cursorNode)
-                return m_cursorNode;
+            m_cursorNode = m_cursorNode != Nil ? NodeAt(m_cursorNode).next : m_buckets[m_cursorBucket];
+            if (m_cursorNode != Nil)
+                return &NodeAt(m_cursorNode);
             ++m_cursorBucket;
         }
         return nullptr;
@@ -150,29 +170,31 @@ public:
     void ForEachNode(F&& f) const
     {
         for (uint32_t b = 0; b < m_bucketCount; ++b) {
-            for (TNode* node = m_buckets[b]; node; node = node->next)
-                f(node);
+            for (Link link = m_buckets[b]; link != Nil; link = NodeAt(link).next)
+                f(&NodeAt(link));
         }
     }
 
-    // Unlinks every node in iteration order, calling `release` before and
-    // `destroy` after each unlinking. When `release` throws, the node stays
-    // in place and the exception goes on, unless `dropOnError` (as when the
-    // container is being destroyed and must let go of everything).
+    // Unlinks every node in iteration order, calling `release` (with the
+    // node) before and `destroy` (with its link) after each unlinking. When
+    // `release` throws, the node stays in place and the exception goes on,
+    // unless `dropOnError` (as when the container is being destroyed and
+    // must let go of everything).
     template <typename TRelease, typename TDestroy>
     void ClearNodes(TRelease&& release, TDestroy&& destroy, bool dropOnError)
     {
         for (uint32_t b = 0; b < m_bucketCount; ++b) {
-            while (TNode* node = m_buckets[b]) {
+            while (m_buckets[b] != Nil) {
+                const Link link = m_buckets[b];
                 try {
-                    release(node);
+                    release(&NodeAt(link));
                 } catch (...) {
                     if (!dropOnError)
                         throw;
                 }
-                m_buckets[b] = node->next;
+                m_buckets[b] = NodeAt(link).next;
                 --m_count;
-                destroy(node);
+                destroy(link);
             }
         }
     }
@@ -181,7 +203,7 @@ public:
     // nodes that need no destructor.
     void DropAll()
     {
-        std::fill_n(m_buckets.get(), m_bucketCount, nullptr);
+        std::fill_n(m_buckets.get(), m_bucketCount, Nil);
         m_count = 0;
         m_pool.ReleaseAll();
     }
@@ -193,13 +215,13 @@ private:
         m_modMultiplier = UINT64_MAX / count + 1;
     }
 
-    HxBulkMemory::TBlockArray<TNode*> m_buckets;
+    HxBulkMemory::TBlockArray<Link> m_buckets;
     uint32_t m_bucketCount = 0;
     uint64_t m_modMultiplier = 0;
     int32_t m_count = 0;
     int32_t m_level = HashMinLevel;
     uint32_t m_cursorBucket = 0;
-    TNode* m_cursorNode = nullptr;
+    Link m_cursorNode = Nil;
     bool m_iterating = false;
-    THashNodePool m_pool;
+    TPool m_pool;
 };

@@ -2,8 +2,10 @@
 // (see TChainOrderModel): that order reaches files and screens, so a change of
 // the table underneath must keep it entry for entry, through growth and removal.
 
+#include "common/containers/ChainedHashTable.h"
 #include "common/containers/CustomDictionary.h"
 #include "common/containers/CustomHashSet.h"
+#include "common/containers/HashIndexPool.h"
 #include "common/containers/StringDictionary.h"
 #include "common/containers/StringHashSet.h"
 #include "support/containers/ChainOrderModel.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -112,4 +115,86 @@ TEST(IterationOrder, CustomHashSetAndDictionary)
     ExpectModelOrder<int64_t>(
         IntKey, hash, [&](const int64_t& k) { return d.AddOrSetValue(k, 1); },
         [&](const int64_t& k) { return d.Remove(k); }, [&] { return IterateKeys<TCustomDictionary<int64_t, int>, int64_t>(d); });
+}
+
+namespace {
+
+// A set straight on the table, its nodes linked by index or by address.
+template <bool ByIndex>
+class TLinkedSet {
+public:
+    bool Add(uint32_t key)
+    {
+        m_table.Grow();
+        if (*LinkOf(key) != Table::Nil)
+            return false;
+        m_table.LinkAtHead(Create(key));
+        return true;
+    }
+    bool Remove(uint32_t key)
+    {
+        auto* link = LinkOf(key);
+        const auto node = *link;
+        if (node == Table::Nil)
+            return false;
+        m_table.Unlink(link);
+        m_table.Pool().Destroy(node);
+        return true;
+    }
+    // Through the cursor and through the visitor, which must agree.
+    std::vector<uint32_t> Order()
+    {
+        std::vector<uint32_t> order;
+        m_table.BeginIterate();
+        while (const Node* n = m_table.NextNode())
+            order.push_back(n->key);
+        m_table.EndIterate();
+        std::vector<uint32_t> visited;
+        m_table.ForEachNode([&](const Node* n) { visited.push_back(n->key); });
+        EXPECT_EQ(visited, order);
+        return order;
+    }
+    // Runs of four keys share a hash.
+    static uint32_t Hash(uint32_t key) { return key / 4 * 2654435761u; }
+
+private:
+    struct Node {
+        std::conditional_t<ByIndex, uint32_t, Node*> next;
+        uint32_t key;
+    };
+    struct THash {
+        static uint32_t Of(const Node& n) { return Hash(n.key); }
+    };
+    using Pool = std::conditional_t<ByIndex, THashIndexPool<Node>, TAddressedNodePool<Node>>;
+    using Table = TChainedHashTable<Node, THash, Pool>;
+
+    auto* LinkOf(uint32_t key) const
+    {
+        return m_table.FindLink(Hash(key), [key](const Node& n) { return n.key == key; });
+    }
+    auto Create(uint32_t key)
+    {
+        if constexpr (ByIndex)
+            return m_table.Pool().Create(Table::Nil, key);
+        else
+            return m_table.Pool().template Create<Node>(Table::Nil, key);
+    }
+
+    Table m_table{HashMinLevel};
+};
+
+} // namespace
+
+TEST(IterationOrder, TableLinkedByIndexOrByAddress)
+{
+    TLinkedSet<true> byIndex;
+    TLinkedSet<false> byAddress;
+    const auto key = [](int i) { return uint32_t(i) * 7u % 4099u; };
+    ExpectModelOrder<uint32_t>(
+        key, TLinkedSet<true>::Hash, [&](const uint32_t& k) { return byIndex.Add(k); },
+        [&](const uint32_t& k) { return byIndex.Remove(k); }, [&] { return byIndex.Order(); });
+    ExpectModelOrder<uint32_t>(
+        key, TLinkedSet<false>::Hash, [&](const uint32_t& k) { return byAddress.Add(k); },
+        [&](const uint32_t& k) { return byAddress.Remove(k); }, [&] { return byAddress.Order(); });
+    EXPECT_EQ(byIndex.Order(), byAddress.Order());
 }

@@ -304,7 +304,7 @@ int64_t TssConditionalFormula::GetMemorySize() const
         if (operand->Formula)
             size += operand->Formula->GetMemorySize();
         else if (operand->Value)
-            size += InstanceMemorySize(sizeof(TssValue));
+            size += TssValue::ObjectMemorySize();
     }
     return size;
 }

@@ -212,7 +212,7 @@ int64_t TssValidationConstraintItem::GetMemorySize() const
     if (!IsValid())
         return size;
     size += m_condition->GetMemorySize();
-    size += m_messageFormula ? m_messageFormula->GetMemorySize() : InstanceMemorySize(sizeof(TssValue));
+    size += m_messageFormula ? m_messageFormula->GetMemorySize() : TssValue::ObjectMemorySize();
     return size + 6 * int64_t(m_targets.Capacity());
 }
 

@@ -7,9 +7,12 @@
 //
 // The map does not own what its slots point at: the store around it decides
 // that. Nodes come from the table's pool; a slot may hold a small value inline.
+// Nodes are linked by 32-bit indices: a numeric cell is then a node of 20
+// bytes and 4 bytes of bucket at most, where 8-byte links would add 8 to 12.
 
 #include "common/base/HxException.h"
 #include "common/containers/ChainedHashTable.h"
+#include "common/containers/HashIndexPool.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <cstdint>
@@ -20,10 +23,12 @@ template <typename TSlot>
 class THashPointMap {
 public:
     struct Node {
-        Node* next;
+        uint32_t next;
         uint32_t key;
         TSlot item;
     };
+    // A node taken out of the map and not yet destroyed.
+    using Handle = uint32_t;
 
     explicit THashPointMap(int level) : m_table(level) {}
     THashPointMap(const THashPointMap&) = delete;
@@ -37,28 +42,33 @@ public:
 
     static uint32_t BucketHash(uint32_t key) { return (key & 0xFFFu) + (key >> 12) * 83u; }
 
-    Node* Find(uint32_t key) const { return *LinkOf(key); }
+    Node* Find(uint32_t key) const
+    {
+        const Handle link = *LinkOf(key);
+        return link != Table::Nil ? &m_table.NodeAt(link) : nullptr;
+    }
 
     // The key must be absent.
     Node* Insert(uint32_t key, TSlot&& item)
     {
-        Node* node = m_table.Pool().template Create<Node>(nullptr, key, std::move(item));
-        m_table.LinkAtHead(node);
-        return node;
+        const Handle link = m_table.Pool().Create(Table::Nil, key, std::move(item));
+        m_table.LinkAtHead(link);
+        return &m_table.NodeAt(link);
     }
 
-    // Unlinks the node of the key and hands it to the caller (null when absent),
-    // who must give it back through Destroy.
-    Node* Unlink(uint32_t key)
+    // Unlinks the node of the key and hands it to the caller (0 when
+    // absent), who must give it back through Destroy.
+    Handle Unlink(uint32_t key)
     {
-        Node** link = LinkOf(key);
-        Node* node = *link;
-        if (node)
+        Handle* link = LinkOf(key);
+        const Handle node = *link;
+        if (node != Table::Nil)
             m_table.Unlink(link);
         return node;
     }
 
-    void Destroy(Node* node) { m_table.Pool().Destroy(node); }
+    Node& NodeOf(Handle node) const { return m_table.NodeAt(node); }
+    void Destroy(Handle node) { m_table.Pool().Destroy(node); }
 
     // Load factor 1: grows one level once the count reaches the bucket count,
     // never past level 18 and never while iterated.
@@ -98,6 +108,8 @@ public:
     uint32_t Capacity() const { return m_table.BucketCount(); }
     // Memory held by the bucket array (the nodes are counted by their pool).
     size_t BucketBytes() const { return m_table.BucketBytes(); }
+    // Memory held by the nodes, used or free.
+    size_t NodeBytes() const { return m_table.Pool().HeldBytes(); }
 
 private:
     // A node's bucket comes from its key; the key is all it keeps.
@@ -105,10 +117,12 @@ private:
         static uint32_t Of(const Node& node) { return BucketHash(node.key); }
     };
 
-    Node** LinkOf(uint32_t key) const
+    using Table = TChainedHashTable<Node, TKeyHash, THashIndexPool<Node>>;
+
+    Handle* LinkOf(uint32_t key) const
     {
         return m_table.FindLink(BucketHash(key), [key](const Node& n) { return n.key == key; });
     }
 
-    TChainedHashTable<Node, TKeyHash> m_table;
+    Table m_table;
 };

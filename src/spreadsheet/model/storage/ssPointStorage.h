@@ -129,12 +129,12 @@ protected:
     // Removes the entry, freeing what it owns unless a move is under way.
     void RemoveSlot(const TssPoint& p)
     {
-        Node* n = m_map->Unlink(p.Value);
+        const typename Map::Handle n = m_map->Unlink(p.Value);
         if (!n)
             return;
         NoteRemoved(p.GetCol(), p.GetRow());
         if (m_release && !m_moving)
-            m_release(n->item);
+            m_release(m_map->NodeOf(n).item);
         m_map->Destroy(n);
     }
 

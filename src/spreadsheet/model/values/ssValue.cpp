@@ -41,7 +41,7 @@ TssValue::TssValue(TssValue&& other) noexcept
       m_payload(other.m_payload)
 {
     other.m_kind = TssValueKind::Empty;
-    other.m_payload.number = 0;
+    other.m_payload.SetNumber(0);
 }
 
 TssValue& TssValue::operator=(TssValue&& other) noexcept
@@ -55,7 +55,7 @@ TssValue& TssValue::operator=(TssValue&& other) noexcept
     m_textState = other.m_textState;
     m_payload = other.m_payload;
     other.m_kind = TssValueKind::Empty;
-    other.m_payload.number = 0;
+    other.m_payload.SetNumber(0);
     return *this;
 }
 
@@ -120,12 +120,12 @@ void TssValue::Assign(const TssValue* source)
     }
     // Copy first: a failed allocation leaves this value as it was.
     Payload payload = source->m_payload;
-    if (source->IsString() && source->m_payload.text) {
+    if (source->IsString() && source->m_payload.Text()) {
         const qsizetype length = source->TextLength();
-        payload.text = new char16_t[length + 1];
-        std::memcpy(payload.text, source->m_payload.text, (length + 1) * sizeof(char16_t));
+        payload.SetText(new char16_t[length + 1]);
+        std::memcpy(payload.Text(), source->m_payload.Text(), (length + 1) * sizeof(char16_t));
     } else if (source->IsReference()) {
-        payload.ref = new TReference(*source->m_payload.ref);
+        payload.SetRef(new TReference(*source->m_payload.Ref()));
     }
     FreePayload();
     m_kind = source->m_kind;
@@ -138,16 +138,16 @@ void TssValue::Assign(const TssValue* source)
 void TssValue::FreePayload()
 {
     if (m_kind == TssValueKind::String)
-        delete[] m_payload.text;
+        delete[] m_payload.Text();
     else if (m_kind == TssValueKind::Reference)
-        delete m_payload.ref;
+        delete m_payload.Ref();
     m_kind = TssValueKind::Empty;
-    m_payload.number = 0;
+    m_payload.SetNumber(0);
 }
 
 qsizetype TssValue::TextLength() const
 {
-    return m_payload.text ? qsizetype(std::char_traits<char16_t>::length(m_payload.text)) : 0;
+    return m_payload.Text() ? qsizetype(std::char_traits<char16_t>::length(m_payload.Text())) : 0;
 }
 
 // ---- setters ----
@@ -162,7 +162,7 @@ void TssValue::SetBoolean(bool b)
 {
     FreePayload();
     m_kind = TssValueKind::Boolean;
-    m_payload.byte = b ? 1 : 0;
+    m_payload.SetByte(b ? 1 : 0);
     m_numberKind = TssNumberKind::Number;
 }
 
@@ -170,7 +170,7 @@ void TssValue::SetNumber(double x)
 {
     FreePayload();
     m_kind = TssValueKind::Number;
-    m_payload.number = x;
+    m_payload.SetNumber(x);
     m_numberKind = TssNumberKind::Number;
 }
 
@@ -202,7 +202,7 @@ void TssValue::SetTextPayload(QStringView text)
     }
     FreePayload();
     m_kind = TssValueKind::String;
-    m_payload.text = buffer;
+    m_payload.SetText(buffer);
     m_textState = TssNumericTextState::NotTried;
     m_numberKind = TssNumberKind::None;
 }
@@ -213,7 +213,7 @@ void TssValue::SetError(uint8_t code)
 {
     FreePayload();
     m_kind = TssValueKind::Error;
-    m_payload.byte = code;
+    m_payload.SetByte(code);
     m_numberKind = TssNumberKind::None;
 }
 
@@ -223,7 +223,7 @@ void TssValue::SetCellReference(TssSheet* sheet, const TssPoint& p)
     ref->InitCell(sheet, p);
     FreePayload();
     m_kind = TssValueKind::Reference;
-    m_payload.ref = ref;
+    m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }
 
@@ -233,7 +233,7 @@ void TssValue::SetRangeReference(TssSheet* sheet, const TssRect& range)
     ref->Init(sheet, range);
     FreePayload();
     m_kind = TssValueKind::Reference;
-    m_payload.ref = ref;
+    m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }
 
@@ -249,29 +249,29 @@ void TssValue::SetNumericTextState(TssNumericTextState state)
 
 bool TssValue::IsIntegral() const
 {
-    return IsNumber() && std::fabs(m_payload.number) < kTwoPow31 && FractionIsZero(m_payload.number);
+    return IsNumber() && std::fabs(m_payload.Number()) < kTwoPow31 && FractionIsZero(m_payload.Number());
 }
 
 bool TssValue::IsWholeNumber() const
 {
-    return IsNumber() && std::fabs(m_payload.number) < kTwoPow53 && FractionIsZero(m_payload.number);
+    return IsNumber() && std::fabs(m_payload.Number()) < kTwoPow53 && FractionIsZero(m_payload.Number());
 }
 
 bool TssValue::IsZeroOrFalse() const
 {
-    return (IsNumber() && m_payload.number == 0) || (IsBoolean() && m_payload.byte == 0);
+    return (IsNumber() && m_payload.Number() == 0) || (IsBoolean() && m_payload.Byte() == 0);
 }
 
 bool TssValue::IsRangeReference() const
 {
-    return IsReference() && m_payload.ref->Sheet && m_payload.ref->TopLeft != m_payload.ref->BottomRight;
+    return IsReference() && m_payload.Ref()->Sheet && m_payload.Ref()->TopLeft != m_payload.Ref()->BottomRight;
 }
 
 bool TssValue::IsVectorOrScalar() const
 {
     if (!IsReference())
         return true;
-    const TssRect r = m_payload.ref->Range();
+    const TssRect r = m_payload.Ref()->Range();
     return r.ColCount() == 1 || r.RowCount() == 1;
 }
 
@@ -283,21 +283,21 @@ bool TssValue::IsComparableWith(const TssValue& other) const
 double TssValue::AsNumberOrBool() const
 {
     if (IsNumber())
-        return m_payload.number;
-    if (IsBoolean() && m_payload.byte)
+        return m_payload.Number();
+    if (IsBoolean() && m_payload.Byte())
         return 1;
     return 0;
 }
 
-int32_t TssValue::GetInt32() const { return IsIntegral() ? int32_t(std::floor(m_payload.number)) : 0; }
+int32_t TssValue::GetInt32() const { return IsIntegral() ? int32_t(std::floor(m_payload.Number())) : 0; }
 
 QString TssValue::GetText() const { return GetTextView().toString(); }
 
 QStringView TssValue::GetTextView() const
 {
-    if (!IsString() || !m_payload.text)
+    if (!IsString() || !m_payload.Text())
         return QStringView();
-    return QStringView(m_payload.text, TextLength());
+    return QStringView(m_payload.Text(), TextLength());
 }
 
 double TssValue::GetDatePart() const { return std::trunc(AsNumber()); }
@@ -313,21 +313,21 @@ int TssValue::GetRefColCount() const
 {
     if (!IsReference())
         return 1;
-    return m_payload.ref->GetClippedRect().ColCount();
+    return m_payload.Ref()->GetClippedRect().ColCount();
 }
 
 int TssValue::GetRefRowCount() const
 {
     if (!IsReference())
         return 1;
-    return m_payload.ref->GetClippedRect().RowCount();
+    return m_payload.Ref()->GetClippedRect().RowCount();
 }
 
 int TssValue::GetErrorTypeNumber() const
 {
     static const int numbers[ssErrorCodeCount] = {100, 3, 2, 7, 5, 6, 4, 101, 102, 103, 104};
-    HX_CHECK(IsError() && m_payload.byte < ssErrorCodeCount);
-    return numbers[m_payload.byte];
+    HX_CHECK(IsError() && m_payload.Byte() < ssErrorCodeCount);
+    return numbers[m_payload.Byte()];
 }
 
 // ---- comparison and hashing ----
@@ -340,11 +340,11 @@ int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText
         case TssValueKind::Empty:
             return 0;
         case TssValueKind::Boolean:
-            return b.m_payload.byte ? -1 : 0;
+            return b.m_payload.Byte() ? -1 : 0;
         case TssValueKind::Number:
-            return CompareNumbers(0, b.m_payload.number);
+            return CompareNumbers(0, b.m_payload.Number());
         default:
-            return (emptyBeforeText || b.m_payload.text) ? -1 : 0;
+            return (emptyBeforeText || b.m_payload.Text()) ? -1 : 0;
         }
     }
     if (b.IsEmpty())
@@ -354,10 +354,10 @@ int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText
             return 1;
         if (!a.IsBoolean())
             return -1;
-        return int(a.m_payload.byte) - int(b.m_payload.byte);
+        return int(a.m_payload.Byte()) - int(b.m_payload.Byte());
     }
     if (a.IsNumber() && b.IsNumber())
-        return CompareNumbers(a.m_payload.number, b.m_payload.number);
+        return CompareNumbers(a.m_payload.Number(), b.m_payload.Number());
     if (a.IsNumber())
         return -1;
     if (b.IsNumber())
@@ -374,13 +374,13 @@ bool TssValue::Equals(const TssValue& a, const TssValue* b)
         return true;
     case TssValueKind::Boolean:
     case TssValueKind::Error:
-        return a.m_payload.byte == b->m_payload.byte;
+        return a.m_payload.Byte() == b->m_payload.Byte();
     case TssValueKind::Number:
-        return CompareNumbers(a.m_payload.number, b->m_payload.number) == 0;
+        return CompareNumbers(a.m_payload.Number(), b->m_payload.Number()) == 0;
     case TssValueKind::String:
         return a.GetTextView() == b->GetTextView();
     case TssValueKind::Reference:
-        return *a.m_payload.ref == *b->m_payload.ref;
+        return *a.m_payload.Ref() == *b->m_payload.Ref();
     }
     return false;
 }
@@ -392,19 +392,21 @@ uint32_t TssValue::GetHashCode() const
     case TssValueKind::Empty:
         return 0;
     case TssValueKind::Boolean:
-        h = uint32_t(m_payload.byte) * 2;
+        h = uint32_t(m_payload.Byte()) * 2;
         break;
-    case TssValueKind::Number:
-        h = MurmurHash3(&m_payload.number, sizeof(double));
+    case TssValueKind::Number: {
+        const double number = m_payload.Number();
+        h = MurmurHash3(&number, sizeof(double));
         break;
+    }
     case TssValueKind::String:
-        h = m_payload.text ? MurmurHash3Utf16(m_payload.text, TextLength()) + 1 : 47;
+        h = m_payload.Text() ? MurmurHash3Utf16(m_payload.Text(), TextLength()) + 1 : 47;
         break;
     case TssValueKind::Error:
-        h = uint32_t(m_payload.byte) * 8;
+        h = uint32_t(m_payload.Byte()) * 8;
         break;
     case TssValueKind::Reference:
-        h = m_payload.ref->Hash() & 0x0FFFFFFFu;
+        h = m_payload.Ref()->Hash() & 0x0FFFFFFFu;
         break;
     default:
         throw Exception(Format("Cannot compute hash for value of type %d", int(m_kind)));
@@ -418,7 +420,7 @@ const TssValue* TssValue::GetValueAt(const TssValue* value, int col, int row, bo
 {
     if (!value || !value->IsReference())
         return value;
-    const TReference& ref = *value->m_payload.ref;
+    const TReference& ref = *value->m_payload.Ref();
     if (!ref.Sheet)
         throw Exception(QStringLiteral("TssValue.GetValueAt: invalid reference: ") + ref.ToString());
     TssSheet* sheet = ref.Sheet;
@@ -459,10 +461,12 @@ const TssValue* TssValue::SharedEmptyValue()
 
 // ---- memory ----
 
+int TssValue::ObjectMemorySize() { return InstanceMemorySize(kEstimatedObjectBytes); }
+
 int TssValue::GetMemorySize() const
 {
-    int size = InstanceMemorySize(sizeof(TssValue));
-    if (IsString() && m_payload.text)
+    int size = ObjectMemorySize();
+    if (IsString() && m_payload.Text())
         size += int(TextLength()) * 2 + 2;
     else if (IsReference())
         size += BlockMemorySize(12);

@@ -2,8 +2,8 @@
 // The one value type of the spreadsheet engine: what a cell holds without a
 // formula, what a formula gives, what functions receive and return. A small
 // tagged object that owns its payload (a text buffer or a reference record)
-// and deep-copies it. 16 bytes on 64-bit: booleans, numbers and errors need
-// no allocation.
+// and deep-copies it. 12 bytes on a 4-byte boundary: booleans, numbers and
+// errors need no allocation, and a cell store's node stays small.
 
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -103,10 +104,10 @@ public:
     bool IsString() const { return m_kind == TssValueKind::String; }
     bool IsError() const { return m_kind == TssValueKind::Error; }
     bool IsReference() const { return m_kind == TssValueKind::Reference; }
-    bool IsNullString() const { return IsString() && !m_payload.text; }
+    bool IsNullString() const { return IsString() && !m_payload.Text(); }
     bool IsBlank() const { return IsEmpty() || IsNullString(); }
-    bool IsNA() const { return IsError() && m_payload.byte == errNA; }
-    bool IsStandardError() const { return IsError() && m_payload.byte >= 1 && m_payload.byte <= 6; }
+    bool IsNA() const { return IsError() && m_payload.Byte() == errNA; }
+    bool IsStandardError() const { return IsError() && m_payload.Byte() >= 1 && m_payload.Byte() <= 6; }
     // |x| < 2^31 and no fraction (within 1E-16).
     bool IsIntegral() const;
     // |x| < 2^53 and no fraction (within 1E-16).
@@ -116,19 +117,19 @@ public:
     bool IsVectorOrScalar() const;
     bool IsComparableWith(const TssValue& other) const;
 
-    double AsNumber() const { return IsNumber() ? m_payload.number : 0.0; }
+    double AsNumber() const { return IsNumber() ? m_payload.Number() : 0.0; }
     double AsNumberOrBool() const;
     int32_t GetInt32() const;
-    uint8_t GetBoolean() const { return IsBoolean() ? m_payload.byte : 0; }
+    uint8_t GetBoolean() const { return IsBoolean() ? m_payload.Byte() : 0; }
     QString GetText() const;
     // The text without a copy; valid while the value is unchanged.
     QStringView GetTextView() const;
     double GetDateTime() const { return AsNumber(); }
     double GetDatePart() const;
     double GetTimePart() const;
-    uint8_t GetErrorCode() const { return m_payload.byte; }
+    uint8_t GetErrorCode() const { return m_payload.Byte(); }
     // Meaningful for references only (null otherwise).
-    const TReference* GetReference() const { return IsReference() ? m_payload.ref : nullptr; }
+    const TReference* GetReference() const { return IsReference() ? m_payload.Ref() : nullptr; }
     TssNumericTextState GetNumericTextState() const;
     int GetRefColCount() const;
     int GetRefRowCount() const;
@@ -150,6 +151,9 @@ public:
     // The element form of the questionnaire files ("t", "f", "p", text).
     void LoadFromXml(const TSAXElement& element, const TFormatSettings& settings);
     int GetMemorySize() const;
+    // The estimate of the value object alone: model memory estimates count a
+    // value as a heap object of 16 bytes, whatever its layout.
+    static int ObjectMemorySize();
 
     // The two values shared by the whole process: the "#VALUE!" error given
     // when an intersection misses, and an empty value. Never freed or changed.
@@ -165,13 +169,43 @@ private:
     TssNumberKind m_numberKind = TssNumberKind::None;
     bool m_quotePrefix = false;
     TssNumericTextState m_textState = TssNumericTextState::NotTried;
-    union Payload {
-        double number;
-        uint8_t byte;
-        char16_t* text;      // owned, NUL-terminated; null for the empty text
-        TReference* ref;     // owned
-    } m_payload{0.0};
+    static constexpr size_t kEstimatedObjectBytes = 16;
+
+    // One of a number, a byte (boolean, error code), an owned NUL-terminated
+    // text (null for the empty text) or an owned reference, in 8 bytes on a
+    // 4-byte boundary. Members go in and out through memcpy, never as a
+    // possibly misaligned object; the byte is the first of the 8.
+    class Payload {
+    public:
+        double Number() const { return Get<double>(); }
+        uint8_t Byte() const { return uint8_t(m_bytes[0]); }
+        char16_t* Text() const { return Get<char16_t*>(); }
+        TReference* Ref() const { return Get<TReference*>(); }
+        void SetNumber(double x) { Put(x); }
+        void SetByte(uint8_t b) { m_bytes[0] = static_cast<unsigned char>(b); }
+        void SetText(char16_t* text) { Put(text); }
+        void SetRef(TReference* ref) { Put(ref); }
+
+    private:
+        template <typename T>
+        T Get() const
+        {
+            static_assert(sizeof(T) <= sizeof(m_bytes));
+            T x;
+            std::memcpy(&x, m_bytes, sizeof(T));
+            return x;
+        }
+        template <typename T>
+        void Put(T x)
+        {
+            static_assert(sizeof(T) <= sizeof(m_bytes));
+            std::memcpy(m_bytes, &x, sizeof(T));
+        }
+
+        alignas(4) unsigned char m_bytes[8] = {};
+    } m_payload;
 };
+static_assert(sizeof(TssValue) == 12 && alignof(TssValue) == 4);
 
 // Function arguments: an owning list whose capacity grows one slot at a time.
 class TssValueList {

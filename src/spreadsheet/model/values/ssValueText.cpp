@@ -32,7 +32,7 @@ bool TssValue::ToText(const TFormatSettings& settings, QString& text)
 {
     if (!IsNumber())
         return true;
-    const double x = m_payload.number;
+    const double x = m_payload.Number();
     switch (m_numberKind) {
     case TssNumberKind::Number:
         text = GeneralNumberText(x, settings);

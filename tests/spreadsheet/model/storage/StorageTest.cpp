@@ -4,10 +4,12 @@
 #include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/storage/ssConditioningList.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
+#include "support/containers/ChainOrderModel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -636,4 +638,175 @@ TEST(TssMergedCellsStorage, ShiftRows)
     EXPECT_EQ(merged.GetRect(2), ssRect(2, 1, 3, 2));
     EXPECT_TRUE(merged.Contains(ssRect(2, 8, 3, 9)));
     EXPECT_FALSE(merged.Contains(ssRect(2, 5, 3, 6)));
+}
+
+namespace {
+
+// A value store next to the plain chained model of its order. Every change
+// goes to both; the store's order, read by iteration and by a copy, must be
+// the model's.
+class ModelledValueStore {
+public:
+    explicit ModelledValueStore(int level)
+        : store(level), model([](const uint32_t& key) { return THashPointMap<TssValue>::BucketHash(key); }, level)
+    {
+    }
+
+    void Set(const TssPoint& p, double x)
+    {
+        TssValue v;
+        v.SetNumber(x);
+        store.SetValueAt(p, std::move(v));
+        model.Add(p.Value);
+    }
+    void Remove(const TssPoint& p)
+    {
+        store.SetValueAt(p, nullptr);
+        model.Remove(p.Value);
+    }
+    void Move(const TssPoint& from, const TssPoint& to)
+    {
+        const bool present = store.GetValueAt(from) != nullptr;
+        store.Move(from, to);
+        if (from == to)
+            return;
+        if (present)
+            model.Add(to.Value);
+        else
+            model.Remove(to.Value);
+        model.Remove(from.Value);
+    }
+
+    static std::vector<uint32_t> Order(TssValueStorage& s)
+    {
+        std::vector<uint32_t> order;
+        TssPoint p;
+        TssValue* v = nullptr;
+        s.BeginIterate();
+        while (s.HasNext(p, v))
+            order.push_back(p.Value);
+        s.EndIterate();
+        return order;
+    }
+
+    TssValueStorage store;
+    TChainOrderModel<uint32_t> model;
+};
+
+TssPoint Spread(int i) { return ssPoint(1 + (i * 37) % 300, 1 + (i * 53) % 2000); }
+
+} // namespace
+
+// Insertions, removals, moves and growth across levels, on stores starting
+// small and at the highest level: the store walks its cells in the model's
+// order, and a copy walks them in the order the model gives for inserting
+// them in the source's order.
+TEST(TssValueStorage, IterationOrderFollowsTheChainModel)
+{
+    const struct {
+        const char* name;
+        int level;
+        std::function<void(ModelledValueStore&)> change;
+    } cases[] = {
+        {"same-hash keys and shared chains", 7,
+         [](ModelledValueStore& m) {
+             for (const TssPoint p : {ssPoint(84, 1), ssPoint(1, 2), ssPoint(1, 1), ssPoint(128, 1), ssPoint(1, 1)})
+                 m.Set(p, 1);
+         }},
+        {"growth over five levels", 7,
+         [](ModelledValueStore& m) {
+             for (int i = 0; i < 5000; ++i)
+                 m.Set(Spread(i), i);
+         }},
+        {"removals, then new entries at the heads of their chains", 7,
+         [](ModelledValueStore& m) {
+             for (int i = 0; i < 3000; ++i)
+                 m.Set(Spread(i), i);
+             for (int i = 0; i < 3000; i += 3)
+                 m.Remove(Spread(i));
+             m.Remove(ssPoint(4000, 9));   // absent
+             for (int i = 0; i < 3000; i += 7)
+                 m.Set(Spread(i), -i);
+         }},
+        {"moves onto free cells, onto taken cells, from empty cells", 7,
+         [](ModelledValueStore& m) {
+             for (int i = 0; i < 2000; ++i)
+                 m.Set(Spread(i), i);
+             for (int i = 0; i < 2000; i += 11)
+                 m.Move(Spread(i), ssPoint(400 + i % 50, 1 + i));
+             for (int i = 1; i < 2000; i += 13)
+                 m.Move(Spread(i), Spread(i + 1));
+             m.Move(ssPoint(4000, 9), Spread(2));
+             m.Move(Spread(5), Spread(5));
+         }},
+        {"a store at the highest level", 18,
+         [](ModelledValueStore& m) {
+             for (int i = 0; i < 1500; ++i)
+                 m.Set(ssPoint(1 + i % 4095, 1 + i * 97), i);
+             for (int i = 0; i < 1500; i += 2)
+                 m.Remove(ssPoint(1 + i % 4095, 1 + i * 97));
+             for (int i = 0; i < 1500; i += 4)
+                 m.Set(ssPoint(1 + i % 4095, 1 + i * 97), i);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelledValueStore m(c.level);
+        c.change(m);
+        const std::vector<uint32_t> order = ModelledValueStore::Order(m.store);
+        EXPECT_EQ(order, m.model.Order());
+        EXPECT_EQ(m.store.GetMap().Capacity(), m.model.BucketCount());
+        EXPECT_EQ(m.store.GetCount(), int(order.size()));
+
+        TssValueStorage copy(7);
+        copy.Assign(m.store);
+        TChainOrderModel<uint32_t> copyModel([](const uint32_t& key) { return THashPointMap<TssValue>::BucketHash(key); },
+                                             m.store.GetGrowthLevel());
+        for (const uint32_t key : order)
+            copyModel.Add(key);
+        EXPECT_EQ(ModelledValueStore::Order(copy), copyModel.Order());
+    }
+}
+
+// A value's address stays valid until the value is replaced or removed,
+// whatever else comes and goes meanwhile; each cell keeps its own value.
+TEST(TssValueStorage, ValuesStayInPlaceThroughGrowth)
+{
+    TssValueStorage store(7);
+    store.SetValue(1, 1, TssValue::CreateString(QStringLiteral("first")));
+    store.SetValue(2, 1, TssValue::CreateNumber(0.25));
+    TssValue* text = store.GetValue(1, 1);
+    TssValue* number = store.GetValue(2, 1);
+    for (int i = 0; i < 150000; ++i)   // past the small chunks and several levels
+        store.SetValue(3 + i % 1000, 2 + i / 1000, TssValue::CreateNumber(i));
+    for (int i = 0; i < 150000; i += 2)
+        store.SetValue(3 + i % 1000, 2 + i / 1000, nullptr);
+    for (int i = 0; i < 1000; ++i)   // reuses freed nodes
+        store.SetValue(2000 + i, 7, TssValue::CreateError(errNA));
+    EXPECT_EQ(store.GetValue(1, 1), text);
+    EXPECT_EQ(store.GetValue(2, 1), number);
+    EXPECT_EQ(text->GetText(), QStringLiteral("first"));
+    EXPECT_EQ(number->AsNumber(), 0.25);
+    for (int i = 1; i < 150000; i += 2)
+        ASSERT_EQ(store.GetValue(3 + i % 1000, 2 + i / 1000)->AsNumber(), double(i)) << i;
+    for (int i = 0; i < 150000; i += 2)
+        ASSERT_EQ(store.GetValue(3 + i % 1000, 2 + i / 1000), nullptr) << i;
+    EXPECT_TRUE(store.GetValue(2999, 7)->IsNA());
+    EXPECT_EQ(store.GetCount(), 2 + 75000 + 1000);
+}
+
+// A million numeric cells cost at most 24 bytes each: node and bucket array.
+TEST(TssValueStorage, NumericCellMemory)
+{
+    EXPECT_EQ(sizeof(THashPointMap<TssValue>::Node), 20u);
+    TssValueStorage store(7);
+    for (int row = 1; row <= 10000; ++row) {
+        for (int col = 1; col <= 100; ++col) {
+            TssValue v;
+            v.SetNumber(row + col);
+            store.SetValue(col, row, std::move(v));
+        }
+    }
+    const size_t held = store.GetMap().NodeBytes() + store.GetMap().BucketBytes();
+    EXPECT_LE(held, size_t(24) * 1000000);
 }

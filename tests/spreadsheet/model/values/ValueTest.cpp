@@ -47,7 +47,8 @@ int Sign(int x) { return (x > 0) - (x < 0); }
 
 TEST(TssValue, IsSmall)
 {
-    EXPECT_EQ(sizeof(TssValue), 16u);
+    EXPECT_EQ(sizeof(TssValue), 12u);
+    EXPECT_EQ(alignof(TssValue), 4u);
 }
 
 TEST(TssValue, CompareAcrossKinds)
