@@ -1,5 +1,6 @@
 // Formatting 1,000,000 values with a mix of number formats; reports values per
-// second (items_per_second).
+// second (items_per_second). The anchor writes the same values with the C
+// library's "%.10g" into the same kind of reused string, in the same run.
 
 #include "common/base/FloatText.h"
 #include "common/text/LocaleFormats.h"
@@ -7,6 +8,8 @@
 #include "spreadsheet/model/values/ssValue.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <random>
@@ -68,6 +71,23 @@ void BM_FormatMixedValues(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ValueCount);
 }
 BENCHMARK(BM_FormatMixedValues)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SnprintfAnchor(benchmark::State& state)
+{
+    static Fixture fixture;
+    QString text;
+    char buffer[64];
+    for (auto _ : state) {
+        for (int i = 0; i < ValueCount; ++i) {
+            const int n = std::snprintf(buffer, sizeof buffer, "%.10g", fixture.values[i].AsNumber());
+            text.resize(0);
+            text.append(QLatin1StringView(buffer, n));
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ValueCount);
+}
+BENCHMARK(BM_SnprintfAnchor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

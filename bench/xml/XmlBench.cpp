@@ -4,9 +4,13 @@
 //  - read: our pull reader walking every node, name, value and attribute
 //    (as UTF-16 strings) against libxml2's text reader making the same calls
 //    on the same bytes;
+//  - the program's own caller: the event-style reader (every element with
+//    its names, attributes and text as strings, end tags matched), keeping
+//    nothing;
 //  - write: our writer against libxml2's xmlTextWriter writing the same
 //    document into memory.
 
+#include "common/xml/MixedSAXReader.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "common/xml/XmlLibrary.h"
 #include "common/xml/XmlTextReader.h"
@@ -165,6 +169,37 @@ void ReadOurs(benchmark::State& state)
 void BM_ReadOurs(benchmark::State& state) { ReadOurs<false>(state); }
 void BM_ReadOursViews(benchmark::State& state) { ReadOurs<true>(state); }
 
+class TStreamingReader : public TMixedSAXReader<int> {
+public:
+    qsizetype total = 0;
+
+protected:
+    void StartElement(TSAXElement* element, bool& keep) override
+    {
+        total += element->GetAttributeCount();
+        keep = false;
+    }
+    bool EndElement(TSAXElement* element) override
+    {
+        total += element->Text().size();
+        return true;
+    }
+};
+
+void BM_ReadEvents(benchmark::State& state)
+{
+    const QByteArray& doc = Document();
+    for (auto _ : state) {
+        QBuffer in;
+        in.setData(doc);
+        in.open(QIODevice::ReadOnly);
+        TStreamingReader reader;
+        reader.Parse(&in);
+        benchmark::DoNotOptimize(reader.total);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * doc.size());
+}
+
 size_t Len(const xmlChar* s)
 {
     return s != nullptr ? strlen(reinterpret_cast<const char*>(s)) : 0;
@@ -268,6 +303,7 @@ void BM_WriteLibxml2(benchmark::State& state)
 BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ReadOursViews)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ReadLibxml2)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ReadEvents)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WriteLibxml2)->Unit(benchmark::kMillisecond)->MinTime(3);
 

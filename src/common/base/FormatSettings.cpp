@@ -2,6 +2,8 @@
 
 #include <QReadWriteLock>
 
+#include <atomic>
+
 namespace {
 QReadWriteLock& GlobalLock()
 {
@@ -13,6 +15,7 @@ TFormatSettings& GlobalSettings()
     static TFormatSettings settings;
     return settings;
 }
+std::atomic<quint64> g_generation{0};
 } // namespace
 
 TFormatSettings GetGlobalFormatSettings()
@@ -25,4 +28,10 @@ void SetGlobalFormatSettings(const TFormatSettings& settings)
 {
     QWriteLocker lock(&GlobalLock());
     GlobalSettings() = settings;
+    g_generation.fetch_add(1, std::memory_order_release);
+}
+
+quint64 GlobalFormatSettingsGeneration()
+{
+    return g_generation.load(std::memory_order_acquire);
 }

@@ -37,3 +37,6 @@ struct TFormatSettings {
 // writes are serialised; the returned value is a copy.
 TFormatSettings GetGlobalFormatSettings();
 void SetGlobalFormatSettings(const TFormatSettings& settings);
+// Grows with every SetGlobalFormatSettings: a reader that keeps its own copy
+// of the global record refreshes it when this has moved on.
+quint64 GlobalFormatSettingsGeneration();

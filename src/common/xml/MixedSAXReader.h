@@ -11,6 +11,7 @@
 #include "common/xml/XmlTextReader.h"
 
 #include <QIODevice>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -131,12 +132,31 @@ private:
     {
         using namespace MixedSAXReaderDetail;
         if (m_elementStack.empty()) AssertionFailure(Module, LineUnbalancedEnd);
-        QString prefix, localName;
-        SplitQualifiedName(reader.GetName(), prefix, localName);
         const OpenElement top = m_elementStack.back();
-        if (top.element->LocalName() != localName || top.element->Prefix() != prefix) return;
+        if (!EndMatches(reader, *top.element)) return;
         m_elementStack.pop_back();
         FinishElement(top.element, top.ownedByParent);
+    }
+
+    // Whether the end tag under the reader closes the element. Only compared,
+    // never kept: a plain ASCII name is compared as the reader holds it,
+    // without a string of its own; any other goes through the name's text.
+    static bool EndMatches(TXmlTextReader& reader, const TSAXElement& element)
+    {
+        const QUtf8StringView name = reader.GetNameView();
+        bool ascii = true;
+        for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (!ascii) {
+            QString prefix, localName;
+            SplitQualifiedName(reader.GetName(), prefix, localName);
+            return element.LocalName() == localName && element.Prefix() == prefix;
+        }
+        const char* text = name.data();
+        const auto* colon = static_cast<const char*>(std::memchr(text, ':', size_t(name.size())));
+        const qsizetype prefixSize = colon ? colon - text : 0;
+        const qsizetype localStart = colon ? prefixSize + 1 : 0;
+        return element.LocalName() == QLatin1StringView(text + localStart, name.size() - localStart) &&
+               element.Prefix() == QLatin1StringView(text, prefixSize);
     }
 
     // Ends an element that is no longer on the element stack and frees it

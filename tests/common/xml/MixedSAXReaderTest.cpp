@@ -92,6 +92,32 @@ TEST(MixedSAXReaderTest, PrefixesAreSplit)
     EXPECT_EQ(r.events.last(), QStringLiteral("E:x:root[xmlns:x=u,xmlns:r=v,r:id=7](x:k)"));
 }
 
+// Every end tag closes its own element, however its name is written: with or
+// without a prefix, sharing a local name with its parent, or in letters
+// beyond ASCII.
+TEST(MixedSAXReaderTest, EndTagsCloseTheirElements)
+{
+    struct Case {
+        const char* xml;
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"<a><b>t</b></a>", {"S:a*", "S:b", "E:b{t}", "E:a"}},
+        {"<p:a xmlns:p=\"u\" xmlns:q=\"v\"><q:a>1</q:a><a>2</a></p:a>",
+         {"S:a*", "S:a", "E:q:a{1}", "S:a", "E:a{2}", "E:p:a[xmlns:p=u,xmlns:q=v]"}},
+        {"<r><ab><a>x</a></ab></r>", {"S:r*", "S:ab", "S:a", "E:a{x}", "E:ab", "E:r"}},
+        {"<\xc3\xa9t\xc3\xa9><p:\xc3\xa9 xmlns:p=\"u\">\xc3\xa0</p:\xc3\xa9></\xc3\xa9t\xc3\xa9>",
+         {QString::fromUtf8("S:\xc3\xa9t\xc3\xa9*"), QString::fromUtf8("S:\xc3\xa9"),
+          QString::fromUtf8("E:p:\xc3\xa9[xmlns:p=u]{\xc3\xa0}"), QString::fromUtf8("E:\xc3\xa9t\xc3\xa9")}},
+        {"<x:a xmlns:x=\"u\"><x:a><x:a/></x:a></x:a>", {"S:a*", "S:a", "S:a", "E:x:a", "E:x:a", "E:x:a[xmlns:x=u]"}},
+    };
+    for (const Case& c : cases) {
+        RecordingReader r;
+        r.ParseBytes(QByteArray(c.xml));
+        EXPECT_EQ(r.events, c.events) << c.xml;
+    }
+}
+
 TEST(MixedSAXReaderTest, NestedKeepIsAnAssertionFailure)
 {
     RecordingReader r;

@@ -2,6 +2,7 @@
 
 #include "common/base/FloatText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -104,11 +105,21 @@ void DecimalDigits(double value, int precision, QString& digits, int& exponent)
 
 QString GeneralDigitsText(double value, QChar decimalSeparator, int precision)
 {
+    QString text;
+    GeneralDigitsText(value, decimalSeparator, precision, text);
+    return text;
+}
+
+void GeneralDigitsText(double value, QChar decimalSeparator, int precision, QString& text)
+{
     if (precision < 1 || precision > 18) precision = 15;
     char digits[18];
     int exponent = 0;
     const int count = ExactDecimalDigits(value, precision, digits, exponent);
-    if (count == 0) return FloatToStrGeneral(value, decimalSeparator, precision);
+    if (count == 0) {
+        text = FloatToStrGeneral(value, decimalSeparator, precision);
+        return;
+    }
     // Sign, up to 18 digits, a separator and either zeros after the point
     // (at most 3) or before it (fewer than 18), or an exponent.
     char16_t out[48];
@@ -149,5 +160,6 @@ QString GeneralDigitsText(double value, QChar decimalSeparator, int precision)
         out[n++] = decimalSeparator.unicode();
         put(exponent, count);
     }
-    return QString(reinterpret_cast<const QChar*>(out), n);
+    text.resize(n);
+    std::copy(out, out + n, reinterpret_cast<char16_t*>(text.data()));
 }

@@ -18,3 +18,5 @@ void DecimalDigits(double value, int precision, QString& digits, int& exponent);
 
 // FloatToStrGeneral, through ExactDecimalDigits where it applies.
 QString GeneralDigitsText(double value, QChar decimalSeparator, int precision);
+// The same into `text`, reusing its buffer.
+void GeneralDigitsText(double value, QChar decimalSeparator, int precision, QString& text);

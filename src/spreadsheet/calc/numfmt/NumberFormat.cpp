@@ -15,7 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -95,7 +95,16 @@ void RoundToDecimalsSlow(double value, int decimals, QString& intDigits, QString
     intDigits = intDigits.mid(lead);
 }
 
-void RoundToDecimals(double value, int decimals, QString& intDigits, QString& fracDigits)
+// Digits of one rendering, kept on the stack for the usual lengths.
+using TDigitText = QVarLengthArray<QChar, 48>;
+
+void AssignDigits(TDigitText& out, const QString& from)
+{
+    out.resize(from.size());
+    std::copy(from.cbegin(), from.cend(), out.data());
+}
+
+void RoundToDecimals(double value, int decimals, TDigitText& intDigits, TDigitText& fracDigits)
 {
     // The same rounding on a character buffer, for the decimal counts and
     // magnitudes that fit it; anything else goes the string way.
@@ -103,11 +112,14 @@ void RoundToDecimals(double value, int decimals, QString& intDigits, QString& fr
     int exponent = 0;
     const int count = decimals <= 40 ? ExactDecimalDigits(value, 15, digits, exponent) : 0;
     if (count == 0 || exponent > 20) {
-        RoundToDecimalsSlow(value, decimals, intDigits, fracDigits);
+        QString intText, fracText;
+        RoundToDecimalsSlow(value, decimals, intText, fracText);
+        AssignDigits(intDigits, intText);
+        AssignDigits(fracDigits, fracText);
         return;
     }
     const int keep = exponent + decimals;
-    auto zeros = [](QString& out, int n) {
+    auto zeros = [](TDigitText& out, int n) {
         out.resize(n);
         QChar* p = out.data();
         for (int i = 0; i < n; ++i) p[i] = u'0';
@@ -138,7 +150,7 @@ void RoundToDecimals(double value, int decimals, QString& intDigits, QString& fr
         for (int i = 0; i < count; ++i) first[i] = digits[i];
         for (int i = count; i < keep; ++i) first[i] = '0';
     }
-    auto put = [](QString& out, const char* from, int n) {
+    auto put = [](TDigitText& out, const char* from, int n) {
         out.resize(n);
         QChar* p = out.data();
         for (int i = 0; i < n; ++i) p[i] = QChar(u'0' + (from[i] - '0'));
@@ -167,40 +179,87 @@ public:
     {
         for (qsizetype i = piece.size(); i-- > 0;) m_chars.append(piece[i]);
     }
-    QString Take() const
+    // Into `out`, whose buffer is reused when it has room.
+    void TakeInto(QString& out) const
     {
-        if (m_chars.isEmpty()) return QString();
-        QString out(m_chars.size(), Qt::Uninitialized);
+        if (m_chars.isEmpty()) {
+            out.clear();
+            return;
+        }
+        out.resize(m_chars.size());
         QChar* p = out.data();
         for (qsizetype i = 0, n = m_chars.size(); i < n; ++i) p[i] = m_chars[n - 1 - i];
-        return out;
     }
 
 private:
     QVarLengthArray<QChar, 64> m_chars;
 };
 
-QString Pad2(qint64 n)
+// The decimal digits of an integer, with its minus sign, into a small buffer
+// (20 characters hold any 64-bit value); returns where they start.
+QChar* IntegerDigits(quint64 magnitude, bool negative, QChar (&buffer)[21])
 {
-    return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
+    QChar* p = buffer + 21;
+    do {
+        *--p = QChar(u'0' + char16_t(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = u'-';
+    return p;
+}
+
+QStringView IntegerText(qint64 n, QChar (&buffer)[21])
+{
+    const quint64 magnitude = n < 0 ? 0 - quint64(n) : quint64(n);
+    const QChar* first = IntegerDigits(magnitude, n < 0, buffer);
+    return QStringView(first, buffer + 21 - first);
+}
+
+QStringView UnsignedText(quint64 n, QChar (&buffer)[21])
+{
+    const QChar* first = IntegerDigits(n, false, buffer);
+    return QStringView(first, buffer + 21 - first);
+}
+
+void AppendNumber(QString& text, qint64 n)
+{
+    QChar buffer[21];
+    text += IntegerText(n, buffer);
+}
+
+// The number, left-padded with zeros to `width` characters (a minus sign
+// counts as one of them and the zeros go before it).
+void AppendPadded(QString& text, qint64 n, int width)
+{
+    QChar buffer[21];
+    const QStringView digits = IntegerText(n, buffer);
+    for (qsizetype i = digits.size(); i < width; ++i) text += u'0';
+    text += digits;
+}
+
+void AppendPad2(QString& text, qint64 n)
+{
+    if (n < 10) text += u'0';
+    AppendNumber(text, n);
 }
 
 // Fills digit placeholders from the right: "0" pads zeros, "?" spaces, "#"
 // nothing; digits beyond the placeholders are written too.
-QString FillPlaceholders(const QString& placeholders, const QString& digits)
+void AppendPlaceholders(QString& text, const QString& placeholders, QStringView digits)
 {
-    QString out;
-    int d = digits.size();
-    for (int p = placeholders.size() - 1; p >= 0; --p) {
-        if (d > 0) {
-            out.prepend(digits[--d]);
-            continue;
-        }
-        if (placeholders[p] == u'0') out.prepend(u'0');
-        if (placeholders[p] == u'?') out.prepend(u' ');
+    // The digits take the rightmost placeholders; only the ones left of them
+    // add padding.
+    for (qsizetype p = 0, free = placeholders.size() - digits.size(); p < free; ++p) {
+        if (placeholders[p] == u'0') text += u'0';
+        if (placeholders[p] == u'?') text += u' ';
     }
-    if (d > 0) out.prepend(digits.left(d));
-    return out;
+    text += digits;
+}
+
+// Empties a text that is about to be written, keeping its buffer.
+void Restart(QString& text)
+{
+    text.resize(0);
 }
 
 bool IsKeyword(int type)
@@ -245,12 +304,24 @@ QString FormatGeneralNumber(double value, const TFormatSettings& settings)
         if (expText.size() < width) expText.prepend(QString(width - expText.size(), u'0'));
         return sign + mantissa + u'E' + (shown < 0 ? u'-' : u'+') + expText;
     }
-    QString text = GeneralDigitsText(value, settings.DecimalSeparator, 10);
+    QString text;
+    FormatGeneralNumber(value, settings, text);
+    return text;
+}
+
+void FormatGeneralNumber(double value, const TFormatSettings& settings, QString& text)
+{
+    const double magnitude = std::fabs(value);
+    // Only the plain decimal form is written in place; the rest is rare.
+    if (!std::isfinite(value) || value == 0 || magnitude >= 1E10 || magnitude <= 1E-4) {
+        text = FormatGeneralNumber(value, settings);
+        return;
+    }
+    GeneralDigitsText(value, settings.DecimalSeparator, 10, text);
     if (magnitude < 1 && text.size() >= 10) {
         const int precision = static_cast<int>(std::floor(std::log10(magnitude))) + 10;
-        if (precision >= 1) text = GeneralDigitsText(value, settings.DecimalSeparator, precision);
+        if (precision >= 1) GeneralDigitsText(value, settings.DecimalSeparator, precision, text);
     }
-    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -548,7 +619,7 @@ bool TNumberFormat::FormatNumber(double value, QString& text, uint32_t& color) c
             text = FormatGeneralNumber(value, m_formatter.Locale().Settings());
             return false;
         }
-        text.clear();
+        Restart(text);
         return RenderSection(section, index, value, text);
     } catch (...) {
         text = OverflowText();
@@ -620,8 +691,8 @@ QString TNumberFormat::RenderCommon(int type, const QString& text, double value)
     }
 }
 
-QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, const QString& intDigits,
-                                    const QString& fracDigits, double value, bool minus) const
+void TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, QStringView intDigits, QStringView fracDigits,
+                                 double value, bool minus, QString& text) const
 {
     const QChar th = m_formatter.GetThousandSeparator();
     int decimalIndex = -1;
@@ -726,7 +797,7 @@ QString TNumberFormat::RenderDigits(const TNumberFormatInfo& info, int end, cons
         }
     }
     if (minus) out.Prepend(u'-');
-    return out.Take();
+    out.TakeInto(text);
 }
 
 bool TNumberFormat::FormatNumberSection(const TNumberSubformat& section, int index, double value, QString& text) const
@@ -742,19 +813,20 @@ bool TNumberFormat::FormatNumberSection(const TNumberSubformat& section, int ind
         }
         value *= 100;
     }
-    QString intDigits, fracDigits;
+    TDigitText intDigits, fracDigits;
     if (info.ThousandsCount != NF_GENERAL_IN_SECTION) {
         for (int k = 0; k < info.ThousandsCount; ++k) value = value <= 2.3E-305 ? 0 : value / 1000;
         RoundToDecimals(value, info.DigitsAfter, intDigits, fracDigits);
         bool allZero = true;
-        for (const QString* part : {&intDigits, &fracDigits})
+        for (const TDigitText* part : {&intDigits, &fracDigits})
             for (QChar c : *part)
                 if (c != u'0') allZero = false;
         if (allZero) minus = false;
     } else if (value == 0) {
         minus = false;
     }
-    text = RenderDigits(info, section.SymbolCount(), intDigits, fracDigits, value, minus);
+    RenderDigits(info, section.SymbolCount(), QStringView(intDigits.constData(), intDigits.size()),
+                 QStringView(fracDigits.constData(), fracDigits.size()), value, minus, text);
     return true;
 }
 
@@ -774,17 +846,17 @@ bool TNumberFormat::FormatScientific(const TNumberSubformat& section, int index,
         if (digits.size() < significant) digits += QString(significant - digits.size(), u'0');
         shownExponent = exponent - before;
     }
-    QString intDigits = digits.left(before);
-    int lead = 0;
+    QStringView intDigits = QStringView(digits).left(before);
+    qsizetype lead = 0;
     while (lead < intDigits.size() && intDigits[lead] == u'0') ++lead;
     intDigits = intDigits.mid(lead);
-    const QString fracDigits = digits.mid(before, after);
+    const QStringView fracDigits = before < digits.size() ? QStringView(digits).mid(before, after) : QStringView();
 
     int exponentIndex = -1;
     for (int i = 0; i < section.SymbolCount() && exponentIndex < 0; ++i)
         if (info.SymbolTypes[i] == NF_SYMBOLTYPE_EXPONENT) exponentIndex = i;
     if (exponentIndex < 0) return false;
-    text = RenderDigits(info, exponentIndex, intDigits, fracDigits, value, minus);
+    RenderDigits(info, exponentIndex, intDigits, fracDigits, value, minus, text);
 
     const QString& mark = info.SymbolTexts[exponentIndex];
     text += mark.isEmpty() ? QChar(u'E') : mark[0];
@@ -792,12 +864,13 @@ bool TNumberFormat::FormatScientific(const TNumberSubformat& section, int index,
         text += u'-';
     else if (mark.contains(u'+'))
         text += u'+';
-    const QString expDigits = shownExponent == 0 ? QString() : QString::number(std::abs(shownExponent));
+    QChar expBuffer[21];
+    const QStringView expDigits = shownExponent == 0 ? QStringView() : IntegerText(std::abs(shownExponent), expBuffer);
     bool digitsDone = false;
     for (int i = exponentIndex + 1; i < section.SymbolCount(); ++i) {
         const int t = info.SymbolTypes[i];
         if (t == NF_SYMBOLTYPE_DIGITS && !digitsDone) {
-            text += FillPlaceholders(info.SymbolTexts[i], expDigits);
+            AppendPlaceholders(text, info.SymbolTexts[i], expDigits);
             digitsDone = true;
             continue;
         }
@@ -859,10 +932,11 @@ bool TNumberFormat::FormatFraction(const TNumberSubformat& section, int index, d
         integer += numerator / denominator;
         numerator %= denominator;
     }
-    QString integerText;
+    QChar integerBuffer[21];
+    QStringView integerText;
     bool emptyFraction = false;
     if (hasInteger) {
-        if (integer != 0 || numerator == 0) integerText = QString::number(integer);
+        if (integer != 0 || numerator == 0) integerText = UnsignedText(integer, integerBuffer);
         emptyFraction = numerator == 0;
     } else {
         numerator += integer * denominator;
@@ -878,17 +952,18 @@ bool TNumberFormat::FormatFraction(const TNumberSubformat& section, int index, d
     for (int i = bar - 1; i >= 0 && numeratorIndex < 0; --i)
         if (info.SymbolTypes[i] == NF_SYMBOLTYPE_DIGITS) numeratorIndex = i;
 
-    text.clear();
+    Restart(text);
     bool integerDone = false;
+    QChar digitBuffer[21];
     bool denominatorDone = false;
     for (int i = 0; i < section.SymbolCount(); ++i) {
         const int t = info.SymbolTypes[i];
         const QString& s = info.SymbolTexts[i];
         if (t == NF_SYMBOLTYPE_DIGITS) {
             if (i == numeratorIndex) {
-                if (!emptyFraction) text += FillPlaceholders(s, QString::number(numerator));
+                if (!emptyFraction) AppendPlaceholders(text, s, UnsignedText(numerator, digitBuffer));
             } else if (i > bar && !denominatorDone) {
-                if (!emptyFraction) text += FillPlaceholders(s, QString::number(denominator));
+                if (!emptyFraction) AppendPlaceholders(text, s, UnsignedText(denominator, digitBuffer));
                 denominatorDone = true;
             } else if (i < numeratorIndex && !integerDone) {
                 text += integerText;
@@ -915,17 +990,22 @@ struct TimeParts {
     qint64 hours = 0;
     qint64 minutes = 0;
     qint64 seconds = 0;
-    QString fraction; // fraction-of-second digits
+    TDigitText fraction; // fraction-of-second digits
     bool pm = false;
     qint64 hours12 = 0;
 };
 
 // Seconds of `days` rounded half away from zero to `digits` fraction digits.
-void RoundSeconds(double days, int digits, qint64& whole, QString& fraction)
+void RoundSeconds(double days, int digits, qint64& whole, TDigitText& fraction)
 {
-    QString intDigits;
+    TDigitText intDigits;
     RoundToDecimals(days * 86400.0, digits, intDigits, fraction);
-    whole = intDigits.isEmpty() ? 0 : intDigits.toLongLong();
+    if (intDigits.size() > 18) {
+        whole = QStringView(intDigits.constData(), intDigits.size()).toString().toLongLong();
+        return;
+    }
+    whole = 0;
+    for (QChar c : intDigits) whole = whole * 10 + (c.unicode() - u'0');
 }
 
 void SplitTime(qint64 totalSeconds, int elapsed, TimeParts& parts)
@@ -976,14 +1056,38 @@ struct TNumberFormat::DateParts {
     int weekDay = 0;
     // Month and day names of the user's default locale, read only when the
     // section shows names.
-    std::optional<TFormatSettings> names;
+    const TFormatSettings* names = nullptr;
 };
+
+namespace {
+
+// This thread's copy of the global settings, taken again only once they
+// have changed: copying them under their lock for every date that shows a
+// name cost more than formatting the date.
+const TFormatSettings& GlobalNames()
+{
+    struct Snapshot {
+        quint64 generation = 0;
+        bool taken = false;
+        TFormatSettings settings;
+    };
+    thread_local Snapshot snapshot;
+    const quint64 generation = GlobalFormatSettingsGeneration();
+    if (!snapshot.taken || snapshot.generation != generation) {
+        snapshot.settings = GetGlobalFormatSettings();
+        snapshot.generation = generation;
+        snapshot.taken = true;
+    }
+    return snapshot.settings;
+}
+
+} // namespace
 
 void TNumberFormat::DecodeDateParts(const TNumberFormatInfo& info, double value, DateParts& parts) const
 {
     DecodeDate(value, parts.year, parts.month, parts.day);
     parts.weekDay = DayOfWeek(value) - 1;
-    if (NeedsNames(info)) parts.names.emplace(GetGlobalFormatSettings());
+    if (NeedsNames(info)) parts.names = &GlobalNames();
 }
 
 // Appends what a symbol of a date section shows; false for a symbol that is
@@ -991,13 +1095,13 @@ void TNumberFormat::DecodeDateParts(const TNumberFormatInfo& info, double value,
 void TNumberFormat::AppendDateSymbol(int t, const QString& s, const DateParts& d, QString& text) const
 {
     switch (t) {
-    case NF_KEY_M: text += QString::number(d.month); break;
-    case NF_KEY_MM: text += Pad2(d.month); break;
+    case NF_KEY_M: AppendNumber(text, d.month); break;
+    case NF_KEY_MM: AppendPad2(text, d.month); break;
     case NF_KEY_MMM: text += d.names->ShortMonthNames.value(d.month - 1); break;
     case NF_KEY_MMMM: text += d.names->LongMonthNames.value(d.month - 1); break;
     case NF_KEY_MMMMM: text += d.names->LongMonthNames.value(d.month - 1).left(1); break;
-    case NF_KEY_D: text += QString::number(d.day); break;
-    case NF_KEY_DD: text += Pad2(d.day); break;
+    case NF_KEY_D: AppendNumber(text, d.day); break;
+    case NF_KEY_DD: AppendPad2(text, d.day); break;
     case NF_KEY_DDD:
     case NF_KEY_NN:
     case NF_KEY_AAA: text += d.names->ShortDayNames.value(d.weekDay); break;
@@ -1006,9 +1110,9 @@ void TNumberFormat::AppendDateSymbol(int t, const QString& s, const DateParts& d
     case NF_KEY_AAAA: text += d.names->LongDayNames.value(d.weekDay); break;
     case NF_KEY_YY:
     case NF_KEY_EEC:
-    case NF_KEY_R: text += Pad2(d.year % 100); break;
-    case NF_KEY_YYYY: text += QString::number(d.year).rightJustified(4, u'0'); break;
-    case NF_KEY_EC: text += QString::number(d.year); break;
+    case NF_KEY_R: AppendPad2(text, d.year % 100); break;
+    case NF_KEY_YYYY: AppendPadded(text, d.year, 4); break;
+    case NF_KEY_EC: AppendNumber(text, d.year); break;
     case NF_SYMBOLTYPE_DATESEP: text += m_formatter.GetDateSeparator(); break;
     case NF_SYMBOLTYPE_TIMESEP: text += m_formatter.GetTimeSeparator(); break;
     case NF_SYMBOLTYPE_SECONDFRACTIONSEP: text += m_formatter.GetSecondFractionSeparator(); break;
@@ -1028,7 +1132,7 @@ bool TNumberFormat::FormatDate(const TNumberSubformat& section, double value, QS
     }
     DateParts parts;
     DecodeDateParts(info, value, parts);
-    text.clear();
+    Restart(text);
     for (int i = 0; i < section.SymbolCount(); ++i) AppendDateSymbol(info.SymbolTypes[i], info.SymbolTexts[i], parts, text);
     return true;
 }
@@ -1048,7 +1152,7 @@ bool TNumberFormat::FormatTime(const TNumberSubformat& section, int index, doubl
         return false;
     }
     qint64 total = 0;
-    QString fraction;
+    TDigitText fraction;
     RoundSeconds(base, info.DigitsAfter, total, fraction);
     bool allZero = total == 0;
     for (QChar c : fraction)
@@ -1060,19 +1164,19 @@ bool TNumberFormat::FormatTime(const TNumberSubformat& section, int index, doubl
     const bool amPm = info.ExponentDigits == 1;
     const qint64 hours = amPm ? parts.hours12 : parts.hours;
     int fractionPos = 0;
-    text.clear();
+    Restart(text);
     for (int i = 0; i < section.SymbolCount(); ++i) {
         const int t = info.SymbolTypes[i];
         const QString& s = info.SymbolTexts[i];
         switch (t) {
         case NF_KEY_AMPM: text += parts.pm ? m_formatter.GetPMText() : m_formatter.GetAMText(); break;
         case NF_KEY_AP: text += parts.pm ? u'P' : u'A'; break;
-        case NF_KEY_MI: text += QString::number(parts.minutes); break;
-        case NF_KEY_MMI: text += Pad2(parts.minutes); break;
-        case NF_KEY_H: text += QString::number(hours); break;
-        case NF_KEY_HH: text += Pad2(hours); break;
-        case NF_KEY_S: text += QString::number(parts.seconds); break;
-        case NF_KEY_SS: text += Pad2(parts.seconds); break;
+        case NF_KEY_MI: AppendNumber(text, parts.minutes); break;
+        case NF_KEY_MMI: AppendPad2(text, parts.minutes); break;
+        case NF_KEY_H: AppendNumber(text, hours); break;
+        case NF_KEY_HH: AppendPad2(text, hours); break;
+        case NF_KEY_S: AppendNumber(text, parts.seconds); break;
+        case NF_KEY_SS: AppendPad2(text, parts.seconds); break;
         case NF_SYMBOLTYPE_DIGITS:
             for (int k = 0; k < s.size() && fractionPos < parts.fraction.size(); ++k)
                 text += parts.fraction[fractionPos++];
@@ -1101,16 +1205,16 @@ bool TNumberFormat::FormatDateTime(const TNumberSubformat& section, double value
     // taken as positive, the time of day (the date-time convention).
     double dayPart = std::trunc(value);
     qint64 total = 0;
-    QString fraction;
+    TDigitText fraction;
     RoundSeconds(std::fabs(value - dayPart), info.DigitsAfter, total, fraction);
     if (total >= 86400) {
         dayPart = std::floor(value + 0.5);
         total = 0;
-        fraction = QString(fraction.size(), u'0');
+        std::fill(fraction.begin(), fraction.end(), QChar(u'0'));
     }
     DateParts date;
     DecodeDateParts(info, dayPart, date);
-    QString out;
+    Restart(text);
     TimeParts parts;
     SplitTime(total, 0, parts);
     const bool amPm = info.ExponentDigits == 1;
@@ -1119,24 +1223,23 @@ bool TNumberFormat::FormatDateTime(const TNumberSubformat& section, double value
         const int t = info.SymbolTypes[i];
         const QString& s = info.SymbolTexts[i];
         switch (t) {
-        case NF_KEY_AMPM: out += parts.pm ? m_formatter.GetPMText() : m_formatter.GetAMText(); continue;
-        case NF_KEY_AP: out += parts.pm ? u'P' : u'A'; continue;
-        case NF_KEY_MI: out += QString::number(parts.minutes); continue;
-        case NF_KEY_MMI: out += Pad2(parts.minutes); continue;
-        case NF_KEY_H: out += QString::number(amPm ? parts.hours12 : parts.hours); continue;
-        case NF_KEY_HH: out += Pad2(amPm ? parts.hours12 : parts.hours); continue;
-        case NF_KEY_S: out += QString::number(parts.seconds); continue;
-        case NF_KEY_SS: out += Pad2(parts.seconds); continue;
+        case NF_KEY_AMPM: text += parts.pm ? m_formatter.GetPMText() : m_formatter.GetAMText(); continue;
+        case NF_KEY_AP: text += parts.pm ? u'P' : u'A'; continue;
+        case NF_KEY_MI: AppendNumber(text, parts.minutes); continue;
+        case NF_KEY_MMI: AppendPad2(text, parts.minutes); continue;
+        case NF_KEY_H: AppendNumber(text, amPm ? parts.hours12 : parts.hours); continue;
+        case NF_KEY_HH: AppendPad2(text, amPm ? parts.hours12 : parts.hours); continue;
+        case NF_KEY_S: AppendNumber(text, parts.seconds); continue;
+        case NF_KEY_SS: AppendPad2(text, parts.seconds); continue;
         case NF_SYMBOLTYPE_DIGITS:
-            for (int k = 0; k < s.size() && fractionPos < fraction.size(); ++k) out += fraction[fractionPos++];
+            for (int k = 0; k < s.size() && fractionPos < fraction.size(); ++k) text += fraction[fractionPos++];
             continue;
         default:
             break;
         }
         // Everything else renders as in a date section.
-        AppendDateSymbol(t, s, date, out);
+        AppendDateSymbol(t, s, date, text);
     }
-    text = out;
     return true;
 }
 
@@ -1155,7 +1258,7 @@ bool TNumberFormat::FormatText(const QString& value, QString& text, uint32_t& co
         text = value;
         return true;
     }
-    text.clear();
+    Restart(text);
     const TNumberFormatInfo& info = section->Info;
     for (int i = 0; i < section->SymbolCount(); ++i) {
         const int t = info.SymbolTypes[i];

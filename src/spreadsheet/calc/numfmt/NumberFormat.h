@@ -119,8 +119,9 @@ private:
     bool FormatTime(const TNumberSubformat& section, int index, double value, QString& text) const;
     bool FormatDateTime(const TNumberSubformat& section, double value, QString& text) const;
     void FormatLiteralSection(const TNumberSubformat& section, QString& text) const;
-    QString RenderDigits(const TNumberFormatInfo& info, int end, const QString& intDigits, const QString& fracDigits,
-                         double value, bool minus) const;
+    // Into `text`, reusing its buffer.
+    void RenderDigits(const TNumberFormatInfo& info, int end, QStringView intDigits, QStringView fracDigits, double value,
+                      bool minus, QString& text) const;
     QString RenderCommon(int type, const QString& text, double value) const;
 
     std::array<TNumberSubformat, SectionCount> m_sections;
@@ -135,5 +136,7 @@ private:
 // scientific form for magnitudes of 1E10 and more or 1E-4 and less, else up
 // to 10 significant digits; the overflow text for an infinity or a NaN.
 QString FormatGeneralNumber(double value, const TFormatSettings& settings);
+// The same into `text`, reusing its buffer.
+void FormatGeneralNumber(double value, const TFormatSettings& settings, QString& text);
 // Spaces as wide as the character of a "_" blank.
 int BlankWidth(QChar c);

@@ -5,6 +5,7 @@
 #include "common/text/LocaleInfo.h"
 #include "spreadsheet/model/values/ssValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------------------
@@ -33,7 +34,7 @@ int TNumberFormatTable::IndexOf(const TNumberFormat* format) const
 
 bool TNumberFormatStd::FormatNumber(double value, QString& text, uint32_t& color) const
 {
-    text = FormatGeneralNumber(value, m_formatter.Locale().Settings());
+    FormatGeneralNumber(value, m_formatter.Locale().Settings(), text);
     color = NF_NO_COLOR;
     return true;
 }
@@ -192,6 +193,24 @@ QString TNumberFormatter::GetCurrencyCode() const
 // ---------------------------------------------------------------------------
 // Values
 
+namespace {
+
+// The overflow text into `text`, in its own buffer when that has room: the
+// caller formats value after value into one string, and a shared copy would
+// cost that string its buffer every time.
+void SetOverflow(QString& text)
+{
+    static const QString overflow = TNumberFormatScanner::GetOverflowText();
+    if (text.isDetached() && text.capacity() >= overflow.size()) {
+        text.resize(overflow.size());
+        std::copy(overflow.cbegin(), overflow.cend(), text.data());
+    } else {
+        text = overflow;
+    }
+}
+
+} // namespace
+
 const TNumberFormat* TNumberFormatter::GetImplicitFormat(const TssValue* value) const
 {
     if (!value || !value->IsNumber()) return nullptr;
@@ -213,11 +232,15 @@ const TNumberFormat* TNumberFormatter::GetImplicitFormat(const TssValue* value) 
 void TNumberFormatter::FormatValue(const TssValue* value, const TNumberFormat* format, QString& text,
                                    uint32_t& color) const
 {
-    text.clear();
     color = NF_NO_COLOR;
-    if (!value || value->IsEmpty()) return;
-    text = TNumberFormatScanner::GetOverflowText();
-    if (!m_host) return;
+    if (!value || value->IsEmpty()) {
+        text.clear();
+        return;
+    }
+    if (!m_host) {
+        SetOverflow(text);
+        return;
+    }
     if (!format) format = GetImplicitFormat(value);
     if (!format) {
         text = m_host->ValueToText(*value);
@@ -235,7 +258,7 @@ bool TNumberFormatter::FormatWithFormat(const TssValue& value, const TNumberForm
                                         uint32_t& color) const
 {
     color = NF_NO_COLOR;
-    text = TNumberFormatScanner::GetOverflowText();
+    SetOverflow(text);
     bool ok = false;
     switch (value.Kind()) {
     case TssValueKind::Empty:

@@ -84,10 +84,10 @@ public:
     QChar GetThousandSeparator() const { return m_locale->Settings().ThousandSeparator; }
     QChar GetDateSeparator() const { return m_locale->Settings().DateSeparator; }
     QChar GetTimeSeparator() const { return m_locale->Settings().TimeSeparator; }
-    QString GetAMText() const { return m_locale->Settings().TimeAMString; }
-    QString GetPMText() const { return m_locale->Settings().TimePMString; }
-    QString GetCurrencySymbols() const { return m_locale->Settings().CurrencyString; }
-    QString GetSecondFractionSeparator() const { return m_secondFractionSeparator; }
+    const QString& GetAMText() const { return m_locale->Settings().TimeAMString; }
+    const QString& GetPMText() const { return m_locale->Settings().TimePMString; }
+    const QString& GetCurrencySymbols() const { return m_locale->Settings().CurrencyString; }
+    const QString& GetSecondFractionSeparator() const { return m_secondFractionSeparator; }
 
     QString ConvertDateFormat(const QString& format) const;
     QString ConvertTimeFormat(const QString& format) const;

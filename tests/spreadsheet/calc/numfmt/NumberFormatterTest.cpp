@@ -1,5 +1,6 @@
 #include "NumFmtTestSupport.h"
 
+#include "common/base/FormatSettings.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +164,81 @@ TEST_F(NumberFormatterTest, LocaleConversions)
     de.Formats().GetItem(16)->FormatNumber(-1234.5, text, color);
     EXPECT_EQ(text, QString::fromUtf8("1.234,50 €"));
     EXPECT_EQ(color, 0x0000FFu);
+}
+
+// One string takes value after value, as a grid fills its cells: each text
+// must be what a fresh string gets, whatever the previous text left behind
+// (a longer text, the overflow text, an empty one).
+TEST_F(NumberFormatterTest, OneStringReusedAcrossValuesGivesFreshTexts)
+{
+    struct Case {
+        const char* code; // null: no format
+        double value;
+    };
+    const Case cases[] = {
+        {"[Red]#,##0.00;[Blue]-#,##0.00", -1234567.891}, {"0", 5},
+        {"DD/MM/YYYY", 1E9},             // overflow, then a short text
+        {"0%", 0.5},                     {"MMMM D, YYYY H:MM AM/PM", 45000.75},
+        {"# ?/?", 3.25},                 {"0.00E+00", -0.000123},
+        {"HH:MM:SS.000", 0.123456},      {"# ?/?", 0},
+        {"[H]:MM", -1.5},                {"DD/MM/YYYY", -1E9},
+        {"0.00", 0},                     {"@", 2.5},
+        {nullptr, 1234.5678},            {"#,##0", 0.2},
+        {"0000", -7},                    {"YYYY", 100},
+        {"# ?" "?/?" "?", -2.0 / 3},           {"0.0,,", 123456789},
+        {"0.00", 1E300},                 {"DDDD", 45000},
+    };
+    QString reused;
+    for (const Case& c : cases) {
+        const TNumberFormat* format = c.code ? en.RegisterFormat(QString::fromLatin1(c.code)) : nullptr;
+        if (c.code) {
+            ASSERT_NE(format, nullptr) << c.code;
+        }
+        TssValuePtr value = Number(c.value);
+        uint32_t reusedColor = 0;
+        en.FormatValue(value.get(), format, reused, reusedColor);
+        uint32_t color = 0;
+        EXPECT_EQ(reused, Text(value.get(), format, &color)) << (c.code ? c.code : "(none)") << " " << c.value;
+        EXPECT_EQ(reusedColor, color) << (c.code ? c.code : "(none)") << " " << c.value;
+    }
+}
+
+// Month and day names come from the process-wide settings; a change of those
+// settings shows in the next text, also after texts made with the old names.
+TEST_F(NumberFormatterTest, NamesFollowAChangeOfTheGlobalSettings)
+{
+    const TFormatSettings saved = GetGlobalFormatSettings();
+    struct Restore {
+        const TFormatSettings& settings;
+        ~Restore() { SetGlobalFormatSettings(settings); }
+    } restore{saved};
+    const TNumberFormat* names = en.RegisterFormat(QStringLiteral("DDD MMM MMMM DDDD"));
+    const TNumberFormat* dateTime = en.RegisterFormat(QStringLiteral("MMMM D, YYYY H:MM"));
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(dateTime, nullptr);
+    TssValuePtr value = Number(45000.25); // Wednesday 15 March 2023, 6:00
+
+    const TFormatSettings english = USSettings();
+    TFormatSettings french = english;
+    french.ShortMonthNames[2] = QStringLiteral("mars");
+    french.LongMonthNames[2] = QStringLiteral("Mars");
+    french.ShortDayNames[3] = QStringLiteral("mer.");
+    french.LongDayNames[3] = QStringLiteral("mercredi");
+    struct Step {
+        const TFormatSettings* settings;
+        const char* names;
+        const char* dateTime;
+    };
+    const Step steps[] = {
+        {&english, "Wed Mar March Wednesday", "March 15, 2023 6:00"},
+        {&french, "mer. mars Mars mercredi", "Mars 15, 2023 6:00"},
+        {&english, "Wed Mar March Wednesday", "March 15, 2023 6:00"},
+    };
+    for (const Step& step : steps) {
+        SetGlobalFormatSettings(*step.settings);
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(Text(value.get(), names), QString::fromUtf8(step.names));
+            EXPECT_EQ(Text(value.get(), dateTime), QString::fromUtf8(step.dateTime));
+        }
+    }
 }
