@@ -5,19 +5,23 @@
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include <optional>
+#include <span>
+
 namespace {
+
+const TToken kEndToken = TToken::MakeOperator(topNone);
+// Stands for the value of a call without arguments.
+const TToken kValueToken = TToken::MakeInteger(0);
 
 const TToken& EndToken()
 {
-    static const TToken end = TToken::MakeOperator(topNone);
-    return end;
+    return kEndToken;
 }
 
-// Stands for the value of a call without arguments.
 const TToken& ValueToken()
 {
-    static const TToken value = TToken::MakeInteger(0);
-    return value;
+    return kValueToken;
 }
 
 bool IsValue(const TToken& t) { return t.Kind != tkOperator && t.Kind != tkInvalid; }
@@ -75,23 +79,71 @@ bool BinaryOpcode(uint8_t code, TssOpcode& opcode)
 
 const QString kXlfnPrefix = QStringLiteral("_xlfn.");
 
+// A copy of a token's text for a pool: the token's storage is reused by the
+// next text, so the pool gets a string of its own, of the text's size.
+QString PoolCopy(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    return QString(text.constData(), text.size());
+}
+
+// TryParseBooleanName without building an upper-case copy of every name.
+bool ParseBooleanName(const QString& text, TssFnctLanguage language, bool& value)
+{
+    if (int(language) >= FnctLanguageCount)
+        return false;
+    const auto isName = [&text](const QString& upper) {
+        if (upper.size() != text.size())
+            return false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            const QChar up = c >= u'a' && c <= u'z' ? QChar(char16_t(c - u'a' + u'A')) : text.at(i).toUpper();
+            if (up != upper.at(i))
+                return false;
+        }
+        return true;
+    };
+    if (isName(GetTrueNames()[language])) {
+        value = true;
+        return true;
+    }
+    if (isName(GetFalseNames()[language])) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
-TssFormulaCompiler::TssFormulaCompiler(TssFormula& formula, TssFnctLanguage language)
-    : m_formula(formula), m_language(language)
+void TssCompilerWork::Clear()
+{
+    Stack.Clear();
+    CountStack.clear();
+    JumpStack.clear();
+    for (size_t i = 0; i < ListCount; ++i)
+        Lists[i].clear();
+    ListCount = 0;
+    Code.clear();
+}
+
+TssFormulaCompiler::TssFormulaCompiler(TssFormula& formula, TssFnctLanguage language, TssCompilerWork& work)
+    : m_formula(formula), m_language(language), m_work(work), m_stack(work.Stack)
 {
 }
 
 bool TssFormulaCompiler::Run(const TTokenList& tokens)
 {
-    const std::vector<TToken>& items = tokens.Tokens();
+    const std::span<const TToken> items = tokens.Tokens();
     for (size_t i = 0; i <= items.size(); ++i) {
         const TToken& token = i < items.size() ? items[i] : EndToken();
         if (token.Kind == tkSpace)
             continue;
         if (token.Kind == tkInvalid)
             return false;
-        OpenCallIfStarted();
+        if (IsOpen(m_stack.Peek(0)))
+            OpenCallIfStarted();
         // Spaces between a name and its "(" are skipped, as everywhere else;
         // otherwise the name would compile as an operand followed by a call's end.
         size_t n = i + 1;
@@ -117,29 +169,45 @@ bool TssFormulaCompiler::Run(const TTokenList& tokens)
     return true;
 }
 
+// The formula's Emit inline for the words that fit; the formula's own raises
+// the limit errors for the others.
+int TssFormulaCompiler::Emit(TssOpcode opcode, int operand)
+{
+    std::vector<TssCodeWord>& code = m_formula.m_code;
+    if (code.size() < size_t(ssMaxCodeWords) && operand >= 0 && operand <= ssMaxOperand &&
+        uint8_t(opcode) <= ocUnion) {
+        code.push_back(TssCodeWord((unsigned(opcode) << ssOpcodeShift) | unsigned(operand)));
+        return int(code.size()) - 1;
+    }
+    return m_formula.Emit(opcode, operand);
+}
+
 void TssFormulaCompiler::OpenCallIfStarted()
 {
     if (m_stack.Count() < 2 || !IsOpen(m_stack.Peek(0)) || !IsName(m_stack.Peek(1)))
         return;
-    m_countStack.push_back(m_argCount);
+    m_work.CountStack.push_back(m_argCount);
     m_argCount = 1;
-    m_lists.push_back(TssJumpList{uint16_t(m_formula.CodeCount() - 1)});
-    m_jumpStack.push_back(int(m_lists.size()) - 1);
+    std::vector<TssJumpList>& lists = m_work.Lists;
+    if (m_work.ListCount == lists.size())
+        lists.emplace_back();
+    lists[m_work.ListCount].push_back(uint16_t(m_formula.CodeCount() - 1));
+    m_work.JumpStack.push_back(int(m_work.ListCount++));
 }
 
 void TssFormulaCompiler::AddJump(int position)
 {
-    if (!m_jumpStack.empty())
-        m_lists[size_t(m_jumpStack.back())].push_back(uint16_t(position));
+    if (!m_work.JumpStack.empty())
+        m_work.Lists[size_t(m_work.JumpStack.back())].push_back(uint16_t(position));
 }
 
 void TssFormulaCompiler::CloseCall()
 {
-    if (!m_jumpStack.empty())
-        m_jumpStack.pop_back();
-    if (!m_countStack.empty()) {
-        m_argCount = m_countStack.back();
-        m_countStack.pop_back();
+    if (!m_work.JumpStack.empty())
+        m_work.JumpStack.pop_back();
+    if (!m_work.CountStack.empty()) {
+        m_argCount = m_work.CountStack.back();
+        m_work.CountStack.pop_back();
     }
 }
 
@@ -148,22 +216,23 @@ void TssFormulaCompiler::HandleConstant(const TToken& token)
     m_stack.Push(&token);
     if (token.Kind == tkInteger) {
         if (token.IntValue >= 0 && token.IntValue <= ssMaxOperand)
-            m_formula.Emit(ocSmallInt, token.IntValue);
+            Emit(ocSmallInt, token.IntValue);
         else
-            m_formula.Emit(ocNumber, m_formula.AddNumber(double(token.IntValue)));
+            Emit(ocNumber, m_formula.AddNumber(double(token.IntValue)));
         return;
     }
     if (token.Kind == tkNumber) {
-        m_formula.Emit(ocNumber, m_formula.AddNumber(token.NumberValue));
+        Emit(ocNumber, m_formula.AddNumber(token.NumberValue));
         return;
     }
-    const QString text = token.GetUnquotedText();
-    if (text.isEmpty())
-        m_formula.Emit(ocEmptyString);
-    else if (text.size() == 1 && text[0].unicode() < 256)
-        m_formula.Emit(ocChar, text[0].unicode());
+    // The text holds the quotes: no copy for the short literals.
+    const qsizetype length = token.Text.size() - 2;
+    if (length <= 0)
+        Emit(ocEmptyString);
+    else if (length == 1 && token.Text[1].unicode() < 256)
+        Emit(ocChar, token.Text[1].unicode());
     else
-        m_formula.Emit(ocString, m_formula.AddString(text));
+        Emit(ocString, m_formula.AddString(token.GetUnquotedText()));
 }
 
 void TssFormulaCompiler::HandleReference(const TToken& token)
@@ -171,27 +240,28 @@ void TssFormulaCompiler::HandleReference(const TToken& token)
     m_stack.Push(&token);
     TSheetDependency ref;
     if (token.Kind == tkCell) {
-        ref.InitCell(token.Text, token.Point, token.ColAbsolute != 0, token.RowAbsolute != 0);
-        m_formula.Emit(ocCellRef, m_formula.AddSheetRef(ref));
+        ref.InitCell(PoolCopy(token.Text), token.Point, token.ColAbsolute != 0, token.RowAbsolute != 0);
+        Emit(ocCellRef, m_formula.AddSheetRef(ref));
         return;
     }
-    ref.InitRange(token.Text, token.Range, token.Flags);
-    m_formula.Emit(ocRangeRef, m_formula.AddSheetRef(ref));
+    ref.InitRange(PoolCopy(token.Text), token.Range, token.Flags);
+    Emit(ocRangeRef, m_formula.AddSheetRef(ref));
 }
 
 bool TssFormulaCompiler::EmitCall(const QString& text, bool boolean)
 {
     QString name = text;
-    if (!boolean && name.startsWith(kXlfnPrefix, Qt::CaseInsensitive))
+    // Only "_" folds to "_": the first character spares the case-insensitive compare.
+    if (!boolean && name.startsWith(u'_') && name.startsWith(kXlfnPrefix, Qt::CaseInsensitive))
         name = name.mid(kXlfnPrefix.size());
     const TssFunction* function = GetFunctionRepository().Find(name, m_language);
     if (!function) {
         if (boolean)
             return false;
-        m_formula.Emit(ocUnknownFunction, m_formula.AddString(text));
+        Emit(ocUnknownFunction, m_formula.AddString(PoolCopy(text)));
         return true;
     }
-    m_formula.Emit(ocFunction, function->Id());
+    Emit(ocFunction, function->Id());
     uint8_t flags = m_formula.Flags();
     if (function->IsVolatile())
         flags |= ffVolatile;
@@ -214,19 +284,19 @@ bool TssFormulaCompiler::HandleName(const TToken& token, const TToken* next)
         int code = 0;
         if (!TryParseErrorName(text, m_language, code))
             return false;
-        m_formula.Emit(ocError, code);
+        Emit(ocError, code);
         return true;
     }
     bool boolean = false;
-    if (TryParseBooleanName(text, m_language, boolean)) {
+    if (ParseBooleanName(text, m_language, boolean)) {
         if (callFollows)
             return EmitCall(text, true);
-        m_formula.Emit(ocBoolean, boolean ? 1 : 0);
+        Emit(ocBoolean, boolean ? 1 : 0);
         return true;
     }
     if (callFollows)
         return EmitCall(text, false);
-    m_formula.Emit(ocName, m_formula.AddString(text));
+    Emit(ocName, m_formula.AddString(PoolCopy(text)));
     if (!m_formula.OriginSheet())
         return true;
     const TssDefinedName* name = m_formula.Workbook()->FindDefinedName(text, m_formula.OriginSheet());
@@ -242,7 +312,7 @@ void TssFormulaCompiler::EmitUnary(const TToken& sign)
     const TToken* value = &m_stack.Peek(0);
     m_stack.Pop(2);
     m_stack.Push(value);
-    m_formula.Emit(IsOp(sign, topPlus) ? ocUnaryPlus : ocNegate);
+    Emit(IsOp(sign, topPlus) ? ocUnaryPlus : ocNegate);
 }
 
 // One reduction of the stack before `current` is handled; false when none applies.
@@ -250,61 +320,67 @@ bool TssFormulaCompiler::ReduceOnce(uint8_t current)
 {
     const TTokenStack& s = m_stack;
     const int depth = s.Count();
+    // The patterns look at the five top items at most.
+    static_assert(TTokenStack::kGuards >= 5);
+    const TToken* const* top = s.Top();
+    const TToken& t0 = *top[0];
+    const TToken& t1 = *top[-1];
+    const TToken& t2 = *top[-2];
+    const TToken& t3 = *top[-3];
+    const TToken& t4 = *top[-4];
     const bool closing = current == topCloseParenthesis || current == topListSeparator;
-    if (closing && depth > 4 && IsValue(s.Peek(0)) && IsSeparator(s.Peek(1)) && IsValue(s.Peek(2)) &&
-        IsOpen(s.Peek(3)) && IsName(s.Peek(4))) {
+    if (closing && depth > 4 && IsValue(t0) && IsSeparator(t1) && IsValue(t2) && IsOpen(t3) && IsName(t4)) {
         m_stack.Pop(2);
         ++m_argCount;
         return true;
     }
-    if (closing && depth > 3 && IsSeparator(s.Peek(0)) && IsValue(s.Peek(1)) && IsOpen(s.Peek(2)) &&
-        IsName(s.Peek(3))) {
+    if (closing && depth > 3 && IsSeparator(t0) && IsValue(t1) && IsOpen(t2) && IsName(t3)) {
         m_stack.Pop(1);
-        m_formula.Emit(ocMissingArg);
+        Emit(ocMissingArg);
         ++m_argCount;
         return true;
     }
-    if (depth > 3 && IsClose(s.Peek(0)) && IsValue(s.Peek(1)) && IsOpen(s.Peek(2)) && IsName(s.Peek(3))) {
-        const TToken* value = &s.Peek(1);
+    if (depth > 3 && IsClose(t0) && IsValue(t1) && IsOpen(t2) && IsName(t3)) {
+        const TToken* value = &t1;
         m_stack.Pop(4);
         m_stack.Push(value);
-        AddJump(m_formula.Emit(ocCall, m_argCount));
+        AddJump(Emit(ocCall, m_argCount));
         CloseCall();
         return true;
     }
-    if (depth > 2 && IsClose(s.Peek(0)) && IsOpen(s.Peek(1)) && IsName(s.Peek(2))) {
+    if (depth > 2 && IsClose(t0) && IsOpen(t1) && IsName(t2)) {
         m_stack.Pop(3);
         m_stack.Push(&ValueToken());
         // The list ends on the function word itself: there is no argument to skip.
         AddJump(m_formula.CodeCount() - 1);
-        m_formula.Emit(ocCall, 0);
+        Emit(ocCall, 0);
         CloseCall();
         return true;
     }
-    if (depth > 2 && IsClose(s.Peek(0)) && IsValue(s.Peek(1)) && IsOpen(s.Peek(2)) && !IsName(s.Peek(3))) {
-        const TToken* value = &s.Peek(1);
+    if (depth > 2 && IsClose(t0) && IsValue(t1) && IsOpen(t2) && !IsName(t3)) {
+        const TToken* value = &t1;
         m_stack.Pop(3);
         m_stack.Push(value);
-        m_formula.Emit(ocParentheses);
+        Emit(ocParentheses);
         return true;
     }
     if (current == topOpenParenthesis || depth < 2)
         return false;
     TssOpcode opcode = ocAdd;
-    if (depth > 2 && IsValue(s.Peek(0)) && s.Peek(1).Kind == tkOperator && IsValue(s.Peek(2)) &&
-        BinaryOpcode(s.Peek(1).Operator, opcode) && Precedence(s.Peek(1).Operator) >= Precedence(current)) {
-        const TToken* left = &s.Peek(2);
+    if (depth > 2 && IsValue(t0) && t1.Kind == tkOperator && IsValue(t2) && BinaryOpcode(t1.Operator, opcode) &&
+        Precedence(t1.Operator) >= Precedence(current)) {
+        const TToken* left = &t2;
         m_stack.Pop(3);
         m_stack.Push(left);
-        m_formula.Emit(opcode);
+        Emit(opcode);
         return true;
     }
-    if (depth > 2 && IsValue(s.Peek(0)) && IsSign(s.Peek(1)) && s.Peek(2).Kind == tkOperator) {
-        EmitUnary(s.Peek(1));
+    if (depth > 2 && IsValue(t0) && IsSign(t1) && t2.Kind == tkOperator) {
+        EmitUnary(t1);
         return true;
     }
-    if (depth == 2 && IsValue(s.Peek(0)) && IsSign(s.Peek(1))) {
-        EmitUnary(s.Peek(1));
+    if (depth == 2 && IsValue(t0) && IsSign(t1)) {
+        EmitUnary(t1);
         return true;
     }
     return false;
@@ -317,7 +393,7 @@ void TssFormulaCompiler::HandleOperator(const TToken& token)
     }
     if (current == topPercent) {
         if (m_stack.Count() > 0)
-            m_formula.Emit(ocPercent);
+            Emit(ocPercent);
         return;
     }
     if (current == topListSeparator)
@@ -327,20 +403,22 @@ void TssFormulaCompiler::HandleOperator(const TToken& token)
 
 void TssFormulaCompiler::KeepIfJumpLists()
 {
-    if (m_lists.empty())
+    if (m_work.ListCount == 0)
         return;
     const TssFunction* ifFunction = GetFunctionRepository().Find(QStringLiteral("IF"), flEN);
-    auto kept = std::make_unique<std::vector<TssJumpList>>();
-    for (TssJumpList& list : m_lists) {
+    std::unique_ptr<std::vector<TssJumpList>> kept;
+    for (size_t i = 0; i < m_work.ListCount; ++i) {
+        const TssJumpList& list = m_work.Lists[i];
         if (!ifFunction || list.empty() || list.front() >= m_formula.CodeCount())
             continue;
         const TssCodeWord word = m_formula.Word(list.front());
-        if (CodeOpcode(word) == ocFunction && CodeOperand(word) == ifFunction->Id()) {
-            list.shrink_to_fit();
-            kept->push_back(std::move(list));
-        }
+        if (CodeOpcode(word) != ocFunction || CodeOperand(word) != ifFunction->Id())
+            continue;
+        if (!kept)
+            kept = std::make_unique<std::vector<TssJumpList>>();
+        kept->emplace_back(list.begin(), list.end());
     }
-    if (!kept->empty())
+    if (kept)
         m_formula.m_jumpLists = std::move(kept);
 }
 
@@ -354,8 +432,36 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
     m_limitError.clear();
     if (!tokens || !tokens->IsValid())
         return;
+    // The thread's working containers, unless a compilation runs within
+    // another one.
+    thread_local TssCompilerWork spare;
+    thread_local bool spareInUse = false;
+    std::optional<TssCompilerWork> nested;
+    TssCompilerWork& work = spareInUse ? nested.emplace() : spare;
+    // The code is emitted into the work's grown buffer and copied once into
+    // the formula, at its size.
+    struct TUse {
+        TssCompilerWork& work;
+        std::vector<TssCodeWord>& code;
+        bool& inUse;
+        const bool wasInUse;
+        TUse(TssCompilerWork& w, std::vector<TssCodeWord>& c, bool& u) : work(w), code(c), inUse(u), wasInUse(u)
+        {
+            inUse = true;
+            work.Clear();
+            code.swap(work.Code);
+        }
+        ~TUse()
+        {
+            code.swap(work.Code);
+            code.assign(work.Code.begin(), work.Code.end());
+            work.Clear();
+            inUse = wasInUse;
+        }
+    };
     try {
-        TssFormulaCompiler compiler(*this, language);
+        const TUse use(work, m_code, spareInUse);
+        TssFormulaCompiler compiler(*this, language, work);
         m_compiled = compiler.Run(*tokens);
     } catch (const EFormulaLimit& e) {
         m_limitError = e.Message();

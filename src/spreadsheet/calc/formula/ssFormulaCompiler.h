@@ -8,9 +8,26 @@
 
 class TTokenList;
 
+// The compiler's working containers. A thread keeps one from formula to
+// formula so that compiling allocates nothing once they have grown.
+struct TssCompilerWork {
+    TTokenStack Stack;
+    std::vector<int> CountStack;
+    // Indexes into Lists of the calls being read.
+    std::vector<int> JumpStack;
+    // The first ListCount lists are the current formula's; the others keep
+    // their capacity.
+    std::vector<TssJumpList> Lists;
+    size_t ListCount = 0;
+    // The formula's code while it is emitted.
+    std::vector<TssCodeWord> Code;
+
+    void Clear();
+};
+
 class TssFormulaCompiler {
 public:
-    TssFormulaCompiler(TssFormula& formula, TssFnctLanguage language);
+    TssFormulaCompiler(TssFormula& formula, TssFnctLanguage language, TssCompilerWork& work);
 
     // True when the tokens reduce to one value; the formula's code and
     // pools are then filled (callers clear them otherwise).
@@ -28,13 +45,11 @@ private:
     void CloseCall();
     void KeepIfJumpLists();
     void EmitUnary(const TToken& sign);
+    int Emit(TssOpcode opcode, int operand = 0);
 
     TssFormula& m_formula;
     TssFnctLanguage m_language;
-    TTokenStack m_stack;
+    TssCompilerWork& m_work;
+    TTokenStack& m_stack;
     int m_argCount = 1;
-    std::vector<int> m_countStack;
-    // Indexes into m_lists of the calls being read.
-    std::vector<int> m_jumpStack;
-    std::vector<TssJumpList> m_lists;
 };

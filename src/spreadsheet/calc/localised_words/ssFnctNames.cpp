@@ -125,8 +125,15 @@ bool LangIdToFnctLanguage(uint32_t langId, TssFnctLanguage& language)
 
 QString UpperCaseName(const QString& text)
 {
+    // Names are mostly written in upper case already: the copy then stays
+    // shared with the text instead of allocating.
     QString out = text;
-    for (QChar& c : out) c = c.toUpper();
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out.at(i).unicode();
+        if (c >= u'A' && c <= u'Z') continue;
+        const QChar upper = c >= u'a' && c <= u'z' ? QChar(char16_t(c - u'a' + u'A')) : QChar(c).toUpper();
+        if (upper != QChar(c)) out[i] = upper;
+    }
     return out;
 }
 

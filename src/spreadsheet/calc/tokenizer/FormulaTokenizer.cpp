@@ -4,6 +4,9 @@
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/references/RefText.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 bool IsWhitespace(QChar c)
@@ -17,20 +20,41 @@ bool IsCurrency(QChar c)
     return c.category() == QChar::Symbol_Currency;
 }
 
+bool IsAsciiLetter(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
 bool IsIdentifierStart(QChar c)
 {
-    return c.isLetter() || c == u'_' || c == u'$';
+    const char16_t u = c.unicode();
+    if (u < 128) return IsAsciiLetter(u) || u == u'_' || u == u'$';
+    return c.isLetter();
+}
+
+bool IsOtherReferenceChar(QChar c)
+{
+    return c.isLetterOrNumber() || IsCurrency(c);
 }
 
 // Letters, digits, "_", "$" and currency symbols: what a reference or a sheet
-// name may hold.
-bool IsReferenceChar(QChar c)
+// name may hold. In ASCII the only currency symbol is "$".
+inline bool IsReferenceChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || IsCurrency(c);
+    const char16_t u = c.unicode();
+    if (u < 128) return IsAsciiLetter(u) || (u >= u'0' && u <= u'9') || u == u'_' || u == u'$';
+    return IsOtherReferenceChar(c);
+}
+
+inline bool IsIdentifierChar(QChar c)
+{
+    return IsReferenceChar(c) || c == u'.';
 }
 
 bool IsDigit(QChar c)
 {
+    const char16_t u = c.unicode();
+    if (u < 128) return u >= u'0' && u <= u'9';
     return c.isDigit();
 }
 
@@ -40,11 +64,57 @@ bool IsErrorLiteralChar(QChar c)
            c == QChar(0x00BF);
 }
 
-QString StripSheetQuotes(const QString& prefix)
+QStringView StripSheetQuotes(QStringView prefix)
 {
     if (prefix.size() >= 2 && prefix.front() == u'\'' && prefix.back() == u'\'')
         return prefix.mid(1, prefix.size() - 2);
     return prefix;
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// The longest run of ASCII digits read without a conversion: it fits an int.
+constexpr qsizetype kShortIntegerDigits = 9;
+// Longer numbers are rare; they go through the run-time's conversion.
+constexpr qsizetype kShortNumberLength = 64;
+
+// The run-time's decimal reading of a short number ("[-]digits[.digits]
+// [e[-]digits]" with the settings' separator, blanks around), written into
+// `out` with its ASCII form; false when the text is not such a number.
+bool NormaliseDecimal(QStringView text, QChar decimalSeparator, char* out, size_t& length)
+{
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    size_t n = 0;
+    while (i < end && text[i] == u' ') ++i;
+    while (end > i && text[end - 1] == u' ') --end;
+    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') out[n++] = '-';
+        ++i;
+    }
+    int digits = 0;
+    for (; i < end && IsAsciiDigit(text[i]); ++i, ++digits) out[n++] = char(text[i].unicode());
+    if (i < end && !decimalSeparator.isNull() && text[i] == decimalSeparator) {
+        out[n++] = '.';
+        for (++i; i < end && IsAsciiDigit(text[i]); ++i, ++digits) out[n++] = char(text[i].unicode());
+    }
+    if (digits == 0) return false;
+    if (i < end && (text[i] == u'e' || text[i] == u'E')) {
+        out[n++] = 'e';
+        ++i;
+        if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+            if (text[i] == u'-') out[n++] = '-';
+            ++i;
+        }
+        int expDigits = 0;
+        for (; i < end && IsAsciiDigit(text[i]); ++i, ++expDigits) out[n++] = char(text[i].unicode());
+        if (expDigits == 0) return false;
+    }
+    length = n;
+    return i == end;
 }
 
 } // namespace
@@ -58,13 +128,14 @@ void TFormulaTokenizer::Run(const QString& text)
 {
     m_list.Clear();
     if (text.isEmpty() || text.front() != u'=') return;
-    const qsizetype length = text.size();
-    qsizetype pos = 1;
+    m_text = text.constData();
+    m_size = text.size();
+    m_pos = 1;
     while (m_state != tsEnd) {
-        const bool atEnd = pos >= length;
-        const QChar c = atEnd ? QChar() : text[pos];
-        const QChar next = pos + 1 < length ? text[pos + 1] : QChar();
-        pos += Step(c, next, atEnd);
+        const bool atEnd = m_pos >= m_size;
+        const QChar c = atEnd ? QChar() : m_text[m_pos];
+        const QChar next = m_pos + 1 < m_size ? m_text[m_pos + 1] : QChar();
+        m_pos += Step(c, next, atEnd);
     }
     m_list.SetValid(!m_error && m_parentheses == 0 && m_singleQuotes == 0 && m_doubleQuotes == 0);
 }
@@ -90,27 +161,60 @@ int TFormulaTokenizer::Step(QChar c, QChar next, bool atEnd)
     return 0;
 }
 
-void TFormulaTokenizer::Restart()
+void TFormulaTokenizer::CopyToBuffer()
 {
-    m_state = tsStart;
-    // The buffer keeps its capacity for the next token, unless a token took
-    // its text (then it is the token's).
-    if (m_buffer.isDetached())
-        m_buffer.resize(0);
-    else
-        m_buffer = QString();
-    m_mark = -1;
+    m_buffer.resize(0);
+    m_buffer.append(QStringView(m_text + m_begin, m_length));
+    m_owned = true;
 }
 
-void TFormulaTokenizer::Emit(TToken token)
+void TFormulaTokenizer::CollectInBuffer(QChar c)
 {
-    m_list.Add(std::move(token));
+    if (!m_owned)
+        CopyToBuffer();
+    m_buffer += c;
+    ++m_length;
 }
 
-void TFormulaTokenizer::EmitInvalid(const QString& text)
+// Collects the current character and those after it that `accept` takes.
+template <typename TAccept>
+int TFormulaTokenizer::CollectRun(TAccept accept)
+{
+    qsizetype end = m_pos + 1;
+    while (end < m_size && accept(m_text[end]))
+        ++end;
+    const qsizetype count = end - m_pos;
+    if (!m_owned && m_length == 0)
+        m_begin = m_pos;
+    if (!m_owned && m_begin + m_length != m_pos)
+        CopyToBuffer();
+    if (m_owned)
+        m_buffer.append(QStringView(m_text + m_pos, count));
+    m_length += count;
+    return int(count);
+}
+
+void TFormulaTokenizer::EmitOperator(uint8_t code)
+{
+    m_list.AddToken(tkOperator).Operator = code;
+}
+
+void TFormulaTokenizer::EmitText(TTokenKind kind, QStringView text)
+{
+    m_list.AddToken(kind, text);
+}
+
+void TFormulaTokenizer::EmitRange(const TssRect& range, const TssRefFlags& flags)
+{
+    TToken& token = m_list.AddToken(tkRange, m_first.SheetName);
+    token.Range = range;
+    token.Flags = flags;
+}
+
+void TFormulaTokenizer::EmitInvalid(QStringView text)
 {
     m_error = true;
-    Emit(TToken::MakeInvalid(text));
+    EmitText(tkInvalid, text);
 }
 
 bool TFormulaTokenizer::CanStartNumber() const
@@ -121,9 +225,9 @@ bool TFormulaTokenizer::CanStartNumber() const
     return previous.Kind == tkOperator && previous.Operator != topCloseParenthesis;
 }
 
+// Every step that hands back to this state restarts the collection first.
 int TFormulaTokenizer::StepStart(QChar c, QChar next, bool atEnd)
 {
-    Restart();
     if (atEnd) {
         m_state = tsEnd;
         return 0;
@@ -133,86 +237,127 @@ int TFormulaTokenizer::StepStart(QChar c, QChar next, bool atEnd)
         const TToken& previous = m_list.Tokens().back();
         const bool significant = previous.Kind == tkCell || previous.Kind == tkRange || previous.Kind == tkName ||
                                  previous.GetOperator() == topCloseParenthesis;
-        if (significant) Emit(TToken::MakeSpace());
+        if (significant) m_list.AddToken(tkSpace);
         return 1;
     }
     if (IsDigit(c)) {
         if (!CanStartNumber()) {
-            EmitInvalid(QString(c));
+            EmitInvalid(QStringView(m_text + m_pos, 1));
             return 1;
         }
-        m_buffer += c;
+        // The first step of the next state, taken here.
         m_state = tsInteger;
-        return 1;
+        return CollectRun([](QChar ch) { return IsDigit(ch); });
     }
     if (c == u'"') {
-        m_buffer += c;
         ++m_doubleQuotes;
         m_state = tsString;
-        return 1;
+        return CollectRun([](QChar ch) { return ch != u'"'; });
     }
     if (IsIdentifierStart(c)) {
-        m_buffer += c;
         m_state = tsIdentifier;
-        return 1;
+        return CollectRun([](QChar ch) { return IsIdentifierChar(ch); });
     }
     if (c == u'\'') {
-        m_buffer += c;
+        Collect(c);
         ++m_singleQuotes;
         m_state = tsQuotedSheet;
         return 1;
     }
     if (c == m_settings.DecimalSeparator) {
         if (!CanStartNumber()) {
-            EmitInvalid(QString(c));
+            EmitInvalid(QStringView(m_text + m_pos, 1));
             return 1;
         }
-        m_buffer += c;
+        Collect(c);
         m_state = tsFraction;
         return 1;
     }
     if (c == u'#') {
-        m_buffer += c;
+        Collect(c);
         m_state = tsErrorLiteral;
         return 1;
     }
     if (c == u'<' && (next == u'>' || next == u'=')) {
-        Emit(TToken::MakeOperator(next == u'>' ? topNotEqual : topLessOrEqual));
+        EmitOperator(next == u'>' ? topNotEqual : topLessOrEqual);
         return 2;
     }
     if (c == u'>' && next == u'=') {
-        Emit(TToken::MakeOperator(topGreaterOrEqual));
+        EmitOperator(topGreaterOrEqual);
         return 2;
     }
     const uint8_t code = TOperatorCharTable::TokenKind(c.unicode(), m_settings.ListSeparator);
     if (code != 0) {
         m_parentheses += TokenOperatorWeight(code);
-        Emit(TToken::MakeOperator(code));
+        EmitOperator(code);
         return 1;
     }
-    EmitInvalid(QString(c));
+    EmitInvalid(QStringView(m_text + m_pos, 1));
     return 1;
 }
 
 // The buffer and the character that broke the number become one invalid token.
 int TFormulaTokenizer::AddInvalidWith(QChar c, bool atEnd)
 {
-    EmitInvalid(atEnd ? m_buffer : m_buffer + c);
+    if (!atEnd)
+        Collect(c);
+    EmitInvalid(Collected());
     Restart();
     return atEnd ? 0 : 1;
+}
+
+bool TFormulaTokenizer::ReadInteger(QStringView text, int& value)
+{
+    if (!text.isEmpty() && text.size() <= kShortIntegerDigits) {
+        int v = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            if (!IsAsciiDigit(c)) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (digits) {
+            value = v;
+            return true;
+        }
+    }
+    m_numberText.resize(0);
+    m_numberText.append(text);
+    return TryStrToInt(m_numberText, value);
+}
+
+bool TFormulaTokenizer::ReadNumber(QStringView text, double& value)
+{
+    if (text.size() > kShortNumberLength) {
+        m_numberText.resize(0);
+        m_numberText.append(text);
+        return TryTextToFloatFmt(m_numberText, value, m_settings);
+    }
+    char ascii[kShortNumberLength + 1];
+    size_t length = 0;
+    if (!NormaliseDecimal(text, m_settings.DecimalSeparator, ascii, length))
+        return false;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(ascii, ascii + length, v);
+    if (ec != std::errc() || ptr != ascii + length || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 int TFormulaTokenizer::EndNumber(QChar c, bool atEnd, bool tryInteger)
 {
     int value = 0;
-    if (tryInteger && TryStrToInt(m_buffer, value)) {
-        Emit(TToken::MakeInteger(value));
+    if (tryInteger && ReadInteger(Collected(), value)) {
+        m_list.AddToken(tkInteger).IntValue = value;
         Restart();
         return 0;
     }
     double number = 0;
-    if (TryTextToFloatFmt(m_buffer, number, m_settings)) {
-        Emit(TToken::MakeNumber(number));
+    if (ReadNumber(Collected(), number)) {
+        m_list.AddToken(tkNumber).NumberValue = number;
         Restart();
         return 0;
     }
@@ -222,36 +367,32 @@ int TFormulaTokenizer::EndNumber(QChar c, bool atEnd, bool tryInteger)
 int TFormulaTokenizer::StepInteger(QChar c, bool atEnd)
 {
     if (atEnd) return EndNumber(c, atEnd, true);
-    if (IsDigit(c)) {
-        m_buffer += c;
-        return 1;
-    }
+    if (IsDigit(c)) return CollectRun([](QChar ch) { return IsDigit(ch); });
     if (c == m_settings.DecimalSeparator) {
-        m_buffer += c;
+        Collect(c);
         m_state = tsFraction;
         return 1;
     }
     if (c == u'E' || c == u'e') {
-        m_buffer += u'E';
+        Collect(QChar(u'E'));
         m_state = tsExponentSign;
         return 1;
     }
     if (c == u'!') {
-        m_mark = int(m_buffer.size());
-        m_buffer += c;
+        m_mark = int(m_length);
+        Collect(c);
         m_state = tsAfterSheet;
         return 1;
     }
     if (IsIdentifierStart(c)) {
-        m_buffer += c;
+        Collect(c);
         m_state = tsIdentifier;
         return 1;
     }
     int row = 0;
     bool absolute = false;
-    if (c == u':' && ParseRowText(m_buffer, row, absolute)) {
-        m_first = TFirstPart{m_buffer, QString(), 0, row, false, absolute};
-        m_buffer.clear();
+    if (c == u':' && ParseRowText(Collected(), row, absolute)) {
+        KeepFirstPart(QStringView(), 0, row, false, absolute);
         m_state = tsSecondRow;
         return 1;
     }
@@ -260,12 +401,9 @@ int TFormulaTokenizer::StepInteger(QChar c, bool atEnd)
 
 int TFormulaTokenizer::StepFraction(QChar c, bool atEnd)
 {
-    if (!atEnd && IsDigit(c)) {
-        m_buffer += c;
-        return 1;
-    }
+    if (!atEnd && IsDigit(c)) return CollectRun([](QChar ch) { return IsDigit(ch); });
     if (c == u'E' || c == u'e') {
-        m_buffer += u'E';
+        Collect(QChar(u'E'));
         m_state = tsExponentSign;
         return 1;
     }
@@ -275,11 +413,11 @@ int TFormulaTokenizer::StepFraction(QChar c, bool atEnd)
 int TFormulaTokenizer::StepExponentSign(QChar c, bool atEnd)
 {
     if (c == u'+' || c == u'-') {
-        m_buffer += c;
+        Collect(c);
         return 1;
     }
     if (!atEnd && IsDigit(c)) {
-        m_buffer += c;
+        Collect(c);
         m_state = tsExponent;
         return 1;
     }
@@ -288,10 +426,7 @@ int TFormulaTokenizer::StepExponentSign(QChar c, bool atEnd)
 
 int TFormulaTokenizer::StepExponent(QChar c, bool atEnd)
 {
-    if (!atEnd && IsDigit(c)) {
-        m_buffer += c;
-        return 1;
-    }
+    if (!atEnd && IsDigit(c)) return CollectRun([](QChar ch) { return IsDigit(ch); });
     return EndNumber(c, atEnd, false);
 }
 
@@ -300,23 +435,46 @@ int TFormulaTokenizer::StepString(QChar c, QChar next, bool atEnd)
     if (atEnd) {
         // An unclosed literal: the open quote keeps the list invalid, and the
         // invalid token shows where the literal began.
-        EmitInvalid(m_buffer);
+        EmitInvalid(Collected());
         Restart();
         return 0;
     }
     if (c == u'"' && next == u'"') {
-        m_buffer += c;
+        Collect(c);
         return 2;
     }
-    m_buffer += c;
-    if (c != u'"') return 1;
+    if (c != u'"') return CollectRun([](QChar ch) { return ch != u'"'; });
+    Collect(c);
     --m_doubleQuotes;
-    Emit(TToken::MakeString(m_buffer));
+    EmitText(tkString, Collected());
     Restart();
     return 1;
 }
 
-bool TFormulaTokenizer::TryReference(const QString& sheetName, const QString& text, QChar c, int& consumed)
+// Keeps the collected characters as the first part of a range and starts
+// collecting its second part after the ":".
+void TFormulaTokenizer::KeepFirstPart(QStringView sheetName, int col, int row, bool colAbsolute, bool rowAbsolute)
+{
+    TFirstPart& first = m_first;
+    if (m_owned) {
+        // The sheet name may be a part of the buffer.
+        first.OwnedSheetName.resize(0);
+        first.OwnedSheetName.append(sheetName);
+        first.SheetName = first.OwnedSheetName;
+        std::swap(first.OwnedText, m_buffer);
+        first.Text = first.OwnedText;
+    } else {
+        first.SheetName = sheetName;
+        first.Text = Collected();
+    }
+    first.Col = col;
+    first.Row = row;
+    first.ColAbsolute = colAbsolute;
+    first.RowAbsolute = rowAbsolute;
+    StartCollecting();
+}
+
+bool TFormulaTokenizer::TryReference(QStringView sheetName, QStringView text, QChar c, int& consumed)
 {
     int col = 0;
     int row = 0;
@@ -324,28 +482,28 @@ bool TFormulaTokenizer::TryReference(const QString& sheetName, const QString& te
     bool rowAbsolute = false;
     if (ParseCellRefChars(text, col, row, colAbsolute, rowAbsolute)) {
         if (c == u':') {
-            m_first = TFirstPart{m_buffer, sheetName, col, row, colAbsolute, rowAbsolute};
-            m_buffer.clear();
+            KeepFirstPart(sheetName, col, row, colAbsolute, rowAbsolute);
             m_state = tsSecondCorner;
             consumed = 1;
             return true;
         }
-        Emit(TToken::MakeCell(sheetName, ssPoint(col, row), colAbsolute, rowAbsolute));
+        TToken& cell = m_list.AddToken(tkCell, sheetName);
+        cell.Point = ssPoint(col, row);
+        cell.ColAbsolute = colAbsolute ? 1 : 0;
+        cell.RowAbsolute = rowAbsolute ? 1 : 0;
         Restart();
         consumed = 0;
         return true;
     }
     if (c != u':') return false;
     if (ParseColumnText(text, col, colAbsolute)) {
-        m_first = TFirstPart{m_buffer, sheetName, col, 0, colAbsolute, false};
-        m_buffer.clear();
+        KeepFirstPart(sheetName, col, 0, colAbsolute, false);
         m_state = tsSecondColumn;
         consumed = 1;
         return true;
     }
     if (ParseRowText(text, row, rowAbsolute)) {
-        m_first = TFirstPart{m_buffer, sheetName, 0, row, false, rowAbsolute};
-        m_buffer.clear();
+        KeepFirstPart(sheetName, 0, row, false, rowAbsolute);
         m_state = tsSecondRow;
         consumed = 1;
         return true;
@@ -355,69 +513,70 @@ bool TFormulaTokenizer::TryReference(const QString& sheetName, const QString& te
 
 int TFormulaTokenizer::StepIdentifier(QChar c, bool atEnd)
 {
-    if (!atEnd && (IsReferenceChar(c) || c == u'.')) {
-        m_buffer += c;
-        return 1;
-    }
+    if (!atEnd && IsIdentifierChar(c))
+        return CollectRun([](QChar ch) { return IsIdentifierChar(ch); });
     if (c == u'!') {
-        m_mark = int(m_buffer.size());
-        m_buffer += c;
+        m_mark = int(m_length);
+        Collect(c);
         m_state = tsAfterSheet;
         return 1;
     }
     if (c == u'(') {
-        Emit(TToken::MakeName(m_buffer));
-        Emit(TToken::MakeOperator(topOpenParenthesis));
+        EmitText(tkName, Collected());
+        EmitOperator(topOpenParenthesis);
         ++m_parentheses;
         Restart();
         return 1;
     }
     int consumed = 0;
-    if (TryReference(QString(), m_buffer, c, consumed)) return consumed;
-    Emit(TToken::MakeName(m_buffer));
+    if (TryReference(QStringView(), Collected(), c, consumed)) return consumed;
+    EmitText(tkName, Collected());
     Restart();
     return 0;
 }
 
 int TFormulaTokenizer::StepAfterSheet(QChar c, bool atEnd)
 {
-    if (!atEnd && (IsReferenceChar(c) || c == u'!' || (c == u'#' && m_buffer.back() == u'!'))) {
-        m_buffer += c;
+    if (!atEnd && (IsReferenceChar(c) || c == u'!' || (c == u'#' && Collected().back() == u'!'))) {
+        Collect(c);
         return 1;
     }
-    const QString sheetName = StripSheetQuotes(m_buffer.left(m_mark));
-    const QString rest = m_buffer.mid(m_mark + 1);
+    const QStringView sheetName = StripSheetQuotes(Collected().left(m_mark));
+    const QStringView rest = Collected().mid(m_mark + 1);
     int consumed = 0;
     if (TryReference(sheetName, rest, c, consumed)) return consumed;
-    if (rest.startsWith(u'#'))
-        Emit(TToken::MakeName(rest));
-    else
-        Emit(TToken::MakeName(QuoteSheetName(sheetName) + u'!' + rest));
+    if (rest.startsWith(u'#')) {
+        EmitText(tkName, rest);
+    } else {
+        QString name = QuoteSheetName(sheetName.toString());
+        name += u'!';
+        name += rest;
+        EmitText(tkName, name);
+    }
     Restart();
     return 0;
 }
 
 int TFormulaTokenizer::StepSecondCorner(QChar c, bool atEnd)
 {
-    if (!atEnd && IsReferenceChar(c)) {
-        m_buffer += c;
-        return 1;
-    }
+    if (!atEnd && IsReferenceChar(c)) return CollectRun([](QChar ch) { return IsReferenceChar(ch); });
     int col = 0;
     int row = 0;
     bool colAbsolute = false;
     bool rowAbsolute = false;
-    if (ParseCellRefChars(m_buffer, col, row, colAbsolute, rowAbsolute)) {
+    if (ParseCellRefChars(Collected(), col, row, colAbsolute, rowAbsolute)) {
         TssRefFlags flags{uint8_t(m_first.ColAbsolute), uint8_t(m_first.RowAbsolute), uint8_t(colAbsolute),
                           uint8_t(rowAbsolute)};
         TssRect range = ssRect(m_first.Col, m_first.Row, col, row);
         NormalizeRefRect(range, flags);
-        Emit(TToken::MakeRange(m_first.SheetName, range, flags));
+        EmitRange(range, flags);
     } else {
-        Emit(TToken::MakeCell(m_first.SheetName, ssPoint(m_first.Col, m_first.Row), m_first.ColAbsolute,
-                              m_first.RowAbsolute));
-        Emit(TToken::MakeOperator(topRange));
-        Emit(TToken::MakeName(m_buffer));
+        TToken& cell = m_list.AddToken(tkCell, m_first.SheetName);
+        cell.Point = ssPoint(m_first.Col, m_first.Row);
+        cell.ColAbsolute = m_first.ColAbsolute ? 1 : 0;
+        cell.RowAbsolute = m_first.RowAbsolute ? 1 : 0;
+        EmitOperator(topRange);
+        EmitText(tkName, Collected());
     }
     Restart();
     return 0;
@@ -426,24 +585,24 @@ int TFormulaTokenizer::StepSecondCorner(QChar c, bool atEnd)
 int TFormulaTokenizer::StepQuotedSheet(QChar c, QChar next, bool atEnd)
 {
     if (atEnd) {
-        EmitInvalid(m_buffer);
+        EmitInvalid(Collected());
         Restart();
         return 0;
     }
     if (c == u'\'' && next == u'\'') {
-        m_buffer += c;
+        Collect(c);
         return 2;
     }
-    m_buffer += c;
+    Collect(c);
     if (c != u'\'') return 1;
     --m_singleQuotes;
     if (next == u'!') {
-        m_mark = int(m_buffer.size());
-        m_buffer += next;
+        m_mark = int(m_length);
+        Collect(next);
         m_state = tsAfterSheet;
         return 2;
     }
-    EmitInvalid(m_buffer);
+    EmitInvalid(Collected());
     Restart();
     return 1;
 }
@@ -451,34 +610,31 @@ int TFormulaTokenizer::StepQuotedSheet(QChar c, QChar next, bool atEnd)
 int TFormulaTokenizer::StepErrorLiteral(QChar c, bool atEnd)
 {
     if (atEnd || !IsErrorLiteralChar(c)) {
-        Emit(TToken::MakeName(m_buffer));
+        EmitText(tkName, Collected());
         Restart();
         return 0;
     }
-    m_buffer += c;
+    Collect(c);
     if (c != u'!' && c != u'?') return 1;
-    Emit(TToken::MakeName(m_buffer));
+    EmitText(tkName, Collected());
     Restart();
     return 1;
 }
 
 int TFormulaTokenizer::StepSecondColumn(QChar c, bool atEnd)
 {
-    if (!atEnd && (c.isLetter() || c == u'_' || c == u'$')) {
-        m_buffer += c;
-        return 1;
-    }
+    if (!atEnd && IsIdentifierStart(c)) return CollectRun([](QChar ch) { return IsIdentifierStart(ch); });
     int col = 0;
     bool absolute = false;
-    if (ParseColumnText(m_buffer, col, absolute)) {
+    if (ParseColumnText(Collected(), col, absolute)) {
         TssRefFlags flags{uint8_t(m_first.ColAbsolute), 1, uint8_t(absolute), 1};
         TssRect range = ssRect(m_first.Col, 1, col, ssMaxRow);
         NormalizeRefRect(range, flags);
-        Emit(TToken::MakeRange(m_first.SheetName, range, flags));
+        EmitRange(range, flags);
     } else {
-        Emit(TToken::MakeName(m_first.Text));
-        Emit(TToken::MakeOperator(topRange));
-        Emit(TToken::MakeName(m_buffer));
+        EmitText(tkName, m_first.Text);
+        EmitOperator(topRange);
+        EmitText(tkName, Collected());
     }
     Restart();
     return 0;
@@ -486,19 +642,20 @@ int TFormulaTokenizer::StepSecondColumn(QChar c, bool atEnd)
 
 int TFormulaTokenizer::StepSecondRow(QChar c, bool atEnd)
 {
-    if (!atEnd && (IsDigit(c) || c == u'$')) {
-        m_buffer += c;
-        return 1;
-    }
+    if (!atEnd && (IsDigit(c) || c == u'$'))
+        return CollectRun([](QChar ch) { return IsDigit(ch) || ch == u'$'; });
     int row = 0;
     bool absolute = false;
-    if (ParseRowText(m_buffer, row, absolute)) {
+    if (ParseRowText(Collected(), row, absolute)) {
         TssRefFlags flags{1, uint8_t(m_first.RowAbsolute), 1, uint8_t(absolute)};
         TssRect range = ssRect(1, m_first.Row, ssMaxCol, row);
         NormalizeRefRect(range, flags);
-        Emit(TToken::MakeRange(m_first.SheetName, range, flags));
+        EmitRange(range, flags);
     } else {
-        EmitInvalid(m_first.Text + u':' + m_buffer);
+        QString text = m_first.Text.toString();
+        text += u':';
+        text += Collected();
+        EmitInvalid(text);
     }
     Restart();
     return 0;

@@ -3,6 +3,8 @@
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/tokenizer/FormulaTokenizer.h"
 
+#include <algorithm>
+
 void TTokenList::Tokenize(const QString& text, const TFormatSettings& settings)
 {
     Clear();
@@ -12,8 +14,44 @@ void TTokenList::Tokenize(const QString& text, const TFormatSettings& settings)
 
 void TTokenList::Clear()
 {
-    m_tokens.clear();
+    m_count = 0;
     m_valid = true;
+}
+
+void TTokenList::Add(TToken token)
+{
+    if (size_t(m_count) < m_tokens.size())
+        m_tokens[size_t(m_count)] = std::move(token);
+    else
+        m_tokens.push_back(std::move(token));
+    ++m_count;
+}
+
+namespace {
+
+// Below this many characters a slot's text storage is made this large, so
+// that the short texts of later formulas fit in it.
+constexpr qsizetype kSlotTextCapacity = 16;
+
+} // namespace
+
+// Copies `text` into `target`, in place when `target` owns enough storage
+// alone; a text another string still shares is left to that string.
+void TTokenList::AssignText(QString& target, QStringView text)
+{
+    if (target.isDetached() && target.capacity() >= text.size()) {
+        if (!target.isEmpty())
+            target.resize(0);
+        if (!text.isEmpty())
+            target.append(text);
+    } else if (text.isEmpty()) {
+        target = QString();
+    } else {
+        QString storage;
+        storage.reserve(std::max(text.size(), kSlotTextCapacity));
+        storage.append(text);
+        target = std::move(storage);
+    }
 }
 
 const TToken& TTokenList::GetItem(int index) const
@@ -26,7 +64,7 @@ const TToken& TTokenList::GetItem(int index) const
 QString TTokenList::ToText(const TFormatSettings& settings, bool stopAtInvalid) const
 {
     QString text = QStringLiteral("=");
-    for (const TToken& token : m_tokens) {
+    for (const TToken& token : Tokens()) {
         if (stopAtInvalid && token.Kind == tkInvalid) break;
         text += token.ToText(settings);
     }
@@ -36,7 +74,7 @@ QString TTokenList::ToText(const TFormatSettings& settings, bool stopAtInvalid) 
 bool TTokenList::HasSheetQualifiedReferences() const
 {
     if (!m_valid) return false;
-    for (const TToken& token : m_tokens) {
+    for (const TToken& token : Tokens()) {
         if (token.IsReference() && !token.Text.isEmpty()) return true;
     }
     return false;

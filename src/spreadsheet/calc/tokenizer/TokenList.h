@@ -5,6 +5,9 @@
 
 #include "spreadsheet/calc/tokenizer/Token.h"
 
+#include <QStringView>
+
+#include <span>
 #include <vector>
 
 class TTokenList {
@@ -19,11 +22,32 @@ public:
 
     bool IsValid() const { return m_valid; }
     void SetValid(bool valid) { m_valid = valid; }
-    int Count() const { return int(m_tokens.size()); }
+    int Count() const { return m_count; }
     // Raises EArgumentOutOfRangeException outside the list.
     const TToken& GetItem(int index) const;
-    void Add(TToken token) { m_tokens.push_back(std::move(token)); }
-    const std::vector<TToken>& Tokens() const { return m_tokens; }
+    void Add(TToken token);
+    // Appends a token of `kind` with `text` and every other field at its
+    // default. The text is copied into the storage the slot's earlier token
+    // left behind, so that a reused list tokenizes without allocating.
+    TToken& AddToken(TTokenKind kind, QStringView text = {})
+    {
+        if (size_t(m_count) == m_tokens.size())
+            m_tokens.emplace_back();
+        TToken& token = m_tokens[size_t(m_count++)];
+        token.Kind = kind;
+        token.IntValue = 0;
+        token.NumberValue = 0.0;
+        token.Operator = topNone;
+        token.Point = TssPoint();
+        token.ColAbsolute = 0;
+        token.RowAbsolute = 0;
+        token.Range = TssRect();
+        token.Flags = TssRefFlags();
+        if (!text.isEmpty() || !token.Text.isEmpty())
+            AssignText(token.Text, text);
+        return token;
+    }
+    std::span<const TToken> Tokens() const { return {m_tokens.data(), size_t(m_count)}; }
 
     // "=" and the text of every token; with `stopAtInvalid`, the text stops
     // before the first invalid token.
@@ -37,7 +61,12 @@ public:
     QString GetSingleString() const;
 
 private:
+    static void AssignText(QString& target, QStringView text);
+
+    // The first m_count slots are the tokens; the slots after them are kept
+    // from earlier texts for their text storage.
     std::vector<TToken> m_tokens;
+    int m_count = 0;
     bool m_valid = true;
 };
 

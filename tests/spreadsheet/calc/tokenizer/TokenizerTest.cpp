@@ -129,6 +129,16 @@ const TokenCase kCases[] = {
     {"=A1048576", "name:A1048576", true},
     {"= 1", "int:1", true},
     {"=\t1", "int:1", true},
+    // Texts that are not the characters as typed: a doubled quote kept once,
+    // "e" kept as "E", around the parts of ranges.
+    {"='It''s'!A1:B2", "range:'It''s'!A1:B2", true},
+    {"='It''s'!A:B+'It''s'!2:3", "range:'It''s'!A:B op:+ range:'It''s'!2:3", true},
+    {"='It''s'!A1:Total", "cell:'It''s'!A1 op:: name:Total", true},
+    {"='It''s'!Total", "name:'It''s'!Total", true},
+    {"=\"a\"\"\"\"b\"&\"\"\"\"", "str:\"a\"\"b\" op:& str:\"\"\"", true},
+    {"=1e+", "bad:1E+", false},
+    {"=1.5e", "bad:1.5E", false},
+    {"=2e3x", "num:2000 name:x", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, TokenizeTable, ::testing::ValuesIn(kCases));
@@ -234,6 +244,25 @@ TEST(TokenizerQueries, TokenAccessors)
     EXPECT_EQ(list.GetItem(2).GetUnquotedText(), QStringLiteral("x"));
     EXPECT_EQ(list.GetItem(3).GetOperator(), topListSeparator);
     EXPECT_TRUE(list.GetItem(4).IsInteger());
+}
+
+// A list keeps the storage of its token texts for the next texts it reads;
+// texts taken from it before must keep their own values.
+TEST(TokenizerRobustness, TakenTextsSurviveTheListsReuse)
+{
+    const TFormatSettings settings = Settings();
+    TTokenList list;
+    list.Tokenize(QStringLiteral("=SUMPRODUCT(Data!A1,\"long literal\")"), settings);
+    ASSERT_EQ(list.Count(), 6);
+    const QString name = list.GetItem(0).Text;
+    const QString sheet = list.GetItem(2).Text;
+    const QString literal = list.GetItem(4).Text;
+    list.Tokenize(QStringLiteral("=IF(B2,\"x\")"), settings);
+    EXPECT_EQ(Describe(list, settings), QStringLiteral("name:IF op:( cell:B2 op:, str:\"x\" op:)"));
+    EXPECT_TRUE(list.GetItem(2).Text.isEmpty());
+    EXPECT_EQ(name, QStringLiteral("SUMPRODUCT"));
+    EXPECT_EQ(sheet, QStringLiteral("Data"));
+    EXPECT_EQ(literal, QStringLiteral("\"long literal\""));
 }
 
 TEST(TokenizerRobustness, RetokenizingClearsTheOldState)
