@@ -36,6 +36,9 @@ public:
         input.Value = TssValueManager::ParseTextWithSettings(text, wb->FormatSettings(), false, wb->GetFormulaLanguage());
         return input;
     }
+
+protected:
+    bool UsesLibraryEvaluation() const override { return true; }
 };
 
 void Install() { TOperatorCharTable::Initialize(); }

@@ -3,9 +3,19 @@
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
+#include <typeinfo>
+
 TssValuePtr TssFormulaEngine::EvaluateFormula(TssFormula& formula)
 {
     return TssFormulaEvaluator::EvaluateAtOrigin(formula);
+}
+
+bool TssFormulaEngine::EvaluateFormulaInto(TssFormula& formula, TssValue& result)
+{
+    if (typeid(*this) != typeid(TssFormulaEngine) && !UsesLibraryEvaluation())
+        return IssWorkbookEngine::EvaluateFormulaInto(formula, result);
+    TssFormulaEvaluator::EvaluateAtOriginInto(formula, result);
+    return true;
 }
 
 TssCellInput TssFormulaEngine::ParseCellInput(TssSheet& sheet, int col, int row, const QString& text)

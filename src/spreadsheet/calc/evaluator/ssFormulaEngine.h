@@ -8,5 +8,13 @@
 class TssFormulaEngine : public IssWorkbookEngine {
 public:
     TssValuePtr EvaluateFormula(TssFormula& formula) override;
+    // Straight from the evaluator into `result`, unless a subclass may have
+    // its own EvaluateFormula: then through it, as every result goes.
+    bool EvaluateFormulaInto(TssFormula& formula, TssValue& result) override;
     TssCellInput ParseCellInput(TssSheet& sheet, int col, int row, const QString& text) override;
+
+protected:
+    // A subclass that leaves EvaluateFormula as it is says so here, so that
+    // its results too are computed in place.
+    virtual bool UsesLibraryEvaluation() const { return false; }
 };

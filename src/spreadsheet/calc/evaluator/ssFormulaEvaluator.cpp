@@ -59,7 +59,8 @@ public:
     ~TEvaluation();
     TEvaluation(const TEvaluation&) = delete;
     TEvaluation& operator=(const TEvaluation&) = delete;
-    TssValuePtr Run();
+    // `out` is fresh.
+    void Run(TssValue& out);
 
 private:
     bool ControlIf(int& p);
@@ -111,7 +112,7 @@ private:
     void Concat();
     void Comparison(TssOpcode op);
     void RangeOperator();
-    TssValuePtr Finish();
+    void Finish(TssValue& out);
 
     TssFormula& m_formula;
     TssWorkbook* m_workbook;
@@ -178,7 +179,7 @@ TssValuePtr TEvaluation::Pop()
     return value;
 }
 
-TssValuePtr TEvaluation::Run()
+void TEvaluation::Run(TssValue& out)
 {
     const int count = m_formula.CodeCount();
     int p = 0;
@@ -189,10 +190,12 @@ TssValuePtr TEvaluation::Run()
             break;
         ++p;
     }
-    if (m_ended)
-        return std::move(m_result);
+    if (m_ended) {
+        out = std::move(*m_result);
+        return;
+    }
     HX_CHECK(m_ifLists.empty());
-    return Finish();
+    Finish(out);
 }
 
 // The IF call evaluates only the argument its condition chooses; the
@@ -367,8 +370,11 @@ void TEvaluation::PushReference(int poolIndex, bool range)
         entry.cellSheet = sheet;
         entry.cell = dep.Range.TopLeft;
         entry.state = TStackEntry::CellRef;
-    } else
-        Push(TssValue::CreateRangeReference(sheet, dep.Range));
+    } else {
+        TssValue range;
+        range.SetRangeReference(sheet, dep.Range);
+        PushValue(std::move(range));
+    }
 }
 
 void TEvaluation::PushName(int poolIndex)
@@ -531,34 +537,40 @@ void TEvaluation::RangeOperator()
     Push(TssValue::CreateRangeReference(a->Sheet, r));
 }
 
-TssValuePtr TEvaluation::Finish()
+void TEvaluation::Finish(TssValue& out)
 {
-    if (m_stack.size() != 1 || m_stack.front().state == TStackEntry::None || m_stack.front().marker)
-        return NewError(errSyntax);
+    if (m_stack.size() != 1 || m_stack.front().state == TStackEntry::None || m_stack.front().marker) {
+        out.SetError(errSyntax);
+        return;
+    }
     TStackEntry& top = m_stack.front();
-    TssValuePtr result;
-    if (top.state == TStackEntry::CellRef && !m_keepReference) {
-        const TssValue* cell = Operand(top);
-        result = cell->IsEmpty() ? TssValue::CreateNumber(0) : TssValue::Clone(cell);
-    } else if (top.state == TStackEntry::CellRef) {
-        result = Take(top);
-    } else if (top.value.IsEmpty())
-        result = TssValue::CreateNumber(0);
+    // A cell's value, reduced to a zero when empty.
+    const auto assignCell = [&out](const TssValue* cell) {
+        if (cell->IsEmpty())
+            out.SetNumber(0);
+        else
+            out.Assign(cell);
+    };
+    if (top.state == TStackEntry::CellRef && !m_keepReference)
+        assignCell(Operand(top));
+    else if (top.state == TStackEntry::CellRef)
+        out.SetCellReference(top.cellSheet, top.cell);
+    else if (top.value.IsEmpty())
+        out.SetNumber(0);
     else if (!top.value.IsReference() || m_keepReference)
-        result = Take(top);
-    else {
-        const TssValue* cell = Reduce(&top.value);
-        result = cell->IsEmpty() ? TssValue::CreateNumber(0) : TssValue::Clone(cell);
-    }
+        out = std::move(top.value);
+    else
+        assignCell(Reduce(&top.value));
     m_stack.clear();
-    if (m_formula.HasOrigin() && m_workbook->ApplyFormatKind && result->IsNumber()) {
+    if (m_formula.HasOrigin() && m_workbook->ApplyFormatKind && out.IsNumber()) {
         const TssPoint origin = m_formula.OriginPoint();
+        const TssNumberFormatStorage& formats = m_formula.OriginSheet()->Cells().NumberFormats();
+        // A sheet without number formats needs no look-up.
         const TNumberFormat* format =
-            m_formula.OriginSheet()->Cells().NumberFormats().GetNumberFormat(origin.GetCol(), origin.GetRow());
+            formats.GetCount() == 0 ? nullptr : formats.GetNumberFormat(origin.GetCol(), origin.GetRow());
         if (format && format->GetValueKind() != 0)
-            result->SetNumberKind(TssNumberKind(format->GetValueKind()));
+            out.SetNumberKind(TssNumberKind(format->GetValueKind()));
     }
-    return result;
 }
 
 // Sets the formula's state back to up to date however the evaluation ends.
@@ -581,21 +593,33 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
             out.push_back(f);
         return;
     }
+    const TssRect r = ref.Range();
+    const int right = std::min(r.GetRight(), store.GetMaxCol());
+    const int bottom = std::min(r.GetBottom(), store.GetMaxRow());
+    const int64_t cells = int64_t(std::max(0, right - r.GetLeft() + 1)) * std::max(0, bottom - r.GetTop() + 1);
+    // A small range is looked through at once: fewer look-ups than keeping
+    // it among the settled ranges would cost. (A store with fewer formulas
+    // than that is walked whole below, in its own order, as before.)
+    constexpr int64_t SmallRange = 64;
+    const bool direct = cells <= int64_t(store.GetCount()) * 4;
+    const auto lookUpEach = [&] {
+        for (int col = r.GetLeft(); col <= right; ++col)
+            for (int row = r.GetTop(); row <= bottom; ++row)
+                if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending)
+                    out.push_back(f);
+    };
+    if (direct && cells <= SmallRange) {
+        lookUpEach();
+        return;
+    }
     // A range that many formulas read (a lookup table) is looked through once
     // while the caches last, not once per formula.
     TssValueManager& manager = WorkbookValueManager(ref.Sheet->Workbook());
     if (manager.IsSettledRange(ref))
         return;
     const size_t before = out.size();
-    const TssRect r = ref.Range();
-    const int right = std::min(r.GetRight(), store.GetMaxCol());
-    const int bottom = std::min(r.GetBottom(), store.GetMaxRow());
-    const int64_t cells = int64_t(std::max(0, right - r.GetLeft() + 1)) * std::max(0, bottom - r.GetTop() + 1);
-    if (cells <= int64_t(store.GetCount()) * 4) {
-        for (int col = r.GetLeft(); col <= right; ++col)
-            for (int row = r.GetTop(); row <= bottom; ++row)
-                if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending)
-                    out.push_back(f);
+    if (direct) {
+        lookUpEach();
     } else {
         store.BeginIterate();
         TssPoint p;
@@ -674,10 +698,37 @@ private:
     std::unique_ptr<TPendingWalk> m_walk;
 };
 
+// True when none of the formula's precedents holds a pending formula, found
+// by looking each one up where it lies, as the walk would, without the walk's
+// collections: the common case of a recalculation that goes in order. A
+// formula reading names leaves it to the walk.
+bool HasNoPendingPrecedents(const TssFormula& formula)
+{
+    if (formula.UsesNameReference() || !formula.IsCompiled())
+        return false;
+    thread_local TBulkStack<TssFormula*> found;
+    for (const TSheetDependency& dep : formula.SheetRefs()) {
+        if (!dep.IsValid())
+            continue;
+        TssSheet* target =
+            dep.SheetName.isEmpty() ? formula.OriginSheet() : formula.Workbook()->FindSheet(dep.SheetName);
+        if (!target)
+            continue;
+        TReference ref;
+        ref.Init(target, dep.Range);
+        AppendPendingFormulasIn(ref, found);
+        if (!found.empty()) {
+            found.resize(0);
+            return false;
+        }
+    }
+    return true;
+}
+
 void ComputePendingPrecedents(TssFormula& root)
 {
     using Frame = TPendingFrame;
-    if (root.WaitingOnPrecedents())
+    if (root.WaitingOnPrecedents() || HasNoPendingPrecedents(root))
         return;
     TSparedWalk walk;
     TBulkStack<Frame>& stack = (*walk).stack;
@@ -755,6 +806,21 @@ TssValueManager& WorkbookValueManager(TssWorkbook* workbook)
 TssValuePtr TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* cell, bool keepReference,
                                           int rowOffset, int colOffset)
 {
+    auto result = std::make_unique<TssValue>();
+    EvaluateInto(formula, cell, keepReference, rowOffset, colOffset, *result);
+    return result;
+}
+
+TssValuePtr TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
+{
+    auto result = std::make_unique<TssValue>();
+    EvaluateAtOriginInto(formula, *result);
+    return result;
+}
+
+void TssFormulaEvaluator::EvaluateInto(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
+                                       int colOffset, TssValue& result)
+{
     if (formula.HasOrigin() && cell)
         throw Exception(QStringLiteral("Formula: not MFC and Assigned(ACell)"));
     if (!formula.HasOrigin() && !cell)
@@ -764,23 +830,25 @@ TssValuePtr TssFormulaEvaluator::Evaluate(TssFormula& formula, const TssCell* ce
         if (formula.ReentryCount() >= 2) {
             formula.SetCalcState(ssCalcUpToDate);
             formula.SetReentryCount(0);
-            return NewError(errCircle);
+            result.SetError(errCircle);
+            return;
         }
     } else {
         formula.SetReentryCount(0);
     }
     if (!formula.IsCompiled()) {
         formula.SetCalcState(ssCalcUpToDate);
-        return NewError(errSyntax);
+        result.SetError(errSyntax);
+        return;
     }
     formula.SetCalcState(ssCalcEvaluating);
     TStateGuard state{formula};
     TDepthGuard nesting(formula.Workbook()->EvaluationDepth().nesting);
     TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset);
-    return evaluation.Run();
+    evaluation.Run(result);
 }
 
-TssValuePtr TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
+void TssFormulaEvaluator::EvaluateAtOriginInto(TssFormula& formula, TssValue& result)
 {
     TssEvaluationDepth& depth = formula.Workbook()->EvaluationDepth();
     const bool outermost = depth.nesting == 0 && depth.atOrigin == 0;
@@ -793,8 +861,10 @@ TssValuePtr TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
             WorkbookValueManager(formula.Workbook()).ClearCaches();
         ComputePendingPrecedents(formula);
     } else if (depth.nesting >= MaxNesting) {
-        if (formula.WaitingOnPrecedents())
-            return NewError(errCircle);
+        if (formula.WaitingOnPrecedents()) {
+            result.SetError(errCircle);
+            return;
+        }
         struct TRestore {
             int& nesting;
             int saved;
@@ -803,5 +873,5 @@ TssValuePtr TssFormulaEvaluator::EvaluateAtOrigin(TssFormula& formula)
         depth.nesting = 0;
         ComputePendingPrecedents(formula);
     }
-    return Evaluate(formula, nullptr, false, 0, 0);
+    EvaluateInto(formula, nullptr, false, 0, 0, result);
 }

@@ -36,6 +36,12 @@ public:
                                 int colOffset);
     // The formula's value at its own cell, its pending precedents computed first.
     static TssValuePtr EvaluateAtOrigin(TssFormula& formula);
+    // The same two, giving the value into `result`, which must be a fresh
+    // (default-constructed) value: a result stored in a cell costs no value
+    // object of its own.
+    static void EvaluateInto(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
+                             int colOffset, TssValue& result);
+    static void EvaluateAtOriginInto(TssFormula& formula, TssValue& result);
 };
 
 // The workbook's value manager.

@@ -536,10 +536,24 @@ void SetFiniteResult(TssValue& result, double x, TssNumberKind kind, bool keepKi
 // is its own result counts as a number.
 bool UnaryKeepsKind(const TssValue& a, const TssValue& result) { return &a == &result || KeepsKind(a); }
 
+// The sum or difference of two numbers, as AddOrSubtract gives it.
+inline void AddNumbers(const TssValue& a, const TssValue& b, TssValue& result, bool subtract)
+{
+    const double x = a.AsNumber();
+    const double y = b.AsNumber();
+    SetFiniteResult(result, subtract ? x - y : x + y,
+                    TssValueManager::CombineNumberKinds(a.NumberKind(), b.NumberKind()), true);
+}
+
 } // namespace
 
 void TssValueManager::AddOrSubtract(const TssValue& a, const TssValue& b, TssValue& result, bool subtract) const
 {
+    // Two numbers, what nearly every sum meets, read without the coercions.
+    if (a.IsNumber() && b.IsNumber()) {
+        AddNumbers(a, b, result, subtract);
+        return;
+    }
     const TOperands o = ReadOperands(*this, a, &b, result, TRightError::AfterReading);
     if (!o.Read)
         return;
@@ -636,6 +650,10 @@ void TssValueManager::Sqrt(const TssValue& a, TssValue& result) const
 
 // ---- walks ----
 
+namespace {
+void StepSum(TssValueManager& m, TssValue& acc, TssValue*, const TssValue& v);
+} // namespace
+
 TssValuePtr TssValueManager::WalkArguments(const TssValueList& args, TssValuePtr accumulator, TssValue* extra,
                                            TWalkStep step)
 {
@@ -669,7 +687,11 @@ TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumula
                 if (skipSubtotals && CellCallsSubtotal(ref->Sheet, col, row))
                     continue;
                 const TssValue* cell = CellValue(ref->Sheet, col, row);
-                step(*this, *acc, extra, *cell);
+                // A number into a numeric sum: StepSum's addition without its calls.
+                if (step == StepSum && cell->IsNumber() && acc->IsNumber())
+                    AddNumbers(*acc, *cell, *acc, false);
+                else
+                    step(*this, *acc, extra, *cell);
                 if (acc->IsNumber() && acc->NumberKind() == TssNumberKind::None)
                     acc->SetNumberKind(cell->NumberKind());
                 if (acc->IsError())

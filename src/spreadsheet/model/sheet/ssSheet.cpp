@@ -380,7 +380,12 @@ int TssSheet::GetLastDataRow()
 
 void TssSheet::EvaluateInto(TssFormula* formula, int col, int row)
 {
-    m_cells.Values().SetValue(col, row, m_workbook->Engine().EvaluateFormula(*formula));
+    // The result goes into the cell's slot without a value object of its own.
+    TssValue result;
+    if (m_workbook->Engine().EvaluateFormulaInto(*formula, result))
+        m_cells.Values().SetValue(col, row, std::move(result));
+    else
+        m_cells.Values().SetValue(col, row, TssValuePtr());
 }
 
 const TssValue* TssSheet::GetCalculatedValue(int col, int row)
@@ -389,11 +394,16 @@ const TssValue* TssSheet::GetCalculatedValue(int col, int row)
     // formula nor a value, so the look-ups answer the empty value all the
     // same, while the extent may cost a rescan after its last row was emptied
     // (as retyping the bottom cell of a column does on every input).
-    if (TssFormula* formula = m_cells.Formulas().GetFormula(col, row)) {
+    // The position is packed once for both look-ups; off the grid there is
+    // neither a formula nor a value.
+    TssPoint p;
+    if (!TryPackPoint(col, row, p))
+        return &m_emptyValue;
+    if (TssFormula* formula = m_cells.Formulas().GetItemAt(p)) {
         if (formula->CalcState() != ssCalcUpToDate)
             EvaluateInto(formula, col, row);
     }
-    const TssValue* value = GetValue(col, row);
+    const TssValue* value = m_cells.Values().GetValueAt(p);
     return value ? value : &m_emptyValue;
 }
 

@@ -28,6 +28,17 @@ public:
     // The formula's result at its own cell; errors (a circular reference
     // too) are error values, never exceptions.
     virtual TssValuePtr EvaluateFormula(TssFormula& formula) = 0;
+    // The same result moved into `result` (a fresh value), so that storing it
+    // costs no allocation of its own; false when there is no result (the
+    // cell's value is removed).
+    virtual bool EvaluateFormulaInto(TssFormula& formula, TssValue& result)
+    {
+        TssValuePtr value = EvaluateFormula(formula);
+        if (!value)
+            return false;
+        result = std::move(*value);
+        return true;
+    }
     // A typed text as the cell (col, row) of `sheet` would take it; the
     // formula, if any, belongs to the sheet's workbook and to the caller.
     virtual TssCellInput ParseCellInput(TssSheet& sheet, int col, int row, const QString& text) = 0;

@@ -1,5 +1,7 @@
 #include "EvaluatorFixture.h"
 
+#include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 
 #include <functional>
@@ -438,6 +440,145 @@ TEST_F(EvaluatorTest, TypedInputThroughTheCellsComputesAndRecalculatesDependents
     EXPECT_EQ(Number(3, 1), 20);
     Input(1, 1, QStringLiteral("abc"));
     EXPECT_EQ(Value(2, 1)->GetErrorCode(), errValue);
+}
+
+// Engines over the library's one: what their EvaluateFormula gives is what
+// the cell stores, unless they declare they left it alone.
+class FixedEngine : public TssFormulaEngine {
+public:
+    TssValuePtr EvaluateFormula(TssFormula&) override { return TssValue::CreateNumber(42); }
+};
+
+class NothingEngine : public TssFormulaEngine {
+public:
+    TssValuePtr EvaluateFormula(TssFormula&) override { return nullptr; }
+};
+
+class CountingEngine : public TssFormulaEngine {
+public:
+    TssValuePtr EvaluateFormula(TssFormula& formula) override
+    {
+        ++calls;
+        return TssFormulaEngine::EvaluateFormula(formula);
+    }
+    int calls = 0;
+};
+
+class ParsingOnlyEngine : public TssFormulaEngine {
+protected:
+    bool UsesLibraryEvaluation() const override { return true; }
+};
+
+TEST_F(EvaluatorTest, CellsStoreWhatTheirWorkbooksEngineGives)
+{
+    struct EngineCase {
+        const char* name;
+        std::function<std::unique_ptr<TssFormulaEngine>()> make;
+        bool hasValue;
+        double number;
+    };
+    const EngineCase cases[] = {
+        {"library", [] { return std::make_unique<TssFormulaEngine>(); }, true, 7},
+        {"own result", [] { return std::make_unique<FixedEngine>(); }, true, 42},
+        {"no result", [] { return std::make_unique<NothingEngine>(); }, false, 0},
+        {"wrapping", [] { return std::make_unique<CountingEngine>(); }, true, 7},
+        {"parsing only", [] { return std::make_unique<ParsingOnlyEngine>(); }, true, 7},
+    };
+    for (const EngineCase& c : cases) {
+        std::unique_ptr<TssFormulaEngine> owned = c.make();
+        TssFormulaEngine* engine = owned.get();
+        TssWorkbook book(flEN, nullptr, nullptr, 0, std::move(owned));
+        book.SetDependencyManager(std::make_shared<TssDependencyManager>(&book));
+        TssSheet* s = book.AddSheet(QStringLiteral("S"));
+        bool circular = false;
+        s->SetInput(1, 1, QStringLiteral("3"), circular);
+        s->SetInput(2, 1, QStringLiteral("=A1+4"), circular);
+        book.Recalculate(TssRecalcMode::Full);
+        const TssValue* stored = s->GetValue(2, 1);
+        if (!c.hasValue) {
+            EXPECT_EQ(stored, nullptr) << c.name;
+            EXPECT_TRUE(s->GetCalculatedValue(2, 1)->IsEmpty()) << c.name;
+        } else {
+            ASSERT_NE(stored, nullptr) << c.name;
+            EXPECT_EQ(stored->AsNumber(), c.number) << c.name;
+            EXPECT_EQ(stored->NumberKind(), TssNumberKind::Number) << c.name;
+        }
+        if (auto* counting = dynamic_cast<CountingEngine*>(engine))
+            EXPECT_EQ(counting->calls, 2) << c.name;   // the input, then the recalculation
+        book.SetDependencyManager(nullptr);
+    }
+}
+
+TEST_F(EvaluatorTest, NumericResultsTakeTheKindOfTheirCellsFormatOnly)
+{
+    struct FormatCase {
+        const char* name;
+        const char* code;   // null: no format anywhere in the sheet
+        int col;            // the formatted cell
+        TssValueKind kind;
+        TssNumberKind numberKind;
+        const char* formula;
+    };
+    const FormatCase cases[] = {
+        {"no format", nullptr, 0, N, TssNumberKind::Number, "=1/4"},
+        {"another cell", "0%", 3, N, TssNumberKind::Number, "=1/4"},
+        {"percent", "0%", 2, N, TssNumberKind::Percent, "=1/4"},
+        {"date", "dd/mm/yyyy", 2, N, TssNumberKind::Date, "=40000+1"},
+        {"text result", "0%", 2, S, TssNumberKind::None, "=\"a\"&\"b\""},
+        {"error result", "0%", 2, E, TssNumberKind::None, "=1/0"},
+    };
+    for (const FormatCase& c : cases) {
+        TssSheet* s = wb.AddSheet(QString::fromLatin1(c.name));
+        if (c.code)
+            s->Cells().NumberFormats().SetNumberFormat(c.col, 1,
+                                                       wb.NumberFormatter().RegisterFormat(QString::fromLatin1(c.code)));
+        Input(2, 1, QString::fromLatin1(c.formula), s);
+        const TssValue* v = Value(2, 1, s);
+        ASSERT_EQ(v->Kind(), c.kind) << c.name;
+        EXPECT_EQ(v->NumberKind(), c.numberKind) << c.name;
+        wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(Value(2, 1, s)->NumberKind(), c.numberKind) << c.name;
+    }
+}
+
+TEST_F(EvaluatorTest, SumsOverWindowsOfEverySizeSeeTheirPrecedentsComputedFirst)
+{
+    // Column C sums a window of column A, whose cells are formulas that come
+    // after it in the recalculation: small windows are looked through at
+    // once, large ones through the settled ranges, and a store with few
+    // formulas is walked whole.
+    struct WindowCase {
+        int window;
+        int rows;       // formulas in column C
+        int stride;     // every stride-th cell of column A holds a formula, the others a number
+    };
+    const WindowCase cases[] = {
+        {1, 20, 1}, {2, 20, 1}, {10, 30, 1}, {64, 20, 1}, {65, 20, 1}, {130, 10, 1}, {30, 1, 29}, {200, 3, 50},
+    };
+    for (const WindowCase& c : cases) {
+        TssSheet* s = wb.AddSheet(QStringLiteral("W%1_%2_%3").arg(c.window).arg(c.rows).arg(c.stride));
+        TssSheet* const saved = sheet;
+        sheet = s;
+        const int lastRowOfA = c.rows + c.window - 1;
+        for (int row = 1; row <= lastRowOfA; ++row) {
+            if ((row - 1) % c.stride == 0)
+                PutFormula(1, row, QStringLiteral("=%1*2").arg(row));
+            else
+                s->Cells().Values().SetValue(1, row, TssValue::CreateNumber(row * 2));
+        }
+        for (int row = 1; row <= c.rows; ++row)
+            PutFormula(3, row, QStringLiteral("=SUM(A%1:A%2)").arg(row).arg(row + c.window - 1));
+        sheet = saved;
+        for (int round = 0; round < 2; ++round) {
+            wb.Recalculate(TssRecalcMode::Full);
+            for (int row = 1; row <= c.rows; ++row) {
+                const int last = row + c.window - 1;
+                const double expected = double(last * (last + 1) - (row - 1) * row);   // 2 x (row + ... + last)
+                ASSERT_EQ(s->GetCalculatedValue(3, row)->AsNumber(), expected)
+                    << c.window << " " << c.rows << " " << round << " " << row;
+            }
+        }
+    }
 }
 
 } // namespace

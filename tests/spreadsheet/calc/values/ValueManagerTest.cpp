@@ -188,6 +188,8 @@ TssValuePtr Text5() { return TssValue::CreateString(QStringLiteral("5")); }
 TssValuePtr Empty() { return TssValue::Create(); }
 TssValuePtr True() { return TssValue::CreateBoolean(true); }
 TssValuePtr MinusPct() { return Num(-0.25, TssNumberKind::Percent); }
+TssValuePtr MinusHuge() { return Num(-1e308); }
+TssValuePtr KindlessOne() { return Num(1, TssNumberKind::None); }
 
 // An error with its code, or a number with its value and kind.
 template <class Case>
@@ -238,6 +240,15 @@ TEST_F(ValueManagerTest, ArithmeticErrorsAndNumberKinds)
         {"empty*empty", &TssValueManager::Multiply, Empty, Empty, false, 0, 0, TssNumberKind::None},
         {"\"5\"^2", &TssValueManager::Power, Text5, Two, false, 0, 25, TssNumberKind::Number},
         {"empty/10%", &TssValueManager::Divide, Empty, TenPct, false, 0, 0, TssNumberKind::Percent},
+        // Two numbers: the kinds combine, a sum out of range is #NUM!.
+        {"10%+10%", &TssValueManager::Add, TenPct, TenPct, false, 0, 0.2, TssNumberKind::Percent},
+        {"date-date", &TssValueManager::Subtract, ADate, ADate, false, 0, 0, TssNumberKind::Number},
+        {"10%-date", &TssValueManager::Subtract, TenPct, ADate, false, 0, -39999.9, TssNumberKind::Number},
+        {"huge+huge", &TssValueManager::Add, Huge, Huge, true, errNum, 0, {}},
+        {"-huge-huge", &TssValueManager::Subtract, MinusHuge, Huge, true, errNum, 0, {}},
+        {"1+date", &TssValueManager::Add, One, ADate, false, 0, 40001, TssNumberKind::Date},
+        {"none+date", &TssValueManager::Add, KindlessOne, ADate, false, 0, 40001, TssNumberKind::Date},
+        {"none-none", &TssValueManager::Subtract, KindlessOne, KindlessOne, false, 0, 0, TssNumberKind::None},
     };
     for (const ArithCase& c : cases) {
         TssValuePtr a = c.a();
@@ -297,6 +308,17 @@ TEST_F(ValueManagerTest, ResultMayBeAnOperand)
     EXPECT_EQ(a->AsNumber(), -12);
     vm.Sqrt(*a, *a);
     EXPECT_EQ(a->GetErrorCode(), errNum);
+    // A sum into its left operand keeps the combined kind.
+    TssValuePtr date = ADate();
+    TssValuePtr pct = TenPct();
+    vm.Add(*date, *pct, *date);
+    EXPECT_NEAR(date->AsNumber(), 40000.1, 1e-9);
+    EXPECT_EQ(date->NumberKind(), TssNumberKind::Number);
+    TssValuePtr one = KindlessOne();
+    TssValuePtr other = ADate();
+    vm.Subtract(*one, *other, *other);
+    EXPECT_EQ(other->AsNumber(), -39999);
+    EXPECT_EQ(other->NumberKind(), TssNumberKind::Date);
 }
 
 class AggregateTest : public ValueManagerTest {
