@@ -340,12 +340,12 @@ def check_written(path, workload):
 
 # ------------------------------------------------------------------ our side
 
-def run_ours(bench, runs, timeout):
+def run_ours(bench, runs, timeout, workloads):
     if not os.access(bench, os.X_OK):
         raise HarnessError("the benchmark %s is missing: build the target bench_spreadsheet_compare "
                            "(Release, -DHX_BUILD_BENCH=ON; ./setup.sh bench)" % bench)
     args = [bench, "--benchmark_format=json", "--benchmark_repetitions=%d" % runs,
-            "--benchmark_report_aggregates_only=false"]
+            "--benchmark_report_aggregates_only=false", bench_filter(workloads)]
     try:
         proc = subprocess.run(args, capture_output=True, timeout=timeout * runs * 3, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
@@ -369,6 +369,10 @@ def run_ours(bench, runs, timeout):
         if best is None or ms < best[0]:
             results[name] = (ms, entry)
     return results
+
+
+def bench_filter(workloads):
+    return "--benchmark_filter=^(%s)/" % "|".join(w.bench for w in workloads)
 
 
 def to_ms(value, unit):
@@ -846,9 +850,7 @@ def run_ours_recalc(bench, runs, timeout, workloads):
     if not os.access(bench, os.X_OK):
         raise HarnessError("the benchmark %s is missing: build the target bench_spreadsheet_compare "
                            "(Release, -DHX_BUILD_BENCH=ON; ./setup.sh bench)" % bench)
-    names = "|".join(w.bench for w in workloads)
-    args = [bench, "--benchmark_format=json", "--benchmark_repetitions=%d" % runs,
-            "--benchmark_filter=^(%s)/" % names]
+    args = [bench, "--benchmark_format=json", "--benchmark_repetitions=%d" % runs, bench_filter(workloads)]
     try:
         proc = subprocess.run(args, capture_output=True, timeout=timeout * len(workloads), stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
@@ -1074,7 +1076,7 @@ def compare(args, work):
 
     print("our benchmark: %d runs of each workload..." % args.runs, flush=True)
     try:
-        ours = run_ours(args.bench, args.runs, args.timeout)
+        ours = run_ours(args.bench, args.runs, args.timeout, workloads)
     except HarnessError as e:
         problems.append("ours: %s" % e)
         ours = {}
