@@ -340,12 +340,14 @@ def check_written(path, workload):
 
 # ------------------------------------------------------------------ our side
 
-def run_ours(bench, runs, timeout, workloads):
+def bench_runs(bench, runs, timeout, workloads):
+    """(benchmark name, ms, report entry) of every repetition of the workloads' benchmarks."""
     if not os.access(bench, os.X_OK):
         raise HarnessError("the benchmark %s is missing: build the target bench_spreadsheet_compare "
                            "(Release, -DHX_BUILD_BENCH=ON; ./setup.sh bench)" % bench)
     args = [bench, "--benchmark_format=json", "--benchmark_repetitions=%d" % runs,
-            "--benchmark_report_aggregates_only=false", bench_filter(workloads)]
+            "--benchmark_report_aggregates_only=false",
+            "--benchmark_filter=^(%s)/" % "|".join(w.bench for w in workloads)]
     try:
         proc = subprocess.run(args, capture_output=True, timeout=timeout * runs * 3, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
@@ -357,22 +359,23 @@ def run_ours(bench, runs, timeout, workloads):
         report = json.loads(proc.stdout.decode("utf-8"))
     except ValueError as e:
         raise HarnessError("bench_spreadsheet_compare wrote no JSON: %s" % e)
-    results = {}
+    out = []
     for entry in report.get("benchmarks", []):
         if entry.get("run_type") != "iteration":
             continue
         if "error_message" in entry:
             raise HarnessError("%s: %s" % (entry["name"], entry["error_message"]))
-        name = entry["name"].split("/")[0]
-        ms = to_ms(entry["real_time"], entry.get("time_unit", "ns"))
+        out.append((entry["name"].split("/")[0], to_ms(entry["real_time"], entry.get("time_unit", "ns")), entry))
+    return out
+
+
+def run_ours(bench, runs, timeout, workloads):
+    results = {}
+    for name, ms, entry in bench_runs(bench, runs, timeout, workloads):
         best = results.get(name)
         if best is None or ms < best[0]:
             results[name] = (ms, entry)
     return results
-
-
-def bench_filter(workloads):
-    return "--benchmark_filter=^(%s)/" % "|".join(w.bench for w in workloads)
 
 
 def to_ms(value, unit):
@@ -847,30 +850,11 @@ def time_gnumeric(path, work, workload, runs, timeout, timer, result):
 
 def run_ours_recalc(bench, runs, timeout, workloads):
     """Per workload: Series of seconds and the last repetition's report."""
-    if not os.access(bench, os.X_OK):
-        raise HarnessError("the benchmark %s is missing: build the target bench_spreadsheet_compare "
-                           "(Release, -DHX_BUILD_BENCH=ON; ./setup.sh bench)" % bench)
-    args = [bench, "--benchmark_format=json", "--benchmark_repetitions=%d" % runs, bench_filter(workloads)]
-    try:
-        proc = subprocess.run(args, capture_output=True, timeout=timeout * len(workloads), stdin=subprocess.DEVNULL)
-    except subprocess.TimeoutExpired:
-        raise HarnessError("bench_spreadsheet_compare did not finish in time")
-    if proc.returncode != 0:
-        raise HarnessError("bench_spreadsheet_compare failed (%d): %s"
-                           % (proc.returncode, proc.stderr.decode(errors="replace").strip()))
-    try:
-        report = json.loads(proc.stdout.decode("utf-8"))
-    except ValueError as e:
-        raise HarnessError("bench_spreadsheet_compare wrote no JSON: %s" % e)
     results = {}
-    for entry in report.get("benchmarks", []):
-        if entry.get("run_type") != "iteration":
-            continue
-        if "error_message" in entry:
-            raise HarnessError("%s: %s" % (entry["name"], entry["error_message"]))
-        series, _ = results.setdefault(entry["name"].split("/")[0], (Series(), None))
-        series.add(to_ms(entry["real_time"], entry.get("time_unit", "ns")) / 1000.0)
-        results[entry["name"].split("/")[0]] = (series, entry)
+    for name, ms, entry in bench_runs(bench, runs, timeout, workloads):
+        series = results[name][0] if name in results else Series()
+        series.add(ms / 1000.0)
+        results[name] = (series, entry)
     return results
 
 
