@@ -708,12 +708,29 @@ class LibreOfficeSession:
         return time.perf_counter() - start
 
     def values(self, doc, workload):
+        """Every value of the formula column (row -> value), read through the bridge: slow on big books."""
         first, last = formula_rows(workload)
-        col = workload.formula_col - 1
-        sheet = doc.Sheets.getByIndex(0)
-        data = sheet.getCellRangeByPosition(col, first - 1, col, last - 1).getDataArray()
+        data = self.formula_range(doc, workload).getDataArray()
         return {first + i: (row[0] if isinstance(row[0], float) else "text:%s" % row[0])
                 for i, row in enumerate(data)}
+
+    def summary(self, doc, workload):
+        """Count and sum of the numbers of the formula column, computed inside soffice (a cell the
+        load left dirty is computed here), and the values of the probe cells."""
+        import uno
+        cells = self.formula_range(doc, workload)
+        count = cells.computeFunction(uno.Enum("com.sun.star.sheet.GeneralFunction", "COUNTNUMS"))
+        total = cells.computeFunction(uno.Enum("com.sun.star.sheet.GeneralFunction", "SUM"))
+        sheet = doc.Sheets.getByIndex(0)
+        probes = {name: sheet.getCellRangeByName(name).getCellByPosition(0, 0).getValue()
+                  for name in workload.probes}
+        return count, total, probes
+
+    @staticmethod
+    def formula_range(doc, workload):
+        first, last = formula_rows(workload)
+        col = workload.formula_col - 1
+        return doc.Sheets.getByIndex(0).getCellRangeByPosition(col, first - 1, col, last - 1)
 
     @staticmethod
     def close(doc):
@@ -740,6 +757,25 @@ class LibreOfficeSession:
                 self.proc.wait()
 
 
+def check_summary(summary, workload, recalculated):
+    """check_values for a count, a sum and probe cells."""
+    count, total, probes = summary
+    n = workload.formula_count()
+    want_total = workload.checksum() if recalculated else STALE * n
+    wrong = []
+    if count != n:
+        wrong.append("%r numbers instead of %d" % (count, n))
+    if total != want_total:
+        wrong.append("sum %r instead of %r" % (total, want_total))
+    for name, got in probes.items():
+        want = workload.probe_value(name) if recalculated else STALE
+        if got != want:
+            wrong.append("%s = %r instead of %r" % (name, got, want))
+    if not wrong:
+        return None
+    return "%s: %s" % ("wrong results" if recalculated else "recalculated with recalculation off", ", ".join(wrong))
+
+
 def time_libreoffice(session, path, workload, runs, result):
     """Fills result["lo_off"], ["lo_forced"], ["lo_calc"] (Series)."""
     for run in range(runs):
@@ -747,17 +783,21 @@ def time_libreoffice(session, path, workload, runs, result):
         for forced in ((False, True) if run % 2 == 0 else (True, False)):
             doc, seconds = session.load(path, forced)
             try:
-                # The results read back are part of both measures: a cell left dirty by the load is
-                # computed when it is read, and that is recalculation too.
+                # The count and sum of the results are part of both measures: a cell left dirty by
+                # the load is computed then, and that is recalculation too.
                 start = time.perf_counter()
-                values = session.values(doc, workload)
+                summary = session.summary(doc, workload)
                 result["lo_forced" if forced else "lo_off"].add(seconds + time.perf_counter() - start)
-                wrong = check_values(values, workload, recalculated=forced)
+                wrong = check_summary(summary, workload, recalculated=forced)
+                if not wrong and run == 0:
+                    wrong = check_values(session.values(doc, workload), workload, recalculated=forced)
                 if wrong:
                     raise HarnessError("load with recalculation %s: %s" % ("forced" if forced else "off", wrong))
                 if not forced:
                     result["lo_calc"].add(session.calculate_all(doc))
-                    wrong = check_values(session.values(doc, workload), workload, recalculated=True)
+                    wrong = check_summary(session.summary(doc, workload), workload, recalculated=True)
+                    if not wrong and run == 0:
+                        wrong = check_values(session.values(doc, workload), workload, recalculated=True)
                     if wrong:
                         raise HarnessError("calculateAll: %s" % wrong)
             finally:
@@ -924,8 +964,9 @@ def print_recalc_table(workloads, results):
     print("with recalculation off; GN recalc: workbook_recalc_all() timed inside ssconvert --recalc. f-off:")
     print("whole load with recalculation forced minus load with it off, same file, runs alternated; its noise is")
     print("the larger spread of the two, and '?' marks a difference inside that noise. x/o > 1: ours is faster;")
-    print("%gx: ours at least %g times faster than both in-process figures. LO's load times include reading" % (GOAL, GOAL))
-    print("the formula column back (a cell the load left dirty is computed then).")
+    print("%gx: ours at least %g times faster than both in-process figures. LO's load times include the count"
+          % (GOAL, GOAL))
+    print("and sum of the formula column, computed inside soffice (a cell the load left dirty is computed then).")
     print()
     print("Loads, seconds (recalculation off / forced):")
     for w in workloads:
@@ -984,6 +1025,7 @@ def compare_recalc_only(args, work):
         for w in workloads:
             path = os.path.join(work, "recalc-%s.xlsx" % w.key)
             write_stale_xlsx(w, path)
+            w.rows = None   # the checks need the true values only; a million rows weigh hundreds of MB
             print("%s: %d formulas; LibreOffice, %d runs..." % (w.title, w.formula_count(), args.runs), flush=True)
             try:
                 if session is None:
@@ -1014,8 +1056,9 @@ def compare_recalc_only(args, work):
         for p in problems:
             print("  " + p)
         return 1
-    print("Results checked: every load with recalculation off kept every stale value; every recalculation gave")
-    print("the true value in every formula cell (ours: the sum of all results and probe cells).")
+    print("Results checked: every load with recalculation off kept the stale values, every recalculation gave the")
+    print("true values: every formula cell in the first run, count, sum and probe cells in the others (ours: sum")
+    print("and probe cells; Gnumeric: every cell of every run).")
     return 0
 
 
