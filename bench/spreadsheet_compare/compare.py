@@ -9,10 +9,11 @@ Recalculation alone, one command (after a Release bench build in build/bench,
 
     /usr/bin/python3 bench/spreadsheet_compare/compare.py --recalc-only
 
-It takes about 10 minutes (3 runs). Workloads: a million chained =A<r-1>+1, a
-million SUMs over a 10-row window, and the SUMIF, MEDIAN/RANK, SEARCH and
-lookup books below (COUNTIFS/AVERAGEIFS on request: Gnumeric needs minutes
-for it). LibreOffice's recalculation is timed twice: calculateAll() inside
+It takes about 10 minutes on a quiet machine (3 runs; over 20 with the load
+at 3 times the cores). Workloads: a million chained =A<r-1>+1, a million SUMs
+over a 10-row window, and the MEDIAN/RANK, SEARCH and lookup books below;
+SUMIF and COUNTIFS/AVERAGEIFS on request (--workloads chain,sum,sumif,...:
+Gnumeric needs minutes a run for them). LibreOffice's recalculation is timed twice: calculateAll() inside
 soffice (UNO over a pipe) after a load with recalculation off, and a load
 with recalculation forced minus a load with it off; Gnumeric's as
 workbook_recalc_all() timed inside ssconvert --recalc and as ssconvert
@@ -489,8 +490,9 @@ RECALC_WORKLOADS = {
     "search": lambda: renamed(search_workload(), "BM_RecalcOnly_SearchSubstitute10k"),
     "lookup": lambda: renamed(lookup_workload(), "BM_RecalcOnly_Lookup20k"),
 }
-# COUNTIFS over 100,000 rows keeps Gnumeric busy for minutes a run: asked for by name only.
-DEFAULT_RECALC_WORKLOADS = "chain,sum,sumif,median,search,lookup"
+# Gnumeric's recalculation of the SUMIF book takes about a minute a run, of the COUNTIFS book many:
+# asked for by name only, so that the default comparison stays within a quarter of an hour.
+DEFAULT_RECALC_WORKLOADS = "chain,sum,median,search,lookup"
 
 
 def renamed(workload, bench):
