@@ -2,6 +2,26 @@
 """Compile and recalculation speed of our engine against LibreOffice and Gnumeric.
 
 Usage: compare.py [--bench PATH] [--runs N] [--work DIR] [--timeout S]
+       compare.py --recalc-only [--workloads chain,sum,...] [--runs N] [--bench PATH]
+
+Recalculation alone, one command (after a Release bench build in build/bench,
+-DHX_BUILD_TESTS=OFF -DHX_BUILD_BENCH=ON, target bench_spreadsheet_compare):
+
+    /usr/bin/python3 bench/spreadsheet_compare/compare.py --recalc-only
+
+It takes about 10 minutes on a quiet machine (3 runs; over 20 with the load
+at 3 times the cores). Workloads: a million chained =A<r-1>+1, a million SUMs
+over a 10-row window, and the MEDIAN/RANK, SEARCH and lookup books below;
+SUMIF and COUNTIFS/AVERAGEIFS on request (--workloads chain,sum,sumif,...:
+Gnumeric needs minutes a run for them). LibreOffice's recalculation is timed twice: calculateAll() inside
+soffice (UNO over a pipe) after a load with recalculation off, and a load
+with recalculation forced minus a load with it off; Gnumeric's as
+workbook_recalc_all() timed inside ssconvert --recalc and as ssconvert
+--recalc minus ssconvert, same file. Ours: one full recalculation of the book
+built once. Medians and spreads of the runs, loads alternated; the section
+"recalculation only" below tells the details. Everything runs locally.
+
+The rest of this text is about the default comparison (load + recalculation):
 
 Seven workloads (a 100,000-formula chain, 100,000 SUMs over a sliding window
 of 10 rows, 10,000 SUMIFs over a block of 5,000 rows, 10,000 COUNTIFS and
@@ -31,12 +51,14 @@ agrees, 1 on a wrong result or a missing tool, 2 on a failure of this script.
 """
 
 import argparse
+import csv
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ET
 import zipfile
@@ -92,16 +114,15 @@ class Workload:
         return float(self.expected[int(name[len(column_letter(self.formula_col)):])])
 
 
-def chain_workload():
-    n = 100000
-    rows = [[1]] + [["=A%d+1" % (r - 1)] for r in range(2, n + 1)]
-    expected = {r: r for r in range(2, n + 1)}
-    return Workload("chain", "chain A<r>=A<r-1>+1", "BM_Chain100k", 1, 2, rows, expected,
-                    ["A50000", "A100000"])
+def chain_workload(formulas=99999, bench="BM_Chain100k"):
+    last = formulas + 1
+    rows = [[1]] + [["=A%d+1" % (r - 1)] for r in range(2, last + 1)]
+    expected = {r: r for r in range(2, last + 1)}
+    return Workload("chain", "chain A<r>=A<r-1>+1", bench, 1, 2, rows, expected,
+                    ["A%d" % (last // 2), "A%d" % last])
 
 
-def sliding_sum_workload():
-    n = 100000
+def sliding_sum_workload(n=100000, bench="BM_SlidingSum100k"):
     window = 10
     data = [r % 1000 for r in range(1, n + 1)] + [0] * window
     rows = [[data[r - 1], "=SUM(A%d:A%d)" % (r, r + window - 1)] for r in range(1, n + 1)]
@@ -110,8 +131,8 @@ def sliding_sum_workload():
     for r in range(1, n + 1):
         expected[r] = total
         total += data[r - 1 + window] - data[r - 1]
-    return Workload("sum", "SUM(A<r>:A<r+9>)", "BM_SlidingSum100k", 2, 1, rows, expected,
-                    ["B1", "B995", "B50000", "B99995"])
+    return Workload("sum", "SUM(A<r>:A<r+9>)", bench, 2, 1, rows, expected,
+                    ["B1", "B995", "B%d" % (n // 2), "B%d" % (n - 5)])
 
 
 def sum_if_workload():
@@ -320,12 +341,14 @@ def check_written(path, workload):
 
 # ------------------------------------------------------------------ our side
 
-def run_ours(bench, runs, timeout):
+def bench_runs(bench, runs, timeout, workloads):
+    """(benchmark name, ms, report entry) of every repetition of the workloads' benchmarks."""
     if not os.access(bench, os.X_OK):
         raise HarnessError("the benchmark %s is missing: build the target bench_spreadsheet_compare "
                            "(Release, -DHX_BUILD_BENCH=ON; ./setup.sh bench)" % bench)
     args = [bench, "--benchmark_format=json", "--benchmark_repetitions=%d" % runs,
-            "--benchmark_report_aggregates_only=false"]
+            "--benchmark_report_aggregates_only=false",
+            "--benchmark_filter=^(%s)/" % "|".join(w.bench for w in workloads)]
     try:
         proc = subprocess.run(args, capture_output=True, timeout=timeout * runs * 3, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
@@ -337,14 +360,19 @@ def run_ours(bench, runs, timeout):
         report = json.loads(proc.stdout.decode("utf-8"))
     except ValueError as e:
         raise HarnessError("bench_spreadsheet_compare wrote no JSON: %s" % e)
-    results = {}
+    out = []
     for entry in report.get("benchmarks", []):
         if entry.get("run_type") != "iteration":
             continue
         if "error_message" in entry:
             raise HarnessError("%s: %s" % (entry["name"], entry["error_message"]))
-        name = entry["name"].split("/")[0]
-        ms = to_ms(entry["real_time"], entry.get("time_unit", "ns"))
+        out.append((entry["name"].split("/")[0], to_ms(entry["real_time"], entry.get("time_unit", "ns")), entry))
+    return out
+
+
+def run_ours(bench, runs, timeout, workloads):
+    results = {}
+    for name, ms, entry in bench_runs(bench, runs, timeout, workloads):
         best = results.get(name)
         if best is None or ms < best[0]:
             results[name] = (ms, entry)
@@ -429,6 +457,613 @@ def print_table(workloads, times, start_up):
     print("'net' ratios subtract the start-up row (one-formula book) from their time.")
 
 
+# ------------------------------------------------------- recalculation only
+#
+# --recalc-only: each side's recalculation alone, on books big enough that
+# the other spreadsheets' recalculation stands out of their load noise.
+#
+# The books are written here directly as XLSX (both spreadsheets read it; the
+# parts are the fewest either needs), every formula with the stale cached
+# value, so that a load with recalculation off provably computes nothing and
+# a recalculated cell provably was.
+#
+# LibreOffice: one headless soffice with a throw-away profile, driven through
+# UNO over a named pipe. Each run loads the book twice, alternately first:
+# with recalculation on load off (then calculateAll(), timed, is the
+# in-process figure) and with recalculation on load forced; forced minus off
+# is the figure measured from outside.
+# Gnumeric: ssconvert with and without --recalc on the same book, runs
+# alternated, the output a CSV of values (cheap to write, checked in full).
+# forced minus off is the figure from outside; a small preloaded library
+# times workbook_recalc_all() inside the process (the in-process figure,
+# when a C compiler is at hand).
+# Ours: bench_spreadsheet_compare's BM_RecalcOnly_ benchmarks: the book built
+# once, then per repetition every result made stale and one full
+# recalculation timed.
+
+RECALC_WORKLOADS = {
+    "chain": lambda: chain_workload(1000000, "BM_RecalcOnly_Chain1M"),
+    "sum": lambda: sliding_sum_workload(1000000, "BM_RecalcOnly_SlidingSum1M"),
+    "sumif": lambda: renamed(sum_if_workload(), "BM_RecalcOnly_SumIf10k"),
+    "countifs": lambda: renamed(count_ifs_workload(), "BM_RecalcOnly_CountIfs10k"),
+    "median": lambda: renamed(median_rank_workload(), "BM_RecalcOnly_MedianRank1k"),
+    "search": lambda: renamed(search_workload(), "BM_RecalcOnly_SearchSubstitute10k"),
+    "lookup": lambda: renamed(lookup_workload(), "BM_RecalcOnly_Lookup20k"),
+}
+# Gnumeric's recalculation of the SUMIF book takes about a minute a run, of the COUNTIFS book many:
+# asked for by name only, so that the default comparison stays within a quarter of an hour.
+DEFAULT_RECALC_WORKLOADS = "chain,sum,median,search,lookup"
+
+
+def renamed(workload, bench):
+    workload.bench = bench
+    return workload
+
+
+def formula_rows(workload):
+    """First and last row of the formula column (the formulas fill it without a gap)."""
+    return workload.first_row, workload.first_row + workload.formula_count() - 1
+
+
+XLSX_PARTS = {
+    "[Content_Types].xml":
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/xl/workbook.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+        '<Override PartName="/xl/sharedStrings.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+        '</Types>',
+    "_rels/.rels":
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'officeDocument" Target="xl/workbook.xml"/></Relationships>',
+    "xl/workbook.xml":
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="%s" sheetId="1" r:id="rId1"/></sheets></workbook>' % SHEET,
+    "xl/_rels/workbook.xml.rels":
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'worksheet" Target="worksheets/sheet1.xml"/>'
+        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'sharedStrings" Target="sharedStrings.xml"/></Relationships>',
+}
+
+
+def write_stale_xlsx(workload, path):
+    """The workload as an XLSX file, every formula cached with the stale value."""
+    strings = {}
+    out = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+           '<worksheet xmlns="%s"><sheetData>' % MAIN_NS[1:-1]]
+    for r, row in enumerate(workload.rows, 1):
+        cells = []
+        for c, value in enumerate(row, 1):
+            if value is None:
+                continue
+            ref = "%s%d" % (column_letter(c), r)
+            if isinstance(value, str) and value.startswith("="):
+                cells.append('<c r="%s"><f>%s</f><v>%s</v></c>'
+                             % (ref, xml_escape(value[1:]), differential.STALE_NUMBER))
+            elif isinstance(value, str):
+                index = strings.setdefault(value, len(strings))
+                cells.append('<c r="%s" t="s"><v>%d</v></c>' % (ref, index))
+            else:
+                cells.append('<c r="%s"><v>%r</v></c>' % (ref, value))
+        if cells:
+            out.append('<row r="%d">%s</row>' % (r, "".join(cells)))
+    out.append("</sheetData></worksheet>")
+    shared = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+              '<sst xmlns="%s" count="%d" uniqueCount="%d">' % (MAIN_NS[1:-1], len(strings), len(strings))]
+    shared += ["<si><t>%s</t></si>" % xml_escape(text) for text in strings]
+    shared.append("</sst>")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+        for name, text in XLSX_PARTS.items():
+            z.writestr(name, text)
+        z.writestr("xl/sharedStrings.xml", "".join(shared))
+        z.writestr("xl/worksheets/sheet1.xml", "".join(out))
+
+
+def xml_escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def check_values(values, workload, recalculated):
+    """None when `values` (row -> value of the formula column) are all true
+    (recalculated) or all stale (not), else what is wrong."""
+    wrong = []
+    for row, true in workload.expected.items():
+        want = float(true) if recalculated else STALE
+        got = values.get(row)
+        if got != want:
+            wrong.append("%s%d = %r instead of %r" % (column_letter(workload.formula_col), row, got, want))
+    if not wrong:
+        return None
+    return "%d cells %s, e.g. %s" % (len(wrong), "wrong" if recalculated else "recalculated with recalculation off",
+                                     "; ".join(wrong[:3]))
+
+
+def median(xs):
+    xs = sorted(xs)
+    mid = len(xs) // 2
+    return xs[mid] if len(xs) % 2 else (xs[mid - 1] + xs[mid]) / 2.0
+
+
+def spread(xs):
+    return max(xs) - min(xs)
+
+
+class Series:
+    """Seconds of repeated runs of one measure."""
+
+    def __init__(self):
+        self.times = []
+
+    def add(self, seconds):
+        self.times.append(seconds)
+
+    def median(self):
+        return median(self.times) if self.times else None
+
+    def spread(self):
+        return spread(self.times) if self.times else None
+
+
+class LibreOfficeSession:
+    """One headless soffice driven through UNO over a named pipe."""
+
+    def __init__(self, work, timeout):
+        self.work = work
+        self.timeout = timeout
+        self.proc = None
+        self.desktop = None
+        self.config = None
+        self.watchdog = None
+
+    def start(self):
+        try:
+            import uno  # noqa: F401  (python3-uno; run by /usr/bin/python3)
+        except ImportError:
+            raise HarnessError("python3-uno is missing (run by /usr/bin/python3): apt-get install python3-uno")
+        soffice = shutil.which("soffice") or shutil.which("libreoffice")
+        if not soffice:
+            raise HarnessError("LibreOffice (soffice) is missing: apt-get install libreoffice-calc-nogui")
+        profile = tempfile.mkdtemp(prefix="lo-profile-", dir=self.work)
+        user = os.path.join(profile, "user")
+        os.makedirs(user)
+        with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as f:
+            f.write(differential.RECALC_PROFILE)
+        pipe = "hx-recalc-compare-%d" % os.getpid()
+        env = differential.tool_env()
+        env["HOME"] = profile
+        self.proc = subprocess.Popen([soffice, "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
+                                      "--norestore", "--nolockcheck", "--nodefault",
+                                      "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     env=env)
+        import uno
+        from com.sun.star.connection import NoConnectException
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                break
+            except NoConnectException:
+                if self.proc.poll() is not None or time.monotonic() > deadline:
+                    raise HarnessError("LibreOffice did not accept a connection")
+                time.sleep(0.1)
+        smgr = ctx.ServiceManager
+        self.desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        provider = smgr.createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider", ctx)
+        self.config = provider.createInstanceWithArguments(
+            "com.sun.star.configuration.ConfigurationUpdateAccess",
+            (self.property("nodepath", "/org.openoffice.Office.Calc/Formula/Load"),))
+
+    @staticmethod
+    def property(name, value):
+        from com.sun.star.beans import PropertyValue
+        p = PropertyValue()
+        p.Name = name
+        p.Value = value
+        return p
+
+    def guarded(self, what, call):
+        """call(), or ToolTimeout when it outlasts the time-out (soffice is then killed)."""
+        timer = threading.Timer(self.timeout, self.kill)
+        timer.start()
+        try:
+            return call()
+        except Exception as e:  # the bridge raises UNO exceptions of many kinds
+            if not timer.is_alive():
+                raise differential.ToolTimeout("LibreOffice: %s did not finish within %d s" % (what, self.timeout))
+            raise HarnessError("LibreOffice: %s failed: %s" % (what, e))
+        finally:
+            timer.cancel()
+
+    def load(self, path, forced):
+        """The loaded document and the seconds its load took."""
+        # 0: always recalculate on load, 1: never (the cached values stay).
+        self.config.setPropertyValue("OOXMLRecalcMode", 0 if forced else 1)
+        self.config.commitChanges()
+        import uno
+        url = uno.systemPathToFileUrl(path)
+        start = time.perf_counter()
+        doc = self.guarded("loading %s" % os.path.basename(path), lambda: self.desktop.loadComponentFromURL(
+            url, "_blank", 0, (self.property("Hidden", True),)))
+        seconds = time.perf_counter() - start
+        if doc is None:
+            raise HarnessError("LibreOffice could not load %s" % path)
+        return doc, seconds
+
+    def calculate_all(self, doc):
+        start = time.perf_counter()
+        self.guarded("calculateAll", doc.calculateAll)
+        return time.perf_counter() - start
+
+    def values(self, doc, workload):
+        """Every value of the formula column (row -> value), read through the bridge: slow on big books."""
+        first, last = formula_rows(workload)
+        data = self.formula_range(doc, workload).getDataArray()
+        return {first + i: (row[0] if isinstance(row[0], float) else "text:%s" % row[0])
+                for i, row in enumerate(data)}
+
+    def summary(self, doc, workload):
+        """Count and sum of the numbers of the formula column, computed inside soffice (a cell the
+        load left dirty is computed here), and the values of the probe cells."""
+        import uno
+        cells = self.formula_range(doc, workload)
+        count = cells.computeFunction(uno.Enum("com.sun.star.sheet.GeneralFunction", "COUNTNUMS"))
+        total = cells.computeFunction(uno.Enum("com.sun.star.sheet.GeneralFunction", "SUM"))
+        sheet = doc.Sheets.getByIndex(0)
+        probes = {name: sheet.getCellRangeByName(name).getCellByPosition(0, 0).getValue()
+                  for name in workload.probes}
+        return count, total, probes
+
+    @staticmethod
+    def formula_range(doc, workload):
+        first, last = formula_rows(workload)
+        col = workload.formula_col - 1
+        return doc.Sheets.getByIndex(0).getCellRangeByPosition(col, first - 1, col, last - 1)
+
+    @staticmethod
+    def close(doc):
+        try:
+            doc.close(True)
+        except Exception:
+            doc.dispose()
+
+    def kill(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+
+    def stop(self):
+        if self.desktop is not None and self.proc.poll() is None:
+            try:
+                self.desktop.terminate()
+            except Exception:
+                pass   # the bridge goes away with the process
+        if self.proc:
+            try:
+                self.proc.wait(30)
+            except subprocess.TimeoutExpired:
+                self.kill()
+                self.proc.wait()
+
+
+def check_summary(summary, workload, recalculated):
+    """check_values for a count, a sum and probe cells."""
+    count, total, probes = summary
+    n = workload.formula_count()
+    want_total = workload.checksum() if recalculated else STALE * n
+    wrong = []
+    if count != n:
+        wrong.append("%r numbers instead of %d" % (count, n))
+    if total != want_total:
+        wrong.append("sum %r instead of %r" % (total, want_total))
+    for name, got in probes.items():
+        want = workload.probe_value(name) if recalculated else STALE
+        if got != want:
+            wrong.append("%s = %r instead of %r" % (name, got, want))
+    if not wrong:
+        return None
+    return "%s: %s" % ("wrong results" if recalculated else "recalculated with recalculation off", ", ".join(wrong))
+
+
+def time_libreoffice(session, path, workload, runs, result):
+    """Fills result["lo_off"], ["lo_forced"], ["lo_calc"] (Series)."""
+    for run in range(runs):
+        # Alternate which load goes first, so that neither gets the warmer caches every time.
+        for forced in ((False, True) if run % 2 == 0 else (True, False)):
+            doc, seconds = session.load(path, forced)
+            try:
+                # The count and sum of the results are part of both measures: a cell left dirty by
+                # the load is computed then, and that is recalculation too.
+                start = time.perf_counter()
+                summary = session.summary(doc, workload)
+                result["lo_forced" if forced else "lo_off"].add(seconds + time.perf_counter() - start)
+                wrong = check_summary(summary, workload, recalculated=forced)
+                if not wrong and run == 0:
+                    wrong = check_values(session.values(doc, workload), workload, recalculated=forced)
+                if wrong:
+                    raise HarnessError("load with recalculation %s: %s" % ("forced" if forced else "off", wrong))
+                if not forced:
+                    result["lo_calc"].add(session.calculate_all(doc))
+                    wrong = check_summary(session.summary(doc, workload), workload, recalculated=True)
+                    if not wrong and run == 0:
+                        wrong = check_values(session.values(doc, workload), workload, recalculated=True)
+                    if wrong:
+                        raise HarnessError("calculateAll: %s" % wrong)
+            finally:
+                session.close(doc)
+
+
+RECALC_TIMER = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <time.h>
+/* Times the whole recalculation ssconvert --recalc asks for. */
+void workbook_recalc_all(void *wb)
+{
+    static void (*real)(void *);
+    struct timespec a, b;
+    if (!real)
+        real = (void (*)(void *))dlsym(RTLD_NEXT, "workbook_recalc_all");
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    real(wb);
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    fprintf(stderr, "\nHX-RECALC-SECONDS %.6f\n", (double)(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9);
+}
+"""
+
+
+def build_recalc_timer(work):
+    """The preloadable timer of Gnumeric's recalculation, or None without a C compiler."""
+    cc = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+    if not cc:
+        return None
+    source = os.path.join(work, "recalc_timer.c")
+    library = os.path.join(work, "recalc_timer.so")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(RECALC_TIMER)
+    proc = subprocess.run([cc, "-O2", "-shared", "-fPIC", "-o", library, source, "-ldl"], capture_output=True)
+    return library if proc.returncode == 0 else None
+
+
+def run_ssconvert(path, work, forced, timer, timeout):
+    """Seconds of the whole run, seconds of the recalculation inside (or None), output file."""
+    ssconvert = shutil.which("ssconvert")
+    if not ssconvert:
+        raise HarnessError("Gnumeric (ssconvert) is missing: apt-get install gnumeric")
+    out = os.path.join(work, "gnumeric-%s.csv" % ("forced" if forced else "off"))
+    if os.path.exists(out):
+        os.remove(out)
+    env = differential.tool_env()
+    env["HOME"] = work
+    if timer:
+        env["LD_PRELOAD"] = timer   # in both modes, so that both pay the same
+    args = [ssconvert] + (["--recalc"] if forced else []) + ["-T", "Gnumeric_stf:stf_csv", path, out]
+    start = time.perf_counter()
+    proc = differential.run_tool(args, timeout, "Gnumeric", env)
+    seconds = time.perf_counter() - start
+    inside = None
+    for line in proc.stderr.decode(errors="replace").splitlines():
+        if line.startswith("HX-RECALC-SECONDS "):
+            inside = float(line.split()[1])
+    if not os.path.exists(out):
+        raise HarnessError("Gnumeric wrote no file for %s" % path)
+    return seconds, inside, out
+
+
+def read_csv_column(path, workload):
+    values = {}
+    col = workload.formula_col - 1
+    with open(path, newline="", encoding="utf-8") as f:
+        for row, fields in enumerate(csv.reader(f), 1):
+            if col < len(fields) and fields[col] != "":
+                try:
+                    values[row] = float(fields[col])
+                except ValueError:
+                    values[row] = "text:%s" % fields[col]
+    return values
+
+
+def time_gnumeric(path, work, workload, runs, timeout, timer, result):
+    """Fills result["gn_off"], ["gn_forced"] and, with the timer, ["gn_calc"] (Series)."""
+    for run in range(runs):
+        for forced in ((False, True) if run % 2 == 0 else (True, False)):
+            seconds, inside, out = run_ssconvert(path, work, forced, timer, timeout)
+            result["gn_forced" if forced else "gn_off"].add(seconds)
+            if forced and inside is not None:
+                result["gn_calc"].add(inside)
+            wrong = check_values(read_csv_column(out, workload), workload, recalculated=forced)
+            if wrong:
+                raise HarnessError("ssconvert%s: %s" % (" --recalc" if forced else "", wrong))
+
+
+def run_ours_recalc(bench, runs, timeout, workloads):
+    """Per workload: Series of seconds and the last repetition's report."""
+    results = {}
+    for name, ms, entry in bench_runs(bench, runs, timeout, workloads):
+        series = results[name][0] if name in results else Series()
+        series.add(ms / 1000.0)
+        results[name] = (series, entry)
+    return results
+
+
+def fmt_s(series):
+    if series is None or series.median() is None:
+        return "-"
+    return "%.3f±%.3f" % (series.median(), series.spread() / 2.0)
+
+
+def difference(forced, off):
+    """forced minus off (medians) and its noise (the larger spread), or None."""
+    if not forced.times or not off.times:
+        return None
+    return forced.median() - off.median(), max(forced.spread(), off.spread())
+
+
+def fmt_difference(d):
+    if d is None:
+        return "-"
+    value, noise = d
+    return "%.2f±%.2f%s" % (value, noise / 2.0, "" if abs(value) > noise else "?")
+
+
+def fmt_times(theirs, ours):
+    if theirs is None or not ours:
+        return "-"
+    return "%.1fx" % (theirs / ours)
+
+
+def fmt_difference_times(d, ours):
+    """The ratio of a forced-minus-off difference, "noise" when the difference is inside its noise."""
+    if d is None or not ours:
+        return "-"
+    return fmt_times(d[0], ours) if abs(d[0]) > d[1] else "noise"
+
+
+GOAL = 5.0   # times faster than both, on their in-process figures
+
+
+def goal_met(r):
+    ours = r["ours"].median()
+    theirs = [r[k].median() for k in ("lo_calc", "gn_calc")]
+    if not ours or None in theirs:
+        return "-"
+    return "yes" if min(theirs) >= GOAL * ours else "no"
+
+
+def print_recalc_table(workloads, results):
+    head = ("%-22s %8s %14s %14s %12s %14s %12s %7s %7s %7s %7s %4s"
+            % ("workload", "formulas", "ours s", "LO calcAll s", "LO f-off s", "GN recalc s", "GN f-off s",
+               "LO/o", "LOfo/o", "GN/o", "GNfo/o", "%gx" % GOAL))
+    print(head)
+    print("-" * len(head))
+    for w in workloads:
+        r = results[w.key]
+        ours = r["ours"].median()
+        lo_diff = difference(r["lo_forced"], r["lo_off"])
+        gn_diff = difference(r["gn_forced"], r["gn_off"])
+        print("%-22s %8d %14s %14s %12s %14s %12s %7s %7s %7s %7s %4s"
+              % (w.title[:22], w.formula_count(), fmt_s(r["ours"]), fmt_s(r["lo_calc"]), fmt_difference(lo_diff),
+                 fmt_s(r["gn_calc"]), fmt_difference(gn_diff),
+                 fmt_times(r["lo_calc"].median(), ours), fmt_difference_times(lo_diff, ours),
+                 fmt_times(r["gn_calc"].median(), ours), fmt_difference_times(gn_diff, ours), goal_met(r)))
+    print()
+    print("Medians of the runs in seconds, ± half their spread (max - min). ours: one full recalculation of the")
+    print("built book (stale results before each). LO calcAll: calculateAll() timed inside soffice after a load")
+    print("with recalculation off; GN recalc: workbook_recalc_all() timed inside ssconvert --recalc. f-off:")
+    print("whole load with recalculation forced minus load with it off, same file, runs alternated; its noise is")
+    print("the larger spread of the two, and '?' marks a difference inside that noise. x/o > 1: ours is faster;")
+    print("%gx: ours at least %g times faster than both in-process figures. LO's load times include the count"
+          % (GOAL, GOAL))
+    print("and sum of the formula column, computed inside soffice (a cell the load left dirty is computed then).")
+    print()
+    print("Loads, seconds (recalculation off / forced):")
+    for w in workloads:
+        r = results[w.key]
+        print("  %-10s LO %s / %s   GN %s / %s" % (w.key, fmt_s(r["lo_off"]), fmt_s(r["lo_forced"]),
+                                                  fmt_s(r["gn_off"]), fmt_s(r["gn_forced"])))
+
+
+def compare_recalc_only(args, work):
+    keys = [k.strip() for k in args.workloads.split(",") if k.strip()]
+    unknown = [k for k in keys if k not in RECALC_WORKLOADS]
+    if unknown or not keys:
+        raise HarnessError("unknown workload %s (known: %s)" % (", ".join(unknown), ", ".join(RECALC_WORKLOADS)))
+    workloads = [RECALC_WORKLOADS[k]() for k in keys]
+    results = {w.key: {name: Series() for name in ("ours", "lo_off", "lo_forced", "lo_calc", "gn_off",
+                                                   "gn_forced", "gn_calc")} for w in workloads}
+    problems = []
+    started = time.monotonic()
+    print("load: %s" % " ".join("%.2f" % x for x in os.getloadavg()), flush=True)
+
+    print("ours: %d repetitions of each workload..." % args.runs, flush=True)
+    try:
+        ours = run_ours_recalc(args.bench, args.runs, args.timeout, workloads)
+        for w in workloads:
+            if w.bench not in ours:
+                problems.append("ours: %s gave no result" % w.bench)
+                continue
+            results[w.key]["ours"], entry = ours[w.bench]
+            wrong = check_ours(entry, w)
+            if wrong:
+                problems.append("ours, %s: %s" % (w.title, wrong))
+    except HarnessError as e:
+        problems.append("ours: %s" % e)
+
+    timer = build_recalc_timer(work)
+    if not timer:
+        problems.append("Gnumeric: no C compiler for the in-process timer; only forced-minus-off is given")
+    session = None
+    # The first load of a fresh profile and the first ssconvert do one-off work: a one-formula book, not counted.
+    warm_up = os.path.join(work, "recalc-warm-up.xlsx")
+    write_stale_xlsx(start_up_workload(), warm_up)
+    try:
+        try:
+            session = LibreOfficeSession(work, args.timeout)
+            session.start()
+            session.close(session.load(warm_up, False)[0])
+        except (HarnessError, differential.ToolTimeout) as e:
+            problems.append("LibreOffice: %s" % e)
+            if session is not None:
+                session.stop()
+                session = None
+        try:
+            run_ssconvert(warm_up, work, True, timer, args.timeout)
+        except (HarnessError, differential.ToolTimeout) as e:
+            problems.append("Gnumeric: %s" % e)
+        for w in workloads:
+            path = os.path.join(work, "recalc-%s.xlsx" % w.key)
+            write_stale_xlsx(w, path)
+            w.rows = None   # the checks need the true values only; a million rows weigh hundreds of MB
+            print("%s: %d formulas; LibreOffice, %d runs..." % (w.title, w.formula_count(), args.runs), flush=True)
+            try:
+                if session is None:
+                    session = LibreOfficeSession(work, args.timeout)
+                    session.start()
+                time_libreoffice(session, path, w, args.runs, results[w.key])
+            except (HarnessError, differential.ToolTimeout) as e:
+                problems.append("LibreOffice, %s: %s" % (w.title, e))
+                if session is not None:
+                    session.stop()
+                    session = None
+            print("%s: Gnumeric, %d runs..." % (w.title, args.runs), flush=True)
+            try:
+                time_gnumeric(path, work, w, args.runs, args.timeout, timer, results[w.key])
+            except (HarnessError, differential.ToolTimeout) as e:
+                problems.append("Gnumeric, %s: %s" % (w.title, e))
+            os.remove(path)
+    finally:
+        if session is not None:
+            session.stop()
+
+    print()
+    print_recalc_table(workloads, results)
+    print("load: %s; whole comparison %.0f s" % (" ".join("%.2f" % x for x in os.getloadavg()),
+                                                   time.monotonic() - started))
+    if problems:
+        print("PROBLEMS (a wrong result or a side that could not run):")
+        for p in problems:
+            print("  " + p)
+        return 1
+    print("Results checked: every load with recalculation off kept the stale values, every recalculation gave the")
+    print("true values: every formula cell in the first run, count, sum and probe cells in the others (ours: sum")
+    print("and probe cells; Gnumeric: every cell of every run).")
+    return 0
+
+
 # ---------------------------------------------------------------------- main
 
 def main(argv):
@@ -437,6 +1072,11 @@ def main(argv):
     parser.add_argument("--runs", type=int, default=3, help="runs of each side; the best is kept (default 3)")
     parser.add_argument("--work", help="folder for the workbooks (default: a temporary folder, removed)")
     parser.add_argument("--timeout", type=int, default=600, help="seconds allowed to one spreadsheet run")
+    parser.add_argument("--recalc-only", action="store_true",
+                        help="compare the recalculation alone, on books of a million formulas (see the top)")
+    parser.add_argument("--workloads", default=DEFAULT_RECALC_WORKLOADS,
+                        help="with --recalc-only: the workloads, among %s (default %s)"
+                        % (",".join(RECALC_WORKLOADS), DEFAULT_RECALC_WORKLOADS))
     args = parser.parse_args(argv)
     if args.runs < 1:
         parser.error("--runs must be at least 1")
@@ -446,7 +1086,7 @@ def main(argv):
     work = args.work or tempfile.mkdtemp(prefix="hx-spreadsheet-compare-")
     try:
         os.makedirs(work, exist_ok=True)
-        return compare(args, work)
+        return compare_recalc_only(args, work) if args.recalc_only else compare(args, work)
     except HarnessError as e:
         print("compare: %s" % e, file=sys.stderr)
         return 2
@@ -465,7 +1105,7 @@ def compare(args, work):
 
     print("our benchmark: %d runs of each workload..." % args.runs, flush=True)
     try:
-        ours = run_ours(args.bench, args.runs, args.timeout)
+        ours = run_ours(args.bench, args.runs, args.timeout, workloads)
     except HarnessError as e:
         problems.append("ours: %s" % e)
         ours = {}

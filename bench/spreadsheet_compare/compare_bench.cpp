@@ -9,6 +9,11 @@
 // (done once at start-up, as the program does), reading the results back for
 // the check, and freeing the book.
 //
+// The BM_RecalcOnly_ benchmarks (compare.py --recalc-only) time the full
+// recalculation alone, on a book built and recalculated once before the
+// measure; the other spreadsheets' figures there are their own recalculation
+// of a loaded file whose cached results are stale.
+//
 // Every workload reports counters for compare.py: the value of a few probe
 // cells, "checksum" (the sum of every formula result) and "non_numbers" (the
 // formula cells whose value is not a number, none expected). The probes and
@@ -16,10 +21,12 @@
 // and with what the other spreadsheets wrote back.
 //
 // The workloads (keep them in step with compare.py):
-//   chain   A1 = 1, A<r> = A<r-1>+1 for r = 2..100000.
+//   chain   A1 = 1, A<r> = A<r-1>+1 for r = 2..100000 (recalculation
+//           only: r = 2..1000001, a million formulas).
 //   sum     A<r> = r mod 1000 for r = 1..100000; B<r> = SUM(A<r>:A<r+9>)
 //           for r = 1..100000 (a window of 10 rows; the last nine windows
-//           run past the data into empty cells).
+//           run past the data into empty cells). Recalculation only: the
+//           same with 1000000 rows.
 //   sumif   data rows r = 1..5000: A = "cat<r mod 20>", B = (37 r) mod 1000,
 //           C = (r mod 100) + 1; formula rows i = 1..10000: E = (13 i) mod
 //           1000, F = "CAT<i mod 20>", and in G, for odd i
@@ -95,30 +102,46 @@ TConstantCell Text(int col, int row, const QString& text)
     return TConstantCell{col, row, true, 0, text};
 }
 
+// The probe's name, as compare.py spells the cell.
+std::string CellName(char column, int row)
+{
+    std::string name = std::to_string(row);
+    name.insert(name.begin(), column);
+    return name;
+}
+
+// A1 = 1 and `formulas` cells below it, each adding 1 to the cell above.
+template <int Formulas>
 TWorkload ChainWorkload()
 {
-    const int rows = 100000;
+    const int last = Formulas + 1;
     TWorkload w;
     w.constants.push_back(Number(1, 1, 1));
-    w.formulas.reserve(rows);
-    for (int r = 2; r <= rows; ++r)
+    w.formulas.reserve(Formulas);
+    for (int r = 2; r <= last; ++r)
         w.formulas.push_back(TFormulaCell{1, r, QStringLiteral("=A%1+1").arg(r - 1)});
-    w.probes = {{"A50000", 1, 50000}, {"A100000", 1, 100000}};
+    const int middle = last / 2;
+    w.probes = {{CellName('A', middle), 1, middle}, {CellName('A', last), 1, last}};
     return w;
 }
 
+template <int Rows>
 TWorkload SlidingSumWorkload()
 {
-    const int rows = 100000;
     const int window = 10;
     TWorkload w;
-    w.constants.reserve(rows);
-    w.formulas.reserve(rows);
-    for (int r = 1; r <= rows; ++r) {
+    w.constants.reserve(Rows);
+    w.formulas.reserve(Rows);
+    for (int r = 1; r <= Rows; ++r) {
         w.constants.push_back(Number(1, r, r % 1000));
         w.formulas.push_back(TFormulaCell{2, r, QStringLiteral("=SUM(A%1:A%2)").arg(r).arg(r + window - 1)});
     }
-    w.probes = {{"B1", 2, 1}, {"B995", 2, 995}, {"B50000", 2, 50000}, {"B99995", 2, 99995}};
+    const int middle = Rows / 2;
+    const int lastFull = Rows - 5;
+    w.probes = {{"B1", 2, 1},
+                {"B995", 2, 995},
+                {CellName('B', middle), 2, middle},
+                {CellName('B', lastFull), 2, lastFull}};
     return w;
 }
 
@@ -233,9 +256,7 @@ struct TBook {
     TssSheet* sheet = nullptr;
 };
 
-// The measured work: constants stored, formulas compiled into their cells,
-// one full recalculation.
-void BuildAndRecalculate(TBook& book, const TWorkload& w)
+void Build(TBook& book, const TWorkload& w)
 {
     TssCellStorage& cells = book.sheet->Cells();
     for (const TConstantCell& c : w.constants) {
@@ -247,6 +268,13 @@ void BuildAndRecalculate(TBook& book, const TWorkload& w)
         formula->Parse(f.text, book.wb.FormatSettings(), book.wb.GetFormulaLanguage());
         cells.Formulas().SetFormula(f.col, f.row, formula.release());
     }
+}
+
+// The measured work: constants stored, formulas compiled into their cells,
+// one full recalculation.
+void BuildAndRecalculate(TBook& book, const TWorkload& w)
+{
+    Build(book, w);
     book.wb.Recalculate(TssRecalcMode::Full);
 }
 
@@ -293,21 +321,62 @@ void BM_Workload(benchmark::State& state)
     RunWorkload(state, w);
 }
 
-// One iteration is one whole compile and recalculation; compare.py asks for
-// repetitions and keeps the best, as it does for the other spreadsheets.
+// The value no workload gives, which the other spreadsheets find cached in
+// their files (compare.py writes it).
+constexpr double StaleResult = -98765;
+
+// Recalculation only, as the other spreadsheets do it after loading a file
+// with cached results: the book is built once; before each measured full
+// recalculation every formula cell is given the stale result, so the results
+// read at the end prove that the last recalculation computed every cell.
+void RunRecalcOnly(benchmark::State& state, const TWorkload& w)
+{
+    InstallCalculationEngine();
+    TBook book;
+    Build(book, w);
+    book.wb.Recalculate(TssRecalcMode::Full);
+    TssValueStorage& values = book.sheet->Cells().Values();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const TFormulaCell& f : w.formulas)
+            values.SetValue(f.col, f.row, TssValue::CreateNumber(StaleResult));
+        state.ResumeTiming();
+        book.wb.Recalculate(TssRecalcMode::Full);
+    }
+    ReportResults(state, book, w);
+}
+
+template <TWorkload (*Make)()>
+void BM_RecalcOnly(benchmark::State& state)
+{
+    static const TWorkload w = Make();
+    RunRecalcOnly(state, w);
+}
+
+// One iteration is one whole compile and recalculation (or one recalculation);
+// compare.py asks for repetitions and keeps the best or the median, as it
+// does for the other spreadsheets.
 void RegisterWorkload(const char* name, void (*run)(benchmark::State&))
 {
     benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }
 
 const bool registered = [] {
-    RegisterWorkload("BM_Chain100k", BM_Workload<ChainWorkload>);
-    RegisterWorkload("BM_SlidingSum100k", BM_Workload<SlidingSumWorkload>);
+    RegisterWorkload("BM_Chain100k", BM_Workload<ChainWorkload<99999>>);
+    RegisterWorkload("BM_SlidingSum100k", BM_Workload<SlidingSumWorkload<100000>>);
     RegisterWorkload("BM_SumIf10k", BM_Workload<SumIfWorkload>);
     RegisterWorkload("BM_CountIfs10k", BM_Workload<CountIfsWorkload>);
     RegisterWorkload("BM_MedianRank1k", BM_Workload<MedianRankWorkload>);
     RegisterWorkload("BM_SearchSubstitute10k", BM_Workload<SearchWorkload>);
     RegisterWorkload("BM_Lookup20k", BM_Workload<LookupWorkload>);
+    // compare.py --recalc-only
+    RegisterWorkload("BM_RecalcOnly_Chain1M", BM_RecalcOnly<ChainWorkload<1000000>>);
+    RegisterWorkload("BM_RecalcOnly_SlidingSum1M", BM_RecalcOnly<SlidingSumWorkload<1000000>>);
+    RegisterWorkload("BM_RecalcOnly_SumIf10k", BM_RecalcOnly<SumIfWorkload>);
+    RegisterWorkload("BM_RecalcOnly_CountIfs10k", BM_RecalcOnly<CountIfsWorkload>);
+    RegisterWorkload("BM_RecalcOnly_MedianRank1k", BM_RecalcOnly<MedianRankWorkload>);
+    RegisterWorkload("BM_RecalcOnly_SearchSubstitute10k", BM_RecalcOnly<SearchWorkload>);
+    RegisterWorkload("BM_RecalcOnly_Lookup20k", BM_RecalcOnly<LookupWorkload>);
     return true;
 }();
 
