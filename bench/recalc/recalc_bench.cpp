@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <sys/resource.h>
 #include <memory>
 #include <vector>
@@ -238,15 +240,49 @@ double RunBare(const std::vector<TBareStep>& code, std::vector<double>& cells)
 constexpr int RecalcCells = 1000000;
 constexpr int Window = 10;
 
+// The thread's processor time, so that the floor and the engine compare in
+// one run however loaded the machine is.
+double ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// Each anchor's processor time per formula, for the engine measures run after it.
+struct TFloors {
+    double chain = 0;
+    double window = 0;
+} g_floors;
+
+// The loop's processor time per formula, recorded as "cpu_ns" and, when its
+// anchor ran before in the same process, as "x_floor" (how many floors).
+template <typename F>
+void TimedLoop(benchmark::State& state, int formulas, double floor, F&& body, double* record = nullptr)
+{
+    const double started = ThreadCpuNs();
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        body();
+        ++rounds;
+    }
+    const double perFormula = (ThreadCpuNs() - started) / double(std::max<int64_t>(rounds, 1)) / formulas;
+    state.counters["cpu_ns"] = perFormula;
+    if (record)
+        *record = perFormula;
+    if (floor > 0)
+        state.counters["x_floor"] = perFormula / floor;
+}
+
 void BM_RecalcOnlyAnchorChain1M(benchmark::State& state)
 {
     const auto code = BareChainCode(RecalcCells);
     std::vector<double> cells(size_t(RecalcCells), 0.0);
     cells[0] = 1;
-    for (auto _ : state) {
+    TimedLoop(state, RecalcCells - 1, 0, [&] {
         benchmark::DoNotOptimize(RunBare(code, cells));
         benchmark::ClobberMemory();
-    }
+    }, &g_floors.chain);
     if (cells[RecalcCells - 1] != RecalcCells)
         state.SkipWithError("wrong result");
     state.counters["ns_per_formula"] =
@@ -261,34 +297,57 @@ void BM_RecalcOnlyAnchorWindow1M(benchmark::State& state)
     std::vector<double> cells(size_t(RecalcCells) * 2 + Window, 0.0);
     for (int i = 0; i < RecalcCells + Window; ++i)
         cells[size_t(i)] = i % 7;
-    for (auto _ : state) {
+    TimedLoop(state, RecalcCells, 0, [&] {
         benchmark::DoNotOptimize(RunBare(code, cells));
         benchmark::ClobberMemory();
-    }
+    }, &g_floors.window);
     state.counters["ns_per_formula"] = benchmark::Counter(
         double(RecalcCells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RecalcOnlyAnchorWindow1M)->Unit(benchmark::kMillisecond);
 
-// The engine's full recalculation of a book built once: A1 holds 1 and every
-// cell below adds 1 to the cell above.
-void BM_RecalcOnlyChain1M(benchmark::State& state)
+// A1 holds 1 and every cell below adds 1 to the cell above; recalculated once.
+void BuildChain(TBook& book)
 {
     Install();
-    TBook book;
     book.sheet->Cells().Values().SetValue(1, 1, TssValue::CreateNumber(1));
     for (int row = 2; row <= RecalcCells; ++row)
         book.Put(1, row, QStringLiteral("=A%1+1").arg(row - 1));
     book.wb.Recalculate(TssRecalcMode::Full);
-    for (auto _ : state) {
+}
+
+// The engine's full recalculation of a book built once: A1 holds 1 and every
+// cell below adds 1 to the cell above.
+void BM_RecalcOnlyChain1M(benchmark::State& state)
+{
+    TBook book;
+    BuildChain(book);
+    TimedLoop(state, RecalcCells - 1, g_floors.chain, [&] {
         book.wb.Recalculate(TssRecalcMode::Full);
         if (book.sheet->GetCalculatedValue(1, RecalcCells)->AsNumber() != RecalcCells)
             state.SkipWithError("wrong result");
-    }
+    });
     state.counters["ns_per_formula"] = benchmark::Counter(
         double(RecalcCells - 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RecalcOnlyChain1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same, with the last formula typed again before each full recalculation:
+// the index and the row order are then made anew from every formula.
+void BM_RecalcOnlyChain1MAfterAnEdit(benchmark::State& state)
+{
+    TBook book;
+    BuildChain(book);
+    const QString last = QStringLiteral("=A%1+1").arg(RecalcCells - 1);
+    TimedLoop(state, RecalcCells - 1, g_floors.chain, [&] {
+        bool circular = false;
+        book.sheet->SetInput(1, RecalcCells, last, circular);
+        book.wb.Recalculate(TssRecalcMode::Full);
+        if (book.sheet->GetCalculatedValue(1, RecalcCells)->AsNumber() != RecalcCells)
+            state.SkipWithError("wrong result");
+    });
+}
+BENCHMARK(BM_RecalcOnlyChain1MAfterAnEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A million formulas in column B, each the SUM of its 10-row window of column A.
 void BM_RecalcOnlyWindowSum1M(benchmark::State& state)
@@ -300,10 +359,10 @@ void BM_RecalcOnlyWindowSum1M(benchmark::State& state)
     for (int row = 1; row <= RecalcCells; ++row)
         book.Put(2, row, QStringLiteral("=SUM(A%1:A%2)").arg(row).arg(row + Window - 1));
     book.wb.Recalculate(TssRecalcMode::Full);
-    for (auto _ : state) {
+    TimedLoop(state, RecalcCells, g_floors.window, [&] {
         book.wb.Recalculate(TssRecalcMode::Full);
         benchmark::DoNotOptimize(book.sheet->GetCalculatedValue(2, RecalcCells)->AsNumber());
-    }
+    });
     state.counters["ns_per_formula"] = benchmark::Counter(
         double(RecalcCells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -40,6 +40,7 @@ TssDependencyManager::~TssDependencyManager() = default;
 
 void TssDependencyManager::Clear()
 {
+    ++m_changes;
     m_dictionary.Clear();
     m_bands.clear();
     m_tallRanges.clear();
@@ -127,6 +128,7 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
 {
     if (!formula)
         return;
+    ++m_changes;
     formula->GetPrecedents(nullptr, m_precedents);
     for (const TReference& key : m_precedents) {
         bool added = false;
@@ -141,6 +143,7 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
 {
     if (!formula)
         return;
+    ++m_changes;
     formula->GetPrecedents(nullptr, m_precedents);
     for (const TReference& key : m_precedents) {
         TDichotomicList* list = m_dictionary.Find(key);
@@ -192,9 +195,9 @@ void TssDependencyManager::GetAffectedKeys(const std::vector<TReference>& refs, 
     }
     if (m_dictionary.RangeKeys().empty())
         return;
-    TRangeEntries found;
-    FindRanges(refs, minCol, minRow, maxCol - minCol + 1, maxRow - minRow + 1, found);
-    for (const TRangeEntry& entry : found)
+    m_found.clear();
+    FindRanges(refs, minCol, minRow, maxCol - minCol + 1, maxRow - minRow + 1, m_found);
+    for (const TRangeEntry& entry : m_found)
         keys.push_back(entry.key);
 }
 
@@ -203,9 +206,8 @@ void TssDependencyManager::GetDependents(const std::vector<TReference>& refs, st
 {
     if (clearOutput)
         dependents.clear();
-    std::vector<TReference> keys;
-    GetAffectedKeys(refs, keys);
-    for (const TReference& key : keys)
+    GetAffectedKeys(refs, m_keys);
+    for (const TReference& key : m_keys)
         if (const TDichotomicList* list = m_dictionary.Find(key))
             dependents.insert(dependents.end(), list->Items().begin(), list->Items().end());
 }

@@ -33,6 +33,8 @@ public:
     void AddFormula(TssFormula* formula) override;
     void Rebuild() override;
     int32_t GetEntryCount() const override { return m_dictionary.Count(); }
+    bool CountsChanges() const override { return true; }
+    uint64_t ChangeCount() const override { return m_changes; }
     int32_t GetRangeKeyCount() const { return int32_t(m_dictionary.RangeKeys().size()); }
     // The estimate in bytes; `listBytes` receives the formula lists' part.
     int32_t GetMemorySize(int64_t& listBytes) const;
@@ -74,6 +76,11 @@ private:
     std::unordered_map<TBandKey, TRangeEntries, TBandHash> m_bands;
     TRangeEntries m_tallRanges;
     uint64_t m_nextOrder = 0;
+    uint64_t m_changes = 0;
     // The precedents of the formula being added or removed, reused from one to the next.
     std::vector<TReference> m_precedents;
+    // A recalculation asks for the dependents of one cell after another: the
+    // keys and ranges of each query reuse these rather than allocate.
+    std::vector<TReference> m_keys;
+    mutable TRangeEntries m_found;
 };

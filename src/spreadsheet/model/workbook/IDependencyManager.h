@@ -25,6 +25,11 @@ public:
     virtual void AddFormula(TssFormula* formula) = 0;
     virtual void Rebuild() = 0;
     virtual int32_t GetEntryCount() const = 0;
+    // A count that moves with every change made to the index (clearing, adding,
+    // removing), so that whoever built it can tell it is still as built. A
+    // manager that keeps none answers false, and is rebuilt every time.
+    virtual bool CountsChanges() const { return false; }
+    virtual uint64_t ChangeCount() const { return 0; }
 };
 
 using IDependencyManagerPtr = std::shared_ptr<IDependencyManager>;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -157,6 +158,7 @@ TssWorkbook::~TssWorkbook()
 
 void TssWorkbook::FreeSheets()
 {
+    m_fullOrder = TFullOrder{};
     m_sheets.clear();
     m_detached.clear();
 }
@@ -165,6 +167,7 @@ void TssWorkbook::Clear()
 {
     Lock();
     try {
+        InvalidateFullIndex();
         if (m_tabs)
             m_tabs->Clear();
         ClearCaches();
@@ -237,6 +240,7 @@ TssSheet* TssWorkbook::AddSheet(const QString& name, int index)
     if (index < 0 || index > GetSheetCount())
         index = GetSheetCount();
     TssSheet* added = sheet.get();
+    InvalidateFullIndex();
     m_sheets.insert(m_sheets.begin() + index, std::move(sheet));
     if (m_tabs) {
         m_tabs->Insert(index, TssSheetTabs::CaptionOf(name));
@@ -259,6 +263,7 @@ void TssWorkbook::SetSheetName(TssSheet* sheet, const QString& name)
     }
     if (!oldName.isEmpty())
         m_sheetsByName.Remove(oldName);
+    InvalidateFullIndex();
     sheet->SetNameField(name);
     m_sheetsByName.Add(name, sheet);
     int tab = -1;
@@ -328,6 +333,7 @@ void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
         return;
     Lock();
     try {
+        InvalidateFullIndex();
         m_sheetsByName.Remove(sheet->Name());
         if (m_tabs)
             m_tabs->Delete(TabIndexOf(sheet));
@@ -369,6 +375,7 @@ void TssWorkbook::RenameSheetReferences(const QString& oldName, const QString& n
     }
     Lock();
     try {
+        InvalidateFullIndex();
         m_definedNames.RenameSheet(oldName, newName);
         for (TssSheet* sheet : targets) {
             sheet->DefinedNames().RenameSheet(oldName, newName);
@@ -609,6 +616,7 @@ int TssWorkbook::Unlock(TssRecalcMode mode, bool rebuild)
 
 void TssWorkbook::BeginLoading()
 {
+    InvalidateFullIndex();
     m_state |= StateLoading;
     if (m_tabs)
         m_tabs->BarVisible = false;
@@ -616,6 +624,7 @@ void TssWorkbook::BeginLoading()
 
 void TssWorkbook::EndLoading()
 {
+    InvalidateFullIndex();
     m_state &= uint8_t(~StateLoading);
     RebuildValidationIndexes();
     if (m_tabs)
@@ -669,6 +678,7 @@ void TssWorkbook::SetHeaderColor(uint32_t color)
 
 void TssWorkbook::SetDependencyManager(IDependencyManagerPtr manager)
 {
+    InvalidateFullIndex();
     m_dependencyManager = manager ? std::move(manager) : std::make_shared<TssNullDependencyManager>();
 }
 
@@ -700,37 +710,34 @@ void TssWorkbook::RecalculateAll()
         return;
     m_state |= StateRecalculatingAll;
     try {
-        std::vector<TssFormula*> formulas;
-        size_t total = 0;
-        for (const auto& sheet : m_sheets)
-            total += size_t(sheet->Cells().Formulas().GetCount());
-        formulas.reserve(total);
-        HxBulkMemory::AdviseHugePages(formulas);
-        for (const auto& sheet : m_sheets) {
-            // Row by row, so that a chain of formulas down a column finds its
-            // precedents already computed instead of evaluating them nested.
-            std::vector<std::pair<uint64_t, TssFormula*>> cells;
-            TssFormulaStorage& store = sheet->Cells().Formulas();
-            cells.reserve(size_t(store.GetCount()));
-            HxBulkMemory::AdviseHugePages(cells);
-            store.BeginIterate();
-            TssPoint p;
-            TssFormula* f = nullptr;
-            while (store.HasNext(p, f))
-                cells.emplace_back((uint64_t(p.GetRow()) << 12) | uint64_t(p.GetCol()), f);
-            store.EndIterate();
-            std::sort(cells.begin(), cells.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& cell : cells) {
-                formulas.push_back(cell.second);
-                cell.second->SetCalcState(ssCalcPending);
-            }
+        const bool sameFormulas = !GatherFullOrder();
+        // Each formula is made pending by EvaluateList; building the index
+        // reads no state, and one pass less over a million formulas counts.
+        // The list is held apart while in use: a recalculation started from
+        // inside this one finds none and orders its own.
+        std::vector<TssFormula*> formulas = std::move(m_fullOrder.formulas);
+        m_fullOrder.formulas.clear();
+        // An index still as built from these very formulas is what building
+        // it again would give.
+        const bool rebuild = !(sameFormulas && FullIndexCurrent());
+        if (rebuild) {
+            InvalidateFullIndex();
+            m_dependencyManager->Clear();
         }
-        m_dependencyManager->Clear();
         m_host->OnProgressStart(*this, int(formulas.size()));
-        for (TssFormula* f : formulas)
-            m_dependencyManager->AddFormula(f);
+        if (rebuild) {
+            bool readsNames = false;
+            for (TssFormula* f : formulas) {
+                m_dependencyManager->AddFormula(f);
+                readsNames = readsNames || f->UsesNameReference();
+            }
+            m_fullOrder.readsNames = readsNames;
+            m_fullOrder.indexChanges = m_dependencyManager->ChangeCount();
+            m_fullOrder.indexBuilt = true;
+        }
         EvaluateList(formulas, true);
+        if (m_fullOrder.formulas.empty())
+            m_fullOrder.formulas = std::move(formulas);
         m_conditioningManager->UpdateSheetVisibility();
         m_conditioningManager->Update(nullptr, nullptr);
         m_host->OnRecalculated(*this);
@@ -741,6 +748,116 @@ void TssWorkbook::RecalculateAll()
     }
     m_state &= uint8_t(~StateRecalculatingAll);
     m_pending.Clear();
+}
+
+bool TssWorkbook::FullIndexCurrent() const
+{
+    // A manager that counts no changes cannot tell; an empty index would not
+    // hear of a formula freed and another made at its address and place, as
+    // a freed formula leaves an empty index alone.
+    const IDependencyManager& index = *m_dependencyManager;
+    return m_fullOrder.indexBuilt && !m_fullOrder.readsNames && index.CountsChanges() &&
+           index.ChangeCount() == m_fullOrder.indexChanges && index.GetEntryCount() > 0;
+}
+
+namespace {
+
+// Row and column in one key that orders cells row by row.
+uint32_t RowMajorKey(const TssPoint& p) { return (uint32_t(p.GetRow()) << 12) | uint32_t(p.GetCol()); }
+
+// Sorts by key in two passes of 16 bits (keys are distinct: one per cell).
+void SortByRowMajorKey(std::vector<std::pair<uint32_t, TssFormula*>>& cells,
+                       std::vector<std::pair<uint32_t, TssFormula*>>& scratch)
+{
+    if (cells.size() < 256) {
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return;
+    }
+    scratch.resize(cells.size());
+    std::vector<uint32_t> counts(1u << 16);
+    auto* from = &cells;
+    auto* to = &scratch;
+    for (int shift = 0; shift < 32; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (const auto& cell : *from)
+            ++counts[(cell.first >> shift) & 0xFFFFu];
+        uint32_t start = 0;
+        for (uint32_t& count : counts)
+            start += std::exchange(count, start);
+        for (const auto& cell : *from)
+            (*to)[counts[(cell.first >> shift) & 0xFFFFu]++] = cell;
+        std::swap(from, to);
+    }
+    // Two passes leave the result back in `cells`.
+}
+
+} // namespace
+
+bool TssWorkbook::GatherFullOrder()
+{
+    TFullOrder& order = m_fullOrder;
+    bool changed = order.sheets.size() != m_sheets.size();
+    order.sheets.resize(m_sheets.size());
+    order.stored.resize(m_sheets.size());
+    size_t total = 0;
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        TssSheet* sheet = m_sheets[i].get();
+        TssFormulaStorage& store = sheet->Cells().Formulas();
+        std::vector<std::pair<uint32_t, TssFormula*>>& seen = order.stored[i];
+        // Compared as the storage yields them; from the first difference on, recorded anew.
+        bool same = order.sheets[i] == sheet && seen.size() == size_t(store.GetCount());
+        if (!same) {
+            seen.clear();
+            seen.reserve(size_t(store.GetCount()));
+        }
+        order.sheets[i] = sheet;
+        size_t k = 0;
+        store.BeginIterate();
+        try {
+            TssPoint p;
+            TssFormula* f = nullptr;
+            while (store.HasNext(p, f)) {
+                const uint32_t key = RowMajorKey(p);
+                if (same) {
+                    if (k < seen.size() && seen[k].first == key && seen[k].second == f) {
+                        ++k;
+                        continue;
+                    }
+                    same = false;
+                    seen.resize(k);
+                }
+                seen.emplace_back(key, f);
+            }
+        } catch (...) {
+            store.EndIterate();
+            order.sheets.clear();
+            order.stored.clear();
+            throw;
+        }
+        store.EndIterate();
+        if (same && k != seen.size()) {
+            same = false;
+            seen.resize(k);
+        }
+        changed = changed || !same;
+        total += seen.size();
+    }
+    if (!changed && order.formulas.size() == total)
+        return false;
+    // Row by row, so that a chain of formulas down a column finds its
+    // precedents already computed instead of evaluating them nested.
+    order.formulas.clear();
+    order.formulas.reserve(total);
+    HxBulkMemory::AdviseHugePages(order.formulas);
+    std::vector<std::pair<uint32_t, TssFormula*>> cells;
+    std::vector<std::pair<uint32_t, TssFormula*>> scratch;
+    for (const auto& seen : order.stored) {
+        cells.assign(seen.begin(), seen.end());
+        SortByRowMajorKey(cells, scratch);
+        for (const auto& cell : cells)
+            order.formulas.push_back(cell.second);
+    }
+    return true;
 }
 
 void TssWorkbook::RecalculatePending(bool rebuild)
@@ -761,9 +878,15 @@ void TssWorkbook::RecalculatePending(bool rebuild)
     try {
         std::vector<TssFormula*> formulas;
         std::vector<TReference> changed;
+        // Each cell holds its own formula; only a range waiting on the cell
+        // of its corner could name one twice, so a set is for many cells only.
+        std::unordered_set<TssFormula*> taken;
+        const bool manyCells = cells.size() > 32;
         for (const TReference& cell : cells) {
             if (TssFormula* f = cell.Sheet->Cells().Formulas().GetItemAt(cell.TopLeft)) {
-                if (std::find(formulas.begin(), formulas.end(), f) == formulas.end())
+                const bool fresh = manyCells ? taken.insert(f).second
+                                             : std::find(formulas.begin(), formulas.end(), f) == formulas.end();
+                if (fresh)
                     formulas.push_back(f);
             } else {
                 changed.push_back(cell);
@@ -829,14 +952,21 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
         explicit TListGuard(int& d) : depth(d) { ++depth; }
         ~TListGuard() { --depth; }
     } guard(m_listDepth);
-    for (TssFormula* f : formulas) {
-        if (withProgress)
-            m_host->OnProgressStep(*this);
-        // A formula read earlier as a precedent of another is already done.
+    // A formula read earlier as a precedent of another is already done.
+    const auto evaluate = [](TssFormula* f) {
         if (f->CalcState() != ssCalcPending)
-            continue;
+            return;
         const TssPoint& p = f->OriginPoint();
         f->OriginSheet()->GetCalculatedValue(p.GetCol(), p.GetRow());
+    };
+    if (withProgress) {
+        for (TssFormula* f : formulas) {
+            m_host->OnProgressStep(*this);
+            evaluate(f);
+        }
+    } else {
+        for (TssFormula* f : formulas)
+            evaluate(f);
     }
     RefreshCharts();
 }

@@ -234,6 +234,16 @@ private:
     // Keeps the waiting references `keep` answers true for, as it leaves them.
     void RewritePending(const std::function<bool(TReference&)>& keep);
     void RecalculateAll();
+    // Fills m_fullOrder.formulas row by row, sheet after sheet; false when
+    // the formulas stored are exactly those met the last time, at the same
+    // places and in the same storage order (the list is then kept as it was).
+    bool GatherFullOrder();
+    // Whether the dependency index is still what the last full
+    // recalculation built from the formulas it met.
+    bool FullIndexCurrent() const;
+    // Whatever the precedents of a formula resolve through (sheets and their
+    // names, the index itself) changed: the next full recalculation rebuilds.
+    void InvalidateFullIndex() { m_fullOrder.indexBuilt = false; }
     void EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress);
     void InitThemeColors();
 
@@ -245,6 +255,20 @@ private:
     IDependencyManagerPtr m_dependencyManager;
     std::unique_ptr<TssValueManager> m_valueManager;
     int m_listDepth = 0;
+    // What the last full recalculation met and built. A full recalculation
+    // of an unchanged workbook then neither orders its formulas again nor
+    // rebuilds the index from them.
+    struct TFullOrder {
+        // Per sheet, its formulas as its storage yields them, with their packed row and column.
+        std::vector<TssSheet*> sheets;
+        std::vector<std::vector<std::pair<uint32_t, TssFormula*>>> stored;
+        std::vector<TssFormula*> formulas;
+        bool indexBuilt = false;
+        // A formula reading a defined name: names change by paths the
+        // index does not see, so such a workbook is rebuilt every time.
+        bool readsNames = false;
+        uint64_t indexChanges = 0;
+    } m_fullOrder;
     TssEvaluationDepth m_evaluationDepth;
     std::unique_ptr<TssStyleCache> m_styleCache;
     std::unique_ptr<TssMFCManager> m_mfcManager;

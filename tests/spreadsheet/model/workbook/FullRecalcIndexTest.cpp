@@ -1,0 +1,260 @@
+// A full recalculation keeps the dependency index it built while the workbook
+// does not change, and must then leave exactly the index a rebuild gives:
+// each change between two full recalculations is checked against an index
+// built anew, and against the values of a recalculation from scratch.
+
+#include "WorkbookFakes.h"
+
+#include "common/xml/SAXAttribute.h"
+#include "common/xml/SAXElement.h"
+#include "spreadsheet/model/dependencies/ssDependencyManager.h"
+#include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace {
+
+TssDependencyManager& IndexOf(TssWorkbook& wb)
+{
+    auto* index = dynamic_cast<TssDependencyManager*>(&wb.DependencyManager());
+    if (!index)
+        throw Exception(QStringLiteral("the workbook has no dependency index"));
+    return *index;
+}
+
+struct TBook {
+    TBook()
+    {
+        wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&wb));
+        s = wb.AddSheet(QStringLiteral("S"));
+        TssSheet* t = wb.AddSheet(QStringLiteral("T"));
+        for (int row = 1; row <= 6; ++row)
+            SetNumber(s, 1, row, row);
+        SetNumber(t, 1, 1, 100);
+        // Stored as a file loads them: the first full recalculation indexes them.
+        Store(s, 2, 1, "=A1+1");
+        Store(s, 2, 2, "=SUM(A1:A3)");
+        Store(s, 2, 3, "=A1*3");
+        Store(s, 2, 4, "=T!A1+A2");
+        Store(s, 3, 1, "=B1+B2+X!A1");
+        Store(s, 3, 5, "=SUM(A2:A6)+B4");
+        Store(t, 2, 1, "=S!B3+S!A1");
+        wb.Recalculate(TssRecalcMode::Full);
+    }
+    static void Store(TssSheet* sheet, int col, int row, const char* text)
+    {
+        sheet->Cells().Formulas().SetFormula(col, row, CompileCellFormula(sheet, col, row, QString::fromUtf8(text)));
+    }
+    static void Type(TssSheet* sheet, int col, int row, const char* text)
+    {
+        bool circular = false;
+        sheet->SetInput(col, row, QString::fromUtf8(text), circular);
+    }
+    void Define(const QString& name, const QString& text)
+    {
+        TSAXElement element(QStringLiteral("definedName"));
+        element.AddAttribute(new TSAXAttribute(QStringLiteral("name"), name));
+        element.SetText(text);
+        wb.DefinedNames().Add(TssDefinedName::LoadFromXml(&wb, element, nullptr));
+    }
+
+    std::unique_ptr<TssWorkbook> owned = MakeWorkbook();
+    TssWorkbook& wb = *owned;
+    TssSheet* s = nullptr;
+};
+
+// Every formula of the workbook, row by row, sheet after sheet.
+std::vector<TssFormula*> FormulasRowByRow(TssWorkbook& wb)
+{
+    std::vector<TssFormula*> all;
+    for (int i = 0; i < wb.GetSheetCount(); ++i) {
+        std::vector<std::tuple<int, int, TssFormula*>> cells;
+        TssFormulaStorage& store = wb.GetSheet(i)->Cells().Formulas();
+        store.BeginIterate();
+        TssPoint p;
+        TssFormula* f = nullptr;
+        while (store.HasNext(p, f))
+            cells.emplace_back(p.GetRow(), p.GetCol(), f);
+        store.EndIterate();
+        std::sort(cells.begin(), cells.end());
+        for (const auto& cell : cells)
+            all.push_back(std::get<2>(cell));
+    }
+    return all;
+}
+
+// The workbook's index holds the very keys, lists (in their order) and range
+// keys (in theirs) of an index built anew from the workbook as it is.
+void ExpectIndexAsRebuilt(TssWorkbook& wb)
+{
+    const TssDependencyManager& index = IndexOf(wb);
+    TssDependencyManager fresh(&wb);
+    const std::vector<TssFormula*> all = FormulasRowByRow(wb);
+    for (TssFormula* f : all)
+        fresh.AddFormula(f);
+    EXPECT_EQ(index.GetEntryCount(), fresh.GetEntryCount());
+    EXPECT_TRUE(index.Dictionary().RangeKeys() == fresh.Dictionary().RangeKeys());
+    for (TssFormula* f : all) {
+        for (const TReference& key : f->GetPrecedents(nullptr)) {
+            const TDichotomicList* built = index.Dictionary().Find(key);
+            const TDichotomicList* expected = fresh.Dictionary().Find(key);
+            ASSERT_NE(built, nullptr) << "a key read by a formula is missing";
+            ASSERT_NE(expected, nullptr);
+            EXPECT_TRUE(std::equal(built->Items().begin(), built->Items().end(), expected->Items().begin(),
+                                   expected->Items().end()))
+                << "the formulas of a key differ or come in another order";
+        }
+    }
+}
+
+QString Describe(const TssValue* value)
+{
+    if (!value)
+        return QStringLiteral("(empty)");
+    if (value->IsNumber())
+        return QString::number(value->AsNumber(), 'g', 17);
+    if (value->IsError())
+        return QStringLiteral("#%1").arg(int(value->GetErrorCode()));
+    return value->GetText();
+}
+
+// Every formula's value, by sheet name and place.
+std::map<std::tuple<QString, int, int>, QString> FormulaValues(TssWorkbook& wb)
+{
+    std::map<std::tuple<QString, int, int>, QString> values;
+    for (int i = 0; i < wb.GetSheetCount(); ++i) {
+        TssSheet* sheet = wb.GetSheet(i);
+        TssFormulaStorage& store = sheet->Cells().Formulas();
+        std::vector<TssPoint> points;
+        store.BeginIterate();
+        TssPoint p;
+        TssFormula* f = nullptr;
+        while (store.HasNext(p, f))
+            points.push_back(p);
+        store.EndIterate();
+        for (const TssPoint& at : points)
+            values[{sheet->Name(), at.GetCol(), at.GetRow()}] = Describe(sheet->GetValue(at.GetCol(), at.GetRow()));
+    }
+    return values;
+}
+
+struct TChangeCase {
+    const char* name;
+    std::function<void(TBook&)> change;
+};
+
+class FullRecalcIndexTest : public ::testing::TestWithParam<TChangeCase> {};
+
+TEST_P(FullRecalcIndexTest, TheIndexAfterAChangeIsTheRebuiltOne)
+{
+    TBook book;
+    GetParam().change(book);
+    book.wb.Recalculate(TssRecalcMode::Full);
+    ExpectIndexAsRebuilt(book.wb);
+
+    // Inputs then reach their dependents through that index only; a
+    // recalculation from scratch must find nothing left stale.
+    const char* const inputs[][2] = {{"S", "A1"}, {"S", "A2"}, {"S", "A4"}, {"T", "A1"}, {"X", "A1"}, {"U", "A1"}};
+    int n = 0;
+    for (const auto& input : inputs) {
+        if (TssSheet* sheet = book.wb.FindSheet(QString::fromUtf8(input[0]))) {
+            const int row = input[1][1] - '0';
+            TBook::Type(sheet, 1, row, QByteArray::number(1000 + 7 * ++n).constData());
+        }
+    }
+    const auto values = FormulaValues(book.wb);
+    book.wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&book.wb));
+    book.wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(values, FormulaValues(book.wb));
+}
+
+const TChangeCase kChanges[] = {
+    {"Nothing", [](TBook&) {}},
+    {"ValueStoredDirectly", [](TBook& b) { SetNumber(b.s, 1, 1, 50); }},
+    // Typed at row 2, it follows B1 but precedes B3 in a rebuilt list of A1.
+    {"FormulaTypedAboveAnotherReader", [](TBook& b) { TBook::Type(b.s, 4, 2, "=A1"); }},
+    {"FormulaCleared", [](TBook& b) { TBook::Type(b.s, 2, 3, ""); }},
+    {"FormulaStoredWithoutTheIndex", [](TBook& b) { TBook::Store(b.s, 4, 6, "=A1+A2"); }},
+    {"FormulaReplacedWithoutTheIndex", [](TBook& b) { TBook::Store(b.s, 2, 3, "=A4*2"); }},
+    {"RowsInserted", [](TBook& b) { b.s->InsertRows(ssRect(1, 2, 4, 2), 2); }},
+    {"RowsDeleted", [](TBook& b) { b.s->DeleteRows(ssRect(1, 2, 4, 3)); }},
+    {"SheetRenamedWithItsReferences",
+     [](TBook& b) {
+         b.wb.RenameSheetReferences(QStringLiteral("T"), QStringLiteral("U"));
+         b.wb.SetSheetName(b.wb.FindSheet(QStringLiteral("T")), QStringLiteral("U"));
+     }},
+    // No formula changes: a reference to a sheet that was missing now resolves.
+    {"SheetRenamedToANameAFormulaReads",
+     [](TBook& b) { b.wb.SetSheetName(b.wb.FindSheet(QStringLiteral("T")), QStringLiteral("X")); }},
+    {"SheetAddedUnderANameAFormulaReads",
+     [](TBook& b) {
+         b.wb.SetSheetName(b.wb.FindSheet(QStringLiteral("T")), QStringLiteral("Old"));
+         b.wb.Recalculate(TssRecalcMode::Full);
+         SetNumber(b.wb.AddSheet(QStringLiteral("T")), 1, 1, 5);
+     }},
+    {"SheetReadByAFormulaRemoved",
+     [](TBook& b) { b.wb.RemoveSheet(b.wb.FindSheet(QStringLiteral("T")), TssRemoveSheetMode::Delete); }},
+    // No formula changes: the name it reads points elsewhere.
+    {"NameAFormulaReadsRedefined",
+     [](TBook& b) {
+         b.Define(QStringLiteral("Rate"), QStringLiteral("S!$A$4"));
+         TBook::Type(b.s, 4, 3, "=Rate*2");
+         b.wb.Recalculate(TssRecalcMode::Full);
+         b.wb.DefinedNames().Remove(QStringLiteral("Rate"));
+         b.Define(QStringLiteral("Rate"), QStringLiteral("S!$A$2"));
+     }},
+    {"IndexRebuiltByAPendingRecalculation",
+     [](TBook& b) {
+         TBook::Store(b.s, 5, 1, "=A1");
+         b.wb.AddPendingCell(b.s, ssPoint(1, 1));
+         b.wb.Recalculate(TssRecalcMode::Pending, true);
+     }},
+    {"FormulasLoaded",
+     [](TBook& b) {
+         b.wb.BeginLoading();
+         TBook::Store(b.s, 4, 1, "=A2+A1");
+         b.wb.EndLoading();
+     }},
+    // Enough formulas that they are put in order by buckets rather than compared.
+    {"ManyFormulasStoredOutOfOrder",
+     [](TBook& b) {
+         for (int row = 400; row >= 7; --row)
+             for (int col = 6; col >= 5; --col)
+                 TBook::Store(b.s, col, row, QStringLiteral("=$A$%1+1").arg(row % 5 + 1).toUtf8().constData());
+     }},
+    {"IndexReplaced",
+     [](TBook& b) { b.wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&b.wb)); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, FullRecalcIndexTest, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<TChangeCase>& info) { return info.param.name; });
+
+TEST(FullRecalcIndex, AnUnchangedWorkbookKeepsItsIndexAndStillRecomputes)
+{
+    TBook book;
+    const uint64_t built = IndexOf(book.wb).ChangeCount();
+    SetNumber(book.s, 1, 1, 10);
+    book.wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(IndexOf(book.wb).ChangeCount(), built);
+    EXPECT_EQ(book.s->GetValue(2, 1)->AsNumber(), 11);
+    EXPECT_EQ(book.s->GetValue(2, 3)->AsNumber(), 30);
+}
+
+TEST(FullRecalcIndex, AWorkbookReadingDefinedNamesIsReindexedEveryTime)
+{
+    TBook book;
+    book.Define(QStringLiteral("Rate"), QStringLiteral("S!$A$4"));
+    TBook::Type(book.s, 4, 3, "=Rate*2");
+    book.wb.Recalculate(TssRecalcMode::Full);
+    const uint64_t built = IndexOf(book.wb).ChangeCount();
+    book.wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_NE(IndexOf(book.wb).ChangeCount(), built);
+    EXPECT_EQ(book.s->GetValue(4, 3)->AsNumber(), 8);
+}
+
+} // namespace
