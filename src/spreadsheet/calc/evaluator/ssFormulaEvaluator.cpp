@@ -704,9 +704,10 @@ private:
 // formula reading names leaves it to the walk.
 bool HasNoPendingPrecedents(const TssFormula& formula)
 {
-    if (formula.UsesNameReference() || !formula.IsCompiled())
+    if (formula.UsesNameReference() || !formula.IsCompiled() || !formula.HasOrigin())
         return false;
     thread_local TBulkStack<TssFormula*> found;
+    found.resize(0);
     for (const TSheetDependency& dep : formula.SheetRefs()) {
         if (!dep.IsValid())
             continue;
