@@ -68,20 +68,27 @@ struct TBook {
     TssSheet* s = nullptr;
 };
 
+// The formulas of a sheet as (row, column, formula), row by row.
+std::vector<std::tuple<int, int, TssFormula*>> StoredFormulas(TssSheet* sheet)
+{
+    std::vector<std::tuple<int, int, TssFormula*>> cells;
+    TssFormulaStorage& store = sheet->Cells().Formulas();
+    store.BeginIterate();
+    TssPoint p;
+    TssFormula* f = nullptr;
+    while (store.HasNext(p, f))
+        cells.emplace_back(p.GetRow(), p.GetCol(), f);
+    store.EndIterate();
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
 // Every formula of the workbook, row by row, sheet after sheet.
 std::vector<TssFormula*> FormulasRowByRow(TssWorkbook& wb)
 {
     std::vector<TssFormula*> all;
     for (int i = 0; i < wb.GetSheetCount(); ++i) {
-        std::vector<std::tuple<int, int, TssFormula*>> cells;
-        TssFormulaStorage& store = wb.GetSheet(i)->Cells().Formulas();
-        store.BeginIterate();
-        TssPoint p;
-        TssFormula* f = nullptr;
-        while (store.HasNext(p, f))
-            cells.emplace_back(p.GetRow(), p.GetCol(), f);
-        store.EndIterate();
-        std::sort(cells.begin(), cells.end());
+        const auto cells = StoredFormulas(wb.GetSheet(i));
         for (const auto& cell : cells)
             all.push_back(std::get<2>(cell));
     }
@@ -129,16 +136,8 @@ std::map<std::tuple<QString, int, int>, QString> FormulaValues(TssWorkbook& wb)
     std::map<std::tuple<QString, int, int>, QString> values;
     for (int i = 0; i < wb.GetSheetCount(); ++i) {
         TssSheet* sheet = wb.GetSheet(i);
-        TssFormulaStorage& store = sheet->Cells().Formulas();
-        std::vector<TssPoint> points;
-        store.BeginIterate();
-        TssPoint p;
-        TssFormula* f = nullptr;
-        while (store.HasNext(p, f))
-            points.push_back(p);
-        store.EndIterate();
-        for (const TssPoint& at : points)
-            values[{sheet->Name(), at.GetCol(), at.GetRow()}] = Describe(sheet->GetValue(at.GetCol(), at.GetRow()));
+        for (const auto& [row, col, f] : StoredFormulas(sheet))
+            values[{sheet->Name(), col, row}] = Describe(sheet->GetValue(col, row));
     }
     return values;
 }
