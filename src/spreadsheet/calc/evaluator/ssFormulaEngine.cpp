@@ -12,7 +12,9 @@ TssValuePtr TssFormulaEngine::EvaluateFormula(TssFormula& formula)
 
 bool TssFormulaEngine::EvaluateFormulaInto(TssFormula& formula, TssValue& result)
 {
-    if (typeid(*this) != typeid(TssFormulaEngine) && !UsesLibraryEvaluation())
+    // The subclass's own word first: comparing the types of two different
+    // classes compares their names' text.
+    if (!UsesLibraryEvaluation() && typeid(*this) != typeid(TssFormulaEngine))
         return IssWorkbookEngine::EvaluateFormulaInto(formula, result);
     TssFormulaEvaluator::EvaluateAtOriginInto(formula, result);
     return true;

@@ -53,6 +53,21 @@ struct TDepthGuard {
 
 TssValuePtr NewError(uint8_t code) { return TssValue::CreateError(code); }
 
+// The id of the function named IF in English, -1 without one: the registry
+// never changes once built, so a function word compares its id, not the
+// function's name text.
+int IfFunctionId()
+{
+    static const int id = [] {
+        const TssFunctionRepository& functions = GetFunctionRepository();
+        for (int i = 1; i <= functions.Count(); ++i)
+            if (const TssFunction* function = functions.GetById(i); function && function->GetName(flEN) == u"IF")
+                return i;
+        return -1;
+    }();
+    return id;
+}
+
 class TEvaluation {
 public:
     TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset);
@@ -79,17 +94,18 @@ private:
         else
             m_stack.emplace_back();
     }
+    // Set in the new slot itself: no value of their own to move in and free.
     void PushError(uint8_t code)
     {
-        TssValue error;
-        error.SetError(code);
-        PushValue(std::move(error));
+        TStackEntry& entry = m_stack.emplace_back();
+        entry.value.SetError(code);
+        entry.state = TStackEntry::Value;
     }
     void PushNumber(double x)
     {
-        TssValue number;
-        number.SetNumber(x);
-        PushValue(std::move(number));
+        TStackEntry& entry = m_stack.emplace_back();
+        entry.value.SetNumber(x);
+        entry.state = TStackEntry::Value;
     }
     TssValuePtr Pop();
     // The entry's value as a value of its own (#SYNTAX! for a function marker).
@@ -284,10 +300,9 @@ bool TEvaluation::Execute(int p)
         TStackEntry& marker = m_stack.emplace_back();
         marker.functionId = uint16_t(operand);
         marker.marker = true;
-        const TssFunction* function = GetFunctionRepository().GetById(operand);
         // Only IF with two or three arguments is short-circuited; a call with
         // any other count runs as a plain call and gets #PARAM! from it.
-        if (function && function->GetName(flEN) == QStringLiteral("IF"))
+        if (operand == IfFunctionId())
             if (const TssJumpList* jumps = m_formula.FindJumpList(p); jumps && (jumps->size() == 3 || jumps->size() == 4))
                 m_ifLists.push_back(jumps);
         break;
@@ -357,9 +372,14 @@ bool TEvaluation::Execute(int p)
 
 void TEvaluation::PushReference(int poolIndex, bool range)
 {
-    TSheetDependency dep = m_formula.SheetRefs().at(size_t(poolIndex));
-    if (m_rowOffset != 0 || m_colOffset != 0)
-        dep = OffsetSheetDependency(dep, nullptr, m_colOffset, m_rowOffset);
+    // Read in place; only a formula evaluated away from its own cell needs a
+    // moved copy (the copy also takes a reference on the sheet name's text).
+    const TSheetDependency& stored = m_formula.SheetRefs().at(size_t(poolIndex));
+    TSheetDependency moved;
+    const bool offset = m_rowOffset != 0 || m_colOffset != 0;
+    if (offset)
+        moved = OffsetSheetDependency(stored, nullptr, m_colOffset, m_rowOffset);
+    const TSheetDependency& dep = offset ? moved : stored;
     TssSheet* sheet = dep.IsValid() ? m_workbook->FindSheet(dep.SheetName, m_extra.Sheet) : nullptr;
     if (!sheet) {
         PushError(errRef);
@@ -588,7 +608,8 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
         return;
     TssFormulaStorage& store = ref.Sheet->Cells().Formulas();
     if (ref.IsCell()) {
-        TssFormula* f = store.GetFormula(ref.TopLeft.GetCol(), ref.TopLeft.GetRow());
+        // The corner is a packed position already.
+        TssFormula* f = store.GetItemAt(ref.TopLeft);
         if (f && f->CalcState() == ssCalcPending)
             out.push_back(f);
         return;

@@ -952,12 +952,14 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
         explicit TListGuard(int& d) : depth(d) { ++depth; }
         ~TListGuard() { --depth; }
     } guard(m_listDepth);
-    // A formula read earlier as a precedent of another is already done.
+    // A formula read earlier as a precedent of another is already done. The
+    // list holds the very formulas stored at their origins, so each goes to
+    // its sheet's evaluation as it is, not looked up again with its result.
     const auto evaluate = [](TssFormula* f) {
         if (f->CalcState() != ssCalcPending)
             return;
         const TssPoint& p = f->OriginPoint();
-        f->OriginSheet()->GetCalculatedValue(p.GetCol(), p.GetRow());
+        f->OriginSheet()->EvaluateInto(f, p.GetCol(), p.GetRow());
     };
     if (withProgress) {
         for (TssFormula* f : formulas) {
