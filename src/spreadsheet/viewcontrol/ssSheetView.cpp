@@ -1330,7 +1330,7 @@ TFitCell FitCellOf(TssWorkbook& workbook, TssSheet* sheet, int col, int row)
     fit.LineHeight = font && font->LineHeight ? font->LineHeight : 0;
     fit.IsText = value->IsString();
     fit.Wrap = style && style->WrapText;
-    fit.HorzAlign = style ? style->HorzAlign : haGeneral;
+    fit.HorzAlign = style ? style->HorzAlign : uint8_t(haGeneral);
     return fit;
 }
 
