@@ -13,6 +13,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -53,19 +54,20 @@ struct TDepthGuard {
 
 TssValuePtr NewError(uint8_t code) { return TssValue::CreateError(code); }
 
-// The id of the function named IF in English, -1 without one: the registry
-// never changes once built, so a function word compares its id, not the
-// function's name text.
+// The id of the function named IF in English, -1 without one. Ids never
+// change once given, so a function word compares its id, not the function's
+// name text; an id not found yet is looked for again.
 int IfFunctionId()
 {
-    static const int id = [] {
-        const TssFunctionRepository& functions = GetFunctionRepository();
-        for (int i = 1; i <= functions.Count(); ++i)
-            if (const TssFunction* function = functions.GetById(i); function && function->GetName(flEN) == u"IF")
-                return i;
+    static std::atomic<int> cached{0};
+    const int id = cached.load(std::memory_order_relaxed);
+    if (id != 0)
+        return id;
+    const TssFunction* function = GetFunctionRepository().Find(QStringLiteral("IF"), flEN);
+    if (!function)
         return -1;
-    }();
-    return id;
+    cached.store(function->Id(), std::memory_order_relaxed);
+    return function->Id();
 }
 
 class TEvaluation {

@@ -34,15 +34,10 @@ public:
         if (size_t(m_count) == m_tokens.size())
             m_tokens.emplace_back();
         TToken& token = m_tokens[size_t(m_count++)];
+        QString storage = std::move(token.Text);
+        token = TToken();
         token.Kind = kind;
-        token.IntValue = 0;
-        token.NumberValue = 0.0;
-        token.Operator = topNone;
-        token.Point = TssPoint();
-        token.ColAbsolute = 0;
-        token.RowAbsolute = 0;
-        token.Range = TssRect();
-        token.Flags = TssRefFlags();
+        token.Text = std::move(storage);
         if (!text.isEmpty() || !token.Text.isEmpty())
             AssignText(token.Text, text);
         return token;

@@ -762,8 +762,8 @@ bool TssWorkbook::FullIndexCurrent() const
 
 namespace {
 
-// Row and column in one key that orders cells row by row.
-uint32_t RowMajorKey(const TssPoint& p) { return (uint32_t(p.GetRow()) << 12) | uint32_t(p.GetCol()); }
+// A packed point keeps its row above its column, so it orders cells row by row.
+uint32_t RowMajorKey(const TssPoint& p) { return p.Value; }
 
 // Sorts by key in two passes of 16 bits (keys are distinct: one per cell).
 void SortByRowMajorKey(std::vector<std::pair<uint32_t, TssFormula*>>& cells,
@@ -955,20 +955,13 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
     // A formula read earlier as a precedent of another is already done. The
     // list holds the very formulas stored at their origins, so each goes to
     // its sheet's evaluation as it is, not looked up again with its result.
-    const auto evaluate = [](TssFormula* f) {
+    for (TssFormula* f : formulas) {
+        if (withProgress)
+            m_host->OnProgressStep(*this);
         if (f->CalcState() != ssCalcPending)
-            return;
+            continue;
         const TssPoint& p = f->OriginPoint();
         f->OriginSheet()->EvaluateInto(f, p.GetCol(), p.GetRow());
-    };
-    if (withProgress) {
-        for (TssFormula* f : formulas) {
-            m_host->OnProgressStep(*this);
-            evaluate(f);
-        }
-    } else {
-        for (TssFormula* f : formulas)
-            evaluate(f);
     }
     RefreshCharts();
 }
