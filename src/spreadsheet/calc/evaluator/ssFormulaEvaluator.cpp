@@ -35,13 +35,68 @@ struct TStackEntry {
     bool marker = false;
 };
 
-// The evaluation stacks of finished evaluations, reused by the next ones (an
-// evaluation nested in another takes a stack of its own).
-std::vector<std::vector<TStackEntry>>& SparedStacks()
-{
-    thread_local std::vector<std::vector<TStackEntry>> spared;
-    return spared;
-}
+// The value stack of one evaluation. Most formulas need a handful of slots,
+// so the first ones live in the evaluation itself: starting and ending an
+// evaluation then costs no allocation and no look-up of a spare stack. A
+// deeper formula moves its slots to the heap, doubling as it grows.
+class TEntryStack {
+public:
+    TEntryStack() = default;
+    TEntryStack(const TEntryStack&) = delete;
+    TEntryStack& operator=(const TEntryStack&) = delete;
+    ~TEntryStack()
+    {
+        clear();
+        if (m_data != InlineSlots())
+            ::operator delete(m_data);
+    }
+
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    TStackEntry& operator[](size_t index) { return m_data[index]; }
+    TStackEntry& back() { return m_data[m_size - 1]; }
+    TStackEntry& front() { return m_data[0]; }
+
+    TStackEntry& emplace_back()
+    {
+        if (m_size == m_capacity)
+            Grow();
+        TStackEntry* entry = new (m_data + m_size) TStackEntry();
+        ++m_size;
+        return *entry;
+    }
+    void pop_back() { m_data[--m_size].~TStackEntry(); }
+    // Shrinks only: the stack never grows by resizing.
+    void resize(size_t count)
+    {
+        HX_CHECK(count <= m_size);
+        while (m_size > count)
+            pop_back();
+    }
+    void clear() { resize(0); }
+
+private:
+    static constexpr size_t InlineCount = 16;
+    TStackEntry* InlineSlots() { return reinterpret_cast<TStackEntry*>(m_inline); }
+    void Grow()
+    {
+        const size_t capacity = m_capacity * 2;
+        auto* grown = static_cast<TStackEntry*>(::operator new(capacity * sizeof(TStackEntry)));
+        for (size_t i = 0; i < m_size; ++i) {
+            new (grown + i) TStackEntry(std::move(m_data[i]));
+            m_data[i].~TStackEntry();
+        }
+        if (m_data != InlineSlots())
+            ::operator delete(m_data);
+        m_data = grown;
+        m_capacity = capacity;
+    }
+
+    TStackEntry* m_data = InlineSlots();
+    size_t m_size = 0;
+    size_t m_capacity = InlineCount;
+    alignas(TStackEntry) unsigned char m_inline[InlineCount * sizeof(TStackEntry)];
+};
 
 // Counts one level of the workbook's evaluation depth while it lives.
 struct TDepthGuard {
@@ -53,6 +108,17 @@ struct TDepthGuard {
 };
 
 TssValuePtr NewError(uint8_t code) { return TssValue::CreateError(code); }
+
+// What a function marker stands for as an operand.
+const TssValue& SyntaxError()
+{
+    static const TssValue syntaxError = [] {
+        TssValue v;
+        v.SetError(errSyntax);
+        return v;
+    }();
+    return syntaxError;
+}
 
 // The id of the function named IF in English, -1 without one. Ids never
 // change once given, so a function word compares its id, not the function's
@@ -73,7 +139,6 @@ int IfFunctionId()
 class TEvaluation {
 public:
     TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset);
-    ~TEvaluation();
     TEvaluation(const TEvaluation&) = delete;
     TEvaluation& operator=(const TEvaluation&) = delete;
     // `out` is fresh.
@@ -116,14 +181,19 @@ private:
     const TssValue* Operand(const TStackEntry& entry) const
     {
         if (entry.state == TStackEntry::CellRef)
-            return entry.cellSheet->GetCalculatedValue(entry.cell.GetCol(), entry.cell.GetRow());
+            return entry.cellSheet->GetCalculatedValueAt(entry.cell);
         return entry.state == TStackEntry::Value ? Reduce(&entry.value) : nullptr;
     }
     const TssValue* Reduce(const TssValue* value) const
     {
+        // Only a reference needs the intersection; other values are themselves.
+        if (!value || !value->IsReference())
+            return value;
         return TssValue::GetValueAt(value, m_extra.Col, m_extra.Row, false);
     }
     void PushReference(int poolIndex, bool range);
+    [[gnu::noinline]] void PushMovedDependency(const TSheetDependency& stored, bool range);
+    [[gnu::always_inline]] inline void PushDependency(const TSheetDependency& dep, bool range);
     void PushName(int poolIndex);
     bool Call(int count);
     void Binary(TssOpcode op);
@@ -139,7 +209,7 @@ private:
     int m_rowOffset;
     int m_colOffset;
     TssFunctionExtra m_extra;
-    std::vector<TStackEntry> m_stack;
+    TEntryStack m_stack;
     std::vector<const TssJumpList*> m_ifLists;
     TssValueList m_args;
     TssValuePtr m_result;
@@ -151,11 +221,6 @@ TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepRefe
     : m_formula(formula), m_workbook(formula.Workbook()), m_values(WorkbookValueManager(formula.Workbook())),
       m_keepReference(keepReference), m_rowOffset(rowOffset), m_colOffset(colOffset)
 {
-    auto& spared = SparedStacks();
-    if (!spared.empty()) {
-        m_stack = std::move(spared.back());
-        spared.pop_back();
-    }
     if (formula.HasOrigin()) {
         m_extra.Sheet = formula.OriginSheet();
         m_extra.Col = formula.OriginPoint().GetCol();
@@ -164,16 +229,6 @@ TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepRefe
         m_extra.Sheet = cell->GetSheet();
         m_extra.Col = cell->GetCol();
         m_extra.Row = cell->GetRow();
-    }
-}
-
-TEvaluation::~TEvaluation()
-{
-    m_stack.clear();
-    try {
-        SparedStacks().push_back(std::move(m_stack));
-    } catch (...) {
-        // Not kept: the next evaluation makes a stack of its own.
     }
 }
 
@@ -201,11 +256,34 @@ void TEvaluation::Run(TssValue& out)
 {
     const int count = m_formula.CodeCount();
     int p = 0;
-    while (p < count && !m_ended) {
+    while (p < count) {
         if (!m_ifLists.empty() && ControlIf(p))
             continue;
-        if (!Execute(p))
+        // The words most formulas are made of run here; the others, and a
+        // call (which may end the evaluation), through Execute.
+        const TssCodeWord word = m_formula.Word(p);
+        switch (CodeOpcode(word)) {
+        case ocCellRef:
+            PushReference(CodeOperand(word), false);
             break;
+        case ocSmallInt:
+            PushNumber(CodeOperand(word));
+            break;
+        case ocNumber:
+            PushNumber(m_formula.Numbers().at(size_t(CodeOperand(word))));
+            break;
+        case ocAdd:
+        case ocSubtract:
+        case ocMultiply:
+        case ocDivide:
+        case ocPower:
+            Binary(CodeOpcode(word));
+            break;
+        default:
+            if (!Execute(p))
+                p = count;
+            break;
+        }
         ++p;
     }
     if (m_ended) {
@@ -377,12 +455,22 @@ void TEvaluation::PushReference(int poolIndex, bool range)
     // Read in place; only a formula evaluated away from its own cell needs a
     // moved copy (the copy also takes a reference on the sheet name's text).
     const TSheetDependency& stored = m_formula.SheetRefs().at(size_t(poolIndex));
-    TSheetDependency moved;
-    const bool offset = m_rowOffset != 0 || m_colOffset != 0;
-    if (offset)
-        moved = OffsetSheetDependency(stored, nullptr, m_colOffset, m_rowOffset);
-    const TSheetDependency& dep = offset ? moved : stored;
-    TssSheet* sheet = dep.IsValid() ? m_workbook->FindSheet(dep.SheetName, m_extra.Sheet) : nullptr;
+    if (m_rowOffset != 0 || m_colOffset != 0)
+        PushMovedDependency(stored, range);
+    else
+        PushDependency(stored, range);
+}
+
+void TEvaluation::PushMovedDependency(const TSheetDependency& stored, bool range)
+{
+    PushDependency(OffsetSheetDependency(stored, nullptr, m_colOffset, m_rowOffset), range);
+}
+
+inline void TEvaluation::PushDependency(const TSheetDependency& dep, bool range)
+{
+    TssSheet* sheet = !dep.IsValid()              ? nullptr
+                      : dep.SheetName.isEmpty() ? m_extra.Sheet
+                                                : m_workbook->FindSheet(dep.SheetName, m_extra.Sheet);
     if (!sheet) {
         PushError(errRef);
         return;
@@ -444,18 +532,17 @@ void TEvaluation::Binary(TssOpcode op)
     // stands for #SYNTAX!.
     HX_CHECK(m_stack.size() >= 2);
     const size_t top = m_stack.size() - 1;
-    static const TssValue syntaxError = [] {
-        TssValue v;
-        v.SetError(errSyntax);
-        return v;
-    }();
     const TssValue* a = Operand(m_stack[top - 1]);
     const TssValue* b = Operand(m_stack[top]);
     if (!a)
-        a = &syntaxError;
+        a = &SyntaxError();
     if (!b)
-        b = &syntaxError;
-    TssValue result;
+        b = &SyntaxError();
+    // A left slot that holds no value of its own (a cell reference, a
+    // marker) takes the result directly: neither operand lives in it.
+    TStackEntry& left = m_stack[top - 1];
+    TssValue temporary;
+    TssValue& result = left.state == TStackEntry::Value ? temporary : left.value;
     switch (op) {
     case ocAdd:
         m_values.Add(*a, *b, result);
@@ -473,8 +560,13 @@ void TEvaluation::Binary(TssOpcode op)
         m_values.Power(*a, *b, result);
         break;
     }
-    m_stack.resize(top - 1);
-    PushValue(std::move(result));
+    // The result takes the left operand's slot, as a fresh entry would hold it.
+    m_stack.pop_back();
+    if (&result == &temporary)
+        left.value = std::move(temporary);
+    left.state = TStackEntry::Value;
+    left.functionId = 0;
+    left.marker = false;
 }
 
 void TEvaluation::Concat()
@@ -725,12 +817,22 @@ private:
 // by looking each one up where it lies, as the walk would, without the walk's
 // collections: the common case of a recalculation that goes in order. A
 // formula reading names leaves it to the walk.
+[[gnu::noinline]] bool HasPendingFormulaIn(TssSheet* sheet, const TssRect& range)
+{
+    thread_local TBulkStack<TssFormula*> found;
+    found.resize(0);
+    TReference ref;
+    ref.Init(sheet, range);
+    AppendPendingFormulasIn(ref, found);
+    const bool any = !found.empty();
+    found.resize(0);
+    return any;
+}
+
 bool HasNoPendingPrecedents(const TssFormula& formula)
 {
     if (formula.UsesNameReference() || !formula.IsCompiled() || !formula.HasOrigin())
         return false;
-    thread_local TBulkStack<TssFormula*> found;
-    found.resize(0);
     for (const TSheetDependency& dep : formula.SheetRefs()) {
         if (!dep.IsValid())
             continue;
@@ -738,22 +840,33 @@ bool HasNoPendingPrecedents(const TssFormula& formula)
             dep.SheetName.isEmpty() ? formula.OriginSheet() : formula.Workbook()->FindSheet(dep.SheetName);
         if (!target)
             continue;
-        TReference ref;
-        ref.Init(target, dep.Range);
-        AppendPendingFormulasIn(ref, found);
-        if (!found.empty()) {
-            found.resize(0);
-            return false;
+        if (dep.Range.IsSingleCell()) {
+            // Most references name one cell: its formula, if any, is all there is to ask.
+            const TssFormula* f = target->Cells().Formulas().GetItemAt(dep.Range.TopLeft);
+            if (f && f->CalcState() == ssCalcPending)
+                return false;
+            continue;
         }
+        if (HasPendingFormulaIn(target, dep.Range))
+            return false;
     }
     return true;
 }
 
-void ComputePendingPrecedents(TssFormula& root)
+[[gnu::noinline]] void WalkPendingPrecedents(TssFormula& root);
+
+// The walk itself only when a precedent is pending: in a recalculation that
+// goes in order, none is.
+inline void ComputePendingPrecedents(TssFormula& root)
 {
-    using Frame = TPendingFrame;
     if (root.WaitingOnPrecedents() || HasNoPendingPrecedents(root))
         return;
+    WalkPendingPrecedents(root);
+}
+
+void WalkPendingPrecedents(TssFormula& root)
+{
+    using Frame = TPendingFrame;
     TSparedWalk walk;
     TBulkStack<Frame>& stack = (*walk).stack;
     TBulkStack<TReference>& precedents = (*walk).precedents;
@@ -820,6 +933,34 @@ void ComputePendingPrecedents(TssFormula& root)
     }
 }
 
+// The evaluation once the caller's use is known to be right: the re-entry
+// guard, then the word code.
+inline void EvaluateChecked(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
+                            int colOffset, TssValue& result)
+{
+    if (formula.CalcState() == ssCalcEvaluating) {
+        formula.SetReentryCount(uint8_t(formula.ReentryCount() + 1));
+        if (formula.ReentryCount() >= 2) {
+            formula.SetCalcState(ssCalcUpToDate);
+            formula.SetReentryCount(0);
+            result.SetError(errCircle);
+            return;
+        }
+    } else {
+        formula.SetReentryCount(0);
+    }
+    if (!formula.IsCompiled()) {
+        formula.SetCalcState(ssCalcUpToDate);
+        result.SetError(errSyntax);
+        return;
+    }
+    formula.SetCalcState(ssCalcEvaluating);
+    TStateGuard state{formula};
+    TDepthGuard nesting(formula.Workbook()->EvaluationDepth().nesting);
+    TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset);
+    evaluation.Run(result);
+}
+
 } // namespace
 
 TssValueManager& WorkbookValueManager(TssWorkbook* workbook)
@@ -849,27 +990,7 @@ void TssFormulaEvaluator::EvaluateInto(TssFormula& formula, const TssCell* cell,
         throw Exception(QStringLiteral("Formula: not MFC and Assigned(ACell)"));
     if (!formula.HasOrigin() && !cell)
         throw Exception(QStringLiteral("Formula: MFC and not Assigned(ACell))"));
-    if (formula.CalcState() == ssCalcEvaluating) {
-        formula.SetReentryCount(uint8_t(formula.ReentryCount() + 1));
-        if (formula.ReentryCount() >= 2) {
-            formula.SetCalcState(ssCalcUpToDate);
-            formula.SetReentryCount(0);
-            result.SetError(errCircle);
-            return;
-        }
-    } else {
-        formula.SetReentryCount(0);
-    }
-    if (!formula.IsCompiled()) {
-        formula.SetCalcState(ssCalcUpToDate);
-        result.SetError(errSyntax);
-        return;
-    }
-    formula.SetCalcState(ssCalcEvaluating);
-    TStateGuard state{formula};
-    TDepthGuard nesting(formula.Workbook()->EvaluationDepth().nesting);
-    TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset);
-    evaluation.Run(result);
+    EvaluateChecked(formula, cell, keepReference, rowOffset, colOffset, result);
 }
 
 void TssFormulaEvaluator::EvaluateAtOriginInto(TssFormula& formula, TssValue& result)
@@ -897,5 +1018,7 @@ void TssFormulaEvaluator::EvaluateAtOriginInto(TssFormula& formula, TssValue& re
         depth.nesting = 0;
         ComputePendingPrecedents(formula);
     }
-    EvaluateInto(formula, nullptr, false, 0, 0, result);
+    if (!formula.HasOrigin())
+        throw Exception(QStringLiteral("Formula: MFC and not Assigned(ACell))"));
+    EvaluateChecked(formula, nullptr, false, 0, 0, result);
 }

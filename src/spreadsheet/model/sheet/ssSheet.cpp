@@ -378,14 +378,14 @@ int TssSheet::GetLastDataRow()
     return std::max(m_cells.Formulas().GetMaxRow(), m_cells.Values().GetMaxRow());
 }
 
-void TssSheet::EvaluateInto(TssFormula* formula, int col, int row)
+void TssSheet::EvaluateInto(TssFormula* formula, TssPoint p)
 {
     // The result goes into the cell's slot without a value object of its own.
     TssValue result;
     if (m_workbook->Engine().EvaluateFormulaInto(*formula, result))
-        m_cells.Values().SetValue(col, row, std::move(result));
+        m_cells.Values().SetValueAt(p, std::move(result));
     else
-        m_cells.Values().SetValue(col, row, TssValuePtr());
+        m_cells.Values().SetValueAt(p, TssValuePtr());
 }
 
 const TssValue* TssSheet::GetCalculatedValue(int col, int row)
@@ -399,9 +399,14 @@ const TssValue* TssSheet::GetCalculatedValue(int col, int row)
     TssPoint p;
     if (!TryPackPoint(col, row, p))
         return &m_emptyValue;
+    return GetCalculatedValueAt(p);
+}
+
+const TssValue* TssSheet::GetCalculatedValueAt(TssPoint p)
+{
     if (TssFormula* formula = m_cells.Formulas().GetItemAt(p)) {
         if (formula->CalcState() != ssCalcUpToDate)
-            EvaluateInto(formula, col, row);
+            EvaluateInto(formula, p);
     }
     const TssValue* value = m_cells.Values().GetValueAt(p);
     return value ? value : &m_emptyValue;

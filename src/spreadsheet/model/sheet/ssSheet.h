@@ -148,6 +148,8 @@ public:
     const TssValue* GetValueAt(const TssPoint& p) const { return m_cells.Values().GetValueAt(p); }
     // Never null; a pending formula is evaluated first.
     const TssValue* GetCalculatedValue(int col, int row);
+    // The same at a position on the grid.
+    const TssValue* GetCalculatedValueAt(TssPoint p);
     // Stores the input of a typed text and recalculates its dependents;
     // `circular` tells that the cell's result is a circular reference.
     void SetInput(int col, int row, const QString& text, bool& circular);
@@ -203,7 +205,7 @@ private:
     void CopySharedFrom(TssSheet& source);
     void CopyObjects(TssSheet& source);
     void CopyPictures(TssSheet& source);
-    void EvaluateInto(TssFormula* formula, int col, int row);
+    void EvaluateInto(TssFormula* formula, TssPoint p);
     void ShiftRowReferences(const TssRect& band, const TssRect& moved, int delta, bool recordPending);
     void MoveBandRows(const TssRect& band, int delta, int lastRow);
     void ResetCells(const TssRect& area);

@@ -33,32 +33,6 @@ int CompareNumbers(double x, double y)
 
 // ---- construction and assignment ----
 
-TssValue::TssValue(TssValue&& other) noexcept
-    : m_kind(other.m_kind),
-      m_numberKind(other.m_numberKind),
-      m_quotePrefix(other.m_quotePrefix),
-      m_textState(other.m_textState),
-      m_payload(other.m_payload)
-{
-    other.m_kind = TssValueKind::Empty;
-    other.m_payload.SetNumber(0);
-}
-
-TssValue& TssValue::operator=(TssValue&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    FreePayload();
-    m_kind = other.m_kind;
-    m_numberKind = other.m_numberKind;
-    m_quotePrefix = other.m_quotePrefix;
-    m_textState = other.m_textState;
-    m_payload = other.m_payload;
-    other.m_kind = TssValueKind::Empty;
-    other.m_payload.SetNumber(0);
-    return *this;
-}
-
 TssValuePtr TssValue::Create() { return std::make_unique<TssValue>(); }
 
 TssValuePtr TssValue::CreateBoolean(bool b)
@@ -135,14 +109,12 @@ void TssValue::Assign(const TssValue* source)
     m_payload = payload;
 }
 
-void TssValue::FreePayload()
+void TssValue::FreeOwnedPayload()
 {
     if (m_kind == TssValueKind::String)
         delete[] m_payload.Text();
     else if (m_kind == TssValueKind::Reference)
         delete m_payload.Ref();
-    m_kind = TssValueKind::Empty;
-    m_payload.SetNumber(0);
 }
 
 qsizetype TssValue::TextLength() const
@@ -156,22 +128,6 @@ void TssValue::Clear()
 {
     FreePayload();
     m_numberKind = TssNumberKind::None;
-}
-
-void TssValue::SetBoolean(bool b)
-{
-    FreePayload();
-    m_kind = TssValueKind::Boolean;
-    m_payload.SetByte(b ? 1 : 0);
-    m_numberKind = TssNumberKind::Number;
-}
-
-void TssValue::SetNumber(double x)
-{
-    FreePayload();
-    m_kind = TssValueKind::Number;
-    m_payload.SetNumber(x);
-    m_numberKind = TssNumberKind::Number;
 }
 
 void TssValue::SetDateTime(double x)
@@ -208,14 +164,6 @@ void TssValue::SetTextPayload(QStringView text)
 }
 
 void TssValue::SetString(const QString& text) { SetTextPayload(text); }
-
-void TssValue::SetError(uint8_t code)
-{
-    FreePayload();
-    m_kind = TssValueKind::Error;
-    m_payload.SetByte(code);
-    m_numberKind = TssNumberKind::None;
-}
 
 void TssValue::SetCellReference(TssSheet* sheet, const TssPoint& p)
 {

@@ -52,14 +52,40 @@ class TssValue {
 public:
     TssValue() = default;
     TssValue(const TssValue& other) { Assign(&other); }
-    TssValue(TssValue&& other) noexcept;
+    // Moves leave the source empty. They sit here, with the number setters
+    // and the release of the payload, because formulas move and free a value
+    // at every step: an out-of-line call each time cost more than the work.
+    TssValue(TssValue&& other) noexcept
+        : m_kind(other.m_kind), m_numberKind(other.m_numberKind), m_quotePrefix(other.m_quotePrefix),
+          m_textState(other.m_textState), m_payload(other.m_payload)
+    {
+        other.m_kind = TssValueKind::Empty;
+        other.m_payload.SetNumber(0);
+    }
     TssValue& operator=(const TssValue& other)
     {
         Assign(&other);
         return *this;
     }
-    TssValue& operator=(TssValue&& other) noexcept;
-    ~TssValue() { FreePayload(); }
+    TssValue& operator=(TssValue&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        FreePayload();
+        m_kind = other.m_kind;
+        m_numberKind = other.m_numberKind;
+        m_quotePrefix = other.m_quotePrefix;
+        m_textState = other.m_textState;
+        m_payload = other.m_payload;
+        other.m_kind = TssValueKind::Empty;
+        other.m_payload.SetNumber(0);
+        return *this;
+    }
+    ~TssValue()
+    {
+        if (OwnsPayload())
+            FreeOwnedPayload();
+    }
 
     // Constructors of new values.
     static TssValuePtr Create();
@@ -77,15 +103,33 @@ public:
 
     // Setters free the old payload and leave the quote prefix unchanged.
     void Clear();
-    void SetBoolean(bool b);
-    void SetNumber(double x);
+    void SetBoolean(bool b)
+    {
+        FreePayload();
+        m_kind = TssValueKind::Boolean;
+        m_payload.SetByte(b ? 1 : 0);
+        m_numberKind = TssNumberKind::Number;
+    }
+    void SetNumber(double x)
+    {
+        FreePayload();
+        m_kind = TssValueKind::Number;
+        m_payload.SetNumber(x);
+        m_numberKind = TssNumberKind::Number;
+    }
     void SetDateTime(double x);
     // x truncated toward zero.
     void SetDate(double x);
     // The fraction of x.
     void SetTime(double x);
     void SetString(const QString& text);
-    void SetError(uint8_t code);
+    void SetError(uint8_t code)
+    {
+        FreePayload();
+        m_kind = TssValueKind::Error;
+        m_payload.SetByte(code);
+        m_numberKind = TssNumberKind::None;
+    }
     void SetCellReference(TssSheet* sheet, const TssPoint& p);
     void SetRangeReference(TssSheet* sheet, const TssRect& range);
     // A string keeps number kind None.
@@ -161,7 +205,16 @@ public:
     static const TssValue* SharedEmptyValue();
 
 private:
-    void FreePayload();
+    bool OwnsPayload() const { return m_kind == TssValueKind::String || m_kind == TssValueKind::Reference; }
+    // Frees an owned text or reference; the fields stay as they are.
+    void FreeOwnedPayload();
+    void FreePayload()
+    {
+        if (OwnsPayload())
+            FreeOwnedPayload();
+        m_kind = TssValueKind::Empty;
+        m_payload.SetNumber(0);
+    }
     void SetTextPayload(QStringView text);
     qsizetype TextLength() const;
 

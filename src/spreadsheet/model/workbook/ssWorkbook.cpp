@@ -961,7 +961,7 @@ void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool wi
         if (f->CalcState() != ssCalcPending)
             continue;
         const TssPoint& p = f->OriginPoint();
-        f->OriginSheet()->EvaluateInto(f, p.GetCol(), p.GetRow());
+        f->OriginSheet()->EvaluateInto(f, p);
     }
     RefreshCharts();
 }

@@ -4,6 +4,7 @@
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 
+#include <cmath>
 #include <functional>
 
 namespace evaluator_test {
@@ -426,6 +427,93 @@ TEST_F(EvaluatorTest, HandWrittenCodeOperatorsAndCorruptStacks)
     TssFormula broken(&wb, sheet, ssPoint(9, 9));
     EXPECT_EQ(TssFormulaEvaluator::Evaluate(broken, nullptr, false, 0, 0)->GetErrorCode(),
               errSyntax);
+}
+
+// Formulas that hold many operands at once, so the value stack outgrows its
+// first slots while texts, cell reads and errors sit on it.
+TEST_F(EvaluatorTest, DeepOperandStacksKeepEveryValue)
+{
+    Input(1, 1, QStringLiteral("2"));
+    Input(2, 1, QStringLiteral("xy"));
+    const auto nested = [](int depth, const QString& operand, const QString& op) {
+        QString text = QStringLiteral("=");
+        for (int i = 0; i < depth; ++i)
+            text += operand + op + QStringLiteral("(");
+        text += operand;
+        text += QString(depth, u')');
+        return text;
+    };
+    struct DeepCase {
+        int depth;
+        const char* operand;
+        const char* op;
+        TssValueKind kind;
+        double number;
+        uint8_t error;
+    };
+    const DeepCase cases[] = {
+        {40, "1", "+", N, 41, 0},
+        {40, "A1", "+", N, 82, 0},
+        {40, "A1", "*", N, std::pow(2.0, 41), 0},
+        {20, "B1", "&", S, 0, 0},
+        {32, "A1", "-", N, 2, 0},
+        {40, "(1/0)", "+", E, 0, errDiv0},
+        {40, "B1", "+", E, 0, errValue},
+    };
+    for (const DeepCase& c : cases) {
+        const QString text = nested(c.depth, QString::fromLatin1(c.operand), QString::fromLatin1(c.op));
+        auto v = Eval(text);
+        ASSERT_EQ(v->Kind(), c.kind) << text.toStdString();
+        if (c.kind == N)
+            EXPECT_DOUBLE_EQ(v->AsNumber(), c.number) << text.toStdString();
+        else if (c.kind == E)
+            EXPECT_EQ(v->GetErrorCode(), c.error) << text.toStdString();
+        else
+            EXPECT_EQ(v->GetText(), QStringLiteral("xy").repeated(c.depth + 1));
+    }
+}
+
+// An operator whose left operand is a function's marker reads it as #SYNTAX!;
+// an unknown function's marker holds #NAME?, which the operator passes on.
+TEST_F(EvaluatorTest, OperatorsOverFunctionMarkersGiveTheMarkersError)
+{
+    Input(1, 1, QStringLiteral("7"));
+    auto run = [&](const std::function<void(TssFormula&)>& build) {
+        TssFormula f(&wb, sheet, ssPoint(9, 9));
+        build(f);
+        f.SetCompiled(true);
+        return TssFormulaEvaluator::Evaluate(f, nullptr, false, 0, 0);
+    };
+    TSheetDependency a1;
+    a1.InitCell(QString(), ssPoint(1, 1), false, false);
+    const int sumId = GetFunctionRepository().Find(QStringLiteral("SUM"), flEN)->Id();
+    auto v = run([&](TssFormula& f) {
+        f.Emit(ocFunction, sumId);
+        f.Emit(ocSmallInt, 1);
+        f.Emit(ocAdd);
+    });
+    EXPECT_EQ(v->GetErrorCode(), errSyntax);
+    v = run([&](TssFormula& f) {
+        f.Emit(ocFunction, sumId);
+        f.Emit(ocCellRef, f.AddSheetRef(a1));
+        f.Emit(ocMultiply);
+    });
+    EXPECT_EQ(v->GetErrorCode(), errSyntax);
+    v = run([&](TssFormula& f) {
+        f.Emit(ocUnknownFunction, f.AddString(QStringLiteral("FOO")));
+        f.Emit(ocCellRef, f.AddSheetRef(a1));
+        f.Emit(ocAdd);
+    });
+    EXPECT_EQ(v->GetErrorCode(), errName);
+    // A cell read on the left and on the right.
+    v = run([&](TssFormula& f) {
+        f.Emit(ocCellRef, f.AddSheetRef(a1));
+        f.Emit(ocCellRef, f.AddSheetRef(a1));
+        f.Emit(ocSubtract);
+        f.Emit(ocSmallInt, 3);
+        f.Emit(ocDivide);
+    });
+    EXPECT_EQ(v->AsNumber(), 0);
 }
 
 TEST_F(EvaluatorTest, TypedInputThroughTheCellsComputesAndRecalculatesDependents)
