@@ -109,6 +109,13 @@ struct TDepthGuard {
 
 TssValuePtr NewError(uint8_t code) { return TssValue::CreateError(code); }
 
+// A valid dependency. A single cell off the null point is one at once; only
+// other shapes take the full test.
+inline bool IsUsable(const TSheetDependency& dep)
+{
+    return (dep.Range.IsSingleCell() && !dep.Range.TopLeft.IsNull()) || dep.IsValid();
+}
+
 // What a function marker stands for as an operand.
 const TssValue& SyntaxError()
 {
@@ -468,7 +475,7 @@ void TEvaluation::PushMovedDependency(const TSheetDependency& stored, bool range
 
 inline void TEvaluation::PushDependency(const TSheetDependency& dep, bool range)
 {
-    TssSheet* sheet = !dep.IsValid()              ? nullptr
+    TssSheet* sheet = !IsUsable(dep)              ? nullptr
                       : dep.SheetName.isEmpty() ? m_extra.Sheet
                                                 : m_workbook->FindSheet(dep.SheetName, m_extra.Sheet);
     if (!sheet) {
@@ -834,7 +841,7 @@ bool HasNoPendingPrecedents(const TssFormula& formula)
     if (formula.UsesNameReference() || !formula.IsCompiled() || !formula.HasOrigin())
         return false;
     for (const TSheetDependency& dep : formula.SheetRefs()) {
-        if (!dep.IsValid())
+        if (!IsUsable(dep))
             continue;
         TssSheet* target =
             dep.SheetName.isEmpty() ? formula.OriginSheet() : formula.Workbook()->FindSheet(dep.SheetName);
