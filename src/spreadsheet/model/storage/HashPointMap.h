@@ -48,6 +48,41 @@ public:
         return link != Table::Nil ? &m_table.NodeAt(link) : nullptr;
     }
 
+    // The nodes of `count` keys (at most FindBatchLimit), null for a key
+    // absent: the same answers as Find, but the chains of all keys are
+    // fetched from memory together, a step ahead of being walked, instead of
+    // one cache miss after the other.
+    static constexpr int FindBatchLimit = 16;
+    void FindBatch(const uint32_t* keys, int count, Node** found) const
+    {
+        const Handle* heads[FindBatchLimit];
+        for (int i = 0; i < count; ++i) {
+            heads[i] = m_table.HeadLink(BucketHash(keys[i]));
+            __builtin_prefetch(heads[i]);
+        }
+        Handle links[FindBatchLimit];
+        for (int i = 0; i < count; ++i) {
+            links[i] = *heads[i];
+            if (links[i] != Table::Nil)
+                __builtin_prefetch(&m_table.NodeAt(links[i]));
+        }
+        // A chain's head is often another cell's newer entry: its successor
+        // is fetched before the walks begin too.
+        for (int i = 0; i < count; ++i) {
+            if (links[i] == Table::Nil)
+                continue;
+            const Node& head = m_table.NodeAt(links[i]);
+            if (head.key != keys[i] && head.next != Table::Nil)
+                __builtin_prefetch(&m_table.NodeAt(head.next));
+        }
+        for (int i = 0; i < count; ++i) {
+            Handle link = links[i];
+            while (link != Table::Nil && m_table.NodeAt(link).key != keys[i])
+                link = m_table.NodeAt(link).next;
+            found[i] = link != Table::Nil ? &m_table.NodeAt(link) : nullptr;
+        }
+    }
+
     // The key must be absent.
     Node* Insert(uint32_t key, TSlot&& item)
     {
