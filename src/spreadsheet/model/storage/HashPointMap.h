@@ -49,9 +49,10 @@ public:
     }
 
     // The nodes of `count` keys (at most FindBatchLimit), null for a key
-    // absent: the same answers as Find, but the chains of all keys are
-    // fetched from memory together, a step ahead of being walked, instead of
-    // one cache miss after the other.
+    // absent: the same answers as Find. The chains of all keys are walked in
+    // step, one node of each per round, with the next node of each fetched
+    // ahead: the cache misses of different chains overlap instead of coming
+    // one after the other.
     static constexpr int FindBatchLimit = 16;
     void FindBatch(const uint32_t* keys, int count, Node** found) const
     {
@@ -61,25 +62,32 @@ public:
             __builtin_prefetch(heads[i]);
         }
         Handle links[FindBatchLimit];
+        int walking[FindBatchLimit];
+        int active = 0;
         for (int i = 0; i < count; ++i) {
+            found[i] = nullptr;
             links[i] = *heads[i];
-            if (links[i] != Table::Nil)
+            if (links[i] != Table::Nil) {
                 __builtin_prefetch(&m_table.NodeAt(links[i]));
+                walking[active++] = i;
+            }
         }
-        // A chain's head is often another cell's newer entry: its successor
-        // is fetched before the walks begin too.
-        for (int i = 0; i < count; ++i) {
-            if (links[i] == Table::Nil)
-                continue;
-            const Node& head = m_table.NodeAt(links[i]);
-            if (head.key != keys[i] && head.next != Table::Nil)
-                __builtin_prefetch(&m_table.NodeAt(head.next));
-        }
-        for (int i = 0; i < count; ++i) {
-            Handle link = links[i];
-            while (link != Table::Nil && m_table.NodeAt(link).key != keys[i])
-                link = m_table.NodeAt(link).next;
-            found[i] = link != Table::Nil ? &m_table.NodeAt(link) : nullptr;
+        while (active > 0) {
+            int still = 0;
+            for (int k = 0; k < active; ++k) {
+                const int i = walking[k];
+                Node& node = m_table.NodeAt(links[i]);
+                if (node.key == keys[i]) {
+                    found[i] = &node;
+                    continue;
+                }
+                links[i] = node.next;
+                if (links[i] == Table::Nil)
+                    continue;
+                __builtin_prefetch(&m_table.NodeAt(links[i]));
+                walking[still++] = i;
+            }
+            active = still;
         }
     }
 
