@@ -1,5 +1,3 @@
-// (Registers every family: its file sorts after the registration test, which
-// counts the functions of four families registered alone.)
 // Functions that walk the cells of their ranges give the same answer whether
 // the columns they read hold formulas somewhere or none at all (then the
 // values are read as stored, with nothing to compute first).
