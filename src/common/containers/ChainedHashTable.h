@@ -81,6 +81,10 @@ public:
         return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * m_bucketCount) >> 64);
     }
 
+    // The head link of the chain of `hash`, for a caller that fetches several
+    // chains ahead of walking them.
+    const Link* HeadLink(uint32_t hash) const { return &m_buckets[BucketOf(hash)]; }
+
     // The link that points at the first node of the chain of `hash` that
     // `matches` accepts, or at the end of that chain.
     template <typename TMatch>

@@ -514,8 +514,21 @@ bool TEvaluation::Call(int count)
     }
     m_args.Clear();
     const size_t first = m_stack.size() - size_t(count);
-    for (size_t i = first; i < m_stack.size(); ++i)
-        m_args.Add(Take(m_stack[i]));
+    // The entries' values move into the list's own slots: no heap object per argument.
+    for (size_t i = first; i < m_stack.size(); ++i) {
+        TStackEntry& entry = m_stack[i];
+        switch (entry.state) {
+        case TStackEntry::Value:
+            m_args.Add(std::move(entry.value));
+            break;
+        case TStackEntry::CellRef:
+            m_args.AddEmpty().SetCellReference(entry.cellSheet, entry.cell);
+            break;
+        default:
+            m_args.AddEmpty().SetError(errSyntax);
+            break;
+        }
+    }
     m_stack.resize(first);
     const TStackEntry& marker = m_stack.back();
     TssFunction* function = marker.marker && marker.functionId ? GetFunctionRepository().GetById(marker.functionId)

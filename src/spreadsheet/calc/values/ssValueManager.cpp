@@ -666,6 +666,52 @@ TssValuePtr TssValueManager::WalkArgumentsSkippingSubtotals(const TssValueList& 
     return Walk(args, std::move(accumulator), extra, step, true);
 }
 
+namespace {
+
+// A numeric accumulator kept in locals while numbers are added to it, with
+// the result and number kind each addition would have written.
+struct TNumericRun {
+    explicit TNumericRun(const TssValue& acc) { Restart(acc); }
+    void Restart(const TssValue& acc)
+    {
+        active = acc.IsNumber();
+        sum = acc.AsNumber();
+        kind = acc.NumberKind();
+        added = false;
+    }
+    // False (nothing changed) when the addition cannot be made here: no
+    // numeric accumulator, or a sum that is not finite (#NUM!, left to the step).
+    bool Add(const TssValue& number)
+    {
+        if (!active)
+            return false;
+        const double next = sum + number.AsNumber();
+        if (!std::isfinite(next))
+            return false;
+        sum = next;
+        // What the addition gives, then the walk's rule for a kindless
+        // accumulator (which the combination already covers).
+        kind = TssValueManager::CombineNumberKinds(kind, number.NumberKind());
+        added = true;
+        return true;
+    }
+    void WriteBack(TssValue& acc)
+    {
+        if (!added)
+            return;
+        acc.SetNumber(sum);
+        acc.SetNumberKind(kind);
+        added = false;
+    }
+
+    bool active = false;
+    bool added = false;
+    double sum = 0;
+    TssNumberKind kind = TssNumberKind::None;
+};
+
+} // namespace
+
 TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumulator, TssValue* extra,
                                   TWalkStep step, bool skipSubtotals)
 {
@@ -682,19 +728,47 @@ TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumula
             break;
         }
         const TssRect r = ref->IsCell() ? ref->Range() : ref->GetClippedRect();
+        // False once the accumulator is an error: the walk ends there.
+        const auto visit = [&](const TssValue& cell) {
+            // A number into a numeric sum: StepSum's addition without its calls.
+            if (step == StepSum && cell.IsNumber() && acc->IsNumber())
+                AddNumbers(*acc, cell, *acc, false);
+            else
+                step(*this, *acc, extra, cell);
+            if (acc->IsNumber() && acc->NumberKind() == TssNumberKind::None)
+                acc->SetNumberKind(cell.NumberKind());
+            return !acc->IsError();
+        };
+        TssCellStorage& cells = ref->Sheet->Cells();
         for (int col = r.GetLeft(); col <= r.GetRight() && !acc->IsError(); ++col) {
+            // A column without formulas holds its values as they are: nothing
+            // to compute, no subtotal to skip.
+            if (!cells.Formulas().MayHaveEntriesInColumn(col)) {
+                const TssValue* empty = TssValue::SharedEmptyValue();
+                if (step != StepSum) {
+                    cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(),
+                                                   [&](const TssValue* cell) { return visit(cell ? *cell : *empty); });
+                    continue;
+                }
+                // A run of numbers into a numeric sum is added in a local and
+                // written back once; any other cell goes through the step with
+                // the accumulator up to date, as if written after every number.
+                TNumericRun run{*acc};
+                cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(), [&](const TssValue* cell) {
+                    if (cell && cell->IsNumber() && run.Add(*cell))
+                        return true;
+                    run.WriteBack(*acc);
+                    const bool goOn = acc->IsError() ? false : visit(cell ? *cell : *empty);
+                    run.Restart(*acc);
+                    return goOn;
+                });
+                run.WriteBack(*acc);
+                continue;
+            }
             for (int row = r.GetTop(); row <= r.GetBottom(); ++row) {
                 if (skipSubtotals && CellCallsSubtotal(ref->Sheet, col, row))
                     continue;
-                const TssValue* cell = CellValue(ref->Sheet, col, row);
-                // A number into a numeric sum: StepSum's addition without its calls.
-                if (step == StepSum && cell->IsNumber() && acc->IsNumber())
-                    AddNumbers(*acc, *cell, *acc, false);
-                else
-                    step(*this, *acc, extra, *cell);
-                if (acc->IsNumber() && acc->NumberKind() == TssNumberKind::None)
-                    acc->SetNumberKind(cell->NumberKind());
-                if (acc->IsError())
+                if (!visit(*CellValue(ref->Sheet, col, row)))
                     break;
             }
         }

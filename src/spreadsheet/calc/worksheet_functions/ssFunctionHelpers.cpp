@@ -41,7 +41,18 @@ void ForEachArgumentValue(const TssValueList& arguments, int first,
             return;
         }
         const TssRect r = ref->IsCell() ? ref->Range() : ref->GetClippedRect();
+        TssCellStorage& cells = ref->Sheet->Cells();
         for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
+            // Without formulas in the column there is nothing to compute first.
+            if (!cells.Formulas().MayHaveEntriesInColumn(col)) {
+                bool goOn = true;
+                cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(), [&](const TssValue* cell) {
+                    goOn = visit(cell ? *cell : *TssValue::SharedEmptyValue());
+                    return goOn;
+                });
+                if (!goOn) return;
+                continue;
+            }
             for (int row = r.GetTop(); row <= r.GetBottom(); ++row) {
                 if (!visit(*ref->Sheet->GetCalculatedValue(col, row))) return;
             }

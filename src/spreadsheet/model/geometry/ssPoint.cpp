@@ -57,11 +57,3 @@ TssPoint ssPoint(int col, int row)
 }
 
 bool IsValidCellPoint(const TssPoint& p) { return IsValidColRow(p.GetCol(), p.GetRow()); }
-
-bool TryPackPoint(int col, int row, TssPoint& p)
-{
-    if (col < 0 || col > ssMaxCol || row < 0 || row > ssMaxRow)
-        return false;
-    p.Value = uint32_t(col) | (uint32_t(row) << 12);
-    return true;
-}

@@ -43,8 +43,15 @@ struct TssPoint {
 TssPoint ssPoint(int col, int row);
 bool IsValidCellPoint(const TssPoint& p);
 // Packs when both coordinates fit (0 included); false otherwise. For lookups,
-// where a position off the grid simply holds nothing.
-bool TryPackPoint(int col, int row, TssPoint& p);
+// where a position off the grid simply holds nothing. Inline: every cell read
+// goes through it.
+inline bool TryPackPoint(int col, int row, TssPoint& p)
+{
+    if (unsigned(col) > unsigned(ssMaxCol) || unsigned(row) > unsigned(ssMaxRow))
+        return false;
+    p.Value = uint32_t(col) | (uint32_t(row) << 12);
+    return true;
+}
 
 // Lets generic containers instantiate their default comparer over points.
 template <>

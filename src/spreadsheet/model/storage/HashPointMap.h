@@ -48,6 +48,49 @@ public:
         return link != Table::Nil ? &m_table.NodeAt(link) : nullptr;
     }
 
+    // The nodes of `count` keys (at most FindBatchLimit), null for a key
+    // absent: the same answers as Find. The chains of all keys are walked in
+    // step, one node of each per round, with the next node of each fetched
+    // ahead: the cache misses of different chains overlap instead of coming
+    // one after the other.
+    static constexpr int FindBatchLimit = 16;
+    void FindBatch(const uint32_t* keys, int count, Node** found) const
+    {
+        const Handle* heads[FindBatchLimit];
+        for (int i = 0; i < count; ++i) {
+            heads[i] = m_table.HeadLink(BucketHash(keys[i]));
+            __builtin_prefetch(heads[i]);
+        }
+        Handle links[FindBatchLimit];
+        int walking[FindBatchLimit];
+        int active = 0;
+        for (int i = 0; i < count; ++i) {
+            found[i] = nullptr;
+            links[i] = *heads[i];
+            if (links[i] != Table::Nil) {
+                __builtin_prefetch(&m_table.NodeAt(links[i]));
+                walking[active++] = i;
+            }
+        }
+        while (active > 0) {
+            int still = 0;
+            for (int k = 0; k < active; ++k) {
+                const int i = walking[k];
+                Node& node = m_table.NodeAt(links[i]);
+                if (node.key == keys[i]) {
+                    found[i] = &node;
+                    continue;
+                }
+                links[i] = node.next;
+                if (links[i] == Table::Nil)
+                    continue;
+                __builtin_prefetch(&m_table.NodeAt(links[i]));
+                walking[still++] = i;
+            }
+            active = still;
+        }
+    }
+
     // The key must be absent.
     Node* Insert(uint32_t key, TSlot&& item)
     {

@@ -20,7 +20,12 @@ T* SamePointer(const TssPoint&, T* item)
 
 } // namespace
 
-TssFormulaStorage::TssFormulaStorage(int growthLevel) : TssItemStorage(growthLevel, &FreeFormula) {}
+TssFormulaStorage::TssFormulaStorage(int growthLevel) : TssItemStorage(growthLevel, &FreeFormula)
+{
+    // Ranges of plain values, what sums and look-ups mostly read, are then
+    // read without looking for a formula in each cell.
+    CountEntriesByColumn();
+}
 
 void TssFormulaStorage::Assign(TssFormulaStorage& source, TssSheet* destSheet)
 {

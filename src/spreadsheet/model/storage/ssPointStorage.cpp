@@ -22,6 +22,13 @@ void LowerExtent(int at, int max, int& count, bool& valid)
 
 void TssPointStorage::NoteStored(int col, int row)
 {
+    // Counted before the entry is made: a count may be one too high after a
+    // failed insertion (a walk then looks the column up), never too low.
+    if (m_countsColumns) {
+        if (size_t(col) >= m_columnCounts.size())
+            m_columnCounts.resize(size_t(col) + 1, 0);
+        ++m_columnCounts[size_t(col)];
+    }
     if (m_colValid)
         RaiseExtent(col, m_maxCol, m_maxColCount);
     if (m_rowValid)
@@ -30,6 +37,8 @@ void TssPointStorage::NoteStored(int col, int row)
 
 void TssPointStorage::NoteRemoved(int col, int row)
 {
+    if (m_countsColumns && size_t(col) < m_columnCounts.size() && m_columnCounts[size_t(col)] != 0)
+        --m_columnCounts[size_t(col)];
     LowerExtent(col, m_maxCol, m_maxColCount, m_colValid);
     LowerExtent(row, m_maxRow, m_maxRowCount, m_rowValid);
 }
@@ -68,6 +77,7 @@ void TssPointStorage::Clear(int level)
     if (IsLocked())
         throw Exception(ClassName() + QStringLiteral(".Clear: Storage locked from iteration"));
     ResetMap(level == 0 ? GetGrowthLevel() : level);
+    m_columnCounts.clear();
     m_maxCol = m_maxRow = m_maxColCount = m_maxRowCount = 0;
     m_colValid = true;
     m_rowValid = true;

@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class TssPointStorage {
 public:
@@ -38,7 +40,20 @@ public:
     bool ExtentValid() const { return m_colValid && m_rowValid; }
     bool Moving() const { return m_moving; }
 
+    // False only when the store counts its entries by column and column
+    // `col` has none: a walk down that column can skip the look-ups. A store
+    // that does not count answers true for every column.
+    bool MayHaveEntriesInColumn(int col) const
+    {
+        if (!m_countsColumns)
+            return true;
+        return size_t(col) < m_columnCounts.size() && m_columnCounts[size_t(col)] != 0;
+    }
+
 protected:
+    // Keeps a count of entries per column from now on; the store must be empty.
+    void CountEntriesByColumn() { m_countsColumns = true; }
+
     virtual bool IsLocked() const = 0;
     virtual void ResetMap(int level) = 0;
     // The extent of every entry, with how many entries lie on the highest column and row.
@@ -69,6 +84,9 @@ private:
 
     bool m_colValid = true;
     bool m_rowValid = true;
+    bool m_countsColumns = false;
+    // Entries per column, indexed by column, up to the highest column ever stored.
+    std::vector<uint32_t> m_columnCounts;
     int m_maxCol = 0;
     int m_maxRow = 0;
     // Entries on the highest column and row (meaningful while that extent is valid).

@@ -24,6 +24,41 @@ public:
     }
     TssValue* GetValueAt(const TssPoint& p) const { return FindSlot(p); }
 
+    // Visits the values of column `col` from row `top` down to `bottom` in
+    // order, null for a cell without a value (or off the grid), while
+    // visit(const TssValue*) answers true. The packed position moves down one
+    // row at a time instead of being packed again for every cell.
+    template <typename F>
+    void ForEachInColumn(int col, int top, int bottom, F&& visit) const
+    {
+        if (top > bottom)
+            return;
+        TssPoint p;
+        const bool onGrid = col >= 0 && col <= ssMaxCol;
+        int row = top;
+        for (; row < 0 && row <= bottom; ++row)
+            if (!visit(static_cast<const TssValue*>(nullptr)))
+                return;
+        if (onGrid && row <= bottom && TryPackPoint(col, row, p)) {
+            const int last = bottom < ssMaxRow ? bottom : ssMaxRow;
+            uint32_t keys[Map::FindBatchLimit];
+            Node* found[Map::FindBatchLimit];
+            while (row <= last) {
+                const int count = last - row + 1 < Map::FindBatchLimit ? last - row + 1 : Map::FindBatchLimit;
+                for (int i = 0; i < count; ++i, p.Value += 1u << 12)
+                    keys[i] = p.Value;
+                GetMap().FindBatch(keys, count, found);
+                for (int i = 0; i < count; ++i)
+                    if (!visit(found[i] ? static_cast<const TssValue*>(&found[i]->item) : nullptr))
+                        return;
+                row += count;
+            }
+        }
+        for (; row <= bottom; ++row)
+            if (!visit(static_cast<const TssValue*>(nullptr)))
+                return;
+    }
+
     // The content moves into the store and `value` is freed. Null removes the
     // entry.
     void SetValue(int col, int row, TssValuePtr value) { SetValueAt(ssPoint(col, row), std::move(value)); }

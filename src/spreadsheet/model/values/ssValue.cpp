@@ -427,14 +427,27 @@ TssValue* TssValueList::GetItem(int index) const
 {
     if (index < 0 || index >= Count())
         throw EArgumentOutOfRangeException(Format("List index out of bounds (%d)", index));
-    return m_items[size_t(index)].get();
+    return &m_items[size_t(index)];
 }
 
 void TssValueList::Add(TssValuePtr value)
 {
-    if (m_items.size() == m_items.capacity())
-        m_items.reserve(m_items.size() + 1);
+    if (value)
+        Add(std::move(*value));
+    else
+        AddEmpty();
+}
+
+void TssValueList::Add(TssValue&& value)
+{
+    ReserveOneMore();
     m_items.push_back(std::move(value));
+}
+
+TssValue& TssValueList::AddEmpty()
+{
+    ReserveOneMore();
+    return m_items.emplace_back();
 }
 
 void TssValueList::Clear() { m_items.clear(); }

@@ -261,6 +261,9 @@ private:
 static_assert(sizeof(TssValue) == 12 && alignof(TssValue) == 4);
 
 // Function arguments: an owning list whose capacity grows one slot at a time.
+// The values lie in the list itself: a formula's evaluation refills one list
+// for each call it makes, without a heap object per argument. An item's
+// address holds until the next Add or Clear.
 class TssValueList {
 public:
     TssValueList() = default;
@@ -271,11 +274,23 @@ public:
     int Capacity() const { return int(m_items.capacity()); }
     // Raises EArgumentOutOfRangeException for an index outside the list.
     TssValue* GetItem(int index) const;
+    // The content moves into the list; a null value adds an empty one.
     void Add(TssValuePtr value);
+    void Add(TssValue&& value);
+    // A new empty value at the end, for the caller to set.
+    TssValue& AddEmpty();
     void Clear();
 
 private:
-    std::vector<TssValuePtr> m_items;
+    void ReserveOneMore()
+    {
+        if (m_items.size() == m_items.capacity())
+            m_items.reserve(m_items.size() + 1);
+    }
+
+    // Mutable: functions receive the list as const and may still note a
+    // text's numeric reading in an argument, as the value manager does.
+    mutable std::vector<TssValue> m_items;
 };
 
 // Raised by numeric routines on an argument outside their domain; "#NUM!".

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace evaluator_test {
 namespace {
@@ -667,6 +668,66 @@ TEST_F(EvaluatorTest, SumsOverWindowsOfEverySizeSeeTheirPrecedentsComputedFirst)
             }
         }
     }
+}
+
+TEST_F(EvaluatorTest, SumsOfColumnsWithAndWithoutFormulasAgree)
+{
+    // Each column of values is summed while it holds no formula at all, then
+    // again once a formula far below the range sits in the same column: the
+    // two answers (number, kind, error) must be the same.
+    struct SumCase {
+        std::vector<const char*> cells;   // column A from row 1
+        const char* formula;
+    };
+    const SumCase cases[] = {
+        {{"1", "2", "3"}, "=SUM(A1:A3)"},
+        {{"5%", "2", ""}, "=SUM(A1:A3)"},
+        {{"", "5%", "1"}, "=SUM(A1:A3)"},
+        {{"1", "#N/A", "#DIV/0!"}, "=SUM(A1:A3)"},
+        {{"1E308", "1E308", "#N/A"}, "=SUM(A1:A3)"},
+        {{"text", "TRUE", "4"}, "=SUM(A1:A3,2)"},
+        {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18"},
+         "=SUM(A2:A18)+SUM(A1)"},
+        {{"3", "#VALUE!"}, "=SUBTOTAL(9,A1:A2)"},
+        {{"2", "4"}, "=SUBTOTAL(9,A1:A3)"},
+    };
+    int n = 0;
+    for (const SumCase& c : cases) {
+        TssSheet* s = wb.AddSheet(QStringLiteral("Case%1").arg(++n));
+        for (size_t i = 0; i < c.cells.size(); ++i)
+            Input(1, int(i) + 1, QString::fromLatin1(c.cells[i]), s);
+        Input(3, 1, QString::fromLatin1(c.formula), s);
+        const TssValuePtr direct = TssValue::Clone(Value(3, 1, s));
+        Input(1, 500, QStringLiteral("=1"), s);
+        wb.Recalculate(TssRecalcMode::Full);
+        const TssValue* looked = Value(3, 1, s);
+        EXPECT_EQ(direct->Kind(), looked->Kind()) << c.formula << " case " << n;
+        EXPECT_EQ(direct->NumberKind(), looked->NumberKind()) << c.formula << " case " << n;
+        EXPECT_EQ(direct->AsNumber(), looked->AsNumber()) << c.formula << " case " << n;
+        EXPECT_EQ(direct->GetErrorCode(), looked->GetErrorCode()) << c.formula << " case " << n;
+    }
+}
+
+TEST_F(EvaluatorTest, SumsFollowFormulasComingAndGoingInTheirColumns)
+{
+    Input(1, 1, QStringLiteral("1"));
+    Input(1, 2, QStringLiteral("2"));
+    Input(1, 3, QStringLiteral("3"));
+    Input(2, 1, QStringLiteral("10"));
+    Input(2, 2, QStringLiteral("=A1*100"));
+    Input(2, 3, QStringLiteral("30"));
+    Input(4, 1, QStringLiteral("=SUM(A1:B3)"));
+    EXPECT_EQ(Number(4, 1), 146);
+    Input(1, 2, QStringLiteral("=B1+1"));   // column A gains a formula
+    EXPECT_EQ(Number(4, 1), 155);
+    Input(1, 2, QStringLiteral("5"));   // and loses it
+    EXPECT_EQ(Number(4, 1), 149);
+    Input(2, 2, QStringLiteral("7"));   // column B too
+    EXPECT_EQ(Number(4, 1), 56);
+    // A formula made pending by a full recalculation, in a column that had none.
+    PutFormula(1, 3, QStringLiteral("=B3*2"));
+    wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(Number(4, 1), 1 + 5 + 60 + 10 + 7 + 30);
 }
 
 } // namespace

@@ -810,3 +810,98 @@ TEST(TssValueStorage, NumericCellMemory)
     const size_t held = store.GetMap().NodeBytes() + store.GetMap().BucketBytes();
     EXPECT_LE(held, size_t(24) * 1000000);
 }
+
+namespace {
+
+// A store that keeps its entries counted by column, as the formula store does.
+class ColumnCountedInfos : public TssCustomCellInfoStorage {
+public:
+    explicit ColumnCountedInfos(int level) : TssCustomCellInfoStorage(level) { CountEntriesByColumn(); }
+};
+
+} // namespace
+
+// Stores, removals, moves and clearing in random order: a column is reported
+// free of entries exactly when it has none.
+TEST(TssPointStorage, ColumnCountsFollowTheEntries)
+{
+    ColumnCountedInfos store(7);
+    std::vector<std::pair<int, int>> held;
+    uint32_t seed = 777;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    auto forget = [&held](std::pair<int, int> p) { held.erase(std::remove(held.begin(), held.end(), p), held.end()); };
+    for (int i = 0; i < 4000; ++i) {
+        const int col = next(8);   // column 0 included: the grid packs it
+        const int row = 1 + next(6);
+        const auto cell = std::make_pair(col, row);
+        const int action = next(10);
+        if (action < 4) {
+            store.SetCellInfo(col, row, new CountedInfo());
+            forget(cell);
+            held.push_back(cell);
+        } else if (action < 8) {
+            store.SetCellInfo(col, row, nullptr);
+            forget(cell);
+        } else if (action < 9 && !held.empty()) {
+            const auto from = held[size_t(next(int(held.size())))];
+            store.Move(ssPoint(from.first, from.second), ssPoint(col, row));
+            if (from != cell) {
+                forget(from);
+                forget(cell);
+                held.push_back(cell);
+            }
+        } else if (next(20) == 0) {
+            store.Clear();
+            held.clear();
+        }
+        for (int c = 0; c <= 9; ++c) {
+            const bool any = std::any_of(held.begin(), held.end(), [c](const auto& p) { return p.first == c; });
+            ASSERT_EQ(store.MayHaveEntriesInColumn(c), any) << "step " << i << " column " << c;
+        }
+    }
+    EXPECT_TRUE(store.MayHaveEntriesInColumn(-1) == false && store.MayHaveEntriesInColumn(5000) == false);
+    // A store that does not count cannot tell.
+    TssCustomCellInfoStorage plain(7);
+    EXPECT_TRUE(plain.MayHaveEntriesInColumn(3));
+    store.Clear();
+    EXPECT_EQ(CountedInfo::alive, 0);
+}
+
+// Walking a column answers what a look-up of each cell answers, in row order,
+// across the batches of look-ups, off the grid and when the visit stops early.
+TEST(TssValueStorage, ColumnWalkMatchesSingleLookUps)
+{
+    TssValueStorage store(7);
+    for (int row = 0; row < 300; ++row)
+        if (row % 3 != 1)
+            store.SetValue(2, row, TssValue::CreateNumber(row));
+    for (int row = 0; row < 300; row += 7)   // neighbours sharing chains with column 2
+        store.SetValue(3, row, TssValue::CreateNumber(-row));
+    store.SetValue(2, ssMaxRow, TssValue::CreateNumber(1e6));
+    struct Walk {
+        int col, top, bottom;
+    };
+    const Walk walks[] = {{2, 1, 10},   {2, 0, 299},           {2, 5, 5},    {2, 9, 3},    {3, 0, 40},
+                          {2, -3, 4},   {2, ssMaxRow - 20, ssMaxRow + 3}, {4096, 1, 5}, {-1, 1, 3},
+                          {2, 17, 17 + 16}, {2, 17, 17 + 15}, {2, 17, 17 + 32}, {9, 1, 40}};
+    for (const Walk& w : walks) {
+        std::vector<const TssValue*> expected;
+        for (int row = w.top; row <= w.bottom; ++row)
+            expected.push_back(store.GetValue(w.col, row));
+        std::vector<const TssValue*> seen;
+        store.ForEachInColumn(w.col, w.top, w.bottom, [&seen](const TssValue* v) {
+            seen.push_back(v);
+            return true;
+        });
+        EXPECT_EQ(seen, expected) << w.col << " " << w.top << ".." << w.bottom;
+    }
+    int visited = 0;
+    store.ForEachInColumn(2, 0, 299, [&visited](const TssValue* v) {
+        ++visited;
+        return !(v && v->AsNumber() == 20);
+    });
+    EXPECT_EQ(visited, 21);
+}

@@ -386,3 +386,30 @@ TEST(TssValueList, OwnsAndGrowsOneSlotAtATime)
     EXPECT_THROW(list.GetItem(-1), EArgumentOutOfRangeException);
     EXPECT_EQ(ENumberException().Message(), "#NUM!");
 }
+
+TEST(TssValueList, HoldsItsValuesInPlace)
+{
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
+    TssValueList list;
+    TssValue text;
+    text.SetString(QStringLiteral("abc"));
+    text.SetQuotePrefix(true);
+    list.Add(std::move(text));
+    EXPECT_TRUE(text.IsEmpty());   // the content moved, nothing copied
+    list.Add(TssValuePtr());       // nothing given: an empty argument
+    list.AddEmpty().SetCellReference(sheet, ssPoint(2, 3));
+    list.Add(TssValue::CreateRangeReference(sheet, TssRect{ssPoint(1, 1), ssPoint(2, 2)}));
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Capacity(), 4);
+    EXPECT_EQ(list.GetItem(0)->GetText(), QStringLiteral("abc"));
+    EXPECT_TRUE(list.GetItem(0)->QuotePrefix());
+    EXPECT_TRUE(list.GetItem(1)->IsEmpty());
+    EXPECT_EQ(list.GetItem(2)->GetReference()->TopLeft, ssPoint(2, 3));
+    EXPECT_EQ(list.GetItem(3)->GetRefColCount(), 2);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 4);   // kept for the next call's arguments
+    list.Add(TssValue::CreateNumber(7));
+    EXPECT_EQ(list.GetItem(0)->AsNumber(), 7);
+}
