@@ -13,22 +13,44 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 namespace {
 
-// One call of a text function: its arguments read at the calling cell.
+// One call of a text function: its arguments read at the calling cell, the
+// first few read once by CallText.
 struct TTextCall {
+    static constexpr int Resolved = 4;
+
     const TssValueList& Arguments;
     TssValueManager* Manager;
     TssFunctionExtra& Extra;
+    const TssValue* const* Values;
 
     bool Has(int index) const { return index < Arguments.Count(); }
-    const TssValue* Arg(int index) const { return ResolveArgument(Arguments, index, Extra); }
+    const TssValue* Arg(int index) const
+    {
+        return index < Resolved && Values ? Values[index] : ResolveArgument(Arguments, index, Extra);
+    }
     bool Text(int index, QString& text) const { return Manager->ValueToText(*Arg(index), text); }
+    // The argument's text without a copy when it is one; `storage` holds a converted value.
+    bool TextView(int index, QStringView& view, QString& storage) const
+    {
+        const TssValue* value = Arg(index);
+        if (value->IsString()) {
+            view = value->GetTextView();
+            return true;
+        }
+        if (!Manager->ValueToText(*value, storage)) return false;
+        view = storage;
+        return true;
+    }
     bool Integer(int index, int32_t& n) const { return Manager->TryValueToInteger(*Arg(index), n); }
     bool Number(int index, double& x) const { return Manager->TryValueToNumber(*Arg(index), x); }
     // An optional count or position.
@@ -47,18 +69,21 @@ using TTextBody = TssValuePtr (*)(const TTextCall& call);
 template <TTextBody Body>
 TssValuePtr CallText(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
+    const TssValue* values[TTextCall::Resolved] = {};
     for (int i = 0; i < arguments.Count(); ++i) {
         const TssValue* value = ResolveArgument(arguments, i, extra);
         if (value->IsError()) return TssValue::Clone(value);
+        if (i < TTextCall::Resolved) values[i] = value;
     }
-    TssValuePtr result = Body(TTextCall{arguments, manager, extra});
+    TssValuePtr result = Body(TTextCall{arguments, manager, extra, values});
     return result ? std::move(result) : TssValue::CreateError(errValue);
 }
 
-TssValuePtr TextResult(const QString& text)
+TssValuePtr TextResult(QStringView text)
 {
     if (!TextLengthFits(text.size())) return nullptr;
-    return TssValue::CreateString(text);
+    // The value copies the text: a borrowing string spares a second copy.
+    return TssValue::CreateString(QString::fromRawData(text.data(), text.size()));
 }
 
 bool IsSurrogateHalf(char16_t c, bool high) { return high ? (c & 0xFC00) == 0xD800 : (c & 0xFC00) == 0xDC00; }
@@ -143,15 +168,45 @@ TssValuePtr Find(const TTextCall& c)
     return NumberValue(double(at + 1));
 }
 
-bool IsWildcardPattern(const QString& text) { return text.contains(u'*') || text.contains(u'?'); }
+bool IsWildcardPattern(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'*' || c == u'?'; });
+}
+
+// A wildcard text met lately, with its direct form and, for a pattern the
+// direct form cannot take, its compiled expression, so that a column of
+// formulas searching for one pattern converts and compiles it once.
+struct TWildcardEntry {
+    QString pattern;
+    std::unique_ptr<TWildcardPattern> direct;
+    std::unique_ptr<TRegexMatcher> engine;
+};
+
+TWildcardEntry& WildcardEntry(QStringView pattern)
+{
+    thread_local std::array<TWildcardEntry, 4> entries;
+    thread_local size_t replaced = 0;
+    for (TWildcardEntry& entry : entries)
+        if (entry.direct && entry.pattern == pattern) return entry;
+    TWildcardEntry& entry = entries[replaced++ % entries.size()];
+    entry.direct.reset();
+    entry.engine.reset();
+    entry.pattern = pattern.toString();
+    entry.direct = std::make_unique<TWildcardPattern>(pattern);
+    return entry;
+}
 
 // The offset of the first match of the wildcard pattern, case-sensitive; a
 // pattern that reaches the matcher's limits matches nothing.
-bool FindWildcard(const QString& pattern, const QString& text, qsizetype& offset)
+bool FindWildcard(QStringView pattern, QStringView text, qsizetype& offset)
 {
     try {
-        const TRegexMatcher matcher(WithValidSurrogates(WildcardToRegEx(pattern, u'~')), false);
-        return matcher.Find(WithValidSurrogates(text), offset);
+        TWildcardEntry& entry = WildcardEntry(pattern);
+        if (entry.direct->IsDirect() && TWildcardPattern::FitsDirect(text)) return entry.direct->Find(text, offset);
+        if (!entry.engine)
+            entry.engine =
+                std::make_unique<TRegexMatcher>(WithValidSurrogates(WildcardToRegEx(entry.pattern, u'~')), false);
+        return entry.engine->Find(WithValidSurrogates(text.toString()), offset);
     } catch (const std::exception&) {
         return false;
     }
@@ -159,9 +214,11 @@ bool FindWildcard(const QString& pattern, const QString& text, qsizetype& offset
 
 TssValuePtr Search(const TTextCall& c)
 {
-    QString what, within;
+    QString whatText, withinText;
+    QStringView what, within;
     int32_t start = 1;
-    if (!c.Text(0, what) || !c.Text(1, within) || !c.Integer(2, start, 1)) return nullptr;
+    if (!c.TextView(0, what, whatText) || !c.TextView(1, within, withinText) || !c.Integer(2, start, 1))
+        return nullptr;
     if (start < 1 || start > within.size()) return nullptr;
     if (what.isEmpty()) return NumberValue(start);
     qsizetype at = -1;
@@ -205,8 +262,9 @@ TssValuePtr Mid(const TTextCall& c)
 
 TssValuePtr Len(const TTextCall& c)
 {
-    QString text;
-    if (!c.Text(0, text)) return nullptr;
+    QString storage;
+    QStringView text;
+    if (!c.TextView(0, text, storage)) return nullptr;
     return NumberValue(double(text.size()));
 }
 
@@ -225,7 +283,7 @@ TssValuePtr T(const TTextCall& c)
 // T takes its argument whole: no intersection, so no error check first.
 TssValuePtr FnT(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
-    return T(TTextCall{arguments, manager, extra});
+    return T(TTextCall{arguments, manager, extra, nullptr});
 }
 
 // ---- replacing ----
@@ -252,39 +310,47 @@ TssValuePtr Rept(const TTextCall& c)
     return TextResult(text.repeated(count));
 }
 
-// The offsets of old_text in the text, left to right, without overlapping.
-std::vector<qsizetype> Occurrences(const QString& text, const QString& old)
-{
-    std::vector<qsizetype> at;
-    for (qsizetype from = text.indexOf(old); from >= 0; from = text.indexOf(old, from + old.size()))
-        at.push_back(from);
-    return at;
-}
-
 TssValuePtr Substitute(const TTextCall& c)
 {
-    QString text, old, replacement;
-    if (!c.Text(0, text) || !c.Text(1, old) || !c.Text(2, replacement)) return nullptr;
+    QString textStorage, oldStorage, replacementStorage;
+    QStringView text, old, replacement;
+    if (!c.TextView(0, text, textStorage) || !c.TextView(1, old, oldStorage) ||
+        !c.TextView(2, replacement, replacementStorage))
+        return nullptr;
     int32_t instance = 0;
     if (c.Has(3) && (!c.Integer(3, instance) || instance < 1)) return nullptr;
     if (old.isEmpty()) return TextResult(text);
-    std::vector<qsizetype> at = Occurrences(text, old);
-    if (instance > 0) {
-        if (size_t(instance) > at.size()) return TextResult(text);
-        at = {at[size_t(instance) - 1]};
+    // The offsets of old_text left to right, without overlapping (only the
+    // asked one with an instance).
+    QVarLengthArray<qsizetype, 64> at;
+    int64_t seen = 0;
+    auto take = [&](qsizetype offset) {
+        if (instance > 0 && ++seen < instance) return true;
+        at.append(offset);
+        return instance == 0;
+    };
+    if (old.size() == 1) {
+        const char16_t* units = text.utf16();
+        const char16_t unit = old.front().unicode();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (units[i] == unit && !take(i)) break;
+    } else {
+        for (qsizetype from = text.indexOf(old); from >= 0; from = text.indexOf(old, from + old.size()))
+            if (!take(from)) break;
     }
+    if (at.isEmpty()) return TextResult(text);
     const int64_t length = int64_t(text.size()) + int64_t(at.size()) * (replacement.size() - old.size());
     if (!TextLengthFits(length)) return nullptr;
-    QString result;
-    result.reserve(length);
+    QVarLengthArray<QChar, 256> result(length);
+    QChar* out = result.data();
     qsizetype from = 0;
-    for (qsizetype offset : at) {
-        result += QStringView(text).mid(from, offset - from);
-        result += replacement;
+    for (const qsizetype offset : at) {
+        out = std::copy(text.begin() + from, text.begin() + offset, out);
+        out = std::copy(replacement.begin(), replacement.end(), out);
         from = offset + old.size();
     }
-    result += QStringView(text).mid(from);
-    return TextResult(result);
+    std::copy(text.begin() + from, text.end(), out);
+    return TextResult(QStringView(result.constData(), result.size()));
 }
 
 // ---- case and blanks ----

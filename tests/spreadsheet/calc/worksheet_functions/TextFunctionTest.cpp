@@ -157,6 +157,46 @@ TEST_F(TextFormulaTest, DoublingChainOfAmpersandsStopsAtOnce)
     ExpectValue(*sheet->GetCalculatedValue(1, 30), errValue, QStringLiteral("A30"));
 }
 
+// Searching and substituting read texts in place when they are texts and as
+// converted otherwise; wildcard patterns the direct search leaves to the
+// expression engine (two runs, long patterns, long texts) give the same
+// answers, and so do patterns met again after others took their place.
+TEST_F(TextFormulaTest, SearchAndSubstituteOverEveryArgumentKindAndRoute)
+{
+    Input(1, 1, QStringLiteral("12321"));
+    Input(1, 2, QStringLiteral("item-7-abc-4x"));
+    Input(1, 3, QStringLiteral("=REPT(\"a\",1100)&\"b\""));
+    ExpectFormulas({
+        {QStringLiteral("=SEARCH(2,A1)"), 2.0},
+        {QStringLiteral("=SEARCH(\"?3\",A1)"), 2.0},
+        {QStringLiteral("=SEARCH(\"3*1\",A1,2)"), 3.0},
+        {QStringLiteral("=SEARCH(\"x\",A4)"), errValue},
+        {QStringLiteral("=SUBSTITUTE(A1,2,\"x\")"), QStringLiteral("1x3x1")},
+        {QStringLiteral("=SUBSTITUTE(A1,2,TRUE,2)"), QStringLiteral("123TRUE1")},
+        {QStringLiteral("=SUBSTITUTE(A2,\"-\",\"--\")"), QStringLiteral("item--7--abc--4x")},
+        {QStringLiteral("=SUBSTITUTE(A2,\"-\",\"\",3)"), QStringLiteral("item-7-abc4x")},
+        {QStringLiteral("=SUBSTITUTE(\"aaaa\",\"aa\",\"b\",2)"), QStringLiteral("aab")},
+        {QStringLiteral("=SUBSTITUTE(\"abab\",\"ab\",\"\")"), QString()},
+        {QStringLiteral("=LEN(SUBSTITUTE(A2,\"-\",\"--\"))"), 16.0},
+        {QStringLiteral("=LEN(A1)"), 5.0},
+        {QStringLiteral("=SEARCH(\"a*b*x\",A2)"), 8.0},
+        {QStringLiteral("=SEARCH(\"c*-*x\",A2)"), 10.0},
+        {QStringLiteral("=SEARCH(REPT(\"?\",1100)&\"b\",A3)"), 1.0},
+        {QStringLiteral("=SEARCH(REPT(\"?\",1101)&\"b\",A3)"), errValue},
+        {QStringLiteral("=SEARCH(\"b\"&REPT(\"?\",1100),\"x\"&A3)"), errValue},
+    });
+    // More patterns than the search keeps at once, each asked twice in turn.
+    const QStringList patterns = {QStringLiteral("i?e"), QStringLiteral("7*c"), QStringLiteral("-?-"),
+                                  QStringLiteral("c-?x"), QStringLiteral("a*b*c"), QStringLiteral("~*"),
+                                  QStringLiteral("b?"),  QStringLiteral("??m")};
+    const std::vector<TExpected> offsets = {1.0, 6.0, 5.0, 10.0, 8.0, errValue, 9.0, 2.0};
+    for (int pass = 0; pass < 2; ++pass)
+        for (qsizetype i = 0; i < patterns.size(); ++i) {
+            const QString formula = QStringLiteral("=SEARCH(\"%1\",A2)").arg(patterns[i]);
+            ExpectValue(Eval(formula), offsets[size_t(i)], formula);
+        }
+}
+
 // Hostile input ends in an error value or a plain result, in bounded time.
 TEST_F(TextFormulaTest, BadInputGivesAnErrorValue)
 {
