@@ -301,12 +301,31 @@ public:
         return best;
     }
 
+    // What an earlier search for this plain text answered; kNotRemembered
+    // for a text not searched yet (or not plain).
+    int Remembered(QStringView text) const
+    {
+        const auto [from, to] = m_answerSlots.equal_range(qHash(text));
+        for (auto it = from; it != to; ++it)
+            if (m_answers[it->second].first == text) return m_answers[it->second].second;
+        return kNotRemembered;
+    }
+    static constexpr int kNotRemembered = -2;
+
     // Ascending keys only: the first key that is not smaller than v (a
     // number, text or boolean), Count when none.
     int FirstNotSmaller(const TssValue& v) const
     {
         const TKeyKind kind = KeyKindOf(v);
         const double x = kind == TKeyKind::Number ? v.AsNumber() : 0;
+        if (kind == TKeyKind::Number) {
+            // The number keys come first, in their order: found by value,
+            // then moved back over the smaller keys the tolerance makes equal.
+            auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
+                                       [](const TNumberKey& k, double y) { return k.Number < y; });
+            while (at != Numbers.begin() && CompareNumbers(x, (at - 1)->Number) <= 0) --at;
+            return int(at - Numbers.begin());
+        }
         const QStringView text = kind == TKeyKind::Text ? v.GetTextView() : QStringView();
         int low = 0, high = m_count;
         while (low < high) {
@@ -328,16 +347,13 @@ private:
     // formulas) is found by its code units.
     int FindText(QStringView text) const
     {
-        const size_t hash = qHash(text);
-        const auto [from, to] = m_answerSlots.equal_range(hash);
-        for (auto it = from; it != to; ++it)
-            if (m_answers[it->second].first == text) return m_answers[it->second].second;
+        if (const int known = Remembered(text); known != kNotRemembered) return known;
         const auto it = std::lower_bound(Texts.begin(), Texts.end(), text, [](const TTextKey& k, QStringView t) {
             return CompareTextByMode(k.Text, t) < 0;
         });
         const int found = it != Texts.end() && CompareTextByMode(it->Text, text) == 0 ? it->Position : -1;
         if (m_answers.size() < size_t(m_count) + kMaxExtraAnswers) {
-            m_answerSlots.emplace(hash, m_answers.size());
+            m_answerSlots.emplace(qHash(text), m_answers.size());
             m_answers.emplace_back(text.toString(), found);
         }
         return found;
@@ -530,12 +546,23 @@ int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd, c
     return candidate;
 }
 
+// The first key equal to v found through the sorted keys;
+// TKeyIndex::kNotRemembered when they cannot answer for v.
+int FindEqualIndexed(const TKeyIndex& index, const TssValue& v)
+{
+    // A text searched before was a plain one.
+    if (v.IsString())
+        if (const int known = index.Remembered(v.GetTextView()); known != TKeyIndex::kNotRemembered) return known;
+    return IsPlainLookupValue(v) ? index.FindEqual(v) : TKeyIndex::kNotRemembered;
+}
+
 int FindKey(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, bool exact,
             const TssFunctionExtra& extra)
 {
     const TKeyIndex* index = IndexOf(keys, extra);
     if (!exact) return FindApproximately(v, keys, false, index);
-    if (index && IsPlainLookupValue(v)) return index->FindEqual(v);
+    if (index)
+        if (const int found = FindEqualIndexed(*index, v); found != TKeyIndex::kNotRemembered) return found;
     if (v.IsString()) return FindTextExactly(manager, v, keys);
     return FindEqual(v, keys);
 }
@@ -627,6 +654,27 @@ TssValuePtr FnLookup(const TssValueList& arguments, TssValueManager* manager, Ts
     return TssValue::Clone(resultArray->GetValue(found));
 }
 
+// The key MATCH answers with for a match type, -1 for none.
+int MatchPosition(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, const TKeyIndex* index,
+                  int32_t type)
+{
+    if (index && type == 0)
+        if (const int found = FindEqualIndexed(*index, v); found != TKeyIndex::kNotRemembered) return found;
+    if (index && index->Ascending() && type > 0 && (v.IsNumber() || v.IsString() || v.IsBoolean()))
+        return MatchAscending(v, keys, *index);
+    if (type == 0 && v.IsString()) return FindTextExactly(manager, v, keys);
+    int candidate = -1;
+    for (int i = 0; i < keys.Count; ++i) {
+        const TssValue& k = keys.Key(i);
+        if (k.IsEmpty()) continue;
+        const int c = CompareKey(v, k);
+        if (c == 0) return i;
+        if ((type > 0 && c < 0) || (type < 0 && c > 0)) break;
+        if (BothTextsOrNeither(k, v)) candidate = i;
+    }
+    return type != 0 ? candidate : -1;
+}
+
 TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     const TssValue* v = ResolveArgument(arguments, 0, extra);
@@ -638,26 +686,7 @@ TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, Tss
         if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, type)) return failed;
     TssValueArrayLease array = manager->GetValueArray(vector);
     const TKeyLine keys{array.get(), 0, 1, array->Count()};
-    const TKeyIndex* index = IndexOf(keys, extra);
-    int found = -1;
-    if (index && type == 0 && IsPlainLookupValue(*v)) {
-        found = index->FindEqual(*v);
-    } else if (index && index->Ascending() && type > 0 && (v->IsNumber() || v->IsString() || v->IsBoolean())) {
-        found = MatchAscending(*v, keys, *index);
-    } else if (type == 0 && v->IsString()) {
-        found = FindTextExactly(manager, *v, keys);
-    } else {
-        int candidate = -1;
-        for (int i = 0; i < keys.Count && found < 0; ++i) {
-            const TssValue& k = keys.Key(i);
-            if (k.IsEmpty()) continue;
-            const int c = CompareKey(*v, k);
-            if (c == 0) found = i;
-            else if ((type > 0 && c < 0) || (type < 0 && c > 0)) break;
-            else if (BothTextsOrNeither(k, *v)) candidate = i;
-        }
-        if (found < 0 && type != 0) found = candidate;
-    }
+    const int found = MatchPosition(manager, *v, keys, IndexOf(keys, extra), type);
     if (found < 0) return TssValue::CreateError(errNA);
     return TssValue::CreateNumber(found + 1);
 }
