@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -230,12 +229,21 @@ public:
         : m_mode(GetTextComparisonMode()), m_count(keys.Count), m_kinds(size_t(keys.Count)),
           m_numbers(size_t(keys.Count)), m_texts(size_t(keys.Count))
     {
+        // The texts side by side in one block: one allocation for them all.
+        std::vector<std::pair<size_t, size_t>> spans(static_cast<size_t>(m_count));
         for (int i = 0; i < m_count; ++i) {
             const TssValue& k = keys.Key(i);
             m_kinds[i] = KeyKindOf(k);
-            if (k.IsNumber()) m_numbers[i] = k.AsNumber();
-            else if (k.IsString()) m_texts[i] = k.GetTextView().toString();
+            if (k.IsNumber()) {
+                m_numbers[i] = k.AsNumber();
+            } else if (k.IsString()) {
+                const QStringView text = k.GetTextView();
+                spans[i] = {m_textBlock.size(), size_t(text.size())};
+                m_textBlock.insert(m_textBlock.end(), text.utf16(), text.utf16() + text.size());
+            }
         }
+        for (int i = 0; i < m_count; ++i)
+            if (m_kinds[i] == TKeyKind::Text) m_texts[i] = QStringView(m_textBlock.data() + spans[i].first, spans[i].second);
         m_ascending = true;
         for (int i = 0; i < m_count; ++i) {
             switch (m_kinds[i]) {
@@ -276,7 +284,7 @@ public:
             if (kind == TKeyKind::Number) {
                 const double x = k.AsNumber();
                 if (std::memcmp(&x, &m_numbers[i], sizeof x) != 0) return false;
-            } else if (kind == TKeyKind::Text && k.GetTextView() != QStringView(m_texts[i])) {
+            } else if (kind == TKeyKind::Text && k.GetTextView() != m_texts[i]) {
                 return false;
             }
         }
@@ -305,10 +313,13 @@ public:
     // for a text not searched yet (or not plain).
     int Remembered(QStringView text) const
     {
-        const auto [from, to] = m_answerSlots.equal_range(qHash(text));
-        for (auto it = from; it != to; ++it)
-            if (m_answers[it->second].first == text) return m_answers[it->second].second;
-        return kNotRemembered;
+        if (m_answerSlots.empty()) return kNotRemembered;
+        const size_t mask = m_answerSlots.size() - 1;
+        for (size_t slot = qHash(text) & mask;; slot = (slot + 1) & mask) {
+            const int32_t at = m_answerSlots[slot];
+            if (at < 0) return kNotRemembered;
+            if (AnswerText(m_answers[size_t(at)]) == text) return m_answers[size_t(at)].Found;
+        }
     }
     static constexpr int kNotRemembered = -2;
 
@@ -352,11 +363,37 @@ private:
             return CompareTextByMode(k.Text, t) < 0;
         });
         const int found = it != Texts.end() && CompareTextByMode(it->Text, text) == 0 ? it->Position : -1;
-        if (m_answers.size() < size_t(m_count) + kMaxExtraAnswers) {
-            m_answerSlots.emplace(qHash(text), m_answers.size());
-            m_answers.emplace_back(text.toString(), found);
-        }
+        if (m_answers.size() < size_t(m_count) + kMaxExtraAnswers) Remember(text, found);
         return found;
+    }
+
+    struct TAnswer {
+        size_t Start;
+        size_t Length;
+        int Found;
+    };
+
+    QStringView AnswerText(const TAnswer& a) const { return QStringView(m_answerTexts.data() + a.Start, a.Length); }
+
+    // Slots of the answers by hash, open addressing, at most half full.
+    void Remember(QStringView text, int found) const
+    {
+        if (2 * (m_answers.size() + 1) > m_answerSlots.size()) {
+            m_answerSlots.assign(std::max<size_t>(64, 2 * m_answerSlots.size()), -1);
+            for (size_t i = 0; i < m_answers.size(); ++i) Slot(AnswerText(m_answers[i])) = int32_t(i);
+        }
+        Slot(text) = int32_t(m_answers.size());
+        m_answers.push_back({m_answerTexts.size(), size_t(text.size()), found});
+        m_answerTexts.insert(m_answerTexts.end(), text.utf16(), text.utf16() + text.size());
+    }
+
+    // The free slot for a text not remembered yet.
+    int32_t& Slot(QStringView text) const
+    {
+        const size_t mask = m_answerSlots.size() - 1;
+        size_t slot = qHash(text) & mask;
+        while (m_answerSlots[slot] >= 0) slot = (slot + 1) & mask;
+        return m_answerSlots[slot];
     }
 
     // Texts that are no key may be asked too; a bound on what they keep.
@@ -387,13 +424,15 @@ private:
     // Copies of the keys by position: kind, number, text.
     std::vector<TKeyKind> m_kinds;
     std::vector<double> m_numbers;
-    std::vector<QString> m_texts;
+    std::vector<char16_t> m_textBlock;
+    std::vector<QStringView> m_texts;
     int m_firstFalse = -1;
     int m_firstTrue = -1;
     bool m_ascending = false;
     // What FindText answered, by the hash of the text asked.
-    mutable std::unordered_multimap<size_t, size_t> m_answerSlots;
-    mutable std::vector<std::pair<QString, int>> m_answers;
+    mutable std::vector<int32_t> m_answerSlots;
+    mutable std::vector<TAnswer> m_answers;
+    mutable std::vector<char16_t> m_answerTexts;
 };
 
 // Where a key line lies: its table and its place in the table's values.
