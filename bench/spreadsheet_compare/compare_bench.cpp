@@ -383,3 +383,36 @@ const bool registered = [] {
 } // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+
+// The lookup workload with one key of its text table retyped before each
+// measured recalculation: what the tables' sorted keys cost when they must
+// be made again, as after an edit of the table.
+void BM_RecalcOnly_Lookup20k_KeyEdited(benchmark::State& state)
+{
+    static const TWorkload w = LookupWorkload();
+    InstallCalculationEngine();
+    TBook book;
+    Build(book, w);
+    book.wb.Recalculate(TssRecalcMode::Full);
+    TssValueStorage& values = book.sheet->Cells().Values();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const TFormulaCell& f : w.formulas)
+            values.SetValue(f.col, f.row, TssValue::CreateNumber(StaleResult));
+        // B5000 is read by no formula's lookup value; its text alternates.
+        values.SetValue(2, 5000, TssValue::CreateString(QStringLiteral("edited%1").arg(++round % 2)));
+        state.ResumeTiming();
+        book.wb.Recalculate(TssRecalcMode::Full);
+    }
+    ReportResults(state, book, w);
+}
+
+const bool registeredKeyEdited = [] {
+    RegisterWorkload("BM_RecalcOnly_Lookup20k_KeyEdited", BM_RecalcOnly_Lookup20k_KeyEdited);
+    return true;
+}();
+
+} // namespace

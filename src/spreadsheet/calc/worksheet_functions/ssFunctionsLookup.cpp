@@ -4,13 +4,16 @@
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionHelpers.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,99 +189,324 @@ struct TKeyLine {
 // below then give what the scans give, found by binary search: an exact key
 // as the first of its equals, an approximate one as the first key not
 // smaller than the lookup value when the keys are in ascending order.
+//
+// The sorted keys hold their own copies of the keys, so they outlive the
+// recalculation that made them: the next one reads the keys again, and sorts
+// them again only when one differs from its copy or the text comparison
+// changed.
 
 constexpr int kIndexedMinimum = 32;
 
+enum class TKeyKind : uint8_t { Number, Text, False, True, Other };
+
+TKeyKind KeyKindOf(const TssValue& k)
+{
+    if (k.IsNumber()) return TKeyKind::Number;
+    if (k.IsString()) return TKeyKind::Text;
+    if (k.IsBoolean()) return k.GetBoolean() ? TKeyKind::True : TKeyKind::False;
+    return TKeyKind::Other;
+}
+
 // Numbers, then texts, then booleans: the order of the key comparison.
-int KindRank(const TssValue& v) { return v.IsNumber() ? 0 : v.IsString() ? 1 : 2; }
+int KindRank(TKeyKind kind) { return kind == TKeyKind::Number ? 0 : kind == TKeyKind::Text ? 1 : 2; }
 
-struct TKeyIndex {
-    int First = 0;
-    int Stride = 1;
-    int Count = 0;
-    // Positions of the number keys by value, of the text keys by collation,
-    // each equal run by position.
-    std::vector<int> Numbers;
-    std::vector<int> Texts;
-    int FirstFalse = -1;
-    int FirstTrue = -1;
-    // Every key a number, text or boolean, and each not smaller than the one before.
-    bool Ascending = false;
+int Sign(int v) { return (v > 0) - (v < 0); }
 
-    explicit TKeyIndex(const TKeyLine& keys) : First(keys.First), Stride(keys.Stride), Count(keys.Count)
+struct TTextKey {
+    QStringView Text;
+    int Position;
+};
+
+struct TNumberKey {
+    double Number;
+    int Position;
+};
+
+class TKeyIndex {
+public:
+    // Reads every key, in order.
+    explicit TKeyIndex(const TKeyLine& keys)
+        : m_mode(GetTextComparisonMode()), m_count(keys.Count), m_kinds(size_t(keys.Count)),
+          m_numbers(size_t(keys.Count)), m_texts(size_t(keys.Count))
     {
-        Ascending = true;
-        for (int i = 0; i < Count; ++i) {
+        // The texts side by side in one block: one allocation for them all.
+        std::vector<std::pair<size_t, size_t>> spans(static_cast<size_t>(m_count));
+        for (int i = 0; i < m_count; ++i) {
             const TssValue& k = keys.Key(i);
-            if (k.IsNumber()) Numbers.push_back(i);
-            else if (k.IsString()) Texts.push_back(i);
-            else if (k.IsBoolean()) {
-                int& first = k.GetBoolean() ? FirstTrue : FirstFalse;
-                if (first < 0) first = i;
+            m_kinds[i] = KeyKindOf(k);
+            if (k.IsNumber()) {
+                m_numbers[i] = k.AsNumber();
+            } else if (k.IsString()) {
+                const QStringView text = k.GetTextView();
+                spans[i] = {m_textBlock.size(), size_t(text.size())};
+                m_textBlock.insert(m_textBlock.end(), text.utf16(), text.utf16() + text.size());
             }
-            if (!k.IsNumber() && !k.IsString() && !k.IsBoolean()) Ascending = false;
-            else if (i > 0 && Ascending) Ascending = NotAfter(keys.Key(i - 1), k);
+        }
+        for (int i = 0; i < m_count; ++i)
+            if (m_kinds[i] == TKeyKind::Text) m_texts[i] = QStringView(m_textBlock.data() + spans[i].first, spans[i].second);
+        m_ascending = true;
+        for (int i = 0; i < m_count; ++i) {
+            switch (m_kinds[i]) {
+            case TKeyKind::Number: Numbers.push_back({m_numbers[i], i}); break;
+            case TKeyKind::Text: Texts.push_back({m_texts[i], i}); break;
+            case TKeyKind::False: if (m_firstFalse < 0) m_firstFalse = i; break;
+            case TKeyKind::True: if (m_firstTrue < 0) m_firstTrue = i; break;
+            case TKeyKind::Other: break;
+            }
+            if (m_kinds[i] == TKeyKind::Other) m_ascending = false;
+            else if (i > 0 && m_ascending) m_ascending = NotAfter(i - 1, i);
         }
         // Merge sorts: safe whatever the collation answers, and equal keys keep their order.
-        std::stable_sort(Numbers.begin(), Numbers.end(), [&](int a, int b) {
-            return keys.Key(a).AsNumber() < keys.Key(b).AsNumber();
-        });
-        std::stable_sort(Texts.begin(), Texts.end(), [&](int a, int b) {
-            return TssValue::Compare(keys.Key(a), keys.Key(b), true) < 0;
+        std::stable_sort(Numbers.begin(), Numbers.end(),
+                         [](const TNumberKey& a, const TNumberKey& b) { return a.Number < b.Number; });
+        std::stable_sort(Texts.begin(), Texts.end(), [](const TTextKey& a, const TTextKey& b) {
+            return CompareTextByMode(a.Text, b.Text) < 0;
         });
     }
 
-    static bool NotAfter(const TssValue& a, const TssValue& b)
-    {
-        if (!b.IsNumber() && !b.IsString() && !b.IsBoolean()) return false;
-        if (KindRank(a) != KindRank(b)) return KindRank(a) < KindRank(b);
-        if (a.IsNumber()) return a.AsNumber() <= b.AsNumber();
-        return TssValue::Compare(a, b, true) <= 0;
-    }
+    TKeyIndex(const TKeyIndex&) = delete;
+    TKeyIndex& operator=(const TKeyIndex&) = delete;
 
-    bool Serves(const TKeyLine& keys) const
+    int Count() const { return m_count; }
+    // Every key a number, text or boolean, and each not smaller than the one before.
+    bool Ascending() const { return m_ascending; }
+
+    // Whether these keys are sorted as `keys` would be: the same texts code
+    // unit for code unit, the same numbers to the bit, the same comparison.
+    // Reads every key, in order.
+    bool Fits(const TKeyLine& keys) const
     {
-        return keys.First == First && keys.Stride == Stride && keys.Count == Count;
+        if (keys.Count != m_count || GetTextComparisonMode() != m_mode) return false;
+        for (int i = 0; i < m_count; ++i) {
+            const TssValue& k = keys.Key(i);
+            const TKeyKind kind = KeyKindOf(k);
+            if (kind != m_kinds[i]) return false;
+            if (kind == TKeyKind::Number) {
+                const double x = k.AsNumber();
+                if (std::memcmp(&x, &m_numbers[i], sizeof x) != 0) return false;
+            } else if (kind == TKeyKind::Text && k.GetTextView() != m_texts[i]) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The first key equal to a number, boolean or plain text (no wildcard),
     // -1 for none.
-    int FindEqual(const TssValue& v, const TKeyLine& keys) const
+    int FindEqual(const TssValue& v) const
     {
-        if (v.IsBoolean()) return v.GetBoolean() ? FirstTrue : FirstFalse;
-        if (v.IsString()) {
-            const auto it = std::lower_bound(Texts.begin(), Texts.end(), 0, [&](int position, int) {
-                return TssValue::Compare(keys.Key(position), v, true) < 0;
-            });
-            return it != Texts.end() && TssValue::Compare(keys.Key(*it), v, true) == 0 ? *it : -1;
-        }
+        if (v.IsBoolean()) return v.GetBoolean() ? m_firstTrue : m_firstFalse;
+        if (v.IsString()) return FindText(v.GetTextView());
         const double x = v.AsNumber();
         const auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
-                                         [&](int position, double y) { return keys.Key(position).AsNumber() < y; });
+                                         [](const TNumberKey& k, double y) { return k.Number < y; });
         // The keys equal within the comparison's tolerance lie around `at`.
         int best = -1;
-        for (auto it = at; it != Numbers.end() && CompareNumbers(keys.Key(*it).AsNumber(), x) == 0; ++it)
-            if (best < 0 || *it < best) best = *it;
-        for (auto it = at; it != Numbers.begin() && CompareNumbers(keys.Key(*(it - 1)).AsNumber(), x) == 0; --it)
-            if (best < 0 || *(it - 1) < best) best = *(it - 1);
+        for (auto it = at; it != Numbers.end() && CompareNumbers(it->Number, x) == 0; ++it)
+            if (best < 0 || it->Position < best) best = it->Position;
+        for (auto it = at; it != Numbers.begin() && CompareNumbers((it - 1)->Number, x) == 0; --it)
+            if (best < 0 || (it - 1)->Position < best) best = (it - 1)->Position;
         return best;
     }
 
-    // Ascending keys only: the first key that is not smaller than v, Count when none.
-    int FirstNotSmaller(const TssValue& v, const TKeyLine& keys) const
+    // What an earlier search for this plain text answered; kNotRemembered
+    // for a text not searched yet (or not plain).
+    int Remembered(QStringView text) const
     {
-        int low = 0, high = Count;
+        if (m_answerSlots.empty()) return kNotRemembered;
+        const size_t mask = m_answerSlots.size() - 1;
+        for (size_t slot = qHash(text) & mask;; slot = (slot + 1) & mask) {
+            const int32_t at = m_answerSlots[slot];
+            if (at < 0) return kNotRemembered;
+            if (AnswerText(m_answers[size_t(at)]) == text) return m_answers[size_t(at)].Found;
+        }
+    }
+    static constexpr int kNotRemembered = -2;
+
+    // Ascending keys only: the first key that is not smaller than v (a
+    // number, text or boolean), Count when none.
+    int FirstNotSmaller(const TssValue& v) const
+    {
+        const TKeyKind kind = KeyKindOf(v);
+        const double x = kind == TKeyKind::Number ? v.AsNumber() : 0;
+        if (kind == TKeyKind::Number) {
+            // The number keys come first, in their order: found by value,
+            // then moved back over the smaller keys the tolerance makes equal.
+            auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
+                                       [](const TNumberKey& k, double y) { return k.Number < y; });
+            while (at != Numbers.begin() && CompareNumbers(x, (at - 1)->Number) <= 0) --at;
+            return int(at - Numbers.begin());
+        }
+        const QStringView text = kind == TKeyKind::Text ? v.GetTextView() : QStringView();
+        int low = 0, high = m_count;
         while (low < high) {
             const int mid = low + (high - low) / 2;
-            if (TssValue::Compare(v, keys.Key(mid), true) > 0) low = mid + 1;
+            if (Compare(kind, x, text, mid) > 0) low = mid + 1;
             else high = mid;
         }
         return low;
     }
+
+    // Positions of the number keys by value, of the text keys by collation,
+    // each equal run by position.
+    std::vector<TNumberKey> Numbers;
+    std::vector<TTextKey> Texts;
+
+private:
+    // The collation's binary search costs a dozen comparisons of whole
+    // texts; the same text asked again (the next recalculation of the same
+    // formulas) is found by its code units.
+    int FindText(QStringView text) const
+    {
+        if (const int known = Remembered(text); known != kNotRemembered) return known;
+        const auto it = std::lower_bound(Texts.begin(), Texts.end(), text, [](const TTextKey& k, QStringView t) {
+            return CompareTextByMode(k.Text, t) < 0;
+        });
+        const int found = it != Texts.end() && CompareTextByMode(it->Text, text) == 0 ? it->Position : -1;
+        if (m_answers.size() < size_t(m_count) + kMaxExtraAnswers) Remember(text, found);
+        return found;
+    }
+
+    struct TAnswer {
+        size_t Start;
+        size_t Length;
+        int Found;
+    };
+
+    QStringView AnswerText(const TAnswer& a) const { return QStringView(m_answerTexts.data() + a.Start, a.Length); }
+
+    // Slots of the answers by hash, open addressing, at most half full.
+    void Remember(QStringView text, int found) const
+    {
+        if (2 * (m_answers.size() + 1) > m_answerSlots.size()) {
+            m_answerSlots.assign(std::max<size_t>(64, 2 * m_answerSlots.size()), -1);
+            for (size_t i = 0; i < m_answers.size(); ++i) Slot(AnswerText(m_answers[i])) = int32_t(i);
+        }
+        Slot(text) = int32_t(m_answers.size());
+        m_answers.push_back({m_answerTexts.size(), size_t(text.size()), found});
+        m_answerTexts.insert(m_answerTexts.end(), text.utf16(), text.utf16() + text.size());
+    }
+
+    // The free slot for a text not remembered yet.
+    int32_t& Slot(QStringView text) const
+    {
+        const size_t mask = m_answerSlots.size() - 1;
+        size_t slot = qHash(text) & mask;
+        while (m_answerSlots[slot] >= 0) slot = (slot + 1) & mask;
+        return m_answerSlots[slot];
+    }
+
+    // Texts that are no key may be asked too; a bound on what they keep.
+    static constexpr size_t kMaxExtraAnswers = 1024;
+
+    // The key comparison of a number, text or boolean with the key at `i`.
+    int Compare(TKeyKind kind, double x, QStringView text, int i) const
+    {
+        const TKeyKind other = m_kinds[i];
+        if (KindRank(kind) != KindRank(other)) return KindRank(kind) < KindRank(other) ? -1 : 1;
+        if (kind == TKeyKind::Number) return CompareNumbers(x, m_numbers[i]);
+        if (kind == TKeyKind::Text) return CompareTextByMode(text, m_texts[i]);
+        return Sign(int(kind == TKeyKind::True) - int(other == TKeyKind::True));
+    }
+
+    // Two numbers in order by value alone: keys equal within the
+    // comparison's tolerance but in falling order are not ascending.
+    bool NotAfter(int a, int b) const
+    {
+        const TKeyKind ka = m_kinds[a], kb = m_kinds[b];
+        if (KindRank(ka) != KindRank(kb)) return KindRank(ka) < KindRank(kb);
+        if (ka == TKeyKind::Number) return m_numbers[a] <= m_numbers[b];
+        return Compare(ka, 0, m_texts[a], b) <= 0;
+    }
+
+    uint8_t m_mode = 0;
+    int m_count = 0;
+    // Copies of the keys by position: kind, number, text.
+    std::vector<TKeyKind> m_kinds;
+    std::vector<double> m_numbers;
+    std::vector<char16_t> m_textBlock;
+    std::vector<QStringView> m_texts;
+    int m_firstFalse = -1;
+    int m_firstTrue = -1;
+    bool m_ascending = false;
+    // What FindText answered, by the hash of the text asked.
+    mutable std::vector<int32_t> m_answerSlots;
+    mutable std::vector<TAnswer> m_answers;
+    mutable std::vector<char16_t> m_answerTexts;
 };
 
+// Where a key line lies: its table and its place in the table's values.
+struct TKeyLinePlace {
+    const TssSheet* Sheet = nullptr;
+    TssRect Rect;
+    int First = 0;
+    int Stride = 1;
+    int Count = 0;
+
+    bool operator==(const TKeyLinePlace& o) const
+    {
+        return Sheet == o.Sheet && Rect == o.Rect && First == o.First && Stride == o.Stride && Count == o.Count;
+    }
+};
+
+TKeyLinePlace PlaceOf(const TKeyLine& keys)
+{
+    return {keys.Array->Reference().Sheet, keys.Array->Rect(), keys.First, keys.Stride, keys.Count};
+}
+
+// The sorted keys kept between recalculations, the most recently used last.
+// A place names no workbook for good (a sheet freed and another made at its
+// address): what is found is only used after Fits.
+class TKeyIndexShelf {
+public:
+    std::shared_ptr<const TKeyIndex> Find(const TKeyLinePlace& place)
+    {
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (!(m_items[i].Place == place)) continue;
+            std::rotate(m_items.begin() + i, m_items.begin() + i + 1, m_items.end());
+            return m_items.back().Index;
+        }
+        return nullptr;
+    }
+
+    void Keep(const TKeyLinePlace& place, std::shared_ptr<const TKeyIndex> index)
+    {
+        std::erase_if(m_items, [&](const TItem& item) { return item.Place == place; });
+        if (index->Count() > kMaxKeys) return;
+        m_items.push_back({place, std::move(index)});
+        while (m_items.size() > kMaxLines || Keys() > kMaxKeys)
+            m_items.erase(m_items.begin());
+    }
+
+private:
+    // Bounds on what lies here between recalculations: a few large tables.
+    static constexpr size_t kMaxLines = 16;
+    static constexpr int64_t kMaxKeys = 1 << 20;
+
+    struct TItem {
+        TKeyLinePlace Place;
+        std::shared_ptr<const TKeyIndex> Index;
+    };
+
+    int64_t Keys() const
+    {
+        int64_t n = 0;
+        for (const TItem& item : m_items) n += item.Index->Count();
+        return n;
+    }
+
+    std::vector<TItem> m_items;
+};
+
+// Collators belong to their thread (TextComparison.cpp), so do the keys sorted by them.
+TKeyIndexShelf& Shelf()
+{
+    thread_local TKeyIndexShelf shelf;
+    return shelf;
+}
+
 struct TSearchIndex {
-    std::vector<std::unique_ptr<TKeyIndex>> Lines;
+    std::vector<std::pair<TKeyLinePlace, std::shared_ptr<const TKeyIndex>>> Lines;
 };
 
 // The sorted keys of a table kept for the recalculation; none for a small
@@ -292,10 +520,16 @@ const TKeyIndex* IndexOf(const TKeyLine& keys, const TssFunctionExtra& extra)
         return nullptr;
     if (!array->SearchIndex) array->SearchIndex = std::make_shared<TSearchIndex>();
     auto& lines = static_cast<TSearchIndex*>(array->SearchIndex.get())->Lines;
+    const TKeyLinePlace place = PlaceOf(keys);
     for (const auto& line : lines)
-        if (line->Serves(keys)) return line.get();
-    lines.push_back(std::make_unique<TKeyIndex>(keys));
-    return lines.back().get();
+        if (line.first == place) return line.second.get();
+    std::shared_ptr<const TKeyIndex> index = Shelf().Find(place);
+    if (!index || !index->Fits(keys)) {
+        index = std::make_shared<const TKeyIndex>(keys);
+        Shelf().Keep(place, index);
+    }
+    lines.emplace_back(place, index);
+    return index.get();
 }
 
 // A lookup value the sorted keys can answer for: no error, reference or
@@ -330,8 +564,8 @@ int FindEqual(const TssValue& v, const TKeyLine& keys)
 // when the scan runs to the end. -1 when nothing qualifies.
 int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd, const TKeyIndex* index)
 {
-    if (index && index->Ascending && (v.IsNumber() || v.IsString() || v.IsBoolean())) {
-        const int at = index->FirstNotSmaller(v, keys);
+    if (index && index->Ascending() && (v.IsNumber() || v.IsString() || v.IsBoolean())) {
+        const int at = index->FirstNotSmaller(v);
         if (at < keys.Count && CompareKey(v, keys.Key(at)) == 0) return at;
         const int before = at - 1;
         if (before < 0 || ((at < keys.Count || kindAtEnd) && !BothTextsOrNeither(keys.Key(before), v))) return -1;
@@ -351,12 +585,23 @@ int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd, c
     return candidate;
 }
 
+// The first key equal to v found through the sorted keys;
+// TKeyIndex::kNotRemembered when they cannot answer for v.
+int FindEqualIndexed(const TKeyIndex& index, const TssValue& v)
+{
+    // A text searched before was a plain one.
+    if (v.IsString())
+        if (const int known = index.Remembered(v.GetTextView()); known != TKeyIndex::kNotRemembered) return known;
+    return IsPlainLookupValue(v) ? index.FindEqual(v) : TKeyIndex::kNotRemembered;
+}
+
 int FindKey(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, bool exact,
             const TssFunctionExtra& extra)
 {
     const TKeyIndex* index = IndexOf(keys, extra);
     if (!exact) return FindApproximately(v, keys, false, index);
-    if (index && IsPlainLookupValue(v)) return index->FindEqual(v, keys);
+    if (index)
+        if (const int found = FindEqualIndexed(*index, v); found != TKeyIndex::kNotRemembered) return found;
     if (v.IsString()) return FindTextExactly(manager, v, keys);
     return FindEqual(v, keys);
 }
@@ -366,7 +611,7 @@ int FindKey(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, b
 // one and no text when v is none.
 int MatchAscending(const TssValue& v, const TKeyLine& keys, const TKeyIndex& index)
 {
-    const int at = index.FirstNotSmaller(v, keys);
+    const int at = index.FirstNotSmaller(v);
     if (at < keys.Count && CompareKey(v, keys.Key(at)) == 0) return at;
     const int numbers = int(index.Numbers.size());
     const int textsEnd = numbers + int(index.Texts.size());
@@ -448,6 +693,27 @@ TssValuePtr FnLookup(const TssValueList& arguments, TssValueManager* manager, Ts
     return TssValue::Clone(resultArray->GetValue(found));
 }
 
+// The key MATCH answers with for a match type, -1 for none.
+int MatchPosition(TssValueManager* manager, const TssValue& v, const TKeyLine& keys, const TKeyIndex* index,
+                  int32_t type)
+{
+    if (index && type == 0)
+        if (const int found = FindEqualIndexed(*index, v); found != TKeyIndex::kNotRemembered) return found;
+    if (index && index->Ascending() && type > 0 && (v.IsNumber() || v.IsString() || v.IsBoolean()))
+        return MatchAscending(v, keys, *index);
+    if (type == 0 && v.IsString()) return FindTextExactly(manager, v, keys);
+    int candidate = -1;
+    for (int i = 0; i < keys.Count; ++i) {
+        const TssValue& k = keys.Key(i);
+        if (k.IsEmpty()) continue;
+        const int c = CompareKey(v, k);
+        if (c == 0) return i;
+        if ((type > 0 && c < 0) || (type < 0 && c > 0)) break;
+        if (BothTextsOrNeither(k, v)) candidate = i;
+    }
+    return type != 0 ? candidate : -1;
+}
+
 TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     const TssValue* v = ResolveArgument(arguments, 0, extra);
@@ -459,26 +725,7 @@ TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, Tss
         if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, type)) return failed;
     TssValueArrayLease array = manager->GetValueArray(vector);
     const TKeyLine keys{array.get(), 0, 1, array->Count()};
-    const TKeyIndex* index = IndexOf(keys, extra);
-    int found = -1;
-    if (index && type == 0 && IsPlainLookupValue(*v)) {
-        found = index->FindEqual(*v, keys);
-    } else if (index && index->Ascending && type > 0 && (v->IsNumber() || v->IsString() || v->IsBoolean())) {
-        found = MatchAscending(*v, keys, *index);
-    } else if (type == 0 && v->IsString()) {
-        found = FindTextExactly(manager, *v, keys);
-    } else {
-        int candidate = -1;
-        for (int i = 0; i < keys.Count && found < 0; ++i) {
-            const TssValue& k = keys.Key(i);
-            if (k.IsEmpty()) continue;
-            const int c = CompareKey(*v, k);
-            if (c == 0) found = i;
-            else if ((type > 0 && c < 0) || (type < 0 && c > 0)) break;
-            else if (BothTextsOrNeither(k, *v)) candidate = i;
-        }
-        if (found < 0 && type != 0) found = candidate;
-    }
+    const int found = MatchPosition(manager, *v, keys, IndexOf(keys, extra), type);
     if (found < 0) return TssValue::CreateError(errNA);
     return TssValue::CreateNumber(found + 1);
 }

@@ -10,6 +10,7 @@
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 
 #include <QRandomGenerator>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,60 +72,133 @@ const char* const kFormulas[] = {
     "LOOKUP(%1,$A$1:$B$60)",          "HLOOKUP(%1,$D$1:$BK$2,2)",       "HLOOKUP(%1,$D$1:$BK$2,2,FALSE)",
 };
 
-class LookupIndexTest : public AllFamiliesTest {
-protected:
-    // Keys in A1:A60 and across D1:BK1, results in B and in row 2.
-    static void Fill(TssSheet* sheet, const TTable& table)
-    {
-        QRandomGenerator random(20261214);
-        for (int r = 1; r <= kRows; ++r) {
-            TssValuePtr key = table.key(r, random);
-            sheet->Cells().Values().SetValue(3 + r, 1, TssValue::Clone(key.get()));
-            sheet->Cells().Values().SetValue(1, r, std::move(key));
-            sheet->Cells().Values().SetValue(2, r, TssValue::CreateNumber(1000 + r));
-            sheet->Cells().Values().SetValue(3 + r, 2, TssValue::CreateNumber(2000 + r));
-        }
-    }
-
-    static QString Describe(const TssValue& v)
-    {
-        QString text;
-        TssValueManager::ValueToTextWithSettings(v, TFormatSettings(), flEN, text);
-        return QString::number(int(v.Kind())) + u':' + text;
-    }
-};
-
-TEST_F(LookupIndexTest, SortedKeysAnswerAsTheScan)
+// Keys in A1:A60 and across D1:BK1, results in B and in row 2.
+void Fill(TssSheet* sheet, const TTable& table)
 {
-    for (const TTable& table : kTables) {
-        // Searched by many formulas: the dependency index keeps the table.
-        TestWorkbook indexed;
-        indexed.workbook.SetDependencyManager(std::make_shared<TssDependencyManager>(&indexed.workbook));
-        TssSheet* sheet = indexed.AddSheet(QStringLiteral("Data"));
-        Fill(sheet, table);
-        // Searched once per call, by the scan.
-        TestWorkbook plain;
-        TssSheet* plainSheet = plain.AddSheet(QStringLiteral("Data"));
-        Fill(plainSheet, table);
+    QRandomGenerator random(20261214);
+    for (int r = 1; r <= kRows; ++r) {
+        TssValuePtr key = table.key(r, random);
+        sheet->Cells().Values().SetValue(3 + r, 1, TssValue::Clone(key.get()));
+        sheet->Cells().Values().SetValue(1, r, std::move(key));
+        sheet->Cells().Values().SetValue(2, r, TssValue::CreateNumber(1000 + r));
+        sheet->Cells().Values().SetValue(3 + r, 2, TssValue::CreateNumber(2000 + r));
+    }
+}
 
-        std::vector<QString> texts;
-        for (const char* formula : kFormulas)
-            for (const char* value : kLookupValues)
-                texts.push_back(QString::fromLatin1(formula).arg(QString::fromLatin1(value)));
+// The key of row `r` in both places of the table.
+void SetKeyCells(TssSheet* sheet, int r, const TssValue& key)
+{
+    sheet->Cells().Values().SetValue(3 + r, 1, TssValue::Clone(&key));
+    sheet->Cells().Values().SetValue(1, r, TssValue::Clone(&key));
+}
+
+QString Describe(const TssValue& v)
+{
+    QString text;
+    TssValueManager::ValueToTextWithSettings(v, TFormatSettings(), flEN, text);
+    return QString::number(int(v.Kind())) + u':' + text;
+}
+
+std::vector<QString> FormulaTexts()
+{
+    std::vector<QString> texts;
+    for (const char* formula : kFormulas)
+        for (const char* value : kLookupValues)
+            texts.push_back(QString::fromLatin1(formula).arg(QString::fromLatin1(value)));
+    return texts;
+}
+
+// A table searched twice: by formulas of a workbook whose dependency index
+// keeps the table (sorted keys), and by the scan on a copy that nothing keeps.
+struct TTablePair {
+    explicit TTablePair(const TTable& table)
+    {
+        indexed.workbook.SetDependencyManager(std::make_shared<TssDependencyManager>(&indexed.workbook));
+        sheet = indexed.AddSheet(QStringLiteral("Data"));
+        Fill(sheet, table);
+        plainSheet = plain.AddSheet(QStringLiteral("Data"));
+        Fill(plainSheet, table);
         // Typed into cells far from the tables, all at once, then recalculated together.
         for (size_t i = 0; i < texts.size(); ++i)
             TssCell(sheet, 100, int(i) + 1).SetText(u'=' + texts[i]);
-        indexed.workbook.Recalculate(TssRecalcMode::Full, true);
+    }
+    ~TTablePair() { indexed.workbook.SetDependencyManager(nullptr); }
 
+    void SetKey(int r, const TssValue& key)
+    {
+        SetKeyCells(sheet, r, key);
+        SetKeyCells(plainSheet, r, key);
+    }
+
+    // Recalculates the indexed workbook and compares each formula's result
+    // with the scan's, computed afresh on the copy.
+    void ExpectAsTheScan(const std::string& label)
+    {
+        indexed.workbook.Recalculate(TssRecalcMode::Full, true);
         for (size_t i = 0; i < texts.size(); ++i) {
             const TssValue* fast = sheet->GetCalculatedValue(100, int(i) + 1);
             bool circular = false;
             plainSheet->SetInput(100, 1, u'=' + texts[i], circular);
             const TssValue* scanned = plainSheet->GetCalculatedValue(100, 1);
             EXPECT_EQ(Describe(*fast).toStdString(), Describe(*scanned).toStdString())
-                << table.name << ": " << texts[i].toStdString();
+                << label << ": " << texts[i].toStdString();
         }
-        indexed.workbook.SetDependencyManager(nullptr);
+    }
+
+    TestWorkbook indexed;
+    TestWorkbook plain;
+    TssSheet* sheet = nullptr;
+    TssSheet* plainSheet = nullptr;
+    const std::vector<QString> texts = FormulaTexts();
+};
+
+class LookupIndexTest : public AllFamiliesTest {};
+
+TEST_F(LookupIndexTest, SortedKeysAnswerAsTheScan)
+{
+    for (const TTable& table : kTables) {
+        TTablePair pair(table);
+        pair.ExpectAsTheScan(table.name);
+    }
+}
+
+// The sorted keys outlive a recalculation; a key edited between two, or a
+// change of the text comparison, must be seen by the next one.
+TEST_F(LookupIndexTest, SortedKeysFollowTheTableBetweenRecalculations)
+{
+    using TEdit = std::function<void(TTablePair&)>;
+    const struct {
+        const char* name;
+        TEdit edit;
+    } edits[] = {
+        {"nothing changed", [](TTablePair&) {}},
+        {"a text key in other case", [](TTablePair& p) { p.SetKey(5, *TssValue::CreateString(QStringLiteral("K010"))); }},
+        {"a number key moved within the tolerance",
+         [](TTablePair& p) { p.SetKey(7, *TssValue::CreateNumber(20 + 1e-13)); }},
+        {"a key emptied", [](TTablePair& p) { p.SetKey(20, *TssValue::Create()); }},
+        {"a key turned into a number", [](TTablePair& p) { p.SetKey(40, *TssValue::CreateNumber(117)); }},
+        {"a key turned into a text", [](TTablePair& p) { p.SetKey(12, *TssValue::CreateString(QStringLiteral("t25"))); }},
+        {"two keys swapped",
+         [](TTablePair& p) {
+             const TssValuePtr first = TssValue::Clone(p.sheet->GetCalculatedValue(1, 2));
+             const TssValuePtr last = TssValue::Clone(p.sheet->GetCalculatedValue(1, 58));
+             p.SetKey(2, *last);
+             p.SetKey(58, *first);
+         }},
+    };
+    const uint8_t savedMode = GetTextComparisonMode();
+    for (const TTable& table : kTables) {
+        TTablePair pair(table);
+        pair.ExpectAsTheScan(std::string(table.name) + ", first recalculation");
+        for (const auto& e : edits) {
+            e.edit(pair);
+            pair.ExpectAsTheScan(std::string(table.name) + ", " + e.name);
+        }
+        // Case-sensitive texts: "k010" and "K010" are no longer equal.
+        SetTextComparisonMode(2);
+        pair.ExpectAsTheScan(std::string(table.name) + ", ordinal text comparison");
+        SetTextComparisonMode(savedMode);
+        pair.ExpectAsTheScan(std::string(table.name) + ", text comparison restored");
     }
 }
 
