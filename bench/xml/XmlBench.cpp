@@ -2,8 +2,12 @@
 // of about 50 MB (rows of cells with attributes, numbers and texts that need
 // escaping).
 //  - read: our pull reader walking every node, name, value and attribute
-//    (as UTF-16 strings) against libxml2's text reader making the same calls
-//    on the same bytes;
+//    (as UTF-16 strings, or as views) against libxml2's text reader making the
+//    same calls on the same bytes, with the same parser settings; in this
+//    executable both sides reach libxml2 through the program's binding (its
+//    forwarders stand in for the library's symbols). libxml2's reader reads
+//    the bytes in place, ours pulls them from a QBuffer. read_ratios.py runs
+//    the three walks interleaved and prints their ratios;
 //  - the program's own caller: the event-style reader (every element with
 //    its names, attributes and text as strings, end tags matched), keeping
 //    nothing;
