@@ -2,8 +2,12 @@
 // of about 50 MB (rows of cells with attributes, numbers and texts that need
 // escaping).
 //  - read: our pull reader walking every node, name, value and attribute
-//    (as UTF-16 strings) against libxml2's text reader making the same calls
-//    on the same bytes;
+//    (as UTF-16 strings, or as views) against libxml2's text reader making the
+//    same calls on the same bytes, with the same parser settings; in this
+//    executable both sides reach libxml2 through the program's binding (its
+//    forwarders stand in for the library's symbols). libxml2's reader reads
+//    the bytes in place, ours pulls them from a QBuffer. read_ratios.py runs
+//    the three walks interleaved and prints their ratios;
 //  - the program's own caller: the event-style reader (every element with
 //    its names, attributes and text as strings, end tags matched), keeping
 //    nothing;
@@ -121,11 +125,11 @@ const QByteArray& Document()
 
 // Every node's name and value, and every attribute's, as copies or, with
 // `views`, as the texts the reader holds (for a caller that measures or
-// compares them without keeping them).
+// compares them without keeping them). Each walk stays out of line so that a
+// profiler can single it out (valgrind --toggle-collect='*WalkOurs*').
 template <bool views>
-void ReadOurs(benchmark::State& state)
+[[gnu::noinline]] qsizetype WalkOurs(const QByteArray& doc)
 {
-    const QByteArray& doc = Document();
     auto name = [](TXmlTextReader& r) {
         if constexpr (views)
             return r.GetNameView().size();
@@ -138,31 +142,36 @@ void ReadOurs(benchmark::State& state)
         else
             return r.GetValue().size();
     };
-    for (auto _ : state) {
-        QBuffer in;
-        in.setData(doc);
-        in.open(QIODevice::ReadOnly);
-        TXmlTextReader reader(&in);
-        qsizetype total = 0;
-        while (reader.Read()) {
-            const TXmlReaderNodeType type = reader.GetNodeType();
-            total += name(reader);
-            if (type != xntElement) {
-                total += value(reader);
-                continue;
-            }
-            total += reader.GetIsEmptyElement();
-            if (!reader.GetHasAttributes()) continue;
-            const int count = reader.GetAttributeCount();
-            for (int i = 0; i < count; ++i) {
-                reader.MoveToAttribute(i);
-                total += value(reader);
-                total += name(reader);
-            }
-            reader.MoveToElement();
+    QBuffer in;
+    in.setData(doc);
+    in.open(QIODevice::ReadOnly);
+    TXmlTextReader reader(&in);
+    qsizetype total = 0;
+    while (reader.Read()) {
+        const TXmlReaderNodeType type = reader.GetNodeType();
+        total += name(reader);
+        if (type != xntElement) {
+            total += value(reader);
+            continue;
         }
-        benchmark::DoNotOptimize(total);
+        total += reader.GetIsEmptyElement();
+        if (!reader.GetHasAttributes()) continue;
+        const int count = reader.GetAttributeCount();
+        for (int i = 0; i < count; ++i) {
+            reader.MoveToAttribute(i);
+            total += value(reader);
+            total += name(reader);
+        }
+        reader.MoveToElement();
     }
+    return total;
+}
+
+template <bool views>
+void ReadOurs(benchmark::State& state)
+{
+    const QByteArray& doc = Document();
+    for (auto _ : state) benchmark::DoNotOptimize(WalkOurs<views>(doc));
     state.SetBytesProcessed(int64_t(state.iterations()) * doc.size());
 }
 
@@ -205,33 +214,36 @@ size_t Len(const xmlChar* s)
     return s != nullptr ? strlen(reinterpret_cast<const char*>(s)) : 0;
 }
 
+[[gnu::noinline]] size_t WalkLibxml2(const QByteArray& doc)
+{
+    xmlTextReaderPtr reader = xmlReaderForMemory(doc.constData(), int(doc.size()), "", nullptr, 0);
+    size_t total = 0;
+    while (xmlTextReaderRead(reader) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        total += Len(xmlTextReaderConstName(reader));
+        if (type != XML_READER_TYPE_ELEMENT) {
+            total += Len(xmlTextReaderConstValue(reader));
+            continue;
+        }
+        total += xmlTextReaderIsEmptyElement(reader);
+        if (xmlTextReaderHasAttributes(reader) != 1) continue;
+        const int count = xmlTextReaderAttributeCount(reader);
+        for (int i = 0; i < count; ++i) {
+            xmlTextReaderMoveToAttributeNo(reader, i);
+            total += Len(xmlTextReaderConstValue(reader));
+            total += Len(xmlTextReaderConstName(reader));
+        }
+        xmlTextReaderMoveToElement(reader);
+    }
+    xmlFreeTextReader(reader);
+    return total;
+}
+
 void BM_ReadLibxml2(benchmark::State& state)
 {
     const QByteArray& doc = Document();
     InitXmlLibrary();
-    for (auto _ : state) {
-        xmlTextReaderPtr reader = xmlReaderForMemory(doc.constData(), int(doc.size()), "", nullptr, 0);
-        size_t total = 0;
-        while (xmlTextReaderRead(reader) == 1) {
-            const int type = xmlTextReaderNodeType(reader);
-            total += Len(xmlTextReaderConstName(reader));
-            if (type != XML_READER_TYPE_ELEMENT) {
-                total += Len(xmlTextReaderConstValue(reader));
-                continue;
-            }
-            total += xmlTextReaderIsEmptyElement(reader);
-            if (xmlTextReaderHasAttributes(reader) != 1) continue;
-            const int count = xmlTextReaderAttributeCount(reader);
-            for (int i = 0; i < count; ++i) {
-                xmlTextReaderMoveToAttributeNo(reader, i);
-                total += Len(xmlTextReaderConstValue(reader));
-                total += Len(xmlTextReaderConstName(reader));
-            }
-            xmlTextReaderMoveToElement(reader);
-        }
-        xmlFreeTextReader(reader);
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(WalkLibxml2(doc));
     state.SetBytesProcessed(int64_t(state.iterations()) * doc.size());
 }
 

@@ -57,6 +57,7 @@
     X(xmlTextReaderNodeType, 1)              \
     X(xmlTextReaderRead, 1)                  \
     X(xmlTextReaderSetErrorHandler, 3)       \
+    X(xmlTextReaderSetup, 5)                 \
     X(xmlUnlinkNode, 1)
 
 // The printf-format attribute of libxml2's error-function type does not carry

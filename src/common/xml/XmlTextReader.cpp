@@ -49,20 +49,25 @@ bool IsValidUtf8(const unsigned char* s, qsizetype len)
     return true;
 }
 
-// Text of a libxml2 string: UTF-8 converted to UTF-16; a null pointer or bytes
-// that are not valid UTF-8 give the empty string.
-QString Utf8Text(const unsigned char* utf8)
+// Text of the `len` bytes of a libxml2 string: UTF-8 converted to UTF-16;
+// bytes that are not valid UTF-8 give the empty string.
+QString Utf8Text(const unsigned char* utf8, qsizetype len)
 {
-    if (utf8 == nullptr) return QString();
     // Plain ASCII, by far the common case, needs no decoding.
     const char* s = reinterpret_cast<const char*>(utf8);
-    const qsizetype len = static_cast<qsizetype>(std::strlen(s));
     // A loop over a known length, which the compiler vectorises.
     unsigned char bits = 0;
     for (qsizetype i = 0; i < len; ++i) bits |= utf8[i];
     if (bits < 0x80) return QString::fromLatin1(s, len);
     if (!IsValidUtf8(utf8, len)) return QString();
     return QString::fromUtf8(s, len);
+}
+
+// The same for a whole libxml2 string; a null pointer gives the empty string.
+QString Utf8Text(const unsigned char* utf8)
+{
+    if (utf8 == nullptr) return QString();
+    return Utf8Text(utf8, static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(utf8))));
 }
 
 // Some failures (encoding and input errors) libxml2 reports only through its
@@ -102,6 +107,15 @@ struct TXmlTextReader::NameCache {
     static constexpr size_t Size = 256;   // indexed by the top 8 bits of the mixed address
     std::vector<Entry> entries = std::vector<Entry>(Size);
 
+    // Names are short: a loop here costs less than a call to strcmp.
+    static bool SameText(const char* a, const char* b)
+    {
+        for (;; ++a, ++b) {
+            if (*a != *b) return false;
+            if (*a == 0) return true;
+        }
+    }
+
     QString Lookup(const unsigned char* utf8)
     {
         if (utf8 == nullptr) return QString();
@@ -109,10 +123,34 @@ struct TXmlTextReader::NameCache {
         const std::uint64_t mixed = std::uint64_t(reinterpret_cast<uintptr_t>(utf8)) * 0x9E3779B97F4A7C15ull;
         Entry& e = entries[size_t(mixed >> 56)];
         const char* s = reinterpret_cast<const char*>(utf8);
-        if (e.key == utf8 && std::strcmp(e.bytes.constData(), s) == 0) return e.text;
+        if (e.key == utf8 && SameText(e.bytes.constData(), s)) return e.text;
         e.key = utf8;
         e.bytes = QByteArray(s);
         e.text = Utf8Text(utf8);
+        return e.text;
+    }
+};
+
+// Short values come back all through a document (style numbers, cell types,
+// flags, indices): the same bytes give the same shared string rather than a
+// new one each time. Plain ASCII of up to 8 bytes, keyed by the bytes
+// themselves packed into a word, so a hit is exact without comparing texts.
+struct TXmlTextReader::ShortValues {
+    static constexpr qsizetype MaxLength = 8;
+    struct Entry {
+        std::uint64_t key = 0;   // no text packs to 0: the empty string never comes here
+        QString text;
+    };
+    static constexpr size_t Size = 512;   // indexed by the top 9 bits of the mixed key
+    std::vector<Entry> entries = std::vector<Entry>(Size);
+
+    // `key` holds the `len` bytes of `s`, which are ASCII.
+    QString Lookup(std::uint64_t key, const char* s, qsizetype len)
+    {
+        Entry& e = entries[size_t((key * 0x9E3779B97F4A7C15ull) >> 55)];
+        if (e.key == key) return e.text;
+        e.key = key;
+        e.text = QString::fromLatin1(s, len);
         return e.text;
     }
 };
@@ -161,6 +199,7 @@ TXmlTextReader::TXmlTextReader(QIODevice* stream) : m_stream(stream)
     XmlReaderCallbacks::InstallGeneric();
     TActiveReader active(this);
     m_names = std::make_unique<NameCache>();
+    m_shortValues = std::make_unique<ShortValues>();
     // Encoding "none": libxml2 detects it from the byte-order mark or the
     // declaration. No close callback: the stream stays the caller's.
     m_input = xmlParserInputBufferCreateIO(XmlReaderCallbacks::Read, nullptr, this,
@@ -171,6 +210,16 @@ TXmlTextReader::TXmlTextReader(QIODevice* stream) : m_stream(stream)
     if (m_reader == nullptr) {
         xmlFreeParserInputBuffer(m_input);
         m_input = nullptr;
+        RethrowPending();
+        throw Exception(QStringLiteral("libxml2: error creating xmlTextReader"));
+    }
+    // The settings libxml2's own reader constructors (xmlReaderFor*) give:
+    // without them short texts become separate allocations or dictionary
+    // entries instead of living inside their node. No option beyond that;
+    // set before the error handler, as those constructors do.
+    if (xmlTextReaderSetup(m_reader, nullptr, "", nullptr, 0) != 0) {
+        xmlFreeTextReader(m_reader);
+        xmlFreeParserInputBuffer(m_input);
         RethrowPending();
         throw Exception(QStringLiteral("libxml2: error creating xmlTextReader"));
     }
@@ -236,15 +285,23 @@ void TXmlTextReader::RethrowPending()
     std::rethrow_exception(e);
 }
 
-bool TXmlTextReader::Answer(int result)
+// The answers are read once or more per node: the common outcome stays
+// inline and the rest goes out of line.
+inline bool TXmlTextReader::Answer(int result)
 {
-    RethrowPending();
-    if (result >= 0) return result == 1;
-    if (!m_lastError.isEmpty()) throw EXmlException(m_lastError);
-    return false;
+    if (result < 0 || m_pending) [[unlikely]]
+        return CheckedSlow(result) == 1;
+    return result == 1;
 }
 
-int TXmlTextReader::CheckedCount(int result)
+inline int TXmlTextReader::Checked(int result)
+{
+    if (result < 0 || m_pending) [[unlikely]]
+        return CheckedSlow(result);
+    return result;
+}
+
+int TXmlTextReader::CheckedSlow(int result)
 {
     RethrowPending();
     if (result >= 0) return result;
@@ -255,23 +312,31 @@ int TXmlTextReader::CheckedCount(int result)
 bool TXmlTextReader::Read()
 {
     if (m_finished) return false;
-    TActiveReader active(this);
-    const int result = xmlTextReaderRead(m_reader);
-    RethrowPending();
-    // A failed read is never a normal end, even when libxml2 left no message
-    // (a stream cut short must not look like a complete document).
-    if (result < 0) {
-        throw EXmlException(m_lastError.isEmpty() ? QStringLiteral("libxml2: error reading the XML document")
-                                                  : m_lastError);
+    int result;
+    {
+        TActiveReader active(this);
+        result = xmlTextReaderRead(m_reader);
     }
+    if (result < 0 || m_pending) [[unlikely]]
+        RaiseReadFailure();
     const bool more = result == 1;
     m_finished = !more;
     return more;
 }
 
+// Out of the way of the read that runs once per node.
+void TXmlTextReader::RaiseReadFailure()
+{
+    RethrowPending();
+    // A failed read is never a normal end, even when libxml2 left no message
+    // (a stream cut short must not look like a complete document).
+    throw EXmlException(m_lastError.isEmpty() ? QStringLiteral("libxml2: error reading the XML document")
+                                              : m_lastError);
+}
+
 TXmlReaderNodeType TXmlTextReader::GetNodeType()
 {
-    const int type = CheckedCount(xmlTextReaderNodeType(m_reader));
+    const int type = Checked(xmlTextReaderNodeType(m_reader));
     if (type < 1 || type > 17) return xntNone;
     return static_cast<TXmlReaderNodeType>(type);
 }
@@ -283,7 +348,16 @@ QString TXmlTextReader::GetName()
 
 QString TXmlTextReader::GetValue()
 {
-    return Utf8Text(xmlTextReaderConstValue(m_reader));
+    const unsigned char* utf8 = xmlTextReaderConstValue(m_reader);
+    if (utf8 == nullptr) return QString();
+    const qsizetype len = static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(utf8)));
+    if (len > 0 && len <= ShortValues::MaxLength) {
+        std::uint64_t key = 0;
+        for (qsizetype i = 0; i < len; ++i) key |= std::uint64_t(utf8[i]) << (8 * i);
+        if ((key & 0x8080808080808080ull) == 0)
+            return m_shortValues->Lookup(key, reinterpret_cast<const char*>(utf8), len);
+    }
+    return Utf8Text(utf8, len);
 }
 
 namespace {
@@ -309,7 +383,7 @@ QUtf8StringView TXmlTextReader::GetValueView()
 
 int TXmlTextReader::GetAttributeCount()
 {
-    return CheckedCount(xmlTextReaderAttributeCount(m_reader));
+    return Checked(xmlTextReaderAttributeCount(m_reader));
 }
 
 bool TXmlTextReader::GetHasAttributes()

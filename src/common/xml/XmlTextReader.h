@@ -72,6 +72,7 @@ public:
 
 private:
     struct NameCache;
+    struct ShortValues;
 
     friend struct XmlReaderCallbacks;
 
@@ -80,8 +81,10 @@ private:
     void StoreGenericError(const char* piece);
     // The result rule shared by every integer answer of libxml2.
     bool Answer(int result);
-    int CheckedCount(int result);
+    int Checked(int result);
+    int CheckedSlow(int result);
     void RethrowPending();
+    [[noreturn, gnu::cold, gnu::noinline]] void RaiseReadFailure();
 
     QIODevice* m_stream;
     _xmlParserInputBuffer* m_input = nullptr;
@@ -93,4 +96,5 @@ private:
     // here and is raised again once the library call has returned.
     std::exception_ptr m_pending;
     std::unique_ptr<NameCache> m_names;
+    std::unique_ptr<ShortValues> m_shortValues;
 };

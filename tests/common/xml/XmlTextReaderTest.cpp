@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -415,6 +416,185 @@ TEST(XmlTextReaderTest, EncodingsReadTheSame)
     };
     EXPECT_EQ(text("latin1.xml"), QStringLiteral(u"naïve à la carte"));
     EXPECT_EQ(text("utf16.xml"), QStringLiteral(u"naïve à la carte \U0001D11E"));
+}
+
+// Every node as one line: type, name, value, empty flag, then each attribute's
+// name and value. The value keeps the difference between none and empty.
+QString NodeLine(int type, const QString& name, const QString& value, bool empty)
+{
+    return QString::number(type) + u'|' + name + u'|' + (value.isNull() ? QStringLiteral("(none)") : value) +
+           u'|' + (empty ? u'1' : u'0');
+}
+
+QString AttributeText(const QString& name, const QString& value)
+{
+    return u'|' + name + u'=' + (value.isNull() ? QStringLiteral("(none)") : value);
+}
+
+QStringList WalkOurs(const QByteArray& doc)
+{
+    QBuffer in;
+    in.setData(doc);
+    in.open(QIODevice::ReadOnly);
+    TXmlTextReader reader(&in);
+    QStringList lines;
+    while (reader.Read()) {
+        const TXmlReaderNodeType type = reader.GetNodeType();
+        const bool empty = type == xntElement && reader.GetIsEmptyElement();
+        QString line = NodeLine(type, reader.GetName(), reader.GetValue(), empty);
+        if (type == xntElement && reader.GetHasAttributes()) {
+            const int count = reader.GetAttributeCount();
+            for (int i = 0; i < count; ++i) {
+                reader.MoveToAttribute(i);
+                line += AttributeText(reader.GetName(), reader.GetValue());
+            }
+            reader.MoveToElement();
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+QString LibText(const xmlChar* text)
+{
+    return text != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// libxml2's own text reader on the same bytes, with its default options.
+QStringList WalkLibxml2(const QByteArray& doc)
+{
+    InitXmlLibrary();
+    xmlTextReaderPtr reader = xmlReaderForMemory(doc.constData(), int(doc.size()), "", nullptr, 0);
+    QStringList lines;
+    while (xmlTextReaderRead(reader) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        const bool empty = type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(reader) == 1;
+        QString line = NodeLine(type, LibText(xmlTextReaderConstName(reader)),
+                                LibText(xmlTextReaderConstValue(reader)), empty);
+        if (type == XML_READER_TYPE_ELEMENT && xmlTextReaderHasAttributes(reader) == 1) {
+            const int count = xmlTextReaderAttributeCount(reader);
+            for (int i = 0; i < count; ++i) {
+                xmlTextReaderMoveToAttributeNo(reader, i);
+                line += AttributeText(LibText(xmlTextReaderConstName(reader)), LibText(xmlTextReaderConstValue(reader)));
+            }
+            xmlTextReaderMoveToElement(reader);
+        }
+        lines << line;
+    }
+    xmlFreeTextReader(reader);
+    return lines;
+}
+
+QByteArray Letters(int length, int shift)
+{
+    QByteArray out;
+    for (int i = 0; i < length; ++i) out += char('a' + (i + shift) % 26);
+    return out;
+}
+
+// Texts and attribute values of every length around the sizes the reader or
+// libxml2 may treat apart (a few bytes, a machine word, two words), short
+// values repeated, alike but for their last byte, and non-ASCII.
+QByteArray TextsOfEveryLength()
+{
+    QByteArray doc = "<r>";
+    for (int len = 1; len <= 40; ++len) {
+        const QByteArray text = Letters(len, len);
+        doc += "<t v=\"" + text + "\" w=\"" + Letters(len, len + 1) + "\">" + text + "</t>";
+        doc += "<t v=\"" + text + "\">" + text.left(len - 1) + "\xC3\xA9</t>";
+    }
+    doc += "<u v=\"12345678\"/><u v=\"12345679\"/><u v=\"123456789\"/><u v=\"1234567\"/><u v=\"12345678\"/>";
+    doc += "<u v=\"\xC3\xA9\"/><u v=\"a\xC3\xA9\"/><u v=\"\xE2\x82\xAC\"/><u v=\"a&amp;b\"/><u v=\"&lt;\"/><u v=\"&#65;\"/>";
+    doc += "<u v=\"\"/><u v=\" \"/><e></e><e/>";
+    doc += "<t>&amp;</t><t>a&amp;</t><t>&#x20AC;1</t><t> </t><t>\n  </t><t>  x  </t></r>";
+    return doc;
+}
+
+// More distinct short values than any table of recent ones can hold, in two
+// orders, so that entries are replaced and found again.
+QByteArray ManyShortValues()
+{
+    QByteArray doc = "<r>";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 3000; ++i) {
+            const int n = pass == 0 ? i : (i * 7919) % 3000;
+            doc += "<c s=\"" + QByteArray::number(n) + "\" t=\"" + (n % 3 == 0 ? "str" : "n") + "\" x=\"x" +
+                   QByteArray::number(n % 97) + "\"><v>" + QByteArray::number(n * 1.5, 'g', 12) + "</v></c>";
+        }
+    }
+    return doc + "</r>";
+}
+
+// Nodes of every kind, with entity and character references in texts and
+// attributes, namespaces and a document type.
+QByteArray EveryKind()
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"ent\">]>\n"
+           "<r xmlns=\"urn:a\" xmlns:p=\"urn:p\" p:k=\"1\">\n"
+           "  <p:q a=\"&e;\" b=\"x&#10;y\">&e; and &e;</p:q>\n"
+           "  <![CDATA[a <b> c]]><!--note--><?pi data?>\n"
+           "  <s xml:space=\"preserve\">   </s>\n</r>\n";
+}
+
+// Nodes long and short crossing the edges of the chunks libxml2 pulls from
+// the stream and pushes to its parser.
+QByteArray AcrossChunks()
+{
+    QByteArray doc = "<r>";
+    for (int i = 0; i < 1500; ++i) {
+        const int len = 1 + (i * 37) % 300;
+        doc += "<t i=\"" + QByteArray::number(i) + "\" v=\"" + Letters(len % 23 + 1, i) + "\">" + Letters(len, i) +
+               "&amp;" + Letters(len % 17, i + 3) + "</t>";
+    }
+    return doc + "</r>";
+}
+
+struct WalkCase {
+    const char* name;
+    QByteArray (*doc)();
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class SameWalkAsLibxml2Test : public ::testing::TestWithParam<WalkCase> {};
+
+// Node for node, the texts are exactly those of libxml2's own text reader on
+// the same bytes (whatever the reader keeps or shares to spare copies).
+TEST_P(SameWalkAsLibxml2Test, EveryNodeNameValueAndAttribute)
+{
+    const QByteArray doc = GetParam().doc();
+    const QStringList expected = WalkLibxml2(doc);
+    ASSERT_GT(expected.size(), 5);
+    const QStringList ours = WalkOurs(doc);
+    ASSERT_EQ(ours.size(), expected.size());
+    for (qsizetype i = 0; i < ours.size(); ++i) ASSERT_EQ(ours[i].toStdString(), expected[i].toStdString()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, SameWalkAsLibxml2Test,
+                         ::testing::Values(WalkCase{"TextsOfEveryLength", TextsOfEveryLength},
+                                           WalkCase{"ManyShortValues", ManyShortValues},
+                                           WalkCase{"EveryKind", EveryKind},
+                                           WalkCase{"AcrossChunks", AcrossChunks}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A value read again is the same text however often it comes back, and
+// changing a copy changes nothing that the reader hands out later.
+TEST(XmlTextReaderTest, RepeatedValuesStayIndependent)
+{
+    QBuffer in;
+    in.setData(QByteArrayLiteral("<r><c s=\"7\"/><c s=\"7\"/><c s=\"7\"/></r>"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TXmlTextReader reader(&in);
+    QStringList values;
+    while (reader.Read()) {
+        if (reader.GetNodeType() != xntElement || !reader.GetHasAttributes()) continue;
+        reader.MoveToAttribute(0);
+        QString value = reader.GetValue();
+        values << value;
+        value += u'x';
+        value[0] = u'9';
+    }
+    EXPECT_EQ(values, QStringList({"7", "7", "7"}));
 }
 
 } // namespace
