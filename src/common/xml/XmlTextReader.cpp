@@ -199,7 +199,6 @@ TXmlTextReader::TXmlTextReader(QIODevice* stream) : m_stream(stream)
     XmlReaderCallbacks::InstallGeneric();
     TActiveReader active(this);
     m_names = std::make_unique<NameCache>();
-    m_shortValues = std::make_unique<ShortValues>();
     // Encoding "none": libxml2 detects it from the byte-order mark or the
     // declaration. No close callback: the stream stays the caller's.
     m_input = xmlParserInputBufferCreateIO(XmlReaderCallbacks::Read, nullptr, this,
@@ -354,8 +353,11 @@ QString TXmlTextReader::GetValue()
     if (len > 0 && len <= ShortValues::MaxLength) {
         std::uint64_t key = 0;
         for (qsizetype i = 0; i < len; ++i) key |= std::uint64_t(utf8[i]) << (8 * i);
-        if ((key & 0x8080808080808080ull) == 0)
+        if ((key & 0x8080808080808080ull) == 0) {
+            // Made on the first short value: most small documents never need it.
+            if (!m_shortValues) m_shortValues = std::make_unique<ShortValues>();
             return m_shortValues->Lookup(key, reinterpret_cast<const char*>(utf8), len);
+        }
     }
     return Utf8Text(utf8, len);
 }

@@ -738,10 +738,14 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
     constexpr int64_t SmallRange = 64;
     const bool direct = cells <= int64_t(store.GetCount()) * 4;
     const auto lookUpEach = [&] {
-        for (int col = r.GetLeft(); col <= right; ++col)
+        for (int col = r.GetLeft(); col <= right; ++col) {
+            // A column without formulas has nothing pending: no look-ups.
+            if (!store.MayHaveEntriesInColumn(col))
+                continue;
             for (int row = r.GetTop(); row <= bottom; ++row)
                 if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending)
                     out.push_back(f);
+        }
     };
     if (direct && cells <= SmallRange) {
         lookUpEach();

@@ -481,7 +481,7 @@ public:
 private:
     // Bounds on what lies here between recalculations: a few large tables.
     static constexpr size_t kMaxLines = 16;
-    static constexpr int64_t kMaxKeys = 1 << 20;
+    static constexpr int64_t kMaxKeys = 1 << 18;
 
     struct TItem {
         TKeyLinePlace Place;
