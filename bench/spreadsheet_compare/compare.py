@@ -2,7 +2,7 @@
 """Compile and recalculation speed of our engine against LibreOffice and Gnumeric.
 
 Usage: compare.py [--bench PATH] [--runs N] [--work DIR] [--timeout S]
-       compare.py --recalc-only [--workloads chain,sum,...] [--runs N] [--bench PATH]
+       compare.py --recalc-only [--workloads chain,sum,...] [--runs N] [--bench PATH] [--cpus LIST]
 
 Recalculation alone, one command (after a Release bench build in build/bench,
 -DHX_BUILD_TESTS=OFF -DHX_BUILD_BENCH=ON, target bench_spreadsheet_compare):
@@ -18,8 +18,11 @@ soffice (UNO over a pipe) after a load with recalculation off, and a load
 with recalculation forced minus a load with it off; Gnumeric's as
 workbook_recalc_all() timed inside ssconvert --recalc and as ssconvert
 --recalc minus ssconvert, same file. Ours: one full recalculation of the book
-built once. Medians and spreads of the runs, loads alternated; the section
-"recalculation only" below tells the details. Everything runs locally.
+built once, timed just before the two tools on the same workload. Medians and
+spreads of the runs, loads alternated; the section "recalculation only" below
+tells the details. Everything runs locally. Where the cores of a machine differ
+in speed (a virtual machine's often do), --cpus pins every side to the same
+ones; LibreOffice may calculate with several threads, so one CPU can slow it.
 
 The rest of this text is about the default comparison (load + recalculation):
 
@@ -900,6 +903,22 @@ def run_ours_recalc(bench, runs, timeout, workloads):
     return results
 
 
+def time_ours_recalc(args, workload, result, problems):
+    """Fills result["ours"] with the workload's repetitions; a failure or a wrong result goes to problems."""
+    try:
+        ours = run_ours_recalc(args.bench, args.runs, args.timeout, [workload])
+    except HarnessError as e:
+        problems.append("ours, %s: %s" % (workload.title, e))
+        return
+    if workload.bench not in ours:
+        problems.append("ours: %s gave no result" % workload.bench)
+        return
+    result["ours"], entry = ours[workload.bench]
+    wrong = check_ours(entry, workload)
+    if wrong:
+        problems.append("ours, %s: %s" % (workload.title, wrong))
+
+
 def fmt_s(series):
     if series is None or series.median() is None:
         return "-"
@@ -989,19 +1008,8 @@ def compare_recalc_only(args, work):
     started = time.monotonic()
     print("load: %s" % " ".join("%.2f" % x for x in os.getloadavg()), flush=True)
 
-    print("ours: %d repetitions of each workload..." % args.runs, flush=True)
-    try:
-        ours = run_ours_recalc(args.bench, args.runs, args.timeout, workloads)
-        for w in workloads:
-            if w.bench not in ours:
-                problems.append("ours: %s gave no result" % w.bench)
-                continue
-            results[w.key]["ours"], entry = ours[w.bench]
-            wrong = check_ours(entry, w)
-            if wrong:
-                problems.append("ours, %s: %s" % (w.title, wrong))
-    except HarnessError as e:
-        problems.append("ours: %s" % e)
+    if args.cpus:
+        print("every side runs on CPU %s" % ",".join(str(c) for c in sorted(os.sched_getaffinity(0))), flush=True)
 
     timer = build_recalc_timer(work)
     if not timer:
@@ -1028,7 +1036,11 @@ def compare_recalc_only(args, work):
             path = os.path.join(work, "recalc-%s.xlsx" % w.key)
             write_stale_xlsx(w, path)
             w.rows = None   # the checks need the true values only; a million rows weigh hundreds of MB
-            print("%s: %d formulas; LibreOffice, %d runs..." % (w.title, w.formula_count(), args.runs), flush=True)
+            # Ours just before the tools on the same workload, so that all three see the machine
+            # in the same minutes (its speed drifts).
+            print("%s: %d formulas; ours, %d repetitions..." % (w.title, w.formula_count(), args.runs), flush=True)
+            time_ours_recalc(args, w, results[w.key], problems)
+            print("%s: LibreOffice, %d runs..." % (w.title, args.runs), flush=True)
             try:
                 if session is None:
                     session = LibreOfficeSession(work, args.timeout)
@@ -1077,9 +1089,18 @@ def main(argv):
     parser.add_argument("--workloads", default=DEFAULT_RECALC_WORKLOADS,
                         help="with --recalc-only: the workloads, among %s (default %s)"
                         % (",".join(RECALC_WORKLOADS), DEFAULT_RECALC_WORKLOADS))
+    parser.add_argument("--cpus", help="run every side (ours, soffice, ssconvert) on these CPUs only, e.g. 3 or "
+                        "0,3,5: where a machine's cores differ in speed, all sides then meet the same ones")
     args = parser.parse_args(argv)
     if args.runs < 1:
         parser.error("--runs must be at least 1")
+    if args.cpus:
+        try:
+            cpus = {int(c) for c in args.cpus.split(",") if c.strip()}
+            # Inherited by every process the script starts.
+            os.sched_setaffinity(0, cpus)
+        except (ValueError, OSError) as e:
+            parser.error("--cpus %s: %s" % (args.cpus, e))
     differential.SOFFICE_TIMEOUT = args.timeout
     differential.SSCONVERT_TIMEOUT = args.timeout
 
