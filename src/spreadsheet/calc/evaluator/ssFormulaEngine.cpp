@@ -10,12 +10,28 @@ TssValuePtr TssFormulaEngine::EvaluateFormula(TssFormula& formula)
     return TssFormulaEvaluator::EvaluateAtOrigin(formula);
 }
 
-bool TssFormulaEngine::EvaluateFormulaInto(TssFormula& formula, TssValue& result)
+bool TssFormulaEngine::DecideInPlace() const
 {
     // The subclass's own word first: comparing the types of two different
     // classes compares their names' text.
-    if (!UsesLibraryEvaluation() && typeid(*this) != typeid(TssFormulaEngine))
-        return IssWorkbookEngine::EvaluateFormulaInto(formula, result);
+    return UsesLibraryEvaluation() || typeid(*this) == typeid(TssFormulaEngine);
+}
+
+namespace {
+
+// Out of the way of the common case, which then keeps no registers of its own.
+[[gnu::noinline]] bool EvaluateThroughEvaluateFormula(IssWorkbookEngine& engine, TssFormula& formula,
+                                                      TssValue& result)
+{
+    return engine.IssWorkbookEngine::EvaluateFormulaInto(formula, result);
+}
+
+} // namespace
+
+bool TssFormulaEngine::EvaluateFormulaInto(TssFormula& formula, TssValue& result)
+{
+    if (!EvaluatesInPlace())
+        return EvaluateThroughEvaluateFormula(*this, formula, result);
     TssFormulaEvaluator::EvaluateAtOriginInto(formula, result);
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
 
+#include <cstdint>
+
 class TssFormulaEngine : public IssWorkbookEngine {
 public:
     TssValuePtr EvaluateFormula(TssFormula& formula) override;
@@ -17,4 +19,17 @@ protected:
     // A subclass that leaves EvaluateFormula as it is says so here, so that
     // its results too are computed in place.
     virtual bool UsesLibraryEvaluation() const { return false; }
+
+private:
+    // Whether results are computed in place, asked once: the answer holds
+    // for the engine's life, and every formula result asks it.
+    bool EvaluatesInPlace() const
+    {
+        if (m_inPlace < 0)
+            m_inPlace = DecideInPlace() ? 1 : 0;
+        return m_inPlace != 0;
+    }
+    bool DecideInPlace() const;
+
+    mutable int8_t m_inPlace = -1;
 };

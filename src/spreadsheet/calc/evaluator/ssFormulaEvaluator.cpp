@@ -143,9 +143,20 @@ int IfFunctionId()
     return function->Id();
 }
 
+// What the pending check learnt of a one-cell precedent: the formula stored
+// there (null for none), which was not pending. The formula store does not
+// change before the evaluation reads a cell, so the first read of that very
+// cell need not look the formula up again.
+struct TKnownPrecedent {
+    TssSheet* sheet = nullptr;
+    TssPoint cell;
+    const TssFormula* formula = nullptr;
+};
+
 class TEvaluation {
 public:
-    TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset);
+    TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset,
+                const TKnownPrecedent& known = {});
     TEvaluation(const TEvaluation&) = delete;
     TEvaluation& operator=(const TEvaluation&) = delete;
     // `out` is fresh.
@@ -185,25 +196,49 @@ private:
     // The entry's value as a value of its own (#SYNTAX! for a function marker).
     static TssValuePtr Take(TStackEntry& entry);
     // The entry's value reduced to the evaluation cell; null for a function marker.
-    const TssValue* Operand(const TStackEntry& entry) const
+    const TssValue* Operand(const TStackEntry& entry)
     {
         if (entry.state == TStackEntry::CellRef)
-            return entry.cellSheet->GetCalculatedValueAt(entry.cell);
+            return ReadCell(entry.cellSheet, entry.cell);
         return entry.state == TStackEntry::Value ? Reduce(&entry.value) : nullptr;
     }
-    const TssValue* Reduce(const TssValue* value) const
+    // The cell's calculated value, as the sheet gives it; a formula not up
+    // to date goes through the sheet, which evaluates it first.
+    const TssValue* ReadCell(TssSheet* sheet, TssPoint p)
+    {
+        const TssFormula* formula;
+        if (m_known.sheet == sheet && m_known.cell == p) {
+            formula = m_known.formula;
+            m_known.sheet = nullptr;
+        } else {
+            formula = sheet->Cells().Formulas().GetItemAt(p);
+        }
+        if (formula && formula->CalcState() != ssCalcUpToDate) {
+            m_known.sheet = nullptr;
+            return sheet->GetCalculatedValueAt(p);
+        }
+        const TssValue* value = sheet->Cells().Values().GetValueAt(p);
+        return value ? value : sheet->EmptyValue();
+    }
+    const TssValue* Reduce(const TssValue* value)
     {
         // Only a reference needs the intersection; other values are themselves.
         if (!value || !value->IsReference())
             return value;
+        // The intersection may evaluate the formula it meets.
+        m_known.sheet = nullptr;
         return TssValue::GetValueAt(value, m_extra.Col, m_extra.Row, false);
     }
-    void PushReference(int poolIndex, bool range);
+    // Both inlined where the main loop runs them: most formulas are made of
+    // little else, and a call each would cost as much as the work.
+    [[gnu::always_inline]] inline void PushReference(int poolIndex, bool range);
     [[gnu::noinline]] void PushMovedDependency(const TSheetDependency& stored, bool range);
     [[gnu::always_inline]] inline void PushDependency(const TSheetDependency& dep, bool range);
     void PushName(int poolIndex);
     bool Call(int count);
-    void Binary(TssOpcode op);
+    [[gnu::always_inline]] inline void Binary(TssOpcode op);
+    [[gnu::always_inline]] inline void Arithmetic(TssOpcode op, const TssValue& a, const TssValue& b,
+                                                  TssValue& result);
     void Concat();
     void Comparison(TssOpcode op);
     void RangeOperator();
@@ -220,13 +255,16 @@ private:
     std::vector<const TssJumpList*> m_ifLists;
     TssValueList m_args;
     TssValuePtr m_result;
+    // Good until the first read of its cell, or until anything but a push
+    // or an arithmetic operator runs (a call may change the sheet).
+    TKnownPrecedent m_known;
     bool m_ended = false;
 };
 
 TEvaluation::TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
-                         int colOffset)
-    : m_formula(formula), m_workbook(formula.Workbook()), m_values(WorkbookValueManager(formula.Workbook())),
-      m_keepReference(keepReference), m_rowOffset(rowOffset), m_colOffset(colOffset)
+                         int colOffset, const TKnownPrecedent& known)
+    : m_formula(formula), m_workbook(formula.Workbook()), m_values(formula.Workbook()->ValueManager()),
+      m_keepReference(keepReference), m_rowOffset(rowOffset), m_colOffset(colOffset), m_known(known)
 {
     if (formula.HasOrigin()) {
         m_extra.Sheet = formula.OriginSheet();
@@ -261,14 +299,23 @@ TssValuePtr TEvaluation::Pop()
 
 void TEvaluation::Run(TssValue& out)
 {
+    // The code stays as it is while it runs; read through a local, it is not
+    // read again after every store into the stack.
+    const TssCodeWord* const code = m_formula.Code().data();
     const int count = m_formula.CodeCount();
+    // Whether an IF is under way: only Execute starts one, only ControlIf ends one.
+    bool controlling = false;
     int p = 0;
     while (p < count) {
-        if (!m_ifLists.empty() && ControlIf(p))
-            continue;
+        if (controlling) {
+            const bool jumped = ControlIf(p);
+            controlling = !m_ifLists.empty();
+            if (jumped)
+                continue;
+        }
         // The words most formulas are made of run here; the others, and a
         // call (which may end the evaluation), through Execute.
-        const TssCodeWord word = m_formula.Word(p);
+        const TssCodeWord word = code[p];
         switch (CodeOpcode(word)) {
         case ocCellRef:
             PushReference(CodeOperand(word), false);
@@ -289,6 +336,7 @@ void TEvaluation::Run(TssValue& out)
         default:
             if (!Execute(p))
                 p = count;
+            controlling = !m_ifLists.empty();
             break;
         }
         ++p;
@@ -356,6 +404,7 @@ bool TEvaluation::ControlIf(int& p)
 
 bool TEvaluation::Execute(int p)
 {
+    m_known.sheet = nullptr;
     const TssCodeWord word = m_formula.Word(p);
     const int operand = CodeOperand(word);
     switch (CodeOpcode(word)) {
@@ -457,7 +506,7 @@ bool TEvaluation::Execute(int p)
     return true;
 }
 
-void TEvaluation::PushReference(int poolIndex, bool range)
+inline void TEvaluation::PushReference(int poolIndex, bool range)
 {
     // Read in place; only a formula evaluated away from its own cell needs a
     // moved copy (the copy also takes a reference on the sheet name's text).
@@ -546,7 +595,7 @@ bool TEvaluation::Call(int count)
     return true;
 }
 
-void TEvaluation::Binary(TssOpcode op)
+inline void TEvaluation::Binary(TssOpcode op)
 {
     // The operands are read where they lie, left first; a function marker
     // stands for #SYNTAX!.
@@ -561,32 +610,40 @@ void TEvaluation::Binary(TssOpcode op)
     // A left slot that holds no value of its own (a cell reference, a
     // marker) takes the result directly: neither operand lives in it.
     TStackEntry& left = m_stack[top - 1];
-    TssValue temporary;
-    TssValue& result = left.state == TStackEntry::Value ? temporary : left.value;
-    switch (op) {
-    case ocAdd:
-        m_values.Add(*a, *b, result);
-        break;
-    case ocSubtract:
-        m_values.Subtract(*a, *b, result);
-        break;
-    case ocMultiply:
-        m_values.Multiply(*a, *b, result);
-        break;
-    case ocDivide:
-        m_values.Divide(*a, *b, result);
-        break;
-    default:
-        m_values.Power(*a, *b, result);
-        break;
-    }
-    // The result takes the left operand's slot, as a fresh entry would hold it.
-    m_stack.pop_back();
-    if (&result == &temporary)
+    if (left.state == TStackEntry::Value) {
+        TssValue temporary;
+        Arithmetic(op, *a, *b, temporary);
+        // The result takes the left operand's slot, as a fresh entry would hold it.
+        m_stack.pop_back();
         left.value = std::move(temporary);
+    } else {
+        Arithmetic(op, *a, *b, left.value);
+        m_stack.pop_back();
+    }
     left.state = TStackEntry::Value;
     left.functionId = 0;
     left.marker = false;
+}
+
+inline void TEvaluation::Arithmetic(TssOpcode op, const TssValue& a, const TssValue& b, TssValue& result)
+{
+    switch (op) {
+    case ocAdd:
+        m_values.Add(a, b, result);
+        break;
+    case ocSubtract:
+        m_values.Subtract(a, b, result);
+        break;
+    case ocMultiply:
+        m_values.Multiply(a, b, result);
+        break;
+    case ocDivide:
+        m_values.Divide(a, b, result);
+        break;
+    default:
+        m_values.Power(a, b, result);
+        break;
+    }
 }
 
 void TEvaluation::Concat()
@@ -701,7 +758,7 @@ void TEvaluation::Finish(TssValue& out)
         const TssNumberFormatStorage& formats = m_formula.OriginSheet()->Cells().NumberFormats();
         // A sheet without number formats needs no look-up.
         const TNumberFormat* format =
-            formats.GetCount() == 0 ? nullptr : formats.GetNumberFormat(origin.GetCol(), origin.GetRow());
+            formats.GetMap().Count() == 0 ? nullptr : formats.GetNumberFormat(origin.GetCol(), origin.GetRow());
         if (format && format->GetValueKind() != 0)
             out.SetNumberKind(TssNumberKind(format->GetValueKind()));
     }
@@ -853,7 +910,7 @@ private:
     return any;
 }
 
-bool HasNoPendingPrecedents(const TssFormula& formula)
+[[gnu::always_inline]] inline bool HasNoPendingPrecedents(const TssFormula& formula, TKnownPrecedent& known)
 {
     if (formula.UsesNameReference() || !formula.IsCompiled() || !formula.HasOrigin())
         return false;
@@ -869,6 +926,11 @@ bool HasNoPendingPrecedents(const TssFormula& formula)
             const TssFormula* f = target->Cells().Formulas().GetItemAt(dep.Range.TopLeft);
             if (f && f->CalcState() == ssCalcPending)
                 return false;
+            if (!known.sheet) {
+                known.sheet = target;
+                known.cell = dep.Range.TopLeft;
+                known.formula = f;
+            }
             continue;
         }
         if (HasPendingFormulaIn(target, dep.Range))
@@ -880,11 +942,14 @@ bool HasNoPendingPrecedents(const TssFormula& formula)
 [[gnu::noinline]] void WalkPendingPrecedents(TssFormula& root);
 
 // The walk itself only when a precedent is pending: in a recalculation that
-// goes in order, none is.
-inline void ComputePendingPrecedents(TssFormula& root)
+// goes in order, none is, and `known` tells of a precedent the check saw.
+inline void ComputePendingPrecedents(TssFormula& root, TKnownPrecedent& known)
 {
-    if (root.WaitingOnPrecedents() || HasNoPendingPrecedents(root))
+    if (root.WaitingOnPrecedents())
         return;
+    if (HasNoPendingPrecedents(root, known))
+        return;
+    known = {};
     WalkPendingPrecedents(root);
 }
 
@@ -960,7 +1025,7 @@ void WalkPendingPrecedents(TssFormula& root)
 // The evaluation once the caller's use is known to be right: the re-entry
 // guard, then the word code.
 inline void EvaluateChecked(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
-                            int colOffset, TssValue& result)
+                            int colOffset, TssValue& result, const TKnownPrecedent& known = {})
 {
     if (formula.CalcState() == ssCalcEvaluating) {
         formula.SetReentryCount(uint8_t(formula.ReentryCount() + 1));
@@ -981,7 +1046,7 @@ inline void EvaluateChecked(TssFormula& formula, const TssCell* cell, bool keepR
     formula.SetCalcState(ssCalcEvaluating);
     TStateGuard state{formula};
     TDepthGuard nesting(formula.Workbook()->EvaluationDepth().nesting);
-    TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset);
+    TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset, known);
     evaluation.Run(result);
 }
 
@@ -1022,13 +1087,14 @@ void TssFormulaEvaluator::EvaluateAtOriginInto(TssFormula& formula, TssValue& re
     TssEvaluationDepth& depth = formula.Workbook()->EvaluationDepth();
     const bool outermost = depth.nesting == 0 && depth.atOrigin == 0;
     TDepthGuard atOrigin(depth.atOrigin);
+    TKnownPrecedent known;
     if (outermost) {
         // Outside a recalculation nothing holds a cached criterion or value
         // array between two outermost evaluations: cells may have changed.
         // Within one, the caches were emptied when it began and last for it.
         if (!formula.Workbook()->IsEvaluatingList())
             WorkbookValueManager(formula.Workbook()).ClearCaches();
-        ComputePendingPrecedents(formula);
+        ComputePendingPrecedents(formula, known);
     } else if (depth.nesting >= MaxNesting) {
         if (formula.WaitingOnPrecedents()) {
             result.SetError(errCircle);
@@ -1040,9 +1106,9 @@ void TssFormulaEvaluator::EvaluateAtOriginInto(TssFormula& formula, TssValue& re
             ~TRestore() { nesting = saved; }
         } restore{depth.nesting, depth.nesting};
         depth.nesting = 0;
-        ComputePendingPrecedents(formula);
+        ComputePendingPrecedents(formula, known);
     }
     if (!formula.HasOrigin())
         throw Exception(QStringLiteral("Formula: MFC and not Assigned(ACell))"));
-    EvaluateChecked(formula, nullptr, false, 0, 0, result);
+    EvaluateChecked(formula, nullptr, false, 0, 0, result, known);
 }

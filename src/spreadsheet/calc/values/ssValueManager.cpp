@@ -450,21 +450,6 @@ TssValueManager::TDateTimeReading TssValueManager::TryValueToDateTime(const TssV
 
 // ---- arithmetic ----
 
-TssNumberKind TssValueManager::CombineNumberKinds(TssNumberKind a, TssNumberKind b)
-{
-    if (b == TssNumberKind::None)
-        return a;
-    if (a == TssNumberKind::None)
-        return b;
-    if (a == TssNumberKind::Number)
-        return b;
-    if (b == TssNumberKind::Number)
-        return a;
-    if (a == TssNumberKind::Percent && b == TssNumberKind::Percent)
-        return TssNumberKind::Percent;
-    return TssNumberKind::Number;
-}
-
 namespace {
 
 // The left operand's number kind counts only when it is a number or stands for one.
@@ -549,26 +534,11 @@ inline void AddNumbers(const TssValue& a, const TssValue& b, TssValue& result, b
 
 void TssValueManager::AddOrSubtract(const TssValue& a, const TssValue& b, TssValue& result, bool subtract) const
 {
-    // Two numbers, what nearly every sum meets, read without the coercions.
-    if (a.IsNumber() && b.IsNumber()) {
-        AddNumbers(a, b, result, subtract);
-        return;
-    }
     const TOperands o = ReadOperands(*this, a, &b, result, TRightError::AfterReading);
     if (!o.Read)
         return;
     const TssNumberKind kind = CombineNumberKinds(a.NumberKind(), b.NumberKind());
     SetFiniteResult(result, subtract ? o.X - o.Y : o.X + o.Y, kind, KeepsKind(a));
-}
-
-void TssValueManager::Add(const TssValue& a, const TssValue& b, TssValue& result) const
-{
-    AddOrSubtract(a, b, result, false);
-}
-
-void TssValueManager::Subtract(const TssValue& a, const TssValue& b, TssValue& result) const
-{
-    AddOrSubtract(a, b, result, true);
 }
 
 void TssValueManager::Multiply(const TssValue& a, const TssValue& b, TssValue& result) const

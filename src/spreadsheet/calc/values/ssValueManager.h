@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -77,9 +78,22 @@ public:
     };
     TDateTimeReading TryValueToDateTime(const TssValue& value) const;
 
-    // Arithmetic: `result` may be one of the operands.
-    void Add(const TssValue& a, const TssValue& b, TssValue& result) const;
-    void Subtract(const TssValue& a, const TssValue& b, TssValue& result) const;
+    // Arithmetic: `result` may be one of the operands. The sum or difference
+    // of two numbers, what nearly every one meets, is made without a call.
+    void Add(const TssValue& a, const TssValue& b, TssValue& result) const
+    {
+        if (a.IsNumber() && b.IsNumber())
+            SetSumOfNumbers(result, a.AsNumber() + b.AsNumber(), CombineNumberKinds(a.NumberKind(), b.NumberKind()));
+        else
+            AddOrSubtract(a, b, result, false);
+    }
+    void Subtract(const TssValue& a, const TssValue& b, TssValue& result) const
+    {
+        if (a.IsNumber() && b.IsNumber())
+            SetSumOfNumbers(result, a.AsNumber() - b.AsNumber(), CombineNumberKinds(a.NumberKind(), b.NumberKind()));
+        else
+            AddOrSubtract(a, b, result, true);
+    }
     void Multiply(const TssValue& a, const TssValue& b, TssValue& result) const;
     void Divide(const TssValue& a, const TssValue& b, TssValue& result) const;
     void Power(const TssValue& a, const TssValue& b, TssValue& result) const;
@@ -87,7 +101,21 @@ public:
     void Abs(const TssValue& a, TssValue& result) const;
     void Square(const TssValue& a, TssValue& result) const;
     void Sqrt(const TssValue& a, TssValue& result) const;
-    static TssNumberKind CombineNumberKinds(TssNumberKind a, TssNumberKind b);
+    // Inline: every sum of two numbers asks it.
+    static TssNumberKind CombineNumberKinds(TssNumberKind a, TssNumberKind b)
+    {
+        if (b == TssNumberKind::None)
+            return a;
+        if (a == TssNumberKind::None)
+            return b;
+        if (a == TssNumberKind::Number)
+            return b;
+        if (b == TssNumberKind::Number)
+            return a;
+        if (a == TssNumberKind::Percent && b == TssNumberKind::Percent)
+            return TssNumberKind::Percent;
+        return TssNumberKind::Number;
+    }
 
     // Walks and aggregates; each returns a new value. A null accumulator
     // starts from an empty value.
@@ -125,6 +153,17 @@ private:
     TssValuePtr Walk(const TssValueList& args, TssValuePtr accumulator, TssValue* extra, TWalkStep step,
                      bool skipSubtotals);
     TssValuePtr Extremum(const TssValueList& args, bool max, bool skipSubtotals);
+    // With the operands read by the caller: a result that is not finite is #NUM!.
+    static void SetSumOfNumbers(TssValue& result, double x, TssNumberKind kind)
+    {
+        if (!std::isfinite(x)) {
+            result.SetError(errNum);
+            return;
+        }
+        result.SetNumber(x);
+        result.SetNumberKind(kind);
+    }
+    // Operands other than two numbers.
     void AddOrSubtract(const TssValue& a, const TssValue& b, TssValue& result, bool subtract) const;
 
     TssWorkbook* m_workbook;

@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-bool TssRect::IsEmpty() const
-{
-    return TopLeft.IsNull() || BottomRight.IsNull() || GetRight() < GetLeft() || GetBottom() < GetTop();
-}
-
 bool TssRect::IsWholeColumns() const { return GetTop() == 1 && GetBottom() == ssMaxRow; }
 
 bool TssRect::IsWholeRows() const { return GetLeft() == 1 && GetRight() == ssMaxCol; }

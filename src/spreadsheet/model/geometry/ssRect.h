@@ -21,7 +21,10 @@ struct TssRect {
     void SetBottom(int row) { BottomRight.SetRow(row); }
 
     // A corner is 0, or there is no column or no row.
-    bool IsEmpty() const;
+    bool IsEmpty() const
+    {
+        return TopLeft.IsNull() || BottomRight.IsNull() || GetRight() < GetLeft() || GetBottom() < GetTop();
+    }
     // Rows exactly 1..1048575 / columns exactly 1..4095.
     bool IsWholeColumns() const;
     bool IsWholeRows() const;

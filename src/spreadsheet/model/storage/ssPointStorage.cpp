@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-void TssPointStorage::CheckNotLocked() const
+void TssPointStorage::ThrowLocked()
 {
-    if (IsLocked())
-        throw Exception(QStringLiteral("THashPointMap.SetItem: Storage locked for iteration"));
+    throw Exception(QStringLiteral("THashPointMap.SetItem: Storage locked for iteration"));
 }
 
 namespace {

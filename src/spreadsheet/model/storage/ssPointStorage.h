@@ -59,8 +59,8 @@ protected:
     // The extent of every entry, with how many entries lie on the highest column and row.
     virtual void ScanExtent(int& maxCol, int& colCount, int& maxRow, int& rowCount) = 0;
 
-    // Raises the map's message when a change comes during an iteration.
-    void CheckNotLocked() const;
+    // The map's message for a change that comes during an iteration.
+    [[noreturn]] static void ThrowLocked();
     // Extent bookkeeping of an entry that appeared or went away; replacing
     // the item of an entry changes neither.
     void NoteStored(int col, int row);
@@ -167,13 +167,19 @@ protected:
     }
 
     // Prepares a store of a non-empty item at `p`: lock check and growth.
+    // The map is asked directly: every stored formula result passes here.
     void PrepareStore(const TssPoint&)
     {
-        CheckNotLocked();
+        if (m_map->Locked())
+            ThrowLocked();
         m_map->Grow();
     }
 
-    void PrepareRemove(const TssPoint&) { CheckNotLocked(); }
+    void PrepareRemove(const TssPoint&)
+    {
+        if (m_map->Locked())
+            ThrowLocked();
+    }
 
     // The next entry of the running iteration, or null at the end.
     Node* NextEntry() { return m_map->NextNode(); }

@@ -10,12 +10,6 @@ void TssValueStorage::SetValueAt(const TssPoint& p, TssValuePtr value)
     SetValueAt(p, std::move(*value));
 }
 
-void TssValueStorage::SetValueAt(const TssPoint& p, TssValue&& value)
-{
-    PrepareStore(p);
-    SlotFor(p) = std::move(value);
-}
-
 bool TssValueStorage::HasNext(TssPoint& p, TssValue*& value)
 {
     Node* n = NextEntry();

@@ -66,7 +66,11 @@ public:
     // Moves the content of `value` into the cell (the value already held
     // there stays as it is).
     void SetValue(int col, int row, TssValue&& value) { SetValueAt(ssPoint(col, row), std::move(value)); }
-    void SetValueAt(const TssPoint& p, TssValue&& value);
+    void SetValueAt(const TssPoint& p, TssValue&& value)
+    {
+        PrepareStore(p);
+        SlotFor(p) = std::move(value);
+    }
 
     bool HasNext(TssPoint& p, TssValue*& value);
     void Move(const TssPoint& from, const TssPoint& to) override;

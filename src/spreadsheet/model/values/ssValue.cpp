@@ -185,8 +185,6 @@ void TssValue::SetRangeReference(TssSheet* sheet, const TssRect& range)
     m_numberKind = TssNumberKind::None;
 }
 
-void TssValue::SetNumberKind(TssNumberKind kind) { m_numberKind = IsString() ? TssNumberKind::None : kind; }
-
 void TssValue::SetNumericTextState(TssNumericTextState state)
 {
     if (IsString())

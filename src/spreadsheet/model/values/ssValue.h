@@ -71,14 +71,21 @@ public:
     {
         if (this == &other)
             return *this;
-        FreePayload();
-        m_kind = other.m_kind;
-        m_numberKind = other.m_numberKind;
-        m_quotePrefix = other.m_quotePrefix;
-        m_textState = other.m_textState;
-        m_payload = other.m_payload;
+        if (OwnsPayload())
+            FreeOwnedPayload();
+        // Every field is written: read all first, so that the copies go whole.
+        const TssValueKind kind = other.m_kind;
+        const TssNumberKind numberKind = other.m_numberKind;
+        const bool quotePrefix = other.m_quotePrefix;
+        const TssNumericTextState textState = other.m_textState;
+        const Payload payload = other.m_payload;
         other.m_kind = TssValueKind::Empty;
         other.m_payload.SetNumber(0);
+        m_kind = kind;
+        m_numberKind = numberKind;
+        m_quotePrefix = quotePrefix;
+        m_textState = textState;
+        m_payload = payload;
         return *this;
     }
     ~TssValue()
@@ -112,7 +119,9 @@ public:
     }
     void SetNumber(double x)
     {
-        FreePayload();
+        // The whole payload is written: no need to clear it first.
+        if (OwnsPayload())
+            FreeOwnedPayload();
         m_kind = TssValueKind::Number;
         m_payload.SetNumber(x);
         m_numberKind = TssNumberKind::Number;
@@ -133,7 +142,7 @@ public:
     void SetCellReference(TssSheet* sheet, const TssPoint& p);
     void SetRangeReference(TssSheet* sheet, const TssRect& range);
     // A string keeps number kind None.
-    void SetNumberKind(TssNumberKind kind);
+    void SetNumberKind(TssNumberKind kind) { m_numberKind = IsString() ? TssNumberKind::None : kind; }
     // Strings only.
     void SetNumericTextState(TssNumericTextState state);
     void SetQuotePrefix(bool prefix) { m_quotePrefix = prefix; }

@@ -730,5 +730,54 @@ TEST_F(EvaluatorTest, SumsFollowFormulasComingAndGoingInTheirColumns)
     EXPECT_EQ(Number(4, 1), 1 + 5 + 60 + 10 + 7 + 30);
 }
 
+TEST_F(EvaluatorTest, OneCellReadsKeepTheirSheetAndSeeTheirFormulasState)
+{
+    // The same positions on two sheets, read in the same formulas: a read of
+    // one must never stand for the other, and a formula that reads its own
+    // cell is still found evaluating, whatever was looked up before.
+    TssSheet* other = wb.AddSheet(QStringLiteral("Other"));
+    other->Cells().Values().SetValue(1, 1, TssValue::CreateNumber(10));
+    other->Cells().Values().SetValue(2, 1, TssValue::CreateNumber(20));
+    Input(3, 1, QStringLiteral("=A1*3"), other);   // Other!C1 reads Other!A1
+    struct ReadCase {
+        int col;
+        int row;
+        const char* formula;
+        double number;    // when no error
+        uint8_t error;    // 0 for a number
+    };
+    const ReadCase cases[] = {
+        {1, 1, "=Other!A1+A1", 0, errCircle},        // its own cell after the other sheet's
+        {2, 1, "=B1+Other!B1", 0, errCircle},        // its own cell first
+        {3, 2, "=Other!A1+C3", 14, 0},               // C3 below, computed first
+        {3, 3, "=2+2", 4, 0},
+        {4, 1, "=Other!C1+C1", 30 + 3, 0},           // C1 holds a plain 3 here
+        {3, 1, "=3", 3, 0},
+        {5, 1, "=E2*E2+E2", 12, 0},                  // one cell read three times
+        {5, 2, "=Other!B1-17", 3, 0},
+        {6, 1, "=Sheet1!F2+Other!F2+F2", 2, 0},     // the own sheet named, then not
+        {6, 2, "=1", 1, 0},
+    };
+    for (const ReadCase& c : cases)
+        Input(c.col, c.row, QString::fromLatin1(c.formula));
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            wb.Recalculate(TssRecalcMode::Full);
+        for (const ReadCase& c : cases) {
+            const TssValue* v = Value(c.col, c.row);
+            if (c.error != 0) {
+                EXPECT_EQ(v->GetErrorCode(), c.error) << round << " " << c.formula;
+            } else {
+                ASSERT_TRUE(v->IsNumber()) << round << " " << c.formula;
+                EXPECT_EQ(v->AsNumber(), c.number) << round << " " << c.formula;
+            }
+        }
+    }
+    // A change on the other sheet reaches the formulas that read it there.
+    Input(1, 1, QStringLiteral("100"), other);
+    EXPECT_EQ(Number(3, 2), 104);
+    EXPECT_EQ(Number(4, 1), 303);
+}
+
 } // namespace
 } // namespace evaluator_test
