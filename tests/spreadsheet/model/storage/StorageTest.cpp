@@ -863,10 +863,11 @@ TEST(TssPointStorage, ColumnCountsFollowTheEntries)
         }
         // Spans of columns, some reaching off the grid or past every column stored.
         const std::pair<int, int> spans[] = {{-3, 1}, {2, 4}, {0, 9}, {6, 5000}, {5, 5}, {7, 3}};
-        for (const auto& [left, right] : spans) {
-            const bool any = std::any_of(held.begin(), held.end(), [left = left, right = right](const auto& p) {
-                return p.first >= left && p.first <= right;
-            });
+        for (const auto& span : spans) {
+            const int left = span.first;
+            const int right = span.second;
+            const bool any = std::any_of(held.begin(), held.end(),
+                                         [left, right](const auto& p) { return p.first >= left && p.first <= right; });
             ASSERT_EQ(store.MayHaveEntriesInColumns(left, right), any) << "step " << i << " " << left << ".." << right;
         }
     }
