@@ -786,6 +786,10 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
         return;
     }
     const TssRect r = ref.Range();
+    // Columns without formulas hold nothing pending (the common case of a
+    // range of plain values): no extent, no count, no look-up.
+    if (!store.MayHaveEntriesInColumns(r.GetLeft(), r.GetRight()))
+        return;
     const int right = std::min(r.GetRight(), store.GetMaxCol());
     const int bottom = std::min(r.GetBottom(), store.GetMaxRow());
     const int64_t cells = int64_t(std::max(0, right - r.GetLeft() + 1)) * std::max(0, bottom - r.GetTop() + 1);
@@ -900,10 +904,12 @@ private:
 // formula reading names leaves it to the walk.
 [[gnu::noinline]] bool HasPendingFormulaIn(TssSheet* sheet, const TssRect& range)
 {
-    thread_local TBulkStack<TssFormula*> found;
-    found.resize(0);
     TReference ref;
     ref.Init(sheet, range);
+    if (!sheet->Cells().Formulas().MayHaveEntriesInColumns(ref.TopLeft.GetCol(), ref.BottomRight.GetCol()))
+        return false;
+    thread_local TBulkStack<TssFormula*> found;
+    found.resize(0);
     AppendPendingFormulasIn(ref, found);
     const bool any = !found.empty();
     found.resize(0);

@@ -660,8 +660,13 @@ struct TNumericRun {
             return false;
         sum = next;
         // What the addition gives, then the walk's rule for a kindless
-        // accumulator (which the combination already covers).
-        kind = TssValueManager::CombineNumberKinds(kind, number.NumberKind());
+        // accumulator (which the combination already covers). A kindless
+        // number, or one of the run's own plain or percent kind, leaves the
+        // kind as it is: the combination's answer without the call.
+        const TssNumberKind its = number.NumberKind();
+        if (its != TssNumberKind::None &&
+            !(its == kind && (its == TssNumberKind::Number || its == TssNumberKind::Percent)))
+            kind = TssValueManager::CombineNumberKinds(kind, its);
         added = true;
         return true;
     }

@@ -4,6 +4,8 @@
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <new>
+
 namespace {
 
 uint32_t SheetIdentityHash(const TssSheet* sheet)
@@ -11,7 +13,76 @@ uint32_t SheetIdentityHash(const TssSheet* sheet)
     return HashInt32(uint32_t(reinterpret_cast<uintptr_t>(sheet) >> 3));
 }
 
+// The blocks of freed references of one thread, up to a few dozen: the few
+// values alive at once in an evaluation need no more. Under AddressSanitizer
+// every block goes back to the heap, so a use after free is still caught.
+class TSpareReferences {
+public:
+    ~TSpareReferences()
+    {
+        m_open = false;
+        while (m_head) {
+            TBlock* block = m_head;
+            m_head = block->next;
+            ::operator delete(block, sizeof(TReference));
+        }
+    }
+    void* Take()
+    {
+        if (!m_head)
+            return nullptr;
+        TBlock* block = m_head;
+        m_head = block->next;
+        --m_count;
+        return block;
+    }
+    // False when the block is not kept (too many kept, or the thread ending).
+    bool Keep(void* p)
+    {
+        if (!m_open || m_count >= KeptBlocks)
+            return false;
+        m_head = new (p) TBlock{m_head};
+        ++m_count;
+        return true;
+    }
+
+private:
+    struct TBlock {
+        TBlock* next;
+    };
+    static_assert(sizeof(TBlock) <= sizeof(TReference));
+    static constexpr int KeptBlocks = 64;
+    TBlock* m_head = nullptr;
+    int m_count = 0;
+    bool m_open = true;
+};
+
+#if !defined(__SANITIZE_ADDRESS__)
+thread_local TSpareReferences t_spareReferences;
+#endif
+
 } // namespace
+
+void* TReference::operator new(size_t size)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(TReference))
+        if (void* p = t_spareReferences.Take())
+            return p;
+#endif
+    return ::operator new(size);
+}
+
+void TReference::operator delete(void* p, size_t size) noexcept
+{
+    if (!p)
+        return;
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(TReference) && t_spareReferences.Keep(p))
+        return;
+#endif
+    ::operator delete(p, size);
+}
 
 void TReference::Init(TssSheet* sheet, const TssRect& range)
 {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class TssSheet;
@@ -35,4 +36,10 @@ struct TReference {
     TssRect GetClippedRect() const;
 
     bool operator==(const TReference&) const = default;
+
+    // A value holding a reference (every range a formula pushes) makes one
+    // and frees it again within each evaluation: freed blocks are kept for
+    // reuse on the thread that freed them.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 };

@@ -16,6 +16,7 @@
 #include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -53,23 +54,42 @@ public:
     // step, one node of each per round, with the next node of each fetched
     // ahead: the cache misses of different chains overlap instead of coming
     // one after the other.
-    static constexpr int FindBatchLimit = 16;
+    //
+    // Column walks of overlapping ranges (a window sliding down a column)
+    // ask for mostly the same keys again, and a key sits ~ 8 nodes deep in a
+    // full table: so each answer is remembered, one per slot of a small
+    // table, and a key answered there costs no chain walk. A key is forgotten
+    // as soon as it is linked or unlinked, so a remembered answer is always
+    // the one a walk would give.
+    static constexpr int FindBatchLimit = 32;
     void FindBatch(const uint32_t* keys, int count, Node** found) const
     {
+        if (!m_remembered)
+            m_remembered = std::make_unique<TRemembered[]>(RememberedSlots);
         const Handle* heads[FindBatchLimit];
+        int walking[FindBatchLimit];
+        int asked = 0;
         for (int i = 0; i < count; ++i) {
+            const TRemembered& r = m_remembered[RememberedSlot(keys[i])];
+            if (r.known && r.key == keys[i]) {
+                found[i] = r.node;
+                continue;
+            }
             heads[i] = m_table.HeadLink(BucketHash(keys[i]));
             __builtin_prefetch(heads[i]);
+            walking[asked++] = i;
         }
         Handle links[FindBatchLimit];
-        int walking[FindBatchLimit];
         int active = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < asked; ++k) {
+            const int i = walking[k];
             found[i] = nullptr;
             links[i] = *heads[i];
             if (links[i] != Table::Nil) {
                 __builtin_prefetch(&m_table.NodeAt(links[i]));
                 walking[active++] = i;
+            } else {
+                Remember(keys[i], nullptr);
             }
         }
         while (active > 0) {
@@ -79,11 +99,14 @@ public:
                 Node& node = m_table.NodeAt(links[i]);
                 if (node.key == keys[i]) {
                     found[i] = &node;
+                    Remember(keys[i], &node);
                     continue;
                 }
                 links[i] = node.next;
-                if (links[i] == Table::Nil)
+                if (links[i] == Table::Nil) {
+                    Remember(keys[i], nullptr);
                     continue;
+                }
                 __builtin_prefetch(&m_table.NodeAt(links[i]));
                 walking[still++] = i;
             }
@@ -91,11 +114,21 @@ public:
         }
     }
 
+    // True when FindBatch would answer `key` without a walk.
+    bool Remembers(uint32_t key) const
+    {
+        if (!m_remembered)
+            return false;
+        const TRemembered& r = m_remembered[RememberedSlot(key)];
+        return r.known && r.key == key;
+    }
+
     // The key must be absent.
     Node* Insert(uint32_t key, TSlot&& item)
     {
         const Handle link = m_table.Pool().Create(Table::Nil, key, std::move(item));
         m_table.LinkAtHead(link);
+        Forget(key);
         return &m_table.NodeAt(link);
     }
 
@@ -105,8 +138,10 @@ public:
     {
         Handle* link = LinkOf(key);
         const Handle node = *link;
-        if (node != Table::Nil)
+        if (node != Table::Nil) {
             m_table.Unlink(link);
+            Forget(key);
+        }
         return node;
     }
 
@@ -162,10 +197,34 @@ private:
 
     using Table = TChainedHashTable<Node, TKeyHash, THashIndexPool<Node>>;
 
+    // FindBatch's answer for a key: its node, or null for a key absent.
+    // (Nodes never move while they live.)
+    struct TRemembered {
+        Node* node = nullptr;
+        uint32_t key = 0;
+        bool known = false;
+    };
+    // Rows of one column take consecutive slots, so a window of up to 256
+    // rows is remembered whole; a column's run starts 16 rows on from the
+    // one before, for ranges of a few columns.
+    static constexpr uint32_t RememberedSlots = 256;
+    static uint32_t RememberedSlot(uint32_t key) { return ((key >> 12) + (key & 0xFFFu) * 16u) & (RememberedSlots - 1); }
+    void Remember(uint32_t key, Node* node) const { m_remembered[RememberedSlot(key)] = TRemembered{node, key, true}; }
+    void Forget(uint32_t key)
+    {
+        if (!m_remembered)
+            return;
+        TRemembered& r = m_remembered[RememberedSlot(key)];
+        if (r.key == key)
+            r.known = false;
+    }
+
     Handle* LinkOf(uint32_t key) const
     {
         return m_table.FindLink(BucketHash(key), [key](const Node& n) { return n.key == key; });
     }
 
     Table m_table;
+    // Made by the first FindBatch: maps only looked up one key at a time never need it.
+    mutable std::unique_ptr<TRemembered[]> m_remembered;
 };

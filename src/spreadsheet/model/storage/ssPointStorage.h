@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,18 @@ public:
         if (!m_countsColumns)
             return true;
         return size_t(col) < m_columnCounts.size() && m_columnCounts[size_t(col)] != 0;
+    }
+    // The same for any column from `left` to `right`: false only when none
+    // of them has an entry.
+    bool MayHaveEntriesInColumns(int left, int right) const
+    {
+        if (!m_countsColumns)
+            return true;
+        const int last = std::min(right, int(m_columnCounts.size()) - 1);
+        for (int col = std::max(left, 0); col <= last; ++col)
+            if (m_columnCounts[size_t(col)] != 0)
+                return true;
+        return false;
     }
 
 protected:

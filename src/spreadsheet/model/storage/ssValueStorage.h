@@ -28,6 +28,12 @@ public:
     // order, null for a cell without a value (or off the grid), while
     // visit(const TssValue*) answers true. The packed position moves down one
     // row at a time instead of being packed again for every cell.
+    //
+    // A walk whose first row was answered by an earlier walk and whose last
+    // row was not is a range sliding down the column (a running sum): the
+    // rows just below it are looked up with it, their chains walked together,
+    // so that the next walks find them remembered instead of each waiting on
+    // a chain of its own.
     template <typename F>
     void ForEachInColumn(int col, int top, int bottom, F&& visit) const
     {
@@ -41,13 +47,20 @@ public:
                 return;
         if (onGrid && row <= bottom && TryPackPoint(col, row, p)) {
             const int last = bottom < ssMaxRow ? bottom : ssMaxRow;
-            uint32_t keys[Map::FindBatchLimit];
-            Node* found[Map::FindBatchLimit];
+            uint32_t keys[ColumnBatch + ReadAheadRows];
+            Node* found[ColumnBatch + ReadAheadRows];
             while (row <= last) {
-                const int count = last - row + 1 < Map::FindBatchLimit ? last - row + 1 : Map::FindBatchLimit;
+                const int count = last - row + 1 < ColumnBatch ? last - row + 1 : ColumnBatch;
                 for (int i = 0; i < count; ++i, p.Value += 1u << 12)
                     keys[i] = p.Value;
-                GetMap().FindBatch(keys, count, found);
+                int asked = count;
+                if (row + count > last && GetMap().Remembers(keys[0]) && !GetMap().Remembers(keys[count - 1])) {
+                    // p is the row below the range now.
+                    const int ahead = ssMaxRow - last < ReadAheadRows ? ssMaxRow - last : ReadAheadRows;
+                    for (int i = 0; i < ahead; ++i, p.Value += 1u << 12)
+                        keys[asked++] = p.Value;
+                }
+                GetMap().FindBatch(keys, asked, found);
                 for (int i = 0; i < count; ++i)
                     if (!visit(found[i] ? static_cast<const TssValue*>(&found[i]->item) : nullptr))
                         return;
@@ -76,4 +89,10 @@ public:
     void Move(const TssPoint& from, const TssPoint& to) override;
     // Each value cloned.
     void Assign(TssValueStorage& source);
+
+private:
+    // Rows looked up at once by a column walk, and rows read ahead below a sliding range.
+    static constexpr int ColumnBatch = 16;
+    static constexpr int ReadAheadRows = 16;
+    static_assert(ColumnBatch + ReadAheadRows <= Map::FindBatchLimit);
 };

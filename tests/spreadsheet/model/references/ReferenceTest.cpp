@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,49 @@ TEST_F(ReferenceTest, KindsAndHashes)
     EXPECT_EQ(range.Hash(), (ssRect(1, 1, 2, 2).Hash() + sheetHash) * 17u + 3u);
     EXPECT_EQ(range.ToString(), "'My Sheet'!A1:B2");
     EXPECT_FALSE(range.Equals(cell));
+}
+
+// Values holding references free them and make new ones all the time, and a
+// freed one's memory is handed out again: every reference alive keeps its own
+// range, on the thread that made it and on one that frees what another made.
+TEST_F(ReferenceTest, ReferencesMadeAndFreedInTurnKeepTheirOwnRanges)
+{
+    // The value at index i holds the range A(i+1):C(i+4).
+    const auto make = [this](size_t i) {
+        return TssValue::CreateRangeReference(sheet, ssRect(1, int(i) + 1, 3, int(i) + 4));
+    };
+    std::vector<TssValuePtr> alive;
+    const auto check = [&alive] {
+        for (size_t i = 0; i < alive.size(); ++i) {
+            const TReference* ref = alive[i] ? alive[i]->GetReference() : nullptr;
+            if (!ref || ref->Range() != ssRect(1, int(i) + 1, 3, int(i) + 4))
+                return int(i);
+        }
+        return -1;
+    };
+    for (int round = 0; round < 3; ++round) {
+        while (alive.size() < 200)
+            alive.push_back(make(alive.size()));
+        for (size_t i = size_t(round); i < alive.size(); i += 3)
+            alive[i].reset();
+        for (size_t i = 0; i < alive.size(); ++i)
+            if (!alive[i])
+                alive[i] = make(i);
+        ASSERT_EQ(check(), -1) << "round " << round;
+        alive.resize(150);
+    }
+    // Freed on another thread, which ends while keeping their memory.
+    std::vector<TssValuePtr> handed(std::make_move_iterator(alive.begin() + 100), std::make_move_iterator(alive.end()));
+    alive.resize(100);
+    std::thread([&handed, this] {
+        handed.clear();
+        for (int i = 0; i < 50; ++i)
+            handed.push_back(TssValue::CreateRangeReference(sheet, ssRect(2, 1, 2, 2)));
+        handed.clear();
+    }).join();
+    while (alive.size() < 300)
+        alive.push_back(make(alive.size()));
+    EXPECT_EQ(check(), -1);
 }
 
 TEST_F(ReferenceTest, ClippedRectCutsWholeColumnsAndRows)

@@ -861,11 +861,21 @@ TEST(TssPointStorage, ColumnCountsFollowTheEntries)
             const bool any = std::any_of(held.begin(), held.end(), [c](const auto& p) { return p.first == c; });
             ASSERT_EQ(store.MayHaveEntriesInColumn(c), any) << "step " << i << " column " << c;
         }
+        // Spans of columns, some reaching off the grid or past every column stored.
+        const std::pair<int, int> spans[] = {{-3, 1}, {2, 4}, {0, 9}, {6, 5000}, {5, 5}, {7, 3}};
+        for (const auto& span : spans) {
+            const int left = span.first;
+            const int right = span.second;
+            const bool any = std::any_of(held.begin(), held.end(),
+                                         [left, right](const auto& p) { return p.first >= left && p.first <= right; });
+            ASSERT_EQ(store.MayHaveEntriesInColumns(left, right), any) << "step " << i << " " << left << ".." << right;
+        }
     }
     EXPECT_TRUE(store.MayHaveEntriesInColumn(-1) == false && store.MayHaveEntriesInColumn(5000) == false);
     // A store that does not count cannot tell.
     TssCustomCellInfoStorage plain(7);
     EXPECT_TRUE(plain.MayHaveEntriesInColumn(3));
+    EXPECT_TRUE(plain.MayHaveEntriesInColumns(1, 2));
     store.Clear();
     EXPECT_EQ(CountedInfo::alive, 0);
 }
@@ -904,4 +914,73 @@ TEST(TssValueStorage, ColumnWalkMatchesSingleLookUps)
         return !(v && v->AsNumber() == 20);
     });
     EXPECT_EQ(visited, 21);
+}
+
+// Column walks remember the nodes they found; a window sliding down a column
+// also reads the rows below it ahead. Whatever the store went through between
+// two walks, a walk still sees exactly what single look-ups see.
+TEST(TssValueStorage, SlidingColumnWalksFollowEveryChange)
+{
+    TssValueStorage store(7);
+    const auto fill = [&store] {
+        for (int row = 0; row < 200; ++row)
+            store.SetValue(2, row, TssValue::CreateNumber(row));
+        for (int row = ssMaxRow - 40; row <= ssMaxRow; ++row)
+            store.SetValue(2, row, TssValue::CreateNumber(row));
+    };
+    fill();
+    const auto checkWindow = [&store](int top, int bottom) {
+        std::vector<const TssValue*> expected;
+        for (int row = top; row <= bottom; ++row)
+            expected.push_back(store.GetValue(2, row));
+        std::vector<const TssValue*> seen;
+        store.ForEachInColumn(2, top, bottom, [&seen](const TssValue* v) {
+            seen.push_back(v);
+            return true;
+        });
+        return seen == expected;
+    };
+    // Every window of ten rows from `from` down, as a running sum reads them.
+    const auto slide = [&](int from, int windows) {
+        for (int top = from; top < from + windows; ++top)
+            if (!checkWindow(top, top + 9))
+                return top;
+        return -1;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a value read and read ahead removed", [&] { store.SetValue(2, 12, nullptr); store.SetValue(2, 21, nullptr); }},
+        // The freed node is handed to the next entry made, in another column.
+        {"a value removed and its node reused",
+         [&] {
+             store.SetValue(2, 13, nullptr);
+             store.SetValue(3, 500, TssValue::CreateNumber(-1));
+         }},
+        {"a value removed and put back", [&] {
+             store.SetValue(2, 14, nullptr);
+             store.SetValue(2, 14, TssValue::CreateNumber(-14));
+         }},
+        {"a value replaced in place", [&] { store.SetValue(2, 15, TssValue::CreateNumber(-15)); }},
+        {"a value moved down the column", [&] { store.Move(ssPoint(2, 16), ssPoint(2, 150)); }},
+        {"a value moved into an empty row", [&] { store.Move(ssPoint(2, 150), ssPoint(2, 16)); }},
+        {"the store grown", [&] {
+             for (int row = 0; row < 3000; ++row)
+                 store.SetValue(5, row, TssValue::CreateNumber(row));
+         }},
+        {"the store cleared and filled again", [&] {
+             store.Clear();
+             fill();
+         }},
+        {"the store cleared", [&] { store.Clear(); }},
+    };
+    for (const Change& change : changes) {
+        EXPECT_EQ(slide(0, 40), -1) << "before: " << change.what;
+        EXPECT_EQ(slide(ssMaxRow - 30, 30), -1) << "before, at the grid's end: " << change.what;
+        change.apply();
+        EXPECT_EQ(slide(0, 40), -1) << change.what;
+        EXPECT_EQ(slide(ssMaxRow - 30, 30), -1) << "at the grid's end: " << change.what;
+    }
 }
