@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -143,11 +144,50 @@ int IfFunctionId()
     return function->Id();
 }
 
+// The argument lists of finished evaluations, kept for the next ones of the
+// thread: a list keeps its slots, so that once a thread has made the few it
+// needs (one per level of nested evaluations), a call costs no allocation.
+class TSparedArgumentLists {
+public:
+    static TssValueList* Take()
+    {
+        auto& spared = Spared();
+        if (spared.empty())
+            return new TssValueList();
+        TssValueList* list = spared.back().release();
+        spared.pop_back();
+        return list;
+    }
+    // Empties `list` and keeps it.
+    static void Give(TssValueList* list) noexcept
+    {
+        std::unique_ptr<TssValueList> owned(list);
+        owned->Clear();
+        try {
+            Spared().push_back(std::move(owned));
+        } catch (...) {
+            // Not kept: freed here, the next evaluation makes its own.
+        }
+    }
+
+private:
+    static std::vector<std::unique_ptr<TssValueList>>& Spared()
+    {
+        thread_local std::vector<std::unique_ptr<TssValueList>> spared;
+        return spared;
+    }
+};
+
 class TEvaluation {
 public:
     TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset);
     TEvaluation(const TEvaluation&) = delete;
     TEvaluation& operator=(const TEvaluation&) = delete;
+    ~TEvaluation()
+    {
+        if (m_args)
+            TSparedArgumentLists::Give(m_args);
+    }
     // `out` is fresh.
     void Run(TssValue& out);
 
@@ -180,6 +220,13 @@ private:
         TStackEntry& entry = m_stack.emplace_back();
         entry.value.SetNumber(x);
         entry.state = TStackEntry::Value;
+    }
+    // A slot of its own for the caller to set.
+    TssValue& PushEmpty()
+    {
+        TStackEntry& entry = m_stack.emplace_back();
+        entry.state = TStackEntry::Value;
+        return entry.value;
     }
     TssValuePtr Pop();
     // The entry's value as a value of its own (#SYNTAX! for a function marker).
@@ -218,7 +265,14 @@ private:
     TssFunctionExtra m_extra;
     TEntryStack m_stack;
     std::vector<const TssJumpList*> m_ifLists;
-    TssValueList m_args;
+    // Taken at the first call, given back when the evaluation ends.
+    TssValueList* m_args = nullptr;
+    // The cell references of the call being made, which its arguments
+    // borrow: a cell argument costs no reference object of its own. Raw
+    // slots, made by the call: an evaluation without calls pays nothing.
+    static constexpr int BorrowedCellCount = 8;
+    static_assert(std::is_trivially_destructible_v<TReference>);
+    alignas(TReference) unsigned char m_cellArgs[BorrowedCellCount * sizeof(TReference)];
     TssValuePtr m_result;
     bool m_ended = false;
 };
@@ -360,14 +414,18 @@ bool TEvaluation::Execute(int p)
     const int operand = CodeOperand(word);
     switch (CodeOpcode(word)) {
     case ocString:
-        Push(TssValue::CreateString(m_formula.Strings().at(size_t(operand))));
+        // The formula's own text is read where it lies: the formula outlives
+        // its evaluation, and what leaves the evaluation is copied.
+        PushEmpty().BorrowText(m_formula.Strings().at(size_t(operand)));
         break;
     case ocEmptyString:
-        Push(TssValue::CreateString(QString()));
+        PushEmpty().SetString(QString());
         break;
-    case ocChar:
-        Push(TssValue::CreateString(QString(QChar(char16_t(operand)))));
+    case ocChar: {
+        const QChar unit{char16_t(operand)};
+        PushEmpty().SetString(QString::fromRawData(&unit, 1));
         break;
+    }
     case ocNumber:
         PushNumber(m_formula.Numbers().at(size_t(operand)));
         break;
@@ -375,13 +433,13 @@ bool TEvaluation::Execute(int p)
         PushNumber(operand);
         break;
     case ocBoolean:
-        Push(TssValue::CreateBoolean(operand != 0));
+        PushEmpty().SetBoolean(operand != 0);
         break;
     case ocError:
         PushError(uint8_t(operand));
         break;
     case ocMissingArg:
-        Push(TssValue::Create());
+        PushEmpty();
         break;
     case ocFunction: {
         TStackEntry& marker = m_stack.emplace_back();
@@ -512,20 +570,30 @@ bool TEvaluation::Call(int count)
         m_ended = true;
         return false;
     }
-    m_args.Clear();
+    if (!m_args)
+        m_args = TSparedArgumentLists::Take();
+    TssValueList& args = *m_args;
+    args.Clear();
     const size_t first = m_stack.size() - size_t(count);
+    int cells = 0;
     // The entries' values move into the list's own slots: no heap object per argument.
     for (size_t i = first; i < m_stack.size(); ++i) {
         TStackEntry& entry = m_stack[i];
         switch (entry.state) {
         case TStackEntry::Value:
-            m_args.Add(std::move(entry.value));
+            args.Add(std::move(entry.value));
             break;
         case TStackEntry::CellRef:
-            m_args.AddEmpty().SetCellReference(entry.cellSheet, entry.cell);
+            if (cells < BorrowedCellCount) {
+                auto* ref = new (m_cellArgs + sizeof(TReference) * size_t(cells++)) TReference();
+                ref->InitCell(entry.cellSheet, entry.cell);
+                args.AddEmpty().BorrowReference(*ref);
+            } else {
+                args.AddEmpty().SetCellReference(entry.cellSheet, entry.cell);
+            }
             break;
         default:
-            m_args.AddEmpty().SetError(errSyntax);
+            args.AddEmpty().SetError(errSyntax);
             break;
         }
     }
@@ -538,11 +606,12 @@ bool TEvaluation::Call(int count)
         PushError(errName);
         return true;
     }
-    TssValuePtr result = function->Call(m_args, &m_values, &m_extra);
+    // The result goes straight into its slot: nothing pushes while the call runs.
+    TssValue& result = PushEmpty();
+    function->CallInto(args, &m_values, &m_extra, result);
     // No worksheet result is an infinity or not a number.
-    if (result->IsNumber() && !std::isfinite(result->AsNumber()))
-        result->SetError(errNum);
-    Push(std::move(result));
+    if (result.IsNumber() && !std::isfinite(result.AsNumber()))
+        result.SetError(errNum);
     return true;
 }
 
@@ -691,6 +760,8 @@ void TEvaluation::Finish(TssValue& out)
         out.SetCellReference(top.cellSheet, top.cell);
     else if (top.value.IsEmpty())
         out.SetNumber(0);
+    else if (top.value.IsString() && top.value.IsBorrowed())
+        out.Assign(&top.value);   // its own copy: what it reads lives no longer than the formula
     else if (!top.value.IsReference() || m_keepReference)
         out = std::move(top.value);
     else

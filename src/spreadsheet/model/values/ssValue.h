@@ -57,9 +57,10 @@ public:
     // at every step: an out-of-line call each time cost more than the work.
     TssValue(TssValue&& other) noexcept
         : m_kind(other.m_kind), m_numberKind(other.m_numberKind), m_quotePrefix(other.m_quotePrefix),
-          m_textState(other.m_textState), m_payload(other.m_payload)
+          m_borrowed(other.m_borrowed), m_textState(other.m_textState), m_payload(other.m_payload)
     {
         other.m_kind = TssValueKind::Empty;
+        other.m_borrowed = false;
         other.m_payload.SetNumber(0);
     }
     TssValue& operator=(const TssValue& other)
@@ -75,9 +76,11 @@ public:
         m_kind = other.m_kind;
         m_numberKind = other.m_numberKind;
         m_quotePrefix = other.m_quotePrefix;
+        m_borrowed = other.m_borrowed;
         m_textState = other.m_textState;
         m_payload = other.m_payload;
         other.m_kind = TssValueKind::Empty;
+        other.m_borrowed = false;
         other.m_payload.SetNumber(0);
         return *this;
     }
@@ -132,6 +135,13 @@ public:
     }
     void SetCellReference(TssSheet* sheet, const TssPoint& p);
     void SetRangeReference(TssSheet* sheet, const TssRect& range);
+    // A text or a reference read where it lies, without a copy of its own:
+    // for a value that lives shorter than what it reads, as the arguments of
+    // one call read a formula's constants. Copies own their content; moves
+    // keep borrowing. The text reads as SetString would have kept it.
+    void BorrowText(const QString& text);
+    void BorrowReference(const TReference& ref);
+    bool IsBorrowed() const { return m_borrowed; }
     // A string keeps number kind None.
     void SetNumberKind(TssNumberKind kind);
     // Strings only.
@@ -167,7 +177,14 @@ public:
     uint8_t GetBoolean() const { return IsBoolean() ? m_payload.Byte() : 0; }
     QString GetText() const;
     // The text without a copy; valid while the value is unchanged.
-    QStringView GetTextView() const;
+    QStringView GetTextView() const
+    {
+        if (!IsString() || !m_payload.Text())
+            return QStringView();
+        if (m_borrowed)
+            return BorrowedTextView();
+        return QStringView(m_payload.Text(), OwnedTextLength(m_payload.Text()));
+    }
     double GetDateTime() const { return AsNumber(); }
     double GetDatePart() const;
     double GetTimePart() const;
@@ -205,7 +222,10 @@ public:
     static const TssValue* SharedEmptyValue();
 
 private:
-    bool OwnsPayload() const { return m_kind == TssValueKind::String || m_kind == TssValueKind::Reference; }
+    bool OwnsPayload() const
+    {
+        return (m_kind == TssValueKind::String || m_kind == TssValueKind::Reference) && !m_borrowed;
+    }
     // Frees an owned text or reference; the fields stay as they are.
     void FreeOwnedPayload();
     void FreePayload()
@@ -213,19 +233,35 @@ private:
         if (OwnsPayload())
             FreeOwnedPayload();
         m_kind = TssValueKind::Empty;
+        m_borrowed = false;
         m_payload.SetNumber(0);
     }
     void SetTextPayload(QStringView text);
-    qsizetype TextLength() const;
+    qsizetype TextLength() const { return GetTextView().size(); }
+    // An owned text keeps its length in the 4 bytes before its first unit,
+    // so that reading it never scans it.
+    static qsizetype OwnedTextLength(const char16_t* text)
+    {
+        uint32_t length;
+        std::memcpy(&length, text - 2, sizeof length);
+        return qsizetype(length);
+    }
+    static char16_t* NewOwnedText(const char16_t* units, qsizetype length);
+    static void FreeOwnedText(char16_t* text) { delete[] (text - 2); }
+    // A borrowed text's payload is the QString it reads.
+    QStringView BorrowedTextView() const;
 
     TssValueKind m_kind = TssValueKind::Empty;
     TssNumberKind m_numberKind = TssNumberKind::None;
-    bool m_quotePrefix = false;
+    bool m_quotePrefix : 1 = false;
+    // The payload is read, not owned: nothing to free, copies own theirs.
+    bool m_borrowed : 1 = false;
     TssNumericTextState m_textState = TssNumericTextState::NotTried;
     static constexpr size_t kEstimatedObjectBytes = 16;
 
     // One of a number, a byte (boolean, error code), an owned NUL-terminated
-    // text (null for the empty text) or an owned reference, in 8 bytes on a
+    // text after its length (null for the empty text), an owned reference,
+    // or a borrowed text (its QString) or reference, in 8 bytes on a
     // 4-byte boundary. Members go in and out through memcpy, never as a
     // possibly misaligned object; the byte is the first of the 8.
     class Payload {
@@ -273,7 +309,12 @@ public:
     int Count() const { return int(m_items.size()); }
     int Capacity() const { return int(m_items.capacity()); }
     // Raises EArgumentOutOfRangeException for an index outside the list.
-    TssValue* GetItem(int index) const;
+    TssValue* GetItem(int index) const
+    {
+        if (index < 0 || index >= Count()) [[unlikely]]
+            ThrowIndexOutOfRange(index);
+        return &m_items[size_t(index)];
+    }
     // The content moves into the list; a null value adds an empty one.
     void Add(TssValuePtr value);
     void Add(TssValue&& value);
@@ -282,6 +323,7 @@ public:
     void Clear();
 
 private:
+    [[noreturn]] static void ThrowIndexOutOfRange(int index);
     void ReserveOneMore()
     {
         if (m_items.size() == m_items.capacity())
