@@ -13,6 +13,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -126,6 +127,20 @@ const TssValue& SyntaxError()
         return v;
     }();
     return syntaxError;
+}
+
+// The one-character texts of the ASCII range, for a formula's one-character
+// constants to borrow: made once, never changed or freed.
+constexpr int AsciiCount = 128;
+const QString& AsciiText(int code)
+{
+    static const std::array<QString, AsciiCount> texts = [] {
+        std::array<QString, AsciiCount> made;
+        for (int c = 0; c < AsciiCount; ++c)
+            made[size_t(c)] = QString(QChar(char16_t(c)));
+        return made;
+    }();
+    return texts[size_t(code)];
 }
 
 // The id of the function named IF in English, -1 without one. Ids never
@@ -421,11 +436,14 @@ bool TEvaluation::Execute(int p)
     case ocEmptyString:
         PushEmpty().SetString(QString());
         break;
-    case ocChar: {
-        const QChar unit{char16_t(operand)};
-        PushEmpty().SetString(QString::fromRawData(&unit, 1));
+    case ocChar:
+        if (operand < AsciiCount) {
+            PushEmpty().BorrowText(AsciiText(operand));
+        } else {
+            const QChar unit{char16_t(operand)};
+            PushEmpty().SetString(QString::fromRawData(&unit, 1));
+        }
         break;
-    }
     case ocNumber:
         PushNumber(m_formula.Numbers().at(size_t(operand)));
         break;

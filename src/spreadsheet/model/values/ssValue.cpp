@@ -103,13 +103,15 @@ void TssValue::Assign(const TssValue* source)
     FreePayload();
     m_kind = source->m_kind;
     m_numberKind = source->m_numberKind;
-    m_quotePrefix = source->m_quotePrefix;
+    m_flags = source->m_flags & kQuotePrefix;   // the copy owns its payload
     m_textState = source->m_textState;
     m_payload = payload;
 }
 
 void TssValue::FreeOwnedPayload()
 {
+    if (m_flags & kBorrowed)
+        return;
     if (m_kind == TssValueKind::String) {
         if (char16_t* text = m_payload.Text())
             FreeOwnedText(text);
@@ -174,6 +176,7 @@ void TssValue::SetTextPayload(QStringView text)
         buffer = NewOwnedText(text.utf16(), UnitsBeforeNul(text));
     FreePayload();
     m_kind = TssValueKind::String;
+    m_flags &= ~kBorrowed;
     m_payload.SetText(buffer);
     m_textState = TssNumericTextState::NotTried;
     m_numberKind = TssNumberKind::None;
@@ -189,7 +192,7 @@ void TssValue::BorrowText(const QString& text)
     }
     FreePayload();
     m_kind = TssValueKind::String;
-    m_borrowed = true;
+    m_flags |= kBorrowed;
     // The payload's pointer stands for the QString itself; only the text's
     // readers (BorrowedTextView, copies) look through it.
     m_payload.SetText(reinterpret_cast<char16_t*>(const_cast<QString*>(&text)));
@@ -201,7 +204,7 @@ void TssValue::BorrowReference(const TReference& ref)
 {
     FreePayload();
     m_kind = TssValueKind::Reference;
-    m_borrowed = true;
+    m_flags |= kBorrowed;
     m_payload.SetRef(const_cast<TReference*>(&ref));
     m_numberKind = TssNumberKind::None;
 }
@@ -212,6 +215,7 @@ void TssValue::SetCellReference(TssSheet* sheet, const TssPoint& p)
     ref->InitCell(sheet, p);
     FreePayload();
     m_kind = TssValueKind::Reference;
+    m_flags &= ~kBorrowed;
     m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }
@@ -222,6 +226,7 @@ void TssValue::SetRangeReference(TssSheet* sheet, const TssRect& range)
     ref->Init(sheet, range);
     FreePayload();
     m_kind = TssValueKind::Reference;
+    m_flags &= ~kBorrowed;
     m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }

@@ -56,11 +56,10 @@ public:
     // and the release of the payload, because formulas move and free a value
     // at every step: an out-of-line call each time cost more than the work.
     TssValue(TssValue&& other) noexcept
-        : m_kind(other.m_kind), m_numberKind(other.m_numberKind), m_quotePrefix(other.m_quotePrefix),
-          m_borrowed(other.m_borrowed), m_textState(other.m_textState), m_payload(other.m_payload)
+        : m_kind(other.m_kind), m_numberKind(other.m_numberKind), m_flags(other.m_flags),
+          m_textState(other.m_textState), m_payload(other.m_payload)
     {
         other.m_kind = TssValueKind::Empty;
-        other.m_borrowed = false;
         other.m_payload.SetNumber(0);
     }
     TssValue& operator=(const TssValue& other)
@@ -75,12 +74,10 @@ public:
         FreePayload();
         m_kind = other.m_kind;
         m_numberKind = other.m_numberKind;
-        m_quotePrefix = other.m_quotePrefix;
-        m_borrowed = other.m_borrowed;
+        m_flags = other.m_flags;
         m_textState = other.m_textState;
         m_payload = other.m_payload;
         other.m_kind = TssValueKind::Empty;
-        other.m_borrowed = false;
         other.m_payload.SetNumber(0);
         return *this;
     }
@@ -141,16 +138,19 @@ public:
     // keep borrowing. The text reads as SetString would have kept it.
     void BorrowText(const QString& text);
     void BorrowReference(const TReference& ref);
-    bool IsBorrowed() const { return m_borrowed; }
+    bool IsBorrowed() const
+    {
+        return (m_flags & kBorrowed) && (m_kind == TssValueKind::String || m_kind == TssValueKind::Reference);
+    }
     // A string keeps number kind None.
     void SetNumberKind(TssNumberKind kind);
     // Strings only.
     void SetNumericTextState(TssNumericTextState state);
-    void SetQuotePrefix(bool prefix) { m_quotePrefix = prefix; }
+    void SetQuotePrefix(bool prefix) { m_flags = prefix ? (m_flags | kQuotePrefix) : (m_flags & ~kQuotePrefix); }
 
     TssValueKind Kind() const { return m_kind; }
     TssNumberKind NumberKind() const { return m_numberKind; }
-    bool QuotePrefix() const { return m_quotePrefix; }
+    bool QuotePrefix() const { return m_flags & kQuotePrefix; }
 
     bool IsEmpty() const { return m_kind == TssValueKind::Empty; }
     bool IsBoolean() const { return m_kind == TssValueKind::Boolean; }
@@ -181,7 +181,7 @@ public:
     {
         if (!IsString() || !m_payload.Text())
             return QStringView();
-        if (m_borrowed)
+        if (m_flags & kBorrowed)
             return BorrowedTextView();
         return QStringView(m_payload.Text(), OwnedTextLength(m_payload.Text()));
     }
@@ -222,10 +222,9 @@ public:
     static const TssValue* SharedEmptyValue();
 
 private:
-    bool OwnsPayload() const
-    {
-        return (m_kind == TssValueKind::String || m_kind == TssValueKind::Reference) && !m_borrowed;
-    }
+    // The kinds whose payload may be owned: only they go to FreeOwnedPayload,
+    // which leaves a borrowed one alone. Numbers never look at the flags.
+    bool OwnsPayload() const { return m_kind == TssValueKind::String || m_kind == TssValueKind::Reference; }
     // Frees an owned text or reference; the fields stay as they are.
     void FreeOwnedPayload();
     void FreePayload()
@@ -233,7 +232,6 @@ private:
         if (OwnsPayload())
             FreeOwnedPayload();
         m_kind = TssValueKind::Empty;
-        m_borrowed = false;
         m_payload.SetNumber(0);
     }
     void SetTextPayload(QStringView text);
@@ -253,9 +251,12 @@ private:
 
     TssValueKind m_kind = TssValueKind::Empty;
     TssNumberKind m_numberKind = TssNumberKind::None;
-    bool m_quotePrefix : 1 = false;
-    // The payload is read, not owned: nothing to free, copies own theirs.
-    bool m_borrowed : 1 = false;
+    // The quote prefix, and for a text or a reference whether its payload is
+    // borrowed (read, not owned: nothing to free, copies own theirs); every
+    // setter of a text or reference sets the borrowed bit, other kinds ignore it.
+    uint8_t m_flags = 0;
+    static constexpr uint8_t kQuotePrefix = 1;
+    static constexpr uint8_t kBorrowed = 2;
     TssNumericTextState m_textState = TssNumericTextState::NotTried;
     static constexpr size_t kEstimatedObjectBytes = 16;
 

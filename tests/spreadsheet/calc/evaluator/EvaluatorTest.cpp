@@ -737,6 +737,9 @@ TEST_F(EvaluatorTest, ResultsOutliveTheFormulaWhoseConstantsAndCellsTheyRead)
     Input(2, 1, QStringLiteral("cell text"));
     const Case cases[] = {
         {"=\"constant\"", S, 0, 0, "constant"},
+        {"=\"-\"", S, 0, 0, "-"},   // one-character constants, inside and outside ASCII
+        {"=\"\u00e9\"", S, 0, 0, "\u00e9"},
+        {"=\"x\"&\"-\"&\"\u00e9\"", S, 0, 0, "x-\u00e9"},
         {"=IF(TRUE,\"yes\",\"no\")", S, 0, 0, "yes"},
         {"=IF(FALSE,\"yes\",\"no\")", S, 0, 0, "no"},
         {"=FIRST(\"given back\",B1)", S, 0, 0, "given back"},
