@@ -13,10 +13,12 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -127,6 +129,20 @@ const TssValue& SyntaxError()
     return syntaxError;
 }
 
+// The one-character texts of the ASCII range, for a formula's one-character
+// constants to borrow: made once, never changed or freed.
+constexpr int AsciiCount = 128;
+const QString& AsciiText(int code)
+{
+    static const std::array<QString, AsciiCount> texts = [] {
+        std::array<QString, AsciiCount> made;
+        for (int c = 0; c < AsciiCount; ++c)
+            made[size_t(c)] = QString(QChar(char16_t(c)));
+        return made;
+    }();
+    return texts[size_t(code)];
+}
+
 // The id of the function named IF in English, -1 without one. Ids never
 // change once given, so a function word compares its id, not the function's
 // name text; an id not found yet is looked for again.
@@ -153,12 +169,51 @@ struct TKnownPrecedent {
     const TssFormula* formula = nullptr;
 };
 
+// The argument lists of finished evaluations, kept for the next ones of the
+// thread: a list keeps its slots, so that once a thread has made the few it
+// needs (one per level of nested evaluations), a call costs no allocation.
+class TSparedArgumentLists {
+public:
+    static TssValueList* Take()
+    {
+        auto& spared = Spared();
+        if (spared.empty())
+            return new TssValueList();
+        TssValueList* list = spared.back().release();
+        spared.pop_back();
+        return list;
+    }
+    // Empties `list` and keeps it.
+    static void Give(TssValueList* list) noexcept
+    {
+        std::unique_ptr<TssValueList> owned(list);
+        owned->Clear();
+        try {
+            Spared().push_back(std::move(owned));
+        } catch (...) {
+            // Not kept: freed here, the next evaluation makes its own.
+        }
+    }
+
+private:
+    static std::vector<std::unique_ptr<TssValueList>>& Spared()
+    {
+        thread_local std::vector<std::unique_ptr<TssValueList>> spared;
+        return spared;
+    }
+};
+
 class TEvaluation {
 public:
     TEvaluation(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset, int colOffset,
                 const TKnownPrecedent& known = {});
     TEvaluation(const TEvaluation&) = delete;
     TEvaluation& operator=(const TEvaluation&) = delete;
+    ~TEvaluation()
+    {
+        if (m_args)
+            TSparedArgumentLists::Give(m_args);
+    }
     // `out` is fresh.
     void Run(TssValue& out);
 
@@ -191,6 +246,13 @@ private:
         TStackEntry& entry = m_stack.emplace_back();
         entry.value.SetNumber(x);
         entry.state = TStackEntry::Value;
+    }
+    // A slot of its own for the caller to set.
+    TssValue& PushEmpty()
+    {
+        TStackEntry& entry = m_stack.emplace_back();
+        entry.state = TStackEntry::Value;
+        return entry.value;
     }
     TssValuePtr Pop();
     // The entry's value as a value of its own (#SYNTAX! for a function marker).
@@ -253,7 +315,14 @@ private:
     TssFunctionExtra m_extra;
     TEntryStack m_stack;
     std::vector<const TssJumpList*> m_ifLists;
-    TssValueList m_args;
+    // Taken at the first call, given back when the evaluation ends.
+    TssValueList* m_args = nullptr;
+    // The cell references of the call being made, which its arguments
+    // borrow: a cell argument costs no reference object of its own. Raw
+    // slots, made by the call: an evaluation without calls pays nothing.
+    static constexpr int BorrowedCellCount = 8;
+    static_assert(std::is_trivially_destructible_v<TReference>);
+    alignas(TReference) unsigned char m_cellArgs[BorrowedCellCount * sizeof(TReference)];
     TssValuePtr m_result;
     // Good until the first read of its cell, or until anything but a push
     // or an arithmetic operator runs (a call may change the sheet).
@@ -409,13 +478,20 @@ bool TEvaluation::Execute(int p)
     const int operand = CodeOperand(word);
     switch (CodeOpcode(word)) {
     case ocString:
-        Push(TssValue::CreateString(m_formula.Strings().at(size_t(operand))));
+        // The formula's own text is read where it lies: the formula outlives
+        // its evaluation, and what leaves the evaluation is copied.
+        PushEmpty().BorrowText(m_formula.Strings().at(size_t(operand)));
         break;
     case ocEmptyString:
-        Push(TssValue::CreateString(QString()));
+        PushEmpty().SetString(QString());
         break;
     case ocChar:
-        Push(TssValue::CreateString(QString(QChar(char16_t(operand)))));
+        if (operand < AsciiCount) {
+            PushEmpty().BorrowText(AsciiText(operand));
+        } else {
+            const QChar unit{char16_t(operand)};
+            PushEmpty().SetString(QString::fromRawData(&unit, 1));
+        }
         break;
     case ocNumber:
         PushNumber(m_formula.Numbers().at(size_t(operand)));
@@ -424,13 +500,13 @@ bool TEvaluation::Execute(int p)
         PushNumber(operand);
         break;
     case ocBoolean:
-        Push(TssValue::CreateBoolean(operand != 0));
+        PushEmpty().SetBoolean(operand != 0);
         break;
     case ocError:
         PushError(uint8_t(operand));
         break;
     case ocMissingArg:
-        Push(TssValue::Create());
+        PushEmpty();
         break;
     case ocFunction: {
         TStackEntry& marker = m_stack.emplace_back();
@@ -561,20 +637,30 @@ bool TEvaluation::Call(int count)
         m_ended = true;
         return false;
     }
-    m_args.Clear();
+    if (!m_args)
+        m_args = TSparedArgumentLists::Take();
+    TssValueList& args = *m_args;
+    args.Clear();
     const size_t first = m_stack.size() - size_t(count);
+    int cells = 0;
     // The entries' values move into the list's own slots: no heap object per argument.
     for (size_t i = first; i < m_stack.size(); ++i) {
         TStackEntry& entry = m_stack[i];
         switch (entry.state) {
         case TStackEntry::Value:
-            m_args.Add(std::move(entry.value));
+            args.Add(std::move(entry.value));
             break;
         case TStackEntry::CellRef:
-            m_args.AddEmpty().SetCellReference(entry.cellSheet, entry.cell);
+            if (cells < BorrowedCellCount) {
+                auto* ref = new (m_cellArgs + sizeof(TReference) * size_t(cells++)) TReference();
+                ref->InitCell(entry.cellSheet, entry.cell);
+                args.AddEmpty().BorrowReference(*ref);
+            } else {
+                args.AddEmpty().SetCellReference(entry.cellSheet, entry.cell);
+            }
             break;
         default:
-            m_args.AddEmpty().SetError(errSyntax);
+            args.AddEmpty().SetError(errSyntax);
             break;
         }
     }
@@ -587,11 +673,12 @@ bool TEvaluation::Call(int count)
         PushError(errName);
         return true;
     }
-    TssValuePtr result = function->Call(m_args, &m_values, &m_extra);
+    // The result goes straight into its slot: nothing pushes while the call runs.
+    TssValue& result = PushEmpty();
+    function->CallInto(args, &m_values, &m_extra, result);
     // No worksheet result is an infinity or not a number.
-    if (result->IsNumber() && !std::isfinite(result->AsNumber()))
-        result->SetError(errNum);
-    Push(std::move(result));
+    if (result.IsNumber() && !std::isfinite(result.AsNumber()))
+        result.SetError(errNum);
     return true;
 }
 
@@ -748,6 +835,8 @@ void TEvaluation::Finish(TssValue& out)
         out.SetCellReference(top.cellSheet, top.cell);
     else if (top.value.IsEmpty())
         out.SetNumber(0);
+    else if (top.value.IsString() && top.value.IsBorrowed())
+        out.Assign(&top.value);   // its own copy: what it reads lives no longer than the formula
     else if (!top.value.IsReference() || m_keepReference)
         out = std::move(top.value);
     else

@@ -53,3 +53,24 @@ TssValuePtr TssFunction::Call(const TssValueList& arguments, TssValueManager* va
         return TssValue::CreateError(errNum);
     }
 }
+
+void TssFunction::CallInto(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra* extra,
+                           TssValue& result)
+{
+    if (!m_resultCallback || !m_callback) {
+        result = std::move(*Call(arguments, valueManager, extra));
+        return;
+    }
+    HX_ASSERT(extra != nullptr, QStringLiteral("ssFunction"), __LINE__);
+    if (!AcceptsArgCount(arguments.Count())) {
+        result.SetError(errParam);
+        return;
+    }
+    extra->Function = this;
+    try {
+        m_resultCallback(arguments, valueManager, *extra, result);
+    } catch (...) {
+        // As Call: a failing worksheet function is a #NUM! result.
+        result.SetError(errNum);
+    }
+}

@@ -31,6 +31,19 @@ struct TssFunctionExtra {
 // arguments or context after it returns.
 using TssFunctionCallback = TssValuePtr (*)(const TssValueList& arguments, TssValueManager* valueManager,
                                             TssFunctionExtra& extra);
+// The same call giving its value into `result`, a fresh (empty) value of the
+// caller's: the evaluator's stack slot, so that a call makes no value object.
+using TssFunctionResultCallback = void (*)(const TssValueList& arguments, TssValueManager* valueManager,
+                                           TssFunctionExtra& extra, TssValue& result);
+
+// The plain callback of a function written as a result callback.
+template <TssFunctionResultCallback Into>
+TssValuePtr CallIntoNewValue(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra& extra)
+{
+    auto result = std::make_unique<TssValue>();
+    Into(arguments, valueManager, extra, *result);
+    return result;
+}
 
 // The categories of the function families.
 inline const QString ssCategoryDateTime = QStringLiteral("Date & Time");
@@ -64,6 +77,13 @@ public:
     // leaving the callback (or a callback giving nothing) gives #NUM!. The
     // extra is required.
     TssValuePtr Call(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra* extra);
+    // The same, the value given into `result` (fresh): through the result
+    // callback when the function has one, else moved out of Call's value.
+    void CallInto(const TssValueList& arguments, TssValueManager* valueManager, TssFunctionExtra* extra,
+                  TssValue& result);
+    // Set beside the callback, for the same answers.
+    void SetResultCallback(TssFunctionResultCallback callback) { m_resultCallback = callback; }
+    TssFunctionResultCallback ResultCallback() const { return m_resultCallback; }
 
     const QString& GetName(TssFnctLanguage language) const;
     const TssFnctNames& Names() const { return m_names; }
@@ -85,6 +105,7 @@ private:
     friend class TssFunctionRepository;
 
     TssFunctionCallback m_callback = nullptr;
+    TssFunctionResultCallback m_resultCallback = nullptr;
     TssFnctNames m_names;
     QString m_category;
     int32_t m_minArgs = 1;

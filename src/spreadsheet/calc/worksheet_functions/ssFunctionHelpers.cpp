@@ -60,10 +60,6 @@ void ForEachArgumentValue(const TssValueList& arguments, int first,
     }
 }
 
-const TssValue* ResolveArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra, bool strict)
-{
-    return TssValue::GetValueAt(arguments.GetItem(index), extra.Col, extra.Row, strict);
-}
 
 TssValuePtr ReadIntegerArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
                                 const TssValueManager& manager, int32_t& n, bool strict)
@@ -104,5 +100,6 @@ void RegisterFamilyTable(TssFunctionRepository& repository, const QString& categ
             RegisterFamilyFunction(repository, category, row.name, row.callback, row.minArgs, row.maxArgs);
         function->SetVolatile(row.volatileResult);
         function->SetPrefixed(row.prefixed);
+        function->SetResultCallback(row.resultCallback);
     }
 }

@@ -24,9 +24,14 @@ TssValuePtr NumberValue(double x);
 void ForEachArgumentValue(const TssValueList& arguments, int first,
                           const std::function<bool(const TssValue& value)>& visit);
 
-// The argument reduced to one value at the calling cell.
-const TssValue* ResolveArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
-                                bool strict = true);
+// The argument reduced to one value at the calling cell. Inline: every
+// function reads its arguments so, and most are no references.
+inline const TssValue* ResolveArgument(const TssValueList& arguments, int index, const TssFunctionExtra& extra,
+                                       bool strict = true)
+{
+    const TssValue* value = arguments.GetItem(index);
+    return value->IsReference() ? TssValue::GetValueAt(value, extra.Col, extra.Row, strict) : value;
+}
 
 // ---- argument readers of the lookup, date-time and own families ----
 
@@ -53,6 +58,8 @@ struct TFamilyFunctionRow {
     int maxArgs;
     bool volatileResult = false;
     bool prefixed = false;
+    // The callback's twin that gives into a result, if the family wrote one.
+    TssFunctionResultCallback resultCallback = nullptr;
 };
 void RegisterFamilyTable(TssFunctionRepository& repository, const QString& category,
                          std::initializer_list<TFamilyFunctionRow> rows);

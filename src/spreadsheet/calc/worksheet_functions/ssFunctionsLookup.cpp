@@ -622,43 +622,51 @@ int MatchAscending(const TssValue& v, const TKeyLine& keys, const TKeyIndex& ind
     return at > textsEnd ? at - 1 : std::min(at, numbers) - 1;
 }
 
-// VLOOKUP and, with `vertical` false, HLOOKUP.
-TssValuePtr TableLookup(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra,
-                        bool vertical)
+// An error value made in place.
+TssValue ErrorValue(uint8_t code)
+{
+    TssValue value;
+    value.SetError(code);
+    return value;
+}
+
+// VLOOKUP and, with `vertical` false, HLOOKUP; the value in place.
+TssValue TableLookup(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra,
+                     bool vertical)
 {
     const TssValue* v = ResolveArgument(arguments, 0, extra);
-    if (v->IsError()) return TssValue::Clone(v);
+    if (v->IsError()) return *v;
     int32_t index = 0;
-    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, index)) return failed;
+    if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, index)) return std::move(*failed);
     bool approximate = true;
     if (arguments.Count() > 3) {
         const TssValue* mode = ResolveArgument(arguments, 3, extra);
-        if (mode->IsError()) return TssValue::Clone(mode);
-        if (!manager->TryValueToBoolean(*mode, approximate)) return TssValue::CreateError(errValue);
+        if (mode->IsError()) return *mode;
+        if (!manager->TryValueToBoolean(*mode, approximate)) return ErrorValue(errValue);
     }
     const TssValue& table = *arguments.GetItem(1);
-    if (v->IsEmpty() || !SheetReference(table)) return TssValue::CreateError(errNA);
+    if (v->IsEmpty() || !SheetReference(table)) return ErrorValue(errNA);
     TssValueArrayLease array = manager->GetValueArray(table);
     const int rows = array->Rect().RowCount();
     const int cols = array->Rect().ColCount();
-    if (rows <= 0 || cols <= 0) return TssValue::CreateError(errNA);
+    if (rows <= 0 || cols <= 0) return ErrorValue(errNA);
     const TKeyLine keys{array.get(), 0, vertical ? 1 : rows, vertical ? rows : cols};
     const int found = FindKey(manager, *v, keys, !approximate, extra);
-    if (found < 0) return TssValue::CreateError(errNA);
-    if (index < 1) return TssValue::CreateError(errValue);
-    if (index > (vertical ? cols : rows)) return TssValue::CreateError(errRef);
+    if (found < 0) return ErrorValue(errNA);
+    if (index < 1) return ErrorValue(errValue);
+    if (index > (vertical ? cols : rows)) return ErrorValue(errRef);
     const int at = vertical ? (index - 1) * rows + found : found * rows + index - 1;
-    return TssValue::Clone(array->GetValue(at));
+    return *array->GetValue(at);
 }
 
-TssValuePtr FnVLookup(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+void VLookupInto(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e, TssValue& result)
 {
-    return TableLookup(a, m, e, true);
+    result = TableLookup(a, m, e, true);
 }
 
-TssValuePtr FnHLookup(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+void HLookupInto(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e, TssValue& result)
 {
-    return TableLookup(a, m, e, false);
+    result = TableLookup(a, m, e, false);
 }
 
 TssValuePtr FnLookup(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
@@ -714,20 +722,27 @@ int MatchPosition(TssValueManager* manager, const TssValue& v, const TKeyLine& k
     return type != 0 ? candidate : -1;
 }
 
-TssValuePtr FnMatch(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+TssValue Match(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
     const TssValue* v = ResolveArgument(arguments, 0, extra);
-    if (v->IsError()) return TssValue::Clone(v);
+    if (v->IsError()) return *v;
     const TssValue& vector = *arguments.GetItem(1);
-    if (!SheetReference(vector) || !vector.IsVectorOrScalar()) return TssValue::CreateError(errNA);
+    if (!SheetReference(vector) || !vector.IsVectorOrScalar()) return ErrorValue(errNA);
     int32_t type = 1;
     if (arguments.Count() > 2)
-        if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, type)) return failed;
+        if (TssValuePtr failed = ReadIntegerArgument(arguments, 2, extra, *manager, type)) return std::move(*failed);
     TssValueArrayLease array = manager->GetValueArray(vector);
     const TKeyLine keys{array.get(), 0, 1, array->Count()};
     const int found = MatchPosition(manager, *v, keys, IndexOf(keys, extra), type);
-    if (found < 0) return TssValue::CreateError(errNA);
-    return TssValue::CreateNumber(found + 1);
+    if (found < 0) return ErrorValue(errNA);
+    TssValue position;
+    position.SetNumber(found + 1);
+    return position;
+}
+
+void MatchInto(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e, TssValue& result)
+{
+    result = Match(a, m, e);
 }
 
 } // namespace
@@ -740,14 +755,14 @@ void RegisterLookupReferenceFunctions(TssFunctionRepository& repository)
                             {"CHOOSE", FnChoose, 2, ssUnboundedArgs},
                             {"COLUMN", FnColumn, 0, 1},
                             {"COLUMNS", FnColumns, 1, 1},
-                            {"HLOOKUP", FnHLookup, 3, 4},
+                            {"HLOOKUP", CallIntoNewValue<HLookupInto>, 3, 4, false, false, HLookupInto},
                             {"INDEX", FnIndex, 2, 3},
                             {"INDIRECT", FnIndirect, 1, 2, true},
-                            {"MATCH", FnMatch, 2, 3},
+                            {"MATCH", CallIntoNewValue<MatchInto>, 2, 3, false, false, MatchInto},
                             {"LOOKUP", FnLookup, 2, 3},
                             {"OFFSET", FnOffset, 3, 5, true},
                             {"ROW", FnRow, 0, 1},
                             {"ROWS", FnRows, 1, 1},
-                            {"VLOOKUP", FnVLookup, 3, 4},
+                            {"VLOOKUP", CallIntoNewValue<VLookupInto>, 3, 4, false, false, VLookupInto},
                         });
 }

@@ -61,29 +61,68 @@ struct TTextCall {
     }
 };
 
-// A body gives its result, or null for #VALUE!.
-using TTextBody = TssValuePtr (*)(const TTextCall& call);
+// What a body answers: its value, or nothing (null) for #VALUE!. A value
+// made in place costs no value object of its own.
+struct TTextAnswer {
+    TssValue result;
+    bool failed = false;
+
+    TTextAnswer(std::nullptr_t) : failed(true) {}
+    TTextAnswer(TssValuePtr value) : failed(!value)
+    {
+        if (value) result = std::move(*value);
+    }
+    TTextAnswer(TssValue&& value) : result(std::move(value)) {}
+};
+
+using TTextBody = TTextAnswer (*)(const TTextCall& call);
 
 // Every argument is read at the calling cell first; the first error among
 // them is the result.
 template <TTextBody Body>
-TssValuePtr CallText(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
+void CallTextInto(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, TssValue& result)
 {
     const TssValue* values[TTextCall::Resolved] = {};
     for (int i = 0; i < arguments.Count(); ++i) {
         const TssValue* value = ResolveArgument(arguments, i, extra);
-        if (value->IsError()) return TssValue::Clone(value);
+        if (value->IsError()) {
+            result.Assign(value);
+            return;
+        }
         if (i < TTextCall::Resolved) values[i] = value;
     }
-    TssValuePtr result = Body(TTextCall{arguments, manager, extra, values});
-    return result ? std::move(result) : TssValue::CreateError(errValue);
+    TTextAnswer answer = Body(TTextCall{arguments, manager, extra, values});
+    if (answer.failed)
+        result.SetError(errValue);
+    else
+        result = std::move(answer.result);
 }
 
-TssValuePtr TextResult(QStringView text)
+// The registration row of a text function: both callbacks.
+template <TTextBody Body>
+TFamilyFunctionRow TextRow(const char* name, int minArgs, int maxArgs)
+{
+    return {name, CallIntoNewValue<CallTextInto<Body>>, minArgs, maxArgs, false, false, CallTextInto<Body>};
+}
+
+// A plain number, as NumberValue gives it.
+TTextAnswer NumberAnswer(double x)
+{
+    TssValue value;
+    if (std::isfinite(x))
+        value.SetNumber(x);
+    else
+        value.SetError(errNum);
+    return value;
+}
+
+TTextAnswer TextResult(QStringView text)
 {
     if (!TextLengthFits(text.size())) return nullptr;
     // The value copies the text: a borrowing string spares a second copy.
-    return TssValue::CreateString(QString::fromRawData(text.data(), text.size()));
+    TssValue value;
+    value.SetString(QString::fromRawData(text.data(), text.size()));
+    return value;
 }
 
 bool IsSurrogateHalf(char16_t c, bool high) { return high ? (c & 0xFC00) == 0xD800 : (c & 0xFC00) == 0xDC00; }
@@ -105,7 +144,7 @@ QString WithValidSurrogates(QString text)
 
 // ---- character codes ----
 
-TssValuePtr Char(const TTextCall& c)
+TTextAnswer Char(const TTextCall& c)
 {
     int32_t code = 0;
     if (!c.Integer(0, code) || code < 1 || code > 255) return nullptr;
@@ -113,16 +152,16 @@ TssValuePtr Char(const TTextCall& c)
     return TextResult(AnsiToWideStringCP(QByteArray(1, char(code)), CP_ANSI));
 }
 
-TssValuePtr Code(const TTextCall& c)
+TTextAnswer Code(const TTextCall& c)
 {
     QString text;
     if (!c.Text(0, text) || text.isEmpty()) return nullptr;
     const QByteArray bytes = WideToAnsiStringCP(text, CP_ANSI, 1);
     if (bytes.isEmpty()) return nullptr;
-    return NumberValue(uint8_t(bytes[0]));
+    return NumberAnswer(uint8_t(bytes[0]));
 }
 
-TssValuePtr Clean(const TTextCall& c)
+TTextAnswer Clean(const TTextCall& c)
 {
     QString text;
     if (!c.Text(0, text)) return nullptr;
@@ -132,7 +171,7 @@ TssValuePtr Clean(const TTextCall& c)
 
 // ---- joining and comparing ----
 
-TssValuePtr Concatenate(const TTextCall& c)
+TTextAnswer Concatenate(const TTextCall& c)
 {
     QStringList parts;
     qsizetype length = 0;
@@ -146,7 +185,7 @@ TssValuePtr Concatenate(const TTextCall& c)
     return TextResult(parts.join(QString()));
 }
 
-TssValuePtr Exact(const TTextCall& c)
+TTextAnswer Exact(const TTextCall& c)
 {
     QString a, b;
     if (!c.Text(0, a) || !c.Text(1, b)) return nullptr;
@@ -155,17 +194,17 @@ TssValuePtr Exact(const TTextCall& c)
 
 // ---- searching ----
 
-TssValuePtr Find(const TTextCall& c)
+TTextAnswer Find(const TTextCall& c)
 {
     QString what, within;
     int32_t start = 1;
     if (!c.Text(0, what) || !c.Text(1, within) || !c.Integer(2, start, 1)) return nullptr;
     if (start < 1) return nullptr;
-    if (what.isEmpty()) return NumberValue(1);
+    if (what.isEmpty()) return NumberAnswer(1);
     if (start > within.size()) return nullptr;
     const qsizetype at = within.indexOf(what, start - 1, Qt::CaseSensitive);
     if (at < 0) return nullptr;
-    return NumberValue(double(at + 1));
+    return NumberAnswer(double(at + 1));
 }
 
 bool IsWildcardPattern(QStringView text)
@@ -212,7 +251,7 @@ bool FindWildcard(QStringView pattern, QStringView text, qsizetype& offset)
     }
 }
 
-TssValuePtr Search(const TTextCall& c)
+TTextAnswer Search(const TTextCall& c)
 {
     QString whatText, withinText;
     QStringView what, within;
@@ -220,7 +259,7 @@ TssValuePtr Search(const TTextCall& c)
     if (!c.TextView(0, what, whatText) || !c.TextView(1, within, withinText) || !c.Integer(2, start, 1))
         return nullptr;
     if (start < 1 || start > within.size()) return nullptr;
-    if (what.isEmpty()) return NumberValue(start);
+    if (what.isEmpty()) return NumberAnswer(start);
     qsizetype at = -1;
     if (IsWildcardPattern(what)) {
         qsizetype offset = 0;
@@ -229,12 +268,12 @@ TssValuePtr Search(const TTextCall& c)
         at = within.indexOf(what, start - 1, Qt::CaseInsensitive);
     }
     if (at < 0) return nullptr;
-    return NumberValue(double(at + 1));
+    return NumberAnswer(double(at + 1));
 }
 
 // ---- extracting ----
 
-TssValuePtr Left(const TTextCall& c)
+TTextAnswer Left(const TTextCall& c)
 {
     QString text;
     int32_t count = 1;
@@ -242,7 +281,7 @@ TssValuePtr Left(const TTextCall& c)
     return TextResult(text.left(count));
 }
 
-TssValuePtr Right(const TTextCall& c)
+TTextAnswer Right(const TTextCall& c)
 {
     QString text;
     int32_t count = 1;
@@ -250,7 +289,7 @@ TssValuePtr Right(const TTextCall& c)
     return TextResult(text.right(count));
 }
 
-TssValuePtr Mid(const TTextCall& c)
+TTextAnswer Mid(const TTextCall& c)
 {
     QString text;
     int32_t start = 0, count = 0;
@@ -260,15 +299,15 @@ TssValuePtr Mid(const TTextCall& c)
     return TextResult(text.mid(start - 1, count));
 }
 
-TssValuePtr Len(const TTextCall& c)
+TTextAnswer Len(const TTextCall& c)
 {
     QString storage;
     QStringView text;
     if (!c.TextView(0, text, storage)) return nullptr;
-    return NumberValue(double(text.size()));
+    return NumberAnswer(double(text.size()));
 }
 
-TssValuePtr T(const TTextCall& c)
+TTextAnswer T(const TTextCall& c)
 {
     const TssValue* value = c.Arguments.GetItem(0);
     if (const TReference* ref = value->GetReference()) {
@@ -283,12 +322,13 @@ TssValuePtr T(const TTextCall& c)
 // T takes its argument whole: no intersection, so no error check first.
 TssValuePtr FnT(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra)
 {
-    return T(TTextCall{arguments, manager, extra, nullptr});
+    TTextAnswer answer = T(TTextCall{arguments, manager, extra, nullptr});
+    return std::make_unique<TssValue>(std::move(answer.result));   // T always answers
 }
 
 // ---- replacing ----
 
-TssValuePtr Replace(const TTextCall& c)
+TTextAnswer Replace(const TTextCall& c)
 {
     QString text, replacement;
     int32_t start = 0, count = 0;
@@ -300,7 +340,7 @@ TssValuePtr Replace(const TTextCall& c)
     return TextResult(text.left(head) + replacement + text.mid(tailFrom));
 }
 
-TssValuePtr Rept(const TTextCall& c)
+TTextAnswer Rept(const TTextCall& c)
 {
     QString text;
     int32_t count = 0;
@@ -310,7 +350,7 @@ TssValuePtr Rept(const TTextCall& c)
     return TextResult(text.repeated(count));
 }
 
-TssValuePtr Substitute(const TTextCall& c)
+TTextAnswer Substitute(const TTextCall& c)
 {
     QString textStorage, oldStorage, replacementStorage;
     QStringView text, old, replacement;
@@ -355,21 +395,21 @@ TssValuePtr Substitute(const TTextCall& c)
 
 // ---- case and blanks ----
 
-TssValuePtr Lower(const TTextCall& c)
+TTextAnswer Lower(const TTextCall& c)
 {
     QString text;
     if (!c.Text(0, text)) return nullptr;
     return TextResult(QLocale().toLower(text));
 }
 
-TssValuePtr Upper(const TTextCall& c)
+TTextAnswer Upper(const TTextCall& c)
 {
     QString text;
     if (!c.Text(0, text)) return nullptr;
     return TextResult(QLocale().toUpper(text));
 }
 
-TssValuePtr Proper(const TTextCall& c)
+TTextAnswer Proper(const TTextCall& c)
 {
     QString text;
     if (!c.Text(0, text)) return nullptr;
@@ -382,7 +422,7 @@ TssValuePtr Proper(const TTextCall& c)
     return TextResult(text);
 }
 
-TssValuePtr Trim(const TTextCall& c)
+TTextAnswer Trim(const TTextCall& c)
 {
     QString text;
     if (!c.Text(0, text)) return nullptr;
@@ -411,7 +451,7 @@ double RoundAtNegativeDigits(double x, double digits)
 
 // The value rendered with a format code parsed by the workbook's formatter;
 // null when the code does not parse or the rendering fails.
-TssValuePtr Render(TssValueManager* manager, const TssValue& value, QString code)
+TTextAnswer Render(TssValueManager* manager, const TssValue& value, QString code)
 {
     TNumberFormatter& formatter = manager->Workbook()->NumberFormatter();
     TNumberFormat format(formatter);
@@ -467,7 +507,7 @@ QString FixedText(double magnitude, int decimals, QChar point, QChar separator)
     return text;
 }
 
-TssValuePtr Fixed(const TTextCall& c)
+TTextAnswer Fixed(const TTextCall& c)
 {
     double x = 0, decimals = 2;
     bool noCommas = false;
@@ -484,7 +524,7 @@ TssValuePtr Fixed(const TTextCall& c)
     return TextResult(x < 0 && !zero ? u'-' + text : text);
 }
 
-TssValuePtr Text(const TTextCall& c)
+TTextAnswer Text(const TTextCall& c)
 {
     QString code;
     if (!c.Text(1, code)) return nullptr;
@@ -495,12 +535,12 @@ TssValuePtr Text(const TTextCall& c)
     }
 }
 
-TssValuePtr Value(const TTextCall& c)
+TTextAnswer Value(const TTextCall& c)
 {
     const TssValue* value = c.Arg(0);
     double x = 0;
     if (value->IsBoolean() || !c.Manager->TryValueToNumber(*value, x)) return nullptr;
-    return NumberValue(x);
+    return NumberAnswer(x);
 }
 
 } // namespace
@@ -509,27 +549,27 @@ void RegisterTextFunctions(TssFunctionRepository& repository)
 {
     RegisterFamilyTable(repository, ssCategoryText,
                             {
-                                {"CHAR", CallText<Char>, 1, 1},
-                                {"CLEAN", CallText<Clean>, 1, 1},
-                                {"CODE", CallText<Code>, 1, 1},
-                                {"CONCATENATE", CallText<Concatenate>, 1, ssUnboundedArgs},
-                                {"EXACT", CallText<Exact>, 2, 2},
-                                {"FIND", CallText<Find>, 2, 3},
-                                {"FIXED", CallText<Fixed>, 1, 3},
-                                {"LEFT", CallText<Left>, 1, 2},
-                                {"LEN", CallText<Len>, 1, 1},
-                                {"LOWER", CallText<Lower>, 1, 1},
-                                {"MID", CallText<Mid>, 3, 3},
-                                {"PROPER", CallText<Proper>, 1, 1},
-                                {"REPLACE", CallText<Replace>, 4, 4},
-                                {"REPT", CallText<Rept>, 2, 2},
-                                {"RIGHT", CallText<Right>, 1, 2},
-                                {"SEARCH", CallText<Search>, 2, 3},
-                                {"SUBSTITUTE", CallText<Substitute>, 3, 4},
+                                TextRow<Char>("CHAR", 1, 1),
+                                TextRow<Clean>("CLEAN", 1, 1),
+                                TextRow<Code>("CODE", 1, 1),
+                                TextRow<Concatenate>("CONCATENATE", 1, ssUnboundedArgs),
+                                TextRow<Exact>("EXACT", 2, 2),
+                                TextRow<Find>("FIND", 2, 3),
+                                TextRow<Fixed>("FIXED", 1, 3),
+                                TextRow<Left>("LEFT", 1, 2),
+                                TextRow<Len>("LEN", 1, 1),
+                                TextRow<Lower>("LOWER", 1, 1),
+                                TextRow<Mid>("MID", 3, 3),
+                                TextRow<Proper>("PROPER", 1, 1),
+                                TextRow<Replace>("REPLACE", 4, 4),
+                                TextRow<Rept>("REPT", 2, 2),
+                                TextRow<Right>("RIGHT", 1, 2),
+                                TextRow<Search>("SEARCH", 2, 3),
+                                TextRow<Substitute>("SUBSTITUTE", 3, 4),
                                 {"T", FnT, 1, 1},
-                                {"TEXT", CallText<Text>, 2, 2},
-                                {"TRIM", CallText<Trim>, 1, 1},
-                                {"UPPER", CallText<Upper>, 1, 1},
-                                {"VALUE", CallText<Value>, 1, 1},
+                                TextRow<Text>("TEXT", 2, 2),
+                                TextRow<Trim>("TRIM", 1, 1),
+                                TextRow<Upper>("UPPER", 1, 1),
+                                TextRow<Value>("VALUE", 1, 1),
                             });
 }

@@ -95,31 +95,52 @@ void TssValue::Assign(const TssValue* source)
     // Copy first: a failed allocation leaves this value as it was.
     Payload payload = source->m_payload;
     if (source->IsString() && source->m_payload.Text()) {
-        const qsizetype length = source->TextLength();
-        payload.SetText(new char16_t[length + 1]);
-        std::memcpy(payload.Text(), source->m_payload.Text(), (length + 1) * sizeof(char16_t));
+        const QStringView text = source->GetTextView();
+        payload.SetText(NewOwnedText(text.utf16(), text.size()));
     } else if (source->IsReference()) {
         payload.SetRef(new TReference(*source->m_payload.Ref()));
     }
     FreePayload();
     m_kind = source->m_kind;
     m_numberKind = source->m_numberKind;
-    m_quotePrefix = source->m_quotePrefix;
+    m_flags = source->m_flags & kQuotePrefix;   // the copy owns its payload
     m_textState = source->m_textState;
     m_payload = payload;
 }
 
 void TssValue::FreeOwnedPayload()
 {
-    if (m_kind == TssValueKind::String)
-        delete[] m_payload.Text();
-    else if (m_kind == TssValueKind::Reference)
+    if (m_flags & kBorrowed)
+        return;
+    if (m_kind == TssValueKind::String) {
+        if (char16_t* text = m_payload.Text())
+            FreeOwnedText(text);
+    } else if (m_kind == TssValueKind::Reference) {
         delete m_payload.Ref();
+    }
 }
 
-qsizetype TssValue::TextLength() const
+char16_t* TssValue::NewOwnedText(const char16_t* units, qsizetype length)
 {
-    return m_payload.Text() ? qsizetype(std::char_traits<char16_t>::length(m_payload.Text())) : 0;
+    auto* block = new char16_t[size_t(length) + 3];
+    const auto stored = uint32_t(length);
+    std::memcpy(block, &stored, sizeof stored);
+    std::memcpy(block + 2, units, size_t(length) * sizeof(char16_t));
+    block[length + 2] = 0;
+    return block + 2;
+}
+
+// A text reads up to its first NUL unit, as a C string would.
+static qsizetype UnitsBeforeNul(QStringView text)
+{
+    const char16_t* nul = std::char_traits<char16_t>::find(text.utf16(), size_t(text.size()), u'\0');
+    return nul ? qsizetype(nul - text.utf16()) : text.size();
+}
+
+QStringView TssValue::BorrowedTextView() const
+{
+    const QStringView text(*reinterpret_cast<const QString*>(m_payload.Text()));
+    return text.first(UnitsBeforeNul(text));
 }
 
 // ---- setters ----
@@ -151,13 +172,11 @@ void TssValue::SetTime(double x)
 void TssValue::SetTextPayload(QStringView text)
 {
     char16_t* buffer = nullptr;
-    if (!text.isEmpty()) {
-        buffer = new char16_t[text.size() + 1];
-        std::memcpy(buffer, text.utf16(), text.size() * sizeof(char16_t));
-        buffer[text.size()] = 0;
-    }
+    if (!text.isEmpty())
+        buffer = NewOwnedText(text.utf16(), UnitsBeforeNul(text));
     FreePayload();
     m_kind = TssValueKind::String;
+    m_flags &= ~kBorrowed;
     m_payload.SetText(buffer);
     m_textState = TssNumericTextState::NotTried;
     m_numberKind = TssNumberKind::None;
@@ -165,12 +184,38 @@ void TssValue::SetTextPayload(QStringView text)
 
 void TssValue::SetString(const QString& text) { SetTextPayload(text); }
 
+void TssValue::BorrowText(const QString& text)
+{
+    if (text.isEmpty()) {
+        SetTextPayload(QStringView());
+        return;
+    }
+    FreePayload();
+    m_kind = TssValueKind::String;
+    m_flags |= kBorrowed;
+    // The payload's pointer stands for the QString itself; only the text's
+    // readers (BorrowedTextView, copies) look through it.
+    m_payload.SetText(reinterpret_cast<char16_t*>(const_cast<QString*>(&text)));
+    m_textState = TssNumericTextState::NotTried;
+    m_numberKind = TssNumberKind::None;
+}
+
+void TssValue::BorrowReference(const TReference& ref)
+{
+    FreePayload();
+    m_kind = TssValueKind::Reference;
+    m_flags |= kBorrowed;
+    m_payload.SetRef(const_cast<TReference*>(&ref));
+    m_numberKind = TssNumberKind::None;
+}
+
 void TssValue::SetCellReference(TssSheet* sheet, const TssPoint& p)
 {
     auto* ref = new TReference();
     ref->InitCell(sheet, p);
     FreePayload();
     m_kind = TssValueKind::Reference;
+    m_flags &= ~kBorrowed;
     m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }
@@ -181,6 +226,7 @@ void TssValue::SetRangeReference(TssSheet* sheet, const TssRect& range)
     ref->Init(sheet, range);
     FreePayload();
     m_kind = TssValueKind::Reference;
+    m_flags &= ~kBorrowed;
     m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }
@@ -239,12 +285,6 @@ int32_t TssValue::GetInt32() const { return IsIntegral() ? int32_t(std::floor(m_
 
 QString TssValue::GetText() const { return GetTextView().toString(); }
 
-QStringView TssValue::GetTextView() const
-{
-    if (!IsString() || !m_payload.Text())
-        return QStringView();
-    return QStringView(m_payload.Text(), TextLength());
-}
 
 double TssValue::GetDatePart() const { return std::trunc(AsNumber()); }
 
@@ -346,7 +386,12 @@ uint32_t TssValue::GetHashCode() const
         break;
     }
     case TssValueKind::String:
-        h = m_payload.Text() ? MurmurHash3Utf16(m_payload.Text(), TextLength()) + 1 : 47;
+        if (m_payload.Text()) {
+            const QStringView text = GetTextView();
+            h = MurmurHash3Utf16(text.utf16(), text.size()) + 1;
+        } else {
+            h = 47;
+        }
         break;
     case TssValueKind::Error:
         h = uint32_t(m_payload.Byte()) * 8;
@@ -421,11 +466,9 @@ int TssValue::GetMemorySize() const
 
 // ---- list ----
 
-TssValue* TssValueList::GetItem(int index) const
+void TssValueList::ThrowIndexOutOfRange(int index)
 {
-    if (index < 0 || index >= Count())
-        throw EArgumentOutOfRangeException(Format("List index out of bounds (%d)", index));
-    return &m_items[size_t(index)];
+    throw EArgumentOutOfRangeException(Format("List index out of bounds (%d)", index));
 }
 
 void TssValueList::Add(TssValuePtr value)

@@ -56,7 +56,7 @@ public:
     // and the release of the payload, because formulas move and free a value
     // at every step: an out-of-line call each time cost more than the work.
     TssValue(TssValue&& other) noexcept
-        : m_kind(other.m_kind), m_numberKind(other.m_numberKind), m_quotePrefix(other.m_quotePrefix),
+        : m_kind(other.m_kind), m_numberKind(other.m_numberKind), m_flags(other.m_flags),
           m_textState(other.m_textState), m_payload(other.m_payload)
     {
         other.m_kind = TssValueKind::Empty;
@@ -76,14 +76,14 @@ public:
         // Every field is written: read all first, so that the copies go whole.
         const TssValueKind kind = other.m_kind;
         const TssNumberKind numberKind = other.m_numberKind;
-        const bool quotePrefix = other.m_quotePrefix;
+        const uint8_t flags = other.m_flags;
         const TssNumericTextState textState = other.m_textState;
         const Payload payload = other.m_payload;
         other.m_kind = TssValueKind::Empty;
         other.m_payload.SetNumber(0);
         m_kind = kind;
         m_numberKind = numberKind;
-        m_quotePrefix = quotePrefix;
+        m_flags = flags;
         m_textState = textState;
         m_payload = payload;
         return *this;
@@ -141,15 +141,25 @@ public:
     }
     void SetCellReference(TssSheet* sheet, const TssPoint& p);
     void SetRangeReference(TssSheet* sheet, const TssRect& range);
+    // A text or a reference read where it lies, without a copy of its own:
+    // for a value that lives shorter than what it reads, as the arguments of
+    // one call read a formula's constants. Copies own their content; moves
+    // keep borrowing. The text reads as SetString would have kept it.
+    void BorrowText(const QString& text);
+    void BorrowReference(const TReference& ref);
+    bool IsBorrowed() const
+    {
+        return (m_flags & kBorrowed) && (m_kind == TssValueKind::String || m_kind == TssValueKind::Reference);
+    }
     // A string keeps number kind None.
     void SetNumberKind(TssNumberKind kind) { m_numberKind = IsString() ? TssNumberKind::None : kind; }
     // Strings only.
     void SetNumericTextState(TssNumericTextState state);
-    void SetQuotePrefix(bool prefix) { m_quotePrefix = prefix; }
+    void SetQuotePrefix(bool prefix) { m_flags = prefix ? (m_flags | kQuotePrefix) : (m_flags & ~kQuotePrefix); }
 
     TssValueKind Kind() const { return m_kind; }
     TssNumberKind NumberKind() const { return m_numberKind; }
-    bool QuotePrefix() const { return m_quotePrefix; }
+    bool QuotePrefix() const { return m_flags & kQuotePrefix; }
 
     bool IsEmpty() const { return m_kind == TssValueKind::Empty; }
     bool IsBoolean() const { return m_kind == TssValueKind::Boolean; }
@@ -176,7 +186,14 @@ public:
     uint8_t GetBoolean() const { return IsBoolean() ? m_payload.Byte() : 0; }
     QString GetText() const;
     // The text without a copy; valid while the value is unchanged.
-    QStringView GetTextView() const;
+    QStringView GetTextView() const
+    {
+        if (!IsString() || !m_payload.Text())
+            return QStringView();
+        if (m_flags & kBorrowed)
+            return BorrowedTextView();
+        return QStringView(m_payload.Text(), OwnedTextLength(m_payload.Text()));
+    }
     double GetDateTime() const { return AsNumber(); }
     double GetDatePart() const;
     double GetTimePart() const;
@@ -214,6 +231,8 @@ public:
     static const TssValue* SharedEmptyValue();
 
 private:
+    // The kinds whose payload may be owned: only they go to FreeOwnedPayload,
+    // which leaves a borrowed one alone. Numbers never look at the flags.
     bool OwnsPayload() const { return m_kind == TssValueKind::String || m_kind == TssValueKind::Reference; }
     // Frees an owned text or reference; the fields stay as they are.
     void FreeOwnedPayload();
@@ -225,16 +244,34 @@ private:
         m_payload.SetNumber(0);
     }
     void SetTextPayload(QStringView text);
-    qsizetype TextLength() const;
+    qsizetype TextLength() const { return GetTextView().size(); }
+    // An owned text keeps its length in the 4 bytes before its first unit,
+    // so that reading it never scans it.
+    static qsizetype OwnedTextLength(const char16_t* text)
+    {
+        uint32_t length;
+        std::memcpy(&length, text - 2, sizeof length);
+        return qsizetype(length);
+    }
+    static char16_t* NewOwnedText(const char16_t* units, qsizetype length);
+    static void FreeOwnedText(char16_t* text) { delete[] (text - 2); }
+    // A borrowed text's payload is the QString it reads.
+    QStringView BorrowedTextView() const;
 
     TssValueKind m_kind = TssValueKind::Empty;
     TssNumberKind m_numberKind = TssNumberKind::None;
-    bool m_quotePrefix = false;
+    // The quote prefix, and for a text or a reference whether its payload is
+    // borrowed (read, not owned: nothing to free, copies own theirs); every
+    // setter of a text or reference sets the borrowed bit, other kinds ignore it.
+    uint8_t m_flags = 0;
+    static constexpr uint8_t kQuotePrefix = 1;
+    static constexpr uint8_t kBorrowed = 2;
     TssNumericTextState m_textState = TssNumericTextState::NotTried;
     static constexpr size_t kEstimatedObjectBytes = 16;
 
     // One of a number, a byte (boolean, error code), an owned NUL-terminated
-    // text (null for the empty text) or an owned reference, in 8 bytes on a
+    // text after its length (null for the empty text), an owned reference,
+    // or a borrowed text (its QString) or reference, in 8 bytes on a
     // 4-byte boundary. Members go in and out through memcpy, never as a
     // possibly misaligned object; the byte is the first of the 8.
     class Payload {
@@ -282,7 +319,12 @@ public:
     int Count() const { return int(m_items.size()); }
     int Capacity() const { return int(m_items.capacity()); }
     // Raises EArgumentOutOfRangeException for an index outside the list.
-    TssValue* GetItem(int index) const;
+    TssValue* GetItem(int index) const
+    {
+        if (index < 0 || index >= Count()) [[unlikely]]
+            ThrowIndexOutOfRange(index);
+        return &m_items[size_t(index)];
+    }
     // The content moves into the list; a null value adds an empty one.
     void Add(TssValuePtr value);
     void Add(TssValue&& value);
@@ -291,6 +333,7 @@ public:
     void Clear();
 
 private:
+    [[noreturn]] static void ThrowIndexOutOfRange(int index);
     void ReserveOneMore()
     {
         if (m_items.size() == m_items.capacity())

@@ -96,6 +96,6 @@ void TssValue::LoadFromXml(const TSAXElement& element, const TFormatSettings& se
     }
     if (!loaded.IsString())
         loaded.m_numberKind = TssNumberKind(numberKind);
-    loaded.m_quotePrefix = loaded.IsString() ? quotePrefix : m_quotePrefix;
+    loaded.SetQuotePrefix(loaded.IsString() ? quotePrefix : QuotePrefix());
     *this = std::move(loaded);
 }

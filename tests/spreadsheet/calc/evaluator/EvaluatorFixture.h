@@ -117,6 +117,12 @@ inline TssValuePtr StubOther(const TssValueList&, TssValueManager*, TssFunctionE
     return TssValue::Clone(g_otherCell.sheet->GetCalculatedValue(g_otherCell.col, g_otherCell.row));
 }
 
+// FIRST(x, ...): its first argument as it came, a reference unresolved.
+inline TssValuePtr StubFirst(const TssValueList& args, TssValueManager*, TssFunctionExtra&)
+{
+    return TssValue::Clone(args.GetItem(0));
+}
+
 inline void RegisterStubs(TssFunctionRepository& repository)
 {
     auto add = [&](const char* name, TssFunctionCallback callback, int min, int max, bool isVolatile) {
@@ -134,6 +140,7 @@ inline void RegisterStubs(TssFunctionRepository& repository)
     add("COUNTPOS", StubCountPositive, 1, 1, false);
     add("VALSUM", StubValueArraySum, 1, 1, false);
     add("OTHER", StubOther, 0, 0, false);
+    add("FIRST", StubFirst, 1, ssUnboundedArgs, false);
 }
 
 class EvaluatorTest : public ::testing::Test {

@@ -779,5 +779,48 @@ TEST_F(EvaluatorTest, OneCellReadsKeepTheirSheetAndSeeTheirFormulasState)
     EXPECT_EQ(Number(4, 1), 303);
 }
 
+TEST_F(EvaluatorTest, ResultsOutliveTheFormulaWhoseConstantsAndCellsTheyRead)
+{
+    for (int row = 1; row <= 10; ++row)
+        Input(1, row, QString::number(row));
+    Input(2, 1, QStringLiteral("cell text"));
+    const Case cases[] = {
+        {"=\"constant\"", S, 0, 0, "constant"},
+        {"=\"-\"", S, 0, 0, "-"},   // one-character constants, inside and outside ASCII
+        {"=\"\u00e9\"", S, 0, 0, "\u00e9"},
+        {"=\"x\"&\"-\"&\"\u00e9\"", S, 0, 0, "x-\u00e9"},
+        {"=IF(TRUE,\"yes\",\"no\")", S, 0, 0, "yes"},
+        {"=IF(FALSE,\"yes\",\"no\")", S, 0, 0, "no"},
+        {"=FIRST(\"given back\",B1)", S, 0, 0, "given back"},
+        {"=FIRST(B1)", S, 0, 0, "cell text"},
+        {"=\"a\"&\"b\"", S, 0, 0, "ab"},
+        {"=IF(\"text\",1,2)", E, 0, errValue, ""},
+        // More cell arguments than one call lends references for, and calls inside calls.
+        {"=SUM(A1,A2,A3,A4,A5,A6,A7,A8,A9,A10)", N, 55, 0, ""},
+        {"=SUM(A1,SUM(A2,SUM(A3,A4),A5),A6,FIRST(A7,A8,A9,A10,A1,A2,A3,A4,A5,A6))", N, 28, 0, ""},
+    };
+    for (const Case& c : cases) {
+        auto f = std::make_unique<TssFormula>(&wb, sheet, ssPoint(20, 1));
+        f->Parse(QString::fromUtf8(c.formula), wb.FormatSettings(), flEN);
+        ASSERT_TRUE(f->IsCompiled()) << c.formula;
+        TssValuePtr result(TssFormulaEvaluator::EvaluateAtOrigin(*f));
+        f.reset();   // its constant texts go with it
+        ASSERT_FALSE(result->IsBorrowed()) << c.formula;
+        Check(c, *result);
+    }
+    // A cell argument handed back whole is a reference of the result's own.
+    TssFormula kept(&wb, sheet, ssPoint(20, 2));
+    kept.Parse(QStringLiteral("=FIRST(A3)"), wb.FormatSettings(), flEN);
+    TssValuePtr reference(TssFormulaEvaluator::Evaluate(kept, nullptr, true, 0, 0));
+    ASSERT_TRUE(reference->IsReference());
+    EXPECT_FALSE(reference->IsBorrowed());
+    EXPECT_EQ(reference->GetReference()->TopLeft, ssPoint(1, 3));
+    // Stored in its cell, a constant text stays the cell's after the formula changes.
+    Input(3, 1, QStringLiteral("=\"stored\""));
+    const TssValue* stored = Value(3, 1);
+    EXPECT_FALSE(stored->IsBorrowed());
+    EXPECT_EQ(stored->GetText(), QStringLiteral("stored"));
+}
+
 } // namespace
 } // namespace evaluator_test

@@ -148,6 +148,44 @@ TEST_F(FunctionRepositoryTest, CallGuardsTheCallback)
     EXPECT_THROW(raising.Call(arguments, nullptr, nullptr), EAssertionFailed);
 }
 
+// A result callback: the count of its arguments, or an exception for none.
+void CountIntoResult(const TssValueList& arguments, TssValueManager*, TssFunctionExtra& extra, TssValue& result)
+{
+    result.SetNumber(arguments.Count());   // set before failing: the guard's answer replaces it
+    if (arguments.Count() == 0 || !extra.Function)
+        throw Exception(QStringLiteral("no arguments"));
+}
+
+TEST_F(FunctionRepositoryTest, CallIntoGuardsTheResultCallbackAsCallDoes)
+{
+    TssFunction twin(ssCategoryMath, GetFunctionNames(QStringLiteral("ROUND")), CallIntoNewValue<CountIntoResult>);
+    twin.SetResultCallback(CountIntoResult);
+    twin.SetArgCount(0, 2);
+    TssFunction plainOnly(ssCategoryMath, GetFunctionNames(QStringLiteral("ROUND")), CallIntoNewValue<CountIntoResult>);
+    plainOnly.SetArgCount(0, 2);
+    // Answered (2), refused count (#PARAM!, nothing called), thrown (#NUM!):
+    // the same through either way and either function.
+    for (const int count : {2, 3, 0}) {
+        TssValueList arguments;
+        for (int i = 0; i < count; ++i) arguments.Add(TssValue::CreateNumber(i));
+        for (TssFunction* function : {&twin, &plainOnly}) {
+            TssFunctionExtra extra;
+            TssValue into;
+            function->CallInto(arguments, nullptr, &extra, into);
+            TssValuePtr called = function->Call(arguments, nullptr, &extra);
+            EXPECT_TRUE(TssValue::Equals(into, called.get())) << count;
+            if (count == 2)
+                EXPECT_EQ(into.AsNumber(), 2);
+            else
+                EXPECT_EQ(into.GetErrorCode(), count == 3 ? errParam : errNum) << count;
+            EXPECT_EQ(into.IsError(), count != 2) << count;
+        }
+    }
+    TssValueList arguments;
+    TssValue into;
+    EXPECT_THROW(twin.CallInto(arguments, nullptr, nullptr, into), EAssertionFailed);
+}
+
 TEST_F(FunctionRepositoryTest, RefusesANameRepeatedInOneLanguage)
 {
     // Danish and Norwegian share HVIS: only a repeat inside one language is refused.

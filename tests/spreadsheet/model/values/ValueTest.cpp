@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -412,4 +413,102 @@ TEST(TssValueList, HoldsItsValuesInPlace)
     EXPECT_EQ(list.Capacity(), 4);   // kept for the next call's arguments
     list.Add(TssValue::CreateNumber(7));
     EXPECT_EQ(list.GetItem(0)->AsNumber(), 7);
+}
+
+TEST(TssValue, TextsReadUpToTheirFirstNulUnit)
+{
+    // Owned and borrowed texts alike: what follows a NUL unit is not part of the value.
+    const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    const QString leadingNul = QString(QChar(0)) + QStringLiteral("x");
+    TssValue borrowed;
+    borrowed.BorrowText(withNul);
+    TssValue borrowedLeading;
+    borrowedLeading.BorrowText(leadingNul);
+    const TssValue owned = Str(withNul);
+    const TssValue ownedLeading = Str(leadingNul);
+    const TssValue null = Str(QString());
+    const struct {
+        const TssValue& value;
+        const char* expected;
+        bool nullText;
+    } cases[] = {
+        {owned, "ab", false},
+        {borrowed, "ab", false},
+        {ownedLeading, "", false},   // not the null text: the value was given units
+        {borrowedLeading, "", false},
+        {null, "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.GetText(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(c.value.GetTextView().size(), qsizetype(std::strlen(c.expected)));
+        EXPECT_EQ(c.value.IsNullString(), c.nullText);
+        EXPECT_EQ(c.value.GetMemorySize(), Str(QString::fromUtf8(c.expected)).GetMemorySize() + (c.nullText || *c.expected ? 0 : 2));
+        TssValue copy(c.value);
+        EXPECT_FALSE(copy.IsBorrowed());
+        EXPECT_EQ(copy.GetText(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(copy.IsNullString(), c.nullText);
+        EXPECT_EQ(copy.GetHashCode(), c.value.GetHashCode());
+    }
+}
+
+TEST(TssValue, BorrowedTextsReadTheirStringAndCopiesOwnTheirs)
+{
+    auto text = std::make_unique<QString>(QStringLiteral("Borrowed text"));
+    TssValue borrowed;
+    borrowed.SetQuotePrefix(true);
+    borrowed.BorrowText(*text);
+    EXPECT_TRUE(borrowed.IsBorrowed());
+    EXPECT_TRUE(borrowed.IsString());
+    EXPECT_TRUE(borrowed.QuotePrefix());   // setters leave the prefix as it is
+    EXPECT_EQ(borrowed.GetTextView().data(), text->constData());   // no copy
+    const TssValue owned = Str(*text);
+    EXPECT_TRUE(TssValue::Equals(borrowed, &owned));
+    EXPECT_EQ(borrowed.GetHashCode(), owned.GetHashCode());
+    EXPECT_EQ(TssValue::Compare(borrowed, owned, false), 0);
+    EXPECT_EQ(borrowed.GetMemorySize(), owned.GetMemorySize());
+
+    TssValue moved(std::move(borrowed));
+    EXPECT_TRUE(moved.IsBorrowed());
+    EXPECT_TRUE(borrowed.IsEmpty());
+    EXPECT_FALSE(borrowed.IsBorrowed());
+    TssValue assigned;
+    assigned.Assign(&moved);
+    TssValuePtr cloned = TssValue::Clone(&moved);
+    TssValue copied = moved;
+    // The copies outlive the string; the borrowing value frees nothing of it.
+    moved.SetNumber(1);
+    EXPECT_FALSE(moved.IsBorrowed());
+    text.reset();
+    for (const TssValue* copy : {&assigned, cloned.get(), &copied}) {
+        EXPECT_FALSE(copy->IsBorrowed());
+        EXPECT_EQ(copy->GetText(), QStringLiteral("Borrowed text"));
+        EXPECT_TRUE(copy->QuotePrefix());
+    }
+
+    // An empty string is the null text, as SetString keeps it.
+    TssValue empty;
+    empty.BorrowText(QString());
+    EXPECT_TRUE(empty.IsNullString());
+    EXPECT_FALSE(empty.IsBorrowed());
+}
+
+TEST(TssValue, BorrowedReferencesReadTheirReferenceAndCopiesOwnTheirs)
+{
+    TestWorkbook book;
+    TssSheet* sheet = book.AddSheet();
+    auto ref = std::make_unique<TReference>();
+    ref->InitCell(sheet, ssPoint(2, 3));
+    TssValueList list;
+    list.AddEmpty().BorrowReference(*ref);
+    const TssValue& borrowed = *list.GetItem(0);
+    EXPECT_TRUE(borrowed.IsBorrowed());
+    EXPECT_EQ(borrowed.GetReference(), ref.get());
+    EXPECT_EQ(borrowed.GetMemorySize(), TssValue::CreateCellReference(sheet, ssPoint(2, 3))->GetMemorySize());
+    TssValuePtr copy = TssValue::Clone(&borrowed);
+    list.Clear();   // frees nothing of the reference
+    ref.reset();
+    ASSERT_TRUE(copy->IsReference());
+    EXPECT_FALSE(copy->IsBorrowed());
+    EXPECT_EQ(copy->GetReference()->TopLeft, ssPoint(2, 3));
+    EXPECT_EQ(copy->GetReference()->Sheet, sheet);
 }
