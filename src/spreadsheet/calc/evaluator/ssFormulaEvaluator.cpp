@@ -652,7 +652,7 @@ bool TEvaluation::Call(int count)
             break;
         case TStackEntry::CellRef:
             if (cells < BorrowedCellCount) {
-                auto* ref = new (m_cellArgs + sizeof(TReference) * size_t(cells++)) TReference();
+                auto* ref = ::new (m_cellArgs + sizeof(TReference) * size_t(cells++)) TReference();
                 ref->InitCell(entry.cellSheet, entry.cell);
                 args.AddEmpty().BorrowReference(*ref);
             } else {
