@@ -6,6 +6,19 @@
 
 #include <new>
 
+// Freed blocks are kept for reuse, except under AddressSanitizer, which
+// must see every block go back to the heap to catch a use after free.
+#if defined(__SANITIZE_ADDRESS__)
+#define HX_SPARE_REFERENCES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HX_SPARE_REFERENCES 0
+#endif
+#endif
+#ifndef HX_SPARE_REFERENCES
+#define HX_SPARE_REFERENCES 1
+#endif
+
 namespace {
 
 uint32_t SheetIdentityHash(const TssSheet* sheet)
@@ -14,8 +27,7 @@ uint32_t SheetIdentityHash(const TssSheet* sheet)
 }
 
 // The blocks of freed references of one thread, up to a few dozen: the few
-// values alive at once in an evaluation need no more. Under AddressSanitizer
-// every block goes back to the heap, so a use after free is still caught.
+// values alive at once in an evaluation need no more.
 class TSpareReferences {
 public:
     ~TSpareReferences()
@@ -24,7 +36,7 @@ public:
         while (m_head) {
             TBlock* block = m_head;
             m_head = block->next;
-            ::operator delete(block, sizeof(TReference));
+            ::operator delete(block);
         }
     }
     void* Take()
@@ -57,7 +69,7 @@ private:
     bool m_open = true;
 };
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if HX_SPARE_REFERENCES
 thread_local TSpareReferences t_spareReferences;
 #endif
 
@@ -65,7 +77,7 @@ thread_local TSpareReferences t_spareReferences;
 
 void* TReference::operator new(size_t size)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if HX_SPARE_REFERENCES
     if (size == sizeof(TReference))
         if (void* p = t_spareReferences.Take())
             return p;
@@ -77,11 +89,11 @@ void TReference::operator delete(void* p, size_t size) noexcept
 {
     if (!p)
         return;
-#if !defined(__SANITIZE_ADDRESS__)
+#if HX_SPARE_REFERENCES
     if (size == sizeof(TReference) && t_spareReferences.Keep(p))
         return;
 #endif
-    ::operator delete(p, size);
+    ::operator delete(p);
 }
 
 void TReference::Init(TssSheet* sheet, const TssRect& range)
