@@ -169,25 +169,26 @@ struct TKnownPrecedent {
     const TssFormula* formula = nullptr;
 };
 
-// The argument lists of finished evaluations, kept for the next ones of the
-// thread: a list keeps its slots, so that once a thread has made the few it
-// needs (one per level of nested evaluations), a call costs no allocation.
-class TSparedArgumentLists {
+// Objects of finished evaluations kept for the next ones of the thread: they
+// keep what they grew (an argument list its slots, a walk its stacks), so
+// that once a thread has made the few it needs (one per level of nested
+// evaluations), an evaluation allocates none.
+template <typename T>
+class TThreadSpares {
 public:
-    static TssValueList* Take()
+    static T* Take()
     {
         auto& spared = Spared();
         if (spared.empty())
-            return new TssValueList();
-        TssValueList* list = spared.back().release();
+            return new T();
+        T* object = spared.back().release();
         spared.pop_back();
-        return list;
+        return object;
     }
-    // Empties `list` and keeps it.
-    static void Give(TssValueList* list) noexcept
+    // `object`, emptied by the caller, is kept (or freed when it cannot be).
+    static void Give(T* object) noexcept
     {
-        std::unique_ptr<TssValueList> owned(list);
-        owned->Clear();
+        std::unique_ptr<T> owned(object);
         try {
             Spared().push_back(std::move(owned));
         } catch (...) {
@@ -196,9 +197,9 @@ public:
     }
 
 private:
-    static std::vector<std::unique_ptr<TssValueList>>& Spared()
+    static std::vector<std::unique_ptr<T>>& Spared()
     {
-        thread_local std::vector<std::unique_ptr<TssValueList>> spared;
+        thread_local std::vector<std::unique_ptr<T>> spared;
         return spared;
     }
 };
@@ -211,8 +212,10 @@ public:
     TEvaluation& operator=(const TEvaluation&) = delete;
     ~TEvaluation()
     {
-        if (m_args)
-            TSparedArgumentLists::Give(m_args);
+        if (m_args) {
+            m_args->Clear();
+            TThreadSpares<TssValueList>::Give(m_args);
+        }
     }
     // `out` is fresh.
     void Run(TssValue& out);
@@ -638,7 +641,7 @@ bool TEvaluation::Call(int count)
         return false;
     }
     if (!m_args)
-        m_args = TSparedArgumentLists::Take();
+        m_args = TThreadSpares<TssValueList>::Take();
     TssValueList& args = *m_args;
     args.Clear();
     const size_t first = m_stack.size() - size_t(count);
@@ -953,38 +956,20 @@ struct TPendingWalk {
 
 class TSparedWalk {
 public:
-    TSparedWalk()
-    {
-        auto& spared = Spared();
-        if (spared.empty()) {
-            m_walk = std::make_unique<TPendingWalk>();
-        } else {
-            m_walk = std::move(spared.back());
-            spared.pop_back();
-        }
-    }
+    TSparedWalk() : m_walk(TThreadSpares<TPendingWalk>::Take()) {}
     ~TSparedWalk()
     {
         m_walk->stack.resize(0);
         m_walk->precedents.resize(0);
         m_walk->pending.resize(0);
-        try {
-            Spared().push_back(std::move(m_walk));
-        } catch (...) {
-            // Not kept: the next walk makes stacks of its own.
-        }
+        TThreadSpares<TPendingWalk>::Give(m_walk);
     }
     TSparedWalk(const TSparedWalk&) = delete;
     TSparedWalk& operator=(const TSparedWalk&) = delete;
     TPendingWalk& operator*() { return *m_walk; }
 
 private:
-    static std::vector<std::unique_ptr<TPendingWalk>>& Spared()
-    {
-        thread_local std::vector<std::unique_ptr<TPendingWalk>> spared;
-        return spared;
-    }
-    std::unique_ptr<TPendingWalk> m_walk;
+    TPendingWalk* m_walk;
 };
 
 // True when none of the formula's precedents holds a pending formula, found

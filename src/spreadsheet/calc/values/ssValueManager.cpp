@@ -521,15 +521,6 @@ void SetFiniteResult(TssValue& result, double x, TssNumberKind kind, bool keepKi
 // is its own result counts as a number.
 bool UnaryKeepsKind(const TssValue& a, const TssValue& result) { return &a == &result || KeepsKind(a); }
 
-// The sum or difference of two numbers, as AddOrSubtract gives it.
-inline void AddNumbers(const TssValue& a, const TssValue& b, TssValue& result, bool subtract)
-{
-    const double x = a.AsNumber();
-    const double y = b.AsNumber();
-    SetFiniteResult(result, subtract ? x - y : x + y,
-                    TssValueManager::CombineNumberKinds(a.NumberKind(), b.NumberKind()), true);
-}
-
 } // namespace
 
 void TssValueManager::AddOrSubtract(const TssValue& a, const TssValue& b, TssValue& result, bool subtract) const
@@ -707,7 +698,7 @@ TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumula
         const auto visit = [&](const TssValue& cell) {
             // A number into a numeric sum: StepSum's addition without its calls.
             if (step == StepSum && cell.IsNumber() && acc->IsNumber())
-                AddNumbers(*acc, cell, *acc, false);
+                Add(*acc, cell, *acc);
             else
                 step(*this, *acc, extra, cell);
             if (acc->IsNumber() && acc->NumberKind() == TssNumberKind::None)

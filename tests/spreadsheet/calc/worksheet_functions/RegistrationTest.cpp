@@ -21,6 +21,9 @@ protected:
     static void SetUpTestSuite()
     {
         FreeFunctionRepository();
+        // Exactly these four: other suites of this program install the rest.
+        for (int family = 0; family < ssFunctionFamilyCount; ++family)
+            SetFunctionFamilyRoutine(TssFunctionFamily(family), nullptr);
         SetFunctionFamilyRoutine(sffLogic, RegisterLogicFunctions);
         SetFunctionFamilyRoutine(sffMath, RegisterMathFunctions);
         SetFunctionFamilyRoutine(sffInformation, RegisterInformationFunctions);

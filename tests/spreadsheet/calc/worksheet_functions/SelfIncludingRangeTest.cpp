@@ -11,23 +11,16 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include "AllFamiliesTest.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class SelfIncludingRangeTest : public ::testing::Test {
+class SelfIncludingRangeTest : public AllFamiliesTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        InstallCalculationEngine();
-        // Other suites of this program free or replace the repository.
-        FreeFunctionRepository();
-        RegisterFunctionFamilies();
-    }
-    static void TearDownTestSuite() { FreeFunctionRepository(); }
-
     void SetUp() override
     {
         wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&wb));

@@ -10,6 +10,8 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include "AllFamiliesTest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,17 +20,8 @@
 
 namespace {
 
-class WalkedRangesTest : public ::testing::Test {
+class WalkedRangesTest : public AllFamiliesTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        InstallCalculationEngine();
-        // Other suites of this program free or replace the repository.
-        FreeFunctionRepository();
-        RegisterFunctionFamilies();
-    }
-    static void TearDownTestSuite() { FreeFunctionRepository(); }
-
     void SetUp() override { wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&wb)); }
     // Freeing the sheets must not look formulas up in an index whose names are already gone.
     void TearDown() override { wb.SetDependencyManager(nullptr); }
