@@ -25,13 +25,14 @@ namespace {
 
 
 // A stack slot holds its value in place: numbers, booleans and errors, which
-// most formulas compute, cost no allocation; a single-cell reference stays a
-// sheet and a position until something asks for it as a value.
+// most formulas compute, cost no allocation; a reference stays a sheet and
+// its corners until something asks for it as a value.
 struct TStackEntry {
-    enum : uint8_t { None, Value, CellRef };
+    enum : uint8_t { None, Value, CellRef, RangeRef };
     TssValue value;
     TssSheet* cellSheet = nullptr;
     TssPoint cell;
+    TssPoint corner;   // a range's bottom right (cell is its top left)
     uint16_t functionId = 0;
     uint8_t state = None;    // None only for a function marker
     bool marker = false;
@@ -178,28 +179,45 @@ class TThreadSpares {
 public:
     static T* Take()
     {
-        auto& spared = Spared();
+        std::vector<T*>& spared = Spared().objects;
         if (spared.empty())
             return new T();
-        T* object = spared.back().release();
+        T* object = spared.back();
         spared.pop_back();
         return object;
     }
     // `object`, emptied by the caller, is kept (or freed when it cannot be).
     static void Give(T* object) noexcept
     {
-        std::unique_ptr<T> owned(object);
+        std::vector<T*>& spared = Spared().objects;
+        if (spared.size() < spared.capacity()) {
+            spared.push_back(object);
+            return;
+        }
         try {
-            Spared().push_back(std::move(owned));
+            spared.push_back(object);
         } catch (...) {
             // Not kept: freed here, the next evaluation makes its own.
+            delete object;
         }
     }
 
 private:
-    static std::vector<std::unique_ptr<T>>& Spared()
+    // Frees what it keeps when the thread ends.
+    struct TSpared {
+        std::vector<T*> objects;
+        TSpared() = default;
+        TSpared(const TSpared&) = delete;
+        TSpared& operator=(const TSpared&) = delete;
+        ~TSpared()
+        {
+            for (T* object : objects)
+                delete object;
+        }
+    };
+    static TSpared& Spared()
     {
-        thread_local std::vector<std::unique_ptr<T>> spared;
+        thread_local TSpared spared;
         return spared;
     }
 };
@@ -250,6 +268,12 @@ private:
         entry.value.SetNumber(x);
         entry.state = TStackEntry::Value;
     }
+    void PushMarker(int functionId)
+    {
+        TStackEntry& marker = m_stack.emplace_back();
+        marker.functionId = uint16_t(functionId);
+        marker.marker = true;
+    }
     // A slot of its own for the caller to set.
     TssValue& PushEmpty()
     {
@@ -261,11 +285,19 @@ private:
     // The entry's value as a value of its own (#SYNTAX! for a function marker).
     static TssValuePtr Take(TStackEntry& entry);
     // The entry's value reduced to the evaluation cell; null for a function marker.
-    const TssValue* Operand(const TStackEntry& entry)
+    const TssValue* Operand(TStackEntry& entry)
     {
         if (entry.state == TStackEntry::CellRef)
             return ReadCell(entry.cellSheet, entry.cell);
+        if (entry.state == TStackEntry::RangeRef)
+            MakeRangeValue(entry);
         return entry.state == TStackEntry::Value ? Reduce(&entry.value) : nullptr;
+    }
+    // A range entry made a value of its own, holding its reference.
+    static void MakeRangeValue(TStackEntry& entry)
+    {
+        entry.value.SetRangeReference(entry.cellSheet, TssRect{entry.cell, entry.corner});
+        entry.state = TStackEntry::Value;
     }
     // The cell's calculated value, as the sheet gives it; a formula not up
     // to date goes through the sheet, which evaluates it first.
@@ -320,8 +352,8 @@ private:
     std::vector<const TssJumpList*> m_ifLists;
     // Taken at the first call, given back when the evaluation ends.
     TssValueList* m_args = nullptr;
-    // The cell references of the call being made, which its arguments
-    // borrow: a cell argument costs no reference object of its own. Raw
+    // The references of the call being made, which its arguments borrow: a
+    // cell or range argument costs no reference object of its own. Raw
     // slots, made by the call: an evaluation without calls pays nothing.
     static constexpr int BorrowedCellCount = 8;
     static_assert(std::is_trivially_destructible_v<TReference>);
@@ -356,6 +388,8 @@ TssValuePtr TEvaluation::Take(TStackEntry& entry)
         return std::make_unique<TssValue>(std::move(entry.value));
     case TStackEntry::CellRef:
         return TssValue::CreateCellReference(entry.cellSheet, entry.cell);
+    case TStackEntry::RangeRef:
+        return TssValue::CreateRangeReference(entry.cellSheet, TssRect{entry.cell, entry.corner});
     default:
         return NewError(errSyntax);
     }
@@ -385,12 +419,32 @@ void TEvaluation::Run(TssValue& out)
             if (jumped)
                 continue;
         }
-        // The words most formulas are made of run here; the others, and a
-        // call (which may end the evaluation), through Execute.
+        // The words most formulas are made of run here, calls with them
+        // (one may end the evaluation); the others through Execute.
         const TssCodeWord word = code[p];
         switch (CodeOpcode(word)) {
         case ocCellRef:
             PushReference(CodeOperand(word), false);
+            break;
+        case ocRangeRef:
+            m_known.sheet = nullptr;
+            PushReference(CodeOperand(word), true);
+            break;
+        case ocFunction:
+            m_known.sheet = nullptr;
+            if (CodeOperand(word) == IfFunctionId()) {
+                if (!Execute(p))
+                    p = count;
+                controlling = !m_ifLists.empty();
+                break;
+            }
+            PushMarker(CodeOperand(word));
+            break;
+        case ocCall:
+            m_known.sheet = nullptr;
+            if (!Call(CodeOperand(word)))
+                p = count;
+            controlling = !m_ifLists.empty();
             break;
         case ocSmallInt:
             PushNumber(CodeOperand(word));
@@ -512,9 +566,7 @@ bool TEvaluation::Execute(int p)
         PushEmpty();
         break;
     case ocFunction: {
-        TStackEntry& marker = m_stack.emplace_back();
-        marker.functionId = uint16_t(operand);
-        marker.marker = true;
+        PushMarker(operand);
         // Only IF with two or three arguments is short-circuited; a call with
         // any other count runs as a plain call and gets #PARAM! from it.
         if (operand == IfFunctionId())
@@ -610,15 +662,14 @@ inline void TEvaluation::PushDependency(const TSheetDependency& dep, bool range)
         PushError(errRef);
         return;
     }
+    TStackEntry& entry = m_stack.emplace_back();
+    entry.cellSheet = sheet;
+    entry.cell = dep.Range.TopLeft;
     if (!range || dep.Range.TopLeft == dep.Range.BottomRight) {
-        TStackEntry& entry = m_stack.emplace_back();
-        entry.cellSheet = sheet;
-        entry.cell = dep.Range.TopLeft;
         entry.state = TStackEntry::CellRef;
     } else {
-        TssValue range;
-        range.SetRangeReference(sheet, dep.Range);
-        PushValue(std::move(range));
+        entry.corner = dep.Range.BottomRight;
+        entry.state = TStackEntry::RangeRef;
     }
 }
 
@@ -660,6 +711,15 @@ bool TEvaluation::Call(int count)
                 args.AddEmpty().BorrowReference(*ref);
             } else {
                 args.AddEmpty().SetCellReference(entry.cellSheet, entry.cell);
+            }
+            break;
+        case TStackEntry::RangeRef:
+            if (cells < BorrowedCellCount) {
+                auto* ref = ::new (m_cellArgs + sizeof(TReference) * size_t(cells++)) TReference();
+                ref->Init(entry.cellSheet, TssRect{entry.cell, entry.corner});
+                args.AddEmpty().BorrowReference(*ref);
+            } else {
+                args.AddEmpty().SetRangeReference(entry.cellSheet, TssRect{entry.cell, entry.corner});
             }
             break;
         default:
@@ -825,6 +885,8 @@ void TEvaluation::Finish(TssValue& out)
         return;
     }
     TStackEntry& top = m_stack.front();
+    if (top.state == TStackEntry::RangeRef)
+        MakeRangeValue(top);
     // A cell's value, reduced to a zero when empty.
     const auto assignCell = [&out](const TssValue* cell) {
         if (cell->IsEmpty())

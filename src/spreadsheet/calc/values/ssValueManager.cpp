@@ -638,28 +638,46 @@ struct TNumericRun {
         active = acc.IsNumber();
         sum = acc.AsNumber();
         kind = acc.NumberKind();
+        settled = SettledOf(kind);
         added = false;
     }
-    // False (nothing changed) when the addition cannot be made here: no
-    // numeric accumulator, or a sum that is not finite (#NUM!, left to the step).
-    bool Add(const TssValue& number)
+    // Adds the numbers from the first of `cells` on, up to the first cell
+    // that holds no number or would make the sum not finite (#NUM!, left to
+    // the step); answers how many it added. Each addition gives what the
+    // value manager's would, then the walk's rule for a kindless accumulator
+    // (which the combination already covers): a kindless number, or one of
+    // the run's own plain or percent kind, leaves the kind as it is. The sum
+    // is kept in locals meanwhile: the loop is the whole of the work of a
+    // sum over a range of numbers.
+    int AddNumbers(const TssValue* const* cells, int count)
     {
         if (!active)
-            return false;
-        const double next = sum + number.AsNumber();
-        if (!std::isfinite(next))
-            return false;
-        sum = next;
-        // What the addition gives, then the walk's rule for a kindless
-        // accumulator (which the combination already covers). A kindless
-        // number, or one of the run's own plain or percent kind, leaves the
-        // kind as it is: the combination's answer without the call.
-        const TssNumberKind its = number.NumberKind();
-        if (its != TssNumberKind::None &&
-            !(its == kind && (its == TssNumberKind::Number || its == TssNumberKind::Percent)))
-            kind = TssValueManager::CombineNumberKinds(kind, its);
-        added = true;
-        return true;
+            return 0;
+        double s = sum;
+        TssNumberKind k = kind;
+        TssNumberKind st = settled;
+        int i = 0;
+        for (; i < count; ++i) {
+            const TssValue* cell = cells[i];
+            if (!cell || !cell->IsNumber())
+                break;
+            const double next = s + cell->AsNumber();
+            if (!std::isfinite(next))
+                break;
+            s = next;
+            const TssNumberKind its = cell->NumberKind();
+            if (its != TssNumberKind::None && its != st) {
+                k = TssValueManager::CombineNumberKinds(k, its);
+                st = SettledOf(k);
+            }
+        }
+        if (i > 0) {
+            sum = s;
+            kind = k;
+            settled = st;
+            added = true;
+        }
+        return i;
     }
     void WriteBack(TssValue& acc)
     {
@@ -670,10 +688,19 @@ struct TNumericRun {
         added = false;
     }
 
+    // The kind that a number of the same kind leaves as it is: a plain or
+    // percent run's own; None for any other, which sends every number of a
+    // kind through the combination.
+    static TssNumberKind SettledOf(TssNumberKind kind)
+    {
+        return kind == TssNumberKind::Number || kind == TssNumberKind::Percent ? kind : TssNumberKind::None;
+    }
+
     bool active = false;
     bool added = false;
     double sum = 0;
     TssNumberKind kind = TssNumberKind::None;
+    TssNumberKind settled = TssNumberKind::None;
 };
 
 } // namespace
@@ -682,6 +709,14 @@ TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumula
                                   TWalkStep step, bool skipSubtotals)
 {
     TssValuePtr acc = accumulator ? std::move(accumulator) : TssValue::Create();
+    WalkInto(args, *acc, extra, step, skipSubtotals);
+    return acc;
+}
+
+void TssValueManager::WalkInto(const TssValueList& args, TssValue& accumulator, TssValue* extra, TWalkStep step,
+                               bool skipSubtotals)
+{
+    TssValue* const acc = &accumulator;
     for (int i = 0; i < args.Count() && !acc->IsError(); ++i) {
         const TssValue* arg = args.GetItem(i);
         const TReference* ref = arg->GetReference();
@@ -710,24 +745,32 @@ TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumula
             // A column without formulas holds its values as they are: nothing
             // to compute, no subtotal to skip.
             if (!cells.Formulas().MayHaveEntriesInColumn(col)) {
-                const TssValue* empty = TssValue::SharedEmptyValue();
+                // A cell without a value is the empty value.
+                const auto visitStored = [&](const TssValue* cell) {
+                    return visit(cell ? *cell : *TssValue::SharedEmptyValue());
+                };
                 if (step != StepSum) {
-                    cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(),
-                                                   [&](const TssValue* cell) { return visit(cell ? *cell : *empty); });
+                    cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(), visitStored);
                     continue;
                 }
                 // A run of numbers into a numeric sum is added in a local and
                 // written back once; any other cell goes through the step with
                 // the accumulator up to date, as if written after every number.
                 TNumericRun run{*acc};
-                cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(), [&](const TssValue* cell) {
-                    if (cell && cell->IsNumber() && run.Add(*cell))
+                cells.Values().ForEachBatchInColumn(
+                    col, r.GetTop(), r.GetBottom(), [&](const TssValue* const* batch, int count) {
+                        for (int at = 0; at < count; ++at) {
+                            at += run.AddNumbers(batch + at, count - at);
+                            if (at == count)
+                                break;
+                            run.WriteBack(*acc);
+                            const bool goOn = visitStored(batch[at]);
+                            run.Restart(*acc);
+                            if (!goOn)
+                                return false;
+                        }
                         return true;
-                    run.WriteBack(*acc);
-                    const bool goOn = acc->IsError() ? false : visit(cell ? *cell : *empty);
-                    run.Restart(*acc);
-                    return goOn;
-                });
+                    });
                 run.WriteBack(*acc);
                 continue;
             }
@@ -739,7 +782,6 @@ TssValuePtr TssValueManager::Walk(const TssValueList& args, TssValuePtr accumula
             }
         }
     }
-    return acc;
 }
 
 namespace {
@@ -832,9 +874,19 @@ TssValuePtr PlainWhenNone(TssValuePtr result)
 
 } // namespace
 
+void TssValueManager::SumValuesInto(const TssValueList& args, TssValue& result)
+{
+    result.SetNumber(0);
+    result.SetNumberKind(TssNumberKind::None);
+    WalkInto(args, result, nullptr, StepSum, false);
+    if (result.IsNumber() && result.NumberKind() == TssNumberKind::None)
+        result.SetNumberKind(TssNumberKind::Number);
+}
 TssValuePtr TssValueManager::SumValues(const TssValueList& args)
 {
-    return PlainWhenNone(WalkArguments(args, NumberZero(), nullptr, StepSum));
+    auto result = std::make_unique<TssValue>();
+    SumValuesInto(args, *result);
+    return result;
 }
 TssValuePtr TssValueManager::SumAllValues(const TssValueList& args)
 {

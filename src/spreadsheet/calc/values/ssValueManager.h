@@ -123,6 +123,8 @@ public:
     TssValuePtr WalkArgumentsSkippingSubtotals(const TssValueList& args, TssValuePtr accumulator, TssValue* extra,
                                                TWalkStep step);
     TssValuePtr SumValues(const TssValueList& args);
+    // The same into `result`, a fresh value of the caller's.
+    void SumValuesInto(const TssValueList& args, TssValue& result);
     TssValuePtr SumAllValues(const TssValueList& args);
     TssValuePtr SumSquares(const TssValueList& args);
     TssValuePtr CountNumbers(const TssValueList& args);
@@ -152,6 +154,8 @@ public:
 private:
     TssValuePtr Walk(const TssValueList& args, TssValuePtr accumulator, TssValue* extra, TWalkStep step,
                      bool skipSubtotals);
+    void WalkInto(const TssValueList& args, TssValue& accumulator, TssValue* extra, TWalkStep step,
+                  bool skipSubtotals);
     TssValuePtr Extremum(const TssValueList& args, bool max, bool skipSubtotals);
     // With the operands read by the caller: a result that is not finite is #NUM!.
     static void SetSumOfNumbers(TssValue& result, double x, TssNumberKind kind)

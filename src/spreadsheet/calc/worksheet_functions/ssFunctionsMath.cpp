@@ -472,7 +472,10 @@ TssValuePtr FnSubtotal(const TssValueList& a, TssValueManager* m, TssFunctionExt
 
 // ---- sums ----
 
-TssValuePtr FnSum(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return m->SumValues(a); }
+void FnSumInto(const TssValueList& a, TssValueManager* m, TssFunctionExtra&, TssValue& result)
+{
+    m->SumValuesInto(a, result);
+}
 
 TssValuePtr FnSumSq(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return m->SumSquares(a); }
 
@@ -804,6 +807,7 @@ void RegisterMathFunctions(TssFunctionRepository& repository)
         TssFunctionCallback callback;
         int minArgs;
         int maxArgs;
+        TssFunctionResultCallback resultCallback = nullptr;
     } functions[] = {
         {"ATAN2", FnAtan2, 2, 2},
         {"CEILING", FnCeiling, 2, 2},
@@ -827,7 +831,7 @@ void RegisterMathFunctions(TssFunctionRepository& repository)
         {"ROUNDDOWN", FnRoundDown, 2, 2},
         {"ROUNDUP", FnRoundUp, 2, 2},
         {"SUBTOTAL", FnSubtotal, 2, ssUnboundedArgs},
-        {"SUM", FnSum, 1, ssUnboundedArgs},
+        {"SUM", CallIntoNewValue<FnSumInto>, 1, ssUnboundedArgs, FnSumInto},
         {"SUMIF", FnSumIf, 2, 3},
         {"SUMIFS", FnSumIfs, 3, ssUnboundedArgs},
         {"SUMPRODUCT", FnSumProduct, 1, ssUnboundedArgs},
@@ -841,6 +845,7 @@ void RegisterMathFunctions(TssFunctionRepository& repository)
         TssFunction* function =
             RegisterFamilyFunction(repository, ssCategoryMath, f.name, f.callback, f.minArgs, f.maxArgs);
         if (f.callback == FnRand || f.callback == FnRandBetween) function->SetVolatile(true);
+        function->SetResultCallback(f.resultCallback);
     }
     const struct {
         const char* name;

@@ -5,10 +5,6 @@
 
 #include <algorithm>
 
-bool TssRect::IsWholeColumns() const { return GetTop() == 1 && GetBottom() == ssMaxRow; }
-
-bool TssRect::IsWholeRows() const { return GetLeft() == 1 && GetRight() == ssMaxCol; }
-
 void TssRect::Clear()
 {
     TopLeft.Clear();

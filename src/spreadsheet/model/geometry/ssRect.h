@@ -26,8 +26,8 @@ struct TssRect {
         return TopLeft.IsNull() || BottomRight.IsNull() || GetRight() < GetLeft() || GetBottom() < GetTop();
     }
     // Rows exactly 1..1048575 / columns exactly 1..4095.
-    bool IsWholeColumns() const;
-    bool IsWholeRows() const;
+    bool IsWholeColumns() const { return GetTop() == 1 && GetBottom() == ssMaxRow; }
+    bool IsWholeRows() const { return GetLeft() == 1 && GetRight() == ssMaxCol; }
     int ColCount() const { return GetRight() - GetLeft() + 1; }
     int RowCount() const { return GetBottom() - GetTop() + 1; }
     int64_t CellCount() const { return int64_t(ColCount()) * RowCount(); }

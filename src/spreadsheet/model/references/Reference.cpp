@@ -96,20 +96,6 @@ void TReference::operator delete(void* p, size_t size) noexcept
     ::operator delete(p);
 }
 
-void TReference::Init(TssSheet* sheet, const TssRect& range)
-{
-    TopLeft = range.TopLeft;
-    BottomRight = range.BottomRight;
-    Sheet = sheet;
-}
-
-void TReference::InitCell(TssSheet* sheet, const TssPoint& p)
-{
-    TopLeft = p;
-    BottomRight = p;
-    Sheet = sheet;
-}
-
 void TReference::Clear() { *this = TReference(); }
 
 uint32_t TReference::HashCell(const TssSheet* sheet, const TssPoint& p)
@@ -141,11 +127,8 @@ QString TReference::ToString() const
     return SheetRangeRefToStr(name, Range(), RelativeRefFlags);
 }
 
-TssRect TReference::GetClippedRect() const
+TssRect TReference::ClipWholeLines(TssRect r) const
 {
-    TssRect r = Range();
-    if (!Sheet || (!r.IsWholeColumns() && !r.IsWholeRows()))
-        return r;
     // On a sheet without data the clipped range has no row (or no column).
     if (r.IsWholeColumns())
         r.BottomRight.SetRow(Sheet->GetLastDataRow());

@@ -17,8 +17,18 @@ struct TReference {
     TssPoint BottomRight;
     TssSheet* Sheet = nullptr;   // not owned
 
-    void Init(TssSheet* sheet, const TssRect& range);
-    void InitCell(TssSheet* sheet, const TssPoint& p);
+    void Init(TssSheet* sheet, const TssRect& range)
+    {
+        TopLeft = range.TopLeft;
+        BottomRight = range.BottomRight;
+        Sheet = sheet;
+    }
+    void InitCell(TssSheet* sheet, const TssPoint& p)
+    {
+        TopLeft = p;
+        BottomRight = p;
+        Sheet = sheet;
+    }
     void Clear();
     bool IsVolatile() const { return Sheet == nullptr; }
     bool IsCell() const { return Sheet && TopLeft == BottomRight; }
@@ -33,7 +43,15 @@ struct TReference {
     QString ToString() const;
     // The range, with whole columns cut at the sheet's last data row and
     // whole rows at its last data column.
-    TssRect GetClippedRect() const;
+    TssRect GetClippedRect() const
+    {
+        const TssRect r = Range();
+        if (!Sheet || (!r.IsWholeColumns() && !r.IsWholeRows()))
+            return r;
+        return ClipWholeLines(r);
+    }
+    // GetClippedRect's answer for a range of whole columns or rows.
+    TssRect ClipWholeLines(TssRect r) const;
 
     bool operator==(const TReference&) const = default;
 

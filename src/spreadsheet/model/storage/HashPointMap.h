@@ -114,6 +114,46 @@ public:
         }
     }
 
+    // A window sliding down a column asks each row ten times or more: the
+    // nodes of a run of consecutive rows of one column are kept together, so
+    // that a walk inside the run reads them in order, with no key to make
+    // and none to compare. Like a remembered answer, the run is dropped as
+    // soon as a key in it is linked or unlinked.
+    static constexpr int RunRows = 256;
+
+    // The nodes of the `count` rows from `firstKey` down its column (null
+    // for a row absent) when the kept run holds them all; else null.
+    Node* const* RunNodes(uint32_t firstKey, int count) const
+    {
+        if (!m_run || m_run->count == 0 || (firstKey & 0xFFFu) != (m_run->firstKey & 0xFFFu) ||
+            firstKey < m_run->firstKey)
+            return nullptr;
+        const uint32_t offset = (firstKey - m_run->firstKey) >> 12;
+        if (offset + uint32_t(count) > uint32_t(m_run->count))
+            return nullptr;
+        return m_run->nodes + offset;
+    }
+    // True when the kept run is of the column of `key` and holds its row.
+    bool RunHolds(uint32_t key) const { return m_run && RunContains(*m_run, key); }
+    // Keeps the nodes of the `count` rows (at most RunRows) from `firstKey`
+    // down its column, in place of the run kept so far.
+    void KeepRun(uint32_t firstKey, int count) const
+    {
+        if (!m_run)
+            m_run = std::make_unique<TRun>();
+        m_run->count = 0;
+        uint32_t keys[FindBatchLimit];
+        for (int done = 0; done < count;) {
+            const int batch = count - done < FindBatchLimit ? count - done : FindBatchLimit;
+            for (int i = 0; i < batch; ++i)
+                keys[i] = firstKey + (uint32_t(done + i) << 12);
+            FindBatch(keys, batch, m_run->nodes + done);
+            done += batch;
+        }
+        m_run->firstKey = firstKey;
+        m_run->count = count;
+    }
+
     // True when FindBatch would answer `key` without a walk.
     bool Remembers(uint32_t key) const
     {
@@ -212,6 +252,8 @@ private:
     void Remember(uint32_t key, Node* node) const { m_remembered[RememberedSlot(key)] = TRemembered{node, key, true}; }
     void Forget(uint32_t key)
     {
+        if (m_run && RunContains(*m_run, key))
+            m_run->count = 0;
         if (!m_remembered)
             return;
         TRemembered& r = m_remembered[RememberedSlot(key)];
@@ -224,7 +266,22 @@ private:
         return m_table.FindLink(BucketHash(key), [key](const Node& n) { return n.key == key; });
     }
 
+    // The nodes of `count` consecutive rows of one column from `firstKey`;
+    // none while count is 0.
+    struct TRun {
+        uint32_t firstKey = 0;
+        int count = 0;
+        Node* nodes[RunRows];
+    };
+    static bool RunContains(const TRun& run, uint32_t key)
+    {
+        return run.count > 0 && (key & 0xFFFu) == (run.firstKey & 0xFFFu) && key >= run.firstKey &&
+               ((key - run.firstKey) >> 12) < uint32_t(run.count);
+    }
+
     Table m_table;
     // Made by the first FindBatch: maps only looked up one key at a time never need it.
     mutable std::unique_ptr<TRemembered[]> m_remembered;
+    // Made by the first column walk that slides.
+    mutable std::unique_ptr<TRun> m_run;
 };

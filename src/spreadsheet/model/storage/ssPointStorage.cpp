@@ -1,6 +1,7 @@
 #include "spreadsheet/model/storage/ssPointStorage.h"
 
 #include <algorithm>
+#include <atomic>
 
 void TssPointStorage::ThrowLocked()
 {
@@ -71,11 +72,18 @@ int TssPointStorage::GetMaxRow()
     return m_maxRow;
 }
 
+uint64_t TssPointStorage::NewIdentity()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TssPointStorage::Clear(int level)
 {
     if (IsLocked())
         throw Exception(ClassName() + QStringLiteral(".Clear: Storage locked from iteration"));
     ResetMap(level == 0 ? GetGrowthLevel() : level);
+    m_identity = NewIdentity();
     m_columnCounts.clear();
     m_maxCol = m_maxRow = m_maxColCount = m_maxRowCount = 0;
     m_colValid = true;

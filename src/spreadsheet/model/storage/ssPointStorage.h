@@ -16,7 +16,7 @@
 
 class TssPointStorage {
 public:
-    explicit TssPointStorage(int growthLevel) : m_initialLevel(growthLevel) {}
+    explicit TssPointStorage(int growthLevel) : m_initialLevel(growthLevel), m_identity(NewIdentity()) {}
     virtual ~TssPointStorage() = default;
     TssPointStorage(const TssPointStorage&) = delete;
     TssPointStorage& operator=(const TssPointStorage&) = delete;
@@ -37,6 +37,16 @@ public:
     virtual void EndIterate() = 0;
     // Moves the entry at `from` (possibly none) to `to`.
     virtual void Move(const TssPoint& from, const TssPoint& to) = 0;
+
+    // Moves on with every store, removal and clearing, and is never the same
+    // for two stores: whoever kept what an iteration gave knows from it that
+    // iterating again would give the same entries in the same order.
+    struct TChangeStamp {
+        uint64_t store = 0;
+        uint64_t changes = 0;
+        bool operator==(const TChangeStamp&) const = default;
+    };
+    TChangeStamp ChangeStamp() const { return {m_identity, m_changes}; }
 
     bool ExtentValid() const { return m_colValid && m_rowValid; }
     bool Moving() const { return m_moving; }
@@ -72,6 +82,7 @@ protected:
     // The extent of every entry, with how many entries lie on the highest column and row.
     virtual void ScanExtent(int& maxCol, int& colCount, int& maxRow, int& rowCount) = 0;
 
+    void NoteChange() { ++m_changes; }
     // The map's message for a change that comes during an iteration.
     [[noreturn]] static void ThrowLocked();
     // Extent bookkeeping of an entry that appeared or went away; replacing
@@ -94,7 +105,10 @@ protected:
 
 private:
     void Rescan();
+    static uint64_t NewIdentity();
 
+    uint64_t m_identity;
+    uint64_t m_changes = 0;
     bool m_colValid = true;
     bool m_rowValid = true;
     bool m_countsColumns = false;
@@ -185,6 +199,7 @@ protected:
     {
         if (m_map->Locked())
             ThrowLocked();
+        NoteChange();
         m_map->Grow();
     }
 
@@ -192,6 +207,7 @@ protected:
     {
         if (m_map->Locked())
             ThrowLocked();
+        NoteChange();
     }
 
     // The next entry of the running iteration, or null at the end.

@@ -5,6 +5,8 @@
 // cell's value is replaced or removed.
 
 #include "spreadsheet/model/storage/ssPointStorage.h"
+
+#include <algorithm>
 #include "spreadsheet/model/values/ssValue.h"
 
 class TssValueStorage : public TssPointStorageOf<TssValue> {
@@ -26,27 +28,75 @@ public:
 
     // Visits the values of column `col` from row `top` down to `bottom` in
     // order, null for a cell without a value (or off the grid), while
-    // visit(const TssValue*) answers true. The packed position moves down one
-    // row at a time instead of being packed again for every cell.
-    //
-    // A walk whose first row was answered by an earlier walk and whose last
-    // row was not is a range sliding down the column (a running sum): the
-    // rows just below it are looked up with it, their chains walked together,
-    // so that the next walks find them remembered instead of each waiting on
-    // a chain of its own.
+    // visit(const TssValue*) answers true.
     template <typename F>
     void ForEachInColumn(int col, int top, int bottom, F&& visit) const
     {
+        ForEachBatchInColumn(col, top, bottom, [&visit](const TssValue* const* cells, int count) {
+            for (int i = 0; i < count; ++i)
+                if (!visit(cells[i]))
+                    return false;
+            return true;
+        });
+    }
+
+    // The same a batch of consecutive rows at a time, while
+    // visit(const TssValue* const* cells, int count) answers true. The
+    // packed position moves down one row at a time instead of being packed
+    // again for every cell.
+    //
+    // A walk whose first row was answered by an earlier walk and whose last
+    // row was not is a range sliding down the column (a running sum): the
+    // rows from its first on are kept as a run, their chains walked together,
+    // and the next walks read them from the run until one passes its end. A
+    // longer walk of that kind looks up the rows just below it with it, so
+    // that the next walks find them remembered instead of each waiting on a
+    // chain of its own.
+    template <typename F>
+    void ForEachBatchInColumn(int col, int top, int bottom, F&& visit) const
+    {
         if (top > bottom)
             return;
-        TssPoint p;
+        const TssValue* cells[BatchRows];
+        // Rows off the grid: no values.
+        const auto visitAbsent = [&](int from, int to) {
+            for (int row = from; row <= to;) {
+                const int count = to - row + 1 < BatchRows ? to - row + 1 : BatchRows;
+                std::fill(cells, cells + count, nullptr);
+                if (!visit(static_cast<const TssValue* const*>(cells), count))
+                    return false;
+                row += count;
+            }
+            return true;
+        };
         const bool onGrid = col >= 0 && col <= ssMaxCol;
         int row = top;
-        for (; row < 0 && row <= bottom; ++row)
-            if (!visit(static_cast<const TssValue*>(nullptr)))
+        if (row < 0) {
+            if (!visitAbsent(row, bottom < 0 ? bottom : -1))
                 return;
+            row = 0;
+        }
+        TssPoint p;
         if (onGrid && row <= bottom && TryPackPoint(col, row, p)) {
             const int last = bottom < ssMaxRow ? bottom : ssMaxRow;
+            const Map& map = GetMap();
+            if (const int rows = last - row + 1; rows <= Map::RunRows) {
+                Node* const* kept = map.RunNodes(p.Value, rows);
+                if (!kept && (map.RunHolds(p.Value) ||
+                              (map.Remembers(p.Value) && !map.Remembers(p.Value + (uint32_t(rows - 1) << 12))))) {
+                    // Sliding on: the run starts again at this walk's first row.
+                    map.KeepRun(p.Value, ssMaxRow - row + 1 < Map::RunRows ? ssMaxRow - row + 1 : Map::RunRows);
+                    kept = map.RunNodes(p.Value, rows);
+                }
+                if (kept) {
+                    // Read into the batch before the visit, which may change the run.
+                    for (int i = 0; i < rows; ++i)
+                        cells[i] = kept[i] ? &kept[i]->item : nullptr;
+                    if (!visit(static_cast<const TssValue* const*>(cells), rows))
+                        return;
+                    row = last + 1;
+                }
+            }
             uint32_t keys[ColumnBatch + ReadAheadRows];
             Node* found[ColumnBatch + ReadAheadRows];
             while (row <= last) {
@@ -54,22 +104,22 @@ public:
                 for (int i = 0; i < count; ++i, p.Value += 1u << 12)
                     keys[i] = p.Value;
                 int asked = count;
-                if (row + count > last && GetMap().Remembers(keys[0]) && !GetMap().Remembers(keys[count - 1])) {
+                if (row + count > last && map.Remembers(keys[0]) && !map.Remembers(keys[count - 1])) {
                     // p is the row below the range now.
                     const int ahead = ssMaxRow - last < ReadAheadRows ? ssMaxRow - last : ReadAheadRows;
                     for (int i = 0; i < ahead; ++i, p.Value += 1u << 12)
                         keys[asked++] = p.Value;
                 }
-                GetMap().FindBatch(keys, asked, found);
+                map.FindBatch(keys, asked, found);
                 for (int i = 0; i < count; ++i)
-                    if (!visit(found[i] ? static_cast<const TssValue*>(&found[i]->item) : nullptr))
-                        return;
+                    cells[i] = found[i] ? &found[i]->item : nullptr;
+                if (!visit(static_cast<const TssValue* const*>(cells), count))
+                    return;
                 row += count;
             }
         }
-        for (; row <= bottom; ++row)
-            if (!visit(static_cast<const TssValue*>(nullptr)))
-                return;
+        if (row <= bottom)
+            visitAbsent(row, bottom);
     }
 
     // The content moves into the store and `value` is freed. Null removes the
@@ -95,4 +145,7 @@ private:
     static constexpr int ColumnBatch = 16;
     static constexpr int ReadAheadRows = 16;
     static_assert(ColumnBatch + ReadAheadRows <= Map::FindBatchLimit);
+    // The most rows one visit of a batch walk is given.
+    static constexpr int BatchRows = Map::RunRows;
+    static_assert(ColumnBatch <= BatchRows);
 };

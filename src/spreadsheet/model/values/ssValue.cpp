@@ -479,16 +479,4 @@ void TssValueList::Add(TssValuePtr value)
         AddEmpty();
 }
 
-void TssValueList::Add(TssValue&& value)
-{
-    ReserveOneMore();
-    m_items.push_back(std::move(value));
-}
 
-TssValue& TssValueList::AddEmpty()
-{
-    ReserveOneMore();
-    return m_items.emplace_back();
-}
-
-void TssValueList::Clear() { m_items.clear(); }

@@ -327,10 +327,18 @@ public:
     }
     // The content moves into the list; a null value adds an empty one.
     void Add(TssValuePtr value);
-    void Add(TssValue&& value);
+    void Add(TssValue&& value)
+    {
+        ReserveOneMore();
+        m_items.push_back(std::move(value));
+    }
     // A new empty value at the end, for the caller to set.
-    TssValue& AddEmpty();
-    void Clear();
+    TssValue& AddEmpty()
+    {
+        ReserveOneMore();
+        return m_items.emplace_back();
+    }
+    void Clear() { m_items.clear(); }
 
 private:
     [[noreturn]] static void ThrowIndexOutOfRange(int index);

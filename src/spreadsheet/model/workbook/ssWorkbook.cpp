@@ -799,11 +799,17 @@ bool TssWorkbook::GatherFullOrder()
     bool changed = order.sheets.size() != m_sheets.size();
     order.sheets.resize(m_sheets.size());
     order.stored.resize(m_sheets.size());
+    order.stamps.resize(m_sheets.size());
     size_t total = 0;
     for (size_t i = 0; i < m_sheets.size(); ++i) {
         TssSheet* sheet = m_sheets[i].get();
         TssFormulaStorage& store = sheet->Cells().Formulas();
         std::vector<std::pair<uint32_t, TssFormula*>>& seen = order.stored[i];
+        // A storage not changed since it was recorded yields the same again.
+        if (order.sheets[i] == sheet && order.stamps[i] == store.ChangeStamp()) {
+            total += seen.size();
+            continue;
+        }
         // Compared as the storage yields them; from the first difference on, recorded anew.
         bool same = order.sheets[i] == sheet && seen.size() == size_t(store.GetCount());
         if (!same) {
@@ -832,6 +838,7 @@ bool TssWorkbook::GatherFullOrder()
             store.EndIterate();
             order.sheets.clear();
             order.stored.clear();
+            order.stamps.clear();
             throw;
         }
         store.EndIterate();
@@ -839,6 +846,7 @@ bool TssWorkbook::GatherFullOrder()
             same = false;
             seen.resize(k);
         }
+        order.stamps[i] = store.ChangeStamp();
         changed = changed || !same;
         total += seen.size();
     }

@@ -14,6 +14,7 @@
 #include "spreadsheet/charts/XLColorUtils.h"
 #include "spreadsheet/charts/ssXLColor.h"
 #include "spreadsheet/model/references/ReferenceHashSet.h"
+#include "spreadsheet/model/storage/ssPointStorage.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
@@ -262,6 +263,8 @@ private:
         // Per sheet, its formulas as its storage yields them, with their packed row and column.
         std::vector<TssSheet*> sheets;
         std::vector<std::vector<std::pair<uint32_t, TssFormula*>>> stored;
+        // Per sheet, its storage's stamp when that was recorded.
+        std::vector<TssPointStorage::TChangeStamp> stamps;
         std::vector<TssFormula*> formulas;
         bool indexBuilt = false;
         // A formula reading a defined name: names change by paths the
