@@ -728,16 +728,20 @@ bool TEvaluation::Call(int count)
         }
     }
     m_stack.resize(first);
-    const TStackEntry& marker = m_stack.back();
+    TStackEntry& marker = m_stack.back();
     TssFunction* function = marker.marker && marker.functionId ? GetFunctionRepository().GetById(marker.functionId)
                                                                : nullptr;
-    m_stack.pop_back();
     if (!function) {
+        m_stack.pop_back();
         PushError(errName);
         return true;
     }
-    // The result goes straight into its slot: nothing pushes while the call runs.
-    TssValue& result = PushEmpty();
+    // The result goes straight into the marker's slot, whose value a known
+    // function's marker leaves empty: nothing pushes while the call runs.
+    marker.marker = false;
+    marker.functionId = 0;
+    marker.state = TStackEntry::Value;
+    TssValue& result = marker.value;
     function->CallInto(args, &m_values, &m_extra, result);
     // No worksheet result is an infinity or not a number.
     if (result.IsNumber() && !std::isfinite(result.AsNumber()))

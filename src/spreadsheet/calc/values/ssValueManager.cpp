@@ -661,14 +661,24 @@ struct TNumericRun {
             const TssValue* cell = cells[i];
             if (!cell || !cell->IsNumber())
                 break;
-            const double next = s + cell->AsNumber();
-            if (!std::isfinite(next))
-                break;
-            s = next;
-            const TssNumberKind its = cell->NumberKind();
-            if (its != TssNumberKind::None && its != st) {
-                k = TssValueManager::CombineNumberKinds(k, its);
-                st = SettledOf(k);
+            s += cell->AsNumber();
+            AddKind(cell->NumberKind(), k, st);
+        }
+        // A sum that is not finite stays so whatever is added to it: a
+        // finite one means every partial sum was. Otherwise the numbers are
+        // added again one by one, up to the first that leaves the sum not finite.
+        if (!std::isfinite(s)) {
+            s = sum;
+            k = kind;
+            st = settled;
+            const int numbers = i;
+            for (i = 0; i < numbers; ++i) {
+                const TssValue* cell = cells[i];
+                const double next = s + cell->AsNumber();
+                if (!std::isfinite(next))
+                    break;
+                s = next;
+                AddKind(cell->NumberKind(), k, st);
             }
         }
         if (i > 0) {
@@ -688,6 +698,14 @@ struct TNumericRun {
         added = false;
     }
 
+    // The kind `k` (settled `st`) once a number of kind `its` is added.
+    static void AddKind(TssNumberKind its, TssNumberKind& k, TssNumberKind& st)
+    {
+        if (its != TssNumberKind::None && its != st) {
+            k = TssValueManager::CombineNumberKinds(k, its);
+            st = SettledOf(k);
+        }
+    }
     // The kind that a number of the same kind leaves as it is: a plain or
     // percent run's own; None for any other, which sends every number of a
     // kind through the combination.

@@ -115,15 +115,15 @@ public:
     }
 
     // A window sliding down a column asks each row ten times or more: the
-    // nodes of a run of consecutive rows of one column are kept together, so
+    // slots of a run of consecutive rows of one column are kept together, so
     // that a walk inside the run reads them in order, with no key to make
     // and none to compare. Like a remembered answer, the run is dropped as
     // soon as a key in it is linked or unlinked.
     static constexpr int RunRows = 256;
 
-    // The nodes of the `count` rows from `firstKey` down its column (null
+    // The slots of the `count` rows from `firstKey` down its column (null
     // for a row absent) when the kept run holds them all; else null.
-    Node* const* RunNodes(uint32_t firstKey, int count) const
+    TSlot* const* RunSlots(uint32_t firstKey, int count) const
     {
         if (!m_run || m_run->count == 0 || (firstKey & 0xFFFu) != (m_run->firstKey & 0xFFFu) ||
             firstKey < m_run->firstKey)
@@ -131,24 +131,20 @@ public:
         const uint32_t offset = (firstKey - m_run->firstKey) >> 12;
         if (offset + uint32_t(count) > uint32_t(m_run->count))
             return nullptr;
-        return m_run->nodes + offset;
+        return m_run->items + offset;
     }
     // True when the kept run is of the column of `key` and holds its row.
     bool RunHolds(uint32_t key) const { return m_run && RunContains(*m_run, key); }
-    // Keeps the nodes of the `count` rows (at most RunRows) from `firstKey`
+    // Keeps the slots of the `count` rows (at most RunRows) from `firstKey`
     // down its column, in place of the run kept so far.
     void KeepRun(uint32_t firstKey, int count) const
     {
         if (!m_run)
             m_run = std::make_unique<TRun>();
         m_run->count = 0;
-        uint32_t keys[FindBatchLimit];
-        for (int done = 0; done < count;) {
-            const int batch = count - done < FindBatchLimit ? count - done : FindBatchLimit;
-            for (int i = 0; i < batch; ++i)
-                keys[i] = firstKey + (uint32_t(done + i) << 12);
-            FindBatch(keys, batch, m_run->nodes + done);
-            done += batch;
+        for (int i = 0; i < count; ++i) {
+            Node* node = Find(firstKey + (uint32_t(i) << 12));
+            m_run->items[i] = node ? &node->item : nullptr;
         }
         m_run->firstKey = firstKey;
         m_run->count = count;
@@ -266,12 +262,12 @@ private:
         return m_table.FindLink(BucketHash(key), [key](const Node& n) { return n.key == key; });
     }
 
-    // The nodes of `count` consecutive rows of one column from `firstKey`;
+    // The slots of `count` consecutive rows of one column from `firstKey`;
     // none while count is 0.
     struct TRun {
         uint32_t firstKey = 0;
         int count = 0;
-        Node* nodes[RunRows];
+        TSlot* items[RunRows];
     };
     static bool RunContains(const TRun& run, uint32_t key)
     {

@@ -81,17 +81,16 @@ public:
             const int last = bottom < ssMaxRow ? bottom : ssMaxRow;
             const Map& map = GetMap();
             if (const int rows = last - row + 1; rows <= Map::RunRows) {
-                Node* const* kept = map.RunNodes(p.Value, rows);
+                TssValue* const* kept = map.RunSlots(p.Value, rows);
                 if (!kept && (map.RunHolds(p.Value) ||
                               (map.Remembers(p.Value) && !map.Remembers(p.Value + (uint32_t(rows - 1) << 12))))) {
                     // Sliding on: the run starts again at this walk's first row.
                     map.KeepRun(p.Value, ssMaxRow - row + 1 < Map::RunRows ? ssMaxRow - row + 1 : Map::RunRows);
-                    kept = map.RunNodes(p.Value, rows);
+                    kept = map.RunSlots(p.Value, rows);
                 }
                 if (kept) {
-                    // Read into the batch before the visit, which may change the run.
-                    for (int i = 0; i < rows; ++i)
-                        cells[i] = kept[i] ? &kept[i]->item : nullptr;
+                    // Copied before the visit, which may change the run.
+                    std::copy(kept, kept + rows, cells);
                     if (!visit(static_cast<const TssValue* const*>(cells), rows))
                         return;
                     row = last + 1;

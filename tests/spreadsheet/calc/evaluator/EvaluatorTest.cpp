@@ -685,6 +685,11 @@ TEST_F(EvaluatorTest, SumsOfColumnsWithAndWithoutFormulasAgree)
         {{"", "5%", "1"}, "=SUM(A1:A3)"},
         {{"1", "#N/A", "#DIV/0!"}, "=SUM(A1:A3)"},
         {{"1E308", "1E308", "#N/A"}, "=SUM(A1:A3)"},
+        // The sum leaves the finite range after the last number read as a whole.
+        {{"1E308", "-1E308", "1E308", "1E308", "-1E308", "#N/A"}, "=SUM(A1:A6)"},
+        {{"1E308", "1E308", "-1E308", "-1E308"}, "=SUM(A1:A4)"},
+        {{"5%", "10%", "2", "", "7%"}, "=SUM(A1:A5)"},
+        {{"1", "5%", "7%", "x", "1E308", "1E308"}, "=SUM(A1:A6)"},
         {{"text", "TRUE", "4"}, "=SUM(A1:A3,2)"},
         {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18"},
          "=SUM(A2:A18)+SUM(A1)"},
