@@ -774,6 +774,7 @@ void TssValueManager::WalkInto(const TssValueList& args, TssValue& accumulator, 
                 // A run of numbers into a numeric sum is added in a local and
                 // written back once; any other cell goes through the step with
                 // the accumulator up to date, as if written after every number.
+                // (StepSum changes nothing but the accumulator: the batch holds.)
                 TNumericRun run{*acc};
                 cells.Values().ForEachBatchInColumn(
                     col, r.GetTop(), r.GetBottom(), [&](const TssValue* const* batch, int count) {

@@ -29,10 +29,13 @@ public:
     // Visits the values of column `col` from row `top` down to `bottom` in
     // order, null for a cell without a value (or off the grid), while
     // visit(const TssValue*) answers true.
+    // The visit may change the store.
     template <typename F>
     void ForEachInColumn(int col, int top, int bottom, F&& visit) const
     {
-        ForEachBatchInColumn(col, top, bottom, [&visit](const TssValue* const* cells, int count) {
+        ForEachBatchInColumn(col, top, bottom, [&visit](const TssValue* const* batch, int count) {
+            const TssValue* cells[BatchRows];
+            std::copy(batch, batch + count, cells);
             for (int i = 0; i < count; ++i)
                 if (!visit(cells[i]))
                     return false;
@@ -41,15 +44,16 @@ public:
     }
 
     // The same a batch of consecutive rows at a time, while
-    // visit(const TssValue* const* cells, int count) answers true. The
-    // packed position moves down one row at a time instead of being packed
-    // again for every cell.
+    // visit(const TssValue* const* cells, int count) answers true. The batch
+    // holds only while the visit changes nothing in the store and walks none
+    // of its columns. The packed position moves down one row at a time
+    // instead of being packed again for every cell.
     //
     // A walk whose first row was answered by an earlier walk and whose last
     // row was not is a range sliding down the column (a running sum): the
-    // rows from its first on are kept as a run, their chains walked together,
-    // and the next walks read them from the run until one passes its end. A
-    // longer walk of that kind looks up the rows just below it with it, so
+    // rows from its first on are kept as a run, and the next walks read them
+    // from the run until one passes its end. A longer walk of that kind looks
+    // up the rows just below it with it, their chains walked together, so
     // that the next walks find them remembered instead of each waiting on a
     // chain of its own.
     template <typename F>
@@ -89,9 +93,7 @@ public:
                     kept = map.RunSlots(p.Value, rows);
                 }
                 if (kept) {
-                    // Copied before the visit, which may change the run.
-                    std::copy(kept, kept + rows, cells);
-                    if (!visit(static_cast<const TssValue* const*>(cells), rows))
+                    if (!visit(static_cast<const TssValue* const*>(kept), rows))
                         return;
                     row = last + 1;
                 }
