@@ -29,9 +29,16 @@ bool CollectRangeNumbers(const TReference& ref, TDoubleList& list, TssValue& err
         return false;
     }
     const TssRect r = WalkedRect(ref);
+    TssCellStorage& cells = ref.Sheet->Cells();
     for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
+        // A column without formulas holds its values as they are: one
+        // look-up a cell, in the value store alone (no value: no number).
+        const bool stored = !cells.Formulas().MayHaveEntriesInColumn(col);
         for (int row = r.GetTop(); row <= r.GetBottom(); ++row) {
-            const TssValue* value = ref.Sheet->GetCalculatedValue(col, row);
+            const TssValue* value =
+                stored ? cells.Values().GetValue(col, row) : ref.Sheet->GetCalculatedValue(col, row);
+            if (!value)
+                continue;
             if (value->IsNumber()) {
                 list.Add(value->AsNumber());
             } else if (value->IsError()) {
