@@ -189,13 +189,8 @@ public:
     // `object`, emptied by the caller, is kept (or freed when it cannot be).
     static void Give(T* object) noexcept
     {
-        std::vector<T*>& spared = Spared().objects;
-        if (spared.size() < spared.capacity()) {
-            spared.push_back(object);
-            return;
-        }
         try {
-            spared.push_back(object);
+            Spared().objects.push_back(object);
         } catch (...) {
             // Not kept: freed here, the next evaluation makes its own.
             delete object;
