@@ -125,8 +125,7 @@ public:
     // for a row absent) when the kept run holds them all; else null.
     TSlot* const* RunSlots(uint32_t firstKey, int count) const
     {
-        if (!m_run || m_run->count == 0 || (firstKey & 0xFFFu) != (m_run->firstKey & 0xFFFu) ||
-            firstKey < m_run->firstKey)
+        if (!RunHolds(firstKey))
             return nullptr;
         const uint32_t offset = (firstKey - m_run->firstKey) >> 12;
         if (offset + uint32_t(count) > uint32_t(m_run->count))
