@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -26,13 +27,33 @@ QString ErrorText(const TssValue& value)
 
 bool NeedsPreserve(const QString& text) { return !text.isEmpty() && text.trimmed().size() != text.size(); }
 
+// The longest text readers keep in a cell, in UTF-16 units.
+constexpr qsizetype MaxCellTextLength = 32767;
+
+// Characters XML cannot carry, and CR, which XML readers turn into LF.
+bool NeedsCharEscape(char16_t c) { return (c < 32 && c != 9 && c != 10) || c == 0xFFFE || c == 0xFFFF; }
+
+bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+// "_xHHHH_" at `i`: readers would take it for an escaped character.
+bool LooksLikeCharEscape(const QString& text, qsizetype i)
+{
+    if (i + 6 >= text.size() || text[i] != u'_' || text[i + 1] != u'x' || text[i + 6] != u'_')
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k)
+        if (!IsHexDigit(text[k].unicode()))
+            return false;
+    return true;
+}
+
 // A "t" element keeping its leading and trailing blanks.
 void WriteTextElement(TSimpleXMLWriter& xml, const QString& text)
 {
+    const QString written = TssXLSXWriter::EscapedCellText(text);
     xml.StartElement(QStringLiteral("t"));
-    if (NeedsPreserve(text))
+    if (NeedsPreserve(written))
         xml.AddAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-    xml.AddText(text);
+    xml.AddText(written);
     xml.EndElement();
 }
 
@@ -72,8 +93,32 @@ QString TssXLSXWriter::StringTextOf(TssSheet& sheet, const TssPoint& p, const QS
 {
     QString renamed;
     if (m_renames && !text.isEmpty() && sheet.Cells().Formulas().GetItemAt(p) && m_renames->TryGetValue(text, renamed))
-        return renamed;
-    return text;
+        return CutText(renamed, MaxCellTextLength);
+    return CutText(text, MaxCellTextLength);
+}
+
+// The "_" opening a text that already reads as an escape is escaped itself,
+// so that readers give back the text as it was.
+QString TssXLSXWriter::EscapedCellText(const QString& text)
+{
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!NeedsCharEscape(c) && !(c == u'_' && LooksLikeCharEscape(text, i)))
+            continue;
+        out.append(QStringView(text).mid(done, i - done));
+        static const char16_t hex[] = u"0123456789ABCDEF";
+        out += QLatin1String("_x");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += QChar(hex[(c >> shift) & 0xF]);
+        out += u'_';
+        done = i + 1;
+    }
+    if (done == 0)
+        return text;
+    out.append(QStringView(text).mid(done));
+    return out;
 }
 
 void TssXLSXWriter::WriteSharedStrings()
@@ -171,6 +216,12 @@ void TssXLSXWriter::WriteCell(TssSheet& sheet, const TssPoint& p, TSimpleXMLWrit
             xml.AddTextElement(QStringLiteral("v"), value->GetBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
             break;
         case TssValueKind::Number:
+            // SpreadsheetML has no text for these numbers; the engine gives #NUM! for them.
+            if (!std::isfinite(value->AsNumber())) {
+                xml.AddAttribute(QStringLiteral("t"), QStringLiteral("e"));
+                xml.AddTextElement(QStringLiteral("v"), GetErrorName(int(errNum), flEN));
+                break;
+            }
             xml.AddTextElement(QStringLiteral("v"), NumberText(value->AsNumber()));
             break;
         case TssValueKind::String: {

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include <QSet>
 
 #include <algorithm>
 #include <charconv>
@@ -39,6 +40,51 @@ QString LocalText(const TLanguageStrings& record)
 {
     const TLanguageManager* manager = TLanguageManager::Instance();
     return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgEnglish);
+}
+
+// The longest sheet name readers accept, in UTF-16 units.
+constexpr qsizetype MaxSheetNameLength = 31;
+
+bool IsControlChar(QChar c) { return c.unicode() < 32 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF; }
+
+// Readers refuse a sheet name that is empty or too long, holds a character of
+// references or a control character, starts or ends with an apostrophe
+// (which quotes a name in references), or is the one their change history takes.
+bool IsReadableSheetName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= MaxSheetNameLength && TssSheet::IsValidSheetName(name) &&
+           std::none_of(name.begin(), name.end(), IsControlChar) && !name.startsWith(QLatin1Char('\'')) &&
+           !name.endsWith(QLatin1Char('\'')) && name.compare(QLatin1String("History"), Qt::CaseInsensitive) != 0;
+}
+
+// A name readers accept, as close to `name` as they allow: refused
+// characters become "_".
+QString ReadableSheetName(const QString& name)
+{
+    QString result = TssXLSXWriter::CutText(TssSheet::SanitizeName(name), MaxSheetNameLength);
+    for (QChar& c : result)
+        if (IsControlChar(c))
+            c = QLatin1Char('_');
+    if (result.isEmpty())
+        result = QStringLiteral("_");
+    if (result.startsWith(QLatin1Char('\'')))
+        result[0] = QLatin1Char('_');
+    if (result.endsWith(QLatin1Char('\'')))
+        result[result.size() - 1] = QLatin1Char('_');
+    if (!IsReadableSheetName(result))
+        result += QLatin1Char('_');
+    return result;
+}
+
+// `name`, or "name (k)" with the first k from 2 that no other sheet bears.
+QString UniqueSheetName(const QString& name, const QSet<QString>& taken)
+{
+    QString result = name;
+    for (int k = 2; taken.contains(result.toCaseFolded()); ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        result = TssXLSXWriter::CutText(name, MaxSheetNameLength - suffix.size()) + suffix;
+    }
+    return result;
 }
 
 // Undoes what the package write did to the workbook, on every way out.
@@ -143,6 +189,37 @@ QString TssXLSXWriter::GetExportSheetName(const QString& name) const
     return name;
 }
 
+void TssXLSXWriter::MakeSheetNamesReadable(TssXSLXQstExportInfos* infos)
+{
+    std::vector<QString> names;
+    QSet<QString> taken;
+    for (TssSheet* sheet : m_exported) {
+        names.push_back(GetExportSheetName(sheet->Name()));
+        if (IsReadableSheetName(names.back()))
+            taken.insert(names.back().toCaseFolded());
+    }
+    m_readableRenames.Clear();
+    bool renamed = false;
+    for (size_t i = 0; i < m_exported.size(); ++i) {
+        if (IsReadableSheetName(names[i]))
+            continue;
+        if (!renamed && infos) {
+            infos->SheetRenames.BeginIterate();
+            QString key, value;
+            while (infos->SheetRenames.Next(key, value))
+                m_readableRenames.Add(key, value);
+            infos->SheetRenames.EndIterate();
+        }
+        renamed = true;
+        const QString readable = UniqueSheetName(ReadableSheetName(names[i]), taken);
+        taken.insert(readable.toCaseFolded());
+        m_readableRenames.Remove(m_exported[i]->Name());
+        m_readableRenames.Add(m_exported[i]->Name(), readable);
+    }
+    if (renamed)
+        m_renames = &m_readableRenames;
+}
+
 QString TssXLSXWriter::GetExportSheetName(TssSheet* sheet) { return sheet ? GetExportSheetName(sheet->Name()) : QString(); }
 
 QString TssXLSXWriter::GetFormulaText(const TssFormula* formula) const
@@ -167,6 +244,13 @@ QString TssXLSXWriter::NumberText(double x)
     return QString::number(x, 'g', QLocale::FloatingPointShortest);
 }
 
+QString TssXLSXWriter::CutText(const QString& text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    return text.left(length > 0 && text[length - 1].isHighSurrogate() ? length - 1 : length);
+}
+
 QString TssXLSXWriter::SingleText(float x)
 {
     char buffer[32];
@@ -185,6 +269,7 @@ bool TssXLSXWriter::WritePackage(QByteArray& out, TssXSLXQstExportInfos* infos, 
     for (int i = 0; i < m_workbook->GetSheetCount(); ++i)
         if (m_workbook->GetSheet(i)->IsExported())
             m_exported.push_back(m_workbook->GetSheet(i));
+    MakeSheetNamesReadable(infos);
     m_contentTypes.Clear();
     m_contentTypes.AddOverride(QStringLiteral("/xl/workbook.xml"),
                                QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"));

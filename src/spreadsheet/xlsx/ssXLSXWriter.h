@@ -107,6 +107,11 @@ public:
     static QString NumberText(double x);
     // The same for a single-precision number (column widths).
     static QString SingleText(float x);
+    // `text` cut to at most `length` UTF-16 units, not splitting a character in two.
+    static QString CutText(const QString& text, qsizetype length);
+    // A cell text as SpreadsheetML carries it: characters XML cannot hold (and
+    // CR, which XML readers turn into LF) written as "_xHHHH_".
+    static QString EscapedCellText(const QString& text);
 
     // IssValidationExportContext
     QString GetExportSheetName(TssSheet* sheet) override;
@@ -119,6 +124,8 @@ private:
     struct TStyleTables;
 
     void ProbeCalcVersion();
+    // Sheets whose package name readers refuse get a name they accept, through the rename table.
+    void MakeSheetNamesReadable(TssXSLXQstExportInfos* infos);
     void WriteRootRelationships();
     void WriteAppProperties();
     void WriteWorkbook();
@@ -150,6 +157,8 @@ private:
     int m_maxDigitWidth = 7;
     TssXSLXQstExportInfos* m_infos = nullptr;
     const TssSheetRenames* m_renames = nullptr;
+    // The caller's renames and the names made readable, when some were.
+    TssSheetRenames m_readableRenames{CaseInsensitiveStringEqualityComparer()};
     TssXLSXArchive* m_archive = nullptr;
     QStringList m_warnings;
     std::vector<TssSheet*> m_exported;

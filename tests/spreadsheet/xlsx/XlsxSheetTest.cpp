@@ -8,6 +8,7 @@
 #include <QJsonArray>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -59,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "<c r=\"A1\" s=\"0\" t=\"b\"><v>1</v></c>", true},
         CellCase{"StandardError", [](TssSheet* s) { s->Cells().Values().SetValue(1, 1, TssValue::CreateError(errDiv0)); },
                  "<c r=\"A1\" s=\"0\" t=\"e\"><v>#DIV/0!</v></c>", QStringLiteral("#DIV/0!")},
+        // Numbers without a SpreadsheetML text are the error the engine gives them.
+        CellCase{"NotANumber", [](TssSheet* s) { SetNumber(s, 1, 1, std::numeric_limits<double>::quiet_NaN()); },
+                 "<c r=\"A1\" s=\"0\" t=\"e\"><v>#NUM!</v></c>", QStringLiteral("#NUM!")},
+        CellCase{"PlusInfinity", [](TssSheet* s) { SetNumber(s, 1, 1, std::numeric_limits<double>::infinity()); },
+                 "<c r=\"A1\" s=\"0\" t=\"e\"><v>#NUM!</v></c>", QStringLiteral("#NUM!")},
+        CellCase{"MinusInfinity", [](TssSheet* s) { SetNumber(s, 1, 1, -std::numeric_limits<double>::infinity()); },
+                 "<c r=\"A1\" s=\"0\" t=\"e\"><v>#NUM!</v></c>", QStringLiteral("#NUM!")},
         CellCase{"OwnErrorAsValue", [](TssSheet* s) { s->Cells().Values().SetValue(1, 1, TssValue::CreateError(errCircle)); },
                  "<c r=\"A1\" s=\"0\" t=\"e\"><v>#VALUE!</v></c>", QStringLiteral("#VALUE!")},
         CellCase{"BlanksKept", [](TssSheet* s) { SetText(s, 1, 1, QStringLiteral("  two  ")); },
@@ -75,8 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                      SetInput(s, 1, 1, QStringLiteral("=HXMS.SUM(B1,1)"));
                  },
                  "<f>SUM(B1,1)</f>", QStringLiteral("=SUM(B1,1)")},
-        CellCase{"ControlCharactersDropped", [](TssSheet* s) { SetText(s, 1, 1, QStringLiteral("a\x01" "b\x1F" "c")); },
-                 "t=\"s\"", QStringLiteral("abc")},
         CellCase{"NonBmpKept", [](TssSheet* s) { SetText(s, 1, 1, QString::fromUtf8("x\xF0\x9F\x98\x80y")); }, "t=\"s\"",
                  QString::fromUtf8("x\xF0\x9F\x98\x80y")},
         CellCase{"LongestText", [](TssSheet* s) { SetText(s, 1, 1, QString(32767, QLatin1Char('z'))); }, "t=\"s\"",
@@ -84,6 +90,86 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"MarkupEscaped", [](TssSheet* s) { SetText(s, 1, 1, QStringLiteral("<a & \"b\">")); }, "t=\"s\"",
                  QStringLiteral("<a & \"b\">")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cell's content, the text it gives in the worksheet or shared strings,
+// and what LibreOffice shows (openpyxl's read too where it is given: openpyxl
+// does not undo the "_xHHHH_" escapes). One workbook holds every case, one
+// row each, so that LibreOffice starts once.
+struct OfficeCellCase {
+    const char* name;
+    std::function<void(TssSheet*, int)> fill; // fills column A of the row
+    QString written;
+    QString shown;
+    QJsonValue openpyxl = QJsonValue::Undefined;
+};
+
+QString Repeated(char c, int count) { return QString(count, QLatin1Char(c)); }
+
+OfficeCellCase TextCase(const char* name, const QString& text, const QString& written, const QString& shown)
+{
+    return {name, [text](TssSheet* s, int row) { SetText(s, 1, row, text); }, written, shown};
+}
+
+TEST(XlsxOfficeCells, ReadBackAsTheModelHoldsThem)
+{
+    const std::vector<OfficeCellCase> cases{
+        {"NotANumber", [](TssSheet* s, int row) { SetNumber(s, 1, row, std::numeric_limits<double>::quiet_NaN()); },
+         QStringLiteral("t=\"e\"><v>#NUM!</v>"), QStringLiteral("#NUM!"), QStringLiteral("#NUM!")},
+        TextCase("ControlCharacters", QStringLiteral("a\x01" "b\x1F" "c"), QStringLiteral("<t>a_x0001_b_x001F_c</t>"),
+                 QStringLiteral("a\x01" "b\x1F" "c")),
+        // XML readers would turn a written CR into LF; TAB and LF stay as they are.
+        // LibreOffice keeps no CR in a cell.
+        TextCase("LineBreaks", QStringLiteral("a\r\nb\tc"), QStringLiteral("<t>a_x000D_\nb\tc</t>"),
+                 QStringLiteral("a\nb\tc")),
+        TextCase("EscapeLookalikes", QStringLiteral("_x005F_ _x0041_ _x00e9_"),
+                 QStringLiteral("<t>_x005F_x005F_ _x005F_x0041_ _x005F_x00e9_</t>"),
+                 QStringLiteral("_x005F_ _x0041_ _x00e9_")),
+        TextCase("NotEscapeLookalikes", QStringLiteral("_x41_ _X0041_ _x004G_ __x0041"),
+                 QStringLiteral("<t>_x41_ _X0041_ _x004G_ __x0041</t>"), QStringLiteral("_x41_ _X0041_ _x004G_ __x0041")),
+        {"LongTextCut", [](TssSheet* s, int row) { SetText(s, 1, row, Repeated('z', 40000)); },
+         QStringLiteral("<t>") + Repeated('z', 32767) + QStringLiteral("</t>"), Repeated('z', 32767), Repeated('z', 32767)},
+        // The cut falls inside a character outside the basic plane: the whole character goes.
+        TextCase("LongTextCutBeforeSurrogates",
+                 Repeated('y', 32766) + QString::fromUtf8("\xF0\x9F\x98\x80") + Repeated('y', 10),
+                 QStringLiteral("<t>") + Repeated('y', 32766) + QStringLiteral("</t>"), Repeated('y', 32766)),
+    };
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
+    for (size_t i = 0; i < cases.size(); ++i)
+        cases[i].fill(s, int(i) + 1);
+    const QByteArray bytes = WritePackageBytes(t.workbook);
+    const TPackage p = ReadPackage(bytes);
+    const QString parts = p.Text(QStringLiteral("xl/worksheets/sheet1.xml")) + p.Text(QStringLiteral("xl/sharedStrings.xml"));
+    const QJsonObject read = CheckPackage(bytes, TOfficeCheck::LibreOfficeOnly);
+    const QJsonArray rows = read["office"].toObject()["soffice"].toArray().at(0).toArray();
+    ASSERT_EQ(rows.size(), qsizetype(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(parts.contains(cases[i].written));
+        EXPECT_EQ(rows.at(qsizetype(i)).toArray().at(0).toString(), cases[i].shown);
+        if (!cases[i].openpyxl.isUndefined())
+            EXPECT_EQ(CellRead(read, QStringLiteral("A%1").arg(i + 1).toLatin1().constData())["v"], cases[i].openpyxl);
+    }
+}
+
+// A cell's text ends at its first NUL in the model; the escapes still carry
+// any character XML cannot hold.
+TEST(XlsxSharedStrings, EscapesCharactersXmlCannotHold)
+{
+    const QChar nul(0);
+    struct Case {
+        QString text;
+        QString written;
+    };
+    for (const Case& c : {Case{QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("a_x0000_b")},
+                          Case{QString(nul), QStringLiteral("_x0000_")},
+                          Case{QStringLiteral("\x0B\x0C"), QStringLiteral("_x000B__x000C_")},
+                          Case{QString(QChar(0xFFFE)) + QChar(0xFFFF), QStringLiteral("_xFFFE__xFFFF_")},
+                          Case{QStringLiteral("_x0000_") + nul, QStringLiteral("_x005F_x0000__x0000_")},
+                          Case{QStringLiteral("plain\ttext\n"), QStringLiteral("plain\ttext\n")},
+                          Case{QStringLiteral("_x00"), QStringLiteral("_x00")}})
+        EXPECT_EQ(TssXLSXWriter::EscapedCellText(c.text), c.written) << c.written.toStdString();
+}
 
 TEST(XlsxSharedStrings, OneIndexPerTextAcrossSheetsAndPreserveOnT)
 {
