@@ -4,34 +4,14 @@
 
 #include "XlsxTestSupport.h"
 
-#include "common/xml/SAXElement.h"
-#include "common/xml/SimpleXmlReader.h"
-#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 
 namespace {
 
 constexpr TssColor kRed = 0x0000FF;
 constexpr TssColor kGreen = 0x00FF00;
-
-// One conditionalFormatting element (base or extension form) read into the sheet.
-void AddFormat(TssSheet* sheet, const char* xml, const std::vector<TssMFCStyle>& dxfs, bool ext = false)
-{
-    auto format = std::make_unique<TssMFC>(sheet);
-    QByteArray data(xml);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    bool ok = false;
-    QString error;
-    TSimpleXmlReader reader([&](TSAXElement* root) { ok = format->LoadFromXml(*root, ext, error, dxfs); });
-    reader.Parse(&buffer);
-    ASSERT_TRUE(ok) << error.toStdString() << " in " << xml;
-    if (!ext)
-        sheet->MFCTable().Add(std::move(format));
-}
 
 struct CfFixture {
     TestWorkbook t;
@@ -58,21 +38,21 @@ TEST(XlsxConditionalFormats, EveryRuleKindIsWrittenAndReadBack)
 {
     CfFixture fx;
     TssSheet* s = fx.sheet;
-    AddFormat(s, R"(<conditionalFormatting sqref="A1:A10"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan"><formula>5</formula></cfRule></conditionalFormatting>)", fx.dxfs);
-    AddFormat(s, R"(<conditionalFormatting sqref="B1:B10"><cfRule type="expression" dxfId="1" priority="2"><formula>MOD(B1,2)=0</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="A1:A10"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan"><formula>5</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="B1:B10"><cfRule type="expression" dxfId="1" priority="2"><formula>MOD(B1,2)=0</formula></cfRule></conditionalFormatting>)", fx.dxfs);
     // The same style again, and a rule whose style sets nothing.
-    AddFormat(s, R"(<conditionalFormatting sqref="C1:C10"><cfRule type="cellIs" dxfId="0" priority="3" operator="between"><formula>2</formula><formula>4</formula></cfRule>)"
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="C1:C10"><cfRule type="cellIs" dxfId="0" priority="3" operator="between"><formula>2</formula><formula>4</formula></cfRule>)"
                  R"(<cfRule type="cellIs" dxfId="2" priority="7" operator="equal"><formula>9</formula></cfRule></conditionalFormatting>)", fx.dxfs);
-    AddFormat(s, R"(<conditionalFormatting sqref="D1:D10"><cfRule type="colorScale" priority="4"><colorScale><cfvo type="min"/><cfvo type="max"/>)"
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="D1:D10"><cfRule type="colorScale" priority="4"><colorScale><cfvo type="min"/><cfvo type="max"/>)"
                  R"(<color rgb="FFFF0000"/><color rgb="FF00FF00"/></colorScale></cfRule></conditionalFormatting>)", fx.dxfs);
-    AddFormat(s, R"(<conditionalFormatting sqref="E1:E10"><cfRule type="dataBar" priority="5"><dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF638EC6"/></dataBar>)"
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="E1:E10"><cfRule type="dataBar" priority="5"><dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF638EC6"/></dataBar>)"
                  R"(<extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" xmlns:x14="urn:x14"><x14:id>{00000000-0000-0000-0000-0000000000E1}</x14:id></ext></extLst>)"
                  R"(</cfRule></conditionalFormatting>)", fx.dxfs);
-    AddFormat(s, R"(<x14:conditionalFormatting xmlns:x14="urn:x14" xmlns:xm="urn:xm"><x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-0000000000E1}">)"
+    AddConditionalFormat(s, R"(<x14:conditionalFormatting xmlns:x14="urn:x14" xmlns:xm="urn:xm"><x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-0000000000E1}">)"
                  R"(<x14:dataBar minLength="0" maxLength="100" gradient="0"><x14:cfvo type="autoMin"/><x14:cfvo type="autoMax"/>)"
                  R"(<x14:negativeFillColor rgb="FFFF0000"/><x14:axisColor rgb="FF000000"/></x14:dataBar></x14:cfRule>)"
                  R"(<xm:sqref>E1:E10</xm:sqref></x14:conditionalFormatting>)", fx.dxfs, true);
-    AddFormat(s, R"(<conditionalFormatting sqref="F1:F10"><cfRule type="iconSet" priority="6"><iconSet iconSet="3Arrows">)"
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="F1:F10"><cfRule type="iconSet" priority="6"><iconSet iconSet="3Arrows">)"
                  R"(<cfvo type="percent" val="0"/><cfvo type="percent" val="33"/><cfvo type="percent" val="67"/></iconSet></cfRule></conditionalFormatting>)", fx.dxfs);
 
     const QByteArray bytes = WritePackageBytes(fx.t.workbook);
@@ -130,14 +110,14 @@ TEST(XlsxConditionalFormats, EveryRuleKindIsWrittenAndReadBack)
 TEST(XlsxConditionalFormats, DxfsCountEverySheetAndOnlyStylesThatSetSomething)
 {
     CfFixture fx;
-    AddFormat(fx.sheet, R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" dxfId="2" priority="1" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddConditionalFormat(fx.sheet, R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" dxfId="2" priority="1" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
     EXPECT_FALSE(ReadPackage(WritePackageBytes(fx.t.workbook)).Text(QStringLiteral("xl/styles.xml")).contains(QLatin1String("dxf")));
 
     TssSheet* leftOut = fx.t.workbook.AddSheet(QStringLiteral("Left out"), 0);
     fx.t.workbook.SetSheetVisibility(leftOut, 1);
     leftOut->HiddenKind = 2;
-    AddFormat(leftOut, R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" dxfId="1" priority="1" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
-    AddFormat(fx.sheet, R"(<conditionalFormatting sqref="B1"><cfRule type="cellIs" dxfId="0" priority="2" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddConditionalFormat(leftOut, R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" dxfId="1" priority="1" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddConditionalFormat(fx.sheet, R"(<conditionalFormatting sqref="B1"><cfRule type="cellIs" dxfId="0" priority="2" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
     const TPackage package = ReadPackage(WritePackageBytes(fx.t.workbook));
     ASSERT_FALSE(package.parts.contains(QStringLiteral("xl/worksheets/sheet2.xml")));
     const QString styles = package.Text(QStringLiteral("xl/styles.xml"));

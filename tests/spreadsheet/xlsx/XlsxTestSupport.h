@@ -3,9 +3,13 @@
 // entries read back with libzip, and the external checks (unzip, xmllint, the
 // package checker with openpyxl and, on request, the office suites).
 
+#include "common/xml/SAXElement.h"
+#include "common/xml/SimpleXmlReader.h"
 #include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/xlsx/ssXLSXWriter.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -136,4 +140,20 @@ inline void SetInput(TssSheet* sheet, int col, int row, const QString& text)
 {
     bool circular = false;
     sheet->SetInput(col, row, text, circular);
+}
+
+// One conditionalFormatting element (base or extension form) read into the sheet.
+inline void AddConditionalFormat(TssSheet* sheet, const char* xml, const std::vector<TssMFCStyle>& dxfs, bool ext = false)
+{
+    auto format = std::make_unique<TssMFC>(sheet);
+    QByteArray data(xml);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    bool ok = false;
+    QString error;
+    TSimpleXmlReader reader([&](TSAXElement* root) { ok = format->LoadFromXml(*root, ext, error, dxfs); });
+    reader.Parse(&buffer);
+    ASSERT_TRUE(ok) << error.toStdString() << " in " << xml;
+    if (!ext)
+        sheet->MFCTable().Add(std::move(format));
 }
