@@ -176,7 +176,7 @@ void TssClipboardCellInfo::ResetScrollState() {}
 TssValuePtr TssClipboardCellInfo::GetDefaultValue() const { return nullptr; }
 bool TssClipboardCellInfo::HoldsInput() const { return false; }
 bool TssClipboardCellInfo::IsLocked() const { return false; }
-int TssClipboardCellInfo::GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const { return 0; }
+int TssClipboardCellInfo::GetXLSXFormula(const TssCell&, const IssCellExportContext&, QString&) const { return 0; }
 bool TssClipboardCellInfo::IsExported() const { return true; }
 
 QString SelectionToText(TssSheet& sheet, const TRect& selection)

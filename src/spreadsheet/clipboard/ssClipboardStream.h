@@ -38,7 +38,7 @@ public:
     TssValuePtr GetDefaultValue() const override;
     bool HoldsInput() const override;
     bool IsLocked() const override;
-    int GetXLSXFormula(const TssCell& cell, TssXLSXWriter* writer, QString& formula) const override;
+    int GetXLSXFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula) const override;
     bool IsExported() const override;
 
     void SetStream(QByteArray stream) { m_stream = std::move(stream); }

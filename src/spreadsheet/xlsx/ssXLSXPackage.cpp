@@ -111,72 +111,18 @@ QByteArray TssXLSXArchive::Finish()
     return out;
 }
 
-void TssXLSXContentTypes::AddOverride(const QString& partName, const QString& contentType)
+void TssXLSXPackage::AddPart(const QString& name, const QByteArray& bytes, const QString& contentType)
 {
-    m_parts.push_back({partName, contentType});
+    m_archive.Add(name, bytes);
+    if (!contentType.isEmpty())
+        m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
 }
 
-void TssXLSXContentTypes::SaveToArchive(TssXLSXArchive& archive) const
+QByteArray TssXLSXPackage::Finish()
 {
-    static const char* const defaults[][2] = {
-        {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
-        {"xml", "application/xml"},
-        {"vml", "application/vnd.openxmlformats-officedocument.vmlDrawing"},
-        {"jpeg", "image/jpeg"},
-        {"jpg", "image/jpeg"},
-        {"png", "image/png"},
-        {"bmp", "image/x-MS-bmp"},
-        {"tif", "image/tiff"},
-        {"tiff", "image/tiff"},
-        {"gif", "image/gif"},
-        {"wmf", "image/x-wmf"},
-        {"emf", "image/x-emf"},
-    };
-    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
-        xml.StartElement(QStringLiteral("Types"));
-        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::ContentTypes);
-        for (const auto& d : defaults) {
-            xml.StartElement(QStringLiteral("Default"));
-            xml.AddAttribute(QStringLiteral("Extension"), QString::fromLatin1(d[0]));
-            xml.AddAttribute(QStringLiteral("ContentType"), QString::fromLatin1(d[1]));
-            xml.EndElement();
-        }
-        for (const TssXLSXContentPart& part : m_parts) {
-            xml.StartElement(QStringLiteral("Override"));
-            xml.AddAttribute(QStringLiteral("PartName"), part.partName);
-            xml.AddAttribute(QStringLiteral("ContentType"), part.contentType);
-            xml.EndElement();
-        }
-        xml.EndElement();
-    });
-    archive.Add(QStringLiteral("[Content_Types].xml"), bytes);
+    m_archive.Add(QStringLiteral("[Content_Types].xml"), m_contentTypes.Write());
+    return m_archive.Finish();
 }
-
-void TssXLSXRelationShips::Add(const QString& id, const QString& type, const QString& target)
-{
-    m_items.push_back({id, type, target});
-}
-
-void TssXLSXRelationShips::SaveToArchive(const QString& partName, TssXLSXArchive& archive) const
-{
-    if (m_items.empty())
-        return;
-    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
-        xml.StartElement(QStringLiteral("Relationships"));
-        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::PackageRelationships);
-        for (const TssXLSXRelationShip& r : m_items) {
-            xml.StartElement(QStringLiteral("Relationship"));
-            xml.AddAttribute(QStringLiteral("Id"), r.id);
-            xml.AddAttribute(QStringLiteral("Type"), r.type);
-            xml.AddAttribute(QStringLiteral("Target"), r.target);
-            xml.EndElement();
-        }
-        xml.EndElement();
-    });
-    archive.Add(partName, bytes);
-}
-
-QString FormatRelationshipId(int number) { return QStringLiteral("rId%1").arg(number); }
 
 QByteArray WriteXmlPart(const std::function<void(TSimpleXMLWriter&)>& body)
 {

@@ -1,6 +1,8 @@
 #pragma once
-// The pieces of an Open XML package that every part shares: the archive
-// built in memory, the content-type list and the relationship lists.
+// The Open XML package the part writers fill: a ZIP archive built in memory,
+// with the content type of each part listed as it is added.
+
+#include "spreadsheet/xlsx/ssXLSXContentTypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,40 +40,18 @@ private:
     QStringList m_names;
 };
 
-struct TssXLSXContentPart {
-    QString partName;
-    QString contentType;
-};
-
-class TssXLSXContentTypes {
+class TssXLSXPackage {
 public:
-    void Clear() { m_parts.clear(); }
-    void AddOverride(const QString& partName, const QString& contentType);
-    const std::vector<TssXLSXContentPart>& Parts() const { return m_parts; }
-    void SaveToArchive(TssXLSXArchive& archive) const;
+    // The part at `name` (no leading "/"); a part with a type of its own
+    // (`contentType` not empty) is listed in the content types.
+    void AddPart(const QString& name, const QByteArray& bytes, const QString& contentType = QString());
+    // Adds the content-types part and gives the package's bytes.
+    QByteArray Finish();
 
 private:
-    std::vector<TssXLSXContentPart> m_parts;
+    TssXLSXArchive m_archive;
+    TssXLSXContentTypes m_contentTypes;
 };
-
-struct TssXLSXRelationShip {
-    QString id;
-    QString type;
-    QString target;
-};
-
-class TssXLSXRelationShips {
-public:
-    void Add(const QString& id, const QString& type, const QString& target);
-    int GetCount() const { return int(m_items.size()); }
-    // No entry at all for an empty list.
-    void SaveToArchive(const QString& partName, TssXLSXArchive& archive) const;
-
-private:
-    std::vector<TssXLSXRelationShip> m_items;
-};
-
-QString FormatRelationshipId(int number);
 
 // One XML part: the writer's declaration, `body`, and a check that every
 // element was closed (raises otherwise).

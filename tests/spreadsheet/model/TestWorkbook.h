@@ -34,7 +34,7 @@ public:
     TssValuePtr GetDefaultValue() const override { return nullptr; }
     bool HoldsInput() const override { return true; }
     bool IsLocked() const override { return false; }
-    int GetXLSXFormula(const TssCell&, TssXLSXWriter*, QString&) const override { return 0; }
+    int GetXLSXFormula(const TssCell&, const IssCellExportContext&, QString&) const override { return 0; }
     bool IsExported() const override { return true; }
 };
 

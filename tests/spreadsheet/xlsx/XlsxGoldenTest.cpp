@@ -53,9 +53,9 @@ public:
     explicit ExportedFormulaInfo(QString sheetName) : m_sheetName(std::move(sheetName)) {}
     TssCustomCellInfo* Clone(bool) const override { return new ExportedFormulaInfo(m_sheetName); }
     bool IsLocked() const override { return true; }
-    int GetXLSXFormula(const TssCell&, TssXLSXWriter* writer, QString& formula) const override
+    int GetXLSXFormula(const TssCell&, const IssCellExportContext& context, QString& formula) const override
     {
-        formula = SheetPointRefToStr(writer->GetExportSheetName(m_sheetName), ssPoint(1, 1), false, false) +
+        formula = SheetPointRefToStr(context.ExportSheetName(m_sheetName), ssPoint(1, 1), false, false) +
                   QStringLiteral("*2");
         return 1;
     }
@@ -69,11 +69,6 @@ public:
     TssCustomCellInfo* Clone(bool) const override { return new HiddenValueInfo; }
     bool IsLocked() const override { return true; }
     bool IsExported() const override { return false; }
-};
-
-class UnlockedInfo : public PlainCellInfo {
-public:
-    TssCustomCellInfo* Clone(bool) const override { return new UnlockedInfo; }
 };
 
 void BuildCells(GoldenBook& b)

@@ -73,6 +73,16 @@ inline QByteArray WritePackageBytes(TssWorkbook& workbook, TssXSLXQstExportInfos
     return bytes;
 }
 
+// The package of sheets "A" (a number in A1), "B" and "C".
+inline QByteArray ThreeSheetPackageBytes()
+{
+    TestWorkbook t;
+    SetNumber(t.AddSheet(QStringLiteral("A")), 1, 1, 1);
+    t.AddSheet(QStringLiteral("B"));
+    t.AddSheet(QStringLiteral("C"));
+    return WritePackageBytes(t.workbook);
+}
+
 inline QString RunTool(const QString& program, const QStringList& args, int& exitCode, QString* errors = nullptr)
 {
     QProcess p;
@@ -130,6 +140,18 @@ inline QJsonObject SheetRead(const QJsonObject& read, int index)
     }
     return sheets.at(index).toObject();
 }
+
+// Cell `ref` of sheet `sheet` of a read-back.
+inline QJsonObject CellRead(const QJsonObject& read, const char* ref, int sheet = 0)
+{
+    return SheetRead(read, sheet)["cells"].toObject()[QLatin1String(ref)].toObject();
+}
+
+// An input cell left unlocked in the exported sheet protection.
+class UnlockedInfo : public PlainCellInfo {
+public:
+    TssCustomCellInfo* Clone(bool) const override { return new UnlockedInfo; }
+};
 
 inline void SetText(TssSheet* sheet, int col, int row, const QString& text)
 {

@@ -1,9 +1,7 @@
 #include "spreadsheet/model/objects/ssDataSource.h"
 
 #include "common/base/HxException.h"
-#include "common/lang/LanguageManager.h"
 #include "common/containers/StringHashSet.h"
-#include "common/xml/SimpleXMLWriter.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/comparison/ModelComparers.h"
@@ -18,24 +16,7 @@
 #include <unordered_set>
 
 namespace {
-
 const QString kModule = QStringLiteral("Spreadsheet/UssDataSource");
-
-const TLanguageStrings InvalidItemText{
-    u"L'item de liste de validation \"%s\" en %s est invalide: contient une virgule ou %s",
-    u"Validation list item \"%s\" at %s invalid: contains comma or %s"};
-const TLanguageStrings ListTooLongText{
-    u"La liste de validation en %s est invalide: elle contient %d caractères (le maximum autorisé par Excel est de %d)",
-    u"Validation list at %s is invalid: it contains %d chars (Excel maximum is %d)"};
-
-void Report(TssWorkbook* workbook, IssValidationExportContext& context, const QString& text)
-{
-    workbook->Log(1, text);
-    context.AddWarning(text);
-}
-
-TssRefFlags AllAbsolute() { return TssRefFlags{1, 1, 1, 1}; }
-
 } // namespace
 
 TssDataSource::TssDataSource(const TssCell& anchor) : TssBasedObject(anchor) {}
@@ -321,85 +302,6 @@ bool TssDataSource::IsFullyRelative() const
     default:
         return false;
     }
-}
-
-// Export ----------------------------------------------------------------------
-
-QString TssDataSource::FixedListFormula(const TssCell& cell, IssValidationExportContext& context) const
-{
-    TssWorkbook* workbook = cell.GetWorkbook();
-    const QChar listSeparator = workbook->FormatSettings().ListSeparator;
-    QStringList kept;
-    for (const QString& item : m_items) {
-        // A quote would end the formula's string early and break the package.
-        if (item.contains(u',') || item.contains(listSeparator) || item.contains(u'"')) {
-            Report(workbook, context, LangTextFmt(InvalidItemText, item, cell.GetSheetRefText(), QString(listSeparator)));
-            continue;
-        }
-        kept.push_back(item);
-    }
-    const QString text = u'"' + kept.join(u',') + u'"';
-    if (text.size() > MaxListFormulaLength) {
-        Report(workbook, context,
-               LangTextFmt(ListTooLongText, cell.GetSheetRefText(), int(text.size()), MaxListFormulaLength));
-        return QString();
-    }
-    return text;
-}
-
-QString TssDataSource::GetXlsxValidationFormula(const TssCell& cell, IssValidationExportContext& context) const
-{
-    switch (m_kind) {
-    case TssDataSourceKind::NamedList: {
-        TSheetDependency dep;
-        TssSheet* sheet = nullptr;
-        if (!ResolveNamed(cell, dep, sheet))
-            return QString();
-        return SheetRangeRefToStr(context.GetExportSheetName(sheet), dep.Range, AllAbsolute());
-    }
-    case TssDataSourceKind::Range: {
-        TssSheet* sheet = cell.GetWorkbook()->FindSheet(m_text, m_text.isEmpty() ? cell.GetSheet() : nullptr);
-        if (!sheet)
-            return QString();
-        int dc = 0;
-        int dr = 0;
-        GetOffset(cell, dc, dr);
-        TSheetDependency dep;
-        dep.InitRange(QString(), m_range, m_flags);
-        dep = OffsetSheetDependency(dep, nullptr, dc, dr);
-        if (!dep.IsValid())
-            return QString();
-        // Older releases of the suite misread relative list ranges.
-        const TssRefFlags flags = context.OfficeSuiteVersionBelow(4, 3) ? AllAbsolute() : dep.Flags;
-        return SheetRangeRefToStr(context.GetExportSheetName(sheet), dep.Range, flags);
-    }
-    case TssDataSourceKind::Formula: {
-        int dc = 0;
-        int dr = 0;
-        GetOffset(cell, dc, dr);
-        return m_formula->ToText(InvariantFormulaSettings(), flEN, context.SheetRenames(), cell.GetSheet(), dr, dc,
-                                 false);
-    }
-    case TssDataSourceKind::FixedList:
-        return FixedListFormula(cell, context);
-    default:
-        return QString();
-    }
-}
-
-void TssDataSource::WriteXlsxValidation(const TssCell& cell, TSimpleXMLWriter& writer, const QString& sqref,
-                                        IssValidationExportContext& context) const
-{
-    const QString formula = GetXlsxValidationFormula(cell, context);
-    if (formula.isEmpty() || sqref.isEmpty())
-        return;
-    writer.StartElement(QStringLiteral("dataValidation"));
-    writer.AddAttribute(QStringLiteral("type"), QStringLiteral("list"));
-    writer.AddAttribute(QStringLiteral("showErrorMessage"), QStringLiteral("0"));
-    writer.AddAttribute(QStringLiteral("showInputMessage"), QStringLiteral("0"));
-    writer.AddAttribute(QStringLiteral("sqref"), sqref);
-    writer.AddTextElement(QStringLiteral("formula1"), formula);
-    writer.EndElement();
 }
 
 QString CommaDelimitedText(const QStringList& items)

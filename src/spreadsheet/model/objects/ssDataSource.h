@@ -10,28 +10,10 @@
 
 #include <QStringList>
 
-class TSimpleXMLWriter;
-
-// What the XLSX writer lends an exported validation: the names its sheets
-// take in the package, the warnings it reports, the office suite it writes for.
-class IssValidationExportContext {
-public:
-    virtual ~IssValidationExportContext() = default;
-    virtual QString GetExportSheetName(TssSheet* sheet) = 0;
-    virtual void AddWarning(const QString& text) = 0;
-    // True when the package is meant for the probed office suite and its version is older.
-    virtual bool OfficeSuiteVersionBelow(int major, int minor) const = 0;
-    // Old name to exported name; null when no sheet is renamed.
-    virtual const TssSheetRenames* SheetRenames() const = 0;
-};
-
 enum class TssDataSourceKind : uint8_t { None = 0, NamedList = 1, Range = 2, Formula = 3, FixedList = 4 };
 
 class TssDataSource : public TssBasedObject {
 public:
-    // The longest list formula an office suite accepts, quotes included.
-    static constexpr int MaxListFormulaLength = 260;
-
     explicit TssDataSource(const TssCell& anchor);
     ~TssDataSource() override;
     static std::unique_ptr<TssDataSource> CreateNamed(const TssCell& cell, const QString& name);
@@ -50,10 +32,12 @@ public:
     void RenameSheet(const QString& oldName, const QString& newName) override;
 
     TssDataSourceKind Kind() const { return m_kind; }
+    // The list's name, or the range's sheet name (empty: the anchor's sheet).
     const QString& Text() const { return m_text; }
     const TssRect& Range() const { return m_range; }
     const TssRefFlags& Flags() const { return m_flags; }
     TssFormula* Formula() const { return m_formula.get(); }
+    const QStringList& Items() const { return m_items; }
 
     // The items as seen from `cell`; `order` > 0 ascending, < 0 descending, 0 as found.
     // False (and no items) when the source gives no range.
@@ -62,18 +46,12 @@ public:
     int GetFixedItemCount() const;
     QString GetFixedItemAt(int index) const;
     bool IsFullyRelative() const;
-    // One "dataValidation" element of type list for `sqref` (none without it);
-    // nothing when the source gives no formula text.
-    void WriteXlsxValidation(const TssCell& cell, TSimpleXMLWriter& writer, const QString& sqref,
-                             IssValidationExportContext& context) const;
-    // The list formula text, or empty when there is none (warnings go to the context).
-    QString GetXlsxValidationFormula(const TssCell& cell, IssValidationExportContext& context) const;
+    // The range the host gives the list's name at `cell`, and its sheet; false when it gives none.
+    bool ResolveNamed(const TssCell& cell, TSheetDependency& dep, TssSheet*& sheet) const;
 
 private:
     // The one-row or one-column range the source gives at `cell`, clipped to the used area.
     bool ResolveRange(const TssCell& cell, TssSheet*& sheet, TssRect& range) const;
-    bool ResolveNamed(const TssCell& cell, TSheetDependency& dep, TssSheet*& sheet) const;
-    QString FixedListFormula(const TssCell& cell, IssValidationExportContext& context) const;
     bool IsOnChangedSheet(TssSheet* sheet, TssSheet* changedSheet) const;
     void MoveRelativeRows(int rowOffset) override;
 

@@ -10,7 +10,14 @@
 #include <cstdint>
 
 class TssCell;
-class TssXLSXWriter;
+
+// What a cell's content asks of a file export that replaces it by a formula:
+// the name a sheet bears in the file, which may differ from its own.
+class IssCellExportContext {
+public:
+    virtual ~IssCellExportContext() = default;
+    virtual QString ExportSheetName(const QString& sheetName) const = 0;
+};
 
 // The in-cell editor a cell offers.
 enum class TssEditorKind : uint8_t {
@@ -49,7 +56,7 @@ public:
     // The cell stays locked in exported sheet protection.
     virtual bool IsLocked() const = 0;
     // 0: none; otherwise `formula` replaces the cell's content in the XLSX file.
-    virtual int GetXLSXFormula(const TssCell& cell, TssXLSXWriter* writer, QString& formula) const = 0;
+    virtual int GetXLSXFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula) const = 0;
     // False makes the XLSX writer skip the cell's value.
     virtual bool IsExported() const = 0;
 };

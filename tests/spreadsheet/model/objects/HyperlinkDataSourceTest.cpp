@@ -1,12 +1,7 @@
 #include "ObjectsFixture.h"
 
-#include "common/xml/SimpleXMLWriter.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
-
-#include <QBuffer>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -174,94 +169,6 @@ TEST_F(DataSourceTest, RangeRowsFollowInsertedRows)
         EXPECT_EQ(source->GetSourceText(Cell(5, 1), workbook.FormatSettings(), flEN), QString::fromLatin1(c.expected))
             << c.range;
     }
-}
-
-// Export ----------------------------------------------------------------------
-
-class ExportDouble : public IssValidationExportContext {
-public:
-    QString GetExportSheetName(TssSheet* sheet) override { return sheet->Name() + QStringLiteral("_x"); }
-    void AddWarning(const QString& text) override { warnings << text; }
-    bool OfficeSuiteVersionBelow(int major, int minor) const override
-    {
-        return oldSuite && (major > 4 || (major == 4 && minor > 2));
-    }
-    const TssSheetRenames* SheetRenames() const override { return nullptr; }
-    QStringList warnings;
-    bool oldSuite = false;
-};
-
-// Exports one validation per source into a worksheet fragment checked by xmllint.
-QString ExportAndLint(const std::vector<const TssDataSource*>& sources, const TssCell& cell, ExportDouble& context)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        TSimpleXMLWriter writer(&buffer, true);
-        writer.StartElement(QStringLiteral("dataValidations"));
-        for (const TssDataSource* source : sources)
-            source->WriteXlsxValidation(cell, writer, cell.GetRefText(), context);
-        writer.EndElement();
-        writer.Finish();
-    }
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/sheet.xml");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(buffer.data());
-    file.close();
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-    lint.waitForFinished();
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-    return QString::fromUtf8(buffer.data());
-}
-
-TEST_F(DataSourceTest, ExportedListsAreWellFormedAndBadItemsAreLeftOut)
-{
-    auto fixed = TssDataSource::CreateFixedList(Cell(1, 1), {QStringLiteral("one"), QStringLiteral("a,b"),
-                                                             QStringLiteral("say \"hi\""), QStringLiteral("<&>")});
-    auto range = TssDataSource::CreateRange(Cell(1, 1), QStringLiteral("Data"), Range(QStringLiteral("A1:A4")),
-                                            TssRefFlags{});
-    ExportDouble context;
-    const QString xml = ExportAndLint({fixed.get(), range.get()}, Cell(1, 2), context);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<formula1>\"one,&lt;&amp;&gt;\"</formula1>"))) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<formula1>Data_x!A2:A5</formula1>"))) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("type=\"list\" showErrorMessage=\"0\" showInputMessage=\"0\" sqref=\"A2\"")));
-    ASSERT_EQ(context.warnings.size(), 2);
-    EXPECT_EQ(context.warnings[0], QStringLiteral("Validation list item \"a,b\" at Sheet1!A2 invalid: contains comma or ")
-                                       + workbook.FormatSettings().ListSeparator);
-    EXPECT_TRUE(context.warnings[1].contains(QStringLiteral("say \"hi\"")));
-    EXPECT_EQ(host.log.size(), 2);
-
-    ExportDouble old;
-    old.oldSuite = true;
-    EXPECT_EQ(range->GetXlsxValidationFormula(Cell(1, 2), old), QStringLiteral("Data_x!$A$2:$A$5"));
-}
-
-TEST_F(DataSourceTest, ListsLongerThan260CharactersAreNotExported)
-{
-    struct Case {
-        int length; // of the quoted text
-        bool exported;
-    };
-    for (const Case& c : {Case{260, true}, Case{261, false}}) {
-        const QString item(c.length - 2, u'x');
-        auto source = TssDataSource::CreateFixedList(Cell(1, 1), {item});
-        ExportDouble context;
-        const QString formula = source->GetXlsxValidationFormula(Cell(1, 1), context);
-        EXPECT_EQ(!formula.isEmpty(), c.exported) << c.length;
-        EXPECT_EQ(context.warnings.size(), c.exported ? 0 : 1) << c.length;
-        if (!c.exported)
-            EXPECT_EQ(context.warnings[0],
-                      QStringLiteral("Validation list at Sheet1!A1 is invalid: it contains 261 chars (Excel maximum is 260)"));
-    }
-    UseLanguage(lgFrench);
-    ExportDouble context;
-    TssDataSource::CreateFixedList(Cell(1, 1), {QString(300, u'x')})->GetXlsxValidationFormula(Cell(1, 1), context);
-    UseLanguage(lgEnglish);
-    EXPECT_EQ(context.warnings.value(0), QStringLiteral("La liste de validation en Sheet1!A1 est invalide: elle contient "
-                                                        "302 caractères (le maximum autorisé par Excel est de 260)"));
 }
 
 } // namespace

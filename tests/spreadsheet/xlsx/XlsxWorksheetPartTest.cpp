@@ -1,9 +1,10 @@
-// Worksheet parts, shared strings and the styles part.
+// The worksheet parts: cells of every kind, the sheet's settings and what
+// readers make of them.
 
 #include "XlsxTestSupport.h"
 
-#include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/workbook/WorkbookFakes.h"
 
 #include <QJsonArray>
 
@@ -12,19 +13,9 @@
 
 namespace {
 
-class UnlockedInfo : public PlainCellInfo {
-public:
-    TssCustomCellInfo* Clone(bool) const override { return new UnlockedInfo; }
-};
-
 QString SheetXml(TssWorkbook& workbook, int n = 1)
 {
     return ReadPackage(WritePackageBytes(workbook)).Text(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n));
-}
-
-QJsonObject CellRead(const QJsonObject& read, const char* ref, int sheet = 0)
-{
-    return SheetRead(read, sheet)["cells"].toObject()[QLatin1String(ref)].toObject();
 }
 
 // A cell's content, its element in the worksheet and what openpyxl reads.
@@ -152,40 +143,7 @@ TEST(XlsxOfficeCells, ReadBackAsTheModelHoldsThem)
     }
 }
 
-// A cell's text ends at its first NUL in the model; the escapes still carry
-// any character XML cannot hold.
-TEST(XlsxSharedStrings, EscapesCharactersXmlCannotHold)
-{
-    const QChar nul(0);
-    struct Case {
-        QString text;
-        QString written;
-    };
-    for (const Case& c : {Case{QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("a_x0000_b")},
-                          Case{QString(nul), QStringLiteral("_x0000_")},
-                          Case{QStringLiteral("\x0B\x0C"), QStringLiteral("_x000B__x000C_")},
-                          Case{QString(QChar(0xFFFE)) + QChar(0xFFFF), QStringLiteral("_xFFFE__xFFFF_")},
-                          Case{QStringLiteral("_x0000_") + nul, QStringLiteral("_x005F_x0000__x0000_")},
-                          Case{QStringLiteral("plain\ttext\n"), QStringLiteral("plain\ttext\n")},
-                          Case{QStringLiteral("_x00"), QStringLiteral("_x00")}})
-        EXPECT_EQ(TssXLSXWriter::EscapedCellText(c.text), c.written) << c.written.toStdString();
-}
-
-TEST(XlsxSharedStrings, OneIndexPerTextAcrossSheetsAndPreserveOnT)
-{
-    TestWorkbook t;
-    SetText(t.AddSheet(), 1, 1, QStringLiteral("same"));
-    TssSheet* b = t.AddSheet();
-    SetText(b, 1, 1, QStringLiteral(" lead"));
-    SetText(b, 2, 1, QStringLiteral("same"));
-    const TPackage p = ReadPackage(WritePackageBytes(t.workbook));
-    EXPECT_TRUE(p.Text("xl/sharedStrings.xml")
-                    .endsWith(QLatin1String("<si><t>same</t></si><si><t xml:space=\"preserve\"> lead</t></si></sst>")))
-        << p.Text("xl/sharedStrings.xml").toStdString();
-    EXPECT_TRUE(p.Text("xl/worksheets/sheet2.xml").contains(QLatin1String("<c r=\"B1\" s=\"0\" t=\"s\"><v>0</v></c>")));
-}
-
-TEST(XlsxSheet, OwnFunctionCellWritesItsValue)
+TEST(XlsxWorksheet, OwnFunctionCellWritesItsValue)
 {
     TestWorkbook t;
     TssSheet* s = t.AddSheet();
@@ -240,140 +198,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<sheetPr><tabColor rgb=\"FFFF0000\"/></sheetPr>"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(XlsxStyles, MinimalPartForAnUnstyledWorkbook)
+// Until pictures, charts and comments have part writers, a sheet holding some
+// is written without them, and the log says so once for that sheet.
+TEST(XlsxDrawingsSeam, SheetsWithDrawingsOrCommentsGoOutWithoutThemAndOneLogLineEach)
 {
-    TestWorkbook t;
-    SetNumber(t.AddSheet(), 1, 1, 1);
-    const QString styles = ReadPackage(WritePackageBytes(t.workbook)).Text(QStringLiteral("xl/styles.xml"));
-    EXPECT_EQ(styles.count(QLatin1String("<font>")), 1);
-    EXPECT_TRUE(styles.contains(QLatin1String(
-        "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>")));
-    EXPECT_TRUE(styles.contains(QLatin1String(
-        "<borders><border><left/><right/><top/><bottom/><diagonal/></border></borders>")));
-    EXPECT_TRUE(styles.contains(QLatin1String(
-        "<cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><alignment vertical=\"center\"/></xf></cellStyleXfs>"
-        "<cellXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><alignment vertical=\"center\"/></xf></cellXfs>")))
-        << styles.toStdString();
-    EXPECT_FALSE(styles.contains(QLatin1String("numFmts")));
-    EXPECT_FALSE(styles.contains(QLatin1String("dxfs")));
-}
+    UseFormulaEngine();
+    RecordingHost host;
+    TssWorkbook workbook(flEN, &host);
+    TssSheet* pictured = workbook.AddSheet(QStringLiteral("Pictured"));
+    TssSheet* plain = workbook.AddSheet(QStringLiteral("Plain"));
+    TssSheet* commented = workbook.AddSheet(QStringLiteral("Commented"));
+    for (TssSheet* sheet : {pictured, plain, commented})
+        SetNumber(sheet, 1, 1, 1);
+    for (int i = 0; i < 2; ++i)
+        pictured->Pictures().push_back(std::make_shared<FakePicture>(pictured));
+    TssComment comment;
+    comment.Content = QByteArray("{\\rtf1 note}");
+    for (int row = 1; row <= 2; ++row)
+        commented->Cells().Comments().SetComment(1, row, workbook.CommentTable().Intern(comment));
 
-TEST(XlsxStyles, FormatsFontsFillsBordersAndProtection)
-{
-    TestWorkbook t;
-    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
-    TNumberFormatter& formatter = t.workbook.NumberFormatter();
-    for (int row = 1; row <= 8; ++row)
-        SetNumber(s, 1, row, 1234.5);
-    s->Cells().NumberFormats().SetNumberFormat(1, 1, formatter.RegisterFormat(QStringLiteral("#,##0.00")));
-    s->Cells().NumberFormats().SetNumberFormat(1, 2, formatter.RegisterFormat(QStringLiteral("0.000")));
-    s->Cells().NumberFormats().SetNumberFormat(1, 3, formatter.RegisterFormat(QStringLiteral("\"[x]\"0")));
-    s->Cells().Values().GetValue(1, 4)->SetNumber(0.25);
-    s->Cells().Values().GetValue(1, 4)->SetNumberKind(TssNumberKind::Percent);
-    TssStyleCache& cache = t.workbook.StyleCache();
-    TssCellStyleRec rec = *cache.GetDefaultRec();
-    rec.Font = cache.FindOrAddFont(QStringLiteral("Arial"), fsBold, 0x0000FF, 0, 12, 0);
-    rec.BackgroundColor = 0x00FF00;
-    rec.Borders.Edges[0].LineStyle = lsThin;
-    s->Cells().SetStyleRec(1, 5, cache.InternStyle(rec, nullptr));
-    SetText(s, 1, 6, QStringLiteral("q"));
-    s->Cells().Values().GetValue(1, 6)->SetQuotePrefix(true);
-    s->Cells().CellInfos().SetCellInfo(1, 7, new UnlockedInfo);
+    host.log.clear();
+    const QByteArray bytes = WritePackageBytes(workbook);
+    QStringList lines;
+    for (const QString& line : host.log)
+        if (line.contains(QLatin1String("not exported")))
+            lines << line;
+    ASSERT_EQ(lines.size(), 2) << host.log.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("1 ")) && lines[0].contains(QLatin1String("\"Pictured\"")));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("1 ")) && lines[1].contains(QLatin1String("\"Commented\"")));
 
-    const QByteArray bytes = WritePackageBytes(t.workbook);
-    const QString styles = ReadPackage(bytes).Text(QStringLiteral("xl/styles.xml"));
-    EXPECT_TRUE(styles.contains(QLatin1String("<numFmt numFmtId=\"82\" formatCode=\"0.000\"/>"))) << styles.toStdString();
-    EXPECT_FALSE(styles.contains(QLatin1String("numFmtId=\"4\" formatCode")));
-    EXPECT_TRUE(styles.contains(QLatin1String("<left style=\"thin\"><color auto=\"1\"/></left>")));
-    EXPECT_TRUE(styles.contains(QLatin1String("applyProtection=\"1\"")));
+    const TPackage package = ReadPackage(bytes);
+    for (const QString& name : package.order) {
+        EXPECT_FALSE(name.contains(QLatin1String("drawing")) || name.contains(QLatin1String("comments")) ||
+                     name.contains(QLatin1String("media")))
+            << name.toStdString();
+        if (name.startsWith(QLatin1String("xl/worksheets/sheet"))) {
+            const QString text = package.Text(name);
+            EXPECT_FALSE(text.contains(QLatin1String("<drawing")) || text.contains(QLatin1String("<legacyDrawing")))
+                << name.toStdString();
+        }
+    }
     const QJsonObject read = CheckPackage(bytes);
-    struct Expect {
-        const char* ref;
-        const char* key;
-        QJsonValue value;
-    };
-    for (const Expect& e : {Expect{"A1", "fmt", "#,##0.00"}, Expect{"A2", "fmt", "0.000"}, Expect{"A3", "fmt", "\"[x]\"0"},
-                            Expect{"A4", "fmt", "0%"}, Expect{"A6", "quote", true}, Expect{"A7", "locked", false},
-                            Expect{"A1", "locked", true}}) {
-        EXPECT_EQ(CellRead(read, e.ref)[QLatin1String(e.key)], e.value) << e.ref << " " << e.key;
-    }
-    const QJsonArray font = CellRead(read, "A5")["font"].toArray();
-    ASSERT_EQ(font.size(), 5);
-    EXPECT_EQ(font[0].toString(), QStringLiteral("Arial"));
-    EXPECT_TRUE(font[2].toBool());
-    EXPECT_EQ(font[4].toString(), QStringLiteral("FFFF0000"));
-    EXPECT_EQ(CellRead(read, "A5")["fill"].toArray().at(1).toString(), QStringLiteral("FF00FF00"));
-    EXPECT_EQ(CellRead(read, "A5")["border"].toArray().at(0).toString(), QStringLiteral("thin"));
+    EXPECT_EQ(SheetRead(read, 2)["cells"].toObject()["A1"].toObject()["v"].toInt(), 1);
 }
-
-TEST(XlsxOffice, SuitesOpenAndReadTheSameValues)
-{
-    TestWorkbook t;
-    // A name that needs quotes (Gnumeric refuses doubled apostrophes in any
-    // package's names, so the blank is the case both suites can read).
-    TssSheet* s = t.AddSheet(QStringLiteral("Sales data"));
-    SetNumber(s, 1, 1, 0.1 + 0.2);
-    SetText(s, 2, 1, QStringLiteral(" lead"));
-    s->Cells().Values().SetValue(3, 1, TssValue::CreateBoolean(false));
-    s->Cells().Values().SetValue(4, 1, TssValue::CreateError(errNotSupported));
-    SetNumber(s, 1, 2, 4);
-    SetInput(s, 2, 2, QStringLiteral("=A2*10"));
-    s->SetFlapRow(1);
-    s->PrintArea().SetRect(TRect{0, 0, 3, 1});
-    const QJsonObject read = CheckPackage(WritePackageBytes(t.workbook), true);
-    const QJsonObject office = read["office"].toObject();
-    for (const QString tool : {QStringLiteral("soffice"), QStringLiteral("ssconvert")}) {
-        const QJsonArray rows = office[tool].toArray().at(0).toArray();
-        ASSERT_GE(rows.size(), 2) << tool.toStdString();
-        // The suites print 15 significant digits: equal within a few units in the last place.
-        EXPECT_DOUBLE_EQ(rows.at(0).toArray().at(0).toString().toDouble(), 0.1 + 0.2) << tool.toStdString();
-        EXPECT_EQ(rows.at(0).toArray().at(1).toString(), QStringLiteral(" lead")) << tool.toStdString();
-        EXPECT_EQ(rows.at(0).toArray().at(3).toString(), QStringLiteral("#VALUE!")) << tool.toStdString();
-        EXPECT_EQ(rows.at(1).toArray().at(1).toString(), QStringLiteral("40")) << tool.toStdString();
-    }
-}
-
-} // namespace
-
-namespace {
-
-// A list validation on A1 (and copies of it further down) with or without a
-// repeated row pattern, and the validations the sheet gets.
-struct ValidationCase {
-    const char* name;
-    int masterRows; // 0: no pattern
-    std::vector<int> rows;
-    const char* sqrefs;
-};
-
-class XlsxValidations : public ::testing::TestWithParam<ValidationCase> {};
-
-TEST_P(XlsxValidations, FollowPatterns)
-{
-    TestWorkbook t;
-    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
-    TssDataSource* source = s->AddDataSource(
-        TssDataSource::CreateFixedList(TssCell(s, 1, 1), {QStringLiteral("yes"), QStringLiteral("no")}));
-    for (const int row : GetParam().rows)
-        s->Cells().DataSources().SetDataSource(1, row, source);
-    TssXSLXQstExportInfos infos;
-    if (GetParam().masterRows > 0)
-        infos.PatternInfos.push_back({s, TssRect{ssPoint(1, 1), ssPoint(3, GetParam().masterRows)},
-                                      TssRect{ssPoint(1, 1), ssPoint(3, 10)}});
-    const QByteArray bytes = WritePackageBytes(t.workbook, &infos);
-    const QString xml = ReadPackage(bytes).Text(QStringLiteral("xl/worksheets/sheet1.xml"));
-    QStringList sqrefs;
-    for (qsizetype at = xml.indexOf(QLatin1String("sqref=\"")); at >= 0; at = xml.indexOf(QLatin1String("sqref=\""), at + 1))
-        sqrefs << xml.mid(at + 7, xml.indexOf(QLatin1Char('"'), at + 7) - at - 7);
-    EXPECT_EQ(sqrefs.join(QLatin1Char('|')), QLatin1String(GetParam().sqrefs)) << xml.toStdString();
-    CheckPackage(bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XlsxValidations,
-    ::testing::Values(ValidationCase{"NoPatternEachCell", 0, {1, 3}, "A1|A3"},
-                      ValidationCase{"OneRowMasterCoversArea", 1, {1, 2, 3}, "A1:A10"},
-                      ValidationCase{"TwoRowMasterListsRepetitions", 2, {1, 3}, "A1 A3 A5 A7 A9"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Conditional formats in the package: the numbers of the workbook's
+// differential styles, which the styles part lists, and each worksheet's conditionalFormatting
+// elements with the extension block of the later schema, written by the
+// formats' own XML writers against those styles' numbers.
+
+#include "spreadsheet/model/mfc/ssMFC.h"
+
+#include <unordered_map>
+#include <vector>
+
+class TSimpleXMLWriter;
+class TssSheet;
+class TssWorkbook;
+
+// The differential styles of the workbook's conditional formats, numbered as
+// the styles part lists them: equal styles share one number.
+class TssXLSXDxfIndex : public IssMFCDxfIndex {
+public:
+    TssXLSXDxfIndex() = default;
+    // Every sheet's formats count, exported or not: the numbering must not
+    // depend on which sheets a questionnaire exports.
+    explicit TssXLSXDxfIndex(TssWorkbook& workbook);
+
+    // The style's number, a new one when it was not listed yet.
+    int Add(const TssMFCStyle& style);
+    int IndexOf(const TssMFCStyle& style) const override;
+    const std::vector<TssMFCStyle>& Styles() const { return m_styles; }
+
+private:
+    std::vector<TssMFCStyle> m_styles;
+    std::unordered_multimap<uint32_t, int> m_byHash;
+};
+
+// The sheet's conditionalFormatting elements, then (after the worksheet's
+// other elements, through WriteConditionalFormatExtensions) the extension
+// block of the formats that need one.
+class TssXLSXConditionalFormats {
+public:
+    TssXLSXConditionalFormats(TssSheet& sheet, const TssXLSXDxfIndex& dxfs) : m_sheet(sheet), m_dxfs(dxfs) {}
+    void Write(TSimpleXMLWriter& xml);
+    // The "extLst" block; nothing when no format needs it.
+    void WriteExtensions(TSimpleXMLWriter& xml) const;
+
+private:
+    TssSheet& m_sheet;
+    const TssXLSXDxfIndex& m_dxfs;
+    bool m_needsExtension = false;
+};

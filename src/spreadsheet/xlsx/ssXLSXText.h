@@ -1,0 +1,31 @@
+#pragma once
+// Numbers and texts as SpreadsheetML carries them, shared by the parts.
+
+#include <QString>
+
+class TSimpleXMLWriter;
+class TssFormula;
+struct TLanguageStrings;
+
+namespace ssXLSXText {
+// The longest text readers keep in a cell, in UTF-16 units.
+constexpr qsizetype MaxCellTextLength = 32767;
+
+// The shortest text that reads back to the same double.
+QString NumberText(double x);
+// The same for a single-precision number (column widths).
+QString SingleText(float x);
+// `text` cut to at most `length` UTF-16 units, not splitting a character in two.
+QString CutText(const QString& text, qsizetype length);
+// A cell text as SpreadsheetML carries it: characters XML cannot hold (and
+// CR, which XML readers turn into LF) written as "_xHHHH_".
+QString EscapedCellText(const QString& text);
+// A "t" element of the escaped text, keeping its leading and trailing blanks.
+void WriteTextElement(TSimpleXMLWriter& xml, const QString& text);
+// The column width of `pixels` for a widest digit of `digitWidth` pixels.
+double PixelsToColumnWidth(int pixels, int digitWidth);
+// The formula of a cell is written as such unless the system computes it alone.
+bool WrittenAsFormula(const TssFormula* formula);
+// A message in the user's language; English before the language manager exists.
+QString LocalText(const TLanguageStrings& record);
+} // namespace ssXLSXText

@@ -1,0 +1,333 @@
+#include "spreadsheet/xlsx/ssXLSXWorksheetPart.h"
+
+#include "common/xml/SimpleXMLWriter.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/charts/XLColorUtils.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/storage/ssCustomCellInfo.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXConditionalFormats.h"
+#include "spreadsheet/xlsx/ssXLSXContext.h"
+#include "spreadsheet/xlsx/ssXLSXDataValidations.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
+#include "spreadsheet/xlsx/ssXLSXRelationships.h"
+#include "spreadsheet/xlsx/ssXLSXText.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ssXLSXText;
+
+namespace {
+const QString ClassName = QStringLiteral("TssXLSXWriter");
+
+// SpreadsheetML knows only the standard errors; the system's own ones read as #VALUE!.
+QString ErrorText(const TssValue& value)
+{
+    return GetErrorName(value.IsStandardError() ? int(value.GetErrorCode()) : int(errValue), flEN);
+}
+
+QString A1(const TssPoint& p) { return CellRefToStr(p.GetCol(), p.GetRow(), false, false); }
+
+QString Flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+void AddHeaderItemAttributes(TSimpleXMLWriter& xml, uint32_t item, uint32_t defaultItem, bool rows, int digitWidth)
+{
+    const int size = int(item & ssHeaderItem::SizeMask);
+    const bool custom = size != int(defaultItem & ssHeaderItem::SizeMask);
+    if (rows) {
+        if (custom) {
+            xml.AddAttribute(QStringLiteral("ht"), NumberText(PixelsToPoints(size)));
+            xml.AddAttribute(QStringLiteral("customHeight"), QStringLiteral("1"));
+        }
+    } else {
+        xml.AddAttribute(QStringLiteral("width"), SingleText(float(PixelsToColumnWidth(size, digitWidth))));
+        if (custom)
+            xml.AddAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+    }
+    if (item & (ssHeaderItem::Hidden | ssHeaderItem::ConditionHidden))
+        xml.AddAttribute(QStringLiteral("hidden"), QStringLiteral("1"));
+    if (const int level = int(item >> ssHeaderItem::LevelShift))
+        xml.AddIntAttribute(QStringLiteral("outlineLevel"), level);
+    if (item & ssHeaderItem::Collapsed)
+        xml.AddAttribute(QStringLiteral("collapsed"), QStringLiteral("1"));
+}
+
+// Row-major packed points: sorting the words sorts by row, then column.
+uint32_t Pack(const TssPoint& p) { return (uint32_t(p.GetRow()) << 12) | uint32_t(p.GetCol()); }
+} // namespace
+
+void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
+{
+    WriteDrawings();
+    TssXLSXRelationShips rels;
+    TssXLSXConditionalFormats conditionalFormats(m_sheet, m_context.DxfIndex());
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("worksheet"));
+        xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
+        xml.AddAttribute(QStringLiteral("xmlns:r"), ssXLSXNs::Relationships);
+        if (m_sheet.GetTabColor() != TssSheet::DefaultTabColor) {
+            xml.StartElement(QStringLiteral("sheetPr"));
+            xml.AddAttributeElement(QStringLiteral("tabColor"), QStringLiteral("rgb"),
+                                    ColorToXLHex(TColor(m_sheet.GetTabColor()), true));
+            xml.EndElement();
+        }
+        WriteViews(xml);
+        WriteFormat(xml);
+        WriteCols(xml);
+        WriteSheetData(xml);
+        WriteProtection(xml);
+        WriteMergedCells(xml);
+        conditionalFormats.Write(xml);
+        TssXLSXDataValidations(m_context, m_warnings).Write(m_sheet, xml);
+        conditionalFormats.WriteExtensions(xml);
+        xml.EndElement();
+    });
+    rels.AddTo(package, QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(m_number));
+    package.AddPart(QStringLiteral("xl/worksheets/sheet%1.xml").arg(m_number), bytes,
+                    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+}
+
+void TssXLSXWorksheetPart::WriteViews(TSimpleXMLWriter& xml)
+{
+    xml.StartElement(QStringLiteral("sheetViews"));
+    xml.StartElement(QStringLiteral("sheetView"));
+    if (m_sheet.GetZoom() != 100) {
+        xml.AddIntAttribute(QStringLiteral("zoomScale"), m_sheet.GetZoom());
+        xml.AddIntAttribute(QStringLiteral("zoomScaleNormal"), m_sheet.GetZoom());
+    }
+    xml.AddAttribute(QStringLiteral("showGridLines"), Flag(m_sheet.ShowGrid));
+    xml.AddAttribute(QStringLiteral("showZeros"), Flag(m_sheet.ShowZeros));
+    xml.AddAttribute(QStringLiteral("showFormulas"), Flag(m_sheet.ShowFormulas));
+    xml.AddAttribute(QStringLiteral("showRowColHeaders"), Flag(m_sheet.ShowHeaders));
+    xml.AddAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
+    const int frozenCols = m_sheet.GetFlapCol();
+    const int frozenRows = m_sheet.GetFlapRow();
+    if (frozenCols > 0 || frozenRows > 0) {
+        xml.StartElement(QStringLiteral("pane"));
+        if (frozenCols > 0)
+            xml.AddIntAttribute(QStringLiteral("xSplit"), frozenCols);
+        if (frozenRows > 0)
+            xml.AddIntAttribute(QStringLiteral("ySplit"), frozenRows);
+        xml.AddAttribute(QStringLiteral("topLeftCell"), CellRefToStr(frozenCols + 1, frozenRows + 1, false, false));
+        xml.AddAttribute(QStringLiteral("state"), QStringLiteral("frozen"));
+        xml.EndElement();
+    }
+    xml.EndElement();
+    xml.EndElement();
+}
+
+void TssXLSXWorksheetPart::WriteFormat(TSimpleXMLWriter& xml)
+{
+    xml.StartElement(QStringLiteral("sheetFormatPr"));
+    xml.AddAttribute(QStringLiteral("defaultRowHeight"), NumberText(PixelsToPoints(m_sheet.GetDefaultRowHeight())));
+    xml.AddAttribute(QStringLiteral("defaultColWidth"),
+                     SingleText(float(PixelsToColumnWidth(m_sheet.GetDefaultColWidth(), m_context.MaxDigitWidth()))));
+    if (m_sheet.RowHeader().GetMaxOutlineLevel())
+        xml.AddIntAttribute(QStringLiteral("outlineLevelRow"), m_sheet.RowHeader().GetMaxOutlineLevel());
+    if (m_sheet.ColHeader().GetMaxOutlineLevel())
+        xml.AddIntAttribute(QStringLiteral("outlineLevelCol"), m_sheet.ColHeader().GetMaxOutlineLevel());
+    xml.EndElement();
+}
+
+void TssXLSXWorksheetPart::WriteCols(TSimpleXMLWriter& xml)
+{
+    const TssSheetHeader& header = m_sheet.ColHeader();
+    if (header.GetCount() == 0)
+        return;
+    xml.StartElement(QStringLiteral("cols"));
+    for (int first = 0; first < header.GetCount();) {
+        const uint32_t item = header.GetItem(first);
+        int last = first;
+        while (last + 1 < header.GetCount() && TssSheetHeader::ItemsEqual(header.GetItem(last + 1), item))
+            ++last;
+        if (!header.IsDefault(first)) {
+            xml.StartElement(QStringLiteral("col"));
+            xml.AddIntAttribute(QStringLiteral("min"), first + 1);
+            xml.AddIntAttribute(QStringLiteral("max"), last + 1);
+            AddHeaderItemAttributes(xml, item, header.GetDefaultItem(), false, m_context.MaxDigitWidth());
+            xml.EndElement();
+        }
+        first = last + 1;
+    }
+    xml.EndElement();
+}
+
+int TssXLSXWorksheetPart::StyleIndexOf(const TssPoint& p)
+{
+    const TssXLSXStyleKey key = TssXLSXStyleIndex::KeyOf(m_context.Workbook(), m_sheet, p);
+    if (m_lastIndex >= 0 && key == m_lastKey)
+        return m_lastIndex;
+    const int index = m_context.StyleIndex().IndexOf(key);
+    if (index < 0)
+        return -1;
+    m_lastKey = key;
+    m_lastIndex = index;
+    return index;
+}
+
+void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TSimpleXMLWriter& xml)
+{
+    TssCellStorage& cells = m_sheet.Cells();
+    xml.StartElement(QStringLiteral("c"));
+    xml.AddAttribute(QStringLiteral("r"), A1(p));
+    const int style = StyleIndexOf(p);
+    if (style >= 0)
+        xml.AddIntAttribute(QStringLiteral("s"), style);
+    if (const TssCustomCellInfo* info = cells.CellInfos().GetItemAt(p)) {
+        QString formula;
+        if (info->GetXLSXFormula(TssCell(&m_sheet, p.GetCol(), p.GetRow()), m_context, formula) != 0) {
+            xml.AddTextElement(QStringLiteral("f"), formula);
+            xml.EndElement();
+            return;
+        }
+        if (!info->IsExported()) {
+            xml.EndElement();
+            return;
+        }
+    }
+    const TssValue* value = cells.Values().GetValueAt(p);
+    const TssFormula* formula = cells.Formulas().GetItemAt(p);
+    if (value && WrittenAsFormula(formula)) {
+        QString text = m_context.FormulaText(*formula);
+        if (formula->UsesAliasFunctions())
+            text.remove(QStringLiteral("HXMS."));
+        xml.AddTextElement(QStringLiteral("f"), text);
+    } else if (value) {
+        switch (value->Kind()) {
+        case TssValueKind::Boolean:
+            xml.AddAttribute(QStringLiteral("t"), QStringLiteral("b"));
+            xml.AddTextElement(QStringLiteral("v"), value->GetBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
+            break;
+        case TssValueKind::Number:
+            // SpreadsheetML has no text for these numbers; the engine gives #NUM! for them.
+            if (!std::isfinite(value->AsNumber())) {
+                xml.AddAttribute(QStringLiteral("t"), QStringLiteral("e"));
+                xml.AddTextElement(QStringLiteral("v"), GetErrorName(int(errNum), flEN));
+                break;
+            }
+            xml.AddTextElement(QStringLiteral("v"), NumberText(value->AsNumber()));
+            break;
+        case TssValueKind::String: {
+            const QString text = m_context.StringCellText(m_sheet, p, value->GetText());
+            const int index = m_context.SharedStrings().IndexOf(text);
+            if (index >= 0) {
+                xml.AddAttribute(QStringLiteral("t"), QStringLiteral("s"));
+                xml.AddTextElement(QStringLiteral("v"), QString::number(index));
+            } else {
+                // A text typed as a number would be repaired by readers: it goes inline.
+                m_context.Workbook().Log(2, QStringLiteral("Shared string not found: %s"), text);
+                xml.AddAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                xml.StartElement(QStringLiteral("is"));
+                WriteTextElement(xml, text);
+                xml.EndElement();
+            }
+            break;
+        }
+        case TssValueKind::Error:
+            xml.AddAttribute(QStringLiteral("t"), QStringLiteral("e"));
+            xml.AddTextElement(QStringLiteral("v"), ErrorText(*value));
+            break;
+        default:
+            // An empty result has no value to give; an empty "v" reads as a broken number.
+            break;
+        }
+    }
+    xml.EndElement();
+}
+
+void TssXLSXWorksheetPart::WriteSheetData(TSimpleXMLWriter& xml)
+{
+    TssCellStorage& cells = m_sheet.Cells();
+    const TssCellStyleRec* defaultRec = m_context.Workbook().StyleCache().GetDefaultRec();
+    std::vector<uint32_t> points;
+    points.reserve(size_t(cells.Values().GetCount()));
+    {
+        cells.Values().BeginIterate();
+        TssPoint p;
+        TssValue* v = nullptr;
+        while (cells.Values().HasNext(p, v)) {
+            const TssCustomCellInfo* info = cells.CellInfos().GetItemAt(p);
+            if (!info || info->IsExported())
+                points.push_back(Pack(p));
+        }
+        cells.Values().EndIterate();
+    }
+    ForEachFormattedCell(cells, defaultRec, [&](const TssPoint& p) { points.push_back(Pack(p)); });
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+
+    const TssSheetHeader& rows = m_sheet.RowHeader();
+    size_t next = 0;
+    const auto writeRow = [&](int row, bool withItem) {
+        xml.StartElement(QStringLiteral("row"));
+        xml.AddIntAttribute(QStringLiteral("r"), row);
+        if (withItem)
+            AddHeaderItemAttributes(xml, rows.GetItem(row - 1), rows.GetDefaultItem(), true, m_context.MaxDigitWidth());
+        for (; next < points.size() && int(points[next] >> 12) == row; ++next)
+            WriteCell(ssPoint(int(points[next] & 0xFFF), row), xml);
+        xml.EndElement();
+    };
+    xml.StartElement(QStringLiteral("sheetData"));
+    for (int r = 0; r < rows.GetCount(); ++r) {
+        const bool hasCells = next < points.size() && int(points[next] >> 12) == r + 1;
+        if (rows.IsDefault(r) && !hasCells)
+            continue;
+        writeRow(r + 1, !rows.IsDefault(r));
+    }
+    while (next < points.size())
+        writeRow(int(points[next] >> 12), false);
+    xml.EndElement();
+}
+
+void TssXLSXWorksheetPart::WriteProtection(TSimpleXMLWriter& xml)
+{
+    const TssXLSXSheetProtection& protection = m_sheet.Protection();
+    if (!protection.Enabled)
+        return;
+    if (protection.HashValue.isEmpty())
+        throw Exception(QStringLiteral("TssXLSXWriter.WriteSheet: protected sheet without hash"));
+    xml.StartElement(QStringLiteral("sheetProtection"));
+    xml.AddAttribute(QStringLiteral("sheet"), QStringLiteral("1"));
+    xml.AddAttribute(QStringLiteral("algorithmName"), QStringLiteral("SHA-1"));
+    xml.AddAttribute(QStringLiteral("saltValue"), protection.SaltToBase64());
+    xml.AddAttribute(QStringLiteral("hashValue"), protection.HashValue);
+    xml.AddIntAttribute(QStringLiteral("spinCount"), protection.SpinCount);
+    for (const int bit : {0, 1, 13, 14, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        xml.AddAttribute(SheetProtectionOptionName(bit), Flag(!(protection.Options & (1u << bit))));
+    xml.EndElement();
+}
+
+void TssXLSXWorksheetPart::WriteMergedCells(TSimpleXMLWriter& xml)
+{
+    TssMergedCellsStorage& merged = m_sheet.Cells().MergedCells();
+    if (merged.GetCount() == 0)
+        return;
+    xml.StartElement(QStringLiteral("mergeCells"));
+    QSet<QString> written;
+    for (int i = 0; i < merged.GetCount(); ++i) {
+        const QString ref = RangeRefToStr(merged.GetRect(i), TssRefFlags{});
+        if (written.contains(ref))
+            continue;
+        written.insert(ref);
+        xml.AddAttributeElement(QStringLiteral("mergeCell"), QStringLiteral("ref"), ref);
+    }
+    xml.EndElement();
+}
+
+void TssXLSXWorksheetPart::WriteDrawings()
+{
+    // Pictures, charts and comments have no part writer yet: the sheet's
+    // cells still go out, and the log says what was left behind.
+    const bool comments = m_sheet.Cells().Comments().GetCount() > 0;
+    if (m_sheet.GetDrawingCount() > 0 || comments)
+        m_context.Workbook().Log(1, QStringLiteral("%s: drawings and comments of sheet \"%s\" not exported"), ClassName,
+                                 m_sheet.Name());
+}

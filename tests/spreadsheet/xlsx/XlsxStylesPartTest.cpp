@@ -1,0 +1,78 @@
+// The styles part: number formats, fonts, fills, borders and cell formats.
+
+#include "XlsxTestSupport.h"
+
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+
+#include <QJsonArray>
+
+namespace {
+
+TEST(XlsxStyles, MinimalPartForAnUnstyledWorkbook)
+{
+    TestWorkbook t;
+    SetNumber(t.AddSheet(), 1, 1, 1);
+    const QString styles = ReadPackage(WritePackageBytes(t.workbook)).Text(QStringLiteral("xl/styles.xml"));
+    EXPECT_EQ(styles.count(QLatin1String("<font>")), 1);
+    EXPECT_TRUE(styles.contains(QLatin1String(
+        "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>")));
+    EXPECT_TRUE(styles.contains(QLatin1String(
+        "<borders><border><left/><right/><top/><bottom/><diagonal/></border></borders>")));
+    EXPECT_TRUE(styles.contains(QLatin1String(
+        "<cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><alignment vertical=\"center\"/></xf></cellStyleXfs>"
+        "<cellXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><alignment vertical=\"center\"/></xf></cellXfs>")))
+        << styles.toStdString();
+    EXPECT_FALSE(styles.contains(QLatin1String("numFmts")));
+    EXPECT_FALSE(styles.contains(QLatin1String("dxfs")));
+}
+
+TEST(XlsxStyles, FormatsFontsFillsBordersAndProtection)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
+    TNumberFormatter& formatter = t.workbook.NumberFormatter();
+    for (int row = 1; row <= 8; ++row)
+        SetNumber(s, 1, row, 1234.5);
+    s->Cells().NumberFormats().SetNumberFormat(1, 1, formatter.RegisterFormat(QStringLiteral("#,##0.00")));
+    s->Cells().NumberFormats().SetNumberFormat(1, 2, formatter.RegisterFormat(QStringLiteral("0.000")));
+    s->Cells().NumberFormats().SetNumberFormat(1, 3, formatter.RegisterFormat(QStringLiteral("\"[x]\"0")));
+    s->Cells().Values().GetValue(1, 4)->SetNumber(0.25);
+    s->Cells().Values().GetValue(1, 4)->SetNumberKind(TssNumberKind::Percent);
+    TssStyleCache& cache = t.workbook.StyleCache();
+    TssCellStyleRec rec = *cache.GetDefaultRec();
+    rec.Font = cache.FindOrAddFont(QStringLiteral("Arial"), fsBold, 0x0000FF, 0, 12, 0);
+    rec.BackgroundColor = 0x00FF00;
+    rec.Borders.Edges[0].LineStyle = lsThin;
+    s->Cells().SetStyleRec(1, 5, cache.InternStyle(rec, nullptr));
+    SetText(s, 1, 6, QStringLiteral("q"));
+    s->Cells().Values().GetValue(1, 6)->SetQuotePrefix(true);
+    s->Cells().CellInfos().SetCellInfo(1, 7, new UnlockedInfo);
+
+    const QByteArray bytes = WritePackageBytes(t.workbook);
+    const QString styles = ReadPackage(bytes).Text(QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QLatin1String("<numFmt numFmtId=\"82\" formatCode=\"0.000\"/>"))) << styles.toStdString();
+    EXPECT_FALSE(styles.contains(QLatin1String("numFmtId=\"4\" formatCode")));
+    EXPECT_TRUE(styles.contains(QLatin1String("<left style=\"thin\"><color auto=\"1\"/></left>")));
+    EXPECT_TRUE(styles.contains(QLatin1String("applyProtection=\"1\"")));
+    const QJsonObject read = CheckPackage(bytes);
+    struct Expect {
+        const char* ref;
+        const char* key;
+        QJsonValue value;
+    };
+    for (const Expect& e : {Expect{"A1", "fmt", "#,##0.00"}, Expect{"A2", "fmt", "0.000"}, Expect{"A3", "fmt", "\"[x]\"0"},
+                            Expect{"A4", "fmt", "0%"}, Expect{"A6", "quote", true}, Expect{"A7", "locked", false},
+                            Expect{"A1", "locked", true}}) {
+        EXPECT_EQ(CellRead(read, e.ref)[QLatin1String(e.key)], e.value) << e.ref << " " << e.key;
+    }
+    const QJsonArray font = CellRead(read, "A5")["font"].toArray();
+    ASSERT_EQ(font.size(), 5);
+    EXPECT_EQ(font[0].toString(), QStringLiteral("Arial"));
+    EXPECT_TRUE(font[2].toBool());
+    EXPECT_EQ(font[4].toString(), QStringLiteral("FFFF0000"));
+    EXPECT_EQ(CellRead(read, "A5")["fill"].toArray().at(1).toString(), QStringLiteral("FF00FF00"));
+    EXPECT_EQ(CellRead(read, "A5")["border"].toArray().at(0).toString(), QStringLiteral("thin"));
+}
+
+} // namespace

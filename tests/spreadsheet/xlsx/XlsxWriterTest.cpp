@@ -1,0 +1,144 @@
+// The writer as its callers use it: the whole package against the office
+// suites, the calc probe, the export's own changes to the workbook undone,
+// and saving.
+
+#include "XlsxTestSupport.h"
+
+#include <QJsonArray>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
+
+namespace {
+
+TEST(XlsxOffice, SuitesOpenAndReadTheSameValues)
+{
+    TestWorkbook t;
+    // A name that needs quotes (Gnumeric refuses doubled apostrophes in any
+    // package's names, so the blank is the case both suites can read).
+    TssSheet* s = t.AddSheet(QStringLiteral("Sales data"));
+    SetNumber(s, 1, 1, 0.1 + 0.2);
+    SetText(s, 2, 1, QStringLiteral(" lead"));
+    s->Cells().Values().SetValue(3, 1, TssValue::CreateBoolean(false));
+    s->Cells().Values().SetValue(4, 1, TssValue::CreateError(errNotSupported));
+    SetNumber(s, 1, 2, 4);
+    SetInput(s, 2, 2, QStringLiteral("=A2*10"));
+    s->SetFlapRow(1);
+    s->PrintArea().SetRect(TRect{0, 0, 3, 1});
+    const QJsonObject read = CheckPackage(WritePackageBytes(t.workbook), true);
+    const QJsonObject office = read["office"].toObject();
+    for (const QString& tool : {QStringLiteral("soffice"), QStringLiteral("ssconvert")}) {
+        const QJsonArray rows = office[tool].toArray().at(0).toArray();
+        ASSERT_GE(rows.size(), 2) << tool.toStdString();
+        // The suites print 15 significant digits: equal within a few units in the last place.
+        EXPECT_DOUBLE_EQ(rows.at(0).toArray().at(0).toString().toDouble(), 0.1 + 0.2) << tool.toStdString();
+        EXPECT_EQ(rows.at(0).toArray().at(1).toString(), QStringLiteral(" lead")) << tool.toStdString();
+        EXPECT_EQ(rows.at(0).toArray().at(3).toString(), QStringLiteral("#VALUE!")) << tool.toStdString();
+        EXPECT_EQ(rows.at(1).toArray().at(1).toString(), QStringLiteral("40")) << tool.toStdString();
+    }
+}
+
+TEST(XlsxWriter, SameWorkbookGivesSameBytes)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
+    SetText(s, 1, 1, QStringLiteral("x"));
+    SetNumber(s, 2, 1, 0.1);
+    const QByteArray first = WritePackageBytes(t.workbook);
+    // Across a change of the two-second DOS clock tick.
+    QThread::sleep(2);
+    EXPECT_EQ(WritePackageBytes(t.workbook), first);
+}
+
+TEST(XlsxWriter, CalcProbeFailsToZeroVersion)
+{
+    TestWorkbook t;
+    t.AddSheet();
+    TssXLSXWriter writer(&t.workbook, true);
+    EXPECT_EQ(writer.CalcMajor(), 0);
+    EXPECT_FALSE(writer.IsCalcVersionAtLeast(4, 3));
+    EXPECT_TRUE(writer.OfficeSuiteVersionBelow(4, 3));
+    struct Case {
+        const char* text;
+        int major, minor;
+    };
+    for (const Case& c : {Case{"4.1.6", 4, 1}, Case{"7", 0, 0}, Case{"7.x", 7, 0}, Case{"x.3", 0, 0}, Case{"24.2", 24, 2}}) {
+        int major = -1, minor = -1;
+        TssXLSXWriter::ParseCalcVersion(QString::fromLatin1(c.text), major, minor);
+        EXPECT_EQ(major, c.major) << c.text;
+        EXPECT_EQ(minor, c.minor) << c.text;
+    }
+}
+
+TEST(XlsxWriter, AdditionalValuesAreWrittenThenUndone)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
+    SetNumber(s, 1, 1, 42);
+    TssXSLXQstExportInfos infos;
+    infos.AdditionalValues = {{s, ssPoint(1, 1), QStringLiteral("over")}, {s, ssPoint(2, 1), QStringLiteral("new")}};
+    const QJsonObject read = CheckPackage(WritePackageBytes(t.workbook, &infos));
+    const QJsonObject cells = SheetRead(read, 0)["cells"].toObject();
+    EXPECT_EQ(cells["A1"].toObject()["v"].toString(), QStringLiteral("over"));
+    EXPECT_EQ(cells["B1"].toObject()["v"].toString(), QStringLiteral("new"));
+    EXPECT_TRUE(cells["B1"].toObject()["quote"].toBool());
+    // The cell that held a value has it back; the other is empty again.
+    ASSERT_NE(s->GetValue(1, 1), nullptr);
+    EXPECT_EQ(s->GetValue(1, 1)->AsNumber(), 42);
+    EXPECT_EQ(s->GetValue(2, 1), nullptr);
+    EXPECT_FALSE(t.workbook.IsLocked());
+    EXPECT_FALSE(t.workbook.IsExporting());
+}
+
+TEST(XlsxSave, FailuresKeepThePreviousFile)
+{
+    TestWorkbook t;
+    SetNumber(t.AddSheet(), 1, 1, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("previous");
+    }
+    TssXLSXWriter writer(&t.workbook, false);
+    QString error;
+
+    // Permissions do not stop the super-user: the read-only folder only counts for others.
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(writer.SaveToFile(path, nullptr, error));
+        EXPECT_EQ(error, QStringLiteral("Unable to write file \"%1\"\rMake sure it is not readonly or being used by "
+                                        "another process and try again.").arg(path));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A file-size limit below the package's size.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    error.clear();
+    const bool saved = writer.SaveToFile(path, nullptr, error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.startsWith(QLatin1String("Unable to write file")));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("previous"));
+    f.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("book.xlsx")});
+
+    EXPECT_TRUE(writer.SaveToFile(path, nullptr, error)) << error.toStdString();
+    QFile written(path);
+    written.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(written.readAll().startsWith("PK"));
+}
+
+} // namespace
