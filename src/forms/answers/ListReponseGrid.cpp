@@ -695,8 +695,14 @@ void TfrmHxListReponseGrid::OpenWith(THxCommandViewAnswer& command)
     // Only a document this window wrote goes to the shell.
     if (path.isEmpty() || !m_tempFiles.contains(path))
         return;
-    if (!ShellOpenDocument(path, window()))
-        ErrorBoxLangFmt(kShellError, 0);
+    const TShellOpenResult opened = ShellOpenDocument(path, window());
+    if (opened.Opened())
+        return;
+    // The shell's code as the message gives it, then what it means.
+    QString text = LangTextFmt(kShellError, opened.Code);
+    if (!opened.Reason.isEmpty())
+        text += u'\r' + opened.Reason;
+    ErrorBox(text);
 }
 
 void TfrmHxListReponseGrid::FollowUpEntity()

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -699,6 +700,15 @@ void TfrmMain::RefreshLanguage()
     }
     if (m_session)
         ShowSessionInStatus();
+    // The hint of the control under the pointer stays in the status bar until
+    // the pointer leaves it: it is shown again in the new language.
+    statusBar()->clearMessage();
+    for (QWidget* hovered = QApplication::widgetAt(QCursor::pos()); hovered && isAncestorOf(hovered);
+         hovered = hovered->parentWidget())
+        if (!hovered->statusTip().isEmpty()) {
+            statusBar()->showMessage(hovered->statusTip());
+            break;
+        }
 }
 
 void TfrmMain::ChangeLanguage(int language)

@@ -444,11 +444,12 @@ TEST_F(AnswersWindowTest, TheAnswerOpenedWithItsApplicationIsTheServersDocument)
     window.acViewAnswerForModifAns->trigger();
     ASSERT_EQ(m_shell->Urls.size(), 1);
     EXPECT_EQ(m_shell->Bytes, StoredDocument(FakeKind::Answers, 6005));
-    // A shell that cannot open the file says so.
-    m_shell->Result = false;
+    // A shell that cannot open the file says so, with its code and its reason.
+    m_shell->Result = TShellOpenResult{kShellNoAssociation, QStringLiteral("No program opens .qstx files.")};
     window.acViewAnswerForModifAns->trigger();
     ASSERT_EQ(Boxes().size(), 1);
-    EXPECT_TRUE(Boxes()[0].startsWith(QStringLiteral("An error 0 occured."))) << Boxes()[0].toStdString();
+    EXPECT_EQ(Boxes()[0], QStringLiteral("An error 31 occured.\rCheck that Quillon is installed.\r"
+                                         "No program opens .qstx files."));
 }
 
 TEST_F(AnswersWindowTest, TheViewerGetsTheDocumentAndKeepsTheWindowOpenUntilItCloses)

@@ -334,21 +334,38 @@ TEST_F(FrmMainDemoTest, RefreshAllAndTheHideSettingsReloadTheirLists)
 
 // User, group and default-message management get the window's session; the
 // user list also gets the password policy fetched first. Without the forms
-// installed, each says so in the error dialog and nothing crashes.
+// installed, each says so in the error dialog, in the session's language and
+// with details a user can read, and nothing crashes.
 TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
 {
     Open(QStringLiteral("dev"), QStringLiteral("Dev#2026"));
     const QString token = m_window->Session()->Token;
     // (Export and import have their own forms: the exchange tests drive them.)
-    for (const TMainActionId id : {acUserManagement, acGroupManagement, acDefaultMessages}) {
-        SCOPED_TRACE(MainActionText(id).Name);
+    const struct {
+        TMainActionId Id;
+        unsigned char Language;
+        const char* Error;
+    } rows[] = {
+        {acUserManagement, lgFrench,
+         "Fenêtre non disponible : Gérer les utilisateurs | Cette fenêtre ne fait pas partie de cette version du "
+         "programme. Le reste du programme n'est pas concerné."},
+        {acGroupManagement, lgFrench,
+         "Fenêtre non disponible : Gérer les groupes | Cette fenêtre ne fait pas partie de cette version du "
+         "programme. Le reste du programme n'est pas concerné."},
+        {acDefaultMessages, lgEnglish,
+         "Dialog not available: Default messages | This window is not part of this version of the program. The "
+         "rest of the program is not affected."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(MainActionText(row.Id).Name);
+        TLanguageManager::Instance()->SetLanguage(row.Language);
         m_env.ErrorDialogs->Errors.clear();
-        Run(id);
+        Run(row.Id);
         ASSERT_EQ(m_env.ErrorDialogs->Errors.size(), 1);
-        EXPECT_TRUE(m_env.ErrorDialogs->Errors[0].startsWith(QStringLiteral("Dialog not available")))
-            << m_env.ErrorDialogs->Errors[0].toStdString();
+        EXPECT_EQ(m_env.ErrorDialogs->Errors[0].toStdString(), row.Error);
         EXPECT_NE(m_window->Session(), nullptr);
     }
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
     Sent();
     m_env.ErrorDialogs->Errors.clear();
     auto dialogs = std::make_shared<TAdminDialogs>();
