@@ -3,12 +3,12 @@
 // and the change it reports, the documents handed to the viewer and to the
 // shell, and the replies it must survive.
 #include "AnswersTestSupport.h"
+#include "../support/LanguagesAndResolutions.h"
 #include "../support/ShownButtons.h"
 #include "../support/WindowShots.h"
 #include "../../common/crypto/CertificateFixtures.h"
 
 #include "common/crypto/Base64.h"
-#include "common/system/ScreenPixelsPerInch.h"
 #include "common/system/TempFiles.h"
 #include "fakeserver/FakeHxXml.h"
 #include "forms/answers/AnswerWindowSupport.h"
@@ -670,26 +670,19 @@ TEST_F(AnswersWindowTest, ThePollingButtonReloadsOnlyWhenTheRunEndedByItself)
 // the bar's overflow menu holds.
 TEST_F(AnswersWindowTest, TheCloseButtonStaysOnTheBarHoweverNarrowTheWindow)
 {
-    for (const unsigned char language : {lgFrench, lgEnglish}) {
-        for (const int ppi : {96, 144}) {
-            SCOPED_TRACE(testing::Message() << int(language) << " " << ppi);
-            TLanguageManager::Instance()->SetLanguage(language);
-            TScreenMetrics::SetPixelsPerInch(ppi);
-            TfrmHxListReponseGrid& window = Open();
-            window.setWindowState(window.windowState() | Qt::WindowMaximized);
-            window.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "maximised";
-            SaveWindowShot(window, "HX_ANSWERS_SHOTS",
-                           QStringLiteral("answers-maximised-%1-%2dpi.png").arg(language == lgFrench ? "fr" : "en").arg(ppi));
-            window.setWindowState(Qt::WindowNoState);
-            window.resize(window.minimumSize());
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "least width " << window.width();
-            m_window.reset();
-        }
-    }
-    TScreenMetrics::SetPixelsPerInch(96);
+    ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
+        TfrmHxListReponseGrid& window = Open();
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "maximised";
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-maximised-%1.png").arg(suffix));
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(window.minimumSize());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "least width " << window.width();
+        m_window.reset();
+    });
 }
 
 TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)

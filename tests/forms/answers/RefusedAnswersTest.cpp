@@ -2,10 +2,10 @@
 // pictures, the views a record allows, accepting an answer, and the
 // campaigns list that opens it through its seam and reloads after a change.
 #include "AnswersTestSupport.h"
+#include "../support/LanguagesAndResolutions.h"
 #include "../support/ShownButtons.h"
 #include "../support/WindowShots.h"
 
-#include "common/system/ScreenPixelsPerInch.h"
 #include "forms/answers/AnswerWindowSupport.h"
 #include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/answers/ListReponseRefusedGrid.h"
@@ -192,24 +192,17 @@ TEST_F(RefusedAnswersTest, TheCampaignsListOpensTheWindowAndReloadsAfterAnAccept
 // overflow menu holds.
 TEST_F(RefusedAnswersTest, TheCloseButtonStaysOnTheBarHoweverNarrowTheWindow)
 {
-    for (const unsigned char language : {lgFrench, lgEnglish}) {
-        for (const int ppi : {96, 144}) {
-            SCOPED_TRACE(testing::Message() << int(language) << " " << ppi);
-            TLanguageManager::Instance()->SetLanguage(language);
-            TScreenMetrics::SetPixelsPerInch(ppi);
-            TfrmHxListReponseRefusedGrid& window = Open();
-            window.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "first size";
-            SaveWindowShot(window, "HX_ANSWERS_SHOTS",
-                           QStringLiteral("refused-first-%1-%2dpi.png").arg(language == lgFrench ? "fr" : "en").arg(ppi));
-            window.resize(ScaleToScreenPPI(400), window.height());
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "narrowed to " << window.width();
-            m_window.reset();
-        }
-    }
-    TScreenMetrics::SetPixelsPerInch(96);
+    ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
+        TfrmHxListReponseRefusedGrid& window = Open();
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "first size";
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("refused-first-%1.png").arg(suffix));
+        window.resize(ScaleToScreenPPI(400), window.height());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "narrowed to " << window.width();
+        m_window.reset();
+    });
 }
 
 TEST_F(RefusedAnswersTest, SwitchingTheLanguageRenamesTheReasonsAndKeepsTheSelection)

@@ -2,10 +2,10 @@
 // shortened, the order of the requests asserted), and the polling history
 // window: line count, log, deletions and the privilege gates.
 #include "../lists/ListOpsFixture.h"
+#include "../support/LanguagesAndResolutions.h"
 #include "../support/ShownButtons.h"
 #include "../support/WindowShots.h"
 
-#include "common/system/ScreenPixelsPerInch.h"
 #include "forms/polling/ListPolling.h"
 #include "forms/polling/PollerStatus.h"
 #include "hxclient/commands/HxListCommands.h"
@@ -222,27 +222,20 @@ TEST_F(PollingTest, TheHistoryListsTheRunsWithTheirStateAndCountInTheTitle)
 // menu, and every column is as wide as its caption and texts need.
 TEST_F(PollingTest, TheHistoryShowsItsCloseButtonAndWholeColumns)
 {
-    for (const unsigned char language : {lgFrench, lgEnglish}) {
-        for (const int ppi : {96, 144}) {
-            SCOPED_TRACE(testing::Message() << int(language) << " " << ppi);
-            TLanguageManager::Instance()->SetLanguage(language);
-            TScreenMetrics::SetPixelsPerInch(ppi);
-            TfrmHxListPolling history(&m_owner);
-            ASSERT_TRUE(history.Prepare(m_session.get()));
-            history.show();
-            QCoreApplication::processEvents();
-            const QSize screen = history.screen()->availableGeometry().size();
-            EXPECT_LE(history.width(), screen.width());
-            EXPECT_LE(history.height(), screen.height());
-            EXPECT_TRUE(ShowsOnItsBar(history, history.acClose));
-            const THxGridView& grid = *history.Grid();
-            for (int column = 0; column < grid.View()->ColumnCount(); ++column)
-                EXPECT_GE(grid.Grid()->columnWidth(column), grid.View()->Column(column)->BestFitWidth()) << column;
-            SaveWindowShot(history, "HX_SHOTS",
-                           QStringLiteral("polling-history-%1-%2dpi.png").arg(language == lgFrench ? "fr" : "en").arg(ppi));
-        }
-    }
-    TScreenMetrics::SetPixelsPerInch(96);
+    ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
+        TfrmHxListPolling history(&m_owner);
+        ASSERT_TRUE(history.Prepare(m_session.get()));
+        history.show();
+        QCoreApplication::processEvents();
+        const QSize screen = history.screen()->availableGeometry().size();
+        EXPECT_LE(history.width(), screen.width());
+        EXPECT_LE(history.height(), screen.height());
+        EXPECT_TRUE(ShowsOnItsBar(history, history.acClose));
+        const THxGridView& grid = *history.Grid();
+        for (int column = 0; column < grid.View()->ColumnCount(); ++column)
+            EXPECT_GE(grid.Grid()->columnWidth(column), grid.View()->Column(column)->BestFitWidth()) << column;
+        SaveWindowShot(history, "HX_SHOTS", QStringLiteral("polling-history-%1.png").arg(suffix));
+    });
 }
 
 TEST_F(PollingTest, TheLineCountIsCappedAndATextThatIsNoNumberLoadsNothing)
