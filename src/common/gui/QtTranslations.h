@@ -15,8 +15,8 @@ class QTranslator;
 
 class TQtTranslations : public ILocalizedComponent {
 public:
-    // Registers with the language manager, when there is one, which installs
-    // the current language's catalogue at once.
+    // Registers with the language manager, which installs the current
+    // language's catalogue at once; without a manager, French (its default).
     TQtTranslations();
     ~TQtTranslations();
     TQtTranslations(const TQtTranslations&) = delete;
