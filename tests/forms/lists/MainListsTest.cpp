@@ -6,6 +6,7 @@
 #include "fakeserver/FakeHxCore.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "forms/lists/HxMainLists.h"
+#include "forms/lists/ListOpsSupport.h"
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/profiles/HxInstance.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
@@ -384,3 +385,17 @@ TEST_F(BrokenListsTest, TheImageCellDrawsNoTextButItsOwn)
 }
 
 } // namespace
+
+// A reply the lists cannot read is shown cut and with its control characters
+// escaped, whichever tab's operation met it.
+TEST(ShownPayloadTest, CutsAndEscapesAReplyShownInABox)
+{
+    const QString hostile = QStringLiteral("12\x1b[2J\a") + QString(100000, QLatin1Char('x')) + QChar(0);
+    const QString shown = ShownPayload(hostile);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("12\\x1B[2J\\x07xxx"))) << shown.left(20).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("...")));
+    EXPECT_LE(shown.size(), 300 + 2 * 4 + 3);
+    for (QChar c : shown)
+        EXPECT_GE(c.unicode(), 0x20u);
+    EXPECT_EQ(ShownPayload(QStringLiteral("ok")), QStringLiteral("ok"));
+}
