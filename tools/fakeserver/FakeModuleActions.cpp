@@ -508,11 +508,14 @@ QString TFakeHxActions::FirstAction(const TFakeCall& call)
     return m_oracle.Ok(QString::number(ids.front()) + u'\t' + x.Text());
 }
 
-void TFakeHxActions::WriteMessages(QXmlStreamWriter& w, qint64 modelId) const
+void TFakeHxActions::WriteMessages(QXmlStreamWriter& w, qint64 modelId, std::optional<int> type) const
 {
     w.writeStartElement(QStringLiteral("Messages"));
-    for (qint64 id : FakeMessagesOf(m_state, modelId))
-        FakeWriteMessage(w, *m_state.Find(FakeKind::Messages, id));
+    for (qint64 id : FakeMessagesOf(m_state, modelId)) {
+        const QJsonObject& message = *m_state.Find(FakeKind::Messages, id);
+        if (!type || FakeJsonNumber(message, QStringLiteral("Type")) == *type)
+            FakeWriteMessage(w, message);
+    }
     w.writeEndElement();
 }
 
@@ -572,7 +575,9 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
             }
             w.writeEndElement();
         }
-        WriteMessages(w, modelId);
+        // The run form offers every message of the reply and picks the
+        // first: only the messages this run may mail are offered.
+        WriteMessages(w, modelId, MessageTypeOf(type));
         WriteRootCompartment(w);
         WriteKernelCols(w);
     }
