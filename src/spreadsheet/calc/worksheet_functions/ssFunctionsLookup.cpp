@@ -307,7 +307,8 @@ public:
             if (CompareNumbers(k.Number, x) == 0 && (best < 0 || k.Position < best)) best = k.Position;
         };
         for (auto it = at; it != Numbers.end() && WithinNumberTolerance(it->Number, x); ++it) consider(*it);
-        for (auto it = at; it != Numbers.begin() && WithinNumberTolerance((it - 1)->Number, x); --it) consider(*(it - 1));
+        for (auto it = at; it != Numbers.begin() && WithinNumberTolerance((it - 1)->Number, x); --it)
+            consider(*(it - 1));
         return best;
     }
 
