@@ -98,7 +98,7 @@ TEST(ActionConfigMalformed, ClearErrorAndTheActionUnchanged)
          "QuotePlusMinusStrings"},
         {"integration List child not an Item", 1, inPrepare,
          "<root><List><Item><DateArrete>2024-01-01</DateArrete></Item><Date>2024-02-02</Date></List></root>",
-         nullptr},
+         "élément <Date> dans <List> au lieu de <Item>"},
         {"integration cut prepare reply", 1, inPrepare, "OK\t<root><List><Item><DateArrete>2024-0", nullptr},
         {"integration prepare reply not XML", 1, inPrepare, "ERR\tnothing here", nullptr},
         {"integration empty prepare reply", 1, inPrepare, "", nullptr},
@@ -128,10 +128,8 @@ TEST(ActionConfigMalformed, ClearErrorAndTheActionUnchanged)
             EXPECT_FALSE(e.Message().isEmpty());
             if (c.Says)
                 EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Says))) << e.Message().toStdString();
-            // A list of statement dates holding something else is a broken
-            // invariant, not a conversion.
-            const bool notAnItem = QByteArray(c.Case).contains("not an Item");
-            EXPECT_EQ(dynamic_cast<const EAssertionFailed*>(&e) != nullptr, notAnItem) << e.Message().toStdString();
+            // A bad reply is never taken for a broken invariant.
+            EXPECT_EQ(dynamic_cast<const EAssertionFailed*>(&e), nullptr) << e.Message().toStdString();
         }
         EXPECT_EQ(action->Config.get(), config);
         EXPECT_EQ(State(*action), before);
