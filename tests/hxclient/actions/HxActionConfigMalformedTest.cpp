@@ -10,6 +10,8 @@
 #include "hxclient/actions/HxActionRestitutionQst.h"
 #include "hxclient/actions/HxActionXLOmbSimple.h"
 
+#include "common/xml/XmlException.h"
+
 #include <functional>
 
 using namespace configtest;
@@ -152,6 +154,29 @@ TEST(ActionConfigMalformed, ManyStatementDatesStillRead)
     ASSERT_EQ(action.StatementDates.Count(), kDays);
     EXPECT_EQ(action.StatementDates.Get(0), first + kDays - 1);
     EXPECT_EQ(action.StatementDates.Get(kDays - 1), first);
+}
+
+// A prepare reply is parsed as every reply is: the work it asks is bounded,
+// and one past a bound changes nothing.
+TEST(ActionConfigMalformed, PrepareRepliesAreBoundedAsEveryReply)
+{
+    QString attributes;
+    for (int i = 0; i < 2000; ++i)
+        attributes += QStringLiteral(" a%1=\"\"").arg(i);
+    for (const int type : {0, 1, 2, 6}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<THxAction> action = NewAction(type);
+        ReadAction(*action, GoodFor(type));
+        const QString before = State(*action);
+        try {
+            action->LoadPrepareReply(QStringLiteral("OK\t<root><List><Item") + attributes +
+                                     QStringLiteral("/></List></root>"));
+            ADD_FAILURE() << "accepted";
+        } catch (const EXmlException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Le document XML contient un élément de plus de 256 attributs."));
+        }
+        EXPECT_EQ(State(*action), before);
+    }
 }
 
 TEST(ActionConfigSeeds, TheFuzzSeedReadsAsEveryConfiguration)
