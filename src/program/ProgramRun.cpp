@@ -1,6 +1,7 @@
 #include "program/ProgramRun.h"
 
 #include "common/gui/GuiErrorGuard.h"
+#include "common/gui/QtTranslations.h"
 #include "common/gui/SplashWindow.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
@@ -18,8 +19,6 @@
 #include <memory>
 
 #include <csignal>
-
-const char* const kApplicationTitle = "Hexwell HXClient";
 
 namespace {
 
@@ -116,11 +115,14 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
     splash->ShowSplash();
     QCoreApplication::processEvents();
 
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+    // No application display name: Qt would add it to every window's caption,
+    // and the main window's caption names the product already.
 
     // The forms go before any module's finalization.
     int result = 0;
     {
+        // Qt's own texts follow the interface language from the first window on.
+        TQtTranslations qtTexts;
         ApplyStoredLanguage();
         // The campaigns list opens the answers windows through its seam.
         InstallCampaignAnswersWindows();

@@ -34,6 +34,3 @@ TProgramOptions ProgramOptionsFromEnvironment();
 
 // The list of a main-window tab page, filling its sheet; null for no page.
 THxMainGridView* MakeMainList(int page, QWidget* sheet);
-
-// The application's title, in both languages.
-extern const char* const kApplicationTitle;

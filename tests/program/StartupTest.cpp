@@ -1,3 +1,4 @@
+#include "common/gui/QtTranslations.h"
 #include "common/gui/SplashWindow.h"
 #include "common/lang/LanguageManager.h"
 #include "common/settings/MemorySettingsStore.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +102,9 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
         EXPECT_EQ(TSplashWindow::Instance(), nullptr);
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.windowTitle(), "Hexwell HXClient");
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Hexwell HXClient");
+        // No display name of the program's own: Qt would add it to every
+        // window's caption, and this caption names the product already.
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         EXPECT_EQ(window.geometry(), QRect(60, 70, 640, 480));
         EXPECT_EQ(static_cast<TfrmMain&>(window).Pages()->currentIndex(), 3);
         ASSERT_NE(ProgramModule(), nullptr);
@@ -118,6 +123,31 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainHeight"), 500);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainMaximized"), 0);
     EXPECT_TRUE(QFile::exists(root.path() + "/Ombrel/OmbrelHXClient.lock"));
+}
+
+// Qt's own texts (standard buttons, file dialogs) speak the stored interface
+// language for as long as the program runs.
+TEST_F(Startup, QtsOwnTextsSpeakTheStoredLanguage)
+{
+    if (!QFile::exists(TQtTranslations::CatalogueFile(lgFrench)))
+        GTEST_SKIP() << "Qt's French catalogue is not installed";
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    for (const int stored : {0, 1}) {
+        store->WriteInteger(kKey, "IHMLanguage", stored);
+        TProgramOptions options;
+        options.Environment = environment;
+        QString shown;
+        options.OnMainWindowShown = [&](QMainWindow& window) {
+            shown = cancelText();
+            window.close();
+        };
+        EXPECT_EQ(RunProgram(*qApp, options), 0);
+        EXPECT_EQ(shown, stored == 0 ? "Annuler" : "Cancel") << stored;
+        EXPECT_EQ(cancelText(), "Cancel");
+    }
 }
 
 // The libraries of rarer work (certificates, TLS, XML, HTTP) are loaded by

@@ -9,19 +9,16 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kSocketTimeoutSeconds = 10;
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
 
@@ -125,7 +122,7 @@ void TFakeHttpServer::Start(const TFakeTlsConfig* tls)
             throw error;
         }
     }
-    Listen(0, "fake web server listen", [this] { Run(); });
+    Listen(0, "fake web server listen", [this](TClient& client) { Serve(client); });
 }
 
 QString TFakeHttpServer::BaseUrl() const
@@ -153,33 +150,9 @@ std::vector<TFakeHttpRequest> TFakeHttpServer::Requests() const
     return m_log;
 }
 
-void TFakeHttpServer::Run()
+void TFakeHttpServer::Serve(TClient& client)
 {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno == EINTR)
-            continue;
-        if (fds[1].revents)
-            return;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const timeval timeout{kSocketTimeoutSeconds, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        m_clientFd = fd;
-        Serve(fd);
-        m_clientFd = -1;
-        ::close(fd);
-    }
-}
-
-void TFakeHttpServer::Serve(int fd)
-{
+    const int fd = client.Fd();
     SSL* ssl = nullptr;
     if (m_context) {
         ssl = SSL_new(m_context);
@@ -209,6 +182,7 @@ void TFakeHttpServer::Serve(int fd)
             == 0)
             connection.Write("HTTP/1.1 100 Continue\r\n\r\n");
         if (length >= 0 && length <= kMaxBodyBytes && connection.ReadBody(length, request.Body)) {
+            client.RequestRead();
             TFakeReply core;
             const QByteArray response = Answer(request, ssl != nullptr, core);
             const qsizetype bodyStart = response.indexOf("\r\n\r\n") + 4;

@@ -55,8 +55,7 @@ public:
     std::vector<TFakeHttpRequest> Requests() const;
 
 private:
-    void Run();
-    void Serve(int fd);
+    void Serve(TClient& client);
     // The response bytes; `core` gets the core's fault, which says when none
     // are to be sent (CloseWithoutReply) or the connection held open
     // (NeverReply), and its drip.

@@ -508,11 +508,14 @@ QString TFakeHxActions::FirstAction(const TFakeCall& call)
     return m_oracle.Ok(QString::number(ids.front()) + u'\t' + x.Text());
 }
 
-void TFakeHxActions::WriteMessages(QXmlStreamWriter& w, qint64 modelId) const
+void TFakeHxActions::WriteMessages(QXmlStreamWriter& w, qint64 modelId, std::optional<int> type) const
 {
     w.writeStartElement(QStringLiteral("Messages"));
-    for (qint64 id : FakeMessagesOf(m_state, modelId))
-        FakeWriteMessage(w, *m_state.Find(FakeKind::Messages, id));
+    for (qint64 id : FakeMessagesOf(m_state, modelId)) {
+        const QJsonObject& message = *m_state.Find(FakeKind::Messages, id);
+        if (!type || FakeJsonNumber(message, QStringLiteral("Type")) == *type)
+            FakeWriteMessage(w, message);
+    }
     w.writeEndElement();
 }
 
@@ -572,7 +575,9 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
             }
             w.writeEndElement();
         }
-        WriteMessages(w, modelId);
+        // The run form offers every message of the reply and picks the
+        // first: only the messages this run may mail are offered.
+        WriteMessages(w, modelId, MessageTypeOf(type));
         WriteRootCompartment(w);
         WriteKernelCols(w);
     }
@@ -835,14 +840,16 @@ QString TFakeHxActions::ExecItems(const TFakeCall&)
     const TFakeHxState::TTable& runs = m_state.Table(FakeKind::Runs);
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
         const QJsonObject& run = it->second;
+        // The run's work is done when it is made, and its time stamps say
+        // so: the history shows where it ended, whoever asked its status on
+        // the way (the status command replays the states for a wait box).
         const QJsonArray timeline = run.value(QStringLiteral("Timeline")).toArray();
-        const int step = std::clamp(FakeJsonNumber(run, QStringLiteral("Step")) - 1, 0, static_cast<int>(timeline.size()) - 1);
         x.W().writeStartElement(QStringLiteral("Run"));
         x.Element(QStringLiteral("Name"), FakeString(run, QStringLiteral("Name")));
         x.Element(QStringLiteral("Type"), FakeJsonNumber(run, QStringLiteral("Type")));
         x.Element(QStringLiteral("AId"), FakeJsonInt(run, QStringLiteral("ActionId")));
         x.Element(QStringLiteral("ACSId"), it->first);
-        x.Element(QStringLiteral("Status"), timeline.at(step).toInt());
+        x.Element(QStringLiteral("Status"), timeline.isEmpty() ? 0 : timeline.last().toInt());
         for (const char* name : {"QueuedTimeStamp", "StartTimeStamp", "EndTimeStamp", "DateArrete", "PreparedTimeStamp", "ErrorText"})
             if (run.contains(QString::fromLatin1(name)))
                 x.Element(QString::fromLatin1(name), FakeString(run, QString::fromLatin1(name)));

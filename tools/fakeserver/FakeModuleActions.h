@@ -17,6 +17,8 @@
 
 #include "fakeserver/FakeModuleCampaigns.h"
 
+#include <optional>
+
 // The action commands over the shared state (the caller holds the oracle's
 // lock); one object per request.
 class TFakeHxActions {
@@ -60,7 +62,8 @@ private:
     QString UniqueName(qint64 modelId, const QString& base) const;
     qint64 Store(QJsonObject action, const QString& login);
     void WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& action, const QDate& date);
-    void WriteMessages(QXmlStreamWriter& w, qint64 modelId) const;
+    // The model's messages; only those of `type` when one is given.
+    void WriteMessages(QXmlStreamWriter& w, qint64 modelId, std::optional<int> type = std::nullopt) const;
     // Checks the execute document against the state and makes the run.
     qint64 StartRun(const TFakeCall& call, const QJsonObject& action, const TFakeXmlNode& root);
     static QString AttachName(const QJsonObject& run, const QString& entity);

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -72,8 +74,12 @@ TFakeXmlNode ReadExportFile(const TFakeXmlNode& request)
 QJsonObject ModelOfFile(const TFakeXmlNode& node)
 {
     QJsonObject model;
-    for (const char* text : {"Id", "Name", "BlobName", "Project", "Data", "CreateLogin", "CreateTimeStamp"})
+    for (const char* text : {"Id", "Name", "BlobName", "Project", "Data"})
         model[QString::fromLatin1(text)] = node.ChildText(QString::fromLatin1(text));
+    // A model's creation is known only when the file says it.
+    for (const char* text : {"CreateLogin", "CreateTimeStamp"})
+        if (node.Child(QString::fromLatin1(text)))
+            model[QString::fromLatin1(text)] = node.ChildText(QString::fromLatin1(text));
     model[QStringLiteral("Data")] = model.value(QStringLiteral("Data")).toString().trimmed();
     model[QStringLiteral("Type")] = node.ChildText(QStringLiteral("Type")).toInt();
     for (const char* flag : {"PollSendFirst", "PollSendNext", "PollSendRefusCampClosed", "PollSendRefusQstClosed", "UseAddrValidation"})
@@ -85,6 +91,8 @@ QJsonObject ModelOfFile(const TFakeXmlNode& node)
                                     {QStringLiteral("TableName"), c.ChildText(QStringLiteral("TableName"))}};
             for (const char* key : {"MO", "PB", "TR"})
                 compartment[QString::fromLatin1(key)] = c.ChildText(QString::fromLatin1(key));
+            if (c.ChildText(QStringLiteral("CannotHaveTable")) == QLatin1String("1"))
+                compartment[QStringLiteral("CannotHaveTable")] = true;
             QJsonArray axes;
             if (const TFakeXmlNode* a = c.Child(QStringLiteral("Axes")))
                 for (const TFakeXmlNode& axis : a->Children)
@@ -100,6 +108,75 @@ QJsonObject ModelOfFile(const TFakeXmlNode& node)
 qint64 Target(TFakeHxState& state, const TFakeXmlNode& node)
 {
     return state.FindBy(FakeKind::Models, QStringLiteral("Name"), node.ChildText(QStringLiteral("Name")));
+}
+
+// The id of the object of `kind` that `match` finds among `ids`; 0 when none.
+qint64 FirstOf(TFakeHxState& state, const QString& kind, const std::vector<qint64>& ids,
+               const std::function<bool(const QJsonObject&)>& match)
+{
+    for (qint64 id : ids)
+        if (match(*state.Find(kind, id)))
+            return id;
+    return 0;
+}
+
+bool SameName(const QJsonObject& a, const QJsonObject& b)
+{
+    return FakeString(a, QStringLiteral("Name")).compare(FakeString(b, QStringLiteral("Name")), Qt::CaseInsensitive) == 0;
+}
+
+// Writes the model of the file over `target` (0: a new model) with its
+// messages; the model's id. A message keeps the id of the model's message of
+// the same name, so that what refers to it still does; the model's messages
+// the file does not hold go.
+qint64 ImportModel(const TFakeCall& call, TFakeHxState& state, const TFakeXmlNode& node, qint64 target)
+{
+    QJsonObject model = ModelOfFile(node);
+    model[QStringLiteral("UpdateLogin")] = call.Login;
+    model[QStringLiteral("UpdateTimeStamp")] = FakeNow();
+    if (target) {
+        model[QStringLiteral("Id")] = QString::number(target);
+        state.Put(FakeKind::Models, model);
+    } else {
+        model.remove(QStringLiteral("Id"));
+        target = state.Insert(FakeKind::Models, model);
+    }
+    std::vector<qint64> old = FakeMessagesOf(state, target);
+    if (const TFakeXmlNode* messages = node.Child(QStringLiteral("Messages")))
+        for (const TFakeXmlNode& m : messages->Children) {
+            QJsonObject message = FakeReadMessage(m);
+            message[QStringLiteral("ModelId")] = QString::number(target);
+            const qint64 same = FirstOf(state, FakeKind::Messages, old, [&](const QJsonObject& o) { return SameName(o, message); });
+            message[QStringLiteral("Id")] = QString::number(same);
+            state.Put(FakeKind::Messages, message);
+            std::erase(old, same);
+        }
+    for (qint64 m : old)
+        state.Table(FakeKind::Messages).erase(m);
+    return target;
+}
+
+// Writes an action of the file onto the model `target`. It replaces the
+// model's action that stands for it (the one reminder or closing of the
+// model, else the one of the same name), keeping that action's id, so that
+// importing a model's own export leaves its actions as they were.
+void ImportAction(TFakeHxState& state, const TFakeXmlNode& node, qint64 target)
+{
+    QJsonObject action = QJsonDocument::fromJson(node.Text.toUtf8()).object();
+    if (action.isEmpty())
+        throw TFakeRefusal(FakeErrBadImportFile, QStringLiteral("<Action> is not an action"));
+    if (FakeJsonInt(action, QStringLiteral("ModelId")) != target)
+        action[QStringLiteral("ModelId")] = QString::number(target);
+    const qint64 type = FakeJsonInt(action, QStringLiteral("Type"));
+    const bool onePerModel = type == 3 || type == 4;
+    const std::vector<qint64> ids = state.Select(FakeKind::Actions, [target](const QJsonObject& a) {
+        return FakeJsonInt(a, QStringLiteral("ModelId")) == target;
+    });
+    const qint64 same = FirstOf(state, FakeKind::Actions, ids, [&](const QJsonObject& a) {
+        return onePerModel ? FakeJsonInt(a, QStringLiteral("Type")) == type : SameName(a, action);
+    });
+    action[QStringLiteral("Id")] = QString::number(same);
+    state.Put(FakeKind::Actions, action);
 }
 
 void Import(const TFakeCall& call, TFakeHxState& state)
@@ -124,38 +201,23 @@ void Import(const TFakeCall& call, TFakeHxState& state)
                 state.Put(FakeKind::DefaultMessages, replaced);
             }
         }
+    // A model's actions follow it in the file: they go where the model went,
+    // and nowhere when the user kept the server's model.
+    std::optional<qint64> written; // the model of the actions that follow; none: they stay out
+    bool afterModel = false;
     for (const TFakeXmlNode& node : file.Child(QStringLiteral("Models"))->Children) {
-        if (node.Name != QLatin1String("Model"))
-            continue;
-        qint64 target = Target(state, node);
-        if (target && std::find(toUpdate.begin(), toUpdate.end(), target) == toUpdate.end())
-            continue; // an existing model the user chose to keep
-        QJsonObject model = ModelOfFile(node);
-        model[QStringLiteral("UpdateLogin")] = call.Login;
-        model[QStringLiteral("UpdateTimeStamp")] = FakeNow();
-        if (target) {
-            model[QStringLiteral("Id")] = QString::number(target);
-            for (qint64 m : FakeMessagesOf(state, target))
-                state.Table(FakeKind::Messages).erase(m);
-            state.Put(FakeKind::Models, model);
-        } else {
-            model.remove(QStringLiteral("Id"));
-            target = state.Insert(FakeKind::Models, model);
+        if (node.Name == QLatin1String("Model")) {
+            afterModel = true;
+            written.reset();
+            const qint64 target = Target(state, node);
+            if (!target || std::find(toUpdate.begin(), toUpdate.end(), target) != toUpdate.end())
+                written = ImportModel(call, state, node, target);
+        } else if (node.Name == QLatin1String("Action")) {
+            if (!afterModel)
+                throw TFakeRefusal(FakeErrBadImportFile, QStringLiteral("an <Action> before any <Model>"));
+            if (written)
+                ImportAction(state, node, *written);
         }
-        if (const TFakeXmlNode* messages = node.Child(QStringLiteral("Messages")))
-            for (const TFakeXmlNode& m : messages->Children) {
-                QJsonObject message = FakeReadMessage(m);
-                message.remove(QStringLiteral("Id"));
-                message[QStringLiteral("ModelId")] = QString::number(target);
-                state.Insert(FakeKind::Messages, message);
-            }
-    }
-    for (const TFakeXmlNode& node : file.Child(QStringLiteral("Models"))->Children) {
-        if (node.Name != QLatin1String("Action"))
-            continue;
-        QJsonObject action = QJsonDocument::fromJson(node.Text.toUtf8()).object();
-        action.remove(QStringLiteral("Id"));
-        state.Insert(FakeKind::Actions, action);
     }
 }
 

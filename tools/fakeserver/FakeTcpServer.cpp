@@ -6,20 +6,15 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-// A client that stalls never holds the fake for long.
-constexpr int kSocketTimeoutSeconds = 10;
 
 SSL_CTX* MakeServerContext(const TFakeTlsConfig& tls)
 {
@@ -91,40 +86,7 @@ void TFakeTcpServer::Start(const TFakeTlsConfig* tls, quint16 port)
     Stop();
     if (tls)
         m_context = MakeServerContext(*tls);
-    Listen(port, "fake server listen", [this] { Run(); });
-}
-
-void TFakeTcpServer::Run()
-{
-    // A client that leaves early must not kill the process with SIGPIPE.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno == EINTR)
-            continue;
-        if (fds[1].revents)
-            return;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const timeval timeout{kSocketTimeoutSeconds, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        m_clientFd = fd;
-        if (m_core.ResetsDuringRequest()) {
-            char length[4];
-            ::recv(fd, length, sizeof length, MSG_WAITALL);
-            const linger reset{1, 0}; // close with a reset, not an orderly end
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        } else {
-            Serve(fd);
-        }
-        m_clientFd = -1;
-        ::close(fd);
-    }
+    Listen(port, "fake server listen", [this](TClient& client) { Serve(client); });
 }
 
 bool TFakeTcpServer::ReadExact(int fd, SSL* ssl, char* data, qint64 size)
@@ -154,8 +116,16 @@ bool TFakeTcpServer::WriteAll(int fd, SSL* ssl, const QByteArray& bytes)
     return true;
 }
 
-void TFakeTcpServer::Serve(int fd)
+void TFakeTcpServer::Serve(TClient& client)
 {
+    const int fd = client.Fd();
+    if (m_core.ResetsDuringRequest()) {
+        char length[4];
+        ::recv(fd, length, sizeof length, MSG_WAITALL);
+        const linger reset{1, 0}; // close with a reset, not an orderly end
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        return;
+    }
     SSL* ssl = nullptr;
     if (m_context) {
         ssl = SSL_new(m_context);
@@ -177,6 +147,7 @@ void TFakeTcpServer::Serve(int fd)
     if (length >= 0 && length <= MaxRequestLength) {
         QByteArray request(length, Qt::Uninitialized);
         if (ReadExact(fd, ssl, request.data(), length)) {
+            client.RequestRead();
             const TFakeReply reply = m_core.Handle(request, ssl != nullptr, ssl ? PeerSubject(ssl) : QString());
             switch (reply.Fault) {
             case TFakeFault::CloseWithoutReply:

@@ -2,7 +2,7 @@
 // The TCP front end of the fake HXServer: listens on 127.0.0.1 (a free port
 // chosen by the system unless one is asked for), optionally over TLS, and
 // serves one length-prefixed request per connection through a TFakeHxCore,
-// one connection at a time on a thread of its own.
+// each connection on a thread of its own (TFakeListener).
 
 #include "fakeserver/FakeHxCore.h"
 #include "fakeserver/FakeListener.h"
@@ -43,8 +43,7 @@ public:
     static constexpr qint32 MaxRequestLength = 64 * 1024 * 1024;
 
 private:
-    void Run();
-    void Serve(int fd);
+    void Serve(TClient& client);
     bool ReadExact(int fd, SSL* ssl, char* data, qint64 size);
     bool WriteAll(int fd, SSL* ssl, const QByteArray& bytes);
 

@@ -34,18 +34,26 @@ bool gShowingError = false;
 
 TExceptionText DescribeException(std::exception_ptr error)
 {
-    if (!error)
-        return {QStringLiteral("Unknown exception"), QString()};
+    TExceptionText text;
+    if (!error) {
+        text.Message = QStringLiteral("Unknown exception");
+        return text;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const Exception& e) {
-        return {e.Message(), ClassName(typeid(e))};
+        text = {e.Message(), ClassName(typeid(e)), QString()};
+        if (const auto* details = dynamic_cast<const IUserErrorDetails*>(&e))
+            text.Details = details->UserDetails();
     } catch (const std::exception& e) {
-        return {QString::fromLocal8Bit(e.what()), ClassName(typeid(e))};
+        text = {QString::fromLocal8Bit(e.what()), ClassName(typeid(e)), QString()};
     } catch (...) {
         const std::type_info* type = abi::__cxa_current_exception_type();
-        return {QStringLiteral("Unknown exception"), type ? ClassName(*type) : QString()};
+        text = {QStringLiteral("Unknown exception"), type ? ClassName(*type) : QString(), QString()};
     }
+    if (text.Details.isEmpty())
+        text.Details = text.Kind;
+    return text;
 }
 
 void LogGuiException(std::exception_ptr error) noexcept
@@ -68,7 +76,7 @@ void HandleGuiException(std::exception_ptr error, QObject* owner) noexcept
         struct TReset {
             ~TReset() { gShowingError = false; }
         } reset;
-        ShowErrorWithLogDetails(text.Message, text.Kind, QString(), owner);
+        ShowErrorWithLogDetails(text.Message, text.Details, QString(), owner);
     } catch (...) {
         // The error dialog itself failed: the log line is all there is.
     }

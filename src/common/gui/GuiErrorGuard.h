@@ -18,15 +18,29 @@
 #include <type_traits>
 #include <utility>
 
-// What an exception says: its message and the name of its class.
+// An exception that has more to tell the user than its message: the error
+// dialog shows its text as details instead of the exception's class, which
+// means nothing to a user.
+class IUserErrorDetails {
+public:
+    virtual QString UserDetails() const = 0;
+
+protected:
+    ~IUserErrorDetails() = default;
+};
+
+// What an exception says: its message, the name of its class (for the log)
+// and the details the error dialog shows (the user details when the exception
+// has them, else the class).
 struct TExceptionText {
     QString Message;
     QString Kind;
+    QString Details;
 };
 TExceptionText DescribeException(std::exception_ptr error);
 
 // Logs `error` and, on the GUI thread, shows it in the error dialog with the
-// message, the exception's class as details and the program's caption. An
+// message, its details and the program's caption. An
 // error raised while the dialog of another one is open is only logged: an
 // error in a paint handler would otherwise stack dialogs without end.
 void HandleGuiException(std::exception_ptr error, QObject* owner) noexcept;

@@ -188,6 +188,15 @@ bool ShortDateReadsBack(const TFormatSettings& s)
     return TryStrToDate(text, back, s) && back == kReferenceDate;
 }
 
+// A date or time separator must stand out between two numbers, for the eye
+// and for the reader, which skips blanks before it looks for one. A locale
+// whose short date spells the month ("d MMM yyyy" of the C and POSIX locales)
+// yields a blank there, which would give "06 07 2009".
+bool IsUsableSeparator(QChar c)
+{
+    return !c.isNull() && !c.isSpace() && !c.isLetterOrNumber();
+}
+
 // The program's corrections of the run-time's settings.
 void CorrectSettings(TLocaleId locale, TFormatSettings& s)
 {
@@ -196,6 +205,8 @@ void CorrectSettings(TLocaleId locale, TFormatSettings& s)
     s.ListSeparator = GetLocaleSeparatorChar(locale, TLocaleItem::ListSeparator, s.ListSeparator);
     s.DateSeparator = GetLocaleSeparatorChar(locale, TLocaleItem::DateSeparator, s.DateSeparator);
     s.TimeSeparator = GetLocaleSeparatorChar(locale, TLocaleItem::TimeSeparator, s.TimeSeparator);
+    if (!IsUsableSeparator(s.DateSeparator)) s.DateSeparator = u'/';
+    if (!IsUsableSeparator(s.TimeSeparator)) s.TimeSeparator = u':';
     if (s.ListSeparator == s.DecimalSeparator) s.ListSeparator = s.DecimalSeparator == u';' ? u',' : u';';
     if (ShortDateReadsBack(s)) return;
     static const char* const patterns[] = {"MM%sdd%syyyy", "dd%sMM%syyyy", "yyyy%sMM%sdd"};

@@ -2,6 +2,7 @@
 
 #include "common/system/OnDemandLibrary.h"
 
+#include <libxml/encoding.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -19,12 +20,14 @@
     X(__xmlGenericError, 0)                  \
     X(__xmlGenericErrorContext, 0)           \
     X(xmlAddChild, 2)                        \
+    X(xmlCharEncCloseFunc, 1)                \
     X(xmlCtxtGetLastError, 1)                \
     X(xmlCtxtReadMemory, 6)                  \
     X(xmlCtxtReadIO, 7)                      \
     X(xmlDocDumpFormatMemoryEnc, 5)          \
     X(xmlDocGetRootElement, 1)               \
     X(xmlDocSetRootElement, 2)               \
+    X(xmlFindCharEncodingHandler, 1)         \
     R(xmlFreeDoc, 1)                         \
     R(xmlFreeNode, 1)                        \
     R(xmlFreeParserCtxt, 1)                  \

@@ -247,6 +247,8 @@ int TXmlTextReader::ReadStream(char* buffer, int len)
         if (n < 0) {
             throw Exception(QStringLiteral("Stream read error: %1").arg(m_stream->errorString()));
         }
+        // Before libxml2 sees the bytes: their work is bounded first.
+        m_scanner.ScanBytes(buffer, n);
         return int(n);
     } catch (...) {
         m_pending = std::current_exception();

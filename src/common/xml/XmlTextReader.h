@@ -1,9 +1,12 @@
 #pragma once
 // Forward, node-by-node reading of an XML document pulled from a stream; a
 // thin object over libxml2's text reader. External entities and DTDs are
-// never loaded (see XmlLibrary.h).
+// never loaded (see XmlLibrary.h), and the work a document asks of the parser
+// is bounded (see XmlMarkupScanner.h): the bytes are scanned on their way to
+// libxml2, and a document over a bound fails its next read.
 
 #include "common/xml/XmlException.h"
+#include "common/xml/XmlMarkupScanner.h"
 
 #include <QString>
 #include <QUtf8StringView>
@@ -97,4 +100,5 @@ private:
     std::exception_ptr m_pending;
     std::unique_ptr<NameCache> m_names;
     std::unique_ptr<ShortValues> m_shortValues;
+    TXmlMarkupScanner m_scanner;
 };

@@ -4,11 +4,13 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
+#include "common/system/ScreenPixelsPerInch.h"
 #include "common/system/TempFiles.h"
 #include "forms/answers/AnswerWindowSupport.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/lists/HxMainLists.h"
 #include "forms/support/DesktopServices.h"
+#include "forms/support/FormWidgets.h"
 #include "forms/validation/ValidationComment.h"
 #include "hxclient/actions/HxActionRelance.h"
 #include "hxclient/commands/HxDeleteCommands.h"
@@ -263,8 +265,9 @@ void THxAnswersGrid::DblClick()
 
 TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxAnswersWindowBase(owner)
 {
-    setMinimumSize(600, 400);
-    resize(1100, 700);
+    const auto px = [](int pixels) { return ScaleToScreenPPI(pixels); };
+    setMinimumSize(px(600), px(400));
+    resize(px(1100), px(700));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -272,7 +275,6 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxAnswersWind
     m_topBar = new QToolBar(this);
     m_topBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_topBar->setMovable(false);
-    layout->addWidget(m_topBar);
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter, 1);
@@ -289,7 +291,7 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxAnswersWind
     downLayout->addWidget(m_answersHost, 1);
     m_splitter->addWidget(m_entitiesHost);
     m_splitter->addWidget(pnlDown);
-    m_splitter->setSizes({390, 310});
+    m_splitter->setSizes({px(390), px(310)});
 
     acRefresh = MakeAction([this] {
         QApplication::processEvents();
@@ -335,8 +337,7 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxAnswersWind
     m_topBar->addAction(acDeleteValidationsForCamp);
     m_topBar->addSeparator();
     m_topBar->addActions({acDoPolling, acRefresh});
-    m_topBar->addSeparator();
-    m_topBar->addAction(acClose);
+    layout->insertWidget(0, ToolBarRowWithClose(m_topBar, acClose));
     m_downBar->addActions({acViewQstAns, acViewAnswerAns, acOpenWithQuillonAns, acDeleteAnswerAns});
     m_downBar->addSeparator();
     m_downBar->addActions({acValidateAns, acInvalidateAns, acEditCommentAns, acDeleteValidationsForAns});
@@ -695,8 +696,14 @@ void TfrmHxListReponseGrid::OpenWith(THxCommandViewAnswer& command)
     // Only a document this window wrote goes to the shell.
     if (path.isEmpty() || !m_tempFiles.contains(path))
         return;
-    if (!ShellOpenDocument(path, window()))
-        ErrorBoxLangFmt(kShellError, 0);
+    const TShellOpenResult opened = ShellOpenDocument(path, window());
+    if (opened.Opened())
+        return;
+    // The shell's code as the message gives it, then what it means.
+    QString text = LangTextFmt(kShellError, opened.Code);
+    if (!opened.Reason.isEmpty())
+        text += u'\r' + opened.Reason;
+    ErrorBox(text);
 }
 
 void TfrmHxListReponseGrid::FollowUpEntity()

@@ -2,7 +2,9 @@
 
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
+#include "common/system/ScreenPixelsPerInch.h"
 #include "forms/answers/AnswerWindowSupport.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxOtherCommands.h"
 #include "hxclient/commands/HxSession.h"
 #include "hxclient/commands/HxViewCommands.h"
@@ -97,14 +99,13 @@ void THxRefusedAnswersGrid::DblClick()
 
 TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : TfrmHxAnswersWindowBase(owner)
 {
-    resize(900, 500);
+    resize(ScaleToScreenPPI(900), ScaleToScreenPPI(500));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new QToolBar(this);
     m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_bar->setMovable(false);
-    layout->addWidget(m_bar);
     m_gridHost = new QWidget(this);
     layout->addWidget(m_gridHost, 1);
 
@@ -122,8 +123,7 @@ TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : Tfr
     m_bar->addActions({acViewQstSent, acViewAnswer, acAcceptRefused});
     m_bar->addSeparator();
     m_bar->addActions({acDoPolling, acRefresh});
-    m_bar->addSeparator();
-    m_bar->addAction(acClose);
+    layout->insertWidget(0, ToolBarRowWithClose(m_bar, acClose));
 
     m_grid = std::make_unique<THxRefusedAnswersGrid>(m_gridHost);
     m_popup = new QMenu(this);

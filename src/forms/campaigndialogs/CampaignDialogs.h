@@ -8,6 +8,7 @@
 // fail with a clear error (EDialogUnavailable) rather than show nothing.
 
 #include "common/base/HxException.h"
+#include "common/gui/GuiErrorGuard.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,10 +30,14 @@ class TAcsResult;
 class THxSmallAction;
 using THxSmallActionList = std::vector<std::unique_ptr<THxSmallAction>>;
 
-// Raised by RequireDialog when no dialog is installed for a contract.
-class EDialogUnavailable : public Exception {
+// Raised by RequireDialog when no dialog is installed for a contract: the
+// message names the dialog in the interface language, the error dialog's
+// details say what that means to the user.
+class EDialogUnavailable : public Exception, public IUserErrorDetails {
 public:
-    using Exception::Exception;
+    // `what` is the dialog's name in the callers' terms ("group list").
+    explicit EDialogUnavailable(const char* what);
+    QString UserDetails() const override;
 };
 
 // Picks the type and the model of a new action. `restricted` hides the model
@@ -165,7 +170,7 @@ I& RequireDialog(const char* what)
 {
     std::shared_ptr<I> dialog = TDialogSlot<I>::Get();
     if (!dialog)
-        throw EDialogUnavailable(QStringLiteral("Dialog not available: %1").arg(QLatin1String(what)));
+        throw EDialogUnavailable(what);
     return *dialog;
 }
 

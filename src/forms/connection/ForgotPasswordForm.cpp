@@ -83,6 +83,7 @@ bool TfrmForgotPassword::Prepare()
     if (!LoadInstancesForChoice(*m_list))
         return false;
     FillInstanceCombo(cbInstance, *m_list);
+    FitInstanceNames(this, cbInstance, {cbInstance, cxTxtUser, cxTxtEmail});
     cxTxtUser->clear();
     cxTxtEmail->clear();
     return true;

@@ -4,7 +4,10 @@
 
 #include "hxclient/profiles/HxInstanceList.h"
 
+#include <initializer_list>
+
 class QComboBox;
+class QWidget;
 
 // An instance the forms can reach: HTTP, or a server name and a port above 0.
 bool IsUsableInstance(const THxInstanceParams& params);
@@ -19,3 +22,8 @@ void FillInstanceCombo(QComboBox* combo, const THxInstanceList& list);
 
 // The instance of the selected item; null when none is selected.
 THxInstance* SelectedInstance(const QComboBox* combo, const THxInstanceList& list);
+
+// Widens the form's `fields` (the instance combo among them) and `form` by
+// what the longest instance name in `combo` needs beyond the combo's width,
+// so that no name is cut; the form stays within nine tenths of its screen.
+void FitInstanceNames(QWidget* form, QComboBox* combo, std::initializer_list<QWidget*> fields);

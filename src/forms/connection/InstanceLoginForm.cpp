@@ -100,6 +100,7 @@ bool TfrmHxInstanceLogin::Prepare()
     if (!LoadInstancesForChoice(*m_list))
         return false;
     FillInstanceCombo(cbInstance, *m_list);
+    FitInstanceNames(this, cbInstance, {cbInstance, cbLogin, cxtxtPassword});
     cbInstanceChange();
     return true;
 }

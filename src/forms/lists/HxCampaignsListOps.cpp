@@ -3,6 +3,7 @@
 // Every command runs on the list's session copy, not quietly; a refusal is
 // shown with the command's error and ends the operation.
 #include "forms/lists/HxMainLists.h"
+#include "forms/lists/ListOpsSupport.h"
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
@@ -215,7 +216,7 @@ void THxCampaignsGridView::ExecuteAndWait(THxAction& action, THxSession* session
         return;
     qint64 execId = 0;
     if (!ReadExecId(command.GetResponseText(), execId)) {
-        ErrorBox(QStringLiteral("Invalid response: ") + command.GetResponseText());
+        ErrorBox(QStringLiteral("Invalid response: ") + ShownPayload(command.GetResponseText()));
         return;
     }
     action.ExecId = execId;

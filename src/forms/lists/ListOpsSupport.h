@@ -5,6 +5,7 @@
 
 #include "common/lang/LanguageStrings.h"
 #include "forms/grid/HxMainGridView.h"
+#include "hxclient/protocol/ShownServerText.h"
 
 #include <QString>
 
@@ -13,12 +14,13 @@
 inline const TLanguageStrings kInvalidServerResponse{u"Réponse du serveur HX invalide.",
                                                      u"Invalid response from HXServer."};
 
-// A reply's payload as a box shows it: its start only, so that a runaway
-// reply cannot flood the screen.
+// A reply's payload as a box shows it: its start only, control characters
+// escaped, so that a runaway or hostile reply cannot flood or garble the screen.
 inline QString ShownPayload(const QString& payload)
 {
     constexpr qsizetype kShown = 300;
-    return payload.size() <= kShown ? payload : payload.left(kShown) + QStringLiteral("...");
+    return payload.size() <= kShown ? ShownServerText(payload)
+                                    : ShownServerText(QStringView(payload).left(kShown)) + QStringLiteral("...");
 }
 
 // Sends `command` on the list's session: a refusal is shown, a success

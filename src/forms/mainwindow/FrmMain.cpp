@@ -6,6 +6,7 @@
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
+#include "common/system/ScreenPixelsPerInch.h"
 #include "common/text/XmlDateTime.h"
 #include "forms/about/AboutForm.h"
 #include "forms/connection/ForgotPasswordForm.h"
@@ -30,10 +31,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -149,6 +152,21 @@ void BindListOperation(TfrmMain& window, TMainActionId id, int page, void (TList
     });
 }
 
+// The window's size before any placement is stored, at 96 pixels per inch:
+// room for a list and, on the campaigns tab, the gauges below it.
+constexpr int kFirstWidth = 1024;
+constexpr int kFirstHeight = 720;
+
+// The first size scaled to the screen's resolution, kept within nine tenths
+// of the screen so that the frame and title bar stay on it.
+QSize FirstWindowSize(const QScreen* screen)
+{
+    QSize size(ScaleToScreenPPI(kFirstWidth), ScaleToScreenPPI(kFirstHeight));
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    return size;
+}
+
 qint32 ReadSetting(const QString& name, qint32 fallback)
 {
     qint32 value = fallback;
@@ -167,6 +185,7 @@ TfrmMain::TfrmMain(const TListFactory& makeList, QWidget* parent) : QMainWindow(
     m_pages = new QTabWidget(this);
     setCentralWidget(m_pages);
     CreateSheets(makeList);
+    resize(FirstWindowSize(screen()));
     for (size_t i = 0; i < m_panels.size(); ++i) {
         auto* panel = new QWidget(this);
         auto* layout = new QHBoxLayout(panel);
@@ -699,6 +718,15 @@ void TfrmMain::RefreshLanguage()
     }
     if (m_session)
         ShowSessionInStatus();
+    // The hint of the control under the pointer stays in the status bar until
+    // the pointer leaves it: it is shown again in the new language.
+    statusBar()->clearMessage();
+    for (QWidget* hovered = QApplication::widgetAt(QCursor::pos()); hovered && isAncestorOf(hovered);
+         hovered = hovered->parentWidget())
+        if (!hovered->statusTip().isEmpty()) {
+            statusBar()->showMessage(hovered->statusTip());
+            break;
+        }
 }
 
 void TfrmMain::ChangeLanguage(int language)

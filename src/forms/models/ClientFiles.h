@@ -24,8 +24,12 @@ qint64 MaxFileBytesForRequest(qint64 maxRequestBytes);
 // bytes; otherwise false with the reason in the current language.
 bool ReadFileWithinCap(const QString& fileName, qint64 maxBytes, QByteArray& bytes, QString& reason);
 
-// Writes `bytes` through a temporary file renamed over `fileName`; false with
-// the reason when any step failed (the old file is then untouched).
+// Writes `bytes` through a temporary file renamed over `fileName` (a link:
+// over the file it names), keeping the old file's permissions; false with the
+// reason when any step failed (the old file is then untouched). The
+// temporary file has no name while it is written; a write killed between
+// naming it and the rename leaves a hidden copy that the next write of the
+// same file removes (in a folder of the user's own, whose lock it takes).
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString& reason);
 
 // A name a server gave to a file, made safe to propose in a save dialog: its

@@ -5,7 +5,9 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
+#include "common/system/ScreenPixelsPerInch.h"
 #include "forms/polling/PollerStatus.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxDeleteCommands.h"
 #include "hxclient/commands/HxListCommands.h"
 #include "hxclient/commands/HxSession.h"
@@ -17,9 +19,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +48,9 @@ const TLanguageStrings kPurgeQuestion{u"Etes vous sûr(e) de vouloir supprimer t
 const TLanguageStrings kLogCaption{u"Polling du %s", u"Polling of %s"};
 
 constexpr int kMaxLines = 10000;
+// The window's first size at 96 pixels per inch; it grows to its tool bar and columns.
+constexpr int kWidth = 560;
+constexpr int kHeight = 420;
 
 QImage Disc(const QColor& fill)
 {
@@ -148,13 +156,12 @@ void THxPollingGrid::DblClick()
 
 TfrmHxListPolling::TfrmHxListPolling(QWidget* owner) : QDialog(owner)
 {
-    resize(560, 420);
+    resize(ScaleToScreenPPI(kWidth), ScaleToScreenPPI(kHeight));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(bar);
     m_gridHost = new QWidget(this);
     layout->addWidget(m_gridHost, 1);
 
@@ -182,7 +189,7 @@ TfrmHxListPolling::TfrmHxListPolling(QWidget* owner) : QDialog(owner)
     countLabel->setObjectName(QStringLiteral("countLabel"));
     dxcbCount = new QComboBox(bar);
     dxcbCount->setEditable(true);
-    dxcbCount->setFixedWidth(100);
+    dxcbCount->setFixedWidth(ScaleToScreenPPI(100));
     dxcbCount->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"), QStringLiteral("1000")});
     dxcbCount->setCurrentIndex(0);
     bar->addWidget(countLabel);
@@ -190,8 +197,8 @@ TfrmHxListPolling::TfrmHxListPolling(QWidget* owner) : QDialog(owner)
     bar->addActions({acViewLog, acDeletePolling, acPurgePolling});
     bar->addSeparator();
     bar->addAction(acRefresh);
-    bar->addSeparator();
-    bar->addAction(acClose);
+    m_barRow = ToolBarRowWithClose(bar, acClose);
+    layout->insertWidget(0, m_barRow);
 
     m_grid = std::make_unique<THxPollingGrid>(m_gridHost);
     m_grid->CreateColumns();
@@ -240,6 +247,31 @@ void TfrmHxListPolling::RefreshLanguage()
         label->setText(LangText(kCount) + QLatin1Char(' '));
     m_grid->RefreshCaptions();
     setWindowTitle(m_list ? LangText(kTitle) + LangTextFmt(kLines, m_list->Count()) : LangText(kTitle));
+}
+
+void TfrmHxListPolling::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    RunGuarded(this, [this] { FitToContents(); });
+}
+
+void TfrmHxListPolling::FitToContents()
+{
+    // The image of the first column counts only once the grid shows.
+    m_grid->ApplyBestFit();
+    const QTreeView* grid = m_grid->Grid();
+    int columns = 0;
+    for (int column = 0; column < m_grid->View()->ColumnCount(); ++column)
+        if (!grid->isColumnHidden(column))
+            columns += m_grid->View()->Column(column)->BestFitWidth();
+    const int gridWidth = columns + grid->width() - grid->viewport()->width();
+    QSize wanted(std::max({width(), m_barRow->sizeHint().width(), gridWidth + width() - grid->width()}), height());
+    if (const QScreen* shown = screen())
+        wanted = wanted.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    resize(wanted);
 }
 
 int TfrmHxListPolling::Privilege() const

@@ -76,13 +76,19 @@ public:
 protected:
     // Escape: Cancel (2).
     void reject() override { done(2); }
+    // The first show fits the columns to their texts and the window to its
+    // tool bar and columns.
+    void showEvent(QShowEvent* event) override;
 
 private:
     int Privilege() const;
+    void FitToContents();
     void Deleted(qint64 id);
 
     QComboBox* dxcbCount;
     QWidget* m_gridHost;
+    QWidget* m_barRow;
+    bool m_fitted = false;
     QMenu* m_popup;
     std::unique_ptr<THxPollingGrid> m_grid;
     std::unique_ptr<THxPollingList> m_list;

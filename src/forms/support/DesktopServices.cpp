@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -10,6 +9,7 @@ namespace {
 class TDesktopShell : public IShellOpenService {
 public:
     bool Open(const QUrl& url, QWidget*) override { return QDesktopServices::openUrl(url); }
+    TShellOpenResult OpenDocument(const QString& path, QWidget*) override { return OpenDocumentWithDesktop(path); }
 };
 
 class TDesktopFileDialog : public IFileDialogService {
@@ -45,6 +45,13 @@ std::shared_ptr<IFileDialogService>& FileDialog()
 
 } // namespace
 
+TShellOpenResult IShellOpenService::OpenDocument(const QString& path, QWidget* parent)
+{
+    if (Open(QUrl::fromLocalFile(path), parent))
+        return {};
+    return {kShellNoAssociation, QString()};
+}
+
 void SetShellOpenService(std::shared_ptr<IShellOpenService> service)
 {
     Shell() = service ? std::move(service) : std::make_shared<TDesktopShell>();
@@ -64,11 +71,10 @@ bool ShellOpen(const QUrl& url, QWidget* parent)
     return Shell()->Open(url, parent);
 }
 
-bool ShellOpenDocument(const QString& path, QWidget* parent)
+TShellOpenResult ShellOpenDocument(const QString& path, QWidget* parent)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    return Shell()->Open(QUrl::fromLocalFile(path), parent);
+    const TShellOpenResult checked = CheckDocumentToOpen(path);
+    return checked.Opened() ? Shell()->OpenDocument(path, parent) : checked;
 }
 
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter)

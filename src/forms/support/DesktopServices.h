@@ -3,6 +3,8 @@
 // programs, and choosing a file to open. Each goes through a replaceable
 // service so that tests stand in for the desktop and nothing else reaches it.
 
+#include "common/system/ShellOpen.h"
+
 #include <QString>
 
 #include <memory>
@@ -14,6 +16,9 @@ class IShellOpenService {
 public:
     virtual ~IShellOpenService() = default;
     virtual bool Open(const QUrl& url, QWidget* parent) = 0;
+    // A local document with the user's program for its type, and why not.
+    // By default through Open, which cannot tell why.
+    virtual TShellOpenResult OpenDocument(const QString& path, QWidget* parent);
 };
 
 class IFileDialogService {
@@ -44,7 +49,7 @@ void SetFileDialogService(std::shared_ptr<IFileDialogService> service);
 bool ShellOpen(const QUrl& url, QWidget* parent = nullptr);
 // Opens a document the program itself wrote (an existing local file) with the
 // user's program for its type. Callers pass only files they created.
-bool ShellOpenDocument(const QString& path, QWidget* parent = nullptr);
+TShellOpenResult ShellOpenDocument(const QString& path, QWidget* parent = nullptr);
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter);
 QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
                          const QString& suffix);

@@ -2,7 +2,9 @@
 
 #include "common/system/ScreenPixelsPerInch.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QToolBar>
 
 QLabel* PlainLabel(QWidget* parent, const QString& text)
 {
@@ -25,4 +27,21 @@ int LayOutFieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows, i
         y += s(30);
     }
     return bottom;
+}
+
+QWidget* ToolBarRowWithClose(QToolBar* bar, QAction* close)
+{
+    auto* row = new QWidget(bar->parentWidget());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar->setParent(row);
+    layout->addWidget(bar, 1);
+    auto* closing = new QToolBar(row);
+    closing->setToolButtonStyle(bar->toolButtonStyle());
+    closing->setMovable(false);
+    closing->addSeparator();
+    closing->addAction(close);
+    layout->addWidget(closing);
+    return row;
 }

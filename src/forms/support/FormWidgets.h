@@ -6,7 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
+class QAction;
 class QLabel;
+class QToolBar;
 class QWidget;
 
 // A label that shows its text as typed, never as rich text.
@@ -17,3 +19,9 @@ QLabel* PlainLabel(QWidget* parent, const QString& text = {});
 // the bottom of the last field.
 int LayOutFieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows, int top, int labelWidth,
                     int fieldWidth);
+
+// The row of a window's tool bar: the bar, and at the row's right end the
+// window's close action on a bar of its own, so that however narrow the
+// window the close button never folds into the bar's overflow menu. The row
+// takes the bar's place in the window's layout.
+QWidget* ToolBarRowWithClose(QToolBar* bar, QAction* close);

@@ -34,6 +34,10 @@ const TLanguageStrings kPending{u"En attente", u"Pending"};
 
 constexpr double kPi = 3.14159265358979323846;
 
+// At 96 pixels per inch: two gauges of about 125 pixels' radius.
+constexpr int kPreferredWidth = 600;
+constexpr int kPreferredHeight = 320;
+
 QString CountCaption(std::int64_t count, const TLanguageStrings& plural, const TLanguageStrings& one)
 {
     return LangText(count > 1 ? plural : one);
@@ -71,6 +75,11 @@ QFont TWorkflowPanel::FontOf(const QFont& base, int points)
     font.setBold(true);
     font.setPixelSize(std::max(1, WorkflowFontPixels(points, TScreenMetrics::PixelsPerInch())));
     return font;
+}
+
+QSize TWorkflowPanel::sizeHint() const
+{
+    return {ScaleToScreenPPI(kPreferredWidth), ScaleToScreenPPI(kPreferredHeight)};
 }
 
 void TWorkflowPanel::paintEvent(QPaintEvent*)

@@ -34,6 +34,10 @@ public:
 
     void RefreshLanguage() override { update(); }
 
+    // Tall enough for two gauges whose numbers and captions can be read; the
+    // panel is laid out from it when it first shows.
+    QSize sizeHint() const override;
+
     static const QColor PanelBackground;
     static const QColor GaugeBackground; // also separators and texts on dark fills
     static const QColor TitleColour;

@@ -1,6 +1,7 @@
 #include "hxclient/actions/HxAction.h"
 
 #include "hxclient/actions/HxActionPreviewData.h"
+#include "hxclient/commands/HxReplyDecoders.h"
 #include "hxclient/objects/HxCompartment.h"
 #include "hxclient/protocol/EnumLabels.h"
 #include "hxclient/xml/HxXmlUtils.h"
@@ -126,7 +127,7 @@ QString THxAction::ReplyPayload(const QString& text)
 
 THxXmlDocumentPtr THxAction::LoadReplyDocument(const QString& text, const char* what)
 {
-    THxXmlDocumentPtr doc = LoadXmlDocument(text);
+    THxXmlDocumentPtr doc = ParseReplyDocument(text);
     if (doc->DocumentElement().IsNull())
         throw EHxActionReplyError(QStringLiteral("Invalid %1 reply: no document element").arg(QLatin1String(what)));
     return doc;

@@ -145,8 +145,9 @@ protected:
     void TakePrepareCommon(TPrepareCommon& read) noexcept;
 
     static QStringList ReadRootAxes(const THxXmlNode& element);
-    // The reply's document; raises EHxActionReplyError when it has no
-    // document element and EXmlException when it is not XML.
+    // The reply's document, parsed as every reply is (ParseReplyDocument);
+    // raises EHxActionReplyError when it has no document element and
+    // EXmlException when it is not XML or asks too much work.
     static THxXmlDocumentPtr LoadReplyDocument(const QString& text, const char* what);
     // The chosen message; a missing one is a broken invariant (EAssertionFailed).
     const THxMessage& RequiredMessage() const;

@@ -1,5 +1,6 @@
 #include "hxclient/actions/HxActionIntCamp.h"
 
+#include "hxclient/objects/HxObjectRead.h"
 #include "hxclient/xml/HxXmlUtils.h"
 
 #include <cmath>
@@ -14,8 +15,9 @@ void THxActionIntCamp::LoadPrepareDocument(const THxXmlNode& root)
 {
     const TDateTime proposed = ChildDate(root, u"DateArrete");
     TDateTimeList dates;
-    for (const THxXmlNode& item : root.FindChild(u"List").ChildElements()) {
-        HX_CHECK(item.Name() == QLatin1String("Item"));
+    const THxXmlNode list = root.FindChild(u"List");
+    for (const THxXmlNode& item : list.ChildElements()) {
+        RequireItemName(list, item, u"Item");
         const TDateTime date = ChildDate(item, u"DateArrete");
         if (date != 0)
             dates.Add(std::trunc(date));

@@ -35,8 +35,8 @@ public:
 
     THxActionConfigClass GetConfigClass() const override { return HxActionConfigClassOf<THxActionIntCampConfig>(); }
     std::uint8_t GetActionType() const override { return kActionType; }
-    // A "List" child not named "Item" is a broken invariant (EAssertionFailed);
-    // a failed read leaves the dates and DateArrete as they were.
+    // A child of "List" not named "Item" is a bad reply (EConvertError); a
+    // failed read leaves the dates and DateArrete as they were.
     void LoadPrepareReply(const QString& text) override;
     // The prepare reply's document element.
     void LoadPrepareDocument(const THxXmlNode& root);

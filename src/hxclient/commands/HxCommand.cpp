@@ -3,6 +3,7 @@
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
 #include "hxclient/commands/HxCommandServices.h"
+#include "hxclient/protocol/ShownServerText.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ QString THxCommand::GetErrorText() const
 {
     if (!Response)
         return QStringLiteral("Error exception");
-    return QStringLiteral("Error ") + QString::number(Response->ErrorCode) + u'\r' + Response->Text;
+    return QStringLiteral("Error ") + QString::number(Response->ErrorCode) + u'\r' + ShownServerText(Response->Text);
 }
 
 void THxCommand::ShowError(QObject* owner) const
@@ -103,7 +104,9 @@ void THxCommand::ShowResponseError(const THxResponse* response, QObject* owner)
         message = caption;
         caption.clear();
     }
-    services->ShowErrorDialog(message, response->Text, owner, caption);
+    // The details hold the server's or the transport's own text (an NPR's
+    // payload, an HTTP status line): shown bounded and escaped like a message.
+    services->ShowErrorDialog(message, ShownServerText(response->Text), owner, caption);
 }
 
 void THxCommand::OnStatusInfo(const QString& text)

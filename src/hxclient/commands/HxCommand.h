@@ -38,6 +38,8 @@ public:
     bool Succeeded() const { return Response && Response->IsSuccess(); }
     qint32 GetErrorCode() const { return Response ? Response->ErrorCode : -1; }
     QString GetResponseText() const { return Response ? Response->Text : QString(); }
+    // "Error ", the code, CR and the reply's text; the text, like the error
+    // dialog's details, as ShownServerText gives it.
     QString GetErrorText() const;
     void ShowError(QObject* owner = nullptr) const;
     static void ShowResponseError(const THxResponse* response, QObject* owner = nullptr);

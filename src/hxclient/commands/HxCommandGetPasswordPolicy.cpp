@@ -1,6 +1,6 @@
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 
-#include "hxclient/xml/HxXmlUtils.h"
+#include "hxclient/commands/HxReplyDecoders.h"
 
 std::unique_ptr<THxPasswordPolicy> THxCommandGetPasswordPolicy::GetPolicy(QString* error) const
 {
@@ -13,7 +13,7 @@ std::unique_ptr<THxPasswordPolicy> THxCommandGetPasswordPolicy::GetPolicy(QStrin
     if (tab >= 0)
         payload.remove(0, tab + 1);
     try {
-        const THxXmlDocumentPtr doc = LoadXmlDocument(payload);
+        const THxXmlDocumentPtr doc = ParseReplyDocument(payload);
         auto policy = std::make_unique<THxPasswordPolicy>();
         policy->LoadFromXml(doc->DocumentElement());
         return policy;

@@ -18,7 +18,7 @@ std::unique_ptr<THxUserList> THxCommandListUser::GetUsers()
 {
     if (!SucceededForDecoding())
         return nullptr;
-    return DecodeRootAs<THxUserList>(AfterFirstTab(Response->Text), DecodeError);
+    return DecodeListAs<THxUserList>(AfterFirstTab(Response->Text), u"Users", DecodeError);
 }
 
 std::unique_ptr<THxModelList> THxCommandListModel::GetModels(int typeFilter)
@@ -79,21 +79,21 @@ std::unique_ptr<THxActionList> THxCommandListAction::GetActions()
 {
     if (!SucceededForDecoding())
         return nullptr;
-    return DecodeRootAs<THxActionList>(AfterFirstTab(Response->Text), DecodeError);
+    return DecodeListAs<THxActionList>(AfterFirstTab(Response->Text), u"Actions", DecodeError);
 }
 
 std::unique_ptr<THxActionExecItemList> THxCommandListActionExecStatus::GetExecItems()
 {
     if (!SucceededForDecoding())
         return nullptr;
-    return DecodeRootAs<THxActionExecItemList>(AfterFirstTab(Response->Text), DecodeError);
+    return DecodeListAs<THxActionExecItemList>(AfterFirstTab(Response->Text), u"Runs", DecodeError);
 }
 
 std::unique_ptr<THxCampagneList> THxCommandListCampagne::GetCampaigns()
 {
     if (!SucceededForDecoding())
         return nullptr;
-    return DecodeRootAs<THxCampagneList>(AfterFirstTab(Response->Text), DecodeError);
+    return DecodeListAs<THxCampagneList>(AfterFirstTab(Response->Text), u"Campaigns", DecodeError);
 }
 
 void THxCommandListReponse::PrepareParams()
@@ -138,7 +138,7 @@ std::unique_ptr<THxPollingList> THxCommandListPolling::GetPollings()
 {
     if (!SucceededForDecoding())
         return nullptr;
-    return DecodeRootAs<THxPollingList>(AfterFirstTab(Response->Text), DecodeError);
+    return DecodeListAs<THxPollingList>(AfterFirstTab(Response->Text), u"Pollings", DecodeError);
 }
 
 void THxCommandListSessionHisto::PrepareParams()
@@ -151,5 +151,5 @@ std::unique_ptr<THxSessionHistoList> THxCommandListSessionHisto::GetSessions()
 {
     if (!SucceededForDecoding())
         return nullptr;
-    return DecodeRootAs<THxSessionHistoList>(AfterFirstTab(Response->Text), DecodeError);
+    return DecodeListAs<THxSessionHistoList>(AfterFirstTab(Response->Text), u"Sessions", DecodeError);
 }

@@ -2,7 +2,9 @@
 
 #include "common/base/HxFormat.h"
 #include "common/crypto/Base64.h"
+#include "common/lang/LanguageManager.h"
 #include "common/text/NumberText.h"
+#include "hxclient/commands/HxModelReply.h"
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
@@ -14,6 +16,9 @@
 namespace {
 
 const QChar kTab = u'\t';
+
+const TLanguageStrings kWrongListRoot = {u"Réponse du serveur invalide : élément racine <%s> au lieu de <%s>.",
+                                         u"Invalid server reply: root element <%s> where <%s> belongs."};
 
 QByteArray Base64Bytes(const QString& text, QStringView what)
 {
@@ -49,12 +54,28 @@ QString AfterTwoTabs(const QString& payload)
     return AfterFirstTab(AfterFirstTab(payload));
 }
 
+THxXmlDocumentPtr ParseReplyDocument(QStringView xml, const TXmlTreeOptions& options)
+{
+    TXmlDocOwner doc = ParseXmlTree(xml, options);
+    auto document = std::make_shared<THxXmlDocument>(doc.get());
+    doc.release();
+    return document;
+}
+
 THxXmlDocumentPtr ParseReplyXml(const QString& xml)
 {
-    THxXmlDocumentPtr document = LoadXmlDocument(xml);
+    THxXmlDocumentPtr document = ParseReplyDocument(xml);
     if (document->DocumentElement().IsNull())
         throw EConvertError(QStringLiteral("The reply holds no XML element"));
     return document;
+}
+
+THxXmlNode ListRoot(const THxXmlDocument& document, QStringView name)
+{
+    const THxXmlNode root = document.DocumentElement();
+    if (root.Name() != name && root.ChildElements().empty())
+        throw EConvertError(LangTextFmt(kWrongListRoot, root.Name().left(64), name.toString()));
+    return root;
 }
 
 qint64 ReadNewId(const QString& payload)
@@ -97,13 +118,12 @@ std::unique_ptr<QBuffer> DecodeDataStream(const QString& xml, QString* blobName,
         blobName->clear();
     return DecodeOrNone(
         [&] {
-            const THxXmlDocumentPtr document = ParseReplyXml(xml);
-            const THxXmlNode root = document->DocumentElement();
-            const THxXmlNode data = root.FindChild(u"Data");
-            if (data.IsNull())
+            THxReplyWithData reply = ParseReplyWithData(xml, QStringLiteral("Data is not Base64"));
+            const THxXmlNode root = reply.Document->DocumentElement();
+            if (!reply.Data)
                 throw EConvertError(QStringLiteral("The reply has no Data element"));
             auto stream = std::make_unique<QBuffer>();
-            stream->setData(Base64Bytes(NodeText(data), u"Data"));
+            stream->setData(*reply.Data);
             stream->open(QIODevice::ReadOnly);
             if (blobName)
                 *blobName = ChildText(root, u"BlobName");
@@ -122,7 +142,7 @@ std::unique_ptr<THxModelList> DecodeModelList(const QString& xml, int typeFilter
     return DecodeOrNone(
         [&] {
             auto list = std::make_unique<THxModelList>();
-            list->LoadFromXml(ParseReplyXml(xml)->DocumentElement(), typeFilter);
+            list->LoadFromXml(ListRoot(*ParseReplyXml(xml), u"Models"), typeFilter);
             return list;
         },
         error);
@@ -130,12 +150,12 @@ std::unique_ptr<THxModelList> DecodeModelList(const QString& xml, int typeFilter
 
 std::unique_ptr<THxMessageList> DecodeMessageList(const QString& xml, QString& error)
 {
-    return DecodeRootAs<THxMessageList>(xml, error);
+    return DecodeListAs<THxMessageList>(xml, u"Messages", error);
 }
 
 std::unique_ptr<THxMessageWithModelList> DecodeMessageWithModelList(const QString& xml, QString& error)
 {
-    return DecodeRootAs<THxMessageWithModelList>(xml, error);
+    return DecodeListAs<THxMessageWithModelList>(xml, u"Messages", error);
 }
 
 std::unique_ptr<THxModel> DecodeModel(const QString& xml, qint64 id, bool withData, QString& error)
@@ -191,7 +211,7 @@ std::unique_ptr<THxModelList> DecodeImportModels(const QString& xml, QString& er
     return DecodeOrNone(
         [&] {
             auto list = std::make_unique<THxModelList>();
-            ReadModelItems(ParseReplyXml(xml)->DocumentElement(), *list);
+            ReadModelItems(ListRoot(*ParseReplyXml(xml), u"Models"), *list);
             return list;
         },
         error);

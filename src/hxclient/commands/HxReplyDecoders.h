@@ -7,12 +7,14 @@
 // that tests and the fuzz target can feed them any text.
 
 #include "common/base/HxException.h"
+#include "common/xml/XmlTreeParse.h"
 #include "hxclient/commands/HxAcsResult.h"
 #include "hxclient/xml/HxXmlDocument.h"
 
 #include <QBuffer>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <exception>
 #include <memory>
@@ -44,8 +46,17 @@ auto DecodeOrNone(Decode decode, QString& error) -> decltype(decode())
     return decltype(decode()){};
 }
 
-// The document of a reply; one without root element raises.
+// The document of a reply, parsed the one way every reply is (ParseXmlTree:
+// bounded work, no DTD loaded, no entity substituted). Raises EXmlException.
+THxXmlDocumentPtr ParseReplyDocument(QStringView xml, const TXmlTreeOptions& options = {});
+// The same; a document without root element raises too.
 THxXmlDocumentPtr ParseReplyXml(const QString& xml);
+
+// The document element of a list reply, whose name is `name`. A root of
+// another name holding no element raises EConvertError: it is a reply of
+// another kind, which would read as an empty list. One holding elements is
+// read as the list, whose items say what they are.
+THxXmlNode ListRoot(const THxXmlDocument& document, QStringView name);
 
 // A new T read by its LoadFromXml from the document element of `xml`.
 template <typename T>
@@ -55,6 +66,19 @@ std::unique_ptr<T> DecodeRootAs(const QString& xml, QString& error)
         [&] {
             auto result = std::make_unique<T>();
             result->LoadFromXml(ParseReplyXml(xml)->DocumentElement());
+            return result;
+        },
+        error);
+}
+
+// The same for a list, whose document element is named `root` (ListRoot).
+template <typename T>
+std::unique_ptr<T> DecodeListAs(const QString& xml, QStringView root, QString& error)
+{
+    return DecodeOrNone(
+        [&] {
+            auto result = std::make_unique<T>();
+            result->LoadFromXml(ListRoot(*ParseReplyXml(xml), root));
             return result;
         },
         error);
@@ -72,6 +96,8 @@ bool DecodeRunStatus(const QString& payload, TAcsResult& result, QString& error)
 
 // The "Data" child of the document element, Base64, into a new memory
 // stream opened for reading; with `blobName`, the "BlobName" child's text too.
+// The file is decoded while the XML is parsed, as the model view's is
+// (HxModelReply.h).
 std::unique_ptr<QBuffer> DecodeDataStream(const QString& xml, QString* blobName, QString& error);
 // The text of the document element's child "Text".
 QString DecodeChildText(const QString& xml, QString& error);

@@ -19,6 +19,9 @@ public:
     THxSession(const THxSession&) = delete;
     THxSession& operator=(const THxSession&) = delete;
 
+    // The longest token a logon accepts: every request carries it.
+    static constexpr qsizetype MaxTokenLength = 1024;
+
     QString Token;
     std::unique_ptr<THxUser> User;
     THxInstanceParams Params;

@@ -2,6 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "common/text/LocaleFormats.h"
 #include "common/text/XmlDateTime.h"
 #include "hxclient/objects/HxObjectRead.h"
@@ -10,6 +11,10 @@
 #include <algorithm>
 
 namespace {
+
+const TLanguageStrings kUnevenSets = {
+    u"Réponse du serveur invalide : des ensembles de %d et de %d valeurs d'axe dans une même liste.",
+    u"Invalid server reply: sets of %d and of %d axis values in one list."};
 
 // The group a value goes to when a set is ordered: the first flag it carries in
 // the order key, validation, answer, e-mail; the others last.
@@ -192,8 +197,10 @@ void TAxesValuesList::OrderAll(bool ordered)
 void TAxesValuesList::Sort()
 {
     std::vector<std::unique_ptr<TAxesValues>>& sets = m_sets.Items();
-    for (const auto& set : sets)
-        HX_CHECK(set->Count() == sets.front()->Count());
+    for (const auto& set : sets) {
+        if (set->Count() != sets.front()->Count())
+            throw EConvertError(LangTextFmt(kUnevenSets, sets.front()->Count(), set->Count()));
+    }
     StableMergeSort(sets, [](const auto& a, const auto& b) { return CompareSets(*a, *b) < 0; });
 }
 

@@ -94,8 +94,8 @@ public:
     void LoadFromXml(const THxXmlNode& node, bool ordered);
     void OrderAll(bool ordered);
     // Stable: by the DisplayText of the values flagged avfKey or avfValidation
-    // in either set, position by position. Sets of unequal length are an
-    // assertion failure (raised before anything moves).
+    // in either set, position by position. Sets of unequal length (a bad
+    // reply) raise EConvertError before anything moves.
     void Sort();
 
 protected:

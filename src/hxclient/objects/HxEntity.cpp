@@ -14,6 +14,9 @@
 namespace {
 
 const TLanguageStrings kNoAnswer = {u"Pas de réponse", u"No answer"};
+const TLanguageStrings kTooManyAxes = {
+    u"Réponse du serveur invalide : une entité a %d valeurs d'axe pour %d colonnes d'axe.",
+    u"Invalid server reply: an entity has %d axis values for %d axis columns."};
 
 // The answers of a table by the identifiers an entity refers to them with.
 class TAnswerIndex {
@@ -84,7 +87,8 @@ std::unique_ptr<THxEntity> ReadEntity(const THxXmlNode& node, const THxAnswerLis
         u"ValidationStatus", 0, 2));
 
     const std::vector<THxXmlNode> axes = RequiredChild(node, u"Axes").ChildElements();
-    HX_CHECK(axes.size() <= static_cast<std::size_t>(answers.Axes.Count()));
+    if (axes.size() > static_cast<std::size_t>(answers.Axes.Count()))
+        throw EConvertError(LangTextFmt(kTooManyAxes, int(axes.size()), answers.Axes.Count()));
     entity->AxisTexts.reserve(static_cast<qsizetype>(axes.size()));
     for (std::size_t i = 0; i < axes.size(); ++i) {
         const THxXmlValue value = axes[i].Value();

@@ -64,8 +64,8 @@ public:
     // Replaces the list by the entities of `node` (none for a null node), their
     // answers taken from `answers`, which must outlive the entities. A
     // malformed entity or a reference the table lacks raises, naming the
-    // element and the value, and leaves the list as it was; more axis values
-    // than the table has axis columns is an assertion failure.
+    // element and the value, and leaves the list as it was; so do more axis
+    // values than the table has axis columns.
     void LoadFromXml(const THxXmlNode& node, const THxAnswerList& answers);
 
 private:

@@ -181,7 +181,7 @@ void THxModelList::LoadFromXml(const THxXmlNode& node, std::int32_t typeFilter)
     THxModelList read;
     const QString filter = QString::number(typeFilter);
     for (const THxXmlNode& child : node.ChildElements()) {
-        HX_CHECK(child.Name() == QLatin1String("Item"));
+        RequireItemName(node, child, u"Item");
         if (typeFilter >= 0 && ChildText(child, u"Type") != filter)
             continue;
         auto model = std::make_unique<THxModel>(ReadOptionalInt64(child.ChildValue(u"MId"), child.Name(), u"MId", 0));

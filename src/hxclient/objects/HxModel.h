@@ -67,8 +67,8 @@ public:
 
 class THxModelList : public THxObjectListOf<THxModel, THxNamedObjectList> {
 public:
-    // The children of `node`, each of which must be named "Item" (assertion
-    // failure otherwise); with `typeFilter` 0 or more only the items of that
+    // The children of `node`, each of which must be named "Item" (EConvertError
+    // otherwise); with `typeFilter` 0 or more only the items of that
     // type. Each model takes the identifier of its MId child and is read
     // without data. On any failure the list is unchanged.
     void LoadFromXml(const THxXmlNode& node, std::int32_t typeFilter = -1);

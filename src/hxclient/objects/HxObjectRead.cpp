@@ -1,11 +1,15 @@
 #include "hxclient/objects/HxObjectRead.h"
 
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "common/text/XmlDateTime.h"
 
 #include <limits>
 
 namespace {
+
+const TLanguageStrings kWrongItem = {u"Réponse du serveur invalide : élément <%s> dans <%s> au lieu de <%s>.",
+                                     u"Invalid server reply: element <%s> in <%s> where <%s> belongs."};
 
 [[noreturn]] void NotAnInteger(const QString& text, QStringView element, QStringView item)
 {
@@ -55,6 +59,13 @@ int CheckedInRange(std::int32_t value, QStringView element, QStringView item, in
         throw EConvertError(Format(QStringLiteral("%s: %s %d is outside %d..%d"), element.toString(), item.toString(),
                                    value, low, high));
     return value;
+}
+
+void RequireItemName(const THxXmlNode& list, const THxXmlNode& item, QStringView name)
+{
+    const QString itemName = item.Name();
+    if (itemName != name)
+        throw EConvertError(LangTextFmt(kWrongItem, itemName.left(64), list.Name().left(64), name.toString()));
 }
 
 TDateTime ReadDateTime(const QString& text, QStringView element, QStringView item)

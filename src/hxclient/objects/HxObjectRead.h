@@ -24,6 +24,9 @@ TDateTime ReadDateTime(const QString& text, QStringView element, QStringView ite
 std::int32_t ReadRequiredInt(const THxXmlValue& value, QStringView element, QStringView item);
 // An integer that must lie in low..high.
 int CheckedInRange(std::int32_t value, QStringView element, QStringView item, int low, int high);
+// `item`, a child of `list`, must be named `name`; another raises
+// EConvertError in the session's language naming both elements.
+void RequireItemName(const THxXmlNode& list, const THxXmlNode& item, QStringView name);
 
 // Moves every item of `from` to the end of `to`, keeping their order (used to
 // put a fully read list in place only once nothing can fail any more).

@@ -2,6 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "hxclient/objects/HxObjectRead.h"
 
 THxUser* THxUserList::GetItem(int index) const
 {
@@ -22,7 +23,7 @@ void THxUserList::LoadFromXml(const THxXmlNode& node)
 {
     Clear();
     for (const THxXmlNode& child : node.ChildElements()) {
-        HX_CHECK(child.Name() == QLatin1String("Item"));
+        RequireItemName(node, child, u"Item");
         auto user = std::make_unique<THxUser>();
         user->LoadFromXml(child);
         Add(std::move(user));

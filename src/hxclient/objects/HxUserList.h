@@ -18,8 +18,8 @@ public:
     int Add(std::unique_ptr<THxUser> user);
     void Clear() { m_items.clear(); }
 
-    // Empties the list, then reads one user per child; a child not named
-    // "Item" is an assertion failure.
+    // Reads one user per child; a child not named "Item" raises
+    // EConvertError. Empties the list first.
     void LoadFromXml(const THxXmlNode& node);
 
 private:

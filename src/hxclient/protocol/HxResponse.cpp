@@ -1,12 +1,14 @@
 #include "hxclient/protocol/HxResponse.h"
 
+#include "hxclient/protocol/ShownServerText.h"
+
 #include <limits>
 
 namespace {
 
 const QChar kTab = QLatin1Char('\t');
 
-bool StatusOfWord(const QString& word, std::uint8_t& status)
+bool StatusOfWord(QStringView word, std::uint8_t& status)
 {
     static const struct {
         const char* Word;
@@ -24,10 +26,15 @@ bool StatusOfWord(const QString& word, std::uint8_t& status)
 // The server sends decimal codes; a code text that is not one (or does not fit
 // 32 bits) leaves the code at 0 rather than turning a server error into an
 // exception.
-std::int32_t CodeOfText(const QString& text)
+std::int32_t CodeOfText(QStringView text)
 {
+    // No 32-bit code is longer; a longer text is not converted at all.
+    constexpr qsizetype kLongestCode = 32;
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.size() > kLongestCode)
+        return 0;
     bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
+    const qlonglong v = trimmed.toLongLong(&ok, 10);
     if (!ok || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
         return 0;
     return static_cast<std::int32_t>(v);
@@ -42,25 +49,31 @@ THxResponse::THxResponse(std::uint8_t status, std::int32_t errorCode, QString te
 
 std::unique_ptr<THxResponse> THxResponse::Parse(const QString& reply)
 {
-    const qsizetype tab = reply.indexOf(kTab);
-    const QString word = tab < 0 ? reply : reply.left(tab);
+    // The reply may be as long as the transport allows: only the payload of a
+    // success is copied whole; what a failure shows goes through
+    // ShownServerText straight from the reply.
+    const QStringView whole(reply);
+    const qsizetype tab = whole.indexOf(kTab);
+    const QStringView word = tab < 0 ? whole : whole.left(tab);
     std::uint8_t status = hxrOK;
     if (!StatusOfWord(word, status))
-        throw EHxInvalidResponse(QStringLiteral("Invalid response: ") + word);
+        throw EHxInvalidResponse(QStringLiteral("Invalid response: ") + ShownServerText(word));
 
     auto response = std::make_unique<THxResponse>();
     response->Status = status;
-    if (tab >= 0)
-        response->Text = reply.mid(tab + 1);
-    if (status != hxrERR)
-        return response;
-
-    const qsizetype codeEnd = response->Text.indexOf(kTab);
-    if (codeEnd < 0) {
-        response->ErrorCode = CodeOfText(response->Text);
+    const QStringView payload = tab < 0 ? QStringView() : whole.mid(tab + 1);
+    if (status != hxrERR) {
+        response->Text = payload.toString();
         return response;
     }
-    response->ErrorCode = CodeOfText(response->Text.left(codeEnd));
-    response->Text = response->Text.mid(codeEnd + 1);
+
+    const qsizetype codeEnd = payload.indexOf(kTab);
+    if (codeEnd < 0) {
+        response->ErrorCode = CodeOfText(payload);
+        response->Text = ShownServerText(payload);
+        return response;
+    }
+    response->ErrorCode = CodeOfText(payload.left(codeEnd));
+    response->Text = ShownServerText(payload.mid(codeEnd + 1));
     return response;
 }

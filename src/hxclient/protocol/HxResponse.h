@@ -14,7 +14,8 @@
 // Status of a reply (THxResponse::Status).
 enum : std::uint8_t { hxrOK = 0, hxrERR = 1, hxrACK = 2, hxrNPR = 3 };
 
-// A reply whose status word is none of the four: "Invalid response: " and the word.
+// A reply whose status word is none of the four: "Invalid response: " and the
+// word as ShownServerText gives it.
 class EHxInvalidResponse : public Exception {
 public:
     using Exception::Exception;
@@ -28,7 +29,8 @@ public:
     THxResponse(std::uint8_t status, std::int32_t errorCode, QString text);
 
     // Splits `reply`; raises EHxInvalidResponse on an unknown status word (the
-    // empty word included).
+    // empty word included). The message of an ERR is kept as ShownServerText
+    // gives it: it is only ever shown.
     static std::unique_ptr<THxResponse> Parse(const QString& reply);
 
     std::uint8_t Status = hxrOK;

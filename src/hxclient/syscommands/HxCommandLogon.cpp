@@ -48,7 +48,16 @@ std::unique_ptr<THxSession> THxCommandLogon::Logon(TDateTime& expiry, bool& must
     if (!TryStrToInt(fields.at(1), privilege) || privilege < 0 || privilege > 255
         || !TryStrToInt(fields.at(3), mustChangeFlag))
         throw EConvertError(invalid);
-    session->Token = fields.at(0);
+    // The token travels with every later request: an empty one would open a
+    // session the server does not know, a huge one would be sent each time.
+    const QString& token = fields.at(0);
+    if (token.isEmpty())
+        throw Exception(invalid + QStringLiteral(": the session token is empty"));
+    if (token.size() > THxSession::MaxTokenLength)
+        throw Exception(invalid
+                        + Format(QStringLiteral(": the session token is longer than %d characters"),
+                                 int(THxSession::MaxTokenLength)));
+    session->Token = token;
     session->User->Privilege = static_cast<std::uint8_t>(privilege);
     if (!fields.at(2).isEmpty())
         expiry = XMLDateTimeToDateTime(fields.at(2));

@@ -17,8 +17,10 @@ public:
 
     // Creates the session for the instance and logs on. On a failure reply the
     // session comes back without token and the caller reads the error code.
-    // Raises "Invalid server response" for a short reply, "Crypographic error"
-    // when the password cannot be enciphered.
+    // Raises "Invalid server response" for a short reply, and with the reason
+    // after a colon for an empty token or one longer than
+    // THxSession::MaxTokenLength; "Crypographic error" when the password
+    // cannot be enciphered.
     std::unique_ptr<THxSession> Logon(TDateTime& expiry, bool& mustChange);
 
     const THxInstanceParams* InstanceParams = nullptr; // not owned

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+class QImage;
 class QKeyEvent;
 class QWidget;
 
@@ -44,6 +45,10 @@ public:
     virtual QRect ScrollBarFreeRect() const = 0;
     virtual QChar DecimalSeparator() const = 0;
     virtual void EditTextChanged(const QString& text) = 0;
+    // The picture the host shows behind its cells, when it shows one: the
+    // picture and the part of it the host draws from the top-left corner of
+    // the editors' parent.
+    virtual bool BackgroundPicture(QImage& picture, QRect& source) const = 0;
 };
 
 class IssInplaceEdit {

@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -244,6 +246,29 @@ void TssInplaceEdit::TextChanged()
         m_state.Host.EditTextChanged(GetText());
     AutoFit();
     viewport()->update();
+}
+
+void TssInplaceEdit::paintEvent(QPaintEvent* event)
+{
+    PaintBackgroundPicture(event->rect());
+    // The text goes over the picture without a background of its own.
+    QPlainTextEdit::paintEvent(event);
+}
+
+void TssInplaceEdit::PaintBackgroundPicture(const QRect& area)
+{
+    // An editor of a cell's own fill colour covers the picture, as the cell does.
+    if (palette().color(QPalette::Base) != QColor(Qt::white))
+        return;
+    QImage picture;
+    QRect source;
+    if (!m_state.Host.BackgroundPicture(picture, source) || picture.isNull())
+        return;
+    // The same pixels as the host shows there, which it draws from its corner.
+    const QPoint origin = viewport()->mapTo(parentWidget(), QPoint(0, 0));
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.drawImage(-origin, picture, source);
 }
 
 void TssInplaceEdit::InsertLineBreak()

@@ -65,9 +65,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void TextChanged();
+    void PaintBackgroundPicture(const QRect& area);
     void InsertLineBreak();
 
     TssInplaceEditState m_state;

@@ -10,6 +10,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/view/ssHostRelay.h"
 #include "spreadsheet/view/ssSheetPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/view/ssViewText.h"
@@ -208,6 +209,20 @@ void TssSheetView::Invalidate()
 QRect TssSheetView::ScrollBarFreeRect() const { return viewport()->rect(); }
 
 QChar TssSheetView::DecimalSeparator() const { return m_workbook.FormatSettings().DecimalSeparator; }
+
+bool TssSheetView::BackgroundPicture(QImage& picture, QRect& source) const
+{
+    // The picture the painter draws behind the cells, asked the same way.
+    TssSheet* sheet = GetActiveSheet();
+    if (!sheet || !sheet->Transparent)
+        return false;
+    TRect from;
+    RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetBackground(sheet, picture, from); });
+    if (picture.isNull())
+        return false;
+    source = QRect(from.Left, from.Top, RectWidth(from), RectHeight(from));
+    return true;
+}
 
 void TssSheetView::EditTextChanged(const QString& text)
 {
@@ -1097,8 +1112,10 @@ void TssSheetView::ApplyEditorFont(int col, int row)
     if (style && style->Font)
         if (PssFontRec zoomed = m_workbook.GetZoomFont(text, *style->Font, sheet->GetZoom()))
             font = zoomed->Handle;
+    // The cell's fill colour, whatever its pattern; white (which lets a
+    // background picture show through the text editor) when it has none.
     QColor fill = Qt::white;
-    if (style && style->BackgroundColor != ssAutoColor && style->FillPattern != 0)
+    if (style && style->BackgroundColor != ssAutoColor)
         fill = QColor(int(style->BackgroundColor & 0xFF), int((style->BackgroundColor >> 8) & 0xFF),
                       int((style->BackgroundColor >> 16) & 0xFF));
     for (QWidget* editor : {static_cast<QWidget*>(m_textEdit), static_cast<QWidget*>(m_listEdit),

@@ -126,6 +126,7 @@ public:
     QRect ScrollBarFreeRect() const override;
     QChar DecimalSeparator() const override;
     void EditTextChanged(const QString& text) override;
+    bool BackgroundPicture(QImage& picture, QRect& source) const override;
 
     // Refresh and updates.
     void ShowSheet(TssSheet* sheet);

@@ -61,6 +61,13 @@ protected:
     }
 };
 
+// An error with something to tell the user beyond its message.
+class EExplained : public Exception, public IUserErrorDetails {
+public:
+    using Exception::Exception;
+    QString UserDetails() const override { return QStringLiteral("Nothing was sent to the server."); }
+};
+
 TEST_F(GuiErrorGuard, ExceptionOfAGuardedSlotReachesTheErrorDialog)
 {
     struct TCase {
@@ -74,6 +81,8 @@ TEST_F(GuiErrorGuard, ExceptionOfAGuardedSlotReachesTheErrorDialog)
          "'x' is not a valid integer", "EConvertError"},
         {"standard", [] { throw std::runtime_error("disk full"); }, "disk full", "std::runtime_error"},
         {"anything else", [] { throw 42; }, "Unknown exception", "int"},
+        {"with user details", [] { throw EExplained(QStringLiteral("Dialog not available")); },
+         "Dialog not available", "Nothing was sent to the server."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +143,7 @@ TEST_F(GuiErrorGuard, ShownAndSilentErrorsAreBothLogged)
     folders.DataHome = root.path() + "/data";
     TOmbModuleHXClient* module = CreateProgramModule(folders, std::make_shared<TMemorySettingsStore>());
     RunGuarded(nullptr, [] { throw EConvertError(QStringLiteral("shown")); });
+    RunGuarded(nullptr, [] { throw EExplained(QStringLiteral("explained")); });
     try {
         throw std::runtime_error("silent");
     } catch (...) {
@@ -145,7 +155,9 @@ TEST_F(GuiErrorGuard, ShownAndSilentErrorsAreBothLogged)
     FreeProgramModule();
     EXPECT_TRUE(text.contains("[ERR]\tEConvertError: shown")) << text.toStdString();
     EXPECT_TRUE(text.contains("[ERR]\tstd::runtime_error: silent")) << text.toStdString();
-    ASSERT_EQ(presenter->Shown.size(), 1u);
+    // The log names the class even where the dialog tells the user more.
+    EXPECT_TRUE(text.contains("EExplained: explained")) << text.toStdString();
+    ASSERT_EQ(presenter->Shown.size(), 2u);
     EXPECT_EQ(presenter->Shown[0].Message, "shown");
 }
 

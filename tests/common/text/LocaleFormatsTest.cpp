@@ -8,6 +8,12 @@
 
 #include "common/base/HxException.h"
 
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 // Ids of synthetic locales the tests register.
@@ -279,6 +285,47 @@ TEST_F(LocaleFormatsTest, ServerValueToDisplayText)
     EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.DateTime"), QStringLiteral("2009-07-06")),
               QStringLiteral("2009-07-06"));
     EXPECT_EQ(ServerValueToDisplayText(QStringLiteral("System.Double"), QString()), QString());
+}
+
+// What a machine whose only locale is `name` shows for 2 November 2026 09:30,
+// written between brackets to the standard error stream, followed by "ok" when
+// the text reads back. The system locale is read once a process, from the
+// environment, so this runs in a process of its own that sets it first.
+[[noreturn]] void PrintDateOnAMachineWith(const char* name)
+{
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LANG", "LANGUAGE"})
+        unsetenv(variable);
+    setenv("LC_ALL", name, 1);
+    setenv("LANG", name, 1);
+    ApplyLocaleToGlobalFormatSettings(GetDefaultLCID());
+    const TDateTime value = EncodeDate(2026, 11, 2) + EncodeTime(9, 30, 0, 0);
+    const QString text = DateTimeToStr(value);
+    TDateTime back = 0;
+    const bool readsBack = TryTextToDateTimeGlobal(text, back) && qAbs(back - value) < 1e-9;
+    std::fprintf(stderr, "[%s]%s\n", text.toUtf8().constData(), readsBack ? "ok" : "");
+    std::fflush(stderr);
+    _exit(0);
+}
+
+// Qt reads a locale's formats from its own data, not from the machine's
+// generated locales: every name here works on a fresh machine.
+TEST(LocaleFormatsOfTheMachine, DatesReadWellWhateverTheMachinesLocale)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* Locale;
+        const char* Shown;
+    } cases[] = {
+        {"C.UTF-8", "[02/11/2026 09:30:00]ok"},
+        {"POSIX", "[02/11/2026 09:30:00]ok"},
+        {"C", "[02/11/2026 09:30:00]ok"},
+        {"fr_FR.UTF-8", "[02/11/2026 09:30:00]ok"},
+        {"en_US.UTF-8", "[11/2/26 9:30:00 AM]ok"},
+        {"de_DE.UTF-8", "[02.11.26 09:30:00]ok"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(PrintDateOnAMachineWith(c.Locale), ::testing::ExitedWithCode(0), ::testing::HasSubstr(c.Shown))
+            << c.Locale;
 }
 
 } // namespace

@@ -69,12 +69,17 @@ public:
         if (file.open(QIODevice::ReadOnly))
             Bytes = file.readAll();
         Permissions = QFile::permissions(url.toLocalFile());
+        return Result.Opened();
+    }
+    TShellOpenResult OpenDocument(const QString& path, QWidget* parent) override
+    {
+        Open(QUrl::fromLocalFile(path), parent);
         return Result;
     }
     QList<QUrl> Urls;
     QByteArray Bytes;
     QFileDevice::Permissions Permissions;
-    bool Result = true;
+    TShellOpenResult Result;
 };
 
 class TCertificateViewDouble : public ICertificateViewService {

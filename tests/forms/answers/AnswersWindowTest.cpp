@@ -3,6 +3,8 @@
 // and the change it reports, the documents handed to the viewer and to the
 // shell, and the replies it must survive.
 #include "AnswersTestSupport.h"
+#include "../support/LanguagesAndResolutions.h"
+#include "../support/ShownButtons.h"
 #include "../support/WindowShots.h"
 #include "../../common/crypto/CertificateFixtures.h"
 
@@ -444,11 +446,12 @@ TEST_F(AnswersWindowTest, TheAnswerOpenedWithItsApplicationIsTheServersDocument)
     window.acViewAnswerForModifAns->trigger();
     ASSERT_EQ(m_shell->Urls.size(), 1);
     EXPECT_EQ(m_shell->Bytes, StoredDocument(FakeKind::Answers, 6005));
-    // A shell that cannot open the file says so.
-    m_shell->Result = false;
+    // A shell that cannot open the file says so, with its code and its reason.
+    m_shell->Result = TShellOpenResult{kShellNoAssociation, QStringLiteral("No program opens .qstx files.")};
     window.acViewAnswerForModifAns->trigger();
     ASSERT_EQ(Boxes().size(), 1);
-    EXPECT_TRUE(Boxes()[0].startsWith(QStringLiteral("An error 0 occured."))) << Boxes()[0].toStdString();
+    EXPECT_EQ(Boxes()[0], QStringLiteral("An error 31 occured.\rCheck that Quillon is installed.\r"
+                                         "No program opens .qstx files."));
 }
 
 TEST_F(AnswersWindowTest, TheViewerGetsTheDocumentAndKeepsTheWindowOpenUntilItCloses)
@@ -661,6 +664,26 @@ TEST_F(AnswersWindowTest, ThePollingButtonReloadsOnlyWhenTheRunEndedByItself)
     for (const qint32 code : CodesSinceMark())
         EXPECT_NE(code, 1040);
     EXPECT_FALSE(window.Changed());
+}
+
+// In both languages at 96 and 144 pixels per inch, maximised as the window
+// opens and at its least width, the close button stays on its bar whatever
+// the bar's overflow menu holds.
+TEST_F(AnswersWindowTest, TheCloseButtonStaysOnTheBarHoweverNarrowTheWindow)
+{
+    ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
+        TfrmHxListReponseGrid& window = Open();
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "maximised";
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-maximised-%1.png").arg(suffix));
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(window.minimumSize());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "least width " << window.width();
+        m_window.reset();
+    });
 }
 
 TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)

@@ -2,6 +2,8 @@
 // pictures, the views a record allows, accepting an answer, and the
 // campaigns list that opens it through its seam and reloads after a change.
 #include "AnswersTestSupport.h"
+#include "../support/LanguagesAndResolutions.h"
+#include "../support/ShownButtons.h"
 #include "../support/WindowShots.h"
 
 #include "forms/answers/AnswerWindowSupport.h"
@@ -183,6 +185,24 @@ TEST_F(RefusedAnswersTest, TheCampaignsListOpensTheWindowAndReloadsAfterAnAccept
     list.OpenAnswers();
     EXPECT_EQ(CodesSinceMark(), (TCodes{1040}));
     THxCampaignsGridView::SetAnswersWindows(previous);
+}
+
+// In both languages at 96 and 144 pixels per inch, at the size it opens with
+// and narrowed, the close button stays on its bar whatever the bar's
+// overflow menu holds.
+TEST_F(RefusedAnswersTest, TheCloseButtonStaysOnTheBarHoweverNarrowTheWindow)
+{
+    ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
+        TfrmHxListReponseRefusedGrid& window = Open();
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "first size";
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("refused-first-%1.png").arg(suffix));
+        window.resize(ScaleToScreenPPI(400), window.height());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "narrowed to " << window.width();
+        m_window.reset();
+    });
 }
 
 TEST_F(RefusedAnswersTest, SwitchingTheLanguageRenamesTheReasonsAndKeepsTheSelection)

@@ -4,6 +4,7 @@
 
 #include "common/base/Clock.h"
 #include "common/settings/LogWriter.h"
+#include "common/system/ScreenPixelsPerInch.h"
 #include "common/text/XmlDateTime.h"
 #include "fakeserver/FakeCertificates.h"
 #include "fakeserver/FakeHttpServer.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <tuple>
 
 namespace {
 
@@ -1072,6 +1075,40 @@ TEST_F(ConnectionForms, TextsFitInBothLanguages)
             SaveFormShot(*form, name + suffix);
         }
     }
+}
+
+// A long alias, as the local demo's, shows whole in the alias box of both
+// forms at 96 and 144 pixels per inch, and every field stays inside its form.
+TEST_F(ConnectionForms, TheAliasBoxesShowTheLongestAliasWhole)
+{
+    THxInstanceParams demo = m_params;
+    demo.Name = QStringLiteral("Démo locale / Local demo (127.0.0.1)");
+    AddProfile(m_params);
+    AddProfile(demo);
+    THxInstanceList::SaveLastInstance(demo.Name);
+    for (const int ppi : {96, 144}) {
+        SCOPED_TRACE(ppi);
+        TScreenMetrics::SetPixelsPerInch(ppi);
+        TfrmHxInstanceLogin login;
+        ASSERT_TRUE(login.Prepare());
+        TfrmForgotPassword forgot;
+        ASSERT_TRUE(forgot.Prepare());
+        const std::tuple<QWidget*, QComboBox*, QString> forms[] = {
+            {&login, login.InstanceCombo(), QStringLiteral("login-long-alias")},
+            {&forgot, forgot.InstanceCombo(), QStringLiteral("forgot-password-long-alias")},
+        };
+        for (const auto& [form, combo, name] : forms) {
+            EXPECT_EQ(CutTexts(*form), "") << name.toStdString();
+            QComboBox whole;
+            whole.setFont(combo->font());
+            whole.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            whole.addItem(demo.Name);
+            EXPECT_GE(combo->width(), whole.sizeHint().width()) << name.toStdString();
+            EXPECT_TRUE(form->rect().contains(combo->mapTo(form, combo->rect().bottomRight()))) << name.toStdString();
+            SaveFormShot(*form, QStringLiteral("%1-%2dpi").arg(name).arg(ppi));
+        }
+    }
+    TScreenMetrics::SetPixelsPerInch(96);
 }
 
 TEST(ThrowAwayToken, IsTheLowerCaseSha1OfANineDigitNumber)

@@ -4,6 +4,7 @@
 
 #include "common/gui/PatchedListView.h"
 #include "fakeserver/FakeHxXml.h"
+#include "fakeserver/FakeModuleShared.h"
 #include "forms/exchange/ExportForm.h"
 #include "forms/exchange/ExportImport.h"
 #include "forms/exchange/SelectImportUpdateModels.h"
@@ -11,10 +12,13 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -66,6 +70,23 @@ protected:
         const bool done = ExportModels(nullptr, session ? session : m_admin.get());
         EXPECT_TRUE(m_dialogs.AllDone());
         return done;
+    }
+    // What the fake stores of a model: the model, its messages and its actions.
+    QByteArray Stored(qint64 model)
+    {
+        return m_server.Oracle.WithState([model](TFakeHxState& state) {
+            QJsonArray all{*state.Find(FakeKind::Models, model)};
+            for (const QString& kind : {FakeKind::Messages, FakeKind::Actions})
+                for (qint64 id : state.Select(kind, [model](const QJsonObject& o) {
+                         return FakeJsonInt(o, QStringLiteral("ModelId")) == model;
+                     }))
+                    all.append(*state.Find(kind, id));
+            return QJsonDocument(all).toJson();
+        });
+    }
+    std::size_t TableSize(const QString& kind)
+    {
+        return m_server.Oracle.WithState([&kind](TFakeHxState& state) { return state.Table(kind).size(); });
     }
     // An export file of all three demo models, made by the fake.
     QByteArray ExportOfAllModels()
@@ -376,6 +397,39 @@ TEST_F(ExchangeTest, AnImportAsksOnlyAboutTheModelsItWouldUpdate)
             updated << id.Text;
         EXPECT_EQ(updated, c.updated);
     }
+}
+
+// Importing an export of the same server changes nothing but the stamps of
+// the models the user chose to update: no action or message twice, and a
+// model left unticked exactly as it was.
+TEST_F(ExchangeTest, ReimportingAnExportLeavesTheServerAsItWas)
+{
+    const QByteArray before = ExportOfAllModels();
+    ASSERT_TRUE(before.contains("<Action>"));
+    const QByteArray keptBefore = Stored(102) + Stored(103);
+    const std::size_t actions = TableSize(FakeKind::Actions);
+    const std::size_t messages = TableSize(FakeKind::Messages);
+    m_fileDialogs.Dialogs->Opened.push_back(WriteFile(QStringLiteral("in.hxexport"), before));
+    TModalDriver dialogs;
+    dialogs.On<TfrmHxSelectImportUpdateModels>([](TfrmHxSelectImportUpdateModels& form) {
+        ASSERT_EQ(form.ModelList()->count(), 3);
+        ASSERT_EQ(form.ModelList()->item(0)->text(), QStringLiteral("Budget 2027"));
+        form.ModelList()->item(0)->setCheckState(Qt::Checked);
+        form.OkButton()->click();
+    });
+    EXPECT_TRUE(ImportModels(nullptr, m_admin.get()));
+    EXPECT_TRUE(dialogs.AllDone());
+    EXPECT_EQ(TableSize(FakeKind::Actions), actions);
+    EXPECT_EQ(TableSize(FakeKind::Messages), messages);
+    EXPECT_EQ(Stored(102) + Stored(103), keptBefore);
+    // What an export says now is what it said, but for the stamps of the update.
+    const auto unstamped = [](const QByteArray& file) {
+        static const QRegularExpression stamp(QStringLiteral("\\s*<Update(TimeStamp|Login)>[^<]*</Update\\1>"));
+        return QString::fromUtf8(file).remove(stamp);
+    };
+    const QByteArray after = ExportOfAllModels();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(unstamped(after), unstamped(before));
 }
 
 // A file the server should not see, or a prepare step whose reply does not

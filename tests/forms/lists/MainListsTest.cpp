@@ -6,6 +6,7 @@
 #include "fakeserver/FakeHxCore.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "forms/lists/HxMainLists.h"
+#include "forms/lists/ListOpsSupport.h"
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/profiles/HxInstance.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
@@ -148,7 +149,7 @@ const TListCase kDemoCases[] = {
     {"history", Maker<THxHistoriqueGridView>(), 8, 7,
      {{QStringLiteral("dev"), {{0, QStringLiteral("Remise à zéro (erreur de syntaxe)")}, {3, QStringLiteral("Error")}}, 12},
       {QStringLiteral("gestion"), {{0, QStringLiteral("Relance budget")}, {1, QStringLiteral("Follow-up")}}, 19}}},
-    {"messages", Maker<THxMessagesGridView>(), 2, 5,
+    {"messages", Maker<THxMessagesGridView>(), 2, 8,
      {{QStringLiteral("Lancement budget"), {{1, QStringLiteral("Budget 2027")}, {3, QStringLiteral("Submission")}}, 4},
       {QStringLiteral("Relance budget"), {{3, QStringLiteral("Followup")}, {4, QStringLiteral("Rappel : [[MODEL_NAME]]")}}, 4},
       {QStringLiteral("Envoi de la synthèse"), {{0, QStringLiteral("Finances")}, {3, QStringLiteral("Reporting")}}, 3}}},
@@ -384,3 +385,17 @@ TEST_F(BrokenListsTest, TheImageCellDrawsNoTextButItsOwn)
 }
 
 } // namespace
+
+// A reply the lists cannot read is shown cut and with its control characters
+// escaped, whichever tab's operation met it.
+TEST(ShownPayloadTest, CutsAndEscapesAReplyShownInABox)
+{
+    const QString hostile = QStringLiteral("12\x1b[2J\a") + QString(100000, QLatin1Char('x')) + QChar(0);
+    const QString shown = ShownPayload(hostile);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("12\\x1B[2J\\x07xxx"))) << shown.left(20).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("...")));
+    EXPECT_LE(shown.size(), 300 + 2 * 4 + 3);
+    for (QChar c : shown)
+        EXPECT_GE(c.unicode(), 0x20u);
+    EXPECT_EQ(ShownPayload(QStringLiteral("ok")), QStringLiteral("ok"));
+}

@@ -4,9 +4,11 @@
 
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/polling/PollerStatus.h"
+#include "forms/workflow/WorkflowGeometry.h"
 #include "forms/workflow/WorkflowPanel.h"
 
 #include "../support/FormTestSupport.h"
+#include "common/system/ScreenPixelsPerInch.h"
 #include "fakeserver/FakeHxOracle.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
@@ -17,6 +19,7 @@
 #include "support/hxclient/FakeServerLogon.h"
 
 #include <QItemSelectionModel>
+#include <QScreen>
 #include <QPushButton>
 #include <QMenu>
 
@@ -229,6 +232,50 @@ TEST_F(FrmMainDemoTest, TheWorkflowPanelFollowsTheFocusedCampaign)
     EXPECT_EQ(m_window->WorkflowPanel()->Campaign(), nullptr);
 }
 
+// The window as the program first shows it, no placement stored, at 96 and
+// 144 pixels per inch: a size to work in, bounded by the screen, and on the
+// campaigns tab, whether it is the first tab shown or a later one, the list
+// at its minimum height at least and the gauges of the focused campaign in
+// the panel below. With HX_MAIN_SHOTS naming a folder, the pictures go there.
+TEST_F(FrmMainDemoTest, TheFirstShowLeavesRoomForTheCampaignsAndTheirGauges)
+{
+    for (const int ppi : {96, 144}) {
+        for (const int firstPage : {int(TfrmMain::pgCampaigns), int(TfrmMain::pgModels)}) {
+            SCOPED_TRACE(testing::Message() << ppi << " ppi, first page " << firstPage);
+            TScreenMetrics::SetPixelsPerInch(ppi);
+            Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, firstPage);
+            m_window->show();
+            QCoreApplication::processEvents();
+            const QRect screen = m_window->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(m_window->geometry())) << m_window->width() << "x" << m_window->height();
+            EXPECT_GE(m_window->width(), std::min(ScaleToScreenPPI(1000), screen.width() * 9 / 10));
+            EXPECT_GE(m_window->height(), std::min(ScaleToScreenPPI(700), screen.height() * 9 / 10));
+
+            m_window->Pages()->setCurrentIndex(TfrmMain::pgCampaigns);
+            auto* campaigns = dynamic_cast<THxCampaignsGridView*>(m_window->List(TfrmMain::pgCampaigns));
+            ASSERT_NE(campaigns, nullptr);
+            ASSERT_GT(campaigns->View()->RecordCount(), 0);
+            SelectRecords(*campaigns, {0});
+            QCoreApplication::processEvents();
+            EXPECT_GE(campaigns->Grid()->height(), 200);
+            TWorkflowPanel& panel = *m_window->WorkflowPanel();
+            ASSERT_NE(panel.Campaign(), nullptr);
+            EXPECT_TRUE(panel.isVisible());
+            const TGaugeRects rects = WorkflowGaugeRects(panel.width(), panel.height());
+            QFont title;
+            title.setBold(true);
+            title.setPixelSize(WorkflowFontPixels(15, ppi));
+            const TGaugeGeometry g = WorkflowGaugeGeometry(rects.Respondents, QFontMetricsF(title).height());
+            EXPECT_TRUE(g.Fits) << panel.width() << "x" << panel.height();
+            EXPECT_GT(g.CaptionPoints, 0) << panel.width() << "x" << panel.height();
+            const QString shots = qEnvironmentVariable("HX_MAIN_SHOTS");
+            if (!shots.isEmpty())
+                m_window->grab().save(QStringLiteral("%1/main-first-show-%2dpi-page%3.png").arg(shots).arg(ppi).arg(firstPage));
+        }
+    }
+    TScreenMetrics::SetPixelsPerInch(96);
+}
+
 TEST_F(FrmMainDemoTest, ForcedHistoryDeletionSendsTheSelectedRunsAfterYes)
 {
     for (const int answer : {IDNO, IDYES}) {
@@ -334,21 +381,38 @@ TEST_F(FrmMainDemoTest, RefreshAllAndTheHideSettingsReloadTheirLists)
 
 // User, group and default-message management get the window's session; the
 // user list also gets the password policy fetched first. Without the forms
-// installed, each says so in the error dialog and nothing crashes.
+// installed, each says so in the error dialog, in the session's language and
+// with details a user can read, and nothing crashes.
 TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
 {
     Open(QStringLiteral("dev"), QStringLiteral("Dev#2026"));
     const QString token = m_window->Session()->Token;
     // (Export and import have their own forms: the exchange tests drive them.)
-    for (const TMainActionId id : {acUserManagement, acGroupManagement, acDefaultMessages}) {
-        SCOPED_TRACE(MainActionText(id).Name);
+    const struct {
+        TMainActionId Id;
+        unsigned char Language;
+        const char* Error;
+    } rows[] = {
+        {acUserManagement, lgFrench,
+         "Fenêtre non disponible : Gérer les utilisateurs | Cette fenêtre ne fait pas partie de cette version du "
+         "programme. Le reste du programme n'est pas concerné."},
+        {acGroupManagement, lgFrench,
+         "Fenêtre non disponible : Gérer les groupes | Cette fenêtre ne fait pas partie de cette version du "
+         "programme. Le reste du programme n'est pas concerné."},
+        {acDefaultMessages, lgEnglish,
+         "Dialog not available: Default messages | This window is not part of this version of the program. The "
+         "rest of the program is not affected."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(MainActionText(row.Id).Name);
+        TLanguageManager::Instance()->SetLanguage(row.Language);
         m_env.ErrorDialogs->Errors.clear();
-        Run(id);
+        Run(row.Id);
         ASSERT_EQ(m_env.ErrorDialogs->Errors.size(), 1);
-        EXPECT_TRUE(m_env.ErrorDialogs->Errors[0].startsWith(QStringLiteral("Dialog not available")))
-            << m_env.ErrorDialogs->Errors[0].toStdString();
+        EXPECT_EQ(m_env.ErrorDialogs->Errors[0].toStdString(), row.Error);
         EXPECT_NE(m_window->Session(), nullptr);
     }
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
     Sent();
     m_env.ErrorDialogs->Errors.clear();
     auto dialogs = std::make_shared<TAdminDialogs>();

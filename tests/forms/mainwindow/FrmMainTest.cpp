@@ -9,11 +9,14 @@
 #include "hxclient/syscommands/HxCommandLogon.h"
 #include "hxclient/transport/HxTlsSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include "common/base/Clock.h"
@@ -83,6 +86,43 @@ protected:
     std::array<TCountingList*, TfrmMain::kPageCount> m_lists{};
     std::unique_ptr<TfrmMain> m_window;
 };
+
+// Everything the status bar shows follows a change of language: the
+// connection panel, and the hint of the button under the pointer, which the
+// bar keeps until the pointer leaves the button.
+TEST_F(FrmMainTest, TheStatusBarFollowsALanguageSwitch)
+{
+    m_window->resize(900, 500);
+    m_window->show();
+    m_window->SetSession(NewSession());
+    // The bars are laid out once the shown window's events have run.
+    QCoreApplication::processEvents();
+    QWidget* button = m_window->MainToolBar()->widgetForAction(m_window->Action(acFicDisconnect));
+    ASSERT_NE(button, nullptr);
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), button);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(button, &enter);
+    const struct {
+        unsigned char Language;
+        const char* Hint;
+        const char* Panel;
+    } rows[] = {
+        {lgFrench, "Déconnexion de HXServer", "Connecté à prod[127.0.0.1:%1] en tant que alice"},
+        {lgEnglish, "Disconnect from HXServer", "Connected to prod[127.0.0.1:%1] as alice"},
+        {lgFrench, "Déconnexion de HXServer", "Connecté à prod[127.0.0.1:%1] en tant que alice"},
+    };
+    for (const auto& row : rows) {
+        TLanguageManager::Instance()->SetLanguage(row.Language);
+        EXPECT_EQ(m_window->statusBar()->currentMessage(), QString::fromUtf8(row.Hint));
+        EXPECT_EQ(m_window->StatusPanelText(0), QString::fromUtf8(row.Panel).arg(m_tcp.Port()));
+    }
+    // Away from the buttons no hint is left behind.
+    QCursor::setPos(m_window->mapToGlobal(QPoint(-50, -50)));
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    EXPECT_EQ(m_window->statusBar()->currentMessage(), QString());
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
+}
 
 TEST_F(FrmMainTest, SessionShowsInTheCaptionAndTheStatusPanels)
 {

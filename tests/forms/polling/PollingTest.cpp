@@ -2,6 +2,8 @@
 // shortened, the order of the requests asserted), and the polling history
 // window: line count, log, deletions and the privilege gates.
 #include "../lists/ListOpsFixture.h"
+#include "../support/LanguagesAndResolutions.h"
+#include "../support/ShownButtons.h"
 #include "../support/WindowShots.h"
 
 #include "forms/polling/ListPolling.h"
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -212,6 +215,27 @@ TEST_F(PollingTest, TheHistoryListsTheRunsWithTheirStateAndCountInTheTitle)
     TLanguageManager::Instance()->SetLanguage(lgEnglish);
     EXPECT_EQ(history.acPurgePolling->text(), QStringLiteral("Empty"));
     SaveWindowShot(history, "HX_SHOTS", QStringLiteral("polling-history.png"));
+}
+
+// The window as it first shows, in both languages at 96 and 144 pixels per
+// inch: its close button sits on the tool bar, not in the bar's overflow
+// menu, and every column is as wide as its caption and texts need.
+TEST_F(PollingTest, TheHistoryShowsItsCloseButtonAndWholeColumns)
+{
+    ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
+        TfrmHxListPolling history(&m_owner);
+        ASSERT_TRUE(history.Prepare(m_session.get()));
+        history.show();
+        QCoreApplication::processEvents();
+        const QSize screen = history.screen()->availableGeometry().size();
+        EXPECT_LE(history.width(), screen.width());
+        EXPECT_LE(history.height(), screen.height());
+        EXPECT_TRUE(ShowsOnItsBar(history, history.acClose));
+        const THxGridView& grid = *history.Grid();
+        for (int column = 0; column < grid.View()->ColumnCount(); ++column)
+            EXPECT_GE(grid.Grid()->columnWidth(column), grid.View()->Column(column)->BestFitWidth()) << column;
+        SaveWindowShot(history, "HX_SHOTS", QStringLiteral("polling-history-%1.png").arg(suffix));
+    });
 }
 
 TEST_F(PollingTest, TheLineCountIsCappedAndATextThatIsNoNumberLoadsNothing)

@@ -10,6 +10,8 @@
 #include "hxclient/actions/HxActionRestitutionQst.h"
 #include "hxclient/actions/HxActionXLOmbSimple.h"
 
+#include "common/xml/XmlException.h"
+
 #include <functional>
 
 using namespace configtest;
@@ -98,7 +100,7 @@ TEST(ActionConfigMalformed, ClearErrorAndTheActionUnchanged)
          "QuotePlusMinusStrings"},
         {"integration List child not an Item", 1, inPrepare,
          "<root><List><Item><DateArrete>2024-01-01</DateArrete></Item><Date>2024-02-02</Date></List></root>",
-         nullptr},
+         "élément <Date> dans <List> au lieu de <Item>"},
         {"integration cut prepare reply", 1, inPrepare, "OK\t<root><List><Item><DateArrete>2024-0", nullptr},
         {"integration prepare reply not XML", 1, inPrepare, "ERR\tnothing here", nullptr},
         {"integration empty prepare reply", 1, inPrepare, "", nullptr},
@@ -128,10 +130,8 @@ TEST(ActionConfigMalformed, ClearErrorAndTheActionUnchanged)
             EXPECT_FALSE(e.Message().isEmpty());
             if (c.Says)
                 EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Says))) << e.Message().toStdString();
-            // A list of statement dates holding something else is a broken
-            // invariant, not a conversion.
-            const bool notAnItem = QByteArray(c.Case).contains("not an Item");
-            EXPECT_EQ(dynamic_cast<const EAssertionFailed*>(&e) != nullptr, notAnItem) << e.Message().toStdString();
+            // A bad reply is never taken for a broken invariant.
+            EXPECT_EQ(dynamic_cast<const EAssertionFailed*>(&e), nullptr) << e.Message().toStdString();
         }
         EXPECT_EQ(action->Config.get(), config);
         EXPECT_EQ(State(*action), before);
@@ -154,6 +154,29 @@ TEST(ActionConfigMalformed, ManyStatementDatesStillRead)
     ASSERT_EQ(action.StatementDates.Count(), kDays);
     EXPECT_EQ(action.StatementDates.Get(0), first + kDays - 1);
     EXPECT_EQ(action.StatementDates.Get(kDays - 1), first);
+}
+
+// A prepare reply is parsed as every reply is: the work it asks is bounded,
+// and one past a bound changes nothing.
+TEST(ActionConfigMalformed, PrepareRepliesAreBoundedAsEveryReply)
+{
+    QString attributes;
+    for (int i = 0; i < 2000; ++i)
+        attributes += QStringLiteral(" a%1=\"\"").arg(i);
+    for (const int type : {0, 1, 2, 6}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<THxAction> action = NewAction(type);
+        ReadAction(*action, GoodFor(type));
+        const QString before = State(*action);
+        try {
+            action->LoadPrepareReply(QStringLiteral("OK\t<root><List><Item") + attributes +
+                                     QStringLiteral("/></List></root>"));
+            ADD_FAILURE() << "accepted";
+        } catch (const EXmlException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Le document XML contient un élément de plus de 256 attributs."));
+        }
+        EXPECT_EQ(State(*action), before);
+    }
 }
 
 TEST(ActionConfigSeeds, TheFuzzSeedReadsAsEveryConfiguration)

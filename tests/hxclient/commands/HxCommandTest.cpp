@@ -1,6 +1,7 @@
 #include "common/system/ScreenCursor.h"
 #include "hxclient/commands/HxCommandServices.h"
 #include "hxclient/commands/HxCommandWithId.h"
+#include "hxclient/protocol/ShownServerText.h"
 #include "hxclient/transport/HxTlsSettings.h"
 
 #include "common/settings/MemorySettingsStore.h"
@@ -313,6 +314,26 @@ TEST_F(HxCommandTest, ShowErrorUsesTheMessageTableOrTheCode)
     ASSERT_EQ(m_services->Dialogs.size(), 2);
     EXPECT_EQ(m_services->Dialogs[0], (QStringList{"Erreur 1000003", "EHxReadTimeout\rRead timed out.\r", ""}));
     EXPECT_EQ(m_services->Dialogs[1], (QStringList{"Known error", "details", "Erreur 3001"}));
+}
+
+// An NPR's payload or a transport's diagnostic is not cut by the reply parser:
+// the dialog, the log and the error text cut and escape it themselves.
+TEST_F(HxCommandTest, FailureTextsReachTheDialogAndTheErrorTextBoundedAndEscaped)
+{
+    const QString hostile = QStringLiteral("\x1b]0;owned\a") + QString(1024 * 1024, u'A');
+    const QString shownStart = QStringLiteral("\\x1B]0;owned\\x07AAA");
+    TTestCommand command;
+    command.Response = std::make_unique<THxResponse>(hxrNPR, 3001, hostile);
+    command.ShowError();
+    ASSERT_EQ(m_services->Dialogs.size(), 1);
+    const QString details = m_services->Dialogs[0].value(1);
+    EXPECT_LE(details.size(), MaxShownServerText);
+    EXPECT_TRUE(details.startsWith(shownStart)) << details.left(40).toStdString();
+    EXPECT_TRUE(details.endsWith(QStringLiteral("A...")));
+
+    const QString errorText = command.GetErrorText();
+    EXPECT_TRUE(errorText.startsWith(QStringLiteral("Error 3001\r") + shownStart));
+    EXPECT_LE(errorText.size(), QStringLiteral("Error 3001\r").size() + MaxShownServerText);
 }
 
 TEST_F(HxCommandTest, ClientCertificatePasswordComesFromTheActiveSession)

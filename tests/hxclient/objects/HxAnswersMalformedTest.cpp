@@ -201,7 +201,7 @@ TEST(MalformedAnswerReplies, ClearErrorAndNoPartialList)
          "Answers: AId 7 is repeated"},
         {"more axis values than axis columns", Target::Entities,
          "<R>" GOOD_TABLE "<Es>" GOOD_ENTITY "<E ValidationStatus=\"0\"><Axes><V/><V/></Axes><List/></E></Es></R>",
-         "assertion"},
+         "Réponse du serveur invalide : une entité a 2 valeurs d'axe pour 1 colonnes d'axe."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

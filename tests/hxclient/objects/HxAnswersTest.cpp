@@ -309,7 +309,7 @@ TEST(EntityOrder, ManyEqualDatesKeepTheReplyOrder)
     EXPECT_EQ(Id(entities.GetItem(0)->GetLastOrValidated()), expected.front());
 }
 
-TEST(EntityList, NoElementGivesAnEmptyListAndMoreAxesThanColumnsIsAnAssertion)
+TEST(EntityList, NoElementGivesAnEmptyListAndMoreAxesThanColumnsIsABadReply)
 {
     AnswersAndEntities f;
     f.entities.LoadFromXml(THxXmlNode(), f.answers);
@@ -318,7 +318,7 @@ TEST(EntityList, NoElementGivesAnEmptyListAndMoreAxesThanColumnsIsAnAssertion)
     f.entities.LoadFromXml(f.doc->DocumentElement().ChildElements().at(1), f.answers);
     const THxXmlDocumentPtr doc = Parse(
         "<Es><E ValidationStatus=\"0\"><Axes><V>a</V><V>b</V><V>c</V><V>d</V></Axes><List/></E></Es>");
-    EXPECT_THROW(f.entities.LoadFromXml(doc->DocumentElement(), f.answers), EAssertionFailed);
+    EXPECT_THROW(f.entities.LoadFromXml(doc->DocumentElement(), f.answers), EConvertError);
     EXPECT_EQ(f.entities.Count(), 4);
 }
 

@@ -265,7 +265,7 @@ TEST(AxisValues, SortStaysInBoundsWhateverTheFlagsAndRefusesSetsOfUnequalLength)
 
     list.Add(SetOf({{avfKey, "short"}}));
     const TAxesValues* first = list.GetItem(0);
-    EXPECT_THROW(list.Sort(), EAssertionFailed);
+    EXPECT_THROW(list.Sort(), EConvertError);
     EXPECT_EQ(list.GetItem(0), first);
     EXPECT_EQ(list.Count(), 301);
 }

@@ -254,8 +254,13 @@ TEST(UserList, ReadsItemsInOrderAndRefusesOtherChildren)
     EXPECT_EQ(list.GetItem(1)->Login, QStringLiteral("b"));
     EXPECT_THROW(list.GetItem(2), EArgumentOutOfRangeException);
 
-    EXPECT_THROW(list.LoadFromXml(RootOf(LoadXmlDocument(QStringLiteral("<Users><Item/><User/></Users>")))),
-                 EAssertionFailed);
+    try {
+        list.LoadFromXml(RootOf(LoadXmlDocument(QStringLiteral("<Users><Item/><User/></Users>"))));
+        ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& e) {
+        // A bad reply, in the session's language (French without a manager).
+        EXPECT_EQ(e.Message(), QStringLiteral("Réponse du serveur invalide : élément <User> dans <Users> au lieu de <Item>."));
+    }
     list.LoadFromXml(RootOf(LoadXmlDocument(QStringLiteral("<Users/>"))));
     EXPECT_EQ(list.Count(), 0);
 }

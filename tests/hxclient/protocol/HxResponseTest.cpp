@@ -1,4 +1,5 @@
 #include "hxclient/protocol/HxResponse.h"
+#include "hxclient/protocol/ShownServerText.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,69 @@ TEST(ResponseParseErrors, UnknownStatusWordRaisesWithTheWord)
         } catch (const EHxInvalidResponse& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Reply;
         }
+    }
+}
+
+// A hostile server's replies: whatever their size and bytes, what reaches the
+// error dialog and the log is bounded and shows its control characters.
+TEST(ResponseParseErrors, HostileTextsAreShownBoundedAndEscaped)
+{
+    const QString hostile = QStringLiteral("\x1b[2J\a") + QChar(u'\0') + QString(8 * 1024 * 1024, u'A');
+    const QString shownStart = QStringLiteral("\\x1B[2J\\x07\\x00AAA");
+    const auto expectShown = [&](const QString& text, const char* what) {
+        EXPECT_LE(text.size(), MaxShownServerText) << what;
+        EXPECT_TRUE(text.startsWith(shownStart)) << what << ": " << text.left(40).toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("A..."))) << what;
+    };
+
+    try {
+        (void)THxResponse::Parse(hostile);
+        ADD_FAILURE() << "no exception for a reply without TAB";
+    } catch (const EHxInvalidResponse& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid response: ") + shownStart));
+        expectShown(e.Message().mid(18), "invalid word");
+    }
+
+    const auto err = THxResponse::Parse(QStringLiteral("ERR\t3001\t") + hostile);
+    EXPECT_EQ(err->ErrorCode, 3001);
+    expectShown(err->Text, "ERR message");
+    const auto bare = THxResponse::Parse(QStringLiteral("ERR\t") + hostile);
+    EXPECT_EQ(bare->ErrorCode, 0);
+    expectShown(bare->Text, "ERR without code");
+
+    // A success's payload is data, kept whole.
+    const auto ok = THxResponse::Parse(QStringLiteral("OK\t") + hostile);
+    EXPECT_EQ(ok->Text, hostile);
+}
+
+TEST(ShownServerText, EscapesControlsAndCutsWithinTheBound)
+{
+    const qsizetype max = MaxShownServerText;
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    const struct {
+        const char* Name;
+        QString In;
+        QString Out;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"tab and line breaks kept", QStringLiteral("a\tb\r\nc"), QStringLiteral("a\tb\r\nc")},
+        {"C0, DEL and C1 escaped", QStringLiteral("\a\x1b\x7f") + QChar(u'\0') + QChar(0x85) + QChar(0x9F),
+         QStringLiteral("\\x07\\x1B\\x7F\\x00\\x85\\x9F")},
+        {"printable Unicode kept", QStringLiteral("Été ") + pair, QStringLiteral("Été ") + pair},
+        {"exactly the bound", QString(max, u'x'), QString(max, u'x')},
+        {"one over the bound", QString(max + 1, u'x'), QString(max - 3, u'x') + QStringLiteral("...")},
+        {"an escape is never split", QString(max - 5, u'x') + QStringLiteral("\a\a"),
+         QString(max - 5, u'x') + QStringLiteral("...")},
+        {"escapes count in the bound", QString(max / 4 + 1, QChar(u'\a')),
+         QStringLiteral("\\x07").repeated((max - 3) / 4) + QStringLiteral("...")},
+        {"a surrogate pair is never split", QString(max - 4, u'x') + pair + QStringLiteral("yzw"),
+         QString(max - 4, u'x') + QStringLiteral("...")},
+    };
+    for (const auto& c : cases) {
+        const QString shown = ShownServerText(c.In);
+        EXPECT_EQ(shown, c.Out) << c.Name;
+        EXPECT_LE(shown.size(), max) << c.Name;
+        EXPECT_EQ(ShownServerText(shown), shown) << c.Name << ": shown twice";
     }
 }
 

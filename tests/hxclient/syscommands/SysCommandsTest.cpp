@@ -155,6 +155,40 @@ TEST_P(SysCommandsTest, ShortOrBrokenLogonRepliesRaise)
     EXPECT_THROW(LogOn(QStringLiteral("alice"), QStringLiteral("x")), EConvertError);
 }
 
+// A token travels with every later request: a logon that brings an empty or
+// a huge one opens no session.
+TEST_P(SysCommandsTest, LogonRefusesAnEmptyOrOversizedToken)
+{
+    const QString longest(THxSession::MaxTokenLength, u't');
+    const struct {
+        const char* Name;
+        QString Token;
+        const char* Message; // empty: the logon succeeds
+    } cases[] = {
+        {"empty", QString(), "Invalid server response: the session token is empty"},
+        {"blanks only", QStringLiteral("  "), "Invalid server response: the session token is empty"},
+        {"one too long", longest + u't', "Invalid server response: the session token is longer than 1024 characters"},
+        {"a megabyte", QString(1024 * 1024, u't'),
+         "Invalid server response: the session token is longer than 1024 characters"},
+        {"the longest", longest, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString reply = QStringLiteral("OK\t") + c.Token + QStringLiteral("\t1\t\t0");
+        m_core.SetHandler(100, [reply](const TFakeRequest&) { return reply; });
+        if (!*c.Message) {
+            EXPECT_EQ(LogOn(QStringLiteral("alice"), QStringLiteral("x"))->Token, c.Token);
+            continue;
+        }
+        try {
+            const auto session = LogOn(QStringLiteral("alice"), QStringLiteral("x"));
+            ADD_FAILURE() << "a session with a token of " << session->Token.size() << " characters";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+        }
+    }
+}
+
 TEST_P(SysCommandsTest, LoginWithTabIsRefusedBeforeSending)
 {
     EXPECT_THROW(LogOn(QStringLiteral("al\tice"), QStringLiteral("x")), EHxRequestError);

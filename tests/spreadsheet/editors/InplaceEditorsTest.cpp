@@ -27,6 +27,14 @@ public:
     QRect ScrollBarFreeRect() const override { return FreeRect; }
     QChar DecimalSeparator() const override { return QLatin1Char(','); }
     void EditTextChanged(const QString& text) override { Changes.push_back(text); }
+    bool BackgroundPicture(QImage& picture, QRect& source) const override
+    {
+        if (Picture.isNull())
+            return false;
+        picture = Picture;
+        source = Source;
+        return true;
+    }
 
     int Sheet = 0;
     QRect FreeRect{0, 0, 480, 280};
@@ -34,6 +42,9 @@ public:
     std::vector<Qt::KeyboardModifiers> ForwardedMods;
     std::vector<QString> Changes;
     std::vector<const void*> Commits;
+    // The background picture and the part of it drawn from the host's corner.
+    QImage Picture;
+    QRect Source;
 
 protected:
     bool event(QEvent* event) override
@@ -252,6 +263,49 @@ TEST_F(InplaceEditorsTest, TheTextEditorFitsItsTextInsideTheFreeArea)
     EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::WidgetWidth);
     text.StartEdit(QString(), QStringLiteral("short"), false);
     EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+// Over the host's background picture the text editor of a cell without a
+// fill of its own shows the part of the picture beneath it, as the host shows
+// it around the editor; with a fill colour, or without a picture, it shows
+// its colour.
+TEST_F(InplaceEditorsTest, OverABackgroundPictureTheTextEditorShowsThePictureBeneathIt)
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    const QRect source(30, 20, 480, 280);
+    const QColor yellow(255, 255, 0);
+    const struct {
+        const char* Name;
+        bool WithPicture;
+        QColor Fill;
+        bool ShowsPicture;
+    } cases[] = {
+        {"picture, automatic fill", true, Qt::white, true},
+        {"picture, fill colour", true, yellow, false},
+        {"no picture", false, Qt::white, false},
+    };
+    text.move(40, 50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        host.Picture = c.WithPicture ? picture : QImage();
+        host.Source = source;
+        QPalette palette = text.palette();
+        palette.setColor(QPalette::Base, c.Fill);
+        text.setPalette(palette);
+        text.SetMinSize(120, 40);
+        Open(text, QStringLiteral("ab"));
+        const QImage shown = text.viewport()->grab().toImage();
+        const QPoint origin = text.viewport()->mapTo(&host, QPoint(0, 0));
+        // Right of and below the text, where only the background shows.
+        for (const QPoint at : {QPoint(shown.width() - 3, shown.height() - 3), QPoint(shown.width() / 2, shown.height() - 5)}) {
+            const QColor expected = c.ShowsPicture ? picture.pixelColor(source.topLeft() + origin + at) : c.Fill;
+            EXPECT_EQ(shown.pixelColor(at).name().toStdString(), expected.name().toStdString()) << at.x() << "," << at.y();
+        }
+        text.hide();
+    }
 }
 
 TEST_F(InplaceEditorsTest, CaretFromPointFindsTheCharacterAndLine)

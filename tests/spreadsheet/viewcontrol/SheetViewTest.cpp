@@ -10,6 +10,7 @@
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleEditors.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
@@ -32,6 +33,14 @@ class TViewHost : public TLoggingHost, public IssSheetViewWidgetHost {
 public:
     QMenu* Menu = nullptr;
     QMenu* AltMenu = nullptr;
+    // The picture behind a sheet whose background flag is set.
+    QImage Background;
+    TRect BackgroundSource{};
+    void OnGetBackground(TssSheet*, QImage& picture, TRect& source) override
+    {
+        picture = Background;
+        source = BackgroundSource;
+    }
     QMenu* GetToolMenu(TssSheet*, bool alternative) override { return alternative ? AltMenu : Menu; }
     void PrepareEditor(TssSheet*, int col, int row, TssEditorKind kind, IssInplaceEdit& editor) override
     {
@@ -209,6 +218,56 @@ TEST_F(SheetViewTest, F2EditsAndEscPutsTheTextBack)
     EXPECT_FALSE(view.IsEditing());
     EXPECT_EQ(Text(1, 1), QStringLiteral("abc"));
     EXPECT_TRUE(view.hasFocus());
+}
+
+// Over the sheet's background picture the text editor of a cell without a
+// fill shows the picture beneath it, as the view shows it around the editor;
+// a cell's fill colour, solid or patterned, stays the editor's colour, and a
+// sheet without the picture keeps the white editor.
+TEST_F(SheetViewTest, TheTextEditorOverTheBackgroundPictureShowsThePictureBeneathIt)
+{
+    QImage picture(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * 3 + y) % 256));
+    host.Background = picture;
+    host.BackgroundSource = TRect{25, 15, 25 + 800, 15 + 500};
+    const TssColor yellowBgr = 0x0000FFFF;
+    TssCellStyle(&workbook.StyleCache(), 3, 1, &sheet->Cells()).GetBrush()->SetBrush(fsSolid, yellowBgr, ssAutoColor);
+    TssCellStyle(&workbook.StyleCache(), 4, 1, &sheet->Cells()).GetBrush()->SetBrush(fsGray125, yellowBgr, ssAutoColor);
+    const struct {
+        const char* Name;
+        bool Transparent;
+        int Col;
+        bool ShowsPicture;
+        QColor Fill;
+    } cases[] = {
+        {"automatic fill over the picture", true, 1, true, Qt::white},
+        {"solid fill over the picture", true, 3, false, QColor(255, 255, 0)},
+        {"patterned fill over the picture", true, 4, false, QColor(255, 255, 0)},
+        {"no picture", false, 1, false, Qt::white},
+    };
+    Put(1, 1, QStringLiteral("text"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sheet->Transparent = c.Transparent;
+        view.Refresh();
+        Click(c.Col, 1);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(view.IsEditing());
+        QWidget* shown = view.TextEditor().viewport();
+        const QImage image = shown->grab().toImage();
+        const QPoint at(image.width() - 4, image.height() - 4);
+        const QPoint inView = shown->mapTo(view.viewport(), at);
+        const QColor expected =
+            c.ShowsPicture ? picture.pixelColor(QPoint(25, 15) + inView) : c.Fill;
+        EXPECT_EQ(image.pixelColor(at).name().toStdString(), expected.name().toStdString());
+        // With HX_SHEETVIEW_SHOTS naming a folder, the view with its open editor goes there.
+        if (const QString folder = qEnvironmentVariable("HX_SHEETVIEW_SHOTS"); !folder.isEmpty())
+            view.viewport()->grab().save(QStringLiteral("%1/editor-over-picture-%2.png").arg(folder).arg(&c - cases));
+        Key(Qt::Key_Escape);
+        ASSERT_FALSE(view.IsEditing());
+    }
 }
 
 TEST_F(SheetViewTest, AltEnterKeepsTheEditorOpenAndCommitsALineBreak)

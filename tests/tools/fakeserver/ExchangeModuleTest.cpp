@@ -2,7 +2,10 @@
 // imports back over the models the user chose and creates the others.
 #include "OracleFixture.h"
 
+#include "fakeserver/FakeModuleShared.h"
 #include "hxclient/objects/HxModel.h"
+
+#include <QJsonDocument>
 
 namespace fakeoracle {
 namespace {
@@ -30,6 +33,17 @@ protected:
         return QString::fromUtf8(kXmlDecl) + QStringLiteral("<root>")
                + (prepare ? QString() : QStringLiteral("<ToUpdate>%1</ToUpdate>").arg(update))
                + QStringLiteral("<Data><![CDATA[%1]]></Data></root>").arg(data);
+    }
+    // The names of the model's actions, by id.
+    QStringList ActionsOf(qint64 model)
+    {
+        return m_oracle.WithState([model](TFakeHxState& s) {
+            QStringList names;
+            for (const auto& [id, a] : s.Table(QStringLiteral("actions")))
+                if (FakeJsonInt(a, QStringLiteral("ModelId")) == model)
+                    names << a.value(QStringLiteral("Name")).toString();
+            return names;
+        });
     }
     std::unique_ptr<THxModelList> Models()
     {
@@ -87,10 +101,86 @@ TEST_F(ExchangeModule, ActionsTravelWithTheirModelWhenAsked)
     const QString with = Export({QStringLiteral("11")}, true);
     const QString without = Export({QStringLiteral("11")}, false);
     EXPECT_TRUE(QString::fromUtf8(QByteArray::fromBase64(with.toLatin1())).contains(QStringLiteral("Envoi")));
+    // The model's own action comes back over itself, not beside it.
     EXPECT_EQ(Root(1074, {ImportDoc(with, {QStringLiteral("11")})}), QStringLiteral("OK\t"));
-    EXPECT_EQ(m_oracle.WithState([](TFakeHxState& s) { return s.Table(QStringLiteral("actions")).size(); }), 2u);
+    EXPECT_EQ(ActionsOf(11), QStringList{QStringLiteral("Envoi")});
+    m_oracle.WithState([](TFakeHxState& s) { s.Table(QStringLiteral("actions")).clear(); });
     EXPECT_EQ(Root(1074, {ImportDoc(without, {QStringLiteral("11")})}), QStringLiteral("OK\t"));
-    EXPECT_EQ(m_oracle.WithState([](TFakeHxState& s) { return s.Table(QStringLiteral("actions")).size(); }), 2u);
+    EXPECT_TRUE(ActionsOf(11).isEmpty());
+    EXPECT_EQ(Root(1074, {ImportDoc(with, {QStringLiteral("11")})}), QStringLiteral("OK\t"));
+    EXPECT_EQ(ActionsOf(11), QStringList{QStringLiteral("Envoi")});
+}
+
+// Each action of the file belongs to the model before it: it goes where that
+// model went (over the model it updates, or onto the model made for it) and
+// stays out when the user kept the server's model.
+TEST_F(ExchangeModule, ActionsFollowTheirModelIntoTheServer)
+{
+    const auto action = [](const char* model, const char* name, int type) {
+        return QJsonObject{{QStringLiteral("ModelId"), QString::fromLatin1(model)}, {QStringLiteral("Name"), QString::fromUtf8(name)},
+                           {QStringLiteral("Type"), type}};
+    };
+    m_oracle.WithState([&](TFakeHxState& s) {
+        s.Insert(QStringLiteral("actions"), action("10", "Lancement", 0));
+        s.Insert(QStringLiteral("actions"), action("10", "Relance", 3));
+        s.Insert(QStringLiteral("actions"), action("11", "Synthèse", 2));
+    });
+    const QString file = Export({QStringLiteral("10"), QStringLiteral("11")}, true);
+    const auto stored = [this] {
+        return m_oracle.WithState([](TFakeHxState& s) {
+            QStringList all;
+            for (const auto& [id, a] : s.Table(QStringLiteral("actions")))
+                all << QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+            return all;
+        });
+    };
+    const QStringList before = stored();
+    const struct {
+        const char* name;
+        QStringList toUpdate;
+    } kept[] = {{"both kept", {}}, {"one updated", {QStringLiteral("10")}}, {"both updated", {QStringLiteral("10"), QStringLiteral("11")}}};
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Root(1074, {ImportDoc(file, c.toUpdate)}), QStringLiteral("OK\t"));
+        EXPECT_EQ(stored(), before);
+    }
+    // Under another name the file's model is a new one, and its actions are its own.
+    m_oracle.WithState([](TFakeHxState& s) {
+        (*s.Find(QStringLiteral("models"), 10))[QStringLiteral("Name")] = QStringLiteral("Budget 2026");
+        // The server's reminder is named otherwise: still the one reminder of the model.
+        for (auto& [id, a] : s.Table(QStringLiteral("actions")))
+            if (a.value(QStringLiteral("Type")).toInt() == 3)
+                a[QStringLiteral("Name")] = QStringLiteral("Relance 2026");
+    });
+    EXPECT_EQ(Root(1074, {ImportDoc(file, {QStringLiteral("11")})}), QStringLiteral("OK\t"));
+    const qint64 made = m_oracle.WithState([](TFakeHxState& s) { return s.FindBy(QStringLiteral("models"), QStringLiteral("Name"), QStringLiteral("Budget")); });
+    ASSERT_GT(made, 11);
+    EXPECT_EQ(ActionsOf(made), (QStringList{QStringLiteral("Lancement"), QStringLiteral("Relance")}));
+    EXPECT_EQ(ActionsOf(10), (QStringList{QStringLiteral("Lancement"), QStringLiteral("Relance 2026")}));
+    EXPECT_EQ(ActionsOf(11), QStringList{QStringLiteral("Synthèse")});
+    m_oracle.WithState([](TFakeHxState& s) {
+        (*s.Find(QStringLiteral("models"), 10))[QStringLiteral("Name")] = QStringLiteral("Budget");
+        return 0;
+    });
+    EXPECT_EQ(Root(1074, {ImportDoc(file, {QStringLiteral("10")})}), QStringLiteral("OK\t"));
+    EXPECT_EQ(ActionsOf(10), (QStringList{QStringLiteral("Lancement"), QStringLiteral("Relance")}));
+}
+
+// A model brought back over itself keeps the ids of its messages: what names
+// a message by its id still finds it.
+TEST_F(ExchangeModule, AnUpdatedModelKeepsItsMessagesIds)
+{
+    const QString file = Export({QStringLiteral("10")});
+    m_oracle.WithState([](TFakeHxState& s) {
+        s.Insert(QStringLiteral("messages"), QJsonObject{{QStringLiteral("ModelId"), 10}, {QStringLiteral("Type"), 5}, {QStringLiteral("Name"), QStringLiteral("Relance")}});
+        (*s.Find(QStringLiteral("messages"), 20))[QStringLiteral("Subject")] = QStringLiteral("changed");
+    });
+    EXPECT_EQ(Root(1074, {ImportDoc(file, {QStringLiteral("10")})}), QStringLiteral("OK\t"));
+    m_oracle.WithState([](TFakeHxState& s) {
+        const std::vector<qint64> ids = FakeMessagesOf(s, 10);
+        EXPECT_EQ(ids, std::vector<qint64>{20});
+        EXPECT_EQ(s.Find(QStringLiteral("messages"), 20)->value(QStringLiteral("Subject")).toString(), QStringLiteral("S"));
+    });
 }
 
 const TBadRequest kExchangeRequests[] = {

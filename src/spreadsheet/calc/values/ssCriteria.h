@@ -8,6 +8,7 @@
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/model/values/ssValue.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -95,9 +96,16 @@ struct TCriteriaKeyHasher {
 
 struct TCriteriaKeyEqual {
     using is_transparent = void;
+    // Numbers by their bits, as the hash reads them: two numbers the
+    // comparison finds equal need not be the same criterion (it is no
+    // equivalence), and must not become one by a chance meeting in a bucket.
     static bool Same(const TssValue& a, uint8_t fa, const TssValue& b, uint8_t fb)
     {
-        return fa == fb && TssValue::Equals(a, &b);
+        if (fa != fb) return false;
+        if (a.IsNumber() && b.IsNumber())
+            return a.NumberKind() == b.NumberKind() &&
+                   std::bit_cast<uint64_t>(a.AsNumber()) == std::bit_cast<uint64_t>(b.AsNumber());
+        return TssValue::Equals(a, &b);
     }
     bool operator()(const TCriteriaKey& a, const TCriteriaKey& b) const { return Same(a.Value, a.Flags, b.Value, b.Flags); }
     bool operator()(const TCriteriaKeyView& a, const TCriteriaKey& b) const

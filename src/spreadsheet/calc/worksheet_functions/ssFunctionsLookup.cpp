@@ -300,12 +300,15 @@ public:
         const double x = v.AsNumber();
         const auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
                                          [](const TNumberKey& k, double y) { return k.Number < y; });
-        // The keys equal within the comparison's tolerance lie around `at`.
+        // The keys equal to x lie around `at`, within the tolerance; other
+        // whole numbers among them are not equal to a whole x.
         int best = -1;
-        for (auto it = at; it != Numbers.end() && CompareNumbers(it->Number, x) == 0; ++it)
-            if (best < 0 || it->Position < best) best = it->Position;
-        for (auto it = at; it != Numbers.begin() && CompareNumbers((it - 1)->Number, x) == 0; --it)
-            if (best < 0 || (it - 1)->Position < best) best = (it - 1)->Position;
+        const auto consider = [&](const TNumberKey& k) {
+            if (CompareNumbers(k.Number, x) == 0 && (best < 0 || k.Position < best)) best = k.Position;
+        };
+        for (auto it = at; it != Numbers.end() && WithinNumberTolerance(it->Number, x); ++it) consider(*it);
+        for (auto it = at; it != Numbers.begin() && WithinNumberTolerance((it - 1)->Number, x); --it)
+            consider(*(it - 1));
         return best;
     }
 
@@ -331,11 +334,15 @@ public:
         const double x = kind == TKeyKind::Number ? v.AsNumber() : 0;
         if (kind == TKeyKind::Number) {
             // The number keys come first, in their order: found by value,
-            // then moved back over the smaller keys the tolerance makes equal.
-            auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
-                                       [](const TNumberKey& k, double y) { return k.Number < y; });
-            while (at != Numbers.begin() && CompareNumbers(x, (at - 1)->Number) <= 0) --at;
-            return int(at - Numbers.begin());
+            // then moved back to the first smaller key that the comparison
+            // makes equal; such keys lie within the tolerance, and whole
+            // numbers among them may not be equal to a whole x.
+            const auto at = std::lower_bound(Numbers.begin(), Numbers.end(), x,
+                                             [](const TNumberKey& k, double y) { return k.Number < y; });
+            auto first = at;
+            for (auto it = at; it != Numbers.begin() && WithinNumberTolerance(x, (it - 1)->Number); --it)
+                if (CompareNumbers(x, (it - 1)->Number) == 0) first = it - 1;
+            return int(first - Numbers.begin());
         }
         const QStringView text = kind == TKeyKind::Text ? v.GetTextView() : QStringView();
         int low = 0, high = m_count;

@@ -282,8 +282,8 @@ TssValuePtr FnMedian(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
 }
 
 // The rank in the sorted list is the count of the numbers that lie beyond the
-// given one (outside the tolerance) plus one, so ties share the best rank; no
-// sort is needed to know it.
+// given one (by the number comparison) plus one, so ties share the best rank;
+// no sort is needed to know it.
 TssValuePtr FnRank(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double number = 0;
@@ -301,7 +301,7 @@ TssValuePtr FnRank(const TssValueList& a, TssValueManager* m, TssFunctionExtra& 
     int beyond = 0;
     bool found = false;
     for (int i = 0; i < list.Count(); ++i) {
-        const int c = CompareDoubles(list.Get(i), number);
+        const int c = CompareNumbers(list.Get(i), number);
         if (c == 0) found = true;
         else if (c == wanted) ++beyond;
     }
@@ -310,13 +310,6 @@ TssValuePtr FnRank(const TssValueList& a, TssValueManager* m, TssFunctionExtra& 
 }
 
 } // namespace
-
-int CompareDoubles(double a, double b)
-{
-    const double tolerance = std::max(1E-12 * std::min(std::fabs(a), std::fabs(b)), 1E-12);
-    if (std::fabs(a - b) <= tolerance) return 0;
-    return a < b ? -1 : 1;
-}
 
 bool CollectNumbers(const TssValueList& arguments, TDoubleList& list, TssValue& error)
 {

@@ -11,18 +11,14 @@ class TssFunctionRepository;
 
 void RegisterStatisticalFunctions(TssFunctionRepository& repository);
 
-// Two doubles are equal when they differ by at most the larger of 1E-12 times
-// the smaller magnitude and 1E-12; otherwise the smaller comes first.
-int CompareDoubles(double a, double b);
-
 class TDoubleList {
 public:
     void Add(double x) { m_items.push_back(x); }
     double Get(int index) const { return m_items[size_t(index)]; }
     int Count() const { return int(m_items.size()); }
     void Clear() { m_items.clear(); }
-    // For ordering: a tolerance is not a strict weak order, so CompareDoubles
-    // cannot drive a sort; the exact order refines it.
+    // For ordering: a tolerance is not a strict weak order, so CompareNumbers
+    // cannot drive a sort; the order by value refines it.
     std::vector<double>& Items() { return m_items; }
 
 private:

@@ -21,12 +21,23 @@ bool FractionIsZero(double x) { return std::fabs(x - std::trunc(x)) <= 1E-16; }
 
 double Fraction(double x) { return x - std::trunc(x); }
 
+// Every whole number up to 2^53 is a double of its own; past it, neighbours
+// are merged already.
+bool HoldsWholeNumberExactly(double x) { return std::fabs(x) <= kTwoPow53 && x == std::trunc(x); }
+
 } // namespace
+
+bool WithinNumberTolerance(double x, double y)
+{
+    return std::fabs(x - y) <= std::max(1E-12 * std::min(std::fabs(x), std::fabs(y)), 1E-12);
+}
 
 int CompareNumbers(double x, double y)
 {
-    const double tolerance = std::max(1E-12 * std::min(std::fabs(x), std::fabs(y)), 1E-12);
-    if (std::fabs(x - y) <= tolerance)
+    // The tolerance absorbs the rounding of arithmetic (0.1 + 0.2 against
+    // 0.3); two whole numbers are no such result, and from 1E12 on it would
+    // merge different identifiers.
+    if (x == y || (WithinNumberTolerance(x, y) && !(HoldsWholeNumberExactly(x) && HoldsWholeNumberExactly(y))))
         return 0;
     return x < y ? -1 : 1;
 }

@@ -359,6 +359,13 @@ public:
     ENumberException() : Exception(QStringLiteral("#NUM!")) {}
 };
 
-// The number comparison of values: equal within max(1E-12 x the smaller
-// magnitude, 1E-12).
+// The number comparison of values, the one that every comparison, lookup,
+// criterion and rank of numbers goes through: equal within max(1E-12 x the
+// smaller magnitude, 1E-12), except that two whole numbers (up to 2^53) are
+// equal only when identical. Numbers it orders are in the same order by
+// value, so sorting by value refines it; it is no strict weak order itself.
 int CompareNumbers(double x, double y);
+// The tolerance alone. Among numbers sorted by value, those CompareNumbers
+// finds equal to x lie in the run of those within the tolerance of x (not
+// every number of that run is equal to x).
+bool WithinNumberTolerance(double x, double y);

@@ -16,13 +16,14 @@ shift
 mkdir -p "$work/corpus"
 bin=${HX_XML_FUZZ_BIN:-$work/xml_reader_fuzz}
 
-sources="$here/XmlReaderFuzz.cpp $src/common/xml/*.cpp $src/common/system/OnDemandLibrary.cpp $src/common/text/*.cpp $src/common/base/*.cpp"
+sources="$here/XmlReaderFuzz.cpp $src/common/xml/*.cpp $src/common/system/OnDemandLibrary.cpp $src/common/text/*.cpp $src/common/base/*.cpp
+    $src/common/lang/*.cpp"
 rebuild=1
 if [ -n "${HX_XML_FUZZ_BIN:-}" ]; then
     rebuild=0
 elif [ -x "$bin" ]; then
     rebuild=0
-    for f in $sources "$src"/common/xml/*.h "$src"/common/system/OnDemandLibrary.h "$src"/common/text/*.h "$src"/common/base/*.h "$0"; do
+    for f in $sources "$src"/common/xml/*.h "$src"/common/system/OnDemandLibrary.h "$src"/common/text/*.h "$src"/common/base/*.h "$src"/common/lang/*.h "$0"; do
         [ "$f" -nt "$bin" ] && rebuild=1
     done
 fi
@@ -34,9 +35,9 @@ if [ "$rebuild" = 1 ]; then
     mv "$bin.tmp" "$bin"
 fi
 
-# Seeds: the documents of the reader's tests (copied: libFuzzer adds to the
-# corpus folder it is given).
-cp -n "$here"/../data/*.xml "$work/corpus/" 2>/dev/null || true
+# Seeds: the documents of the reader's tests and documents that pass the
+# bounds on work (copied: libFuzzer adds to the corpus folder it is given).
+cp -n "$here"/../data/*.xml "$here"/seeds/*.xml "$work/corpus/" 2>/dev/null || true
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../../../lsan.supp}

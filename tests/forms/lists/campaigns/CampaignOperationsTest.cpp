@@ -59,14 +59,10 @@ TEST_F(CampaignsListTest, DeleteAndReopenAskFirstAndApplyToClosedCampaignsOnly)
         {"close a closed campaign", kClosedDate, &THxCampaignsGridView::CloseSelected, {}, {}, {}, 0},
     };
     // Each case starts from the demo's state.
-    const TFakeHxState::TSnapshot demo = m_oracle.WithState([](TFakeHxState& state) { return state.Snapshot(); });
+    const TFakeHxState::TSnapshot demo = Snapshot();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        m_oracle.WithState([&demo](TFakeHxState& state) {
-            state.Restore(demo);
-            return 0;
-        });
-        m_list->Refresh();
+        RestoreAndRefresh(demo);
         ASSERT_NE(Select(kBudget, c.Date), nullptr);
         m_env.Boxes->Boxes.clear();
         m_env.Boxes->Answers = c.Answers;
@@ -146,6 +142,80 @@ TEST_F(CampaignsListTest, CloseRunsTheClosingActionForTheCampaignThenWaitsAndRef
     ASSERT_NE(campaign, nullptr);
     EXPECT_EQ(DateText(campaign->DateArrete), kRunningDate);
     EXPECT_EQ(campaign->Status, 1);
+}
+
+// Both run forms as they open on the demo: the message they preselect is one
+// the run may mail, and the server starts the run as the form leaves it, a
+// closing without its message as well.
+TEST_F(CampaignsListTest, TheRunFormsPreselectAMessageTheServerTakes)
+{
+    const struct {
+        const char* Name;
+        void (THxCampaignsGridView::*Operation)();
+        std::function<void(QDialog&)> Fill;
+        qint64 Action;
+        QString Message;
+        QString Type;
+        QString Flag; // a child of the run's "Params" or "root" and its value
+        QString FlagValue;
+    } cases[] = {
+        {"closing without its message", &THxCampaignsGridView::CloseSelected,
+         [](QDialog& dialog) {
+             auto* form = dynamic_cast<TfrmHxActionCloseCampExec*>(&dialog);
+             ASSERT_NE(form, nullptr);
+             ASSERT_TRUE(form->cbDoSendMessage->isChecked());
+             form->cbDoSendMessage->click();
+             form->btnOKClick();
+         },
+         307, QStringLiteral("Clôture budget"), QStringLiteral("4"), QStringLiteral("DoSendMessage"),
+         QStringLiteral("0")},
+        {"follow-up", &THxCampaignsGridView::FollowUpSelected,
+         [](QDialog& dialog) {
+             auto* form = dynamic_cast<TfrmHxActionRelanceExec*>(&dialog);
+             ASSERT_NE(form, nullptr);
+             form->cbNoAnswers->setChecked(true);
+             form->btnOKClick();
+         },
+         306, QStringLiteral("Relance budget"), QStringLiteral("5"), QStringLiteral("AutoSelectNoAnswers"),
+         QStringLiteral("1")},
+    };
+    const TFakeHxState::TSnapshot demo = Snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RestoreAndRefresh(demo);
+        ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+        m_env.Services->Errors.clear();
+        const size_t mark = Mark();
+        QString preselected;
+        OnNextModal([&](QDialog& dialog) {
+            auto* form = dynamic_cast<TfrmHxRunFormBase*>(&dialog);
+            ASSERT_NE(form, nullptr);
+            preselected = form->cbMessages->currentText();
+            c.Fill(dialog);
+        });
+        ((*m_list).*c.Operation)();
+        EXPECT_EQ(preselected, c.Message);
+        const std::vector<TFakeRequest> sent = RequestsFrom(mark);
+        const TFakeRequest* run = Find(sent, 1026);
+        ASSERT_NE(run, nullptr);
+        const TFakeXmlNode document = RunDocument(*run);
+        const TFakeXmlNode* message = document.Child(QStringLiteral("Message"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->Attribute(QStringLiteral("Name")).value_or(QString()), c.Message);
+        EXPECT_EQ(message->Attribute(QStringLiteral("Type")).value_or(QString()), c.Type);
+        const TFakeXmlNode* params = document.Child(QStringLiteral("Params"));
+        ASSERT_NE(params, nullptr);
+        EXPECT_EQ((params->Child(c.Flag) ? *params : document).ChildText(c.Flag), c.FlagValue);
+        // The server took it: no refusal, the run is the action's, and the wait was handed it.
+        EXPECT_EQ(m_oracle.Complaints().join(u'\n').toStdString(), "");
+        EXPECT_TRUE(m_env.Services->Errors.empty());
+        const QJsonObject last = m_oracle.WithState([](TFakeHxState& state) {
+            return state.Table(FakeKind::Runs).rbegin()->second;
+        });
+        EXPECT_EQ(FakeJsonInt(last, QStringLiteral("ActionId")), c.Action);
+        ASSERT_FALSE(m_wait->ExecIds.empty());
+        EXPECT_EQ(m_wait->ExecIds.back(), FakeJsonInt(last, QStringLiteral("Id")));
+    }
 }
 
 TEST_F(CampaignsListTest, CancellingTheClosingFormSendsNoRunAndDoesNotRefresh)

@@ -1,8 +1,7 @@
 #pragma once
 // The campaigns list against the stateful fake server, started in the test
-// on 127.0.0.1 over the demo data (plus a closing message for the budget
-// model, which the demo does not have), with the request log at hand, the
-// message boxes recorded and the wait of a run scripted.
+// on 127.0.0.1 over the demo data, with the request log at hand, the message
+// boxes recorded and the wait of a run scripted.
 
 #include "../../support/FormTestSupport.h"
 
@@ -54,11 +53,6 @@ protected:
     {
         QString why;
         ASSERT_TRUE(m_oracle.LoadDemo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo"), why)) << why.toStdString();
-        m_oracle.WithState([](TFakeHxState& state) {
-            state.Insert(FakeKind::Messages, QJsonObject{{"ModelId", 101}, {"Type", 4}, {"Name", "Clôture budget"},
-                                                          {"Subject", "Fin de la campagne"}, {"BodyText", "Merci."}});
-            return 0;
-        });
         m_server.Start();
         int code = 0;
         m_session = LogonAtFakeServer(m_server.Port(), QStringLiteral("admin"), QStringLiteral("Admin#2026"), &code);
@@ -99,6 +93,20 @@ protected:
     static QString DateText(TDateTime date)
     {
         return QDate(1899, 12, 30).addDays(static_cast<qint64>(date)).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+
+    // The fake's state now; RestoreAndRefresh puts it back and reloads the list.
+    TFakeHxState::TSnapshot Snapshot()
+    {
+        return m_oracle.WithState([](TFakeHxState& state) { return state.Snapshot(); });
+    }
+    void RestoreAndRefresh(const TFakeHxState::TSnapshot& snapshot)
+    {
+        m_oracle.WithState([&snapshot](TFakeHxState& state) {
+            state.Restore(snapshot);
+            return 0;
+        });
+        m_list->Refresh();
     }
 
     // The requests from the `from`th on.

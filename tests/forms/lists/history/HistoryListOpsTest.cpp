@@ -196,6 +196,47 @@ TEST_F(HistoryListOpsTest, ThePreviewOfARunIsDiagnosticForState5AndRefreshesAfte
     EXPECT_EQ(CodesSinceMark(), TCodes{});
 }
 
+// The demo's diagnostic run is an integration's, which makes no document to
+// preview: the preview says so rather than nothing. A run that has documents
+// goes to the preview dialog, whose empty slot says it is missing.
+TEST_F(HistoryListOpsTest, ThePreviewOfARunWithoutDocumentsSaysWhy)
+{
+    const qint64 diagnosticLaunch = AddLaunchRun(aesDiagnostic);
+    THxHistoriqueGridView& list = LoadHistory();
+    SelectRuns(list, {kDiagnosticIntegration});
+    m_env.Boxes->Boxes.clear();
+    list.ViewPreview();
+    EXPECT_EQ(CodesSinceMark(), TCodes{});
+    EXPECT_EQ(m_preview->Calls, 0);
+    EXPECT_EQ(m_env.Boxes->Texts(),
+              QStringList{QStringLiteral(
+                  "A run of a \"Campaign integration\" action has no preview: its log tells what it did.")});
+
+    TScopedDialog<IActionPreviewDialog> none{nullptr};
+    SelectRuns(list, {diagnosticLaunch});
+    EXPECT_THROW(list.ViewPreview(), EDialogUnavailable);
+    EXPECT_EQ(CodesSinceMark(), TCodes{1058});
+}
+
+// A run started from the program, which nobody watched in a wait box, shows
+// in the history where it ended, beside its end time.
+TEST_F(HistoryListOpsTest, ARunStartedFromTheProgramShowsItsEnd)
+{
+    TScopedDialog<IActionWaitDialog> noWait{nullptr};
+    THxActionsGridView& actions = Load<THxActionsGridView>();
+    SelectRecord(actions, RecordOf(actions, 1, QStringLiteral("Purge des investissements vides")));
+    EXPECT_THROW(actions.ExecuteSelected(), EDialogUnavailable);
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1034, 1026}));
+    const qint64 run = LastIdOf(QStringLiteral("runs"));
+    THxHistoriqueGridView& list = LoadHistory();
+    const int record = RecordOfRun(list, run);
+    ASSERT_GE(record, 0);
+    const THxActionExecItem& item = *list.ExecItems().GetItem(record);
+    EXPECT_NE(item.EndTimeStamp, 0);
+    EXPECT_EQ(item.Status, aesCompleted);
+    EXPECT_EQ(list.View()->Value(record, 3).toString(), QStringLiteral("Completed"));
+}
+
 TEST_F(HistoryListOpsTest, TheLogIsFetchedForEndedRunsOnlyAndCaptionedWithTheActionsName)
 {
     const qint64 pending = AddRun(304, aesPending);
@@ -317,7 +358,7 @@ TEST_F(HistoryListOpsTest, TheTabsAndTheErrorWindowFollowTheLanguage)
         EXPECT_EQ(messages.ColumnById(1)->Caption, QString::fromUtf8(c.MessagesModel));
         EXPECT_EQ(actions.View()->RecordCount(), 9);
         EXPECT_EQ(history.View()->RecordCount(), 7);
-        EXPECT_EQ(messages.View()->RecordCount(), 5);
+        EXPECT_EQ(messages.View()->RecordCount(), 8);
         const QString suffix = QString::fromLatin1(c.Suffix);
         // The switch folds the groups (the grid rebuilds its rows): open them for the pictures.
         for (THxMainGridView* list : {static_cast<THxMainGridView*>(&actions), static_cast<THxMainGridView*>(&history),

@@ -47,7 +47,8 @@ TEST_F(MessagesListOpsTest, AnAddOffersTheTypesOfTheRowsModelAndFocusesTheNewMes
         // A spreadsheet model's messages are of its own type only.
         {"Envoi de la synthèse", 1u << mtXLSSend, mtXLSSend, "Synthèse budgétaire", {QStringLiteral("Envoi de la synthèse")}},
         {"Relance budget", 0xBF, mtEndCampaign, "Budget 2027",
-         {QStringLiteral("Lancement budget"), QStringLiteral("Accusé de réception"), QStringLiteral("Relance budget")}},
+         {QStringLiteral("Lancement budget"), QStringLiteral("Accusé de réception"), QStringLiteral("Relance budget"),
+          QStringLiteral("Clôture budget")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Row);

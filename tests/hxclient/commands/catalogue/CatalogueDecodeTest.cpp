@@ -467,19 +467,7 @@ const QString kGroupsReply = QStringLiteral(
     "<MetaData><HasPublishURL>1</HasPublishURL></MetaData>"
     "<Models><M MId=\"30\" Type=\"1\" Project=\"P\">Survey</M><M MId=\"31\" Type=\"0\">Other</M></Models></R>");
 
-class ActionsDecodeTest : public CatalogueTest {
-protected:
-    void SetUp() override
-    {
-        CatalogueTest::SetUp();
-        THxActionFactory::CreateInstance();
-    }
-    void TearDown() override
-    {
-        THxActionFactory::FreeInstance();
-        CatalogueTest::TearDown();
-    }
-};
+class ActionsDecodeTest : public CatalogueWithActionsTest {};
 
 TEST_F(ActionsDecodeTest, ListsCutTheirLeadingField)
 {

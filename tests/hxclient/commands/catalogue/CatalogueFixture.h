@@ -2,6 +2,7 @@
 // A session on the fake HXServer (TCP, 127.0.0.1, a free port) whose
 // replies the cases script, and the XML checks of the requests.
 
+#include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/commands/HxCommand.h"
 #include "hxclient/objects/ObjectsXmlCheck.h"
 
@@ -51,4 +52,19 @@ protected:
     TFakeHxCore m_core;
     TFakeTcpServer m_tcp{m_core};
     THxSession m_session;
+};
+
+// The same with the action classes registered, for replies that hold actions.
+class CatalogueWithActionsTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        THxActionFactory::CreateInstance();
+    }
+    void TearDown() override
+    {
+        THxActionFactory::FreeInstance();
+        CatalogueTest::TearDown();
+    }
 };

@@ -6,8 +6,8 @@
 #include "ServerXmlReaders.h"
 
 #include "common/lang/LanguageManager.h"
+#include "hxclient/commands/HxReplyDecoders.h"
 #include "hxclient/objects/HxMessage.h"
-#include "hxclient/xml/HxXmlUtils.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     try {
-        const THxXmlDocumentPtr doc = LoadXmlDocument(text);
+        // Parsed as every reply is: bounded, no DTD loaded, no entity substituted.
+        const THxXmlDocumentPtr doc = ParseReplyDocument(text);
         reader.Read(doc->DocumentElement());
     } catch (const Exception&) {
     }

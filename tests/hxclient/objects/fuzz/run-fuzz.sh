@@ -49,10 +49,11 @@ if [ "$rebuild" = 1 ]; then
     mv "$bin.tmp" "$bin"
 fi
 
-# Seeds: the documents of the readers' tests, once per reader (copied:
-# libFuzzer adds to the corpus folder it is given).
+# Seeds: the documents of the readers' tests and the replies of a hostile
+# server, once per reader (copied: libFuzzer adds to the corpus folder it is
+# given).
 readers=$(grep -c '^    {"' "$here/ServerXmlReaders.cpp")
-for f in "$here"/../data/*.xml "$here"/../../actions/data/*.xml; do
+for f in "$here"/../data/*.xml "$here"/../../actions/data/*.xml "$here"/seeds/*.xml; do
     [ -e "$f" ] || continue
     i=0
     while [ "$i" -lt "$readers" ]; do

@@ -118,6 +118,26 @@ TEST_F(CriteriaTest, CacheKeepsOneCriterionPerValueAndFlags)
     EXPECT_EQ(vm.CriteriaCache().Count(), 0);
 }
 
+// The cache finds a number criterion by its bits, as its hash does: numbers
+// the comparison finds equal (it is no equivalence) are criteria of their own.
+TEST_F(CriteriaTest, CacheKeysAreNumbersByTheirBits)
+{
+    const struct {
+        double a, b;
+        bool same;
+    } cases[] = {{0.3, 0.1 + 0.2, false}, {110, 100 * 1.1, false}, {4006381333931, 4006381333932, false},
+                 {4006381333932, 4006381333932, true}, {0.3, 0.3, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TCriteriaKeyEqual::Same(*Num(c.a), 0, *Num(c.b), 0), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(TCriteriaKeyEqual::Same(*Num(c.a), 0, *Num(c.b), crLiteral), false) << c.a << " " << c.b;
+    }
+    // A criterion in a text, or of a date, is not that number.
+    EXPECT_FALSE(TCriteriaKeyEqual::Same(*Num(5), 0, *Str("5"), 0));
+    TssValuePtr date = Num(5);
+    date->SetNumberKind(TssNumberKind::Date);
+    EXPECT_FALSE(TCriteriaKeyEqual::Same(*Num(5), 0, *date, 0));
+}
+
 TEST_F(CriteriaTest, MatchArraysStopAtTheLastDataRowAndAreCached)
 {
     TssSheet* sheet = wb.AddSheet(QStringLiteral("S"));

@@ -58,13 +58,21 @@ const TTable kTables[] = {
     {"ascending with a gap", [](int r, QRandomGenerator&) { return r == 30 ? TssValue::Create() : TssValue::CreateNumber(r); }},
     {"near-equal numbers",
      [](int r, QRandomGenerator&) { return TssValue::CreateNumber(100 + (r % 4) * 1e-13 + r / 4); }},
+    // Whole numbers one apart are never equal, but numbers between them are
+    // within the tolerance: the keys equal to a whole number are not one run.
+    {"13-digit identifiers", [](int r, QRandomGenerator&) { return TssValue::CreateNumber(4006381333900.0 + r); }},
+    {"15-digit identifiers and halves",
+     [](int r, QRandomGenerator&) { return TssValue::CreateNumber(842020700000000.0 + r / 2.0); }},
+    {"unsorted identifiers and halves",
+     [](int, QRandomGenerator& g) { return TssValue::CreateNumber(842020700000000.0 + g.bounded(40) / 2.0); }},
 };
 constexpr int kRows = 60;
 
 // The lookup values tried on every table, as formula text.
 const char* const kLookupValues[] = {"-5",  "0",      "7",     "20",     "21.5", "100", "100.0000000000001", "117",
                                      "999", "\"k010\"", "\"K011\"", "\"t25\"", "\"a\"", "\"zz\"", "\"t2*\"",  "\"k0?5\"",
-                                     "TRUE", "FALSE",  "\"\""};
+                                     "TRUE", "FALSE",  "\"\"", "4006381333931", "4006381333930.5", "4006381333999",
+                                     "842020700000003", "842020700000010.5", "842020700000011", "-842020700000011"};
 
 const char* const kFormulas[] = {
     "VLOOKUP(%1,$A$1:$B$60,2)",       "VLOOKUP(%1,$A$1:$B$60,2,FALSE)", "MATCH(%1,$A$1:$A$60)",

@@ -1,9 +1,8 @@
 // The text and statistical families take their places among the others:
 // function ids follow the families' order (text after math, statistics after
 // information and before financial) and each family's own order; every
-// function has its argument counts and category. Also the pieces the
-// conditional counts and MEDIAN/RANK stand on: the walk over set bits of a
-// match array and the tolerance of CompareDoubles.
+// function has its argument counts and category. Also the walk over set bits
+// of a match array that the conditional counts stand on.
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
@@ -58,22 +57,6 @@ TEST(TextStatisticalRegistrationTest, FamiliesTakeTheirPlacesWithTheirCounts)
     EXPECT_EQ(Get("VALUE")->Category(), ssCategoryText);
     EXPECT_EQ(Get("VARP")->Category(), ssCategoryStatistical);
     FreeFunctionRepository();
-}
-
-TEST(CompareDoublesTest, EqualWithinTheRelativeOrAbsoluteTolerance)
-{
-    const struct {
-        double a, b;
-        int order;
-    } cases[] = {
-        {1, 1 + 1E-13, 0},   {1, 1 + 1E-11, -1},   {1E6, 1E6 + 1E-7, 0}, {1E6, 1E6 + 1E-5, -1},
-        {0, 1E-12, 0},       {0, 2E-12, -1},       {-3, -3, 0},          {5, -5, 1},
-        {1E300, 1E300 * (1 + 1E-13), 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CompareDoubles(c.a, c.b), c.order) << c.a << " " << c.b;
-        EXPECT_EQ(CompareDoubles(c.b, c.a), -c.order) << c.b << " " << c.a;
-    }
 }
 
 TEST(MatchArrayTest, NextSetBitSkipsClearWords)

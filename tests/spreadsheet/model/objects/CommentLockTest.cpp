@@ -62,6 +62,7 @@ TEST_F(ConditionalLockTest, CellValueConditionsCompareTheCell)
     SetNumber(sheet, 1, 1, 5);
     SetText(sheet, 1, 2, QStringLiteral("text"));
     sheet->Cells().Values().SetValue(1, 3, TssValue::CreateError(errDiv0));
+    SetNumber(sheet, 1, 4, 4006381333932);  // an identifier: no tolerance with its neighbours
     struct Case {
         uint8_t op;
         const char* first;
@@ -79,6 +80,10 @@ TEST_F(ConditionalLockTest, CellValueConditionsCompareTheCell)
         {coNotEqual, "5", "", 3, false},
         {coGreater, "=-1", "", 1, true},
         {coLessOrEqual, "=A1", "", 1, true},
+        {coEqual, "4006381333931", "", 4, false},
+        {coEqual, "=4006381333932", "", 4, true},
+        {coGreater, "4006381333931", "", 4, true},
+        {coBetween, "4006381333933", "4006381333940", 4, false},
     };
     for (const Case& c : cases) {
         TssConditionalFormula condition(&workbook);

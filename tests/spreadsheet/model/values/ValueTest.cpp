@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -114,6 +115,41 @@ TEST(TssValue, TextComparisonFollowsTheMode)
         EXPECT_FALSE(TssValue::Equals(Str("Total"), &upper));
     }
     SetTextComparisonMode(saved);
+}
+
+// The one number comparison behind operators, lookups, criteria and ranks:
+// a tolerance for the rounding of arithmetic, none between whole numbers.
+TEST(TssValue, NumberComparisonKeepsWholeNumbersApart)
+{
+    const double twoPow53 = 9007199254740992.0;
+    const struct {
+        double a, b;
+        int order;
+    } cases[] = {
+        // Within the relative or absolute tolerance.
+        {1, 1 + 1E-13, 0}, {1, 1 + 1E-11, -1}, {1E6, 1E6 + 1E-7, 0}, {1E6, 1E6 + 1E-5, -1},
+        {0, 1E-12, 0}, {0, 2E-12, -1}, {-3, -3, 0}, {5, -5, 1}, {1E300, 1E300 * (1 + 1E-13), 0},
+        // Results of arithmetic against what they stand for.
+        {0.1 + 0.2, 0.3, 0}, {100 * 1.1, 110, 0}, {4.35 * 100, 435, 0},
+        {40063813339.3 * 100, 4006381333930, 0}, {1E12 + 0.5, 1E12 + 1, 0},
+        // Identifiers: whole numbers from 1E12 to 2^53, one apart.
+        {4006381333931, 4006381333932, -1}, {1E12, 1E12 + 1, -1}, {842020700000001, 842020700000005, -1},
+        {1E15 + 2, 1E15, 1}, {twoPow53 - 1, twoPow53, -1}, {twoPow53 - 2, twoPow53 - 1, -1},
+        {-4006381333931, -4006381333932, 1}, {-1E15, -1E15 - 1, 1}, {4006381333932, 4006381333932, 0},
+        // Past 2^53 neighbouring whole numbers are the rounding of arithmetic again.
+        {twoPow53, twoPow53 + 2, 0}, {1E18, 1E18 + 128, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string pair = std::to_string(c.a) + " " + std::to_string(c.b);
+        EXPECT_EQ(CompareNumbers(c.a, c.b), c.order) << pair;
+        EXPECT_EQ(CompareNumbers(c.b, c.a), -c.order) << pair;
+        EXPECT_EQ(Sign(TssValue::Compare(Num(c.a), Num(c.b), false)), c.order) << pair;
+        const TssValue b = Num(c.b);
+        EXPECT_EQ(TssValue::Equals(Num(c.a), &b), c.order == 0) << pair;
+        // Sorting by value refines the comparison: what it orders keeps its order.
+        if (c.order != 0) EXPECT_EQ(c.a < c.b ? -1 : 1, c.order) << pair;
+        EXPECT_TRUE(WithinNumberTolerance(c.a, c.b) || c.order != 0) << pair;
+    }
 }
 
 TEST(TssValue, Equals)

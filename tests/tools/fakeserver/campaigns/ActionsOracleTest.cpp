@@ -161,6 +161,11 @@ TEST_F(CampaignOracleTest, RunsEndAsTheirRequestSays)
     for (const TCase& c : cases) {
         const qint64 run = Ok({QStringLiteral("1026"), kAdmin, QString::number(c.Action), c.Parameter}).toLongLong();
         ASSERT_GT(run, 0) << c.Name;
+        // The history has its end before anyone asked its state.
+        const QRegularExpression listed(QStringLiteral("<ACSId>%1</ACSId>\\s*<Status>(\\d)</Status>").arg(run));
+        EXPECT_EQ(listed.match(Ok({QStringLiteral("1029"), kAdmin, QStringLiteral("0"), QStringLiteral("0")})).captured(1),
+                  QString::fromLatin1(c.Timeline).right(1))
+            << c.Name;
         EXPECT_EQ(Timeline(run).join(u' '), QLatin1String(c.Timeline)) << c.Name;
         const QStringList status = Ok({QStringLiteral("1053"), kAdmin, QString::number(run)}).split(u'\t');
         ASSERT_EQ(status.size(), 4) << c.Name;

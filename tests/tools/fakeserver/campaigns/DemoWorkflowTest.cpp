@@ -96,6 +96,8 @@ TEST_F(DemoWorkflowTest, ActionsOfEveryTypeViewAndRun)
                                     QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><DateArrete>2026-12-31T00:00:00</DateArrete></root>")});
     EXPECT_EQ(prepared.count(QStringLiteral("<VS ")), 3);
     EXPECT_TRUE(prepared.contains(QStringLiteral("Name=\"Relance budget\"")));
+    // Only the messages a reminder mails: the run form picks the first it is given.
+    EXPECT_EQ(prepared.count(QStringLiteral("<Message ")), 1);
 }
 
 TEST_F(DemoWorkflowTest, PollingTakesTheWaitingMail)
