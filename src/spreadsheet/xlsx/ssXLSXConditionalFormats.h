@@ -1,8 +1,8 @@
 #pragma once
 // Conditional formats in the package: the numbers of the workbook's
-// differential styles, which the styles part lists, and each worksheet's conditionalFormatting
-// elements with the extension block of the later schema, written by the
-// formats' own XML writers against those styles' numbers.
+// differential styles, which the styles part lists, and each worksheet's
+// conditionalFormatting elements with the extension block of the later
+// schema, written by the formats' own XML writers against those numbers.
 
 #include "spreadsheet/model/mfc/ssMFC.h"
 
@@ -33,8 +33,8 @@ private:
 };
 
 // The sheet's conditionalFormatting elements, then (after the worksheet's
-// other elements, through WriteConditionalFormatExtensions) the extension
-// block of the formats that need one.
+// other elements, through WriteExtensions) the extension block of the
+// formats that need one.
 class TssXLSXConditionalFormats {
 public:
     TssXLSXConditionalFormats(TssSheet& sheet, const TssXLSXDxfIndex& dxfs) : m_sheet(sheet), m_dxfs(dxfs) {}

@@ -81,3 +81,16 @@ int TssXLSXStyleIndex::IndexOf(const TssXLSXStyleKey& key) const
     const auto it = m_cellXfs.find(key);
     return it == m_cellXfs.end() ? -1 : it->second;
 }
+
+int TssXLSXStyleLookup::IndexOf(const TssPoint& p)
+{
+    const TssXLSXStyleKey key = TssXLSXStyleIndex::KeyOf(m_workbook, m_sheet, p);
+    if (m_lastIndex >= 0 && key == m_lastKey)
+        return m_lastIndex;
+    const int index = m_index.IndexOf(key);
+    if (index < 0)
+        return -1;
+    m_lastKey = key;
+    m_lastIndex = index;
+    return index;
+}

@@ -65,3 +65,22 @@ private:
     std::map<TssXLSXStyleKey, int> m_cellXfs;
     std::vector<TssXLSXStyleKey> m_keys;
 };
+
+// The cell formats of one sheet's cells, asked for cell by cell as the
+// worksheet writes them: runs of cells share one key, so the last answer is kept.
+class TssXLSXStyleLookup {
+public:
+    TssXLSXStyleLookup(const TssXLSXStyleIndex& index, TssWorkbook& workbook, TssSheet& sheet)
+        : m_index(index), m_workbook(workbook), m_sheet(sheet)
+    {
+    }
+    // The cellXfs number of the cell; -1 when no exported cell asked for its key.
+    int IndexOf(const TssPoint& p);
+
+private:
+    const TssXLSXStyleIndex& m_index;
+    TssWorkbook& m_workbook;
+    TssSheet& m_sheet;
+    TssXLSXStyleKey m_lastKey;
+    int m_lastIndex = -1;
+};

@@ -64,6 +64,13 @@ void AddHeaderItemAttributes(TSimpleXMLWriter& xml, uint32_t item, uint32_t defa
 uint32_t Pack(const TssPoint& p) { return (uint32_t(p.GetRow()) << 12) | uint32_t(p.GetCol()); }
 } // namespace
 
+TssXLSXWorksheetPart::TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet,
+                                           int number)
+    : m_context(context), m_warnings(warnings), m_sheet(sheet), m_number(number),
+      m_styles(context.StyleIndex(), context.Workbook(), sheet)
+{
+}
+
 void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
 {
     WriteDrawings();
@@ -160,25 +167,12 @@ void TssXLSXWorksheetPart::WriteCols(TSimpleXMLWriter& xml)
     xml.EndElement();
 }
 
-int TssXLSXWorksheetPart::StyleIndexOf(const TssPoint& p)
-{
-    const TssXLSXStyleKey key = TssXLSXStyleIndex::KeyOf(m_context.Workbook(), m_sheet, p);
-    if (m_lastIndex >= 0 && key == m_lastKey)
-        return m_lastIndex;
-    const int index = m_context.StyleIndex().IndexOf(key);
-    if (index < 0)
-        return -1;
-    m_lastKey = key;
-    m_lastIndex = index;
-    return index;
-}
-
 void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TSimpleXMLWriter& xml)
 {
     TssCellStorage& cells = m_sheet.Cells();
     xml.StartElement(QStringLiteral("c"));
     xml.AddAttribute(QStringLiteral("r"), A1(p));
-    const int style = StyleIndexOf(p);
+    const int style = m_styles.IndexOf(p);
     if (style >= 0)
         xml.AddIntAttribute(QStringLiteral("s"), style);
     if (const TssCustomCellInfo* info = cells.CellInfos().GetItemAt(p)) {

@@ -17,10 +17,7 @@ class TssXLSXWorksheetPart {
 public:
     // `sheet` is sheet `number` (from 1) of the package; what cannot be
     // written as the model holds it is reported to `warnings`.
-    TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet, int number)
-        : m_context(context), m_warnings(warnings), m_sheet(sheet), m_number(number)
-    {
-    }
+    TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet, int number);
     void Write(TssXLSXPackage& package);
 
 private:
@@ -33,13 +30,10 @@ private:
     void WriteMergedCells(TSimpleXMLWriter& xml);
     // Pictures, charts and comments are not written yet: one log line per sheet.
     void WriteDrawings();
-    int StyleIndexOf(const TssPoint& p);
 
     const TssXLSXContext& m_context;
     QStringList& m_warnings;
     TssSheet& m_sheet;
     int m_number;
-    // The key of the previous lookup: runs of cells share one style.
-    TssXLSXStyleKey m_lastKey;
-    int m_lastIndex = -1;
+    TssXLSXStyleLookup m_styles;
 };

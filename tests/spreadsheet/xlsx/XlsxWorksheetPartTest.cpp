@@ -18,6 +18,14 @@ QString SheetXml(TssWorkbook& workbook, int n = 1)
     return ReadPackage(WritePackageBytes(workbook)).Text(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n));
 }
 
+// The package of a workbook of one sheet, "Data", as `fill` makes it.
+QByteArray DataSheetPackage(const std::function<void(TssSheet*)>& fill)
+{
+    TestWorkbook t;
+    fill(t.AddSheet(QStringLiteral("Data")));
+    return WritePackageBytes(t.workbook);
+}
+
 // A cell's content, its element in the worksheet and what openpyxl reads.
 struct CellCase {
     const char* name;
@@ -30,10 +38,7 @@ class XlsxCells : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(XlsxCells, WrittenAsReadersExpect)
 {
-    TestWorkbook t;
-    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
-    GetParam().fill(s);
-    const QByteArray bytes = WritePackageBytes(t.workbook);
+    const QByteArray bytes = DataSheetPackage(GetParam().fill);
     const QString xml = ReadPackage(bytes).Text(QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(xml.contains(QLatin1String(GetParam().element))) << xml.toStdString();
     const QJsonObject read = CheckPackage(bytes);
@@ -165,10 +170,7 @@ class XlsxSheetSettings : public ::testing::TestWithParam<SheetCase> {};
 
 TEST_P(XlsxSheetSettings, Elements)
 {
-    TestWorkbook t;
-    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
-    GetParam().setup(s);
-    const QByteArray bytes = WritePackageBytes(t.workbook);
+    const QByteArray bytes = DataSheetPackage(GetParam().setup);
     const QString xml = ReadPackage(bytes).Text(QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const char* text : GetParam().present)
         EXPECT_TRUE(xml.contains(QLatin1String(text))) << text << "\n" << xml.toStdString();
