@@ -161,11 +161,13 @@ public:
     virtual int Execute(QWidget* owner, THxSession* session) = 0;
 };
 
-// The questionnaire viewer of the answers windows (and later the action
-// preview). The viewer itself belongs to the questionnaire engine.
-// What the viewer calls after it validated or invalidated the answer it
-// shows: the answer's id in, the fresh record (or none when it is gone) out.
+// What the questionnaire viewer calls after it validated or invalidated the
+// answer it shows: the answer's id in, the fresh record (or none when it is
+// gone) out.
 using TAnswerRefresh = std::function<THxAnswer*(std::int64_t answerId)>;
+
+// The questionnaire viewer of the answers windows (and later the action
+// preview); the viewer itself belongs to the questionnaire engine.
 class IQstViewerDialog {
 public:
     virtual ~IQstViewerDialog() = default;
