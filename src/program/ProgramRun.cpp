@@ -8,6 +8,7 @@
 #include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/lists/HxMainLists.h"
 #include "forms/mainwindow/FrmMain.h"
+#include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QApplication>
@@ -48,15 +49,21 @@ void ApplyStoredLanguage()
 
 } // namespace
 
-THxMainGridView* MakeMainList(int page, QWidget* sheet)
+THxMainGridView* MakeMainList(int page, QWidget* sheet, const TCampaignDialogsPtr& dialogs)
 {
     THxMainGridView* list = nullptr;
     switch (page) {
-    case TfrmMain::pgModels: list = new THxModelsGridView(sheet); break;
-    case TfrmMain::pgActions: list = new THxActionsGridView(sheet); break;
-    case TfrmMain::pgCampaigns: list = new THxCampaignsGridView(sheet); break;
-    case TfrmMain::pgHisto: list = new THxHistoriqueGridView(sheet); break;
-    case TfrmMain::pgMessages: list = new THxMessagesGridView(sheet); break;
+    case TfrmMain::pgModels: list = new THxModelsGridView(sheet, dialogs); break;
+    case TfrmMain::pgActions: list = new THxActionsGridView(sheet, dialogs); break;
+    case TfrmMain::pgCampaigns: {
+        auto* campaigns = new THxCampaignsGridView(sheet, dialogs);
+        // The campaigns list opens the answers windows through its seam.
+        campaigns->SetAnswersWindows(std::make_shared<TCampaignAnswersWindows>(dialogs));
+        list = campaigns;
+        break;
+    }
+    case TfrmMain::pgHisto: list = new THxHistoriqueGridView(sheet, dialogs); break;
+    case TfrmMain::pgMessages: list = new THxMessagesGridView(sheet, dialogs); break;
     default: return nullptr;
     }
     list->Initialize();
@@ -76,6 +83,18 @@ void RestoreWindowState(TfrmMain& window)
 }
 
 } // namespace
+
+TCampaignDialogsPtr ProgramDialogs()
+{
+    // The campaign dialogs and the questionnaire viewer are not part of this
+    // version: every entry stays empty, and a window that needs one says so.
+    return std::make_shared<const TCampaignDialogs>();
+}
+
+THxSessionSources ProgramSessionSources()
+{
+    return THxSessionSources{ProgramModule(), std::make_shared<THxHttpTransport>()};
+}
 
 void SurviveFileSizeLimit()
 {
@@ -124,9 +143,10 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
         // Qt's own texts follow the interface language from the first window on.
         TQtTranslations qtTexts;
         ApplyStoredLanguage();
-        // The campaigns list opens the answers windows through its seam.
-        InstallCampaignAnswersWindows();
-        auto mainWindow = std::make_unique<TfrmMain>(MakeMainList);
+        // The dialogs of this run, handed to the main window and on to every
+        // window that opens one.
+        const TCampaignDialogsPtr dialogs = ProgramDialogs();
+        auto mainWindow = std::make_unique<TfrmMain>(dialogs, ProgramSessionSources(), MakeMainList);
         // The paste-pattern question form of the questionnaire clipboard is made
         // here once the questionnaire engine provides it.
         QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {
@@ -140,7 +160,6 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
                 QTimer::singleShot(0, window, [window] { RunGuarded(window, [window] { window->Connect(); }); });
         });
         result = app.exec();
-        THxCampaignsGridView::SetAnswersWindows(nullptr);
     }
     // A splash still up (the main window never showed) goes with the forms.
     TSplashWindow::FreeInstance();

@@ -3,6 +3,8 @@
 // initializations, splash window, main window, message loop, and shutdown in
 // the reverse order.
 
+#include "forms/campaigndialogs/CampaignDialogs.h"
+#include "hxclient/commands/HxSession.h"
 #include "program/StartupModules.h"
 
 #include <functional>
@@ -32,5 +34,12 @@ int RunProgram(QApplication& app, const TProgramOptions& options);
 // which ends the program the way a user's close does.
 TProgramOptions ProgramOptionsFromEnvironment();
 
-// The list of a main-window tab page, filling its sheet; null for no page.
-THxMainGridView* MakeMainList(int page, QWidget* sheet);
+// The list of a main-window tab page, filling its sheet, with the window's
+// dialogs; null for no page.
+THxMainGridView* MakeMainList(int page, QWidget* sheet, const TCampaignDialogsPtr& dialogs);
+
+// The one record of dialogs the program hands to its windows.
+TCampaignDialogsPtr ProgramDialogs();
+// What the main window's sessions are made from: the program's module (made
+// by the start-up table) and the HTTP transport.
+THxSessionSources ProgramSessionSources();

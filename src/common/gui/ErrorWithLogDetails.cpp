@@ -2,6 +2,7 @@
 
 #include "common/gui/ApplicationMainForm.h"
 #include "common/gui/ControlAnchors.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
@@ -65,12 +66,12 @@ void TfrmErrorWithLogDetails::CreateControls()
     btnOK = new QPushButton(this);
     btnOK->setGeometry(4, 51, 75, 25);
     btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 
     btnDetails = new QPushButton(this);
     btnDetails->setGeometry(85, 51, 75, 25);
     btnDetails->setAutoDefault(false);
-    connect(btnDetails, &QPushButton::clicked, this, [this] { btnDetailsClick(); });
+    GuardedConnect(btnDetails, &QPushButton::clicked, this, [this] { btnDetailsClick(); });
 
     memoDetails = new QPlainTextEdit(this);
     memoDetails->setReadOnly(true);

@@ -225,14 +225,13 @@ std::unique_ptr<QBuffer> FetchDocument(QWidget* owner, THxSession* session, THxC
 }
 
 void OpenInViewer(TfrmHxQstViewerOwner* owner, THxSession* session, THxCommandViewAnswer& command, THxAnswer* answer,
-                  std::function<THxAnswer*(std::int64_t)> refresh)
+                  std::function<THxAnswer*(std::int64_t)> refresh, const TCampaignDialogs& dialogs)
 {
     QString blobName;
     std::unique_ptr<QBuffer> document = FetchDocument(owner, session, command, blobName);
     if (!document)
         return;
-    RequireDialog<IQstViewerDialog>("questionnaire viewer")
-        .ShowAnswer(owner, session, answer, std::move(refresh), blobName, std::move(document));
+    dialogs.QstViewer.Require().ShowAnswer(owner, session, answer, std::move(refresh), blobName, std::move(document));
 }
 
 void ShowAnswerCertificate(QWidget* owner, const THxAnswer& answer)
@@ -249,7 +248,7 @@ void ShowAnswerCertificate(QWidget* owner, const THxAnswer& answer)
         view->ShowCertificate(owner, *certificate);
 }
 
-bool RequestPollingAndWait(QWidget* owner, THxSession* session)
+bool RequestPollingAndWait(QWidget* owner, THxSession* session, const TCampaignDialogs& dialogs)
 {
     THxCommandDoPolling polling;
     polling.Execute(session, false);
@@ -257,5 +256,5 @@ bool RequestPollingAndWait(QWidget* owner, THxSession* session)
         polling.ShowError(owner);
         return false;
     }
-    return TfrmHxPollerStatus::WaitForPolling(owner, session, polling.GetPollingId());
+    return TfrmHxPollerStatus::WaitForPolling(owner, session, polling.GetPollingId(), dialogs);
 }

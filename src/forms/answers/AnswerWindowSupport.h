@@ -23,6 +23,7 @@ class THxGridView;
 class THxCommandViewAnswer;
 class THxSession;
 class TfrmHxQstViewerOwner;
+struct TCampaignDialogs;
 
 // The texts both windows show.
 namespace AnswerTexts {
@@ -77,7 +78,7 @@ std::unique_ptr<QBuffer> FetchDocument(QWidget* owner, THxSession* session, THxC
 
 // Hands a fetched document to the questionnaire viewer, owned by `owner`.
 void OpenInViewer(TfrmHxQstViewerOwner* owner, THxSession* session, THxCommandViewAnswer& command, THxAnswer* answer,
-                  std::function<THxAnswer*(std::int64_t)> refresh);
+                  std::function<THxAnswer*(std::int64_t)> refresh, const TCampaignDialogs& dialogs);
 
 // The answerer's certificate in the certificate view; an error box when the
 // text is not Base64 or not a certificate.
@@ -85,4 +86,4 @@ void ShowAnswerCertificate(QWidget* owner, const THxAnswer& answer);
 
 // DoPolling, then the wait for the run. True when the run ended by itself:
 // the caller reloads and records a change.
-bool RequestPollingAndWait(QWidget* owner, THxSession* session);
+bool RequestPollingAndWait(QWidget* owner, THxSession* session, const TCampaignDialogs& dialogs);

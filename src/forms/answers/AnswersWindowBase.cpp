@@ -7,7 +7,10 @@
 
 #include <QAction>
 
-TfrmHxAnswersWindowBase::TfrmHxAnswersWindowBase(QWidget* owner) : TfrmHxQstViewerOwner(owner) {}
+TfrmHxAnswersWindowBase::TfrmHxAnswersWindowBase(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : TfrmHxQstViewerOwner(owner), m_dialogs(DialogsOrNone(std::move(dialogs)))
+{
+}
 
 TfrmHxAnswersWindowBase::~TfrmHxAnswersWindowBase() = default;
 
@@ -51,7 +54,7 @@ void TfrmHxAnswersWindowBase::ViewCertificate()
 
 void TfrmHxAnswersWindowBase::RequestPolling()
 {
-    if (!m_session || !RequestPollingAndWait(this, m_session.get()))
+    if (!m_session || !RequestPollingAndWait(this, m_session.get(), *m_dialogs))
         return;
     m_changed = true;
     Reload();

@@ -17,7 +17,7 @@ class THxSession;
 
 class TfrmHxAnswersWindowBase : public TfrmHxQstViewerOwner, public ILocalizedComponent {
 public:
-    explicit TfrmHxAnswersWindowBase(QWidget* owner);
+    TfrmHxAnswersWindowBase(QWidget* owner, TCampaignDialogsPtr dialogs);
     ~TfrmHxAnswersWindowBase() override;
 
     // True once something changed the campaign's answers.
@@ -41,6 +41,7 @@ protected:
     // Keeps the session and the campaign and clears the change; false without either.
     bool Start(std::unique_ptr<THxSession> session, THxCampagne* campaign);
 
+    const TCampaignDialogsPtr m_dialogs;
     std::unique_ptr<THxSession> m_session;
     THxCampagne* m_campaign = nullptr;
     bool m_changed = false;

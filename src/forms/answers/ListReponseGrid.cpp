@@ -263,7 +263,8 @@ void THxAnswersGrid::DblClick()
 
 // ---- TfrmHxListReponseGrid
 
-TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxAnswersWindowBase(owner)
+TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : TfrmHxAnswersWindowBase(owner, std::move(dialogs))
 {
     const auto px = [](int pixels) { return ScaleToScreenPPI(pixels); };
     setMinimumSize(px(600), px(400));
@@ -379,12 +380,12 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner) : TfrmHxAnswersWind
         if (answer && action->isEnabled())
             action->trigger();
     };
-    const auto entityFocus = [this] { RunGuarded(this, [this] { EntityFocusChanged(); }); };
-    connect(m_entitiesGrid->Grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, entityFocus);
-    connect(m_entitiesGrid->View(), &QAbstractItemModel::modelReset, this, entityFocus);
-    connect(m_answersGrid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateActions(); });
-    connect(m_answersGrid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+    GuardedConnect(m_entitiesGrid->Grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this] { EntityFocusChanged(); });
+    GuardedConnect(m_entitiesGrid->View(), &QAbstractItemModel::modelReset, this, [this] { EntityFocusChanged(); });
+    GuardedConnect(m_answersGrid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { UpdateActions(); });
+    GuardedConnect(m_answersGrid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
 
     FollowLanguage(true);
     UpdateActions();
@@ -589,7 +590,7 @@ void TfrmHxListReponseGrid::ViewLastSent()
         return;
     if (THxAnswer* sent = entity->GetLastSent()) {
         THxCommandViewQstEnvoye command(sent->QId);
-        OpenInViewer(this, m_session.get(), command, sent, {});
+        OpenInViewer(this, m_session.get(), command, sent, {}, *m_dialogs);
     }
 }
 
@@ -600,7 +601,8 @@ void TfrmHxListReponseGrid::ViewLastOrValidated()
         return;
     if (THxAnswer* answer = entity->GetLastOrValidated()) {
         THxCommandViewAnswer command(answer->AId);
-        OpenInViewer(this, m_session.get(), command, answer, [this](std::int64_t id) { return RefreshAnswer(id); });
+        OpenInViewer(
+        this, m_session.get(), command, answer, [this](std::int64_t id) { return RefreshAnswer(id); }, *m_dialogs);
     }
 }
 
@@ -724,8 +726,10 @@ void TfrmHxListReponseGrid::FollowUpEntity()
         InfoBoxLang(kNoneSelected);
         return;
     }
+    // A follow-up nobody can follow in the wait box is not started.
+    IActionWaitDialog& wait = m_dialogs->ActionWait.Require();
     std::unique_ptr<THxActionRelance> action =
-        THxCampaignsGridView::PrepareReminder(m_session.get(), *m_campaign, true);
+        THxCampaignsGridView::PrepareReminder(m_session.get(), *m_campaign, true, m_dialogs);
     if (!action)
         return;
     // The entity is followed up through its first answer, or, when it has
@@ -742,7 +746,7 @@ void TfrmHxListReponseGrid::FollowUpEntity()
         action->AIds = {record->AId};
         break;
     }
-    THxCampaignsGridView::ExecuteAndWait(*action, m_session.get(), this);
+    THxCampaignsGridView::ExecuteAndWait(*action, m_session.get(), this, wait);
 }
 
 void TfrmHxListReponseGrid::DeleteValidationsForCampaign()
@@ -760,7 +764,7 @@ void TfrmHxListReponseGrid::ViewSentQuestionnaire()
     if (!answer || !answer->HasQViewRight)
         return;
     THxCommandViewQstEnvoye command(answer->QId);
-    OpenInViewer(this, m_session.get(), command, answer, {});
+    OpenInViewer(this, m_session.get(), command, answer, {}, *m_dialogs);
 }
 
 void TfrmHxListReponseGrid::ViewAnswer()
@@ -769,7 +773,8 @@ void TfrmHxListReponseGrid::ViewAnswer()
     if (!answer || !answer->HasAViewRight)
         return;
     THxCommandViewAnswer command(answer->AId);
-    OpenInViewer(this, m_session.get(), command, answer, [this](std::int64_t id) { return RefreshAnswer(id); });
+    OpenInViewer(
+        this, m_session.get(), command, answer, [this](std::int64_t id) { return RefreshAnswer(id); }, *m_dialogs);
 }
 
 void TfrmHxListReponseGrid::DeleteAnswer()

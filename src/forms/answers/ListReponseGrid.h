@@ -82,7 +82,7 @@ private:
 
 class TfrmHxListReponseGrid : public TfrmHxAnswersWindowBase {
 public:
-    explicit TfrmHxListReponseGrid(QWidget* owner = nullptr);
+    TfrmHxListReponseGrid(QWidget* owner, TCampaignDialogsPtr dialogs);
     // Deletes the documents written for the respondent-side application.
     ~TfrmHxListReponseGrid() override;
 

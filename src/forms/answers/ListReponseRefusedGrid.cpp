@@ -97,7 +97,8 @@ void THxRefusedAnswersGrid::DblClick()
 
 // ---- TfrmHxListReponseRefusedGrid
 
-TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : TfrmHxAnswersWindowBase(owner)
+TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : TfrmHxAnswersWindowBase(owner, std::move(dialogs))
 {
     resize(ScaleToScreenPPI(900), ScaleToScreenPPI(500));
     auto* layout = new QVBoxLayout(this);
@@ -138,8 +139,9 @@ TfrmHxListReponseRefusedGrid::TfrmHxListReponseRefusedGrid(QWidget* owner) : Tfr
         if (answer && action->isEnabled())
             action->trigger();
     };
-    connect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
-    connect(m_grid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+    GuardedConnect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { UpdateActions(); });
+    GuardedConnect(m_grid->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
 
     FollowLanguage(true);
     UpdateActions();
@@ -237,7 +239,7 @@ void TfrmHxListReponseRefusedGrid::ViewAnswer()
     if (!answer || !answer->HasAViewRight)
         return;
     THxCommandViewAnswer command(answer->AId);
-    OpenInViewer(this, m_session.get(), command, answer, {});
+    OpenInViewer(this, m_session.get(), command, answer, {}, *m_dialogs);
 }
 
 void TfrmHxListReponseRefusedGrid::ViewSentQuestionnaire()
@@ -246,7 +248,7 @@ void TfrmHxListReponseRefusedGrid::ViewSentQuestionnaire()
     if (!answer || !answer->HasQViewRight)
         return;
     THxCommandViewQstEnvoye command(answer->QId);
-    OpenInViewer(this, m_session.get(), command, answer, {});
+    OpenInViewer(this, m_session.get(), command, answer, {}, *m_dialogs);
 }
 
 void TfrmHxListReponseRefusedGrid::AcceptRefused()

@@ -40,7 +40,7 @@ private:
 
 class TfrmHxListReponseRefusedGrid : public TfrmHxAnswersWindowBase {
 public:
-    explicit TfrmHxListReponseRefusedGrid(QWidget* owner = nullptr);
+    TfrmHxListReponseRefusedGrid(QWidget* owner, TCampaignDialogsPtr dialogs);
     ~TfrmHxListReponseRefusedGrid() override;
 
     // Cancel (2) without a session or when the first load fails; else the

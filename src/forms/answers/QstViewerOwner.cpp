@@ -3,38 +3,13 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 
-#include <mutex>
-
 namespace {
 
 const TLanguageStrings kViewersOpen{
     u"Impossible de fermer la fenêtre car il reste des questionnaires en visualisation.",
     u"Unable to close window as there are remaining questionnaires being visualized."};
 
-std::mutex ViewerSlotLock;
-std::shared_ptr<IQstViewerDialog>& ViewerSlot()
-{
-    static std::shared_ptr<IQstViewerDialog> slot;
-    return slot;
-}
-
 } // namespace
-
-template <>
-std::shared_ptr<IQstViewerDialog> TDialogSlot<IQstViewerDialog>::Get()
-{
-    std::lock_guard<std::mutex> guard(ViewerSlotLock);
-    return ViewerSlot();
-}
-
-template <>
-std::shared_ptr<IQstViewerDialog> TDialogSlot<IQstViewerDialog>::Set(std::shared_ptr<IQstViewerDialog> dialog)
-{
-    std::lock_guard<std::mutex> guard(ViewerSlotLock);
-    std::shared_ptr<IQstViewerDialog> previous = std::move(ViewerSlot());
-    ViewerSlot() = std::move(dialog);
-    return previous;
-}
 
 TfrmHxQstViewerOwner::TfrmHxQstViewerOwner(QWidget* owner) : QDialog(owner) {}
 
@@ -49,7 +24,7 @@ void TfrmHxQstViewerOwner::AddViewer(QWidget* viewer)
     if (!viewer || m_viewers.contains(viewer))
         return;
     m_viewers.append(viewer);
-    connect(viewer, &QObject::destroyed, this, [this] { Prune(); });
+    GuardedConnect(viewer, &QObject::destroyed, this, [this] { Prune(); });
 }
 
 void TfrmHxQstViewerOwner::RemoveViewer(QWidget* viewer)

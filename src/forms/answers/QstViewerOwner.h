@@ -3,21 +3,13 @@
 // action preview) keep the viewers they opened and cannot be closed while
 // one of them is still on screen: a viewer validating an answer calls back
 // into its owner. The viewer itself belongs to the questionnaire engine; the
-// windows reach it through IQstViewerDialog in its process-wide slot.
+// windows reach it through IQstViewerDialog in the dialogs they are given.
 
 #include "forms/campaigndialogs/CampaignDialogs.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
-
-#include <cstdint>
-#include <functional>
-#include <memory>
-
-class QIODevice;
-class THxAnswer;
-class THxSession;
 
 class TfrmHxQstViewerOwner : public QDialog {
 public:
@@ -43,24 +35,3 @@ private:
 
     mutable QList<QPointer<QWidget>> m_viewers;
 };
-
-// What the viewer calls after it validated or invalidated the answer it
-// shows: the answer's id in, the fresh record (or none when it is gone) out.
-using TAnswerRefresh = std::function<THxAnswer*(std::int64_t answerId)>;
-
-class IQstViewerDialog {
-public:
-    virtual ~IQstViewerDialog() = default;
-    // Takes the document; keeps its own copy of the session. `answer` and
-    // `refresh` are none for a sent questionnaire. False, with the loader's
-    // error shown and no window, when the document does not load; else the
-    // viewer is shown non-modally and registered with `owner`.
-    virtual bool ShowAnswer(TfrmHxQstViewerOwner* owner, THxSession* session, THxAnswer* answer,
-                            TAnswerRefresh refresh, const QString& caption,
-                            std::unique_ptr<QIODevice> document) = 0;
-};
-
-template <>
-std::shared_ptr<IQstViewerDialog> TDialogSlot<IQstViewerDialog>::Get();
-template <>
-std::shared_ptr<IQstViewerDialog> TDialogSlot<IQstViewerDialog>::Set(std::shared_ptr<IQstViewerDialog> dialog);

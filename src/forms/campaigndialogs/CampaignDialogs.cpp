@@ -3,11 +3,8 @@
 #include "common/lang/LanguageManager.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
-std::mutex SlotLock;
-
 const TLanguageStrings kUnavailable{u"Fenêtre non disponible : %s", u"Dialog not available: %s"};
 const TLanguageStrings kUnavailableDetails{
     u"Cette fenêtre ne fait pas partie de cette version du programme. Le reste du programme n'est pas concerné.",
@@ -44,12 +41,6 @@ QString DialogName(const char* what)
     return QString::fromUtf8(what);
 }
 
-template <typename I>
-std::shared_ptr<I>& SlotOf()
-{
-    static std::shared_ptr<I> slot;
-    return slot;
-}
 } // namespace
 
 EDialogUnavailable::EDialogUnavailable(const char* what) : Exception(LangTextFmt(kUnavailable, DialogName(what)))
@@ -61,31 +52,7 @@ QString EDialogUnavailable::UserDetails() const
     return LangText(kUnavailableDetails);
 }
 
-template <typename I>
-std::shared_ptr<I> TDialogSlot<I>::Get()
+TCampaignDialogsPtr DialogsOrNone(TCampaignDialogsPtr dialogs)
 {
-    std::lock_guard<std::mutex> guard(SlotLock);
-    return SlotOf<I>();
+    return dialogs ? std::move(dialogs) : std::make_shared<const TCampaignDialogs>();
 }
-
-template <typename I>
-std::shared_ptr<I> TDialogSlot<I>::Set(std::shared_ptr<I> dialog)
-{
-    std::lock_guard<std::mutex> guard(SlotLock);
-    std::shared_ptr<I> previous = std::move(SlotOf<I>());
-    SlotOf<I>() = std::move(dialog);
-    return previous;
-}
-
-template class TDialogSlot<IChooseNewActionTypeDialog>;
-template class TDialogSlot<IActionEditorDialog>;
-template class TDialogSlot<ISelectKernelValuesDialog>;
-template class TDialogSlot<ISelectDateArreteDialog>;
-template class TDialogSlot<IActionWaitDialog>;
-template class TDialogSlot<IActionPreviewDialog>;
-template class TDialogSlot<IMessageEditorDialog>;
-template class TDialogSlot<IMessageListViewFactory>;
-template class TDialogSlot<ILogViewerDialog>;
-template class TDialogSlot<IUserListDialog>;
-template class TDialogSlot<IGroupListDialog>;
-template class TDialogSlot<IDefaultMessagesDialog>;

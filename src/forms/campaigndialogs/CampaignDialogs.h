@@ -1,11 +1,13 @@
 #pragma once
 // What the lists and forms of the main window use of the campaign dialogs
 // (action editors and run dialogs, the wait box of a run, the preview, the
-// message editor and the message list of the model editors, the log viewer
-// and the administration forms). Each dialog is reached through one small
-// interface kept in a process-wide slot: the program installs the real
-// dialogs, tests install scripted doubles. A slot left empty makes the caller
-// fail with a clear error (EDialogUnavailable) rather than show nothing.
+// message editor and the message list of the model editors, the log viewer,
+// the administration forms and the questionnaire viewer). Each dialog is one
+// small interface; the program builds one record of them (TCampaignDialogs)
+// and hands it to the main window, which hands it on to every window that
+// opens one, as a workbook is given its engine. Tests hand in scripted
+// doubles. An entry left empty makes the caller fail with a clear error
+// (EDialogUnavailable) rather than show nothing.
 
 #include "common/base/HxException.h"
 #include "common/gui/GuiErrorGuard.h"
@@ -15,10 +17,14 @@
 
 #include <QtGlobal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QWidget;
+class TfrmHxQstViewerOwner;
+class THxAnswer;
 class THxSession;
 class THxAction;
 class THxActionWithKernel;
@@ -30,7 +36,7 @@ class TAcsResult;
 class THxSmallAction;
 using THxSmallActionList = std::vector<std::unique_ptr<THxSmallAction>>;
 
-// Raised by RequireDialog when no dialog is installed for a contract: the
+// Raised when the record has no dialog for an entry: the
 // message names the dialog in the interface language, the error dialog's
 // details say what that means to the user.
 class EDialogUnavailable : public Exception, public IUserErrorDetails {
@@ -155,34 +161,70 @@ public:
     virtual int Execute(QWidget* owner, THxSession* session) = 0;
 };
 
-// One slot per contract. Set(nullptr) empties it; tests restore the previous
-// dialog with the returned pointer.
-template <typename I>
-class TDialogSlot {
+// What the questionnaire viewer calls after it validated or invalidated the
+// answer it shows: the answer's id in, the fresh record (or none when it is
+// gone) out.
+using TAnswerRefresh = std::function<THxAnswer*(std::int64_t answerId)>;
+
+// The questionnaire viewer of the answers windows (and later the action
+// preview); the viewer itself belongs to the questionnaire engine.
+class IQstViewerDialog {
 public:
-    static std::shared_ptr<I> Get();
-    static std::shared_ptr<I> Set(std::shared_ptr<I> dialog);
+    virtual ~IQstViewerDialog() = default;
+    // Takes the document; keeps its own copy of the session. `answer` and
+    // `refresh` are none for a sent questionnaire. False, with the loader's
+    // error shown and no window, when the document does not load; else the
+    // viewer is shown non-modally and registered with `owner`.
+    virtual bool ShowAnswer(TfrmHxQstViewerOwner* owner, THxSession* session, THxAnswer* answer,
+                            TAnswerRefresh refresh, const QString& caption,
+                            std::unique_ptr<QIODevice> document) = 0;
 };
 
-// The installed dialog, or EDialogUnavailable naming `what`.
+// One entry of the record: the dialog, or none, with the name the user knows
+// it by when it is missing.
 template <typename I>
-I& RequireDialog(const char* what)
-{
-    std::shared_ptr<I> dialog = TDialogSlot<I>::Get();
-    if (!dialog)
-        throw EDialogUnavailable(what);
-    return *dialog;
-}
-
-// Installs `dialog` for the life of the object and puts the previous one back.
-template <typename I>
-class TScopedDialog {
+class TDialogEntry {
 public:
-    explicit TScopedDialog(std::shared_ptr<I> dialog) : Previous(TDialogSlot<I>::Set(std::move(dialog))) {}
-    ~TScopedDialog() { TDialogSlot<I>::Set(std::move(Previous)); }
-    TScopedDialog(const TScopedDialog&) = delete;
-    TScopedDialog& operator=(const TScopedDialog&) = delete;
+    explicit TDialogEntry(const char* what) : m_what(what) {}
+    TDialogEntry& operator=(std::shared_ptr<I> dialog)
+    {
+        m_dialog = std::move(dialog);
+        return *this;
+    }
+    explicit operator bool() const { return m_dialog != nullptr; }
+    // The dialog, or EDialogUnavailable naming it.
+    I& Require() const
+    {
+        if (!m_dialog)
+            throw EDialogUnavailable(m_what);
+        return *m_dialog;
+    }
 
 private:
-    std::shared_ptr<I> Previous;
+    const char* m_what;
+    std::shared_ptr<I> m_dialog;
 };
+
+// The dialogs of one program run. A flow takes every dialog it will need from
+// here before it sends anything that starts work on the server, so that a
+// missing dialog never leaves a run nobody follows.
+struct TCampaignDialogs {
+    TDialogEntry<IChooseNewActionTypeDialog> NewActionType{"new action type"};
+    TDialogEntry<IActionEditorDialog> ActionEditor{"action editor"};
+    TDialogEntry<ISelectKernelValuesDialog> KernelValues{"kernel values"};
+    TDialogEntry<ISelectDateArreteDialog> StatementDate{"statement date"};
+    TDialogEntry<IActionWaitDialog> ActionWait{"action wait"};
+    TDialogEntry<IActionPreviewDialog> ActionPreview{"action preview"};
+    TDialogEntry<IMessageEditorDialog> MessageEditor{"message editor"};
+    TDialogEntry<IMessageListViewFactory> MessageList{"message list"};
+    TDialogEntry<ILogViewerDialog> LogViewer{"log viewer"};
+    TDialogEntry<IUserListDialog> UserList{"user list"};
+    TDialogEntry<IGroupListDialog> GroupList{"group list"};
+    TDialogEntry<IDefaultMessagesDialog> DefaultMessages{"default messages"};
+    TDialogEntry<IQstViewerDialog> QstViewer{"questionnaire viewer"};
+};
+
+// How windows keep the record: shared, never changed by them.
+using TCampaignDialogsPtr = std::shared_ptr<const TCampaignDialogs>;
+// `dialogs`, or a record with every entry empty when there is none.
+TCampaignDialogsPtr DialogsOrNone(TCampaignDialogsPtr dialogs);

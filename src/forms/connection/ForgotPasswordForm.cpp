@@ -35,7 +35,8 @@ QString ThrowAwaySessionToken()
     return THxUser::Sha1Hex(QString::number(number));
 }
 
-TfrmForgotPassword::TfrmForgotPassword(QWidget* owner) : QDialog(owner)
+TfrmForgotPassword::TfrmForgotPassword(QWidget* owner, THxSessionSources sources)
+    : QDialog(owner), m_sources(std::move(sources))
 {
     pnl = new QWidget(this);
     lblInstance = PlainLabel(pnl);
@@ -102,7 +103,7 @@ void TfrmForgotPassword::btnOkClick()
     if (!instance || !IsUsableInstance(instance->Params) || cxTxtUser->text().isEmpty()
         || cxTxtEmail->text().isEmpty())
         return;
-    std::unique_ptr<THxSession> session = THxSession::CreateForInstance(instance->Params, QString());
+    std::unique_ptr<THxSession> session = THxSession::CreateForInstance(instance->Params, QString(), m_sources);
     session->Token = ThrowAwaySessionToken();
     THxCommandForgotPassword forgot;
     forgot.InstanceParams = &instance->Params;
@@ -117,8 +118,8 @@ void TfrmForgotPassword::btnOkClick()
     accept();
 }
 
-void RunForgotPasswordForm(QWidget* owner)
+void RunForgotPasswordForm(QWidget* owner, const THxSessionSources& sources)
 {
-    TfrmForgotPassword form(owner);
+    TfrmForgotPassword form(owner, sources);
     form.Execute();
 }

@@ -3,6 +3,7 @@
 // login of the chosen instance.
 
 #include "common/lang/LocalizedComponent.h"
+#include "hxclient/commands/HxSession.h"
 #include "hxclient/profiles/HxInstanceList.h"
 
 #include <QDialog>
@@ -17,7 +18,8 @@ class QPushButton;
 class TfrmForgotPassword : public QDialog, public ILocalizedComponent {
     Q_OBJECT
 public:
-    explicit TfrmForgotPassword(QWidget* owner = nullptr);
+    // The request's session is made from `sources`.
+    TfrmForgotPassword(QWidget* owner, THxSessionSources sources);
     ~TfrmForgotPassword() override;
 
     // Without any profile: the error box and Rejected, the form never shows.
@@ -45,6 +47,7 @@ private:
     QPushButton* btnCancel;
 
     std::unique_ptr<THxInstanceList> m_list = std::make_unique<THxInstanceList>();
+    const THxSessionSources m_sources;
 };
 
 // A throw-away session token: the request needs one to be executed, but
@@ -52,4 +55,4 @@ private:
 QString ThrowAwaySessionToken();
 
 // The forgotten-password action.
-void RunForgotPasswordForm(QWidget* owner);
+void RunForgotPasswordForm(QWidget* owner, const THxSessionSources& sources);

@@ -45,7 +45,8 @@ const TLanguageStrings kExpiry{u"Votre mot de passe expire dans %d jour(s) le %s
 
 } // namespace
 
-TfrmHxInstanceLogin::TfrmHxInstanceLogin(QWidget* owner) : QDialog(owner)
+TfrmHxInstanceLogin::TfrmHxInstanceLogin(QWidget* owner, THxSessionSources sources)
+    : QDialog(owner), m_sources(std::move(sources))
 {
     pnl = new QWidget(this);
     lblInstance = PlainLabel(pnl);
@@ -178,6 +179,7 @@ void TfrmHxInstanceLogin::btnOKClick()
         return;
     THxCommandLogon logon;
     logon.InstanceParams = &instance->Params;
+    logon.Sources = m_sources;
     logon.Login = cbLogin->currentText();
     logon.Password = cxtxtPassword->text();
     if (logon.Login.isEmpty() || logon.Password.isEmpty())
@@ -216,9 +218,9 @@ void TfrmHxInstanceLogin::btnOKClick()
     accept();
 }
 
-std::unique_ptr<THxSession> ConnectToServer(QWidget* owner)
+std::unique_ptr<THxSession> ConnectToServer(QWidget* owner, const THxSessionSources& sources)
 {
-    TfrmHxInstanceLogin form(owner);
+    TfrmHxInstanceLogin form(owner, sources);
     if (form.Execute() != QDialog::Accepted)
         return nullptr;
     return form.TakeSession();

@@ -21,7 +21,8 @@ class QPushButton;
 class TfrmHxInstanceLogin : public QDialog, public ILocalizedComponent {
     Q_OBJECT
 public:
-    explicit TfrmHxInstanceLogin(QWidget* owner = nullptr);
+    // The sessions of its logons are made from `sources`.
+    TfrmHxInstanceLogin(QWidget* owner, THxSessionSources sources);
     ~TfrmHxInstanceLogin() override;
 
     // Without any profile: the error box and Rejected, the form never shows.
@@ -61,9 +62,10 @@ private:
     QPushButton* btnCancel;
 
     std::unique_ptr<THxInstanceList> m_list = std::make_unique<THxInstanceList>();
+    const THxSessionSources m_sources;
     std::unique_ptr<THxSession> m_session;
 };
 
 // The connect action: runs the login form over `owner` and returns the new
-// session to install, or null when the user gave up.
-std::unique_ptr<THxSession> ConnectToServer(QWidget* owner);
+// session, made from `sources`, to install, or null when the user gave up.
+std::unique_ptr<THxSession> ConnectToServer(QWidget* owner, const THxSessionSources& sources);

@@ -71,8 +71,8 @@ TfrmHxExport::TfrmHxExport(QWidget* owner) : QDialog(owner)
     mnuSelectAll = pop->addAction(QString());
     mnuDesectAll = pop->addAction(QString());
     lvModels->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvModels, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pop->popup(lvModels->viewport()->mapToGlobal(at)); });
+    GuardedConnect(lvModels, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { pop->popup(lvModels->viewport()->mapToGlobal(at)); });
     GuardedConnect(mnuSelectAll, &QAction::triggered, this, [this] { SetAllChecked(true); });
     GuardedConnect(mnuDesectAll, &QAction::triggered, this, [this] { SetAllChecked(false); });
 
@@ -100,7 +100,7 @@ TfrmHxExport::TfrmHxExport(QWidget* owner) : QDialog(owner)
     LayoutDialogButtons(this, pnl, btnOk, 1, btnCancel);
     setFixedSize(size());
 
-    connect(cbModels, &QCheckBox::toggled, this, [this](bool checked) { ModelsToggled(checked); });
+    GuardedConnect(cbModels, &QCheckBox::toggled, this, [this](bool checked) { ModelsToggled(checked); });
     GuardedConnect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     GuardedConnect(btnFile, &QToolButton::clicked, this, [this] { ChooseFile(); });

@@ -58,8 +58,8 @@ TfrmHxSelectImportUpdateModels::TfrmHxSelectImportUpdateModels(QWidget* owner) :
     mnuSelectAll = pop->addAction(QString());
     mnuDeselectAll = pop->addAction(QString());
     clbModels->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(clbModels, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pop->popup(clbModels->viewport()->mapToGlobal(at)); });
+    GuardedConnect(clbModels, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { pop->popup(clbModels->viewport()->mapToGlobal(at)); });
     GuardedConnect(mnuSelectAll, &QAction::triggered, this, [this] { SetAllChecked(true); });
     GuardedConnect(mnuDeselectAll, &QAction::triggered, this, [this] { SetAllChecked(false); });
 

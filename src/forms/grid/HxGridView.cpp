@@ -144,20 +144,17 @@ void THxGridView::BuildGrid(QWidget* owner)
     header->setStretchLastSection(true);
     header->setSortIndicatorShown(false);
 
-    connect(header, &QHeaderView::sectionClicked, this,
-        [this](int logical) { RunGuarded(this, [&] { HeaderClicked(logical); }); });
-    connect(header, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
-        RunGuarded(this, [&] {
-            m_view->PlaceExpandArrows();
-            ColumnPositionChanged(m_view->Column(logical));
-        });
+    GuardedConnect(header, &QHeaderView::sectionClicked, this, [this](int logical) { HeaderClicked(logical); });
+    GuardedConnect(header, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
+        m_view->PlaceExpandArrows();
+        ColumnPositionChanged(m_view->Column(logical));
     });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    GuardedConnect(m_grid.data(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_view->RecordIndexOf(index) >= 0)
-            RunGuarded(this, [&] { DblClick(); });
+            DblClick();
     });
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { RunGuarded(this, [&] { ShowPopup(pos); }); });
+    GuardedConnect(m_grid.data(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { ShowPopup(pos); });
 }
 
 int THxGridView::GetRecordImageIndex(int)

@@ -231,7 +231,7 @@ void THxMainGridView::Bind(QPointer<QAction>& slot, QAction* action, void (THxMa
 {
     slot = action;
     if (action)
-        connect(action, &QAction::triggered, this, [this, operation] { RunGuarded(this, [&] { (this->*operation)(); }); });
+        GuardedConnect(action, &QAction::triggered, this, [this, operation] { (this->*operation)(); });
 }
 
 void THxMainGridView::SetAddAction(QAction* action)

@@ -120,16 +120,14 @@ void THxActionsGridView::AddItem()
         return;
     std::uint8_t type = 0;
     qint64 modelId = 0;
-    if (RequireDialog<IChooseNewActionTypeDialog>("new action type").Execute(Grid(), Session(), false, type, modelId) !=
-        QDialog::Accepted)
+    if (Dialogs().NewActionType.Require().Execute(Grid(), Session(), false, type, modelId) != QDialog::Accepted)
         return;
     const THxActionFactory* factory = THxActionFactory::Instance();
     std::unique_ptr<THxAction> action;
     if (!NewActionFromModel(factory ? factory->FindClass(type) : nullptr, modelId, action))
         return;
     const THxSmallActionList siblings = SiblingActions(modelId);
-    if (RequireDialog<IActionEditorDialog>("action editor").Edit(Grid(), Session(), action.get(), true, &siblings) !=
-        QDialog::Accepted)
+    if (Dialogs().ActionEditor.Require().Edit(Grid(), Session(), action.get(), true, &siblings) != QDialog::Accepted)
         return;
     THxCommandInsertAction insert;
     insert.Action = action.get();
@@ -157,8 +155,7 @@ void THxActionsGridView::EditItem()
     const QString oldDescription = action->Description;
     {
         const THxSmallActionList siblings = SiblingActions(action->MId);
-        if (RequireDialog<IActionEditorDialog>("action editor").Edit(Grid(), Session(), action, false, &siblings) !=
-            QDialog::Accepted)
+        if (Dialogs().ActionEditor.Require().Edit(Grid(), Session(), action, false, &siblings) != QDialog::Accepted)
             return;
     }
     THxCommandEditAction edit(action->Id);
@@ -241,6 +238,14 @@ void THxActionsGridView::ExecuteSelected()
         ErrorBoxLang(kFollowUpFromCampaigns);
         return;
     }
+    // Every dialog the run needs is taken before anything is sent: a run the
+    // program cannot follow in its wait box must not start on the server.
+    auto* withKernel = dynamic_cast<THxActionWithKernel*>(action);
+    auto* integration = withKernel ? nullptr : dynamic_cast<THxActionIntCamp*>(action);
+    ISelectKernelValuesDialog* kernelValues = withKernel ? &Dialogs().KernelValues.Require() : nullptr;
+    ISelectDateArreteDialog* statementDate = integration ? &Dialogs().StatementDate.Require() : nullptr;
+    IActionWaitDialog& wait = Dialogs().ActionWait.Require();
+
     THxCommandPrepareAction prepare;
     THxCommandExecuteAction execute;
     prepare.Action = action;
@@ -251,17 +256,16 @@ void THxActionsGridView::ExecuteSelected()
     }
     action->LoadPrepareReply(prepare.GetResponseText());
 
-    auto* withKernel = dynamic_cast<THxActionWithKernel*>(action);
-    if (withKernel) {
-        if (RequireDialog<ISelectKernelValuesDialog>("kernel values").Execute(Grid(), withKernel) != QDialog::Accepted)
-            return;
-    } else if (auto* integration = dynamic_cast<THxActionIntCamp*>(action)) {
-        if (RequireDialog<ISelectDateArreteDialog>("statement date").Execute(Grid(), integration) != QDialog::Accepted)
-            return;
-    }
+    if (kernelValues && kernelValues->Execute(Grid(), withKernel) != QDialog::Accepted)
+        return;
+    if (statementDate && statementDate->Execute(Grid(), integration) != QDialog::Accepted)
+        return;
     // Taken before the run's parameters are built: those never ask a
     // diagnostic run for a preview, but its wait and its preview still do.
     const bool preview = withKernel && action->Preview;
+    // Known only once the run dialog chose it; still before the run starts.
+    if (preview)
+        Dialogs().ActionPreview.Require();
 
     execute.Action = action;
     execute.Execute(Session(), false);
@@ -276,12 +280,12 @@ void THxActionsGridView::ExecuteSelected()
     }
     action->ExecId = execId;
     TAcsResult result;
-    if (RequireDialog<IActionWaitDialog>("action wait").WaitForAction(Grid(), Session(), result, preview, execId) &&
-        preview)
-        ShowPreview(action, Session(), result.IsDiagnostic(), true);
+    if (wait.WaitForAction(Grid(), Session(), result, preview, execId) && preview)
+        ShowPreview(action, Session(), result.IsDiagnostic(), true, Dialogs());
 }
 
-bool THxActionsGridView::ShowPreview(THxAction* action, THxSession* session, bool diagnostic, bool justRun)
+bool THxActionsGridView::ShowPreview(THxAction* action, THxSession* session, bool diagnostic, bool justRun,
+                                     const TCampaignDialogs& dialogs)
 {
     if (!action || !session)
         return false;
@@ -295,6 +299,5 @@ bool THxActionsGridView::ShowPreview(THxAction* action, THxSession* session, boo
     action->LoadPreviewReply(command.GetResponseText());
     if (!dynamic_cast<THxActionWithKernel*>(action))
         return false;
-    return RequireDialog<IActionPreviewDialog>("action preview").Execute(action, session, diagnostic, justRun) ==
-           QDialog::Accepted;
+    return dialogs.ActionPreview.Require().Execute(action, session, diagnostic, justRun) == QDialog::Accepted;
 }

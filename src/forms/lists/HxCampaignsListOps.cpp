@@ -6,6 +6,7 @@
 #include "forms/lists/ListOpsSupport.h"
 
 #include "common/base/HxException.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
@@ -19,8 +20,6 @@
 #include "hxclient/commands/HxValidationCommands.h"
 
 #include <QItemSelectionModel>
-
-#include <mutex>
 
 namespace {
 
@@ -37,13 +36,6 @@ const TLanguageStrings kAnswersUnavailable{u"La fenêtre des réponses n'est pas
 
 constexpr std::uint8_t kRunning = 0;
 constexpr std::uint8_t kClosed = 1;
-
-std::mutex AnswersLock;
-std::shared_ptr<ICampaignAnswersWindows>& AnswersSlot()
-{
-    static std::shared_ptr<ICampaignAnswersWindows> slot;
-    return slot;
-}
 
 // A signed 64-bit decimal and nothing else.
 bool ReadExecId(const QString& payload, qint64& id)
@@ -114,15 +106,6 @@ bool Prepare(THxAction& action, THxSession* session, const THxCampagne& campaign
 
 } // namespace
 
-std::shared_ptr<ICampaignAnswersWindows>
-THxCampaignsGridView::SetAnswersWindows(std::shared_ptr<ICampaignAnswersWindows> windows)
-{
-    std::lock_guard<std::mutex> guard(AnswersLock);
-    std::shared_ptr<ICampaignAnswersWindows> previous = std::move(AnswersSlot());
-    AnswersSlot() = std::move(windows);
-    return previous;
-}
-
 void THxCampaignsGridView::SetWorkflowPanel(TWorkflowPanel* panel)
 {
     m_panel = panel;
@@ -130,11 +113,11 @@ void THxCampaignsGridView::SetWorkflowPanel(TWorkflowPanel* panel)
         m_focusHooked = true;
         // A reload resets the rows without a selection signal: the focus
         // restored after it selects again.
-        connect(Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this] { CampaignFocusChanged(); });
-        connect(Grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { CampaignFocusChanged(); });
-        connect(View(), &QAbstractItemModel::modelReset, this, [this] { CampaignFocusChanged(); });
+        GuardedConnect(Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                       [this] { CampaignFocusChanged(); });
+        GuardedConnect(Grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                       [this] { CampaignFocusChanged(); });
+        GuardedConnect(View(), &QAbstractItemModel::modelReset, this, [this] { CampaignFocusChanged(); });
     }
     CampaignFocusChanged();
 }
@@ -160,16 +143,11 @@ void THxCampaignsGridView::ShowAnswers(bool refused)
     THxCampagne* campaign = GetSelectedCampaign();
     if (!campaign || !Session())
         return;
-    std::shared_ptr<ICampaignAnswersWindows> windows;
-    {
-        std::lock_guard<std::mutex> guard(AnswersLock);
-        windows = AnswersSlot();
-    }
-    if (!windows) {
+    if (!m_answersWindows) {
         ErrorBoxLang(kAnswersUnavailable);
         return;
     }
-    if (windows->Show(Grid(), Session()->Clone(), *campaign, refused))
+    if (m_answersWindows->Show(Grid(), Session()->Clone(), *campaign, refused))
         ExecuteRefresh();
 }
 
@@ -203,12 +181,13 @@ void THxCampaignsGridView::ReopenSelected()
         ExecuteRefresh();
 }
 
-void THxCampaignsGridView::ExecuteAndWait(THxAction& action)
+void THxCampaignsGridView::ExecuteAndWait(THxAction& action, IActionWaitDialog& wait)
 {
-    ExecuteAndWait(action, Session(), Grid());
+    ExecuteAndWait(action, Session(), Grid(), wait);
 }
 
-void THxCampaignsGridView::ExecuteAndWait(THxAction& action, THxSession* session, QWidget* owner)
+void THxCampaignsGridView::ExecuteAndWait(THxAction& action, THxSession* session, QWidget* owner,
+                                          IActionWaitDialog& wait)
 {
     THxCommandExecuteAction command;
     command.Action = &action;
@@ -221,7 +200,7 @@ void THxCampaignsGridView::ExecuteAndWait(THxAction& action, THxSession* session
     }
     action.ExecId = execId;
     TAcsResult result;
-    RequireDialog<IActionWaitDialog>("action wait").WaitForAction(owner, session, result, false, execId);
+    wait.WaitForAction(owner, session, result, false, execId);
 }
 
 void THxCampaignsGridView::CloseSelected()
@@ -229,13 +208,15 @@ void THxCampaignsGridView::CloseSelected()
     const THxCampagne* selected = GetSelectedCampaign();
     if (!selected || selected->Status != kRunning)
         return;
+    // A closing nobody can follow in the wait box is not started.
+    IActionWaitDialog& wait = Dialogs().ActionWait.Require();
     // The list may reload under the dialogs: work on a copy.
     const std::unique_ptr<THxCampagne> campaign = selected->Clone();
     std::unique_ptr<THxActionCloseCamp> action = FirstAction<THxActionCloseCamp>(Session(), *campaign, this);
     if (!action || !Prepare(*action, Session(), *campaign, this))
         return;
     {
-        TfrmHxActionCloseCampExec form(Grid());
+        TfrmHxActionCloseCampExec form(Grid(), SharedDialogs());
         if (form.Execute(action.get()) != QDialog::Accepted)
             return;
     }
@@ -243,7 +224,7 @@ void THxCampaignsGridView::CloseSelected()
     // Once the run was asked for, the campaign's status and counters change
     // on the server whatever came back.
     try {
-        ExecuteAndWait(*action);
+        ExecuteAndWait(*action, wait);
     } catch (...) {
         ExecuteRefresh();
         throw;
@@ -256,19 +237,22 @@ void THxCampaignsGridView::FollowUpSelected()
     const THxCampagne* selected = GetSelectedCampaign();
     if (!selected)
         return;
+    // A follow-up nobody can follow in the wait box is not started.
+    IActionWaitDialog& wait = Dialogs().ActionWait.Require();
     const std::unique_ptr<THxCampagne> campaign = selected->Clone();
-    std::unique_ptr<THxActionRelance> action = PrepareReminder(Session(), *campaign, false);
+    std::unique_ptr<THxActionRelance> action = PrepareReminder(Session(), *campaign, false, SharedDialogs());
     if (action)
-        ExecuteAndWait(*action);
+        ExecuteAndWait(*action, wait);
 }
 
 std::unique_ptr<THxActionRelance> THxCampaignsGridView::PrepareReminder(THxSession* session,
-                                                                         const THxCampagne& campaign, bool fromAnswers)
+                                                                         const THxCampagne& campaign, bool fromAnswers,
+                                                                         const TCampaignDialogsPtr& dialogs)
 {
     std::unique_ptr<THxActionRelance> action = FirstAction<THxActionRelance>(session, campaign, nullptr);
     if (!action || !Prepare(*action, session, campaign, nullptr))
         return nullptr;
-    TfrmHxActionRelanceExec form(nullptr);
+    TfrmHxActionRelanceExec form(nullptr, dialogs);
     if (form.Execute(action.get(), fromAnswers) != QDialog::Accepted)
         return nullptr;
     return action;

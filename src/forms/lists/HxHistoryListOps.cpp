@@ -87,7 +87,7 @@ void THxHistoriqueGridView::ViewLog()
         command.ShowError(this);
         return;
     }
-    RequireDialog<ILogViewerDialog>("log viewer").ShowLog(Grid(), command.GetText(), item->Name, false);
+    Dialogs().LogViewer.Require().ShowLog(Grid(), command.GetText(), item->Name, false);
 }
 
 void THxHistoriqueGridView::ViewPreview()
@@ -106,7 +106,7 @@ void THxHistoriqueGridView::ViewPreview()
     }
     action->ExecId = item->Id;
     action->Name = item->Name;
-    if (THxActionsGridView::ShowPreview(action.get(), Session(), item->Status == aesDiagnostic, false))
+    if (THxActionsGridView::ShowPreview(action.get(), Session(), item->Status == aesDiagnostic, false, Dialogs()))
         ExecuteRefresh();
 }
 

@@ -141,7 +141,8 @@ HX_COLUMNS(THxMessagesGridView, kMessageColumns)
 
 // ---- models
 
-THxModelsGridView::THxModelsGridView(QWidget* owner) : THxMainGridView(owner)
+THxModelsGridView::THxModelsGridView(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : THxMainGridView(owner), TListDialogs(std::move(dialogs))
 {
     SingleGroup = true;
     SetImages(&MainListImages());
@@ -176,7 +177,8 @@ bool THxModelsGridView::LoadData(QString& errorText)
 
 // ---- actions
 
-THxActionsGridView::THxActionsGridView(QWidget* owner) : THxMainGridView(owner)
+THxActionsGridView::THxActionsGridView(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : THxMainGridView(owner), TListDialogs(std::move(dialogs))
 {
     SingleGroup = true;
     SetImages(&MainListImages());
@@ -217,7 +219,8 @@ void THxActionsGridView::FillRow(int record, const THxAction& action)
 
 // ---- campaigns
 
-THxCampaignsGridView::THxCampaignsGridView(QWidget* owner) : THxMainGridView(owner)
+THxCampaignsGridView::THxCampaignsGridView(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : THxMainGridView(owner), TListDialogs(std::move(dialogs))
 {
     SingleGroup = true;
     SetImages(&MainListImages());
@@ -304,7 +307,8 @@ bool THxCampaignsGridView::LoadData(QString& errorText)
 
 // ---- runs of actions
 
-THxHistoriqueGridView::THxHistoriqueGridView(QWidget* owner) : THxMainGridView(owner)
+THxHistoriqueGridView::THxHistoriqueGridView(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : THxMainGridView(owner), TListDialogs(std::move(dialogs))
 {
     SingleGroup = true;
     SetImages(&MainListImages());
@@ -348,7 +352,8 @@ bool THxHistoriqueGridView::LoadData(QString& errorText)
 
 // ---- messages
 
-THxMessagesGridView::THxMessagesGridView(QWidget* owner) : THxMainGridView(owner)
+THxMessagesGridView::THxMessagesGridView(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : THxMainGridView(owner), TListDialogs(std::move(dialogs))
 {
     SingleGroup = true;
     SetImages(&MainListImages());

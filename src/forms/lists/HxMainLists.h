@@ -5,6 +5,7 @@
 // server's list command run on the list's own session copy. A reply that
 // cannot be read leaves the list empty with the list's error text.
 
+#include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/grid/HxMainGridView.h"
 #include "hxclient/actions/HxActionExecItem.h"
 #include "hxclient/actions/HxActionList.h"
@@ -13,9 +14,23 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"
 
-class THxModelsGridView : public THxMainGridView {
+// The dialogs the main window hands to its lists, for their operations and
+// the windows they open.
+class TListDialogs {
 public:
-    explicit THxModelsGridView(QWidget* owner);
+    const TCampaignDialogs& Dialogs() const { return *m_dialogs; }
+    const TCampaignDialogsPtr& SharedDialogs() const { return m_dialogs; }
+
+protected:
+    explicit TListDialogs(TCampaignDialogsPtr dialogs) : m_dialogs(DialogsOrNone(std::move(dialogs))) {}
+
+private:
+    TCampaignDialogsPtr m_dialogs;
+};
+
+class THxModelsGridView : public THxMainGridView, public TListDialogs {
+public:
+    THxModelsGridView(QWidget* owner, TCampaignDialogsPtr dialogs);
     QString GridClassName() const override { return QStringLiteral("THxModelsGridView"); }
     int GetColumnCount() const override { return 8; }
     TLanguageStrings GetColumnCaption(int id) const override;
@@ -40,9 +55,9 @@ private:
     THxModelList m_models;
 };
 
-class THxActionsGridView : public THxMainGridView {
+class THxActionsGridView : public THxMainGridView, public TListDialogs {
 public:
-    explicit THxActionsGridView(QWidget* owner);
+    THxActionsGridView(QWidget* owner, TCampaignDialogsPtr dialogs);
     QString GridClassName() const override { return QStringLiteral("THxActionsGridView"); }
     int GetColumnCount() const override { return 9; }
     TLanguageStrings GetColumnCaption(int id) const override;
@@ -66,7 +81,8 @@ public:
     // Fetches the preview of the action's last run (ExecId) on `session` and
     // shows it; true when the preview window ended with OK. The history list
     // uses it too.
-    static bool ShowPreview(THxAction* action, THxSession* session, bool diagnostic, bool justRun);
+    static bool ShowPreview(THxAction* action, THxSession* session, bool diagnostic, bool justRun,
+                            const TCampaignDialogs& dialogs);
     // A new action of `actionClass` for the model, read against the model's
     // metadata; false (with `action` none) when the metadata did not come.
     bool NewActionFromModel(THxActionClass actionClass, std::int64_t modelId, std::unique_ptr<THxAction>& action);
@@ -94,9 +110,9 @@ public:
     virtual bool Show(QWidget* owner, std::unique_ptr<THxSession> session, THxCampagne& campaign, bool refused) = 0;
 };
 
-class THxCampaignsGridView : public THxMainGridView {
+class THxCampaignsGridView : public THxMainGridView, public TListDialogs {
 public:
-    explicit THxCampaignsGridView(QWidget* owner);
+    THxCampaignsGridView(QWidget* owner, TCampaignDialogsPtr dialogs);
     QString GridClassName() const override { return QStringLiteral("THxCampaignsGridView"); }
     int GetColumnCount() const override { return 13; }
     TLanguageStrings GetColumnCaption(int id) const override;
@@ -131,28 +147,30 @@ public:
     // statement date and lets the user confirm it in the run form; the
     // action ready to execute (the caller's), or none.
     static std::unique_ptr<THxActionRelance> PrepareReminder(THxSession* session, const THxCampagne& campaign,
-                                                             bool fromAnswers);
+                                                             bool fromAnswers, const TCampaignDialogsPtr& dialogs);
     // ExecuteAction for the prepared action on `session`, then the wait for
-    // its run; a refusal or a reply without execution id is shown.
-    static void ExecuteAndWait(THxAction& action, THxSession* session, QWidget* owner);
+    // its run in `wait`, which the caller took before it sent anything; a
+    // refusal or a reply without execution id is shown.
+    static void ExecuteAndWait(THxAction& action, THxSession* session, QWidget* owner, IActionWaitDialog& wait);
 
-    // Process-wide; without one, opening answers says they are not available.
-    // Returns the previous windows.
-    static std::shared_ptr<ICampaignAnswersWindows> SetAnswersWindows(std::shared_ptr<ICampaignAnswersWindows> windows);
+    // The windows the list opens answers in, handed in by whoever makes the
+    // list; without them, opening answers says they are not available.
+    void SetAnswersWindows(std::shared_ptr<ICampaignAnswersWindows> windows) { m_answersWindows = std::move(windows); }
 
 private:
     void ShowAnswers(bool refused);
     // ExecuteAction for the prepared action, then the wait for its run.
-    void ExecuteAndWait(THxAction& action);
+    void ExecuteAndWait(THxAction& action, IActionWaitDialog& wait);
 
     std::unique_ptr<THxCampagneList> m_campaigns;
+    std::shared_ptr<ICampaignAnswersWindows> m_answersWindows;
     QPointer<TWorkflowPanel> m_panel;
     bool m_focusHooked = false;
 };
 
-class THxHistoriqueGridView : public THxMainGridView {
+class THxHistoriqueGridView : public THxMainGridView, public TListDialogs {
 public:
-    explicit THxHistoriqueGridView(QWidget* owner);
+    THxHistoriqueGridView(QWidget* owner, TCampaignDialogsPtr dialogs);
     QString GridClassName() const override { return QStringLiteral("THxHistoriqueGridView"); }
     int GetColumnCount() const override { return 9; }
     TLanguageStrings GetColumnCaption(int id) const override;
@@ -181,9 +199,9 @@ private:
     THxActionExecItemList m_items;
 };
 
-class THxMessagesGridView : public THxMainGridView {
+class THxMessagesGridView : public THxMainGridView, public TListDialogs {
 public:
-    explicit THxMessagesGridView(QWidget* owner);
+    THxMessagesGridView(QWidget* owner, TCampaignDialogsPtr dialogs);
     QString GridClassName() const override { return QStringLiteral("THxMessagesGridView"); }
     int GetColumnCount() const override { return 5; }
     TLanguageStrings GetColumnCaption(int id) const override;

@@ -79,7 +79,7 @@ void THxMessagesGridView::EditItem()
     request.ReadOnly = readOnly;
     THxMessage edited;
     edited.Assign(*message);
-    if (RequireDialog<IMessageEditorDialog>("message editor").Execute(Grid(), request, edited) != QDialog::Accepted ||
+    if (Dialogs().MessageEditor.Require().Execute(Grid(), request, edited) != QDialog::Accepted ||
         message->SameAs(edited))
         return;
     edit.Message = &edited;
@@ -113,7 +113,7 @@ void THxMessagesGridView::AddItem()
     request.Names = &names;
     request.TypeMask = mask;
     THxMessage added;
-    if (RequireDialog<IMessageEditorDialog>("message editor").Execute(Grid(), request, added) != QDialog::Accepted)
+    if (Dialogs().MessageEditor.Require().Execute(Grid(), request, added) != QDialog::Accepted)
         return;
     THxCommandInsertMessage insert;
     insert.ModelId = modelId;

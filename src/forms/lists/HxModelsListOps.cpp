@@ -4,6 +4,7 @@
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/models/ChooseNewModelType.h"
 #include "forms/models/ModelForm.h"
 #include "hxclient/commands/HxDeleteCommands.h"
@@ -17,12 +18,12 @@ const TLanguageStrings kConfirmDelete{u"Etes vous sûr(e) de vouloir supprimer l
                                       u"Are you sure you want to delete model %s ?"};
 
 // The editor of a model type; none for a type no editor knows.
-std::unique_ptr<TfrmHxModel> EditorFor(int type, QWidget* owner)
+std::unique_ptr<TfrmHxModel> EditorFor(int type, QWidget* owner, const TCampaignDialogs& dialogs)
 {
     if (type == 0)
-        return std::make_unique<TfrmHxModelQST>(owner);
+        return std::make_unique<TfrmHxModelQST>(owner, dialogs);
     if (type == 1)
-        return std::make_unique<TfrmHxModelXLS>(owner);
+        return std::make_unique<TfrmHxModelXLS>(owner, dialogs);
     return nullptr;
 }
 
@@ -48,7 +49,7 @@ void THxModelsGridView::AddItem()
             return;
         type = chooser.ChosenType();
     }
-    std::unique_ptr<TfrmHxModel> editor = EditorFor(type, owner);
+    std::unique_ptr<TfrmHxModel> editor = EditorFor(type, owner, Dialogs());
     QStringList names;
     QStringList projects;
     NamesAndProjects(names, projects);
@@ -86,7 +87,7 @@ void THxModelsGridView::EditItem()
     }
     model->Type = listed->Type;
     QWidget* owner = Grid() ? Grid()->window() : nullptr;
-    std::unique_ptr<TfrmHxModel> editor = EditorFor(model->Type, owner);
+    std::unique_ptr<TfrmHxModel> editor = EditorFor(model->Type, owner, Dialogs());
     if (!editor)
         return;
     THxCommandEditModel edit(model->Id);

@@ -178,7 +178,9 @@ qint32 ReadSetting(const QString& name, qint32 fallback)
 
 } // namespace
 
-TfrmMain::TfrmMain(const TListFactory& makeList, QWidget* parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const TListFactory& makeList,
+                   QWidget* parent)
+    : QMainWindow(parent), m_dialogs(DialogsOrNone(std::move(dialogs))), m_sources(std::move(sources))
 {
     setWindowTitle(kCaption);
     CreateActions();
@@ -205,8 +207,7 @@ TfrmMain::TfrmMain(const TListFactory& makeList, QWidget* parent) : QMainWindow(
     BindLists();
     Action(acHideActionRelance)->setChecked(ReadSetting(kHideRelance, 1) != 0);
     Action(acHideActionCloseCamp)->setChecked(ReadSetting(kHideCloseCamp, 1) != 0);
-    connect(m_pages, &QTabWidget::currentChanged, this,
-        [this](int index) { RunGuarded(this, [&] { PageChanging(index); }); });
+    GuardedConnect(m_pages, &QTabWidget::currentChanged, this, [this](int index) { PageChanging(index); });
     if (TLanguageManager* manager = TLanguageManager::Instance())
         manager->RegisterComponent(this);
     RefreshLanguage();
@@ -248,7 +249,7 @@ void TfrmMain::CreateActions()
         if (m_session)
             RunPasswordChangeForm(this, *m_session, false);
     });
-    on(acUserForgotPassword, [this] { RunForgotPasswordForm(this); });
+    on(acUserForgotPassword, [this] { RunForgotPasswordForm(this, m_sources); });
     on(acFicInstanceManagement, [this] { ManageInstances(this, m_instanceName); });
     on(acFicPreferences, [this] { EditPreferences(this); });
     on(acHelpAbout, [this] { ShowAboutBox(this); });
@@ -263,11 +264,11 @@ void TfrmMain::CreateActions()
     on(acUserManagement, [this] { ManageUsers(); });
     on(acGroupManagement, [this] {
         if (Privileged())
-            RequireDialog<IGroupListDialog>("group list").Execute(this, m_session.get());
+            m_dialogs->GroupList.Require().Execute(this, m_session.get());
     });
     on(acDefaultMessages, [this] {
         if (Privileged())
-            RequireDialog<IDefaultMessagesDialog>("default messages").Execute(this, m_session.get());
+            m_dialogs->DefaultMessages.Require().Execute(this, m_session.get());
     });
     on(acRefreshAll, [this] {
         for (const int page : kRefreshAllOrder)
@@ -334,7 +335,7 @@ void TfrmMain::CreateSheets(const TListFactory& makeList)
             m_workflowHost->setMinimumHeight(30);
         }
         if (makeList)
-            m_lists[static_cast<size_t>(page)] = makeList(page, listHost);
+            m_lists[static_cast<size_t>(page)] = makeList(page, listHost, m_dialogs);
     }
     // The panel draws the campaign focused in the campaigns list.
     m_workflowPanel = new TWorkflowPanel(m_workflowHost);
@@ -371,9 +372,9 @@ void TfrmMain::CreateMenusAndBars()
         m_popups[static_cast<size_t>(page)] = popup;
     }
     for (QMenu* menu : {m_fileMenu, m_displayMenu, m_debugMenu, m_helpMenu})
-        connect(menu, &QMenu::aboutToShow, this, [this] { RunGuarded(this, [this] { UpdateActions(); }); });
+        GuardedConnect(menu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
     for (QMenu* popup : m_popups)
-        connect(popup, &QMenu::aboutToShow, this, [this] { RunGuarded(this, [this] { UpdateActions(); }); });
+        GuardedConnect(popup, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 }
 
 void TfrmMain::BindLists()
@@ -393,10 +394,9 @@ void TfrmMain::BindLists()
         bind(b.Add, list, &THxMainGridView::SetAddAction);
         list->SetPopupMenu(m_popups[static_cast<size_t>(page)]);
         // Selection and reloads move the enabling of the tab's actions.
-        connect(list->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { RunGuarded(this, [this] { UpdateActions(); }); });
-        connect(list->View(), &QAbstractItemModel::modelReset, this,
-            [this] { RunGuarded(this, [this] { UpdateActions(); }); });
+        GuardedConnect(list->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                       [this] { UpdateActions(); });
+        GuardedConnect(list->View(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
     }
     BindListOperation(*this, acExecuteAction, pgActions, &THxActionsGridView::ExecuteSelected);
     BindListOperation(*this, acCopyAction, pgActions, &THxActionsGridView::CopySelected);
@@ -484,7 +484,7 @@ void TfrmMain::Connect()
 {
     if (m_session)
         return;
-    if (std::unique_ptr<THxSession> session = ConnectToServer(this))
+    if (std::unique_ptr<THxSession> session = ConnectToServer(this, m_sources))
         SetSession(std::move(session));
 }
 
@@ -763,7 +763,7 @@ void TfrmMain::ManageUsers()
 {
     if (!Privileged())
         return;
-    IUserListDialog& dialog = RequireDialog<IUserListDialog>("user list");
+    IUserListDialog& dialog = m_dialogs->UserList.Require();
     const std::unique_ptr<THxPasswordPolicy> policy = THxCommandGetPasswordPolicy::Fetch(m_session.get());
     dialog.Execute(this, m_session.get(), policy.get());
 }
@@ -798,7 +798,7 @@ void TfrmMain::RequestPolling()
         polling.ShowError(this);
         return;
     }
-    if (TfrmHxPollerStatus::WaitForPolling(this, m_session.get(), polling.GetPollingId()) &&
+    if (TfrmHxPollerStatus::WaitForPolling(this, m_session.get(), polling.GetPollingId(), *m_dialogs) &&
         m_pages->currentIndex() == pgCampaigns)
         if (THxMainGridView* campaigns = List(pgCampaigns))
             campaigns->ExecuteRefresh();
@@ -808,7 +808,7 @@ void TfrmMain::ViewPollingHistory()
 {
     if (!m_session)
         return;
-    TfrmHxListPolling history(this);
+    TfrmHxListPolling history(this, m_dialogs);
     history.Execute(m_session.get());
 }
 

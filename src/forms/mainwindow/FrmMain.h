@@ -6,6 +6,7 @@
 // selected; those that belong to a list run that list's operation.
 
 #include "common/lang/LocalizedComponent.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/grid/HxMainGridView.h"
 #include "forms/mainwindow/HXStatusThread.h"
 #include "forms/mainwindow/MainActionRules.h"
@@ -32,10 +33,14 @@ public:
     enum TPage { pgModels = mpModels, pgActions = mpActions, pgCampaigns = mpCampaigns, pgHisto = mpHisto,
                  pgMessages = mpMessages, kPageCount = kMainPageCount };
     // Makes the list of a page in the widget it fills (inside the page's tab
-    // sheet); null while the page has none.
-    using TListFactory = std::function<THxMainGridView*(int page, QWidget* sheet)>;
+    // sheet), handing it the window's dialogs; null while the page has none.
+    using TListFactory =
+        std::function<THxMainGridView*(int page, QWidget* sheet, const TCampaignDialogsPtr& dialogs)>;
 
-    explicit TfrmMain(const TListFactory& makeList = {}, QWidget* parent = nullptr);
+    // `dialogs` are the dialogs of the program run, for the window and its
+    // lists; the sessions its logons open are made from `sources`.
+    TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const TListFactory& makeList = {},
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Installs `session` (or none); the window owns it.
@@ -154,6 +159,8 @@ private:
     std::array<QLabel*, 2> m_panels{};
     std::array<QLabel*, 2> m_panelImages{};
     std::array<int, 2> m_panelImageIndex{-1, -1};
+    const TCampaignDialogsPtr m_dialogs;
+    const THxSessionSources m_sources;
     std::unique_ptr<THxSession> m_session;
     std::unique_ptr<THXStatusThread> m_statusThread;
     QString m_instanceName;

@@ -84,7 +84,8 @@ unsigned ModelMessageTypeMask(int type)
 
 // ---- the base form
 
-TfrmHxModel::TfrmHxModel(QWidget* owner, int clientWidth, int clientHeight, int minWidth, int minHeight)
+TfrmHxModel::TfrmHxModel(QWidget* owner, const TCampaignDialogs& dialogs, int clientWidth, int clientHeight,
+                         int minWidth, int minHeight)
     : QDialog(owner)
 {
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
@@ -108,7 +109,7 @@ TfrmHxModel::TfrmHxModel(QWidget* owner, int clientWidth, int clientHeight, int 
     pnlList = new QWidget(pnl);
     auto* listLayout = new QVBoxLayout(pnlList);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    m_messages = RequireDialog<IMessageListViewFactory>("message list").Create(pnlList);
+    m_messages = dialogs.MessageList.Require().Create(pnlList);
     listLayout->addWidget(m_messages->Widget());
 
     auto* grid = new QGridLayout(pnl);
@@ -364,7 +365,8 @@ void TfrmHxModel::btnOkClick()
 
 // ---- the questionnaire editor
 
-TfrmHxModelQST::TfrmHxModelQST(QWidget* owner) : TfrmHxModel(owner, 700, 579, 500, 400)
+TfrmHxModelQST::TfrmHxModelQST(QWidget* owner, const TCampaignDialogs& dialogs)
+    : TfrmHxModel(owner, dialogs, 700, 579, 500, 400)
 {
     QWidget* parent = FileEdit()->parentWidget();
     lblPollerAction = PlainLabel(parent);
@@ -428,7 +430,8 @@ void TfrmHxModelQST::SaveControls()
 
 // ---- the spreadsheet editor
 
-TfrmHxModelXLS::TfrmHxModelXLS(QWidget* owner) : TfrmHxModel(owner, 691, 459, 400, 300)
+TfrmHxModelXLS::TfrmHxModelXLS(QWidget* owner, const TCampaignDialogs& dialogs)
+    : TfrmHxModel(owner, dialogs, 691, 459, 400, 300)
 {
     btnSaveAs = new QToolButton(FileEdit()->parentWidget());
     btnSaveAs->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));

@@ -15,6 +15,7 @@
 #include <memory>
 
 class IMessageListView;
+struct TCampaignDialogs;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -83,7 +84,9 @@ public:
     IMessageListView* MessageList() const { return m_messages.get(); }
 
 protected:
-    TfrmHxModel(QWidget* owner, int clientWidth, int clientHeight, int minWidth, int minHeight);
+    // The message list comes from `dialogs`.
+    TfrmHxModel(QWidget* owner, const TCampaignDialogs& dialogs, int clientWidth, int clientHeight, int minWidth,
+                int minHeight);
 
     // Fills the controls from the working model; the kinds add their own.
     virtual void LoadControls();
@@ -137,7 +140,7 @@ private:
 class TfrmHxModelQST : public TfrmHxModel {
     Q_OBJECT
 public:
-    explicit TfrmHxModelQST(QWidget* owner = nullptr);
+    TfrmHxModelQST(QWidget* owner, const TCampaignDialogs& dialogs);
     int GetModelType() const override { return 0; }
     void RefreshLanguage() override;
 
@@ -166,7 +169,7 @@ private:
 class TfrmHxModelXLS : public TfrmHxModel {
     Q_OBJECT
 public:
-    explicit TfrmHxModelXLS(QWidget* owner = nullptr);
+    TfrmHxModelXLS(QWidget* owner, const TCampaignDialogs& dialogs);
     int GetModelType() const override { return 1; }
     void RefreshLanguage() override;
 

@@ -154,7 +154,8 @@ void THxPollingGrid::DblClick()
 
 // ---- TfrmHxListPolling
 
-TfrmHxListPolling::TfrmHxListPolling(QWidget* owner) : QDialog(owner)
+TfrmHxListPolling::TfrmHxListPolling(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : QDialog(owner), m_dialogs(DialogsOrNone(std::move(dialogs)))
 {
     resize(ScaleToScreenPPI(kWidth), ScaleToScreenPPI(kHeight));
     auto* layout = new QVBoxLayout(this);
@@ -212,7 +213,8 @@ TfrmHxListPolling::TfrmHxListPolling(QWidget* owner) : QDialog(owner)
     m_popup->addSeparator();
     m_popup->addActions({acViewLog, acDeletePolling});
     m_grid->SetPopupMenu(m_popup);
-    connect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+    GuardedConnect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { UpdateActions(); });
     // A chosen or typed count reloads (typing: on Enter).
     GuardedConnect(dxcbCount, &QComboBox::activated, this, [this](int) {
         if (m_grid->View()->ColumnCount() > 0)
@@ -344,7 +346,7 @@ void TfrmHxListPolling::ViewLog()
     const THxPolling* run = m_grid->SelectedRun();
     if (!run)
         return;
-    ShowPollingLog(this, m_session.get(), run->Id,
+    ShowPollingLog(this, m_session.get(), run->Id, *m_dialogs,
                    LangTextFmt(kLogCaption, THxGridView::DateTimeToVariant(run->StartTimeStamp).toString()));
 }
 

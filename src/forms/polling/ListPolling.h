@@ -4,6 +4,7 @@
 // session copy of its own.
 
 #include "common/lang/LocalizedComponent.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/grid/HxGridView.h"
 #include "hxclient/objects/HxPolling.h"
 
@@ -45,7 +46,7 @@ private:
 
 class TfrmHxListPolling : public QDialog, public ILocalizedComponent {
 public:
-    explicit TfrmHxListPolling(QWidget* owner = nullptr);
+    TfrmHxListPolling(QWidget* owner, TCampaignDialogsPtr dialogs);
     ~TfrmHxListPolling() override;
 
     // Cancel (2) at once without a session or when the first load fails;
@@ -92,5 +93,6 @@ private:
     QMenu* m_popup;
     std::unique_ptr<THxPollingGrid> m_grid;
     std::unique_ptr<THxPollingList> m_list;
+    TCampaignDialogsPtr m_dialogs;
     std::unique_ptr<THxSession> m_session;
 };

@@ -150,7 +150,7 @@ int TfrmHxPollerStatus::Run(THxSession* session, qint64 pollingId)
     m_thread->SetPeriod(period.FirstMs, period.Steps, period.StepMs);
     // Queued to this box: the handler runs in the GUI thread, and never once
     // the box is gone.
-    connect(m_thread.get(), &QThread::finished, this, [this] { ThreadTerminated(); }, Qt::QueuedConnection);
+    GuardedConnect(m_thread.get(), &QThread::finished, this, [this] { ThreadTerminated(); }, Qt::QueuedConnection);
     m_thread->start();
     return exec();
 }
@@ -200,7 +200,8 @@ void TfrmHxPollerStatus::showEvent(QShowEvent* e)
         ShownHook()(*this);
 }
 
-bool TfrmHxPollerStatus::WaitForPolling(QWidget* owner, THxSession* session, qint64 pollingId)
+bool TfrmHxPollerStatus::WaitForPolling(QWidget* owner, THxSession* session, qint64 pollingId,
+                                        const TCampaignDialogs& dialogs)
 {
     if (!session)
         return false;
@@ -214,11 +215,12 @@ bool TfrmHxPollerStatus::WaitForPolling(QWidget* owner, THxSession* session, qin
     if (result != 1)
         return false;
     if (state != 0)
-        ShowPollingLog(owner, session, pollingId);
+        ShowPollingLog(owner, session, pollingId, dialogs);
     return true;
 }
 
-void ShowPollingLog(QWidget* owner, THxSession* session, qint64 pollingId, const QString& caption)
+void ShowPollingLog(QWidget* owner, THxSession* session, qint64 pollingId, const TCampaignDialogs& dialogs,
+                    const QString& caption)
 {
     if (pollingId < 0 || !session)
         return;
@@ -228,5 +230,5 @@ void ShowPollingLog(QWidget* owner, THxSession* session, qint64 pollingId, const
         view.ShowError(owner);
         return;
     }
-    RequireDialog<ILogViewerDialog>("log viewer").ShowLog(owner, view.GetText(), caption, false);
+    dialogs.LogViewer.Require().ShowLog(owner, view.GetText(), caption, false);
 }

@@ -5,6 +5,7 @@
 // box closes only when the thread has ended, so the thread never outlives what
 // it uses; a cancel ends the request in flight at once.
 
+#include "forms/campaigndialogs/CampaignDialogs.h"
 #include "hxclient/commands/HxSession.h"
 
 #include <QDialog>
@@ -65,7 +66,7 @@ public:
     // Waits for run `pollingId` in the modal box; when it ended by itself in
     // a state other than OK, shows the run's log. True when the run ended by
     // itself (whatever its state), false when the user cancelled the wait.
-    static bool WaitForPolling(QWidget* owner, THxSession* session, qint64 pollingId);
+    static bool WaitForPolling(QWidget* owner, THxSession* session, qint64 pollingId, const TCampaignDialogs& dialogs);
 
     // Test seam: the pauses of every thread the box starts from now on
     // (negative: the defaults).
@@ -102,4 +103,5 @@ private:
 // The log of run `pollingId` (ViewPolling) in the log viewer, every entry;
 // nothing for a negative id; the command's error when it failed. `caption`
 // is the viewer's title (none by default).
-void ShowPollingLog(QWidget* owner, THxSession* session, qint64 pollingId, const QString& caption = {});
+void ShowPollingLog(QWidget* owner, THxSession* session, qint64 pollingId, const TCampaignDialogs& dialogs,
+                    const QString& caption = {});

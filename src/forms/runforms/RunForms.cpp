@@ -56,7 +56,8 @@ QCheckBox* CheckBox(QWidget* parent, const TLanguageStrings& text, int left, int
 
 } // namespace
 
-TfrmHxRunFormBase::TfrmHxRunFormBase(QWidget* owner) : QDialog(owner)
+TfrmHxRunFormBase::TfrmHxRunFormBase(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : QDialog(owner), m_dialogs(DialogsOrNone(std::move(dialogs)))
 {
     pnl = new QWidget(this);
     lblMessage = new QLabel(LangText(kMessage), pnl);
@@ -112,7 +113,7 @@ void TfrmHxRunFormBase::sbtnViewMessageClick()
     request.KernelCols = &kernelCols;
     THxMessage edited;
     edited.Assign(*message);
-    if (RequireDialog<IMessageEditorDialog>("message editor").Execute(this, request, edited) == QDialog::Accepted) {
+    if (m_dialogs->MessageEditor.Require().Execute(this, request, edited) == QDialog::Accepted) {
         message->Assign(edited);
         // The name may have changed: the item shows the adjusted message.
         cbMessages->setItemText(cbMessages->currentIndex(), message->Name);
@@ -121,7 +122,8 @@ void TfrmHxRunFormBase::sbtnViewMessageClick()
 
 // ---- closing
 
-TfrmHxActionCloseCampExec::TfrmHxActionCloseCampExec(QWidget* owner) : TfrmHxRunFormBase(owner)
+TfrmHxActionCloseCampExec::TfrmHxActionCloseCampExec(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : TfrmHxRunFormBase(owner, std::move(dialogs))
 {
     setWindowTitle(LangText(kClosingCaption));
     cbDoSendMessage = CheckBox(pnl, kDoSendMessage, 8, 8, "cbDoSendMessage");
@@ -183,7 +185,8 @@ void TfrmHxActionCloseCampExec::btnOKClick()
 
 // ---- follow-up
 
-TfrmHxActionRelanceExec::TfrmHxActionRelanceExec(QWidget* owner) : TfrmHxRunFormBase(owner)
+TfrmHxActionRelanceExec::TfrmHxActionRelanceExec(QWidget* owner, TCampaignDialogsPtr dialogs)
+    : TfrmHxRunFormBase(owner, std::move(dialogs))
 {
     setWindowTitle(LangText(kReminderCaption));
     cbAttachQst = CheckBox(pnl, kAttachQst, 8, 8, "cbAttachQst");

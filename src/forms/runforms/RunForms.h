@@ -5,6 +5,8 @@
 // and, for a follow-up, which entities are reminded. OK writes the choices
 // into the action; the caller executes it.
 
+#include "forms/campaigndialogs/CampaignDialogs.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -23,7 +25,7 @@ class THxMessage;
 // preselected) and the message view through the message editor.
 class TfrmHxRunFormBase : public QDialog {
 public:
-    explicit TfrmHxRunFormBase(QWidget* owner);
+    TfrmHxRunFormBase(QWidget* owner, TCampaignDialogsPtr dialogs);
 
     // The message of the selected item, or none.
     THxMessage* SelectedMessage() const;
@@ -42,11 +44,12 @@ public:
 protected:
     void FillMessages(THxAction& action);
     THxAction* m_baseAction = nullptr;
+    TCampaignDialogsPtr m_dialogs;
 };
 
 class TfrmHxActionCloseCampExec : public TfrmHxRunFormBase {
 public:
-    explicit TfrmHxActionCloseCampExec(QWidget* owner);
+    TfrmHxActionCloseCampExec(QWidget* owner, TCampaignDialogsPtr dialogs);
 
     int Execute(THxActionCloseCamp* action);
     // Execute without showing the window.
@@ -65,7 +68,7 @@ private:
 
 class TfrmHxActionRelanceExec : public TfrmHxRunFormBase {
 public:
-    explicit TfrmHxActionRelanceExec(QWidget* owner);
+    TfrmHxActionRelanceExec(QWidget* owner, TCampaignDialogsPtr dialogs);
 
     // `fromAnswers`: the answers window already chose whom to remind.
     int Execute(THxActionRelance* action, bool fromAnswers);

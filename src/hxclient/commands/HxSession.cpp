@@ -10,7 +10,7 @@
 
 namespace {
 
-// Stands in for the HTTP transport in a program that plugged none in.
+// Stands in for the HTTP transport in a session given none.
 class TMissingHttpTransport : public IHxTransport {
 public:
     THxExchangeResult Exchange(const THxExchangeRequest&, const THxTransportOptions&, IHxExchangeHost& host,
@@ -98,18 +98,21 @@ std::unique_ptr<THxSession> THxSession::Clone() const
     copy->IPVersion = IPVersion;
     copy->Options = Options;
     copy->Peer = Peer;
+    copy->HttpTransport = HttpTransport;
     copy->Params.Assign(Params);
     if (User)
         copy->User = User->Clone();
     return copy;
 }
 
-std::unique_ptr<THxSession> THxSession::CreateForInstance(const THxInstanceParams& params, const QString& login)
+std::unique_ptr<THxSession> THxSession::CreateForInstance(const THxInstanceParams& params, const QString& login,
+                                                         const THxSessionSources& sources)
 {
     auto session = std::make_unique<THxSession>();
     session->Params.Assign(params);
     session->ServerAddress = params.Server;
-    session->Options = THxTransportOptions::FromModule(ProgramModule());
+    session->Options = THxTransportOptions::FromModule(sources.Module);
+    session->HttpTransport = sources.Http;
     if (!params.UseHTTP && params.Server != QLatin1String("127.0.0.1")) {
         try {
             ResolveServer(*session);
@@ -128,8 +131,7 @@ std::shared_ptr<IHxTransport> THxSession::Transport() const
     static const std::shared_ptr<IHxTransport> missingHttp = std::make_shared<TMissingHttpTransport>();
     if (!Params.UseHTTP)
         return tcp;
-    std::shared_ptr<IHxTransport> http = HxHttpTransport();
-    return http ? http : missingHttp;
+    return HttpTransport ? HttpTransport : missingHttp;
 }
 
 std::unique_ptr<THxResponse> THxSession::Exchange(const QString& request, IHxExchangeHost& host)

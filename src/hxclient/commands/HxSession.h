@@ -13,6 +13,16 @@
 
 #include <memory>
 
+// What a new session is made from, as the program that starts it hands it
+// in: the program's module, whose time-outs and client code are in force when
+// the session begins (the built-in values without one), and the HTTP
+// transport for the profiles that ask for HTTP (none: their exchanges fail
+// with error 2000002). The TCP transport is built in.
+struct THxSessionSources {
+    const TOmbModuleHXClient* Module = nullptr;
+    std::shared_ptr<IHxTransport> Http;
+};
+
 class THxSession {
 public:
     THxSession() = default;
@@ -32,20 +42,24 @@ public:
     THxTransportOptions Options;
     // What the last TLS handshake negotiated.
     THxPeerInfo Peer;
+    // The transport of HTTP profiles; none fails their exchanges.
+    std::shared_ptr<IHxTransport> HttpTransport;
 
-    // Same token, address, parameters, options and peer, a copy of the user; a
-    // cancel token of its own.
+    // Same token, address, parameters, options, peer and HTTP transport, a
+    // copy of the user; a cancel token of its own.
     std::unique_ptr<THxSession> Clone() const;
-    // A session without token for the logon: only the logon command runs on
-    // it. Raises "Cannot resolve host: " with the resolver's message.
-    static std::unique_ptr<THxSession> CreateForInstance(const THxInstanceParams& params, const QString& login);
+    // A session without token for the logon, made from `sources`: only the
+    // logon command runs on it. Raises "Cannot resolve host: " with the
+    // resolver's message.
+    static std::unique_ptr<THxSession> CreateForInstance(const THxInstanceParams& params, const QString& login,
+                                                         const THxSessionSources& sources);
     bool IsValid() const { return !Token.isEmpty() && User != nullptr; }
 
     // Sends `request` through TCP or HTTP, as the parameters ask, and keeps
     // what the handshake negotiated. Never raises: a failure is an ERR response.
     std::unique_ptr<THxResponse> Exchange(const QString& request, IHxExchangeHost& host);
     // The transport the parameters ask for; a stand-in that fails every
-    // exchange with error 2000002 for HTTP in a program without HTTP.
+    // exchange with error 2000002 for HTTP in a session given none.
     std::shared_ptr<IHxTransport> Transport() const;
 
     // Ends at once any exchange running on this session (from any thread),

@@ -368,11 +368,9 @@ void CreateHttpSupport()
 {
     // The HTTP library itself is loaded and initialised by the first POST.
     HTTPWrapper();
-    SetHxHttpTransport(std::make_shared<THxHttpTransport>());
 }
 
 void FreeHttpSupport()
 {
-    SetHxHttpTransport(nullptr);
     FreeHTTPWrapper();
 }

@@ -22,7 +22,9 @@ public:
     static QString Address(const THxInstanceParams& params, const QByteArray& body);
 };
 
-// Plugs the transport into the sessions; the HTTP library waits for the first POST.
+// Makes the process-wide wrapper; the HTTP library waits for the first POST.
+// The transport itself is handed to the sessions by whoever starts them
+// (THxSessionSources).
 void CreateHttpSupport();
-// Unplugs the transport and frees the wrapper.
+// Frees the wrapper.
 void FreeHttpSupport();

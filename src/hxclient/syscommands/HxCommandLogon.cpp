@@ -31,7 +31,7 @@ std::unique_ptr<THxSession> THxCommandLogon::Logon(TDateTime& expiry, bool& must
     HX_ASSERT(InstanceParams != nullptr, QStringLiteral("HXClient\\UHxSysCommands"), 1);
     expiry = 0;
     mustChange = false;
-    std::unique_ptr<THxSession> session = THxSession::CreateForInstance(*InstanceParams, Login);
+    std::unique_ptr<THxSession> session = THxSession::CreateForInstance(*InstanceParams, Login, Sources);
     Execute(session.get(), false);
     if (!Response || Response->Status != hxrOK)
         return session;

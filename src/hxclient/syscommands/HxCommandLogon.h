@@ -24,6 +24,8 @@ public:
     std::unique_ptr<THxSession> Logon(TDateTime& expiry, bool& mustChange);
 
     const THxInstanceParams* InstanceParams = nullptr; // not owned
+    // What the new session is made from.
+    THxSessionSources Sources;
     QString Login;
     QString Password;
     unsigned char Force = 0;

@@ -69,11 +69,3 @@ public:
     virtual THxExchangeResult Exchange(const THxExchangeRequest& request, const THxTransportOptions& options,
                                        IHxExchangeHost& host, const THxCancelToken* cancel) = 0;
 };
-
-// The HTTP transport lives in a library of its own (it brings the HTTP
-// library with it): the program plugs it in at start-up. Null unplugs it;
-// without one an HTTP profile gets error 2000002.
-void SetHxHttpTransport(std::shared_ptr<IHxTransport> transport);
-// The transport in force; the caller's reference keeps it alive while
-// another thread replaces it.
-std::shared_ptr<IHxTransport> HxHttpTransport();

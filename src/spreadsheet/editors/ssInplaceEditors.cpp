@@ -1,5 +1,7 @@
 #include "spreadsheet/editors/ssInplaceEditors.h"
 
+#include "common/gui/GuiErrorGuard.h"
+
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -136,7 +138,7 @@ TssInplaceEdit::TssInplaceEdit(IssInplaceEditHost& host, QWidget* view) : QPlain
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(false);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
+    GuardedConnect(this, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
 }
 
 QString TssInplaceEdit::GetText() const
@@ -379,7 +381,7 @@ TssInplaceCombo::TssInplaceCombo(IssInplaceEditHost& host, QWidget* view) : QCom
     setFrame(false);
     setInsertPolicy(QComboBox::NoInsert);
     // A value chosen in the list is committed at once.
-    connect(this, &QComboBox::activated, this, [this](int) {
+    GuardedConnect(this, &QComboBox::activated, this, [this](int) {
         if (!m_state.Starting)
             m_state.RequestCommit();
     });
@@ -510,7 +512,7 @@ TssInplaceSpinEdit<Base>::TssInplaceSpinEdit(IssInplaceEditHost& host, QWidget* 
     this->setFrame(false);
     this->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     this->setKeyboardTracking(true);
-    QObject::connect(this->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { m_null = false; });
+    GuardedConnect(this->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { m_null = false; });
 }
 
 template <typename Base>
@@ -667,11 +669,11 @@ TssInplaceDate::TssInplaceDate(IssInplaceEditHost& host, QWidget* view) : TssInp
     layout->setContentsMargins(1, 1, 1, 1);
     m_calendar = new QCalendarWidget(m_popup);
     layout->addWidget(m_calendar);
-    connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate date) {
+    GuardedConnect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate date) {
         setDate(date);
         CloseCalendar(false);
     });
-    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
+    GuardedConnect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
         setDate(date);
         CloseCalendar(false);
     });

@@ -1,5 +1,6 @@
 #include "spreadsheet/print/dxPSPreview.h"
 
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/PrintingTexts.h"
 #include "common/messages/MessageBoxes.h"
 #include "spreadsheet/print/dxPSCore.h"
@@ -42,7 +43,7 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     auto add = [this](const char* name, auto slot) {
         QAction* action = m_toolBar->addAction(QString());
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, slot);
+        GuardedConnect(action, &QAction::triggered, this, slot);
         return action;
     };
     add("print", [this] { PrintNow(); });
@@ -74,14 +75,14 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     add("zoomOut", [this] { m_preview->zoomOut(1.25); });
     m_toolBar->addSeparator();
     add("close", [this] { reject(); });
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* device) {
+    GuardedConnect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* device) {
         try {
             m_printer.RenderPages(*device, false);
         } catch (const Exception&) {
             // Prepare() said there are pages; a rebuild that finds none leaves the preview empty.
         }
     });
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] { UpdateStatus(); });
+    GuardedConnect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] { UpdateStatus(); });
     resize(900, 700);
     Retranslate();
 }

@@ -116,7 +116,7 @@ void TssSheetToolButton::mousePressEvent(QMouseEvent*)
         return;
     }
     m_menuShown = true;
-    connect(menu, &QMenu::aboutToHide, this, [this] {
+    GuardedConnect(menu, &QMenu::aboutToHide, this, [this] {
         m_menuShown = false;
         SetHot(rect().contains(mapFromGlobal(QCursor::pos())));
     }, Qt::SingleShotConnection);

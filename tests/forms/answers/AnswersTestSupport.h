@@ -93,6 +93,7 @@ public:
 
 class AnswersTest : public listops::ListOpsTest {
 protected:
+    AnswersTest() { m_dialogs->QstViewer = m_viewer; }
     void SetUp() override
     {
         ListOpsTest::SetUp();
@@ -117,7 +118,6 @@ protected:
     QStringList Fields(qint32 code) const { return RequestSinceMark(code).Fields; }
 
     std::shared_ptr<TViewerDouble> m_viewer = std::make_shared<TViewerDouble>();
-    TScopedDialog<IQstViewerDialog> m_viewerSlot{m_viewer};
     std::shared_ptr<TShellDouble> m_shell = std::make_shared<TShellDouble>();
     std::shared_ptr<TCertificateViewDouble> m_certificates = std::make_shared<TCertificateViewDouble>();
 };

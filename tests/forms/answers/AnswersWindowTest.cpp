@@ -58,7 +58,7 @@ protected:
     TfrmHxListReponseGrid& Open(bool running = true, int privilege = -1)
     {
         m_campaign = BudgetCampaign(running);
-        m_window = std::make_unique<TfrmHxListReponseGrid>();
+        m_window = std::make_unique<TfrmHxListReponseGrid>(nullptr, m_dialogs);
         std::unique_ptr<THxSession> session = m_session->Clone();
         if (privilege >= 0)
             session->User->Privilege = static_cast<std::uint8_t>(privilege);
@@ -324,6 +324,7 @@ TEST_F(AnswersWindowTest, DeletingValidationsAsksFirstAndReloads)
 
 class AnswersFollowUpTest : public AnswersWindowTest {
 protected:
+    AnswersFollowUpTest() { m_dialogs->ActionWait = m_wait; }
     // Runs the entity's follow-up, accepting the run form; the id lists of
     // the run's document as "Q:id" and "A:id".
     QStringList FollowUp(const QString& key, bool expectRun = true)
@@ -360,7 +361,6 @@ protected:
     }
 
     std::shared_ptr<TRecordingWait> m_wait = std::make_shared<TRecordingWait>();
-    TScopedDialog<IActionWaitDialog> m_waitSlot{m_wait};
 };
 
 TEST_F(AnswersFollowUpTest, AnEntityIsFollowedUpThroughItsFirstAnswerElseItsSentQuestionnaires)
@@ -379,6 +379,24 @@ TEST_F(AnswersFollowUpTest, AnEntityIsFollowedUpThroughItsFirstAnswerElseItsSent
     EXPECT_EQ(m_wait->ExecIds.size(), 2u);
     EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'|').toStdString();
     // Following up changes no answer.
+    EXPECT_FALSE(window.Changed());
+}
+
+// Without the wait box an entity's follow-up is not started: the server is
+// asked nothing and no run form opens.
+TEST_F(AnswersFollowUpTest, WithoutTheWaitBoxNoFollowUpStarts)
+{
+    TfrmHxListReponseGrid& window = Open();
+    m_dialogs->ActionWait = nullptr;
+    FocusEntity(QStringLiteral("E01"));
+    window.UpdateActions();
+    MarkRequests();
+    // A run form that opens all the same is turned down and counted.
+    const TModalRefuser forms;
+    EXPECT_THROW(window.FollowUpEntity(), EDialogUnavailable);
+    EXPECT_EQ(forms.Refused(), 0);
+    EXPECT_EQ(CodesSinceMark(), TCodes{});
+    EXPECT_TRUE(m_wait->ExecIds.empty());
     EXPECT_FALSE(window.Changed());
 }
 
@@ -601,7 +619,7 @@ TEST_F(AnswersWindowTest, BrokenAnswerTablesGiveAClearErrorAndNoWindow)
         m_env.Services->Errors.clear();
         Script(1040, c.Reply);
         m_campaign = BudgetCampaign(true);
-        m_window = std::make_unique<TfrmHxListReponseGrid>();
+        m_window = std::make_unique<TfrmHxListReponseGrid>(nullptr, m_dialogs);
         EXPECT_EQ(m_window->Prepare(m_session->Clone(), &m_campaign), c.Opens);
         if (!c.Opens) {
             // Said once, in a box or as the command's error.

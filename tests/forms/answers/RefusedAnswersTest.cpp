@@ -24,7 +24,7 @@ protected:
     TfrmHxListReponseRefusedGrid& Open(bool running = true)
     {
         m_campaign = BudgetCampaign(running);
-        m_window = std::make_unique<TfrmHxListReponseRefusedGrid>();
+        m_window = std::make_unique<TfrmHxListReponseRefusedGrid>(nullptr, m_dialogs);
         EXPECT_TRUE(m_window->Prepare(m_session->Clone(), &m_campaign)) << m_env.Boxes->Texts().join(u'|').toStdString();
         MarkRequests();
         return *m_window;
@@ -143,16 +143,15 @@ TEST_F(RefusedAnswersTest, ABrokenRefreshSaysSoAndKeepsTheRows)
         EXPECT_EQ(window.Answers()->GetItem(0)->AId, 6007);
     }
     // And a window whose first load fails does not open.
-    TfrmHxListReponseRefusedGrid other;
+    TfrmHxListReponseRefusedGrid other(nullptr, m_dialogs);
     EXPECT_FALSE(other.Prepare(m_session->Clone(), &m_campaign));
     EXPECT_FALSE(other.Prepare(nullptr, &m_campaign));
 }
 
 TEST_F(RefusedAnswersTest, TheCampaignsListOpensTheWindowAndReloadsAfterAnAccept)
 {
-    const std::shared_ptr<ICampaignAnswersWindows> previous =
-        THxCampaignsGridView::SetAnswersWindows(std::make_shared<TCampaignAnswersWindows>());
     auto& list = Load<THxCampaignsGridView>();
+    list.SetAnswersWindows(std::make_shared<TCampaignAnswersWindows>(m_dialogs));
     const THxCampagneList& campaigns = *list.Campaigns();
     int index = -1;
     for (int i = 0; i < campaigns.Count(); ++i)
@@ -184,7 +183,6 @@ TEST_F(RefusedAnswersTest, TheCampaignsListOpensTheWindowAndReloadsAfterAnAccept
     MarkRequests();
     list.OpenAnswers();
     EXPECT_EQ(CodesSinceMark(), (TCodes{1040}));
-    THxCampaignsGridView::SetAnswersWindows(previous);
 }
 
 // In both languages at 96 and 144 pixels per inch, at the size it opens with

@@ -114,12 +114,15 @@ protected:
     {
         THxCommandLogon logon;
         logon.InstanceParams = &m_params;
+        logon.Sources = Sources();
         logon.Login = login;
         logon.Password = password;
         TDateTime expiry = 0;
         bool mustChange = false;
         return logon.Logon(expiry, mustChange);
     }
+    // What the main window hands the forms: the program's module and the HTTP transport.
+    static THxSessionSources Sources() { return {ProgramModule(), std::make_shared<THxHttpTransport>()}; }
     static void Type(TfrmHxInstanceLogin& form, const QString& login, const QString& password)
     {
         form.LoginCombo()->setEditText(login);
@@ -145,7 +148,7 @@ protected:
 TEST_F(ConnectionForms, LogonHandsOverTheSessionAndRemembersLoginAndInstance)
 {
     AddProfile(m_params, {QStringLiteral("zoe")}, QStringLiteral("zoe"));
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     EXPECT_EQ(form.LoginCombo()->currentText(), QStringLiteral("zoe"));
     Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
@@ -170,7 +173,7 @@ TEST_F(ConnectionForms, LogonHandsOverTheSessionAndRemembersLoginAndInstance)
 TEST_F(ConnectionForms, WrongPasswordShowsTheFixedTextAndStillRemembersTheLogin)
 {
     AddProfile(m_params);
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     Type(form, QStringLiteral("alice"), QStringLiteral("wrong"));
     form.OkButton()->click();
@@ -210,7 +213,7 @@ TEST_F(ConnectionForms, AlreadyConnectedAsksOnceThenForces)
         m_env.Boxes->Boxes.clear();
         m_env.Services->Errors.clear();
         {
-            TfrmHxInstanceLogin first;
+            TfrmHxInstanceLogin first(nullptr, Sources());
             ASSERT_TRUE(first.Prepare());
             Type(first, QStringLiteral("alice"), QStringLiteral("s3cret"));
             first.OkButton()->click();
@@ -219,7 +222,7 @@ TEST_F(ConnectionForms, AlreadyConnectedAsksOnceThenForces)
         if (c.refusedAgain)
             m_core.SetHandler(100, [](const TFakeRequest&) { return QStringLiteral("ERR\t3027\tUser already connected"); });
         m_env.Boxes->Answers = {c.answer};
-        TfrmHxInstanceLogin form;
+        TfrmHxInstanceLogin form(nullptr, Sources());
         ASSERT_TRUE(form.Prepare());
         Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
         form.OkButton()->click();
@@ -247,7 +250,7 @@ TEST_F(ConnectionForms, MustChangeRunsTheForcedChangeAndCancelLogsOut)
 {
     AddUser(QStringLiteral("bob"), QStringLiteral("s3cret"), 1);
     AddProfile(m_params);
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     Type(form, QStringLiteral("bob"), QStringLiteral("s3cret"));
     bool forcedNotice = false;
@@ -275,7 +278,7 @@ TEST_F(ConnectionForms, MustChangeThenChangedPasswordCompletesTheLogon)
 {
     AddUser(QStringLiteral("bob"), QStringLiteral("s3cret"), 1);
     AddProfile(m_params);
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     Type(form, QStringLiteral("bob"), QStringLiteral("s3cret"));
     OnNextModal([&](QDialog& dialog) {
@@ -326,7 +329,7 @@ TEST_F(ConnectionForms, ExpiryWithinThreeDaysIsAnnounced)
         const QString login = QStringLiteral("user%1").arg(n++);
         AddUser(login, QStringLiteral("pw"), 0, ExpiryIn(c.days));
         m_env.Boxes->Boxes.clear();
-        TfrmHxInstanceLogin form;
+        TfrmHxInstanceLogin form(nullptr, Sources());
         ASSERT_TRUE(form.Prepare());
         Type(form, login, QStringLiteral("pw"));
         form.OkButton()->click();
@@ -348,7 +351,7 @@ TEST_F(ConnectionForms, AFailedProfileSaveIsToldAndTheLogonGoesOn)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     // A folder that is only a link to the real one is refused for writing.
     const QString folder = QDir::cleanPath(m_profiles.Folder());
@@ -392,7 +395,7 @@ TEST_F(ConnectionForms, IncompleteInputSendsNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instance.toStdString() + "/" + c.login.toStdString());
-        TfrmHxInstanceLogin form;
+        TfrmHxInstanceLogin form(nullptr, Sources());
         ASSERT_TRUE(form.Prepare());
         form.InstanceCombo()->setCurrentIndex(form.InstanceCombo()->findText(c.instance));
         Type(form, c.login, c.password);
@@ -410,7 +413,7 @@ TEST_F(ConnectionForms, OtherFailuresShowTheCommandError)
     closed.Name = QStringLiteral("closed");
     AddProfile(closed);
     m_tcp.Stop(); // nobody listens on the port any more
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
     form.OkButton()->click();
@@ -431,7 +434,7 @@ TEST_F(ConnectionForms, InstanceAndLoginChoice)
     AddProfile(alpha, {QStringLiteral("a1")});
     THxInstanceList::SaveLastInstance(QStringLiteral("beta"));
 
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     ASSERT_EQ(form.InstanceCombo()->count(), 2);
     EXPECT_EQ(form.InstanceCombo()->itemText(0), QStringLiteral("Alpha"));
@@ -452,19 +455,19 @@ TEST_F(ConnectionForms, TheOnlyProfileIsChosenWhateverTheLastInstance)
 {
     AddProfile(m_params);
     THxInstanceList::SaveLastInstance(QStringLiteral("gone"));
-    TfrmHxInstanceLogin login;
+    TfrmHxInstanceLogin login(nullptr, Sources());
     ASSERT_TRUE(login.Prepare());
     EXPECT_EQ(login.InstanceCombo()->currentText(), QStringLiteral("prod"));
-    TfrmForgotPassword forgot;
+    TfrmForgotPassword forgot(nullptr, Sources());
     ASSERT_TRUE(forgot.Prepare());
     EXPECT_EQ(forgot.InstanceCombo()->currentText(), QStringLiteral("prod"));
 }
 
 TEST_F(ConnectionForms, WithoutProfilesBothFormsRefuseToOpen)
 {
-    TfrmHxInstanceLogin login;
+    TfrmHxInstanceLogin login(nullptr, Sources());
     EXPECT_EQ(login.Execute(), QDialog::Rejected);
-    TfrmForgotPassword forgot;
+    TfrmForgotPassword forgot(nullptr, Sources());
     EXPECT_EQ(forgot.Execute(), QDialog::Rejected);
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList(2, QStringLiteral("Il n'y a aucun alias déclaré.")));
     EXPECT_EQ(m_env.Boxes->Boxes[0].Flags & MB_ICONMASK, MB_ICONERROR);
@@ -480,7 +483,7 @@ TEST_F(ConnectionForms, ConnectEntryReturnsTheSession)
         form->PasswordEdit()->setText(QStringLiteral("s3cret"));
         form->OkButton()->click();
     });
-    const auto session = ConnectToServer(nullptr);
+    const auto session = ConnectToServer(nullptr, Sources());
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->Params.Name, QStringLiteral("prod"));
 }
@@ -495,7 +498,7 @@ TEST_F(ConnectionForms, WithoutALastLoginThePasswordWaitsForTheLogin)
         EXPECT_NE(form->focusWidget(), form->PasswordEdit());
         form->reject();
     });
-    EXPECT_EQ(ConnectToServer(nullptr), nullptr);
+    EXPECT_EQ(ConnectToServer(nullptr, Sources()), nullptr);
     EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
@@ -521,13 +524,13 @@ TEST_F(ConnectionForms, PasswordsNeverReachTheLog)
     module->Log(llDebug, QStringLiteral("marker"));
 
     {
-        TfrmHxInstanceLogin refused;
+        TfrmHxInstanceLogin refused(nullptr, Sources());
         ASSERT_TRUE(refused.Prepare());
         Type(refused, QStringLiteral("alice"), QStringLiteral("typo-s3cret"));
         refused.OkButton()->click();
         ASSERT_NE(refused.result(), QDialog::Accepted);
     }
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
     form.OkButton()->click();
@@ -562,8 +565,8 @@ TEST_F(ConnectionForms, PasswordsNeverReachTheLog)
 }
 
 // Test certificates made by "openssl" for one test, their CA trusted through
-// the setting the program reads, and the HTTP transport plugged in as the
-// program does at start-up.
+// the setting the program reads, and the HTTP support made as the program
+// does at start-up.
 class TTlsAndHttp {
 public:
     TTlsAndHttp()
@@ -617,7 +620,7 @@ TEST_F(ConnectionForms, EveryTransportCarriesTheFormsRequests)
         const size_t before = m_core.Requests().size();
         const size_t webBefore = c.web ? c.web->Requests().size() : 0;
 
-        TfrmHxInstanceLogin login;
+        TfrmHxInstanceLogin login(nullptr, Sources());
         ASSERT_TRUE(login.Prepare());
         Type(login, QStringLiteral("alice"), QStringLiteral("s3cret"));
         login.OkButton()->click();
@@ -628,7 +631,7 @@ TEST_F(ConnectionForms, EveryTransportCarriesTheFormsRequests)
         FillChange(change, QStringLiteral("s3cret"), QStringLiteral("Abcdef1#"), QStringLiteral("Abcdef1#"));
         change.OkButton()->click();
         EXPECT_EQ(change.result(), QDialog::Accepted);
-        TfrmForgotPassword forgot;
+        TfrmForgotPassword forgot(nullptr, Sources());
         ASSERT_TRUE(forgot.Prepare());
         forgot.UserEdit()->setText(QStringLiteral("alice"));
         forgot.EmailEdit()->setText(QStringLiteral("alice@example.org"));
@@ -681,7 +684,7 @@ TEST_F(ConnectionForms, ACertificateForAnotherNameIsRefusedUnlessTheProfileAllow
         params.SecurityMode = smTLS;
         params.CheckCN = c.checkName;
         THxInstance* profile = AddProfile(params);
-        TfrmHxInstanceLogin form;
+        TfrmHxInstanceLogin form(nullptr, Sources());
         ASSERT_TRUE(form.Prepare());
         Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
         form.OkButton()->click();
@@ -711,7 +714,7 @@ TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
         m_core.SetHandler(100, [&c](const TFakeRequest&) { return c.reply; });
         m_env.ErrorDialogs->Errors.clear();
         m_env.Services->Errors.clear();
-        TfrmHxInstanceLogin form;
+        TfrmHxInstanceLogin form(nullptr, Sources());
         ASSERT_TRUE(form.Prepare());
         Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
         form.OkButton()->click();
@@ -731,13 +734,13 @@ TEST_F(ConnectionForms, FieldBreaksInALoginOrAnEmailAreRefusedBeforeSending)
         SCOPED_TRACE(text.toStdString());
         m_env.ErrorDialogs->Errors.clear();
         m_env.Services->Errors.clear();
-        TfrmHxInstanceLogin login;
+        TfrmHxInstanceLogin login(nullptr, Sources());
         ASSERT_TRUE(login.Prepare());
         Type(login, text, QStringLiteral("s3cret"));
         login.OkButton()->click();
         EXPECT_NE(login.result(), QDialog::Accepted);
 
-        TfrmForgotPassword forgot;
+        TfrmForgotPassword forgot(nullptr, Sources());
         ASSERT_TRUE(forgot.Prepare());
         forgot.UserEdit()->setText(QStringLiteral("alice"));
         forgot.EmailEdit()->setText(text + QStringLiteral("@example.org"));
@@ -774,7 +777,7 @@ TEST_F(ConnectionForms, DamagedProfilesAreLeftOutOfTheList)
     }
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.conf")));
 
-    TfrmHxInstanceLogin form;
+    TfrmHxInstanceLogin form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     QStringList names;
     for (int i = 0; i < form.InstanceCombo()->count(); ++i)
@@ -793,12 +796,12 @@ TEST_F(ConnectionForms, MarkupInNamesIsShownAsTyped)
     THxInstanceParams params = m_params;
     params.Name = QStringLiteral("<b>prod</b>");
     AddProfile(params, {QStringLiteral("<i>alice</i>")}, QStringLiteral("<i>alice</i>"));
-    TfrmHxInstanceLogin login;
+    TfrmHxInstanceLogin login(nullptr, Sources());
     ASSERT_TRUE(login.Prepare());
     EXPECT_EQ(login.InstanceCombo()->currentText(), params.Name);
     EXPECT_EQ(login.LoginCombo()->currentText(), QStringLiteral("<i>alice</i>"));
     EXPECT_EQ(RichTextLabels(login), QStringList());
-    TfrmForgotPassword forgot;
+    TfrmForgotPassword forgot(nullptr, Sources());
     ASSERT_TRUE(forgot.Prepare());
     EXPECT_EQ(forgot.InstanceCombo()->currentText(), params.Name);
     EXPECT_EQ(RichTextLabels(forgot), QStringList());
@@ -1004,7 +1007,7 @@ class ForgotPasswordFormTest : public ConnectionForms {};
 TEST_F(ForgotPasswordFormTest, RequestCarriesLoginAndEmailButNoToken)
 {
     AddProfile(m_params);
-    TfrmForgotPassword form;
+    TfrmForgotPassword form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     form.UserEdit()->setText(QStringLiteral("alice"));
     form.EmailEdit()->setText(QStringLiteral("alice@example.org"));
@@ -1021,7 +1024,7 @@ TEST_F(ForgotPasswordFormTest, RequestCarriesLoginAndEmailButNoToken)
 TEST_F(ForgotPasswordFormTest, FailureAndIncompleteInput)
 {
     AddProfile(m_params);
-    TfrmForgotPassword form;
+    TfrmForgotPassword form(nullptr, Sources());
     ASSERT_TRUE(form.Prepare());
     const struct {
         QString login;
@@ -1050,9 +1053,9 @@ TEST_F(ConnectionForms, TextsFitInBothLanguages)
     const auto session = LogOnWithoutForm(QStringLiteral("alice"), QStringLiteral("s3cret"));
     ASSERT_TRUE(session->IsValid());
     // The two forms that follow the language are switched while open.
-    TfrmHxInstanceLogin login;
+    TfrmHxInstanceLogin login(nullptr, Sources());
     ASSERT_TRUE(login.Prepare());
-    TfrmForgotPassword forgot;
+    TfrmForgotPassword forgot(nullptr, Sources());
     ASSERT_TRUE(forgot.Prepare());
     forgot.UserEdit()->setText(QStringLiteral("alice"));
     forgot.EmailEdit()->setText(QStringLiteral("alice@example.org"));
@@ -1089,9 +1092,9 @@ TEST_F(ConnectionForms, TheAliasBoxesShowTheLongestAliasWhole)
     for (const int ppi : {96, 144}) {
         SCOPED_TRACE(ppi);
         TScreenMetrics::SetPixelsPerInch(ppi);
-        TfrmHxInstanceLogin login;
+        TfrmHxInstanceLogin login(nullptr, Sources());
         ASSERT_TRUE(login.Prepare());
-        TfrmForgotPassword forgot;
+        TfrmForgotPassword forgot(nullptr, Sources());
         ASSERT_TRUE(forgot.Prepare());
         const std::tuple<QWidget*, QComboBox*, QString> forms[] = {
             {&login, login.InstanceCombo(), QStringLiteral("login-long-alias")},
@@ -1124,9 +1127,9 @@ TEST(ThrowAwayToken, IsTheLowerCaseSha1OfANineDigitNumber)
 TEST(LoginFormTexts, FollowTheLanguage)
 {
     TFormTestEnvironment env(lgEnglish);
-    TfrmHxInstanceLogin login;
+    TfrmHxInstanceLogin login(nullptr, THxSessionSources{});
     EXPECT_EQ(login.windowTitle(), QStringLiteral("Connect to HXServer"));
-    TfrmForgotPassword forgot;
+    TfrmForgotPassword forgot(nullptr, THxSessionSources{});
     EXPECT_EQ(forgot.windowTitle(), QStringLiteral("Forgot password"));
     TfrmHxUserPasswordChange change;
     EXPECT_EQ(change.windowTitle(), QStringLiteral("Change your password"));

@@ -39,7 +39,7 @@ protected:
     // A logon through the form on the demo profile; true when it closed with OK.
     bool LogOn(const QString& login, const QString& password)
     {
-        TfrmHxInstanceLogin form;
+        TfrmHxInstanceLogin form(nullptr, {ProgramModule(), nullptr});
         if (!form.Prepare())
             return false;
         EXPECT_EQ(form.InstanceCombo()->currentText(), kDemoProfile);
@@ -134,6 +134,7 @@ TEST_F(DemoConnection, AnExpiredPasswordIsChangedBeforeTheLogonEnds)
         SCOPED_TRACE(l.password.toStdString());
         THxCommandLogon logon;
         logon.InstanceParams = &demo->Params;
+        logon.Sources.Module = ProgramModule();
         logon.Login = QStringLiteral("expire");
         logon.Password = l.password;
         TDateTime expiry = 0;
@@ -148,7 +149,7 @@ TEST_F(DemoConnection, AnExpiredPasswordIsChangedBeforeTheLogonEnds)
 
 TEST_F(DemoConnection, AForgottenPasswordIsSentByMail)
 {
-    TfrmForgotPassword form;
+    TfrmForgotPassword form(nullptr, {ProgramModule(), nullptr});
     ASSERT_TRUE(form.Prepare());
     EXPECT_EQ(form.InstanceCombo()->currentText(), kDemoProfile);
     form.UserEdit()->setText(QStringLiteral("gestion"));

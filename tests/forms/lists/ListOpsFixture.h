@@ -236,7 +236,7 @@ protected:
     template <typename L>
     L& Load(const THxSession* session = nullptr)
     {
-        auto list = std::make_unique<L>(&m_owner);
+        auto list = std::make_unique<L>(&m_owner, m_dialogs);
         L& made = *list;
         m_list = std::move(list);
         made.Initialize();
@@ -310,6 +310,8 @@ protected:
     std::unique_ptr<THxSession> m_session;
     QWidget m_owner;
     QAction m_refresh;
+    // The dialogs every list of the test is given; a test fills in its doubles.
+    std::shared_ptr<TCampaignDialogs> m_dialogs = std::make_shared<TCampaignDialogs>();
     std::unique_ptr<THxMainGridView> m_list;
     std::size_t m_mark = 0;
 };

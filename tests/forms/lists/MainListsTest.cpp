@@ -30,7 +30,8 @@ using TMakeList = std::function<std::unique_ptr<THxMainGridView>(QWidget*)>;
 template <typename List>
 TMakeList Maker()
 {
-    return [](QWidget* owner) -> std::unique_ptr<THxMainGridView> { return std::make_unique<List>(owner); };
+    // These lists only load: no dialog is needed.
+    return [](QWidget* owner) -> std::unique_ptr<THxMainGridView> { return std::make_unique<List>(owner, nullptr); };
 }
 
 // One expected row: the value of the key column, other columns by id, the image.
@@ -83,6 +84,7 @@ protected:
 
         THxCommandLogon logon;
         logon.InstanceParams = &demo->Params;
+        logon.Sources.Module = ProgramModule();
         logon.Login = QStringLiteral("admin");
         logon.Password = QStringLiteral("Admin#2026");
         TDateTime expiry = -1;

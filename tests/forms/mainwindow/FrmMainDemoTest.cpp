@@ -32,15 +32,15 @@ namespace {
 // The list command of each page, in page order.
 constexpr int kListCodes[] = {1028, 1024, 1039, 1029, 1092};
 
-THxMainGridView* MakeList(int page, QWidget* owner)
+THxMainGridView* MakeList(int page, QWidget* owner, const TCampaignDialogsPtr& dialogs)
 {
     THxMainGridView* list = nullptr;
     switch (page) {
-    case TfrmMain::pgModels: list = new THxModelsGridView(owner); break;
-    case TfrmMain::pgActions: list = new THxActionsGridView(owner); break;
-    case TfrmMain::pgCampaigns: list = new THxCampaignsGridView(owner); break;
-    case TfrmMain::pgHisto: list = new THxHistoriqueGridView(owner); break;
-    default: list = new THxMessagesGridView(owner); break;
+    case TfrmMain::pgModels: list = new THxModelsGridView(owner, dialogs); break;
+    case TfrmMain::pgActions: list = new THxActionsGridView(owner, dialogs); break;
+    case TfrmMain::pgCampaigns: list = new THxCampaignsGridView(owner, dialogs); break;
+    case TfrmMain::pgHisto: list = new THxHistoriqueGridView(owner, dialogs); break;
+    default: list = new THxMessagesGridView(owner, dialogs); break;
     }
     list->Initialize();
     return list;
@@ -99,7 +99,7 @@ protected:
             m_window->Disconnect();
         m_window.reset();
         ProgramModule()->WriteInteger(QStringLiteral("DebugMode"), debugMode);
-        m_window = std::make_unique<TfrmMain>(MakeList);
+        m_window = std::make_unique<TfrmMain>(m_dialogs, THxSessionSources{ProgramModule(), nullptr}, MakeList);
         m_window->Pages()->setCurrentIndex(page);
         int code = 0;
         std::unique_ptr<THxSession> session = LogonAtFakeServer(m_tcp.Port(), login, password, &code);
@@ -149,6 +149,8 @@ protected:
     TFakeHxSystem m_system{m_core};
     TFakeHxOracle m_oracle{m_core, m_system};
     TFakeTcpServer m_tcp{m_core};
+    // The dialogs the window is given; a test fills in its doubles.
+    std::shared_ptr<TCampaignDialogs> m_dialogs = std::make_shared<TCampaignDialogs>();
     std::unique_ptr<TfrmMain> m_window;
     size_t m_mark = 0;
 };
@@ -416,9 +418,9 @@ TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
     Sent();
     m_env.ErrorDialogs->Errors.clear();
     auto dialogs = std::make_shared<TAdminDialogs>();
-    TScopedDialog<IUserListDialog> users(dialogs);
-    TScopedDialog<IGroupListDialog> groups(dialogs);
-    TScopedDialog<IDefaultMessagesDialog> defaults(dialogs);
+    m_dialogs->UserList = dialogs;
+    m_dialogs->GroupList = dialogs;
+    m_dialogs->DefaultMessages = dialogs;
     Run(acUserManagement);
     EXPECT_EQ(Codes(Sent()), std::vector<int>{1105});
     dialogs->Next = QStringLiteral("groups or defaults");
@@ -483,7 +485,7 @@ public:
 // the wait ended by itself; a cancelled wait reloads nothing.
 TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCancelled)
 {
-    TScopedDialog<ILogViewerDialog> logs(std::make_shared<TQuietLogViewer>());
+    m_dialogs->LogViewer = std::make_shared<TQuietLogViewer>();
     TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
     const struct {
         const char* Name;

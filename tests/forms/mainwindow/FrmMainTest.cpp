@@ -52,14 +52,15 @@ protected:
     {
         m_tcp.Start();
         m_core.SetReply(2, QStringLiteral("OK\t"));
-        m_window = std::make_unique<TfrmMain>([this](int page, QWidget* sheet) {
+        const auto makeList = [this](int page, QWidget* sheet, const TCampaignDialogsPtr&) {
             auto* list = new TCountingList(sheet);
             list->Initialize();
             auto* refresh = new QAction(sheet);
             list->SetRefreshAction(refresh);
             m_lists[static_cast<size_t>(page)] = list;
             return list;
-        });
+        };
+        m_window = std::make_unique<TfrmMain>(nullptr, THxSessionSources{}, makeList);
     }
     void TearDown() override
     {
@@ -460,7 +461,7 @@ TEST_F(FrmMainTest, BarsAndMenusListTheirActionsInOrder)
     EXPECT_EQ(m_window->WorkflowPanel()->parentWidget(), m_window->WorkflowHost());
     EXPECT_TRUE(m_window->Pages()->widget(TfrmMain::pgCampaigns)->isAncestorOf(m_window->WorkflowHost()));
     ProgramModule()->WriteInteger(QStringLiteral("DebugMode"), 1);
-    TfrmMain debug;
+    TfrmMain debug(nullptr, THxSessionSources{});
     EXPECT_TRUE(debug.DebugMenu()->menuAction()->isVisible());
 }
 
@@ -491,6 +492,7 @@ TEST_F(FrmMainTest, ATlsLogonShowsTheCipherItsBitsAndTheCommonName)
     params.SecurityMode = smTLS;
     THxCommandLogon logon;
     logon.InstanceParams = &params;
+    logon.Sources.Module = ProgramModule();
     logon.Login = alice.Login;
     logon.Password = alice.Password;
     TDateTime expiry = -1;

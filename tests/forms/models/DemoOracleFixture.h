@@ -278,6 +278,11 @@ protected:
     QTemporaryDir m_files;
     TScopedFileDialogs m_fileDialogs;
     std::shared_ptr<TScriptedMessageLists> m_messageLists = std::make_shared<TScriptedMessageLists>();
-    TScopedDialog<IMessageListViewFactory> m_messageListSlot{m_messageLists};
+    // The dialogs the lists and editors are given: the scripted message lists.
+    const std::shared_ptr<TCampaignDialogs> m_campaignDialogs = [this] {
+        auto dialogs = std::make_shared<TCampaignDialogs>();
+        dialogs->MessageList = m_messageLists;
+        return dialogs;
+    }();
     QString m_expectedComplaints;
 };

@@ -58,7 +58,7 @@ class ModelsListTest : public DemoFormsTest {
 protected:
     std::unique_ptr<THxModelsGridView> LoadList(THxSession* session)
     {
-        auto list = std::make_unique<THxModelsGridView>(&m_owner);
+        auto list = std::make_unique<THxModelsGridView>(&m_owner, m_campaignDialogs);
         list->Initialize();
         list->SetRefreshAction(&m_refresh);
         list->SetSession(session);
@@ -395,7 +395,7 @@ TEST_F(ModelEditorTest, TheMessageTypesOfAModelFollowItsType)
 
 TEST_F(ModelEditorTest, WithoutASessionTheEditorDoesNotOpen)
 {
-    TfrmHxModelQST editor;
+    TfrmHxModelQST editor(nullptr, *m_campaignDialogs);
     EXPECT_EQ(editor.Execute(nullptr, nullptr, &m_projects, &m_names), QDialog::Rejected);
     EXPECT_EQ(m_server.Core.RequestCount(), 1); // the logon alone
 }
@@ -421,9 +421,9 @@ TEST_F(ModelEditorTest, OnlyTheKindsOwnExtensionsAreAccepted)
         SCOPED_TRACE(c.file);
         std::unique_ptr<TfrmHxModel> editor;
         if (c.spreadsheet)
-            editor = std::make_unique<TfrmHxModelXLS>();
+            editor = std::make_unique<TfrmHxModelXLS>(nullptr, *m_campaignDialogs);
         else
-            editor = std::make_unique<TfrmHxModelQST>();
+            editor = std::make_unique<TfrmHxModelQST>(nullptr, *m_campaignDialogs);
         ASSERT_TRUE(editor->Prepare(m_admin.get(), nullptr, &m_projects, &m_names));
         m_env.Boxes->Boxes.clear();
         m_fileDialogs.Dialogs->Opened.push_back(WriteFile(QString::fromUtf8(c.file), kQstBytes));
@@ -454,7 +454,7 @@ TEST_F(ModelEditorTest, ADocumentThatCannotBeSentIsRefusedWithTheReadError)
         {"empty", WriteFile(QStringLiteral("empty.qstx"), {}), QStringLiteral("Le fichier est vide.")},
         {"gone", FilePath(QStringLiteral("gone.qstx")), QStringLiteral("No such file or directory")},
     };
-    TfrmHxModelQST editor;
+    TfrmHxModelQST editor(nullptr, *m_campaignDialogs);
     std::unique_ptr<THxModel> budget = ServerModel(101);
     ASSERT_TRUE(editor.Prepare(m_admin.get(), budget.get(), &m_projects, &m_names));
     for (const auto& c : cases) {
@@ -490,7 +490,7 @@ TEST_F(ModelEditorTest, NamesFollowTheNamedObjectRulesAndStayUnique)
     std::unique_ptr<THxModel> budget = ServerModel(101);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmHxModelQST editor;
+        TfrmHxModelQST editor(nullptr, *m_campaignDialogs);
         ASSERT_TRUE(editor.Prepare(m_admin.get(), c.editing ? budget.get() : nullptr, &m_projects, &m_names));
         QString message;
         const bool ok = editor.CheckModelName(QString::fromUtf8(c.name), message);
@@ -510,7 +510,7 @@ TEST_F(ModelEditorTest, NamesFollowTheNamedObjectRulesAndStayUnique)
 
 TEST_F(ModelEditorTest, ANewModelNeedsADocumentAndAnEditDropsAnUnchangedOne)
 {
-    TfrmHxModelXLS created;
+    TfrmHxModelXLS created(nullptr, *m_campaignDialogs);
     ASSERT_TRUE(created.Prepare(m_admin.get(), nullptr, &m_projects, &m_names));
     created.NameEdit()->setText(QStringLiteral("Sans fichier"));
     created.OkButton()->click();
@@ -521,7 +521,7 @@ TEST_F(ModelEditorTest, ANewModelNeedsADocumentAndAnEditDropsAnUnchangedOne)
 
     std::unique_ptr<THxModel> synthesis = ServerModel(103);
     ASSERT_TRUE(synthesis->Data.has_value());
-    TfrmHxModelXLS edited;
+    TfrmHxModelXLS edited(nullptr, *m_campaignDialogs);
     ASSERT_TRUE(edited.Prepare(m_admin.get(), synthesis.get(), &m_projects, &m_names));
     EXPECT_TRUE(edited.SaveAsButton()->isVisibleTo(&edited));
     EXPECT_EQ(edited.ProjectCombo()->currentText(), QStringLiteral("Finances"));
@@ -560,7 +560,7 @@ TEST_F(ModelEditorTest, SaveAsWritesTheDocumentUnderASafeName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         synthesis->BlobName = c.blobName;
-        TfrmHxModelXLS editor;
+        TfrmHxModelXLS editor(nullptr, *m_campaignDialogs);
         ASSERT_TRUE(editor.Prepare(m_admin.get(), synthesis.get(), &m_projects, &m_names));
         m_env.Boxes->Boxes.clear();
         m_fileDialogs.Dialogs->Saved.push_back(c.chosen);
@@ -609,7 +609,7 @@ TEST_F(ModelEditorTest, SafeBaseNamesAndCappedReads)
 
 TEST_F(ModelEditorTest, TheMessageActionsFollowTheSelectionAndCallTheList)
 {
-    TfrmHxModelQST editor;
+    TfrmHxModelQST editor(nullptr, *m_campaignDialogs);
     std::unique_ptr<THxModel> budget = ServerModel(101);
     ASSERT_TRUE(editor.Prepare(m_admin.get(), budget.get(), &m_projects, &m_names));
     TScriptedMessageList& messages = *m_messageLists->Last;
@@ -637,8 +637,8 @@ TEST_F(ModelEditorTest, TheEditorsFollowTheLanguageAndShowServerTextsPlain)
     std::unique_ptr<THxModel> budget = ServerModel(101);
     budget->Name = QStringLiteral("<b>Budget</b> &amp; co");
     std::unique_ptr<THxModel> synthesis = ServerModel(103);
-    TfrmHxModelQST qst;
-    TfrmHxModelXLS xls;
+    TfrmHxModelQST qst(nullptr, *m_campaignDialogs);
+    TfrmHxModelXLS xls(nullptr, *m_campaignDialogs);
     ASSERT_TRUE(qst.Prepare(m_admin.get(), budget.get(), &m_projects, &m_names));
     ASSERT_TRUE(xls.Prepare(m_admin.get(), synthesis.get(), &m_projects, &m_names));
     EXPECT_THAT(RichTextLabels(qst), IsEmpty());

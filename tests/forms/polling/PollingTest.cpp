@@ -26,6 +26,7 @@ constexpr qint64 kRunWarnings = 700002;
 
 class PollingTest : public ListOpsTest {
 protected:
+    PollingTest() { m_dialogs->LogViewer = m_log; }
     void SetUp() override
     {
         ListOpsTest::SetUp();
@@ -79,7 +80,6 @@ protected:
     }
 
     std::shared_ptr<TLogViewerDouble> m_log = std::make_shared<TLogViewerDouble>();
-    TScopedDialog<ILogViewerDialog> m_logSlot{m_log};
 };
 
 // ---- the wait
@@ -120,7 +120,7 @@ TEST_F(PollingTest, TheWaitFollowsTheRunUntilItEndsAndShowsTheLogOfAnyEndButOk)
         m_log->Calls = 0;
         const qint64 id = c.Prepare();
         MarkRequests();
-        EXPECT_TRUE(TfrmHxPollerStatus::WaitForPolling(&m_owner, m_session.get(), id));
+        EXPECT_TRUE(TfrmHxPollerStatus::WaitForPolling(&m_owner, m_session.get(), id, *m_dialogs));
         EXPECT_EQ(CodesSinceMark(), c.Codes);
         // The status request carries the run's id and no session token.
         for (const QStringList& fields : FieldsOf(16))
@@ -154,7 +154,7 @@ TEST_F(PollingTest, EveryWayOfCancellingEndsTheWaitFalseAndLeavesTheSessionUsabl
             stillShownAfterCancel = box.isVisible();
         });
         MarkRequests();
-        EXPECT_FALSE(TfrmHxPollerStatus::WaitForPolling(&m_owner, m_session.get(), id));
+        EXPECT_FALSE(TfrmHxPollerStatus::WaitForPolling(&m_owner, m_session.get(), id, *m_dialogs));
         // Only the thread's end closes the box.
         EXPECT_TRUE(stillShownAfterCancel);
         EXPECT_EQ(m_log->Calls, 0);
@@ -186,9 +186,9 @@ TEST_F(PollingTest, TheBoxAsksTheUserToWaitAndTakesNoMarkup)
 TEST_F(PollingTest, ALogOfANegativeRunIsNeverAskedAndAFailedOneShowsTheError)
 {
     MarkRequests();
-    ShowPollingLog(&m_owner, m_session.get(), -1);
+    ShowPollingLog(&m_owner, m_session.get(), -1, *m_dialogs);
     EXPECT_EQ(CodesSinceMark(), TCodes{});
-    ShowPollingLog(&m_owner, m_session.get(), 123456);
+    ShowPollingLog(&m_owner, m_session.get(), 123456, *m_dialogs);
     EXPECT_EQ(CodesSinceMark(), TCodes{1079});
     EXPECT_EQ(m_log->Calls, 0);
     EXPECT_EQ(m_env.Services->Errors.size(), 1);
@@ -198,7 +198,7 @@ TEST_F(PollingTest, ALogOfANegativeRunIsNeverAskedAndAFailedOneShowsTheError)
 
 TEST_F(PollingTest, TheHistoryListsTheRunsWithTheirStateAndCountInTheTitle)
 {
-    TfrmHxListPolling history(&m_owner);
+    TfrmHxListPolling history(&m_owner, m_dialogs);
     ASSERT_TRUE(history.Prepare(m_session.get()));
     EXPECT_EQ(history.List()->Count(), 3);
     EXPECT_EQ(history.windowTitle(), QStringLiteral("Polling log: 3 line(s)"));
@@ -223,7 +223,7 @@ TEST_F(PollingTest, TheHistoryListsTheRunsWithTheirStateAndCountInTheTitle)
 TEST_F(PollingTest, TheHistoryShowsItsCloseButtonAndWholeColumns)
 {
     ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
-        TfrmHxListPolling history(&m_owner);
+        TfrmHxListPolling history(&m_owner, m_dialogs);
         ASSERT_TRUE(history.Prepare(m_session.get()));
         history.show();
         QCoreApplication::processEvents();
@@ -240,7 +240,7 @@ TEST_F(PollingTest, TheHistoryShowsItsCloseButtonAndWholeColumns)
 
 TEST_F(PollingTest, TheLineCountIsCappedAndATextThatIsNoNumberLoadsNothing)
 {
-    TfrmHxListPolling history(&m_owner);
+    TfrmHxListPolling history(&m_owner, m_dialogs);
     ASSERT_TRUE(history.Prepare(m_session.get()));
     const QString title = history.windowTitle();
     const struct {
@@ -290,7 +290,7 @@ void SelectRun(TfrmHxListPolling& history, qint64 id)
 
 TEST_F(PollingTest, ViewLogDeleteAndPurgeSendTheRightRuns)
 {
-    TfrmHxListPolling history(&m_owner);
+    TfrmHxListPolling history(&m_owner, m_dialogs);
     ASSERT_TRUE(history.Prepare(m_session.get()));
     EXPECT_FALSE(history.acViewLog->isEnabled());
     SelectRun(history, kRunWarnings);
@@ -333,7 +333,7 @@ TEST_F(PollingTest, AUserWithoutPrivilegeSeesNeitherDeletionNorPurge)
     for (THxSession* session : {m_session.get(), plain.get()}) {
         const bool privileged = session == m_session.get();
         SCOPED_TRACE(privileged);
-        TfrmHxListPolling history(&m_owner);
+        TfrmHxListPolling history(&m_owner, m_dialogs);
         ASSERT_TRUE(history.Prepare(session));
         ASSERT_EQ(history.List()->Count(), 3) << m_env.Services->Errors.join(u'|').toStdString();
         SelectRun(history, kRunOk);
@@ -353,7 +353,7 @@ TEST_F(PollingTest, AUserWithoutPrivilegeSeesNeitherDeletionNorPurge)
 
 TEST_F(PollingTest, WithoutSessionOrWhenTheListFailsTheWindowDoesNotOpen)
 {
-    TfrmHxListPolling history(&m_owner);
+    TfrmHxListPolling history(&m_owner, m_dialogs);
     EXPECT_EQ(history.Execute(nullptr), 2);
     const struct {
         const char* Reply;
@@ -367,7 +367,7 @@ TEST_F(PollingTest, WithoutSessionOrWhenTheListFailsTheWindowDoesNotOpen)
         m_env.Boxes->Boxes.clear();
         m_env.Services->Errors.clear();
         Script(1077, QString::fromLatin1(c.Reply));
-        TfrmHxListPolling failing(&m_owner);
+        TfrmHxListPolling failing(&m_owner, m_dialogs);
         EXPECT_EQ(failing.Execute(m_session.get()), 2);
         EXPECT_EQ(failing.Grid()->View()->RecordCount(), 0);
         EXPECT_EQ(failing.windowTitle(), QStringLiteral("Polling log: 0 line(s)"));

@@ -172,7 +172,7 @@ TEST_F(Preferences, TimeoutsAreStoredAndInForceAtOnce)
     THxInstanceParams params;
     params.Server = QStringLiteral("127.0.0.1");
     params.Port = 1;
-    const auto session = THxSession::CreateForInstance(params, QStringLiteral("u"));
+    const auto session = THxSession::CreateForInstance(params, QStringLiteral("u"), {ProgramModule(), nullptr});
     EXPECT_EQ(session->Options.ConnectTimeout, 5000);
     EXPECT_EQ(session->Options.ReadTimeout, 7000);
 }
@@ -193,7 +193,7 @@ TEST_F(Preferences, TheReadTimeOutSetInTheFormEndsTheNextExchange)
     THxInstanceParams params;
     params.Server = QStringLiteral("127.0.0.1");
     params.Port = server.Port();
-    const auto session = THxSession::CreateForInstance(params, QStringLiteral("u"));
+    const auto session = THxSession::CreateForInstance(params, QStringLiteral("u"), {ProgramModule(), nullptr});
     session->Token = QStringLiteral("token-1");
     THxCommandGetPasswordPolicy command;
     QElapsedTimer clock;
@@ -320,6 +320,7 @@ TEST_F(Preferences, TheCustomProxyCarriesTheNextHttpLogon)
 
         THxCommandLogon logon;
         logon.InstanceParams = &params;
+        logon.Sources = {ProgramModule(), std::make_shared<THxHttpTransport>()};
         logon.Login = alice.Login;
         logon.Password = alice.Password;
         logon.Force = 1;

@@ -65,14 +65,14 @@ TEST_F(RunFormsTest, MessagesAreSortedByNameAndTheFirstIsPreselected)
 {
     const QStringList sorted{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("Zeta")};
     auto close = MakeAction<THxActionCloseCamp>();
-    TfrmHxActionCloseCampExec closeForm(nullptr);
+    TfrmHxActionCloseCampExec closeForm(nullptr, nullptr);
     closeForm.Prepare(close.get());
     EXPECT_EQ(Items(*closeForm.cbMessages), sorted);
     ASSERT_NE(closeForm.SelectedMessage(), nullptr);
     EXPECT_EQ(closeForm.SelectedMessage()->Name, QStringLiteral("alpha"));
 
     auto reminder = MakeAction<THxActionRelance>({QStringLiteral("<b>gras</b>"), QStringLiteral("Relance")});
-    TfrmHxActionRelanceExec reminderForm(nullptr);
+    TfrmHxActionRelanceExec reminderForm(nullptr, nullptr);
     reminderForm.Prepare(reminder.get(), false);
     // A name that looks like markup is a name.
     EXPECT_EQ(Items(*reminderForm.cbMessages), (QStringList{QStringLiteral("<b>gras</b>"), QStringLiteral("Relance")}));
@@ -92,7 +92,7 @@ TEST_F(RunFormsTest, ClosingFormTicksFromTheConfigurationAndTheSendBoxGovernsThe
         config.AttachQst = c.Qst;
         config.AttachPDF = c.Pdf;
         config.AttachHisto = c.Histo;
-        TfrmHxActionCloseCampExec form(nullptr);
+        TfrmHxActionCloseCampExec form(nullptr, nullptr);
         form.Prepare(action.get());
         EXPECT_EQ(form.cbDoSendMessage->isChecked(), c.Send);
         // Without the message the attachments go too.
@@ -107,7 +107,7 @@ TEST_F(RunFormsTest, ClosingFormTicksFromTheConfigurationAndTheSendBoxGovernsThe
     action->CloseConfig().DoSendMessage = true;
     action->CloseConfig().AttachQst = true;
     action->CloseConfig().AttachHisto = true;
-    TfrmHxActionCloseCampExec form(nullptr);
+    TfrmHxActionCloseCampExec form(nullptr, nullptr);
     form.Prepare(action.get());
     form.cbDoSendMessage->click();
     for (QCheckBox* box : {form.cbAttachQst, form.cbAttachPDF, form.cbAttachHisto}) {
@@ -152,7 +152,7 @@ TEST_F(RunFormsTest, ReminderOkWritesTheSelectionModeOrRefuses)
         SCOPED_TRACE(c.Name);
         auto action = MakeAction<THxActionRelance>();
         action->RelanceConfig().AttachHisto = true;
-        TfrmHxActionRelanceExec form(nullptr);
+        TfrmHxActionRelanceExec form(nullptr, nullptr);
         form.Prepare(action.get(), c.FromAnswers);
         EXPECT_TRUE(form.cbAttachHisto->isChecked());
         EXPECT_FALSE(form.cbAttachQst->isChecked());
@@ -183,14 +183,14 @@ TEST_F(RunFormsTest, ReminderOkWritesTheSelectionModeOrRefuses)
 TEST_F(RunFormsTest, FromTheAnswersWindowTheEntitySelectionIsGone)
 {
     auto action = MakeAction<THxActionRelance>();
-    TfrmHxActionRelanceExec full(nullptr);
+    TfrmHxActionRelanceExec full(nullptr, nullptr);
     full.Prepare(action.get(), false);
     EXPECT_TRUE(full.rbtnAuto->isChecked());
     EXPECT_TRUE(full.cbNoAnswers->isEnabled());
     full.rbtnManual->setChecked(true);
     EXPECT_FALSE(full.cbNoAnswers->isEnabled());
 
-    TfrmHxActionRelanceExec cut(nullptr);
+    TfrmHxActionRelanceExec cut(nullptr, nullptr);
     cut.Prepare(action.get(), true);
     EXPECT_TRUE(cut.rbtnManual->isChecked());
     EXPECT_FALSE(cut.rbtnManual->isEnabled());
@@ -223,14 +223,14 @@ TEST_F(RunFormsTest, TextsFollowTheLanguage)
         TFormTestEnvironment env(c.Language);
         auto close = MakeAction<THxActionCloseCamp>();
         close->CloseConfig().DoSendMessage = true;
-        TfrmHxActionCloseCampExec closing(nullptr);
+        TfrmHxActionCloseCampExec closing(nullptr, nullptr);
         closing.Prepare(close.get());
         EXPECT_EQ((QStringList{closing.windowTitle(), closing.cbDoSendMessage->text(), closing.cbAttachQst->text(),
                                closing.cbAttachPDF->text(), closing.cbAttachHisto->text(), closing.lblMessage->text(),
                                closing.btnOK->text(), closing.btnCancel->text()}),
                   c.Closing);
         auto relance = MakeAction<THxActionRelance>();
-        TfrmHxActionRelanceExec reminder(nullptr);
+        TfrmHxActionRelanceExec reminder(nullptr, nullptr);
         reminder.Prepare(relance.get(), false);
         EXPECT_EQ((QStringList{reminder.windowTitle(), reminder.rbtnAuto->text(), reminder.rbtnManual->text(),
                                reminder.cbNoAnswers->text(), reminder.cbPending->text(), reminder.cbInvalidated->text()}),
@@ -238,7 +238,7 @@ TEST_F(RunFormsTest, TextsFollowTheLanguage)
         const QString suffix = c.Language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
         SaveWindowShot(closing, "HX_RUNFORM_SHOTS", QStringLiteral("closing-%1.png").arg(suffix));
         SaveWindowShot(reminder, "HX_RUNFORM_SHOTS", QStringLiteral("reminder-%1.png").arg(suffix));
-        TfrmHxActionRelanceExec fromAnswers(nullptr);
+        TfrmHxActionRelanceExec fromAnswers(nullptr, nullptr);
         fromAnswers.Prepare(relance.get(), true);
         SaveWindowShot(fromAnswers, "HX_RUNFORM_SHOTS", QStringLiteral("reminder-from-answers-%1.png").arg(suffix));
     }
@@ -265,9 +265,10 @@ TEST_F(RunFormsTest, TheMessageViewAdjustsTheSelectedMessageOnlyOnOk)
     for (const int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
         auto editor = std::make_shared<TScriptedEditor>();
         editor->Result = result;
-        TScopedDialog<IMessageEditorDialog> slot(editor);
+        auto dialogs = std::make_shared<TCampaignDialogs>();
+        dialogs->MessageEditor = editor;
         auto action = MakeAction<THxActionCloseCamp>();
-        TfrmHxActionCloseCampExec form(nullptr);
+        TfrmHxActionCloseCampExec form(nullptr, dialogs);
         form.Prepare(action.get());
         form.cbMessages->setCurrentIndex(1);
         form.sbtnViewMessageClick();
@@ -279,11 +280,10 @@ TEST_F(RunFormsTest, TheMessageViewAdjustsTheSelectedMessageOnlyOnOk)
         EXPECT_EQ(beta->Subject, result == QDialog::Accepted ? QStringLiteral("Sujet ajusté") : QString());
         EXPECT_EQ(beta->BodyText, QStringLiteral("corps Beta"));
     }
-    // No editor installed: a clear error rather than nothing.
+    // No editor given: a clear error rather than nothing.
     auto action = MakeAction<THxActionCloseCamp>();
-    TfrmHxActionCloseCampExec form(nullptr);
+    TfrmHxActionCloseCampExec form(nullptr, std::make_shared<TCampaignDialogs>());
     form.Prepare(action.get());
-    TScopedDialog<IMessageEditorDialog> none(nullptr);
     EXPECT_THROW(form.sbtnViewMessageClick(), EDialogUnavailable);
 }
 

@@ -168,6 +168,27 @@ inline void OnNextModal(std::function<void(QDialog&)> act, QWidget* except = nul
     timer->start(10);
 }
 
+// While it lives, turns down every modal dialog that opens, and counts them:
+// for a test that expects none to open, which would otherwise wait for ever.
+class TModalRefuser {
+public:
+    TModalRefuser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++m_refused;
+                dialog->reject();
+            }
+        });
+        m_timer.start(10);
+    }
+    int Refused() const { return m_refused; }
+
+private:
+    QTimer m_timer;
+    int m_refused = 0;
+};
+
 // The labels of `form` that would take a name typed by the user as markup.
 inline QStringList RichTextLabels(const QWidget& form)
 {

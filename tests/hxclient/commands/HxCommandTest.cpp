@@ -96,7 +96,6 @@ protected:
     {
         m_server.Stop();
         SetHxCommandServices(nullptr);
-        SetHxHttpTransport(nullptr);
     }
 
     std::shared_ptr<TRecordingServices> m_services;
@@ -160,7 +159,7 @@ TEST_F(HxCommandTest, NoSessionSendsNothingAndLeavesNoResponse)
 TEST_F(HxCommandTest, OnlyTheLogonRunsOnASessionWithoutToken)
 {
     m_core.SetReply(100, QStringLiteral("OK\tnew-token"));
-    const auto session = THxSession::CreateForInstance(m_session.Params, QStringLiteral("alice"));
+    const auto session = THxSession::CreateForInstance(m_session.Params, QStringLiteral("alice"), {});
     EXPECT_FALSE(session->IsValid());
     TTestCommand command;
     try {
@@ -371,11 +370,31 @@ TEST_F(HxCommandTest, HttpProfilesGoThroughTheHttpExchange)
     command.Execute(&m_session, true);
     EXPECT_EQ(command.GetErrorCode(), 2000002);
     const auto http = std::make_shared<TScriptedTransport>(QStringLiteral("OK\tvia http"));
-    SetHxHttpTransport(http);
+    m_session.HttpTransport = http;
     command.Execute(&m_session, true);
     EXPECT_EQ(command.GetResponseText(), "via http");
     EXPECT_EQ(http->Seen, "13\ttok\t0");
     EXPECT_EQ(m_core.RequestCount(), 0);
+}
+
+// A session takes its HTTP transport from what it is made from, and its
+// copies keep it; a session given none has none, whatever others were given.
+TEST(HxSession, TheHttpTransportIsTheOneTheSessionIsGiven)
+{
+    THxInstanceParams params;
+    params.Server = QStringLiteral("hx.example");
+    params.UseHTTP = true;
+    const auto http = std::make_shared<TScriptedTransport>(QStringLiteral("OK"));
+    const auto given = THxSession::CreateForInstance(params, QStringLiteral("carol"), {nullptr, http});
+    EXPECT_EQ(given->Transport(), http);
+    EXPECT_EQ(given->Clone()->Transport(), http);
+    const auto without = THxSession::CreateForInstance(params, QStringLiteral("carol"), {});
+    EXPECT_EQ(without->HttpTransport, nullptr);
+    EXPECT_NE(without->Transport(), http);
+    // A TCP profile (an address literal: nothing is resolved) keeps to TCP.
+    params.UseHTTP = false;
+    params.Server = QStringLiteral("127.0.0.1");
+    EXPECT_NE(THxSession::CreateForInstance(params, QStringLiteral("carol"), {nullptr, http})->Transport(), http);
 }
 
 TEST_F(HxCommandTest, ACancelledSessionConnectsNoMore)
@@ -398,6 +417,7 @@ TEST(HxSession, CloneCopiesEverythingButTheCancelToken)
     session.Params.Name = "prod";
     session.Peer.CipherName = "AES";
     session.Options.ReadTimeout = 777;
+    session.HttpTransport = std::make_shared<TScriptedTransport>(QStringLiteral("OK"));
     session.User = std::make_unique<THxUser>(9);
     session.User->Login = "bob";
     session.Cancel();
@@ -408,6 +428,7 @@ TEST(HxSession, CloneCopiesEverythingButTheCancelToken)
     EXPECT_EQ(copy->Params.Name, "prod");
     EXPECT_EQ(copy->Peer.CipherName, "AES");
     EXPECT_EQ(copy->Options.ReadTimeout, 777);
+    EXPECT_EQ(copy->HttpTransport, session.HttpTransport);
     ASSERT_NE(copy->User, nullptr);
     EXPECT_NE(copy->User.get(), session.User.get());
     EXPECT_EQ(copy->User->Login, "bob");
@@ -438,11 +459,11 @@ TEST_F(HxCommandTest, TheSessionOptionsBoundTheExchange)
     EXPECT_TRUE(command.GetResponseText().startsWith("EHxReadTimeout\r"));
 }
 
-TEST(HxSession, OptionsComeFromTheProgramModuleWhenTheSessionBegins)
+TEST(HxSession, OptionsComeFromTheGivenModuleWhenTheSessionBegins)
 {
     THxInstanceParams params;
     params.Server = QStringLiteral("127.0.0.1");
-    const auto builtIn = THxSession::CreateForInstance(params, QStringLiteral("carol"));
+    const auto builtIn = THxSession::CreateForInstance(params, QStringLiteral("carol"), {});
     EXPECT_EQ(builtIn->Options.ConnectTimeout, kDefaultConnectTimeout);
     EXPECT_EQ(builtIn->Options.ReadTimeout, kDefaultReadTimeout);
     EXPECT_EQ(builtIn->Options.HTTPConnectTimeout, kDefaultHTTPConnectTimeout);
@@ -460,12 +481,16 @@ TEST(HxSession, OptionsComeFromTheProgramModuleWhenTheSessionBegins)
     TOmbConnectTimeouts timeouts = module->Timeouts();
     timeouts.Connect = 15000; // as the preferences set it
     module->SetTimeouts(timeouts);
-    const auto session = THxSession::CreateForInstance(params, QStringLiteral("carol"));
+    const auto session = THxSession::CreateForInstance(params, QStringLiteral("carol"), {module, nullptr});
     EXPECT_EQ(session->Options.ConnectTimeout, 15000);
     EXPECT_EQ(session->Options.ReadTimeout, 300000);
     EXPECT_EQ(session->Options.HTTPConnectTimeout, 40000);
     EXPECT_EQ(session->Options.HTTPReadTimeout, kDefaultHTTPReadTimeout);
     EXPECT_EQ(session->Options.ClientCode, 100);
+    // The module is the one given: the program's, made above, is not looked up.
+    const auto notGiven = THxSession::CreateForInstance(params, QStringLiteral("carol"), {});
+    EXPECT_EQ(notGiven->Options.ConnectTimeout, kDefaultConnectTimeout);
+    EXPECT_EQ(notGiven->Options.ReadTimeout, kDefaultReadTimeout);
 }
 
 TEST(HxSession, CreateForInstanceKeepsAddressLiterals)
@@ -486,7 +511,7 @@ TEST(HxSession, CreateForInstanceKeepsAddressLiterals)
         THxInstanceParams params;
         params.Server = QString::fromLatin1(c.Server);
         params.UseHTTP = c.Http;
-        const auto session = THxSession::CreateForInstance(params, QStringLiteral("carol"));
+        const auto session = THxSession::CreateForInstance(params, QStringLiteral("carol"), {});
         EXPECT_EQ(session->ServerAddress, c.Address);
         EXPECT_EQ(session->IPVersion, c.IPVersion) << c.Server;
         EXPECT_EQ(session->Params.Server, c.Server);

@@ -73,11 +73,14 @@ protected:
         m_params.Name = alias;
         m_params.URL = url;
     }
+    // What the program hands to the sessions it starts.
+    static THxSessionSources Sources() { return {ProgramModule(), std::make_shared<THxHttpTransport>()}; }
     // A logon; the returned command holds the reply.
     std::unique_ptr<THxCommandLogon> LogOn(std::unique_ptr<THxSession>* session = nullptr)
     {
         auto logon = std::make_unique<THxCommandLogon>();
         logon->InstanceParams = &m_params;
+        logon->Sources = Sources();
         logon->Login = QStringLiteral("alice");
         logon->Password = QStringLiteral("pw");
         TDateTime expiry = 0;
@@ -373,6 +376,7 @@ TEST_F(HttpTransportTest, ProxyFromTheProgramSettings)
     m_system.AddUser({QStringLiteral("carol"), QStringLiteral("pw"), {}, 0, {}, 0, {}});
     auto logon = std::make_unique<THxCommandLogon>();
     logon->InstanceParams = &m_params;
+    logon->Sources = Sources();
     logon->Login = QStringLiteral("carol");
     logon->Password = QStringLiteral("pw");
     TDateTime expiry = 0;

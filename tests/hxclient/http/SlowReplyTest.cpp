@@ -58,6 +58,7 @@ protected:
                 m_http.SetFault(TFakeHttpFault::NoContentLength);
             m_http.Start();
             m_session.Params.UseHTTP = true;
+            m_session.HttpTransport = std::make_shared<THxHttpTransport>();
             m_session.Params.Name = QStringLiteral("prod");
             m_session.Params.URL = m_http.BaseUrl();
         } else {

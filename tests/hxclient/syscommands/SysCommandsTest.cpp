@@ -42,8 +42,10 @@ protected:
         m_system.AddUser(bob);
 
         m_params.Name = QStringLiteral("prod ü&x");
+        m_sources.Module = ProgramModule();
         if (GetParam() == TTransport::Http) {
             CreateHttpSupport();
+            m_sources.Http = std::make_shared<THxHttpTransport>();
             m_http.AddAlias(m_params.Name);
             m_http.Start();
             m_params.UseHTTP = true;
@@ -65,6 +67,7 @@ protected:
     {
         THxCommandLogon logon;
         logon.InstanceParams = &m_params;
+        logon.Sources = m_sources;
         logon.Login = login;
         logon.Password = password;
         logon.Force = force;
@@ -83,6 +86,8 @@ protected:
     TFakeTcpServer m_tcp{m_core};
     TFakeHttpServer m_http{m_core};
     THxInstanceParams m_params;
+    // What the sessions are made from, as the program hands them in.
+    THxSessionSources m_sources;
     qint32 m_lastCode = 0;
     TDateTime m_expiry = 0;
     bool m_mustChange = false;
@@ -284,7 +289,7 @@ TEST_P(SysCommandsTest, PollingStartsAndReportsItsState)
 
 TEST_P(SysCommandsTest, ForgottenPasswordSendsLoginAndEMail)
 {
-    auto session = THxSession::CreateForInstance(m_params, QString());
+    auto session = THxSession::CreateForInstance(m_params, QString(), m_sources);
     session->Token = QStringLiteral("local-only");
     THxCommandForgotPassword forgot;
     forgot.InstanceParams = &m_params;

@@ -5,6 +5,7 @@
 #include "forms/connection/InstanceLoginForm.h"
 #include "forms/support/FormTestSupport.h"
 #include "hxclient/objects/HxRights.h"
+#include "program/ProgramRun.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(MainWindowActions, ConnectAndDisconnectFollowTheSession)
 {
-    TfrmMain window;
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources());
     const struct {
         QAction* action;
         bool whenConnected;
@@ -116,7 +117,7 @@ TEST_F(MainWindowActions, ConnectAndDisconnectFollowTheSession)
 
 TEST_F(MainWindowActions, ClosingLogsOut)
 {
-    TfrmMain window;
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources());
     ConnectAs(window, QStringLiteral("s3cret"));
     ASSERT_NE(window.Session(), nullptr);
     window.close();
@@ -147,7 +148,7 @@ TEST_F(MainWindowActions, TabsFollowTheRightsOfTheUser)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         AddAlice(row.privilege, row.rights);
-        TfrmMain window;
+        TfrmMain window(ProgramDialogs(), ProgramSessionSources());
         window.Pages()->setCurrentIndex(row.activeBefore);
         ConnectAs(window, QStringLiteral("s3cret"));
         ASSERT_NE(window.Session(), nullptr);
@@ -165,7 +166,7 @@ TEST_F(MainWindowActions, TabsFollowTheRightsOfTheUser)
 TEST_F(MainWindowActions, MenusAndTabsFollowTheLanguage)
 {
     AddAlice(hxpAdministrator, {});
-    TfrmMain window;
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources());
     const struct {
         unsigned char language;
         const char* suffix;

@@ -71,7 +71,7 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.login);
-        TfrmMain window(MakeMainList);
+        TfrmMain window(ProgramDialogs(), ProgramSessionSources(), MakeMainList);
         ConnectAs(window, QString::fromUtf8(row.login), QString::fromUtf8(row.password));
         ASSERT_NE(window.Session(), nullptr) << m_env.Boxes->Texts().join(u'|').toStdString()
                                              << m_env.ErrorDialogs->Errors.join(u'|').toStdString();

@@ -21,6 +21,8 @@ inline std::unique_ptr<THxSession> LogonAtFakeServer(quint16 port, const QString
     params.Port = port;
     THxCommandLogon logon;
     logon.InstanceParams = &params;
+    // As the login form makes its sessions: from the program's module.
+    logon.Sources.Module = ProgramModule();
     logon.Login = login;
     logon.Password = password;
     TDateTime expiry = -1;

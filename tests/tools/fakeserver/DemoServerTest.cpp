@@ -114,6 +114,7 @@ TEST_F(DemoServerTest, ADemoLoginLogsOnThroughTheProfileTheScriptWrote)
     // gestion has no privilege: its rights come from its groups.
     THxCommandLogon logon;
     logon.InstanceParams = &demo->Params;
+    logon.Sources.Module = ProgramModule();
     logon.Login = QStringLiteral("gestion");
     logon.Password = QStringLiteral("Gestion#2026");
     TDateTime expiry = -1;

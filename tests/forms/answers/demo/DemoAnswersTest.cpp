@@ -30,9 +30,8 @@ TEST(DemoAnswers, TheCampaignsAnswersActionOpensTheWindowOfTheSelectedCampaign)
     TDemoServerRun server;
     const QString failure = server.Start(&environment);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    InstallCampaignAnswersWindows();
-
-    TfrmMain window(MakeMainList);
+    // The program's own lists: the campaigns list opens the program's answers windows.
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources(), MakeMainList);
     OnNextModal([](QDialog& dialog) {
         auto* form = qobject_cast<TfrmHxInstanceLogin*>(&dialog);
         ASSERT_NE(form, nullptr);
@@ -79,7 +78,6 @@ TEST(DemoAnswers, TheCampaignsAnswersActionOpensTheWindowOfTheSelectedCampaign)
     EXPECT_TRUE(env.ErrorDialogs->Errors.isEmpty()) << env.ErrorDialogs->Errors.join(u'|').toStdString();
 
     window.close();
-    THxCampaignsGridView::SetAnswersWindows(nullptr);
     server.Stop();
 }
 

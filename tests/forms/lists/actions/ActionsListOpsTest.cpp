@@ -13,6 +13,15 @@ using TCodes = std::vector<qint32>;
 
 class ActionsListOpsTest : public ListOpsTest {
 protected:
+    ActionsListOpsTest()
+    {
+        m_dialogs->NewActionType = m_chooser;
+        m_dialogs->ActionEditor = m_editor;
+        m_dialogs->KernelValues = m_kernel;
+        m_dialogs->StatementDate = m_date;
+        m_dialogs->ActionWait = m_wait;
+        m_dialogs->ActionPreview = m_preview;
+    }
     void SetUp() override
     {
         ListOpsTest::SetUp();
@@ -37,12 +46,6 @@ protected:
     std::shared_ptr<TDateArreteDouble> m_date = std::make_shared<TDateArreteDouble>();
     std::shared_ptr<TWaitDouble> m_wait = std::make_shared<TWaitDouble>();
     std::shared_ptr<TPreviewDouble> m_preview = std::make_shared<TPreviewDouble>();
-    TScopedDialog<IChooseNewActionTypeDialog> m_chooserSlot{m_chooser};
-    TScopedDialog<IActionEditorDialog> m_editorSlot{m_editor};
-    TScopedDialog<ISelectKernelValuesDialog> m_kernelSlot{m_kernel};
-    TScopedDialog<ISelectDateArreteDialog> m_dateSlot{m_date};
-    TScopedDialog<IActionWaitDialog> m_waitSlot{m_wait};
-    TScopedDialog<IActionPreviewDialog> m_previewSlot{m_preview};
 };
 
 // ---- add and edit
@@ -289,6 +292,54 @@ TEST_F(ActionsListOpsTest, RunsWithoutAPreviewOrWithoutADialogStopAfterTheWait)
     EXPECT_EQ(m_date->Calls, 1);
 }
 
+// A run whose wait box, run dialog or preview is missing is not started: the
+// server never gets the run request (ExecuteAction, 1026), and nothing at all
+// when the missing dialog is known before the preparation.
+TEST_F(ActionsListOpsTest, ARunMissingOneOfItsDialogsIsNeverStarted)
+{
+    const struct {
+        const char* Name;
+        const char* Action;
+        bool PreviewTicked;
+        void (*Empty)(TCampaignDialogs&);
+        const char* Message;
+        TCodes Codes;
+    } cases[] = {
+        {"SQL without wait", "Purge des investissements vides", false,
+         [](TCampaignDialogs& d) { d.ActionWait = nullptr; }, "Dialog not available: Waiting for the run", {}},
+        {"launch without wait", "Lancement budget", false, [](TCampaignDialogs& d) { d.ActionWait = nullptr; },
+         "Dialog not available: Waiting for the run", {}},
+        {"launch without kernel values", "Lancement budget", false,
+         [](TCampaignDialogs& d) { d.KernelValues = nullptr; }, "Dialog not available: Select diffusion values", {}},
+        {"integration without statement date", "Intégration budget", false,
+         [](TCampaignDialogs& d) { d.StatementDate = nullptr; }, "Dialog not available: Select a statement date", {}},
+        // Whether the run wants its preview is known after the run dialog only.
+        {"previewed launch without preview", "Lancement budget", true,
+         [](TCampaignDialogs& d) { d.ActionPreview = nullptr; }, "Dialog not available: Preview", {1034}},
+    };
+    const TCampaignDialogs full = *m_dialogs;
+    THxActionsGridView& list = LoadActions();
+    const qint64 lastRun = LastIdOf(QStringLiteral("runs"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        *m_dialogs = full;
+        c.Empty(*m_dialogs);
+        m_kernel->Preview = c.PreviewTicked;
+        m_wait->Calls = 0;
+        MarkRequests();
+        Select(list, QString::fromUtf8(c.Action));
+        try {
+            list.ExecuteSelected();
+            ADD_FAILURE() << "the run went on";
+        } catch (const EDialogUnavailable& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.Message);
+        }
+        EXPECT_EQ(CodesSinceMark(), c.Codes);
+        EXPECT_EQ(m_wait->Calls, 0);
+        EXPECT_EQ(LastIdOf(QStringLiteral("runs")), lastRun);
+    }
+}
+
 TEST_F(ActionsListOpsTest, ClosingsAndRemindersAreRunFromTheCampaignsList)
 {
     const struct {
@@ -403,7 +454,7 @@ TEST_F(ActionsListOpsTest, AListHoldingAnUnknownActionTypeFailsAsAWhole)
 {
     Script(1024, QStringLiteral("OK\t1\t<Actions><Action><AId>1</AId><Type>0</Type><Name>a</Name></Action>"
                                          "<Action><AId>2</AId><Type>9</Type><Name>b</Name></Action></Actions>"));
-    auto list = std::make_unique<THxActionsGridView>(&m_owner);
+    auto list = std::make_unique<THxActionsGridView>(&m_owner, m_dialogs);
     list->Initialize();
     list->SetSession(m_session.get());
     list->Refresh();

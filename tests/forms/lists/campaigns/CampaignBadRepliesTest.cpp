@@ -145,7 +145,7 @@ TEST_F(CampaignsListTest, AnAdjustedMessageTravelsIntactInTheRunDocument)
 {
     auto editor = std::make_shared<TAdjustingEditor>();
     editor->Body = QStringLiteral("Bonjour,\tcolonne\r\nligne 2\n<b>[[MODEL_NAME]]</b> & \"fin\"");
-    TScopedDialog<IMessageEditorDialog> slot(editor);
+    m_dialogs->MessageEditor = editor;
     ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
     const size_t mark = Mark();
     OnNextModal([](QDialog& dialog) {
@@ -201,7 +201,7 @@ public:
 TEST_F(CampaignsListTest, AnswerWindowsGetASessionOfTheirOwnAndAChangeReloads)
 {
     ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
-    // Nobody installed the windows: said so, nothing sent.
+    // The list was given no windows: said so, nothing sent.
     size_t mark = Mark();
     m_list->OpenAnswers();
     EXPECT_EQ(m_env.Boxes->Texts(),
@@ -209,7 +209,7 @@ TEST_F(CampaignsListTest, AnswerWindowsGetASessionOfTheirOwnAndAChangeReloads)
     EXPECT_TRUE(RequestsFrom(mark).empty());
 
     auto windows = std::make_shared<TRecordingAnswers>();
-    const std::shared_ptr<ICampaignAnswersWindows> previous = THxCampaignsGridView::SetAnswersWindows(windows);
+    m_list->SetAnswersWindows(windows);
     const struct {
         void (THxCampaignsGridView::*Open)();
         bool Changed;
@@ -231,7 +231,6 @@ TEST_F(CampaignsListTest, AnswerWindowsGetASessionOfTheirOwnAndAChangeReloads)
         EXPECT_EQ(windows->Tokens.last(), m_list->Session()->Token);
         EXPECT_NE(windows->Sessions.back(), static_cast<const void*>(m_list->Session()));
     }
-    THxCampaignsGridView::SetAnswersWindows(previous);
 }
 
 } // namespace

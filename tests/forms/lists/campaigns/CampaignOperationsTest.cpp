@@ -228,6 +228,37 @@ TEST_F(CampaignsListTest, CancellingTheClosingFormSendsNoRunAndDoesNotRefresh)
     EXPECT_TRUE(m_wait->ExecIds.empty());
 }
 
+// Without the wait box neither a closing nor a follow-up starts: the server
+// is asked nothing, no run form opens, and the user is told which dialog is
+// missing.
+TEST_F(CampaignsListTest, WithoutTheWaitBoxNoClosingOrFollowUpStarts)
+{
+    const struct {
+        const char* Name;
+        void (THxCampaignsGridView::*Run)();
+    } cases[] = {
+        {"closing", &THxCampaignsGridView::CloseSelected},
+        {"follow-up", &THxCampaignsGridView::FollowUpSelected},
+    };
+    m_dialogs->ActionWait = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+        const size_t mark = Mark();
+        // A run form that opens all the same is turned down and counted.
+        const TModalRefuser forms;
+        try {
+            ((*m_list).*c.Run)();
+            ADD_FAILURE() << "no dialog was found missing";
+        } catch (const EDialogUnavailable& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Fenêtre non disponible : Attente de l'exécution"));
+        }
+        EXPECT_EQ(forms.Refused(), 0);
+        EXPECT_EQ(Codes(RequestsFrom(mark)), std::vector<qint32>{});
+        EXPECT_TRUE(m_wait->ExecIds.empty());
+    }
+}
+
 TEST_F(CampaignsListTest, FollowUpAutomaticSendsTheChosenCriteriaAndDoesNotRefresh)
 {
     ASSERT_NE(Select(kBudget, kRunningDate), nullptr);

@@ -59,7 +59,8 @@ protected:
         ASSERT_NE(m_session, nullptr) << code;
 
         m_owner.resize(1100, 320);
-        m_list = std::make_unique<THxCampaignsGridView>(&m_owner);
+        m_dialogs->ActionWait = m_wait;
+        m_list = std::make_unique<THxCampaignsGridView>(&m_owner, m_dialogs);
         m_list->Initialize();
         m_list->SetRefreshAction(&m_refresh);
         m_list->SetSession(m_session.get());
@@ -142,5 +143,6 @@ protected:
     QAction m_refresh{QStringLiteral("refresh")};
     std::unique_ptr<THxCampaignsGridView> m_list;
     std::shared_ptr<TRecordingWait> m_wait = std::make_shared<TRecordingWait>();
-    TScopedDialog<IActionWaitDialog> m_waitSlot{m_wait};
+    // The dialogs the list is given; the wait is scripted, a test adds others.
+    std::shared_ptr<TCampaignDialogs> m_dialogs = std::make_shared<TCampaignDialogs>();
 };

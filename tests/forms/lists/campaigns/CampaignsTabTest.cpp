@@ -24,7 +24,7 @@ TEST_F(CampaignsListTest, TheTabShowsTheFocusedCampaignInThePanelInEitherLanguag
     panel->setMinimumHeight(300);
     layout->addWidget(panel);
     tab.resize(1200, 700);
-    THxCampaignsGridView list(listHost);
+    THxCampaignsGridView list(listHost, m_dialogs);
     list.Initialize();
     list.SetSession(m_session.get());
     list.SetWorkflowPanel(panel);

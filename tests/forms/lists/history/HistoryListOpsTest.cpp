@@ -24,6 +24,11 @@ constexpr qint64 kSqlInError = 900005;
 
 class HistoryListOpsTest : public ListOpsTest {
 protected:
+    HistoryListOpsTest()
+    {
+        m_dialogs->ActionPreview = m_preview;
+        m_dialogs->LogViewer = m_log;
+    }
     THxHistoriqueGridView& LoadHistory() { return Load<THxHistoriqueGridView>(); }
 
     int RecordOfRun(const THxHistoriqueGridView& list, qint64 id) const
@@ -59,8 +64,6 @@ protected:
 
     std::shared_ptr<TPreviewDouble> m_preview = std::make_shared<TPreviewDouble>();
     std::shared_ptr<TLogViewerDouble> m_log = std::make_shared<TLogViewerDouble>();
-    TScopedDialog<IActionPreviewDialog> m_previewSlot{m_preview};
-    TScopedDialog<ILogViewerDialog> m_logSlot{m_log};
 };
 
 // ---- deletion
@@ -212,7 +215,7 @@ TEST_F(HistoryListOpsTest, ThePreviewOfARunWithoutDocumentsSaysWhy)
               QStringList{QStringLiteral(
                   "A run of a \"Campaign integration\" action has no preview: its log tells what it did.")});
 
-    TScopedDialog<IActionPreviewDialog> none{nullptr};
+    m_dialogs->ActionPreview = nullptr;
     SelectRuns(list, {diagnosticLaunch});
     EXPECT_THROW(list.ViewPreview(), EDialogUnavailable);
     EXPECT_EQ(CodesSinceMark(), TCodes{1058});
@@ -222,11 +225,23 @@ TEST_F(HistoryListOpsTest, ThePreviewOfARunWithoutDocumentsSaysWhy)
 // in the history where it ended, beside its end time.
 TEST_F(HistoryListOpsTest, ARunStartedFromTheProgramShowsItsEnd)
 {
-    TScopedDialog<IActionWaitDialog> noWait{nullptr};
+    // A wait box closed at once: it asks the server nothing.
+    class TUnwatchedWait : public IActionWaitDialog {
+    public:
+        bool WaitForAction(QWidget*, THxSession*, TAcsResult&, bool, qint64 execId) override
+        {
+            ExecIds.push_back(execId);
+            return false;
+        }
+        std::vector<qint64> ExecIds;
+    };
+    const auto unwatched = std::make_shared<TUnwatchedWait>();
+    m_dialogs->ActionWait = unwatched;
     THxActionsGridView& actions = Load<THxActionsGridView>();
     SelectRecord(actions, RecordOf(actions, 1, QStringLiteral("Purge des investissements vides")));
-    EXPECT_THROW(actions.ExecuteSelected(), EDialogUnavailable);
+    actions.ExecuteSelected();
     EXPECT_EQ(CodesSinceMark(), (TCodes{1034, 1026}));
+    EXPECT_EQ(unwatched->ExecIds, std::vector<qint64>{LastIdOf(QStringLiteral("runs"))});
     const qint64 run = LastIdOf(QStringLiteral("runs"));
     THxHistoriqueGridView& list = LoadHistory();
     const int record = RecordOfRun(list, run);
@@ -335,8 +350,8 @@ TEST_F(HistoryListOpsTest, TheTabsAndTheErrorWindowFollowTheLanguage)
     QWidget messagesTab;
     QAction actionsRefresh;
     QAction messagesRefresh;
-    THxActionsGridView actions(&actionsTab);
-    THxMessagesGridView messages(&messagesTab);
+    THxActionsGridView actions(&actionsTab, m_dialogs);
+    THxMessagesGridView messages(&messagesTab, m_dialogs);
     const std::pair<THxMainGridView*, QAction*> others[] = {{&actions, &actionsRefresh}, {&messages, &messagesRefresh}};
     for (const auto& [list, refresh] : others) {
         list->Initialize();

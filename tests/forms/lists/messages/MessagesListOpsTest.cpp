@@ -12,6 +12,7 @@ using TCodes = std::vector<qint32>;
 
 class MessagesListOpsTest : public ListOpsTest {
 protected:
+    MessagesListOpsTest() { m_dialogs->MessageEditor = m_editor; }
     THxMessagesGridView& LoadMessages(const THxSession* session = nullptr)
     {
         return Load<THxMessagesGridView>(session);
@@ -32,7 +33,6 @@ protected:
     }
 
     std::shared_ptr<TMessageEditorDouble> m_editor = std::make_shared<TMessageEditorDouble>();
-    TScopedDialog<IMessageEditorDialog> m_editorSlot{m_editor};
 };
 
 TEST_F(MessagesListOpsTest, AnAddOffersTheTypesOfTheRowsModelAndFocusesTheNewMessage)

@@ -98,6 +98,7 @@ public:
             return nullptr;
         THxCommandLogon logon;
         logon.InstanceParams = &demo->Params;
+        logon.Sources.Module = ProgramModule();
         logon.Login = QStringLiteral("admin");
         logon.Password = password;
         TDateTime expiry = -1;

@@ -1,0 +1,169 @@
+// Every functor connected to a signal runs under the one GUI error guard: a
+// directly connected slot is called inside the emitting code, where no event
+// handler's guard catches what it throws. A plain QObject::connect may only
+// name a member function (accept, reject, ...); a lambda or any other functor
+// goes through GuardedConnect (common/gui/GuiErrorGuard.h).
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// `text` with comments and the contents of character and string literals
+// blanked out (line breaks kept), so that neither can look like a call.
+QString CodeOnly(const QString& text)
+{
+    QString code = text;
+    enum { Code, LineComment, BlockComment, String, Char } state = Code;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        const QChar next = i + 1 < code.size() ? code.at(i + 1) : QChar();
+        switch (state) {
+        case Code:
+            if (c == u'/' && next == u'/')
+                state = LineComment;
+            else if (c == u'/' && next == u'*')
+                state = BlockComment;
+            else if (c == u'"')
+                state = String;
+            else if (c == u'\'' && !(i > 0 && code.at(i - 1).isLetterOrNumber()))
+                state = Char; // not a digit separator (1'000)
+            continue;
+        case LineComment:
+            if (c == u'\n')
+                state = Code;
+            else
+                code[i] = u' ';
+            continue;
+        case BlockComment:
+            if (c == u'*' && next == u'/') {
+                code[i] = code[i + 1] = u' ';
+                ++i;
+                state = Code;
+            } else if (c != u'\n') {
+                code[i] = u' ';
+            }
+            continue;
+        case String:
+        case Char:
+            if (c == u'\\' && i + 1 < code.size()) {
+                code[i] = code[i + 1] = u' ';
+                ++i;
+            } else if ((state == String && c == u'"') || (state == Char && c == u'\'')) {
+                state = Code;
+            } else if (c != u'\n') {
+                code[i] = u' ';
+            }
+            continue;
+        }
+    }
+    return code;
+}
+
+// The top-level arguments of the call whose "(" is at `open`.
+QStringList CallArguments(const QString& code, qsizetype open)
+{
+    QStringList arguments;
+    QString current;
+    int depth = 0;
+    for (qsizetype i = open + 1; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == u'(' || c == u'[' || c == u'{')
+            ++depth;
+        if (c == u')' || c == u']' || c == u'}') {
+            if (depth == 0) {
+                arguments << current.simplified();
+                return arguments;
+            }
+            --depth;
+        }
+        if (c == u',' && depth == 0) {
+            arguments << current.simplified();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    return arguments;
+}
+
+// "line: call" for each plain connect in `text` whose slot is not a member
+// function: the slot is the fourth argument when a context object comes
+// third, else the third.
+QStringList UnguardedConnects(const QString& text)
+{
+    // Not GuardedConnect, disconnect, a socket's ::connect or a member's .connect.
+    static const QRegularExpression call(QStringLiteral(R"((?:\bQObject::|(?<![\w:.>]))connect\s*\()"));
+    static const QRegularExpression member(QStringLiteral(R"(^&\s*[\w:]+::\w+$)"));
+    const QString code = CodeOnly(text);
+    QStringList found;
+    QRegularExpressionMatchIterator it = call.globalMatch(code);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QStringList arguments = CallArguments(code, match.capturedEnd() - 1);
+        if (arguments.size() < 3)
+            continue;
+        const QString& slot = arguments.size() >= 4 ? arguments.at(3) : arguments.at(2);
+        if (member.match(slot).hasMatch())
+            continue;
+        const qsizetype line = code.left(match.capturedStart()).count(u'\n') + 1;
+        found << QStringLiteral("%1: connect(%2)").arg(line).arg(arguments.join(QStringLiteral(", ")).left(120));
+    }
+    return found;
+}
+
+TEST(GuiGuard, EveryConnectedFunctorGoesThroughGuardedConnect)
+{
+    QStringList found;
+    QDirIterator it(QStringLiteral(HX_SOURCE_DIR "/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // The guard itself: GuardedConnect connects its guarded wrapper.
+        if (path.endsWith(QLatin1String("/src/common/gui/GuiErrorGuard.h")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            found << path + QStringLiteral(": unreadable");
+            continue;
+        }
+        ++files;
+        for (const QString& hit : UnguardedConnects(QString::fromUtf8(file.readAll())))
+            found << path + QStringLiteral(":") + hit;
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(found.isEmpty()) << "connect a functor with GuardedConnect:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(GuiGuard, TheCheckTellsAGuardedConnectFromAnUnguardedOne)
+{
+    // A check that finds nothing because it reads nothing would pass forever.
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"lambda with context", "connect(button, &QPushButton::clicked, this, [this] { Run(); });", 1},
+        {"lambda without context", "QObject::connect(timer, &QTimer::timeout, [] { Tick(); });", 1},
+        {"named functor", "const auto f = [this] { Run(); };\nconnect(a, &A::changed, this, f);", 1},
+        {"queued lambda", "connect(t, &QThread::finished, this,\n  [this] { Done(); }, Qt::QueuedConnection);", 1},
+        {"guarded", "GuardedConnect(button, &QPushButton::clicked, this, [this] { Run(); });", 0},
+        {"member function", "connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);", 0},
+        {"disconnect", "QObject::disconnect(grid, nullptr, this, nullptr);", 0},
+        {"socket", "::connect(m_fd, reinterpret_cast<const sockaddr*>(&target), size);", 0},
+        {"comment", "// connect(a, &A::b, this, [this] { f(); });", 0},
+        {"string", "Log(\"connect(a, &A::b, this, [] {})\");", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnguardedConnects(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
+    EXPECT_EQ(UnguardedConnects(QStringLiteral("x;\n\nconnect(a, &A::b, this, [] { f(); });")),
+              QStringList{QStringLiteral("3: connect(a, &A::b, this, [] { f(); })")});
+}
+
+} // namespace
