@@ -1,6 +1,6 @@
 #include "spreadsheet/view/ssSheetPainter.h"
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/mfc/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"

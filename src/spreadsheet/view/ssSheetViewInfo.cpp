@@ -1,6 +1,6 @@
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/mfc/ssMFCRessources.h"
 #include "spreadsheet/model/references/RefText.h"

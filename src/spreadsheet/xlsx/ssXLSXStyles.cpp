@@ -3,7 +3,7 @@
 #include "common/xml/SimpleXMLWriter.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/charts/XLColorUtils.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"

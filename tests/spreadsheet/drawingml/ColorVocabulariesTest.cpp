@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/ColorVocabularies.h"
+#include "spreadsheet/drawingml/ColorVocabularies.h"
 
 #include <QColor>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/ChartColorVocabulary.h"
+#include "spreadsheet/drawingml/ChartColorVocabulary.h"
 
 #include "common/base/HxException.h"
 #include "common/containers/SharedComparers.h"

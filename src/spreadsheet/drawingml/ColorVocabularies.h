@@ -4,7 +4,7 @@
 // source for the chart colour reader and for the start-up vocabularies, which
 // build their own dictionaries from them in the order given here.
 
-#include "spreadsheet/charts/ColorValue.h"
+#include "common/base/ColorValue.h"
 
 #include <QString>
 #include <QStringView>

@@ -5,7 +5,7 @@
 // DrawingML tables of the chart library, in their order; names match exactly.
 
 #include "common/containers/StringDictionary.h"
-#include "spreadsheet/charts/ColorVocabularies.h"
+#include "spreadsheet/drawingml/ColorVocabularies.h"
 
 class TChartColorVocabulary {
 public:

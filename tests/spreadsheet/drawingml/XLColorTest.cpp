@@ -1,9 +1,9 @@
-#include "spreadsheet/charts/ssXLColor.h"
+#include "spreadsheet/drawingml/ssXLColor.h"
 
 #include "TestXmlWriter.h"
 #include "common/base/HxException.h"
-#include "spreadsheet/charts/XLColorUtils.h"
-#include "spreadsheet/charts/ssColorXmlElement.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/ChartGeometry.h"
+#include "spreadsheet/drawingml/ChartGeometry.h"
 
 #include <algorithm>
 #include <climits>

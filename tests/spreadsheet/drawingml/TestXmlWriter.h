@@ -1,7 +1,7 @@
 #pragma once
 // Records what a writer is asked to write as compact XML text.
 
-#include "spreadsheet/charts/ChartXmlWriter.h"
+#include "spreadsheet/drawingml/ChartXmlWriter.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 // A DrawingML colour: a base colour in one of four colour models, an alpha and
 // an ordered list of colour transforms, resolved once into a TColor.
 
-#include "spreadsheet/charts/ColorValue.h"
-#include "spreadsheet/charts/ColorVocabularies.h"
+#include "common/base/ColorValue.h"
+#include "spreadsheet/drawingml/ColorVocabularies.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // RGB <-> HLS and the DrawingML HSL steps against expectations computed with
 // Python's colorsys (gen_colorsys_fixture.py writes colorsys_cases.txt).
 
-#include "spreadsheet/charts/XLColorUtils.h"
-#include "spreadsheet/charts/ssXLColor.h"
-#include "spreadsheet/charts/ssXLSXColor.h"
-#include "spreadsheet/charts/ssColorXmlElement.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
+#include "spreadsheet/drawingml/ssXLColor.h"
+#include "spreadsheet/drawingml/ssXLSXColor.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 
 #include "common/base/MulDiv.h"
 #include "common/system/ScreenPixelsPerInch.h"

@@ -1,8 +1,8 @@
-#include "spreadsheet/charts/ChartVocabularies.h"
+#include "spreadsheet/drawingml/ChartVocabularies.h"
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
-#include "spreadsheet/charts/ChartXmlWriter.h"
+#include "spreadsheet/drawingml/ChartXmlWriter.h"
 
 #include <QHash>
 #include <array>

@@ -1,6 +1,7 @@
 #pragma once
-// The platform colour value the spreadsheet engine and the charts pass around:
-// red in bits 0-7, green in 8-15, blue in 16-23.
+// The platform colour value: red in bits 0-7, green in 8-15, blue in 16-23.
+// The spreadsheet, its DrawingML colours and the program's coloured lists
+// (the log levels) pass it around, so it sits below all of them.
 
 #include <cstdint>
 

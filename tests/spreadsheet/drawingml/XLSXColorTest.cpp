@@ -1,7 +1,7 @@
-#include "spreadsheet/charts/ssXLSXColor.h"
+#include "spreadsheet/drawingml/ssXLSXColor.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/charts/ssColorXmlElement.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/ChartVocabularies.h"
+#include "spreadsheet/drawingml/ChartVocabularies.h"
 
 #include "TestXmlWriter.h"
 #include "common/base/HxException.h"

@@ -1,9 +1,9 @@
-#include "spreadsheet/charts/ssXLColor.h"
+#include "spreadsheet/drawingml/ssXLColor.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/charts/ChartXmlWriter.h"
-#include "spreadsheet/charts/XLColorUtils.h"
-#include "spreadsheet/charts/ssColorXmlElement.h"
+#include "spreadsheet/drawingml/ChartXmlWriter.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <algorithm>
 #include <cmath>

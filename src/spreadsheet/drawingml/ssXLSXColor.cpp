@@ -1,8 +1,8 @@
-#include "spreadsheet/charts/ssXLSXColor.h"
+#include "spreadsheet/drawingml/ssXLSXColor.h"
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
-#include "spreadsheet/charts/ssColorXmlElement.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the hexadecimal colour text of both markups, RGB <-> HLS, and the legacy
 // indexed palette.
 
-#include "spreadsheet/charts/ColorValue.h"
+#include "common/base/ColorValue.h"
 
 #include <QString>
 #include <array>

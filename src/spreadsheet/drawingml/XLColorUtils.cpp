@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/XLColorUtils.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"

@@ -2,8 +2,8 @@
 // A SpreadsheetML colour reference ("rgb", "indexed", "theme", "tint",
 // "auto"), resolved against the caller's legacy palette and theme colours.
 
-#include "spreadsheet/charts/ColorValue.h"
-#include "spreadsheet/charts/XLColorUtils.h"
+#include "common/base/ColorValue.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
 
 #include <QList>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "common/base/HxException.h"
-#include "spreadsheet/charts/ChartColorVocabulary.h"
-#include "spreadsheet/charts/ChartPatternVocabulary.h"
+#include "spreadsheet/drawingml/ChartColorVocabulary.h"
+#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 
 #include <QColor>
 #include <QStringList>

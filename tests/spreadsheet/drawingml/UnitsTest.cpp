@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 
 #include <gtest/gtest.h>
 

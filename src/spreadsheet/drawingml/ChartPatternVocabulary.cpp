@@ -1,8 +1,8 @@
-#include "spreadsheet/charts/ChartPatternVocabulary.h"
+#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 
 #include "common/base/HxException.h"
 #include "common/containers/SharedComparers.h"
-#include "spreadsheet/charts/ChartVocabularies.h"
+#include "spreadsheet/drawingml/ChartVocabularies.h"
 
 #include <memory>
 

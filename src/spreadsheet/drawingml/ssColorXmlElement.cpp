@@ -1,4 +1,4 @@
-#include "spreadsheet/charts/ssColorXmlElement.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
