@@ -1,7 +1,7 @@
 #include "spreadsheet/view/ssSheetPainter.h"
 
 #include "spreadsheet/drawingml/Units.h"
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/cells/ssCell.h"
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"

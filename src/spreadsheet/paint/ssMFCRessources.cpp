@@ -1,4 +1,4 @@
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 
 #include "spreadsheet/model/mfc/ssMFC.h"
 

@@ -1,6 +1,6 @@
-#include "MFCFixture.h"
+#include "spreadsheet/model/mfc/MFCFixture.h"
 
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 
 #include <QDir>
 #include <QFont>
