@@ -12,6 +12,7 @@
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleEditors.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
@@ -515,7 +516,7 @@ TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
 
 // A chart that names the part under the pointer: its left half is "Series 1",
 // its right half has no hint.
-class TChartDouble : public FakeChart {
+class TChartDouble : public FakeChart, public IssDrawingHints {
 public:
     using FakeChart::FakeChart;
     bool GetHintText(int x, int, QString& text) override

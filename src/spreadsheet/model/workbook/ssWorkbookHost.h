@@ -20,8 +20,6 @@ class TssWorkbook;
 class TssSheet;
 class TssSheetHeader;
 class ISheetDrawing;
-class TssCanvasWrapper;
-struct TssTextParameters;
 class QImage;
 
 class IssWorkbookHost {
@@ -102,16 +100,8 @@ public:
     virtual bool OnDeleteCells(TssSheet*) { return false; }
     virtual void OnOutlineChanged(TssSheet*, TssSheetHeader&) {}
 
-    // Cells that show host images, and the picture behind a sheet whose
-    // background flag is set. The image rectangles are in control pixels;
-    // a null picture leaves the sheet's default fill.
-    virtual void OnGetImages(TssSheet*, double /*zoom*/, std::vector<TRect>& /*images*/, const TRect& /*cell*/,
-                             int /*row*/, int /*col*/)
-    {
-    }
-    virtual void OnDrawImages(TssSheet*, TssCanvasWrapper&, const TssTextParameters&,
-                              const std::vector<TRect>& /*images*/, const TRect& /*rect*/, int /*row*/, int /*col*/)
-    {
-    }
+    // The picture behind a sheet whose background flag is set; a null
+    // picture leaves the sheet's default fill. (Cells that show host images
+    // ask a host of the view's own: spreadsheet/view/ssCellImagesHost.h.)
     virtual void OnGetBackground(TssSheet*, QImage& /*picture*/, TRect& /*source*/) {}
 };
