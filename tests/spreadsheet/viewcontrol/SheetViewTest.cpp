@@ -939,6 +939,22 @@ TEST_F(SheetViewTest, BadInputLosesNothingAndAThrowingHostIsShown)
     EXPECT_EQ(errors->Shown, QStringList{"the host failed"});
 }
 
+TEST_F(SheetViewTest, ALockedWorkbookKeepsItsTab)
+{
+    TssSheet* two = workbook.AddSheet(QStringLiteral("Two"));
+    workbook.ActivateTab(0);
+    ASSERT_EQ(shown.TabBar()->count(), 2);
+    ASSERT_EQ(shown.TabBar()->currentIndex(), 0);
+    workbook.Lock();
+    shown.TabBar()->setCurrentIndex(1);
+    EXPECT_EQ(shown.TabBar()->currentIndex(), 0) << "the tab bar goes back";
+    EXPECT_EQ(workbook.GetActiveSheet(), sheet);
+    workbook.Unlock(TssRecalcMode::None);
+    shown.TabBar()->setCurrentIndex(1);
+    EXPECT_EQ(shown.TabBar()->currentIndex(), 1);
+    EXPECT_EQ(workbook.GetActiveSheet(), two);
+}
+
 TEST(ShownWorkbook, TheFirstSheetIsNamedByTheInterfaceLanguageAndShownInTheTabBar)
 {
     UseFormulaEngine();

@@ -417,7 +417,7 @@ bool TssWorkbook::ActivateSheet(TssSheet* sheet)
     if (tab < 0)
         return false;
     m_tabs->SetSelectedIndex(tab);
-    TabChanged();
+    ActiveSheetChanged();
     return true;
 }
 
@@ -426,7 +426,7 @@ bool TssWorkbook::ActivateTab(int index)
     if (!m_tabs || index == m_tabs->SelectedIndex() || index < 0 || index >= m_tabs->Count())
         return false;
     m_tabs->SetSelectedIndex(index);
-    TabChanged();
+    ActiveSheetChanged();
     return true;
 }
 
@@ -515,16 +515,7 @@ void TssWorkbook::UpdateTabColor(TssSheet* sheet)
         m_tabs->Tab(tab).Color = sheet->GetTabColor();
 }
 
-bool TssWorkbook::TabChanging()
-{
-    if (!m_view || IsLocked())
-        return false;
-    if (m_view->IsEditing())
-        return m_view->CommitEdit();
-    return true;
-}
-
-void TssWorkbook::TabChanged()
+void TssWorkbook::ActiveSheetChanged()
 {
     if (m_view)
         m_view->FocusEnter();
@@ -533,15 +524,6 @@ void TssWorkbook::TabChanged()
         return;
     m_host->OnTabChange(*this);
     m_host->OnActiveSheetChanged(m_view->GetSheet(), true);
-}
-
-void TssWorkbook::TabMouseUp(int tabIndex, const TPoint& mouse)
-{
-    if (!m_tabs || tabIndex < 0 || tabIndex >= GetSheetCount())
-        return;
-    ActivateTab(tabIndex);
-    TssSheet* sheet = m_sheets[size_t(tabIndex)].get();
-    m_listener->Relay([&](IssWorkbookHost& host) { host.OnTabMouseUp(*this, sheet, mouse); });
 }
 
 // Locking, loading and exporting ---------------------------------------------

@@ -108,10 +108,11 @@ public:
     void SelectCell(TssSheet* sheet, int col, int row, bool extend);
     void HideComments();
     void UpdateTabColor(TssSheet* sheet);
-    // Tab bar events: changing (false refuses), change, right-button release.
-    bool TabChanging();
-    void TabChanged();
-    void TabMouseUp(int tabIndex, const TPoint& mouse);
+    // The active sheet changed (by its tab or by code): the view takes the
+    // focus and shows it, and the host hears of it. The tab bar's own events
+    // (a change it may refuse, a right-button release) are the shown
+    // workbook's, in the view control.
+    void ActiveSheetChanged();
 
     // Locking, loading and exporting.
     int Lock();

@@ -44,9 +44,10 @@ public:
     virtual void OnRecalculated(TssWorkbook&) {}
     virtual void OnProgressStart(TssWorkbook&, int /*formulaCount*/) {}
     virtual void OnProgressStep(TssWorkbook&) {}
+    // The active sheet changed (TssWorkbook::ActiveSheetChanged): first the
+    // one, then the other.
     virtual void OnTabChange(TssWorkbook&) {}
     virtual void OnActiveSheetChanged(TssSheet*, bool /*flag*/) {}
-    virtual void OnTabMouseUp(TssWorkbook&, TssSheet*, const TPoint& /*mouse*/) {}
     virtual void OnInputDone(TssWorkbook&) {}
     // An empty range means no list of that name.
     virtual void OnResolveNamedList(TssSheet*, const QString& /*listName*/, TSheetDependency& /*range*/) {}
