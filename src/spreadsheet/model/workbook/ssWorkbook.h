@@ -13,6 +13,7 @@
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/drawingml/XLColorUtils.h"
 #include "spreadsheet/drawingml/ssXLColor.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/recalc/ssRecalcManager.h"
 #include "spreadsheet/model/references/ReferenceHashSet.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
@@ -133,6 +134,10 @@ public:
     // Text, language and shared tables.
     TssFnctLanguage GetFormulaLanguage() const { return m_formulaLanguage; }
     void SetFormulaLanguage(TssFnctLanguage language);
+    // How this workbook's texts compare (TextComparison.h): in lookups,
+    // criteria, operators, locks and sorted lists.
+    uint8_t TextComparisonMode() const { return m_textComparisonMode; }
+    void SetTextComparisonMode(uint8_t mode) { m_textComparisonMode = mode; }
     QString GetBooleanText(bool value) const { return GetBooleanName(value, m_formulaLanguage); }
     const TFormatSettings& FormatSettings() const { return m_formatSettings; }
     // The host reads and writes values with settings of its own choosing.
@@ -256,6 +261,7 @@ private:
     uint8_t m_state = 0;
     TStringDictionary<TssSheet*> m_sheetsByName;
     TssFnctLanguage m_formulaLanguage;
+    uint8_t m_textComparisonMode = ssTextComparisonDefault;
     TssDefinedNameDictionary m_definedNames;
     TssLegacyPalette m_palette{};
     std::array<TssXLColor, 16> m_themeColors;

@@ -83,7 +83,8 @@ TEST_F(DataSourceTest, RelativeRangeMovesWithTheCell)
 
 TEST_F(DataSourceTest, ItemsAreDistinctIgnoringCaseAndSortedStably)
 {
-    SetTextComparisonMode(1);
+    // Item lists are made outside an evaluation: the comparison in force is the thread's.
+    const TssTextComparisonScope invariant(1);
     Column(sheet, 1, {QStringLiteral("b"), QStringLiteral("B"), QString(), QStringLiteral("a"), QStringLiteral("b")});
     sheet->Cells().Values().SetValue(1, 3, TssValue::CreateString(QString()));
     auto source = TssDataSource::CreateRange(Cell(2, 1), QStringLiteral("Sheet1"), Range(QStringLiteral("$A$1:$A$9")),
