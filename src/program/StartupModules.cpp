@@ -26,8 +26,8 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
-#include "spreadsheet/charts/ChartColorVocabulary.h"
-#include "spreadsheet/charts/ChartPatternVocabulary.h"
+#include "spreadsheet/drawingml/ChartColorVocabulary.h"
+#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // in the table is black.
 
 #include "common/containers/StringDictionary.h"
-#include "spreadsheet/charts/ColorValue.h"
+#include "common/base/ColorValue.h"
 
 class TLogLevelColors {
 public:

@@ -3,7 +3,7 @@
 #include "common/base/HxException.h"
 #include "spreadsheet/model/cells/ssMFCCellResult.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 
 #include <QLinearGradient>

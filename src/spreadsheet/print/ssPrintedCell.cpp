@@ -1,7 +1,7 @@
 #include "spreadsheet/print/ssPrintedCell.h"
 
 #include "spreadsheet/gui/ssCellControls.h"
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssListener.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"

@@ -4,6 +4,7 @@
 // its host answers directly.
 
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/view/ssCellImagesHost.h"
 
 template <typename F>
 void RelayToHost(TssWorkbook& workbook, F&& f)
@@ -12,4 +13,14 @@ void RelayToHost(TssWorkbook& workbook, F&& f)
         listener->Relay(f);
     else
         f(workbook.Host());
+}
+
+// The same, for the host's image cells: nothing when the host shows none.
+template <typename F>
+void RelayToImagesHost(TssWorkbook& workbook, F&& f)
+{
+    RelayToHost(workbook, [&](IssWorkbookHost& host) {
+        if (auto* images = dynamic_cast<IssCellImagesHost*>(&host))
+            f(*images);
+    });
 }

@@ -1,12 +1,13 @@
 #include "spreadsheet/view/ssSheetPainter.h"
 
-#include "spreadsheet/charts/Units.h"
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/view/ssHostRelay.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/paint/ssDrawingRendering.h"
 
 #include <QImage>
 #include <QPainter>
@@ -240,7 +241,7 @@ void TssSheetPainter::PaintContent(const TssBrickContent& b, const TRect& cellRe
     case ckImages: {
         m_canvas->SetBkMode(false);
         const TssTextParameters params = Params(b.Text);
-        RelayToHost(m_workbook, [&](IssWorkbookHost& host) {
+        RelayToImagesHost(m_workbook, [&](IssCellImagesHost& host) {
             host.OnDrawImages(m_sheet, *m_canvas, params, b.Images, cell, row + 1, col + 1);
         });
         break;
@@ -329,13 +330,15 @@ void TssSheetPainter::PaintDrawings()
         OffsetRectBy(r, corner.Right - dx, corner.Bottom - dy);
         if (RectWidth(r) <= 0 || RectHeight(r) <= 0)
             return;
-        if (auto* chart = dynamic_cast<ISheetChart*>(d.get())) {
-            chart->RenderToCanvas(p, r, zoom, true);
+        if (auto* renderer = dynamic_cast<IssDrawingRenderer*>(d.get())) {
+            renderer->RenderToCanvas(p, r, zoom, true);
             return;
         }
-        const QImage& graphic = d->GetGraphic();
-        if (!graphic.isNull())
-            p.drawImage(QRect(r.Left, r.Top, RectWidth(r), RectHeight(r)), graphic);
+        if (auto* picture = dynamic_cast<ISheetPicture*>(d.get())) {
+            const QImage& graphic = picture->GetGraphic();
+            if (!graphic.isNull())
+                p.drawImage(QRect(r.Left, r.Top, RectWidth(r), RectHeight(r)), graphic);
+        }
     };
     auto pane = [&](const TRect& clip, int dx, int dy, bool needLeftOfSplit, bool needAboveSplit) {
         const TRect c{std::max(clip.Left, region.Left), std::max(clip.Top, region.Top), std::min(clip.Right, region.Right),

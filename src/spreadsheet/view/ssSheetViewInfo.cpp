@@ -1,8 +1,8 @@
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/cells/ssCell.h"
-#include "spreadsheet/model/mfc/ssMFCRessources.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
@@ -380,7 +380,7 @@ void TssSheetViewInfo::LayoutWidgets(TssBrickContent& brick, const TCellSource& 
         // A merged area's images sit one pixel below its text, clear of the top border.
         const TRect area = merged ? TRect{rect.Left, rect.Top + 1, rect.Right, rect.Bottom + 1} : rect;
         brick.Images.clear();
-        RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetImages(m_sheet, zoom, brick.Images, area, row, col); });
+        RelayToImagesHost(m_workbook, [&](IssCellImagesHost& host) { host.OnGetImages(m_sheet, zoom, brick.Images, area, row, col); });
         break;
     }
     case ckCheckBox:

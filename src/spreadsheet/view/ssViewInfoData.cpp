@@ -1,6 +1,6 @@
 #include "spreadsheet/view/ssViewInfoData.h"
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
 
 #include <algorithm>

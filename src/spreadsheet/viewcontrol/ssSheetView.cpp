@@ -2,7 +2,7 @@
 
 #include "common/gui/GuiErrorGuard.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/clipboard/ssClipboardManager.h"
 #include "spreadsheet/gui/ssCommentWindows.h"
 #include "spreadsheet/model/cells/ssCell.h"

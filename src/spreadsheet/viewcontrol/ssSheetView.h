@@ -49,6 +49,9 @@ public:
     virtual bool ContextPopup(TssSheet*, const QPoint& /*screen*/) { return false; }
     // An image of an images cell: 0 F2, 2 Enter, else the clicked image (1-based cell).
     virtual void ImageClick(TssSheet*, int /*col*/, int /*row*/, int /*value*/) {}
+    // The right button was released over the tab of `sheet` (now the active one);
+    // `mouse` in the tab bar's pixels.
+    virtual void OnTabMouseUp(TssWorkbook&, TssSheet*, const TPoint& /*mouse*/) {}
 };
 
 // Mouse state bits.
@@ -299,6 +302,9 @@ public:
     QTabBar* TabBar() const { return m_tabBar; }
     // The tab bar follows the workbook's tabs.
     void SyncTabs();
+    // The right button was released over tab `tabIndex`: its sheet becomes
+    // the active one and the host hears of it.
+    void TabMouseUp(int tabIndex, const TPoint& mouse);
 
     void BeginUpdate() override;
     void EndUpdate() override;
@@ -312,6 +318,10 @@ public:
     void FocusEnter() override;
 
 private:
+    // The tab bar is about to show another sheet: false refuses (the
+    // workbook is locked, or the cell being edited keeps its edit).
+    bool TabChanging();
+
     TssWorkbook& m_workbook;
     TssSheet* m_sheet = nullptr;
     QPointer<QWidget> m_container;

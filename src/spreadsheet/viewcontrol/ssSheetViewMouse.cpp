@@ -10,6 +10,7 @@
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QMouseEvent>
@@ -360,9 +361,9 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
     TssHitTestInfo hitInfo;
     const uint32_t hit = info.HitTest(point.x(), point.y(), drawing, hitInfo);
     const bool extending = m_mouseState & ssmsExtending;
-    if (const auto chart = std::dynamic_pointer_cast<ISheetChart>(drawing)) {
+    if (auto* hints = dynamic_cast<IssDrawingHints*>(drawing.get())) {
         QString text;
-        if (!chart->GetHintText(hitInfo.Point.X, hitInfo.Point.Y, text) || text.isEmpty()) {
+        if (!hints->GetHintText(hitInfo.Point.X, hitInfo.Point.Y, text) || text.isEmpty()) {
             QToolTip::hideText();
             // Coming back to the same part of the chart shows its hint again.
             m_chartHint.clear();

@@ -36,12 +36,12 @@ TssShownWorkbook::TssShownWorkbook(TssWorkbook& workbook, QWidget* parent) : m_w
     GuardedConnect(m_tabBar, &QTabBar::currentChanged, m_container.data(), [this](int index) {
         if (m_syncing || index < 0)
             return;
-        if (!m_workbook.TabChanging()) {
+        if (!TabChanging()) {
             SyncTabs();
             return;
         }
         m_workbook.ActivateTab(index);
-        m_workbook.TabChanged();
+        m_workbook.ActiveSheetChanged();
     });
 }
 
@@ -96,3 +96,25 @@ bool TssShownWorkbook::CommitEdit() { return m_view->EndEdit(); }
 void TssShownWorkbook::SelectCell(int col, int row, bool extend) { m_view->SelectCell(col, row, extend); }
 void TssShownWorkbook::HideComments() { m_view->HideCommentWindows(); }
 void TssShownWorkbook::FocusEnter() { m_view->setFocus(Qt::OtherFocusReason); }
+
+bool TssShownWorkbook::TabChanging()
+{
+    if (m_workbook.IsLocked())
+        return false;
+    if (IsEditing())
+        return CommitEdit();
+    return true;
+}
+
+void TssShownWorkbook::TabMouseUp(int tabIndex, const TPoint& mouse)
+{
+    if (tabIndex < 0 || tabIndex >= m_workbook.GetSheetCount())
+        return;
+    m_workbook.ActivateTab(tabIndex);
+    TssSheet* sheet = m_workbook.GetSheet(tabIndex);
+    if (TssListener* listener = m_workbook.Listener())
+        listener->Relay([&](IssWorkbookHost& host) {
+            if (auto* widgets = dynamic_cast<IssSheetViewWidgetHost*>(&host))
+                widgets->OnTabMouseUp(m_workbook, sheet, mouse);
+        });
+}

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/gui/ssCellControls.h"
 
 

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/view/ssCellImagesHost.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QImage>
@@ -33,7 +34,7 @@ public:
 
 // The host's answers for image cells and the background picture: images at
 // the cell's top-left, ten pixels square at zoom 100, painted in one colour.
-class TViewHooks : public IssWorkbookHost {
+class TViewHooks : public IssWorkbookHost, public IssCellImagesHost {
 public:
     struct TAsked {
         int Col, Row;

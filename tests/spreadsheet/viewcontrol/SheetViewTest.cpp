@@ -12,6 +12,7 @@
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleEditors.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
@@ -515,7 +516,7 @@ TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
 
 // A chart that names the part under the pointer: its left half is "Series 1",
 // its right half has no hint.
-class TChartDouble : public FakeChart {
+class TChartDouble : public FakeChart, public IssDrawingHints {
 public:
     using FakeChart::FakeChart;
     bool GetHintText(int x, int, QString& text) override
@@ -936,6 +937,22 @@ TEST_F(SheetViewTest, BadInputLosesNothingAndAThrowingHostIsShown)
     host.ThrowOnClick = true;
     Click(4, 4);
     EXPECT_EQ(errors->Shown, QStringList{"the host failed"});
+}
+
+TEST_F(SheetViewTest, ALockedWorkbookKeepsItsTab)
+{
+    TssSheet* two = workbook.AddSheet(QStringLiteral("Two"));
+    workbook.ActivateTab(0);
+    ASSERT_EQ(shown.TabBar()->count(), 2);
+    ASSERT_EQ(shown.TabBar()->currentIndex(), 0);
+    workbook.Lock();
+    shown.TabBar()->setCurrentIndex(1);
+    EXPECT_EQ(shown.TabBar()->currentIndex(), 0) << "the tab bar goes back";
+    EXPECT_EQ(workbook.GetActiveSheet(), sheet);
+    workbook.Unlock(TssRecalcMode::None);
+    shown.TabBar()->setCurrentIndex(1);
+    EXPECT_EQ(shown.TabBar()->currentIndex(), 1);
+    EXPECT_EQ(workbook.GetActiveSheet(), two);
 }
 
 TEST(ShownWorkbook, TheFirstSheetIsNamedByTheInterfaceLanguageAndShownInTheTabBar)

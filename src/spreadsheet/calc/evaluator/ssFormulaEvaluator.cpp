@@ -1187,6 +1187,8 @@ inline void EvaluateChecked(TssFormula& formula, const TssCell* cell, bool keepR
     formula.SetCalcState(ssCalcEvaluating);
     TStateGuard state{formula};
     TDepthGuard nesting(formula.Workbook()->EvaluationDepth().nesting);
+    // What compares texts inside (lookups among them) compares as this formula's workbook does.
+    TssTextComparisonScope texts(formula.Workbook()->TextComparisonMode());
     TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset, known);
     evaluation.Run(result);
 }

@@ -6,6 +6,7 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <array>
 #include <bit>
@@ -115,7 +116,7 @@ TCriteria::TCriteria(TssValueManager& manager, const TssValue& criterion, uint8_
     if (m_operator == TCriteriaOperator::Equal && (text.contains(u'*') || text.contains(u'?'))) {
         const QString pattern = u'^' + WildcardToRegEx(text, u'~') + u'$';
         try {
-            m_regex = std::make_unique<TRegexMatcher>(pattern, GetTextComparisonMode() != 2);
+            m_regex = std::make_unique<TRegexMatcher>(pattern, m_manager.Workbook()->TextComparisonMode() != 2);
             return;
         } catch (const Exception&) {
             // A text the expression engine refuses (a broken surrogate) is compared as it is.
@@ -198,7 +199,7 @@ bool TCriteria::MatchesComparable(const TssValue& value, const TssValue& operand
             return false;
         }
     }
-    return TestOrder(TssValue::Compare(*compared, operand, emptyBeforeText));
+    return TestOrder(TssValue::Compare(*compared, operand, emptyBeforeText, m_manager.Workbook()->TextComparisonMode()));
 }
 
 const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)

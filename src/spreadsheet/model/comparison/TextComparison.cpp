@@ -3,11 +3,9 @@
 #include <QCollator>
 #include <QLocale>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<uint8_t> g_textComparisonMode{0};
+thread_local uint8_t t_evaluationMode = ssTextComparisonDefault;
 
 // Collators are costly to build and are not shared between threads; each
 // thread keeps its own pair.
@@ -35,15 +33,19 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 } // namespace
 
-uint8_t GetTextComparisonMode() { return g_textComparisonMode.load(std::memory_order_relaxed); }
+uint8_t GetTextComparisonMode() { return t_evaluationMode; }
 
-void SetTextComparisonMode(uint8_t mode) { g_textComparisonMode.store(mode, std::memory_order_relaxed); }
+TssTextComparisonScope::TssTextComparisonScope(uint8_t mode) : m_saved(t_evaluationMode) { t_evaluationMode = mode; }
 
-int CompareTextByMode(QStringView a, QStringView b)
+TssTextComparisonScope::~TssTextComparisonScope() { t_evaluationMode = m_saved; }
+
+int CompareTextByMode(QStringView a, QStringView b) { return CompareTextByMode(a, b, t_evaluationMode); }
+
+int CompareTextByMode(QStringView a, QStringView b, uint8_t mode)
 {
     if (a.isEmpty() || b.isEmpty())
         return int(!a.isEmpty()) - int(!b.isEmpty());
-    switch (GetTextComparisonMode()) {
+    switch (mode) {
     case 0:
         return Sign(UserCollator().compare(a, b));
     case 1:

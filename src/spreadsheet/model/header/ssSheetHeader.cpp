@@ -2,7 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/geometry/ssRect.h"
 

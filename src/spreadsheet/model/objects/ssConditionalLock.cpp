@@ -8,6 +8,7 @@
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssUsedItems.h"
 #include "spreadsheet/model/storage/MemorySize.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 
 namespace {
 
@@ -196,19 +197,21 @@ bool TssConditionalFormula::CompareCellValue(const TssCell& cell, int colOffset,
     TssValuePtr a = OperandValue(m_first, cell, colOffset, rowOffset);
     const TssValue* stored = cell.GetValue();
     TssValuePtr c = stored ? TssValue::Clone(stored) : TssValue::Create();
+    const uint8_t texts = cell.GetWorkbook()->TextComparisonMode();
     if (IsRangeOperator()) {
         TssValuePtr b = OperandValue(m_second, cell, colOffset, rowOffset);
         if (!c->IsComparableWith(*a) || !c->IsComparableWith(*b))
             return false;
-        const bool reversed = a->IsComparableWith(*b) && TssValue::Compare(*a, *b, false) > 0;
+        const bool reversed = a->IsComparableWith(*b) && TssValue::Compare(*a, *b, false, texts) > 0;
         const TssValue& low = reversed ? *b : *a;
         const TssValue& high = reversed ? *a : *b;
-        const bool inside = TssValue::Compare(low, *c, false) <= 0 && TssValue::Compare(*c, high, false) <= 0;
+        const bool inside =
+            TssValue::Compare(low, *c, false, texts) <= 0 && TssValue::Compare(*c, high, false, texts) <= 0;
         return m_operator == coBetween ? inside : !inside;
     }
     if (!c->IsComparableWith(*a))
         return false;
-    const int r = TssValue::Compare(*c, *a, false);
+    const int r = TssValue::Compare(*c, *a, false, texts);
     switch (m_operator) {
     case coEqual: return r == 0;
     case coNotEqual: return r != 0;

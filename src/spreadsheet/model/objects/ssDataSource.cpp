@@ -222,6 +222,10 @@ bool TssDataSource::ResolveRange(const TssCell& cell, TssSheet*& sheet, TssRect&
 bool TssDataSource::AssignItems(const TssCell& cell, QStringList& items, int order) const
 {
     items.clear();
+    // Items are told apart and sorted as the workbook compares texts, also
+    // when the list is made outside an evaluation.
+    const TssWorkbook* workbook = cell.GetWorkbook();
+    const TssTextComparisonScope comparison(workbook ? workbook->TextComparisonMode() : ssTextComparisonDefault);
     QStringList found;
     if (m_kind == TssDataSourceKind::FixedList) {
         found = m_items;

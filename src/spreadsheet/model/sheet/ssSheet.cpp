@@ -13,7 +13,7 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -198,6 +198,8 @@ public:
 
 private:
     friend class TssWorkbook;
+    // Evaluates the formulas of a recalculation where they are stored (EvaluateInto).
+    friend class TssRecalcManager;
     void SetNameField(const QString& name) { m_name = name; }
     int UsedExtent(bool withDrawings, bool cols);
     void CopyStores(TssSheet& source);

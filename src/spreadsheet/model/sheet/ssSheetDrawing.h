@@ -1,11 +1,13 @@
 #pragma once
-// Drawings placed on a sheet: their anchor record and the interfaces through
-// which the sheet, the view, the painter and the XLSX writer reach pictures
-// (answered by the host) and charts (answered by the chart subsystem).
+// Drawings placed on a sheet: what a drawing is (its anchor, z-order, macro,
+// identity and the ranges it reads) and the interfaces through which the sheet
+// reaches pictures (answered by the host) and charts (answered by the chart
+// model). How a drawing is painted, what hint it shows under the pointer and
+// how it is written to a file are asked by the layers that do those things,
+// through interfaces of their own (`spreadsheet/paint/ssDrawingRendering.h`).
 // Drawings are shared through counted references; a copied sheet owns its own
 // copies of its drawings.
 
-#include "common/base/Rect.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <QString>
@@ -15,10 +17,7 @@
 #include <unordered_map>
 
 class QImage;
-class QIODevice;
-class QPainter;
 class TssSheet;
-class TssXLSXWriter;
 class TNumberFormat;
 struct TssRect;
 
@@ -58,9 +57,6 @@ public:
     virtual bool IsVisible() const = 0;
     virtual int GetZOrder() const = 0;
     virtual void SetZOrder(int zOrder) = 0;
-    // The graphic to stretch into the drawing's rectangle; a chart raises
-    // "Use RenderToCanvas".
-    virtual const QImage& GetGraphic() const = 0;
     // A clickable drawing (a picture with an action) offers its clicks to the workbook.
     virtual bool IsClickable() const = 0;
     // True when a row shift at `band` on `changedSheet` touches the anchor or a reference.
@@ -70,6 +66,8 @@ public:
 
 class ISheetPicture : public ISheetDrawing {
 public:
+    // The graphic to stretch into the drawing's rectangle.
+    virtual const QImage& GetGraphic() const = 0;
     virtual void LoadGraphic(const QString& fileName) = 0;
     virtual void SetGraphic(const QImage& graphic) = 0;
     // An independent copy (graphic, anchor, action, visibility) placed on `target`.
@@ -86,17 +84,12 @@ public:
     // A new chart on `target` (which must be a sheet) with its number formats
     // translated through `map`; no map within one workbook.
     virtual std::shared_ptr<ISheetChart> CloneToSheet(TssSheet* target, const TNumberFormatMap* map) const = 0;
-    virtual bool IsTransparent() const = 0;
-    virtual void RenderToCanvas(QPainter& canvas, const TRect& rect, double zoom, bool useCache) = 0;
     // Nothing when the names are the same name.
     virtual void RenameSheetReferences(const QString& oldName, const QString& newName) = 0;
-    // Drops the cached drawing; called after each recalculation.
+    // The values it reads may have changed (called after each recalculation):
+    // whatever was made of them before is stale.
     virtual void Invalidate() = 0;
     virtual void ReplaceNumberFormat(const TNumberFormat* oldFormat, TNumberFormat* newFormat) = 0;
-    // Writes the chart part; false when the writer left an element open.
-    virtual bool SaveToXml(QIODevice& stream, TssXLSXWriter* writer, int chartNumber) = 0;
-    // (x, y) relative to the chart's rectangle.
-    virtual bool GetHintText(int x, int y, QString& text) = 0;
 };
 
 using ISheetDrawingPtr = std::shared_ptr<ISheetDrawing>;

@@ -2,7 +2,7 @@
 // Platform fonts of font entries, and the pixel metrics painting reads from
 // an entry so that it never measures a font of its own at 100 % zoom.
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 
 // Whether a screen can measure text (a GUI application is running).

@@ -1,7 +1,7 @@
 #include "spreadsheet/model/styles/ssZoomFonts.h"
 
 #include "common/containers/Hashing.h"
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/styles/ssFontHandles.h"
 
 #include <algorithm>

@@ -331,6 +331,11 @@ int TssValue::GetErrorTypeNumber() const
 
 int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText)
 {
+    return Compare(a, b, emptyBeforeText, GetTextComparisonMode());
+}
+
+int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText, uint8_t textMode)
+{
     HX_CHECK(a.IsComparableWith(b));
     if (a.IsEmpty()) {
         switch (b.m_kind) {
@@ -345,7 +350,7 @@ int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText
         }
     }
     if (b.IsEmpty())
-        return -Compare(b, a, false);
+        return -Compare(b, a, false, textMode);
     if (a.IsBoolean() || b.IsBoolean()) {
         if (!b.IsBoolean())
             return 1;
@@ -359,7 +364,7 @@ int TssValue::Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText
         return -1;
     if (b.IsNumber())
         return 1;
-    return CompareTextByMode(a.GetTextView(), b.GetTextView());
+    return CompareTextByMode(a.GetTextView(), b.GetTextView(), textMode);
 }
 
 bool TssValue::Equals(const TssValue& a, const TssValue* b)

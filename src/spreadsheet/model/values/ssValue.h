@@ -208,6 +208,9 @@ public:
 
     // Order: empty (equal to 0, false and the empty text) < numbers < texts <
     // booleans. Both values must be comparable (no error, no reference).
+    // Texts compare in `textMode` (TextComparison.h); without it, in the mode
+    // of the evaluation running on this thread.
+    static int Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText, uint8_t textMode);
     static int Compare(const TssValue& a, const TssValue& b, bool emptyBeforeText);
     // Same kind and number kind and the same content (texts case-sensitive,
     // numbers within the comparison tolerance).

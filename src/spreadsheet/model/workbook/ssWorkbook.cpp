@@ -5,10 +5,8 @@
 #include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
-#include "spreadsheet/model/dependencies/ssDependencyManager.h"
 
 #include "common/base/HxException.h"
-#include "common/containers/BulkMemory.h"
 #include "common/containers/SharedComparers.h"
 #include "common/lang/LanguageManager.h"
 #include "common/text/LocaleFormats.h"
@@ -23,7 +21,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -100,14 +97,13 @@ TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssShe
                          uint16_t localeId, IssWorkbookEnginePtr engine)
     : m_host(host ? host : &DefaultHost()),
       m_engine(engine ? std::move(engine) : std::make_unique<TssFormulaEngine>()),
-      m_pending(this, 7),
       m_sheetsByName(CaseInsensitiveStringEqualityComparer()),
       m_formulaLanguage(language)
 {
     GetUserFormatSettings(m_formatSettings);
     if (m_formatSettings.ThousandSeparator == QChar(0x00A0))
         m_formatSettings.ThousandSeparator = QLatin1Char(' ');
-    m_dependencyManager = std::make_shared<TssDependencyManager>(this);
+    m_recalc = std::make_unique<TssRecalcManager>(*this);
     m_valueManager = std::make_unique<TssValueManager>(this);
     m_styleCache = std::make_unique<TssStyleCache>(this, [this] {
         TssCellStorageList storages;
@@ -150,7 +146,7 @@ TssWorkbook::~TssWorkbook()
     m_view.reset();
     // The index goes first: freeing a formula takes it out of the index, which
     // reads its sheet's names, and those go with the sheets.
-    m_dependencyManager->Clear();
+    m_recalc->ClearIndex(true);
     FreeSheets();
     m_lockTable->Clear();
     m_commentTable->Clear();
@@ -158,7 +154,7 @@ TssWorkbook::~TssWorkbook()
 
 void TssWorkbook::FreeSheets()
 {
-    m_fullOrder = TFullOrder{};
+    m_recalc->ForgetFullOrder();
     m_sheets.clear();
     m_detached.clear();
 }
@@ -167,15 +163,14 @@ void TssWorkbook::Clear()
 {
     Lock();
     try {
-        InvalidateFullIndex();
+        m_recalc->InvalidateFullIndex();
         if (m_tabs)
             m_tabs->Clear();
         ClearCaches();
         m_definedNames.Clear();
         if (m_view)
             m_view->ShowSheet(nullptr);
-        m_pending.Clear();
-        m_dependencyManager->Clear();
+        m_recalc->ClearIndex(false);
         FreeSheets();
         m_lockTable->Clear();
         m_commentTable->Clear();
@@ -240,7 +235,7 @@ TssSheet* TssWorkbook::AddSheet(const QString& name, int index)
     if (index < 0 || index > GetSheetCount())
         index = GetSheetCount();
     TssSheet* added = sheet.get();
-    InvalidateFullIndex();
+    m_recalc->InvalidateFullIndex();
     m_sheets.insert(m_sheets.begin() + index, std::move(sheet));
     if (m_tabs) {
         m_tabs->Insert(index, TssSheetTabs::CaptionOf(name));
@@ -263,7 +258,7 @@ void TssWorkbook::SetSheetName(TssSheet* sheet, const QString& name)
     }
     if (!oldName.isEmpty())
         m_sheetsByName.Remove(oldName);
-    InvalidateFullIndex();
+    m_recalc->InvalidateFullIndex();
     sheet->SetNameField(name);
     m_sheetsByName.Add(name, sheet);
     int tab = -1;
@@ -291,41 +286,6 @@ int TssWorkbook::TabIndexOf(const TssSheet* sheet) const
     return tab;
 }
 
-void TssWorkbook::RewritePending(const std::function<bool(TReference&)>& keep)
-{
-    std::vector<TReference> kept;
-    m_pending.BeginIterate();
-    TReference ref;
-    while (m_pending.Next(ref))
-        if (keep(ref))
-            kept.push_back(ref);
-    m_pending.EndIterate();
-    m_pending.Clear();
-    for (const TReference& r : kept)
-        m_pending.Add(r);
-}
-
-void TssWorkbook::DropPendingOn(const TssSheet* sheet)
-{
-    RewritePending([sheet](TReference& ref) { return ref.Sheet != sheet; });
-}
-
-void TssWorkbook::ShiftPendingRows(const TssSheet* sheet, const TssRect& band, int delta)
-{
-    RewritePending([&](TReference& ref) {
-        const int col = ref.TopLeft.GetCol();
-        const int row = ref.TopLeft.GetRow();
-        if (!ref.IsCell() || ref.Sheet != sheet || col < band.GetLeft() || col > band.GetRight() ||
-            row < band.GetTop())
-            return true;
-        const int moved = row + delta;
-        if ((delta < 0 && row < band.GetTop() - delta) || moved > ssMaxRow)
-            return false;
-        ref.TopLeft = ref.BottomRight = ssPoint(col, moved);
-        return true;
-    });
-}
-
 void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
 {
     const int index = IndexOfSheet(sheet);
@@ -333,14 +293,14 @@ void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
         return;
     Lock();
     try {
-        InvalidateFullIndex();
+        m_recalc->InvalidateFullIndex();
         m_sheetsByName.Remove(sheet->Name());
         if (m_tabs)
             m_tabs->Delete(TabIndexOf(sheet));
         // The sheet's formulas leave the dependency index and its cells the
         // pending set, so nothing points into a sheet that has gone.
-        ForEachFormula(*sheet, [this](TssFormula* f) { m_dependencyManager->RemoveFormula(f); });
-        DropPendingOn(sheet);
+        ForEachFormula(*sheet, [this](TssFormula* f) { m_recalc->DependencyManager().RemoveFormula(f); });
+        m_recalc->DropPendingOn(sheet);
         if (m_view && m_view->GetSheet() == sheet)
             m_view->ShowSheet(nullptr);
         std::unique_ptr<TssSheet> owned = std::move(m_sheets[size_t(index)]);
@@ -375,7 +335,7 @@ void TssWorkbook::RenameSheetReferences(const QString& oldName, const QString& n
     }
     Lock();
     try {
-        InvalidateFullIndex();
+        m_recalc->InvalidateFullIndex();
         m_definedNames.RenameSheet(oldName, newName);
         for (TssSheet* sheet : targets) {
             sheet->DefinedNames().RenameSheet(oldName, newName);
@@ -457,7 +417,7 @@ bool TssWorkbook::ActivateSheet(TssSheet* sheet)
     if (tab < 0)
         return false;
     m_tabs->SetSelectedIndex(tab);
-    TabChanged();
+    ActiveSheetChanged();
     return true;
 }
 
@@ -466,7 +426,7 @@ bool TssWorkbook::ActivateTab(int index)
     if (!m_tabs || index == m_tabs->SelectedIndex() || index < 0 || index >= m_tabs->Count())
         return false;
     m_tabs->SetSelectedIndex(index);
-    TabChanged();
+    ActiveSheetChanged();
     return true;
 }
 
@@ -555,16 +515,7 @@ void TssWorkbook::UpdateTabColor(TssSheet* sheet)
         m_tabs->Tab(tab).Color = sheet->GetTabColor();
 }
 
-bool TssWorkbook::TabChanging()
-{
-    if (!m_view || IsLocked())
-        return false;
-    if (m_view->IsEditing())
-        return m_view->CommitEdit();
-    return true;
-}
-
-void TssWorkbook::TabChanged()
+void TssWorkbook::ActiveSheetChanged()
 {
     if (m_view)
         m_view->FocusEnter();
@@ -573,15 +524,6 @@ void TssWorkbook::TabChanged()
         return;
     m_host->OnTabChange(*this);
     m_host->OnActiveSheetChanged(m_view->GetSheet(), true);
-}
-
-void TssWorkbook::TabMouseUp(int tabIndex, const TPoint& mouse)
-{
-    if (!m_tabs || tabIndex < 0 || tabIndex >= GetSheetCount())
-        return;
-    ActivateTab(tabIndex);
-    TssSheet* sheet = m_sheets[size_t(tabIndex)].get();
-    m_listener->Relay([&](IssWorkbookHost& host) { host.OnTabMouseUp(*this, sheet, mouse); });
 }
 
 // Locking, loading and exporting ---------------------------------------------
@@ -616,7 +558,7 @@ int TssWorkbook::Unlock(TssRecalcMode mode, bool rebuild)
 
 void TssWorkbook::BeginLoading()
 {
-    InvalidateFullIndex();
+    m_recalc->InvalidateFullIndex();
     m_state |= StateLoading;
     if (m_tabs)
         m_tabs->BarVisible = false;
@@ -624,7 +566,7 @@ void TssWorkbook::BeginLoading()
 
 void TssWorkbook::EndLoading()
 {
-    InvalidateFullIndex();
+    m_recalc->InvalidateFullIndex();
     m_state &= uint8_t(~StateLoading);
     RebuildValidationIndexes();
     if (m_tabs)
@@ -674,305 +616,7 @@ void TssWorkbook::SetHeaderColor(uint32_t color)
     ShowActiveSheet();
 }
 
-// Recalculation --------------------------------------------------------------
-
-void TssWorkbook::SetDependencyManager(IDependencyManagerPtr manager)
-{
-    InvalidateFullIndex();
-    m_dependencyManager = manager ? std::move(manager) : std::make_shared<TssNullDependencyManager>();
-}
-
-void TssWorkbook::AddPendingCell(TssSheet* sheet, const TssPoint& p)
-{
-    // A loading host recalculates everything once it has finished.
-    if (IsLoading())
-        return;
-    TReference ref;
-    m_pending.AddCell(sheet, p, ref);
-}
-
-void TssWorkbook::Recalculate(TssRecalcMode mode, bool rebuild)
-{
-    if (IsLocked())
-        return;
-    if (mode == TssRecalcMode::None)
-        return;
-    m_conditioningManager->Rebuild();
-    if (mode == TssRecalcMode::Full)
-        RecalculateAll();
-    else if (mode == TssRecalcMode::Pending)
-        RecalculatePending(rebuild);
-}
-
-void TssWorkbook::RecalculateAll()
-{
-    if (m_sheets.empty())
-        return;
-    m_state |= StateRecalculatingAll;
-    try {
-        const bool sameFormulas = !GatherFullOrder();
-        // Each formula is made pending by EvaluateList; building the index
-        // reads no state, and one pass less over a million formulas counts.
-        // The list is held apart while in use: a recalculation started from
-        // inside this one finds none and orders its own.
-        std::vector<TssFormula*> formulas = std::move(m_fullOrder.formulas);
-        m_fullOrder.formulas.clear();
-        // An index still as built from these very formulas is what building
-        // it again would give.
-        const bool rebuild = !(sameFormulas && FullIndexCurrent());
-        if (rebuild) {
-            InvalidateFullIndex();
-            m_dependencyManager->Clear();
-        }
-        m_host->OnProgressStart(*this, int(formulas.size()));
-        if (rebuild) {
-            bool readsNames = false;
-            for (TssFormula* f : formulas) {
-                m_dependencyManager->AddFormula(f);
-                readsNames = readsNames || f->UsesNameReference();
-            }
-            m_fullOrder.readsNames = readsNames;
-            m_fullOrder.indexChanges = m_dependencyManager->ChangeCount();
-            m_fullOrder.indexBuilt = true;
-        }
-        EvaluateList(formulas, true);
-        if (m_fullOrder.formulas.empty())
-            m_fullOrder.formulas = std::move(formulas);
-        m_conditioningManager->UpdateSheetVisibility();
-        m_conditioningManager->Update(nullptr, nullptr);
-        m_host->OnRecalculated(*this);
-    } catch (...) {
-        // The pending cells stay for the next recalculation.
-        m_state &= uint8_t(~StateRecalculatingAll);
-        throw;
-    }
-    m_state &= uint8_t(~StateRecalculatingAll);
-    m_pending.Clear();
-}
-
-bool TssWorkbook::FullIndexCurrent() const
-{
-    // A manager that counts no changes cannot tell; an empty index would not
-    // hear of a formula freed and another made at its address and place, as
-    // a freed formula leaves an empty index alone.
-    const IDependencyManager& index = *m_dependencyManager;
-    return m_fullOrder.indexBuilt && !m_fullOrder.readsNames && index.CountsChanges() &&
-           index.ChangeCount() == m_fullOrder.indexChanges && index.GetEntryCount() > 0;
-}
-
-namespace {
-
-// A packed point keeps its row above its column, so it orders cells row by row.
-uint32_t RowMajorKey(const TssPoint& p) { return p.Value; }
-
-// Sorts by key in two passes of 16 bits (keys are distinct: one per cell).
-void SortByRowMajorKey(std::vector<std::pair<uint32_t, TssFormula*>>& cells,
-                       std::vector<std::pair<uint32_t, TssFormula*>>& scratch)
-{
-    if (cells.size() < 256) {
-        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return;
-    }
-    scratch.resize(cells.size());
-    std::vector<uint32_t> counts(1u << 16);
-    auto* from = &cells;
-    auto* to = &scratch;
-    for (int shift = 0; shift < 32; shift += 16) {
-        std::fill(counts.begin(), counts.end(), 0u);
-        for (const auto& cell : *from)
-            ++counts[(cell.first >> shift) & 0xFFFFu];
-        uint32_t start = 0;
-        for (uint32_t& count : counts)
-            start += std::exchange(count, start);
-        for (const auto& cell : *from)
-            (*to)[counts[(cell.first >> shift) & 0xFFFFu]++] = cell;
-        std::swap(from, to);
-    }
-    // Two passes leave the result back in `cells`.
-}
-
-} // namespace
-
-bool TssWorkbook::GatherFullOrder()
-{
-    TFullOrder& order = m_fullOrder;
-    bool changed = order.sheets.size() != m_sheets.size();
-    order.sheets.resize(m_sheets.size());
-    order.stored.resize(m_sheets.size());
-    order.stamps.resize(m_sheets.size());
-    size_t total = 0;
-    for (size_t i = 0; i < m_sheets.size(); ++i) {
-        TssSheet* sheet = m_sheets[i].get();
-        TssFormulaStorage& store = sheet->Cells().Formulas();
-        std::vector<std::pair<uint32_t, TssFormula*>>& seen = order.stored[i];
-        // A storage not changed since it was recorded yields the same again.
-        if (order.sheets[i] == sheet && order.stamps[i] == store.ChangeStamp()) {
-            total += seen.size();
-            continue;
-        }
-        // Compared as the storage yields them; from the first difference on, recorded anew.
-        bool same = order.sheets[i] == sheet && seen.size() == size_t(store.GetCount());
-        if (!same) {
-            seen.clear();
-            seen.reserve(size_t(store.GetCount()));
-        }
-        order.sheets[i] = sheet;
-        size_t k = 0;
-        store.BeginIterate();
-        try {
-            TssPoint p;
-            TssFormula* f = nullptr;
-            while (store.HasNext(p, f)) {
-                const uint32_t key = RowMajorKey(p);
-                if (same) {
-                    if (k < seen.size() && seen[k].first == key && seen[k].second == f) {
-                        ++k;
-                        continue;
-                    }
-                    same = false;
-                    seen.resize(k);
-                }
-                seen.emplace_back(key, f);
-            }
-        } catch (...) {
-            store.EndIterate();
-            order.sheets.clear();
-            order.stored.clear();
-            order.stamps.clear();
-            throw;
-        }
-        store.EndIterate();
-        if (same && k != seen.size()) {
-            same = false;
-            seen.resize(k);
-        }
-        order.stamps[i] = store.ChangeStamp();
-        changed = changed || !same;
-        total += seen.size();
-    }
-    if (!changed && order.formulas.size() == total)
-        return false;
-    // Row by row, so that a chain of formulas down a column finds its
-    // precedents already computed instead of evaluating them nested.
-    order.formulas.clear();
-    order.formulas.reserve(total);
-    HxBulkMemory::AdviseHugePages(order.formulas);
-    std::vector<std::pair<uint32_t, TssFormula*>> cells;
-    std::vector<std::pair<uint32_t, TssFormula*>> scratch;
-    for (const auto& seen : order.stored) {
-        cells.assign(seen.begin(), seen.end());
-        SortByRowMajorKey(cells, scratch);
-        for (const auto& cell : cells)
-            order.formulas.push_back(cell.second);
-    }
-    return true;
-}
-
-void TssWorkbook::RecalculatePending(bool rebuild)
-{
-    if (rebuild)
-        m_dependencyManager->Rebuild();
-    std::vector<TReference> cells;
-    m_pending.BeginIterate();
-    TReference ref;
-    while (m_pending.Next(ref))
-        cells.push_back(ref);
-    m_pending.EndIterate();
-    if (cells.empty())
-        return;
-    // Emptied first, so that cells recorded while evaluating are kept; on
-    // failure the taken cells go back.
-    m_pending.Clear();
-    try {
-        std::vector<TssFormula*> formulas;
-        std::vector<TReference> changed;
-        // Each cell holds its own formula; only a range waiting on the cell
-        // of its corner could name one twice, so a set is for many cells only.
-        std::unordered_set<TssFormula*> taken;
-        const bool manyCells = cells.size() > 32;
-        for (const TReference& cell : cells) {
-            if (TssFormula* f = cell.Sheet->Cells().Formulas().GetItemAt(cell.TopLeft)) {
-                const bool fresh = manyCells ? taken.insert(f).second
-                                             : std::find(formulas.begin(), formulas.end(), f) == formulas.end();
-                if (fresh)
-                    formulas.push_back(f);
-            } else {
-                changed.push_back(cell);
-            }
-        }
-        CollectDependents(cells, formulas);
-        RecalcFormulas(formulas, changed);
-    } catch (...) {
-        for (const TReference& cell : cells)
-            m_pending.Add(cell);
-        throw;
-    }
-}
-
-namespace {
-
-struct TReferenceHash {
-    size_t operator()(const TReference& ref) const { return ref.Hash(); }
-};
-
-} // namespace
-
-void TssWorkbook::CollectDependents(const std::vector<TReference>& cells, std::vector<TssFormula*>& formulas)
-{
-    // A set that starts empty and grows with what it meets: every typed input
-    // passes here, and a hash set of full size per input (a kilobyte of buckets
-    // to clear) cost a typed formula more than compiling it.
-    std::unordered_set<TReference, TReferenceHash> visited;
-    std::unordered_set<TssFormula*> known(formulas.begin(), formulas.end());
-    std::vector<TReference> round;
-    for (const TReference& cell : cells)
-        if (visited.insert(cell).second)
-            round.push_back(cell);
-    std::vector<TssFormula*> found;
-    while (!round.empty()) {
-        m_dependencyManager->GetDependents(round, found, true);
-        round.clear();
-        for (TssFormula* f : found) {
-            if (known.insert(f).second)
-                formulas.push_back(f);
-            TReference own;
-            own.InitCell(f->OriginSheet(), f->OriginPoint());
-            if (visited.insert(own).second)
-                round.push_back(own);
-        }
-    }
-}
-
-void TssWorkbook::RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>& changedCells)
-{
-    EvaluateList(formulas, false);
-    m_conditioningManager->UpdateSheetVisibility();
-    m_conditioningManager->Update(&formulas, &changedCells);
-}
-
-void TssWorkbook::EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress)
-{
-    ClearCaches();
-    for (TssFormula* f : formulas)
-        f->SetCalcState(ssCalcPending);
-    struct TListGuard {
-        int& depth;
-        explicit TListGuard(int& d) : depth(d) { ++depth; }
-        ~TListGuard() { --depth; }
-    } guard(m_listDepth);
-    // A formula read earlier as a precedent of another is already done. The
-    // list holds the very formulas stored at their origins, so each goes to
-    // its sheet's evaluation as it is, not looked up again with its result.
-    for (TssFormula* f : formulas) {
-        if (withProgress)
-            m_host->OnProgressStep(*this);
-        if (f->CalcState() != ssCalcPending)
-            continue;
-        const TssPoint& p = f->OriginPoint();
-        f->OriginSheet()->EvaluateInto(f, p);
-    }
-    RefreshCharts();
-}
+// Shared tables and input -----------------------------------------------------
 
 void TssWorkbook::SweepSharedTables()
 {
@@ -1031,13 +675,6 @@ TssCellInput TssWorkbook::ParseInput(QString& text, TssFnctLanguage language, ui
     }
     result.Formula = formula.release();
     return result;
-}
-
-void TssWorkbook::RefreshCharts()
-{
-    for (const auto& sheet : m_sheets)
-        for (const ISheetChartPtr& chart : sheet->Charts())
-            chart->Invalidate();
 }
 
 void TssWorkbook::ClearCaches()

@@ -1,7 +1,7 @@
 #pragma once
 // The root of the spreadsheet model: the sheets in tab order with their name
-// index, the shared tables of the model, locking and recalculation after
-// inputs, the formula engine that runs its cells, and the host through which
+// index, the shared tables of the model, locking, the recalculation after
+// inputs (by its own manager, TssRecalcManager), the formula engine that runs its cells, and the host through which
 // a questionnaire (or a test) answers the workbook's questions and hears its
 // events. A workbook is built headless, or
 // shown (with a view factory): a shown workbook keeps tabs and a view and
@@ -11,10 +11,11 @@
 #include "common/containers/StringDictionary.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/charts/XLColorUtils.h"
-#include "spreadsheet/charts/ssXLColor.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
+#include "spreadsheet/drawingml/ssXLColor.h"
+#include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/recalc/ssRecalcManager.h"
 #include "spreadsheet/model/references/ReferenceHashSet.h"
-#include "spreadsheet/model/storage/ssPointStorage.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TssSheet;
@@ -51,8 +53,6 @@ enum : uint8_t {
 
 // How TssWorkbook::RemoveSheet disposes of the sheet.
 enum class TssRemoveSheetMode : uint8_t { Detach = 0, Delete = 1, Keep = 2 };
-// Recalculation of TssWorkbook::Unlock and TssWorkbook::Recalculate.
-enum class TssRecalcMode : uint8_t { None = 0, Full = 1, Pending = 2 };
 
 class TssValueManager;
 
@@ -109,10 +109,11 @@ public:
     void SelectCell(TssSheet* sheet, int col, int row, bool extend);
     void HideComments();
     void UpdateTabColor(TssSheet* sheet);
-    // Tab bar events: changing (false refuses), change, right-button release.
-    bool TabChanging();
-    void TabChanged();
-    void TabMouseUp(int tabIndex, const TPoint& mouse);
+    // The active sheet changed (by its tab or by code): the view takes the
+    // focus and shows it, and the host hears of it. The tab bar's own events
+    // (a change it may refuse, a right-button release) are the shown
+    // workbook's, in the view control.
+    void ActiveSheetChanged();
 
     // Locking, loading and exporting.
     int Lock();
@@ -125,7 +126,7 @@ public:
     void BeginExport();
     void EndExport() { m_state &= uint8_t(~StateExporting); }
     bool IsExporting() const { return m_state & StateExporting; }
-    bool IsRecalculatingAll() const { return m_state & StateRecalculatingAll; }
+    bool IsRecalculatingAll() const { return m_recalc->IsRecalculatingAll(); }
     bool EventsEnabled() const;
     bool IsShown() const { return m_tabs != nullptr; }
     bool IsEditing() const { return m_view && m_view->IsEditing(); }
@@ -133,6 +134,10 @@ public:
     // Text, language and shared tables.
     TssFnctLanguage GetFormulaLanguage() const { return m_formulaLanguage; }
     void SetFormulaLanguage(TssFnctLanguage language);
+    // How this workbook's texts compare (TextComparison.h): in lookups,
+    // criteria, operators, locks and sorted lists.
+    uint8_t TextComparisonMode() const { return m_textComparisonMode; }
+    void SetTextComparisonMode(uint8_t mode) { m_textComparisonMode = mode; }
     QString GetBooleanText(bool value) const { return GetBooleanName(value, m_formulaLanguage); }
     const TFormatSettings& FormatSettings() const { return m_formatSettings; }
     // The host reads and writes values with settings of its own choosing.
@@ -194,58 +199,47 @@ public:
     uint32_t ValidationMarkColor = 0xFF0000;
     bool ApplyFormatKind = true;
 
-    // Recalculation.
-    IDependencyManager& DependencyManager() { return *m_dependencyManager; }
-    void SetDependencyManager(IDependencyManagerPtr manager);
-    void AddPendingCell(TssSheet* sheet, const TssPoint& p);
-    // Rows of `sheet` moved by `delta` at `band` (its columns only): the
-    // waiting cells follow their content; those of deleted rows leave.
-    void ShiftPendingRows(const TssSheet* sheet, const TssRect& band, int delta);
-    const TReferenceHashSet& PendingRefs() const { return m_pending; }
-    void Recalculate(TssRecalcMode mode, bool rebuild = false);
-    void RecalculatePending(bool rebuild);
-    // The transitive dependents of `cells`, added to `formulas` (kept in first-found order).
-    void CollectDependents(const std::vector<TReference>& cells, std::vector<TssFormula*>& formulas);
-    void RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>& changedCells);
+    // Recalculation, done by the workbook's manager (see TssRecalcManager).
+    TssRecalcManager& Recalc() { return *m_recalc; }
+    IDependencyManager& DependencyManager() { return m_recalc->DependencyManager(); }
+    void SetDependencyManager(IDependencyManagerPtr manager) { m_recalc->SetDependencyManager(std::move(manager)); }
+    void AddPendingCell(TssSheet* sheet, const TssPoint& p) { m_recalc->AddPendingCell(sheet, p); }
+    void ShiftPendingRows(const TssSheet* sheet, const TssRect& band, int delta)
+    {
+        m_recalc->ShiftPendingRows(sheet, band, delta);
+    }
+    const TReferenceHashSet& PendingRefs() const { return m_recalc->PendingRefs(); }
+    void Recalculate(TssRecalcMode mode, bool rebuild = false) { m_recalc->Recalculate(mode, rebuild); }
+    void RecalculatePending(bool rebuild) { m_recalc->RecalculatePending(rebuild); }
+    void CollectDependents(const std::vector<TReference>& cells, std::vector<TssFormula*>& formulas)
+    {
+        m_recalc->CollectDependents(cells, formulas);
+    }
+    void RecalcFormulas(const std::vector<TssFormula*>& formulas, const std::vector<TReference>& changedCells)
+    {
+        m_recalc->RecalcFormulas(formulas, changedCells);
+    }
     // Empties the value manager's range and criteria caches.
     void ClearCaches();
-    // True while a recalculation evaluates its list of formulas: the caches
-    // were emptied when it began and every range it reads is final, so they
-    // hold for the whole list.
-    bool IsEvaluatingList() const { return m_listDepth > 0; }
+    bool IsEvaluatingList() const { return m_recalc->IsEvaluatingList(); }
     TssValueManager& ValueManager() { return *m_valueManager; }
     TssEvaluationDepth& EvaluationDepth() { return m_evaluationDepth; }
     // Frees the style records, locks and comments no cell uses any more (after an export).
     void SweepSharedTables();
-    void RefreshCharts();
+    void RefreshCharts() { m_recalc->RefreshCharts(); }
 
     TssListener* Listener() const { return m_listener.get(); }
     TssSheetTabs* Tabs() const { return m_tabs.get(); }
     IssSheetView* View() const { return m_view.get(); }
 
 private:
-    enum : uint8_t { StateLoading = 1, StateRecalculatingAll = 2, StateExporting = 4 };
+    enum : uint8_t { StateLoading = 1, StateExporting = 4 };
     class TFormatterHost;
 
     void RebuildTabIndex();
     void RenameLockReferences(const QString& oldName, const QString& newName, const std::vector<TssSheet*>& sheets);
     int TabIndexOf(const TssSheet* sheet) const;
     void FreeSheets();
-    void DropPendingOn(const TssSheet* sheet);
-    // Keeps the waiting references `keep` answers true for, as it leaves them.
-    void RewritePending(const std::function<bool(TReference&)>& keep);
-    void RecalculateAll();
-    // Fills m_fullOrder.formulas row by row, sheet after sheet; false when
-    // the formulas stored are exactly those met the last time, at the same
-    // places and in the same storage order (the list is then kept as it was).
-    bool GatherFullOrder();
-    // Whether the dependency index is still what the last full
-    // recalculation built from the formulas it met.
-    bool FullIndexCurrent() const;
-    // Whatever the precedents of a formula resolve through (sheets and their
-    // names, the index itself) changed: the next full recalculation rebuilds.
-    void InvalidateFullIndex() { m_fullOrder.indexBuilt = false; }
-    void EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress);
     void InitThemeColors();
 
     IssWorkbookHost* m_host;
@@ -253,25 +247,8 @@ private:
     TFormatSettings m_formatSettings;
     std::vector<std::unique_ptr<TssSheet>> m_sheets;
     std::vector<std::unique_ptr<TssSheet>> m_detached;
-    IDependencyManagerPtr m_dependencyManager;
+    std::unique_ptr<TssRecalcManager> m_recalc;
     std::unique_ptr<TssValueManager> m_valueManager;
-    int m_listDepth = 0;
-    // What the last full recalculation met and built. A full recalculation
-    // of an unchanged workbook then neither orders its formulas again nor
-    // rebuilds the index from them.
-    struct TFullOrder {
-        // Per sheet, its formulas as its storage yields them, with their packed row and column.
-        std::vector<TssSheet*> sheets;
-        std::vector<std::vector<std::pair<uint32_t, TssFormula*>>> stored;
-        // Per sheet, its storage's stamp when that was recorded.
-        std::vector<TssPointStorage::TChangeStamp> stamps;
-        std::vector<TssFormula*> formulas;
-        bool indexBuilt = false;
-        // A formula reading a defined name: names change by paths the
-        // index does not see, so such a workbook is rebuilt every time.
-        bool readsNames = false;
-        uint64_t indexChanges = 0;
-    } m_fullOrder;
     TssEvaluationDepth m_evaluationDepth;
     std::unique_ptr<TssStyleCache> m_styleCache;
     std::unique_ptr<TssMFCManager> m_mfcManager;
@@ -282,9 +259,9 @@ private:
     std::unique_ptr<TssCommentTable> m_commentTable;
     int m_lockCount = 0;
     uint8_t m_state = 0;
-    TReferenceHashSet m_pending;
     TStringDictionary<TssSheet*> m_sheetsByName;
     TssFnctLanguage m_formulaLanguage;
+    uint8_t m_textComparisonMode = ssTextComparisonDefault;
     TssDefinedNameDictionary m_definedNames;
     TssLegacyPalette m_palette{};
     std::array<TssXLColor, 16> m_themeColors;

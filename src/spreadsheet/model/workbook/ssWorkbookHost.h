@@ -20,8 +20,6 @@ class TssWorkbook;
 class TssSheet;
 class TssSheetHeader;
 class ISheetDrawing;
-class TssCanvasWrapper;
-struct TssTextParameters;
 class QImage;
 
 class IssWorkbookHost {
@@ -46,9 +44,10 @@ public:
     virtual void OnRecalculated(TssWorkbook&) {}
     virtual void OnProgressStart(TssWorkbook&, int /*formulaCount*/) {}
     virtual void OnProgressStep(TssWorkbook&) {}
+    // The active sheet changed (TssWorkbook::ActiveSheetChanged): first the
+    // one, then the other.
     virtual void OnTabChange(TssWorkbook&) {}
     virtual void OnActiveSheetChanged(TssSheet*, bool /*flag*/) {}
-    virtual void OnTabMouseUp(TssWorkbook&, TssSheet*, const TPoint& /*mouse*/) {}
     virtual void OnInputDone(TssWorkbook&) {}
     // An empty range means no list of that name.
     virtual void OnResolveNamedList(TssSheet*, const QString& /*listName*/, TSheetDependency& /*range*/) {}
@@ -102,16 +101,8 @@ public:
     virtual bool OnDeleteCells(TssSheet*) { return false; }
     virtual void OnOutlineChanged(TssSheet*, TssSheetHeader&) {}
 
-    // Cells that show host images, and the picture behind a sheet whose
-    // background flag is set. The image rectangles are in control pixels;
-    // a null picture leaves the sheet's default fill.
-    virtual void OnGetImages(TssSheet*, double /*zoom*/, std::vector<TRect>& /*images*/, const TRect& /*cell*/,
-                             int /*row*/, int /*col*/)
-    {
-    }
-    virtual void OnDrawImages(TssSheet*, TssCanvasWrapper&, const TssTextParameters&,
-                              const std::vector<TRect>& /*images*/, const TRect& /*rect*/, int /*row*/, int /*col*/)
-    {
-    }
+    // The picture behind a sheet whose background flag is set; a null
+    // picture leaves the sheet's default fill. (Cells that show host images
+    // ask a host of the view's own: spreadsheet/view/ssCellImagesHost.h.)
     virtual void OnGetBackground(TssSheet*, QImage& /*picture*/, TRect& /*source*/) {}
 };

@@ -15,7 +15,6 @@ TssValuePtr Num(double x) { return TssValue::CreateNumber(x); }
 
 class CriteriaTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetTextComparisonMode(0); }
     TCriteria* Crit(const TssValue& v, uint8_t flags = 0) { return vm.GetCriteria(v, flags); }
     bool Match(const char* criterion, const TssValue& value, uint8_t flags = 0)
     {
@@ -92,7 +91,7 @@ TEST_F(CriteriaTest, ErrorCriteriaCompareByErrorType)
 
 TEST_F(CriteriaTest, OrdinalModeMakesWildcardsCaseSensitive)
 {
-    SetTextComparisonMode(2);
+    wb.SetTextComparisonMode(2);
     EXPECT_FALSE(Match("a*", *Str("Apple")));
     EXPECT_TRUE(Match("A*", *Str("Apple")));
 }

@@ -132,6 +132,12 @@ struct TTablePair {
     }
     ~TTablePair() { indexed.workbook.SetDependencyManager(nullptr); }
 
+    void SetTextComparisonMode(uint8_t mode)
+    {
+        indexed.workbook.SetTextComparisonMode(mode);
+        plain.workbook.SetTextComparisonMode(mode);
+    }
+
     void SetKey(int r, const TssValue& key)
     {
         SetKeyCells(sheet, r, key);
@@ -194,7 +200,6 @@ TEST_F(LookupIndexTest, SortedKeysFollowTheTableBetweenRecalculations)
              p.SetKey(58, *first);
          }},
     };
-    const uint8_t savedMode = GetTextComparisonMode();
     for (const TTable& table : kTables) {
         TTablePair pair(table);
         pair.ExpectAsTheScan(std::string(table.name) + ", first recalculation");
@@ -203,9 +208,9 @@ TEST_F(LookupIndexTest, SortedKeysFollowTheTableBetweenRecalculations)
             pair.ExpectAsTheScan(std::string(table.name) + ", " + e.name);
         }
         // Case-sensitive texts: "k010" and "K010" are no longer equal.
-        SetTextComparisonMode(2);
+        pair.SetTextComparisonMode(2);
         pair.ExpectAsTheScan(std::string(table.name) + ", ordinal text comparison");
-        SetTextComparisonMode(savedMode);
+        pair.SetTextComparisonMode(ssTextComparisonDefault);
         pair.ExpectAsTheScan(std::string(table.name) + ", text comparison restored");
     }
 }

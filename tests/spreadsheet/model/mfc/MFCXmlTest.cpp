@@ -3,7 +3,7 @@
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "common/xml/SimpleXmlReader.h"
-#include "spreadsheet/charts/ssXLColor.h"
+#include "spreadsheet/drawingml/ssXLColor.h"
 
 #include <QBuffer>
 #include <QProcess>

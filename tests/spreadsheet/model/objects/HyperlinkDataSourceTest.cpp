@@ -76,23 +76,29 @@ TEST_F(DataSourceTest, RelativeRangeMovesWithTheCell)
     EXPECT_TRUE(source->IsFullyRelative());
 }
 
-TEST_F(DataSourceTest, ItemsAreDistinctIgnoringCaseAndSortedStably)
+TEST_F(DataSourceTest, ItemsAreDistinctAndSortedStablyAsTheWorkbookComparesTexts)
 {
-    SetTextComparisonMode(1);
+    // The thread's comparison outside an evaluation is not the workbook's.
+    const TssTextComparisonScope thread(2);
     Column(sheet, 1, {QStringLiteral("b"), QStringLiteral("B"), QString(), QStringLiteral("a"), QStringLiteral("b")});
     sheet->Cells().Values().SetValue(1, 3, TssValue::CreateString(QString()));
     auto source = TssDataSource::CreateRange(Cell(2, 1), QStringLiteral("Sheet1"), Range(QStringLiteral("$A$1:$A$9")),
                                              TssRefFlags{1, 1, 1, 1});
     struct Case {
+        uint8_t mode;
         int order;
         QStringList expected;
     };
-    for (const Case& c : {Case{0, {QStringLiteral("b"), QStringLiteral("a")}},
-                          Case{1, {QStringLiteral("a"), QStringLiteral("b")}},
-                          Case{-1, {QStringLiteral("b"), QStringLiteral("a")}}}) {
+    for (const Case& c : {Case{1, 0, {QStringLiteral("b"), QStringLiteral("a")}},
+                          Case{1, 1, {QStringLiteral("a"), QStringLiteral("b")}},
+                          Case{1, -1, {QStringLiteral("b"), QStringLiteral("a")}},
+                          Case{0, 1, {QStringLiteral("a"), QStringLiteral("b")}},
+                          // Ordinal: case tells items apart, capitals first.
+                          Case{2, 1, {QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")}}}) {
+        workbook.SetTextComparisonMode(c.mode);
         QStringList items{QStringLiteral("stale")};
         EXPECT_TRUE(source->AssignItems(Cell(2, 1), items, c.order));
-        EXPECT_EQ(items, c.expected) << c.order;
+        EXPECT_EQ(items, c.expected) << int(c.mode) << " " << c.order;
     }
     EXPECT_FALSE(source->IsFullyRelative());
 }

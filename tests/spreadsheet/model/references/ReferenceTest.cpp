@@ -276,24 +276,31 @@ TEST(TPerfCounter, ElapsedTime)
 
 TEST(TextComparison, Modes)
 {
-    const uint8_t saved = GetTextComparisonMode();
     for (uint8_t mode : {0, 1}) {
-        SetTextComparisonMode(mode);
-        EXPECT_EQ(CompareTextByMode(u"abc", u"ABC"), 0) << int(mode);
-        EXPECT_LT(CompareTextByMode(u"abc", u"abd"), 0) << int(mode);
-        EXPECT_GT(CompareTextByMode(u"b", u"A"), 0) << int(mode);
+        EXPECT_EQ(CompareTextByMode(u"abc", u"ABC", mode), 0) << int(mode);
+        EXPECT_LT(CompareTextByMode(u"abc", u"abd", mode), 0) << int(mode);
+        EXPECT_GT(CompareTextByMode(u"b", u"A", mode), 0) << int(mode);
     }
-    SetTextComparisonMode(2);
-    EXPECT_LT(CompareTextByMode(u"ABC", u"abc"), 0);
-    EXPECT_LT(CompareTextByMode(u"ab", u"abc"), 0);
-    EXPECT_EQ(CompareTextByMode(u"abc", u"abc"), 0);
+    EXPECT_LT(CompareTextByMode(u"ABC", u"abc", 2), 0);
+    EXPECT_LT(CompareTextByMode(u"ab", u"abc", 2), 0);
+    EXPECT_EQ(CompareTextByMode(u"abc", u"abc", 2), 0);
     for (uint8_t mode : {0, 1, 2}) {
-        SetTextComparisonMode(mode);
-        EXPECT_EQ(CompareTextByMode(u"", u""), 0);
-        EXPECT_EQ(CompareTextByMode(QString(), u"a"), -1);
-        EXPECT_EQ(CompareTextByMode(u"a", QString()), 1);
+        EXPECT_EQ(CompareTextByMode(u"", u"", mode), 0);
+        EXPECT_EQ(CompareTextByMode(QString(), u"a", mode), -1);
+        EXPECT_EQ(CompareTextByMode(u"a", QString(), mode), 1);
     }
-    SetTextComparisonMode(saved);
+    // Without a mode: the evaluation's on this thread, the start value outside one.
+    EXPECT_EQ(GetTextComparisonMode(), ssTextComparisonDefault);
+    {
+        const TssTextComparisonScope ordinal(2);
+        EXPECT_EQ(GetTextComparisonMode(), 2);
+        {
+            const TssTextComparisonScope invariant(1);
+            EXPECT_EQ(CompareTextByMode(u"abc", u"ABC"), 0);
+        }
+        EXPECT_LT(CompareTextByMode(u"ABC", u"abc"), 0);
+    }
+    EXPECT_EQ(GetTextComparisonMode(), ssTextComparisonDefault);
 
     EXPECT_TRUE(SameNameText(u"Feuil1", u"FEUIL1"));
     EXPECT_FALSE(SameNameText(u"Feuil1", u"Feuil2"));
@@ -312,13 +319,10 @@ TEST(ModelComparers, SharedAndConsistent)
     EXPECT_TRUE(points->Equals(ssPoint(2, 3), ssPoint(2, 3)));
     EXPECT_EQ(points->GetHashCode(ssPoint(2, 3)), HashInt32(ssPoint(2, 3).Value));
     const auto texts = HXStringEqualityComparer();
-    const uint8_t saved = GetTextComparisonMode();
-    SetTextComparisonMode(0);
     EXPECT_TRUE(texts->Equals("Total", "TOTAL"));
     EXPECT_EQ(texts->GetHashCode("Total"), texts->GetHashCode("TOTAL"));
-    SetTextComparisonMode(2);
+    const TssTextComparisonScope ordinal(2);
     EXPECT_FALSE(texts->Equals("Total", "TOTAL"));
-    SetTextComparisonMode(saved);
 }
 
 TEST(ModelTypes, ThemeColoursAndAnchors)

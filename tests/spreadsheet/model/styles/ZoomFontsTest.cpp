@@ -1,7 +1,7 @@
 // Fonts at other zooms: one entry per (font, zoom), small text in faces made
 // for small sizes, zooms dropped without touching the others.
 
-#include "spreadsheet/charts/Units.h"
+#include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/styles/ssZoomFonts.h"
 
 #include <gtest/gtest.h>

@@ -102,19 +102,20 @@ TEST(TssValue, CompareRefusesErrorsAndReferences)
 
 TEST(TssValue, TextComparisonFollowsTheMode)
 {
-    const uint8_t saved = GetTextComparisonMode();
-    for (uint8_t mode : {0, 1}) {
-        SetTextComparisonMode(mode);
-        EXPECT_EQ(TssValue::Compare(Str("Total"), Str("TOTAL"), false), 0);
+    for (uint8_t mode : {0, 1})
+        EXPECT_EQ(TssValue::Compare(Str("Total"), Str("TOTAL"), false, mode), 0);
+    EXPECT_LT(TssValue::Compare(Str("TOTAL"), Str("total"), false, 2), 0);
+    // Without a mode, the one of the evaluation running on the thread.
+    {
+        const TssTextComparisonScope ordinal(2);
+        EXPECT_LT(TssValue::Compare(Str("TOTAL"), Str("total"), false), 0);
     }
-    SetTextComparisonMode(2);
-    EXPECT_LT(TssValue::Compare(Str("TOTAL"), Str("total"), false), 0);
+    EXPECT_EQ(TssValue::Compare(Str("Total"), Str("TOTAL"), false), 0);
     const TssValue upper = Str("TOTAL");
     for (uint8_t mode : {0, 1, 2}) {
-        SetTextComparisonMode(mode);
+        const TssTextComparisonScope scope(mode);
         EXPECT_FALSE(TssValue::Equals(Str("Total"), &upper));
     }
-    SetTextComparisonMode(saved);
 }
 
 // The one number comparison behind operators, lookups, criteria and ranks:

@@ -223,3 +223,43 @@ TEST(WorkbookEngine, SheetsReachTheEngineOfTheirWorkbook)
 }
 
 } // namespace
+
+namespace {
+
+// Each workbook compares texts in its own mode, whichever recalculates
+// first: operators, lookups (with their sorted keys) and criteria.
+TEST(TextComparisonMode, BelongsToEachWorkbook)
+{
+    TestWorkbook ordinal;
+    TestWorkbook ignoringCase;
+    ordinal.workbook.SetTextComparisonMode(2);
+    EXPECT_EQ(ignoringCase.workbook.TextComparisonMode(), ssTextComparisonDefault);
+    auto fill = [](TestWorkbook& tw) {
+        TssSheet* sheet = tw.AddSheet(QStringLiteral("S"));
+        bool circular = false;
+        for (int row = 1; row <= 40; ++row)
+            sheet->SetInput(1, row, row == 39 ? QStringLiteral("abc") : row == 40 ? QStringLiteral("ABC")
+                                                                                  : QStringLiteral("k%1").arg(row),
+                            circular);
+        sheet->SetInput(2, 1, QStringLiteral("=IF(A39=\"ABC\",1,0)"), circular);
+        sheet->SetInput(2, 2, QStringLiteral("=MATCH(\"ABC\",A1:A40,0)"), circular);
+        sheet->SetInput(2, 3, QStringLiteral("=COUNTIF(A1:A40,\"ab*\")"), circular);
+        return sheet;
+    };
+    TssSheet* a = fill(ordinal);
+    TssSheet* b = fill(ignoringCase);
+    for (int round = 0; round < 2; ++round) {
+        ordinal.workbook.Recalculate(TssRecalcMode::Full);
+        ignoringCase.workbook.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(a->GetCalculatedValue(2, 1)->AsNumber(), 0) << round;
+        EXPECT_EQ(a->GetCalculatedValue(2, 2)->AsNumber(), 40) << round;
+        EXPECT_EQ(a->GetCalculatedValue(2, 3)->AsNumber(), 1) << round;
+        EXPECT_EQ(b->GetCalculatedValue(2, 1)->AsNumber(), 1) << round;
+        EXPECT_EQ(b->GetCalculatedValue(2, 2)->AsNumber(), 39) << round;
+        EXPECT_EQ(b->GetCalculatedValue(2, 3)->AsNumber(), 2) << round;
+    }
+    // Outside an evaluation the thread compares in the start value again.
+    EXPECT_EQ(GetTextComparisonMode(), ssTextComparisonDefault);
+}
+
+} // namespace

@@ -79,7 +79,8 @@ TEST_F(SheetTest, DrawingsArePicturesThenCharts)
         EXPECT_EQ(e.Message(), QStringLiteral("TssSheet.GetDrawing: Index out of bounds"));
     }
     EXPECT_THROW(sheet->GetDrawing(-1), Exception);
-    EXPECT_THROW(chart->GetGraphic(), Exception);
+    // A chart has no graphic to stretch: it is no picture.
+    EXPECT_EQ(std::dynamic_pointer_cast<ISheetPicture>(sheet->GetDrawing(2)), nullptr);
 }
 
 TEST_F(SheetTest, CalculatedValueBelowTheLastDataRowIsTheEmptyValue)

@@ -136,7 +136,6 @@ public:
     bool IsVisible() const override { return true; }
     int GetZOrder() const override { return 0; }
     void SetZOrder(int) override {}
-    const QImage& GetGraphic() const override { throw Exception(QStringLiteral("Use RenderToCanvas")); }
     bool IsClickable() const override { return false; }
     bool ReferencesArea(TssSheet*, const TssRect&) const override { return false; }
     bool ShiftReferences(TssSheet*, const TssRect&, int) override { return true; }
@@ -153,8 +152,6 @@ public:
             copy->format = map->at(format);
         return copy;
     }
-    bool IsTransparent() const override { return false; }
-    void RenderToCanvas(QPainter&, const TRect&, double, bool) override {}
     void RenameSheetReferences(const QString& oldName, const QString& newName) override
     {
         if (!SameNameText(oldName, newName))
@@ -166,8 +163,6 @@ public:
         if (format == oldFormat)
             format = newFormat;
     }
-    bool SaveToXml(QIODevice&, TssXLSXWriter*, int) override { return true; }
-    bool GetHintText(int, int, QString&) override { return false; }
 
     TssSheet* sheet;
     TssDrawingAnchor anchor;

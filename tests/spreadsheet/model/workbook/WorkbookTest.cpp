@@ -166,7 +166,8 @@ TEST(WorkbookTest, TabChangeEventsOnlyWhileEventsAreEnabled)
     EXPECT_TRUE(wb.ActivateSheet(wb.GetSheet(0)));
     EXPECT_EQ(host.tabChanges, 1);
     wb.Lock();
-    EXPECT_FALSE(wb.TabChanging());
+    // (A locked workbook's tab bar refusing to move is the shown workbook's:
+    // tests/spreadsheet/viewcontrol, ALockedWorkbookKeepsItsTab.)
     EXPECT_TRUE(wb.ActivateSheet(two));
     EXPECT_EQ(host.tabChanges, 1);
     wb.Unlock(TssRecalcMode::None);

@@ -1,0 +1,69 @@
+#include "spreadsheet/drawingml/ssXLSXColor.h"
+
+#include "common/base/HxException.h"
+#include "common/base/HxFormat.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kModule = QStringLiteral("Spreadsheet\\UssXLSXTypes");
+
+} // namespace
+
+void TssXLSXColor::LoadFromXml(const TssColorXmlElement& element)
+{
+    m_kind = TssXLSXColorKind::None;
+    m_value = 0;
+    m_tint = 0;
+    if (element.HasAttribute(QStringLiteral("rgb"))) {
+        m_value = XLHexToColor(element.GetAttr(QStringLiteral("rgb"), QString()));
+        m_kind = TssXLSXColorKind::Rgb;
+    } else if (element.HasAttribute(QStringLiteral("indexed"))) {
+        m_value = element.GetAttrInt(QStringLiteral("indexed"), 0);
+        m_kind = TssXLSXColorKind::Indexed;
+    } else if (element.HasAttribute(QStringLiteral("theme"))) {
+        m_value = element.GetAttrInt(QStringLiteral("theme"), 0);
+        m_kind = TssXLSXColorKind::Theme;
+    }
+    m_hasTint = element.HasAttribute(QStringLiteral("tint"));
+    m_automatic = element.GetAttrBool(QStringLiteral("auto"), false);
+    // A tint lightens or darkens within -1..1; anything beyond would push the
+    // luminance out of range.
+    if (m_hasTint)
+        m_tint = std::clamp(element.GetAttrFloat(QStringLiteral("tint"), 0), -1.0, 1.0);
+}
+
+TColor TssXLSXColor::Resolve(const TssLegacyPalette& palette, const QList<TColor>* themeColors) const
+{
+    if (m_automatic)
+        return ssColorNone;
+    TColor base = ssColorNone;
+    switch (m_kind) {
+    case TssXLSXColorKind::Rgb:
+        base = m_value;
+        break;
+    case TssXLSXColorKind::Indexed:
+        base = GetLegacyPaletteColor(m_value, palette, false);
+        break;
+    case TssXLSXColorKind::Theme:
+        HX_ASSERT(themeColors != nullptr, kModule, __LINE__);
+        if (m_value < 0 || m_value >= themeColors->size())
+            throw Exception(Format(QStringLiteral("TssXLSXColor.Resolve: theme colour %d out of range (0..%d)"),
+                                   m_value, int(themeColors->size()) - 1));
+        base = (*themeColors)[m_value];
+        break;
+    case TssXLSXColorKind::None:
+        break;
+    }
+    if (!m_hasTint)
+        return base;
+    double hue, lum, sat;
+    ColorToHLS(base & 0xFFFFFF, hue, lum, sat);
+    if (m_tint < 0)
+        lum = lum * (1 + m_tint);
+    else if (m_tint > 0)
+        lum = lum * (1 - m_tint) + m_tint;
+    return HLSToColor(sat, lum, hue);
+}
