@@ -11,7 +11,7 @@
 #
 # With ccache, the compiler launcher (top CMakeLists.txt) sets the
 # sloppiness precompiled headers need, and the header is written without
-# timestamps so that a second build dir or a clean build hits the cache.
+# timestamps so that a clean build in the same folder hits the cache.
 
 set(hx_pch_common
     <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstring> <functional> <limits> <map>
