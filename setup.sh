@@ -3,9 +3,11 @@
 #   ./setup.sh run    install what is needed, build the program and start it with the
 #                     local demo server (see tools/fakeserver/demo/demo-server.sh)
 #   ./setup.sh test   install what is needed, build every test and fuzz target under the sanitizers
-#                     (one clang build) and run them, then run the tests labelled "slow" in an
-#                     optimised build
-# Both are idempotent: packages already installed are left alone.
+#                     (one clang build) and run them (those labelled "xserver" on a virtual X
+#                     display), then run the tests labelled "slow", if any, in an optimised build
+#   ./setup.sh bench  install what is needed, build the benchmarks (Release) and run the
+#                     comparison with LibreOffice and Gnumeric (bench/spreadsheet_compare)
+# All are idempotent: packages already installed are left alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -52,24 +54,29 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-build() { # build <dir> <cmake args...>
+# build [--target <t>] <dir> <cmake args...>: the whole tree, or only <t>.
+build() {
+  local target=()
+  if [ "$1" = --target ]; then target=(--target "$2"); shift 2; fi
   local dir=$1; shift
   # Let ccache share objects between clones of the tree in other folders.
   export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+  cmake --build "$dir" -j "$(jobs)" "${target[@]}"
 }
 
 # The sanitized test build is a clang one so that the fuzz targets link
 # against the very libraries the tests use, instead of a second instrumented
 # build of them; lld links its many test executables several times faster.
-build_clang() { # build_clang <dir> <cmake args...>
+build_clang() { # build_clang [--target <t>] <dir> <cmake args...>
+  local target=()
+  if [ "$1" = --target ]; then target=(--target "$2"); shift 2; fi
   local dir=$1; shift
   # A dir configured earlier with another compiler starts over.
   if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$dir/CMakeCache.txt"; then
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
-  build "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  build "${target[@]}" "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld "$@"
 }
 
@@ -90,19 +97,37 @@ case "${1:-}" in
     ;;
   test)
     install_packages
-    build_clang "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON -DHX_BUILD_FUZZ=ON
+    build_clang "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON -DHX_BUILD_FUZZ=ON \
+      -DHX_PCH=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export QT_QPA_PLATFORM=offscreen
     # The tests labelled "slow" take minutes under the sanitizers: they run
-    # below in an optimised build instead.
-    (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$(jobs)" --timeout 600 -LE slow)
-    # Only the slow tests' executables are built in the Release dir.
-    cmake -S "$ROOT" -B "$ROOT/build/release-tests" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/release-tests" -j "$(jobs)" --target slow_tests
-    cd "$ROOT/build/release-tests"
-    ctest --output-on-failure -j "$(jobs)" --timeout 600 -L slow --no-tests=error
+    # below in an optimised build instead. Those labelled "xserver" need a
+    # real X display: they run next, on a virtual one of their own.
+    (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$(jobs)" --timeout 600 -LE 'slow|xserver')
+    # The X keyboard library hands the string checker an unterminated buffer
+    # through strndup (also when CTest lists an executable's tests), which
+    # only the strict string checks object to.
+    (cd "$ROOT/build/asan" && export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" &&
+       xvfb-run -a -s "-screen 0 1600x1000x24" \
+         ctest --output-on-failure --timeout 600 -L xserver -LE slow --no-tests=error) |
+      tee "$ROOT/build/asan/xserver-tests.log"
+    # They are here to run on the display: one that skipped fails the run.
+    if grep -q '(Skipped)' "$ROOT/build/asan/xserver-tests.log"; then
+      echo "A test that needs an X display skipped on the virtual one" >&2
+      exit 1
+    fi
+    # Only the slow tests' executables and what they link are built in the
+    # Release dir, with the same compiler, linker and cache as above; with no
+    # test labelled "slow" there is nothing to build.
+    if (cd "$ROOT/build/asan" && ctest -N -L slow | grep -q '^Total Tests: [1-9]'); then
+      build_clang --target slow_tests "$ROOT/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=ON \
+        -DHX_PCH=ON
+      cd "$ROOT/build/release-tests"
+      ctest --output-on-failure -j "$(jobs)" --timeout 600 -L slow --no-tests=error
+    fi
     ;;
   bench)
     install_packages
