@@ -75,9 +75,11 @@ void TfrmAuth::FormCreate()
     img->setGeometry(s(8), s(8), s(32), s(32));
     lblRealmUserPwd->setGeometry(s(48), s(8), s(300), s(32));
     lblWarning->setGeometry(s(48), s(44), s(300), s(48));
-    LayOutFieldRows({{lblUser, editUser}, {lblPWd, meditPwd}}, 100,
-                    {.LabelWidth = 100, .FieldWidth = 200, .Left = 48, .Gap = 0, .LabelDrop = 0, .LabelHeight = 21,
-                     .FieldHeight = 21, .Pitch = 28});
+    // Each row's top scaled on its own, as the resource gives it.
+    const TFieldRowMeasures row{.LabelWidth = 100, .FieldWidth = 200, .Left = 48, .Gap = 0, .LabelDrop = 0,
+                                .LabelHeight = 21, .FieldHeight = 21};
+    LayOutFieldRows({{lblUser, editUser}}, 100, row);
+    LayOutFieldRows({{lblPWd, meditPwd}}, 128, row);
     pnl->setGeometry(0, 0, s(356), s(12) + meditPwd->y() + meditPwd->height());
 }
 
