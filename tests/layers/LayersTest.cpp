@@ -64,9 +64,9 @@ const TSubFolder kQstFolders[] = {
 };
 
 // The real campaign dialogs, one folder each below forms/campaigndialogs.
-// The rest of the forms reach them only through the slots of
-// forms/campaigndialogs (the program installs them), and they reach each
-// other the same way.
+// The rest of the forms reach them only through the record of
+// forms/campaigndialogs (the program fills it), and they reach each other the
+// same way; the run dialogs alone build on the action editors' base form.
 const QStringList kCampaignDialogFolders{"actioneditors", "rundialogs", "messages", "users"};
 
 QStringList Prefixed(const QString& prefix, const QStringList& names)
@@ -113,6 +113,8 @@ std::vector<TLayerRule> Rules()
     for (const QString& dialogs : kCampaignDialogFolders) {
         QStringList others = kCampaignDialogFolders;
         others.removeAll(dialogs);
+        if (dialogs == QLatin1String("rundialogs"))
+            others.removeAll(QStringLiteral("actioneditors"));
         rules.push_back({QStringLiteral("forms/campaigndialogs/") + dialogs,
                          QStringList{"program"} + Prefixed("forms/campaigndialogs/", others)});
     }

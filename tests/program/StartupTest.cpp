@@ -54,10 +54,28 @@ TEST_F(Startup, TableHoldsEveryRowInItsFixedOrder)
     ASSERT_EQ(table.Rows().size(), 40u);
     for (size_t i = 0; i < table.Rows().size(); ++i)
         EXPECT_EQ(table.Rows()[i].Number, static_cast<int>(i) + 1);
-    EXPECT_EQ(table.Rows()[0].Name, "system utilities");
-    EXPECT_EQ(table.Rows()[1].Name, "language module");
+    EXPECT_EQ(table.Rows()[0].Name, "format settings and GUI services");
+    EXPECT_EQ(table.Rows()[1].Name, "language manager and printing texts");
     EXPECT_EQ(table.Rows()[37].Name, "program settings");
-    EXPECT_EQ(table.Rows()[39].Name, "main window");
+    EXPECT_EQ(table.Rows()[39].Name, "file icons the lists share");
+}
+
+TEST_F(Startup, EachRowsLabelSaysWhatItDoesOrWhereItsWorkHappens)
+{
+    const TModuleTable table = BuildStartupTable(environment);
+    for (const TModuleRow& row : table.Rows()) {
+        SCOPED_TRACE(row.Number);
+        EXPECT_FALSE(row.Name.isEmpty());
+        if (row.Initialize || row.Finalize) {
+            EXPECT_FALSE(row.Name.contains(u':')) << row.Name.toStdString();
+            continue;
+        }
+        // "<what the row stands for>: <where its work happens>"
+        const QString where = row.Name.section(QStringLiteral(": "), 1);
+        EXPECT_FALSE(where.isEmpty()) << row.Name.toStdString();
+    }
+    EXPECT_TRUE(table.Rows()[5].Name.contains(QStringLiteral("certificate dialog")));
+    EXPECT_TRUE(table.Rows()[8].Name.endsWith(QStringLiteral("loaded at first use")));
 }
 
 TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)

@@ -132,23 +132,22 @@ void TfrmHxInstance::FormCreate()
 
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
     const int field = s(110);
-    const auto row = [&](QWidget* label, QWidget* edit, int top, int width) {
-        if (label)
-            label->setGeometry(0, top + s(3), s(104), s(21));
-        edit->setGeometry(field, top, width, s(23));
+    // A label 104 pixels wide, its field 6 further right.
+    const auto row = [](QWidget* label, QWidget* edit, int top, int width) {
+        LayOutFieldRows({{label, edit}}, top, {.LabelWidth = 104, .FieldWidth = width, .LabelHeight = 21});
     };
-    row(lblName, cxtxtName, 0, s(300));
+    row(lblName, cxtxtName, 0, 300);
     rbtnHTTP->setGeometry(field, s(30), s(120), s(21));
     rbtnTCPIP->setGeometry(field + s(130), s(30), s(120), s(21));
     bvl->setGeometry(0, s(56), s(410), s(2));
-    row(Label1, cxtxtURL, s(64), s(300));
-    row(lblServer, cxtxtHost, s(94), s(300));
-    row(lblPort, cxmeditPort, s(124), s(80));
-    row(lblSecMode, cbSecurityMode, s(154), s(120));
+    row(Label1, cxtxtURL, 64, 300);
+    row(lblServer, cxtxtHost, 94, 300);
+    row(lblPort, cxmeditPort, 124, 80);
+    row(lblSecMode, cbSecurityMode, 154, 120);
     cbUseClientCertificate->setGeometry(field, s(184), s(300), s(21));
-    row(lblCertFilePath, editCertFilePath, s(210), s(272));
+    row(lblCertFilePath, editCertFilePath, 210, 272);
     btnChooseFile->setGeometry(field + s(276), s(210), s(24), s(23));
-    row(lblCertPassword, editCertPassword, s(240), s(140));
+    row(lblCertPassword, editCertPassword, 240, 140);
     btnViewCert->setGeometry(field + s(146), s(239), s(154), s(25));
     cbNotCheckCN->setGeometry(field, s(270), s(300), s(21));
     pnl->resize(s(410), s(291));

@@ -20,6 +20,7 @@
 #include "forms/polling/ListPolling.h"
 #include "forms/polling/PollerStatus.h"
 #include "forms/preferences/PreferencesForm.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
@@ -194,8 +195,7 @@ TfrmMain::TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const
         layout->setContentsMargins(2, 0, 2, 0);
         m_panelImages[i] = new QLabel(panel);
         m_panelImages[i]->setFixedSize(16, 16);
-        m_panels[i] = new QLabel(panel);
-        m_panels[i]->setTextFormat(Qt::PlainText);
+        m_panels[i] = PlainLabel(panel);
         layout->addWidget(m_panelImages[i]);
         layout->addWidget(m_panels[i], 1);
         statusBar()->addWidget(panel, 1);

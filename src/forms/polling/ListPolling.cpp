@@ -185,8 +185,7 @@ TfrmHxListPolling::TfrmHxListPolling(QWidget* owner, TCampaignDialogsPtr dialogs
     acExpandAll = make([this] { m_grid->ExpandAllGroups(); });
     acCollapseAll = make([this] { m_grid->CollapseAllGroups(); });
 
-    auto* countLabel = new QLabel(bar);
-    countLabel->setTextFormat(Qt::PlainText);
+    QLabel* countLabel = PlainLabel(bar);
     countLabel->setObjectName(QStringLiteral("countLabel"));
     dxcbCount = new QComboBox(bar);
     dxcbCount->setEditable(true);

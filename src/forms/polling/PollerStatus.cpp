@@ -4,6 +4,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxViewCommands.h"
 #include "hxclient/syscommands/HxCommandPollerStatusEx.h"
 
@@ -106,8 +107,7 @@ TfrmHxPollerStatus::TfrmHxPollerStatus(QWidget* owner)
     setModal(true);
     setFixedSize(ScaleToScreenPPI(389), ScaleToScreenPPI(75));
     auto* layout = new QVBoxLayout(this);
-    lblInfo = new QLabel(this);
-    lblInfo->setTextFormat(Qt::PlainText);
+    lblInfo = PlainLabel(this);
     lblInfo->setAlignment(Qt::AlignCenter);
     btnCancelWait = new QPushButton(this);
     auto* row = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/support/FormWidgets.h"
 #include "forms/validation/SelectValidationValues.h"
 #include "hxclient/actions/HxActionCloseCamp.h"
 #include "hxclient/actions/HxActionRelance.h"
@@ -60,8 +61,7 @@ TfrmHxRunFormBase::TfrmHxRunFormBase(QWidget* owner, TCampaignDialogsPtr dialogs
     : QDialog(owner), m_dialogs(DialogsOrNone(std::move(dialogs)))
 {
     pnl = new QWidget(this);
-    lblMessage = new QLabel(LangText(kMessage), pnl);
-    lblMessage->setTextFormat(Qt::PlainText);
+    lblMessage = PlainLabel(pnl, LangText(kMessage));
     cbMessages = new QComboBox(pnl);
     cbMessages->setObjectName(QStringLiteral("cbMessages"));
     sbtnViewMessage = new QToolButton(pnl);

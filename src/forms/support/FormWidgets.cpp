@@ -13,20 +13,47 @@ QLabel* PlainLabel(QWidget* parent, const QString& text)
     return label;
 }
 
-int LayOutFieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows, int top, int labelWidth,
-                    int fieldWidth)
+QLabel* BoldLabel(QWidget* parent, const QString& text, int pixelSize)
+{
+    QLabel* label = PlainLabel(parent);
+    QFont font = label->font();
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAutoFillBackground(false);
+    label->setText(text);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* BoldLabelAt(QWidget* parent, const QString& text, int left, int top)
+{
+    QLabel* label = BoldLabel(parent, text);
+    label->move(left, top);
+    label->show();
+    return label;
+}
+
+int LayOutFieldRows(TFieldRows rows, int top, const TFieldRowMeasures& measures)
 {
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
+    const TFieldRowMeasures& m = measures;
     int y = s(top);
     int bottom = y;
     for (const auto& [label, field] : rows) {
-        // Lowered to the field's text line, and no lower than the field's bottom.
-        label->setGeometry(0, y + s(3), s(labelWidth), s(20));
-        field->setGeometry(s(labelWidth + 6), y, s(fieldWidth), s(23));
-        bottom = y + s(23);
-        y += s(30);
+        label->setGeometry(s(m.Left), y + s(m.LabelDrop), s(m.LabelWidth), s(m.LabelHeight));
+        field->setGeometry(s(m.Left + m.LabelWidth + m.Gap), y, s(m.FieldWidth), s(m.FieldHeight));
+        bottom = y + s(m.FieldHeight);
+        y += s(m.Pitch);
     }
     return bottom;
+}
+
+int LayOutFieldRows(TFieldRows rows, int top, int labelWidth, int fieldWidth)
+{
+    return LayOutFieldRows(rows, top, TFieldRowMeasures{.LabelWidth = labelWidth, .FieldWidth = fieldWidth});
 }
 
 QWidget* ToolBarRowWithClose(QToolBar* bar, QAction* close)

@@ -13,12 +13,36 @@ class QWidget;
 
 // A label that shows its text as typed, never as rich text.
 QLabel* PlainLabel(QWidget* parent, const QString& text = {});
+// The same in bold on a transparent background, sized to its text: the
+// captions over fields and panels. A `pixelSize` above 0 sets the font's
+// height in pixels.
+QLabel* BoldLabel(QWidget* parent, const QString& text, int pixelSize = 0);
+// A bold caption placed at (left, top) and shown, for a panel filled while
+// it is on screen.
+QLabel* BoldLabelAt(QWidget* parent, const QString& text, int left, int top);
 
-// Puts each label left of its field, one row every 30 pixels from `top`, in
-// the resource's measures at 96 pixels per inch scaled to the screen; returns
-// the bottom of the last field.
-int LayOutFieldRows(std::initializer_list<std::pair<QWidget*, QWidget*>> rows, int top, int labelWidth,
-                    int fieldWidth);
+// Where the rows of labelled fields stand, in the resource's measures at 96
+// pixels per inch: each label from `Left`, lowered by `LabelDrop` to its
+// field's text line, the field `Gap` pixels right of the label, a row every
+// `Pitch` pixels.
+struct TFieldRowMeasures {
+    int LabelWidth = 0;
+    int FieldWidth = 0;
+    int Left = 0;
+    int Gap = 6;
+    int LabelDrop = 3;
+    int LabelHeight = 20;
+    int FieldHeight = 23;
+    int Pitch = 30;
+};
+
+using TFieldRows = std::initializer_list<std::pair<QWidget*, QWidget*>>;
+
+// Puts each label left of its field, the first row at `top` (at 96 pixels per
+// inch), scaled to the screen; returns the bottom of the last field.
+int LayOutFieldRows(TFieldRows rows, int top, const TFieldRowMeasures& measures);
+// The same with the other measures as they stand above.
+int LayOutFieldRows(TFieldRows rows, int top, int labelWidth, int fieldWidth);
 
 // The row of a window's tool bar: the bar, and at the row's right end the
 // window's close action on a bar of its own, so that however narrow the

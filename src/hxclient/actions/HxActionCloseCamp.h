@@ -5,40 +5,29 @@
 // Prepare reply: <root><Messages/><Compartments/><KernelCols/></root>.
 // Configuration: <Params><DoSendMessage/><AttachQst/><AttachPDF/><AttachHisto/></Params>.
 
-#include "hxclient/actions/HxAction.h"
+#include "hxclient/actions/HxMailingAction.h"
 
-class THxActionCloseCampConfig : public THxActionConfig {
+class THxActionCloseCampConfig : public THxActionAttachmentsConfig {
 public:
     static constexpr const char* kClassName = "THxActionCloseCampConfig";
-    using THxActionConfig::THxActionConfig;
+    using THxActionAttachmentsConfig::THxActionAttachmentsConfig;
 
     bool DoSendMessage = false;
-    bool AttachQst = false;
-    bool AttachPDF = false;
-    bool AttachHisto = false;
+
+    static const THxActionFlag<THxActionCloseCampConfig> kFlags[4];
+    // Here a flag left out counts as set: only an explicit 0 turns it off.
+    static constexpr bool kFlagLeftOut = true;
 };
 
-class THxActionCloseCamp : public THxAction {
+class THxActionCloseCamp : public THxMailingAction<THxActionCloseCampConfig> {
 public:
     static constexpr const char* kClassName = "THxActionCloseCamp";
     static constexpr std::uint8_t kActionType = 4;
 
-    explicit THxActionCloseCamp(std::int64_t id = 0) : THxAction(id) {}
+    explicit THxActionCloseCamp(std::int64_t id = 0) : THxMailingAction(id) {}
 
-    QStringList KernelCols;
-
-    THxActionConfigClass GetConfigClass() const override;
     std::uint8_t GetActionType() const override { return kActionType; }
-    void LoadPrepareReply(const QString& text) override;
     void AddExecuteParams(THxParameters& params) override;
-    void AddPrepareParams(THxParameters& params) override;
-    void WriteXml(const THxXmlNode& element) const override;
 
-    // Leaves the action as it was when any part fails.
-    void LoadPrepareDocument(const THxXmlNode& root);
-
-    THxActionCloseCampConfig& CloseConfig() const { return ConfigAs<THxActionCloseCampConfig>(Config.get()); }
-
-protected:
-    void ReadConfigXml(const THxXmlNode& element, THxActionConfig& config, QStringList& warnings) const override;
+    THxActionCloseCampConfig& CloseConfig() const { return MailingConfig(); }
 };

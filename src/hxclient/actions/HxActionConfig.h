@@ -25,6 +25,16 @@ public:
     bool ModelMessagesChanged = false;
 };
 
+// The attachments of the actions that mail a message (follow-up, closing).
+class THxActionAttachmentsConfig : public THxActionConfig {
+public:
+    using THxActionConfig::THxActionConfig;
+
+    bool AttachQst = false;
+    bool AttachHisto = false;
+    bool AttachPDF = false;
+};
+
 // A class reference of a configuration: its name and its virtual constructor.
 struct THxActionConfigClassInfo {
     const char* ClassName;

@@ -8,23 +8,23 @@
 // <KernelCols><C>name</C>...</KernelCols></root>.
 // Configuration: <Params><AttachQst/><AttachHisto/><AttachPDF/></Params>.
 
-#include "hxclient/actions/HxAction.h"
+#include "hxclient/actions/HxMailingAction.h"
 #include "hxclient/objects/HxAxisValues.h"
 
 #include <memory>
 #include <vector>
 
-class THxActionRelanceConfig : public THxActionConfig {
+class THxActionRelanceConfig : public THxActionAttachmentsConfig {
 public:
     static constexpr const char* kClassName = "THxActionRelanceConfig";
-    using THxActionConfig::THxActionConfig;
+    using THxActionAttachmentsConfig::THxActionAttachmentsConfig;
 
-    bool AttachQst = false;
-    bool AttachHisto = false;
-    bool AttachPDF = false;
+    static const THxActionFlag<THxActionRelanceConfig> kFlags[3];
+    // A flag left out reads as off here, unlike the closing's.
+    static constexpr bool kFlagLeftOut = false;
 };
 
-class THxActionRelance : public THxAction {
+class THxActionRelance : public THxMailingAction<THxActionRelanceConfig> {
 public:
     static constexpr const char* kClassName = "THxActionRelance";
     static constexpr std::uint8_t kActionType = 3;
@@ -34,7 +34,6 @@ public:
 
     // Never none; replaced as a whole by each prepare reply.
     std::unique_ptr<TSelectionAxesValuesList> Selection;
-    QStringList KernelCols;
     bool AutoSelect = false;
     bool AutoSelectNoAnswers = false;
     bool AutoSelectPending = false;
@@ -43,24 +42,9 @@ public:
     std::vector<std::int64_t> QIds;
     std::vector<std::int64_t> AIds;
 
-    THxActionConfigClass GetConfigClass() const override;
     std::uint8_t GetActionType() const override { return kActionType; }
-    void LoadPrepareReply(const QString& text) override;
     void AddExecuteParams(THxParameters& params) override;
-    // The statement date (set by the caller before PrepareAction).
-    void AddPrepareParams(THxParameters& params) override;
-    void WriteXml(const THxXmlNode& element) const override;
+    void LoadPrepareDocument(const THxXmlNode& root) override;
 
-    // Leaves the action as it was when any part fails.
-    void LoadPrepareDocument(const THxXmlNode& root);
-
-    THxActionRelanceConfig& RelanceConfig() const { return ConfigAs<THxActionRelanceConfig>(Config.get()); }
-
-protected:
-    void ReadConfigXml(const THxXmlNode& element, THxActionConfig& config, QStringList& warnings) const override;
+    THxActionRelanceConfig& RelanceConfig() const { return MailingConfig(); }
 };
-
-// Shared by the follow-up and the closing: "root" with the child DateArrete.
-void AddStatementDateParams(THxParameters& params, TDateTime dateArrete);
-// The texts of the children of `root`'s "KernelCols", in order.
-QStringList ReadKernelCols(const THxXmlNode& root);

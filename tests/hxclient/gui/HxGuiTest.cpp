@@ -1,10 +1,6 @@
-#include "hxclient/gui/BoldLabel.h"
 #include "hxclient/gui/BufferedControl.h"
 #include "hxclient/gui/StatusImages.h"
 
-#include "common/lang/LanguageManager.h"
-
-#include <QLabel>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -43,25 +39,6 @@ TEST(BufferedControl, PaintsThroughABufferOfTheClientSize)
     EXPECT_EQ(control->LastCanvas, QSize(60, 30));
     ASSERT_NE(control->Buffer(), nullptr);
     EXPECT_EQ(control->Buffer()->size() / control->Buffer()->devicePixelRatio(), QSize(60, 30));
-}
-
-TEST(BoldLabel, BoldPlainTextAtThePosition)
-{
-    TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
-    QWidget parent;
-    QLabel* label = CreateBoldLabel(&parent, QStringLiteral("<b>not rich</b>"), 12, 34);
-    EXPECT_EQ(label->parent(), &parent);
-    EXPECT_TRUE(label->font().bold());
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(label->pos(), QPoint(12, 34));
-    EXPECT_FALSE(label->autoFillBackground());
-
-    static const TLanguageStrings kCaption = {u"Modèle", u"Model"};
-    QLabel* text = CreateBoldLabelText(&parent, kCaption, 1, 2);
-    EXPECT_EQ(text->text(), QStringLiteral("Model"));
-    EXPECT_TRUE(text->font().bold());
-    TLanguageManager::FreeInstance();
 }
 
 TEST(StatusImages, FourImagesTheLastBeingTheMagnifier)

@@ -3,18 +3,9 @@
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
-#include <typeinfo>
-
 TssValuePtr TssFormulaEngine::EvaluateFormula(TssFormula& formula)
 {
     return TssFormulaEvaluator::EvaluateAtOrigin(formula);
-}
-
-bool TssFormulaEngine::DecideInPlace() const
-{
-    // The subclass's own word first: comparing the types of two different
-    // classes compares their names' text.
-    return UsesLibraryEvaluation() || typeid(*this) == typeid(TssFormulaEngine);
 }
 
 namespace {

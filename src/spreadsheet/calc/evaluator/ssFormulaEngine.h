@@ -16,8 +16,10 @@ public:
     TssCellInput ParseCellInput(TssSheet& sheet, int col, int row, const QString& text) override;
 
 protected:
-    // A subclass that leaves EvaluateFormula as it is says so here, so that
-    // its results too are computed in place.
+    // True when EvaluateFormula is the library's own, so that results are
+    // computed in place: the library's engine says so, and a subclass that
+    // leaves EvaluateFormula as it is may say so too. A subclass that does
+    // not answer has its results go through its EvaluateFormula.
     virtual bool UsesLibraryEvaluation() const { return false; }
 
 private:
@@ -26,10 +28,16 @@ private:
     bool EvaluatesInPlace() const
     {
         if (m_inPlace < 0)
-            m_inPlace = DecideInPlace() ? 1 : 0;
+            m_inPlace = UsesLibraryEvaluation() ? 1 : 0;
         return m_inPlace != 0;
     }
-    bool DecideInPlace() const;
 
     mutable int8_t m_inPlace = -1;
+};
+
+// The engine a workbook gets when it is given none: nothing of the library's
+// is replaced, so every result is computed in place.
+class TssLibraryFormulaEngine final : public TssFormulaEngine {
+protected:
+    bool UsesLibraryEvaluation() const override { return true; }
 };

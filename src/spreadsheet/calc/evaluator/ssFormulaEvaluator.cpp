@@ -2,6 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "common/containers/BulkStack.h"
+#include "common/containers/ThreadSpares.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/function_registry/ssFunction.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
@@ -170,52 +171,12 @@ struct TKnownPrecedent {
     const TssFormula* formula = nullptr;
 };
 
-// Objects of finished evaluations kept for the next ones of the thread: they
-// keep what they grew (an argument list its slots, a walk its stacks), so
-// that once a thread has made the few it needs (one per level of nested
-// evaluations), an evaluation allocates none.
+// Objects of finished evaluations kept for the next ones of the thread
+// (TThreadSpares): they keep what they grew (an argument list its slots, a
+// walk its stacks), so that once a thread has made the few it needs (one per
+// level of nested evaluations), an evaluation allocates none.
 template <typename T>
-class TThreadSpares {
-public:
-    static T* Take()
-    {
-        std::vector<T*>& spared = Spared().objects;
-        if (spared.empty())
-            return new T();
-        T* object = spared.back();
-        spared.pop_back();
-        return object;
-    }
-    // `object`, emptied by the caller, is kept (or freed when it cannot be).
-    static void Give(T* object) noexcept
-    {
-        try {
-            Spared().objects.push_back(object);
-        } catch (...) {
-            // Not kept: freed here, the next evaluation makes its own.
-            delete object;
-        }
-    }
-
-private:
-    // Frees what it keeps when the thread ends.
-    struct TSpared {
-        std::vector<T*> objects;
-        TSpared() = default;
-        TSpared(const TSpared&) = delete;
-        TSpared& operator=(const TSpared&) = delete;
-        ~TSpared()
-        {
-            for (T* object : objects)
-                delete object;
-        }
-    };
-    static TSpared& Spared()
-    {
-        thread_local TSpared spared;
-        return spared;
-    }
-};
+using TEvaluationSpares = TThreadSpares<T, kKeepAll>;
 
 class TEvaluation {
 public:
@@ -227,7 +188,7 @@ public:
     {
         if (m_args) {
             m_args->Clear();
-            TThreadSpares<TssValueList>::Give(m_args);
+            TEvaluationSpares<TssValueList>::Give(m_args);
         }
     }
     // `out` is fresh.
@@ -687,7 +648,7 @@ bool TEvaluation::Call(int count)
         return false;
     }
     if (!m_args)
-        m_args = TThreadSpares<TssValueList>::Take();
+        m_args = TEvaluationSpares<TssValueList>::Take();
     TssValueList& args = *m_args;
     args.Clear();
     const size_t first = m_stack.size() - size_t(count);
@@ -1017,13 +978,13 @@ struct TPendingWalk {
 
 class TSparedWalk {
 public:
-    TSparedWalk() : m_walk(TThreadSpares<TPendingWalk>::Take()) {}
+    TSparedWalk() : m_walk(TEvaluationSpares<TPendingWalk>::Take()) {}
     ~TSparedWalk()
     {
         m_walk->stack.resize(0);
         m_walk->precedents.resize(0);
         m_walk->pending.resize(0);
-        TThreadSpares<TPendingWalk>::Give(m_walk);
+        TEvaluationSpares<TPendingWalk>::Give(m_walk);
     }
     TSparedWalk(const TSparedWalk&) = delete;
     TSparedWalk& operator=(const TSparedWalk&) = delete;

@@ -1,6 +1,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 
 #include "common/base/HxFormat.h"
+#include "common/containers/ThreadSpares.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -58,26 +59,14 @@ TssFormula* TssFormula::Create(TssWorkbook* workbook, const TssCell* cell)
 void TssFormula::Parse(const QString& text, const TFormatSettings& settings, TssFnctLanguage language)
 {
     // Typing and loading parse formula after formula: the token list of the
-    // last parse on this thread keeps its capacity for the next, unless a
-    // parse runs within another one.
-    thread_local TTokenList spare;
-    thread_local bool spareInUse = false;
-    if (spareInUse) {
-        TTokenList tokens;
-        tokens.Tokenize(text, settings);
-        Compile(&tokens, language);
-        return;
-    }
-    struct TRelease {
-        ~TRelease()
-        {
-            spare.Clear();
-            spareInUse = false;
-        }
-    } release;
-    spareInUse = true;
-    spare.Tokenize(text, settings);
-    Compile(&spare, language);
+    // last parse on this thread keeps its capacity for the next.
+    const TThreadSpares<TTokenList>::TLoan tokens;
+    struct TClear {
+        TTokenList& tokens;
+        ~TClear() { tokens.Clear(); }
+    } clear{*tokens};
+    tokens->Tokenize(text, settings);
+    Compile(&*tokens, language);
 }
 
 void TssFormula::ClearCode()

@@ -1,11 +1,11 @@
 #include "spreadsheet/calc/formula/ssFormulaCompiler.h"
 
+#include "common/containers/ThreadSpares.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-#include <optional>
 #include <span>
 
 namespace {
@@ -432,22 +432,16 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
     m_limitError.clear();
     if (!tokens || !tokens->IsValid())
         return;
-    // The thread's working containers, unless a compilation runs within
-    // another one.
-    thread_local TssCompilerWork spare;
-    thread_local bool spareInUse = false;
-    std::optional<TssCompilerWork> nested;
-    TssCompilerWork& work = spareInUse ? nested.emplace() : spare;
+    // The thread's working containers keep their capacity for the next
+    // compilation (one within another works in containers of its own).
+    const TThreadSpares<TssCompilerWork>::TLoan work;
     // The code is emitted into the work's grown buffer and copied once into
     // the formula, at its size.
     struct TUse {
         TssCompilerWork& work;
         std::vector<TssCodeWord>& code;
-        bool& inUse;
-        const bool wasInUse;
-        TUse(TssCompilerWork& w, std::vector<TssCodeWord>& c, bool& u) : work(w), code(c), inUse(u), wasInUse(u)
+        TUse(TssCompilerWork& w, std::vector<TssCodeWord>& c) : work(w), code(c)
         {
-            inUse = true;
             work.Clear();
             code.swap(work.Code);
         }
@@ -456,12 +450,11 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
             code.swap(work.Code);
             code.assign(work.Code.begin(), work.Code.end());
             work.Clear();
-            inUse = wasInUse;
         }
     };
     try {
-        const TUse use(work, m_code, spareInUse);
-        TssFormulaCompiler compiler(*this, language, work);
+        const TUse use(*work, m_code);
+        TssFormulaCompiler compiler(*this, language, *work);
         m_compiled = compiler.Run(*tokens);
     } catch (const EFormulaLimit& e) {
         m_limitError = e.Message();

@@ -1,5 +1,6 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLookup.h"
 
+#include "common/containers/ThreadSpares.h"
 #include "spreadsheet/calc/values/ssCriteria.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
@@ -505,13 +506,6 @@ private:
     std::vector<TItem> m_items;
 };
 
-// Collators belong to their thread (TextComparison.cpp), so do the keys sorted by them.
-TKeyIndexShelf& Shelf()
-{
-    thread_local TKeyIndexShelf shelf;
-    return shelf;
-}
-
 struct TSearchIndex {
     std::vector<std::pair<TKeyLinePlace, std::shared_ptr<const TKeyIndex>>> Lines;
 };
@@ -530,10 +524,13 @@ const TKeyIndex* IndexOf(const TKeyLine& keys, const TssFunctionExtra& extra)
     const TKeyLinePlace place = PlaceOf(keys);
     for (const auto& line : lines)
         if (line.first == place) return line.second.get();
-    std::shared_ptr<const TKeyIndex> index = Shelf().Find(place);
+    // Collators belong to their thread (TextComparison.cpp), so do the keys
+    // sorted by them: the shelf is the thread's.
+    const TThreadSpares<TKeyIndexShelf>::TLoan shelf;
+    std::shared_ptr<const TKeyIndex> index = shelf->Find(place);
     if (!index || !index->Fits(keys)) {
         index = std::make_shared<const TKeyIndex>(keys);
-        Shelf().Keep(place, index);
+        shelf->Keep(place, index);
     }
     lines.emplace_back(place, index);
     return index.get();

@@ -1,5 +1,6 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsText.h"
 
+#include "common/containers/ThreadSpares.h"
 #include "common/text/CodePage.h"
 #include "common/text/TextUtils.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
@@ -221,26 +222,31 @@ struct TWildcardEntry {
     std::unique_ptr<TRegexMatcher> engine;
 };
 
-TWildcardEntry& WildcardEntry(QStringView pattern)
-{
-    thread_local std::array<TWildcardEntry, 4> entries;
-    thread_local size_t replaced = 0;
-    for (TWildcardEntry& entry : entries)
-        if (entry.direct && entry.pattern == pattern) return entry;
-    TWildcardEntry& entry = entries[replaced++ % entries.size()];
-    entry.direct.reset();
-    entry.engine.reset();
-    entry.pattern = pattern.toString();
-    entry.direct = std::make_unique<TWildcardPattern>(pattern);
-    return entry;
-}
+// The few wildcard texts met last on a thread.
+struct TWildcardEntries {
+    std::array<TWildcardEntry, 4> entries;
+    size_t replaced = 0;
+
+    TWildcardEntry& Of(QStringView pattern)
+    {
+        for (TWildcardEntry& entry : entries)
+            if (entry.direct && entry.pattern == pattern) return entry;
+        TWildcardEntry& entry = entries[replaced++ % entries.size()];
+        entry.direct.reset();
+        entry.engine.reset();
+        entry.pattern = pattern.toString();
+        entry.direct = std::make_unique<TWildcardPattern>(pattern);
+        return entry;
+    }
+};
 
 // The offset of the first match of the wildcard pattern, case-sensitive; a
 // pattern that reaches the matcher's limits matches nothing.
 bool FindWildcard(QStringView pattern, QStringView text, qsizetype& offset)
 {
     try {
-        TWildcardEntry& entry = WildcardEntry(pattern);
+        const TThreadSpares<TWildcardEntries>::TLoan entries;
+        TWildcardEntry& entry = entries->Of(pattern);
         if (entry.direct->IsDirect() && TWildcardPattern::FitsDirect(text)) return entry.direct->Find(text, offset);
         if (!entry.engine)
             entry.engine =

@@ -1,10 +1,9 @@
 #include "spreadsheet/model/references/Reference.h"
 
 #include "common/containers/Hashing.h"
+#include "common/containers/ThreadSpares.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-
-#include <new>
 
 // Freed blocks are kept for reuse, except under AddressSanitizer, which
 // must see every block go back to the heap to catch a use after free.
@@ -26,52 +25,13 @@ uint32_t SheetIdentityHash(const TssSheet* sheet)
     return HashInt32(uint32_t(reinterpret_cast<uintptr_t>(sheet) >> 3));
 }
 
-// The blocks of freed references of one thread, up to a few dozen: the few
-// values alive at once in an evaluation need no more.
-class TSpareReferences {
-public:
-    ~TSpareReferences()
-    {
-        m_open = false;
-        while (m_head) {
-            TBlock* block = m_head;
-            m_head = block->next;
-            ::operator delete(block);
-        }
-    }
-    void* Take()
-    {
-        if (!m_head)
-            return nullptr;
-        TBlock* block = m_head;
-        m_head = block->next;
-        --m_count;
-        return block;
-    }
-    // False when the block is not kept (too many kept, or the thread ending).
-    bool Keep(void* p)
-    {
-        if (!m_open || m_count >= KeptBlocks)
-            return false;
-        m_head = new (p) TBlock{m_head};
-        ++m_count;
-        return true;
-    }
-
-private:
-    struct TBlock {
-        TBlock* next;
-    };
-    static_assert(sizeof(TBlock) <= sizeof(TReference));
-    static constexpr int KeptBlocks = 64;
-    TBlock* m_head = nullptr;
-    int m_count = 0;
-    bool m_open = true;
+// The memory of a freed reference, kept by its thread for the next one: the
+// few values alive at once in an evaluation need no more than a few dozen.
+struct TReferenceBlock {
+    alignas(TReference) unsigned char bytes[sizeof(TReference)];
 };
-
-#if HX_SPARE_REFERENCES
-thread_local TSpareReferences t_spareReferences;
-#endif
+static_assert(alignof(TReference) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+using TSpareReferences = TThreadSpares<TReferenceBlock, 64>;
 
 } // namespace
 
@@ -79,7 +39,7 @@ void* TReference::operator new(size_t size)
 {
 #if HX_SPARE_REFERENCES
     if (size == sizeof(TReference))
-        if (void* p = t_spareReferences.Take())
+        if (void* p = TSpareReferences::TakeKept())
             return p;
 #endif
     return ::operator new(size);
@@ -90,7 +50,7 @@ void TReference::operator delete(void* p, size_t size) noexcept
     if (!p)
         return;
 #if HX_SPARE_REFERENCES
-    if (size == sizeof(TReference) && t_spareReferences.Keep(p))
+    if (size == sizeof(TReference) && TSpareReferences::Keep(static_cast<TReferenceBlock*>(p)))
         return;
 #endif
     ::operator delete(p);

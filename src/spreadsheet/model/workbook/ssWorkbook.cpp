@@ -96,7 +96,7 @@ private:
 TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssSheetViewFactory* shown,
                          uint16_t localeId, IssWorkbookEnginePtr engine)
     : m_host(host ? host : &DefaultHost()),
-      m_engine(engine ? std::move(engine) : std::make_unique<TssFormulaEngine>()),
+      m_engine(engine ? std::move(engine) : std::make_unique<TssLibraryFormulaEngine>()),
       m_sheetsByName(CaseInsensitiveStringEqualityComparer()),
       m_formulaLanguage(language)
 {

@@ -567,7 +567,8 @@ TEST_F(EvaluatorTest, CellsStoreWhatTheirWorkbooksEngineGives)
         double number;
     };
     const EngineCase cases[] = {
-        {"library", [] { return std::make_unique<TssFormulaEngine>(); }, true, 7},
+        {"library", [] { return std::make_unique<TssLibraryFormulaEngine>(); }, true, 7},
+        {"base as it is", [] { return std::make_unique<TssFormulaEngine>(); }, true, 7},
         {"own result", [] { return std::make_unique<FixedEngine>(); }, true, 42},
         {"no result", [] { return std::make_unique<NothingEngine>(); }, false, 0},
         {"wrapping", [] { return std::make_unique<CountingEngine>(); }, true, 7},

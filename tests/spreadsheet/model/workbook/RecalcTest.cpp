@@ -220,6 +220,7 @@ TEST(WorkbookEngine, SheetsReachTheEngineOfTheirWorkbook)
 
     TssWorkbook plain(flEN);
     EXPECT_NE(dynamic_cast<TssFormulaEngine*>(&plain.Engine()), nullptr);
+    EXPECT_NE(dynamic_cast<TssLibraryFormulaEngine*>(&plain.Engine()), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-#include "hxclient/gui/AuthForm.h"
+#include "forms/connection/AuthForm.h"
+
+#include "common/system/ScreenPixelsPerInch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,21 @@ TEST(AuthForm, WarningOnlyForBasicOverPlainHttp)
             EXPECT_EQ(form.Panel()->height(), 12 + form.PasswordEdit()->y() + form.PasswordEdit()->height());
         }
     }
+}
+
+TEST(AuthForm, EntriesStandWhereTheResourcePutsThemAtEachResolution)
+{
+    struct Case {
+        int ppi;
+        QRect user, password;
+    } cases[] = {{96, {148, 100, 200, 21}, {148, 128, 200, 21}}, {144, {222, 150, 300, 32}, {222, 192, 300, 32}}};
+    for (const Case& c : cases) {
+        TScreenMetrics::SetPixelsPerInch(c.ppi);
+        TfrmAuth form;
+        EXPECT_EQ(form.UserEdit()->geometry(), c.user) << c.ppi;
+        EXPECT_EQ(form.PasswordEdit()->geometry(), c.password) << c.ppi;
+    }
+    TScreenMetrics::SetPixelsPerInch(96);
 }
 
 TEST(AuthForm, StoredCredentialsFillTheEntriesAndTheRealmIsShownAsText)

@@ -3,7 +3,7 @@
 // conversion, the new action's name, the captions, the name check, the
 // read-only buttons and the digits-only time-out spin.
 
-#include "hxclient/gui/HxActionForm.h"
+#include "forms/campaigndialogs/actioneditors/HxActionForm.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"

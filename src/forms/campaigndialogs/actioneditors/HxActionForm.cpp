@@ -1,10 +1,11 @@
-#include "hxclient/gui/HxActionForm.h"
+#include "forms/campaigndialogs/actioneditors/HxActionForm.h"
 
 #include "common/base/HxFormat.h"
 #include "common/gui/ControlAnchors.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxSession.h"
 
 #include <QKeyEvent>
@@ -34,17 +35,7 @@ int S(int value)
 // The header captions: the dialog's own font family, bold, 11 pixels high.
 QLabel* NewCaptionLabel(QWidget* form, const TLanguageStrings& caption)
 {
-    auto* label = new QLabel(form);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = form->font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    label->setFont(font);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setAutoFillBackground(false);
-    label->setText(LangText(caption));
-    label->adjustSize();
-    return label;
+    return BoldLabel(form, LangText(caption), 11);
 }
 
 int Right(const QWidget* control)

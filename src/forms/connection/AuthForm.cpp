@@ -1,9 +1,10 @@
-#include "hxclient/gui/AuthForm.h"
+#include "forms/connection/AuthForm.h"
 
 #include "common/gui/DialogLayout.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/FormWidgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,13 +32,6 @@ QString Text(const TLanguageStrings& record)
 {
     const TLanguageManager* manager = TLanguageManager::Instance();
     return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgFrench);
-}
-
-QLabel* PlainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace
@@ -81,10 +75,11 @@ void TfrmAuth::FormCreate()
     img->setGeometry(s(8), s(8), s(32), s(32));
     lblRealmUserPwd->setGeometry(s(48), s(8), s(300), s(32));
     lblWarning->setGeometry(s(48), s(44), s(300), s(48));
-    lblUser->setGeometry(s(48), s(100), s(100), s(21));
-    editUser->setGeometry(s(148), s(100), s(200), s(21));
-    lblPWd->setGeometry(s(48), s(128), s(100), s(21));
-    meditPwd->setGeometry(s(148), s(128), s(200), s(21));
+    // Each row's top scaled on its own, as the resource gives it.
+    const TFieldRowMeasures row{.LabelWidth = 100, .FieldWidth = 200, .Left = 48, .Gap = 0, .LabelDrop = 0,
+                                .LabelHeight = 21, .FieldHeight = 21};
+    LayOutFieldRows({{lblUser, editUser}}, 100, row);
+    LayOutFieldRows({{lblPWd, meditPwd}}, 128, row);
     pnl->setGeometry(0, 0, s(356), s(12) + meditPwd->y() + meditPwd->height());
 }
 
