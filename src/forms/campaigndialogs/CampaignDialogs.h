@@ -10,6 +10,7 @@
 // (EDialogUnavailable) rather than show nothing.
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageStrings.h"
 #include "common/gui/GuiErrorGuard.h"
 
 #include <QString>
@@ -41,8 +42,8 @@ using THxSmallActionList = std::vector<std::unique_ptr<THxSmallAction>>;
 // details say what that means to the user.
 class EDialogUnavailable : public Exception, public IUserErrorDetails {
 public:
-    // `what` is the dialog's name in the callers' terms ("group list").
-    explicit EDialogUnavailable(const char* what);
+    // `name`: the dialog's name as the user knows it, in both languages.
+    explicit EDialogUnavailable(const TLanguageStrings& name);
     QString UserDetails() const override;
 };
 
@@ -185,7 +186,7 @@ public:
 template <typename I>
 class TDialogEntry {
 public:
-    explicit TDialogEntry(const char* what) : m_what(what) {}
+    explicit TDialogEntry(TLanguageStrings name) : m_name(name) {}
     TDialogEntry& operator=(std::shared_ptr<I> dialog)
     {
         m_dialog = std::move(dialog);
@@ -196,12 +197,12 @@ public:
     I& Require() const
     {
         if (!m_dialog)
-            throw EDialogUnavailable(m_what);
+            throw EDialogUnavailable(m_name);
         return *m_dialog;
     }
 
 private:
-    const char* m_what;
+    TLanguageStrings m_name;
     std::shared_ptr<I> m_dialog;
 };
 
@@ -209,19 +210,21 @@ private:
 // here before it sends anything that starts work on the server, so that a
 // missing dialog never leaves a run nobody follows.
 struct TCampaignDialogs {
-    TDialogEntry<IChooseNewActionTypeDialog> NewActionType{"new action type"};
-    TDialogEntry<IActionEditorDialog> ActionEditor{"action editor"};
-    TDialogEntry<ISelectKernelValuesDialog> KernelValues{"kernel values"};
-    TDialogEntry<ISelectDateArreteDialog> StatementDate{"statement date"};
-    TDialogEntry<IActionWaitDialog> ActionWait{"action wait"};
-    TDialogEntry<IActionPreviewDialog> ActionPreview{"action preview"};
-    TDialogEntry<IMessageEditorDialog> MessageEditor{"message editor"};
-    TDialogEntry<IMessageListViewFactory> MessageList{"message list"};
-    TDialogEntry<ILogViewerDialog> LogViewer{"log viewer"};
-    TDialogEntry<IUserListDialog> UserList{"user list"};
-    TDialogEntry<IGroupListDialog> GroupList{"group list"};
-    TDialogEntry<IDefaultMessagesDialog> DefaultMessages{"default messages"};
-    TDialogEntry<IQstViewerDialog> QstViewer{"questionnaire viewer"};
+    TDialogEntry<IChooseNewActionTypeDialog> NewActionType{{u"Type de la nouvelle action", u"New action type"}};
+    TDialogEntry<IActionEditorDialog> ActionEditor{{u"Editeur d'action", u"Action editor"}};
+    TDialogEntry<ISelectKernelValuesDialog> KernelValues{
+        {u"Sélectionnez les valeurs de diffusion", u"Select diffusion values"}};
+    TDialogEntry<ISelectDateArreteDialog> StatementDate{
+        {u"Sélectionnez une date d'arrêté", u"Select a statement date"}};
+    TDialogEntry<IActionWaitDialog> ActionWait{{u"Attente de l'exécution", u"Waiting for the run"}};
+    TDialogEntry<IActionPreviewDialog> ActionPreview{{u"Prévisualisation", u"Preview"}};
+    TDialogEntry<IMessageEditorDialog> MessageEditor{{u"Editeur de message", u"Message editor"}};
+    TDialogEntry<IMessageListViewFactory> MessageList{{u"Liste des messages", u"Message list"}};
+    TDialogEntry<ILogViewerDialog> LogViewer{{u"Visualisation du log", u"Log viewer"}};
+    TDialogEntry<IUserListDialog> UserList{{u"Gérer les utilisateurs", u"User Management"}};
+    TDialogEntry<IGroupListDialog> GroupList{{u"Gérer les groupes", u"Group Management"}};
+    TDialogEntry<IDefaultMessagesDialog> DefaultMessages{{u"Messages par défaut", u"Default messages"}};
+    TDialogEntry<IQstViewerDialog> QstViewer{{u"Visualisation du questionnaire", u"Questionnaire viewer"}};
 };
 
 // How windows keep the record: shared, never changed by them.
