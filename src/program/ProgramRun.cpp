@@ -86,9 +86,10 @@ void RestoreWindowState(TfrmMain& window)
 
 TCampaignDialogsPtr ProgramDialogs()
 {
-    // The campaign dialogs and the questionnaire viewer are not part of this
-    // version: every entry stays empty, and a window that needs one says so.
-    return std::make_shared<const TCampaignDialogs>();
+    // Each kind of campaign dialog puts its dialogs in the record; an entry
+    // left empty makes the window that needs it say so.
+    auto dialogs = std::make_shared<TCampaignDialogs>();
+    return dialogs;
 }
 
 THxSessionSources ProgramSessionSources()
