@@ -48,16 +48,6 @@ QStringList ComboTexts(const QComboBox* combo)
     return texts;
 }
 
-// Sends the right click a user makes on `target`; true when the panel took it.
-bool RightClick(QWidget* target)
-{
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(target, &event);
-    return event.isAccepted() && target->window()->findChildren<QMenu*>().size() > 0 &&
-           std::any_of(target->window()->findChildren<QMenu*>().begin(), target->window()->findChildren<QMenu*>().end(),
-                       [](QMenu* m) { return m->isVisible(); });
-}
-
 TEST_F(MessagePanelTest, TheTextMenuOffersTheVariablesOfTheTypeInOrderInBothLanguages)
 {
     const struct {

@@ -6,6 +6,8 @@
 #include "hxclient/objects/HxMessage.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QStringList>
 
@@ -36,4 +38,16 @@ inline QAction* MenuItem(const QMenu* menu, const QString& name)
         if (action->data().toString() == name)
             return action;
     return nullptr;
+}
+
+// Sends the right click a user makes on `target`; true when a menu of the
+// panel opened for it.
+inline bool RightClick(QWidget* target)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &event);
+    bool shown = false;
+    for (const QMenu* menu : target->window()->findChildren<QMenu*>())
+        shown = shown || menu->isVisible();
+    return event.isAccepted() && shown;
 }
