@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QTextDocument>
 #include <QWidgetAction>
 
 namespace {
@@ -134,6 +135,8 @@ TMessagePanel::TMessagePanel(QWidget* owner) : QWidget(owner)
     memoBody = new QPlainTextEdit(this);
     memoBody->setObjectName(QStringLiteral("memoBody"));
     memoBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tabs as a plain memo shows them: every eight characters.
+    memoBody->setTabStopDistance(memoBody->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
 
     QComboBox* combos[] = {cbTo, cbCC, cbBCC};
     QLineEdit* edits[] = {editTo, editCC, editBCC};
@@ -272,6 +275,7 @@ void TMessagePanel::LoadMessage(const THxMessage* message)
     editSubject->setText(message->Subject);
     editTo->setText(message->ToOverride);
     memoBody->setPlainText(message->BodyText);
+    m_loadedBody = message->BodyText;
     if (message->HasRecipientChoice()) {
         SelectMode(cbTo, message->AutoTo);
         SelectMode(cbCC, message->AutoCC);
@@ -288,7 +292,7 @@ void TMessagePanel::SaveMessage(THxMessage* message) const
     message->BCC = TrimRight(editBCC->text());
     message->ReplyTo = TrimRight(editReplyTo->text());
     message->Subject = TrimRight(editSubject->text());
-    message->BodyText = TrimRight(memoBody->toPlainText());
+    message->BodyText = TrimRight(BodyText());
     message->AutoTo = message->AutoCC = message->AutoBCC = 0;
     if (THxMessage::TypeHasRecipientChoice(m_type)) {
         message->AutoTo = static_cast<std::uint8_t>(std::max(0, SelectedMode(cbTo)));
@@ -297,6 +301,23 @@ void TMessagePanel::SaveMessage(THxMessage* message) const
     }
     const bool custom = message->AutoTo == 3 && (m_type == mtEndCampaign || m_type == mtFollowUp);
     message->ToOverride = custom ? editTo->text() : QString();
+}
+
+QString TMessagePanel::BodyText() const
+{
+    // The raw text: the plain text would turn no-break spaces into spaces.
+    QString text = memoBody->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    // The editor keeps lines apart by "\n" alone: a body that came with
+    // "\r\n" or "\r" goes back as it came when it was left as it was, and with
+    // "\r\n" line breaks when it came with some.
+    QString shown = m_loadedBody;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (text == shown)
+        return m_loadedBody;
+    if (m_loadedBody.contains(QStringLiteral("\r\n")))
+        text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
 }
 
 // --- menus -------------------------------------------------------------------

@@ -44,6 +44,8 @@ public:
     // caret right after it; any other widget is left alone.
     static void InsertPlaceholder(QWidget* control, const QString& name);
 
+    // The body as typed, with the line breaks of the body loaded last.
+    QString BodyText() const;
     // The selected To mode, or -1.
     int ToMode() const;
     bool RecipientRowShown() const { return m_rowShown; }
@@ -87,6 +89,7 @@ private:
     bool OpenMenu(QWidget* control, QMenu* menu, const QPoint& globalPos, bool textMenu);
 
     THxMessageType m_type = mtAnswerARFirst;
+    QString m_loadedBody;
     bool m_rowShown = true;
     bool m_readOnly = false;
     QMenu* m_textMenu = nullptr;

@@ -164,7 +164,7 @@ TEST_F(MessageDialogsServerTest, ABodyReachesTheServerAndComesBackByteForByte)
     QString body = QStringLiteral("Bonjour,\n");
     for (int v = 0; v < kSysVarCount; ++v)
         body += QStringLiteral("[[%1]]\t").arg(SysVarName(static_cast<THxSysVar>(v)));
-    body += QStringLiteral("\n[[FOO]] [[MODEL_NAME <b>x</b> &amp; &lt;\n\n\tfin");
+    body += QStringLiteral("\n[[FOO]] [[MODEL_NAME <b>x</b> &amp; &lt;\n\n\tfin\u00a0!");
     const QString subject = QStringLiteral("<b>x</b> &amp; [[MODEL_NAME");
     THxMessagesGridView& list = LoadMessages();
     Select(list, QStringLiteral("Relance budget"));
@@ -185,7 +185,7 @@ TEST_F(MessageDialogsServerTest, ABodyReachesTheServerAndComesBackByteForByte)
     QString shownBody, shownSubject, shownCC;
     OnNextModal([&](QDialog& dialog) {
         auto& form = static_cast<TfrmHxMessage&>(dialog);
-        shownBody = form.Panel->memoBody->toPlainText();
+        shownBody = form.Panel->BodyText();
         shownSubject = form.Panel->editSubject->text();
         shownCC = form.Panel->editCC->text();
         form.btnOKClick();
@@ -228,6 +228,33 @@ TEST_F(MessageDialogsServerTest, TheDefaultMessagesAreReadThenSentAllEightWithTh
     EXPECT_EQ(StoredDefault(5).value(QStringLiteral("BodyText")).toString(), QStringLiteral("Relancé\tle [[DATE_LAUNCH]]"));
     EXPECT_EQ(StoredDefault(5).value(QStringLiteral("AutoTo")).toVariant().toInt(), 2);
     EXPECT_EQ(StoredDefault(6).value(QStringLiteral("Subject")).toString(), QStringLiteral("[[MODEL_NAME]]"));
+}
+
+// The default messages in both languages: caption, type labels, nothing cut,
+// and a picture of each.
+TEST_F(MessageDialogsServerTest, TheDefaultMessagesInBothLanguages)
+{
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        SetLanguage(language);
+        const bool french = language == lgFrench;
+        MarkRequests();
+        QString caption, first;
+        std::string cut;
+        OnNextModal([&](QDialog& dialog) {
+            auto& form = static_cast<TfrmHxDefaultMessages&>(dialog);
+            caption = form.windowTitle();
+            first = form.cbType->itemText(0);
+            form.cbType->setCurrentIndex(4);
+            cut = CutTexts(form);
+            SaveWindowShot(form, "HX_FORM_SHOTS",
+                           QStringLiteral("frmHxDefaultMessages-%1.png").arg(french ? "fr" : "en"));
+        });
+        EXPECT_EQ(RunDefaultMessages(), QDialog::Rejected);
+        EXPECT_EQ(caption, french ? QStringLiteral("Messages par défaut") : QStringLiteral("Default messages"));
+        EXPECT_EQ(first, french ? QStringLiteral("Lancement") : QStringLiteral("Submission"));
+        EXPECT_EQ(cut, "");
+        EXPECT_EQ(CodesSinceMark(), TCodes{1050});
+    }
 }
 
 TEST_F(MessageDialogsServerTest, DefaultMessagesThatCannotBeHadKeepTheWindowClosedWithAClearError)

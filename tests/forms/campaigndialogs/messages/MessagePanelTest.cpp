@@ -564,3 +564,62 @@ TEST_F(MessageListTest, AddEditAndDeleteChangeTheModelOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Line breaks as a Windows server writes them stay as they came when the
+// body is shown and saved untouched.
+TEST_F(MessagePanelTest, ABodyWithCarriageReturnsIsSavedAsItCame)
+{
+    TMessagePanel panel(nullptr);
+    const auto message = Message(mtQstSend);
+    message->BodyText = QStringLiteral("Bonjour\u00a0:\r\n\r\n\tligne\r\nfin\rseule");
+    panel.LoadMessage(message.get());
+    THxMessage saved;
+    panel.SaveMessage(&saved);
+    EXPECT_EQ(saved.BodyText.toUtf8(), message->BodyText.toUtf8());
+    // Typed into, it keeps the "\r\n" line breaks it came with.
+    panel.memoBody->moveCursor(QTextCursor::End);
+    panel.memoBody->insertPlainText(QStringLiteral("\najout"));
+    panel.SaveMessage(&saved);
+    EXPECT_EQ(saved.BodyText.toUtf8(),
+              QStringLiteral("Bonjour\u00a0:\r\n\r\n\tligne\r\nfin\r\nseule\r\najout").toUtf8());
+    // A body of "\n" line breaks stays so.
+    message->BodyText = QStringLiteral("a\nb");
+    panel.LoadMessage(message.get());
+    panel.memoBody->moveCursor(QTextCursor::End);
+    panel.memoBody->insertPlainText(QStringLiteral("\nc"));
+    panel.SaveMessage(&saved);
+    EXPECT_EQ(saved.BodyText, QStringLiteral("a\nb\nc"));
+}
+
+// Pictures of the message dialog (Submission, Followup) and of the default
+// messages in both languages, and nothing of theirs cut or outside.
+TEST_F(MessagePanelTest, TheDialogsInBothLanguages)
+{
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        SetLanguage(language);
+        const QString suffix = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
+        THxModel model;
+        auto root = std::make_unique<THxCompartment>();
+        root->Axes = QStringList{"REGION", "AGENCE"};
+        model.Compartments.Add(std::move(root));
+        for (const THxMessageType type : {mtQstSend, mtFollowUp}) {
+            const auto message = Message(type, type == mtQstSend ? QStringLiteral("Lancement budget")
+                                                                  : QStringLiteral("Relance <b>budget</b>"));
+            message->Subject = QStringLiteral("Rappel : [[MODEL_NAME]] & <i>co</i>");
+            message->BodyText = QStringLiteral("Bonjour,\n\n\tMerci de répondre : [[PUBLISH_URL]]\n<b>x</b> &amp;");
+            message->CC = QStringLiteral("controle@demo.localhost");
+            message->AutoTo = 3;
+            message->ToOverride = QStringLiteral("chef@demo.localhost");
+            TfrmHxMessage form(nullptr);
+            form.Prepare(message.get(), &model, nullptr, false, 0, nullptr, nullptr);
+            EXPECT_EQ(CutTexts(form), "");
+            EXPECT_EQ(RichTextLabels(form), QStringList());
+            SaveWindowShot(form, "HX_FORM_SHOTS",
+                           QStringLiteral("frmHxMessage-%1-%2.png").arg(type == mtQstSend ? "submission" : "followup", suffix));
+        }
+    }
+}
+
+} // namespace
