@@ -102,7 +102,8 @@ THxMessageType TfrmHxMessage::SelectedType() const
 
 void TfrmHxMessage::RebuildMenus()
 {
-    Panel->BuildMenus(SelectedType(), false, m_hasRootAxes ? &m_rootAxes : nullptr, m_kernelColumns);
+    Panel->BuildMenus(SelectedType(), m_model && m_model->FileReplaced, m_hasRootAxes ? &m_rootAxes : nullptr,
+                      m_kernelColumns);
 }
 
 void TfrmHxMessage::Prepare(const THxMessage* message, const THxModel* model, const QStringList* names,

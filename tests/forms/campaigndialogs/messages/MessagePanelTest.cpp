@@ -457,6 +457,11 @@ TEST_F(MessagePanelTest, TheModelsRootCompartmentGivesTheRootAxes)
     const QStringList given{"SITE"};
     form.Prepare(nullptr, &model, nullptr, false, 1u << mtFollowUp, &given, &kernel);
     EXPECT_EQ(MenuTexts(form.Panel->AddressMenu()), QStringList({"--Root--", "SITE", "--Kernel--", "AGENCY"}));
+    // A file chosen in the model editor and not saved: the root axes may be stale.
+    model.FileReplaced = true;
+    form.Prepare(nullptr, &model, nullptr, false, 1u << mtFollowUp, nullptr, &kernel);
+    EXPECT_EQ(MenuTexts(form.Panel->AddressMenu()),
+              QStringList({"--Root--", "(model has changed)", "--Kernel--", "AGENCY", "SITE"}));
 }
 
 // ---- the message list of the model editors
