@@ -320,4 +320,14 @@ TEST_F(Startup, QuitAfterFirstShowHookOnlyWhenTheEnvironmentAsksForIt)
         qunsetenv("HX_QUIT_AFTER_FIRST_SHOW");
 }
 
+// The program's dialogs record holds the message dialogs, so that the messages
+// tab, the model editors and "Messages par défaut" open them.
+TEST_F(Startup, TheProgramsDialogsHoldTheMessageDialogs)
+{
+    const TCampaignDialogsPtr dialogs = ProgramDialogs();
+    EXPECT_TRUE(dialogs->MessageEditor);
+    EXPECT_TRUE(dialogs->MessageList);
+    EXPECT_TRUE(dialogs->DefaultMessages);
+}
+
 } // namespace

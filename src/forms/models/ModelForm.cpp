@@ -336,6 +336,7 @@ void TfrmHxModel::ChooseDocument()
         return;
     }
     m_model->Data = std::move(bytes);
+    m_model->FileReplaced = true;
     m_model->BlobName = info.fileName();
     ceditFile->setText(m_model->BlobName);
     if (edtName->text().isEmpty())

@@ -59,6 +59,7 @@ void THxModel::Assign(const THxModel& source)
     PollSendRefusQstClosed = source.PollSendRefusQstClosed;
     UseAddrValidation = source.UseAddrValidation;
     Data = source.Data;
+    FileReplaced = source.FileReplaced;
     Messages.Assign(source.Messages);
     Compartments.Assign(source.Compartments);
 }

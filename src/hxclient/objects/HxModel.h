@@ -46,6 +46,9 @@ public:
     THxCompartmentList Compartments;
     // The bytes of the model's file; none for a model loaded without them.
     std::optional<QByteArray> Data;
+    // A new file has been chosen in the model editor and not saved yet: the
+    // compartments the model holds may no longer be the file's. Never sent.
+    bool FileReplaced = false;
 
     void Assign(const THxModel& source);
     std::unique_ptr<THxModel> Clone() const;

@@ -433,6 +433,8 @@ TEST_F(ModelEditorTest, OnlyTheKindsOwnExtensionsAreAccepted)
         EXPECT_EQ(editor->DataChanged(), accepted);
         EXPECT_EQ(editor->FileEdit()->text(), accepted ? QString::fromUtf8(c.file) : QString());
         EXPECT_EQ(editor->WorkingModel()->Data.has_value(), accepted);
+        // The message dialog reads it to offer no stale root axes.
+        EXPECT_EQ(editor->WorkingModel()->FileReplaced, accepted);
     }
     EXPECT_EQ(m_fileDialogs.Dialogs->Filters.first(), QStringLiteral("Questionnaires Hexwell (*.qstx)"));
     EXPECT_EQ(m_fileDialogs.Dialogs->Filters.last(), QStringLiteral("Document Excel (*.xls *.xlsx *.xlsm)"));
