@@ -21,7 +21,7 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-#include "qst/QstFormulaLanguage.h"
+#include "qst/core/QstFormulaLanguage.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
