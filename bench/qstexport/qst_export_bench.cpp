@@ -1,6 +1,7 @@
 // The export of a questionnaire of 20 sheets x 5,000 rows whose rows carry
 // components, against the same workbook written by the XLSX writer without the
-// questionnaire's export information. Usage: bench_qst_export OUTDIR [ROUNDS].
+// questionnaire's export information. Usage: bench_qst_export OUTDIR [ROUNDS [ROWS]]
+// (a few rows make a file small enough to look at).
 // Prints the seconds of each round of each and the ratio of the medians.
 
 #include "qst/core/QstComponent.h"
@@ -14,12 +15,13 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
 namespace {
 constexpr int kSheets = 20;
-constexpr int kRows = 5000;
+int gRows = 5000;
 constexpr int kCols = 6;
 // Components on two columns of every row, each shared by this many rows.
 constexpr int kRowsPerComponent = 100;
@@ -40,7 +42,7 @@ void Fill(TQuestionnaire& q)
             q.Workbook().AddSheet(s % 3 == 0 ? QStringLiteral("Page:%1").arg(s) : QStringLiteral("Page %1").arg(s)));
         TssValueStorage& values = sheet->Cells().Values();
         std::vector<TBenchComponent*> components;
-        for (int row = 1; row <= kRows; ++row) {
+        for (int row = 1; row <= gRows; ++row) {
             for (int col = 1; col <= kCols; ++col)
                 values.SetValue(col, row, col % 2 ? TssValue::CreateString(QStringLiteral("answer %1").arg(row % 97))
                                                   : TssValue::CreateNumber(row * 0.5 + col));
@@ -70,6 +72,8 @@ int main(int argc, char** argv)
         return 2;
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (argc > 3)
+        gRows = std::max(1, std::atoi(argv[3]));
     QElapsedTimer timer;
     timer.start();
     TQuestionnaire q(TQuestionnaire::Answer);
