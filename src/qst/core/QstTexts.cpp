@@ -5,6 +5,7 @@
 #include "spreadsheet/model/references/RefText.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <iterator>
@@ -45,7 +46,8 @@ QColor ColorFromBGR(uint32_t bgr)
 
 QString CheckedFace(const QString& face, bool check)
 {
-    if (!check)
+    // The installed faces are known only to a running GUI application.
+    if (!check || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return face;
     for (const QString& family : QFontDatabase::families())
         if (family.compare(face, Qt::CaseInsensitive) == 0)

@@ -89,8 +89,9 @@ QString QstDataSourceKindToText(int value);
 
 // The caption of an input of `input` at the cell (1-based) in the undo list.
 QString QstInputUndoCaption(int col, int row, const QString& input);
-// "face,charset,size,style,colour": sets the font's face (checked against the
-// installed faces when `check` is set), size and style, and `color`. False,
+// "face,charset,size,style,colour": sets the font's face (with `check`, a face
+// that is not installed becomes "Microsoft Sans Serif"; without a GUI
+// application nothing is checked), size and style, and `color`. False,
 // with nothing changed, when the text does not have those five readable fields.
 bool QstFontFromText(const QString& text, QFont& font, QColor& color, bool check);
 // Head before the first "?" and tail after it when "?" is at the second place or later.

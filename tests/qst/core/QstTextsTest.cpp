@@ -2,6 +2,9 @@
 
 #include "qst/core/QstTexts.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 namespace {
 
 class QstTexts : public QstLanguageTest {};
@@ -128,6 +131,28 @@ TEST_F(QstTexts, FontFromOneLine)
         EXPECT_EQ(untouched.family(), "Courier");
         EXPECT_EQ(c, QColor(1, 2, 3));
     }
+}
+
+TEST_F(QstTexts, FontFacesCheckedAgainstTheInstalledOnes)
+{
+    QFont font;
+    QColor color;
+    // Without a GUI application there is nothing to check against.
+    ASSERT_TRUE(QstFontFromText(QStringLiteral("No Such Face Anywhere,0,10,0,0"), font, color, true));
+    EXPECT_EQ(font.family(), "No Such Face Anywhere");
+    static int argc = 1;
+    static char name[] = "qst_core_tests";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ASSERT_TRUE(QstFontFromText(QStringLiteral("No Such Face Anywhere,0,10,0,0"), font, color, true));
+    EXPECT_EQ(font.family(), "Microsoft Sans Serif");
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_FALSE(installed.isEmpty());
+    ASSERT_TRUE(QstFontFromText(installed.first() + QStringLiteral(",0,10,0,0"), font, color, true));
+    EXPECT_EQ(font.family(), installed.first());
+    ASSERT_TRUE(QstFontFromText(QStringLiteral("No Such Face Anywhere,0,10,0,0"), font, color, false));
+    EXPECT_EQ(font.family(), "No Such Face Anywhere");
 }
 
 } // namespace
