@@ -5,6 +5,7 @@
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
+#include "qst/core/QstWorkbook.h"
 #include "qst/core/Questionnaire.h"
 #include "qst/core/QstTexts.h"
 
@@ -109,6 +110,8 @@ void TQuestionnaireProperties::LoadFromXml(const TSAXElement* element)
     ExportToExcelErrorWarning = element->GetAttrBool(QStringLiteral("ExportToExcelErrorWarning"), false);
     const int mode = IntAttribute(*element, QStringLiteral("StringComparerMode"), 0);
     StringComparerMode = mode >= 0 && mode <= 2 ? mode : 0;
+    // The document's workbook compares texts as the document was made to.
+    Questionnaire().Workbook().SetTextComparisonMode(uint8_t(StringComparerMode));
     if (const TSAXElement* old = element->FindChild(QStringLiteral("OldQstVersion")))
         OldVersion = old->Text();
     if (const TSAXElement* model = element->FindChild(QStringLiteral("model"))) {

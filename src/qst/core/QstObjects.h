@@ -192,8 +192,8 @@ public:
     bool ExportToExcelErrorWarning = true;
     bool HideToolBar = false;
     bool Reserved = false;
-    // The workbook text collation the document asks for (0 user locale,
-    // 1 invariant, 2 ordinal); the reader applies it.
+    // How the document's workbook compares texts (0 user locale, 1
+    // invariant, 2 ordinal); reading the properties sets the workbook's.
     int StringComparerMode = 0;
 };
 

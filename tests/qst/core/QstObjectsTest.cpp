@@ -2,6 +2,7 @@
 
 #include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/QstObjects.h"
+#include "qst/core/QstWorkbook.h"
 
 #include <climits>
 
@@ -116,6 +117,11 @@ TEST_F(QstObjects, PropertiesReadAndDefaults)
     EXPECT_EQ(p.FormatVersion, 5);
     WithElement("<props><model id=\"FFFFFFFFFFFFFFFF\"/></props>", [&](TSAXElement& e) { p.LoadFromXml(&e); });
     EXPECT_EQ(p.ModelId, -1);
+    // The document's text comparison goes to its workbook.
+    WithElement("<props StringComparerMode=\"2\"/>", [&](TSAXElement& e) { p.LoadFromXml(&e); });
+    EXPECT_EQ(q.Workbook().TextComparisonMode(), 2);
+    WithElement("<props StringComparerMode=\"9\"/>", [&](TSAXElement& e) { p.LoadFromXml(&e); });
+    EXPECT_EQ(q.Workbook().TextComparisonMode(), 0);
 }
 
 TEST_F(QstObjects, PropertyTextsThatDoNotParseAreClearErrors)
