@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+
 TssCustomCellInfo* TssQstCellInfo::Clone(bool withData) const
 {
     auto copy = std::make_unique<TssQstCellInfo>();

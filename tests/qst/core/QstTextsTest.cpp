@@ -35,13 +35,15 @@ TEST_F(QstTexts, EnumerationNamesFollowTheLanguage)
             const QStringList& names = language == lgFrench ? c.french : c.english;
             for (int i = 0; i < names.size(); ++i) {
                 EXPECT_EQ(c.toText(c.first + i), names[i]);
-                if (c.toValue)
+                if (c.toValue) {
                     EXPECT_EQ(c.toValue(names[i]), c.first + i) << names[i].toStdString();
+                }
             }
             EXPECT_EQ(c.toText(c.first + int(names.size())), QString());
             EXPECT_EQ(c.toText(c.first - 1), QString());
-            if (c.toValue)
+            if (c.toValue) {
                 EXPECT_EQ(c.toValue(QStringLiteral("nothing")), 0);
+            }
         }
         EXPECT_EQ(QstBoolToText(true), language == lgFrench ? "Oui" : "Yes");
         EXPECT_EQ(QstBoolToText(false), language == lgFrench ? "Non" : "No");
