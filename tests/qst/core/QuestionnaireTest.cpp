@@ -192,16 +192,15 @@ TEST_F(Questionnaire, CreateClearAndDestroyWithSharedComponents)
         TssSheet* copy = q->Workbook().CopySheet(*q->Workbook().GetSheet(1), QStringLiteral("Copy"));
         EXPECT_EQ(static_cast<TQstSheet*>(copy)->MasterName(), "S1");
         EXPECT_EQ(static_cast<TQstSheet*>(copy)->GetCellComponent(2, 2)->Name(), "Shared1");
-        if (mode == TQuestionnaire::Answer) {
-            q->Clear();
-            EXPECT_EQ(q->GetComponentCount(), 0);
-            EXPECT_EQ(q->Workbook().GetSheetCount(), 0);
-            EXPECT_FALSE(q->Modified);
-            EXPECT_FALSE(q->Preview);
-            Sheet(*q, QStringLiteral("Again"));
-            q->SetCellComponent(*static_cast<TQstSheet*>(q->Workbook().GetSheet(0)), ssPoint(1, 1),
-                                NewComponent(*q, QStringLiteral("B")));
-        }
+        // In design mode the copy's cells point at components its source's sheet frees first.
+        q->Clear();
+        EXPECT_EQ(q->GetComponentCount(), 0);
+        EXPECT_EQ(q->Workbook().GetSheetCount(), 0);
+        EXPECT_FALSE(q->Modified);
+        EXPECT_FALSE(q->Preview);
+        Sheet(*q, QStringLiteral("Again"));
+        q->SetCellComponent(*static_cast<TQstSheet*>(q->Workbook().GetSheet(0)), ssPoint(1, 1),
+                            NewComponent(*q, QStringLiteral("B")));
         q.reset();   // under the address checker: no cell outlives its component
     }
 }
