@@ -7,8 +7,8 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-TQstComponentDefinition::TQstComponentDefinition(TQuestionnaire* questionnaire)
-    : TQstObjectWithProperties(questionnaire)
+TQstComponentDefinition::TQstComponentDefinition(TQuestionnaire* questionnaire, const QString& className)
+    : TQstObjectWithProperties(questionnaire, className)
 {
 }
 

@@ -13,7 +13,8 @@ class TssSheet;
 
 class TQstComponentDefinition : public TQstObjectWithProperties {
 public:
-    explicit TQstComponentDefinition(TQuestionnaire* questionnaire);
+    // A kind passes its class name for the message of a missing questionnaire.
+    explicit TQstComponentDefinition(TQuestionnaire* questionnaire, const QString& className = StaticClassName());
     static QString StaticClassName() { return QStringLiteral("TQstComponentDefinition"); }
     QString ClassName() const override { return StaticClassName(); }
 

@@ -12,11 +12,10 @@
 #include <climits>
 #include <cstdlib>
 
-TQstObject::TQstObject(TQuestionnaire* questionnaire) : m_questionnaire(questionnaire)
+TQstObject::TQstObject(TQuestionnaire* questionnaire, const QString& className) : m_questionnaire(questionnaire)
 {
-    // The class is not known yet while the base is built: the message names the base.
     if (!questionnaire)
-        throw Exception(QStringLiteral("TQstObject.Create: AOwner=nil"));
+        throw Exception(className + QStringLiteral(".Create: AOwner=nil"));
     m_id = questionnaire->IDGenerator().NextID();
 }
 
@@ -52,7 +51,8 @@ int64_t QstHexToInt64(const QString& text, const QString& what)
 
 // ---------------------------------------------------------------------------
 
-TQuestionnaireProperties::TQuestionnaireProperties(TQuestionnaire* questionnaire) : TQstObject(questionnaire)
+TQuestionnaireProperties::TQuestionnaireProperties(TQuestionnaire* questionnaire)
+    : TQstObject(questionnaire, QStringLiteral("TQuestionnaireProperties"))
 {
     Reset();
 }
@@ -152,7 +152,10 @@ TRect TQuestionnaireProperties::ScaleRectToScreen(const TRect& rect, bool asSize
 
 // ---------------------------------------------------------------------------
 
-THXServerSentQstInfo::THXServerSentQstInfo(TQuestionnaire* questionnaire) : TQstObject(questionnaire) {}
+THXServerSentQstInfo::THXServerSentQstInfo(TQuestionnaire* questionnaire)
+    : TQstObject(questionnaire, QStringLiteral("THXServerSentQstInfo"))
+{
+}
 
 void THXServerSentQstInfo::Reset()
 {

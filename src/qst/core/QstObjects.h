@@ -28,8 +28,9 @@ public:
 
 class TQstObject {
 public:
-    // Raises "<class>.Create: AOwner=nil" without a questionnaire.
-    explicit TQstObject(TQuestionnaire* questionnaire);
+    // Raises "<class>.Create: AOwner=nil" without a questionnaire; `className`
+    // names the class being made (its own name is not known to this constructor).
+    explicit TQstObject(TQuestionnaire* questionnaire, const QString& className = QStringLiteral("TQstObject"));
     virtual ~TQstObject() = default;
     TQstObject(const TQstObject&) = delete;
     TQstObject& operator=(const TQstObject&) = delete;

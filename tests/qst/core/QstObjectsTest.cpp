@@ -24,7 +24,13 @@ TEST_F(QstObjects, IdsStartAt257AndObjectsNeedADocument)
         TTestComponent orphan(nullptr);
         FAIL() << "an object without questionnaire was made";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "TQstObject.Create: AOwner=nil");
+        EXPECT_EQ(e.Message(), "TQstComponentDefinition.Create: AOwner=nil");
+    }
+    try {
+        TQuestionnaireProperties orphan(nullptr);
+        FAIL() << "properties without questionnaire were made";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "TQuestionnaireProperties.Create: AOwner=nil");
     }
 }
 
