@@ -22,7 +22,7 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-#include "qst/QstFormulaLanguage.h"
+#include "qst/core/QstFormulaLanguage.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
@@ -139,7 +139,7 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      TChartPatternVocabulary::Finalize});
     // The file icons the lists share stay on the main window's row.
     t.Add(Row(29, "main-list base: its file icons made by row 40"));
-    // The engine (src/qst) has no component registry yet.
+    // The engine (src/qst/core) has no component registry yet.
     t.Add(Row(30, "questionnaire components: filled by the questionnaire engine"));
     // The sheet's report link is made by the print engine (spreadsheet/print) for each print.
     t.Add(Row(31, "printing link: report link made with each print"));

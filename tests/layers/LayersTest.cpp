@@ -54,7 +54,8 @@ const TSubFolder kSpreadsheetFolders[] = {
 
 // The questionnaire engine: its core (document, components, patterns,
 // archive, formula language) below the layout, and the viewer, the input and
-// the printing above the layout. Sources straight in src/qst are core.
+// the printing above the layout. A source straight in src/qst would count as
+// core; there is none (see EveryQstFolderHasItsPlace).
 const TSubFolder kQstFolders[] = {
     {"core", {}, true},
     {"layout", {"core"}, false},
@@ -272,6 +273,18 @@ TEST(Layers, EverySpreadsheetFolderHasItsPlace)
     ASSERT_FALSE(present.isEmpty());
     for (const QString& folder : present)
         EXPECT_TRUE(known.contains(folder)) << "src/spreadsheet/" << folder.toStdString() << " has no row";
+}
+
+TEST(Layers, EveryQstFolderHasItsPlace)
+{
+    // Every source of the engine sits in a folder of the table.
+    const QDir qst(QStringLiteral(HX_SOURCE_DIR "/src/qst"));
+    EXPECT_TRUE(qst.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files).isEmpty());
+    const QStringList known = Names(kQstFolders);
+    const QStringList present = qst.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(present.isEmpty());
+    for (const QString& folder : present)
+        EXPECT_TRUE(known.contains(folder)) << "src/qst/" << folder.toStdString() << " has no row";
 }
 
 // A check that finds nothing because it reads nothing would pass forever:

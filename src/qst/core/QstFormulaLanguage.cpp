@@ -1,4 +1,4 @@
-#include "qst/QstFormulaLanguage.h"
+#include "qst/core/QstFormulaLanguage.h"
 
 #include <atomic>
 #include <iterator>

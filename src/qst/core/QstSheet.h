@@ -1,0 +1,100 @@
+#pragma once
+// A questionnaire sheet: a sheet of the spreadsheet model whose cells carry
+// components (through TssQstCellInfo), with what the questionnaire adds to a
+// sheet (its multi-tab group and item, the hidden and printable flags of the
+// document) and its answers to the sheet's virtual operations.
+
+#include "qst/core/QstCellInfo.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+
+#include <QImage>
+
+class TQuestionnaire;
+class TQstComponentDefinition;
+class TQstMultitabGroup;
+class TssXSLXQstExportInfos;
+
+// What a picture on a questionnaire sheet does when it is clicked.
+enum class TQstImageAction : uint8_t { None = 0, NextPage = 1, PreviousPage = 2, Send = 3, Import = 4, Export = 5 };
+
+// A picture of a questionnaire sheet with its click action; its reading from
+// the document comes with the archive.
+class TQstPicture : public ISheetPicture {
+public:
+    explicit TQstPicture(TssSheet* sheet) : m_sheet(sheet) {}
+    void SetMacro(const QString& text) override { m_macro = text; }
+    QString GetMacro() const override { return m_macro; }
+    void SetAnchor(const TssDrawingAnchor& anchor) override { m_anchor = anchor; }
+    TssDrawingAnchor GetAnchor() const override { return m_anchor; }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsVisible() const override { return m_visible; }
+    int GetZOrder() const override { return m_zOrder; }
+    void SetZOrder(int zOrder) override { m_zOrder = zOrder; }
+    bool IsClickable() const override { return Action != TQstImageAction::None; }
+    bool ReferencesArea(TssSheet*, const TssRect&) const override { return false; }
+    bool ShiftReferences(TssSheet*, const TssRect&, int) override { return false; }
+    const QImage& GetGraphic() const override { return m_graphic; }
+    void LoadGraphic(const QString& fileName) override { m_graphic = QImage(fileName); }
+    void SetGraphic(const QImage& graphic) override { m_graphic = graphic; }
+    std::shared_ptr<ISheetPicture> Clone(TssSheet* target) const override;
+
+    TQstImageAction Action = TQstImageAction::None;
+
+private:
+    TssSheet* m_sheet;
+    QString m_macro;
+    TssDrawingAnchor m_anchor;
+    bool m_visible = true;
+    int m_zOrder = 0;
+    QImage m_graphic;
+};
+
+class TQstSheet : public TssSheet {
+public:
+    TQstSheet(TssWorkbook* workbook, TQuestionnaire& questionnaire);
+    ~TQstSheet() override;
+
+    QString ClassName() const override { return QStringLiteral("TQstSheet"); }
+    // The multi-tab kind: in design mode 0 for a shown sheet of a group, 1 a
+    // hidden one, 2 a hidden sheet without group; -1 otherwise.
+    int GetTabImageIndex() const override;
+    // In design mode the components bound to the sheet's cells go first.
+    void Clear() override;
+    ISheetPicturePtr CreatePicture() override;
+    void Assign(TssSheet& source, const std::vector<TssSheet*>* sheets = nullptr) override;
+    int GetPatternNumber(int col, int row) const override;
+    int GetItemNumber() const override;
+    bool GetSheetNameOfItem(int item, const QString& groupName, QString& sheetName, int masterIndex) const override;
+
+    TQuestionnaire& Questionnaire() const { return m_questionnaire; }
+    TssQstCellInfo* GetCellInfo(int col, int row) const;
+    void SetCellInfo(int col, int row, TssQstCellInfo* info);
+    TQstComponentDefinition* GetCellComponent(int col, int row) const;
+    // Sheets hold no patterns until patterns are read.
+    int GetPatternCount() const { return 0; }
+
+    TQstMultitabGroup* Group() const { return m_group; }
+    const QString& MasterName() const { return m_masterName; }
+    int ItemIndex() const { return m_itemIndex; }
+    // Empty without group.
+    QString GetItemText() const { return m_group ? m_itemText : QString(); }
+    // Only while the workbook loads.
+    void SetItem(const QString& text, int index);
+    bool IsHidden() const { return m_hidden; }
+    // In answer mode a hidden sheet is no longer shown.
+    void SetHidden(bool hidden);
+    bool Printable = true;
+
+    // The sheet's export names (its component cells) into `infos`.
+    void FillExportInfos(TssXSLXQstExportInfos& infos);
+
+private:
+    void RemoveOwnComponents();
+
+    TQuestionnaire& m_questionnaire;
+    TQstMultitabGroup* m_group = nullptr;
+    QString m_itemText;
+    int m_itemIndex = -1;
+    QString m_masterName;
+    bool m_hidden = false;
+};

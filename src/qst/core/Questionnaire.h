@@ -1,0 +1,124 @@
+#pragma once
+// One questionnaire document: a workbook of questionnaire sheets whose cells
+// carry input components, with the document's properties, the stamp of the
+// server that sent it, its printing settings and undo stack. Its mode is fixed
+// when it is made: design (objects keep what a designer needs) or answer
+// (only component cells take input). Every questionnaire object knows its
+// document and reaches the workbook, the components and the mode through it.
+
+#include "common/progress/ProgressBarManager.h"
+#include "qst/core/QstComponent.h"
+#include "qst/core/QstDocumentParts.h"
+#include "qst/core/QstObjects.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class IssSheetViewFactory;
+class TQstSheet;
+class TQstWorkbookHost;
+class TssQstWorkbook;
+class TssSheet;
+
+// The readers of the two document formats. The archive (".qstx") reader is
+// given the whole document; the older block-file (".qst") reader reads the
+// stream itself. Each clears the questionnaire as part of its load and
+// answers false with its message on failure.
+class IQstDocumentReaders {
+public:
+    virtual ~IQstDocumentReaders() = default;
+    virtual bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+                             QString& message) = 0;
+    virtual bool LoadBlockFile(TQuestionnaire& questionnaire, QIODevice& stream, QString& message) = 0;
+};
+
+class TQuestionnaire {
+public:
+    enum TMode : uint8_t { Design = 0, Answer = 1 };
+
+    // `shown` makes the workbook shown in the view it creates; none keeps it headless.
+    explicit TQuestionnaire(TMode mode, IssSheetViewFactory* shown = nullptr);
+    ~TQuestionnaire();
+    TQuestionnaire(const TQuestionnaire&) = delete;
+    TQuestionnaire& operator=(const TQuestionnaire&) = delete;
+
+    TMode Mode() const { return m_mode; }
+    TssQstWorkbook& Workbook() const { return *m_workbook; }
+    TQstIDGenerator& IDGenerator() { return *m_ids; }
+    TQuestionnaireProperties& Properties() { return *m_properties; }
+    THXServerSentQstInfo& ServerInfo() { return *m_serverInfo; }
+    TQstPrinting& Printing() { return *m_printing; }
+    TQstCancelStack& CancelStack() { return *m_cancelStack; }
+    TProgressBarManager& Progress() { return *m_progress; }
+    // The bytes of the last archive loaded.
+    QByteArray& ArchiveCopy() { return m_archive; }
+    bool Modified = false;
+    bool Preview = false;
+    // Numbers the cell-style records while an archive is read.
+    QHash<const void*, int>& StyleIndex() { return m_styleIndex; }
+
+    // Empty again: sheets, groups, components, transpositions, undo; default
+    // properties, stamp and printing; not modified, no preview.
+    void Clear();
+    // The format is told by the first 8 bytes of a stream longer than that.
+    // The older format is refused in answer mode. Until `SetReaders` gives
+    // readers, a load answers that no reader is available.
+    bool LoadFromStream(QIODevice& stream, bool structureOnly, QString& message);
+    // The readers are not owned.
+    void SetReaders(IQstDocumentReaders* readers) { m_readers = readers; }
+
+    // Export of the exported sheets to an XLSX file under clean, unique sheet
+    // names. False with `message` when no name is found or the file cannot be
+    // written (the previous file is then kept); warnings of a successful
+    // export go to `warnings`.
+    bool ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message);
+
+    // Components: the list owns them.
+    int AddComponent(TQstComponentDefinition* component);
+    int GetComponentCount() const { return m_components->Count(); }
+    TQstComponentDefinition* GetComponent(int index) const { return m_components->GetItem(index); }
+    TQstComponentDefinition* FindComponent(int64_t id) const { return m_components->FindById(id); }
+    void RemoveComponent(TQstComponentDefinition* component) { m_components->Remove(component); }
+    void RebuildComponentIndex() { m_components->RebuildIndex(); }
+    // Adds the component to the list (once) and binds it to the cell (1-based).
+    void SetCellComponent(TQstSheet& sheet, const TssPoint& cell, TQstComponentDefinition* component);
+    TQstComponentDefinition* GetCellComponent(TssSheet* sheet, int col, int row) const;
+    // Component name to the names of the patterns holding a component of that name.
+    void BuildPatternNameIndex();
+    const QHash<QString, QSet<QString>>& PatternNameIndex() const { return m_patternNames; }
+
+    // While an export runs: false when `name` was already given in the same scope (null: the workbook).
+    bool ClaimExportName(const QString& name, const TssSheet* scope);
+
+    // What a host may hang on the document (this program hangs nothing).
+    std::function<void()> SendAction;
+    std::function<void()> ImportAction;
+    std::function<void()> ExportAction;
+    std::function<void(TQstComponentDefinition&, const QString& newName, bool& accept)> OnComponentRename;
+    std::function<void(THXServerSentQstInfo&, bool& accept, QString& message)> OnServerInfo;
+
+private:
+    TMode m_mode;
+    std::unique_ptr<TQstIDGenerator> m_ids;
+    std::unique_ptr<TQuestionnaireProperties> m_properties;
+    std::unique_ptr<THXServerSentQstInfo> m_serverInfo;
+    std::unique_ptr<TProgressBarManager> m_progress;
+    std::unique_ptr<TQstWorkbookHost> m_host;
+    std::unique_ptr<TssQstWorkbook> m_workbook;
+    std::unique_ptr<TQstObjectList<TQstComponentDefinition>> m_components;
+    std::unique_ptr<TQstCancelStack> m_cancelStack;
+    std::unique_ptr<TQstPrinting> m_printing;
+    QByteArray m_archive;
+    QHash<const void*, int> m_styleIndex;
+    QHash<QString, QSet<QString>> m_patternNames;
+    IQstDocumentReaders* m_readers = nullptr;
+    QSet<QString> m_exportNames;
+};

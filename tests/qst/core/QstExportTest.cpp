@@ -1,0 +1,146 @@
+#include "QstTestSupport.h"
+
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// The package read back by openpyxl (and opened by LibreOffice when asked),
+// through the XLSX writer's own checker.
+QJsonObject ReadBack(const QString& path, bool libreOffice)
+{
+    QStringList args{QStringLiteral(HX_PACKAGE_CHECK), path};
+    if (libreOffice)
+        args << QStringLiteral("--libreoffice");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), args);
+    p.waitForFinished(300000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList Titles(const QJsonObject& read)
+{
+    QStringList titles;
+    for (const QJsonValue& s : read[QStringLiteral("sheets")].toArray())
+        titles << s.toObject()[QStringLiteral("title")].toString();
+    return titles;
+}
+
+class QstExport : public QstLanguageTest {
+protected:
+    TQstSheet* Sheet(const QString& name) { return static_cast<TQstSheet*>(q.Workbook().AddSheet(name)); }
+    void Bind(TQstSheet* sheet, int col, int row, const QString& name, const QString& value = QString())
+    {
+        q.SetCellComponent(*sheet, ssPoint(col, row), NewComponent(q, name));
+        if (!value.isEmpty())
+            sheet->Cells().Values().SetValue(col, row, TssValue::CreateString(value));
+    }
+    bool Export(QString& message, QStringList& warnings)
+    {
+        return q.ExportToXLSX(path, warnings, message);
+    }
+
+    TQuestionnaire q{TQuestionnaire::Answer};
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("export.xlsx"));
+};
+
+TEST_F(QstExport, SheetNamesAreCleanAndUnique)
+{
+    const QString forty = QStringLiteral("A sheet name of forty characters, long!!");
+    ASSERT_EQ(forty.size(), 40);
+    TQstSheet* data = Sheet(QStringLiteral("Data:1"));
+    Sheet(QStringLiteral("Data/1"));
+    Sheet(forty);
+    // The model refuses names that differ only in case; sanitising can make them.
+    TQstSheet* caseSheet = Sheet(QStringLiteral("Case:"));
+    TQstSheet* upper = Sheet(QStringLiteral("CASE/"));
+    TQstSheet* internal = Sheet(QStringLiteral("Internal"));
+    internal->HiddenKind = 2;
+    internal->Hide(0);
+    TQstSheet* user = Sheet(QStringLiteral("UserHidden"));
+    user->Hide(0);
+    Bind(data, 2, 2, QStringLiteral("Age"), QStringLiteral("42"));
+    Bind(upper, 3, 4, QStringLiteral("Town"), QStringLiteral("Lyon"));
+    Bind(internal, 1, 1, QStringLiteral("Secret"), QStringLiteral("s"));
+    Bind(caseSheet, 1, 1, QStringLiteral("1st"), QString());
+    QString message;
+    QStringList warnings{QStringLiteral("old")};
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+    EXPECT_EQ(message, "");
+    const QJsonObject read = ReadBack(path, true);
+    EXPECT_EQ(Titles(read), (QStringList{"Data_1", "Data_10", forty.left(31), "Case_", "CASE_0", "UserHidden"}));
+    const QJsonObject names = read[QStringLiteral("names")].toObject();
+    EXPECT_EQ(names[QStringLiteral("Age")].toString(), "Data_1!$B$2");
+    EXPECT_EQ(names[QStringLiteral("Town")].toString(), "CASE_0!$C$4");
+    EXPECT_FALSE(names.contains(QStringLiteral("Secret")));
+    EXPECT_EQ(read[QStringLiteral("sheets")].toArray()[5].toObject()[QStringLiteral("state")].toString(), "hidden");
+    // A name no reader accepts is left out with a warning; the old warnings are replaced.
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("1st"))) << warnings[0].toStdString();
+    // The model keeps its own names.
+    EXPECT_EQ(q.Workbook().GetSheet(0)->Name(), "Data:1");
+    EXPECT_EQ(q.Workbook().GetSheet(4)->Name(), "CASE/");
+}
+
+TEST_F(QstExport, NotExportableComponentsWriteNoValue)
+{
+    TQstSheet* sheet = Sheet(QStringLiteral("S"));
+    Bind(sheet, 1, 1, QStringLiteral("Kept"), QStringLiteral("visible"));
+    Bind(sheet, 1, 2, QStringLiteral("Private"), QStringLiteral("secret"));
+    q.GetCellComponent(sheet, 1, 2)->SetNotExportable(true);
+    QString message;
+    QStringList warnings;
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+    const QJsonObject read = ReadBack(path, false);
+    const QJsonObject cells = read[QStringLiteral("sheets")].toArray()[0].toObject()[QStringLiteral("cells")].toObject();
+    EXPECT_EQ(cells[QStringLiteral("A1")].toObject()[QStringLiteral("v")].toString(), "visible");
+    EXPECT_TRUE(cells[QStringLiteral("A2")].toObject()[QStringLiteral("v")].isNull());
+    // Input cells stay unlocked, the others locked.
+    EXPECT_FALSE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("locked")].toBool());
+}
+
+TEST_F(QstExport, AFailingExportKeepsThePreviousFile)
+{
+    QFile previous(path);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("previous");
+    previous.close();
+    // 1000 names share the 28-character base: the next one has none left.
+    const QString base = QStringLiteral("Twenty-eight characters base");
+    ASSERT_EQ(base.size(), 28);
+    for (int n = 0; n < 1000; ++n)
+        Sheet(base + QString::number(n));
+    Sheet(base + QStringLiteral("x"));
+    Sheet(base + QStringLiteral("X:"));
+    Sheet(base + QStringLiteral("X/"));
+    QString message;
+    QStringList warnings{QStringLiteral("kept")};
+    InBoth([&](int) {
+        EXPECT_FALSE(Export(message, warnings));
+        EXPECT_EQ(message, "Cannot find name for sheet \"" + base + "X/\"");
+    });
+    EXPECT_EQ(warnings, QStringList{"kept"});
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "previous");
+    previous.close();
+    // A file that cannot be replaced: the writer's message, and the target left alone.
+    const QString folder = dir.filePath(QStringLiteral("folder.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    EXPECT_FALSE(q.ExportToXLSX(folder, warnings, message));
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/inside")).exists());
+    EXPECT_EQ(warnings, QStringList{"kept"});
+}
+
+} // namespace

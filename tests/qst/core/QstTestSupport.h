@@ -1,0 +1,76 @@
+#pragma once
+// Small fixtures of the questionnaire tests: a component kind of their own,
+// the interface language switched for a test, an XML element read from a text.
+
+#include "common/lang/LanguageManager.h"
+#include "common/xml/SAXElement.h"
+#include "common/xml/SimpleXmlReader.h"
+#include "qst/core/QstComponent.h"
+#include "qst/core/Questionnaire.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A text component; a test may make it a control or refuse input.
+class TTestComponent : public TQstComponentDefinition {
+public:
+    using TQstComponentDefinition::TQstComponentDefinition;
+    QString GetKindName() const override { return QStringLiteral("Test"); }
+    QChar TypeChar() const override { return QLatin1Char('T'); }
+    TssEditorKind GetCellKind() const override { return Kind; }
+    bool IsControl() const override { return Control; }
+    bool AcceptsInput() const override { return Input; }
+    TssValuePtr CreateInitialValue() const override { return TssValue::CreateString(QStringLiteral("init")); }
+    TssEditorKind Kind = TssEditorKind::Text;
+    bool Control = false;
+    bool Input = true;
+};
+
+inline TTestComponent* NewComponent(TQuestionnaire& q, const QString& name)
+{
+    auto* c = new TTestComponent(&q);
+    c->SetName(name);
+    return c;
+}
+
+// The process-wide language manager, in French unless a test switches it.
+class QstLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TLanguageManager::Instance())
+            TLanguageManager::CreateInstance();
+        TLanguageManager::Instance()->SetLanguage(lgFrench);
+    }
+    void TearDown() override { TLanguageManager::Instance()->SetLanguage(lgFrench); }
+    static void Language(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    // `check` runs once per interface language, French first, with the language's index.
+    static void InBoth(const std::function<void(int)>& check)
+    {
+        for (int language : {int(lgFrench), int(lgEnglish)}) {
+            SCOPED_TRACE(language == lgFrench ? "French" : "English");
+            Language(static_cast<unsigned char>(language));
+            check(language);
+        }
+        Language(lgFrench);
+    }
+};
+
+// The document element of `xml`, given to `use` while it lives.
+inline void WithElement(const char* xml, const std::function<void(TSAXElement&)>& use)
+{
+    QByteArray data(xml);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    bool seen = false;
+    TSimpleXmlReader reader([&](TSAXElement* root) {
+        seen = true;
+        use(*root);
+    });
+    reader.Parse(&buffer);
+    ASSERT_TRUE(seen) << xml;
+}
