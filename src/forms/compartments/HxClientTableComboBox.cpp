@@ -138,6 +138,8 @@ THxClientTableComboBox::THxClientTableComboBox(QWidget* owner, bool flat) : TBuf
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(4);
     setMouseTracking(true);
+    // Not opaque: the buffer leaves the parent's background around the list.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusProxy(m_combo);
     setFixedHeight(m_combo->sizeHint().height());
     resize(250, height());
@@ -265,7 +267,9 @@ void THxClientTableComboBox::LayOutCombo()
 
 void THxClientTableComboBox::PaintBuffer(QPainter& canvas)
 {
-    canvas.fillRect(rect(), parentWidget() ? parentWidget()->palette().window() : palette().window());
+    // The parent's own background shows through around the list and the
+    // magnifier, whatever the parent draws there (a tab page, a panel): the
+    // buffer starts clear.
     DrawImageCentred(canvas, ViewDataRect(), GStatusImageIndex());
 }
 

@@ -5,6 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/compartments/CompartmentLists.h"
 #include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxOtherCommands.h"
 #include "hxclient/commands/HxViewTableData.h"
@@ -30,7 +31,6 @@ const TLanguageStrings kLines{u"%s: %d/%d ligne(s)", u"%s: %d/%d line(s)"};
 const TLanguageStrings kNoLine{u"%s: aucune ligne", u"%s: no line"};
 
 const QColor kNullBackground(255, 255, 225);
-const QColor kGridLine(216, 216, 216);
 
 // NULL cells and the grid lines; the rest is the grid's own painting.
 class TTableDataDelegate : public QStyledItemDelegate {
@@ -59,11 +59,7 @@ public:
         } else {
             m_base->paint(painter, option, index);
         }
-        painter->save();
-        painter->setPen(kGridLine);
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->restore();
+        DrawCellGridLines(*painter, option.rect);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

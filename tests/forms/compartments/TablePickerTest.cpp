@@ -185,6 +185,30 @@ TEST(TablePicker, TheMagnifierShowsTheRowsOnlyWithASessionAndATable)
     EXPECT_NE(picker.cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST(TablePicker, TheParentShowsAroundTheMagnifier)
+{
+    TFormTestEnvironment env;
+    TScopedStatusImages images;
+    QWidget owner;
+    owner.setAutoFillBackground(true);
+    QPalette palette = owner.palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    owner.setPalette(palette);
+    owner.resize(320, 60);
+    THxClientTableComboBox picker(&owner, false);
+    picker.resize(300, picker.height());
+    const QImage shot = owner.grab().toImage();
+    const QRect square = picker.ViewDataRect().translated(picker.pos());
+    EXPECT_EQ(shot.pixelColor(square.topRight()), QColor(10, 200, 30));
+    EXPECT_EQ(shot.pixelColor(square.bottomRight() - QPoint(0, 1)), QColor(10, 200, 30));
+    // The magnifier itself is drawn in the square.
+    bool drawn = false;
+    for (int x = square.left(); x <= square.right(); ++x)
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            drawn = drawn || shot.pixelColor(x, y) != QColor(10, 200, 30);
+    EXPECT_TRUE(drawn);
+}
+
 TEST(TablePicker, ListViewsDrawALookAlike)
 {
     TFormTestEnvironment env;
