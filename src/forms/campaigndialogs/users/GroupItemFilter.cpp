@@ -6,6 +6,8 @@
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/users/AdminSupport.h"
 #include "forms/campaigndialogs/users/UserImages.h"
+#include "forms/compartments/HxClientTableComboBox.h"
+#include "forms/compartments/HxSelectAxesFromTable.h"
 #include "forms/support/FormWidgets.h"
 #include "hxclient/objects/HxClientDatabase.h"
 #include "hxclient/objects/HxModel.h"
@@ -18,11 +20,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#if __has_include("forms/compartments/HxSelectAxesFromTable.h")
-#include "forms/compartments/HxSelectAxesFromTable.h"
-#define HX_AXES_PICKER 1
-#endif
 
 namespace {
 
@@ -43,8 +40,9 @@ enum { colName, colProject, colTable, colId, colAxes };
 
 // ---- TModelGroupItemFilterListView
 
-TModelGroupItemFilterListView::TModelGroupItemFilterListView(QWidget* parent, const THxClientDatabase* database)
-    : QTreeWidget(parent), m_database(database)
+TModelGroupItemFilterListView::TModelGroupItemFilterListView(QWidget* parent, THxSession* session,
+                                                             const THxClientDatabase* database)
+    : QTreeWidget(parent), m_session(session), m_database(database)
 {
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -78,13 +76,14 @@ void TModelGroupItemFilterListView::AddRow(TDataItem& item)
         line->setIcon(colName, QPixmap::fromImage(ModelFilterImages().at(item.Model->Type)));
     line->setText(colProject, item.Model->Project);
 
-    item.TablePicker = new QComboBox(this);
-    item.TablePicker->addItem(QString());
-    for (int t = 0; m_database && t < m_database->Count(); ++t)
-        item.TablePicker->addItem(m_database->GetTable(t)->Name);
+    item.TablePicker = new THxClientTableComboBox(this, true);
+    item.TablePicker->SetTables(m_database, true, ctfAll);
+    // The magnifier shows the chosen table's rows on the dialog's session.
+    item.TablePicker->OnGetSession = [this](THxClientTableComboBox*, THxSession*& session) { session = m_session; };
+    item.TablePicker->SetOnValidate([this, row] {
+        TableValidate(row, Items[static_cast<size_t>(row)]->TablePicker->GetSelectedTableName());
+    });
     setItemWidget(line, colTable, item.TablePicker);
-    GuardedConnect(item.TablePicker, &QComboBox::activated, this,
-                   [this, row](int index) { TableValidate(row, Items[static_cast<size_t>(row)]->TablePicker->itemText(index)); });
 
     item.IdCombo = new QComboBox(this);
     setItemWidget(line, colId, item.IdCombo);
@@ -110,8 +109,7 @@ void TModelGroupItemFilterListView::AddRow(TDataItem& item)
 void TModelGroupItemFilterListView::ShowRow(int row)
 {
     TDataItem& item = *Items.at(static_cast<size_t>(row));
-    m_showing = true;
-    item.TablePicker->setCurrentIndex(item.Table ? std::max(0, item.TablePicker->findText(item.Table->Name)) : 0);
+    item.TablePicker->SelectTable(item.Table ? item.Table->Name : QString());
     item.IdCombo->clear();
     if (item.Table)
         item.IdCombo->addItems(item.Table->GetColumnNames());
@@ -119,7 +117,6 @@ void TModelGroupItemFilterListView::ShowRow(int row)
     item.IdCombo->setEnabled(item.Table != nullptr);
     item.Axes->setText(item.Filter->GetAxesText());
     item.AxesButton->setEnabled(item.Table != nullptr);
-    m_showing = false;
 }
 
 void TModelGroupItemFilterListView::TableValidate(int row, const QString& tableName)
@@ -156,11 +153,9 @@ void TModelGroupItemFilterListView::EditAxes(int row)
     TDataItem& item = *Items[static_cast<size_t>(row)];
     if (!item.Table)
         return;
-#ifdef HX_AXES_PICKER
     if (TfrmHxSelectAxesFromTable::Execute(this, item.Table->GetColumnNames(), item.Filter->AxesFiltrants)
         == QDialog::Accepted)
         ShowRow(row);
-#endif
 }
 
 // ---- TfrmHxModelGroupItemFilter
@@ -226,7 +221,7 @@ void TfrmHxModelGroupItemFilter::FillModels()
 {
     delete m_list;
     m_items.clear();
-    m_list = new TModelGroupItemFilterListView(pnl, m_database);
+    m_list = new TModelGroupItemFilterListView(pnl, m_session, m_database);
     pnl->layout()->addWidget(m_list);
     m_list->SetUpColumns();
     for (int m = 0; m_models && m < m_models->Count(); ++m) {

@@ -17,6 +17,7 @@ class QPushButton;
 class QToolButton;
 class THxClientDatabase;
 class THxClientTable;
+class THxClientTableComboBox;
 class THxModelList;
 class THxSession;
 
@@ -28,13 +29,13 @@ public:
         const THxModel* Model = nullptr;
         std::unique_ptr<THxModelFilter> Filter;
         const THxClientTable* Table = nullptr;
-        QComboBox* TablePicker = nullptr;
+        THxClientTableComboBox* TablePicker = nullptr;
         QComboBox* IdCombo = nullptr;
         QLabel* Axes = nullptr;
         QToolButton* AxesButton = nullptr;
     };
 
-    TModelGroupItemFilterListView(QWidget* parent, const THxClientDatabase* database);
+    TModelGroupItemFilterListView(QWidget* parent, THxSession* session, const THxClientDatabase* database);
     void SetUpColumns();
     void RefreshCaptions();
     // One row per item, showing its filter.
@@ -53,8 +54,8 @@ public:
     std::vector<TDataItem*> Items;
 
 private:
+    THxSession* m_session;
     const THxClientDatabase* m_database;
-    bool m_showing = false;
 };
 
 class TfrmHxModelGroupItemFilter : public QDialog, public ILocalizedComponent {

@@ -7,6 +7,8 @@
 #include "forms/campaigndialogs/users/GroupItemFilter.h"
 #include "forms/campaigndialogs/users/ListGroup.h"
 #include "forms/campaigndialogs/users/UserDialogs.h"
+#include "forms/compartments/HxClientTableComboBox.h"
+#include "forms/compartments/HxSelectAxesFromTable.h"
 #include "hxclient/objects/HxClientDatabase.h"
 
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -287,10 +290,10 @@ TEST_F(ItemFilterTest, TheRowsShowTheSavedFilterAndAnotherTableEmptiesTheColumns
         EXPECT_EQ(list.headerItem()->text(4), QStringLiteral("Filtering columns"));
         EXPECT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("Budget 2027"));
         EXPECT_EQ(list.topLevelItem(0)->text(1), QStringLiteral("Finances"));
-        EXPECT_EQ(Row(filters, 0).TablePicker->currentText(), QStringLiteral("ENTITES"));
+        EXPECT_EQ(Row(filters, 0).TablePicker->GetSelectedTableName(), QStringLiteral("ENTITES"));
         EXPECT_EQ(Row(filters, 0).IdCombo->currentText(), QStringLiteral("CODE"));
         EXPECT_EQ(Row(filters, 0).Axes->text(), QStringLiteral("REGION;SECTEUR"));
-        EXPECT_EQ(Row(filters, 1).TablePicker->currentText(), QString());
+        EXPECT_EQ(Row(filters, 1).TablePicker->GetSelectedTableName(), QString());
         EXPECT_FALSE(Row(filters, 1).IdCombo->isEnabled());
         // The same table changes nothing; another empties both column cells.
         list.TableValidate(0, QStringLiteral("ENTITES"));
@@ -351,6 +354,45 @@ TEST_F(ItemFilterTest, UnchangedFiltersGiveCancelAndAFilterOnlyChangeIsSent)
     EXPECT_EQ(XPath(QStringLiteral("string(/root/ToAddOrUpdate/Group/Filters/Model/ItemFilter/AxesFiltrants)")),
               QStringLiteral("REGION"));
     EXPECT_EQ(XPath(QStringLiteral("count(/root/ToDelete/*)")), QStringLiteral("0"));
+}
+
+// The filtering columns are chosen among the table's in the axes dialog;
+// its Cancel keeps them.
+TEST_F(ItemFilterTest, TheFilteringColumnsAreChosenInTheAxesDialog)
+{
+    const auto form = Open();
+    EditFilters(*form, QStringLiteral("Rédaction des messages"), [&](TfrmHxModelGroupItemFilter& filters) {
+        TModelGroupItemFilterListView& list = *filters.ListView();
+        // Without a table the button does nothing.
+        EXPECT_FALSE(Row(filters, 1).AxesButton->isEnabled());
+        list.EditAxes(1);
+        list.TableValidate(1, QStringLiteral("ENTITES"));
+        list.IdColumnValidate(1, QStringLiteral("CODE"));
+        EXPECT_TRUE(Row(filters, 1).AxesButton->isEnabled());
+        WithModal<TfrmHxSelectAxesFromTable>([&] { Row(filters, 1).AxesButton->click(); },
+                                             [](TfrmHxSelectAxesFromTable& axes) {
+                                                 QStringList offered;
+                                                 for (int i = 0; i < axes.LB->count(); ++i)
+                                                     offered << axes.LB->item(i)->text();
+                                                 EXPECT_EQ(offered, (QStringList{QStringLiteral("CODE"), QStringLiteral("EMAIL"),
+                                                                                 QStringLiteral("LIBELLE"), QStringLiteral("REGION"),
+                                                                                 QStringLiteral("SECTEUR")}));
+                                                 axes.LB->item(3)->setSelected(true);
+                                                 axes.LB->item(4)->setSelected(true);
+                                                 axes.btnOKClick();
+                                             });
+        EXPECT_EQ(Row(filters, 1).Axes->text(), QStringLiteral("REGION;SECTEUR"));
+        WithModal<TfrmHxSelectAxesFromTable>([&] { list.EditAxes(1); }, [](TfrmHxSelectAxesFromTable& axes) {
+            axes.LB->clearSelection();
+            axes.reject();
+        });
+        EXPECT_EQ(Row(filters, 1).Axes->text(), QStringLiteral("REGION;SECTEUR"));
+        filters.OkClick();
+        EXPECT_EQ(filters.result(), 1);
+    });
+    form->acCommit->trigger();
+    EXPECT_EQ(XPath(QStringLiteral("string(/root/ToAddOrUpdate/Group/Filters/Model[@MId='102']/ItemFilter/AxesFiltrants)")),
+              QStringLiteral("REGION;SECTEUR"));
 }
 
 TEST_F(ItemFilterTest, AStaleFilterIsReportedWithItsReasonAndStartsEmpty)
