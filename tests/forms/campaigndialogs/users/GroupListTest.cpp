@@ -229,6 +229,35 @@ TEST_F(GroupListTest, AFailedCommitKeepsEveryEditAndClosingThenAsks)
     EXPECT_EQ(CodesSinceMark(), TCodes{1067});
 }
 
+// A group with an identifier the loaded list did not hold stops the commit.
+TEST_F(GroupListTest, AGroupWithoutItsUntouchedCopyStopsTheCommit)
+{
+    const auto form = Open();
+    form->show();
+    auto stranger = std::make_unique<THxGroup>(4242);
+    stranger->Name = QStringLiteral("Inconnu");
+    form->Groups()->Add(std::move(stranger));
+    form->acCommit->trigger();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Internal error: cannot find original group 4242")});
+    EXPECT_EQ(form->result(), 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(CodesSinceMark(), TCodes{});
+}
+
+TEST_F(GroupListTest, ALineBreakInANameTravelsAsACharacterReference)
+{
+    const auto form = Open();
+    const QString name = QStringLiteral("ligne\nsuivante");
+    Add(*form, name);
+    form->acCommit->trigger();
+    EXPECT_EQ(CodesSinceMark(), TCodes{1067});
+    const std::vector<QStringList> edits = FieldsOf(1067);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits.front().size(), 3);
+    EXPECT_TRUE(edits.front().last().contains(QStringLiteral("ligne&#10;suivante"))) << edits.front().last().toStdString();
+    EXPECT_EQ(XPath(QStringLiteral("string(/root/ToAddOrUpdate/Group/Name)")), name);
+}
+
 TEST_F(GroupListTest, CancelClosesWithoutAskingAndAnUnchangedListClosesSilently)
 {
     const auto form = Open();
@@ -247,19 +276,24 @@ TEST_F(GroupListTest, CancelClosesWithoutAskingAndAnUnchangedListClosesSilently)
 
 TEST_F(GroupListTest, UndecodableListsKeepTheDialogShut)
 {
-    const char* replies[] = {
-        "ERR\t4242\tgroup store down",
-        "OK\tnot xml",
-        "OK\t<root><Groups><Group GId=\"x\" Rights=\"1\"><Name>a</Name></Group></Groups><MetaData/><Models/></root>",
+    const struct {
+        const char* Reply;
+        const char* Shown;
+    } cases[] = {
+        {"ERR\t4242\tgroup store down", "server error 4242"},
+        {"OK\tnot xml", "Error: FGroups = nil"},
+        {"OK\t<root><Groups><Group GId=\"x\" Rights=\"1\"><Name>a</Name></Group></Groups><MetaData/><Models/></root>",
+         "Error: FGroups = nil"},
     };
-    for (const char* reply : replies) {
-        SCOPED_TRACE(reply);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Reply);
         ClearShown();
-        Script(1066, QString::fromLatin1(reply));
+        Script(1066, QString::fromLatin1(c.Reply));
         TfrmHXListGroup form(&m_owner);
         EXPECT_EQ(form.Execute(m_session.get()), 2);
         EXPECT_EQ(form.GroupList()->count(), 0);
-        EXPECT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
+        ASSERT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
+        EXPECT_TRUE(Shown().front().startsWith(QLatin1String(c.Shown))) << Shown().front().toStdString();
     }
 }
 
@@ -295,6 +329,7 @@ TEST_F(ItemFilterTest, TheRowsShowTheSavedFilterAndAnotherTableEmptiesTheColumns
         EXPECT_EQ(Row(filters, 0).Axes->text(), QStringLiteral("REGION;SECTEUR"));
         EXPECT_EQ(Row(filters, 1).TablePicker->GetSelectedTableName(), QString());
         EXPECT_FALSE(Row(filters, 1).IdCombo->isEnabled());
+        SaveWindowShot(filters, "HX_SHOTS", QStringLiteral("group-filters-en.png"));
         // The same table changes nothing; another empties both column cells.
         list.TableValidate(0, QStringLiteral("ENTITES"));
         EXPECT_EQ(Row(filters, 0).Axes->text(), QStringLiteral("REGION;SECTEUR"));
@@ -316,6 +351,7 @@ TEST_F(ItemFilterTest, TheRowsShowTheSavedFilterAndAnotherTableEmptiesTheColumns
         TLanguageManager::Instance()->SetLanguage(lgFrench);
         EXPECT_EQ(filters.windowTitle(), QStringLiteral("Filtre par modèle pour le groupe \"Campagnes budget\""));
         EXPECT_EQ(list.headerItem()->text(2), QStringLiteral("Table/Vue filtrante"));
+        SaveWindowShot(filters, "HX_SHOTS", QStringLiteral("group-filters-fr.png"));
         ClearShown();
         filters.OkClick();
         EXPECT_EQ(Shown(), QStringList{QStringLiteral("Filtre pour le modèle \"Budget 2027\" incomplet.")});

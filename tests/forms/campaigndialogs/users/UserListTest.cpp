@@ -224,6 +224,25 @@ TEST_F(UserListTest, DeletingOneselfIsRefusedBeforeAnyQuestionAndAnotherAfterIt)
     EXPECT_EQ(form->List()->Count(), 4);
 }
 
+TEST_F(UserListTest, TheRefusalsAndTheQuestionSpeakFrench)
+{
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    const auto form = Open();
+    ASSERT_TRUE(form->Grid()->SelectLogin(QStringLiteral("admin")));
+    form->DeleteUser();
+    form->UserRights();
+    ASSERT_TRUE(form->Grid()->SelectLogin(QStringLiteral("dev")));
+    m_env.Boxes->Answers = {IDCANCEL};
+    form->DeleteUser();
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Impossible de supprimer l'utilisateur actif."),
+                                    QStringLiteral("La gestion des droits ne concerne que les utilisateurs sans privilèges."),
+                                    QStringLiteral("Etes vous sûr(e) de vouloir supprimer l'utilisateur dev ?")}));
+    EXPECT_EQ(CodesSinceMark(), TCodes{});
+    SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("users-fr.png"));
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("users-en.png"));
+}
+
 TEST_F(UserListTest, UnlockSendsTheUserAndReloads)
 {
     const auto form = Open();
@@ -252,6 +271,7 @@ TEST_F(UserListTest, RightsSendNothingUnchangedAndTheChangedMapping)
         EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Budget 2027"));
         EXPECT_EQ(table->item(0, 2)->checkState(), Qt::Checked);
         EXPECT_EQ(table->item(1, 3)->checkState(), Qt::Unchecked);
+        SaveWindowShot(rights, "HX_SHOTS", QStringLiteral("user-rights-en.png"));
         rights.OkClick();
         EXPECT_EQ(rights.result(), 2);
     });
@@ -299,21 +319,24 @@ TEST_F(UserListTest, UndecodableRepliesGiveAClearErrorAndNothingMore)
 {
     const struct {
         const char* Name;
-        qint32 Code;
         const char* Reply;
+        const char* Shown; // the start of the one text shown
     } lists[] = {
-        {"list not xml", 1060, "OK\t1\tnot xml"},
-        {"list of strangers", 1060, "OK\t1\t<Users><Stranger/></Users>"},
-        {"list failing", 1060, "ERR\t4242\tuser store down"},
+        {"list not xml", "OK\t1\tnot xml", "Error: FList = nil"},
+        {"list of strangers", "OK\t1\t<Users><Stranger/></Users>", "Error: FList = nil"},
+        {"list failing", "ERR\t4242\tuser store down", "server error 4242"},
     };
     for (const auto& c : lists) {
         SCOPED_TRACE(c.Name);
         ClearShown();
-        Script(c.Code, QString::fromLatin1(c.Reply));
+        Script(1060, QString::fromLatin1(c.Reply));
         TfrmHXListUser form(&m_owner);
+        const TModalRefuser refuser;
         EXPECT_EQ(form.Execute(m_session.get(), m_policy.get()), 2);
+        EXPECT_EQ(refuser.Refused(), 0);
         EXPECT_EQ(form.Grid()->View()->RecordCount(), 0);
-        EXPECT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
+        ASSERT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
+        EXPECT_TRUE(Shown().front().startsWith(QLatin1String(c.Shown))) << Shown().front().toStdString();
     }
 }
 
