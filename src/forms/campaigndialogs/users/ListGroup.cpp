@@ -72,7 +72,8 @@ THxGroupRightsGrid::THxGroupRightsGrid(QWidget* parent) : m_tree(new QTreeWidget
     m_tree->setMinimumWidth(100);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    m_tree->header()->resizeSection(0, ScaleToScreenPPI(32) + m_tree->indentation());
+    // The check sits one level in, below its category.
+    m_tree->header()->resizeSection(0, 2 * m_tree->indentation() + ScaleToScreenPPI(24));
     m_tree->header()->setStretchLastSection(true);
     QObject::connect(m_tree, &QTreeWidget::itemChanged, m_tree, [this](QTreeWidgetItem* item, int column) {
         if (column == 0)

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -159,7 +160,8 @@ TfrmHXListUser::TfrmHXListUser(QWidget* owner) : QDialog(owner)
     bar->addActions({acUserRights, acUnlockUser, acViewSessionHisto});
     bar->addSeparator();
     bar->addAction(acRefresh);
-    layout->addWidget(ToolBarRowWithClose(bar, acClose));
+    m_barRow = ToolBarRowWithClose(bar, acClose);
+    layout->addWidget(m_barRow);
     layout->addWidget(gridHost, 1);
 
     m_grid = std::make_unique<THxUserListGrid>(gridHost);
@@ -358,4 +360,14 @@ void TfrmHXListUser::ViewSessionHisto()
         return;
     TfrmHxListSessionHisto history(this);
     history.Execute(m_session.get());
+}
+
+void TfrmHXListUser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    // Once the grid shows: the row images count in the first column's width.
+    QTimer::singleShot(0, this, [this] { RunGuarded(this, [this] { FitListWindow(*this, *m_grid, *m_barRow); }); });
 }

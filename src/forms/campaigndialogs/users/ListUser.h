@@ -69,10 +69,16 @@ public:
     QAction* acUnlockUser;
 
 protected:
+    // Escape: Cancel (2).
     void reject() override { done(2); }
+    // The first show fits the columns and the window to its contents.
+    void showEvent(QShowEvent* event) override;
 
 private:
     int LoggedPrivilege() const;
+
+    QWidget* m_barRow = nullptr;
+    bool m_fitted = false;
     QString LoggedLogin() const;
 
     QMenu* popMenu;

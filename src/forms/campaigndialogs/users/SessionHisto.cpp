@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -134,7 +135,8 @@ TfrmHxListSessionHisto::TfrmHxListSessionHisto(QWidget* owner) : QDialog(owner)
     bar->addWidget(dxcbCount);
     bar->addSeparator();
     bar->addActions({acPurgeHisto, acExpandAll, acCollapseAll});
-    layout->addWidget(ToolBarRowWithClose(bar, acClose));
+    m_barRow = ToolBarRowWithClose(bar, acClose);
+    layout->addWidget(m_barRow);
     layout->addWidget(gridHost, 1);
 
     m_grid = std::make_unique<THxSessionHistoGrid>(gridHost);
@@ -223,4 +225,14 @@ void TfrmHxListSessionHisto::PurgeHisto()
     if (!SendAdminCommand(this, m_session.get(), command))
         return;
     LoadHistory();
+}
+
+void TfrmHxListSessionHisto::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    // Once the grid shows: the row images count in the first column's width.
+    QTimer::singleShot(0, this, [this] { RunGuarded(this, [this] { FitListWindow(*this, *m_grid, *m_barRow); }); });
 }

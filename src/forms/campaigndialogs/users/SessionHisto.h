@@ -60,9 +60,14 @@ public:
 protected:
     // Escape: Cancel (2).
     void reject() override { done(2); }
+    // The first show fits the columns and the window to its contents.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowCount();
+
+    QWidget* m_barRow = nullptr;
+    bool m_fitted = false;
 
     QComboBox* dxcbCount;
     QMenu* m_popup;

@@ -18,8 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -261,6 +265,15 @@ void TfrmHxUserRights::Prepare(const THxUserModelsGroupsMapping& mapping, const 
     m_grid.CreateColumns(m_working);
     m_grid.FillRights(m_working);
     RefreshLanguage();
+    // As wide as the columns need, within the screen.
+    QTableWidget* table = m_grid.Table();
+    int columns = table->frameWidth() * 2 + table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < table->columnCount(); ++c)
+        columns += table->columnWidth(c);
+    int wanted = std::max(width(), columns + 2 * layout()->contentsMargins().left());
+    if (const QScreen* shown = screen())
+        wanted = std::min(wanted, shown->availableGeometry().width() * 9 / 10);
+    resize(wanted, height());
 }
 
 int TfrmHxUserRights::Execute(const THxUserModelsGroupsMapping& mapping, const QString& login)
