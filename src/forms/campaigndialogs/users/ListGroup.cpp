@@ -75,9 +75,9 @@ THxGroupRightsGrid::THxGroupRightsGrid(QWidget* parent) : m_tree(new QTreeWidget
     // The check sits one level in, below its category.
     m_tree->header()->resizeSection(0, 2 * m_tree->indentation() + ScaleToScreenPPI(24));
     m_tree->header()->setStretchLastSection(true);
-    QObject::connect(m_tree, &QTreeWidget::itemChanged, m_tree, [this](QTreeWidgetItem* item, int column) {
+    GuardedConnect(m_tree, &QTreeWidget::itemChanged, m_tree, [this](QTreeWidgetItem* item, int column) {
         if (column == 0)
-            RunGuarded(m_tree, [&] { RightChanged(item); });
+            RightChanged(item);
     });
     SetGroup(nullptr);
 }

@@ -55,7 +55,7 @@ QDialogButtonBox* OkCancelRow(QDialog* form, QPushButton*& ok, QPushButton*& can
     ok = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, form, [form] { form->done(2); });
+    GuardedConnect(cancel, &QPushButton::clicked, form, [form] { form->done(2); });
     return buttons;
 }
 
