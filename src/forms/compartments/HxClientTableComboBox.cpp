@@ -1,6 +1,7 @@
 #include "forms/compartments/HxClientTableComboBox.h"
 
 #include "common/base/Rect.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "forms/compartments/HxViewTableDataForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/objects/HxClientDatabase.h"
@@ -143,11 +144,11 @@ THxClientTableComboBox::THxClientTableComboBox(QWidget* owner, bool flat) : TBuf
     setFocusProxy(m_combo);
     setFixedHeight(m_combo->sizeHint().height());
     resize(250, height());
-    connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int) {
+    GuardedConnect(m_combo, &QComboBox::currentIndexChanged, this, [this](int) {
         if (m_onChange)
             m_onChange();
     });
-    connect(m_combo, &QComboBox::activated, this, [this](int) {
+    GuardedConnect(m_combo, &QComboBox::activated, this, [this](int) {
         if (m_onValidate)
             m_onValidate();
     });

@@ -1,6 +1,7 @@
 #include "forms/compartments/HxSelectAxesFromTable.h"
 
 #include "common/gui/DialogLayout.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
@@ -33,9 +34,9 @@ TfrmHxSelectAxesFromTable::TfrmHxSelectAxesFromTable(QWidget* owner) : QDialog(o
     btnOK = new QPushButton(this);
     btnCancel = new QPushButton(this);
     btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(LB, &QListWidget::itemDoubleClicked, this, [this] { LBDblClick(); });
+    GuardedConnect(LB, &QListWidget::itemDoubleClicked, this, [this] { LBDblClick(); });
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
     pnl->resize(s(280), s(260));
     btnOK->resize(s(75), s(25));

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -180,8 +181,19 @@ TfrmHxViewTableData::TfrmHxViewTableData(QWidget* owner) : QDialog(owner)
     m_gridHost = new QWidget(this);
     layout->addWidget(m_gridHost, 1);
     m_grid = std::make_unique<THxTableDataGrid>(m_gridHost);
-    // A chosen or typed count reads again (typing: on Enter).
-    GuardedConnect(dxcbCount, &QComboBox::activated, this, [this](int) { RefreshData(); });
+    // A chosen or typed count reads again, typed ones on Enter. The list
+    // reports an Enter as a choice only now and then (when the text is one of
+    // its entries and not the current one), after the edit has: an Enter is
+    // read once, by the edit's signal.
+    GuardedConnect(dxcbCount->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        m_enterRead = true;
+        QTimer::singleShot(0, this, [this] { m_enterRead = false; });
+        RefreshData();
+    });
+    GuardedConnect(dxcbCount, &QComboBox::activated, this, [this](int) {
+        if (!m_enterRead)
+            RefreshData();
+    });
 }
 
 TfrmHxViewTableData::~TfrmHxViewTableData()

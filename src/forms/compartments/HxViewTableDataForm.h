@@ -64,6 +64,8 @@ private:
     THxSession* m_session = nullptr;
     QString m_tableName;
     bool m_reentry = false;
+    // An Enter in the count box is being read (the list may report it too).
+    bool m_enterRead = false;
     QWidget* m_gridHost = nullptr;
     std::unique_ptr<THxTableDataGrid> m_grid;
 };

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,7 +183,10 @@ TEST(CompartmentSorting, AddRemoveMoveAndDirectionsReachTheListOnOk)
         EXPECT_EQ(form.LV->currentItem(), form.LV->topLevelItem(1));
         // The direction of B through its drop-down list.
         QTreeWidgetItem* first = form.LV->topLevelItem(0);
-        form.LV->EditDirection(first);
+        const QPointF onButton = form.LV->DirectionButtonRect(first).center();
+        QMouseEvent press(QEvent::MouseButtonPress, onButton, form.LV->viewport()->mapToGlobal(onButton), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.LV->viewport(), &press);
         ASSERT_NE(form.LV->DirectionEditor(), nullptr);
         EXPECT_TRUE(form.LV->DirectionEditor()->isVisible());
         form.LV->DirectionEditor()->setCurrentIndex(0);

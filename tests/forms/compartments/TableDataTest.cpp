@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -53,11 +55,15 @@ protected:
             captions << form.Grid()->View()->Column(c)->Caption;
         return captions;
     }
-    // Types `text` into the count box and confirms it, as Enter does.
+    // Types `text` into the count box and presses Enter.
     static void TypeCount(TfrmHxViewTableData& form, const QString& text)
     {
         form.dxcbCount->setEditText(text);
-        form.RefreshData();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(form.dxcbCount, &press);
+        QApplication::sendEvent(form.dxcbCount, &release);
+        QApplication::processEvents();
     }
 
     TFormTestEnvironment m_env;
@@ -103,6 +109,18 @@ TEST_F(TableDataViewer, CountsAboveTheCapAreBroughtDownWithOneWarning)
                                                            : QStringLiteral("BUDGET_INVEST: no line"));
         EXPECT_EQ(Captions(form).size(), 4);
         EXPECT_EQ(form.acClose->text(), language == lgFrench ? QStringLiteral("Fermer") : QStringLiteral("Close"));
+        // Typed in the open window: the same once more; a count of the list, once.
+        TypeCount(form, QStringLiteral("25000"));
+        TypeCount(form, QStringLiteral("500"));
+        // Chosen in the list: read once more.
+        form.dxcbCount->setCurrentIndex(2);
+        emit form.dxcbCount->activated(2);
+        EXPECT_EQ(Asked(), (std::vector<QStringList>{{QStringLiteral("10000"), QStringLiteral("BUDGET_INVEST")},
+                                                     {QStringLiteral("10000"), QStringLiteral("BUDGET_INVEST")},
+                                                     {QStringLiteral("500"), QStringLiteral("BUDGET_INVEST")},
+                                                     {QStringLiteral("500"), QStringLiteral("BUDGET_INVEST")}}));
+        EXPECT_EQ(m_env.Boxes->Boxes.size(), 2u);
+        EXPECT_EQ(form.dxcbCount->count(), 4);
         EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("countLabel"))->text().trimmed(),
                   language == lgFrench ? QStringLiteral("Nombre de lignes") : QStringLiteral("Row count"));
         SaveWindowShot(form, "HX_FORM_SHOTS", QStringLiteral("table-data-empty-%1.png").arg(language == lgFrench ? "fr" : "en"));
@@ -145,6 +163,7 @@ TEST_F(TableDataViewer, ManyLinesOfAManyLinesTable)
     form.Prepare(m_session.get(), QStringLiteral("GRANDE_TABLE"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("GRANDE_TABLE: 100/3500 line(s)"));
     EXPECT_EQ(form.Grid()->View()->RecordCount(), 100);
+    SaveWindowShot(form, "HX_FORM_SHOTS", QStringLiteral("table-data-en.png"));
     form.dxcbCount->setCurrentIndex(3);
     form.RefreshData();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("GRANDE_TABLE: 1000/3500 line(s)"));

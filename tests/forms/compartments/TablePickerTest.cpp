@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
@@ -131,6 +132,14 @@ TEST(TablePicker, TheWheelTurnsOnlyAnOpenListAndPasteSelectsAMatch)
     picker.DropDown(false);
     EXPECT_FALSE(picker.Combo()->Dropped());
     EXPECT_EQ(closeUps, 1);
+    // Tab in the open list takes the highlighted entry and closes the list.
+    picker.DropDown(true);
+    picker.Combo()->view()->setCurrentIndex(picker.Combo()->model()->index(1, 0));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(picker.Combo()->view(), &tab);
+    EXPECT_EQ(picker.GetSelectedTableName(), QStringLiteral("V_TOTAL"));
+    EXPECT_FALSE(picker.Combo()->Dropped());
+    EXPECT_EQ(closeUps, 2);
 }
 
 TEST(TablePicker, TheMagnifierShowsTheRowsOnlyWithASessionAndATable)
