@@ -7,6 +7,7 @@
 #include "forms/campaigndialogs/users/UserDialogs.h"
 #include "forms/campaigndialogs/users/UserForms.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
+#include "hxclient/commands/HxViewCommands.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
 
 #include <QCheckBox>
@@ -409,9 +410,29 @@ TEST_F(UserListTest, TheEditorsTextsFollowTheLanguage)
     EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Le login ne peut pas être vide."),
                                     QStringLiteral("Le mot de passe ne peut pas être vide.")}));
     EXPECT_TRUE(RichTextLabels(user).isEmpty());
+    SaveWindowShot(user, "HX_SHOTS", QStringLiteral("user-fr.png"));
     TLanguageManager::Instance()->SetLanguage(lgEnglish);
     EXPECT_EQ(user.cbPrivilege->itemText(2), QStringLiteral("Developer"));
     SaveWindowShot(user, "HX_SHOTS", QStringLiteral("user-en.png"));
+
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    TfrmHxUser edit(&m_owner);
+    edit.Prepare(m_session->User.get(), m_session->User.get(), m_policy.get());
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edition d'un utilisateur"));
+    EXPECT_EQ(edit.cxtxtPassword->toolTip(), QStringLiteral("Laissez vide si vous ne voulez pas changer le mot de passe."));
+
+    THxCommandViewUserRights view(kGestion);
+    view.Execute(m_session.get(), false);
+    const std::unique_ptr<THxUserModelsGroupsMapping> mapping = view.GetMapping();
+    ASSERT_NE(mapping, nullptr);
+    TfrmHxUserRights rights(&m_owner);
+    rights.Prepare(*mapping, QStringLiteral("<b>gestion</b>"));
+    EXPECT_EQ(rights.windowTitle(), QStringLiteral("Groupes de l'utilisateur \"<b>gestion</b>\" par modèle"));
+    EXPECT_EQ(rights.Grid().Table()->horizontalHeaderItem(0)->text(), QStringLiteral("Nom du modèle"));
+    EXPECT_EQ(rights.btnCancel->text(), QStringLiteral("Annuler"));
+    SaveWindowShot(rights, "HX_SHOTS", QStringLiteral("user-rights-fr.png"));
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    EXPECT_EQ(rights.Grid().Table()->horizontalHeaderItem(1)->text(), QStringLiteral("Project"));
 }
 
 } // namespace
