@@ -174,8 +174,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          SetCipherKeyOverrideSource({});
                          FreeProgramModule();
                      }});
-    // The form (src/forms) is not built yet; its rights labels come with it.
-    t.Add(Row(39, "group list form: filled by the group list form"));
+    // The group list form's right labels are a constant table, read where the
+    // rights grid is filled: nothing to make at start-up.
+    t.Add(Row(39, "group list form: its right labels a constant table (HxRightLabels)"));
     // The file icons the lists and the questionnaire engine share.
     t.Add(TModuleRow{40, QStringLiteral("file icons the lists share"), CreateSharedFileIcons, FreeSharedFileIcons});
     return t;

@@ -5,6 +5,7 @@
 #include "forms/connection/InstanceLoginForm.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/support/FormTestSupport.h"
+#include "hxclient/actions/HxActionFactory.h"
 #include "program/ProgramRun.h"
 #include "support/hxclient/DemoServerRun.h"
 
@@ -19,6 +20,14 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -119,3 +128,166 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
 }
 
 } // namespace
+
+namespace {
+
+// The page whose tab holds the main action `id`; -1 for the menus' own.
+int PageOfAction(int id)
+{
+    if (id >= acAddModel && id <= acRefreshModel)
+        return TfrmMain::pgModels;
+    if (id >= acAddAction && id <= acHideActionCloseCamp)
+        return TfrmMain::pgActions;
+    if (id >= acCampViewListeReponses && id <= acRefreshCampaign)
+        return TfrmMain::pgCampaigns;
+    if (id >= acPreviewHistorique && id <= acRefreshHistorique)
+        return TfrmMain::pgHisto;
+    if (id >= acAddMessage && id <= acRefreshMessage)
+        return TfrmMain::pgMessages;
+    return -1;
+}
+
+// The class of a window as the program names it (most forms declare no
+// meta-object of their own).
+QString ClassOf(const QWidget& widget)
+{
+    const char* mangled = typeid(widget).name();
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString text = QString::fromLatin1(status == 0 && name ? name : mangled);
+    std::free(name);
+    return text;
+}
+
+// Every window the walk opens is closed at once: a modal dialog from inside
+// its loop (its class recorded), a window of its own after the action.
+class TWindowCloser {
+public:
+    TWindowCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                Opened << ClassOf(*dialog);
+                dialog->reject();
+            }
+        });
+        m_timer.start(5);
+    }
+    QStringList Opened;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+// Every entry of the menus, the bars and the lists' context menus, on the
+// demo session of the program's own dialogs: each opens its real window, and
+// only the entries whose dialogs other parts of the program bring answer
+// "Dialog not available".
+TEST_F(DemoMainWindow, EveryEntryOfTheMainWindowOpensARealWindow)
+{
+    // The dialogs still missing from this build, by entry (the questionnaire
+    // viewer's entries apart, which wait for the viewer).
+    const QStringList stillUnavailable{
+        // The message editor and list, the default messages.
+        QStringLiteral("acAddMessage"), QStringLiteral("acEditMessage"), QStringLiteral("acEditModel"),
+        QStringLiteral("acDefaultMessages"), QStringLiteral("acCampClose"), QStringLiteral("acCampFollowup"),
+        // The action editors and the run dialogs.
+        QStringLiteral("acAddAction"), QStringLiteral("acEditAction"), QStringLiteral("acExecuteAction"),
+        // The log viewer.
+        QStringLiteral("acViewLogHistorique"),
+    };
+    // No entry of the main window opens the viewer itself: the answers
+    // windows do.
+    const QStringList questionnaireViewer{};
+
+    // The start-up's action model (its row of the table), which the actions
+    // list reads its actions with; the rest of the start-up is the fixture's.
+    THxActionFactory::CreateInstance();
+    const std::unique_ptr<void, void (*)(void*)> factory(reinterpret_cast<void*>(1), [](void*) { THxActionFactory::FreeInstance(); });
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources(), MakeMainList);
+    window.resize(1000, 520);
+    window.show();
+    ConnectAs(window, QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    ASSERT_NE(window.Session(), nullptr);
+    // Questions are answered No or Cancel: the walk deletes nothing.
+    m_env.Boxes->Answers = std::deque<int>(10000, IDCANCEL);
+
+    std::map<QAction*, int> ids;
+    for (int id = 0; id < kMainActionCount; ++id)
+        ids[window.Action(static_cast<TMainActionId>(id))] = id;
+    std::vector<QAction*> walk;
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->isSeparator() || action->menu() || action->text().isEmpty()
+            || std::find(walk.begin(), walk.end(), action) != walk.end())
+            continue;
+        walk.push_back(action);
+    }
+    // Disconnect, then quit, last.
+    for (const TMainActionId last : {acFicDisconnect, acFicClose}) {
+        QAction* action = window.Action(last);
+        walk.erase(std::remove(walk.begin(), walk.end(), action), walk.end());
+        walk.push_back(action);
+    }
+
+    QStringList unavailable;
+    QStringList opened;
+    QStringList skipped;
+    TWindowCloser closer;
+    const QSet<QWidget*> before = [] {
+        const QWidgetList list = QApplication::topLevelWidgets();
+        return QSet<QWidget*>(list.begin(), list.end());
+    }();
+    for (QAction* action : walk) {
+        const QString name = action->objectName().isEmpty() ? action->text() : action->objectName();
+        SCOPED_TRACE(name.toStdString());
+        const auto id = ids.find(action);
+        if (id != ids.end() && PageOfAction(id->second) >= 0 && window.Session()) {
+            const int page = PageOfAction(id->second);
+            window.Pages()->setCurrentIndex(page);
+            // The first row for which the entry is enabled (a campaign still
+            // open for its closing, a run in error for its error).
+            if (THxMainGridView* list = window.List(page)) {
+                list->ExpandAllGroups();
+                for (int record = 0; record < list->View()->RecordCount() && !action->isEnabled(); ++record) {
+                    const QModelIndex row = list->View()->IndexOfRecord(record);
+                    if (!row.isValid())
+                        continue;
+                    list->Grid()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+                    list->Grid()->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    QCoreApplication::processEvents();
+                }
+            }
+        }
+        if (!action->isVisible() || !action->isEnabled()) {
+            skipped << name;
+            continue;
+        }
+        m_env.ErrorDialogs->Errors.clear();
+        closer.Opened.clear();
+        action->trigger();
+        QCoreApplication::processEvents();
+        // Windows of their own (the answers windows) are closed after the action.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!before.contains(top) && top != &window && top->isVisible() && !qobject_cast<QMenu*>(top)) {
+                closer.Opened << ClassOf(*top);
+                top->close();
+            }
+        for (const QString& error : m_env.ErrorDialogs->Errors)
+            if (error.startsWith(QStringLiteral("Fenêtre non disponible")) || error.startsWith(QStringLiteral("Dialog not available")))
+                unavailable << name;
+        opened << name + QStringLiteral(": ") + closer.Opened.join(QStringLiteral(", "));
+    }
+    std::printf("%s\nnot shown or disabled: %s\n", opened.join(u'\n').toUtf8().constData(),
+                skipped.join(QStringLiteral(", ")).toUtf8().constData());
+    QStringList expected = stillUnavailable + questionnaireViewer;
+    unavailable.removeDuplicates();
+    std::sort(unavailable.begin(), unavailable.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(unavailable, expected) << unavailable.join(QStringLiteral(", ")).toStdString();
+    // The program's own administration windows.
+    EXPECT_TRUE(opened.contains(QStringLiteral("acUserManagement: TfrmHXListUser"))) << opened.join(u'|').toStdString();
+    EXPECT_TRUE(opened.contains(QStringLiteral("acGroupManagement: TfrmHXListGroup"))) << opened.join(u'|').toStdString();
+    EXPECT_EQ(window.Session(), nullptr);
+}
