@@ -6,6 +6,7 @@
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
 #include "forms/answers/CampaignAnswersWindows.h"
+#include "forms/campaigndialogs/actioneditors/ActionEditors.h"
 #include "forms/lists/HxMainLists.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
@@ -89,6 +90,7 @@ TCampaignDialogsPtr ProgramDialogs()
     // Each kind of campaign dialog puts its dialogs in the record; an entry
     // left empty makes the window that needs it say so.
     auto dialogs = std::make_shared<TCampaignDialogs>();
+    InstallActionEditors(*dialogs);
     return dialogs;
 }
 

@@ -11,6 +11,7 @@
 #include "common/lang/PrintingTexts.h"
 #include "common/text/LocaleFormats.h"
 #include "common/text/LocaleInfo.h"
+#include "forms/campaigndialogs/actioneditors/ActionEditors.h"
 #include "forms/connection/AuthForm.h"
 #include "forms/grid/HxMainGridView.h"
 #include "forms/logviewer/LogLevelColors.h"
@@ -147,8 +148,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     // The registry of the action classes, read by every action list.
     t.Add(TModuleRow{33, QStringLiteral("action class registry"), THxActionFactory::CreateInstance,
                      THxActionFactory::FreeInstance});
-    // The panels are not built yet; their measures will scale as they are laid out.
-    t.Add(Row(34, "message panel, compartment tree, diffusion panel: filled by the campaign panels"));
+    // The panels' measures, scaled once to the screen.
+    t.Add(TModuleRow{34, QStringLiteral("message panel, compartment tree, diffusion panel: their scaled measures"),
+                     InitActionEditorPanels, FreeActionEditorPanels});
     // The colours of the server log's levels.
     t.Add(TModuleRow{35, QStringLiteral("log level colours"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});
     // How the table-data command reads the server's dates and numbers.
