@@ -6,6 +6,11 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
+#include "forms/compartments/HxClientTableComboBox.h"
+#include "forms/compartments/HxCompSQL.h"
+#include "forms/compartments/HxCompTableMatch.h"
+#include "forms/compartments/HxImportMethods.h"
+#include "forms/compartments/HxSortingInfos.h"
 #include "hxclient/actions/HxAction.h"
 #include "hxclient/actions/HxActionConfig.h"
 #include "hxclient/actions/HxActionIntCamp.h"
@@ -144,7 +149,7 @@ const TCompartmentTreeMeasures& CompartmentTreeMeasures()
 
 // ---- one row
 
-TTableCouple::TTableCouple(TCompartmentControl* box, THxCompartmentTable* table, QComboBox* picker)
+TTableCouple::TTableCouple(TCompartmentControl* box, THxCompartmentTable* table, THxClientTableComboBox* picker)
     : Box(box), Table(table), Picker(picker), MatchedText(QStringLiteral("N/A")), OrderNumber(table->Index)
 {
 }
@@ -152,7 +157,7 @@ TTableCouple::TTableCouple(TCompartmentControl* box, THxCompartmentTable* table,
 void TTableCouple::TableChanged()
 {
     TCompartmentTreeScrollBox* tree = Box->m_tree;
-    const THxClientTable* chosen = PickedTable(Picker, tree->Database());
+    const THxClientTable* chosen = Picker->GetSelectedTable();
     Picker->setToolTip(chosen ? chosen->Name : QString());
     if (!chosen) {
         MatchedText = QStringLiteral("N/A");
@@ -224,13 +229,13 @@ THxSession* TCompartmentControl::GetSession() const
 
 void TCompartmentControl::AddCouple(THxCompartmentTable* table)
 {
-    auto* picker = new QComboBox(this);
-    picker->setFrame(false);
-    FillTablePicker(picker, m_tree->Database(), true);
+    auto* picker = new THxClientTableComboBox(this, true);
+    picker->SetTables(m_tree->Database(), true, ctfAll);
+    picker->OnGetSession = [this](THxClientTableComboBox*, THxSession*& session) { session = GetSession(); };
     auto couple = std::make_unique<TTableCouple>(this, table, picker);
     TTableCouple* row = couple.get();
     m_couples.push_back(std::move(couple));
-    GuardedConnect(picker, &QComboBox::currentIndexChanged, this, [row] { row->TableChanged(); });
+    picker->SetOnChange([this, row] { RunGuarded(this, [row] { row->TableChanged(); }); });
     picker->show();
 }
 
@@ -259,10 +264,8 @@ void TCompartmentControl::Relayout()
 void TCompartmentControl::AutoWidth()
 {
     int needed = m_tableWidth;
-    for (const auto& couple : m_couples) {
-        const QString text = couple->Picker->currentText();
-        needed = std::max(needed, couple->Picker->fontMetrics().horizontalAdvance(text) + ScaleToScreenPPI(30));
-    }
+    for (const auto& couple : m_couples)
+        needed = std::max(needed, couple->Picker->NeededWidth());
     if (needed != m_tableWidth) {
         m_tableWidth = needed;
         UpdateSize();
@@ -447,13 +450,13 @@ void TCompartmentControl::ClickAt(int x, int y)
     if (zone < hzMatched || row >= int(m_couples.size()))
         return;
     TTableCouple& couple = *m_couples[std::size_t(row)];
-    const THxClientTable* table = PickedTable(couple.Picker, m_tree->Database());
+    const THxClientTable* table = couple.Picker->GetSelectedTable();
     if (!table)
         return;
     const bool ordering = m_tree->OrderingMode();
     const TCompartmentDialogs& dialogs = m_tree->Dialogs;
     if (zone == hzMatched && !ordering) {
-        if (dialogs.TableMatch && !dialogs.TableMatch(this, *couple.Table, *m_compartment))
+        if (dialogs.TableMatch && !dialogs.TableMatch(this, *table, *m_compartment))
             return;
     } else if (zone == hzMethod && !ordering) {
         if (IsIntegration()) {
@@ -549,7 +552,8 @@ void TCompartmentControl::AddTargetTable()
     THxCompartmentTable* added = table.get();
     m_compartment->Tables.Add(std::move(table));
     AddCouple(added);
-    m_couples.back()->Picker->setEnabled(!m_tree->ReadOnly() && !m_tree->OrderingMode());
+    m_couples.back()->Picker->SetReadOnly(m_tree->ReadOnly());
+    m_couples.back()->Picker->setEnabled(!m_tree->OrderingMode());
     UpdateSize();
     Relayout();
     m_tree->ShiftBoxesAfter(this, CompartmentTreeMeasures().RowHeight);
@@ -590,6 +594,17 @@ TCompartmentTreeScrollBox::TCompartmentTreeScrollBox(QWidget* owner) : QScrollAr
     white.setColor(QPalette::Base, Qt::white);
     setPalette(white);
     m_content->installEventFilter(this);
+    Dialogs.TableMatch = [](QWidget* owner, const THxClientTable& table, const THxCompartment& compartment) {
+        return TfrmHxCompTableMatch::Execute(owner, table, compartment) == QDialog::Accepted;
+    };
+    Dialogs.ImportMethods = [](QWidget* owner, THxSession* session, const THxClientDatabase& database, bool readOnly,
+                               THxCompartmentTable& table, const THxClientTable& clientTable) {
+        TfrmHxImportMethods::Execute(owner, session, &database, readOnly, table, &clientTable);
+    };
+    Dialogs.Sorting = [](QWidget* owner, const THxClientTable& table, THxSortingInfoList& sorting, bool readOnly) {
+        TfrmHxSortingInfos::Execute(owner, table, sorting, readOnly);
+    };
+    Dialogs.SqlScript = [](QWidget* owner, const QStringList& lines) { TfrmHXCompSQL::Execute(owner, lines); };
     if (TLanguageManager* languages = TLanguageManager::Instance())
         languages->RegisterComponent(this);
 }
@@ -671,14 +686,14 @@ void TCompartmentTreeScrollBox::BuildNode(THxCompartmentTreeNode* node, TCompart
     m_boxes.push_back(box);
     box->Building = true;
     for (const auto& couple : box->Couples()) {
-        SelectTableSilently(couple->Picker, couple->Table->TableName);
-        couple->TableChanged();
-        couple->Picker->setEnabled(!m_readOnly);
+        couple->Picker->SelectTable(couple->Table->TableName);
+        couple->Picker->FireChange();
+        couple->Picker->SetReadOnly(m_readOnly);
     }
     box->Building = false;
     box->AutoWidth();
     for (const auto& couple : box->Couples())
-        couple->Picker->setEnabled(!m_readOnly && !compartment->CannotHaveTable);
+        couple->Picker->setEnabled(!compartment->CannotHaveTable);
     const int left = parentBox ? parentBox->x() + int(std::lround(parentBox->width() / 2.0)) : m.RootLeft;
     box->move(left, top);
     box->show();
@@ -757,7 +772,7 @@ void TCompartmentTreeScrollBox::SetOrderingMode(bool on)
     for (TCompartmentControl* box : m_boxes) {
         for (const auto& couple : box->Couples()) {
             couple->OrderNumber = 0;
-            couple->Picker->setEnabled(!on && !m_readOnly && !box->Compartment()->CannotHaveTable);
+            couple->Picker->setEnabled(!on && !box->Compartment()->CannotHaveTable);
         }
         box->update();
     }

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
+class THxClientTableComboBox;
 class QMenu;
 
 class THxClientTable;
@@ -55,10 +55,10 @@ void InitCompartmentTreeMeasures();
 void FreeCompartmentTreeMeasures();
 const TCompartmentTreeMeasures& CompartmentTreeMeasures();
 
-// The dialogs a box's cells and menu open (the compartment dialogs); an
-// empty entry opens nothing. TableMatch answers whether it closed with OK.
+// The dialogs a box's cells and menu open: the compartment dialogs unless a
+// test puts its own. TableMatch answers whether it closed with OK.
 struct TCompartmentDialogs {
-    std::function<bool(QWidget* owner, THxCompartmentTable& table, THxCompartment& compartment)> TableMatch;
+    std::function<bool(QWidget* owner, const THxClientTable& table, const THxCompartment& compartment)> TableMatch;
     std::function<void(QWidget* owner, THxSession* session, const THxClientDatabase& database, bool readOnly,
                        THxCompartmentTable& table, const THxClientTable& clientTable)>
         ImportMethods;
@@ -70,13 +70,13 @@ struct TCompartmentDialogs {
 // One row of a box: the picker and what the cells show.
 class TTableCouple {
 public:
-    TTableCouple(TCompartmentControl* box, THxCompartmentTable* table, QComboBox* picker);
+    TTableCouple(TCompartmentControl* box, THxCompartmentTable* table, THxClientTableComboBox* picker);
     // The picker's change: the matched text, the name, index and sorting.
     void TableChanged();
 
     TCompartmentControl* Box;
     THxCompartmentTable* Table;
-    QComboBox* Picker;
+    THxClientTableComboBox* Picker;
     // "%d/%d" or "N/A".
     QString MatchedText;
     // The number given in the integration-order mode (0: none yet).

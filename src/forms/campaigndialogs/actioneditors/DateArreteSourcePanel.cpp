@@ -3,6 +3,7 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
+#include "forms/compartments/HxClientTableComboBox.h"
 #include "hxclient/actions/HxAction.h"
 #include "hxclient/actions/HxActionCompartments.h"
 
@@ -22,12 +23,15 @@ TDateArreteSourcePanel::TDateArreteSourcePanel(QWidget* parent) : QWidget(parent
 {
     const TPanelMeasures& m = PanelMeasures();
     lblTable = PanelLabel(this, m.LeftLabel, m.FirstRowTop + m.LabelDrop);
-    cbTable = new QComboBox(this);
-    cbTable->setGeometry(m.LeftControl, m.FirstRowTop, m.ControlWidth, cbTable->sizeHint().height());
+    cbTable = new THxClientTableComboBox(this, false);
+    cbTable->setGeometry(m.LeftControl, m.FirstRowTop, m.ControlWidth, cbTable->height());
+    cbTable->OnGetSession = [this](THxClientTableComboBox*, THxSession*& session) {
+        session = m_session ? m_session() : nullptr;
+    };
     lblColumn = PanelLabel(this, m.RightLabel, m.FirstRowTop + m.LabelDrop);
     cbColumn = new QComboBox(this);
     cbColumn->setGeometry(m.RightControl, m.FirstRowTop, m.ControlWidth, cbColumn->sizeHint().height());
-    GuardedConnect(cbTable, &QComboBox::currentIndexChanged, this, [this] { TableChanged(); });
+    cbTable->SetOnChange([this] { RunGuarded(this, [this] { TableChanged(); }); });
     if (TLanguageManager* languages = TLanguageManager::Instance())
         languages->RegisterComponent(this);
     RefreshLanguage();
@@ -76,10 +80,10 @@ void TDateArreteSourcePanel::SetAction(THxAction* action)
     m_source = config ? &config->DateArreteSource : nullptr;
     m_database = action && action->Config && action->Config->Metadata ? &action->Config->Metadata->Database : nullptr;
     m_loading = true;
-    FillTablePicker(cbTable, m_database, true);
+    cbTable->SetTables(m_database, true, ctfAll);
     FillFixedList(cbColumn, {});
     if (m_source && SelectTableSilently(cbTable, m_source->Table)) {
-        const THxClientTable* table = PickedTable(cbTable, m_database);
+        const THxClientTable* table = cbTable->GetSelectedTable();
         FillFixedList(cbColumn, table->GetColumnNames());
         SelectEntrySilently(cbColumn, m_source->Column, false);
     }
@@ -88,7 +92,7 @@ void TDateArreteSourcePanel::SetAction(THxAction* action)
 
 void TDateArreteSourcePanel::SetReadOnly(bool readOnly)
 {
-    cbTable->setEnabled(!readOnly);
+    cbTable->SetReadOnly(readOnly);
     cbColumn->setEnabled(!readOnly);
 }
 
@@ -96,7 +100,7 @@ void TDateArreteSourcePanel::TableChanged()
 {
     if (m_loading)
         return;
-    const THxClientTable* table = PickedTable(cbTable, m_database);
+    const THxClientTable* table = cbTable->GetSelectedTable();
     cbTable->setToolTip(table ? table->Name : QString());
     FillFixedList(cbColumn, table ? table->GetColumnNames() : QStringList());
 }
@@ -105,7 +109,7 @@ bool TDateArreteSourcePanel::CheckAndStore(QString& message)
 {
     if (!m_source)
         return true;
-    const THxClientTable* table = PickedTable(cbTable, m_database);
+    const THxClientTable* table = cbTable->GetSelectedTable();
     if (!table) {
         m_source->Clear();
         return true;

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class THxClientTableComboBox;
 class THxAction;
 class THxClientDatabase;
 class THxDateArreteSource;
@@ -33,7 +34,7 @@ public:
 
     void RefreshLanguage() override;
 
-    QComboBox* TablePicker() const { return cbTable; }
+    THxClientTableComboBox* TablePicker() const { return cbTable; }
     QComboBox* ColumnList() const { return cbColumn; }
 
 private:
@@ -47,7 +48,7 @@ private:
     bool m_loading = false;
 
     QLabel* lblTable;
-    QComboBox* cbTable;
+    THxClientTableComboBox* cbTable;
     QLabel* lblColumn;
     QComboBox* cbColumn;
 };

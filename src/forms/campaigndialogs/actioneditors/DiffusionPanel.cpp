@@ -3,6 +3,7 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
+#include "forms/compartments/HxClientTableComboBox.h"
 #include "hxclient/actions/HxAction.h"
 #include "hxclient/actions/HxActionLctCamp.h"
 
@@ -83,12 +84,20 @@ TDiffusionPanel::TDiffusionPanel(QWidget* parent) : QWidget(parent)
         box->setGeometry(left, top, width, box->sizeHint().height());
         return box;
     };
+    const auto picker = [this](int left, int top, int width) {
+        auto* box = new THxClientTableComboBox(this, false);
+        box->setGeometry(left, top, width, box->height());
+        box->OnGetSession = [this](THxClientTableComboBox*, THxSession*& session) {
+            session = m_session ? m_session() : nullptr;
+        };
+        return box;
+    };
     lblAddressBook = PanelLabel(this, m.LeftLabel, row(0) + m.LabelDrop);
-    cbAddressBook = combo(m.LeftControl, row(0), m.ControlWidth);
+    cbAddressBook = picker(m.LeftControl, row(0), m.ControlWidth);
     lblAxeEMail = PanelLabel(this, m.RightLabel, row(0) + m.LabelDrop);
     cbAxeEMail = combo(m.RightControl, row(0), m.ControlWidth);
     lblAffectation = PanelLabel(this, m.LeftLabel, row(1) + m.LabelDrop);
-    cbAffectation = combo(m.LeftControl, row(1), m.ControlWidth);
+    cbAffectation = picker(m.LeftControl, row(1), m.ControlWidth);
     lblAxeLink = PanelLabel(this, m.RightLabel, row(1) + m.LabelDrop);
     cbAxeLink = combo(m.RightControl, row(1), m.ControlWidth);
 
@@ -112,8 +121,8 @@ TDiffusionPanel::TDiffusionPanel(QWidget* parent) : QWidget(parent)
                              chkRedirect->sizeHint().height());
     resize(m.PanelWidth, chkRedirect->y() + m.CheckRoom);
 
-    GuardedConnect(cbAddressBook, &QComboBox::currentIndexChanged, this, [this] { AddressBookChanged(); });
-    GuardedConnect(cbAffectation, &QComboBox::currentIndexChanged, this, [this] { AssignmentChanged(); });
+    cbAddressBook->SetOnChange([this] { RunGuarded(this, [this] { AddressBookChanged(); }); });
+    cbAffectation->SetOnChange([this] { RunGuarded(this, [this] { AssignmentChanged(); }); });
     GuardedConnect(lbDiffusion, &QListWidget::itemSelectionChanged, this, [this] { DiffusionClicked(); });
     GuardedConnect(lbValidation, &QListWidget::itemSelectionChanged, this, [this] { ValidationClicked(); });
     GuardedConnect(lbVisualization, &QListWidget::itemSelectionChanged, this, [this] { VisualizationClicked(); });
@@ -155,8 +164,8 @@ void TDiffusionPanel::SetAction(THxAction* action)
     m_loading = true;
     for (QWidget* extra : std::initializer_list<QWidget*>{lblValidation, lbValidation, lblVisualization, lbVisualization})
         extra->setVisible(m_launch != nullptr);
-    FillTablePicker(cbAddressBook, m_database, false);
-    FillTablePicker(cbAffectation, m_database, false);
+    cbAddressBook->SetTables(m_database, false, ctfAll);
+    cbAffectation->SetTables(m_database, false, ctfAll);
     if (m_config) {
         // Selected quietly and handled here: Qt would also tell of the
         // selections the filling made.
@@ -171,8 +180,10 @@ void TDiffusionPanel::SetAction(THxAction* action)
 
 void TDiffusionPanel::SetReadOnly(bool readOnly)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{cbAddressBook, cbAxeEMail, cbAffectation, cbAxeLink,
-                                                            lbDiffusion, lbValidation, lbVisualization, chkRedirect})
+    cbAddressBook->SetReadOnly(readOnly);
+    cbAffectation->SetReadOnly(readOnly);
+    for (QWidget* control : std::initializer_list<QWidget*>{cbAxeEMail, cbAxeLink, lbDiffusion, lbValidation,
+                                                            lbVisualization, chkRedirect})
         control->setEnabled(!readOnly);
 }
 
@@ -187,7 +198,7 @@ void TDiffusionPanel::AddressBookChanged()
 {
     if (!m_config)
         return;
-    const THxClientTable* table = PickedTable(cbAddressBook, m_database);
+    const THxClientTable* table = cbAddressBook->GetSelectedTable();
     if (!table) {
         FillFixedList(cbAxeEMail, EntriesOf(cbAxeEMail));
         m_config->AddressBookTable.clear();
@@ -205,7 +216,7 @@ void TDiffusionPanel::AddressBookChanged()
     if (m_loading)
         return;
     FillLinkingAxes();
-    if (PickedTable(cbAffectation, m_database))
+    if (cbAffectation->GetSelectedTable())
         SelectEntrySilently(cbAxeLink, m_config->AxeLinkAddrBook, true);
     if (cbAxeLink->currentIndex() < 0)
         m_config->AxeLinkAddrBook.clear();
@@ -213,8 +224,8 @@ void TDiffusionPanel::AddressBookChanged()
 
 void TDiffusionPanel::FillLinkingAxes()
 {
-    const THxClientTable* book = PickedTable(cbAddressBook, m_database);
-    const THxClientTable* assignment = PickedTable(cbAffectation, m_database);
+    const THxClientTable* book = cbAddressBook->GetSelectedTable();
+    const THxClientTable* assignment = cbAffectation->GetSelectedTable();
     QStringList common;
     if (book && assignment) {
         QStringList a = book->GetColumnNames();
@@ -230,7 +241,7 @@ void TDiffusionPanel::AssignmentChanged()
 {
     if (!m_config)
         return;
-    const THxClientTable* table = PickedTable(cbAffectation, m_database);
+    const THxClientTable* table = cbAffectation->GetSelectedTable();
     m_filling = true;
     if (table) {
         cbAffectation->setToolTip(table->Name);

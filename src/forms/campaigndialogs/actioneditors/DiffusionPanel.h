@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class THxClientTableComboBox;
 class THxAction;
 class THxActionLctCampConfig;
 class THxActionWithKernelConfig;
@@ -43,9 +44,9 @@ public:
 
     void RefreshLanguage() override;
 
-    QComboBox* AddressBookPicker() const { return cbAddressBook; }
+    THxClientTableComboBox* AddressBookPicker() const { return cbAddressBook; }
     QComboBox* EMailAxisList() const { return cbAxeEMail; }
-    QComboBox* AssignmentPicker() const { return cbAffectation; }
+    THxClientTableComboBox* AssignmentPicker() const { return cbAffectation; }
     QComboBox* LinkingAxisList() const { return cbAxeLink; }
     QListWidget* DiffusionList() const { return lbDiffusion; }
     QListWidget* ValidationList() const { return lbValidation; }
@@ -74,11 +75,11 @@ private:
     bool m_filling = false;
 
     QLabel* lblAddressBook;
-    QComboBox* cbAddressBook;
+    THxClientTableComboBox* cbAddressBook;
     QLabel* lblAxeEMail;
     QComboBox* cbAxeEMail;
     QLabel* lblAffectation;
-    QComboBox* cbAffectation;
+    THxClientTableComboBox* cbAffectation;
     QLabel* lblAxeLink;
     QComboBox* cbAxeLink;
     QLabel* lblDiffusion;

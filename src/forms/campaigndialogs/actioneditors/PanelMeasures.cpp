@@ -1,6 +1,7 @@
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
 
 #include "common/system/ScreenPixelsPerInch.h"
+#include "forms/compartments/HxClientTableComboBox.h"
 #include "hxclient/objects/HxClientDatabase.h"
 
 #include <QComboBox>
@@ -16,9 +17,6 @@ std::optional<TPanelMeasures>& Measures()
     static std::optional<TPanelMeasures> measures;
     return measures;
 }
-
-// The entry of a table keeps the table's position in the database.
-constexpr int kTableIndexRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -55,42 +53,12 @@ const TPanelMeasures& PanelMeasures()
     return *Measures();
 }
 
-void FillTablePicker(QComboBox* picker, const THxClientDatabase* database, bool withEmpty)
+bool SelectTableSilently(THxClientTableComboBox* picker, const QString& name)
 {
-    const QSignalBlocker quiet(picker);
-    picker->clear();
-    if (withEmpty)
-        picker->addItem(QString(), -1);
-    if (database) {
-        for (int i = 0; i < database->Count(); ++i) {
-            const QString& name = database->GetTable(i)->Name;
-            picker->addItem(name, i);
-            picker->setItemData(picker->count() - 1, name, Qt::ToolTipRole);
-        }
-    }
-    picker->setCurrentIndex(-1);
-}
-
-THxClientTable* PickedTable(const QComboBox* picker, const THxClientDatabase* database)
-{
-    if (!database || picker->currentIndex() < 0)
-        return nullptr;
-    const int index = picker->currentData().toInt();
-    return index >= 0 && index < database->Count() ? database->GetTable(index) : nullptr;
-}
-
-bool SelectTableSilently(QComboBox* picker, const QString& name)
-{
-    const QSignalBlocker quiet(picker);
-    int found = -1;
-    if (!name.isEmpty())
-        for (int i = 0; i < picker->count() && found < 0; ++i)
-            if (picker->itemData(i).toInt() >= 0 && picker->itemText(i) == name)
-                found = i;
-    picker->setCurrentIndex(found);
-    if (found >= 0)
-        picker->setToolTip(name);
-    return found >= 0;
+    picker->SelectTable(name);
+    const THxClientTable* table = picker->GetSelectedTable();
+    picker->setToolTip(table ? table->Name : QString());
+    return table != nullptr;
 }
 
 void FillFixedList(QComboBox* list, const QStringList& items)

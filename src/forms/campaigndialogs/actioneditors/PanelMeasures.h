@@ -10,6 +10,7 @@ class QLabel;
 class QWidget;
 class THxClientDatabase;
 class THxClientTable;
+class THxClientTableComboBox;
 
 struct TPanelMeasures {
     int LeftLabel = 0;   // labels of the left column
@@ -35,14 +36,10 @@ void FreePanelMeasures();
 // Scaled on first use when the start-up row did not run.
 const TPanelMeasures& PanelMeasures();
 
-// A table picker of the panels: the client tables by name (`withEmpty`: an
-// empty first entry), plain text elided in the box, the full name as hint.
-void FillTablePicker(QComboBox* picker, const THxClientDatabase* database, bool withEmpty);
-// The chosen table, or none (the empty entry, nothing chosen).
-THxClientTable* PickedTable(const QComboBox* picker, const THxClientDatabase* database);
 // Selects the table named exactly `name` without telling anyone; false (no
-// selection, or the empty entry) when there is none.
-bool SelectTableSilently(QComboBox* picker, const QString& name);
+// selection, or the empty entry) when there is none. The full name becomes
+// the picker's hint, the box eliding it.
+bool SelectTableSilently(THxClientTableComboBox* picker, const QString& name);
 // Refills a drop-down list with `items`, nothing selected, silently.
 void FillFixedList(QComboBox* list, const QStringList& items);
 // Selects the entry equal to `text` (`caseSensitive` or not), silently;

@@ -6,6 +6,8 @@
 #include "../../../lists/ListOpsFixture.h"
 #include "EditorsFixture.h"
 
+#include "forms/compartments/HxClientTableComboBox.h"
+
 #include "forms/campaigndialogs/actioneditors/ActionEditors.h"
 #include "forms/campaigndialogs/actioneditors/ChooseNewActionType.h"
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
@@ -76,16 +78,16 @@ TEST_F(ActionsListEditingTest, ANewLaunchIsChosenEditedSentAndReadBackAsSent)
             editor.GetNameEdit()->setText(QStringLiteral("Inventaire 2027"));
             editor.QstNameEdit()->setText(QStringLiteral("inventaire_[[CODE]]"));
             TDiffusionPanel* d = editor.Diffusion();
-            Pick(d->AddressBookPicker(), QStringLiteral("ENTITES"));
+            Pick(d->AddressBookPicker()->Combo(), QStringLiteral("ENTITES"));
             Pick(d->EMailAxisList(), QStringLiteral("EMAIL"));
-            Pick(d->AssignmentPicker(), QStringLiteral("ENTITES"));
+            Pick(d->AssignmentPicker()->Combo(), QStringLiteral("ENTITES"));
             d->DiffusionList()->item(0)->setSelected(true); // CODE
             Pick(d->LinkingAxisList(), QStringLiteral("CODE"));
-            Pick(editor.DateSource()->TablePicker(), QStringLiteral("BUDGET_FONCT"));
+            Pick(editor.DateSource()->TablePicker()->Combo(), QStringLiteral("BUDGET_FONCT"));
             Pick(editor.DateSource()->ColumnList(), QStringLiteral("DATE_ARRETE"));
             const auto& boxes = editor.Tree()->Boxes();
-            Pick(boxes[0]->Couples()[0]->Picker, QStringLiteral("ENTITES"));
-            Pick(boxes[1]->Couples()[0]->Picker, QStringLiteral("BUDGET_FONCT"));
+            Pick(boxes[0]->Couples()[0]->Picker->Combo(), QStringLiteral("ENTITES"));
+            Pick(boxes[1]->Couples()[0]->Picker->Combo(), QStringLiteral("BUDGET_FONCT"));
             editor.HttpCheck()->click();
             editor.AuthentButton(1)->click();
             // A message added through the messages tab.
@@ -165,7 +167,7 @@ TEST_F(ActionsListEditingTest, AnEditIsSentOnlyOnceItsNameIsFreeAndCancelSendsNo
     MarkRequests();
     listops::SelectRecord(list, listops::RecordOf(list, 1, QStringLiteral("Lancement budget")));
     OnEditor([](TfrmHxActionLancement& editor) {
-        EXPECT_EQ(editor.Diffusion()->AddressBookPicker()->currentText(), QStringLiteral("ENTITES"));
+        EXPECT_EQ(editor.Diffusion()->AddressBookPicker()->GetSelectedTableName(), QStringLiteral("ENTITES"));
         editor.GetDescriptionEdit()->setText(QStringLiteral("Envoi revu"));
         editor.btnOKClick();
     });
@@ -205,8 +207,8 @@ TEST_F(ActionsListEditingTest, ATableTheDatabaseLostIsToldAndTheRestIsShown)
     OnEditor([](TfrmHxActionLancement& editor) {
         const auto& boxes = editor.Tree()->Boxes();
         ASSERT_EQ(boxes.size(), 3u);
-        EXPECT_EQ(boxes[1]->Couples()[0]->Picker->currentText(), QStringLiteral("BUDGET_FONCT"));
-        EXPECT_EQ(boxes[2]->Couples()[0]->Picker->currentText(), QString());
+        EXPECT_EQ(boxes[1]->Couples()[0]->Picker->GetSelectedTableName(), QStringLiteral("BUDGET_FONCT"));
+        EXPECT_EQ(boxes[2]->Couples()[0]->Picker->GetSelectedTableName(), QString());
         editor.reject();
     });
     list.EditItem();

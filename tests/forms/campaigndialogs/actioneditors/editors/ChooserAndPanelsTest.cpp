@@ -9,6 +9,7 @@
 #include "forms/campaigndialogs/actioneditors/DateArreteSourcePanel.h"
 #include "forms/campaigndialogs/actioneditors/DiffusionPanel.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
+#include "forms/compartments/HxClientTableComboBox.h"
 #include "common/gui/PatchedListView.h"
 
 #include <QCheckBox>
@@ -153,9 +154,9 @@ TEST_F(DiffusionPanelTest, ReopeningShowsAndKeepsEveryStoredChoice)
     TDiffusionPanel panel;
     panel.SetAction(action.get());
     const THxActionLctCampConfig& c = action->LctConfig();
-    EXPECT_EQ(panel.AddressBookPicker()->currentText(), QStringLiteral("ENTITES"));
+    EXPECT_EQ(panel.AddressBookPicker()->GetSelectedTableName(), QStringLiteral("ENTITES"));
     EXPECT_EQ(panel.EMailAxisList()->currentText(), QStringLiteral("EMAIL"));
-    EXPECT_EQ(panel.AssignmentPicker()->currentText(), QStringLiteral("ENTITES"));
+    EXPECT_EQ(panel.AssignmentPicker()->GetSelectedTableName(), QStringLiteral("ENTITES"));
     EXPECT_EQ(panel.LinkingAxisList()->currentText(), QStringLiteral("CODE"));
     EXPECT_EQ(Selected(panel.DiffusionList()), (QStringList{QStringLiteral("REGION"), QStringLiteral("SECTEUR")}));
     EXPECT_FALSE(panel.ForwardingCheck()->isChecked());
@@ -183,20 +184,20 @@ TEST_F(DiffusionPanelTest, ChoosingTablesEmptiesOnlyWhatNoLongerFits)
     TDiffusionPanel panel;
     panel.SetAction(action.get());
     // The same address book again keeps the e-mail axis.
-    panel.AddressBookPicker()->setCurrentIndex(-1);
-    Pick(panel.AddressBookPicker(), QStringLiteral("ENTITES"));
+    panel.AddressBookPicker()->Combo()->setCurrentIndex(-1);
+    Pick(panel.AddressBookPicker()->Combo(), QStringLiteral("ENTITES"));
     EXPECT_EQ(c.AddressBookTable, QStringLiteral("ENTITES"));
     // Another one empties it.
-    Pick(panel.AddressBookPicker(), QStringLiteral("BUDGET_FONCT"));
+    Pick(panel.AddressBookPicker()->Combo(), QStringLiteral("BUDGET_FONCT"));
     EXPECT_EQ(c.AddressBookTable, QStringLiteral("BUDGET_FONCT"));
     EXPECT_TRUE(c.AxeEMail.isEmpty());
     EXPECT_EQ(panel.EMailAxisList()->currentIndex(), -1);
     // Address book and assignment sharing only "ENTITE": linked on it, diffusion emptied.
-    Pick(panel.AssignmentPicker(), QStringLiteral("BUDGET_INVEST"));
+    Pick(panel.AssignmentPicker()->Combo(), QStringLiteral("BUDGET_INVEST"));
     EXPECT_EQ(c.AffectationRuleTable, QStringLiteral("BUDGET_INVEST"));
     EXPECT_EQ(panel.LinkingAxisList()->count(), 2); // ENTITE and DATE_ARRETE
-    Pick(panel.AddressBookPicker(), QStringLiteral("V_BUDGET_TOTAL"));
-    Pick(panel.AssignmentPicker(), QStringLiteral("BUDGET_FONCT"));
+    Pick(panel.AddressBookPicker()->Combo(), QStringLiteral("V_BUDGET_TOTAL"));
+    Pick(panel.AssignmentPicker()->Combo(), QStringLiteral("BUDGET_FONCT"));
     EXPECT_EQ(c.AxeLinkAddrBook, QStringLiteral("ENTITE"));
     EXPECT_EQ(panel.LinkingAxisList()->currentText(), QStringLiteral("ENTITE"));
     EXPECT_TRUE(c.DiffusionAxes.isEmpty());
@@ -305,7 +306,7 @@ TEST_F(DiffusionPanelTest, TheDateSourceIsRemovedByTheEmptyEntryAndWhenItsTableI
     } cases[] = {
         {"kept", QStringLiteral("BUDGET_FONCT"), [](TDateArreteSourcePanel&) {}, false},
         {"empty entry", QStringLiteral("BUDGET_FONCT"),
-         [](TDateArreteSourcePanel& p) { p.TablePicker()->setCurrentIndex(0); }, true},
+         [](TDateArreteSourcePanel& p) { p.TablePicker()->Combo()->setCurrentIndex(0); }, true},
         {"lost table", QStringLiteral("OLD_TABLE"), [](TDateArreteSourcePanel&) {}, true},
     };
     for (const auto& c : cases) {
@@ -315,7 +316,7 @@ TEST_F(DiffusionPanelTest, TheDateSourceIsRemovedByTheEmptyEntryAndWhenItsTableI
         action->LctConfig().DateArreteSource.Column = QStringLiteral("date_arrete"); // case ignored
         TDateArreteSourcePanel panel;
         panel.SetAction(action.get());
-        EXPECT_EQ(panel.TablePicker()->currentText(), c.Table == QStringLiteral("OLD_TABLE") ? QString() : c.Table);
+        EXPECT_EQ(panel.TablePicker()->GetSelectedTableName(), c.Table == QStringLiteral("OLD_TABLE") ? QString() : c.Table);
         c.Act(panel);
         QString message;
         EXPECT_TRUE(panel.CheckAndStore(message));
@@ -333,7 +334,7 @@ TEST_F(DiffusionPanelTest, ATableWithoutColumnIsRefusedInBothLanguages)
         std::unique_ptr<THxActionLctCamp> action = NewLaunch(101);
         TDateArreteSourcePanel panel;
         panel.SetAction(action.get());
-        panel.TablePicker()->setCurrentIndex(panel.TablePicker()->findText(QStringLiteral("BUDGET_INVEST")));
+        panel.TablePicker()->Combo()->setCurrentIndex(panel.TablePicker()->Combo()->findText(QStringLiteral("BUDGET_INVEST")));
         EXPECT_EQ(panel.ColumnList()->count(), 4);
         EXPECT_EQ(panel.ColumnList()->currentIndex(), -1);
         QString message;

@@ -8,6 +8,7 @@
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
+#include "forms/compartments/HxClientTableComboBox.h"
 #include "hxclient/actions/HxActionExecSQL.h"
 #include "hxclient/actions/HxActionIntCamp.h"
 
@@ -50,7 +51,7 @@ protected:
     }
     static void Choose(TCompartmentControl* box, int row, const QString& table)
     {
-        QComboBox* picker = box->Couples()[std::size_t(row)]->Picker;
+        QComboBox* picker = box->Couples()[std::size_t(row)]->Picker->Combo();
         picker->setCurrentIndex(table.isEmpty() ? 0 : picker->findText(table));
     }
     static void ClickCell(TCompartmentControl* box, TCompartmentControl::TZone zone, int row)
@@ -258,7 +259,7 @@ TEST_F(CompartmentTreeTest, ASavedTableTheDatabaseLostIsDroppedWhenTheTreeIsBuil
     action->LctConfig().SetCompartments(std::move(saved));
     auto tree = Tree(action.get());
     EXPECT_EQ(Indexes(*tree), (QStringList{"ENTITES=1", "=0", "=0", "=0"}));
-    EXPECT_EQ(tree->Boxes()[0]->Couples()[0]->Picker->currentText(), QStringLiteral("ENTITES"));
+    EXPECT_EQ(tree->Boxes()[0]->Couples()[0]->Picker->GetSelectedTableName(), QStringLiteral("ENTITES"));
 }
 
 TEST_F(CompartmentTreeTest, TheSqlScriptAsksWithTheCompartmentsKeyAndTheModel)
@@ -310,7 +311,7 @@ TEST_F(CompartmentTreeTest, AReadOnlyTreeOpensNoMenuAndMetadataWithoutTreeShowsN
     auto action = ActionOf<THxActionIntCamp>(104);
     auto tree = Tree(action.get(), true);
     for (const TCompartmentControl* box : tree->Boxes())
-        EXPECT_FALSE(box->Couples()[0]->Picker->isEnabled());
+        EXPECT_TRUE(box->Couples()[0]->Picker->ReadOnly());
     auto bare = ActionOf<THxActionLctCamp>(101);
     bare->Config->Metadata->Tree.reset();
     auto empty = Tree(bare.get());

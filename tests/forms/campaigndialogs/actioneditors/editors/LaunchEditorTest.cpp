@@ -5,6 +5,8 @@
 
 #include "EditorsFixture.h"
 
+#include "forms/compartments/HxClientTableComboBox.h"
+
 #include "forms/campaigndialogs/actioneditors/ActionEditorTabs.h"
 #include "forms/campaigndialogs/actioneditors/ActionEditors.h"
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
@@ -50,7 +52,7 @@ protected:
         // A data source for the first compartment below the root, as the user chooses it.
         const auto& boxes = editor->Tree()->Boxes();
         if (boxes.size() > 1 && !editor->GetReadOnly()) {
-            QComboBox* picker = boxes[1]->Couples().front()->Picker;
+            QComboBox* picker = boxes[1]->Couples().front()->Picker->Combo();
             picker->setCurrentIndex(picker->findText(QStringLiteral("BUDGET_FONCT")));
         }
         return editor;
@@ -286,7 +288,7 @@ TEST_F(LaunchEditorTest, AUserWithoutPrivilegeOnlyLooks)
     EXPECT_EQ(editor->OkButton()->text(), QStringLiteral("Close"));
     EXPECT_TRUE(editor->CancelButton()->isHidden());
     EXPECT_TRUE(editor->QstNameEdit()->isReadOnly());
-    EXPECT_FALSE(editor->Diffusion()->AddressBookPicker()->isEnabled());
+    EXPECT_TRUE(editor->Diffusion()->AddressBookPicker()->ReadOnly());
     EXPECT_FALSE(editor->HttpCheck()->isEnabled());
     EXPECT_FALSE(editor->AuthentButton(1)->isEnabled());
     EXPECT_TRUE(editor->Tree()->ReadOnly());
