@@ -149,7 +149,7 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(TModuleRow{33, QStringLiteral("action class registry"), THxActionFactory::CreateInstance,
                      THxActionFactory::FreeInstance});
     // The panels' measures, scaled once to the screen.
-    t.Add(TModuleRow{34, QStringLiteral("message panel, compartment tree, diffusion panel: their scaled measures"),
+    t.Add(TModuleRow{34, QStringLiteral("scaled measures of the message panel, compartment tree and diffusion panel"),
                      InitActionEditorPanels, FreeActionEditorPanels});
     // The colours of the server log's levels.
     t.Add(TModuleRow{35, QStringLiteral("log level colours"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});

@@ -585,6 +585,7 @@ TCompartmentTreeScrollBox::TCompartmentTreeScrollBox(QWidget* owner) : QScrollAr
 {
     setFrameShape(QFrame::NoFrame);
     m_content = new TTreeContent(this);
+    m_content->setObjectName(QStringLiteral("CompartmentTreeContent"));
     setWidget(m_content);
     setWidgetResizable(false);
     viewport()->setBackgroundRole(QPalette::Base);

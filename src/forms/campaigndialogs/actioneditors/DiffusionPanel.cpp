@@ -119,7 +119,13 @@ TDiffusionPanel::TDiffusionPanel(QWidget* parent) : QWidget(parent)
     chkRedirect->setFont(bold);
     chkRedirect->setGeometry(m.LeftLabel, lowest + m.Margin, m.PanelWidth - 2 * m.LeftLabel,
                              chkRedirect->sizeHint().height());
-    resize(m.PanelWidth, chkRedirect->y() + m.CheckRoom);
+    // At least its design width, and wide enough for the right column's controls.
+    resize(std::max(m.PanelWidth, m.RightControl + m.ControlWidth + m.LeftLabel), chkRedirect->y() + m.CheckRoom);
+    // The right column's two-line captions wrap further where a language needs it.
+    for (QLabel* label : {lblValidation, lblVisualization}) {
+        label->setWordWrap(true);
+        label->setFixedWidth(m.RightControl - m.RightLabel - m.LabelDrop);
+    }
 
     cbAddressBook->SetOnChange([this] { RunGuarded(this, [this] { AddressBookChanged(); }); });
     cbAffectation->SetOnChange([this] { RunGuarded(this, [this] { AssignmentChanged(); }); });
@@ -147,9 +153,10 @@ void TDiffusionPanel::RefreshLanguage()
     lblDiffusion->setText(LangText(kDiffusionAxes));
     lblValidation->setText(LangText(kValidationAxes));
     lblVisualization->setText(LangText(kVisualizationAxes));
-    for (QLabel* label : {lblAddressBook, lblAxeEMail, lblAffectation, lblAxeLink, lblDiffusion, lblValidation,
-                          lblVisualization})
+    for (QLabel* label : {lblAddressBook, lblAxeEMail, lblAffectation, lblAxeLink, lblDiffusion})
         label->adjustSize();
+    for (QLabel* label : {lblValidation, lblVisualization})
+        label->resize(label->width(), label->heightForWidth(label->width()));
     chkRedirect->setText(LangText(kForwarding));
 }
 

@@ -193,7 +193,11 @@ void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
 
     for (int mode = 0; mode < 4; ++mode) {
         m_authent[mode] = new QRadioButton(tsAuthentMode);
-        m_authent[mode]->setGeometry(S(12), S(16) + mode * S(30), S(620), S(24));
+        m_authent[mode]->setGeometry(S(12), S(16) + mode * S(48), S(20), S(20));
+        m_authentLabel[mode] = NoteLabel(tsAuthentMode);
+        m_authentLabel[mode]->setGeometry(S(34), S(16) + mode * S(48) + S(2), S(600), S(40));
+        m_authentLabel[mode]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_authentLabel[mode]->installEventFilter(this);
     }
 
     btnOK = new QPushButton(this);
@@ -229,9 +233,13 @@ void TfrmHxActionLancement::LayOutDiffusionTab()
 
 void TfrmHxActionLancement::LayOutPublicationTab()
 {
+    // The notes start after the widest of the four captions they explain.
     const int left = S(12);
-    const int noteLeft = S(250);
-    const int noteWidth = S(390);
+    int checkWidth = S(200);
+    for (QCheckBox* check : {cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit, cbUseSyncDesc})
+        checkWidth = std::max(checkWidth, check->sizeHint().width());
+    const int noteLeft = left + checkWidth + S(8);
+    const int noteWidth = std::max(S(200), PG->width() - S(8) - noteLeft - S(12));
     int top = S(12);
     const auto pair = [&](QCheckBox* check, QLabel* note) {
         check->setGeometry(left, top, noteLeft - left - S(8), S(22));
@@ -276,7 +284,8 @@ void TfrmHxActionLancement::RefreshLanguage()
     cxrbtnSyncDescSelf->setText(LangText(kSyncSelf));
     cxrbtnSyncDescOther->setText(LangText(kSyncOther));
     for (int mode = 0; mode < 4; ++mode)
-        m_authent[mode]->setText(LangText(kAuthent[mode]));
+        m_authentLabel[mode]->setText(LangText(kAuthent[mode]));
+    LayOutPublicationTab();
     btnOK->setText(LangText(ReadOnly ? kClose : kOk));
     btnCancel->setText(LangText(kCancel));
 }
@@ -491,6 +500,15 @@ void TfrmHxActionLancement::btnOKClick()
         if (m_authent[mode]->isChecked())
             config.AuthentMode = mode;
     accept();
+}
+
+bool TfrmHxActionLancement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (int mode = 0; mode < 4; ++mode)
+            if (watched == m_authentLabel[mode] && m_authent[mode]->isEnabled())
+                m_authent[mode]->click();
+    return THxActionForm::eventFilter(watched, event);
 }
 
 void TfrmHxActionLancement::changeEvent(QEvent* event)

@@ -62,11 +62,13 @@ public:
     QRadioButton* SyncOther() const { return cxrbtnSyncDescOther; }
     QComboBox* SyncActions() const { return comboSyncAction; }
     QRadioButton* AuthentButton(int mode) const { return m_authent[mode]; }
+    QLabel* AuthentLabel(int mode) const { return m_authentLabel[mode]; }
     QPushButton* OkButton() const { return btnOK; }
     QPushButton* CancelButton() const { return btnCancel; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateTabs(const TCampaignDialogs& dialogs);
@@ -104,6 +106,8 @@ private:
     QRadioButton* cxrbtnSyncDescOther;
     QComboBox* comboSyncAction;
     QRadioButton* m_authent[4];
+    // The captions, wrapped beside their buttons; a click on one checks its button.
+    QLabel* m_authentLabel[4];
     QPushButton* btnOK;
     QPushButton* btnCancel;
 };

@@ -281,7 +281,9 @@ TEST_F(DiffusionPanelTest, TheColumnsSitWhereTheyShouldAtTwoResolutions)
         InitPanelMeasures();
         const auto s = [](int v) { return ScaleToScreenPPI(v); };
         TDiffusionPanel panel;
-        EXPECT_EQ(panel.width(), s(627));
+        // Its design width, widened to hold the right column's controls.
+        EXPECT_EQ(panel.width(), std::max(s(627), s(470) + s(179) + s(6)));
+        EXPECT_EQ(CutTexts(panel), "");
         EXPECT_EQ(panel.AddressBookPicker()->geometry().topLeft(), QPoint(s(148), s(8)));
         EXPECT_EQ(panel.AddressBookPicker()->width(), s(179));
         EXPECT_EQ(panel.EMailAxisList()->x(), s(470));

@@ -320,6 +320,43 @@ TEST_F(CompartmentTreeTest, AReadOnlyTreeOpensNoMenuAndMetadataWithoutTreeShowsN
     EXPECT_FALSE(empty->ApplyToConfig(message));
 }
 
+TEST_F(CompartmentTreeTest, TheCellsOpenTheirDialogsOnlyOnANamedRow)
+{
+    for (const bool integration : {false, true}) {
+        SCOPED_TRACE(integration);
+        std::unique_ptr<THxAction> action;
+        if (integration)
+            action = ActionOf<THxActionIntCamp>(104);
+        else
+            action = ActionOf<THxActionLctCamp>(104);
+        auto tree = Tree(action.get());
+        QStringList opened;
+        tree->Dialogs.TableMatch = [&opened](QWidget*, const THxClientTable& table, const THxCompartment& c) {
+            opened << QStringLiteral("match ") + table.Name + u' ' + c.GetDisplayName(false);
+            return false;
+        };
+        tree->Dialogs.Sorting = [&opened](QWidget*, const THxClientTable& table, THxSortingInfoList&, bool) {
+            opened << QStringLiteral("sorting ") + table.Name;
+        };
+        tree->Dialogs.ImportMethods = [&opened](QWidget*, THxSession* session, const THxClientDatabase&, bool,
+                                                THxCompartmentTable& table, const THxClientTable&) {
+            opened << QStringLiteral("method ") + table.TableName + (session ? "" : " without session");
+        };
+        TCompartmentControl* box = tree->Boxes()[1];
+        ClickCell(box, TCompartmentControl::hzMatched, 0);
+        EXPECT_TRUE(opened.isEmpty());
+        Choose(box, 0, QStringLiteral("BUDGET_FONCT"));
+        ClickCell(box, TCompartmentControl::hzMatched, 0);
+        ClickCell(box, TCompartmentControl::hzMethod, 0);
+        EXPECT_EQ(opened, (QStringList{QStringLiteral("match BUDGET_FONCT SITES"),
+                                       integration ? QStringLiteral("method BUDGET_FONCT")
+                                                   : QStringLiteral("sorting BUDGET_FONCT")}));
+        // Only an integration box has order cells.
+        const int afterMethod = box->CellRect(TCompartmentControl::hzMethod, 0).right() + 2;
+        EXPECT_EQ(box->HitTest(afterMethod, 5), integration ? TCompartmentControl::hzOrder : TCompartmentControl::hzNone);
+    }
+}
+
 TEST_F(CompartmentTreeTest, PaintTimeOnTheDemoModel)
 {
     auto action = ActionOf<THxActionIntCamp>(104);

@@ -300,6 +300,25 @@ TEST_F(LaunchEditorTest, AUserWithoutPrivilegeOnlyLooks)
     EXPECT_EQ(editor->result(), QDialog::Rejected);
 }
 
+TEST_F(LaunchEditorTest, AnOpenEditorFollowsALanguageSwitch)
+{
+    Use(lgFrench);
+    std::unique_ptr<THxActionLctCamp> action = ValidLaunch();
+    auto editor = Editor(action.get(), false);
+    EXPECT_EQ(editor->Pages()->tabText(1), QStringLiteral("Données"));
+    EXPECT_EQ(editor->BlockingCheck()->text(), QStringLiteral("Erreurs de personnalisation bloquantes"));
+    EXPECT_EQ(editor->Messages()->AddAction()->text(), QStringLiteral("Ajouter"));
+    Use(lgEnglish);
+    EXPECT_EQ(editor->Pages()->tabText(1), QStringLiteral("Data"));
+    EXPECT_EQ(editor->BlockingCheck()->text(), QStringLiteral("Blocking personnalization errors"));
+    EXPECT_EQ(editor->HttpSubmission()->text(), QStringLiteral("HTTP Data Submission"));
+    EXPECT_EQ(editor->Messages()->AddAction()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(editor->AuthentLabel(0)->text(), QStringLiteral("No authentication"));
+    editor->GetNameEdit()->clear();
+    editor->btnOKClick();
+    EXPECT_NE(editor->result(), QDialog::Accepted);
+}
+
 TEST_F(LaunchEditorTest, ATypeWithoutEditorIsNamedInTheError)
 {
     TActionEditorDialog dialog(*m_dialogs);
