@@ -144,6 +144,24 @@ TEST_F(ActionsListEditingTest, ANewLaunchIsChosenEditedSentAndReadBackAsSent)
     EXPECT_EQ(c.DateArreteSource.Table, QStringLiteral("BUDGET_FONCT"));
     EXPECT_EQ(c.GetCompartments()->Count(), 2);
     EXPECT_EQ(stored->CommandTimeout, 600);
+
+    // Reopened from the list, the editor shows what was saved.
+    MarkRequests();
+    OnEditor([](TfrmHxActionLancement& editor) {
+        EXPECT_EQ(editor.GetNameEdit()->text(), QStringLiteral("Inventaire 2027"));
+        EXPECT_EQ(editor.QstNameEdit()->text(), QStringLiteral("inventaire_[[CODE]].qstx"));
+        EXPECT_EQ(editor.Diffusion()->LinkingAxisList()->currentText(), QStringLiteral("CODE"));
+        EXPECT_EQ(editor.DateSource()->ColumnList()->currentText(), QStringLiteral("DATE_ARRETE"));
+        const auto& boxes = editor.Tree()->Boxes();
+        ASSERT_EQ(boxes.size(), 4u);
+        EXPECT_EQ(boxes[0]->Couples()[0]->Picker->GetSelectedTableName(), QStringLiteral("ENTITES"));
+        EXPECT_EQ(boxes[1]->Couples()[0]->Picker->GetSelectedTableName(), QStringLiteral("BUDGET_FONCT"));
+        EXPECT_TRUE(editor.HttpCheck()->isChecked());
+        EXPECT_TRUE(editor.AuthentButton(1)->isChecked());
+        editor.reject();
+    });
+    list.EditItem();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1037}));
 }
 
 TEST_F(ActionsListEditingTest, AnEditIsSentOnlyOnceItsNameIsFreeAndCancelSendsNothing)
