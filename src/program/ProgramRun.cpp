@@ -8,6 +8,7 @@
 #include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/campaigndialogs/messages/MessageDialogs.h"
 #include "forms/campaigndialogs/users/UserDialogs.h"
+#include "forms/campaigndialogs/actioneditors/ActionEditors.h"
 #include "forms/lists/HxMainLists.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
@@ -93,6 +94,7 @@ TCampaignDialogsPtr ProgramDialogs()
     auto dialogs = std::make_shared<TCampaignDialogs>();
     InstallMessageDialogs(*dialogs);
     InstallUserDialogs(*dialogs);
+    InstallActionEditors(*dialogs);
     return dialogs;
 }
 

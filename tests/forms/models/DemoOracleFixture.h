@@ -146,6 +146,7 @@ public:
     void AddMessage() override { Calls << QStringLiteral("add"); }
     void EditMessage() override { Calls << QStringLiteral("edit"); }
     void DeleteMessage() override { Calls << QStringLiteral("delete"); }
+    void SetKernelColumnsSource(std::function<QStringList()>) override { Calls << QStringLiteral("kernel columns"); }
     THxMessage* SelectedMessage() const override
     {
         const int row = Tree->currentItem() ? Tree->indexOfTopLevelItem(Tree->currentItem()) : -1;

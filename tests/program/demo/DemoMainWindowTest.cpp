@@ -190,11 +190,10 @@ TEST_F(DemoMainWindow, EveryEntryOfTheMainWindowOpensARealWindow)
     // The dialogs still missing from this build, by entry (the questionnaire
     // viewer's entries apart, which wait for the viewer).
     const QStringList stillUnavailable{
-        // The message editor and list, the default messages.
-        QStringLiteral("acAddMessage"), QStringLiteral("acEditMessage"), QStringLiteral("acEditModel"),
-        QStringLiteral("acDefaultMessages"), QStringLiteral("acCampClose"), QStringLiteral("acCampFollowup"),
-        // The action editors and the run dialogs.
-        QStringLiteral("acAddAction"), QStringLiteral("acEditAction"), QStringLiteral("acExecuteAction"),
+        // The wait box of a closing or a follow-up.
+        QStringLiteral("acCampClose"), QStringLiteral("acCampFollowup"),
+        // The run dialogs.
+        QStringLiteral("acExecuteAction"),
         // The log viewer.
         QStringLiteral("acViewLogHistorique"),
     };

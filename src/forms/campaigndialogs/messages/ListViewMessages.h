@@ -35,6 +35,7 @@ public:
     void EditMessage() override { EditMessageExecute(); }
     void DeleteMessage() override { DeleteMessageExecute(); }
     THxMessage* SelectedMessage() const override;
+    void SetKernelColumnsSource(std::function<QStringList()> source) override { OnGetKernelColumns = std::move(source); }
 
 private:
     QTreeWidgetItem* AddRow(THxMessage* message);

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -566,6 +568,29 @@ TEST_F(MessageListTest, AddEditAndDeleteChangeTheModelOnly)
     EXPECT_EQ(list.topLevelItemCount(), 2);
     EXPECT_EQ(m_model.Messages.GetItem(1)->Name, QStringLiteral("Relance 2"));
     EXPECT_EQ(list.topLevelItem(1)->text(0), QStringLiteral("Relance 2"));
+}
+
+// The action editors hand their kernel columns through the list's
+// interface: the message dialog's menu offers them.
+TEST_F(MessageListTest, KernelColumnsHandedThroughTheInterfaceReachTheDialogsMenu)
+{
+    SetLanguage(lgEnglish);
+    m_model.Type = hxmtCampaign;
+    AddToModel(mtFollowUp, QStringLiteral("Relance"));
+    TListViewMessages list(nullptr);
+    list.LoadModelMessages(nullptr, &m_model, 0xFF, 4);
+    IMessageListView& view = list;
+    view.SetKernelColumnsSource([] { return QStringList{QStringLiteral("REGION")}; });
+    QStringList offered;
+    OnNextModal([&](QDialog& dialog) {
+        auto& form = static_cast<TfrmHxMessage&>(dialog);
+        for (const QAction* action : form.Panel->TextMenu()->actions())
+            offered << action->text();
+        form.reject();
+    });
+    Select(list, 0);
+    list.EditMessageExecute();
+    EXPECT_TRUE(offered.contains(QStringLiteral("REGION"))) << offered.join(u'|').toStdString();
 }
 
 } // namespace
