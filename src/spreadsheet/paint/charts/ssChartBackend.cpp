@@ -338,33 +338,24 @@ void TssChartBackendGdip::DrawBoxedText(const QString& text, const QRectF& layou
                                         const QBrush& brush, int rotation, double originX, double originY,
                                         TssShapeProperties* box)
 {
-    CheckAttached();
-    if (rotation == 0) {
-        if (box) {
-            const TRect r{ChartRound(layout.left()), ChartRound(layout.top()), ChartRound(layout.right()),
-                          ChartRound(layout.bottom())};
-            DrawRectangle(r, nullptr, box->Fill(), box->LineFill(), box->Line(), false);
-        }
-        m_surface->Text(text, layout, font, brush, flags);
-        return;
-    }
-    QTransform t;
-    t.translate(originX, originY);
-    t.rotate(rotation / 60000.0);
-    m_surface->Transform(t);
-    const QRectF moved(QPointF(0, 0), layout.size());
-    if (box) {
-        const TRect r{0, 0, ChartRound(moved.width()), ChartRound(moved.height())};
-        DrawRectangle(r, nullptr, box->Fill(), box->LineFill(), box->Line(), true);
-    }
-    m_surface->Text(text, moved, font, brush, flags);
-    m_surface->ResetTransform();
+    // Turned about the origin, the layout moved there.
+    const QRectF moved(QPointF(originX, originY), layout.size());
+    DrawTextInBox(text, rotation == 0 ? layout : moved, flags, font, brush, rotation, originX, originY,
+                  box ? box->Fill() : nullptr, box ? box->LineFill() : nullptr, box ? box->Line() : nullptr);
 }
 
 void TssChartBackendGdip::DrawRotatedText(const QString& text, const QRectF& layout, int flags, const QFont& font,
                                           const QBrush& brush, int rotation, double x, double y,
                                           TssShapeFillStyle* fill, TssShapeFillStyle* lineFill,
                                           TssShapeLineStyle* line)
+{
+    DrawTextInBox(text, layout, flags, font, brush, rotation, x, y, fill, lineFill, line);
+}
+
+void TssChartBackendGdip::DrawTextInBox(const QString& text, const QRectF& layout, int flags, const QFont& font,
+                                        const QBrush& brush, int rotation, double x, double y,
+                                        TssShapeFillStyle* fill, TssShapeFillStyle* lineFill,
+                                        TssShapeLineStyle* line)
 {
     CheckAttached();
     const bool hasBox = fill || lineFill || line;

@@ -77,6 +77,10 @@ private:
     bool Paint(TssChartFigure& figure, const QRect& bounds, IDefaultBorderStyleProvider* provider,
                TssShapeFillStyle* fill, TssShapeFillStyle* lineFill, TssShapeLineStyle* line,
                const QString& fillOperation, const QString& strokeOperation);
+    // The text (and its box when a style is given) turned by `rotation` about (x, y).
+    void DrawTextInBox(const QString& text, const QRectF& layout, int flags, const QFont& font, const QBrush& brush,
+                       int rotation, double x, double y, TssShapeFillStyle* fill, TssShapeFillStyle* lineFill,
+                       TssShapeLineStyle* line);
     bool PaintShadedBall(TssChartFigure& figure, const QRect& rect, TssShapeFillStyle* fill);
     void CheckAttached() const;
 

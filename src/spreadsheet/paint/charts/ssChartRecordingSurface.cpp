@@ -7,39 +7,34 @@ bool TssChartRecordingSurface::SetAntialiasing(bool on)
     return previous;
 }
 
-void TssChartRecordingSurface::Fill(const TssChartFigure& figure, const TssChartBrush& brush)
+TssChartRecord& TssChartRecordingSurface::Add(TssChartRecord::Kind kind, const TssChartFigure& figure)
 {
-    TssChartRecord r;
-    r.kind = TssChartRecord::Fill;
+    TssChartRecord& r = m_records.emplace_back();
+    r.kind = kind;
     r.Figure = figure;
-    r.Brush = brush;
     r.Antialiased = m_antialiased;
     r.Transform = m_transform;
-    m_records.push_back(std::move(r));
+    return r;
+}
+
+void TssChartRecordingSurface::Fill(const TssChartFigure& figure, const TssChartBrush& brush)
+{
+    Add(TssChartRecord::Fill, figure).Brush = brush;
 }
 
 void TssChartRecordingSurface::Stroke(const TssChartFigure& figure, const TssChartPen& pen)
 {
-    TssChartRecord r;
-    r.kind = TssChartRecord::Stroke;
-    r.Figure = figure;
-    r.Pen = pen;
-    r.Antialiased = m_antialiased;
-    r.Transform = m_transform;
-    m_records.push_back(std::move(r));
+    Add(TssChartRecord::Stroke, figure).Pen = pen;
 }
 
 void TssChartRecordingSurface::Text(const QString& text, const QRectF& layout, const QFont& font, const QBrush& brush,
                                     int)
 {
-    TssChartRecord r;
-    r.kind = TssChartRecord::Text;
-    r.Figure.Operation = QStringLiteral("DrawString");
-    r.Figure.Rect = layout;
+    TssChartFigure figure;
+    figure.Operation = QStringLiteral("DrawString");
+    figure.Rect = layout;
+    TssChartRecord& r = Add(TssChartRecord::Text, figure);
     r.Brush.Brush = brush;
     r.String = text;
     r.Font = font;
-    r.Antialiased = m_antialiased;
-    r.Transform = m_transform;
-    m_records.push_back(std::move(r));
 }

@@ -31,6 +31,8 @@ public:
     void Clear() { m_records.clear(); }
 
 private:
+    TssChartRecord& Add(TssChartRecord::Kind kind, const TssChartFigure& figure);
+
     std::vector<TssChartRecord> m_records;
     bool m_antialiased = true;
     QTransform m_transform;
