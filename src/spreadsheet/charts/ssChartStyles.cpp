@@ -98,9 +98,9 @@ QRgb ColorAt(const std::vector<TColorStop>& stops, double t)
 // primitive gets its image computed smaller and scaled up by the brush.
 constexpr qint64 kMaxBrushPixels = 1 << 20;
 
-// A path-gradient over a rectangle: the colour of a point is that of its
-// position between the centre (1) and the rectangle's edge (0), the edge
-// being scaled about the centre through the point.
+// A path gradient over a rectangle: the first stop at the centre, the last
+// on the edge, a point taking the colour of the edge scaled about the centre
+// through it.
 QImage RectPathGradientImage(const QRect& rect, QPoint centre, const std::vector<TColorStop>& stops, double& scale)
 {
     const qint64 area = qint64(rect.width()) * rect.height();
@@ -116,7 +116,7 @@ QImage RectPathGradientImage(const QRect& rect, QPoint centre, const std::vector
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const double s = std::max(std::fabs(x + 0.5 - cx) / halfW, std::fabs(y + 0.5 - cy) / halfH);
-            line[x] = ColorAt(stops, 1.0 - std::min(s, 1.0));
+            line[x] = ColorAt(stops, std::min(s, 1.0));
         }
     }
     return image;

@@ -163,6 +163,16 @@ TEST_F(ChartStylesTest, GradientStopsAndBrushes)
     EXPECT_TRUE(shape->NeedsShapePath());
     EXPECT_FALSE(shape->CreateBrush(QRect(0, 0, 10, 10), nullptr, brush));
     EXPECT_FALSE(inner->CreateBrush(QRect(0, 0, 0, 10), nullptr, brush));
+    // Path gradients put the first stop at the centre and the last on the edge.
+    auto rect = read(R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="100000"><a:srgbClr val="00FF00"/></a:gs></a:gsLst><a:path path="rect"/></a:gradFill>)");
+    ASSERT_TRUE(rect->CreateBrush(QRect(0, 0, 41, 21), nullptr, brush));
+    const QImage image = brush.Brush.textureImage();
+    auto near = [](QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) < 32 && std::abs(qGreen(a) - qGreen(b)) < 32; };
+    EXPECT_TRUE(near(image.pixel(20, 10), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(image.pixel(0, 10), qRgb(0, 255, 0)));
+    auto circle = read(R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="100000"><a:srgbClr val="00FF00"/></a:gs></a:gsLst><a:path path="circle"/></a:gradFill>)");
+    ASSERT_TRUE(circle->CreateBrush(QRect(0, 0, 40, 20), nullptr, brush));
+    EXPECT_EQ(brush.Brush.gradient()->stops().front().second, QColor(255, 0, 0));
 }
 
 TEST_F(ChartStylesTest, PensFromLineWidthsAndProviders)
