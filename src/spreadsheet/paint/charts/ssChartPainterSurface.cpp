@@ -104,6 +104,12 @@ void TssChartPainterSurface::Stroke(const TssChartFigure& figure, const TssChart
         twice.Width = pen.Width * 2;
         StrokeBands(figure.Path, twice);
         m_painter.restore();
+    } else if (pen.Compound.size() < 2 && figure.Points.size() == 2 && figure.Path.elementCount() == 2) {
+        // A plain segment, the most frequent outline of a chart (series
+        // lines, gridlines, ticks): the painter's own line drawing.
+        m_painter.setPen(MakePen(pen, pen.Width));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawLine(figure.Points[0], figure.Points[1]);
     } else {
         StrokeBands(figure.Path, pen);
     }

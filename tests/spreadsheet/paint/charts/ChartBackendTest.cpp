@@ -72,6 +72,18 @@ TEST_F(ChartBackendTest, RectanglesLinesAndPies)
     EXPECT_EQ(Records()[0].Figure.Path.boundingRect(), QRectF(50, 0, 50, 50));
     EXPECT_FALSE(Records()[0].Figure.Path.contains(QPointF(55, 45)));
     EXPECT_TRUE(Records()[0].Figure.Path.contains(QPointF(70, 20)));
+    // One piece of a smoothed line keeps the tangents its neighbours give it.
+    surface.Clear();
+    EXPECT_TRUE(backend.DrawCurve({QPointF(0, 0), QPointF(30, 0), QPointF(60, 30), QPointF(90, 30)}, 1, 1, 0.5, nullptr,
+                                  lineFill.get(), line.get(), QRect(0, 0, 90, 30)));
+    ASSERT_EQ(Records().size(), 1u);
+    const QPainterPath& piece = Records()[0].Figure.Path;
+    ASSERT_EQ(piece.elementCount(), 4);
+    EXPECT_EQ(QPointF(piece.elementAt(0)), QPointF(30, 0));
+    EXPECT_EQ(QPointF(piece.elementAt(1)), QPointF(40, 5));   // (30, 0) + ((60, 30) - (0, 0)) x 0.5 / 3
+    EXPECT_EQ(QPointF(piece.elementAt(2)), QPointF(50, 25));
+    EXPECT_EQ(QPointF(piece.elementAt(3)), QPointF(60, 30));
+    EXPECT_FALSE(backend.DrawSegments({}, QRect(), nullptr, lineFill.get(), line.get()));
     // A curve needs two points; an ellipse needs an area.
     surface.Clear();
     EXPECT_FALSE(backend.DrawCurve({QPointF(1, 1)}, 0, 1, 0.5, nullptr, lineFill.get(), line.get(), QRect()));
