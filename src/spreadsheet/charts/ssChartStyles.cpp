@@ -1083,6 +1083,11 @@ void TssObjectWithShapeProperties::SetShapeProperties(std::unique_ptr<TssShapePr
     m_shapeProperties = std::move(properties);
 }
 
+void ClearResolvedStyles(TssResolvedStyles& styles)
+{
+    styles = TssResolvedStyles();
+}
+
 // ---------------------------------------------------------------- fonts
 
 TssChartFont::TssChartFont(std::int32_t defaultSize) : m_defaultSize(defaultSize), m_size(defaultSize)

@@ -337,6 +337,19 @@ private:
     std::unique_ptr<TssShapeProperties> m_shapeProperties;
 };
 
+// The styles a series hands to the shape of one data point: its own, or
+// copies made for the point, which the record then owns.
+struct TssResolvedStyles {
+    TssShapeFillStyle* Fill = nullptr;
+    TssShapeFillStyle* LineFill = nullptr;
+    TssShapeLineStyle* Line = nullptr;
+    std::unique_ptr<TssShapeFillStyle> OwnedFill;
+    std::unique_ptr<TssShapeFillStyle> OwnedLineFill;
+    std::unique_ptr<TssShapeLineStyle> OwnedLine;
+};
+// Empties the record, freeing what it owns.
+void ClearResolvedStyles(TssResolvedStyles& styles);
+
 // Bits of TssChartFont::Style().
 enum TssChartFontStyle : std::uint8_t { FontBold = 1, FontItalic = 2, FontUnderline = 4, FontStrikeOut = 8 };
 
