@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -284,9 +285,12 @@ QByteArray PngBytes(int width, int height, int dotsPerMeter = 3780)
 
 TEST_F(ChartStylesTest, PicturesAreDecodedInMemoryAndBounded)
 {
-    // No temporary file is involved: a temporary folder that cannot be written changes nothing.
+    // No temporary file is involved: a temporary "folder" in which no file
+    // can be made (it is a file itself) changes nothing.
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
     const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/nonexistent/chart-pictures");
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
     TssBlipFill fill(&chart);
     fill.SetPicture(PngBytes(4, 3, 7559));
     qputenv("TMPDIR", savedTmp);
