@@ -19,10 +19,11 @@ double Degrees(double radians)
     return ChartFinite(radians) * 180.0 / std::numbers::pi;
 }
 
-// Edges to x, y, width, height.
+// Edges to x, y, width, height; a width or height beyond 32 bits raises
+// EChartNumberError.
 QRect GdipRect(const TRect& r)
 {
-    return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    return QRect(r.Left, r.Top, ChartTrunc(double(r.Right) - r.Left), ChartTrunc(double(r.Bottom) - r.Top));
 }
 
 } // namespace
@@ -279,8 +280,13 @@ bool TssChartBackendGdip::DrawMarker(TssMarkerSymbol symbol, int cx, int cy, flo
     const int h = ChartRound(halfSize);
     const int d = std::min(ChartDiv(std::int64_t(h) + 9, 10) + 2, 5);
     const int t = ChartTrunc(halfSize / d);
-    auto edges = [](int l, int tp, int r, int b) { return TRect{l, tp, r, b}; };
-    const TRect sq = edges(cx - h, cy - h, cx + h, cy + h);
+    // In doubles, so that a file's half size cannot overflow the edges.
+    const double x = cx;
+    const double y = cy;
+    auto edges = [](double l, double tp, double r, double b) {
+        return TRect{ChartTrunc(l), ChartTrunc(tp), ChartTrunc(r), ChartTrunc(b)};
+    };
+    const TRect sq = edges(x - h, y - h, x + h, y + h);
     const QRect sqBounds = GdipRect(sq);
     const bool cross = symbol == TssMarkerSymbol::Plus || symbol == TssMarkerSymbol::Star || symbol == TssMarkerSymbol::X;
     if (cross && !fillIsDefault && fill && !dynamic_cast<TssNoFill*>(fill))
@@ -289,12 +295,12 @@ bool TssChartBackendGdip::DrawMarker(TssMarkerSymbol symbol, int cx, int cy, flo
     case TssMarkerSymbol::Circle:
         return DrawEllipse(sq, provider, fill, lineFill, line, false);
     case TssMarkerSymbol::Dash:
-        return DrawRectangle(edges(cx - h, cy - t, cx + h, cy + t), provider, fill, lineFill, line, false);
+        return DrawRectangle(edges(x - h, y - t, x + h, y + t), provider, fill, lineFill, line, false);
     case TssMarkerSymbol::Diamond:
-        return DrawPolygon({QPointF(cx - h, cy), QPointF(cx, cy + h), QPointF(cx + h, cy), QPointF(cx, cy - h)},
+        return DrawPolygon({QPointF(x - h, y), QPointF(x, y + h), QPointF(x + h, y), QPointF(x, y - h)},
                            provider, sqBounds, fill, lineFill, line);
     case TssMarkerSymbol::Dot:
-        return DrawRectangle(edges(cx, cy - t, cx + h, cy + t), provider, fill, lineFill, line, false);
+        return DrawRectangle(edges(x, y - t, x + h, y + t), provider, fill, lineFill, line, false);
     case TssMarkerSymbol::Picture: {
         auto* picture = dynamic_cast<TssBlipFill*>(fill);
         if (!picture)
@@ -303,24 +309,24 @@ bool TssChartBackendGdip::DrawMarker(TssMarkerSymbol symbol, int cx, int cy, flo
         if (!keepSize) {
             const int w2 = picture->GetScaledWidth() / 2;
             const int h2 = picture->GetScaledHeight() / 2;
-            r = edges(cx - w2, cy - h2, cx + w2, cy + h2);
+            r = edges(x - w2, y - h2, x + w2, y + h2);
         }
         return DrawRectangle(r, provider, fill, lineFill, line, false);
     }
     case TssMarkerSymbol::Plus:
-        return DrawSegments({QLineF(cx, cy - h, cx, cy + h), QLineF(cx - h, cy, cx + h, cy)}, sqBounds, provider, lineFill,
+        return DrawSegments({QLineF(x, y - h, x, y + h), QLineF(x - h, y, x + h, y)}, sqBounds, provider, lineFill,
                             line);
     case TssMarkerSymbol::Square:
         return DrawRectangle(sq, provider, fill, lineFill, line, false);
     case TssMarkerSymbol::Star:
-        return DrawSegments({QLineF(cx - h, cy - h, cx + h, cy + h), QLineF(cx - h, cy + h, cx + h, cy - h),
-                             QLineF(cx, cy - h, cx, cy + h)},
+        return DrawSegments({QLineF(x - h, y - h, x + h, y + h), QLineF(x - h, y + h, x + h, y - h),
+                             QLineF(x, y - h, x, y + h)},
                             sqBounds, provider, lineFill, line);
     case TssMarkerSymbol::Triangle:
-        return DrawPolygon({QPointF(cx - h, cy + h), QPointF(cx, cy - h), QPointF(cx + h, cy + h)}, provider, sqBounds, fill,
+        return DrawPolygon({QPointF(x - h, y + h), QPointF(x, y - h), QPointF(x + h, y + h)}, provider, sqBounds, fill,
                            lineFill, line);
     case TssMarkerSymbol::X:
-        return DrawSegments({QLineF(cx - h, cy - h, cx + h, cy + h), QLineF(cx - h, cy + h, cx + h, cy - h)}, sqBounds,
+        return DrawSegments({QLineF(x - h, y - h, x + h, y + h), QLineF(x - h, y + h, x + h, y - h)}, sqBounds,
                             provider, lineFill, line);
     default:
         return false;

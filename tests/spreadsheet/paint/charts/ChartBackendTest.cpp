@@ -4,11 +4,14 @@
 
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
+#include "spreadsheet/drawingml/ChartNumeric.h"
 #include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,27 @@ TEST_F(ChartBackendTest, RectanglesLinesAndPies)
     EXPECT_FALSE(backend.DrawEllipse(TRect{5, 5, 5, 9}, nullptr, fill.get(), lineFill.get(), line.get(), false));
     EXPECT_TRUE(Records().empty());
     EXPECT_THROW(backend.DrawPie(TRect{}, nullptr, 0, 1, nullptr, lineFill.get(), line.get(), QRect()), EAssertionFailed);
+}
+
+TEST_F(ChartBackendTest, HugeAndNonFiniteGeometryStaysBounded)
+{
+    auto rect = ReadFillElement(&chart, *TssColorXmlElement::Parse(QByteArrayLiteral(
+        R"(<gradFill><gsLst><gs pos="0"><srgbClr val="FF0000"/></gs><gs pos="100000"><srgbClr val="00FF00"/></gs></gsLst><path path="rect"/></gradFill>)")));
+    // The computed picture of a path gradient stays within its pixel budget.
+    EXPECT_TRUE(backend.DrawRectangle(TRect{-1000000000, -1000000000, 1000000000, 1000000000}, nullptr, rect.get(),
+                                      nullptr, nullptr, false));
+    ASSERT_EQ(Records().size(), 1u);
+    const QImage tile = Records()[0].Brush.Brush.textureImage();
+    EXPECT_LE(qint64(tile.width()) * tile.height(), qint64(1) << 20);
+    const int most = std::numeric_limits<int>::max();
+    EXPECT_THROW(backend.DrawRectangle(TRect{-most, 0, most, 10}, nullptr, fill.get(), nullptr, nullptr, false),
+                 EChartNumberError);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(backend.DrawPie(TRect{0, 0, 10, 10}, nullptr, nan, 1, fill.get(), lineFill.get(), line.get(), QRect()),
+                 EChartNumberError);
+    EXPECT_THROW(backend.DrawMarker(TssMarkerSymbol::Square, 0, 0, std::numeric_limits<float>::infinity(), nullptr,
+                                    fill.get(), lineFill.get(), line.get(), false, false),
+                 EChartNumberError);
 }
 
 TEST_F(ChartBackendTest, PenWidthsFromEmuAndProviders)
