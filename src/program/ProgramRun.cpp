@@ -6,7 +6,9 @@
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
 #include "forms/answers/CampaignAnswersWindows.h"
+#include "forms/campaigndialogs/rundialogs/RunDialogs.h"
 #include "forms/lists/HxMainLists.h"
+#include "forms/logviewer/ViewLog.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
@@ -89,6 +91,8 @@ TCampaignDialogsPtr ProgramDialogs()
     // Each kind of campaign dialog puts its dialogs in the record; an entry
     // left empty makes the window that needs it say so.
     auto dialogs = std::make_shared<TCampaignDialogs>();
+    InstallRunDialogs(*dialogs);
+    InstallLogViewer(*dialogs);
     return dialogs;
 }
 
