@@ -571,7 +571,7 @@ void TfrmHxSelectKernelValues::SelectAll(bool select)
 
 void TfrmHxSelectKernelValues::ApplyForwardingRule()
 {
-    const bool diagnostic = cbDoDiags->isVisible() && cbDoDiags->isChecked();
+    const bool diagnostic = !cbDoDiags->isHidden() && cbDoDiags->isChecked();
     const bool global = !cbRedirectMails->isHidden() && cbRedirectMails->isChecked() && !diagnostic;
     comboRedirectAddr->setEnabled(global);
     if (m_grid->ForwardingColumn() >= 0)
