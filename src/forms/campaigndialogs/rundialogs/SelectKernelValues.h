@@ -128,6 +128,7 @@ public:
     THxRedirAddressCache& Addresses() { return m_cache; }
     const QStringList& RecentAddresses() const { return m_recent; }
     QPushButton* OkButton() const { return btnOK; }
+    THxActionWithKernel* Action() const { return m_action; }
 
 protected:
     void done(int result) override;
