@@ -11,6 +11,7 @@
 #include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxActionCommands.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/protocol/ShownServerText.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -259,7 +260,7 @@ bool TfrmHxWaitActionFinished::WaitForAction(QWidget* owner, THxSession* session
     if (modal != QDialog::Accepted)
         return false;
     if (final.IsError()) {
-        ShowErrorWithLogDetails(GetServerErrorText(final.ErrorCode), final.Text,
+        ShowErrorWithLogDetails(GetServerErrorText(final.ErrorCode), ShownServerText(final.Text),
                                 LangTextFmt(kRunError, final.ErrorCode));
         return false;
     }

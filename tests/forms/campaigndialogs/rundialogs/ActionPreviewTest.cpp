@@ -96,6 +96,47 @@ TEST_F(ActionPreviewTest, OneRowPerItemUnderTheActionsName)
     EXPECT_EQ(Form()->Execute(action.get(), m_session.get(), false, true), QDialog::Rejected);
 }
 
+// Items with more or fewer axis values than the first fill the columns they have.
+TEST_F(ActionPreviewTest, ItemsOfOtherLengthsThanTheFirstFillTheColumnsTheyHave)
+{
+    auto action = std::make_unique<THxActionXLOmbSimple>(kLaunchAction);
+    action->PreviewData = std::make_unique<THxActionPreviewData>();
+    const auto item = [&](const char* name, std::initializer_list<const char*> texts, const char* forwarding) {
+        auto made = std::make_unique<THxActionPreviewDataItem>(action->PreviewData->Count() + 1);
+        made->Name = QString::fromUtf8(name);
+        int i = 0;
+        for (const char* text : texts) {
+            auto value = std::make_unique<TAxisValue>();
+            value->Code = QStringLiteral("A%1").arg(i);
+            value->Flags = i == 1 ? avfEMail : 0;
+            value->DisplayText = QString::fromUtf8(text);
+            made->Values->Add(std::move(value));
+            ++i;
+        }
+        made->Values->EMail = QString::fromUtf8(forwarding);
+        action->PreviewData->Add(std::move(made));
+    };
+    item("first.pdf", {"E01", "a@demo.localhost"}, "");
+    item("short.xlsx", {"E02"}, "fwd@demo.localhost");
+    item("long.pdf", {"E03", "c@demo.localhost", "extra", "more"}, "");
+    auto form = Form();
+    ASSERT_TRUE(form->Prepare(action.get(), m_session.get(), false, true));
+    TcxOmbrelGridTableView* view = form->PreviewGrid().View();
+    // File name, A0, A1 (e-mail), forwarding.
+    ASSERT_EQ(view->ColumnCount(), 4);
+    EXPECT_EQ(form->PreviewGrid().ForwardingColumn(), 3);
+    EXPECT_EQ(form->PreviewGrid().ImageIndex, 5);
+    const auto row = [view](int r) {
+        QStringList texts;
+        for (int c = 0; c < view->ColumnCount(); ++c)
+            texts << view->Value(r, c).toString();
+        return texts;
+    };
+    EXPECT_EQ(row(0), (QStringList{"first.pdf", "E01", "a@demo.localhost", ""}));
+    EXPECT_EQ(row(1), (QStringList{"short.xlsx", "E02", "", "fwd@demo.localhost"}));
+    EXPECT_EQ(row(2), (QStringList{"long.pdf", "E03", "c@demo.localhost", ""}));
+}
+
 TEST_F(ActionPreviewTest, AnItemOpensInTheViewerOrThroughTheDesktopAndItsFileGoesWithThePreview)
 {
     auto action = PreparedRun();

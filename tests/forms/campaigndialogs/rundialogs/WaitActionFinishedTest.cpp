@@ -7,6 +7,7 @@
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/ServerMessageTable.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/protocol/ShownServerText.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -139,9 +140,15 @@ TEST_F(WaitActionFinishedTest, CancelEscapeOrACloseRequestDuringAPauseEndTheWait
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Name);
         KeepBox();
-        m_onPause = [this, &way](int ms) {
+        // Seen while the thread is held in its pause: the box stays until
+        // the thread has ended.
+        bool stayed = false;
+        m_onPause = [this, &way, &stayed](int ms) {
             if (ms == 3000)
-                OnBox(way.Act);
+                OnBox([&way, &stayed](TfrmHxWaitActionFinished& box) {
+                    way.Act(box);
+                    stayed = box.isVisible() && box.Waiting();
+                });
             return true;
         };
         TAcsResult result;
@@ -150,6 +157,7 @@ TEST_F(WaitActionFinishedTest, CancelEscapeOrACloseRequestDuringAPauseEndTheWait
         EXPECT_EQ(result.State, 0);
         EXPECT_EQ(CodesSinceMark(), (TCodes{1053, 1053}));
         EXPECT_EQ(Pauses(), (std::vector<int>{1000, 2000, 3000}));
+        EXPECT_TRUE(stayed);
         m_onPause = {};
     }
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList());
@@ -160,10 +168,12 @@ TEST_F(WaitActionFinishedTest, CancelEscapeOrACloseRequestDuringAPauseEndTheWait
 TEST_F(WaitActionFinishedTest, ACancelEndsAStatusRequestUnderWayAndTheSessionGoesOn)
 {
     std::atomic<bool> arrived{false};
+    auto answered = std::make_shared<std::atomic<bool>>(false);
     auto release = std::make_shared<QSemaphore>();
-    m_core.SetHandler(1053, [&arrived, release](const TFakeRequest&) {
+    m_core.SetHandler(1053, [&arrived, release, answered](const TFakeRequest&) {
         arrived = true;
-        release->tryAcquire(1, 15000);
+        release->tryAcquire(1, 8000);
+        *answered = true;
         return QStringLiteral("OK\t2\t0\t0\t");
     });
     TfrmHxWaitActionFinished::SetShownHookForTests([&arrived](TfrmHxWaitActionFinished& box) {
@@ -179,6 +189,8 @@ TEST_F(WaitActionFinishedTest, ACancelEndsAStatusRequestUnderWayAndTheSessionGoe
     const qint64 run = AddTimeline({2});
     TAcsResult result;
     EXPECT_FALSE(Wait(run, false, result));
+    // The wait ended while the server still held the request.
+    EXPECT_FALSE(*answered);
     release->release();
     EXPECT_TRUE(arrived);
     EXPECT_EQ(Pauses(), (std::vector<int>{1000}));
@@ -265,14 +277,18 @@ TEST_F(WaitActionFinishedTest, ARunInErrorShowsItsCodeAndLogAndNeverAsksAboutWar
         dialogs->Shown.clear();
         QJsonObject failed;
         failed[QStringLiteral("ErrorCode")] = 42;
-        failed[QStringLiteral("ErrorText")] = QStringLiteral("<b>table locked</b>");
+        failed[QStringLiteral("ErrorText")] = QStringLiteral("<b>table locked</b>\x1b[2J") + QString(10000, u'x');
         failed[QStringLiteral("HasWarning")] = true;
         TAcsResult result;
         EXPECT_FALSE(Wait(AddTimeline({1, 3}, failed), false, result));
         EXPECT_EQ(result.State, 0);
         ASSERT_EQ(dialogs->Shown.size(), 1u);
-        EXPECT_EQ(dialogs->Shown[0], (QStringList{GetServerErrorText(42), QStringLiteral("<b>table locked</b>"),
-                                                  QString::fromUtf8(c.Caption)}));
+        // The run's text as every outside text is shown: escaped and cut.
+        EXPECT_EQ(dialogs->Shown[0].value(0), GetServerErrorText(42));
+        EXPECT_TRUE(dialogs->Shown[0].value(1).startsWith(QStringLiteral("<b>table locked</b>\\x1B[2J")))
+            << dialogs->Shown[0].value(1).left(40).toStdString();
+        EXPECT_LE(dialogs->Shown[0].value(1).size(), MaxShownServerText);
+        EXPECT_EQ(dialogs->Shown[0].value(2), QString::fromUtf8(c.Caption));
         EXPECT_EQ(m_env.Boxes->Texts(), QStringList());
         EXPECT_EQ(Count(1052), 0);
     }
