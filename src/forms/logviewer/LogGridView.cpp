@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -207,9 +208,18 @@ void THxLogGridView::FitColumns()
 {
     if (m_model->columnCount() != 4)
         return;
-    m_grid->setColumnWidth(colLine, 48);
-    m_grid->setColumnWidth(colDateTime, 110);
-    m_grid->setColumnWidth(colLevel, 48);
-    // The viewport is the client area less a shown vertical scroll bar.
-    m_grid->setColumnWidth(colMessage, std::max(m_grid->viewport()->width() - 209, 40));
+    // 48, 110 and 48 pixels, or what the font in use needs to show a
+    // date-time and a level whole; the message takes the rest of the client
+    // area (the viewport: less a shown vertical scroll bar).
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const int padding = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
+    const int line = std::max(48, metrics.horizontalAdvance(QStringLiteral("000000")) + padding);
+    const int dateTime = std::max(110, metrics.horizontalAdvance(DateTimeToStr(EncodeDate(2026, 12, 31) + EncodeTime(23, 59, 59, 0))) + padding);
+    const int level = std::max(48, QFontMetrics(bold).horizontalAdvance(QStringLiteral("WARN")) + padding);
+    m_grid->setColumnWidth(colLine, line);
+    m_grid->setColumnWidth(colDateTime, dateTime);
+    m_grid->setColumnWidth(colLevel, level);
+    m_grid->setColumnWidth(colMessage, std::max(m_grid->viewport()->width() - (line + dateTime + level + 3), 40));
 }

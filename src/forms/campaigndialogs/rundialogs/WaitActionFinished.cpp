@@ -14,6 +14,7 @@
 #include "hxclient/protocol/ShownServerText.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMutexLocker>
@@ -136,7 +137,11 @@ TfrmHxWaitActionFinished::TfrmHxWaitActionFinished(QWidget* owner)
     setFixedSize(ScaleToScreenPPI(389), ScaleToScreenPPI(75));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pnl = new QWidget(this);
+    // Without a border of its own, the box is drawn by its panel's frame.
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    pnl = frame;
     pnl->setAutoFillBackground(true);
     outer->addWidget(pnl);
     auto* layout = new QVBoxLayout(pnl);
