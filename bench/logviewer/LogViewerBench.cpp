@@ -1,6 +1,7 @@
 // One run: a generated 50 MB action log arrives as the bytes of its
-// ViewActionLog reply; the reply is decoded, the log read into entries, the
-// grid filled and painted for the first time (offscreen). Reported: the time
+// ViewActionLog reply; the reply is decoded (when the XML bounds let it), the
+// log read into entries, the grid filled and painted for the first time
+// (offscreen). Reported: the time
 // and the peak memory the run added, against the log's size. With
 // HX_LOG_BENCH_FILE set, the log text is also written there, for
 // compare-with-less.py.
@@ -11,6 +12,7 @@
 #include "hxclient/protocol/HxResponse.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QWidget>
@@ -79,20 +81,42 @@ void BM_LogReplyToFirstPaint(benchmark::State& state)
     }
     const long before = PeakKiB();
     int rows = 0;
+    double decodeMs = 0, parseMs = 0, loadMs = 0, paintMs = 0;
     for (auto _ : state) {
-        THxCommandViewActionLog command(1);
-        command.Response = THxResponse::Parse(QString::fromUtf8(reply));
-        const QString text = command.GetText();
+        QElapsedTimer clock;
+        clock.start();
+        QString text;
+        {
+            THxCommandViewActionLog command(1);
+            command.Response = THxResponse::Parse(QString::fromUtf8(reply));
+            text = command.GetText();
+            // The reply's XML reader refuses a text node beyond its bound (10
+            // MB today): the log is then read from its own bytes, and the
+            // label says so.
+            if (!command.DecodeError.isEmpty()) {
+                state.SetLabel("reply refused by the XML bounds; log read from its text");
+                text = QString::fromUtf8(log);
+            }
+        }
+        decodeMs = clock.restart();
         QWidget window;
         window.resize(900, 600);
         THxLogGridView grid(&window);
         grid.Entries().Parse(text);
+        text = QString();
+        parseMs = clock.restart();
         grid.LoadEntries();
+        loadMs = clock.restart();
         window.show();
         const QPixmap painted = window.grab();
+        paintMs = clock.restart();
         rows = grid.RowCount();
         benchmark::DoNotOptimize(painted.cacheKey());
     }
+    state.counters["decode_ms"] = decodeMs;
+    state.counters["parse_ms"] = parseMs;
+    state.counters["load_ms"] = loadMs;
+    state.counters["paint_ms"] = paintMs;
     const long peak = PeakKiB();
     state.counters["log_MB"] = double(log.size()) / (1024 * 1024);
     state.counters["rows"] = rows;
