@@ -75,6 +75,11 @@ protected:
         QTableView::resizeEvent(e);
         m_grid.FitColumns();
     }
+    void paintEvent(QPaintEvent* e) override
+    {
+        m_grid.FitVisibleRows();
+        QTableView::paintEvent(e);
+    }
 
 private:
     THxLogGridView& m_grid;
@@ -191,16 +196,35 @@ void THxLogGridView::FilterLevels(const QStringList& levels)
     FitColumns();
 }
 
-// A row of one line keeps the default height; only rows of several lines are
-// sized, so that a log of many one-line entries costs nothing here.
+// A row of one line keeps the default height; a row of several lines is
+// sized when it is first about to be painted, so that a log of many
+// thousand entries costs nothing here however many of them span lines.
 void THxLogGridView::FitRowHeights()
 {
+    m_fitted.assign(static_cast<std::size_t>(m_model->rowCount()), false);
+}
+
+void THxLogGridView::FitVisibleRows()
+{
+    if (m_fitted.size() != static_cast<std::size_t>(m_model->rowCount()))
+        FitRowHeights();
+    const int first = m_grid->rowAt(0);
+    if (first < 0)
+        return;
     const int lineHeight = m_grid->fontMetrics().lineSpacing();
-    const int oneLine = m_grid->verticalHeader()->defaultSectionSize();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    QHeaderView* rows = m_grid->verticalHeader();
+    const int oneLine = rows->defaultSectionSize();
+    // Rows grow as they are sized: the rows shown are counted again until
+    // the viewport is full of sized rows.
+    for (int row = first; row < m_model->rowCount(); ++row) {
+        if (rows->sectionViewportPosition(row) > m_grid->viewport()->height())
+            break;
+        if (m_fitted[static_cast<std::size_t>(row)])
+            continue;
+        m_fitted[static_cast<std::size_t>(row)] = true;
         const int lines = LineCount(m_model->EntryAt(row).Message);
         if (lines > 1)
-            m_grid->setRowHeight(row, std::min(kMaxRowHeight, std::max(oneLine, lines * lineHeight + 4)));
+            rows->resizeSection(row, std::min(kMaxRowHeight, std::max(oneLine, lines * lineHeight + 4)));
     }
 }
 

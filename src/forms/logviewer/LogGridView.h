@@ -53,6 +53,9 @@ public:
     void FilterLevels(const QStringList& levels);
     // Widths of the four columns after a resize: 48, 110, 48 and the rest.
     void FitColumns();
+    // The heights of the rows about to be shown, each sized once: as many
+    // pixels as its lines, at most kMaxRowHeight.
+    void FitVisibleRows();
 
     QTableView* Grid() const { return m_grid; }
     THxLogEntryModel* Model() const { return m_model.get(); }
@@ -63,5 +66,6 @@ private:
 
     THxLogEntryList m_entries;
     std::unique_ptr<THxLogEntryModel> m_model;
+    std::vector<bool> m_fitted;
     QTableView* m_grid = nullptr;
 };

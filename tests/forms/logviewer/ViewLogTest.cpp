@@ -42,6 +42,8 @@ protected:
             for (int c = 0; c < 4; ++c)
                 seen.Headers << grid.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             seen.Close = form.CloseButton()->text();
+            // Rows are sized as they are first painted.
+            form.grab();
             for (int r = 0; r < grid.RowCount(); ++r) {
                 seen.TallestRow = std::max(seen.TallestRow, grid.Grid()->rowHeight(r));
                 seen.Levels << grid.Model()->EntryAt(r).Level;
