@@ -264,6 +264,22 @@ TEST_F(ActionPreviewTest, SendCommitsAndWaitsAbortRollsBackAfterTheQuestion)
     }
 }
 
+TEST_F(ActionPreviewTest, TheQuestionAndTheInvalidReplyInFrench)
+{
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    auto action = PreparedRun();
+    auto form = Form();
+    ASSERT_TRUE(form->Prepare(action.get(), m_session.get(), false, true));
+    Script(1059, QStringLiteral("OK\tnot xml"));
+    SelectRow(*form, 0);
+    form->acViewExecute();
+    m_env.Boxes->Answers = {IDNO};
+    form->RollbackAction()->trigger();
+    EXPECT_EQ(m_env.Boxes->Texts(), (QStringList{QStringLiteral("Réponse du serveur HX invalide."),
+                                                 QStringLiteral("Etes vous sûr(e) de vouloir abandonner cette action ?")}));
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+}
+
 TEST_F(ActionPreviewTest, ClosingAFreshPreviewAsksAndYesRollsBack)
 {
     for (const int answer : {IDNO, IDCANCEL, IDYES}) {
