@@ -9,7 +9,9 @@
 #include "forms/campaigndialogs/messages/MessageDialogs.h"
 #include "forms/campaigndialogs/users/UserDialogs.h"
 #include "forms/campaigndialogs/actioneditors/ActionEditors.h"
+#include "forms/campaigndialogs/rundialogs/RunDialogs.h"
 #include "forms/lists/HxMainLists.h"
+#include "forms/logviewer/ViewLog.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
@@ -95,6 +97,8 @@ TCampaignDialogsPtr ProgramDialogs()
     InstallMessageDialogs(*dialogs);
     InstallUserDialogs(*dialogs);
     InstallActionEditors(*dialogs);
+    InstallRunDialogs(*dialogs);
+    InstallLogViewer(*dialogs);
     return dialogs;
 }
 

@@ -188,15 +188,8 @@ private:
 TEST_F(DemoMainWindow, EveryEntryOfTheMainWindowOpensARealWindow)
 {
     // The dialogs still missing from this build, by entry (the questionnaire
-    // viewer's entries apart, which wait for the viewer).
-    const QStringList stillUnavailable{
-        // The wait box of a closing or a follow-up.
-        QStringLiteral("acCampClose"), QStringLiteral("acCampFollowup"),
-        // The run dialogs.
-        QStringLiteral("acExecuteAction"),
-        // The log viewer.
-        QStringLiteral("acViewLogHistorique"),
-    };
+    // viewer's entries apart, which wait for the viewer): none.
+    const QStringList stillUnavailable{};
     // No entry of the main window opens the viewer itself: the answers
     // windows do.
     const QStringList questionnaireViewer{};

@@ -1,0 +1,286 @@
+#include "forms/campaigndialogs/rundialogs/WaitActionFinished.h"
+
+#include "common/base/HxException.h"
+#include "common/gui/GuiErrorGuard.h"
+#include "common/lang/LanguageManager.h"
+#include "common/messages/ErrorDialogPresenter.h"
+#include "common/messages/MessageBoxes.h"
+#include "common/messages/ServerMessageTable.h"
+#include "common/system/ScreenPixelsPerInch.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/support/FormWidgets.h"
+#include "hxclient/commands/HxActionCommands.h"
+#include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/protocol/ShownServerText.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const TLanguageStrings kCancelWait{u"Annuler l'attente", u"Cancel wait"};
+const TLanguageStrings kPreparing{u"Action en cours de préparation...", u"Action is being prepared..."};
+const TLanguageStrings kRunning{u"Action en cours d'exécution...", u"Action is running..."};
+const TLanguageStrings kCommunicationError{
+    u"Une erreur de communication avec le serveur est survenue. L'attente est annulée.",
+    u"A server communication error occurred. Waiting canceled."};
+const TLanguageStrings kRunError{u"Une erreur %d s'est produite", u"A %d error has occured"};
+const TLanguageStrings kSeeWarnings{
+    u"L'exécution a produit des avertissements. Voulez-vous consulter le log correspondant ?",
+    u"Warnings occured while running action. Do you want to check the log ?"};
+const TLanguageStrings kWarnings{u"Avertissements", u"Warnings"};
+
+constexpr int kFirstPauseMs = 1000;
+constexpr int kPauseStepMs = 250;
+constexpr int kLongestStep = 15;
+
+TRunPause& TestPause()
+{
+    static TRunPause pause;
+    return pause;
+}
+std::function<void(TfrmHxWaitActionFinished&)>& ShownHook()
+{
+    static std::function<void(TfrmHxWaitActionFinished&)> hook;
+    return hook;
+}
+
+} // namespace
+
+THXActionStatusThread::THXActionStatusThread(const THxSession& session, qint64 execId, int extraFinishedState)
+    : m_session(session.Clone()), m_execId(execId), m_extraFinishedState(extraFinishedState)
+{
+}
+
+THXActionStatusThread::~THXActionStatusThread()
+{
+    Cancel();
+    wait();
+}
+
+void THXActionStatusThread::SetPauseForTests(TRunPause pause)
+{
+    TestPause() = std::move(pause);
+}
+
+void THXActionStatusThread::Cancel()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_cancelled = true;
+        m_cancelAsked.wakeAll();
+    }
+    requestInterruption();
+    m_session->Cancel();
+}
+
+bool THXActionStatusThread::Pause(int milliseconds)
+{
+    int wait = milliseconds;
+    if (const TRunPause& pause = TestPause()) {
+        // The test's pause says how it ends; a real wait only when asked.
+        if (!pause(milliseconds))
+            return false;
+        wait = 0;
+    }
+    QMutexLocker locker(&m_lock);
+    if (wait > 0 && !m_cancelled)
+        m_cancelAsked.wait(&m_lock, static_cast<unsigned long>(wait));
+    return !m_cancelled;
+}
+
+void THXActionStatusThread::run()
+{
+    m_last = TAcsResult();
+    m_last.State = 1;
+    if (!Pause(kFirstPauseMs))
+        return;
+    int step = 2;
+    while (!isInterruptionRequested()) {
+        THxCommandGetExeActionStatus status(m_execId);
+        try {
+            // Quietly: the busy cursor belongs to the GUI thread.
+            status.Execute(m_session.get(), true);
+        } catch (const std::exception& e) {
+            m_failure = std::make_unique<THxResponse>(hxrERR, -1, QString::fromUtf8(e.what()));
+            return;
+        }
+        if (!status.Succeeded()) {
+            m_failure = status.Response ? status.Response->Clone() : std::make_unique<THxResponse>();
+            return;
+        }
+        // A state that does not read counts as pending: the wait goes on
+        // and the user may still stop it.
+        TAcsResult read;
+        status.GetResult(read);
+        m_last = read;
+        if (read.State == 3 || read.State == 5 || read.State == m_extraFinishedState)
+            return;
+        if (!Pause(step * 4 * kPauseStepMs))
+            return;
+        if (step < kLongestStep)
+            ++step;
+    }
+}
+
+TfrmHxWaitActionFinished::TfrmHxWaitActionFinished(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setModal(true);
+    setFixedSize(ScaleToScreenPPI(389), ScaleToScreenPPI(75));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Without a border of its own, the box is drawn by its panel's frame.
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    pnl = frame;
+    pnl->setAutoFillBackground(true);
+    outer->addWidget(pnl);
+    auto* layout = new QVBoxLayout(pnl);
+    lblEnCours = PlainLabel(pnl);
+    QFont bold = lblEnCours->font();
+    bold.setBold(true);
+    lblEnCours->setFont(bold);
+    lblEnCours->setAlignment(Qt::AlignCenter);
+    btnCancelWait = new QPushButton(pnl);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(btnCancelWait);
+    row->addStretch();
+    layout->addWidget(lblEnCours);
+    layout->addLayout(row);
+    connect(btnCancelWait, &QPushButton::clicked, this, &TfrmHxWaitActionFinished::CancelWait);
+}
+
+// Torn down with its owner while a run is followed: the thread ends first.
+TfrmHxWaitActionFinished::~TfrmHxWaitActionFinished()
+{
+    if (m_thread) {
+        m_cancelled = true;
+        m_thread->Cancel();
+        m_thread->wait();
+    }
+}
+
+void TfrmHxWaitActionFinished::SetShownHookForTests(std::function<void(TfrmHxWaitActionFinished&)> hook)
+{
+    ShownHook() = std::move(hook);
+}
+
+int TfrmHxWaitActionFinished::StartWaiting(THxSession* session, bool waitForPreview, qint64 execId)
+{
+    m_cancelled = false;
+    m_result = TAcsResult();
+    pnl->setCursor(Qt::BusyCursor);
+    btnCancelWait->setText(LangText(kCancelWait));
+    lblEnCours->setText(LangText(waitForPreview ? kPreparing : kRunning));
+    m_thread = std::make_unique<THXActionStatusThread>(*session, execId, waitForPreview ? 4 : 2);
+    // Queued to this box: the handler runs in the GUI thread, and never once
+    // the box is gone.
+    connect(m_thread.get(), &QThread::finished, this, &TfrmHxWaitActionFinished::StatusThreadTerminated,
+            Qt::QueuedConnection);
+    m_thread->start();
+    return exec();
+}
+
+void TfrmHxWaitActionFinished::StatusThreadTerminated()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    const std::unique_ptr<THXActionStatusThread> thread = std::move(m_thread);
+    if (m_cancelled) {
+        done(QDialog::Rejected);
+        return;
+    }
+    if (std::unique_ptr<THxResponse> failure = thread->TakeFailure()) {
+        THxCommand::ShowResponseError(failure.get(), this);
+        ErrorBoxLang(kCommunicationError);
+        done(QDialog::Rejected);
+        return;
+    }
+    m_result = thread->LastResult();
+    done(QDialog::Accepted);
+}
+
+void TfrmHxWaitActionFinished::CancelWait()
+{
+    if (!m_thread)
+        return;
+    m_cancelled = true;
+    m_thread->Cancel();
+}
+
+// Escape and a close request act as "Annuler l'attente": only the thread's
+// end closes the box.
+void TfrmHxWaitActionFinished::reject()
+{
+    if (m_thread)
+        CancelWait();
+    else
+        QDialog::reject();
+}
+
+void TfrmHxWaitActionFinished::closeEvent(QCloseEvent* e)
+{
+    if (m_thread) {
+        CancelWait();
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TfrmHxWaitActionFinished::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (const QWidget* owner = parentWidget())
+        move(owner->window()->frameGeometry().center() - rect().center());
+    if (ShownHook())
+        ShownHook()(*this);
+}
+
+bool TfrmHxWaitActionFinished::WaitForAction(QWidget* owner, THxSession* session, qint64 execId,
+                                             bool waitForPreview, TAcsResult& result,
+                                             const TCampaignDialogs& dialogs)
+{
+    result = TAcsResult();
+    if (!session)
+        return false;
+    int modal = QDialog::Rejected;
+    TAcsResult final;
+    {
+        TfrmHxWaitActionFinished box(owner);
+        modal = box.StartWaiting(session, waitForPreview, execId);
+        final = box.Result();
+    }
+    if (modal != QDialog::Accepted)
+        return false;
+    if (final.IsError()) {
+        ShowErrorWithLogDetails(GetServerErrorText(final.ErrorCode), ShownServerText(final.Text),
+                                LangTextFmt(kRunError, final.ErrorCode));
+        return false;
+    }
+    result = final;
+    if (!final.HasWarning && !final.IsDiagnostic())
+        return true;
+    if (!final.IsDiagnostic() && WarningYesNoLang(kSeeWarnings) != IDYES)
+        return true;
+    const QString caption = final.IsDiagnostic() ? QStringLiteral("Diagnostic") : LangText(kWarnings);
+    THxCommandViewActionLog log(execId);
+    log.Execute(session, false);
+    if (!log.Succeeded()) {
+        log.ShowError(owner);
+        return true;
+    }
+    dialogs.LogViewer.Require().ShowLog(owner, log.GetText(), caption, true);
+    return true;
+}

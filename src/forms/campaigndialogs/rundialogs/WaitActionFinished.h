@@ -1,0 +1,108 @@
+#pragma once
+// Following an action run on the server until it ends: a worker thread asks
+// the run's state at growing intervals (1 s, then 2, 3, ... 15 s), while a
+// small modal box says the action runs and offers to stop waiting. The box
+// closes only from the thread's end, so the thread never outlives what it
+// uses; a cancel also ends the status request in flight.
+
+#include "hxclient/commands/HxAcsResult.h"
+#include "hxclient/commands/HxSession.h"
+#include "hxclient/protocol/HxResponse.h"
+
+#include <QDialog>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+struct TCampaignDialogs;
+class QPushButton;
+
+// Where the thread's pauses go: by default a wait that a cancel cuts short;
+// tests record the pauses and go on at once. Called on the worker thread.
+// False ends the wait as a cancel would.
+using TRunPause = std::function<bool(int milliseconds)>;
+
+class THXActionStatusThread : public QThread {
+public:
+    // Sends its status requests on a copy of `session`: cancelling the copy
+    // ends a request under way without closing the caller's session.
+    // `extraFinishedState`: 4 for a preview run, else 2.
+    THXActionStatusThread(const THxSession& session, qint64 execId, int extraFinishedState);
+    // Cancels and waits first.
+    ~THXActionStatusThread() override;
+
+    // Asks the thread to end and ends a request waiting on the network; does
+    // not wait.
+    void Cancel();
+    // Read once the thread has finished.
+    const TAcsResult& LastResult() const { return m_last; }
+    // The reply of a status request that failed; none otherwise.
+    std::unique_ptr<THxResponse> TakeFailure() { return std::move(m_failure); }
+    bool HasFailure() const { return m_failure != nullptr; }
+
+    // Test seam: the pauses of every thread from now on (empty: the real waits).
+    static void SetPauseForTests(TRunPause pause);
+
+protected:
+    void run() override;
+
+private:
+    // False when a cancel came during the pause.
+    bool Pause(int milliseconds);
+
+    std::unique_ptr<THxSession> m_session;
+    const qint64 m_execId;
+    const int m_extraFinishedState;
+    TAcsResult m_last;
+    std::unique_ptr<THxResponse> m_failure;
+    QMutex m_lock;
+    QWaitCondition m_cancelAsked;
+    bool m_cancelled = false;
+};
+
+class TfrmHxWaitActionFinished : public QDialog {
+public:
+    explicit TfrmHxWaitActionFinished(QWidget* owner = nullptr);
+    // Cancels a running thread and waits for it.
+    ~TfrmHxWaitActionFinished() override;
+
+    // Waits for run `execId` in the modal box, then reports: a run in error
+    // with its log, the log of a diagnostic run, and on request the log of a
+    // run with warnings. True when the run finished in another state than
+    // error; `result` then holds its final status, and stays empty otherwise.
+    // The logs go to the log viewer of `dialogs`.
+    static bool WaitForAction(QWidget* owner, THxSession* session, qint64 execId, bool waitForPreview,
+                              TAcsResult& result, const TCampaignDialogs& dialogs);
+
+    // Test seam: called with the box once it is shown (to press cancel).
+    static void SetShownHookForTests(std::function<void(TfrmHxWaitActionFinished&)> hook);
+
+    // Starts the thread and runs the box modally; its modal result.
+    int StartWaiting(THxSession* session, bool waitForPreview, qint64 execId);
+    // "Annuler l'attente": raises the cancel; the box stays until the thread ends.
+    void CancelWait();
+    const TAcsResult& Result() const { return m_result; }
+    QPushButton* CancelButton() const { return btnCancelWait; }
+    QLabel* Label() const { return lblEnCours; }
+    bool Waiting() const { return m_thread != nullptr; }
+    // Escape: as "Annuler l'attente".
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void StatusThreadTerminated();
+
+    QWidget* pnl;
+    QLabel* lblEnCours;
+    QPushButton* btnCancelWait;
+    std::unique_ptr<THXActionStatusThread> m_thread;
+    bool m_cancelled = false;
+    TAcsResult m_result;
+};
