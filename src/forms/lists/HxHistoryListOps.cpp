@@ -87,7 +87,13 @@ void THxHistoriqueGridView::ViewLog()
         command.ShowError(this);
         return;
     }
-    Dialogs().LogViewer.Require().ShowLog(Grid(), command.GetText(), item->Name, false);
+    const QString log = command.GetText();
+    // A log that does not decode is an error, never an empty log.
+    if (!command.DecodeError.isEmpty()) {
+        ErrorBox(command.DecodeError);
+        return;
+    }
+    Dialogs().LogViewer.Require().ShowLog(Grid(), log, item->Name, false);
 }
 
 void THxHistoriqueGridView::ViewPreview()

@@ -2,6 +2,7 @@
 
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/support/FormWidgets.h"
@@ -230,5 +231,11 @@ void ShowPollingLog(QWidget* owner, THxSession* session, qint64 pollingId, const
         view.ShowError(owner);
         return;
     }
-    dialogs.LogViewer.Require().ShowLog(owner, view.GetText(), caption, false);
+    const QString log = view.GetText();
+    // A log that does not decode is an error, never an empty log.
+    if (!view.DecodeError.isEmpty()) {
+        ErrorBox(view.DecodeError);
+        return;
+    }
+    dialogs.LogViewer.Require().ShowLog(owner, log, caption, false);
 }

@@ -62,9 +62,9 @@ THxXmlDocumentPtr ParseReplyDocument(QStringView xml, const TXmlTreeOptions& opt
     return document;
 }
 
-THxXmlDocumentPtr ParseReplyXml(const QString& xml)
+THxXmlDocumentPtr ParseReplyXml(const QString& xml, const TXmlTreeOptions& options)
 {
-    THxXmlDocumentPtr document = ParseReplyDocument(xml);
+    THxXmlDocumentPtr document = ParseReplyDocument(xml, options);
     if (document->DocumentElement().IsNull())
         throw EConvertError(QStringLiteral("The reply holds no XML element"));
     return document;
@@ -134,7 +134,11 @@ std::unique_ptr<QBuffer> DecodeDataStream(const QString& xml, QString* blobName,
 
 QString DecodeChildText(const QString& xml, QString& error)
 {
-    return DecodeOrNone([&] { return ChildText(ParseReplyXml(xml)->DocumentElement(), u"Text"); }, error);
+    // A run's or a polling's whole log comes as this one text: a long run's
+    // passes the parser's usual bound on a text.
+    TXmlTreeOptions options;
+    options.HugeTexts = true;
+    return DecodeOrNone([&] { return ChildText(ParseReplyXml(xml, options)->DocumentElement(), u"Text"); }, error);
 }
 
 std::unique_ptr<THxModelList> DecodeModelList(const QString& xml, int typeFilter, QString& error)

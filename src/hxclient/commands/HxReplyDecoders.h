@@ -50,7 +50,7 @@ auto DecodeOrNone(Decode decode, QString& error) -> decltype(decode())
 // bounded work, no DTD loaded, no entity substituted). Raises EXmlException.
 THxXmlDocumentPtr ParseReplyDocument(QStringView xml, const TXmlTreeOptions& options = {});
 // The same; a document without root element raises too.
-THxXmlDocumentPtr ParseReplyXml(const QString& xml);
+THxXmlDocumentPtr ParseReplyXml(const QString& xml, const TXmlTreeOptions& options = {});
 
 // The document element of a list reply, whose name is `name`. A root of
 // another name holding no element raises EConvertError: it is a reply of
@@ -99,7 +99,7 @@ bool DecodeRunStatus(const QString& payload, TAcsResult& result, QString& error)
 // The file is decoded while the XML is parsed, as the model view's is
 // (HxModelReply.h).
 std::unique_ptr<QBuffer> DecodeDataStream(const QString& xml, QString* blobName, QString& error);
-// The text of the document element's child "Text".
+// The text of the document element's child "Text", however long.
 QString DecodeChildText(const QString& xml, QString& error);
 
 std::unique_ptr<THxModelList> DecodeModelList(const QString& xml, int typeFilter, QString& error);

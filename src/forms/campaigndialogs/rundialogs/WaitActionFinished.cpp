@@ -281,6 +281,12 @@ bool TfrmHxWaitActionFinished::WaitForAction(QWidget* owner, THxSession* session
         log.ShowError(owner);
         return true;
     }
-    dialogs.LogViewer.Require().ShowLog(owner, log.GetText(), caption, true);
+    const QString text = log.GetText();
+    // A log that does not decode is an error, never "no warnings".
+    if (!log.DecodeError.isEmpty()) {
+        ErrorBox(log.DecodeError);
+        return true;
+    }
+    dialogs.LogViewer.Require().ShowLog(owner, text, caption, true);
     return true;
 }

@@ -276,6 +276,25 @@ TEST_F(HistoryListOpsTest, TheLogIsFetchedForEndedRunsOnlyAndCaptionedWithTheAct
     EXPECT_FALSE(m_log->WarningsOnly);
 }
 
+// A long run's log is past the parser's usual bound on one text (10 MB): it
+// still reaches the viewer whole, never as an empty log.
+TEST_F(HistoryListOpsTest, ALogOfMoreThanTenMegabytesReachesTheViewerWhole)
+{
+    QString log;
+    for (int line = 0; log.size() < 12 * 1024 * 1024; ++line)
+        log += QStringLiteral("[18/02/2026 10:%1:00] [INFO] Entité E%2 traitée\r\n").arg(line % 60, 2, 10, QLatin1Char('0')).arg(line);
+    const qint64 run = AddRun(304, aesCompleted, QJsonObject{{QStringLiteral("Log"), log}});
+    THxHistoriqueGridView& list = LoadHistory();
+    SelectRuns(list, {run});
+    list.ViewLog();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1052}));
+    EXPECT_EQ(m_env.ErrorDialogs->Errors, QStringList{});
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList{});
+    ASSERT_EQ(m_log->Calls, 1);
+    EXPECT_EQ(m_log->Text.size(), log.size());
+    EXPECT_TRUE(m_log->Text == log);
+}
+
 TEST_F(HistoryListOpsTest, TheViewsDoNothingWithoutASingleSelectedRow)
 {
     THxHistoriqueGridView& list = LoadHistory();

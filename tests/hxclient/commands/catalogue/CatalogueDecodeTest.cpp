@@ -158,8 +158,9 @@ TEST_F(CatalogueTest, LogsAreTheTextChild)
         const char* ActionLog;
     } cases[] = {
         {"<Log><Text> started\r\nended&#13;</Text></Log>", " started\nended\r", "started\nended\r"},
-        // An external entity is never loaded.
-        {"<!DOCTYPE Log [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Log><Text>a&e;</Text></Log>", "a", "a"},
+        // An external entity is never loaded: a log may be longer than the
+        // parser's usual bound, and such a document may declare no type.
+        {"<!DOCTYPE Log [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Log><Text>a&e;</Text></Log>", "", ""},
         {"<Log><Text>  two</Text></Log>", "  two", " two"},
         {"<Log/>", "", ""},
         {"<Log><Text>cut", "", ""},
@@ -173,6 +174,25 @@ TEST_F(CatalogueTest, LogsAreTheTextChild)
         RunOk(log, QString::fromLatin1(c.Payload));
         EXPECT_EQ(log.GetText(), QString::fromLatin1(c.ActionLog));
     }
+}
+
+// A whole log is one text: past the parser's usual bound (10 MB) it still
+// decodes; a reply that does not decode says so rather than give an empty log.
+TEST_F(CatalogueTest, LogsLongerThanTenMegabytesDecodeAndBrokenOnesSaySo)
+{
+    const QString text = QString(11 * 1024 * 1024, u'x');
+    THxCommandViewActionLog log(1);
+    RunOk(log, QStringLiteral("<Log><Text> ") + text + QStringLiteral("</Text></Log>"));
+    EXPECT_EQ(log.GetText().size(), text.size());
+    EXPECT_TRUE(log.DecodeError.isEmpty()) << log.DecodeError.toStdString();
+    THxCommandViewPolling polling(1);
+    RunOk(polling, QStringLiteral("<Log><Text>") + text + QStringLiteral("</Text></Log>"));
+    EXPECT_EQ(polling.GetText().size(), text.size());
+
+    THxCommandViewActionLog cut(1);
+    RunOk(cut, QStringLiteral("<Log><Text>cut"));
+    EXPECT_EQ(cut.GetText(), QString());
+    EXPECT_FALSE(cut.DecodeError.isEmpty());
 }
 
 TEST_F(CatalogueTest, MessageViewGivesTheMessageAndItsModel)
