@@ -2,7 +2,7 @@
 // and the plot area, series and texts read, written and read again in both
 // forms.
 
-#include "ChartTestGroups.h"
+#include "support/spreadsheet/ChartTestGroups.h"
 #include "ChartXmlTestWriter.h"
 
 #include "common/base/FormatSettings.h"
