@@ -15,7 +15,9 @@
 #include <functional>
 #include <vector>
 
+class IssCellExportContext;
 class IssChartPictureWriter;
+class TssChartPlotArea;
 class IssThemeColorSource;
 class TssSheet;
 class TssWorkbook;
@@ -81,6 +83,21 @@ public:
     float GetDefaultBorderWidth() override { return 0.75f; }
     TssLineCap GetDefaultBorderCap() override { return TssLineCap::Flat; }
 
+    // What the series read and how they show it.
+    TssDisplayBlanksAs DisplayBlanksAs() const { return m_displayBlanksAs; }
+    void SetDisplayBlanksAs(TssDisplayBlanksAs blanks) { m_displayBlanksAs = blanks; }
+    bool PlotVisibleOnly() const { return m_plotVisibleOnly; }
+    void SetPlotVisibleOnly(bool visibleOnly) { m_plotVisibleOnly = visibleOnly; }
+    // The chart style ("style"), 1 .. 48; 2 by default.
+    int Style() const { return m_style; }
+    void SetStyle(int style) { m_style = style; }
+    // The plot area the chart's texts ask about its groups; the chart part's reader owns it.
+    TssChartPlotArea* PlotArea() const { return m_plotArea; }
+    void SetPlotArea(TssChartPlotArea* plotArea) { m_plotArea = plotArea; }
+    // How references name sheets in the package being written; null outside an XLSX save.
+    const IssCellExportContext* ExportContext() const { return m_exportContext; }
+    void SetExportContext(const IssCellExportContext* context) { m_exportContext = context; }
+
 private:
     TssSheet* m_sheet;
     IssThemeColorSource* m_themeColors = nullptr;
@@ -93,4 +110,9 @@ private:
     bool m_savingOwnForm = true;
     IssChartPictureWriter* m_pictureWriter = nullptr;
     TLogSink m_logSink;
+    TssDisplayBlanksAs m_displayBlanksAs = TssDisplayBlanksAs::Gap;
+    bool m_plotVisibleOnly = true;
+    int m_style = 2;
+    TssChartPlotArea* m_plotArea = nullptr;
+    const IssCellExportContext* m_exportContext = nullptr;
 };

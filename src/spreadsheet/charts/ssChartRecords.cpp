@@ -226,15 +226,16 @@ void TssAxisScaling::LoadFromXml(const TssColorXmlElement& element)
 
 void TssAxisScaling::SaveToXml(IChartXmlWriter& writer, bool asPercent) const
 {
+    // The schema's sequence: logBase, orientation, max, min.
     writer.StartElement(QStringLiteral("scaling"));
-    WriteValElement(writer, QStringLiteral("orientation"),
-                    orientation == MaxMin ? QStringLiteral("maxMin") : QStringLiteral("minMax"));
-    if (MinimumSet)
-        WriteValElement(writer, QStringLiteral("min"), FloatText(asPercent ? Minimum / 100 : Minimum));
-    if (MaximumSet)
-        WriteValElement(writer, QStringLiteral("max"), FloatText(asPercent ? Maximum / 100 : Maximum));
     if (LogBaseSet)
         WriteValElement(writer, QStringLiteral("logBase"), FloatText(LogBase));
+    WriteValElement(writer, QStringLiteral("orientation"),
+                    orientation == MaxMin ? QStringLiteral("maxMin") : QStringLiteral("minMax"));
+    if (MaximumSet)
+        WriteValElement(writer, QStringLiteral("max"), FloatText(asPercent ? Maximum / 100 : Maximum));
+    if (MinimumSet)
+        WriteValElement(writer, QStringLiteral("min"), FloatText(asPercent ? Minimum / 100 : Minimum));
     writer.EndElement();
 }
 
@@ -311,8 +312,12 @@ TRect TssManualLayout::PlotRect(const TRect& outer) const
     TRect r;
     r.Left = ChartTrunc(double(outer.Left) + s.Left);
     r.Top = ChartTrunc(double(outer.Top) + s.Top);
-    r.Right = m_entries[W].mode == Edge ? s.Right : ChartTrunc(double(outer.Left) + s.Left + s.Right);
-    r.Bottom = m_entries[H].mode == Edge ? s.Bottom : ChartTrunc(double(outer.Top) + s.Top + s.Bottom);
+    // An edge is measured from the outer rectangle's origin, like the left and top
+    // edges, so a canvas that does not start at (0, 0) places the same plot area.
+    r.Right = m_entries[W].mode == Edge ? ChartTrunc(double(outer.Left) + s.Right)
+                                        : ChartTrunc(double(outer.Left) + s.Left + s.Right);
+    r.Bottom = m_entries[H].mode == Edge ? ChartTrunc(double(outer.Top) + s.Bottom)
+                                         : ChartTrunc(double(outer.Top) + s.Top + s.Bottom);
     return r;
 }
 

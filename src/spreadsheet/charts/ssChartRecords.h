@@ -100,7 +100,7 @@ public:
     // X, Y, W, H in pixels of the outer rectangle (as left, top, right, bottom).
     TRect ScaleTo(const TRect& outer) const;
     // Edges of the plot area inside `outer` (edge modes measure W and H from
-    // the outer rectangle's origin, as the cache bitmap has it at (0, 0)).
+    // the outer rectangle's origin, wherever the canvas puts it).
     TRect PlotRect(const TRect& outer) const;
     // Edges of a title, legend or label placed from its default rectangle.
     TRect PlaceElement(const TRect& outer, const TRect& defaultRect) const;

@@ -144,7 +144,7 @@ TEST(ChartAxisScaling, ReadsAndWritesWithPercentAxes)
     scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><orientation val="maxMin"/><min val="20"/><max val="1.5e2"/></scaling>)")));
     TChartXmlTestWriter writer;
     scaling.SaveToXml(writer, true);
-    EXPECT_EQ(writer.Text(), QStringLiteral(R"(<scaling><orientation val="maxMin"/><min val="0.2"/><max val="1.5"/></scaling>)"));
+    EXPECT_EQ(writer.Text(), QStringLiteral(R"(<scaling><orientation val="maxMin"/><max val="1.5"/><min val="0.2"/></scaling>)"));
     EXPECT_EQ(ErrorOf([&] { scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><logBase val="10"/></scaling>)"))); }),
               QStringLiteral("log scale not supported"));
     EXPECT_TRUE(scaling.LogBaseSet);
@@ -163,7 +163,8 @@ TEST(ChartManualLayout, ReadsWritesAndPlaces)
         R"(<layout><manualLayout><layoutTarget val="inner"/><wMode val="edge"/><x val="0.1"/><y val="0.25"/><w val="0.5"/><h val="0.5"/></manualLayout></layout>)"));
     const TRect outer{10, 20, 210, 120};
     EXPECT_EQ(layout.ScaleTo(outer), (TRect{20, 25, 100, 50}));
-    EXPECT_EQ(layout.PlotRect(outer), (TRect{30, 45, 100, 95}));
+    // The edge width is measured from the outer rectangle's left (10), not from 0.
+    EXPECT_EQ(layout.PlotRect(outer), (TRect{30, 45, 110, 95}));
     EXPECT_EQ(layout.PlaceElement(outer, TRect{50, 60, 40, 80}), (TRect{30, 85, 130, 135}));
     layout.SetValue(TssManualLayout::W, std::numeric_limits<double>::infinity());
     EXPECT_THROW(layout.PlotRect(outer), EChartNumberError);
