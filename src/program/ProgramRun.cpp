@@ -7,6 +7,7 @@
 #include "common/lang/LanguageManager.h"
 #include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/campaigndialogs/messages/MessageDialogs.h"
+#include "forms/campaigndialogs/actioneditors/ActionEditors.h"
 #include "forms/lists/HxMainLists.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
@@ -91,6 +92,7 @@ TCampaignDialogsPtr ProgramDialogs()
     // left empty makes the window that needs it say so.
     auto dialogs = std::make_shared<TCampaignDialogs>();
     InstallMessageDialogs(*dialogs);
+    InstallActionEditors(*dialogs);
     return dialogs;
 }
 

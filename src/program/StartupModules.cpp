@@ -12,6 +12,7 @@
 #include "common/text/LocaleFormats.h"
 #include "common/text/LocaleInfo.h"
 #include "forms/campaigndialogs/messages/MessagePanel.h"
+#include "forms/campaigndialogs/actioneditors/ActionEditors.h"
 #include "forms/connection/AuthForm.h"
 #include "forms/grid/HxMainGridView.h"
 #include "forms/logviewer/LogLevelColors.h"
@@ -148,10 +149,16 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     // The registry of the action classes, read by every action list.
     t.Add(TModuleRow{33, QStringLiteral("action class registry"), THxActionFactory::CreateInstance,
                      THxActionFactory::FreeInstance});
-    // The message panel's measures at the screen's resolution; the compartment tree and the
-    // diffusion panel are not built yet.
-    t.Add(TModuleRow{34, QStringLiteral("message panel measures (compartment tree and diffusion panel not built yet)"),
-                     TMessagePanel::InitializeScale, TMessagePanel::FinalizeScale});
+    // The panels' measures, scaled once to the screen.
+    t.Add(TModuleRow{34, QStringLiteral("scaled measures of the message panel, compartment tree and diffusion panel"),
+                     [] {
+                         TMessagePanel::InitializeScale();
+                         InitActionEditorPanels();
+                     },
+                     [] {
+                         FreeActionEditorPanels();
+                         TMessagePanel::FinalizeScale();
+                     }});
     // The colours of the server log's levels.
     t.Add(TModuleRow{35, QStringLiteral("log level colours"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});
     // How the table-data command reads the server's dates and numbers.

@@ -314,6 +314,7 @@ TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
     EXPECT_EQ(LayerOf(QStringLiteral("forms/campaigndialogs/CampaignDialogs.h")), QStringLiteral("forms"));
     EXPECT_EQ(LayerOf(QStringLiteral("forms/campaigndialogs/messages/MessageEditor.h")),
               QStringLiteral("forms/campaigndialogs/messages"));
+    EXPECT_EQ(LayerOf(QStringLiteral("forms/compartments/HxSelectAxesFromTable.h")), QStringLiteral("forms"));
     struct Case {
         const char* From;
         const char* To;
@@ -330,7 +331,14 @@ TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
                           Case{"qst/viewer", "qst/layout", false},
                           Case{"forms", "forms/campaigndialogs/rundialogs", true},
                           Case{"forms/campaigndialogs/users", "forms/campaigndialogs/messages", true},
-                          Case{"forms/campaigndialogs/users", "forms", false}})
+                          Case{"forms/campaigndialogs/users", "forms", false},
+                          // The compartment dialogs sit below the campaign dialogs that open them.
+                          Case{"forms/campaigndialogs/actioneditors", "forms/compartments", false},
+                          Case{"forms/campaigndialogs/users", "forms/compartments", false},
+                          // A forms folder (the compartment dialogs' layer) never reaches a campaign dialog,
+                          // and the client's widgets below never reach the forms.
+                          Case{"forms", "forms/campaigndialogs/actioneditors", true},
+                          Case{"hxclient", "forms/compartments", true}})
         EXPECT_EQ(forbidden(QLatin1String(c.From), QLatin1String(c.To)), c.Forbidden) << c.From << " -> " << c.To;
 }
 

@@ -131,6 +131,9 @@ public:
     virtual void DeleteMessage() = 0;
     // The message of the selected row, or null.
     virtual THxMessage* SelectedMessage() const = 0;
+    // Where the message editor's kernel placeholders come from (the action
+    // editors' distribution panel); none for a model's list.
+    virtual void SetKernelColumnsSource(std::function<QStringList()> source) { (void)source; }
 };
 class IMessageListViewFactory {
 public:

@@ -98,8 +98,8 @@ std::unique_ptr<THxViewTableData> DecodeTableData(const QString& payload, qint32
             const qsizetype tab = payload.indexOf(u'\t');
             if (tab >= 0) {
                 const QString head = payload.left(tab);
-                if (!TryStrToInt(head, count))
-                    throw EConvertError(Format(QStringLiteral("Table data: row count \"%s\" is not an integer"),
+                if (!TryStrToInt(head, count) || count < 0)
+                    throw EConvertError(Format(QStringLiteral("Table data: row count \"%s\" is not a count"),
                                                head.left(64)));
                 xml = payload.mid(tab + 1);
             }

@@ -44,5 +44,5 @@ void InitTableDataFormatSettings();
 
 // Payload: an optional row count and a TAB, then the XML. `totalCount` gets
 // the count (0 without one). None, with the reason in `error`, on any failure,
-// a row with more cells than there are columns included.
+// a count below 0 and a row with more cells than there are columns included.
 std::unique_ptr<THxViewTableData> DecodeTableData(const QString& payload, qint32& totalCount, QString& error);

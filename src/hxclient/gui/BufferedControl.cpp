@@ -25,6 +25,10 @@ void TBufferedControl::paintEvent(QPaintEvent* /*event*/)
     if (width() <= 0 || height() <= 0)
         return;
     SizeBuffer();
+    // A control that lets its parent show through starts from a clear buffer
+    // (which also gives the buffer its alpha channel).
+    if (!testAttribute(Qt::WA_OpaquePaintEvent))
+        m_buffer->fill(Qt::transparent);
     {
         QPainter canvas(m_buffer.get());
         PaintBuffer(canvas);

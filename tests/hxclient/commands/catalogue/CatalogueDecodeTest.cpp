@@ -427,6 +427,7 @@ TEST_F(TableDataTest, CountIsOptionalAndRowsMayNotOutgrowTheColumns)
     const char* broken[] = {
         "7\t<Data><Table><Column Name=\"A\"/></Table><Lines><L><C>1</C><C>2</C></L></Lines></Data>",
         "seven\t<Data/>",
+        "-3\t<Data/>",
         "7\t<Data><Table>",
     };
     for (const char* payload : broken) {

@@ -1,0 +1,519 @@
+#include "forms/campaigndialogs/actioneditors/HxActionLancement.h"
+
+#include "common/base/HxFormat.h"
+#include "common/gui/ControlAnchors.h"
+#include "common/gui/GuiErrorGuard.h"
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
+#include "common/system/ScreenCursor.h"
+#include "common/system/ScreenPixelsPerInch.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/campaigndialogs/actioneditors/ActionEditorTabs.h"
+#include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
+#include "forms/campaigndialogs/actioneditors/DateArreteSourcePanel.h"
+#include "forms/campaigndialogs/actioneditors/DiffusionPanel.h"
+#include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
+#include "hxclient/actions/HxActionLctCamp.h"
+#include "hxclient/objects/HxMessage.h"
+#include "hxclient/objects/HxModel.h"
+#include "hxclient/protocol/EnumLabels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+const TLanguageStrings kNewCaption{u"Nouvelle action de lancement", u"New Launch Action"};
+const TLanguageStrings kTabData{u"Données", u"Data"};
+const TLanguageStrings kTabMessages{u"Messages du modèle", u"Model Messages"};
+const TLanguageStrings kTabAuthent{u"Authentification", u"Authentication"};
+const TLanguageStrings kQstName{u"Nom du questionnaire", u"Questionnaire name"};
+const TLanguageStrings kBlocking{u"Erreurs de personnalisation bloquantes", u"Blocking personnalization errors"};
+const TLanguageStrings kHttpCheck{u"Vérification HTTP", u"HTTP Check"};
+const TLanguageStrings kHttpCheckNote{
+    u"Le produit du répondant vérifie l'état du questionnaire envoyé pour cette entité à l'ouverture du fichier.",
+    u"The respondent's product checks the status of the questionnaire sent for this entity when it opens the file."};
+const TLanguageStrings kHttpDelivery{u"Diffusion HTTP", u"HTTP Delivery"};
+const TLanguageStrings kHttpDeliveryNote{
+    u"Le mail envoyé ne contient pas le questionnaire en pièce jointe : il est atteint par la variable "
+    u"[[PUBLISH_URL]] des messages.",
+    u"The mail sent does not attach the questionnaire file, which is reached through the variable [[PUBLISH_URL]] "
+    u"of the messages."};
+const TLanguageStrings kHttpSubmission{u"Réponse Ombrel HTTP", u"HTTP Data Submission"};
+const TLanguageStrings kHttpSubmissionNote{
+    u"Le produit du répondant envoie sa réponse au serveur par HTTP, à travers le frontal web, et non par mail.",
+    u"The respondent's product sends its answer to the server over HTTP through the web front-end, not by mail."};
+const TLanguageStrings kSyncInert{u"Synchronisation descendante des motifs inertes",
+                                  u"Descending synchronization of inert patterns"};
+const TLanguageStrings kMailOnFailure{u"Envoyer par mail si la réponse HTTP échoue", u"Send by mail if HTTP fails."};
+const TLanguageStrings kSyncOnOpen{u"Synchonisation au chargement du questionnaire",
+                                   u"Synchronization on questionnaire opening"};
+const TLanguageStrings kSyncBeforeSend{u"Synchonisation avant l'envoi de la réponse",
+                                       u"Synchronisation before submission"};
+const TLanguageStrings kSyncSelf{u"Utiliser cette action", u"Use this action"};
+const TLanguageStrings kSyncOther{u"Utiliser l'action suivante: ", u"Use the following action: "};
+const TLanguageStrings kAuthent[4] = {
+    {u"Pas d'authentification", u"No authentication"},
+    {u"Active Directory : authentification du compte utilisateur qui ouvre le document",
+     u"Active Directory: ask for the current user credentials"},
+    {u"Active Directory : authentification du compte utilisateur qui ouvre le document et vérification que son "
+     u"adresse mail est bien celle du correspondant",
+     u"Active Directory: ask for the current user credentials and check that the current user's email matches the "
+     u"correspondant's email"},
+    {u"Active Directory : seul le compte utilisateur associé à l'adresse mail du correspondant pourra ouvrir le "
+     u"document",
+     u"Active Directory: ask the credentials for the user whos email matches the correspondant's email."},
+};
+const TLanguageStrings kSystemVariables{u"Variables systèmes", u"System variables"};
+const TLanguageStrings kRoot{u"Racine", u"Root"};
+const TLanguageStrings kKernel{u"Noyau", u"Kernel"};
+const TLanguageStrings kOk{u"OK", u"OK"};
+const TLanguageStrings kCancel{u"Annuler", u"Cancel"};
+const TLanguageStrings kClose{u"Fermer", u"Close"};
+
+// Message types the launch's model may carry: all but the reporting mail.
+constexpr unsigned kLaunchMessageTypes = 0xBF;
+const QString kQstExtension = QStringLiteral(".qstx");
+
+int S(int value)
+{
+    return ScaleToScreenPPI(value);
+}
+
+QCheckBox* BoldCheck(QWidget* parent)
+{
+    auto* check = new QCheckBox(parent);
+    QFont bold = check->font();
+    bold.setBold(true);
+    check->setFont(bold);
+    return check;
+}
+
+QLabel* NoteLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+TfrmHxActionLancement::TfrmHxActionLancement(QWidget* owner, const TCampaignDialogs& dialogs)
+    : THxActionForm(owner, QSize(680, 560))
+{
+    CreateTabs(dialogs);
+    SetTabOrders({PG, btnOK, btnCancel});
+    if (TLanguageManager* languages = TLanguageManager::Instance())
+        languages->RegisterComponent(this);
+    RefreshLanguage();
+}
+
+TfrmHxActionLancement::~TfrmHxActionLancement()
+{
+    if (TLanguageManager* languages = TLanguageManager::Instance())
+        languages->UnregisterComponent(this);
+    // The tree lets go of the action before the action's owner frees it.
+    if (tsData)
+        tsData->Tree()->SetAction(nullptr);
+}
+
+THxActionClass TfrmHxActionLancement::GetActionClass() const
+{
+    return HxActionClassOf<THxActionLctCamp>();
+}
+
+void TfrmHxActionLancement::GetNewActionCaption(QString& text) const
+{
+    text = LangText(kNewCaption);
+}
+
+TCompartmentTreeScrollBox* TfrmHxActionLancement::Tree() const
+{
+    return tsData->Tree();
+}
+
+void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
+{
+    PG = new QTabWidget(this);
+    PG->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(S(120)));
+    tsDiffusion = new QWidget;
+    tsData = new TActionDataTab(nullptr);
+    m_messages = new TActionMessagesTab(nullptr, dialogs);
+    tsPublication = new QWidget;
+    tsAuthentMode = new QWidget;
+    for (QWidget* page : {tsDiffusion, static_cast<QWidget*>(tsData), static_cast<QWidget*>(m_messages), tsPublication,
+                          tsAuthentMode})
+        PG->addTab(page, QString());
+    tsData->Tree()->SetBarManager(this);
+    tsData->Tree()->setObjectName(QStringLiteral("CompartmentTree"));
+
+    m_diffusion = new TDiffusionPanel(tsDiffusion);
+    lblQstName = PanelLabel(tsDiffusion, 0, 0);
+    edtQstName = new QLineEdit(tsDiffusion);
+    edtQstName->setContextMenuPolicy(Qt::CustomContextMenu);
+    GuardedConnect(edtQstName, &QLineEdit::customContextMenuRequested, this, [this](QPoint pos) {
+        std::unique_ptr<QMenu> menu(BuildPlaceholderMenu());
+        menu->exec(edtQstName->mapToGlobal(pos));
+    });
+    m_dateSource = new TDateArreteSourcePanel(tsDiffusion);
+    cbPersoErrorAsErrors = BoldCheck(tsDiffusion);
+    const auto session = [this] { return GetSession(); };
+    m_diffusion->SetSessionCallback(session);
+    m_dateSource->SetSessionCallback(session);
+    LayOutDiffusionTab();
+
+    cbUsePubRefresh = BoldCheck(tsPublication);
+    lblPubRefresh = NoteLabel(tsPublication);
+    cbUsePubDiffusion = BoldCheck(tsPublication);
+    lblPubDiffusion = NoteLabel(tsPublication);
+    cbUsePubTransmit = BoldCheck(tsPublication);
+    lblPubTransmit = NoteLabel(tsPublication);
+    cbSwitchToMailIfHTTPFailed = new QCheckBox(tsPublication);
+    cbUseSyncDesc = BoldCheck(tsPublication);
+    lblSyncDesc = NoteLabel(tsPublication);
+    cbSyncDescAfterLoad = new QCheckBox(tsPublication);
+    cbSyncDescBeforeSend = new QCheckBox(tsPublication);
+    cxrbtnSyncDescSelf = new QRadioButton(tsPublication);
+    cxrbtnSyncDescOther = new QRadioButton(tsPublication);
+    comboSyncAction = new QComboBox(tsPublication);
+    LayOutPublicationTab();
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(cbUseSyncDesc), static_cast<QAbstractButton*>(cbUsePubTransmit),
+          static_cast<QAbstractButton*>(cxrbtnSyncDescOther), static_cast<QAbstractButton*>(cxrbtnSyncDescSelf)})
+        GuardedConnect(button, &QAbstractButton::clicked, this, [this] { ApplyPublicationRules(); });
+
+    for (int mode = 0; mode < 4; ++mode) {
+        m_authent[mode] = new QRadioButton(tsAuthentMode);
+        m_authent[mode]->setGeometry(S(12), S(16) + mode * S(48), S(20), S(20));
+        m_authentLabel[mode] = NoteLabel(tsAuthentMode);
+        m_authentLabel[mode]->setGeometry(S(34), S(16) + mode * S(48) + S(2), S(600), S(40));
+        m_authentLabel[mode]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_authentLabel[mode]->installEventFilter(this);
+    }
+
+    btnOK = new QPushButton(this);
+    btnCancel = new QPushButton(this);
+    btnOK->setDefault(true);
+    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const int top = GetDescriptionEdit()->y() + GetDescriptionEdit()->height() + S(10);
+    const int buttonHeight = S(25);
+    btnOK->setGeometry(S(8), height() - buttonHeight - S(8), S(75), buttonHeight);
+    btnCancel->setGeometry(S(8) + S(75) + S(8), btnOK->y(), S(75), buttonHeight);
+    PG->setGeometry(S(8), top, width() - S(16), btnOK->y() - S(8) - top);
+    TControlAnchors& anchors = TControlAnchors::Of(this);
+    anchors.Anchor(PG, akLeft | akTop | akRight | akBottom);
+    anchors.Anchor(btnOK, akLeft | akBottom);
+    anchors.Anchor(btnCancel, akLeft | akBottom);
+    setSizeGripEnabled(true);
+}
+
+void TfrmHxActionLancement::LayOutDiffusionTab()
+{
+    const TPanelMeasures& m = PanelMeasures();
+    m_diffusion->move(0, 0);
+    const int nameTop = m_diffusion->height() + m.Margin;
+    lblQstName->move(m.LeftLabel, nameTop + m.LabelDrop);
+    edtQstName->setGeometry(m.LeftControl, nameTop, m.RightControl + m.ControlWidth - m.LeftControl,
+                            edtQstName->sizeHint().height());
+    m_dateSource->move(0, nameTop + edtQstName->height());
+    cbPersoErrorAsErrors->move(m.LeftLabel, m_dateSource->y() + m_dateSource->height());
+    cbPersoErrorAsErrors->resize(m.PanelWidth - m.LeftLabel, cbPersoErrorAsErrors->sizeHint().height());
+}
+
+void TfrmHxActionLancement::LayOutPublicationTab()
+{
+    // The notes start after the widest of the four captions they explain.
+    const int left = S(12);
+    int checkWidth = S(200);
+    for (QCheckBox* check : {cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit, cbUseSyncDesc})
+        checkWidth = std::max(checkWidth, check->sizeHint().width());
+    const int noteLeft = left + checkWidth + S(8);
+    const int noteWidth = std::max(S(200), PG->width() - S(8) - noteLeft - S(12));
+    int top = S(12);
+    const auto pair = [&](QCheckBox* check, QLabel* note) {
+        check->setGeometry(left, top, noteLeft - left - S(8), S(22));
+        note->setGeometry(noteLeft, top, noteWidth, S(34));
+        top += S(40);
+    };
+    pair(cbUsePubRefresh, lblPubRefresh);
+    pair(cbUsePubDiffusion, lblPubDiffusion);
+    pair(cbUsePubTransmit, lblPubTransmit);
+    cbSwitchToMailIfHTTPFailed->setGeometry(left + S(20), top - S(10), S(600), S(22));
+    top += S(20);
+    pair(cbUseSyncDesc, lblSyncDesc);
+    cbSyncDescAfterLoad->setGeometry(left + S(20), top - S(10), S(600), S(22));
+    cbSyncDescBeforeSend->setGeometry(left + S(20), top + S(16), S(600), S(22));
+    top += S(46);
+    cxrbtnSyncDescSelf->setGeometry(left + S(20), top, S(600), S(22));
+    cxrbtnSyncDescOther->setGeometry(left + S(20), top + S(26), S(220), S(22));
+    comboSyncAction->setGeometry(left + S(244), top + S(26), S(240), comboSyncAction->sizeHint().height());
+}
+
+void TfrmHxActionLancement::RefreshLanguage()
+{
+    PG->setTabText(0, QStringLiteral("Diffusion"));
+    PG->setTabText(1, LangText(kTabData));
+    PG->setTabText(2, LangText(kTabMessages));
+    PG->setTabText(3, QStringLiteral("Publication"));
+    PG->setTabText(4, LangText(kTabAuthent));
+    lblQstName->setText(LangText(kQstName));
+    lblQstName->adjustSize();
+    cbPersoErrorAsErrors->setText(LangText(kBlocking));
+    cbUsePubRefresh->setText(LangText(kHttpCheck));
+    lblPubRefresh->setText(LangText(kHttpCheckNote));
+    cbUsePubDiffusion->setText(LangText(kHttpDelivery));
+    lblPubDiffusion->setText(LangText(kHttpDeliveryNote));
+    cbUsePubTransmit->setText(LangText(kHttpSubmission));
+    lblPubTransmit->setText(LangText(kHttpSubmissionNote));
+    cbUseSyncDesc->setText(LangText(kSyncInert));
+    lblSyncDesc->setText(LangText(kSyncInert));
+    cbSwitchToMailIfHTTPFailed->setText(LangText(kMailOnFailure));
+    cbSyncDescAfterLoad->setText(LangText(kSyncOnOpen));
+    cbSyncDescBeforeSend->setText(LangText(kSyncBeforeSend));
+    cxrbtnSyncDescSelf->setText(LangText(kSyncSelf));
+    cxrbtnSyncDescOther->setText(LangText(kSyncOther));
+    for (int mode = 0; mode < 4; ++mode)
+        m_authentLabel[mode]->setText(LangText(kAuthent[mode]));
+    LayOutPublicationTab();
+    btnOK->setText(LangText(ReadOnly ? kClose : kOk));
+    btnCancel->setText(LangText(kCancel));
+}
+
+int TfrmHxActionLancement::LoadAction(THxSession* session, THxAction* action, bool isNew,
+                                      const THxSmallActionList* siblings)
+{
+    const int result = Prepare(session, action, isNew, siblings);
+    if (result != QDialog::Accepted)
+        return result;
+    return exec();
+}
+
+int TfrmHxActionLancement::Prepare(THxSession* session, THxAction* action, bool isNew,
+                                   const THxSmallActionList* siblings)
+{
+    const int result = THxActionForm::LoadAction(session, action, isNew, siblings);
+    if (result != QDialog::Accepted)
+        return result;
+    m_launch = dynamic_cast<THxActionLctCamp*>(action);
+    if (!m_launch)
+        return QDialog::Rejected;
+    TBusyCursorScope busy;
+    THxActionLctCampConfig& config = m_launch->LctConfig();
+    const THxClientMetadata* metadata = config.Metadata.get();
+
+    Tree()->Session = session;
+    Tree()->SetReadOnly(ReadOnly);
+    Tree()->SetAction(action);
+    m_diffusion->SetAction(action);
+    m_dateSource->SetAction(action);
+
+    if (isNew)
+        config.TaggedQstName = Format(QStringLiteral("[[%s]]%s"), SysVarName(0), kQstExtension);
+    edtQstName->setText(config.TaggedQstName);
+    cbPersoErrorAsErrors->setChecked(config.PersoErrorAsErrors);
+
+    const bool hasPublishUrl = metadata && metadata->HasPublishURL;
+    for (QCheckBox* box : {cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit, cbUseSyncDesc})
+        box->setEnabled(hasPublishUrl);
+    if (!hasPublishUrl)
+        config.PublicationFlags = 0;
+    const std::uint32_t flags = config.PublicationFlags;
+    cbUsePubRefresh->setChecked(flags & hxpfHttpCheck);
+    cbUsePubDiffusion->setChecked(flags & hxpfHttpDelivery);
+    cbUsePubTransmit->setChecked(flags & hxpfHttpReturn);
+    cbUseSyncDesc->setChecked(flags & hxpfSyncInert);
+    cbSwitchToMailIfHTTPFailed->setChecked((flags & hxpfHttpReturn) && (flags & hxpfMailOnHttpFailure));
+    cbSyncDescAfterLoad->setChecked((flags & hxpfSyncInert) && (flags & hxpfSyncOnOpen));
+    cbSyncDescBeforeSend->setChecked((flags & hxpfSyncInert) && (flags & hxpfSyncBeforeSend));
+
+    m_authent[config.AuthentMode < 4 ? config.AuthentMode : 0]->setChecked(true);
+
+    comboSyncAction->clear();
+    for (const auto& sibling : GetSiblings())
+        if (sibling->ActionType == THxActionLctCamp::kActionType && sibling->Id != action->Id) {
+            comboSyncAction->addItem(sibling->Name, QVariant::fromValue<qlonglong>(sibling->Id));
+            comboSyncAction->setItemData(comboSyncAction->count() - 1, sibling->Name, Qt::ToolTipRole);
+        }
+    comboSyncAction->setCurrentIndex(-1);
+    cxrbtnSyncDescSelf->setChecked(true);
+    if (cbUseSyncDesc->isChecked() && action->SyncActId > 0) {
+        cxrbtnSyncDescOther->setChecked(true);
+        comboSyncAction->setCurrentIndex(comboSyncAction->findData(QVariant::fromValue<qlonglong>(action->SyncActId)));
+    }
+
+    ApplyPublicationRules();
+    SetupReadOnlyButtons(btnOK, btnCancel);
+    THxModel* model = metadata ? metadata->Model.get() : nullptr;
+    m_messages->Setup(session, model, kLaunchMessageTypes, ReadOnly, [this] { return KernelColumns(); });
+    m_messagesAtLoad = model ? model->Messages.Clone() : nullptr;
+
+    if (ReadOnly) {
+        edtQstName->setReadOnly(true);
+        m_diffusion->SetReadOnly(true);
+        m_dateSource->SetReadOnly(true);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 cbPersoErrorAsErrors, cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit,
+                 cbSwitchToMailIfHTTPFailed, cbUseSyncDesc, comboSyncAction, m_authent[0], m_authent[1],
+                 m_authent[2], m_authent[3]})
+            control->setEnabled(false);
+    }
+    RefreshLanguage();
+    return QDialog::Accepted;
+}
+
+void TfrmHxActionLancement::ApplyPublicationRules()
+{
+    const bool publication = cbUsePubRefresh->isEnabled();
+    cbSwitchToMailIfHTTPFailed->setEnabled(cbUsePubTransmit->isChecked() && publication);
+    const bool sync = cbUseSyncDesc->isChecked() && publication;
+    for (QWidget* control : std::initializer_list<QWidget*>{cxrbtnSyncDescSelf, cxrbtnSyncDescOther,
+                                                            cbSyncDescAfterLoad, cbSyncDescBeforeSend})
+        control->setEnabled(sync);
+    comboSyncAction->setEnabled(sync && cxrbtnSyncDescOther->isChecked());
+}
+
+QStringList TfrmHxActionLancement::KernelColumns() const
+{
+    QStringList columns;
+    m_diffusion->GetKernelColumns(columns);
+    return columns;
+}
+
+QMenu* TfrmHxActionLancement::BuildPlaceholderMenu()
+{
+    auto* menu = new QMenu(this);
+    const auto add = [this, menu](const QString& caption, const QString& name) {
+        QAction* item = menu->addAction(caption);
+        // Inserted as typed text: the name is never read as anything else.
+        GuardedConnect(item, &QAction::triggered, this, [this, name] {
+            edtQstName->insert(QStringLiteral("[[") + name + QStringLiteral("]]"));
+        });
+    };
+    menu->addSection(LangText(kSystemVariables));
+    for (THxSysVar variable : {THxSysVar(0), THxSysVar(1), THxSysVar(2), THxSysVar(6)})
+        add(GetSysVarText(variable), SysVarName(variable));
+    const THxClientMetadata* metadata = m_launch ? m_launch->LctConfig().Metadata.get() : nullptr;
+    QStringList rootAxes;
+    if (metadata && metadata->Tree && metadata->Tree->Root) {
+        rootAxes = metadata->Tree->Root->Compartment->Axes;
+        menu->addSection(LangText(kRoot));
+        for (const QString& axis : rootAxes)
+            add(axis, axis);
+    }
+    menu->addSection(LangText(kKernel));
+    for (const QString& column : KernelColumns())
+        if (!rootAxes.contains(column))
+            add(column, column);
+    return menu;
+}
+
+bool TfrmHxActionLancement::ShowRefusal(const QString& message, QWidget* page)
+{
+    if (page)
+        PG->setCurrentWidget(page);
+    ErrorBox(message);
+    return false;
+}
+
+void TfrmHxActionLancement::btnOKClick()
+{
+    if (!m_launch || !CheckHeaderInput())
+        return;
+    QString name = edtQstName->text();
+    if (!name.isEmpty() && !name.toLower().endsWith(kQstExtension)) {
+        name += kQstExtension;
+        edtQstName->setText(name);
+    }
+    THxActionLctCampConfig& config = m_launch->LctConfig();
+    StoreHeaderFields();
+    config.TaggedQstName = name;
+    config.PersoErrorAsErrors = cbPersoErrorAsErrors->isChecked();
+    std::uint32_t flags = 0;
+    if (cbUsePubRefresh->isChecked())
+        flags |= hxpfHttpCheck;
+    if (cbUsePubDiffusion->isChecked())
+        flags |= hxpfHttpDelivery;
+    if (cbUsePubTransmit->isChecked())
+        flags |= hxpfHttpReturn;
+    if (cbUseSyncDesc->isChecked())
+        flags |= hxpfSyncInert;
+    if (cbSwitchToMailIfHTTPFailed->isChecked() && (flags & hxpfHttpReturn))
+        flags |= hxpfMailOnHttpFailure;
+    if (cbSyncDescAfterLoad->isChecked() && (flags & hxpfSyncInert))
+        flags |= hxpfSyncOnOpen;
+    if (cbSyncDescBeforeSend->isChecked() && (flags & hxpfSyncInert))
+        flags |= hxpfSyncBeforeSend;
+    if (!config.Metadata || !config.Metadata->HasPublishURL)
+        flags = 0;
+    config.PublicationFlags = flags;
+
+    QString message;
+    if (!m_diffusion->CheckAndStore(message))
+        return void(ShowRefusal(message, tsDiffusion));
+    if (!m_dateSource->CheckAndStore(message))
+        return void(ShowRefusal(message, tsDiffusion));
+    if (!Tree()->ApplyToConfig(message))
+        return void(ShowRefusal(message, tsData));
+
+    const THxModel* model = config.Metadata ? config.Metadata->Model.get() : nullptr;
+    if (model && m_messagesAtLoad && !model->Messages.SameAs(*m_messagesAtLoad))
+        config.ModelMessagesChanged = true;
+    if (model) {
+        for (int i = 0; i < model->Messages.Count(); ++i) {
+            const THxMessage* msg = model->Messages.GetItem(i);
+            QString reason;
+            if (msg->Type == mtQstSend && !msg->CheckPublishUrlSeparated(reason))
+                return void(ShowRefusal(Format(QStringLiteral("Message \"%s\": "), msg->Name) + u'\n' + reason,
+                                        m_messages));
+        }
+        if (cbUsePubDiffusion->isChecked()) {
+            QString warning;
+            for (int i = 0; i < model->Messages.Count(); ++i) {
+                const THxMessage* msg = model->Messages.GetItem(i);
+                QString notice;
+                if (msg->Type == mtQstSend && !msg->HasPublishUrl(notice))
+                    warning += Format(QStringLiteral("Message \"%s\": "), msg->Name) + u'\n' + notice +
+                               QStringLiteral("\n\n");
+            }
+            if (!warning.isEmpty())
+                WarningBox(warning.left(warning.size() - 2));
+        }
+    }
+
+    m_launch->CommandTimeout = GetTimeoutSpin()->value() * 60;
+    m_launch->SyncActId = 0;
+    if (cbUseSyncDesc->isChecked() && cxrbtnSyncDescOther->isChecked() && comboSyncAction->currentIndex() >= 0)
+        m_launch->SyncActId = comboSyncAction->currentData().toLongLong();
+    config.AuthentMode = hxamNone;
+    for (std::uint8_t mode = 1; mode < 4; ++mode)
+        if (m_authent[mode]->isChecked())
+            config.AuthentMode = mode;
+    accept();
+}
+
+bool TfrmHxActionLancement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (int mode = 0; mode < 4; ++mode)
+            if (watched == m_authentLabel[mode] && m_authent[mode]->isEnabled())
+                m_authent[mode]->click();
+    return THxActionForm::eventFilter(watched, event);
+}
+
+void TfrmHxActionLancement::changeEvent(QEvent* event)
+{
+    THxActionForm::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Tree()->viewport()->update();
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The editor of a campaign launch: to whom the questionnaire goes, under
+// which file name, the statement-date source, the compartment tables, the
+// model's messages, the publication over HTTP and the authentication of
+// whoever opens the questionnaire.
+
+#include "common/lang/LocalizedComponent.h"
+#include "forms/campaigndialogs/actioneditors/HxActionForm.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QTabWidget;
+class THxActionLctCamp;
+class THxMessageList;
+class TActionDataTab;
+class TActionMessagesTab;
+class TCompartmentTreeScrollBox;
+class TDateArreteSourcePanel;
+class TDiffusionPanel;
+struct TCampaignDialogs;
+
+class TfrmHxActionLancement : public THxActionForm, public ILocalizedComponent {
+public:
+    TfrmHxActionLancement(QWidget* owner, const TCampaignDialogs& dialogs);
+    ~TfrmHxActionLancement() override;
+
+    THxActionClass GetActionClass() const override;
+    void GetNewActionCaption(QString& text) const override;
+    // Prepare, then shows the editor modally.
+    int LoadAction(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
+    // LoadAction without the modal show.
+    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings);
+
+    // OK: the checks and stores in their order; closes with OK when all pass.
+    void btnOKClick();
+    // Enables the publication boxes that the checked ones allow.
+    void ApplyPublicationRules();
+    // The questionnaire name's placeholder menu, as a right click builds it.
+    QMenu* BuildPlaceholderMenu();
+    void RefreshLanguage() override;
+
+    QTabWidget* Pages() const { return PG; }
+    TDiffusionPanel* Diffusion() const { return m_diffusion; }
+    TDateArreteSourcePanel* DateSource() const { return m_dateSource; }
+    TCompartmentTreeScrollBox* Tree() const;
+    TActionMessagesTab* Messages() const { return m_messages; }
+    QLineEdit* QstNameEdit() const { return edtQstName; }
+    QCheckBox* BlockingCheck() const { return cbPersoErrorAsErrors; }
+    QCheckBox* HttpCheck() const { return cbUsePubRefresh; }
+    QCheckBox* HttpDelivery() const { return cbUsePubDiffusion; }
+    QCheckBox* HttpSubmission() const { return cbUsePubTransmit; }
+    QCheckBox* SyncInert() const { return cbUseSyncDesc; }
+    QCheckBox* MailOnFailure() const { return cbSwitchToMailIfHTTPFailed; }
+    QCheckBox* SyncOnOpen() const { return cbSyncDescAfterLoad; }
+    QCheckBox* SyncBeforeSend() const { return cbSyncDescBeforeSend; }
+    QRadioButton* SyncSelf() const { return cxrbtnSyncDescSelf; }
+    QRadioButton* SyncOther() const { return cxrbtnSyncDescOther; }
+    QComboBox* SyncActions() const { return comboSyncAction; }
+    QRadioButton* AuthentButton(int mode) const { return m_authent[mode]; }
+    QLabel* AuthentLabel(int mode) const { return m_authentLabel[mode]; }
+    QPushButton* OkButton() const { return btnOK; }
+    QPushButton* CancelButton() const { return btnCancel; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateTabs(const TCampaignDialogs& dialogs);
+    void LayOutDiffusionTab();
+    void LayOutPublicationTab();
+    QStringList KernelColumns() const;
+    bool ShowRefusal(const QString& message, QWidget* page);
+
+    THxActionLctCamp* m_launch = nullptr;
+    std::unique_ptr<THxMessageList> m_messagesAtLoad;
+
+    QTabWidget* PG;
+    QWidget* tsDiffusion;
+    TActionDataTab* tsData;
+    TActionMessagesTab* m_messages;
+    QWidget* tsPublication;
+    QWidget* tsAuthentMode;
+    TDiffusionPanel* m_diffusion;
+    QLabel* lblQstName;
+    QLineEdit* edtQstName;
+    TDateArreteSourcePanel* m_dateSource;
+    QCheckBox* cbPersoErrorAsErrors;
+    QCheckBox* cbUsePubRefresh;
+    QLabel* lblPubRefresh;
+    QCheckBox* cbUsePubDiffusion;
+    QLabel* lblPubDiffusion;
+    QCheckBox* cbUsePubTransmit;
+    QLabel* lblPubTransmit;
+    QCheckBox* cbUseSyncDesc;
+    QLabel* lblSyncDesc;
+    QCheckBox* cbSwitchToMailIfHTTPFailed;
+    QCheckBox* cbSyncDescAfterLoad;
+    QCheckBox* cbSyncDescBeforeSend;
+    QRadioButton* cxrbtnSyncDescSelf;
+    QRadioButton* cxrbtnSyncDescOther;
+    QComboBox* comboSyncAction;
+    QRadioButton* m_authent[4];
+    // The captions, wrapped beside their buttons; a click on one checks its button.
+    QLabel* m_authentLabel[4];
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+};
