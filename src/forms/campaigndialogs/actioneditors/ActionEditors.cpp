@@ -7,6 +7,7 @@
 #include "forms/campaigndialogs/actioneditors/HxActionLancement.h"
 #include "forms/campaigndialogs/actioneditors/HxActionRestitutionQst.h"
 #include "forms/campaigndialogs/actioneditors/HxActionSmallEditors.h"
+#include "forms/campaigndialogs/actioneditors/HxActionXLOmbSimple.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
 #include "hxclient/actions/HxAction.h"
 #include "hxclient/protocol/EnumLabels.h"
@@ -28,7 +29,7 @@ std::unique_ptr<THxActionForm> Make(QWidget* owner, const TCampaignDialogs& dial
 const TEditorMaker kEditors[7] = {
     Make<TfrmHxActionLancement>, // 0 launch
     Make<TfrmHxActionIntegration>,    // 1 integration
-    nullptr,                     // 2 spreadsheet report
+    Make<TfrmHxActionXLOmbSimple>,    // 2 spreadsheet report
     Make<TfrmHxActionRelance>,        // 3 follow-up
     Make<TfrmHxActionCloseCamp>,      // 4 closing
     Make<TfrmHxActionExecSQL>,        // 5 SQL

@@ -65,6 +65,11 @@ QCheckBox* BoldCheck(QWidget* parent)
 
 } // namespace
 
+QString OneOptionNeededText(const QString& first, const QString& second)
+{
+    return LangTextFmt(kOneOption, first, second);
+}
+
 QMenu* BuildTaggedNameMenu(QWidget* owner, QLineEdit* edit, const THxClientMetadata* metadata,
                            const QStringList& kernelColumns)
 {
@@ -309,7 +314,7 @@ void TfrmHxActionRestitutionQst::btnOKClick()
     if (!m_restitution || !CheckHeaderInput())
         return;
     if (!cbDoSendMails->isChecked() && !cbDoWriteFiles->isChecked())
-        return void(ShowRefusal(LangTextFmt(kOneOption, cbDoSendMails->text(), cbDoWriteFiles->text()), tsDiffusion));
+        return void(ShowRefusal(OneOptionNeededText(cbDoSendMails->text(), cbDoWriteFiles->text()), tsDiffusion));
     QString name = edtFileName->text();
     if (!name.isEmpty() && !name.toLower().endsWith(kXlsxExtension)) {
         name += kXlsxExtension;

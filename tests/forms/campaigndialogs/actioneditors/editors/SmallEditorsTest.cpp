@@ -61,7 +61,7 @@ protected:
     static QWidget* NextTabStop(QWidget* control)
     {
         QWidget* next = control->nextInFocusChain();
-        while (next && control->isAncestorOf(next))
+        while (next && (control->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus)))
             next = next->nextInFocusChain();
         return next;
     }
