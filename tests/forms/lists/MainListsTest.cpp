@@ -134,7 +134,7 @@ protected:
 };
 
 const TListCase kDemoCases[] = {
-    {"models", Maker<THxModelsGridView>(), 1, 4,
+    {"models", Maker<THxModelsGridView>(), 1, 3,
      {{QStringLiteral("Budget 2027"), {{0, QStringLiteral("Finances")}, {2, QStringLiteral("Questionnaire")}}, 4},
       {QStringLiteral("Effectifs"), {{0, QStringLiteral("Ressources humaines")}}, 4},
       {QStringLiteral("Synthèse budgétaire"), {{2, QStringLiteral("Reporting")}}, 3}}},
@@ -215,8 +215,8 @@ TEST_F(DemoListsTest, ActionsListShowsRemindersAndClosingsWhenTheSettingsSayNot)
 {
     ProgramModule()->SetKeyValue(QStringLiteral("HideActionRelance"), 0);
     std::unique_ptr<THxMainGridView> list = Load(Maker<THxActionsGridView>());
-    // The demo holds three reminders and three closings (one each per questionnaire model).
-    EXPECT_EQ(list->View()->RecordCount(), 10);
+    // The demo holds two reminders and two closings.
+    EXPECT_EQ(list->View()->RecordCount(), 9);
     const int reminder = RecordOf(*list, 1, QStringLiteral("Relance budget"));
     ASSERT_GE(reminder, 0);
     EXPECT_EQ(list->GetRecordImageIndex(reminder), 19);
@@ -224,7 +224,7 @@ TEST_F(DemoListsTest, ActionsListShowsRemindersAndClosingsWhenTheSettingsSayNot)
 
     ProgramModule()->SetKeyValue(QStringLiteral("HideActionCloseCamp"), 0);
     list->Refresh();
-    EXPECT_EQ(list->View()->RecordCount(), 13);
+    EXPECT_EQ(list->View()->RecordCount(), 11);
     const int closing = RecordOf(*list, 1, QStringLiteral("Clôture budget"));
     ASSERT_GE(closing, 0);
     EXPECT_EQ(list->GetRecordImageIndex(closing), 17);

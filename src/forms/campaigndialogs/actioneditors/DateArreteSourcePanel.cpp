@@ -22,13 +22,13 @@ const TLanguageStrings kNoColumn{u"Il faut sélectionner une colonne de date d'a
 TDateArreteSourcePanel::TDateArreteSourcePanel(QWidget* parent) : QWidget(parent)
 {
     const TPanelMeasures& m = PanelMeasures();
-    lblTable = PanelLabel(this, m.LeftLabel, m.FirstRowTop + m.LabelDrop);
+    lblTable = PanelLabel(this, m.LeftLabel, m.FirstRowTop + m.LabelDrop, m.LeftControl - m.LeftLabel - m.LabelDrop);
     cbTable = new THxClientTableComboBox(this, false);
     cbTable->setGeometry(m.LeftControl, m.FirstRowTop, m.ControlWidth, cbTable->height());
     cbTable->OnGetSession = [this](THxClientTableComboBox*, THxSession*& session) {
         session = m_session ? m_session() : nullptr;
     };
-    lblColumn = PanelLabel(this, m.RightLabel, m.FirstRowTop + m.LabelDrop);
+    lblColumn = PanelLabel(this, m.RightLabel, m.FirstRowTop + m.LabelDrop, m.RightControl - m.RightLabel - m.LabelDrop);
     cbColumn = new QComboBox(this);
     cbColumn->setGeometry(m.RightControl, m.FirstRowTop, m.ControlWidth, cbColumn->sizeHint().height());
     cbTable->SetOnChange([this] { RunGuarded(this, [this] { TableChanged(); }); });
@@ -47,9 +47,9 @@ TDateArreteSourcePanel::~TDateArreteSourcePanel()
 void TDateArreteSourcePanel::RefreshLanguage()
 {
     lblTable->setText(LangText(kTable));
-    lblTable->adjustSize();
+    FitCaption(lblTable);
     lblColumn->setText(LangText(kColumn));
-    lblColumn->adjustSize();
+    FitCaption(lblColumn);
 }
 
 void TDateArreteSourcePanel::FitToContent()
@@ -67,7 +67,9 @@ void TDateArreteSourcePanel::SetPositions(int pickerLeft, int pickerWidth, int c
 {
     cbTable->setGeometry(pickerLeft, cbTable->y(), pickerWidth, cbTable->height());
     cbColumn->setGeometry(columnLeft, cbColumn->y(), columnWidth, cbColumn->height());
-    lblColumn->move(columnLabelLeft, lblColumn->y());
+    lblColumn->setGeometry(columnLabelLeft, lblColumn->y(), columnLeft - columnLabelLeft - PanelMeasures().LabelDrop,
+                           lblColumn->height());
+    FitCaption(lblColumn);
     FitToContent();
 }
 

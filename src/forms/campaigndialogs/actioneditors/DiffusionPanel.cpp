@@ -92,23 +92,23 @@ TDiffusionPanel::TDiffusionPanel(QWidget* parent) : QWidget(parent)
         };
         return box;
     };
-    lblAddressBook = PanelLabel(this, m.LeftLabel, row(0) + m.LabelDrop);
+    lblAddressBook = PanelLabel(this, m.LeftLabel, row(0) + m.LabelDrop, m.LeftControl - m.LeftLabel - m.LabelDrop);
     cbAddressBook = picker(m.LeftControl, row(0), m.ControlWidth);
-    lblAxeEMail = PanelLabel(this, m.RightLabel, row(0) + m.LabelDrop);
+    lblAxeEMail = PanelLabel(this, m.RightLabel, row(0) + m.LabelDrop, m.RightControl - m.RightLabel - m.LabelDrop);
     cbAxeEMail = combo(m.RightControl, row(0), m.ControlWidth);
-    lblAffectation = PanelLabel(this, m.LeftLabel, row(1) + m.LabelDrop);
+    lblAffectation = PanelLabel(this, m.LeftLabel, row(1) + m.LabelDrop, m.LeftControl - m.LeftLabel - m.LabelDrop);
     cbAffectation = picker(m.LeftControl, row(1), m.ControlWidth);
-    lblAxeLink = PanelLabel(this, m.RightLabel, row(1) + m.LabelDrop);
+    lblAxeLink = PanelLabel(this, m.RightLabel, row(1) + m.LabelDrop, m.RightControl - m.RightLabel - m.LabelDrop);
     cbAxeLink = combo(m.RightControl, row(1), m.ControlWidth);
 
-    lblDiffusion = PanelLabel(this, m.LeftLabel, row(2) + m.LabelDrop);
+    lblDiffusion = PanelLabel(this, m.LeftLabel, row(2) + m.LabelDrop, m.LeftControl - m.LeftLabel - m.LabelDrop);
     lbDiffusion = NewAxesList(this);
     lbDiffusion->setGeometry(m.LeftControl, row(2), m.ControlWidth, m.DiffusionListHeight);
-    lblValidation = PanelLabel(this, m.RightLabel, row(2) + m.LabelDrop);
+    lblValidation = PanelLabel(this, m.RightLabel, row(2) + m.LabelDrop, m.RightControl - m.RightLabel - m.LabelDrop);
     lbValidation = NewAxesList(this);
     lbValidation->setGeometry(m.RightControl, row(2), m.ControlWidth, m.AxesListHeight);
     const int secondTop = row(2) + m.AxesListHeight + m.ListGap;
-    lblVisualization = PanelLabel(this, m.RightLabel, secondTop + m.LabelDrop);
+    lblVisualization = PanelLabel(this, m.RightLabel, secondTop + m.LabelDrop, m.RightControl - m.RightLabel - m.LabelDrop);
     lbVisualization = NewAxesList(this);
     lbVisualization->setGeometry(m.RightControl, secondTop, m.ControlWidth, m.AxesListHeight);
 
@@ -121,11 +121,6 @@ TDiffusionPanel::TDiffusionPanel(QWidget* parent) : QWidget(parent)
                              chkRedirect->sizeHint().height());
     // At least its design width, and wide enough for the right column's controls.
     resize(std::max(m.PanelWidth, m.RightControl + m.ControlWidth + m.LeftLabel), chkRedirect->y() + m.CheckRoom);
-    // The right column's two-line captions wrap further where a language needs it.
-    for (QLabel* label : {lblValidation, lblVisualization}) {
-        label->setWordWrap(true);
-        label->setFixedWidth(m.RightControl - m.RightLabel - m.LabelDrop);
-    }
 
     cbAddressBook->SetOnChange([this] { RunGuarded(this, [this] { AddressBookChanged(); }); });
     cbAffectation->SetOnChange([this] { RunGuarded(this, [this] { AssignmentChanged(); }); });
@@ -153,10 +148,9 @@ void TDiffusionPanel::RefreshLanguage()
     lblDiffusion->setText(LangText(kDiffusionAxes));
     lblValidation->setText(LangText(kValidationAxes));
     lblVisualization->setText(LangText(kVisualizationAxes));
-    for (QLabel* label : {lblAddressBook, lblAxeEMail, lblAffectation, lblAxeLink, lblDiffusion})
-        label->adjustSize();
-    for (QLabel* label : {lblValidation, lblVisualization})
-        label->resize(label->width(), label->heightForWidth(label->width()));
+    for (QLabel* label : {lblAddressBook, lblAxeEMail, lblAffectation, lblAxeLink, lblDiffusion, lblValidation,
+                          lblVisualization})
+        FitCaption(label);
     chkRedirect->setText(LangText(kForwarding));
 }
 

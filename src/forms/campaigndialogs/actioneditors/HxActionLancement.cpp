@@ -144,7 +144,8 @@ TCompartmentTreeScrollBox* TfrmHxActionLancement::Tree() const
 void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
 {
     PG = new QTabWidget(this);
-    PG->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(S(120)));
+    // Tabs 120 wide, or wider for a caption that needs it.
+    PG->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; }").arg(S(120)));
     tsDiffusion = new QWidget;
     tsData = new TActionDataTab(nullptr);
     m_messages = new TActionMessagesTab(nullptr, dialogs);
@@ -157,7 +158,7 @@ void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
     tsData->Tree()->setObjectName(QStringLiteral("CompartmentTree"));
 
     m_diffusion = new TDiffusionPanel(tsDiffusion);
-    lblQstName = PanelLabel(tsDiffusion, 0, 0);
+    lblQstName = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     edtQstName = new QLineEdit(tsDiffusion);
     edtQstName->setContextMenuPolicy(Qt::CustomContextMenu);
     GuardedConnect(edtQstName, &QLineEdit::customContextMenuRequested, this, [this](QPoint pos) {
@@ -233,31 +234,38 @@ void TfrmHxActionLancement::LayOutDiffusionTab()
 
 void TfrmHxActionLancement::LayOutPublicationTab()
 {
-    // The notes start after the widest of the four captions they explain.
+    // The notes start after the widest of the four captions they explain;
+    // each row is as high as its note.
     const int left = S(12);
     int checkWidth = S(200);
     for (QCheckBox* check : {cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit, cbUseSyncDesc})
         checkWidth = std::max(checkWidth, check->sizeHint().width());
     const int noteLeft = left + checkWidth + S(8);
     const int noteWidth = std::max(S(200), PG->width() - S(8) - noteLeft - S(12));
+    const int lineHeight = S(22);
     int top = S(12);
     const auto pair = [&](QCheckBox* check, QLabel* note) {
-        check->setGeometry(left, top, noteLeft - left - S(8), S(22));
-        note->setGeometry(noteLeft, top, noteWidth, S(34));
-        top += S(40);
+        check->setGeometry(left, top, checkWidth, lineHeight);
+        note->setGeometry(noteLeft, top + S(3), noteWidth, note->heightForWidth(noteWidth));
+        top += std::max(lineHeight, note->height() + S(3)) + S(8);
+    };
+    const auto line = [&](QWidget* control, int indent, int width) {
+        control->setGeometry(left + indent, top, width, lineHeight);
+        top += lineHeight + S(4);
     };
     pair(cbUsePubRefresh, lblPubRefresh);
     pair(cbUsePubDiffusion, lblPubDiffusion);
     pair(cbUsePubTransmit, lblPubTransmit);
-    cbSwitchToMailIfHTTPFailed->setGeometry(left + S(20), top - S(10), S(600), S(22));
-    top += S(20);
+    line(cbSwitchToMailIfHTTPFailed, S(20), S(600));
+    top += S(8);
     pair(cbUseSyncDesc, lblSyncDesc);
-    cbSyncDescAfterLoad->setGeometry(left + S(20), top - S(10), S(600), S(22));
-    cbSyncDescBeforeSend->setGeometry(left + S(20), top + S(16), S(600), S(22));
-    top += S(46);
-    cxrbtnSyncDescSelf->setGeometry(left + S(20), top, S(600), S(22));
-    cxrbtnSyncDescOther->setGeometry(left + S(20), top + S(26), S(220), S(22));
-    comboSyncAction->setGeometry(left + S(244), top + S(26), S(240), comboSyncAction->sizeHint().height());
+    line(cbSyncDescAfterLoad, S(20), S(600));
+    line(cbSyncDescBeforeSend, S(20), S(600));
+    top += S(4);
+    line(cxrbtnSyncDescSelf, S(20), S(600));
+    const int otherWidth = std::max(S(200), cxrbtnSyncDescOther->sizeHint().width());
+    cxrbtnSyncDescOther->setGeometry(left + S(20), top, otherWidth, lineHeight);
+    comboSyncAction->setGeometry(left + S(24) + otherWidth, top, S(240), comboSyncAction->sizeHint().height());
 }
 
 void TfrmHxActionLancement::RefreshLanguage()
@@ -268,7 +276,7 @@ void TfrmHxActionLancement::RefreshLanguage()
     PG->setTabText(3, QStringLiteral("Publication"));
     PG->setTabText(4, LangText(kTabAuthent));
     lblQstName->setText(LangText(kQstName));
-    lblQstName->adjustSize();
+    FitCaption(lblQstName);
     cbPersoErrorAsErrors->setText(LangText(kBlocking));
     cbUsePubRefresh->setText(LangText(kHttpCheck));
     lblPubRefresh->setText(LangText(kHttpCheckNote));

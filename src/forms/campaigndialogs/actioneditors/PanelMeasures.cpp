@@ -84,14 +84,22 @@ bool SelectEntrySilently(QComboBox* list, const QString& text, bool caseSensitiv
     return found >= 0;
 }
 
-QLabel* PanelLabel(QWidget* parent, int left, int top)
+QLabel* PanelLabel(QWidget* parent, int left, int top, int width)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TranslucentBackground);
+    // Bold at the header captions' size, so that the captions fit their column.
     QFont bold = label->font();
     bold.setBold(true);
+    bold.setPixelSize(11);
     label->setFont(bold);
-    label->move(left, top);
+    label->setWordWrap(true);
+    label->setGeometry(left, top, width, label->fontMetrics().height());
     return label;
+}
+
+void FitCaption(QLabel* label)
+{
+    label->resize(label->width(), label->heightForWidth(label->width()));
 }

@@ -45,5 +45,8 @@ void FillFixedList(QComboBox* list, const QStringList& items);
 // Selects the entry equal to `text` (`caseSensitive` or not), silently;
 // false, with nothing selected, when there is none.
 bool SelectEntrySilently(QComboBox* list, const QString& text, bool caseSensitive);
-// A bold, transparent caption of a panel, plain text.
-QLabel* PanelLabel(QWidget* parent, int left, int top);
+// A bold, transparent caption of a panel, plain text, wrapped within
+// `width` (the room before its control).
+QLabel* PanelLabel(QWidget* parent, int left, int top, int width);
+// Gives a caption the height its text takes at its width.
+void FitCaption(QLabel* label);

@@ -99,7 +99,7 @@ TEST_F(ActionsListEditingTest, ANewLaunchIsChosenEditedSentAndReadBackAsSent)
             editor.btnOKClick();
         }, &dialog);
         chooser->ChooseType(0);
-        ASSERT_TRUE(chooser->SelectModel(104));
+        ASSERT_TRUE(chooser->SelectModel(101));
         chooser->btnOKClick();
     });
     list.AddItem();
@@ -124,7 +124,7 @@ TEST_F(ActionsListEditingTest, ANewLaunchIsChosenEditedSentAndReadBackAsSent)
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
     for (const char* part : {"<TaggedQstName>inventaire_[[CODE]].qstx</TaggedQstName>", "<AxeEMail>EMAIL</AxeEMail>",
                              "<PublicationFlags>1</PublicationFlags>", "<AuthentMode>1</AuthentMode>",
-                             "<TableName>BUDGET_FONCT</TableName>", "<MO>SITES</MO>", "Envoi inventaire",
+                             "<TableName>BUDGET_FONCT</TableName>", "<MO>FONCT</MO>", "Envoi inventaire",
                              "Column=\"DATE_ARRETE\""})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(part))) << part << "\n" << xml.toStdString();
 
@@ -144,6 +144,24 @@ TEST_F(ActionsListEditingTest, ANewLaunchIsChosenEditedSentAndReadBackAsSent)
     EXPECT_EQ(c.DateArreteSource.Table, QStringLiteral("BUDGET_FONCT"));
     EXPECT_EQ(c.GetCompartments()->Count(), 2);
     EXPECT_EQ(stored->CommandTimeout, 600);
+
+    // Reopened from the list, the editor shows what was saved.
+    MarkRequests();
+    OnEditor([](TfrmHxActionLancement& editor) {
+        EXPECT_EQ(editor.GetNameEdit()->text(), QStringLiteral("Inventaire 2027"));
+        EXPECT_EQ(editor.QstNameEdit()->text(), QStringLiteral("inventaire_[[CODE]].qstx"));
+        EXPECT_EQ(editor.Diffusion()->LinkingAxisList()->currentText(), QStringLiteral("CODE"));
+        EXPECT_EQ(editor.DateSource()->ColumnList()->currentText(), QStringLiteral("DATE_ARRETE"));
+        const auto& boxes = editor.Tree()->Boxes();
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[0]->Couples()[0]->Picker->GetSelectedTableName(), QStringLiteral("ENTITES"));
+        EXPECT_EQ(boxes[1]->Couples()[0]->Picker->GetSelectedTableName(), QStringLiteral("BUDGET_FONCT"));
+        EXPECT_TRUE(editor.HttpCheck()->isChecked());
+        EXPECT_TRUE(editor.AuthentButton(1)->isChecked());
+        editor.reject();
+    });
+    list.EditItem();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1037}));
 }
 
 TEST_F(ActionsListEditingTest, AnEditIsSentOnlyOnceItsNameIsFreeAndCancelSendsNothing)

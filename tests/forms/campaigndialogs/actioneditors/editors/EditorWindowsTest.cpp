@@ -12,6 +12,7 @@
 #include "forms/compartments/HxClientTableComboBox.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 
 namespace {
@@ -19,6 +20,24 @@ namespace {
 using namespace editors;
 
 class EditorWindowsTest : public EditorsTest {};
+
+// The captions that a control of the same parent covers, one line each.
+QStringList CoveredCaptions(const QWidget& form)
+{
+    QStringList covered;
+    for (const QLabel* label : form.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&form) || label->text().isEmpty())
+            continue;
+        const QRect text(label->pos(), QSize(std::min(label->width(), label->sizeHint().width()), label->height()));
+        for (const QObject* sibling : label->parentWidget()->children()) {
+            const auto* control = qobject_cast<const QWidget*>(sibling);
+            if (control && control != label && !qobject_cast<const QLabel*>(control) && control->isVisibleTo(&form) &&
+                control->geometry().intersects(text))
+                covered << label->text() + QStringLiteral(" under ") + QString::fromLatin1(control->metaObject()->className());
+        }
+    }
+    return covered;
+}
 
 TEST_F(EditorWindowsTest, ChooserAndEveryLaunchTabInBothLanguages)
 {
@@ -58,6 +77,7 @@ TEST_F(EditorWindowsTest, ChooserAndEveryLaunchTabInBothLanguages)
             QStringList cut = QString::fromStdString(CutTexts(editor)).split(u'\n', Qt::SkipEmptyParts);
             cut.removeIf([](const QString& line) { return line.contains(QStringLiteral("CompartmentTreeContent")); });
             EXPECT_EQ(cut, QStringList());
+            EXPECT_EQ(CoveredCaptions(*editor.Pages()->currentWidget()).join(u'\n').toStdString(), "");
             SaveWindowShot(editor, "HX_SHOTS", QStringLiteral("launch-%1-%2.png").arg(QString::fromLatin1(tabs[tab]), suffix));
         }
     }

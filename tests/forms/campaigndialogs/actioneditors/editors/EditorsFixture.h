@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of the action editors share: the stateful fake server over
-// the demo data on 127.0.0.1 (in this process, so that its request log can be
+// the demo data and a model with nested compartments on 127.0.0.1 (in this process, so that its request log can be
 // read), a logged-on session, actions made from a model's metadata as the
 // actions list makes them, and a message list double.
 
@@ -20,7 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <memory>
@@ -80,13 +87,57 @@ protected:
     void SetUp() override
     {
         QString why;
-        ASSERT_TRUE(m_oracle.LoadDemo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo"), why)) << why.toStdString();
+        ASSERT_TRUE(CopyDemoWithNestedModel());
+        ASSERT_TRUE(m_oracle.LoadDemo(m_demo.path(), why)) << why.toStdString();
         m_server.Start();
         m_session = Logon(QStringLiteral("admin"), QStringLiteral("Admin#2026"));
         ASSERT_TRUE(m_session && m_session->IsValid());
         m_dialogs->MessageList = m_messageLists;
     }
     void TearDown() override { m_server.Stop(); }
+
+    // The demo data plus model 104, whose root holds a multi-tab group
+    // holding a pattern holding a transposition, in a folder of the test's.
+    bool CopyDemoWithNestedModel()
+    {
+        const QDir source(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo"));
+        QDirIterator files(source.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString from = files.next();
+            const QString to = QDir(m_demo.path()).filePath(source.relativeFilePath(from));
+            if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
+                return false;
+        }
+        QFile models(QDir(m_demo.path()).filePath(QStringLiteral("models.json")));
+        if (!models.open(QIODevice::ReadOnly))
+            return false;
+        QJsonObject document = QJsonDocument::fromJson(models.readAll()).object();
+        models.close();
+        const auto compartment = [](int idx, const char* mo, const char* pb, const char* tr, const char* table,
+                                    QStringList axes) {
+            QJsonObject c{{QStringLiteral("idx"), idx}, {QStringLiteral("Axes"), QJsonArray::fromStringList(axes)}};
+            for (const auto& [key, value] : {std::pair{"MO", mo}, std::pair{"PB", pb}, std::pair{"TR", tr},
+                                             std::pair{"TableName", table}})
+                if (*value)
+                    c[QString::fromLatin1(key)] = QString::fromLatin1(value);
+            return c;
+        };
+        QJsonArray list = document.value(QStringLiteral("models")).toArray();
+        list.append(QJsonObject{
+            {QStringLiteral("Id"), 104},
+            {QStringLiteral("Name"), QStringLiteral("Inventaire des sites")},
+            {QStringLiteral("Type"), 0},
+            {QStringLiteral("Project"), QStringLiteral("Patrimoine")},
+            {QStringLiteral("Compartments"),
+             QJsonArray{compartment(0, "", "", "", "ENTITES", {"ENTITE", "REGION", "SECTEUR"}),
+                        compartment(1, "SITES", "", "", "BUDGET_FONCT", {"ENTITE", "MONTANT_FONCT", "DATE_ARRETE", "SURFACE"}),
+                        compartment(2, "SITES", "EQUIPEMENTS", "", "", {"ENTITE", "MONTANT_INVEST", "COMMENTAIRE"}),
+                        compartment(3, "SITES", "EQUIPEMENTS", "ANNEES", "", {"ENTITE", "TOTAL"})}}});
+        document[QStringLiteral("models")] = list;
+        if (!models.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return models.write(QJsonDocument(document).toJson()) > 0;
+    }
 
     std::unique_ptr<THxSession> Logon(const QString& login, const QString& password)
     {
@@ -147,6 +198,7 @@ protected:
     void Use(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
 
     TFormTestEnvironment m_env{lgEnglish};
+    QTemporaryDir m_demo;
     TFakeHxCore m_core;
     TFakeHxSystem m_system{m_core};
     TFakeHxOracle m_oracle{m_core, m_system};

@@ -12,6 +12,7 @@
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
 #include "forms/campaigndialogs/actioneditors/DiffusionPanel.h"
 #include "forms/campaigndialogs/actioneditors/HxActionLancement.h"
+#include "common/system/ScreenPixelsPerInch.h"
 #include "hxclient/actions/HxActionIntCamp.h"
 #include "hxclient/protocol/EnumLabels.h"
 
@@ -23,7 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 namespace {
 
@@ -318,6 +321,25 @@ TEST_F(LaunchEditorTest, AnOpenEditorFollowsALanguageSwitch)
     editor->GetNameEdit()->clear();
     editor->btnOKClick();
     EXPECT_NE(editor->result(), QDialog::Accepted);
+}
+
+TEST_F(LaunchEditorTest, TheWheelOverTheDataTabScrollsTheTreeThreeStepsANotch)
+{
+    std::unique_ptr<THxActionLctCamp> action = NewLaunch(104);
+    auto editor = Editor(action.get());
+    editor->Pages()->setCurrentIndex(1);
+    editor->resize(editor->width(), ScaleToScreenPPI(300));
+    editor->show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = editor->Tree()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
+    QWidget* tab = editor->Pages()->currentWidget();
+    const QPointF at(10, 10);
+    QWheelEvent down(at, tab->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QCoreApplication::sendEvent(tab, &down);
+    EXPECT_EQ(bar->value(), 3 * bar->singleStep());
+    EXPECT_TRUE(down.isAccepted());
 }
 
 TEST_F(LaunchEditorTest, ATypeWithoutEditorIsNamedInTheError)
