@@ -219,7 +219,7 @@ bool TOmbrelColumnsListView::BeginEdit(int column)
 
 void TOmbrelColumnsListView::ValidateEdit()
 {
-    if (!m_edit || !m_edit->isVisible() || !m_params || m_editColumn == 0)
+    if (!m_edit || m_edit->isHidden() || !m_params || m_editColumn == 0)
         return;
     m_params->SetSysColumnName(m_editColumn, m_edit->text());
     ShowRow(m_editColumn);
@@ -308,11 +308,11 @@ void TfrmHxActionIntegration::CreateTabs(const TCampaignDialogs&)
     tsData->Tree()->SetBarManager(this);
     tsData->Tree()->setObjectName(QStringLiteral("CompartmentTree"));
 
-    lblValidationStatus = PanelLabel(tsLastRep, 0, 0);
+    lblValidationStatus = PanelLabel(tsLastRep, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     cbValidationStatus = new QComboBox(tsLastRep);
-    lblSelectResponse = PanelLabel(tsLastRep, 0, 0);
+    lblSelectResponse = PanelLabel(tsLastRep, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     cbSelectResponse = new QComboBox(tsLastRep);
-    lblCustomAxes = PanelLabel(tsLastRep, 0, 0);
+    lblCustomAxes = PanelLabel(tsLastRep, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     cbtnCustomAxes = new QLineEdit(tsLastRep);
     cbtnCustomAxes->setReadOnly(true);
     m_customAxesButton = new QToolButton(cbtnCustomAxes);
@@ -321,19 +321,19 @@ void TfrmHxActionIntegration::CreateTabs(const TCampaignDialogs&)
     cbExportQstSentWithoutAnswer = BoldCheck(tsLastRep);
     m_dateSource = new TDateArreteSourcePanel(tsLastRep);
     m_dateSource->SetSessionCallback([this] { return GetSession(); });
-    lblOmbrelColumns = PanelLabel(tsLastRep, 0, 0);
+    lblOmbrelColumns = PanelLabel(tsLastRep, 0, 0, PanelMeasures().PanelWidth);
     m_columns = new TOmbrelColumnsListView(tsLastRep);
     m_columns->setObjectName(QStringLiteral("OmbrelColumns"));
     GuardedConnect(cbSelectResponse, &QComboBox::currentIndexChanged, this, [this] { cbSelectResponseChange(); });
     GuardedConnect(m_customAxesButton, &QToolButton::clicked, this, [this] { cbtnCustomAxesPropertiesButtonClick(); });
     GuardedConnect(cbExportQstSentWithoutAnswer, &QCheckBox::clicked, this, [this] { cbtnRootPathPropertiesChange(); });
 
-    lblPjRootPath = PanelLabel(tsPj, 0, 0);
+    lblPjRootPath = PanelLabel(tsPj, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     editRootPath = new QLineEdit(tsPj);
     cbPjPurgePath = BoldCheck(tsPj);
     cbPjAddDateArreteToPath = BoldCheck(tsPj);
     cbPjAddActionNameToPath = BoldCheck(tsPj);
-    lblPjGeneratedLbl = PanelLabel(tsPj, 0, 0);
+    lblPjGeneratedLbl = PanelLabel(tsPj, 0, 0, PanelMeasures().PanelWidth);
     lblPjGeneratedPath = new QLabel(tsPj);
     lblPjGeneratedPath->setTextFormat(Qt::PlainText);
     GuardedConnect(editRootPath, &QLineEdit::textChanged, this, [this] { cbtnRootPathPropertiesChange(); });
@@ -395,7 +395,7 @@ void TfrmHxActionIntegration::LayOutAttachmentsTab()
     const TPanelMeasures& m = PanelMeasures();
     int top = m.FirstRowTop;
     lblPjRootPath->move(m.LeftLabel, top + m.LabelDrop);
-    const int editLeft = std::max(m.LeftControl, lblPjRootPath->x() + lblPjRootPath->width() + S(8));
+    const int editLeft = m.LeftControl;
     editRootPath->setGeometry(editLeft, top, m.RightControl + m.ControlWidth - editLeft,
                               editRootPath->sizeHint().height());
     top += m.RowStep;
@@ -416,7 +416,7 @@ void TfrmHxActionIntegration::RefreshLanguage()
     PG->setTabText(2, LangText(kTabPj));
     const auto caption = [](QLabel* label, const TLanguageStrings& text) {
         label->setText(LangText(text));
-        label->adjustSize();
+        FitCaption(label);
     };
     caption(lblValidationStatus, kValidationStatus);
     caption(lblSelectResponse, kSelectResponse);

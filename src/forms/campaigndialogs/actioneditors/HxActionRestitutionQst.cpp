@@ -144,7 +144,7 @@ void TfrmHxActionRestitutionQst::CreateTabs(const TCampaignDialogs& dialogs)
     tsData->Tree()->setObjectName(QStringLiteral("CompartmentTree"));
 
     m_diffusion = new TDiffusionPanel(tsDiffusion);
-    lblFileName = PanelLabel(tsDiffusion, 0, 0);
+    lblFileName = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     edtFileName = new QLineEdit(tsDiffusion);
     edtFileName->setContextMenuPolicy(Qt::CustomContextMenu);
     GuardedConnect(edtFileName, &QLineEdit::customContextMenuRequested, this, [this](QPoint pos) {
@@ -210,7 +210,7 @@ void TfrmHxActionRestitutionQst::RefreshLanguage()
     PG->setTabText(1, LangText(kTabData));
     PG->setTabText(2, LangText(kTabMessages));
     lblFileName->setText(LangText(kFileName));
-    lblFileName->adjustSize();
+    FitCaption(lblFileName);
     cbPersoErrorAsErrors->setText(LangText(kBlocking));
     cbDoSendMails->setText(LangText(kSendMails));
     cbDoWriteFiles->setText(LangText(kWriteFiles));

@@ -323,14 +323,14 @@ void TfrmHxActionXLOmbSimple::CreateTabs(const TCampaignDialogs& dialogs)
 
     m_diffusion = new TDiffusionPanel(tsDiffusion);
     m_diffusion->SetSessionCallback([this] { return GetSession(); });
-    lblFileName = PanelLabel(tsDiffusion, 0, 0);
+    lblFileName = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     edtFileName = new QLineEdit(tsDiffusion);
     edtFileName->setContextMenuPolicy(Qt::CustomContextMenu);
     GuardedConnect(edtFileName, &QLineEdit::customContextMenuRequested, this, [this](QPoint pos) {
         std::unique_ptr<QMenu> menu(BuildPlaceholderMenu());
         menu->exec(edtFileName->mapToGlobal(pos));
     });
-    lblFormat = PanelLabel(tsDiffusion, 0, 0);
+    lblFormat = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     rbExcel = new QRadioButton(tsDiffusion);
     rbPDF = new QRadioButton(tsDiffusion);
     for (QRadioButton* button : {rbExcel, rbPDF}) {
@@ -408,9 +408,9 @@ void TfrmHxActionXLOmbSimple::RefreshLanguage()
     PG->setTabText(1, LangText(kTabData));
     PG->setTabText(2, LangText(kTabMessages));
     lblFileName->setText(LangText(kFileName));
-    lblFileName->adjustSize();
+    FitCaption(lblFileName);
     lblFormat->setText(LangText(kFormat));
-    lblFormat->adjustSize();
+    FitCaption(lblFormat);
     rbExcel->setText(QStringLiteral("Excel"));
     rbPDF->setText(QStringLiteral("PDF"));
     cbDoSendMails->setText(LangText(kSendMails));
