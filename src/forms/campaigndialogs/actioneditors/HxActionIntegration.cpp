@@ -385,7 +385,7 @@ void TfrmHxActionIntegration::LayOutAnswersTab()
     top += m_dateSource->height();
     lblOmbrelColumns->move(m.LeftLabel, top);
     top += lblOmbrelColumns->height() + S(4);
-    m_columns->setGeometry(m.LeftLabel, top, std::max(S(100), PG->width() - S(8) - 2 * m.LeftLabel),
+    m_columns->setGeometry(m.LeftLabel, top, m.PanelWidth - m.LeftLabel,
                            std::max(S(80), PG->height() - PG->tabBar()->height() - top - S(8)));
     TControlAnchors::Of(tsLastRep).Anchor(m_columns, akAll);
 }

@@ -124,7 +124,8 @@ void THxPanelActionForm::FitToPanel()
     const int buttonTop = top + pnl->height() + margin;
     btnOK->setGeometry(margin, buttonTop, S(75), buttonHeight);
     btnCancel->setGeometry(margin + S(75) + margin, buttonTop, S(75), buttonHeight);
-    resize(pnl->width() + 2 * margin, buttonTop + buttonHeight + margin);
+    // The header's name and description keep a useful width beside the time-out.
+    resize(std::max(pnl->width() + 2 * margin, S(480)), buttonTop + buttonHeight + margin);
     TControlAnchors& anchors = TControlAnchors::Of(this);
     for (QWidget* control : {pnl, static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnCancel)})
         anchors.Anchor(control, akLeft | akTop);

@@ -394,11 +394,13 @@ void TfrmHxActionXLOmbSimple::LayOutDiffusionTab()
                        rbPDF->sizeHint().height());
     const int checkHeight = cbDoSendMails->sizeHint().height();
     const int sendTop = formatTop + rbExcel->height() + S(10);
-    cbDoSendMails->setGeometry(m.LeftLabel, sendTop, m.LeftControl - m.LeftLabel, checkHeight);
-    cbDoWriteFiles->setGeometry(m.LeftLabel, sendTop + checkHeight + S(8), m.LeftControl - m.LeftLabel,
-                                checkHeight);
-    cbDoZipFiles->setGeometry(m.LeftControl, sendTop, cbDoZipFiles->sizeHint().width(), checkHeight);
-    cbDoZipCopiedFiles->setGeometry(m.LeftControl, cbDoWriteFiles->y(), cbDoZipCopiedFiles->sizeHint().width(),
+    // The compression boxes stand in the file name's column, or past a main box's caption that is wider.
+    const int mainWidth = std::max(cbDoSendMails->sizeHint().width(), cbDoWriteFiles->sizeHint().width());
+    const int zipLeft = std::max(m.LeftControl, m.LeftLabel + mainWidth + S(4));
+    cbDoSendMails->setGeometry(m.LeftLabel, sendTop, mainWidth, checkHeight);
+    cbDoWriteFiles->setGeometry(m.LeftLabel, sendTop + checkHeight + S(8), mainWidth, checkHeight);
+    cbDoZipFiles->setGeometry(zipLeft, sendTop, cbDoZipFiles->sizeHint().width(), checkHeight);
+    cbDoZipCopiedFiles->setGeometry(zipLeft, cbDoWriteFiles->y(), cbDoZipCopiedFiles->sizeHint().width(),
                                     checkHeight);
 }
 
