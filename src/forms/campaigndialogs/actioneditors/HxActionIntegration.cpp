@@ -75,9 +75,6 @@ const TLanguageStrings kLastAnswerWithAll{
 const TLanguageStrings kNeedKeyAxes{u"Il faut sélectionner des axes clés.", u"You must select key axes."};
 const TLanguageStrings kNeedUpdateAxes{u"Il faut sélectionner des axes à modifier.",
                                        u"You must select axes to be modified."};
-const TLanguageStrings kOk{u"OK", u"OK"};
-const TLanguageStrings kCancel{u"Annuler", u"Cancel"};
-const TLanguageStrings kClose{u"Fermer", u"Close"};
 
 // Target names are stored by the server in columns of this length.
 constexpr int kMaxTargetLength = 256;
@@ -85,15 +82,6 @@ constexpr int kMaxTargetLength = 256;
 int S(int value)
 {
     return ScaleToScreenPPI(value);
-}
-
-QCheckBox* BoldCheck(QWidget* parent)
-{
-    auto* check = new QCheckBox(parent);
-    QFont bold = check->font();
-    bold.setBold(true);
-    check->setFont(bold);
-    return check;
 }
 
 QStringList SplitAxes(const QString& text)
@@ -255,19 +243,14 @@ void TOmbrelColumnsListView::RefreshLanguage()
 // ---------------------------------------------------------------- editor
 
 TfrmHxActionIntegration::TfrmHxActionIntegration(QWidget* owner, const TCampaignDialogs& dialogs)
-    : THxActionForm(owner, QSize(680, 560))
+    : THxTabbedActionForm(owner, QSize(680, 560))
 {
     CreateTabs(dialogs);
-    SetTabOrders({PG, btnOK, btnCancel});
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->RegisterComponent(this);
-    RefreshLanguage();
+    RegisterLanguage();
 }
 
 TfrmHxActionIntegration::~TfrmHxActionIntegration()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->UnregisterComponent(this);
     // The tree lets go of the action before the action's owner frees it.
     if (tsData)
         tsData->Tree()->SetAction(nullptr);
@@ -298,8 +281,6 @@ bool TfrmHxActionIntegration::IsServerRootPath(const QString& path)
 
 void TfrmHxActionIntegration::CreateTabs(const TCampaignDialogs&)
 {
-    PG = new QTabWidget(this);
-    PG->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(S(120)));
     tsLastRep = new QWidget;
     tsData = new TActionDataTab(nullptr);
     tsPj = new QWidget;
@@ -341,24 +322,6 @@ void TfrmHxActionIntegration::CreateTabs(const TCampaignDialogs&)
     for (QCheckBox* box : {cbPjPurgePath, cbPjAddDateArreteToPath, cbPjAddActionNameToPath})
         GuardedConnect(box, &QCheckBox::clicked, this, [this] { cbtnRootPathPropertiesChange(); });
 
-    btnOK = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    btnOK->setDefault(true);
-    btnOK->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
-    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    const int top = GetDescriptionEdit()->y() + GetDescriptionEdit()->height() + S(10);
-    const int buttonHeight = S(25);
-    btnOK->setGeometry(S(8), height() - buttonHeight - S(8), S(75), buttonHeight);
-    btnCancel->setGeometry(S(8) + S(75) + S(8), btnOK->y(), S(75), buttonHeight);
-    PG->setGeometry(S(8), top, width() - S(16), btnOK->y() - S(8) - top);
-    TControlAnchors& anchors = TControlAnchors::Of(this);
-    anchors.Anchor(PG, akAll);
-    anchors.Anchor(btnOK, akLeft | akBottom);
-    anchors.Anchor(btnCancel, akLeft | akBottom);
-    setSizeGripEnabled(true);
 }
 
 void TfrmHxActionIntegration::LayOutAnswersTab()
@@ -444,17 +407,7 @@ void TfrmHxActionIntegration::RefreshLanguage()
     LayOutAnswersTab();
     LayOutAttachmentsTab();
     cbtnRootPathPropertiesChange();
-    btnOK->setText(LangText(ReadOnly ? kClose : kOk));
-    btnCancel->setText(LangText(kCancel));
-}
-
-int TfrmHxActionIntegration::LoadAction(THxSession* session, THxAction* action, bool isNew,
-                                        const THxSmallActionList* siblings)
-{
-    const int result = Prepare(session, action, isNew, siblings);
-    if (result != QDialog::Accepted)
-        return result;
-    return exec();
+    RefreshButtons();
 }
 
 int TfrmHxActionIntegration::Prepare(THxSession* session, THxAction* action, bool isNew,
@@ -553,14 +506,6 @@ void TfrmHxActionIntegration::cbtnRootPathPropertiesChange()
     }
     lblPjGeneratedPath->setText(path);
     lblPjGeneratedPath->setToolTip(path);
-}
-
-bool TfrmHxActionIntegration::ShowRefusal(const QString& message, QWidget* page)
-{
-    if (page)
-        PG->setCurrentWidget(page);
-    ErrorBox(message);
-    return false;
 }
 
 bool TfrmHxActionIntegration::CheckCompartmentTables(QString& message) const

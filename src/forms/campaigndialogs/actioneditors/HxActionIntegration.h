@@ -8,7 +8,7 @@
 
 #include "common/gui/PatchedListView.h"
 #include "common/lang/LocalizedComponent.h"
-#include "forms/campaigndialogs/actioneditors/HxActionForm.h"
+#include "forms/campaigndialogs/actioneditors/TabbedActionForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -61,18 +61,16 @@ private:
     bool m_filling = false;
 };
 
-class TfrmHxActionIntegration : public THxActionForm, public ILocalizedComponent {
+class TfrmHxActionIntegration : public THxTabbedActionForm {
 public:
     TfrmHxActionIntegration(QWidget* owner, const TCampaignDialogs& dialogs);
     ~TfrmHxActionIntegration() override;
 
     THxActionClass GetActionClass() const override;
     void GetNewActionCaption(QString& text) const override;
-    int LoadAction(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
-    // LoadAction without the modal show.
-    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings);
+    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
 
-    void btnOKClick();
+    void btnOKClick() override;
     // The custom axes are chosen only for the third selection.
     void cbSelectResponseChange();
     // The axes dialog over the axes of every compartment of the model.
@@ -85,7 +83,6 @@ public:
     // ("\\server\share"); anything else is relative, "C:folder" included.
     static bool IsServerRootPath(const QString& path);
 
-    QTabWidget* Pages() const { return PG; }
     QComboBox* ValidationStatus() const { return cbValidationStatus; }
     QComboBox* SelectResponse() const { return cbSelectResponse; }
     QLineEdit* CustomAxes() const { return cbtnCustomAxes; }
@@ -100,8 +97,6 @@ public:
     QCheckBox* AddDateArrete() const { return cbPjAddDateArreteToPath; }
     QCheckBox* AddActionName() const { return cbPjAddActionNameToPath; }
     QLabel* GeneratedPath() const { return lblPjGeneratedPath; }
-    QPushButton* OkButton() const { return btnOK; }
-    QPushButton* CancelButton() const { return btnCancel; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,12 +106,10 @@ private:
     void CreateTabs(const TCampaignDialogs& dialogs);
     void LayOutAnswersTab();
     void LayOutAttachmentsTab();
-    bool ShowRefusal(const QString& message, QWidget* page);
     bool CheckCompartmentTables(QString& message) const;
 
     THxActionIntCamp* m_integration = nullptr;
 
-    QTabWidget* PG;
     QWidget* tsLastRep;
     TActionDataTab* tsData;
     QWidget* tsPj;
@@ -138,6 +131,4 @@ private:
     QCheckBox* cbPjAddActionNameToPath;
     QLabel* lblPjGeneratedLbl;
     QLabel* lblPjGeneratedPath;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 };

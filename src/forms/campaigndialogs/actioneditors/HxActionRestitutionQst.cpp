@@ -41,9 +41,6 @@ const TLanguageStrings kOneOption{u"Il faut cocher au moins une option: \n\"%s\"
 const TLanguageStrings kSystemVariables{u"Variables systèmes", u"System variables"};
 const TLanguageStrings kRoot{u"Racine", u"Root"};
 const TLanguageStrings kKernel{u"Noyau", u"Kernel"};
-const TLanguageStrings kOk{u"OK", u"OK"};
-const TLanguageStrings kCancel{u"Annuler", u"Cancel"};
-const TLanguageStrings kClose{u"Fermer", u"Close"};
 
 // The model's messages a restitution may carry: all but the reporting mail.
 constexpr unsigned kRestitutionMessageTypes = 0xBF;
@@ -52,15 +49,6 @@ const QString kXlsxExtension = QStringLiteral(".xlsx");
 int S(int value)
 {
     return ScaleToScreenPPI(value);
-}
-
-QCheckBox* BoldCheck(QWidget* parent)
-{
-    auto* check = new QCheckBox(parent);
-    QFont bold = check->font();
-    bold.setBold(true);
-    check->setFont(bold);
-    return check;
 }
 
 } // namespace
@@ -98,19 +86,14 @@ QMenu* BuildTaggedNameMenu(QWidget* owner, QLineEdit* edit, const THxClientMetad
 }
 
 TfrmHxActionRestitutionQst::TfrmHxActionRestitutionQst(QWidget* owner, const TCampaignDialogs& dialogs)
-    : THxActionForm(owner, QSize(680, 560))
+    : THxTabbedActionForm(owner, QSize(680, 560))
 {
     CreateTabs(dialogs);
-    SetTabOrders({PG, btnOK, btnCancel});
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->RegisterComponent(this);
-    RefreshLanguage();
+    RegisterLanguage();
 }
 
 TfrmHxActionRestitutionQst::~TfrmHxActionRestitutionQst()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->UnregisterComponent(this);
     // The tree lets go of the action before the action's owner frees it.
     if (tsData)
         tsData->Tree()->SetAction(nullptr);
@@ -133,8 +116,6 @@ TCompartmentTreeScrollBox* TfrmHxActionRestitutionQst::Tree() const
 
 void TfrmHxActionRestitutionQst::CreateTabs(const TCampaignDialogs& dialogs)
 {
-    PG = new QTabWidget(this);
-    PG->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(S(120)));
     tsDiffusion = new QWidget;
     tsData = new TActionDataTab(nullptr);
     m_messages = new TActionMessagesTab(nullptr, dialogs);
@@ -163,22 +144,6 @@ void TfrmHxActionRestitutionQst::CreateTabs(const TCampaignDialogs& dialogs)
     m_diffusion->SetSessionCallback(session);
     m_dateSource->SetSessionCallback(session);
 
-    btnOK = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    btnOK->setDefault(true);
-    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    const int top = GetDescriptionEdit()->y() + GetDescriptionEdit()->height() + S(10);
-    const int buttonHeight = S(25);
-    btnOK->setGeometry(S(8), height() - buttonHeight - S(8), S(75), buttonHeight);
-    btnCancel->setGeometry(S(8) + S(75) + S(8), btnOK->y(), S(75), buttonHeight);
-    PG->setGeometry(S(8), top, width() - S(16), btnOK->y() - S(8) - top);
-    TControlAnchors& anchors = TControlAnchors::Of(this);
-    anchors.Anchor(PG, akAll);
-    anchors.Anchor(btnOK, akLeft | akBottom);
-    anchors.Anchor(btnCancel, akLeft | akBottom);
-    setSizeGripEnabled(true);
 }
 
 void TfrmHxActionRestitutionQst::LayOutDiffusionTab()
@@ -217,17 +182,7 @@ void TfrmHxActionRestitutionQst::RefreshLanguage()
     cbDoZipFiles->setText(QStringLiteral("Compression"));
     cbDoZipCopiedFiles->setText(QStringLiteral("Compression"));
     LayOutDiffusionTab();
-    btnOK->setText(LangText(ReadOnly ? kClose : kOk));
-    btnCancel->setText(LangText(kCancel));
-}
-
-int TfrmHxActionRestitutionQst::LoadAction(THxSession* session, THxAction* action, bool isNew,
-                                           const THxSmallActionList* siblings)
-{
-    const int result = Prepare(session, action, isNew, siblings);
-    if (result != QDialog::Accepted)
-        return result;
-    return exec();
+    RefreshButtons();
 }
 
 int TfrmHxActionRestitutionQst::Prepare(THxSession* session, THxAction* action, bool isNew,
@@ -279,13 +234,8 @@ int TfrmHxActionRestitutionQst::Prepare(THxSession* session, THxAction* action, 
 
 void TfrmHxActionRestitutionQst::ApplyCompressionRule()
 {
-    const auto follow = [this](QCheckBox* main, QCheckBox* zip) {
-        zip->setEnabled(main->isChecked() && !ReadOnly);
-        if (!main->isChecked())
-            zip->setChecked(false);
-    };
-    follow(cbDoSendMails, cbDoZipFiles);
-    follow(cbDoWriteFiles, cbDoZipCopiedFiles);
+    FollowMainBox(cbDoSendMails, cbDoZipFiles, ReadOnly);
+    FollowMainBox(cbDoWriteFiles, cbDoZipCopiedFiles, ReadOnly);
 }
 
 QStringList TfrmHxActionRestitutionQst::KernelColumns() const
@@ -299,14 +249,6 @@ QMenu* TfrmHxActionRestitutionQst::BuildPlaceholderMenu()
 {
     const THxClientMetadata* metadata = m_restitution ? m_restitution->RestitutionConfig().Metadata.get() : nullptr;
     return BuildTaggedNameMenu(this, edtFileName, metadata, KernelColumns());
-}
-
-bool TfrmHxActionRestitutionQst::ShowRefusal(const QString& message, QWidget* page)
-{
-    if (page)
-        PG->setCurrentWidget(page);
-    ErrorBox(message);
-    return false;
 }
 
 void TfrmHxActionRestitutionQst::btnOKClick()

@@ -4,8 +4,7 @@
 // personalisation errors block, how it is mailed and stored, the compartment
 // tables it reads and the model's messages.
 
-#include "common/lang/LocalizedComponent.h"
-#include "forms/campaigndialogs/actioneditors/HxActionForm.h"
+#include "forms/campaigndialogs/actioneditors/TabbedActionForm.h"
 
 #include <memory>
 
@@ -22,25 +21,22 @@ class TDateArreteSourcePanel;
 class TDiffusionPanel;
 struct TCampaignDialogs;
 
-class TfrmHxActionRestitutionQst : public THxActionForm, public ILocalizedComponent {
+class TfrmHxActionRestitutionQst : public THxTabbedActionForm {
 public:
     TfrmHxActionRestitutionQst(QWidget* owner, const TCampaignDialogs& dialogs);
     ~TfrmHxActionRestitutionQst() override;
 
     THxActionClass GetActionClass() const override;
     void GetNewActionCaption(QString& text) const override;
-    int LoadAction(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
-    // LoadAction without the modal show.
-    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings);
+    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
 
-    void btnOKClick();
+    void btnOKClick() override;
     // Each compression box goes with its main box: disabled and unchecked without it.
     void ApplyCompressionRule();
     // The file name's placeholder menu, as a right click builds it.
     QMenu* BuildPlaceholderMenu();
     void RefreshLanguage() override;
 
-    QTabWidget* Pages() const { return PG; }
     TDiffusionPanel* Diffusion() const { return m_diffusion; }
     TDateArreteSourcePanel* DateSource() const { return m_dateSource; }
     TCompartmentTreeScrollBox* Tree() const;
@@ -51,8 +47,6 @@ public:
     QCheckBox* ZipMails() const { return cbDoZipFiles; }
     QCheckBox* WriteFiles() const { return cbDoWriteFiles; }
     QCheckBox* ZipFiles() const { return cbDoZipCopiedFiles; }
-    QPushButton* OkButton() const { return btnOK; }
-    QPushButton* CancelButton() const { return btnCancel; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -61,12 +55,10 @@ private:
     void CreateTabs(const TCampaignDialogs& dialogs);
     void LayOutDiffusionTab();
     QStringList KernelColumns() const;
-    bool ShowRefusal(const QString& message, QWidget* page);
 
     THxActionRestitutionQst* m_restitution = nullptr;
     std::unique_ptr<THxMessageList> m_messagesAtLoad;
 
-    QTabWidget* PG;
     QWidget* tsDiffusion;
     TActionDataTab* tsData;
     TActionMessagesTab* m_messages;
@@ -79,8 +71,6 @@ private:
     QCheckBox* cbDoZipFiles;
     QCheckBox* cbDoWriteFiles;
     QCheckBox* cbDoZipCopiedFiles;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 };
 
 // The menu of the placeholders a tagged file name may hold: the system

@@ -51,9 +51,6 @@ const TLanguageStrings kNeedFileName{u"Il faut un nom de fichier généré pour 
 const TLanguageStrings kNeedTable{u"Il faut choisir au moins une table/vue.",
                                   u"You need to select at least one table/view."};
 const TLanguageStrings kSorted{u"Trié", u"Sorted"};
-const TLanguageStrings kOk{u"OK", u"OK"};
-const TLanguageStrings kCancel{u"Annuler", u"Cancel"};
-const TLanguageStrings kClose{u"Fermer", u"Close"};
 
 // Only the reporting mail goes with a spreadsheet report.
 constexpr unsigned kReportMessageTypes = 0x40;
@@ -61,15 +58,6 @@ constexpr unsigned kReportMessageTypes = 0x40;
 int S(int value)
 {
     return ScaleToScreenPPI(value);
-}
-
-QCheckBox* BoldCheck(QWidget* parent)
-{
-    auto* check = new QCheckBox(parent);
-    QFont bold = check->font();
-    bold.setBold(true);
-    check->setFont(bold);
-    return check;
 }
 
 } // namespace
@@ -286,19 +274,10 @@ void TDataListView::RefreshLanguage()
 // ---------------------------------------------------------------- editor
 
 TfrmHxActionXLOmbSimple::TfrmHxActionXLOmbSimple(QWidget* owner, const TCampaignDialogs& dialogs)
-    : THxActionForm(owner, QSize(680, 560))
+    : THxTabbedActionForm(owner, QSize(680, 560))
 {
     CreateTabs(dialogs);
-    SetTabOrders({PG, btnOK, btnCancel});
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->RegisterComponent(this);
-    RefreshLanguage();
-}
-
-TfrmHxActionXLOmbSimple::~TfrmHxActionXLOmbSimple()
-{
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->UnregisterComponent(this);
+    RegisterLanguage();
 }
 
 THxActionClass TfrmHxActionXLOmbSimple::GetActionClass() const
@@ -313,8 +292,6 @@ void TfrmHxActionXLOmbSimple::GetNewActionCaption(QString& text) const
 
 void TfrmHxActionXLOmbSimple::CreateTabs(const TCampaignDialogs& dialogs)
 {
-    PG = new QTabWidget(this);
-    PG->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(S(120)));
     tsDiffusion = new QWidget;
     tsData = new QWidget;
     m_messages = new TActionMessagesTab(nullptr, dialogs);
@@ -361,22 +338,6 @@ void TfrmHxActionXLOmbSimple::CreateTabs(const TCampaignDialogs& dialogs)
         menu.exec(m_tables->viewport()->mapToGlobal(pos));
     });
 
-    btnOK = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    btnOK->setDefault(true);
-    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    const int top = GetDescriptionEdit()->y() + GetDescriptionEdit()->height() + S(10);
-    const int buttonHeight = S(25);
-    btnOK->setGeometry(S(8), height() - buttonHeight - S(8), S(75), buttonHeight);
-    btnCancel->setGeometry(S(8) + S(75) + S(8), btnOK->y(), S(75), buttonHeight);
-    PG->setGeometry(S(8), top, width() - S(16), btnOK->y() - S(8) - top);
-    TControlAnchors& anchors = TControlAnchors::Of(this);
-    anchors.Anchor(PG, akAll);
-    anchors.Anchor(btnOK, akLeft | akBottom);
-    anchors.Anchor(btnCancel, akLeft | akBottom);
-    setSizeGripEnabled(true);
 }
 
 void TfrmHxActionXLOmbSimple::LayOutDiffusionTab()
@@ -421,17 +382,7 @@ void TfrmHxActionXLOmbSimple::RefreshLanguage()
     cbDoZipCopiedFiles->setText(QStringLiteral("Compression"));
     acDelTable->setText(LangText(kDelTable));
     LayOutDiffusionTab();
-    btnOK->setText(LangText(ReadOnly ? kClose : kOk));
-    btnCancel->setText(LangText(kCancel));
-}
-
-int TfrmHxActionXLOmbSimple::LoadAction(THxSession* session, THxAction* action, bool isNew,
-                                        const THxSmallActionList* siblings)
-{
-    const int result = Prepare(session, action, isNew, siblings);
-    if (result != QDialog::Accepted)
-        return result;
-    return exec();
+    RefreshButtons();
 }
 
 int TfrmHxActionXLOmbSimple::Prepare(THxSession* session, THxAction* action, bool isNew,
@@ -491,13 +442,8 @@ int TfrmHxActionXLOmbSimple::Prepare(THxSession* session, THxAction* action, boo
 
 void TfrmHxActionXLOmbSimple::ApplyCompressionRule()
 {
-    const auto follow = [this](QCheckBox* main, QCheckBox* zip) {
-        zip->setEnabled(main->isChecked() && !ReadOnly);
-        if (!main->isChecked())
-            zip->setChecked(false);
-    };
-    follow(cbDoSendMails, cbDoZipFiles);
-    follow(cbDoWriteFiles, cbDoZipCopiedFiles);
+    FollowMainBox(cbDoSendMails, cbDoZipFiles, ReadOnly);
+    FollowMainBox(cbDoWriteFiles, cbDoZipCopiedFiles, ReadOnly);
 }
 
 QStringList TfrmHxActionXLOmbSimple::KernelColumns() const
@@ -539,14 +485,6 @@ void TfrmHxActionXLOmbSimple::acDelTableExecute()
         return;
     m_rows.erase(m_rows.begin() + m_tables->indexOfTopLevelItem(m_tables->currentItem()));
     m_tables->Refill();
-}
-
-bool TfrmHxActionXLOmbSimple::ShowRefusal(const QString& message, QWidget* page)
-{
-    if (page)
-        PG->setCurrentWidget(page);
-    ErrorBox(message);
-    return false;
 }
 
 void TfrmHxActionXLOmbSimple::btnOKClick()

@@ -6,7 +6,7 @@
 
 #include "common/gui/PatchedListView.h"
 #include "common/lang/LocalizedComponent.h"
-#include "forms/campaigndialogs/actioneditors/HxActionForm.h"
+#include "forms/campaigndialogs/actioneditors/TabbedActionForm.h"
 #include "hxclient/actions/HxXLOmbTable.h"
 
 #include <memory>
@@ -82,18 +82,15 @@ private:
     int m_editRow = -1;
 };
 
-class TfrmHxActionXLOmbSimple : public THxActionForm, public ILocalizedComponent {
+class TfrmHxActionXLOmbSimple : public THxTabbedActionForm {
 public:
     TfrmHxActionXLOmbSimple(QWidget* owner, const TCampaignDialogs& dialogs);
-    ~TfrmHxActionXLOmbSimple() override;
 
     THxActionClass GetActionClass() const override;
     void GetNewActionCaption(QString& text) const override;
-    int LoadAction(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
-    // LoadAction without the modal show.
-    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings);
+    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
 
-    void btnOKClick();
+    void btnOKClick() override;
     void ApplyCompressionRule();
     // "Diffusion" and the diffusion axes chosen in the panel.
     QMenu* BuildPlaceholderMenu();
@@ -102,7 +99,6 @@ public:
     bool CanDeleteTable() const;
     void RefreshLanguage() override;
 
-    QTabWidget* Pages() const { return PG; }
     TDiffusionPanel* Diffusion() const { return m_diffusion; }
     TActionMessagesTab* Messages() const { return m_messages; }
     TDataListView* Tables() const { return m_tables; }
@@ -115,20 +111,16 @@ public:
     QCheckBox* WriteFiles() const { return cbDoWriteFiles; }
     QCheckBox* ZipFiles() const { return cbDoZipCopiedFiles; }
     QAction* DeleteTableAction() const { return acDelTable; }
-    QPushButton* OkButton() const { return btnOK; }
-    QPushButton* CancelButton() const { return btnCancel; }
 
 private:
     void CreateTabs(const TCampaignDialogs& dialogs);
     void LayOutDiffusionTab();
     QStringList KernelColumns() const;
-    bool ShowRefusal(const QString& message, QWidget* page);
 
     THxActionXLOmbSimple* m_report = nullptr;
     std::unique_ptr<THxMessageList> m_messagesAtLoad;
     TDataCoupleList m_rows;
 
-    QTabWidget* PG;
     QWidget* tsDiffusion;
     QWidget* tsData;
     TActionMessagesTab* m_messages;
@@ -144,6 +136,4 @@ private:
     QCheckBox* cbDoZipCopiedFiles;
     TDataListView* m_tables;
     QAction* acDelTable;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 };
