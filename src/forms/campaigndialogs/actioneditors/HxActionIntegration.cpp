@@ -13,6 +13,7 @@
 #include "forms/compartments/HxSelectAxesFromTable.h"
 #include "hxclient/actions/HxActionIntCamp.h"
 #include "hxclient/objects/HxClientMetadata.h"
+#include "hxclient/objects/HxCompartmentTree.h"
 #include "hxclient/objects/HxModel.h"
 #include "hxclient/protocol/EnumLabels.h"
 
@@ -477,12 +478,21 @@ void TfrmHxActionIntegration::cbtnCustomAxesPropertiesButtonClick()
         return;
     const THxClientMetadata* metadata = m_integration->IntConfig().Metadata.get();
     QStringList offered;
-    if (metadata && metadata->Model) {
-        const QStringList all = metadata->Model->Compartments.GetAllAxes();
-        const std::set<QString> unique(all.begin(), all.end());
-        for (const QString& axis : unique)
-            offered << axis;
+    // Every compartment of the model's tree, the root's and the nested ones.
+    std::set<QString> unique;
+    std::vector<const THxCompartmentTreeNode*> pending;
+    if (metadata && metadata->Tree && metadata->Tree->Root)
+        pending.push_back(metadata->Tree->Root.get());
+    while (!pending.empty()) {
+        const THxCompartmentTreeNode* node = pending.back();
+        pending.pop_back();
+        if (node->Compartment)
+            unique.insert(node->Compartment->Axes.begin(), node->Compartment->Axes.end());
+        for (int i = 0; i < node->ChildCount(); ++i)
+            pending.push_back(node->Children->GetItem(i));
     }
+    for (const QString& axis : unique)
+        offered << axis;
     QStringList chosen = SplitAxes(cbtnCustomAxes->text());
     if (TfrmHxSelectAxesFromTable::Execute(this, offered, chosen) == QDialog::Accepted)
         cbtnCustomAxes->setText(chosen.join(u';'));

@@ -14,6 +14,7 @@
 #include "forms/compartments/HxSortingInfos.h"
 #include "forms/compartments/HxViewTableDataForm.h"
 #include "hxclient/actions/HxActionXLOmbSimple.h"
+#include "hxclient/objects/HxClientDatabase.h"
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxModel.h"
 
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -263,6 +265,17 @@ void TDataListView::mouseMoveEvent(QMouseEvent* event)
         hand = (cell == dcTable && OnViewDataArea(row, pos)) || (cell == dcSorting && !CellText(row, dcTable).isEmpty());
     }
     viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TDataListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    TPatchedListView::drawRow(painter, option, index);
+    const int row = index.row();
+    if (!m_rows || index.parent().isValid() || row < 0 || row >= static_cast<int>(m_rows->size()))
+        return;
+    const TDataCouple& couple = *(*m_rows)[row];
+    THxClientTableComboBox::DrawListItemPicker(*this, topLevelItem(row), couple.ClientTable ? couple.ClientTable->Type : -1,
+                                               couple.ClientTable ? couple.Table->Name : QString(), *painter);
 }
 
 void TDataListView::RefreshLanguage()

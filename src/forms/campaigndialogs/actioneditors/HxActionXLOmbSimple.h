@@ -69,6 +69,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The table cell looks like a table picker: the table's kind, its name, the drop-down and view-data marks.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     QRect CellRect(int row, TCell cell) const;

@@ -233,6 +233,42 @@ TEST_F(EveryTypeThroughListTest, NewActionsOfEveryCreatableTypeAreSentAndReadBac
     EXPECT_TRUE(inserted[1].contains(QStringLiteral("<SheetName>Fonct ]]&gt; &amp; &lt;b&gt;</SheetName>"))) << inserted[1].toStdString();
 }
 
+TEST_F(EveryTypeThroughListTest, WhatTheClientLostIsToldAndTheEditorsShowWhatRemains)
+{
+    // A system column of no known type and a report table the database no longer has.
+    m_oracle.WithState([](TFakeHxState& state) {
+        QJsonObject& integration = *state.Find(QStringLiteral("actions"), 302);
+        integration[QStringLiteral("Xml")] = integration.value(QStringLiteral("Xml")).toString().replace(
+            QStringLiteral("</OmbrelColumns>"), QStringLiteral("<OmbrelColumn Type=\"16\">&lt;b&gt;X</OmbrelColumn></OmbrelColumns>"));
+        QJsonObject& report = *state.Find(QStringLiteral("actions"), 303);
+        report[QStringLiteral("Xml")] = report.value(QStringLiteral("Xml")).toString().replace(
+            QStringLiteral("</Tables>"), QStringLiteral("<Table><Name>OLD_VIEW</Name><SheetName/></Table></Tables>"));
+        return 0;
+    });
+    THxActionsGridView& list = LoadActions();
+    MarkRequests();
+    listops::SelectRecord(list, listops::RecordOf(list, 1, QStringLiteral("Intégration budget")));
+    OnEditor<TfrmHxActionIntegration>([](TfrmHxActionIntegration& editor) {
+        EXPECT_EQ(editor.Columns()->TargetCellText(3), QStringLiteral("DATE_RECEPTION"));
+        EXPECT_EQ(editor.Columns()->TargetCellText(8), QStringLiteral("DATE_ARRETE"));
+        editor.reject();
+    });
+    list.EditItem();
+    ASSERT_EQ(m_env.Boxes->Texts().size(), 1);
+    EXPECT_TRUE(m_env.Boxes->Texts().front().contains(QStringLiteral("16"))) << m_env.Boxes->Texts().front().toStdString();
+    m_env.Boxes->Boxes.clear();
+    listops::SelectRecord(list, listops::RecordOf(list, 1, QStringLiteral("Synthèse par entité")));
+    OnEditor<TfrmHxActionXLOmbSimple>([](TfrmHxActionXLOmbSimple& editor) {
+        EXPECT_EQ(editor.Rows().size(), 2u);
+        EXPECT_EQ(editor.Tables()->CellText(0, TDataListView::dcTable), QStringLiteral("V_BUDGET_TOTAL"));
+        editor.reject();
+    });
+    list.EditItem();
+    ASSERT_EQ(m_env.Boxes->Texts().size(), 1);
+    EXPECT_TRUE(m_env.Boxes->Texts().front().contains(QStringLiteral("OLD_VIEW")));
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1037, 1037}));
+}
+
 TEST_F(EveryTypeThroughListTest, ARefusedCheckSendsNothing)
 {
     THxActionsGridView& list = LoadActions();

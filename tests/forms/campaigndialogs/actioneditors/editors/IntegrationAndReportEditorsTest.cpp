@@ -11,7 +11,9 @@
 #include "forms/campaigndialogs/actioneditors/HxActionIntegration.h"
 #include "forms/campaigndialogs/actioneditors/HxActionXLOmbSimple.h"
 #include "forms/compartments/HxClientTableComboBox.h"
+#include "forms/compartments/HxSelectAxesFromTable.h"
 #include "forms/compartments/HxSortingInfos.h"
+#include "forms/compartments/HxViewTableDataForm.h"
 #include "hxclient/actions/HxActionIntCamp.h"
 #include "hxclient/actions/HxActionXLOmbSimple.h"
 
@@ -388,6 +390,63 @@ TEST_F(IntegrationAndReportEditorsTest, PdfNeedsTheServersConversionAndLostTable
     EXPECT_EQ(editor->FileNameEdit()->text(), QStringLiteral("r_[[CODE]]"));
     editor->btnOKClick();
     EXPECT_EQ(action->ReportConfig().Format, hxxfPdf);
+}
+
+TEST_F(IntegrationAndReportEditorsTest, TheEditorsOpenTheAxesSortingAndTableDataDialogs)
+{
+    // The custom axes: every compartment's axes once, sorted, the typed ones chosen.
+    auto integration = Stored<THxActionIntCamp>(302);
+    auto editor = Open<TfrmHxActionIntegration>(integration.get());
+    editor->SelectResponse()->setCurrentIndex(2);
+    editor->CustomAxes()->setText(QStringLiteral("MONTANT_FONCT ; entite"));
+    QStringList offered;
+    QStringList chosen;
+    OnNextModal([&](QDialog& dialog) {
+        auto* axes = dynamic_cast<TfrmHxSelectAxesFromTable*>(&dialog);
+        ASSERT_NE(axes, nullptr);
+        for (int i = 0; i < axes->LB->count(); ++i) {
+            offered << axes->LB->item(i)->text();
+            if (axes->LB->item(i)->isSelected())
+                chosen << axes->LB->item(i)->text();
+        }
+        for (int i = 0; i < axes->LB->count(); ++i)
+            axes->LB->item(i)->setSelected(axes->LB->item(i)->text() == QStringLiteral("ENTITE"));
+        axes->btnOKClick();
+    });
+    editor->CustomAxesButton()->click();
+    QStringList sorted = offered;
+    sorted.sort();
+    sorted.removeDuplicates();
+    EXPECT_EQ(offered, sorted);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("COMMENTAIRE"), QStringLiteral("ENTITE"),
+                                    QStringLiteral("MONTANT_FONCT"), QStringLiteral("MONTANT_INVEST")}));
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral("ENTITE"), QStringLiteral("MONTANT_FONCT")}));
+    EXPECT_EQ(editor->CustomAxes()->text(), QStringLiteral("ENTITE"));
+
+    // The report's sorting cell and view-data area.
+    auto report = Stored<THxActionXLOmbSimple>(303);
+    auto reportEditor = Open<TfrmHxActionXLOmbSimple>(report.get());
+    OnNextModal([](QDialog& dialog) {
+        EXPECT_NE(dynamic_cast<TfrmHxSortingInfos*>(&dialog), nullptr) << typeid(dialog).name();
+        dialog.reject();
+    });
+    reportEditor->Tables()->ClickCell(0, TDataListView::dcSorting);
+    MarkRequests();
+    bool read = false;
+    OnNextModal([&read](QDialog& dialog) {
+        auto* viewer = dynamic_cast<TfrmHxViewTableData*>(&dialog);
+        ASSERT_NE(viewer, nullptr) << typeid(dialog).name();
+        read = viewer->Grid()->Data() != nullptr;
+        dialog.reject();
+    });
+    reportEditor->Tables()->ClickCell(0, TDataListView::dcTable, true);
+    EXPECT_EQ(CodesSinceMark(), (std::vector<qint32>{1049}));
+    EXPECT_TRUE(read);
+    // The adding row has no table to show: nothing opens, nothing is sent.
+    MarkRequests();
+    reportEditor->Tables()->ClickCell(1, TDataListView::dcTable, true);
+    reportEditor->Tables()->ClickCell(1, TDataListView::dcSorting);
+    EXPECT_EQ(CodesSinceMark(), std::vector<qint32>{});
 }
 
 } // namespace
