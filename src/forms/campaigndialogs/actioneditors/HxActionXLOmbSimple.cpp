@@ -122,8 +122,10 @@ void TDataListView::Refill()
     clear();
     for (int row = 0; m_rows && row < static_cast<int>(m_rows->size()); ++row) {
         auto* item = new QTreeWidgetItem(this);
+        // The table cell is painted as a picker (drawRow); its name stays as the hint.
         for (TCell cell : {dcTable, dcSheet, dcSorting}) {
-            item->setText(cell, CellText(row, cell));
+            if (cell != dcTable)
+                item->setText(cell, CellText(row, cell));
             item->setToolTip(cell, CellText(row, cell));
         }
         item->setTextAlignment(dcSorting, Qt::AlignCenter);
