@@ -3,7 +3,11 @@
 #include "common/lang/LanguageManager.h"
 #include "forms/campaigndialogs/actioneditors/ChooseNewActionType.h"
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
+#include "forms/campaigndialogs/actioneditors/HxActionIntegration.h"
 #include "forms/campaigndialogs/actioneditors/HxActionLancement.h"
+#include "forms/campaigndialogs/actioneditors/HxActionRestitutionQst.h"
+#include "forms/campaigndialogs/actioneditors/HxActionSmallEditors.h"
+#include "forms/campaigndialogs/actioneditors/HxActionXLOmbSimple.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
 #include "hxclient/actions/HxAction.h"
 #include "hxclient/protocol/EnumLabels.h"
@@ -24,12 +28,12 @@ std::unique_ptr<THxActionForm> Make(QWidget* owner, const TCampaignDialogs& dial
 // The editor of each action type; the ones without an entry come with their editors.
 const TEditorMaker kEditors[7] = {
     Make<TfrmHxActionLancement>, // 0 launch
-    nullptr,                     // 1 integration
-    nullptr,                     // 2 spreadsheet report
-    nullptr,                     // 3 follow-up
-    nullptr,                     // 4 closing
-    nullptr,                     // 5 SQL
-    nullptr,                     // 6 questionnaire report
+    Make<TfrmHxActionIntegration>,    // 1 integration
+    Make<TfrmHxActionXLOmbSimple>,    // 2 spreadsheet report
+    Make<TfrmHxActionRelance>,        // 3 follow-up
+    Make<TfrmHxActionCloseCamp>,      // 4 closing
+    Make<TfrmHxActionExecSQL>,        // 5 SQL
+    Make<TfrmHxActionRestitutionQst>, // 6 questionnaire report
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "forms/campaigndialogs/actioneditors/HxActionLancement.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "hxclient/actions/HxActionIntCamp.h"
+#include "hxclient/protocol/EnumLabels.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -343,17 +344,22 @@ TEST_F(LaunchEditorTest, TheWheelOverTheDataTabScrollsTheTreeThreeStepsANotch)
 
 TEST_F(LaunchEditorTest, ATypeWithoutEditorIsNamedInTheError)
 {
+    // Every known type has its editor now: a type byte the program does not know stands in.
+    struct TUnknownTypeAction : THxActionIntCamp {
+        std::uint8_t GetActionType() const override { return 9; }
+    };
     TActionEditorDialog dialog(*m_dialogs);
-    THxActionIntCamp action;
+    TUnknownTypeAction action;
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         Use(language);
         try {
             dialog.Edit(nullptr, m_session.get(), &action, false, nullptr);
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), language == lgFrench
-                                       ? QStringLiteral("L'éditeur des actions de type \"Intégration de campagne\" n'est pas disponible.")
-                                       : QStringLiteral("The editor of actions of type \"Campaign integration\" is not available."));
+            EXPECT_EQ(e.Message(), (language == lgFrench
+                                        ? QStringLiteral("L'éditeur des actions de type \"%1\" n'est pas disponible.")
+                                        : QStringLiteral("The editor of actions of type \"%1\" is not available."))
+                                       .arg(GetActionTypeText(9)));
         }
     }
     TCampaignDialogs record;
