@@ -162,6 +162,8 @@ std::unique_ptr<TssColorXmlElement> TssColorXmlElement::FromNode(const _xmlNode*
     for (const xmlNode* c = node->children; c; c = c->next) {
         if (c->type == XML_ELEMENT_NODE)
             element->AddChild(FromNode(c));
+        else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+            element->m_text += FromXmlChars(c->content);
     }
     return element;
 }
@@ -182,6 +184,15 @@ const QString* TssColorXmlElement::FindAttribute(const QString& localName) const
     for (const auto& a : m_attributes) {
         if (a.first == localName)
             return &a.second;
+    }
+    return nullptr;
+}
+
+const TssColorXmlElement* TssColorXmlElement::FindChild(const QString& localName) const
+{
+    for (const auto& child : m_children) {
+        if (child->LocalName() == localName)
+            return child.get();
     }
     return nullptr;
 }

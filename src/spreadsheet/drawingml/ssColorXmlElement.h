@@ -35,6 +35,12 @@ public:
     void AddAttribute(const QString& localName, const QString& value);
 
     bool HasAttribute(const QString& localName) const;
+    // The element's own text, its text and CDATA children joined.
+    const QString& Text() const { return m_text; }
+    void SetText(const QString& text) { m_text = text; }
+    int AttributeCount() const { return int(m_attributes.size()); }
+    // The first child of that local name; null when there is none.
+    const TssColorXmlElement* FindChild(const QString& localName) const;
     QString GetAttr(const QString& localName, const QString& defaultValue = QString()) const;
     // "1" and "true" are true, any other text false.
     bool GetAttrBool(const QString& localName, bool defaultValue) const;
@@ -51,6 +57,7 @@ private:
     const QString* FindAttribute(const QString& localName) const;
 
     QString m_localName;
+    QString m_text;
     QList<QPair<QString, QString>> m_attributes;
     std::vector<std::unique_ptr<TssColorXmlElement>> m_children;
 };

@@ -27,6 +27,11 @@ public:
             m_text += QStringLiteral("</") + name + u'>';
         m_startTagOpen = false;
     }
+    void WriteText(const QString& text) override
+    {
+        CloseStartTag();
+        m_text += text;
+    }
     void SetPrefix(const QString& prefix) { m_prefix = prefix.isEmpty() ? prefix : prefix + u':'; }
     const QString& Text() const { return m_text; }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of one fuzz target from the project's own samples.
 
-  seeds.py formula|numfmt|typed_value OUTDIR DICT
+  seeds.py formula|numfmt|typed_value|mfc_xml|chart_styles OUTDIR DICT
 
 formula: the formulas of the differential case files; numfmt: the format
 codes of the number-format tests, each with a few telling doubles (the
@@ -98,6 +98,48 @@ def mfc_xml():
         yield (b"\x01" if path.name.startswith("ext-") else b"\x00") + text
 
 
+CHART_STYLES_TOKENS = ["<spPr>", "</spPr>", "<ln w=\"", "</ln>", "<noFill/>", "<solidFill>", "</solidFill>",
+                       "<srgbClr val=\"", "<schemeClr val=\"", "<alpha val=\"", "<gradFill", "<gsLst>", "<gs pos=\"",
+                       "<lin ang=\"", "<path path=\"", "circle", "rect", "shape", "<tileRect l=\"", "<fillToRect",
+                       "<pattFill prst=\"", "<fgClr>", "<bgClr>", "<blipFill>", "<blip r:embed=\"rId1\"", "<qst target=\"",
+                       "<alphaModFix amt=\"", "<stretch>", "<fillRect", "<tile sx=\"", "flip=\"xy\"", "cmpd=\"",
+                       "cap=\"", "algn=\"in\"", "<prstDash val=\"", "<miter lim=\"", "<headEnd type=\"",
+                       "<tailEnd type=\"", "arrow", "stealth", "oval", "<txPr>", "<bodyPr rot=\"", "<p><pPr><defRPr",
+                       "sz=\"", "u=\"sng\"", "strike=\"", "lang=\"", "<latin typeface=\"", "+mn-lt", "<numRef><f>",
+                       "<strRef><f>", "</f>", "[0]!", "Sheet1!$A$1:$B$9", "'My data'!A:A", "<scaling>", "<orientation val=\"",
+                       "<min val=\"", "<max val=\"", "<logBase val=\"", "<manualLayout>", "<xMode val=\"edge\"/>",
+                       "<x val=\"", "<w val=\"", "<layoutTarget val=\"inner\"/>", "1e308", "-2147483648", "NaN"]
+
+
+def chart_styles():
+    """Small fragments of each reader; the first byte picks it."""
+    fragments = [
+        (0, '<spPr><solidFill><srgbClr val="FF0000"><alpha val="50000"/></srgbClr></solidFill>'
+            '<ln w="12700" cmpd="dbl" cap="rnd"><solidFill><srgbClr val="0000FF"/></solidFill><prstDash val="dash"/>'
+            '<miter lim="800000"/><headEnd type="arrow" len="lg"/><tailEnd type="oval"/></ln></spPr>'),
+        (0, '<spPr><gradFill flip="x"><gsLst><gs pos="20000"><srgbClr val="0000FF"/></gs><gs pos="80000">'
+            '<srgbClr val="FFFFFF"/></gs></gsLst><lin ang="5400000" scaled="1"/></gradFill><ln><noFill/></ln></spPr>'),
+        (0, '<spPr><gradFill><gsLst><gs pos="0"><srgbClr val="000000"/></gs><gs pos="100000"><srgbClr val="FFFF00"/>'
+            '</gs></gsLst><path path="rect"><fillToRect l="50000" t="50000" r="50000" b="50000"/></path>'
+            '<tileRect l="-10000" r="-10000"/></gradFill></spPr>'),
+        (0, '<spPr><pattFill prst="smGrid"><fgClr><srgbClr val="112233"/></fgClr><bgClr><srgbClr val="445566"/></bgClr>'
+            '</pattFill><ln algn="in" cmpd="tri" w="50800"><solidFill><srgbClr val="00FF00"/></solidFill></ln></spPr>'),
+        (0, '<spPr><blipFill><blip r:embed="rId1"><alphaModFix amt="40000"/></blip><tile sx="50000" sy="50000" '
+            'tx="12700" flip="xy"/></blipFill><ln><solidFill><srgbClr val="000000"/></solidFill></ln></spPr>'),
+        (0, '<spPr><blipFill><blip><qst target="medias/p1.png"/></blip><stretch><fillRect l="10000"/></stretch>'
+            '</blipFill></spPr>'),
+        (1, '<txPr><bodyPr rot="-5400000"/><p><pPr><defRPr sz="1200" b="1" u="sng" strike="sngStrike">'
+            '<solidFill><srgbClr val="FF0000"/></solidFill><latin typeface="+mn-lt" charset="2"/></defRPr></pPr></p></txPr>'),
+        (2, '<cat><numRef><f>Sheet1!$A$1:$A$9</f></numRef></cat>'),
+        (2, '<val><strRef><f>[0]!Sales</f></strRef></val>'),
+        (3, '<scaling><orientation val="maxMin"/><min val="20"/><max val="1e2"/></scaling>'),
+        (4, '<manualLayout><layoutTarget val="inner"/><xMode val="edge"/><x val="0.1"/><y val="0.2"/>'
+            '<w val="0.5"/><h val="0.6"/></manualLayout>'),
+    ]
+    for which, text in fragments:
+        yield bytes([which]) + text.replace("<blip r:embed", '<blip xmlns:r="urn:r" r:embed').encode("utf-8")
+
+
 def dictionary_entry(token):
     """A token in libFuzzer's dictionary syntax: printable ASCII as is, any
     other byte of its UTF-8 form escaped."""
@@ -110,7 +152,7 @@ def dictionary_entry(token):
 
 def dictionary(target):
     tokens = list({"formula": FORMULA_TOKENS, "numfmt": NUMFMT_TOKENS, "typed_value": TYPED_TOKENS,
-                   "mfc_xml": MFC_XML_TOKENS}[target])
+                   "mfc_xml": MFC_XML_TOKENS, "chart_styles": CHART_STYLES_TOKENS}[target])
     if target == "formula":
         names = HERE.parents[2] / "src" / "spreadsheet" / "calc" / "localised_words" / "function-names.tsv"
         tokens += [row.split("\t")[0] + "(" for row in names.read_text(encoding="utf-8").splitlines()[1:]]
@@ -119,7 +161,8 @@ def dictionary(target):
 
 def main():
     target, out, dict_file = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
-    make = {"formula": formulas, "numfmt": number_formats, "typed_value": typed_values, "mfc_xml": mfc_xml}[target]
+    make = {"formula": formulas, "numfmt": number_formats, "typed_value": typed_values, "mfc_xml": mfc_xml,
+            "chart_styles": chart_styles}[target]
     dict_file.write_text(dictionary(target), encoding="ascii")
     out.mkdir(parents=True, exist_ok=True)
     for data in make():
