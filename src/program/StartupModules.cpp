@@ -28,6 +28,7 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/drawingml/ChartColorVocabulary.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
@@ -130,8 +131,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(Row(24, "cell comments: pop-up windows made at first show"));
     // The slanted sheet-tab style, known by its name and number to the tab bars that ask for it.
     t.Add(TModuleRow{25, QStringLiteral("slanted sheet-tab style"), RegisterTabControlPainters, UnregisterTabControlPainters});
-    // The charts (spreadsheet/charts) hold vocabularies and units only so far.
-    t.Add(Row(26, "charting: filled by the charts when they draw"));
+    // The one chart-group factory: the chart-type element names and the group classes they make.
+    t.Add(TModuleRow{26, QStringLiteral("charting, the chart-group factory"), TssChartGraphicFactory::Create,
+                     TssChartGraphicFactory::Free});
     // Doubles are computed at double precision on every platform built for,
     // and every workbook carries its own formula engine.
     t.Add(Row(27, "sheets: nothing to set"));

@@ -10,6 +10,7 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "program/ProgramRun.h"
 #include "program/StartupModules.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
                              ASSERT_NE(ProgramModule(), nullptr);
                              ASSERT_NE(SysVarsByMessageType, nullptr);
                              ASSERT_NE(THxActionFactory::Instance(), nullptr);
+                             ASSERT_NE(TssChartGraphicFactory::Instance(), nullptr);
                          },
                          [] {
                              EXPECT_NE(TLanguageManager::Instance(), nullptr);
@@ -101,6 +103,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     EXPECT_EQ(TLanguageManager::Instance(), nullptr);
     EXPECT_EQ(SysVarsByMessageType, nullptr);
     EXPECT_EQ(THxActionFactory::Instance(), nullptr);
+    EXPECT_EQ(TssChartGraphicFactory::Instance(), nullptr);
 }
 
 TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)

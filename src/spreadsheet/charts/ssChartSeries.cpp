@@ -46,6 +46,7 @@ QString QuotedName(const QString& name)
 void TssSeriesDatas::Clear()
 {
     m_items.clear();
+    m_sheet = nullptr;
     Minimum = 0;
     Maximum = 0;
     Numeric = false;
@@ -93,6 +94,7 @@ void TssSeriesDatas::LoadFromDependency(const TSheetDependency& reference, TssSh
                                                      : (workbook ? workbook->FindSheet(reference.SheetName) : nullptr);
     if (!target)
         return;
+    m_sheet = target;
     TssRect range = reference.Range;
     const int cols = range.GetRight() - range.GetLeft() + 1;
     const int rows = range.GetBottom() - range.GetTop() + 1;
@@ -120,13 +122,25 @@ void TssSeriesDatas::LoadFromDependency(const TSheetDependency& reference, TssSh
     TssChartGraphic* group = m_series ? m_series->Group() : nullptr;
     const TssSheetHeader& colHeader = target->ColHeader();
     const TssSheetHeader& rowHeader = target->RowHeader();
+    // The rows' visibility is asked once for all the columns.
+    // Rows past the header's stored items all look like its default one.
+    std::vector<std::uint8_t> rowVisible;
+    if (visibleOnly) {
+        const std::uint8_t beyond = rowHeader.IsVisible(std::max(rowHeader.GetCount(), range.GetTop())) ? 1 : 0;
+        rowVisible.assign(std::size_t(range.GetBottom() - range.GetTop() + 1), beyond);
+        const int stored = std::min(range.GetBottom(), rowHeader.GetCount() - 1);
+        for (int row = range.GetTop(); row <= stored; ++row)
+            rowVisible[std::size_t(row - range.GetTop())] = rowHeader.IsVisible(row) ? 1 : 0;
+    }
     for (int col = range.GetLeft(); col <= range.GetRight(); ++col) {
         if (visibleOnly && !colHeader.IsVisible(col))
             continue;
         for (int row = range.GetTop(); row <= range.GetBottom(); ++row) {
-            if (visibleOnly && !rowHeader.IsVisible(row))
+            if (visibleOnly && !rowVisible[std::size_t(row - range.GetTop())])
                 continue;
-            charts::TDataCouple couple{*target->GetCalculatedValue(col, row), TssCell(target, col, row)};
+            charts::TDataCouple& couple = m_items.emplace_back();
+            couple.Value = *target->GetCalculatedValue(col, row);
+            TryPackPoint(col, row, couple.Cell);
             if (couple.Value.IsString())
                 Numeric = false;
             double number = 0;
@@ -135,7 +149,6 @@ void TssSeriesDatas::LoadFromDependency(const TSheetDependency& reference, TssSh
                 Minimum = std::min(Minimum, number);
                 Maximum = std::max(Maximum, number);
             }
-            m_items.push_back(std::move(couple));
         }
     }
 }
@@ -145,11 +158,12 @@ const TssValue* TssSeriesDatas::GetValue(int index) const
     return index >= 0 && index < Count() ? &m_items[std::size_t(index)].Value : nullptr;
 }
 
-const TssCell* TssSeriesDatas::GetCell(int index) const
+std::optional<TssCell> TssSeriesDatas::GetCell(int index) const
 {
-    if (index < 0 || index >= Count() || !m_items[std::size_t(index)].Cell)
-        return nullptr;
-    return &*m_items[std::size_t(index)].Cell;
+    if (index < 0 || index >= Count() || !m_sheet || m_items[std::size_t(index)].Cell.IsNull())
+        return std::nullopt;
+    const TssPoint p = m_items[std::size_t(index)].Cell;
+    return TssCell(m_sheet, p.GetCol(), p.GetRow());
 }
 
 // ---------------------------------------------------------------- series
@@ -474,7 +488,7 @@ QString TssChartSeries::GetSeriesName(bool withPrefix) const
     for (int i = 0; i < m_nameData.Count(); ++i) {
         QString text;
         std::uint32_t color = 0;
-        if (const TssCell* cell = m_nameData.GetCell(i))
+        if (const auto cell = m_nameData.GetCell(i))
             cell->GetDisplayTextAndColor(color, text);
         else
             text = m_nameData.GetValue(i)->GetText();
@@ -488,14 +502,14 @@ QString TssChartSeries::GetLabelRangeText(int point, std::uint32_t& color) const
 {
     color = ChartAutoColor;
     QString text;
-    if (const TssCell* cell = m_labelRangeData.GetCell(point))
+    if (const auto cell = m_labelRangeData.GetCell(point))
         cell->GetDisplayTextAndColor(color, text);
     return text;
 }
 
 TNumberFormat* TssChartSeries::GetPointNumberFormat(int dimension, int point)
 {
-    const TssCell* cell = GetSeriesValues(dimension).GetCell(point);
+    const auto cell = GetSeriesValues(dimension).GetCell(point);
     return cell ? cell->GetNumberFormat() : nullptr;
 }
 

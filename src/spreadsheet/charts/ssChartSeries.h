@@ -23,10 +23,12 @@ class TssChartSeries;
 
 namespace charts {
 
-// One value of a series and the cell it was read from (none for made-up values).
+// One value of a series and the cell it was read from: its position on the
+// data's sheet (a null point for made-up values). The handle itself is made
+// when asked for, so that a series of many values stays small.
 struct TDataCouple {
     TssValue Value;
-    std::optional<TssCell> Cell;
+    TssPoint Cell;
 };
 
 } // namespace charts
@@ -46,7 +48,8 @@ public:
     void LoadFromReference(const TssChartDependency& reference, TssSheet* sheet, bool visibleOnly);
     void LoadFromDependency(const TSheetDependency& reference, TssSheet* sheet, bool visibleOnly);
     const TssValue* GetValue(int index) const;
-    const TssCell* GetCell(int index) const;
+    // The cell behind a value; none for made-up values or outside the data.
+    std::optional<TssCell> GetCell(int index) const;
 
     double Minimum = 0;
     double Maximum = 0;
@@ -55,6 +58,7 @@ public:
 
 private:
     TssChartSeries* m_series;
+    TssSheet* m_sheet = nullptr;
     std::vector<charts::TDataCouple> m_items;
 };
 

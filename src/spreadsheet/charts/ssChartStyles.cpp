@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 namespace {
 
@@ -189,7 +190,7 @@ void WriteRelativeRect(const TssRelativeRect& rect, IChartXmlWriter& writer, con
 
 QRect InsetByRelativeRect(const QRect& rect, const TssRelativeRect& relative)
 {
-    // Edges as the GDI+ rectangle gives them: right = x + width.
+    // Right and bottom edges one past the last pixel: x + width, y + height.
     const double w = rect.width();
     const double h = rect.height();
     const int left = rect.x() + ChartTrunc(w * relative.L / PercentageUnit);

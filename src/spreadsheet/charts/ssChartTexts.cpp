@@ -660,10 +660,13 @@ void TssDataLabels::SaveToXml(IChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("dLbls"));
     const bool xlsx = SavingXlsx(m_group ? m_group->Chart() : nullptr);
-    if (m_series)
-        for (const auto& [index, label] : m_labels)
-            label->SaveToXml(writer);
+    auto savePointLabels = [&] {
+        if (m_series)
+            for (const auto& [index, label] : m_labels)
+                label->SaveToXml(writer);
+    };
     if (xlsx) {
+        savePointLabels();
         if (m_info.Delete) {
             WriteChartBool(writer, QStringLiteral("delete"), true);
         } else {
@@ -683,6 +686,7 @@ void TssDataLabels::SaveToXml(IChartXmlWriter& writer) const
         m_info.SaveExtensions(writer);
     } else {
         m_info.SaveToXml(writer);
+        savePointLabels();
         if (m_font)
             m_font->SaveToTxPr(writer);
         if (ShapeProperties())

@@ -2,7 +2,7 @@
 // clones, copies onto sheets of the same and of another workbook with their
 // number formats, renames, and its anchor and references under row shifts.
 
-#include "ChartTestGroups.h"
+#include "support/spreadsheet/ChartTestGroups.h"
 #include "ChartXmlTestWriter.h"
 
 #include "common/base/HxException.h"

@@ -2,7 +2,7 @@
 // and the plot area, series and texts read, written and read again in both
 // forms.
 
-#include "ChartTestGroups.h"
+#include "support/spreadsheet/ChartTestGroups.h"
 #include "ChartXmlTestWriter.h"
 
 #include "common/base/FormatSettings.h"
@@ -326,8 +326,7 @@ TEST_F(ChartPlotAreaTest, RoundTripsInBothForms)
             copyWriter.SwitchPrefix(QStringLiteral("c"));
         copy.SaveToXml(copyWriter);
         EXPECT_EQ(copyWriter.Text(), first);
-        if (xlsx)
-            fragments.append(first);
+        fragments.append(first);
         const QString path = dir.filePath(xlsx ? QStringLiteral("xlsx.xml") : QStringLiteral("own.xml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -336,7 +335,12 @@ TEST_F(ChartPlotAreaTest, RoundTripsInBothForms)
         ExpectLintedChartXml(path, xlsx);
     }
     // Only the elements each kind of series holds, in the schema's places.
-    const QString& xlsx = fragments.front();
+    // The own form keeps the order it always had: the labels' settings before the point labels.
+    const QString& own = fragments.front();
+    EXPECT_TRUE(own.contains(QStringLiteral("<dLbls><separator>/</separator><numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"))) << own.toStdString();
+    EXPECT_TRUE(own.contains(QStringLiteral("</extLst><dLbl><idx val=\"2\"/>"))) << own.toStdString();
+    const QString& xlsx = fragments.back();
+    EXPECT_TRUE(xlsx.contains(QStringLiteral("<c:dLbls><c:dLbl><c:idx val=\"2\"/>")));
     EXPECT_FALSE(xlsx.contains(QStringLiteral("<c:smooth val=\"0\"/></c:ser></c:barChart>")));
     EXPECT_TRUE(xlsx.contains(QStringLiteral("</c:val><c:smooth val=\"1\"/></c:ser>"))) << xlsx.toStdString();
     EXPECT_TRUE(xlsx.contains(QStringLiteral("<c:showLeaderLines val=\"1\"/>")));

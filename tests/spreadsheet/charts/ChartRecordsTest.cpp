@@ -10,6 +10,7 @@
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Series and their data: how references become values, names, formulas,
 // automatic colours and markers, and how bad files are met.
 
-#include "ChartTestGroups.h"
+#include "support/spreadsheet/ChartTestGroups.h"
 #include "ChartXmlTestWriter.h"
 
 #include "common/base/HxException.h"

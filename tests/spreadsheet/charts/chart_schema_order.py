@@ -6,7 +6,8 @@ the chart schema allows there, in the schema's sequence.
     chart_schema_order.py --cross-check
         compares the sequences below with python3-openpyxl's declared orders
         (where openpyxl declares one) and checks the chart parts XlsxWriter
-        writes, so that a typing error in a sequence shows.
+        writes and LibreOffice writes when it saves that workbook again, so
+        that a typing error in a sequence shows.
 
 The sequences are those of the ECMA-376 chart schema (dml-chart.xsd) for the
 elements the chart model writes. Only children in the chart namespace are
@@ -189,13 +190,38 @@ def cross_check():
             chart.set_y_axis({"min": 0, "max": 10, "log_base": 10} if kind == "bar" else {})
             sheet.insert_chart("D2", chart)
         book.close()
-        with zipfile.ZipFile(io.BytesIO(buffer.getvalue())) as package:
-            for name in package.namelist():
-                if name.startswith("xl/charts/chart"):
-                    with tempfile.NamedTemporaryFile(suffix=".xml") as part:
-                        part.write(package.read(name))
-                        part.flush()
-                        faults += [f"XlsxWriter {name}: {f}" for f in check_file(part.name)]
+        packages = [("XlsxWriter", buffer.getvalue())]
+        # The same workbook saved again by LibreOffice, when it is installed.
+        import shutil
+        import subprocess
+        soffice = shutil.which("soffice")
+        if soffice:
+            with tempfile.TemporaryDirectory() as folder:
+                source = f"{folder}/in.xlsx"
+                with open(source, "wb") as f:
+                    f.write(buffer.getvalue())
+                subprocess.run([soffice, f"-env:UserInstallation=file://{folder}/profile", "--headless",
+                                "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", f"{folder}/out", source],
+                               check=False, capture_output=True, timeout=300)
+                try:
+                    with open(f"{folder}/out/in.xlsx", "rb") as f:
+                        packages.append(("LibreOffice", f.read()))
+                except OSError:
+                    faults.append("LibreOffice wrote no workbook")
+        for writer, data in packages:
+            with zipfile.ZipFile(io.BytesIO(data)) as package:
+                for name in package.namelist():
+                    if name.startswith("xl/charts/chart"):
+                        with tempfile.NamedTemporaryFile(suffix=".xml") as part:
+                            part.write(package.read(name))
+                            part.flush()
+                            found = check_file(part.name)
+                            if writer == "LibreOffice":
+                                # LibreOffice writes a series' point labels after the labels' settings,
+                                # against the schema; Excel and XlsxWriter put them first.
+                                found = [f for f in found if not f.endswith(
+                                    '"dLbl" comes after a later element of the sequence')]
+                            faults += [f"{writer} {name}: {f}" for f in found]
     except ImportError as e:
         faults.append(f"python3-xlsxwriter is missing: {e}")
     return faults

@@ -1,11 +1,14 @@
 // libFuzzer target: the chart style objects and records read from chart
 // XML. Input layout: one byte choosing the reader (shape properties, text
-// properties, a data reference, an axis scaling, a manual layout), then the
-// XML. What loads is written, read back and written again; shape properties
+// properties, a data reference, an axis scaling, a manual layout, a plot
+// area with its groups, series and labels, a title), then the XML. A plot
+// area's series are also prepared over a small sheet and give their names,
+// colours, markers and label texts. What loads is written, read back and written again; shape properties
 // are also drawn through the chart backend onto a small image. Nothing may
 // crash, hang or leak; refusals are the program's exceptions.
 
 #include "common/base/HxException.h"
+#include "support/spreadsheet/ChartTestGroups.h"
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartRecords.h"
 #include "spreadsheet/charts/ssChartStyles.h"
@@ -14,7 +17,10 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"
+#include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -95,10 +101,58 @@ void Draw(TssChart& chart, TssShapeProperties& properties)
     backend.EndDraw();
 }
 
+class TFuzzHost : public IssWorkbookHost {};
+
+// A sheet "Data" with numbers, Booleans, blanks and an error in A1:C6. No
+// texts: the leak check cannot follow a live workbook's text payloads.
+TssSheet* DataSheet()
+{
+    static TFuzzHost host;
+    static TssWorkbook workbook{(UseFormulaEngine(), flEN), &host};
+    static TssSheet* sheet = [] {
+        TssSheet* data = workbook.AddSheet(QStringLiteral("Data"));
+        for (int r = 1; r <= 6; ++r) {
+            SetNumber(data, 2, r, r * 1.5 - 4);
+            data->Cells().Values().SetValue(1, r, TssValue::CreateBoolean(r % 2 == 0));
+        }
+        data->Cells().Values().SetValue(3, 2, TssValue::CreateError(errNA));
+        return data;
+    }();
+    return sheet;
+}
+
+void Exercise(TssChartPlotArea& plotArea)
+{
+    (void)plotArea.GetPlotShape();
+    for (const auto& group : plotArea.Groups()) {
+        group->PrepareSeries();
+        double minimum = 1e300, maximum = -1e300;
+        bool flag = false, categoryLike = false;
+        group->GetValueRange(1, minimum, flag, categoryLike, maximum);
+        (void)group->GetMaxPointCount(0);
+        (void)group->AllSeriesComplete();
+        for (const auto& series : group->Series()) {
+            (void)series->GetSeriesFormula();
+            (void)series->GetSeriesName(true);
+            for (int point : {-3, 0, 1, 7}) {
+                (void)series->GetAutoColor(point);
+                (void)series->GetMarkerSymbol(point, false);
+                (void)series->GetMarkerRadius(point);
+                (void)series->GetExplosion(point);
+                (void)series->BuildLabelShape(point, point == 7, point == 1, 2.5, 40);
+                TssResolvedStyles style;
+                series->GetPointStyle(point, style, false);
+                series->GetMarkerStyle(point, style, false);
+                TssChartSeries::ReleaseStyle(style);
+            }
+        }
+    }
+}
+
 void Fuzz(int which, const QByteArray& xml)
 {
     auto element = TssColorXmlElement::Parse(xml);
-    TssChart chart;
+    TssChart chart(which >= 5 ? DataSheet() : nullptr);
     chart.SetLogSink([](int, const QString&) {});
     chart.SetPictureRelationships({{QStringLiteral("rId1"), QStringLiteral("../media/image1.png"), TinyPng()}});
     chart.SetArchivePictureHook([](const QString&) { return TinyPng(); });
@@ -133,7 +187,32 @@ void Fuzz(int which, const QByteArray& xml)
             scaling.SaveToXml(writer, pass == 1);
             break;
         }
-        default: {
+        case 5: {
+            chart.SetSavingOwnForm(pass == 0);
+            TssChartPlotArea plotArea(&chart);
+            chart.SetPlotArea(&plotArea);
+            struct TForget {
+                TssChart& chart;
+                ~TForget() { chart.SetPlotArea(nullptr); }
+            } forget{chart};
+            plotArea.LoadFromXml(*element);
+            Exercise(plotArea);
+            TssChartPlotArea copy(&chart);
+            copy.Assign(plotArea);
+            plotArea.SaveToXml(writer);
+            break;
+        }
+        case 6: {
+            chart.SetSavingOwnForm(pass == 0);
+            TssTitle title(&chart);
+            title.LoadFromXml(*element);
+            std::uint32_t color = 0;
+            (void)title.GetText(color);
+            (void)title.BuildShape(TRect{0, 0, 300, 200}, TRect{0, 0, 320, 240});
+            title.SaveToXml(writer);
+            break;
+        }
+        case 4: {
             TssManualLayout layout;
             layout.LoadFromXml(*element);
             layout.SaveToXml(writer);
@@ -154,18 +233,31 @@ void Fuzz(int which, const QByteArray& xml)
 
 } // namespace
 
+// Everything made once is made before the first input, so that the leak
+// check after each input sees only what that input left.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    TChartPatternVocabulary::Initialize();
+    static TTestChartFactory groups;
+    // Titles measure their text, which needs the application's fonts.
+    static int argc = 1;
+    static char name[] = "chart_styles_fuzz";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
+    (void)DataSheet();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 4096)
         return 0;
-    static const bool vocabulary = [] {
-        TChartPatternVocabulary::Initialize();
-        return true;
-    }();
-    (void)vocabulary;
     const QByteArray xml(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     try {
-        Fuzz(data[0] % 5, xml);
+        Fuzz(data[0] % 7, xml);
     } catch (const Exception&) {
         // Refused input: the chart's load would end with this message.
     }

@@ -108,7 +108,15 @@ CHART_STYLES_TOKENS = ["<spPr>", "</spPr>", "<ln w=\"", "</ln>", "<noFill/>", "<
                        "sz=\"", "u=\"sng\"", "strike=\"", "lang=\"", "<latin typeface=\"", "+mn-lt", "<numRef><f>",
                        "<strRef><f>", "</f>", "[0]!", "Sheet1!$A$1:$B$9", "'My data'!A:A", "<scaling>", "<orientation val=\"",
                        "<min val=\"", "<max val=\"", "<logBase val=\"", "<manualLayout>", "<xMode val=\"edge\"/>",
-                       "<x val=\"", "<w val=\"", "<layoutTarget val=\"inner\"/>", "1e308", "-2147483648", "NaN"]
+                       "<x val=\"", "<w val=\"", "<layoutTarget val=\"inner\"/>", "1e308", "-2147483648", "NaN",
+                       "<plotArea>", "<barChart>", "<pieChart>", "<lineChart>", "<scatterChart>", "<bubbleChart>",
+                       "<surfaceChart>", "<dateAx>", "<catAx>", "<valAx>", "<axId val=\"", "<crossAx val=\"",
+                       "<delete val=\"1\"/>", "<axPos val=\"", "<ser>", "<idx val=\"", "<order val=\"", "<tx>",
+                       "<v>", "<cat>", "<val>", "<xVal>", "<yVal>", "<bubbleSize>", "<dPt>", "<explosion val=\"",
+                       "<marker>", "<symbol val=\"", "<size val=\"", "<smooth", "<varyColors", "<dLbls>", "<dLbl>",
+                       "<showVal", "<showCatName", "<showPercent", "<showSerName", "<dLblPos val=\"", "<separator>",
+                       "<numFmt formatCode=\"", "<showLeaderLines", "<leaderLines>", "<title>", "<rich>", "<overlay",
+                       "<datalabelsRange>", "Data!$A$1:$B$6", "Data!$B:$B"]
 
 
 def chart_styles():
@@ -135,6 +143,24 @@ def chart_styles():
         (3, '<scaling><orientation val="maxMin"/><min val="20"/><max val="1e2"/></scaling>'),
         (4, '<manualLayout><layoutTarget val="inner"/><xMode val="edge"/><x val="0.1"/><y val="0.2"/>'
             '<w val="0.5"/><h val="0.6"/></manualLayout>'),
+        (5, '<plotArea><barChart><varyColors val="1"/><ser><idx val="0"/><order val="0"/><tx><strRef><f>Data!$A$1</f>'
+            '</strRef></tx><dPt><idx val="1"/><explosion val="30"/></dPt><dLbls><dLbl><idx val="2"/><showVal/></dLbl>'
+            '<numFmt formatCode="0.0" sourceLinked="0"/><showCatName val="1"/><showPercent val="1"/></dLbls>'
+            '<cat><strRef><f>Data!$A$1:$A$6</f></strRef></cat><val><numRef><f>Data!$B:$B</f></numRef></val></ser>'
+            '<axId val="1"/><axId val="2"/></barChart><catAx><axId val="1"/><axPos val="b"/><crossAx val="2"/></catAx>'
+            '<valAx><axId val="2"/><axPos val="l"/><crossAx val="1"/><scaling><orientation val="maxMin"/></scaling>'
+            '</valAx></plotArea>'),
+        (5, '<plotArea><pieChart><varyColors/><ser><idx val="-4"/><order val="0"/><explosion val="500"/>'
+            '<marker><symbol val="x"/><size val="99"/></marker><val><numRef><f>Data!$A$1:$C$2</f></numRef></val>'
+            '</ser><dLbls><showLeaderLines/></dLbls></pieChart></plotArea>'),
+        (5, '<plotArea><bubbleChart><ser><idx val="0"/><order val="0"/><xVal><numRef><f>Data!$B$1:$B$6</f></numRef>'
+            '</xVal><yVal><numRef><f>Data!$2:$2</f></numRef></yVal><bubbleSize/><smooth/></ser><axId val="1"/>'
+            '</bubbleChart><valAx><axId val="1"/><delete val="1"/><axPos val="b"/><crossAx val="1"/></valAx>'
+            '<scatterChart><ser><extLst><ext><datalabelsRange><f>Data!$A$1:$A$6</f></datalabelsRange></ext>'
+            '</extLst></ser><axId val="1"/></scatterChart></plotArea>'),
+        (6, '<title><tx><rich><bodyPr/><p><r><rPr sz="1400" b="1"/><t>One</t></r></p><p><r><t>Two</t></r></p>'
+            '</rich></tx><layout><manualLayout><x val="0.2"/><y val="0.1"/></manualLayout></layout><overlay/></title>'),
+        (6, '<title><tx><strRef><f>Data!$A$1:$B$3</f></strRef></tx><spPr><noFill/></spPr></title>'),
     ]
     for which, text in fragments:
         yield bytes([which]) + text.replace("<blip r:embed", '<blip xmlns:r="urn:r" r:embed').encode("utf-8")
