@@ -3,6 +3,7 @@
 // number formats, renames, and its anchor and references under row shifts.
 
 #include "support/spreadsheet/ChartTestGroups.h"
+#include "ChartXmlLint.h"
 #include "ChartXmlTestWriter.h"
 
 #include "common/base/HxException.h"
