@@ -627,8 +627,7 @@ TColor TssChartSeries::GetAutoColor(int point) const
     } else if (m_group) {
         count = static_cast<long long>(m_group->VisibleSeries().size());
     }
-    // Colour tables are read at a non-negative position, whatever the file's index.
-    n = std::max(n, 0LL);
+    // The colour tables below are read at a non-negative position (TableIndex), whatever the file's index.
     const TssChart* chart = Chart();
     const int k = TableIndex((chart ? chart->Style() : 2) - 1, 8) + 1;
     IssThemeColorSource* theme = chart ? chart->ThemeColors() : nullptr;
@@ -654,8 +653,6 @@ TColor TssChartSeries::GetAutoColor(int point) const
             color.AddTransform(TColorTransformation::Tint, kStyleOneTints[std::size_t(TableIndex(n, 6))]);
         }
     }
-    span = std::max(span, 0LL);
-    step = std::min(step, span);
     const double x = double(step + 1) / double(span + 2) * 1.4 - 0.7;
     if (std::fabs(x) > 1e-15) {
         if (x < 0)
