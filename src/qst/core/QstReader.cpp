@@ -7,6 +7,8 @@
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXmlReader.h"
 #include "qst/core/QstWorkbook.h"
+#include "spreadsheet/model/names/ssDefinedName.h"
+#include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include <QElapsedTimer>
@@ -173,12 +175,44 @@ void TQstReader::ReadWorkbook(TSAXElement* root)
         throw Exception(Format(QStringLiteral("Too many sheets: %d (at most %d)"), int64_t(sheets->GetChildCount()),
                                int64_t(MaxSheets)));
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    QStringList sheetNames;
     for (int i = 0; i < sheets->GetChildCount(); ++i) {
         const TSAXElement* sheet = sheets->GetChild(i);
         const QString name = sheet->GetAttr(QStringLiteral("name"), QString());
         if (sheet->LocalName() != QStringLiteral("sheet") || name.isEmpty())
             AssertionFailureInSource(__FILE__, __LINE__);
         workbook.AddSheet(name);
+        sheetNames << name;
+    }
+    ReadDefinedNames(root->FindChild(QStringLiteral("definedNames")), sheetNames);
+}
+
+void TQstReader::ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames)
+{
+    if (!names)
+        return;
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    for (int i = 0; i < names->GetChildCount(); ++i) {
+        const TSAXElement* element = names->GetChild(i);
+        if (element->LocalName() != QStringLiteral("definedName"))
+            AssertionFailureInSource(__FILE__, __LINE__);
+        std::unique_ptr<TssDefinedName> name = TssDefinedName::LoadFromXml(&workbook, *element, &sheetNames);
+        if (!name)
+            continue;
+        const QString& target = name->Reference().SheetName;
+        if (!name->IsFormula() && !target.isEmpty() && !workbook.FindSheet(target)) {
+            workbook.Log(llWarn, QStringLiteral("Skipped invalid defined name \"%s\": %s missing sheet %s"), name->Name(),
+                         element->Text(), target);
+            continue;
+        }
+        if (!element->HasAttribute(QStringLiteral("localSheetId"))) {
+            workbook.DefinedNames().Add(std::move(name));
+        } else if (name->LocalSheetId() >= 0 && name->LocalSheetId() < workbook.GetSheetCount()) {
+            workbook.GetSheet(name->LocalSheetId())->DefinedNames().Add(std::move(name));
+        } else {
+            workbook.Log(llWarn, QStringLiteral("Skipped invalid defined name \"%s\": %s, localId out of bounds"),
+                         name->Name(), element->Text());
+        }
     }
 }
 

@@ -56,6 +56,7 @@ private:
     void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler);
     void ReadServerInfo(bool& proceed, QString& message);
     void ReadWorkbook(TSAXElement* root);
+    void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
     void ReadMedias();
     void CleanUp(bool failed);
 

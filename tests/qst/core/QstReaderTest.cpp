@@ -4,6 +4,7 @@
 #include "qst/core/QstReader.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
+#include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 namespace {
@@ -181,6 +182,35 @@ TEST_F(QstReaderTest, AnswersLeaveTheKeptCopyInAnswerMode)
     EXPECT_FALSE(kept.Contains(QStringLiteral("answers/answers.xml")));
     EXPECT_FALSE(kept.Contains(QStringLiteral("answers/files/a.txt")));
     EXPECT_TRUE(kept.Contains(QStringLiteral("props.xml")));
+}
+
+TEST_F(QstReaderTest, DefinedNamesGoToTheirScopeOrAreSkipped)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Sheets({QStringLiteral("A"), QStringLiteral("B")});
+    archive.Parts["workbook.xml"] =
+        "<workbook><sheets><sheet name=\"A\"/><sheet name=\"B\"/></sheets><definedNames>"
+        "<definedName name=\"Global\">A!$A$1</definedName>"
+        "<definedName name=\"Local\" localSheetId=\"1\">B!$B$2</definedName>"
+        "<definedName name=\"PastEnd\" localSheetId=\"2\">A!$A$1</definedName>"
+        "<definedName name=\"Negative\" localSheetId=\"-1\">A!$A$1</definedName>"
+        "<definedName name=\"Lost\">Nowhere!$A$1</definedName>"
+        "<definedName name=\"Hidden\" hidden=\"1\">A!$A$1</definedName>"
+        "</definedNames></workbook>";
+    QString message;
+    ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
+    TssWorkbook& workbook = q.Workbook();
+    EXPECT_NE(workbook.DefinedNames().Find(QStringLiteral("Global")), nullptr);
+    EXPECT_EQ(workbook.DefinedNames().Count(), 1);
+    EXPECT_NE(workbook.GetSheet(1)->DefinedNames().Find(QStringLiteral("Local")), nullptr);
+    EXPECT_EQ(workbook.GetSheet(1)->DefinedNames().Count(), 1);
+    EXPECT_EQ(workbook.GetSheet(0)->DefinedNames().Count(), 0);
+
+    archive.Parts["workbook.xml"] = "<workbook><sheets><sheet name=\"A\"/></sheets><definedNames><name/>"
+                                    "</definedNames></workbook>";
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: EAssertionFailed\r"))) << message.toStdString();
 }
 
 // Hostile archives: each ends in a clear message naming what is wrong, with
