@@ -10,6 +10,8 @@
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "common/text/NumberText.h"
 
 #include <QElapsedTimer>
 
@@ -118,7 +120,8 @@ void TQstReader::Load(const QByteArray&)
     progress.StepIt();
     ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
     // These parts' readers come with their issues; each must be present and well formed.
-    for (const char* part : {"styles", "tables", "components"})
+    ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
+    for (const char* part : {"tables", "components"})
         ReadPart(QLatin1String(part), [](TSAXElement*) {});
     ReadMedias();
     progress.StepIt();
@@ -214,6 +217,106 @@ void TQstReader::ReadDefinedNames(const TSAXElement* names, const QStringList& s
                          name->Name(), element->Text());
         }
     }
+}
+
+namespace {
+
+TssColor ColorAttribute(const TSAXElement& element, const QString& name, TssColor defaultValue)
+{
+    const TSAXAttribute* a = element.FindAttribute(name);
+    if (!a)
+        return defaultValue;
+    const int64_t value = QstHexToInt64(a->Value(), name);
+    if (value < 0 || value > 0xFFFFFFFFLL)
+        throw Exception(Format(QStringLiteral("Invalid colour \"%s\" of attribute %s"), a->Value().left(40), name));
+    return TssColor(value);
+}
+
+bool BoolAttribute(const TSAXElement& element, const char* name)
+{
+    return element.GetAttrBool(QLatin1String(name), false);
+}
+
+} // namespace
+
+void TQstReader::ReadStyles(TSAXElement* root)
+{
+    m_styles.clear();
+    if (!root)
+        return;
+    TssStyleCache& cache = m_questionnaire.Workbook().StyleCache();
+    std::vector<PssFontRec> fonts;
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("fonts"))) {
+        if (list->GetChildCount() > MaxFonts)
+            throw Exception(Format(QStringLiteral("Too many fonts: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxFonts)));
+        cache.ClearFonts();
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& font = *list->GetChild(i);
+            if (font.LocalName() != QStringLiteral("font"))
+                AssertionFailureInSource(__FILE__, __LINE__);
+            uint8_t style = 0;
+            if (BoolAttribute(font, "b"))
+                style |= fsBold;
+            if (BoolAttribute(font, "i"))
+                style |= fsItalic;
+            if (BoolAttribute(font, "u"))
+                style |= fsUnderline;
+            if (BoolAttribute(font, "s"))
+                style |= fsStrikeOut;
+            fonts.push_back(cache.FindOrAddFont(
+                font.GetAttr(QStringLiteral("name"), QString()), style, ColorAttribute(font, QStringLiteral("color"), 0),
+                int16_t(QstIntAttribute(font, QStringLiteral("rot"), 0, -360, 360)),
+                int8_t(QstIntAttribute(font, QStringLiteral("sz"), 0, 0, 127)),
+                uint8_t(QstIntAttribute(font, QStringLiteral("charset"), 0, 0, 255))));
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("styles"))) {
+        if (list->GetChildCount() > MaxStyles)
+            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxStyles)));
+        static const char* const kEdges[4] = {"bLeft", "bTop", "bRight", "bBottom"};
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& element = *list->GetChild(i);
+            TssCellStyleRec rec;
+            if (const TSAXAttribute* index = element.FindAttribute(QStringLiteral("fontIdx"))) {
+                int position = -1;
+                if (!TryStrToInt(index->Value(), position) || position < 0 || position >= int(fonts.size()))
+                    throw Exception(Format(QStringLiteral("Cannot find font index %d"), int64_t(position)));
+                rec.Font = fonts[size_t(position)];
+            }
+            rec.HorzAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Halign"), 0, 0, haJustify));
+            rec.VertAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Valign"), 0, 0, vaJustify));
+            rec.WrapText = BoolAttribute(element, "wb") ? 1 : 0;
+            rec.Indent = uint8_t(QstIntAttribute(element, QStringLiteral("indent"), 0, 0, 250));
+            rec.FillPattern = uint8_t(QstIntAttribute(element, QStringLiteral("brush"), 0, 0, fsLightTrellis));
+            rec.PatternColor = ColorAttribute(element, QStringLiteral("fgColor"), ssAutoColor);
+            rec.BackgroundColor = ColorAttribute(element, QStringLiteral("bkColor"), ssAutoColor);
+            for (int edge = 0; edge < 4; ++edge) {
+                const TSAXAttribute* a = element.FindAttribute(QLatin1String(kEdges[edge]));
+                if (!a)
+                    continue;
+                const int comma = a->Value().indexOf(QLatin1Char(','));
+                if (comma < 0)
+                    AssertionFailureInSource(__FILE__, __LINE__);
+                int line = 0;
+                if (!TryStrToInt(a->Value().left(comma), line) || line < 0 || line > lsNone)
+                    throw Exception(Format(QStringLiteral("Invalid edge \"%s\""), a->Value().left(40)));
+                const int64_t color = QstHexToInt64(a->Value().mid(comma + 1), QLatin1String(kEdges[edge]));
+                rec.Borders.Edges[size_t(edge)] = {uint8_t(line), TssColor(color & 0xFFFFFFFF)};
+            }
+            m_styles.push_back(rec);
+        }
+    }
+    if (!m_styles.empty())
+        cache.LoadStyleRecords(m_styles);
+}
+
+PssCellStyleRec TQstReader::GetStyle(int index)
+{
+    if (index < 0 || index >= int(m_styles.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetStyle: Index out of bounds"));
+    return m_questionnaire.Workbook().StyleCache().GetStyle(m_styles[size_t(index)]);
 }
 
 void TQstReader::ReadMedias()

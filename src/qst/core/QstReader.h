@@ -7,6 +7,7 @@
 #include "qst/core/QstArchive.h"
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/styles/ssStyleTypes.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TSAXElement;
 
@@ -49,6 +51,11 @@ public:
     static QString PartEntry(const QString& part);
     // Most sheets a workbook part may declare.
     static constexpr int MaxSheets = 4096;
+    static constexpr int MaxFonts = 4096;
+    static constexpr int MaxStyles = 65536;
+    // The interned record of the styles part's record at `index`; raises
+    // "<class>.GetStyle: Index out of bounds" outside the list.
+    PssCellStyleRec GetStyle(int index);
 
 private:
     void Load(const QByteArray& archive);
@@ -57,6 +64,7 @@ private:
     void ReadServerInfo(bool& proceed, QString& message);
     void ReadWorkbook(TSAXElement* root);
     void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
+    void ReadStyles(TSAXElement* root);
     void ReadMedias();
     void CleanUp(bool failed);
 
@@ -67,6 +75,7 @@ private:
     QHash<QString, std::shared_ptr<QBuffer>> m_medias;  // case-folded key
     TssFnctLanguage m_sourceLanguage = flEN;
     uint8_t m_comparisonMode = 0;
+    std::vector<TssCellStyleRec> m_styles;
     int m_activeSheet = 0;
     QString m_answerComment;
 };

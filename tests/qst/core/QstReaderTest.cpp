@@ -213,6 +213,51 @@ TEST_F(QstReaderTest, DefinedNamesGoToTheirScopeOrAreSkipped)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: EAssertionFailed\r"))) << message.toStdString();
 }
 
+TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["styles.xml"] =
+        "<styles><fonts><font name=\"Arial\" sz=\"10\"/><font name=\"Arial\" sz=\"12\" b=\"1\" color=\"FF\"/></fonts>"
+        "<styles><style fontIdx=\"0\"/>"
+        "<style fontIdx=\"1\" Halign=\"2\" wb=\"1\" bkColor=\"FFFF\" bLeft=\"1,FF0000\"/></styles></styles>";
+    QString message;
+    ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
+    const PssCellStyleRec second = reader->GetStyle(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->Font, nullptr);
+    EXPECT_EQ(second->Font->Size, 12);
+    EXPECT_EQ(second->Font->Style, fsBold);
+    EXPECT_EQ(second->Font->Color, 0xFFu);
+    EXPECT_EQ(second->HorzAlign, haCenter);
+    EXPECT_EQ(second->WrapText, 1);
+    EXPECT_EQ(second->BackgroundColor, 0xFFFFu);
+    EXPECT_EQ(second->Borders[eLeft].LineStyle, lsThin);
+    EXPECT_EQ(second->Borders[eLeft].Color, 0xFF0000u);
+    EXPECT_EQ(second->Borders[eTop].LineStyle, lsDefault);
+    EXPECT_EQ(reader->GetStyle(0)->Font->Size, 10);
+    try {
+        reader->GetStyle(2);
+        ADD_FAILURE() << "style past the list";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("TQstReader.GetStyle: Index out of bounds"));
+    }
+    // Each bad style fails the load with its own message.
+    const std::vector<std::pair<const char*, const char*>> bad = {
+        {"<style fontIdx=\"2\"/>", "Exception: Exception\rCannot find font index 2"},
+        {"<style fontIdx=\"-1\"/>", "Exception: Exception\rCannot find font index -1"},
+        {"<style bTop=\"1\"/>", "Exception: EAssertionFailed\r"},
+        {"<style Halign=\"300\"/>", "Exception: Exception\rInvalid value \"300\" of attribute Halign"},
+        {"<style brush=\"x\"/>", "Exception: Exception\rInvalid value \"x\" of attribute brush"},
+    };
+    for (const auto& [style, expected] : bad) {
+        archive.Parts["styles.xml"] = QByteArray("<styles><fonts><font name=\"Arial\"/><font name=\"Arial\"/></fonts>"
+                                                 "<styles>") + style + "</styles></styles>";
+        EXPECT_FALSE(Load(q, archive.Pack(), message)) << style;
+        EXPECT_TRUE(message.startsWith(QLatin1String(expected))) << style << " " << message.toStdString();
+    }
+}
+
 // Hostile archives: each ends in a clear message naming what is wrong, with
 // nothing loaded past it.
 TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
