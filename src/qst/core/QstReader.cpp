@@ -9,7 +9,12 @@
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/tokenizer/TokenList.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "common/text/NumberText.h"
 
@@ -121,7 +126,8 @@ void TQstReader::Load(const QByteArray&)
     ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
     // These parts' readers come with their issues; each must be present and well formed.
     ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
-    for (const char* part : {"tables", "components"})
+    ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
+    for (const char* part : {"components"})
         ReadPart(QLatin1String(part), [](TSAXElement*) {});
     ReadMedias();
     progress.StepIt();
@@ -232,6 +238,19 @@ TssColor ColorAttribute(const TSAXElement& element, const QString& name, TssColo
     return TssColor(value);
 }
 
+TRect RectAttribute(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    int v[4] = {0, 0, 0, 0};
+    if (parts.size() != 4)
+        throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+    for (int i = 0; i < 4; ++i) {
+        if (!TryStrToInt(parts[i].trimmed(), v[i]))
+            throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+    }
+    return TRect{v[0], v[1], v[2], v[3]};
+}
+
 bool BoolAttribute(const TSAXElement& element, const char* name)
 {
     return element.GetAttrBool(QLatin1String(name), false);
@@ -310,6 +329,97 @@ void TQstReader::ReadStyles(TSAXElement* root)
     }
     if (!m_styles.empty())
         cache.LoadStyleRecords(m_styles);
+}
+
+std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)
+{
+    TTokenList tokens;
+    tokens.Tokenize(u'=' + text, InvariantFormulaSettings());
+    TssWorkbook& workbook = m_questionnaire.Workbook();
+    auto formula = sheet ? std::make_unique<TssFormula>(&workbook, sheet, cell) : std::make_unique<TssFormula>(&workbook);
+    if (tokens.IsValid())
+        formula->Compile(&tokens, flEN);
+    if (!tokens.IsValid() || !formula->IsCompiled())
+        throw Exception(Format(QStringLiteral("Invalid formula: %s"), text));
+    return formula;
+}
+
+TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
+{
+    TssValuePtr value = TssValue::Create();
+    value->LoadFromXml(element, InvariantFormulaSettings());
+    return value;
+}
+
+void TQstReader::ReadTables(TSAXElement* root)
+{
+    m_comments.clear();
+    m_locks.clear();
+    if (!root)
+        return;
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("comments"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many comments: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& element = *list->GetChild(i);
+            TssComment comment;
+            comment.FillColor = ColorAttribute(element, QStringLiteral("color"), 0);
+            comment.Opacity = QstIntAttribute(element, QStringLiteral("a"), 0, 0, 255);
+            if (const TSAXAttribute* r = element.FindAttribute(QStringLiteral("r")))
+                comment.Box = RectAttribute(r->Value());
+            if (const TSAXAttribute* m = element.FindAttribute(QStringLiteral("m")))
+                comment.Insets = RectAttribute(m->Value());
+            comment.Content = m_archive->Extract(QStringLiteral("comments/%1.rtf").arg(i));
+            m_comments.push_back(workbook.CommentTable().Intern(comment));
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("locks"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many locks: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            std::unique_ptr<TssConditionalLock> lock = workbook.LockTable().CreateLock();
+            ReadCondition(*list->GetChild(i), *lock);
+            m_locks.push_back(workbook.LockTable().Intern(*lock));
+        }
+    }
+}
+
+void TQstReader::ReadCondition(const TSAXElement& element, TssConditionalFormula& condition)
+{
+    const int kind = QstIntAttribute(element, QStringLiteral("t"), 0, 0, ckExpression);
+    const int op = kind == ckCellValue ? QstIntAttribute(element, QStringLiteral("op"), coEqual, coBetween, coLessOrEqual)
+                                       : int(coEqual);
+    TssConditionOperand first, second;
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const TSAXElement& child = *element.GetChild(i);
+        const QString& name = child.LocalName();
+        TssConditionOperand* operand = name == QStringLiteral("f") || name == QStringLiteral("v") ? &first
+                                       : name == QStringLiteral("f2") || name == QStringLiteral("v2") ? &second
+                                                                                                  : nullptr;
+        if (!operand)
+            continue;
+        operand->Clear();
+        if (name.startsWith(QLatin1Char('f')))
+            operand->Formula = ParseFormula(child.Text());
+        else
+            operand->Value = ReadValue(child);
+    }
+    condition.SetOperands(uint8_t(kind), uint8_t(op), std::move(first), std::move(second));
+}
+
+TssComment* TQstReader::GetComment(int id) const
+{
+    if (id < 0 || id >= int(m_comments.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetComment: Index out of bounds"));
+    return m_comments[size_t(id)];
+}
+
+TssConditionalLock* TQstReader::GetLock(int id) const
+{
+    if (id < 0 || id >= int(m_locks.size()) || !m_locks[size_t(id)])
+        throw Exception(ClassName() + QStringLiteral(".GetLock: Index out of bounds"));
+    return m_locks[size_t(id)];
 }
 
 PssCellStyleRec TQstReader::GetStyle(int index)

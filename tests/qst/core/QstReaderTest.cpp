@@ -4,13 +4,22 @@
 #include "qst/core/QstReader.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 namespace {
 
 class QstReaderTest : public QstLanguageTest {
 protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        TOperatorCharTable::Initialize();
+    }
     // Loads `archive` into `q` through a reader kept for the test's questions.
     bool Load(TQuestionnaire& q, const QByteArray& archive, QString& message,
               const TQstArchiveLimits& limits = TQstArchiveLimits())
@@ -256,6 +265,51 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
         EXPECT_FALSE(Load(q, archive.Pack(), message)) << style;
         EXPECT_TRUE(message.startsWith(QLatin1String(expected))) << style << " " << message.toStdString();
     }
+}
+
+TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["tables.xml"] =
+        "<tables><comments><c color=\"FF00\" r=\"1,2,101,52\" a=\"200\"/><c r=\"0,0,10,10\"/></comments>"
+        "<locks><l t=\"2\"><f>1+1=2</f></l><l t=\"1\" op=\"5\"><f>3</f><v2>4</v2></l>"
+        "<l t=\"2\"><f>1+1=2</f></l></locks></tables>";
+    archive.Extra.push_back({"comments/0.rtf", "{\\rtf1 first}"});
+    archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
+    QString message;
+    ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
+    const TssComment* first = reader->GetComment(0);
+    EXPECT_EQ(first->FillColor, 0xFF00u);
+    EXPECT_EQ(first->Opacity, 200);
+    EXPECT_EQ(first->Box, (TRect{1, 2, 101, 52}));
+    EXPECT_EQ(first->Content, QByteArray("{\\rtf1 first}"));
+    EXPECT_EQ(reader->GetComment(1)->Content, QByteArray("{\\rtf1 second}"));
+    // Equal locks are shared.
+    EXPECT_EQ(reader->GetLock(0), reader->GetLock(2));
+    EXPECT_NE(reader->GetLock(0), reader->GetLock(1));
+    for (const auto& [call, expected] : std::vector<std::pair<std::function<void()>, const char*>>{
+             {[&] { reader->GetComment(2); }, "TQstReader.GetComment: Index out of bounds"},
+             {[&] { reader->GetLock(-1); }, "TQstReader.GetLock: Index out of bounds"},
+             {[&] { reader->ParseFormula(QStringLiteral("SUM(")); }, "Invalid formula: SUM("},
+         }) {
+        try {
+            call();
+            ADD_FAILURE() << expected;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QLatin1String(expected));
+        }
+    }
+    EXPECT_NE(reader->ParseFormula(QStringLiteral("SUM(1,2)")), nullptr);
+
+    // A comment without its text, or a lock whose formula does not compile, fails the load.
+    archive.Extra.pop_back();
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_TRUE(message.contains(QStringLiteral("comments/1.rtf\": not found"))) << message.toStdString();
+    archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
+    archive.Parts["tables.xml"] = "<tables><locks><l t=\"2\"><f>1+</f></l></locks></tables>";
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rInvalid formula: 1+"));
 }
 
 // Hostile archives: each ends in a clear message naming what is wrong, with
