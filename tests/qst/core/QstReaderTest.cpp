@@ -27,6 +27,21 @@ protected:
         reader = std::make_unique<TQstReader>(q, false, limits);
         return reader->LoadFromStream(archive, message);
     }
+    // Loads an archive that must load.
+    void LoadGood(TQuestionnaire& q, const QstxBuilder& archive)
+    {
+        QString message;
+        ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
+    }
+    static void ExpectRaises(const std::function<void()>& call, const QString& expected)
+    {
+        try {
+            call();
+            ADD_FAILURE() << "no exception; expected " << expected.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+    }
     static QStringList SheetNames(TQuestionnaire& q)
     {
         QStringList names;
@@ -124,12 +139,8 @@ TEST_F(QstReaderTest, MediaKeysIgnoreCaseAndAbsentKeysAreNamed)
     ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
     EXPECT_EQ(reader->GetMediaStream(QStringLiteral("../MEDIAS/logo.png")).data(), QByteArray("picture bytes"));
     EXPECT_EQ(reader->ExtractEntry(QStringLiteral("../medias/logo.png")), QByteArray("picture bytes"));
-    try {
-        reader->GetMediaStream(QStringLiteral("../medias/other.png"));
-        ADD_FAILURE() << "absent media found";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("TQstReader.GetMediaStream: target ../medias/other.png not found"));
-    }
+    ExpectRaises([&] { reader->GetMediaStream(QStringLiteral("../medias/other.png")); },
+                 QStringLiteral("TQstReader.GetMediaStream: target ../medias/other.png not found"));
 }
 
 TEST_F(QstReaderTest, FailedLoadRestoresComparisonModeAndFormulaLanguage)
@@ -230,8 +241,10 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
         "<styles><fonts><font name=\"Arial\" sz=\"10\"/><font name=\"Arial\" sz=\"12\" b=\"1\" color=\"FF\"/></fonts>"
         "<styles><style fontIdx=\"0\"/>"
         "<style fontIdx=\"1\" Halign=\"2\" wb=\"1\" bkColor=\"FFFF\" bLeft=\"1,FF0000\"/></styles></styles>";
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
     QString message;
-    ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
     const PssCellStyleRec second = reader->GetStyle(1);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second->Font, nullptr);
@@ -245,12 +258,7 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     EXPECT_EQ(second->Borders[eLeft].Color, 0xFF0000u);
     EXPECT_EQ(second->Borders[eTop].LineStyle, lsDefault);
     EXPECT_EQ(reader->GetStyle(0)->Font->Size, 10);
-    try {
-        reader->GetStyle(2);
-        ADD_FAILURE() << "style past the list";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("TQstReader.GetStyle: Index out of bounds"));
-    }
+    ExpectRaises([&] { reader->GetStyle(2); }, QStringLiteral("TQstReader.GetStyle: Index out of bounds"));
     // Each bad style fails the load with its own message.
     const std::vector<std::pair<const char*, const char*>> bad = {
         {"<style fontIdx=\"2\"/>", "Exception: Exception\rCannot find font index 2"},
@@ -277,8 +285,10 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
         "<l t=\"2\"><f>1+1=2</f></l></locks></tables>";
     archive.Extra.push_back({"comments/0.rtf", "{\\rtf1 first}"});
     archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
     QString message;
-    ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
     const TssComment* first = reader->GetComment(0);
     EXPECT_EQ(first->FillColor, 0xFF00u);
     EXPECT_EQ(first->Opacity, 200);
@@ -288,18 +298,9 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     // Equal locks are shared.
     EXPECT_EQ(reader->GetLock(0), reader->GetLock(2));
     EXPECT_NE(reader->GetLock(0), reader->GetLock(1));
-    for (const auto& [call, expected] : std::vector<std::pair<std::function<void()>, const char*>>{
-             {[&] { reader->GetComment(2); }, "TQstReader.GetComment: Index out of bounds"},
-             {[&] { reader->GetLock(-1); }, "TQstReader.GetLock: Index out of bounds"},
-             {[&] { reader->ParseFormula(QStringLiteral("SUM(")); }, "Invalid formula: SUM("},
-         }) {
-        try {
-            call();
-            ADD_FAILURE() << expected;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), QLatin1String(expected));
-        }
-    }
+    ExpectRaises([&] { reader->GetComment(2); }, QStringLiteral("TQstReader.GetComment: Index out of bounds"));
+    ExpectRaises([&] { reader->GetLock(-1); }, QStringLiteral("TQstReader.GetLock: Index out of bounds"));
+    ExpectRaises([&] { reader->ParseFormula(QStringLiteral("SUM(")); }, QStringLiteral("Invalid formula: SUM("));
     EXPECT_NE(reader->ParseFormula(QStringLiteral("SUM(1,2)")), nullptr);
 
     // A comment without its text, or a lock whose formula does not compile, fails the load.
