@@ -19,6 +19,7 @@
 #include "common/text/NumberText.h"
 
 #include <QElapsedTimer>
+#include <QImageReader>
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -451,6 +452,38 @@ QBuffer& TQstReader::GetMediaStream(const QString& key)
     if (found == m_medias.constEnd())
         throw Exception(Format(QStringLiteral("%s.GetMediaStream: target %s not found"), ClassName(), key));
     return **found;
+}
+
+QImage TQstReader::LoadGraphic(const QString& key)
+{
+    QBuffer& media = GetMediaStream(key);
+    const QString extension = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    static const QHash<QString, QByteArray> kFormats = {{QStringLiteral("png"), "png"},  {QStringLiteral("jpg"), "jpeg"},
+                                                        {QStringLiteral("jpeg"), "jpeg"}, {QStringLiteral("bmp"), "bmp"},
+                                                        {QStringLiteral("tif"), "tiff"}, {QStringLiteral("tiff"), "tiff"}};
+    if (extension == QStringLiteral("wmf") || extension == QStringLiteral("emf")) {
+        m_questionnaire.Workbook().Log(llWarn, QStringLiteral("No decoder for the metafile %s: a placeholder is shown"),
+                                       key);
+        QImage placeholder(32, 32, QImage::Format_RGB32);
+        placeholder.fill(Qt::lightGray);
+        return placeholder;
+    }
+    const auto format = kFormats.constFind(extension);
+    if (format == kFormats.constEnd())
+        throw Exception(Format(QStringLiteral("Unsupported graphic type: %s"), QLatin1Char('.') + extension));
+    // A copy: the media stream's position stays where the caller left it.
+    QBuffer stream;
+    stream.setData(media.data());
+    stream.open(QIODevice::ReadOnly);
+    QImageReader reader(&stream, *format);
+    const QSize size = reader.size();
+    if (!size.isValid() || int64_t(size.width()) * size.height() > MaxPicturePixels)
+        throw Exception(Format(QStringLiteral("Invalid picture %s: size %dx%d"), key, int64_t(size.width()),
+                               int64_t(size.height())));
+    QImage image;
+    if (!reader.read(&image))
+        throw Exception(Format(QStringLiteral("Invalid picture %s: %s"), key, reader.errorString()));
+    return image;
 }
 
 QByteArray TQstReader::ExtractEntry(const QString& name)

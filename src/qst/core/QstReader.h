@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -74,6 +75,13 @@ public:
     TssComment* GetComment(int id) const;
     TssConditionalLock* GetLock(int id) const;
     static constexpr int MaxTableItems = 1 << 20;
+    // The picture of the media `key`, decoded by its extension (PNG, JPEG,
+    // BMP, TIFF); a metafile, which has no decoder here, gives a placeholder
+    // and one log line. Raises "Unsupported graphic type: %s" for another
+    // extension, and for a picture that cannot be decoded or whose size is
+    // beyond MaxPicturePixels.
+    QImage LoadGraphic(const QString& key);
+    static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
 
 private:
     void Load(const QByteArray& archive);

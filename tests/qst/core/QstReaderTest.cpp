@@ -11,6 +11,9 @@
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <QImage>
+#include <QtEndian>
+
 namespace {
 
 class QstReaderTest : public QstLanguageTest {
@@ -33,13 +36,15 @@ protected:
         QString message;
         ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
     }
-    static void ExpectRaises(const std::function<void()>& call, const QString& expected)
+    // `call` raises `expected` (its beginning when `prefix`).
+    static void ExpectRaises(const std::function<void()>& call, const QString& expected, bool prefix = false)
     {
         try {
             call();
             ADD_FAILURE() << "no exception; expected " << expected.toStdString();
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), expected);
+            EXPECT_TRUE(prefix ? e.Message().startsWith(expected) : e.Message() == expected)
+                << e.Message().toStdString() << " / " << expected.toStdString();
         }
     }
     static QStringList SheetNames(TQuestionnaire& q)
@@ -311,6 +316,45 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     archive.Parts["tables.xml"] = "<tables><locks><l t=\"2\"><f>1+</f></l></locks></tables>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
     EXPECT_EQ(message, QStringLiteral("Exception: Exception\rInvalid formula: 1+"));
+}
+
+TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)
+{
+    const auto encoded = [](const char* format) {
+        QImage image(5, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    // A bitmap header claiming 100000 x 100000 pixels.
+    QByteArray huge = encoded("bmp");
+    const auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, huge.data() + at); };
+    put32(18, 100000);
+    put32(22, 100000);
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Extra = {{"medias/a.png", encoded("png")}, {"medias/b.JPG", encoded("jpeg")},
+                     {"medias/c.bmp", encoded("bmp")},  {"medias/d.wmf", "metafile bytes"},
+                     {"medias/e.gif", "GIF89a"},        {"medias/f.png", "not a picture"},
+                     {"medias/g.bmp", huge}};
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    for (const char* key : {"../medias/a.png", "../medias/b.JPG", "../medias/c.bmp"}) {
+        const QImage image = reader->LoadGraphic(QLatin1String(key));
+        EXPECT_EQ(image.size(), QSize(5, 3)) << key;
+    }
+    EXPECT_FALSE(reader->LoadGraphic(QStringLiteral("../medias/d.wmf")).isNull());
+    ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/e.gif")); },
+                 QStringLiteral("Unsupported graphic type: .gif"));
+    // Refused before any pixel is allocated, whether the decoder reads the size or not.
+    ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/g.bmp")); },
+                 QStringLiteral("Invalid picture ../medias/g.bmp: size "), true);
+    ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/f.png")); },
+                 QStringLiteral("Invalid picture ../medias/f.png"), true);
 }
 
 // Hostile archives: each ends in a clear message naming what is wrong, with
