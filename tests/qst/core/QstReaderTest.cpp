@@ -395,6 +395,8 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
         {"truncated", {{"medias/cut.png", QByteArray(5000, 'z'), false, -1, -1, 0, 100}}, "Invalid archive"},
         {"declared smaller", {{"medias/lie.png", QByteArray(5000, 'q'), true, 10}}, "medias/lie.png"},
         {"encrypted", {{"medias/enc.png", "secret", false, -1, -1, 1}}, "medias/enc.png\": encrypted"},
+        // Entries sharing one local header: the directory no longer matches the data.
+        {"overlapping", {{"medias/o1.png", "one"}, {"medias/o2.png", "one", true, -1, -1, 0, -1, 7}}, "rchive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
