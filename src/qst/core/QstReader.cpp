@@ -137,7 +137,10 @@ void TQstReader::Load(const QByteArray&)
         ReadPart(QStringLiteral("sheets/sheet") + QString::number(i), [](TSAXElement*) {});
     ReadPart(QStringLiteral("containers"), [](TSAXElement*) {});
     try {
-        ReadPart(QStringLiteral("printing"), [](TSAXElement*) {});
+        ReadPart(QStringLiteral("printing"), [this](TSAXElement* root) {
+            if (root)
+                m_questionnaire.Printing().LoadFromXml(*root);
+        });
     } catch (const EQstArchiveError& e) {
         // Only an absent entry means no printing settings; any other archive error is one.
         if (e.Code != EQstArchiveError::NotFound)

@@ -70,6 +70,20 @@ TEST_F(QstReaderTest, PartsLoadInOrderAndPrintingMayBeAbsent)
     EXPECT_FALSE(q.Workbook().IsLocked());
 }
 
+TEST_F(QstReaderTest, PrintingPartIsKeptAsReadAndMustBeWellFormed)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["printing.xml"] = "<printing fit=\"1\"/>";
+    LoadGood(q, archive);
+    EXPECT_EQ(q.Printing().ReadAttributes.value(QStringLiteral("fit")), QStringLiteral("1"));
+    archive.Parts["printing.xml"] = "<printing";
+    QString message;
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: "))) << message.toStdString();
+    EXPECT_TRUE(q.Printing().ReadAttributes.isEmpty());
+}
+
 TEST_F(QstReaderTest, PreviewIsToldByEitherName)
 {
     for (const char* name : {"preview", "preview.xml", "PREVIEW.XML"}) {
@@ -385,6 +399,8 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
         {"absolute name", {{"/etc/passwd", "x"}}, "/etc/passwd\": invalid name"},
         {"drive name", {{"C:\\evil.png", "x"}}, "invalid name"},
         {"backslash climbing", {{"medias\\..\\..\\evil", "x"}}, "invalid name"},
+        {"control character", {{QByteArray("medias/a\x01.png"), "x"}}, "invalid name"},
+        {"empty segment", {{"medias//a.png", "x"}}, "invalid name"},
         {"duplicate by separator", {{"sheets\\sheet0.xml", "<sheet/>"}}, "duplicate name"},
         {"duplicate by case", {{"PROPS.xml", "<props/>"}}, "PROPS.xml\": duplicate name"},
         {"ratio bomb", {{"medias/bomb.png", zeros}}, "medias/bomb.png\": compression ratio beyond its limit"},
