@@ -84,6 +84,19 @@ TEST_F(QstReaderTest, PrintingPartIsKeptAsReadAndMustBeWellFormed)
     EXPECT_TRUE(q.Printing().ReadAttributes.isEmpty());
 }
 
+TEST_F(QstReaderTest, PartsAreEntriesWithTheXmlExtension)
+{
+    EXPECT_EQ(TQstReader::PartEntry(QStringLiteral("props")), QStringLiteral("props.xml"));
+    EXPECT_EQ(TQstReader::PartEntry(QStringLiteral("sheets/sheet0")), QStringLiteral("sheets/sheet0.xml"));
+    EXPECT_EQ(TQstReader::PartEntry(QStringLiteral("props.XML")), QStringLiteral("props.XML"));
+    // Entry names are keys: either separator, any letter case.
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts.remove("sheets/sheet0.xml");
+    archive.Parts["SHEETS\\Sheet0.XML"] = "<sheet/>";
+    LoadGood(q, archive);
+}
+
 TEST_F(QstReaderTest, PreviewIsToldByEitherName)
 {
     for (const char* name : {"preview", "preview.xml", "PREVIEW.XML"}) {
