@@ -12,6 +12,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/values/ssValue.h"
@@ -265,6 +266,7 @@ bool BoolAttribute(const TSAXElement& element, const char* name)
 void TQstReader::ReadStyles(TSAXElement* root)
 {
     m_styles.clear();
+    m_mfcStyles.clear();
     if (!root)
         return;
     TssStyleCache& cache = m_questionnaire.Workbook().StyleCache();
@@ -331,8 +333,36 @@ void TQstReader::ReadStyles(TSAXElement* root)
             m_styles.push_back(rec);
         }
     }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("dstyles"))) {
+        if (list->GetChildCount() > MaxStyles)
+            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxStyles)));
+        for (int i = 0; i < list->GetChildCount(); ++i)
+            m_mfcStyles.push_back(ReadDifferentialStyle(*list->GetChild(i)));
+    }
     if (!m_styles.empty())
         cache.LoadStyleRecords(m_styles);
+}
+
+TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
+{
+    TssMFCStyle style;
+    if (element.HasAttribute(QStringLiteral("fc")))
+        style.SetFontColor(ColorAttribute(element, QStringLiteral("fc"), 0));
+    if (element.HasAttribute(QStringLiteral("fs"))) {
+        const int bits = QstIntAttribute(element, QStringLiteral("fs"), 0, 0, 255);
+        if (bits & (fsBold | fsItalic))
+            style.SetBoldItalic(uint8_t(bits));
+        if (bits & (fsUnderline | fsStrikeOut))
+            style.SetUnderlineStrike(uint8_t(bits));
+    }
+    if (element.HasAttribute(QStringLiteral("brush")))
+        style.SetPatternType(uint8_t(QstIntAttribute(element, QStringLiteral("brush"), 0, 0, fsLightTrellis)));
+    if (element.HasAttribute(QStringLiteral("fgColor")))
+        style.SetPatternColor(ColorAttribute(element, QStringLiteral("fgColor"), 0));
+    if (element.HasAttribute(QStringLiteral("bkColor")))
+        style.SetBackColor(ColorAttribute(element, QStringLiteral("bkColor"), 0));
+    return style;
 }
 
 std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)

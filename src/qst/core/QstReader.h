@@ -8,6 +8,7 @@
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 #include "spreadsheet/model/values/ssValue.h"
 
@@ -64,6 +65,8 @@ public:
     // The interned record of the styles part's record at `index`; raises
     // "<class>.GetStyle: Index out of bounds" outside the list.
     PssCellStyleRec GetStyle(int index);
+    // The differential styles of the styles part, in its order.
+    const std::vector<TssMFCStyle>& GetMFCStyles() const { return m_mfcStyles; }
     // The text (without "=") compiled in English with the invariant
     // settings, for `cell` of `sheet` when given; raises "Invalid formula: %s".
     std::unique_ptr<TssFormula> ParseFormula(const QString& text, TssSheet* sheet = nullptr,
@@ -91,6 +94,7 @@ private:
     void ReadWorkbook(TSAXElement* root);
     void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
     void ReadStyles(TSAXElement* root);
+    static TssMFCStyle ReadDifferentialStyle(const TSAXElement& element);
     void ReadTables(TSAXElement* root);
     void ReadCondition(const TSAXElement& element, TssConditionalFormula& condition);
     void ReadMedias();
@@ -104,6 +108,7 @@ private:
     TssFnctLanguage m_sourceLanguage = flEN;
     uint8_t m_comparisonMode = 0;
     std::vector<TssCellStyleRec> m_styles;
+    std::vector<TssMFCStyle> m_mfcStyles;
     std::vector<TssComment*> m_comments;
     std::vector<TssConditionalLock*> m_locks;
     int m_activeSheet = 0;

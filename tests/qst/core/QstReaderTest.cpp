@@ -272,7 +272,8 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     archive.Parts["styles.xml"] =
         "<styles><fonts><font name=\"Arial\" sz=\"10\"/><font name=\"Arial\" sz=\"12\" b=\"1\" color=\"FF\"/></fonts>"
         "<styles><style fontIdx=\"0\"/>"
-        "<style fontIdx=\"1\" Halign=\"2\" wb=\"1\" bkColor=\"FFFF\" bLeft=\"1,FF0000\"/></styles></styles>";
+        "<style fontIdx=\"1\" Halign=\"2\" wb=\"1\" bkColor=\"FFFF\" bLeft=\"1,FF0000\"/></styles>"
+        "<dstyles><d fc=\"FF\" fs=\"1\"/><d fs=\"4\" bkColor=\"00FF00\"/></dstyles></styles>";
     LoadGood(q, archive);
     if (HasFatalFailure())
         return;
@@ -290,6 +291,13 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     EXPECT_EQ(second->Borders[eLeft].Color, 0xFF0000u);
     EXPECT_EQ(second->Borders[eTop].LineStyle, lsDefault);
     EXPECT_EQ(reader->GetStyle(0)->Font->Size, 10);
+    ASSERT_EQ(reader->GetMFCStyles().size(), 2u);
+    const TssMFCStyle& boldRed = reader->GetMFCStyles()[0];
+    EXPECT_EQ(boldRed.Flags(), mfcFontColor | mfcFontBoldItalic);
+    EXPECT_EQ(boldRed.FontColor(), 0xFFu);
+    EXPECT_EQ(boldRed.FontStyle(), fsBold);
+    EXPECT_EQ(reader->GetMFCStyles()[1].Flags(), mfcFontUnderlineStrike | mfcBackColor);
+    EXPECT_EQ(reader->GetMFCStyles()[1].BackColor(), 0xFF00u);
     ExpectRaises([&] { reader->GetStyle(2); }, QStringLiteral("TQstReader.GetStyle: Index out of bounds"));
     // Each bad style fails the load with its own message.
     const std::vector<std::pair<const char*, const char*>> bad = {
