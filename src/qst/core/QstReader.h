@@ -1,0 +1,125 @@
+#pragma once
+// The reader of questionnaire archives (".qstx"): the parts in their fixed
+// order, the media map, the messages of a failed load and the clean-up that
+// runs whatever happened. The archive is read in memory under the limits of
+// TQstArchive; the parts' own readers are added part by part.
+
+#include "qst/core/QstArchive.h"
+#include "qst/core/Questionnaire.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/styles/ssStyleTypes.h"
+#include "spreadsheet/model/values/ssValue.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TSAXElement;
+class TssComment;
+class TssConditionalFormula;
+class TssConditionalLock;
+class TssFormula;
+class TssSheet;
+
+// What the objects being loaded may ask of the reader.
+class IQstReader {
+public:
+    virtual ~IQstReader() = default;
+    virtual TQuestionnaire& GetQuestionnaire() = 0;
+    // The media stream of `key` ("../medias/<file>", any letter case), its
+    // position unchanged; raises "<class>.GetMediaStream: target %s not found".
+    virtual QBuffer& GetMediaStream(const QString& key) = 0;
+    // The entry's bytes; a leading "../" is dropped from the name first.
+    virtual QByteArray ExtractEntry(const QString& name) = 0;
+    virtual TssFnctLanguage GetSourceFormulaLanguage() const = 0;
+};
+
+class TQstReader : public IQstReader {
+public:
+    // Structure-only applies in answer mode only.
+    TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits = TQstArchiveLimits());
+    ~TQstReader() override;
+    QString ClassName() const { return QStringLiteral("TQstReader"); }
+
+    bool LoadFromStream(const QByteArray& archive, QString& message);
+
+    TQuestionnaire& GetQuestionnaire() override { return m_questionnaire; }
+    QBuffer& GetMediaStream(const QString& key) override;
+    QByteArray ExtractEntry(const QString& name) override;
+    TssFnctLanguage GetSourceFormulaLanguage() const override { return m_sourceLanguage; }
+
+    // The entry name of a part: ".xml" is added unless the name has it.
+    static QString PartEntry(const QString& part);
+    // Most sheets a workbook part may declare.
+    static constexpr int MaxSheets = 4096;
+    static constexpr int MaxFonts = 4096;
+    static constexpr int MaxStyles = 65536;
+    // The interned record of the styles part's record at `index`; raises
+    // "<class>.GetStyle: Index out of bounds" outside the list.
+    PssCellStyleRec GetStyle(int index);
+    // The differential styles of the styles part, in its order.
+    const std::vector<TssMFCStyle>& GetMFCStyles() const { return m_mfcStyles; }
+    // The text (without "=") compiled in English with the invariant
+    // settings, for `cell` of `sheet` when given; raises "Invalid formula: %s".
+    std::unique_ptr<TssFormula> ParseFormula(const QString& text, TssSheet* sheet = nullptr,
+                                             const TssPoint& cell = TssPoint());
+    // A value element read with the invariant settings.
+    TssValuePtr ReadValue(const TSAXElement& element);
+    // What the tables part registered under `id`; raises "<class>.GetComment:
+    // Index out of bounds" (GetLock likewise) for an unknown id.
+    TssComment* GetComment(int id) const;
+    TssConditionalLock* GetLock(int id) const;
+    static constexpr int MaxTableItems = 1 << 20;
+    // The picture of the media `key`, decoded by its extension (PNG, JPEG,
+    // BMP, TIFF); a metafile, which has no decoder here, gives a placeholder
+    // and one log line. Raises "Unsupported graphic type: %s" for another
+    // extension, and for a picture that cannot be decoded or whose size is
+    // beyond MaxPicturePixels.
+    QImage LoadGraphic(const QString& key);
+    static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
+
+private:
+    void Load(const QByteArray& archive);
+    // Runs `handler` on the root of the part (a missing part raises).
+    void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler);
+    void ReadServerInfo(bool& proceed, QString& message);
+    void ReadWorkbook(TSAXElement* root);
+    void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
+    void ReadStyles(TSAXElement* root);
+    static TssMFCStyle ReadDifferentialStyle(const TSAXElement& element);
+    void ReadTables(TSAXElement* root);
+    void ReadCondition(const TSAXElement& element, TssConditionalFormula& condition);
+    void ReadMedias();
+    void CleanUp(bool failed);
+
+    TQuestionnaire& m_questionnaire;
+    bool m_structureOnly;
+    TQstArchiveLimits m_limits;
+    std::unique_ptr<TQstArchive> m_archive;
+    QHash<QString, std::shared_ptr<QBuffer>> m_medias;  // case-folded key
+    TssFnctLanguage m_sourceLanguage = flEN;
+    uint8_t m_comparisonMode = 0;
+    std::vector<TssCellStyleRec> m_styles;
+    std::vector<TssMFCStyle> m_mfcStyles;
+    std::vector<TssComment*> m_comments;
+    std::vector<TssConditionalLock*> m_locks;
+    int m_activeSheet = 0;
+    QString m_answerComment;
+};
+
+// The document readers the program hands its questionnaires.
+class TQstDocumentReaders : public IQstDocumentReaders {
+public:
+    bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+                     QString& message) override;
+    bool LoadBlockFile(TQuestionnaire& questionnaire, QIODevice& stream, QString& message) override;
+    TQstArchiveLimits Limits;
+};
