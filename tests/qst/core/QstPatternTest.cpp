@@ -365,3 +365,71 @@ TEST_F(QstGroup, DesignModeRefusesCopies)
 }
 
 } // namespace
+
+namespace {
+
+// Random appends, inserts and deletes over two stacked patterns, checked after
+// each step against where every item's label and a reference into the lower
+// pattern must be.
+TEST_F(QstPattern, RandomItemChangesKeepEveryValueAndReference)
+{
+    Bind(2, 1, QStringLiteral("Value"));
+    TQstPatternBuilder* upper = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B2\"/>"));
+    TQstPatternBuilder* lower = Load(QStringLiteral("<p s=\"0\" name=\"Q\" range=\"A5:B5\"/>"));
+    Put(4, 1, QStringLiteral("=A5"));
+    std::vector<QString> p{QStringLiteral("p0")}, q2{QStringLiteral("q0")};
+    Put(1, 1, p[0]);
+    Put(1, 5, q2[0]);
+    int next = 1;
+    uint32_t seed = 12345;
+    const auto random = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(step);
+        const int op = random(5);
+        const int count = 1 + random(3);
+        if (op == 0) {
+            upper->AppendItems(count);
+            for (int i = 0; i < count; ++i)
+                p.push_back(QStringLiteral("p%1").arg(next++));
+            for (int i = int(p.size()) - count; i < int(p.size()); ++i)
+                Put(1, 1 + 2 * i, p[size_t(i)]);
+        } else if (op == 1) {
+            const int after = 1 + random(int(p.size()));
+            upper->InsertItemsAt(after, count);
+            for (int i = 0; i < count; ++i)
+                p.insert(p.begin() + after + i, QStringLiteral("p%1").arg(next++));
+            for (int i = after; i < after + count; ++i)
+                Put(1, 1 + 2 * i, p[size_t(i)]);
+        } else if (op == 2) {
+            upper->DeleteLastItems(count);
+            if (count < int(p.size()))
+                p.resize(p.size() - size_t(count));
+        } else if (op == 3) {
+            lower->AppendItems(count);
+            for (int i = 0; i < count; ++i) {
+                q2.push_back(QStringLiteral("q%1").arg(next++));
+                Put(1, lower->Model.GetTop() + int(q2.size()) - 1, q2.back());
+            }
+        } else {
+            lower->DeleteLastItems(count);
+            if (count < int(q2.size()))
+                q2.resize(q2.size() - size_t(count));
+        }
+        ASSERT_EQ(upper->GetItemCount(), int(p.size()));
+        ASSERT_EQ(lower->GetItemCount(), int(q2.size()));
+        const int lowerTop = 2 * int(p.size()) + 3;
+        ASSERT_EQ(lower->Model.GetTop(), lowerTop);
+        for (size_t i = 0; i < p.size(); ++i)
+            ASSERT_EQ(Text(1, 1 + 2 * int(i)), p[i]) << i;
+        for (size_t i = 0; i < q2.size(); ++i)
+            ASSERT_EQ(Text(1, lowerTop + int(i)), q2[i]) << i;
+        ASSERT_EQ(FormulaText(4, 1), QStringLiteral("=A%1").arg(lowerTop));
+        ASSERT_EQ(Text(1, lowerTop + int(q2.size())), QString());
+        ASSERT_EQ(sheet->GetCellComponent(2, 1 + 2 * (int(p.size()) - 1))->Name(), "Value");
+    }
+}
+
+} // namespace
