@@ -433,3 +433,30 @@ TEST_F(QstPattern, RandomItemChangesKeepEveryValueAndReference)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QstPattern, InitialRangeOfThreeItemsExpandsWithBoundComponents)
+{
+    Bind(1, 2, QStringLiteral("Name"));
+    Put(2, 2, QStringLiteral("=A2"));
+    q.Workbook().BeginLoading();
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A2:B2\" irange=\"A2:B4\"/>"));
+    EXPECT_EQ(p->GetItemCount(), 3);
+    p->ExpandDesignItems();
+    q.Workbook().EndLoading();
+    for (int row = 3; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(sheet->GetCellComponent(1, row), nullptr);
+        EXPECT_EQ(sheet->GetCellComponent(1, row)->Name(), "Name");
+        EXPECT_EQ(FormulaText(2, row), QStringLiteral("=A%1").arg(row));
+    }
+    EXPECT_EQ(sheet->GetCellComponent(1, 5), nullptr);
+    EXPECT_FALSE(p->IsSingleItemBlank());
+    p->DeleteLastItems(2);
+    EXPECT_TRUE(p->IsSingleItemBlank());
+    Put(1, 2, QStringLiteral("x"));
+    EXPECT_FALSE(p->IsSingleItemBlank());
+}
+
+} // namespace
