@@ -68,7 +68,6 @@ double Floor(int items)
     TssSheet* sheet = q.Workbook().AddSheet(QStringLiteral("S"));
     QElapsedTimer timer;
     timer.start();
-    q.Workbook().Lock();
     bool circular = false;
     for (int row = 1; row <= items; ++row)
         for (int col = 1; col <= kColumns; ++col) {
@@ -78,7 +77,6 @@ double Floor(int items)
             else
                 sheet->SetInput(col, row, text, circular);
         }
-    q.Workbook().Unlock();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 } // namespace
