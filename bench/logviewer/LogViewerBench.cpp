@@ -1,7 +1,7 @@
 // One run: a generated 50 MB action log arrives as the bytes of its
-// ViewActionLog reply; the reply is decoded (when the XML bounds let it), the
+// ViewActionLog reply; the reply is decoded, the
 // log read into entries, the grid filled and painted for the first time
-// (offscreen). Reported: the time
+// (offscreen). Reported: the time of each step
 // and the peak memory the run added, against the log's size. With
 // HX_LOG_BENCH_FILE set, the log text is also written there, for
 // compare-with-less.py.
@@ -55,19 +55,9 @@ QByteArray LogText()
     return text;
 }
 
-QByteArray Escaped(const QByteArray& text)
+QByteArray Escaped(QByteArray text)
 {
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 50);
-    for (const char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += c;
-    }
-    return out;
+    return text.replace("&", "&amp;").replace("<", "&lt;");
 }
 
 void BM_LogReplyToFirstPaint(benchmark::State& state)
@@ -90,12 +80,13 @@ void BM_LogReplyToFirstPaint(benchmark::State& state)
             THxCommandViewActionLog command(1);
             command.Response = THxResponse::Parse(QString::fromUtf8(reply));
             text = command.GetText();
-            // The reply's XML reader refuses a text node beyond its bound (10
-            // MB today): the log is then read from its own bytes, and the
-            // label says so.
             if (!command.DecodeError.isEmpty()) {
-                state.SetLabel("reply refused by the XML bounds; log read from its text");
-                text = QString::fromUtf8(log);
+                state.SkipWithError(("the reply does not decode: " + command.DecodeError.toStdString()).c_str());
+                break;
+            }
+            if (text.size() != qsizetype(log.size())) {
+                state.SkipWithError("the decoded log is not the log sent");
+                break;
             }
         }
         decodeMs = clock.restart();

@@ -103,7 +103,8 @@ void OnText(void* context, const xmlChar* text, int size, bool cdata)
     bool taken = false;
     if (state.Options->Hooks && state.Ctxt->node) {
         Guarded(state, [&] {
-            taken = state.Options->Hooks->TakeText(state.Ctxt->node, reinterpret_cast<const char*>(text), size);
+            taken = state.Options->Hooks->TakeText(state.Ctxt->node, reinterpret_cast<const char*>(text), size,
+                                                   cdata);
         });
     }
     if (taken || state.Failure)

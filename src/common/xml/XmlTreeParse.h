@@ -25,10 +25,10 @@ public:
     virtual ~IXmlTreeHooks() = default;
     // `element` was just added to the tree, inside its parent.
     virtual void ElementAdded(_xmlNode* element) = 0;
-    // Text or a CDATA section directly inside `element`, in UTF-8 (a text may
-    // come in several pieces): true when the hooks take it, so that the tree
-    // does not get it.
-    virtual bool TakeText(_xmlNode* element, const char* text, int size) = 0;
+    // Text or (`cdata`) a CDATA section directly inside `element`, in UTF-8
+    // (a text may come in several pieces): true when the hooks take it, so
+    // that the tree does not get it.
+    virtual bool TakeText(_xmlNode* element, const char* text, int size, bool cdata) = 0;
 };
 
 struct TXmlTreeOptions {

@@ -3,6 +3,7 @@
 #include "forms/logviewer/LogLevelColors.h"
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,26 @@ void THxLogEntryList::Parse(QStringView text)
 {
     Clear();
     std::optional<THxLogEntry> current;
+    // A log names few levels: each entry shares the text and colour of an
+    // earlier entry of its level instead of a copy and a look-up of its own
+    // (for the first few levels met, so that a log of many stays linear).
+    struct TLevelSeen {
+        QString Level;
+        TColor Color;
+    };
+    constexpr std::size_t kLevelsShared = 32;
+    std::vector<TLevelSeen> levelsSeen;
+    const auto levelOf = [&](QStringView level) -> TLevelSeen {
+        for (const TLevelSeen& seen : levelsSeen) {
+            if (seen.Level == level)
+                return seen;
+        }
+        QString text = level.toString();
+        const TColor color = LevelColor(text);
+        if (levelsSeen.size() < kLevelsShared)
+            levelsSeen.push_back(TLevelSeen{text, color});
+        return TLevelSeen{std::move(text), color};
+    };
     const auto append = [&](QStringView continuation) {
         if (!current)
             return;
@@ -115,8 +136,9 @@ void THxLogEntryList::Parse(QStringView text)
                     if (!ReadDateTime(line.mid(1, i - 1), entry.DateTime))
                         throw EHxLogDateError(QStringLiteral("Invalid date-time in the log: \"%1\"")
                                                   .arg(line.mid(1, std::min<qsizetype>(i - 1, 40)).toString()));
-                    entry.Level = line.mid(i + 3, j - i - 3).toString();
-                    entry.Color = LevelColor(entry.Level);
+                    TLevelSeen level = levelOf(line.mid(i + 3, j - i - 3));
+                    entry.Level = std::move(level.Level);
+                    entry.Color = level.Color;
                     entry.Message = WithoutLeadingBlanks(line.mid(std::min(j + 2, line.size()))).toString();
                     if (entry.Level == QLatin1String("WARN") || entry.Level == QLatin1String("DIAG"))
                         m_warnings = true;

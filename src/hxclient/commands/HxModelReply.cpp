@@ -77,7 +77,7 @@ public:
             m_dataNode = element;
     }
 
-    bool TakeText(xmlNode* element, const char* text, int size) override
+    bool TakeText(xmlNode* element, const char* text, int size, bool /*cdata*/) override
     {
         if (!m_dataNode || element != m_dataNode)
             return false;

@@ -12,6 +12,11 @@
 #include "hxclient/xml/HxXmlUtils.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <libxml/tree.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +45,54 @@ int ReadStatusField(const QString& text, const char* what)
         throw EConvertError(Format(QStringLiteral("Run status: %s \"%s\" is not an integer"), what, text.left(64)));
     return value;
 }
+
+// The text of the root's first "Text" child, decoded while the parser reads
+// it instead of kept whole in the tree and copied out of it. Only the plain
+// text that opens the element is taken, the one text node the tree would make
+// of it (its first character alone may be a byte-order mark that goes); from
+// the first node of another kind on, the tree keeps the rest, read as before.
+class TChildTextHooks : public IXmlTreeHooks {
+public:
+    explicit TChildTextHooks(qsizetype bound) : m_bound(bound) {}
+
+    void ElementAdded(xmlNode* element) override
+    {
+        const xmlNode* parent = element->parent;
+        if (m_element || !parent || parent->type != XML_ELEMENT_NODE || !parent->parent
+            || parent->parent->type != XML_DOCUMENT_NODE || !xmlStrEqual(element->name, BAD_CAST "Text"))
+            return;
+        m_element = element;
+    }
+
+    bool TakeText(xmlNode* element, const char* text, int size, bool cdata) override
+    {
+        if (element != m_element || cdata || element->children)
+            return false;
+        // No more UTF-16 units than bytes of UTF-8; none beyond the reply's.
+        const qsizetype needed = m_size + size;
+        if (needed > m_text.size())
+            m_text.resize(std::max(needed, std::min(m_bound, 2 * m_text.size())));
+        m_size = m_decoder.appendToBuffer(m_text.data() + m_size, QByteArrayView(text, size)) - m_text.constData();
+        return true;
+    }
+
+    QString Finish()
+    {
+        if (!m_element)
+            return QString();
+        m_text.truncate(m_size);
+        if (const THxXmlValue rest = THxXmlNode(m_element).Value())
+            m_text += *rest;
+        return m_text.isEmpty() ? QString() : std::move(m_text);
+    }
+
+private:
+    qsizetype m_bound;
+    xmlNode* m_element = nullptr;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QString m_text;
+    qsizetype m_size = 0;
+};
 
 } // namespace
 
@@ -138,7 +191,14 @@ QString DecodeChildText(const QString& xml, QString& error)
     // passes the parser's usual bound on a text.
     TXmlTreeOptions options;
     options.HugeTexts = true;
-    return DecodeOrNone([&] { return ChildText(ParseReplyXml(xml, options)->DocumentElement(), u"Text"); }, error);
+    return DecodeOrNone(
+        [&] {
+            TChildTextHooks hooks(xml.size());
+            options.Hooks = &hooks;
+            const THxXmlDocumentPtr document = ParseReplyXml(xml, options);
+            return hooks.Finish();
+        },
+        error);
 }
 
 std::unique_ptr<THxModelList> DecodeModelList(const QString& xml, int typeFilter, QString& error)

@@ -53,8 +53,12 @@ QString THxCommandViewActionLog::GetText()
 {
     if (!SucceededForDecoding())
         return QString();
-    const QString text = DecodeChildText(Response->Text, DecodeError);
-    return text.startsWith(u' ') ? text.mid(1) : text;
+    // The log may be tens of megabytes: its first blank goes in place, not
+    // by a copy of the rest.
+    QString text = DecodeChildText(Response->Text, DecodeError);
+    if (text.startsWith(u' '))
+        text.remove(0, 1);
+    return text;
 }
 
 std::unique_ptr<THxMessage> THxCommandViewMessage::GetMessage(std::unique_ptr<THxModel>& model)

@@ -47,7 +47,7 @@ THxResponse::THxResponse(std::uint8_t status, std::int32_t errorCode, QString te
 {
 }
 
-std::unique_ptr<THxResponse> THxResponse::Parse(const QString& reply)
+std::unique_ptr<THxResponse> THxResponse::Parse(QString reply)
 {
     // The reply may be as long as the transport allows: only the payload of a
     // success is copied whole; what a failure shows goes through
@@ -61,11 +61,15 @@ std::unique_ptr<THxResponse> THxResponse::Parse(const QString& reply)
 
     auto response = std::make_unique<THxResponse>();
     response->Status = status;
-    const QStringView payload = tab < 0 ? QStringView() : whole.mid(tab + 1);
     if (status != hxrERR) {
-        response->Text = payload.toString();
+        // A reply of tens of megabytes is not copied when nothing else holds it.
+        if (tab >= 0) {
+            response->Text = std::move(reply);
+            response->Text.remove(0, tab + 1);
+        }
         return response;
     }
+    const QStringView payload = tab < 0 ? QStringView() : whole.mid(tab + 1);
 
     const qsizetype codeEnd = payload.indexOf(kTab);
     if (codeEnd < 0) {

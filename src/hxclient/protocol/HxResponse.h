@@ -31,7 +31,8 @@ public:
     // Splits `reply`; raises EHxInvalidResponse on an unknown status word (the
     // empty word included). The message of an ERR is kept as ShownServerText
     // gives it: it is only ever shown.
-    static std::unique_ptr<THxResponse> Parse(const QString& reply);
+    // Taken by value: a reply handed over whole gives its payload up in place.
+    static std::unique_ptr<THxResponse> Parse(QString reply);
 
     std::uint8_t Status = hxrOK;
     std::int32_t ErrorCode = 0;

@@ -9,6 +9,8 @@
 #include "hxclient/commands/HxListCommands.h"
 #include "hxclient/commands/HxOtherCommands.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/commands/HxReplyDecoders.h"
+#include "hxclient/xml/HxXmlUtils.h"
 #include "hxclient/actions/HxActionExecItem.h"
 #include "hxclient/actions/HxActionExecSQL.h"
 #include "hxclient/actions/HxActionFactory.h"
@@ -173,6 +175,41 @@ TEST_F(CatalogueTest, LogsAreTheTextChild)
         THxCommandViewActionLog log(1);
         RunOk(log, QString::fromLatin1(c.Payload));
         EXPECT_EQ(log.GetText(), QString::fromLatin1(c.ActionLog));
+    }
+}
+
+// A log's text is decoded while the reply is parsed: whatever the element
+// holds around it, the text is the one the tree gives the element.
+TEST_F(CatalogueTest, LogsDecodedOnTheWayAreTheTreesText)
+{
+    const QString bom(QChar(0xFEFF));
+    QString wide;
+    for (int i = 0; i < 40000; ++i)
+        wide += QStringLiteral("\u00e9\u20ac") + QString::fromUcs4(U"\U0001F600") + QString::number(i % 10);
+    const struct {
+        QString Payload;
+        QString Text;
+    } cases[] = {
+        {QStringLiteral("<Log><Text>a<![CDATA[<b>]]>c&lt;</Text></Log>"), QStringLiteral("a<b>c<")},
+        {QStringLiteral("<Log><Text>a<!--x-->b<i>no</i>c<?p i?>d</Text></Log>"), QStringLiteral("abcd")},
+        {QStringLiteral("<Log><x><Text>inner</Text></x><Text>first</Text><Text>second</Text></Log>"),
+         QStringLiteral("first")},
+        {QStringLiteral("<Log xmlns:p=\"urn:p\"><p:Text>named</p:Text></Log>"), QStringLiteral("named")},
+        {QStringLiteral("<Log><Text>") + bom + QStringLiteral("a<![CDATA[") + bom + QStringLiteral("b]]>") + bom
+             + QStringLiteral("c") + bom + QStringLiteral("</Text></Log>"),
+         QStringLiteral("abc") + bom},
+        {QStringLiteral("<Log><Text><![CDATA[c]]>d</Text></Log>"), QStringLiteral("cd")},
+        {QStringLiteral("<Log><Text></Text></Log>"), QString()},
+        {QStringLiteral("<Log><Text>") + wide + QStringLiteral("</Text></Log>"), wide},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Payload.left(80).toStdString());
+        THxCommandViewPolling polling(1);
+        RunOk(polling, c.Payload);
+        const QString text = polling.GetText();
+        EXPECT_TRUE(polling.DecodeError.isEmpty()) << polling.DecodeError.toStdString();
+        EXPECT_EQ(text, c.Text);
+        EXPECT_EQ(text, ChildText(ParseReplyXml(c.Payload)->DocumentElement(), u"Text"));
     }
 }
 
