@@ -1,9 +1,17 @@
 #include "spreadsheet/charts/ssChart.h"
 
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartTexts.h"
+
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-TssChart::TssChart(TssSheet* sheet) : m_sheet(sheet) {}
+TssChart::TssChart(TssSheet* sheet)
+    : m_sheet(sheet), m_ownPlotArea(std::make_unique<TssChartPlotArea>(this)),
+      m_chartArea(std::make_unique<TssShapeProperties>(this)), m_plotArea(m_ownPlotArea.get())
+{
+    ClearDrawingAnchor(m_anchor);
+}
 
 TssChart::~TssChart() = default;
 

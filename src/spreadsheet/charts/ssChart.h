@@ -7,17 +7,22 @@
 // around it.
 
 #include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/model/sheet/ssSheetDrawing.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class IChartXmlWriter;
 class IssCellExportContext;
+class TssColorXmlElement;
 class IssChartPictureWriter;
 class TssChartPlotArea;
+class TssTitle;
 class IssThemeColorSource;
 class TssSheet;
 class TssWorkbook;
@@ -29,7 +34,19 @@ struct TssChartPictureRelationship {
     QByteArray Picture;
 };
 
-class TssChart : public IDefaultBorderStyleProvider {
+// What the chart is doing, which decides what it may do next (a drawing lays
+// it out again unless the state is Drawn).
+enum class TssChartState : std::uint8_t {
+    Drawn = 0,
+    NeedsLayout = 1,
+    LoadingForeign = 3,
+    LoadingOwn = 4,
+    Cloning = 5,
+    SavingOwn = 6,
+    SavingXlsx = 7,
+};
+
+class TssChart : public IDefaultBorderStyleProvider, public ISheetChart {
 public:
     // The encoded picture stored in a questionnaire archive under `target`.
     using TArchivePictureHook = std::function<QByteArray(const QString& target)>;
@@ -98,8 +115,82 @@ public:
     const IssCellExportContext* ExportContext() const { return m_exportContext; }
     void SetExportContext(const IssCellExportContext* context) { m_exportContext = context; }
 
+    // ISheetDrawing: a chart has no macro, is always visible and never clickable.
+    void SetMacro(const QString& /*text*/) override {}
+    QString GetMacro() const override { return QString(); }
+    void SetAnchor(const TssDrawingAnchor& anchor) override;
+    TssDrawingAnchor GetAnchor() const override { return m_anchor; }
+    void SetVisible(bool /*visible*/) override {}
+    bool IsVisible() const override { return true; }
+    int GetZOrder() const override { return m_zOrder; }
+    void SetZOrder(int zOrder) override { m_zOrder = zOrder; }
+    bool IsClickable() const override { return false; }
+    bool ReferencesArea(TssSheet* changedSheet, const TssRect& band) const override;
+    bool ShiftReferences(TssSheet* changedSheet, const TssRect& band, int rowDelta) override;
+
+    // ISheetChart.
+    QString GetName() const override { return m_name; }
+    void SetName(const QString& name) override { m_name = name; }
+    std::shared_ptr<ISheetChart> CloneToSheet(TssSheet* target, const TNumberFormatMap* map) const override;
+    void RenameSheetReferences(const QString& oldName, const QString& newName) override;
+    void Invalidate() override { m_state = TssChartState::NeedsLayout; }
+    void ReplaceNumberFormat(const TNumberFormat* oldFormat, TNumberFormat* newFormat) override;
+
+    // Reads a "chartSpace" element in either form; errors inside raise and
+    // leave the chart for the caller to free.
+    void LoadFromXml(const TssColorXmlElement& chartSpace);
+    // Writes "chartSpace" in the questionnaire's own form or, with `xlsx`,
+    // as a package part (version 1 from then on).
+    void SaveToXml(IChartXmlWriter& writer, bool xlsx);
+
+    TssChartState State() const { return m_state; }
+    void SetState(TssChartState state) { m_state = state; }
+    // 0 for a part read without a version; 1 once saved.
+    int Version() const { return m_version; }
+    void SetVersion(int version) { m_version = version; }
+    // During a clone, the target workbook's object standing for `source`
+    // (null stays null; without a map the object itself). Only while cloning;
+    // an object missing from the map is a fault of the caller.
+    TNumberFormat* MapClonedObject(const TNumberFormat* source) const;
+
+    // The chart area's shape properties, owned by the chart.
+    TssShapeProperties& ChartAreaProperties() { return *m_chartArea; }
+    const TssShapeProperties& ChartAreaProperties() const { return *m_chartArea; }
+    // True when nothing paints the chart area, so the sheet shows through;
+    // a chart area without any fill (never loaded) counts as transparent.
+    bool IsChartAreaTransparent() const;
+    // The title, kept even while "autoTitleDeleted" hides it.
+    TssTitle* OwnTitle() const { return m_title.get(); }
+    void SetTitle(std::unique_ptr<TssTitle> title);
+    // The title layout and drawing use: none while it is deleted.
+    TssTitle* GetTitle() const { return m_titleDeleted ? nullptr : m_title.get(); }
+    bool TitleDeleted() const { return m_titleDeleted; }
+    void SetTitleDeleted(bool deleted) { m_titleDeleted = deleted; }
+    // The margin around chart texts, in pixels at the chart's zoom.
+    int GetTextMargin() const;
+    // The export's naming of sheets while saving into a package, else null.
+    const IssCellExportContext* GetExportContext() const
+    {
+        return m_state == TssChartState::SavingXlsx ? m_exportContext : nullptr;
+    }
+
+protected:
+    // A new chart of this chart's own class on `sheet`: a clone keeps what
+    // the chart can do beyond the model (drawing, hints).
+    virtual std::shared_ptr<TssChart> CreateEmpty(TssSheet* sheet) const;
+
 private:
     TssSheet* m_sheet;
+    TssDrawingAnchor m_anchor;
+    QString m_name;
+    int m_zOrder = 0;
+    int m_version = 0;
+    mutable TssChartState m_state = TssChartState::NeedsLayout;
+    const TNumberFormatMap* m_cloneMap = nullptr;
+    std::unique_ptr<TssChartPlotArea> m_ownPlotArea;
+    std::unique_ptr<TssShapeProperties> m_chartArea;
+    std::unique_ptr<TssTitle> m_title;
+    bool m_titleDeleted = false;
     IssThemeColorSource* m_themeColors = nullptr;
     double m_zoom = 1.0;
     TArchivePictureHook m_archiveHook;

@@ -418,6 +418,9 @@ void TssDataLabelInfo::Assign(const TssDataLabelInfo& source)
     TssChartGraphic* group = Group;
     *this = source;
     Group = group;
+    // A copy onto another workbook takes that workbook's equal format.
+    if (TssChart* chart = Group ? Group->Chart() : nullptr; chart && chart->State() == TssChartState::Cloning)
+        NumberFormat = chart->MapClonedObject(source.NumberFormat);
 }
 
 bool TssDataLabelInfo::Decides() const

@@ -16,9 +16,10 @@ public:
     virtual ~IssDrawingRenderer() = default;
 
     virtual bool IsTransparent() const = 0;
-    // `rect` in control pixels; `zoom` 1 for 100 %. With `useCache` a drawing
-    // whose values did not change since the last call may paint what it kept.
-    virtual void RenderToCanvas(QPainter& canvas, const TRect& rect, double zoom, bool useCache) = 0;
+    // `rect` in control pixels; `zoom` 1 for 100 %. `forceBitmap` draws
+    // through a white bitmap even where the sheet could show through (a
+    // raster printer's page); the sheet view passes false.
+    virtual void RenderToCanvas(QPainter& canvas, const TRect& rect, double zoom, bool forceBitmap) = 0;
 };
 
 class IssDrawingHints {

@@ -331,7 +331,7 @@ void TssSheetPainter::PaintDrawings()
         if (RectWidth(r) <= 0 || RectHeight(r) <= 0)
             return;
         if (auto* renderer = dynamic_cast<IssDrawingRenderer*>(d.get())) {
-            renderer->RenderToCanvas(p, r, zoom, true);
+            renderer->RenderToCanvas(p, r, zoom, false);
             return;
         }
         if (auto* picture = dynamic_cast<ISheetPicture*>(d.get())) {

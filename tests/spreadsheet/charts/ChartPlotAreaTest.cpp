@@ -332,17 +332,7 @@ TEST_F(ChartPlotAreaTest, RoundTripsInBothForms)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ChartFragmentDocument(first).toUtf8());
         file.close();
-        QProcess lint;
-        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-        ASSERT_TRUE(lint.waitForFinished(30000));
-        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-        if (xlsx) {
-            QProcess order;
-            order.start(QStringLiteral("python3"), {QStringLiteral(HX_CHART_SCHEMA_ORDER_SCRIPT), path});
-            ASSERT_TRUE(order.waitForFinished(30000));
-            EXPECT_EQ(order.exitCode(), 0) << order.readAllStandardOutput().toStdString()
-                                           << order.readAllStandardError().toStdString();
-        }
+        ExpectLintedChartXml(path, xlsx);
     }
     // Only the elements each kind of series holds, in the schema's places.
     // The own form keeps the order it always had: the labels' settings before the point labels.

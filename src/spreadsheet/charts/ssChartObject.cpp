@@ -1,0 +1,152 @@
+// The chart as a sheet drawing: its anchor and identity, copies onto other
+// sheets, and the upkeep of the references it reads when sheets are renamed,
+// rows move or number formats are replaced.
+
+#include "spreadsheet/charts/ssChart.h"
+
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartStateScope.h"
+#include "spreadsheet/charts/ssChartTexts.h"
+#include "spreadsheet/model/references/SheetDependency.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+
+#include "common/base/HxException.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
+
+bool AnchorHasCell(const TssDrawingAnchor& anchor)
+{
+    return anchor.Kind != TssAnchorKind::Absolute && !anchor.From.IsNull();
+}
+
+} // namespace
+
+void TssChart::SetAnchor(const TssDrawingAnchor& anchor)
+{
+    m_anchor = anchor;
+    m_state = TssChartState::NeedsLayout;
+}
+
+void TssChart::SetTitle(std::unique_ptr<TssTitle> title)
+{
+    m_title = std::move(title);
+}
+
+bool TssChart::ReferencesArea(TssSheet* changedSheet, const TssRect& band) const
+{
+    if (AnchorHasCell(m_anchor) && m_sheet) {
+        TSheetDependency cell;
+        cell.InitCell(m_sheet->Name(), m_anchor.From, true, true);
+        if (changedSheet && DependencyAffectedByRowShift(changedSheet->Name(), band, cell))
+            return true;
+    }
+    if (m_title && m_title->Text().IsAffectedByRowShift(changedSheet, band))
+        return true;
+    if (TssChartPlotArea* plotArea = PlotArea())
+        for (const auto& group : plotArea->Groups())
+            if (group->IsAffectedByRowShift(changedSheet, band))
+                return true;
+    return false;
+}
+
+bool TssChart::ShiftReferences(TssSheet* changedSheet, const TssRect& band, int rowDelta)
+{
+    if (AnchorHasCell(m_anchor) && m_sheet && changedSheet) {
+        TSheetDependency cell;
+        cell.InitCell(m_sheet->Name(), m_anchor.From, true, true);
+        if (ShiftDependencyRows(changedSheet->Name(), band, rowDelta, cell) && cell.IsValid())
+            MoveDrawingAnchor(m_anchor, cell.Range.TopLeft);
+    }
+    if (m_title)
+        m_title->Text().ShiftRows(changedSheet, band, rowDelta);
+    if (TssChartPlotArea* plotArea = PlotArea())
+        for (const auto& group : plotArea->Groups())
+            group->ShiftRows(changedSheet, band, rowDelta);
+    return true;
+}
+
+std::shared_ptr<ISheetChart> TssChart::CloneToSheet(TssSheet* target, const TNumberFormatMap* map) const
+{
+    HX_ASSERT(target != nullptr && target->ClassName() == QLatin1String("TssSheet"), kModule, __LINE__);
+    TssChartStateScope sourceState(m_state, TssChartState::Cloning);
+    std::shared_ptr<TssChart> copy = CreateEmpty(target);
+    copy->m_cloneMap = map;
+    copy->m_state = TssChartState::Cloning;
+    try {
+        copy->m_anchor = m_anchor;
+        copy->m_name = m_name;
+        copy->m_zOrder = m_zOrder;
+        copy->m_displayBlanksAs = m_displayBlanksAs;
+        copy->m_plotVisibleOnly = m_plotVisibleOnly;
+        copy->m_titleDeleted = m_titleDeleted;
+        copy->m_style = m_style;
+        copy->m_version = m_version;
+        copy->m_themeColors = m_themeColors;
+        copy->m_namingHook = m_namingHook;
+        if (const TssChartPlotArea* plotArea = PlotArea())
+            copy->PlotArea()->Assign(*plotArea);
+        copy->m_chartArea->Assign(m_chartArea.get());
+        if (m_title) {
+            copy->m_title = std::make_unique<TssTitle>(copy.get());
+            copy->m_title->Assign(*m_title);
+        }
+    } catch (...) {
+        copy->m_cloneMap = nullptr;
+        throw;
+    }
+    copy->m_cloneMap = nullptr;
+    copy->m_state = TssChartState::NeedsLayout;
+    return copy;
+}
+
+std::shared_ptr<TssChart> TssChart::CreateEmpty(TssSheet* sheet) const
+{
+    return std::make_shared<TssChart>(sheet);
+}
+
+TNumberFormat* TssChart::MapClonedObject(const TNumberFormat* source) const
+{
+    HX_ASSERT(m_state == TssChartState::Cloning, kModule, __LINE__);
+    if (!source)
+        return nullptr;
+    if (!m_cloneMap)
+        return const_cast<TNumberFormat*>(source);
+    const auto found = m_cloneMap->find(source);
+    HX_ASSERT(found != m_cloneMap->end(), kModule, __LINE__);
+    return found->second;
+}
+
+void TssChart::RenameSheetReferences(const QString& oldName, const QString& newName)
+{
+    if (oldName.compare(newName, Qt::CaseInsensitive) == 0)
+        return;
+    if (m_title)
+        m_title->RenameSheet(oldName, newName);
+    if (TssChartPlotArea* plotArea = PlotArea())
+        for (const auto& group : plotArea->Groups())
+            group->RenameSheet(oldName, newName);
+}
+
+void TssChart::ReplaceNumberFormat(const TNumberFormat* oldFormat, TNumberFormat* newFormat)
+{
+    // Axes keep no number format of their own yet; groups pass the pair to their labels and series.
+    if (TssChartPlotArea* plotArea = PlotArea())
+        for (const auto& group : plotArea->Groups())
+            group->ReplaceNumberFormat(const_cast<TNumberFormat*>(oldFormat), newFormat);
+}
+
+bool TssChart::IsChartAreaTransparent() const
+{
+    TssShapeFillStyle* fill = m_chartArea->Fill();
+    return !fill || fill->IsTransparent();
+}
+
+int TssChart::GetTextMargin() const
+{
+    return int(std::lround(4.0 * m_zoom));
+}

@@ -1,0 +1,210 @@
+// The chart part: the "chartSpace" and "chart" levels in the questionnaire's
+// own form (a version and the "qst" extension) and in the XLSX form (the
+// style's compatibility block), and the chart-area defaults a read chart gets.
+
+#include "spreadsheet/charts/ssChart.h"
+
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartStateScope.h"
+#include "spreadsheet/charts/ssChartTexts.h"
+#include "spreadsheet/charts/ssChartXml.h"
+#include "spreadsheet/drawingml/ChartVocabularies.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
+
+#include "common/base/HxException.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kC14Namespace = QStringLiteral("http://schemas.microsoft.com/office/drawing/2010/chart");
+
+TssAnchorKind AnchorKindFromText(const QString& text)
+{
+    if (text == QLatin1String("absolute"))
+        return TssAnchorKind::Absolute;
+    if (text == QLatin1String("oneCell"))
+        return TssAnchorKind::OneCell;
+    return TssAnchorKind::TwoCell;
+}
+
+// "pos" is column, comma, row; a comma first or missing leaves the cell unset.
+void ReadAnchorCell(const QString& pos, TssDrawingAnchor& anchor)
+{
+    const qsizetype comma = pos.indexOf(u',');
+    if (comma < 1)
+        return;
+    bool okCol = false;
+    bool okRow = false;
+    const int col = pos.left(comma).trimmed().toInt(&okCol);
+    const int row = pos.mid(comma + 1).trimmed().toInt(&okRow);
+    if (!okCol || !okRow)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(okCol ? pos.mid(comma + 1) : pos.left(comma)));
+    if (!IsValidColRow(col, row))
+        throw EConvertError(QStringLiteral("Invalid anchor cell %1").arg(pos));
+    anchor.From = ssPoint(col, row);
+}
+
+std::int32_t EmuAttr(const TssColorXmlElement& element, const QString& name)
+{
+    return element.GetAttrInt(name, 0);
+}
+
+std::int32_t PixelsAsEmu(long long pixels)
+{
+    const std::int64_t emu = PixelsToEmu(pixels, ScreenPixelsPerInch());
+    if (emu < INT32_MIN || emu > INT32_MAX)
+        throw EConvertError(QStringLiteral("Invalid chart bounds"));
+    return std::int32_t(emu);
+}
+
+} // namespace
+
+void TssChart::LoadFromXml(const TssColorXmlElement& chartSpace)
+{
+    PlotArea()->Clear();
+    m_style = 2;
+    m_state = TssChartState::LoadingForeign;
+    m_displayBlanksAs = TssDisplayBlanksAs::Gap;
+    m_plotVisibleOnly = false;
+    m_chartArea->Clear();
+    m_title.reset();
+    m_titleDeleted = false;
+    ClearDrawingAnchor(m_anchor);
+    m_version = 0;
+
+    if (const TssColorXmlElement* version = chartSpace.FindChild(QStringLiteral("version"))) {
+        m_version = version->GetAttrInt(QStringLiteral("val"), 0);
+        if (m_version != 0)
+            m_state = TssChartState::LoadingOwn;
+    }
+    if (const TssColorXmlElement* style = chartSpace.FindChild(QStringLiteral("style")))
+        m_style = style->GetAttrInt(QStringLiteral("val"), 2);
+    if (const TssColorXmlElement* alternate = chartSpace.FindChild(QStringLiteral("AlternateContent")))
+        if (const TssColorXmlElement* fallback = alternate->FindChild(QStringLiteral("Fallback")))
+            if (const TssColorXmlElement* style = fallback->FindChild(QStringLiteral("style")))
+                m_style = style->GetAttrInt(QStringLiteral("val"), 2);
+    if (const TssColorXmlElement* qst = chartSpace.FindChild(QStringLiteral("qst"))) {
+        for (const auto& child : qst->Children()) {
+            const QString& name = child->LocalName();
+            if (name == QLatin1String("name")) {
+                m_name = child->GetAttr(QStringLiteral("val"));
+            } else if (name == QLatin1String("zorder")) {
+                m_zOrder = child->GetAttrInt(QStringLiteral("val"), 0);
+            } else if (name == QLatin1String("bounds")) {
+                const long long l = child->GetAttrInt(QStringLiteral("l"), 0);
+                const long long t = child->GetAttrInt(QStringLiteral("t"), 0);
+                const long long r = child->GetAttrInt(QStringLiteral("r"), 0);
+                const long long b = child->GetAttrInt(QStringLiteral("b"), 0);
+                m_anchor.Kind = TssAnchorKind::Absolute;
+                m_anchor.FromX = PixelsAsEmu(l);
+                m_anchor.FromY = PixelsAsEmu(t);
+                m_anchor.Width = PixelsAsEmu(r - l);
+                m_anchor.Height = PixelsAsEmu(b - t);
+            } else if (name == QLatin1String("position")) {
+                m_anchor.Kind = AnchorKindFromText(child->GetAttr(QStringLiteral("editAs"), QStringLiteral("absolute")));
+                m_anchor.FromX = EmuAttr(*child, QStringLiteral("l"));
+                m_anchor.FromY = EmuAttr(*child, QStringLiteral("t"));
+                m_anchor.Width = EmuAttr(*child, QStringLiteral("w"));
+                m_anchor.Height = EmuAttr(*child, QStringLiteral("h"));
+                if (m_anchor.Kind != TssAnchorKind::Absolute)
+                    ReadAnchorCell(child->GetAttr(QStringLiteral("pos")), m_anchor);
+            }
+        }
+    }
+    const TssColorXmlElement* chart = chartSpace.FindChild(QStringLiteral("chart"));
+    if (!chart)
+        return;
+    if (const TssColorXmlElement* area = chartSpace.FindChild(QStringLiteral("spPr")))
+        m_chartArea->LoadFromXml(*area);
+    for (const auto& child : chart->Children()) {
+        const QString& name = child->LocalName();
+        if (name == QLatin1String("plotArea")) {
+            PlotArea()->LoadFromXml(*child);
+        } else if (name == QLatin1String("dispBlanksAs")) {
+            m_displayBlanksAs = ParseDisplayBlanksAs(child->GetAttr(QStringLiteral("val")));
+        } else if (name == QLatin1String("plotVisOnly")) {
+            m_plotVisibleOnly = ReadChartBool(*child, true);
+        } else if (name == QLatin1String("title")) {
+            m_title = std::make_unique<TssTitle>(this);
+            m_title->LoadFromXml(*child);
+        } else if (name == QLatin1String("autoTitleDeleted")) {
+            m_titleDeleted = ReadChartBool(*child, true);
+        }
+    }
+    // A chart area the part leaves open is white with a grey border, drawn inside it.
+    if (!m_chartArea->Fill())
+        m_chartArea->SetFill(TssSolidFill::CreateFromColor(this, RGBToColor(255, 255, 255)));
+    if (!m_chartArea->LineFill())
+        m_chartArea->SetLineFill(TssSolidFill::CreateFromColor(this, RGBToColor(134, 134, 134)));
+    if (!m_chartArea->Line())
+        m_chartArea->SetLine(std::make_unique<TssShapeLineStyle>(this));
+    m_chartArea->Line()->SetAlignment(TssPenAlignment::Inset);
+}
+
+void TssChart::SaveToXml(IChartXmlWriter& writer, bool xlsx)
+{
+    m_version = 1;
+    TssChartStateScope state(m_state, xlsx ? TssChartState::SavingXlsx : TssChartState::SavingOwn);
+    const bool savedOwnForm = m_savingOwnForm;
+    m_savingOwnForm = !xlsx;
+    struct TRestoreForm {
+        bool& flag;
+        bool saved;
+        ~TRestoreForm() { flag = saved; }
+    } restoreForm{m_savingOwnForm, savedOwnForm};
+    if (xlsx)
+        if (TssChartPlotArea* plotArea = PlotArea())
+            for (const auto& group : plotArea->Groups())
+                group->PrepareSeries();
+
+    TChartPrefixScope chartPrefix(writer, QStringLiteral("c"));
+    writer.StartElement(QStringLiteral("chartSpace"));
+    WriteXmlnsAttribute(writer, QStringLiteral("c"));
+    WriteXmlnsAttribute(writer, QStringLiteral("a"));
+    WriteXmlnsAttribute(writer, QStringLiteral("r"));
+    if (xlsx) {
+        WriteChartVal(writer, QStringLiteral("date1904"), 0);
+        WriteChartVal(writer, QStringLiteral("roundedCorners"), 0);
+        {
+            TChartPrefixScope mc(writer, QStringLiteral("mc"));
+            writer.StartElement(QStringLiteral("AlternateContent"));
+            WriteXmlnsAttribute(writer, QStringLiteral("mc"));
+            writer.StartElement(QStringLiteral("Choice"));
+            writer.AddAttribute(QStringLiteral("Requires"), QStringLiteral("c14"));
+            writer.AddAttribute(QStringLiteral("xmlns:c14"), kC14Namespace);
+            {
+                TChartPrefixScope c14(writer, QStringLiteral("c14"));
+                WriteChartVal(writer, QStringLiteral("style"), m_style + 100);
+            }
+            writer.EndElement();
+            writer.StartElement(QStringLiteral("Fallback"));
+            {
+                TChartPrefixScope c(writer, QStringLiteral("c"));
+                WriteChartVal(writer, QStringLiteral("style"), m_style);
+            }
+            writer.EndElement();
+            writer.EndElement();
+        }
+    } else {
+        WriteChartVal(writer, QStringLiteral("version"), m_version);
+        WriteChartVal(writer, QStringLiteral("style"), m_style);
+        writer.StartElement(QStringLiteral("qst"));
+        WriteChartVal(writer, QStringLiteral("name"), m_name);
+        writer.EndElement();
+    }
+    writer.StartElement(QStringLiteral("chart"));
+    if (m_title)
+        m_title->SaveToXml(writer);
+    WriteChartBool(writer, QStringLiteral("autoTitleDeleted"), m_titleDeleted);
+    if (TssChartPlotArea* plotArea = PlotArea())
+        plotArea->SaveToXml(writer);
+    // The schema orders plotVisOnly before dispBlanksAs.
+    WriteChartBool(writer, QStringLiteral("plotVisOnly"), m_plotVisibleOnly);
+    WriteChartVal(writer, QStringLiteral("dispBlanksAs"), ToText(m_displayBlanksAs));
+    WriteChartVal(writer, QStringLiteral("showDLblsOverMax"), 0);
+    writer.EndElement();
+    m_chartArea->SaveToXml(writer);
+    writer.EndElement();
+}

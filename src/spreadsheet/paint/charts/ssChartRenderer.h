@@ -1,0 +1,54 @@
+#pragma once
+// The chart as the sheet painter and the view meet it: the model's chart that
+// also draws itself and answers hints. A drawing goes through a cache bitmap
+// (unless the chart area lets the sheet show through and no bitmap is asked
+// for), so that repainting a sheet whose charts did not change copies pixels;
+// a failure while laying out or drawing shows as a message in a red frame in
+// the chart's rectangle and the next drawing tries again.
+
+#include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/paint/charts/ssChartBackend.h"
+#include "spreadsheet/paint/ssDrawingRendering.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+
+class IssChartSurface;
+
+class TssRenderedChart : public TssChart, public IssDrawingRenderer, public IssDrawingHints {
+public:
+    // Anchors come from files: a drawing whose bitmap would pass this goes
+    // straight onto the canvas instead.
+    static constexpr std::int64_t MaxCacheBytes = std::int64_t(64) << 20;
+
+    explicit TssRenderedChart(TssSheet* sheet);
+    ~TssRenderedChart() override;
+
+    bool IsTransparent() const override { return IsChartAreaTransparent(); }
+    void RenderToCanvas(QPainter& canvas, const TRect& rect, double zoom, bool forceBitmap) override;
+    bool GetHintText(int x, int y, QString& text) override;
+
+    // What the last layout made: how many layouts ran, and the bitmap kept.
+    int LayoutCount() const { return m_layoutCount; }
+    const QImage& CacheBitmap() const { return m_cache; }
+    const TRect& LastDrawingRect() const { return m_lastRect; }
+
+protected:
+    std::shared_ptr<TssChart> CreateEmpty(TssSheet* sheet) const override;
+    // The surface the backend draws on; tests record it instead.
+    virtual std::unique_ptr<IssChartSurface> CreateSurface(QPainter& painter);
+    // The steps of a layout and drawing on `target` within `area`; a failure raises.
+    virtual void LayOutAndDraw(QPainter& target, const TRect& area);
+
+private:
+    void PrepareGroups();
+    void LayOut(const TRect& area);
+    void DrawError(QPainter& canvas, const TRect& rect, const QString& message);
+
+    TssChartBackendGdip m_backend;
+    QImage m_cache;
+    TRect m_lastRect;
+    int m_layoutCount = 0;
+};

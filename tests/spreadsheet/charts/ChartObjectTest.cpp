@@ -1,0 +1,304 @@
+// The chart as a sheet drawing: its interface answers, the state kept across
+// clones, copies onto sheets of the same and of another workbook with their
+// number formats, renames, and its anchor and references under row shifts.
+
+#include "support/spreadsheet/ChartTestGroups.h"
+#include "ChartXmlTestWriter.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/charts/ssChartTexts.h"
+#include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/workbook/ssWorkbookHost.h"
+
+#include "spreadsheet/drawingml/Units.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TNullHost : public IssWorkbookHost {};
+
+const QString kPlotArea = QStringLiteral(
+    "<plotArea><barChart><dLbls><numFmt formatCode=\"0.000\" sourceLinked=\"0\"/></dLbls>"
+    "<ser><idx val=\"0\"/><order val=\"0\"/><tx><strRef><f>Data!$A$1</f></strRef></tx>"
+    "<val><numRef><f>Data!$B$2:$B$4</f></numRef></val></ser><axId val=\"1\"/><axId val=\"2\"/></barChart>"
+    "<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+    "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></valAx></plotArea>");
+
+class ChartObjectTest : public ::testing::Test {
+protected:
+    ChartObjectTest()
+    {
+        UseFormulaEngine();
+        data = workbook.AddSheet(QStringLiteral("Data"));
+        chart = std::make_shared<TssChart>(data);
+        chart->PlotArea()->LoadFromXml(*TssColorXmlElement::Parse(kPlotArea.toUtf8()));
+        chart->SetName(QStringLiteral("Sales"));
+        chart->SetZOrder(3);
+    }
+    static TssChart& Of(const ISheetChartPtr& chart) { return static_cast<TssChart&>(*chart); }
+    static TssChartSeries& FirstSeries(TssChart& chart) { return *chart.PlotArea()->Groups().front()->Series().front(); }
+    static const TNumberFormat* LabelFormat(TssChart& chart)
+    {
+        return chart.PlotArea()->Groups().front()->DataLabels()->Info().NumberFormat;
+    }
+    static TssDrawingAnchor OneCellAt(int col, int row)
+    {
+        TssDrawingAnchor anchor;
+        anchor.Kind = TssAnchorKind::OneCell;
+        anchor.From = ssPoint(col, row);
+        anchor.Width = anchor.Height = 952500;
+        return anchor;
+    }
+
+    TTestChartFactory factory;
+    TNullHost host;
+    TssWorkbook workbook{flEN, &host};
+    TssSheet* data = nullptr;
+    std::shared_ptr<TssChart> chart;
+};
+
+TEST_F(ChartObjectTest, AnswersAsADrawing)
+{
+    chart->SetMacro(QStringLiteral("Go"));
+    chart->SetVisible(false);
+    EXPECT_EQ(chart->GetMacro(), QString());
+    EXPECT_TRUE(chart->IsVisible());
+    EXPECT_FALSE(chart->IsClickable());
+    EXPECT_EQ(chart->GetZOrder(), 3);
+    // Construction, an anchor and an invalidation each ask for a new layout.
+    EXPECT_EQ(chart->State(), TssChartState::NeedsLayout);
+    chart->SetState(TssChartState::Drawn);
+    chart->SetAnchor(OneCellAt(2, 2));
+    EXPECT_EQ(chart->State(), TssChartState::NeedsLayout);
+    EXPECT_EQ(chart->GetAnchor(), OneCellAt(2, 2));
+    chart->SetState(TssChartState::Drawn);
+    chart->Invalidate();
+    EXPECT_EQ(chart->State(), TssChartState::NeedsLayout);
+    // A chart never loaded has no chart-area fill: the sheet shows through.
+    EXPECT_TRUE(chart->IsChartAreaTransparent());
+    EXPECT_EQ(chart->GetExportContext(), nullptr);
+}
+
+TEST_F(ChartObjectTest, TitleDeletedHidesTheKeptTitle)
+{
+    chart->SetTitle(std::make_unique<TssTitle>(chart.get()));
+    EXPECT_NE(chart->GetTitle(), nullptr);
+    chart->SetTitleDeleted(true);
+    EXPECT_EQ(chart->GetTitle(), nullptr);
+    EXPECT_NE(chart->OwnTitle(), nullptr);
+    chart->SetZoom(1.5);
+    EXPECT_EQ(chart->GetTextMargin(), 6);
+}
+
+TEST_F(ChartObjectTest, CloneWithinTheWorkbookKeepsFormatsAndRestoresState)
+{
+    chart->SetAnchor(OneCellAt(4, 5));
+    chart->SetState(TssChartState::Drawn);
+    TssSheet* other = workbook.AddSheet(QStringLiteral("Copy"));
+    const ISheetChartPtr copy = chart->CloneToSheet(other, nullptr);
+    TssChart& c = Of(copy);
+    EXPECT_EQ(c.Sheet(), other);
+    EXPECT_EQ(c.GetName(), QStringLiteral("Sales"));
+    EXPECT_EQ(c.GetZOrder(), 3);
+    EXPECT_EQ(c.GetAnchor(), OneCellAt(4, 5));
+    EXPECT_EQ(c.State(), TssChartState::NeedsLayout);
+    EXPECT_EQ(chart->State(), TssChartState::Drawn);
+    ASSERT_EQ(c.PlotArea()->Groups().size(), 1u);
+    EXPECT_NE(c.PlotArea(), chart->PlotArea());
+    EXPECT_EQ(c.PlotArea()->Groups().front()->Chart(), &c);
+    EXPECT_NE(LabelFormat(c), nullptr);
+    EXPECT_EQ(LabelFormat(c), LabelFormat(*chart));
+    // Mapping belongs to a clone only.
+    EXPECT_THROW(chart->MapClonedObject(LabelFormat(*chart)), EAssertionFailed);
+}
+
+TEST_F(ChartObjectTest, CopyOntoAnotherWorkbookMapsFormatsAndRenames)
+{
+    data->Charts().push_back(chart);
+    TNullHost otherHost;
+    TssWorkbook target{flEN, &otherHost};
+    TssSheet* sheet = target.AddSheet(QStringLiteral("Report"));
+    sheet->CopyCharts(*data);
+    ASSERT_EQ(sheet->Charts().size(), 1u);
+    TssChart& c = Of(sheet->Charts().front());
+    ASSERT_NE(LabelFormat(c), nullptr);
+    EXPECT_NE(LabelFormat(c), LabelFormat(*chart));
+    EXPECT_EQ(LabelFormat(c), target.NumberFormatter().RegisterFormat(QStringLiteral("0.000")));
+    EXPECT_EQ(FirstSeries(c).ValueReference().ToString(), QStringLiteral("Report!$B$2:$B$4"));
+    EXPECT_EQ(FirstSeries(*chart).ValueReference().ToString(), QStringLiteral("Data!$B$2:$B$4"));
+
+    // A map that lacks a format in use is the caller's fault.
+    const TNumberFormatMap incomplete;
+    EXPECT_THROW(chart->CloneToSheet(sheet, &incomplete), EAssertionFailed);
+    EXPECT_EQ(chart->State(), TssChartState::NeedsLayout);
+}
+
+TEST_F(ChartObjectTest, RenamesAndNumberFormats)
+{
+    chart->RenameSheetReferences(QStringLiteral("Data"), QStringLiteral("DATA"));
+    EXPECT_EQ(FirstSeries(*chart).ValueReference().ToString(), QStringLiteral("Data!$B$2:$B$4"));
+    chart->RenameSheetReferences(QStringLiteral("Data"), QStringLiteral("Year 2"));
+    EXPECT_EQ(FirstSeries(*chart).ValueReference().ToString(), QStringLiteral("'Year 2'!$B$2:$B$4"));
+
+    TNumberFormat* replacement = workbook.NumberFormatter().RegisterFormat(QStringLiteral("0%"));
+    chart->ReplaceNumberFormat(LabelFormat(*chart), replacement);
+    EXPECT_EQ(LabelFormat(*chart), replacement);
+}
+
+TEST_F(ChartObjectTest, AnchorsAndReferencesUnderRowInsertion)
+{
+    struct Case {
+        const char* name;
+        TssAnchorKind kind;
+        int insertAt;
+        int expectedRow;
+        const char* expectedValues;
+    };
+    const Case cases[] = {
+        {"absolute anchor stays", TssAnchorKind::Absolute, 1, 6, "Data!$B$4:$B$6"},
+        {"one-cell anchor moves with its cell", TssAnchorKind::OneCell, 1, 8, "Data!$B$4:$B$6"},
+        {"two-cell anchor moves both cells", TssAnchorKind::TwoCell, 6, 8, "Data!$B$2:$B$4"},
+        {"rows below the chart leave it", TssAnchorKind::OneCell, 10, 6, "Data!$B$2:$B$4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawing = std::make_shared<TssChart>(data);
+        drawing->PlotArea()->LoadFromXml(*TssColorXmlElement::Parse(kPlotArea.toUtf8()));
+        TssDrawingAnchor anchor = OneCellAt(3, 6);
+        anchor.Kind = c.kind;
+        if (c.kind == TssAnchorKind::Absolute)
+            anchor.From = TssPoint();
+        anchor.To = ssPoint(5, 9);
+        if (c.kind == TssAnchorKind::Absolute)
+            anchor.FromY = 6;
+        drawing->SetAnchor(anchor);
+        data->Charts().clear();
+        data->Charts().push_back(drawing);
+        data->InsertRows(ssRect(1, c.insertAt, ssMaxCol, c.insertAt), 2);
+        const TssDrawingAnchor moved = drawing->GetAnchor();
+        if (c.kind == TssAnchorKind::Absolute) {
+            EXPECT_EQ(moved, anchor);
+        } else {
+            EXPECT_EQ(moved.From.GetRow(), c.expectedRow);
+            if (c.kind == TssAnchorKind::TwoCell)
+                EXPECT_EQ(moved.To.GetRow(), 11);
+        }
+        EXPECT_EQ(FirstSeries(*drawing).ValueReference().ToString(), QString::fromLatin1(c.expectedValues));
+    }
+    data->Charts().clear();
+}
+
+QString ChartSpace(const QString& inner)
+{
+    return QStringLiteral("<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                          "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">") +
+           inner + QStringLiteral("</c:chartSpace>");
+}
+
+void Load(TssChart& chart, const QString& xml)
+{
+    chart.LoadFromXml(*TssColorXmlElement::Parse(xml.toUtf8()));
+}
+
+TEST_F(ChartObjectTest, ChartPartLevelsAndAnchorForms)
+{
+    SetScreenPixelsPerInch(96);
+    struct Case {
+        const char* name;
+        const char* inner;
+        int style;
+        TssAnchorKind kind;
+        int col, row;
+        std::int32_t fromX, width;
+    };
+    const Case cases[] = {
+        {"style alone", "<c:style val=\"7\"/>", 7, TssAnchorKind::Absolute, 0, 0, 0, 0},
+        {"Fallback wins over style",
+         "<c:style val=\"7\"/><mc:AlternateContent><mc:Choice Requires=\"c14\"><c:style val=\"103\"/></mc:Choice>"
+         "<mc:Fallback><c:style val=\"3\"/></mc:Fallback></mc:AlternateContent>",
+         3, TssAnchorKind::Absolute, 0, 0, 0, 0},
+        {"bounds 10..110 in pixels", "<c:qst><c:bounds l=\"10\" t=\"0\" r=\"110\" b=\"50\"/></c:qst>", 2,
+         TssAnchorKind::Absolute, 0, 0, 95250, 952500},
+        {"two-cell position", "<c:qst><c:position editAs=\"twoCell\" l=\"5\" w=\"100\" pos=\"3,7\"/></c:qst>", 2,
+         TssAnchorKind::TwoCell, 3, 7, 5, 100},
+        {"any other editAs is two-cell", "<c:qst><c:position editAs=\"x\" pos=\",7\"/></c:qst>", 2,
+         TssAnchorKind::TwoCell, 0, 0, 0, 0},
+        {"position without comma", "<c:qst><c:position editAs=\"oneCell\" pos=\"37\"/></c:qst>", 2,
+         TssAnchorKind::OneCell, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TssChart loaded(data);
+        Load(loaded, ChartSpace(QString::fromLatin1(c.inner)));
+        EXPECT_EQ(loaded.Style(), c.style);
+        const TssDrawingAnchor anchor = loaded.GetAnchor();
+        EXPECT_EQ(anchor.Kind, c.kind);
+        EXPECT_EQ(anchor.From.IsNull() ? 0 : anchor.From.GetCol(), c.col);
+        EXPECT_EQ(anchor.From.IsNull() ? 0 : anchor.From.GetRow(), c.row);
+        EXPECT_EQ(anchor.FromX, c.fromX);
+        EXPECT_EQ(anchor.Width, c.width);
+        // Without "chart" the chart stays empty: no chart-area fill.
+        EXPECT_EQ(loaded.ChartAreaProperties().Fill(), nullptr);
+        EXPECT_EQ(loaded.State(), TssChartState::LoadingForeign);
+    }
+    TssChart bad(data);
+    EXPECT_THROW(Load(bad, ChartSpace(QStringLiteral("<c:qst><c:position editAs=\"oneCell\" pos=\"a,7\"/></c:qst>"))),
+                 EConvertError);
+    EXPECT_THROW(Load(bad, ChartSpace(QStringLiteral("<c:qst><c:bounds l=\"0\" r=\"2000000000\"/></c:qst>"))),
+                 EConvertError);
+}
+
+TEST_F(ChartObjectTest, ChartPartRoundTripsInBothForms)
+{
+    const QString part = ChartSpace(
+        QStringLiteral("<c:qst><c:name val=\"Sales\"/></c:qst><c:chart><c:autoTitleDeleted val=\"1\"/>") +
+        QString(kPlotArea).replace(QStringLiteral("<"), QStringLiteral("<c:")).replace(QStringLiteral("<c:/"), QStringLiteral("</c:")) +
+        QStringLiteral("<c:dispBlanksAs val=\"span\"/><c:plotVisOnly val=\"0\"/></c:chart>"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (bool xlsx : {false, true}) {
+        SCOPED_TRACE(xlsx ? "xlsx" : "own");
+        TssChart first(data);
+        Load(first, part);
+        // A part without "spPr" gets a white chart area with a grey inset border.
+        ASSERT_NE(first.ChartAreaProperties().Fill(), nullptr);
+        EXPECT_FALSE(first.IsChartAreaTransparent());
+        EXPECT_EQ(first.ChartAreaProperties().Line()->Alignment(), TssPenAlignment::Inset);
+        EXPECT_TRUE(first.TitleDeleted());
+        EXPECT_EQ(first.DisplayBlanksAs(), TssDisplayBlanksAs::Span);
+        TChartXmlTestWriter w1;
+        first.SaveToXml(w1, xlsx);
+        EXPECT_EQ(first.Version(), 1);
+        EXPECT_EQ(first.State(), TssChartState::LoadingForeign);
+        TssChart second(data);
+        Load(second, w1.Text());
+        EXPECT_EQ(second.State(), xlsx ? TssChartState::LoadingForeign : TssChartState::LoadingOwn);
+        EXPECT_EQ(second.GetName(), xlsx ? QString() : QStringLiteral("Sales"));
+        EXPECT_EQ(second.DisplayBlanksAs(), TssDisplayBlanksAs::Span);
+        EXPECT_FALSE(second.PlotVisibleOnly());
+        EXPECT_EQ(second.PlotArea()->Groups().size(), 1u);
+        TChartXmlTestWriter w2;
+        second.SaveToXml(w2, xlsx);
+        EXPECT_EQ(w2.Text(), w1.Text());
+        EXPECT_EQ(w1.Text().contains(QStringLiteral("date1904")), xlsx);
+        EXPECT_EQ(w1.Text().contains(QStringLiteral("<c:version")), !xlsx);
+        EXPECT_TRUE(w1.Text().contains(QStringLiteral("<c:plotVisOnly val=\"0\"/><c:dispBlanksAs val=\"span\"/>")));
+
+        const QString path = dir.filePath(xlsx ? QStringLiteral("xlsx.xml") : QStringLiteral("own.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(w1.Text().toUtf8());
+        file.close();
+        ExpectLintedChartXml(path, xlsx);
+    }
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The chart drawn through its cache bitmap: reuse at an unchanged pixel size,
+// transparent charts laid out on the canvas each time, forced bitmaps on
+// white, failures in the red frame and retried, bitmaps bounded in bytes.
+
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "spreadsheet/paint/charts/ssChartPainterSurface.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/model/workbook/ssWorkbookHost.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the backend draws, and fails a layout on request.
+class TRecordedChart final : public TssRenderedChart {
+public:
+    TRecordedChart() : TssRenderedChart(nullptr) {}
+    int failures = 0;
+    int primitives = 0;
+
+protected:
+    std::unique_ptr<IssChartSurface> CreateSurface(QPainter& painter) override
+    {
+        // Draw as on screen, and count what reached the surface.
+        class TCounting final : public IssChartSurface {
+        public:
+            TCounting(QPainter& painter, int& count) : m_inner(painter), m_count(count) {}
+            bool SetAntialiasing(bool on) override { return m_inner.SetAntialiasing(on); }
+            void Fill(const TssChartFigure& f, const TssChartBrush& b) override { ++m_count; m_inner.Fill(f, b); }
+            void Stroke(const TssChartFigure& f, const TssChartPen& p) override { ++m_count; m_inner.Stroke(f, p); }
+            void Text(const QString& t, const QRectF& l, const QFont& f, const QBrush& b, int flags) override
+            {
+                ++m_count;
+                m_inner.Text(t, l, f, b, flags);
+            }
+            void Transform(const QTransform& t) override { m_inner.Transform(t); }
+            void ResetTransform() override { m_inner.ResetTransform(); }
+
+        private:
+            TssChartPainterSurface m_inner;
+            int& m_count;
+        };
+        return std::make_unique<TCounting>(painter, primitives);
+    }
+    void LayOutAndDraw(QPainter& target, const TRect& area) override
+    {
+        if (failures > 0) {
+            --failures;
+            throw Exception(QStringLiteral("Series broken"));
+        }
+        TssRenderedChart::LayOutAndDraw(target, area);
+    }
+};
+
+QImage Canvas(QColor color = Qt::blue)
+{
+    QImage image(200, 150, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+void Render(TssRenderedChart& chart, QImage& canvas, const TRect& rect, double zoom = 1.0, bool force = false)
+{
+    QPainter painter(&canvas);
+    chart.RenderToCanvas(painter, rect, zoom, force);
+}
+
+void FillChartArea(TssChart& chart, TColor color)
+{
+    chart.ChartAreaProperties().SetFill(TssSolidFill::CreateFromColor(&chart, color));
+}
+
+TEST(ChartRendererTest, SecondDrawingAtTheSameSizeCopiesTheBitmap)
+{
+    TRecordedChart chart;
+    FillChartArea(chart, RGBToColor(0, 200, 0));
+    EXPECT_FALSE(chart.IsTransparent());
+    QImage first = Canvas();
+    Render(chart, first, TRect{10, 20, 110, 120});
+    EXPECT_EQ(chart.LayoutCount(), 1);
+    EXPECT_EQ(chart.State(), TssChartState::Drawn);
+    EXPECT_EQ(QColor(first.pixel(50, 60)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(first.pixel(5, 5)), QColor(Qt::blue));
+    const int drawn = chart.primitives;
+    EXPECT_GT(drawn, 0);
+
+    struct Case {
+        const char* name;
+        TRect rect;
+        double zoom;
+        int layouts;
+    };
+    const Case cases[] = {
+        {"same place", {10, 20, 110, 120}, 1.0, 1},
+        {"another zoom", {10, 20, 110, 120}, 2.0, 1},
+        {"moved, same size", {50, 30, 150, 130}, 1.0, 1},
+        {"another size", {10, 20, 120, 120}, 1.0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage canvas = Canvas();
+        const int before = chart.primitives;
+        Render(chart, canvas, c.rect, c.zoom);
+        EXPECT_EQ(chart.LayoutCount(), c.layouts);
+        if (c.layouts == 1)
+            EXPECT_EQ(chart.primitives, before);
+        EXPECT_EQ(QColor(canvas.pixel(c.rect.Left + 40, c.rect.Top + 40)), QColor(0, 200, 0));
+    }
+    // A recalculation makes the next drawing lay the chart out again.
+    chart.Invalidate();
+    QImage canvas = Canvas();
+    Render(chart, canvas, TRect{10, 20, 120, 120});
+    EXPECT_EQ(chart.LayoutCount(), 3);
+}
+
+TEST(ChartRendererTest, TransparentChartsDrawOnTheCanvasUnlessABitmapIsForced)
+{
+    TRecordedChart chart;
+    EXPECT_TRUE(chart.IsTransparent());
+    QImage canvas = Canvas();
+    Render(chart, canvas, TRect{30, 40, 130, 140});
+    Render(chart, canvas, TRect{30, 40, 130, 140});
+    EXPECT_EQ(chart.LayoutCount(), 2);
+    EXPECT_EQ(chart.State(), TssChartState::NeedsLayout);
+    EXPECT_EQ(chart.PlotArea()->OuterRect, (TRect{30, 40, 130, 140}));
+    EXPECT_EQ(chart.PlotArea()->PlotRect, (TRect{40, 50, 120, 130}));
+    EXPECT_EQ(QColor(canvas.pixel(60, 60)), QColor(Qt::blue));
+    EXPECT_TRUE(chart.CacheBitmap().isNull());
+
+    QImage forced = Canvas();
+    Render(chart, forced, TRect{30, 40, 130, 140}, 1.0, true);
+    EXPECT_EQ(chart.PlotArea()->OuterRect, (TRect{0, 0, 100, 100}));
+    EXPECT_EQ(QColor(forced.pixel(60, 60)), QColor(Qt::white));
+    EXPECT_EQ(chart.State(), TssChartState::Drawn);
+}
+
+TEST(ChartRendererTest, AFailureShowsInTheRedFrameAndIsRetried)
+{
+    TRecordedChart chart;
+    FillChartArea(chart, RGBToColor(0, 200, 0));
+    chart.failures = 1;
+    QImage canvas = Canvas();
+    Render(chart, canvas, TRect{10, 10, 190, 140});
+    EXPECT_EQ(chart.State(), TssChartState::NeedsLayout);
+    EXPECT_EQ(QColor(canvas.pixel(10, 50)), QColor(Qt::red));
+    EXPECT_EQ(QColor(canvas.pixel(189, 50)), QColor(Qt::red));
+    EXPECT_EQ(QColor(canvas.pixel(15, 15)), QColor(Qt::white));
+    EXPECT_EQ(QColor(canvas.pixel(5, 5)), QColor(Qt::blue));
+    int redInside = 0;
+    for (int x = 12; x < 188; ++x)
+        for (int y = 60; y < 90; ++y)
+            redInside += QColor(canvas.pixel(x, y)).red() > 150 && QColor(canvas.pixel(x, y)).green() < 100;
+    EXPECT_GT(redInside, 10) << "the message is written in red";
+
+    QImage again = Canvas();
+    Render(chart, again, TRect{10, 10, 190, 140});
+    EXPECT_EQ(chart.State(), TssChartState::Drawn);
+    EXPECT_EQ(QColor(again.pixel(15, 15)), QColor(0, 200, 0));
+}
+
+TEST(ChartRendererTest, OversizedDrawingsSkipTheBitmapAndEmptyOnesDrawNothing)
+{
+    TRecordedChart chart;
+    FillChartArea(chart, RGBToColor(0, 200, 0));
+    QImage canvas = Canvas();
+    // 40,000 x 40,000 pixels would need 6.4 GB of bitmap.
+    Render(chart, canvas, TRect{-20000, -20000, 20000, 20000});
+    EXPECT_TRUE(chart.CacheBitmap().isNull());
+    EXPECT_EQ(chart.LayoutCount(), 1);
+    EXPECT_EQ(QColor(canvas.pixel(100, 75)), QColor(0, 200, 0));
+    for (const TRect& empty : {TRect{10, 10, 10, 50}, TRect{10, 10, 50, 5}}) {
+        Render(chart, canvas, empty);
+        EXPECT_EQ(chart.LayoutCount(), 1);
+    }
+}
+
+TEST(ChartRendererTest, ClonesDrawAndAnswerHints)
+{
+    class TNullHost : public IssWorkbookHost {};
+    TNullHost host;
+    TssWorkbook workbook{flEN, &host};
+    TssSheet* sheet = workbook.AddSheet(QStringLiteral("Data"));
+    TssSheet* other = workbook.AddSheet(QStringLiteral("Other"));
+    TssRenderedChart chart(sheet);
+    FillChartArea(chart, RGBToColor(0, 200, 0));
+    const ISheetChartPtr copy = chart.CloneToSheet(other, nullptr);
+    auto* renderer = dynamic_cast<IssDrawingRenderer*>(copy.get());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_NE(dynamic_cast<IssDrawingHints*>(copy.get()), nullptr);
+    QImage canvas = Canvas();
+    {
+        QPainter painter(&canvas);
+        renderer->RenderToCanvas(painter, TRect{0, 0, 50, 50}, 1.0, false);
+    }
+    EXPECT_EQ(QColor(canvas.pixel(20, 20)), QColor(0, 200, 0));
+    // No series shape was built: no hint, and an empty text.
+    QString text = QStringLiteral("stale");
+    EXPECT_FALSE(chart.GetHintText(5, 5, text));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+} // namespace
