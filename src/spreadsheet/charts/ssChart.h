@@ -139,6 +139,13 @@ public:
     // Reads a "chartSpace" element in either form; errors inside raise and
     // leave the chart for the caller to free.
     void LoadFromXml(const TssColorXmlElement& chartSpace);
+    // The part's text read into a tree first: a part over the bounds below,
+    // malformed or truncated, or without "chartSpace" raises with a message
+    // that says which.
+    static constexpr int MaxPartBytes = 32 << 20;
+    static constexpr int MaxPartElements = 200000;
+    static constexpr int MaxPartDepth = 64;
+    void LoadFromXmlText(const QByteArray& part);
     // Writes "chartSpace" in the questionnaire's own form or, with `xlsx`,
     // as a package part (version 1 from then on).
     void SaveToXml(IChartXmlWriter& writer, bool xlsx);

@@ -59,7 +59,36 @@ std::int32_t PixelsAsEmu(long long pixels)
     return std::int32_t(emu);
 }
 
+// The elements under `element` (itself included), stopping at the bounds.
+void CheckPartBounds(const TssColorXmlElement& element, int depth, int& count)
+{
+    if (depth > TssChart::MaxPartDepth)
+        throw Exception(QStringLiteral("Chart part refused: elements nested deeper than %1 levels")
+                            .arg(TssChart::MaxPartDepth));
+    if (++count > TssChart::MaxPartElements)
+        throw Exception(QStringLiteral("Chart part refused: more than %1 elements").arg(TssChart::MaxPartElements));
+    for (const auto& child : element.Children())
+        CheckPartBounds(*child, depth + 1, count);
+}
+
 } // namespace
+
+void TssChart::LoadFromXmlText(const QByteArray& part)
+{
+    if (part.size() > MaxPartBytes)
+        throw Exception(QStringLiteral("Chart part refused: %1 bytes, more than %2").arg(part.size()).arg(MaxPartBytes));
+    std::unique_ptr<TssColorXmlElement> root;
+    try {
+        root = TssColorXmlElement::Parse(part);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Chart part unreadable: ") + e.Message());
+    }
+    int count = 0;
+    CheckPartBounds(*root, 1, count);
+    if (root->LocalName() != QLatin1String("chartSpace"))
+        throw Exception(QStringLiteral("Not a chart part: \"%1\"").arg(root->LocalName()));
+    LoadFromXml(*root);
+}
 
 void TssChart::LoadFromXml(const TssColorXmlElement& chartSpace)
 {

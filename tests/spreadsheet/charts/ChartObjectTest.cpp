@@ -3,6 +3,7 @@
 // number formats, renames, and its anchor and references under row shifts.
 
 #include "support/spreadsheet/ChartTestGroups.h"
+#include "ChartXmlLint.h"
 #include "ChartXmlTestWriter.h"
 
 #include "common/base/HxException.h"
@@ -299,6 +300,55 @@ TEST_F(ChartObjectTest, ChartPartRoundTripsInBothForms)
         file.close();
         ExpectLintedChartXml(path, xlsx);
     }
+}
+
+// Bad parts raise a message that says what is wrong; the chart they were read
+// into is dropped by its reader, the sheet's other charts are left as they were.
+TEST_F(ChartObjectTest, BadPartsAreRefusedWithAMessage)
+{
+    data->Charts().push_back(chart);
+    const QString good = ChartSpace(QStringLiteral("<c:chart>") + kPlotArea + QStringLiteral("</c:chart>"));
+    QString deep = QStringLiteral("<c:chart>");
+    for (int i = 0; i < 10000; ++i)
+        deep += QStringLiteral("<c:x>");
+    QByteArray many = "<c:chartSpace xmlns:c=\"c\">";
+    for (int i = 0; i < TssChart::MaxPartElements; ++i)
+        many += "<c:x/>";
+    many += "</c:chartSpace>";
+    struct Case {
+        const char* name;
+        QByteArray part;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"truncated", good.toUtf8().left(good.size() / 2), "Chart part unreadable"},
+        {"10,000 levels deep", ChartSpace(deep).toUtf8(), "Chart part unreadable"},
+        {"65 levels deep", ChartSpace(QStringLiteral("<c:x>").repeated(64) + QStringLiteral("</c:x>").repeated(64)).toUtf8(),
+         "nested deeper than 64 levels"},
+        {"too many elements", many, "more than 200000 elements"},
+        {"too many bytes", QByteArray(TssChart::MaxPartBytes + 1, ' '), "more than"},
+        {"not a chart part", "<chart/>", "Not a chart part"},
+        {"NaN bounds", ChartSpace(QStringLiteral("<c:qst><c:bounds l=\"NaN\"/></c:qst>")).toUtf8(), "NaN"},
+        {"absurd bounds", ChartSpace(QStringLiteral("<c:qst><c:bounds r=\"2147483647\"/></c:qst>")).toUtf8(), "bounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TssChart loaded(data);
+        QString message;
+        try {
+            loaded.LoadFromXmlText(c.part);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.message))) << message.toStdString();
+    }
+    ASSERT_EQ(data->Charts().size(), 1u);
+    EXPECT_EQ(data->Charts().front()->GetName(), QStringLiteral("Sales"));
+    TssChart fine(data);
+    fine.LoadFromXmlText(good.toUtf8());
+    EXPECT_EQ(fine.PlotArea()->Groups().size(), 1u);
+    data->Charts().clear();
 }
 
 } // namespace

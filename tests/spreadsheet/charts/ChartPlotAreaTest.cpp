@@ -3,6 +3,7 @@
 // forms.
 
 #include "support/spreadsheet/ChartTestGroups.h"
+#include "ChartXmlLint.h"
 #include "ChartXmlTestWriter.h"
 
 #include "common/base/FormatSettings.h"

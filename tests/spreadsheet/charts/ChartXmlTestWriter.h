@@ -4,10 +4,7 @@
 
 #include "spreadsheet/drawingml/ChartXmlWriter.h"
 
-#include <QProcess>
 #include <QStringList>
-
-#include <gtest/gtest.h>
 
 class TChartXmlTestWriter : public IChartXmlWriter {
 public:
@@ -59,21 +56,4 @@ inline QString ChartFragmentDocument(const QString& fragment)
                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">") +
            fragment + QStringLiteral("</root>");
-}
-
-// The file is well-formed for xmllint and, with `schemaOrder`, its chart
-// elements keep the schema's sequence (the checking script).
-inline void ExpectLintedChartXml(const QString& path, bool schemaOrder)
-{
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-    ASSERT_TRUE(lint.waitForFinished(30000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-    if (!schemaOrder)
-        return;
-    QProcess order;
-    order.start(QStringLiteral("python3"), {QStringLiteral(HX_CHART_SCHEMA_ORDER_SCRIPT), path});
-    ASSERT_TRUE(order.waitForFinished(30000));
-    EXPECT_EQ(order.exitCode(), 0) << order.readAllStandardOutput().toStdString()
-                                   << order.readAllStandardError().toStdString();
 }

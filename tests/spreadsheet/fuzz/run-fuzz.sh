@@ -6,7 +6,7 @@
 #       instrumented for coverage, AddressSanitizer and UndefinedBehaviorSanitizer)
 #       and builds the fuzz executables only; ccache makes rebuilds cheap.
 #   run-fuzz.sh run BUILDDIR TARGET [libFuzzer options...]
-#       runs one target (formula, numfmt, typed_value, mfc_xml, chart_styles) on its corpus in
+#       runs one target (formula, numfmt, typed_value, mfc_xml, chart_styles, chart_part) on its corpus in
 #       BUILDDIR/corpus-TARGET, seeded from the project's own samples and
 #       with a dictionary of the target's tokens (seeds.py); finds
 #       are written as BUILDDIR/TARGET-crash-... and the like.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of one fuzz target from the project's own samples.
 
-  seeds.py formula|numfmt|typed_value|mfc_xml|chart_styles OUTDIR DICT
+  seeds.py formula|numfmt|typed_value|mfc_xml|chart_styles|chart_part OUTDIR DICT
 
 formula: the formulas of the differential case files; numfmt: the format
 codes of the number-format tests, each with a few telling doubles (the
@@ -166,6 +166,23 @@ def chart_styles():
         yield bytes([which]) + text.replace("<blip r:embed", '<blip xmlns:r="urn:r" r:embed').encode("utf-8")
 
 
+def chart_part():
+    """Whole chart parts in the own and the XLSX form."""
+    plot = next(t for w, t in ((w, t) for w, t in _chart_style_fragments() if w == 5))
+    yield ('<c:chartSpace xmlns:c="urn:c"><c:version val="1"/><c:style val="3"/><c:qst><c:name val="S"/>'
+           '<c:position editAs="oneCell" l="5" w="952500" h="476250" pos="2,3"/></c:qst><c:chart>'
+           '<c:autoTitleDeleted val="0"/>' + plot + '<c:plotVisOnly val="1"/><c:dispBlanksAs val="gap"/>'
+           '</c:chart></c:chartSpace>').encode("utf-8")
+    yield ('<chartSpace><date1904 val="0"/><AlternateContent><Fallback><style val="7"/></Fallback>'
+           '</AlternateContent><qst><bounds l="10" t="0" r="110" b="60"/></qst><chart>' + plot +
+           '</chart><spPr><noFill/></spPr></chartSpace>').encode("utf-8")
+
+
+def _chart_style_fragments():
+    for data in chart_styles():
+        yield data[0], data[1:].decode("utf-8")
+
+
 def dictionary_entry(token):
     """A token in libFuzzer's dictionary syntax: printable ASCII as is, any
     other byte of its UTF-8 form escaped."""
@@ -178,7 +195,10 @@ def dictionary_entry(token):
 
 def dictionary(target):
     tokens = list({"formula": FORMULA_TOKENS, "numfmt": NUMFMT_TOKENS, "typed_value": TYPED_TOKENS,
-                   "mfc_xml": MFC_XML_TOKENS, "chart_styles": CHART_STYLES_TOKENS}[target])
+                   "mfc_xml": MFC_XML_TOKENS, "chart_styles": CHART_STYLES_TOKENS,
+                   "chart_part": CHART_STYLES_TOKENS + ["chartSpace", "qst", "bounds", "position", "editAs",
+                                                       "AlternateContent", "Fallback", "plotVisOnly",
+                                                       "dispBlanksAs", "autoTitleDeleted"]}[target])
     if target == "formula":
         names = HERE.parents[2] / "src" / "spreadsheet" / "calc" / "localised_words" / "function-names.tsv"
         tokens += [row.split("\t")[0] + "(" for row in names.read_text(encoding="utf-8").splitlines()[1:]]
@@ -188,7 +208,7 @@ def dictionary(target):
 def main():
     target, out, dict_file = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
     make = {"formula": formulas, "numfmt": number_formats, "typed_value": typed_values, "mfc_xml": mfc_xml,
-            "chart_styles": chart_styles}[target]
+            "chart_styles": chart_styles, "chart_part": chart_part}[target]
     dict_file.write_text(dictionary(target), encoding="ascii")
     out.mkdir(parents=True, exist_ok=True)
     for data in make():

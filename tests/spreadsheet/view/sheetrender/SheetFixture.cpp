@@ -1,5 +1,8 @@
 #include "SheetFixture.h"
 
+#include "common/base/HxException.h"
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
+
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
@@ -298,6 +301,25 @@ TSheetFixture BuildSheetFixture(const QByteArray& json)
         picture->SetGraphic(MakePicture(width, height, ParseColor(o.value(QStringLiteral("color")).toString(QStringLiteral("#3366CC"))),
                                         o.value(QStringLiteral("caption")).toString()));
         sheet.Pictures().push_back(picture);
+    }
+    // Charts: a chart part (its text) and its anchor; a part the chart refuses fails the fixture.
+    for (const QJsonValue& v : root.value(QStringLiteral("charts")).toArray()) {
+        const QJsonObject o = v.toObject();
+        auto chart = std::make_shared<TssRenderedChart>(&sheet);
+        try {
+            chart->LoadFromXmlText(o.value(QStringLiteral("part")).toString().toUtf8());
+        } catch (const Exception& e) {
+            Fail(QStringLiteral("bad chart part: %1").arg(e.Message()));
+        }
+        const TPoint at = ParseCell(o.value(QStringLiteral("cell")).toString());
+        TssDrawingAnchor anchor;
+        anchor.Kind = TssAnchorKind::OneCell;
+        anchor.From = ssPoint(at.X + 1, at.Y + 1);
+        anchor.Width = std::clamp(o.value(QStringLiteral("width")).toInt(200), 1, 4000) * 9525;
+        anchor.Height = std::clamp(o.value(QStringLiteral("height")).toInt(120), 1, 4000) * 9525;
+        chart->SetAnchor(anchor);
+        chart->SetZOrder(o.value(QStringLiteral("z")).toInt());
+        sheet.Charts().push_back(chart);
     }
     return fixture;
 }
