@@ -1,5 +1,7 @@
 #include "spreadsheet/charts/ssChartAxis.h"
 
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartSeries.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
@@ -165,6 +167,102 @@ double TssChartAxis::GetMinorUnit() const
 double TssChartAxis::GetMinorOffset() const
 {
     return m_kind == Category ? GetMajorUnit() / 2 : 0;
+}
+
+void TssChartAxis::ComputeRange()
+{
+    if (m_kind == Category)
+        ComputeCategoryRange();
+    else
+        ComputeValueRange();
+}
+
+void TssChartAxis::ComputeCategoryRange()
+{
+    TssAxisRange counted;
+    if (m_plotArea) {
+        for (const auto& group : m_plotArea->Groups()) {
+            const auto& axes = group->Axes();
+            if (std::find(axes.begin(), axes.end(), this) == axes.end())
+                continue;
+            for (TssChartSeries* series : group->VisibleSeries()) {
+                const TssSeriesDatas& categories = series->GetSeriesValues(0);
+                const TssSeriesDatas& values = series->GetSeriesValues(1);
+                counted.Maximum = std::max({counted.Maximum, double(categories.Count()), double(values.Count())});
+                if (group->IsXYKind() && categories.Numeric && !categories.Generated && categories.Count() > 0) {
+                    counted.Include(categories.Minimum);
+                    counted.Include(categories.Maximum);
+                }
+            }
+        }
+    }
+    const bool crossesMidCat = m_crossAxis && m_crossAxis->m_kind == Value && m_crossAxis->m_crossBetween == MidCat;
+    m_range = CategoryAxisRange(counted, m_radar, crossesMidCat);
+}
+
+void TssChartAxis::ComputeValueRange()
+{
+    m_range.Reset();
+    m_percent = true;
+    bool categoryLike = false;
+    bool categoryValues = false;
+    double minimum = kChartRangeSentinel;
+    double maximum = -kChartRangeSentinel;
+    if (m_plotArea) {
+        for (const auto& group : m_plotArea->Groups()) {
+            if (group->ReplacedFirstAxis() == this) {
+                m_range = TssAxisRange{0, 2, 0.5};
+                return;
+            }
+            const auto& axes = group->Axes();
+            const auto it = std::find(axes.begin(), axes.end(), this);
+            if (it == axes.end())
+                continue;
+            const int dimension = int(it - axes.begin());
+            if (dimension == 1 && !group->IsXYKind())
+                categoryValues = true;
+            bool percent = false;
+            group->GetValueRange(dimension, minimum, percent, categoryLike, maximum);
+            m_percent = m_percent && percent;
+        }
+    }
+    if (categoryLike) {
+        const double top = ChartValueUnset(maximum) || ChartIsZero(maximum) ? 2 : maximum;
+        m_range = TssAxisRange{0, top, 1};
+        return;
+    }
+    if (m_percent)
+        ScaleForPercent();
+    TssAutoScaleInput input;
+    input.DataMinimum = minimum;
+    input.DataMaximum = maximum;
+    input.MinimumSet = m_scaling.MinimumSet;
+    input.Minimum = m_scaling.Minimum;
+    input.MaximumSet = m_scaling.MaximumSet;
+    input.Maximum = m_scaling.Maximum;
+    input.MajorUnit = m_majorUnit;
+    input.CategoryValues = categoryValues;
+    input.Radar = m_radar;
+    m_range = AutoScale(input);
+    if (m_percent) {
+        if (!m_scaling.MaximumSet)
+            m_range.Maximum = std::min(m_range.Maximum, 100.0);
+        if (!m_scaling.MinimumSet)
+            m_range.Minimum = std::max(m_range.Minimum, -100.0);
+    }
+}
+
+void TssChartAxis::ScaleForPercent()
+{
+    if (m_percentScaled)
+        return;
+    m_percentScaled = true;
+    m_scaling.Minimum *= 100;
+    m_scaling.Maximum *= 100;
+    m_majorUnit *= 100;
+    m_minorUnit *= 100;
+    if (m_crossAxis)
+        m_crossAxis->m_crossesAt *= 100;
 }
 
 void TssChartAxis::ComputeCrossValue()

@@ -70,6 +70,8 @@ public:
     void SetRange(const TssAxisRange& range) { m_range = range; }
     double CrossValue() const { return m_crossValue; }
     void SetCrossValue(double value) { m_crossValue = value; }
+    // The range this axis takes from the groups of its plot area that use it.
+    void ComputeRange();
     // From the crossing axis' range; 0 without a crossing axis.
     void ComputeCrossValue();
     double GetMajorUnit() const;
@@ -96,6 +98,10 @@ public:
 
 private:
     void ReadCrossesAt(const TssColorXmlElement& element);
+    void ComputeCategoryRange();
+    void ComputeValueRange();
+    // Bounds, units and the crossing point of an axis showing percentages count in hundreds.
+    void ScaleForPercent();
     // The elements only one kind of axis has.
     void ReadAxisElement(const TssColorXmlElement& element);
 

@@ -156,7 +156,7 @@ TssAxisRange AutoScale(const TssAutoScaleInput& input)
     if (!(low < high))
         high = low + 1;
 
-    const bool autoUnit = !(input.MajorUnit > 0) || !std::isfinite(input.MajorUnit);
+    const bool autoUnit = !(input.MajorUnit > 0) || ChartValueUnset(input.MajorUnit);
     TUnitStep step = AutomaticUnit(low, high);
     double unit = autoUnit ? step.Value() : input.MajorUnit;
 

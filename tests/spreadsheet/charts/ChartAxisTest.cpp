@@ -1,5 +1,6 @@
 #include "spreadsheet/charts/ssChartAxis.h"
 
+#include "ChartXmlLint.h"
 #include "ChartXmlTestWriter.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 #include "common/base/HxException.h"
