@@ -137,4 +137,24 @@ TEST(ChartAxisTest, CrossValuesUnitsAndPixels)
     EXPECT_DOUBLE_EQ(categories->ToPixel(1), 100);
 }
 
+// An axis showing percentages counts in hundreds once and writes its settings back as read.
+TEST(ChartAxisTest, PercentAxesScaleOnceAndWriteBack)
+{
+    const QString xml = QStringLiteral(
+        "<valAx><axId val=\"2\"/><scaling><orientation val=\"minMax\"/><max val=\"0.5\"/></scaling><delete val=\"0\"/>"
+        "<axPos val=\"l\"/><majorTickMark val=\"out\"/><minorTickMark val=\"none\"/><tickLblPos val=\"nextTo\"/>"
+        "<crossAx val=\"1\"/><crossesAt val=\"0\"/><crossBetween val=\"between\"/><majorUnit val=\"0.1\"/></valAx>");
+    const auto axis = ReadAxis(xml);
+    for (int layout = 0; layout < 2; ++layout) {
+        axis->ComputeRange();
+        EXPECT_TRUE(axis->IsPercent());
+        EXPECT_TRUE(axis->IsPercentScaled());
+        EXPECT_DOUBLE_EQ(axis->Range().Minimum, 0);
+        EXPECT_DOUBLE_EQ(axis->Range().Maximum, 50);
+        EXPECT_DOUBLE_EQ(axis->Range().Unit, 10);
+    }
+    const QString expected = QString(xml).replace(QStringLiteral("<"), QStringLiteral("<c:")).replace(QStringLiteral("<c:/"), QStringLiteral("</c:"));
+    EXPECT_EQ(Written(*axis, true), expected);
+}
+
 }  // namespace
