@@ -170,12 +170,9 @@ TEST_F(ChartPlotAreaTest, AxesComputeTheirRanges)
                            "<crossesAt val=\"2\"/><crossBetween val=\"%1\"/></valAx>").arg(QLatin1String(between)));
         for (const auto& group : area.Groups())
             group->PrepareSeries();
-        TssChartAxis& categories = *area.Axes()[0];
-        TssChartAxis& values = *area.Axes()[1];
-        categories.ComputeRange();
-        values.ComputeRange();
-        categories.ComputeCrossValue();
-        values.ComputeCrossValue();
+        area.ComputeAxisRanges();
+        const TssChartAxis& categories = *area.Axes()[0];
+        const TssChartAxis& values = *area.Axes()[1];
         EXPECT_EQ(categories.Range().Minimum, 0);
         EXPECT_EQ(categories.Range().Maximum, QLatin1String(between) == QLatin1String("midCat") ? 2 : 3);
         // 20..40 on the values of a category group: from 0, unit 5, headroom to 45.
