@@ -1,9 +1,56 @@
 #include "spreadsheet/charts/ssChartAxis.h"
 
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartSeries.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
+#include "common/base/FloatText.h"
 #include "common/base/HxException.h"
+#include "common/base/HxFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TssAxisCrosses ParseCrosses(const QString& text)
+{
+    if (text == QLatin1String("autoZero"))
+        return TssAxisCrosses::AutoZero;
+    if (text == QLatin1String("max"))
+        return TssAxisCrosses::Max;
+    if (text == QLatin1String("min"))
+        return TssAxisCrosses::Min;
+    throw Exception(Format(QStringLiteral("invalid axis crosses value: \"%s\""), text));
+}
+
+QString CrossesText(TssAxisCrosses crosses)
+{
+    switch (crosses) {
+    case TssAxisCrosses::AutoZero:
+        return QStringLiteral("autoZero");
+    case TssAxisCrosses::Max:
+        return QStringLiteral("max");
+    default:
+        return QStringLiteral("min");
+    }
+}
+
+// A unit no scale can use (zero, negative, beyond the range sentinel) is automatic.
+double ReadUnit(const TssColorXmlElement& element)
+{
+    const double unit = element.GetAttrFloat(QStringLiteral("val"), 0);
+    return unit > 0 && !ChartValueUnset(unit) ? unit : 0;
+}
+
+// Skips below 1 would stall the label and tick walks: they read as 1.
+std::int32_t ReadSkip(const TssColorXmlElement& element)
+{
+    return std::max<std::int32_t>(1, element.GetAttrInt(QStringLiteral("val"), 1));
+}
+
+}  // namespace
 
 std::uint32_t ReadUInt32Val(const TssColorXmlElement& element)
 {
@@ -24,6 +71,18 @@ std::unique_ptr<TssChartAxis> TssChartAxis::Clone(TssChartPlotArea* plotArea) co
     copy->m_position = m_position;
     copy->m_crossBetween = m_crossBetween;
     copy->m_scaling.Assign(m_scaling);
+    copy->m_crosses = m_crosses;
+    copy->m_crossesAt = m_crossesAt;
+    copy->m_majorTickMark = m_majorTickMark;
+    copy->m_minorTickMark = m_minorTickMark;
+    copy->m_tickLabelPosition = m_tickLabelPosition;
+    copy->m_tickMarkSkip = m_tickMarkSkip;
+    copy->m_tickLabelSkip = m_tickLabelSkip;
+    copy->m_auto = m_auto;
+    copy->m_majorUnit = m_majorUnit;
+    copy->m_minorUnit = m_minorUnit;
+    copy->m_percent = m_percent;
+    copy->m_percentScaled = m_percentScaled;
     return copy;
 }
 
@@ -44,23 +103,216 @@ void TssChartAxis::LoadFromXml(const TssColorXmlElement& element)
             m_deleted = ReadChartBool(*child, true);
         else if (name == QLatin1String("axPos"))
             m_position = ParseAxisPosition(child->GetAttr(QStringLiteral("val")));
-        else if (name == QLatin1String("crossBetween"))
-            m_crossBetween = child->GetAttr(QStringLiteral("val")) == QLatin1String("midCat") ? MidCat : Between;
         else if (name == QLatin1String("scaling"))
             m_scaling.LoadFromXml(*child);
+        else if (name == QLatin1String("crosses"))
+            m_crosses = ParseCrosses(child->GetAttr(QStringLiteral("val")));
+        else if (name == QLatin1String("crossesAt"))
+            ReadCrossesAt(*child);
+        else if (name == QLatin1String("majorTickMark"))
+            m_majorTickMark = ParseTickMark(child->GetAttr(QStringLiteral("val")), TssTickMark::Out);
+        else if (name == QLatin1String("minorTickMark"))
+            m_minorTickMark = ParseTickMark(child->GetAttr(QStringLiteral("val")), TssTickMark::None);
+        else if (name == QLatin1String("tickLblPos"))
+            m_tickLabelPosition = ParseTickLabelPosition(child->GetAttr(QStringLiteral("val")));
+        else
+            ReadAxisElement(*child);
     }
+}
+
+void TssChartAxis::ReadCrossesAt(const TssColorXmlElement& element)
+{
+    // A crossing point beyond the range sentinel counts as not given.
+    const double at = element.GetAttrFloat(QStringLiteral("val"), 0);
+    if (ChartValueUnset(at))
+        return;
+    m_crossesAt = at;
+    m_crosses = TssAxisCrosses::At;
+}
+
+void TssChartAxis::ReadAxisElement(const TssColorXmlElement& element)
+{
+    const QString& name = element.LocalName();
+    if (m_kind == Category) {
+        if (name == QLatin1String("tickMarkSkip"))
+            m_tickMarkSkip = ReadSkip(element);
+        else if (name == QLatin1String("tickLblSkip"))
+            m_tickLabelSkip = ReadSkip(element);
+        else if (name == QLatin1String("auto"))
+            m_auto = ReadChartBool(element, true);
+        return;
+    }
+    if (name == QLatin1String("crossBetween")) {
+        if (element.GetAttr(QStringLiteral("val")) == QLatin1String("midCat"))
+            m_crossBetween = MidCat;
+    } else if (name == QLatin1String("majorUnit")) {
+        m_majorUnit = ReadUnit(element);
+    } else if (name == QLatin1String("minorUnit")) {
+        m_minorUnit = ReadUnit(element);
+    }
+}
+
+double TssChartAxis::GetMajorUnit() const
+{
+    return m_kind == Category ? m_tickMarkSkip * m_range.Unit : m_range.Unit;
+}
+
+double TssChartAxis::GetMinorUnit() const
+{
+    if (m_kind == Category)
+        return GetMajorUnit();
+    return m_minorUnit != 0 ? m_minorUnit : m_range.Unit / 5;
+}
+
+double TssChartAxis::GetMinorOffset() const
+{
+    return m_kind == Category ? GetMajorUnit() / 2 : 0;
+}
+
+void TssChartAxis::ComputeRange()
+{
+    if (m_kind == Category)
+        ComputeCategoryRange();
+    else
+        ComputeValueRange();
+}
+
+void TssChartAxis::ComputeCategoryRange()
+{
+    TssAxisRange counted;
+    if (m_plotArea) {
+        for (const auto& group : m_plotArea->Groups()) {
+            const auto& axes = group->Axes();
+            if (std::find(axes.begin(), axes.end(), this) == axes.end())
+                continue;
+            for (TssChartSeries* series : group->VisibleSeries()) {
+                const TssSeriesDatas& categories = series->GetSeriesValues(0);
+                const TssSeriesDatas& values = series->GetSeriesValues(1);
+                counted.Maximum = std::max({counted.Maximum, double(categories.Count()), double(values.Count())});
+                if (group->IsXYKind() && categories.Numeric && !categories.Generated && categories.Count() > 0) {
+                    counted.Include(categories.Minimum);
+                    counted.Include(categories.Maximum);
+                }
+            }
+        }
+    }
+    const bool crossesMidCat = m_crossAxis && m_crossAxis->m_kind == Value && m_crossAxis->m_crossBetween == MidCat;
+    m_range = CategoryAxisRange(counted, m_radar, crossesMidCat);
+}
+
+void TssChartAxis::ComputeValueRange()
+{
+    m_range.Reset();
+    m_percent = true;
+    bool categoryLike = false;
+    bool categoryValues = false;
+    double minimum = kChartRangeSentinel;
+    double maximum = -kChartRangeSentinel;
+    if (m_plotArea) {
+        for (const auto& group : m_plotArea->Groups()) {
+            if (group->ReplacedFirstAxis() == this) {
+                m_range = TssAxisRange{0, 2, 0.5};
+                return;
+            }
+            const auto& axes = group->Axes();
+            const auto it = std::find(axes.begin(), axes.end(), this);
+            if (it == axes.end())
+                continue;
+            const int dimension = int(it - axes.begin());
+            if (dimension == 1 && !group->IsXYKind())
+                categoryValues = true;
+            bool percent = false;
+            group->GetValueRange(dimension, minimum, percent, categoryLike, maximum);
+            m_percent = m_percent && percent;
+        }
+    }
+    if (categoryLike) {
+        const double top = ChartValueUnset(maximum) || ChartIsZero(maximum) ? 2 : maximum;
+        m_range = TssAxisRange{0, top, 1};
+        return;
+    }
+    if (m_percent)
+        ScaleForPercent();
+    TssAutoScaleInput input;
+    input.DataMinimum = minimum;
+    input.DataMaximum = maximum;
+    input.MinimumSet = m_scaling.MinimumSet;
+    input.Minimum = m_scaling.Minimum;
+    input.MaximumSet = m_scaling.MaximumSet;
+    input.Maximum = m_scaling.Maximum;
+    input.MajorUnit = m_majorUnit;
+    input.CategoryValues = categoryValues;
+    input.Radar = m_radar;
+    m_range = AutoScale(input);
+    if (m_percent) {
+        if (!m_scaling.MaximumSet)
+            m_range.Maximum = std::min(m_range.Maximum, 100.0);
+        if (!m_scaling.MinimumSet)
+            m_range.Minimum = std::max(m_range.Minimum, -100.0);
+    }
+}
+
+void TssChartAxis::ScaleForPercent()
+{
+    if (m_percentScaled)
+        return;
+    m_percentScaled = true;
+    m_scaling.Minimum *= 100;
+    m_scaling.Maximum *= 100;
+    m_majorUnit *= 100;
+    m_minorUnit *= 100;
+    if (m_crossAxis)
+        m_crossAxis->m_crossesAt *= 100;
+}
+
+void TssChartAxis::ComputeCrossValue()
+{
+    const bool valueCrossingCategory = m_kind == Value && m_crossAxis && m_crossAxis->m_kind == Category;
+    m_crossValue = AxisCrossValue(m_crosses, m_crossesAt, valueCrossingCategory,
+                                  m_crossAxis ? &m_crossAxis->m_range : nullptr);
+}
+
+void TssChartAxis::SetPixelRange(const QRectF& rect)
+{
+    m_pixelMap.SetPixelRange(rect, IsHorizontal(), m_scaling.orientation == TssAxisScaling::MaxMin,
+                             m_range.Minimum, m_range.Maximum);
 }
 
 void TssChartAxis::SaveToXml(IChartXmlWriter& writer) const
 {
+    // The schema's sequence of the axis elements.
+    const bool scaledPercent = m_kind == Value && m_percent && m_percentScaled;
+    const double percentDivisor = scaledPercent ? 100 : 1;
     writer.StartElement(ElementName());
     WriteChartVal(writer, QStringLiteral("axId"), QString::number(m_id));
-    m_scaling.SaveToXml(writer, false);
+    m_scaling.SaveToXml(writer, scaledPercent);
     WriteChartBool(writer, QStringLiteral("delete"), m_deleted);
     WriteChartVal(writer, QStringLiteral("axPos"), ToText(m_position));
+    WriteChartVal(writer, QStringLiteral("majorTickMark"), ToText(m_majorTickMark));
+    WriteChartVal(writer, QStringLiteral("minorTickMark"), ToText(m_minorTickMark));
+    WriteChartVal(writer, QStringLiteral("tickLblPos"), ToText(m_tickLabelPosition));
     WriteChartVal(writer, QStringLiteral("crossAx"), QString::number(m_crossAxisId));
-    if (m_kind == Value)
+    if (m_crosses == TssAxisCrosses::At) {
+        const bool crossingScaled = m_crossAxis && m_crossAxis->m_kind == Value && m_crossAxis->m_percent &&
+                                    m_crossAxis->m_percentScaled;
+        WriteChartVal(writer, QStringLiteral("crossesAt"), FloatToStrGeneral(crossingScaled ? m_crossesAt / 100 : m_crossesAt));
+    } else {
+        WriteChartVal(writer, QStringLiteral("crosses"), CrossesText(m_crosses));
+    }
+    if (m_kind == Category) {
+        if (!m_auto)
+            WriteChartVal(writer, QStringLiteral("auto"), QStringLiteral("0"));
+        if (m_tickLabelSkip != 1)
+            WriteChartVal(writer, QStringLiteral("tickLblSkip"), m_tickLabelSkip);
+        if (m_tickMarkSkip != 1)
+            WriteChartVal(writer, QStringLiteral("tickMarkSkip"), m_tickMarkSkip);
+    } else {
         WriteChartVal(writer, QStringLiteral("crossBetween"),
                       m_crossBetween == MidCat ? QStringLiteral("midCat") : QStringLiteral("between"));
+        if (m_majorUnit != 0)
+            WriteChartVal(writer, QStringLiteral("majorUnit"), FloatToStrGeneral(m_majorUnit / percentDivisor));
+        if (m_minorUnit != 0)
+            WriteChartVal(writer, QStringLiteral("minorUnit"), FloatToStrGeneral(m_minorUnit / percentDivisor));
+    }
     writer.EndElement();
 }

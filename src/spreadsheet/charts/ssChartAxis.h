@@ -4,6 +4,7 @@
 // where it crosses between categories. The axes' own layout and drawing grow
 // on this class.
 
+#include "spreadsheet/charts/ssChartAxisScale.h"
 #include "spreadsheet/charts/ssChartRecords.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
@@ -46,6 +47,46 @@ public:
     CrossBetween CrossesBetween() const { return m_crossBetween; }
     void SetCrossBetween(CrossBetween between) { m_crossBetween = between; }
     const TssAxisScaling& Scaling() const { return m_scaling; }
+    TssAxisScaling& Scaling() { return m_scaling; }
+    TssAxisCrosses Crosses() const { return m_crosses; }
+    double CrossesAt() const { return m_crossesAt; }
+    TssTickMark MajorTickMark() const { return m_majorTickMark; }
+    TssTickMark MinorTickMark() const { return m_minorTickMark; }
+    TssTickLabelPosition TickLabelPosition() const { return m_tickLabelPosition; }
+    // Category axes: every n-th tick mark and label, at least 1.
+    std::int32_t TickMarkSkip() const { return m_tickMarkSkip; }
+    std::int32_t TickLabelSkip() const { return m_tickLabelSkip; }
+    bool Auto() const { return m_auto; }
+    // Value axes: 0 means automatic.
+    double MajorUnitSetting() const { return m_majorUnit; }
+    double MinorUnitSetting() const { return m_minorUnit; }
+    bool IsPercent() const { return m_percent; }
+    void SetPercent(bool percent) { m_percent = percent; }
+    bool IsPercentScaled() const { return m_percentScaled; }
+    void SetPercentScaled(bool scaled) { m_percentScaled = scaled; }
+
+    // Computed at every layout.
+    const TssAxisRange& Range() const { return m_range; }
+    void SetRange(const TssAxisRange& range) { m_range = range; }
+    double CrossValue() const { return m_crossValue; }
+    void SetCrossValue(double value) { m_crossValue = value; }
+    // The range this axis takes from the groups of its plot area that use it.
+    void ComputeRange();
+    // From the crossing axis' range; 0 without a crossing axis.
+    void ComputeCrossValue();
+    double GetMajorUnit() const;
+    double GetMinorUnit() const;
+    double GetMinorOffset() const;
+    bool IsHorizontal() const
+    {
+        return m_position == TssAxisPosition::Top || m_position == TssAxisPosition::Bottom;
+    }
+    void SetPixelRange(const QRectF& rect);
+    const TssAxisPixelMap& PixelMap() const { return m_pixelMap; }
+    double ToPixel(double value) const { return m_pixelMap.ToPixel(value); }
+    int ToPixelRounded(double value) const { return m_pixelMap.ToPixelRounded(value); }
+    double LengthToPixels(double length) const { return m_pixelMap.LengthToPixels(length); }
+    double PixelsToLength(double pixels) const { return m_pixelMap.PixelsToLength(pixels); }
 
     // Set by the plot area's linking.
     TssChartAxis* CrossAxis() const { return m_crossAxis; }
@@ -56,6 +97,14 @@ public:
     void SetRadar(bool radar) { m_radar = radar; }
 
 private:
+    void ReadCrossesAt(const TssColorXmlElement& element);
+    void ComputeCategoryRange();
+    void ComputeValueRange();
+    // Bounds, units and the crossing point of an axis showing percentages count in hundreds.
+    void ScaleForPercent();
+    // The elements only one kind of axis has.
+    void ReadAxisElement(const TssColorXmlElement& element);
+
     TssChartPlotArea* m_plotArea;
     Kind m_kind;
     std::uint32_t m_id = 0;
@@ -64,6 +113,21 @@ private:
     TssAxisPosition m_position = TssAxisPosition::Bottom;
     CrossBetween m_crossBetween = Between;
     TssAxisScaling m_scaling;
+    TssAxisCrosses m_crosses = TssAxisCrosses::At;
+    double m_crossesAt = 0;
+    TssTickMark m_majorTickMark = TssTickMark::Out;
+    TssTickMark m_minorTickMark = TssTickMark::None;
+    TssTickLabelPosition m_tickLabelPosition = TssTickLabelPosition::NextTo;
+    std::int32_t m_tickMarkSkip = 1;
+    std::int32_t m_tickLabelSkip = 1;
+    bool m_auto = true;
+    double m_majorUnit = 0;
+    double m_minorUnit = 0;
+    bool m_percent = false;
+    bool m_percentScaled = false;
+    TssAxisRange m_range;
+    double m_crossValue = 0;
+    TssAxisPixelMap m_pixelMap;
     TssChartAxis* m_crossAxis = nullptr;
     bool m_primary = false;
     bool m_radar = false;

@@ -344,6 +344,14 @@ void TssChartPlotArea::SaveToXml(IChartXmlWriter& writer) const
     writer.EndElement();
 }
 
+void TssChartPlotArea::ComputeAxisRanges()
+{
+    for (const auto& axis : m_axes)
+        axis->ComputeRange();
+    for (const auto& axis : m_axes)
+        axis->ComputeCrossValue();
+}
+
 void TssChartPlotArea::LinkAxes()
 {
     std::unordered_map<std::uint32_t, TssChartAxis*> byId;

@@ -138,6 +138,8 @@ public:
     void LoadFromXml(const TssColorXmlElement& element);
     void SaveToXml(IChartXmlWriter& writer) const;
     void LinkAxes();
+    // Every axis' range, then where each crosses its partner (which needs both ranges).
+    void ComputeAxisRanges();
     TssPlotShape GetPlotShape() const;
 
     float GetDefaultBorderWidth() override { return 0.75f; }

@@ -1,5 +1,7 @@
 #include "spreadsheet/charts/ssChartRecords.h"
 
+#include "spreadsheet/charts/ssChartAxisScale.h"
+
 #include "common/base/FloatText.h"
 #include "common/base/HxFormat.h"
 #include "spreadsheet/drawingml/ChartNumeric.h"
@@ -211,11 +213,16 @@ void TssAxisScaling::LoadFromXml(const TssColorXmlElement& element)
         if (name == QLatin1String("orientation")) {
             orientation = child->GetAttr(QStringLiteral("val")) == QLatin1String("maxMin") ? MaxMin : MinMax;
         } else if (name == QLatin1String("min")) {
+            // A bound no scale can reach (NaN, infinite, beyond the range sentinel) counts as not given.
             Minimum = child->GetAttrFloat(QStringLiteral("val"), 0);
-            MinimumSet = true;
+            MinimumSet = !ChartValueUnset(Minimum);
+            if (!MinimumSet)
+                Minimum = 0;
         } else if (name == QLatin1String("max")) {
             Maximum = child->GetAttrFloat(QStringLiteral("val"), 0);
-            MaximumSet = true;
+            MaximumSet = !ChartValueUnset(Maximum);
+            if (!MaximumSet)
+                Maximum = 0;
         } else if (name == QLatin1String("logBase")) {
             LogBase = child->GetAttrFloat(QStringLiteral("val"), 0);
             LogBaseSet = true;

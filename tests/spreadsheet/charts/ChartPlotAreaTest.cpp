@@ -158,6 +158,41 @@ TEST_F(ChartPlotAreaTest, LinkingAxes)
     EXPECT_EQ(xy.ReplacedFirstAxis()->Id(), 5u);
 }
 
+// Axes take their ranges from the groups that use them.
+TEST_F(ChartPlotAreaTest, AxesComputeTheirRanges)
+{
+    for (const char* between : {"between", "midCat"}) {
+        SCOPED_TRACE(between);
+        TssChartPlotArea& area = Read(
+            QStringLiteral("<barChart>") + kSeries + QStringLiteral("<axId val=\"1\"/><axId val=\"2\"/></barChart>") +
+            QStringLiteral("<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+                           "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/>"
+                           "<crossesAt val=\"2\"/><crossBetween val=\"%1\"/></valAx>").arg(QLatin1String(between)));
+        for (const auto& group : area.Groups())
+            group->PrepareSeries();
+        area.ComputeAxisRanges();
+        const TssChartAxis& categories = *area.Axes()[0];
+        const TssChartAxis& values = *area.Axes()[1];
+        EXPECT_EQ(categories.Range().Minimum, 0);
+        EXPECT_EQ(categories.Range().Maximum, QLatin1String(between) == QLatin1String("midCat") ? 2 : 3);
+        // 20..40 on the values of a category group: from 0, unit 5, headroom to 45.
+        EXPECT_EQ(values.Range().Minimum, 0);
+        EXPECT_EQ(values.Range().Maximum, 45);
+        EXPECT_EQ(values.Range().Unit, 5);
+        EXPECT_FALSE(values.IsPercent());
+        EXPECT_EQ(values.CrossValue(), 1);
+        EXPECT_EQ(categories.CrossValue(), 0);
+    }
+    // A value axis no group uses: percent, 0..2 by 0.2.
+    TssChartPlotArea& unused = Read(Axes());
+    TssChartAxis& lone = *unused.Axes()[1];
+    lone.ComputeRange();
+    EXPECT_TRUE(lone.IsPercent());
+    EXPECT_EQ(lone.Range().Minimum, 0);
+    EXPECT_EQ(lone.Range().Maximum, 2);
+    EXPECT_DOUBLE_EQ(lone.Range().Unit, 0.2);
+}
+
 TEST_F(ChartPlotAreaTest, TitlesFallBackAndFollowTheLanguage)
 {
     if (!TLanguageManager::Instance())

@@ -151,6 +151,30 @@ TEST(ChartAxisScaling, ReadsAndWritesWithPercentAxes)
     EXPECT_EQ(scaling.LogBase, 10);
 }
 
+// Bounds no scale can reach count as not given, so the automatic scale takes over;
+// texts that are no finite number at all stop the reading with a clear message.
+TEST(ChartAxisScaling, UnreachableBoundsCountAsNotGiven)
+{
+    for (const char* bad : {"NaN", "INF", "1e400"}) {
+        TssAxisScaling scaling;
+        EXPECT_TRUE(ErrorOf([&] {
+            scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><min val="%1"/></scaling>)").arg(QLatin1String(bad))));
+        }).contains(QStringLiteral("is not a valid floating point value"))) << bad;
+    }
+    for (const char* bad : {"1e300", "-1e300", "1.5e305", "-1e308"}) {
+        TssAxisScaling scaling;
+        scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><min val="%1"/><max val="%1"/></scaling>)").arg(QLatin1String(bad))));
+        EXPECT_FALSE(scaling.MinimumSet) << bad;
+        EXPECT_FALSE(scaling.MaximumSet) << bad;
+        EXPECT_EQ(scaling.Minimum, 0) << bad;
+        EXPECT_EQ(scaling.Maximum, 0) << bad;
+    }
+    TssAxisScaling scaling;
+    scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><min val="-9e299"/><max val="1e-300"/></scaling>)")));
+    EXPECT_TRUE(scaling.MinimumSet);
+    EXPECT_TRUE(scaling.MaximumSet);
+}
+
 TEST(ChartManualLayout, ReadsWritesAndPlaces)
 {
     TssManualLayout layout;
