@@ -89,6 +89,14 @@ int IntAttribute(const TSAXElement& element, const QString& name, int defaultVal
 }
 } // namespace
 
+int QstIntAttribute(const TSAXElement& element, const QString& name, int defaultValue, int low, int high)
+{
+    const int value = IntAttribute(element, name, defaultValue);
+    if (value < low || value > high)
+        throw Exception(Format(QStringLiteral("Invalid value \"%d\" of attribute %s"), int64_t(value), name));
+    return value;
+}
+
 void TQuestionnaireProperties::LoadFromXml(const TSAXElement* element)
 {
     Reset();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -231,3 +232,7 @@ using TQstColumnList = std::vector<std::unique_ptr<TQstColumn>>;
 // A hexadecimal text (up to 16 digits) as a signed 64-bit number; raises a
 // plain error naming `what` otherwise.
 int64_t QstHexToInt64(const QString& text, const QString& what);
+// An integer attribute (absent: `defaultValue`); raises a plain error naming
+// the attribute when it is there but not a number in `low`..`high`.
+int QstIntAttribute(const TSAXElement& element, const QString& name, int defaultValue, int low = INT_MIN,
+                    int high = INT_MAX);

@@ -1,0 +1,192 @@
+#include "qst/core/QstArchive.h"
+
+#include "common/base/HxFormat.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+[[noreturn]] void Raise(const QString& text, const QString& name)
+{
+    throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": %s"), name, text));
+}
+
+QString ZipText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+bool IsFolderName(const QString& name) { return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')); }
+
+} // namespace
+
+QString TQstArchive::Key(const QString& name)
+{
+    QString key = name;
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (key.endsWith(QLatin1Char('/')))
+        key.chop(1);
+    const bool rooted = key.startsWith(QLatin1Char('/'))
+                        || (key.size() >= 2 && key[1] == QLatin1Char(':') && key[0].isLetter());
+    if (key.isEmpty() || rooted)
+        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+    for (const QStringView part : QStringView(key).split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+    }
+    for (const QChar c : key) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+    }
+    return key.toCaseFolded();
+}
+
+TQstArchive::TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limits) : m_bytes(bytes), m_limits(limits)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    if (source)
+        m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_archive) {
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
+    }
+    try {
+        ReadDirectory();
+    } catch (...) {
+        // The destructor does not run for an object whose constructor raised.
+        zip_discard(m_archive);
+        m_archive = nullptr;
+        throw;
+    }
+}
+
+void TQstArchive::ReadDirectory()
+{
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    if (count < 0 || count > m_limits.MaxEntries)
+        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %d entries (at most %d)"), int64_t(count),
+                                      int64_t(m_limits.MaxEntries)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        const QString key = Key(name);
+        if (m_index.contains(key))
+            Raise(QStringLiteral("duplicate name"), name);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &stat) < 0)
+            Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+            Raise(QStringLiteral("encrypted"), name);
+        m_index.insert(key, i);
+        if (!IsFolderName(name)) {
+            QString stored = name;
+            m_names << stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        }
+    }
+}
+
+TQstArchive::~TQstArchive()
+{
+    if (m_archive)
+        zip_discard(m_archive);
+}
+
+bool TQstArchive::Contains(const QString& name) const { return m_index.contains(Key(name)); }
+
+bool TQstArchive::HasFolder(const QString& folder) const
+{
+    const QString key = Key(folder);
+    for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
+        if (it.key() == key || it.key().startsWith(key + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QByteArray TQstArchive::Extract(const QString& name)
+{
+    const auto found = m_index.constFind(Key(name));
+    if (found == m_index.constEnd())
+        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": not found"), name),
+                               EQstArchiveError::NotFound);
+    return Inflate(*found, name);
+}
+
+QByteArray TQstArchive::Inflate(int64_t index, const QString& name)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+        Raise(QStringLiteral("unreadable"), name);
+    const int64_t declared = int64_t(stat.size);
+    if (declared < 0 || declared > m_limits.MaxEntrySize)
+        Raise(QStringLiteral("too large"), name);
+    if (m_produced + declared > m_limits.MaxTotalSize)
+        Raise(QStringLiteral("the archive inflates beyond its limit"), name);
+    const int64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? int64_t(stat.comp_size) : 0;
+    if (declared > m_limits.LargeEntrySize && declared > compressed * m_limits.MaxRatio)
+        Raise(QStringLiteral("compression ratio beyond its limit"), name);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0),
+                                                          zip_fclose);
+    if (!file)
+        Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
+    QByteArray out;
+    out.reserve(qsizetype(declared));
+    char chunk[65536];
+    for (;;) {
+        const zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
+        if (read < 0) {
+            const int code = zip_error_code_zip(zip_file_get_error(file.get()));
+            Raise(code == ZIP_ER_CRC ? QStringLiteral("wrong CRC") : ZipText(code), name);
+        }
+        if (read == 0)
+            break;
+        // The declared size is the only size allowed: more is a lie, not data.
+        if (int64_t(out.size()) + read > declared)
+            Raise(QStringLiteral("more bytes than declared"), name);
+        out.append(chunk, qsizetype(read));
+    }
+    if (int64_t(out.size()) != declared)
+        Raise(QStringLiteral("truncated"), name);
+    m_produced += declared;
+    return out;
+}
+
+QStringList TQstArchive::FilesIn(const QString& folder) const
+{
+    const QString prefix = Key(folder) + QLatin1Char('/');
+    QStringList files;
+    for (const QString& name : m_names) {
+        const QString key = Key(name);
+        if (key.startsWith(prefix) && key.indexOf(QLatin1Char('/'), prefix.size()) < 0)
+            files << name;
+    }
+    return files;
+}
+
+QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& prefix)
+{
+    TQstArchive source(bytes);
+    const QString key = Key(prefix);
+    TssXLSXArchive out;
+    for (const QString& name : source.m_names) {
+        const QString entry = Key(name);
+        if (entry == key || entry.startsWith(key + QLatin1Char('/')))
+            continue;
+        out.Add(name, source.Extract(name));
+    }
+    return out.Finish();
+}

@@ -1,0 +1,373 @@
+#include "qst/core/QstReader.h"
+
+#include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
+#include "common/settings/LogWriter.h"
+#include "common/system/ExecutableFiles.h"
+#include "common/xml/SAXElement.h"
+#include "common/xml/SimpleXmlReader.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/model/names/ssDefinedName.h"
+#include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "common/text/NumberText.h"
+
+#include <QElapsedTimer>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+const TLanguageStrings kSheetName{u"Feuil", u"Sheet"};
+const QString kMediaPrefix = QStringLiteral("../medias/");
+
+// The class of the exception as its type is named in the source.
+QString ExceptionClass(const std::exception& e)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    const QString text = status == 0 && name ? QString::fromUtf8(name) : QStringLiteral("Exception");
+    std::free(name);
+    return text;
+}
+
+QString ExceptionText(const std::exception& e)
+{
+    if (const auto* ours = dynamic_cast<const Exception*>(&e))
+        return ours->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TQstReader::TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits)
+    : m_questionnaire(questionnaire),
+      m_structureOnly(structureOnly && questionnaire.Mode() == TQuestionnaire::Answer),
+      m_limits(limits)
+{
+}
+
+TQstReader::~TQstReader() = default;
+
+QString TQstReader::PartEntry(const QString& part)
+{
+    return part.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ? part : part + QStringLiteral(".xml");
+}
+
+bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
+{
+    m_archive.reset();
+    QElapsedTimer clock;
+    clock.start();
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    workbook.Lock();
+    bool failed = true;
+    try {
+        m_questionnaire.Clear();
+        m_sourceLanguage = workbook.GetFormulaLanguage();
+        workbook.SetFormulaLanguage(flEN);
+        workbook.BeginLoading();
+        m_activeSheet = 0;
+        m_answerComment.clear();
+        m_questionnaire.Progress().Start(m_questionnaire.Mode() == TQuestionnaire::Answer ? 4 : 3);
+        m_comparisonMode = workbook.TextComparisonMode();
+        m_archive = std::make_unique<TQstArchive>(archive, m_limits);
+        m_questionnaire.Preview = m_archive->Contains(QStringLiteral("preview"))
+                                  || m_archive->Contains(QStringLiteral("preview.xml"));
+        ReadPart(QStringLiteral("props"),
+                 [this](TSAXElement* root) { m_questionnaire.Properties().LoadFromXml(root); });
+        bool proceed = true;
+        if (m_questionnaire.Mode() == TQuestionnaire::Answer)
+            ReadServerInfo(proceed, message);
+        if (proceed) {
+            Load(archive);
+            failed = false;
+        } else {
+            workbook.Log(llError, message);
+        }
+    } catch (const EQstOpenError& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
+    }
+    if (!failed) {
+        // What the document keeps of the archive is the questionnaire without its answers.
+        if (m_questionnaire.Mode() == TQuestionnaire::Answer && m_archive->HasFolder(QStringLiteral("answers"))) {
+            try {
+                m_questionnaire.ArchiveCopy() = TQstArchive::WithoutEntries(archive, QStringLiteral("answers"));
+            } catch (const std::exception& e) {
+                message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
+                failed = true;
+            }
+        }
+    }
+    CleanUp(failed);
+    workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
+    workbook.Unlock();
+    if (m_activeSheet > 0)
+        workbook.ActivateTab(m_activeSheet);
+    workbook.EndLoading();
+    m_questionnaire.Progress().Hide();
+    return !failed;
+}
+
+void TQstReader::Load(const QByteArray&)
+{
+    TProgressBarManager& progress = m_questionnaire.Progress();
+    progress.StepIt();
+    ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
+    // These parts' readers come with their issues; each must be present and well formed.
+    ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
+    for (const char* part : {"tables", "components"})
+        ReadPart(QLatin1String(part), [](TSAXElement*) {});
+    ReadMedias();
+    progress.StepIt();
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    for (int i = 0; i < workbook.GetSheetCount(); ++i)
+        ReadPart(QStringLiteral("sheets/sheet") + QString::number(i), [](TSAXElement*) {});
+    ReadPart(QStringLiteral("containers"), [](TSAXElement*) {});
+    try {
+        ReadPart(QStringLiteral("printing"), [](TSAXElement*) {});
+    } catch (const EQstArchiveError& e) {
+        // Only an absent entry means no printing settings; any other archive error is one.
+        if (e.Code != EQstArchiveError::NotFound)
+            throw;
+    }
+    if (m_questionnaire.Mode() == TQuestionnaire::Answer) {
+        m_questionnaire.BuildPatternNameIndex();
+        progress.StepIt();
+    }
+}
+
+void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler)
+{
+    const QByteArray bytes = m_archive->Extract(PartEntry(part));
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    TSimpleXmlReader reader([&handler](TSAXElement* root) { handler(root); });
+    reader.Parse(&stream);
+}
+
+void TQstReader::ReadServerInfo(bool& proceed, QString& message)
+{
+    THXServerSentQstInfo& info = m_questionnaire.ServerInfo();
+    try {
+        ReadPart(QStringLiteral("hxserverinfo"), [&info](TSAXElement* root) {
+            if (root)
+                info.LoadFromXml(*root);
+        });
+        if (m_questionnaire.OnServerInfo)
+            m_questionnaire.OnServerInfo(info, proceed, message);
+    } catch (const std::exception&) {
+        // A stamp that cannot be read is no stamp: the document still opens.
+        info.Reset();
+        proceed = true;
+    }
+}
+
+void TQstReader::ReadWorkbook(TSAXElement* root)
+{
+    const TSAXElement* sheets = root ? root->FindChild(QStringLiteral("sheets")) : nullptr;
+    if (!sheets)
+        return;
+    if (sheets->GetChildCount() > MaxSheets)
+        throw Exception(Format(QStringLiteral("Too many sheets: %d (at most %d)"), int64_t(sheets->GetChildCount()),
+                               int64_t(MaxSheets)));
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    QStringList sheetNames;
+    for (int i = 0; i < sheets->GetChildCount(); ++i) {
+        const TSAXElement* sheet = sheets->GetChild(i);
+        const QString name = sheet->GetAttr(QStringLiteral("name"), QString());
+        if (sheet->LocalName() != QStringLiteral("sheet") || name.isEmpty())
+            AssertionFailureInSource(__FILE__, __LINE__);
+        workbook.AddSheet(name);
+        sheetNames << name;
+    }
+    ReadDefinedNames(root->FindChild(QStringLiteral("definedNames")), sheetNames);
+}
+
+void TQstReader::ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames)
+{
+    if (!names)
+        return;
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    for (int i = 0; i < names->GetChildCount(); ++i) {
+        const TSAXElement* element = names->GetChild(i);
+        if (element->LocalName() != QStringLiteral("definedName"))
+            AssertionFailureInSource(__FILE__, __LINE__);
+        std::unique_ptr<TssDefinedName> name = TssDefinedName::LoadFromXml(&workbook, *element, &sheetNames);
+        if (!name)
+            continue;
+        const QString& target = name->Reference().SheetName;
+        if (!name->IsFormula() && !target.isEmpty() && !workbook.FindSheet(target)) {
+            workbook.Log(llWarn, QStringLiteral("Skipped invalid defined name \"%s\": %s missing sheet %s"), name->Name(),
+                         element->Text(), target);
+            continue;
+        }
+        if (!element->HasAttribute(QStringLiteral("localSheetId"))) {
+            workbook.DefinedNames().Add(std::move(name));
+        } else if (name->LocalSheetId() >= 0 && name->LocalSheetId() < workbook.GetSheetCount()) {
+            workbook.GetSheet(name->LocalSheetId())->DefinedNames().Add(std::move(name));
+        } else {
+            workbook.Log(llWarn, QStringLiteral("Skipped invalid defined name \"%s\": %s, localId out of bounds"),
+                         name->Name(), element->Text());
+        }
+    }
+}
+
+namespace {
+
+TssColor ColorAttribute(const TSAXElement& element, const QString& name, TssColor defaultValue)
+{
+    const TSAXAttribute* a = element.FindAttribute(name);
+    if (!a)
+        return defaultValue;
+    const int64_t value = QstHexToInt64(a->Value(), name);
+    if (value < 0 || value > 0xFFFFFFFFLL)
+        throw Exception(Format(QStringLiteral("Invalid colour \"%s\" of attribute %s"), a->Value().left(40), name));
+    return TssColor(value);
+}
+
+bool BoolAttribute(const TSAXElement& element, const char* name)
+{
+    return element.GetAttrBool(QLatin1String(name), false);
+}
+
+} // namespace
+
+void TQstReader::ReadStyles(TSAXElement* root)
+{
+    m_styles.clear();
+    if (!root)
+        return;
+    TssStyleCache& cache = m_questionnaire.Workbook().StyleCache();
+    std::vector<PssFontRec> fonts;
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("fonts"))) {
+        if (list->GetChildCount() > MaxFonts)
+            throw Exception(Format(QStringLiteral("Too many fonts: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxFonts)));
+        cache.ClearFonts();
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& font = *list->GetChild(i);
+            if (font.LocalName() != QStringLiteral("font"))
+                AssertionFailureInSource(__FILE__, __LINE__);
+            uint8_t style = 0;
+            if (BoolAttribute(font, "b"))
+                style |= fsBold;
+            if (BoolAttribute(font, "i"))
+                style |= fsItalic;
+            if (BoolAttribute(font, "u"))
+                style |= fsUnderline;
+            if (BoolAttribute(font, "s"))
+                style |= fsStrikeOut;
+            fonts.push_back(cache.FindOrAddFont(
+                font.GetAttr(QStringLiteral("name"), QString()), style, ColorAttribute(font, QStringLiteral("color"), 0),
+                int16_t(QstIntAttribute(font, QStringLiteral("rot"), 0, -360, 360)),
+                int8_t(QstIntAttribute(font, QStringLiteral("sz"), 0, 0, 127)),
+                uint8_t(QstIntAttribute(font, QStringLiteral("charset"), 0, 0, 255))));
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("styles"))) {
+        if (list->GetChildCount() > MaxStyles)
+            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxStyles)));
+        static const char* const kEdges[4] = {"bLeft", "bTop", "bRight", "bBottom"};
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& element = *list->GetChild(i);
+            TssCellStyleRec rec;
+            if (const TSAXAttribute* index = element.FindAttribute(QStringLiteral("fontIdx"))) {
+                int position = -1;
+                if (!TryStrToInt(index->Value(), position) || position < 0 || position >= int(fonts.size()))
+                    throw Exception(Format(QStringLiteral("Cannot find font index %d"), int64_t(position)));
+                rec.Font = fonts[size_t(position)];
+            }
+            rec.HorzAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Halign"), 0, 0, haJustify));
+            rec.VertAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Valign"), 0, 0, vaJustify));
+            rec.WrapText = BoolAttribute(element, "wb") ? 1 : 0;
+            rec.Indent = uint8_t(QstIntAttribute(element, QStringLiteral("indent"), 0, 0, 250));
+            rec.FillPattern = uint8_t(QstIntAttribute(element, QStringLiteral("brush"), 0, 0, fsLightTrellis));
+            rec.PatternColor = ColorAttribute(element, QStringLiteral("fgColor"), ssAutoColor);
+            rec.BackgroundColor = ColorAttribute(element, QStringLiteral("bkColor"), ssAutoColor);
+            for (int edge = 0; edge < 4; ++edge) {
+                const TSAXAttribute* a = element.FindAttribute(QLatin1String(kEdges[edge]));
+                if (!a)
+                    continue;
+                const int comma = a->Value().indexOf(QLatin1Char(','));
+                if (comma < 0)
+                    AssertionFailureInSource(__FILE__, __LINE__);
+                int line = 0;
+                if (!TryStrToInt(a->Value().left(comma), line) || line < 0 || line > lsNone)
+                    throw Exception(Format(QStringLiteral("Invalid edge \"%s\""), a->Value().left(40)));
+                const int64_t color = QstHexToInt64(a->Value().mid(comma + 1), QLatin1String(kEdges[edge]));
+                rec.Borders.Edges[size_t(edge)] = {uint8_t(line), TssColor(color & 0xFFFFFFFF)};
+            }
+            m_styles.push_back(rec);
+        }
+    }
+    if (!m_styles.empty())
+        cache.LoadStyleRecords(m_styles);
+}
+
+PssCellStyleRec TQstReader::GetStyle(int index)
+{
+    if (index < 0 || index >= int(m_styles.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetStyle: Index out of bounds"));
+    return m_questionnaire.Workbook().StyleCache().GetStyle(m_styles[size_t(index)]);
+}
+
+void TQstReader::ReadMedias()
+{
+    m_medias.clear();
+    for (const QString& name : m_archive->FilesIn(QStringLiteral("medias"))) {
+        auto stream = std::make_shared<QBuffer>();
+        stream->setData(m_archive->Extract(name));
+        stream->open(QIODevice::ReadOnly);
+        if (IsPEImageStream(*stream))
+            throw Exception(QStringLiteral("Tampered file"));
+        const QString key = (kMediaPrefix + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)).toCaseFolded();
+        if (m_medias.contains(key))
+            throw Exception(Format(QStringLiteral("Duplicate key: %s"), key));
+        m_medias.insert(key, stream);
+    }
+}
+
+QBuffer& TQstReader::GetMediaStream(const QString& key)
+{
+    const auto found = m_medias.constFind(key.toCaseFolded());
+    if (found == m_medias.constEnd())
+        throw Exception(Format(QStringLiteral("%s.GetMediaStream: target %s not found"), ClassName(), key));
+    return **found;
+}
+
+QByteArray TQstReader::ExtractEntry(const QString& name)
+{
+    return m_archive->Extract(name.startsWith(QStringLiteral("../")) ? name.mid(3) : name);
+}
+
+void TQstReader::CleanUp(bool failed)
+{
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    if (workbook.GetSheetCount() == 0)
+        workbook.AddSheet(LangText(kSheetName) + QLatin1Char('1'));
+    if (failed)
+        workbook.SetTextComparisonMode(m_comparisonMode);
+    workbook.SetFormulaLanguage(m_sourceLanguage);
+    workbook.RebuildValidationIndexes();
+}
+
+bool TQstDocumentReaders::LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+                                      QString& message)
+{
+    TQstReader reader(questionnaire, structureOnly, Limits);
+    return reader.LoadFromStream(archive, message);
+}
+
+bool TQstDocumentReaders::LoadBlockFile(TQuestionnaire&, QIODevice&, QString& message)
+{
+    message = QStringLiteral("No reader for questionnaire block files");
+    return false;
+}

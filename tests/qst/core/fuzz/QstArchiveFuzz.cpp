@@ -1,0 +1,71 @@
+// libFuzzer target of the questionnaire archive reader: the first byte picks
+// the document's mode, the rest is the archive. Whatever the bytes, the load
+// ends with a message or a document, never a crash, a hang or a file.
+// With HX_QST_FUZZ_SEEDS naming a folder, the start writes the seed archives
+// of the test fixtures there.
+
+#include "../QstxBuilder.h"
+
+#include "common/lang/LanguageManager.h"
+#include "qst/core/QstReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void WriteSeeds(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QstxBuilder plain;
+    QstxBuilder two;
+    two.Sheets({QStringLiteral("A"), QStringLiteral("B")});
+    two.Parts["printing.xml"] = "<printing/>";
+    two.Extra.push_back({"medias/a.png", "png bytes"});
+    QstxBuilder answered;
+    answered.Parts["hxserverinfo.xml"] = "<hxserverinfo csntId=\"1\"><repo>r</repo><ConsoAddr>c</ConsoAddr>"
+                                         "<sentaddress>s</sentaddress><DocumentName>d</DocumentName>"
+                                         "<URLPublication>u</URLPublication></hxserverinfo>";
+    answered.Extra.push_back({"answers/answers.xml", "<answers/>"});
+    const std::vector<std::pair<const char*, QByteArray>> seeds = {
+        {"plain", QByteArray(1, '\0') + plain.Pack()},
+        {"two", QByteArray(1, '\0') + two.Pack()},
+        {"answered", QByteArray(1, '\1') + answered.Pack()},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".qstx"));
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    if (!TLanguageManager::Instance())
+        TLanguageManager::CreateInstance();
+    if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
+        WriteSeeds(QString::fromLocal8Bit(seeds));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    TQstArchiveLimits limits;
+    limits.MaxEntrySize = 4 << 20;
+    limits.MaxTotalSize = 16 << 20;
+    limits.MaxEntries = 500;
+    TQuestionnaire q(data[0] & 1 ? TQuestionnaire::Answer : TQuestionnaire::Design);
+    TQstReader reader(q, (data[0] & 2) != 0, limits);
+    QString message;
+    reader.LoadFromStream(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), message);
+    return 0;
+}
