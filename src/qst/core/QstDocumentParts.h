@@ -1,9 +1,10 @@
 #pragma once
 // Parts of a questionnaire document that later work fills: its printing
-// settings (the printing of questionnaires), its undo stack (answer input),
+// settings (the printing of questionnaires),
 // its multi-tab groups and transpositions (the patterns and groups). Here
 // they hold what the document itself resets and clears.
 
+#include "qst/core/QstCancelStack.h"
 #include "qst/core/QstObjects.h"
 
 #include <QString>
@@ -16,16 +17,6 @@ public:
     // Back to the settings of a new document.
     void Reset() { PrintOnlyPrintableSheets = true; }
     bool PrintOnlyPrintableSheets = true;
-};
-
-class TQstCancelStack {
-public:
-    int Count() const { return int(m_captions.size()); }
-    // Empties the stack; the document's modified flag is left to the caller.
-    void Clear() { m_captions.clear(); }
-
-private:
-    std::vector<QString> m_captions;
 };
 
 class TQstMultitabGroup;

@@ -46,7 +46,7 @@ TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown) : m_mode(
     m_workbook = std::make_unique<TssQstWorkbook>(*this, TssFnctLanguage(TQstFormulaLanguage::Default()),
                                                   m_host.get(), shown);
     m_components = std::make_unique<TQstObjectList<TQstComponentDefinition>>(true, true);
-    m_cancelStack = std::make_unique<TQstCancelStack>();
+    m_cancelStack = std::make_unique<TQstCancelStack>(this);
     m_printing = std::make_unique<TQstPrinting>();
 }
 
@@ -71,7 +71,7 @@ void TQuestionnaire::Clear()
 {
     m_workbook->Clear();
     m_components->Clear();
-    m_cancelStack->Clear();
+    m_cancelStack->Clear(false);
     m_properties->Reset();
     m_serverInfo->Reset();
     m_printing->Reset();
