@@ -23,6 +23,7 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
+#include "qst/core/QstComponents.h"
 #include "qst/core/QstFormulaLanguage.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
@@ -142,8 +143,9 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      TChartPatternVocabulary::Finalize});
     // The file icons the lists share stay on the main window's row.
     t.Add(Row(29, "main-list base: its file icons made by row 40"));
-    // The engine (src/qst/core) has no component registry yet.
-    t.Add(Row(30, "questionnaire components: filled by the questionnaire engine"));
+    // The ten component kinds the document readers make by their type codes.
+    t.Add(TModuleRow{30, QStringLiteral("questionnaire components"), QstComponentRegistry::RegisterStandardKinds,
+                     QstComponentRegistry::Clear});
     // The sheet's report link is made by the print engine (spreadsheet/print) for each print.
     t.Add(Row(31, "printing link: report link made with each print"));
     // The formula language of new questionnaires, from the user's locale.

@@ -41,7 +41,11 @@ void TssQstCellInfo::ResetScrollState()
 
 TssValuePtr TssQstCellInfo::GetDefaultValue() const
 {
-    return m_component ? m_component->CreateInitialValue() : nullptr;
+    if (!m_component)
+        return nullptr;
+    // Repeated rows start every input cell afresh, empty where the kind has no initial value.
+    TssValuePtr value = m_component->CreateInitialValue();
+    return value || !HoldsInput() ? std::move(value) : TssValue::Create();
 }
 
 bool TssQstCellInfo::HoldsInput() const

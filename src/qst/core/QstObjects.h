@@ -50,7 +50,10 @@ private:
 // One line of an object's designer property list.
 struct TQstPropertyRecord {
     enum OwnerKind : uint8_t { Component = 2, Pattern = 3, MultitabGroup = 4 };
-    enum EditorKind : uint8_t { FreeText = 0, Integer = 1, Boolean = 3, Name = 4, PatternKey = 14 };
+    enum EditorKind : uint8_t {
+        FreeText = 0, Integer = 1, Decimal = 2, Boolean = 3, Name = 4, ItemList = 8, NumberType = 9, DateValue = 10,
+        TimeValue = 11, FileFilter = 12, DataSourceForm = 13, PatternKey = 14, ScrollDefault = 15, SortOrder = 16
+    };
     uint8_t Owner = Component;
     uint8_t Editor = FreeText;
     int Index = 0;

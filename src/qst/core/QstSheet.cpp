@@ -1,12 +1,18 @@
 #include "qst/core/QstSheet.h"
 
 #include "qst/core/QstComponent.h"
+#include "qst/core/QstMultitab.h"
+#include "qst/core/QstPattern.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/xlsx/ssXLSXExportInfos.h"
 
 #include <QSet>
+
+#include <unordered_map>
 
 #include <algorithm>
 
@@ -77,6 +83,7 @@ void TQstSheet::Clear()
 {
     if (m_questionnaire.Mode() == TQuestionnaire::Design)
         RemoveOwnComponents();
+    m_patterns.clear();
     TssSheet::Clear();
 }
 
@@ -93,24 +100,100 @@ void TQstSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
     m_itemText.clear();
     m_itemIndex = -1;
     m_masterName = source.Name();
+    m_patterns.clear();
+    auto* qst = dynamic_cast<TQstSheet*>(&source);
+    if (!qst)
+        return;
+    // The copied cells point at the source's patterns until they get the clones.
+    std::unordered_map<const TQstPatternBuilder*, TQstPatternBuilder*> clones;
+    for (const auto& pattern : qst->m_patterns) {
+        m_patterns.push_back(pattern->Clone(this));
+        clones[pattern.get()] = m_patterns.back().get();
+    }
+    TssCustomCellInfoStorage& infos = Cells().CellInfos();
+    infos.BeginIterate();
+    TssPoint p;
+    TssCustomCellInfo* info = nullptr;
+    while (infos.HasNext(p, info))
+        if (auto* cell = dynamic_cast<TssQstCellInfo*>(info); cell && cell->Pattern()) {
+            const auto it = clones.find(cell->Pattern());
+            HX_ASSERT(it != clones.end(), kModule, __LINE__);
+            cell->SetPattern(it->second);
+        }
+    infos.EndIterate();
 }
 
-int TQstSheet::GetPatternNumber(int, int) const
+void TQstSheet::AddPattern(std::unique_ptr<TQstPatternBuilder> pattern)
 {
-    // The item number of the pattern holding the cell; sheets hold no patterns yet.
-    return 0;
+    TQstPatternBuilder* added = pattern.get();
+    m_patterns.push_back(std::move(pattern));
+    for (const TssPoint& p : added->GetModelCells()) {
+        TssQstCellInfo* info = GetCellInfo(p.GetCol(), p.GetRow());
+        if (!info) {
+            info = new TssQstCellInfo;
+            SetCellInfo(p.GetCol(), p.GetRow(), info);
+        }
+        info->SetPattern(added);
+    }
+}
+
+TQstPatternBuilder* TQstSheet::GetPatternAt(int col, int row, int& item) const
+{
+    item = 0;
+    for (const auto& pattern : m_patterns)
+        if (pattern->Area.Contains(col, row)) {
+            item = pattern->GetItemNumber(row);
+            return pattern.get();
+        }
+    return nullptr;
+}
+
+TRect TQstSheet::GetPrintRect() const
+{
+    TRect rect = const_cast<TQstSheet*>(this)->PrintArea().GetRect();
+    if (rect == TRect{})
+        return rect;
+    for (const auto& pattern : m_patterns)
+        if (pattern->PrintTail >= 0)
+            rect.Bottom = std::max(rect.Bottom, std::min(ssMaxRow - 1, pattern->Area.GetBottom() - 1 + pattern->PrintTail));
+    return rect;
+}
+
+int TQstSheet::GetPatternNumber(int col, int row) const
+{
+    int item = 0;
+    if (m_questionnaire.Mode() == TQuestionnaire::Answer)
+        GetPatternAt(col, row, item);
+    return item;
 }
 
 int TQstSheet::GetItemNumber() const
 {
-    // Repetitions exist only for sheets of a multi-tab group, in answer mode.
-    return -1;
+    if (m_questionnaire.Mode() != TQuestionnaire::Answer || !m_group || m_group->Masters().empty())
+        return -1;
+    const int first = m_group->GetFirstSheetIndex();
+    return (Workbook()->IndexOfSheet(this) - first) / int(m_group->Masters().size()) + 1;
 }
 
-bool TQstSheet::GetSheetNameOfItem(int, const QString&, QString&, int) const
+bool TQstSheet::GetSheetNameOfItem(int item, const QString& groupName, QString& sheetName, int masterIndex) const
 {
-    // Without a group there is no repetition to name.
-    return false;
+    if (m_questionnaire.Mode() != TQuestionnaire::Answer)
+        return false;
+    TQstMultitabGroup* group = nullptr;
+    if (!groupName.isEmpty())
+        group = m_questionnaire.FindMultitabGroup(groupName);
+    else if (m_questionnaire.GetMultitabGroupCount() == 1)
+        group = m_questionnaire.GetMultitabGroup(0);
+    else
+        group = m_group;
+    if (!group || item < 1 || masterIndex < 0 || masterIndex >= int(group->Masters().size()))
+        return false;
+    const int64_t index = int64_t(group->GetFirstSheetIndex()) + int64_t(item - 1) * int64_t(group->Masters().size()) +
+                          masterIndex;
+    if (group->GetFirstSheetIndex() < 0 || index >= Workbook()->GetSheetCount())
+        return false;
+    sheetName = Workbook()->GetSheet(int(index))->Name();
+    return true;
 }
 
 TssQstCellInfo* TQstSheet::GetCellInfo(int col, int row) const
@@ -142,6 +225,15 @@ void TQstSheet::SetHidden(bool hidden)
         Hide(0);
 }
 
+bool TQstSheet::IsFreeForGroupName(int col, int row) const
+{
+    const TssCell cell(const_cast<TQstSheet*>(this), col, row);
+    const TssCellStyleRec* style = cell.GetStyleRec();
+    return !GetCellComponent(col, row) && !cell.GetValue() && !cell.GetComment() && !cell.GetNumberFormat() &&
+           !cell.GetMFCRules() && !cell.GetConditionalLock() &&
+           (!style || style == Workbook()->StyleCache().GetDefaultRec());
+}
+
 void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
 {
     TssCustomCellInfoStorage& store = Cells().CellInfos();
@@ -158,20 +250,55 @@ void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
     std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
         return a.first.GetRow() != b.first.GetRow() ? a.first.GetRow() < b.first.GetRow() : a.first.GetCol() < b.first.GetCol();
     });
-    for (const auto& [cell, component] : cells) {
-        if (component->IsControl() || component->IsHyperlink())
-            continue;
+    const auto add = [&](const TssPoint& cell, const QString& text) {
         TssXLSXDefinedNameInfo name;
         name.scopeSheet = this;
         name.cell = cell;
-        name.name = component->Name();
+        name.name = text;
         name.local = m_group != nullptr;
         name.reportInvalid = true;
         if (!m_questionnaire.ClaimExportName(name.name, name.local ? this : nullptr)) {
             Workbook()->Log(1, QStringLiteral("Export name \"%s\" already given; not put at %s!%s"), name.name, Name(),
                             CellRefToStr(cell.GetCol(), cell.GetRow(), false, false));
-            continue;
+            return;
         }
         infos.ExtraDefinedNames.push_back(std::move(name));
+    };
+    bool hasGroupCell = false;
+    for (const auto& [cell, component] : cells) {
+        int item = 0;
+        const TQstPatternBuilder* pattern = GetPatternAt(cell.GetCol(), cell.GetRow(), item);
+        // Only the model item names a pattern's cells.
+        if (pattern && item != 1)
+            continue;
+        if (m_group && component->Name().compare(m_group->Name, Qt::CaseInsensitive) == 0) {
+            add(cell, component->Name() + QStringLiteral(".MO"));
+            hasGroupCell = true;
+            continue;
+        }
+        if (component->IsControl() || component->IsHyperlink())
+            continue;
+        add(cell, pattern ? pattern->Name + QLatin1Char('?') + component->Name() : component->Name());
+    }
+    for (const auto& pattern : m_patterns)
+        if (pattern->Area.GetBottom() < ssMaxRow)
+            add(ssPoint(pattern->Area.GetLeft(), pattern->Area.GetBottom() + 1), pattern->Name + QStringLiteral(".FOOTER"));
+    if (m_group && !hasGroupCell) {
+        // The first free cell row by row: every cell passed over is a stored
+        // one, so the walk is no longer than the cells the sheet holds.
+        // Below the last stored row every cell is unstored, hence free.
+        const int lastRow = std::min(ssMaxRow, Cells().GetMaxRow() + 1);
+        TssPoint free;
+        bool found = false;
+        for (int row = 1; row <= lastRow && !found; ++row)
+            for (int col = 1; col <= ssMaxCol && !found; ++col)
+                if (row == Cells().GetMaxRow() + 1 || IsFreeForGroupName(col, row)) {
+                    free = ssPoint(col, row);
+                    found = true;
+                }
+        if (found) {
+            add(free, m_group->Name + QStringLiteral(".MO"));
+            infos.AdditionalValues.push_back({this, free, m_itemText});
+        }
     }
 }

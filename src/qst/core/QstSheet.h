@@ -9,9 +9,13 @@
 
 #include <QImage>
 
+#include <memory>
+#include <vector>
+
 class TQuestionnaire;
 class TQstComponentDefinition;
 class TQstMultitabGroup;
+class TQstPatternBuilder;
 class TssXSLXQstExportInfos;
 
 // What a picture on a questionnaire sheet does when it is clicked.
@@ -70,10 +74,18 @@ public:
     TssQstCellInfo* GetCellInfo(int col, int row) const;
     void SetCellInfo(int col, int row, TssQstCellInfo* info);
     TQstComponentDefinition* GetCellComponent(int col, int row) const;
-    // Sheets hold no patterns until patterns are read.
-    int GetPatternCount() const { return 0; }
+    int GetPatternCount() const { return int(m_patterns.size()); }
+    TQstPatternBuilder* GetPattern(int index) const { return m_patterns.at(size_t(index)).get(); }
+    // Takes the pattern and marks the cells of its model block as its own.
+    void AddPattern(std::unique_ptr<TQstPatternBuilder> pattern);
+    // The pattern whose current area holds the cell, with the cell's 1-based item; null and 0 outside.
+    TQstPatternBuilder* GetPatternAt(int col, int row, int& item) const;
+    // The print area (0-based), its bottom reaching each pattern's print tail under its current area.
+    TRect GetPrintRect() const;
 
     TQstMultitabGroup* Group() const { return m_group; }
+    // Set by the group that reads the sheet as one of its masters.
+    void SetGroup(TQstMultitabGroup* group) { m_group = group; }
     const QString& MasterName() const { return m_masterName; }
     int ItemIndex() const { return m_itemIndex; }
     // Empty without group.
@@ -90,8 +102,11 @@ public:
 
 private:
     void RemoveOwnComponents();
+    // No component, value, comment, format, rule, lock or style of its own.
+    bool IsFreeForGroupName(int col, int row) const;
 
     TQuestionnaire& m_questionnaire;
+    std::vector<std::unique_ptr<TQstPatternBuilder>> m_patterns;
     TQstMultitabGroup* m_group = nullptr;
     QString m_itemText;
     int m_itemIndex = -1;

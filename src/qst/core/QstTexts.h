@@ -98,3 +98,67 @@ bool QstFontFromText(const QString& text, QFont& font, QColor& color, bool check
 bool QstSplitAtQuestionMark(const QString& text, QString& head, QString& tail);
 // Appends "\r" and `line` to a text that has some; an empty text becomes `line`.
 void QstAppendLine(const QString& line, QString& text);
+
+namespace QstText {
+// Component kinds.
+inline constexpr TLanguageStrings KindEdit{u"Boîte de saisie", u"Edit Box"};
+inline constexpr TLanguageStrings KindCombo{u"Liste déroulante", u"Drop-down list"};
+inline constexpr TLanguageStrings KindCheckBox{u"Case à cocher", u"Checkbox"};
+inline constexpr TLanguageStrings KindRadiogroup{u"Groupe de boutons radio", u"Radiogroup"};
+inline constexpr TLanguageStrings KindControl{u"Contrôle", u"Control"};
+inline constexpr TLanguageStrings KindDate{u"Date", u"Date"};
+inline constexpr TLanguageStrings KindTime{u"Heure", u"Time"};
+inline constexpr TLanguageStrings KindHyperlink{u"Hyperlien", u"Hyperlink"};
+inline constexpr TLanguageStrings KindAttachment{u"Pièce jointe", u"Attachment"};
+inline constexpr TLanguageStrings KindScrollBar{u"Barre de défilement", u"Scroll bar"};
+inline constexpr TLanguageStrings KindPattern{u"Motif", u"Pattern"};
+inline constexpr TLanguageStrings KindMultitab{u"Multi-onglet", u"Multi-tab"};
+
+// Component refusals and hints.
+inline constexpr TLanguageStrings NotInList{u"\"%s\" n'appartient pas à l'ensemble des valeurs possibles de \"%s\".",
+                                            u"\"%s\" does not belong to all possible values of \"%s\"."};
+inline constexpr TLanguageStrings ControlTooLong{u"\"%s\" dépasse %d caractères.", u"\"%s\" exceeds %d characters."};
+inline constexpr TLanguageStrings ControlHint{u"Contrôle, lecture seule", u"Control, read-only"};
+inline constexpr TLanguageStrings DateInvalid{u"\"%s\" ne représente pas une date valide.",
+                                              u"\"%s\" does not represent a valid date."};
+inline constexpr TLanguageStrings DateBetween{u"La date doit être comprise entre le %s et le %s",
+                                              u"The date must be between %s and %s"};
+inline constexpr TLanguageStrings DateMin{u"La date ne peut pas être inférieure au %s.",
+                                          u"The date can not be less than the %s."};
+inline constexpr TLanguageStrings DateMax{u"La date ne peut pas être supérieure au %s.", u"The date may not exceed the %s."};
+inline constexpr TLanguageStrings TimeInvalid{u"\"%s\" ne représente pas une heure valide.",
+                                              u"\"%s\" does not represent a valid time."};
+inline constexpr TLanguageStrings TimeBetween{u"L'heure doit être comprise entre %s et %s",
+                                              u"The time must be between %s and %s"};
+inline constexpr TLanguageStrings TimeMin{u"L'heure ne peut pas être inférieure à %s.", u"The time can not be less than %s."};
+inline constexpr TLanguageStrings TimeMax{u"L'heure ne peut pas être supérieure à %s.", u"The time may not exceed %s."};
+inline constexpr TLanguageStrings DateHintBetween{u"entre le %s et le %s", u"between %s and %s"};
+inline constexpr TLanguageStrings DateHintMin{u"doit être supérieure ou égal au %s", u"must be greater than or equal to %s"};
+inline constexpr TLanguageStrings DateHintMax{u"doit être inférieure ou égal au %s", u"must be less than or equal to %s"};
+inline constexpr TLanguageStrings TimeHintBetween{u"entre %s et %s", u"between %s and %s"};
+inline constexpr TLanguageStrings TimeHintMin{u"doit être supérieure ou égal à %s", u"must be greater than or equal to %s"};
+inline constexpr TLanguageStrings TimeHintMax{u"doit être inférieure ou égal à %s", u"must be less than or equal to %s"};
+
+// Component designer properties.
+inline constexpr TLanguageStrings DataType{u"Type de données", u"Data Type"};
+inline constexpr TLanguageStrings MaxLength{u"Longueur maximale", u"MaxLength"};
+inline constexpr TLanguageStrings MaxLengthAtMost{u"Longueur maximale (au plus %d)", u"MaxLength (at most %d)"};
+inline constexpr TLanguageStrings Maximum{u"Maximum", u"Maximum"};
+inline constexpr TLanguageStrings Minimum{u"Minimum", u"Minimum"};
+inline constexpr TLanguageStrings DataSourceType{u"Type de source de données", u"Data Source Type"};
+inline constexpr TLanguageStrings Items{u"Données", u"Items"};
+inline constexpr TLanguageStrings DataSource{u"Source de données", u"Data source"};
+inline constexpr TLanguageStrings Sort{u"Tri", u"Sort"};
+inline constexpr TLanguageStrings ManualInput{u"Saisie manuelle", u"Manual input"};
+inline constexpr TLanguageStrings Title{u"Titre", u"Title"};
+inline constexpr TLanguageStrings Columns{u"Colonnes", u"Columns"};
+inline constexpr TLanguageStrings Answer{u"Réponse", u"Answer"};
+inline constexpr TLanguageStrings MaximumDate{u"Date maximale", u"Maximum Date"};
+inline constexpr TLanguageStrings MinimumDate{u"Date minimale", u"Minimum Date"};
+inline constexpr TLanguageStrings MaximumTime{u"Heure maximale", u"Maximum time"};
+inline constexpr TLanguageStrings MinimumTime{u"Heure minimale", u"Minimum time"};
+inline constexpr TLanguageStrings Increment{u"Incrément", u"Increment"};
+inline constexpr TLanguageStrings DefaultValue{u"Valeur par défault", u"Defaut value"};
+inline constexpr TLanguageStrings CustomValue{u"Valeur personalisée", u"Custom value"};
+inline constexpr TLanguageStrings Vertical{u"Vertical", u"Vertical"};
+} // namespace QstText

@@ -3,6 +3,7 @@
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstFormulaLanguage.h"
+#include "qst/core/QstPattern.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
@@ -59,9 +60,11 @@ TQuestionnaire::~TQuestionnaire()
     m_serverInfo.reset();
     m_archive.clear();
     m_properties.reset();
+    m_groups.clear();
     // The sheets go before the components their cells point at.
     m_workbook.reset();
     m_components.reset();
+    m_transpositions.clear();
     m_ids.reset();
     m_patternNames.clear();
     m_host.reset();
@@ -69,9 +72,12 @@ TQuestionnaire::~TQuestionnaire()
 
 void TQuestionnaire::Clear()
 {
-    m_workbook->Clear();
-    m_components->Clear();
+    // Entries refer to sheets, headers and patterns: they go first.
     m_cancelStack->Clear(false);
+    m_workbook->Clear();
+    m_groups.clear();
+    m_components->Clear();
+    m_transpositions.clear();
     m_properties->Reset();
     m_serverInfo->Reset();
     m_printing->Reset();
@@ -124,8 +130,26 @@ TQstComponentDefinition* TQuestionnaire::GetCellComponent(TssSheet* sheet, int c
 
 void TQuestionnaire::BuildPatternNameIndex()
 {
-    // Filled from the sheets' patterns once sheets hold patterns.
     m_patternNames.clear();
+    for (int i = 0; i < m_workbook->GetSheetCount(); ++i) {
+        auto* sheet = dynamic_cast<TQstSheet*>(m_workbook->GetSheet(i));
+        for (int k = 0; sheet && k < sheet->GetPatternCount(); ++k) {
+            const TQstPatternBuilder* pattern = sheet->GetPattern(k);
+            for (const TssPoint& p : pattern->GetModelCells())
+                if (const TQstComponentDefinition* c = sheet->GetCellComponent(p.GetCol(), p.GetRow()))
+                    m_patternNames[c->Name()].insert(pattern->Name);
+        }
+    }
+}
+
+void TQuestionnaire::AddMultitabGroup(std::unique_ptr<TQstMultitabGroup> group) { m_groups.push_back(std::move(group)); }
+
+TQstMultitabGroup* TQuestionnaire::FindMultitabGroup(const QString& name) const
+{
+    for (const auto& group : m_groups)
+        if (group->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return group.get();
+    return nullptr;
 }
 
 bool TQuestionnaire::ClaimExportName(const QString& name, const TssSheet* scope)
@@ -149,7 +173,9 @@ bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings
     for (int i = 0; i < m_workbook->GetSheetCount(); ++i)
         if (auto* sheet = dynamic_cast<TQstSheet*>(m_workbook->GetSheet(i)); sheet && sheet->IsExported())
             exported.push_back(sheet);
-    // Pattern areas come with the sheets' patterns.
+    for (TQstSheet* sheet : exported)
+        for (int k = 0; k < sheet->GetPatternCount(); ++k)
+            infos.PatternInfos.push_back({sheet, sheet->GetPattern(k)->Model, sheet->GetPattern(k)->Area});
     for (TQstSheet* sheet : exported) {
         const QString sanitized = TssSheet::SanitizeName(sheet->Name()).left(31);
         QString chosen = sanitized;

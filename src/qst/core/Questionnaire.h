@@ -9,6 +9,7 @@
 #include "common/progress/ProgressBarManager.h"
 #include "qst/core/QstComponent.h"
 #include "qst/core/QstDocumentParts.h"
+#include "qst/core/QstMultitab.h"
 #include "qst/core/QstObjects.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 
@@ -20,9 +21,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class IssSheetViewFactory;
+class TQstPatternBuilder;
 class TQstSheet;
 class TQstWorkbookHost;
 class TssQstWorkbook;
@@ -95,6 +98,14 @@ public:
     void BuildPatternNameIndex();
     const QHash<QString, QSet<QString>>& PatternNameIndex() const { return m_patternNames; }
 
+    // Multi-tab groups (owned), in the order read; names found without regard to case.
+    void AddMultitabGroup(std::unique_ptr<TQstMultitabGroup> group);
+    int GetMultitabGroupCount() const { return int(m_groups.size()); }
+    TQstMultitabGroup* GetMultitabGroup(int index) const { return m_groups.at(size_t(index)).get(); }
+    TQstMultitabGroup* FindMultitabGroup(const QString& name) const;
+    // Read and cleared with the document, applied nowhere.
+    std::vector<TQstTransposition>& Transpositions() { return m_transpositions; }
+
     // While an export runs: false when `name` was already given in the same scope (null: the workbook).
     bool ClaimExportName(const QString& name, const TssSheet* scope);
 
@@ -104,6 +115,9 @@ public:
     std::function<void()> ExportAction;
     std::function<void(TQstComponentDefinition&, const QString& newName, bool& accept)> OnComponentRename;
     std::function<void(THXServerSentQstInfo&, bool& accept, QString& message)> OnServerInfo;
+    std::function<void(TQstPatternBuilder&, const QString& newName, bool& accept)> OnPatternRename;
+    std::function<void(TQstPatternBuilder&, const QString& value, bool& accept)> OnPatternFilterEnable;
+    std::function<void(TQstMultitabGroup&, const QString& newName, bool& accept)> OnGroupRename;
 
 private:
     TMode m_mode;
@@ -113,7 +127,9 @@ private:
     std::unique_ptr<TProgressBarManager> m_progress;
     std::unique_ptr<TQstWorkbookHost> m_host;
     std::unique_ptr<TssQstWorkbook> m_workbook;
+    std::vector<std::unique_ptr<TQstMultitabGroup>> m_groups;
     std::unique_ptr<TQstObjectList<TQstComponentDefinition>> m_components;
+    std::vector<TQstTransposition> m_transpositions;
     std::unique_ptr<TQstCancelStack> m_cancelStack;
     std::unique_ptr<TQstPrinting> m_printing;
     QByteArray m_archive;

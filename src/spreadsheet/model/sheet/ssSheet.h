@@ -186,6 +186,8 @@ public:
     // Inserts `count` repetitions after the first `after` ones and fills them
     // (all but the block itself with `copyIntoAll`).
     void RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll);
+    // The `count` repetitions below the block, whose rows exist already, get its looks and content.
+    void FillRowBlock(const TssRect& block, int count);
     // Not owned; each must outlive the sheet or remove itself.
     void AddRowShiftTarget(IssRowShiftTarget* target);
     void RemoveRowShiftTarget(IssRowShiftTarget* target);

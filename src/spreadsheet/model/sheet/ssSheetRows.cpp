@@ -372,6 +372,21 @@ void TssSheet::CopyBlockCell(int col, int row, int rowOffset)
         to, conditionings ? conditionings->OffsetCopyFor(this, col, targetRow, 0, rowOffset) : nullptr);
 }
 
+void TssSheet::FillRowBlock(const TssRect& block, int count)
+{
+    if (count <= 0)
+        return;
+    CheckBand(block, "FillRowBlock");
+    const int rows = block.GetBottom() - block.GetTop() + 1;
+    count = int(std::min<int64_t>(count, (int64_t(ssMaxRow) - block.GetBottom()) / rows));
+    RepeatRowBlockStyles(block, count, false);
+    for (int k = 2; k <= count + 1; ++k)
+        for (int col = block.GetLeft(); col <= block.GetRight(); ++col)
+            for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
+                if (TssCell(this, col, row).IsMergeAnchorOrSingle())
+                    CopyBlockCell(col, row, (k - 1) * rows);
+}
+
 void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll)
 {
     if (count <= 0)
