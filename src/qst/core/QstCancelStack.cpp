@@ -38,7 +38,7 @@ TCancelHeadersItemInfo::TCancelHeadersItemInfo(TssSheetHeader* header, int index
 }
 
 TCancelDeletePatternInfo::TCancelDeletePatternInfo(IQstFilteredPattern* pattern, int item)
-    : Pattern(pattern), Item(item), Cells(pattern->CreateItemUndoData(item))
+    : Pattern(pattern), Item(item), Cells(pattern->CreateItemSnapshot(item))
 {
 }
 

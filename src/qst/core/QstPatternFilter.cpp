@@ -1,6 +1,9 @@
 #include "qst/core/QstPatternFilter.h"
 
 #include "common/base/HxException.h"
+#include "common/settings/LogWriter.h"
+#include "qst/core/QstPattern.h"
+#include "qst/core/QstSheet.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/selection/ssUndoRedoData.h"
@@ -205,6 +208,22 @@ void TQstPatternFilter::ShiftRows(int offset)
         return;
     }
     m_columns = std::move(moved);
+}
+
+void ApplyPatternFilters(TssWorkbook& workbook)
+{
+    for (int i = 0; i < workbook.GetSheetCount(); ++i) {
+        auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i));
+        for (int p = 0; sheet && p < sheet->GetPatternCount(); ++p) {
+            TQstPatternBuilder* pattern = sheet->GetPattern(p);
+            TQstPatternFilter* filter = pattern->Filter();
+            if (!filter || filter->Apply())
+                continue;
+            filter->ClearValues();
+            filter->Apply();
+            workbook.Log(llWarn, QStringLiteral("Invalid filter for pattern %s cleared."), pattern->Name);
+        }
+    }
 }
 
 TQstPatternSorting::~TQstPatternSorting() = default;

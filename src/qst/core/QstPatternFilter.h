@@ -6,6 +6,7 @@
 
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/selection/ssUndoRedoData.h"
 #include "spreadsheet/model/values/ssValue.h"
 
 #include <QHash>
@@ -18,7 +19,7 @@
 
 class TNumberFormat;
 class TssSheet;
-class TssUndoRedoData;
+class TssWorkbook;
 class TQstPatternFilter;
 
 // What the filter and the undo stack ask of a pattern; the pattern builder
@@ -36,7 +37,7 @@ public:
     // Null outside answer mode.
     virtual TQstPatternFilter* Filter() const = 0;
     // The cells of the 1-based item.
-    virtual std::unique_ptr<TssUndoRedoData> CreateItemUndoData(int item) const = 0;
+    virtual std::unique_ptr<TssUndoRedoData> CreateItemSnapshot(int item) const = 0;
 };
 
 // A fixed-size bit array that counts its set bits.
@@ -120,6 +121,10 @@ private:
     IQstFilteredPattern* m_pattern;
     std::map<uint32_t, std::unique_ptr<TQstPatternFilterColumn>> m_columns;
 };
+
+// After an archive is read in answer mode: every pattern's filter is applied;
+// one that would leave no item visible is cleared, applied again and logged.
+void ApplyPatternFilters(TssWorkbook& workbook);
 
 // One sort key of a recorded pattern sort.
 struct TQstPatternSortingSortItem {

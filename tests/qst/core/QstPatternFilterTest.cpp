@@ -2,13 +2,17 @@
 
 #include "common/base/HxException.h"
 #include "qst/core/QstCancelStack.h"
+#include "qst/core/QstPattern.h"
 #include "qst/core/QstPatternFilter.h"
+#include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCellList.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/selection/ssUndoRedoData.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -22,7 +26,7 @@ public:
     bool AllowsFilter() const override { return Allowed; }
     QString FilterName() const override { return QStringLiteral("P"); }
     TQstPatternFilter* Filter() const override { return OwnFilter.get(); }
-    std::unique_ptr<TssUndoRedoData> CreateItemUndoData(int item) const override
+    std::unique_ptr<TssUndoRedoData> CreateItemSnapshot(int item) const override
     {
         const int top = Block.GetTop() + (item - 1) * Block.RowCount();
         return TssUndoRedoData::FromRect(
@@ -216,6 +220,79 @@ TEST_F(QstPatternFilter, CopiesOwnTheirValues)
         ASSERT_NE(column.Values()[0]->Value, nullptr);
         EXPECT_EQ(column.Values()[0]->Value->AsNumber(), 3);
     }
+}
+
+// A pattern of the document over A`top`:B`top`, `items` items of one row, attached to its sheet.
+TQstPatternBuilder* AttachPattern(TQuestionnaire& q, TQstSheet* sheet, int top, int items)
+{
+    auto pattern = std::make_unique<TQstPatternBuilder>(&q, sheet);
+    pattern->Name = QStringLiteral("P%1").arg(top);
+    pattern->Model = ssRect(1, top, 2, top);
+    pattern->Initial = ssRect(1, top, 2, top + items - 1);
+    pattern->Area = pattern->Initial;
+    pattern->FilterAllowed = true;
+    TQstPatternBuilder* attached = pattern.get();
+    sheet->AddPattern(std::move(pattern));
+    return attached;
+}
+
+TEST_F(QstPatternFilter, DocumentPatternsOwnFiltersInAnswerModeThatMoveAndCopy)
+{
+    TQuestionnaire design(TQuestionnaire::Design);
+    auto* designSheet = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("D")));
+    EXPECT_EQ(AttachPattern(design, designSheet, 1, 1)->Filter(), nullptr);
+
+    auto* qstSheet = static_cast<TQstSheet*>(sheet);
+    TQstPatternBuilder* upper = AttachPattern(q, qstSheet, 1, 2);
+    TQstPatternBuilder* lower = AttachPattern(q, qstSheet, 5, 1);
+    ASSERT_NE(lower->Filter(), nullptr);
+    lower->Filter()->InitColumns();
+    lower->Filter()->GetColumn(ssPoint(1, 5)).AddValue(QStringLiteral("x"), nullptr);
+
+    upper->AppendItems(3);
+    EXPECT_EQ(lower->Model.GetTop(), 8);
+    EXPECT_NE(lower->Filter()->FindColumn(ssPoint(1, 8)), nullptr);
+    upper->DeleteLastItems(2);
+    EXPECT_EQ(lower->Model.GetTop(), 6);
+    ASSERT_NE(lower->Filter()->FindColumn(ssPoint(1, 6)), nullptr);
+    EXPECT_TRUE(lower->Filter()->GetColumn(ssPoint(1, 6)).Contains(QStringLiteral("X")));
+
+    std::unique_ptr<TQstPatternBuilder> copy = lower->Clone(qstSheet);
+    ASSERT_NE(copy->Filter(), nullptr);
+    EXPECT_EQ(copy->Filter()->Pattern(), copy.get());
+    EXPECT_TRUE(copy->Filter()->GetColumn(ssPoint(1, 6)).Contains(QStringLiteral("x")));
+    EXPECT_EQ(copy->Filter()->GetColumn(ssPoint(1, 6)).Owner(), copy->Filter());
+
+    // The deleted-item entry keeps the cells of the 1-based item it names.
+    Input(1, 2, QStringLiteral("second"));
+    q.CancelStack().Push(QStringLiteral("delete"), static_cast<IQstFilteredPattern*>(upper),
+                         TQstCancelKind::DeletePatternItem, 2);
+    const auto& removed = dynamic_cast<const TCancelDeletePatternInfo&>(*q.CancelStack().Top().Info);
+    ASSERT_EQ(removed.Cells->GetCount(), 2);
+    EXPECT_EQ(removed.Cells->GetItem(0).GetPoint(), ssPoint(1, 2));
+}
+
+TEST_F(QstPatternFilter, AFilterHidingEveryItemIsClearedWithAWarning)
+{
+    QTemporaryDir dir;
+    TQstLogCapture log(dir.path());
+    auto* qstSheet = static_cast<TQstSheet*>(sheet);
+    TQstPatternBuilder* hidingAll = AttachPattern(q, qstSheet, 1, 2);
+    hidingAll->Name = QStringLiteral("Tout");
+    TQstPatternBuilder* keeping = AttachPattern(q, qstSheet, 4, 2);
+    Input(1, 1, QStringLiteral("a"));
+    Input(1, 4, QStringLiteral("a"));
+    for (TQstPatternBuilder* p : {hidingAll, keeping}) {
+        p->Filter()->InitColumns();
+        p->Filter()->GetColumn(p->Model.TopLeft).AddValue(p == keeping ? QStringLiteral("a") : QStringLiteral("b"), nullptr);
+    }
+    ApplyPatternFilters(q.Workbook());
+    EXPECT_FALSE(hidingAll->Filter()->GetColumn(ssPoint(1, 1)).HasValues());
+    EXPECT_TRUE(keeping->Filter()->GetColumn(ssPoint(1, 4)).HasValues());
+    const std::vector<bool> filtered = {false, false, false, false, true};
+    for (int row = 0; row < int(filtered.size()); ++row)
+        EXPECT_EQ(sheet->RowHeader().IsFilteredOut(row), filtered[size_t(row)]) << row;
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("1 Invalid filter for pattern Tout cleared.")});
 }
 
 // The undo stack, with a test's way to move entries to the redo side.
