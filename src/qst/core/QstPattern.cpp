@@ -36,7 +36,8 @@ TssRect ReadRange(const QString& text)
     QString sheetName;
     TssRect range;
     TssRefFlags flags;
-    if (!text.isEmpty() && ParseSheetRangeRef(text, sheetName, range, flags))
+    if (!text.isEmpty() &&
+        (ParseSheetRangeRef(text, sheetName, range, flags) || ParseSheetColumnsRef(text, sheetName, range, flags)))
         return range;
     bool colAbsolute = false, rowAbsolute = false;
     int bang = -1;

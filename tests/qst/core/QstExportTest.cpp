@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "qst/core/QstPattern.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -141,6 +143,29 @@ TEST_F(QstExport, AFailingExportKeepsThePreviousFile)
     EXPECT_FALSE(message.isEmpty());
     EXPECT_TRUE(QDir(folder + QStringLiteral("/inside")).exists());
     EXPECT_EQ(warnings, QStringList{"kept"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QstExport, PatternNamesReadBack)
+{
+    TQstSheet* sheet = Sheet(QStringLiteral("Lines"));
+    Bind(sheet, 1, 2, QStringLiteral("Item"), QStringLiteral("first"));
+    Bind(sheet, 1, 9, QStringLiteral("Total"), QStringLiteral("9"));
+    TQstPatternBuilder* pattern = nullptr;
+    WithElement("<p s=\"0\" name=\"Lines\" range=\"A2:B2\"/>",
+                [&](TSAXElement& e) { pattern = TQstPatternBuilder::LoadFromXml(q, e); });
+    pattern->AppendItems(3);
+    QString message;
+    QStringList warnings;
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+    const QJsonObject names = ReadBack(path, false)[QStringLiteral("names")].toObject();
+    EXPECT_EQ(names[QStringLiteral("Lines?Item")].toString().toStdString(), "Lines!$A$2");
+    EXPECT_EQ(names[QStringLiteral("Lines.FOOTER")].toString().toStdString(), "Lines!$A$6");
+    EXPECT_EQ(names[QStringLiteral("Total")].toString().toStdString(), "Lines!$A$12");
+    EXPECT_FALSE(names.contains(QStringLiteral("Item")));
 }
 
 } // namespace

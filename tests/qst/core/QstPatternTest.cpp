@@ -1,0 +1,462 @@
+#include "QstTestSupport.h"
+
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstMultitab.h"
+#include "qst/core/QstPattern.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/xlsx/ssXLSXExportInfos.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+class QstPattern : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        // Formulas need the tokenizer's table, which start-up makes.
+        if (!TOperatorCharTable::IsInitialized())
+            TOperatorCharTable::Initialize();
+        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+    }
+    TQstPatternBuilder* Load(const QString& xml)
+    {
+        TQstPatternBuilder* p = nullptr;
+        WithElement(xml.toUtf8().constData(), [&](TSAXElement& e) { p = TQstPatternBuilder::LoadFromXml(q, e); });
+        return p;
+    }
+    TQstComponentEdit* Bind(int col, int row, const QString& name)
+    {
+        auto* c = new TQstComponentEdit(&q);
+        c->SetName(name);
+        q.SetCellComponent(*sheet, ssPoint(col, row), c);
+        return c;
+    }
+    void Put(int col, int row, const QString& text)
+    {
+        bool circular = false;
+        sheet->SetInput(col, row, text, circular);
+    }
+    QString Text(int col, int row) const
+    {
+        const TssValue* v = sheet->GetValue(col, row);
+        return v ? (v->IsString() ? v->GetText() : QString::number(v->AsNumber())) : QString();
+    }
+    QString FormulaText(int col, int row) const
+    {
+        TssCell cell(sheet, col, row);
+        return cell.GetFormula() ? cell.GetFormula()->ToTextForWorkbook() : QString();
+    }
+
+    TQuestionnaire q{TQuestionnaire::Answer};
+    TQstSheet* sheet = nullptr;
+};
+
+TEST_F(QstPattern, BadPatternElementsAreClearLoadErrors)
+{
+    struct Case {
+        const char* xml;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<p s=\"0\" name=\"P\"/>", "empty pattern range"},
+        {"<p s=\"0\" name=\"P\" range=\"not a range\"/>", "empty pattern range"},
+        {"<p s=\"0\" name=\"P\" range=\"A:B\"/>", "whole columns"},
+        {"<p s=\"0\" name=\"P\" range=\"A1:B2\" irange=\"A1:B3\"/>", "Height=3, PatternHeight=2"},
+        {"<p s=\"0\" name=\"P\" range=\"A2:B3\" irange=\"A1:B4\"/>", "TopLeft <> Pattern.TopLeft"},
+        {"<p s=\"5\" name=\"P\" range=\"A1:B2\"/>", "sheet index 5 out of range"},
+        {"<p s=\"0\" name=\"P\" range=\"A1:B2\"><key><components><c i=\"3\"/></components></key></p>",
+         "key component index 3 out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        try {
+            Load(QString::fromUtf8(c.xml));
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(sheet->GetPatternCount(), 0);
+    }
+    // A sheet-qualified range and a missing initial range are fine.
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"S!A1:B2\" addline=\"1\" estcount=\"-4\"/>"));
+    EXPECT_EQ(p->Initial, p->Model);
+    EXPECT_EQ(p->GetItemCount(), 1);
+    EXPECT_EQ(p->EstimatedCount, 1);
+    EXPECT_TRUE(p->AddLine);
+    EXPECT_FALSE(p->DelLine);
+    EXPECT_EQ(p->PrintTail, -1);
+}
+
+TEST_F(QstPattern, AppendDeleteAndInsertKeepOtherPatternsAndReferences)
+{
+    Bind(1, 1, QStringLiteral("Name"));
+    Put(2, 1, QStringLiteral("model"));
+    Put(2, 2, QStringLiteral("=B1"));
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B2\" addline=\"1\"/>"));
+    Put(1, 5, QStringLiteral("below"));
+    TQstPatternBuilder* below = Load(QStringLiteral("<p s=\"0\" name=\"Q\" range=\"A5:B5\"/>"));
+    Put(4, 5, QStringLiteral("beside"));
+    TQstPatternBuilder* beside = Load(QStringLiteral("<p s=\"0\" name=\"R\" range=\"D5:E5\"/>"));
+    Put(6, 1, QStringLiteral("=A5"));   // a reference into the pattern below
+    p->AppendItems(2);
+    EXPECT_EQ(p->GetItemCount(), 3);
+    EXPECT_EQ(below->Model, ssRect(1, 9, 2, 9));
+    EXPECT_EQ(below->Area, ssRect(1, 9, 2, 9));
+    EXPECT_EQ(beside->Model, ssRect(4, 5, 5, 5));
+    EXPECT_EQ(Text(1, 9), "below");
+    EXPECT_EQ(Text(4, 5), "beside");
+    EXPECT_EQ(FormulaText(6, 1), "=A9");
+    // New items: content copied with references moved, components bound, inputs empty.
+    EXPECT_EQ(Text(2, 3), "model");
+    EXPECT_EQ(FormulaText(2, 4), "=B3");
+    EXPECT_EQ(sheet->GetCellComponent(1, 5)->Name(), "Name");
+    int item = 0;
+    EXPECT_EQ(sheet->GetPatternAt(1, 6, item), p);
+    EXPECT_EQ(item, 3);
+    EXPECT_EQ(sheet->GetPatternNumber(2, 4), 2);
+    // Inserting after the first item moves the pattern below again.
+    p->InsertItemsAt(1, 1);
+    EXPECT_EQ(p->GetItemCount(), 4);
+    EXPECT_EQ(below->Model.GetTop(), 11);
+    EXPECT_EQ(FormulaText(6, 1), "=A11");
+    EXPECT_THROW(p->InsertItemsAt(9, 1), Exception);
+    EXPECT_EQ(p->GetItemCount(), 4);
+    // Deleting every item does nothing; one less leaves the model.
+    p->DeleteLastItems(4);
+    p->DeleteLastItems(0);
+    EXPECT_EQ(p->GetItemCount(), 4);
+    p->DeleteLastItems(3);
+    EXPECT_EQ(p->GetItemCount(), 1);
+    EXPECT_EQ(below->Model, ssRect(1, 5, 2, 5));
+    EXPECT_EQ(Text(1, 5), "below");
+    EXPECT_EQ(FormulaText(6, 1), "=A5");
+    EXPECT_EQ(beside->Model, ssRect(4, 5, 5, 5));
+}
+
+TEST_F(QstPattern, ItemsNeverPushUsedRowsOffTheSheet)
+{
+    Put(2, 1, QStringLiteral("model"));
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B2\"/>"));
+    Put(1, ssMaxRow - 2, QStringLiteral("last"));
+    Put(3, 1, QStringLiteral("=A1048573"));
+    EXPECT_THROW(p->AppendItems(2), Exception);
+    EXPECT_THROW(p->InsertItemsAt(1, 2), Exception);
+    EXPECT_THROW(p->AppendItems(1 << 30), Exception);
+    EXPECT_EQ(p->GetItemCount(), 1);
+    EXPECT_EQ(Text(1, ssMaxRow - 2), "last");
+    EXPECT_EQ(FormulaText(3, 1), "=A1048573");
+    p->AppendItems(1);   // two rows still fit
+    EXPECT_EQ(Text(1, ssMaxRow), "last");
+}
+
+TEST_F(QstPattern, KeyRefusesADuplicateItem)
+{
+    TQstComponentEdit* first = Bind(1, 1, QStringLiteral("First"));
+    TQstComponentEdit* last = Bind(2, 1, QStringLiteral("Last"));
+    q.AddComponent(nullptr);
+    TQstPatternBuilder* p = Load(
+        QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:C1\"><key><msgv>Already there</msgv><components><c i=\"0\"/>"
+                       "<c i=\"1\"/></components></key></p>"));
+    ASSERT_FALSE(p->Key().IsEmpty());
+    EXPECT_EQ(p->Key().GetKeyPoints(), (std::vector<TssPoint>{ssPoint(1, 1), ssPoint(2, 1)}));
+    p->AppendItems(2);
+    Put(1, 1, QStringLiteral("Ann"));
+    Put(2, 1, QStringLiteral("Smith"));
+    Put(1, 2, QStringLiteral("ann"));
+    QString message;
+    EXPECT_FALSE(p->Key().CheckInput(*sheet, 2, 2, QStringLiteral("SMITH"), message));
+    EXPECT_EQ(message, "Already there");
+    EXPECT_TRUE(p->Key().CheckInput(*sheet, 2, 2, QStringLiteral("Jones"), message));
+    EXPECT_TRUE(p->Key().CheckInput(*sheet, 2, 2, QString(), message));
+    // A blank key cell is never compared.
+    EXPECT_TRUE(p->Key().CheckInput(*sheet, 2, 3, QStringLiteral("Smith"), message));
+    // Ordinal comparison keeps case apart.
+    q.Workbook().SetTextComparisonMode(2);
+    EXPECT_TRUE(p->Key().CheckInput(*sheet, 2, 2, QStringLiteral("SMITH"), message));
+    EXPECT_TRUE(p->Key().CheckInput(*sheet, 2, 2, QStringLiteral("Smith"), message));
+    Put(1, 2, QStringLiteral("Ann"));
+    EXPECT_FALSE(p->Key().CheckInput(*sheet, 2, 2, QStringLiteral("Smith"), message));
+    q.Workbook().SetTextComparisonMode(0);
+    // A cell outside the key is not checked.
+    EXPECT_TRUE(p->Key().CheckInput(*sheet, 3, 2, QStringLiteral("x"), message));
+    (void)first, (void)last;
+}
+
+TEST_F(QstPattern, KeyMessageFollowsTheItem)
+{
+    Bind(1, 1, QStringLiteral("Code"));
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B1\"><key><msgf>\"Same as \"&amp;B1</msgf>"
+                                                "<components><c i=\"0\"/></components></key></p>"));
+    p->AppendItems(2);
+    Put(2, 1, QStringLiteral("line 1"));
+    Put(2, 2, QStringLiteral("line 2"));
+    Put(2, 3, QStringLiteral("line 3"));
+    Put(1, 2, QStringLiteral("X"));
+    QString message;
+    EXPECT_FALSE(p->Key().CheckInput(*sheet, 1, 3, QStringLiteral("x"), message));
+    EXPECT_EQ(message, "Same as line 2");
+}
+
+TEST_F(QstPattern, PrintTailFiveAndNone)
+{
+    sheet->PrintArea().SetFromText(QStringLiteral("A1:D15"));
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A9:B10\"/>"));
+    EXPECT_EQ(p->PrintTail, 5);
+    sheet->RowHeader().SetSize(11, 40);
+    p->AppendItems(2);
+    EXPECT_EQ(sheet->GetPrintRect().Bottom, 14 + 4);
+    EXPECT_EQ(sheet->PrintArea().GetRect().Bottom, 18);
+    // Without adjusted heights the rows below keep theirs.
+    EXPECT_EQ(sheet->RowHeader().GetSize(11), 40);
+    sheet->PrintArea().SetFromText(QStringLiteral("A1:D15"));
+    TQstPatternBuilder* q2 = Load(QStringLiteral("<p s=\"0\" name=\"Q\" range=\"F13:G14\"/>"));
+    EXPECT_EQ(q2->PrintTail, -1);
+}
+
+TEST_F(QstPattern, SheetCopiesCloneTheirPatterns)
+{
+    Bind(1, 1, QStringLiteral("Name"));
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B1\"><key><msgf>\"dup \"&amp;B1</msgf>"
+                                                "<components><c i=\"0\"/></components></key></p>"));
+    p->AppendItems(1);
+    auto* copy = static_cast<TQstSheet*>(q.Workbook().CopySheet(*sheet, QStringLiteral("Copy")));
+    q.Workbook().RemoveSheet(sheet, TssRemoveSheetMode::Delete);
+    ASSERT_EQ(copy->GetPatternCount(), 1);
+    TQstPatternBuilder* clone = copy->GetPattern(0);
+    EXPECT_NE(clone, p);
+    EXPECT_EQ(clone->Sheet(), copy);
+    EXPECT_EQ(clone->GetItemCount(), 2);
+    EXPECT_EQ(copy->GetCellInfo(1, 1)->Pattern(), clone);
+    clone->AppendItems(1);
+    bool circular = false;
+    copy->SetInput(1, 1, QStringLiteral("A"), circular);
+    copy->SetInput(2, 3, QStringLiteral("third"), circular);
+    QString message;
+    EXPECT_FALSE(clone->Key().CheckInput(*copy, 1, 3, QStringLiteral("a"), message));
+    EXPECT_EQ(message, "dup ");
+}
+
+TEST_F(QstPattern, ExportNamesOfPatternsAndGroups)
+{
+    Bind(1, 1, QStringLiteral("Name"));
+    Bind(1, 5, QStringLiteral("Alone"));
+    Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B1\"/>"))->AppendItems(2);
+    TssXSLXQstExportInfos infos;
+    sheet->FillExportInfos(infos);
+    QStringList names;
+    for (const auto& n : infos.ExtraDefinedNames)
+        names << n.name + QLatin1Char('@') + CellRefToStr(n.cell.GetCol(), n.cell.GetRow(), false, false);
+    EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "P?Name@A1 Alone@A7 P.FOOTER@A4");
+
+    // A group sheet without a component named like the group gets ".MO" at its first free cell.
+    auto* grouped = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("G")));
+    TQstMultitabGroup group(&q);
+    group.Name = QStringLiteral("Site");
+    group.AddMaster(grouped);
+    bool circular = false;
+    grouped->SetInput(1, 1, QStringLiteral("x"), circular);
+    grouped->SetInput(2, 1, QStringLiteral("y"), circular);
+    grouped->SetInput(1, 1000000, QStringLiteral("far"), circular);
+    TssXSLXQstExportInfos more;
+    grouped->FillExportInfos(more);
+    ASSERT_EQ(more.ExtraDefinedNames.size(), 1u);
+    EXPECT_EQ(more.ExtraDefinedNames[0].name, "Site.MO");
+    EXPECT_EQ(more.ExtraDefinedNames[0].cell, ssPoint(3, 1));
+    ASSERT_EQ(more.AdditionalValues.size(), 1u);
+    grouped->SetGroup(nullptr);
+}
+
+class QstGroup : public QstLanguageTest {
+protected:
+    TQstSheet* Sheet(const QString& name) { return static_cast<TQstSheet*>(q.Workbook().AddSheet(name)); }
+    std::unique_ptr<TQstMultitabGroup> Read(const char* xml, int version)
+    {
+        auto group = std::make_unique<TQstMultitabGroup>(&q);
+        WithElement(xml, [&](TSAXElement& e) { group->LoadFromXml(e, version); });
+        return group;
+    }
+    TQuestionnaire q{TQuestionnaire::Answer};
+};
+
+TEST_F(QstGroup, NamesFlagsAndItems)
+{
+    TQstSheet* visible = Sheet(QStringLiteral("Main"));
+    TQstSheet* hidden = Sheet(QStringLiteral("Extra"));
+    Sheet(QStringLiteral("Other"));
+    hidden->SetHidden(true);
+    auto two = Read("<g name=\"Site\" add=\"1\" del=\"0\"><sheets><s i=\"0\"/><s i=\"1\"/></sheets></g>", 2);
+    EXPECT_TRUE(two->IsAddDeleteAllowed());
+    EXPECT_TRUE(two->IsRenameAllowed());
+    EXPECT_EQ(two->GetNewSheetName(0, QStringLiteral("Paris")), "Paris");
+    EXPECT_EQ(two->GetNewSheetName(1, QStringLiteral("Paris")), "Paris-Extra");
+    EXPECT_EQ(two->GetNewSheetName(0, QStringLiteral("a/b")), TssSheet::SanitizeName(QStringLiteral("a/b")));
+    try {
+        two->GetNewSheetName(2, QStringLiteral("x"));
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "TQstMultitabGroup.GetNewSheetName: index out of bounds");
+    }
+    // Version 3 reads "adddel" only.
+    auto three = std::make_unique<TQstMultitabGroup>(&q);
+    TQstSheet* third = Sheet(QStringLiteral("Third"));
+    WithElement("<g name=\"Other\" add=\"1\"><sheets><s i=\"3\"/></sheets></g>", [&](TSAXElement& e) { three->LoadFromXml(e, 3); });
+    EXPECT_FALSE(three->IsAddDeleteAllowed());
+    EXPECT_EQ(three->GetNewSheetName(0, QStringLiteral("Lyon")), "Lyon");
+    // A sheet claimed by two groups, a missing "sheets", an index outside the workbook.
+    for (const char* bad : {"<g name=\"X\"><sheets><s i=\"0\"/></sheets></g>", "<g name=\"X\"/>",
+                            "<g name=\"X\"><sheets><s i=\"9\"/></sheets></g>",
+                            "<g name=\"X\"><sheets><s i=\"2\"/><s i=\"2\"/></sheets></g>"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(Read(bad, 3), EQstOpenError);
+    }
+    q.Workbook().GetSheet(2);
+    static_cast<TQstSheet*>(q.Workbook().GetSheet(2))->SetGroup(nullptr);
+    // Items are matched with case.
+    q.Workbook().BeginLoading();
+    TQstSheet* paris = Sheet(QStringLiteral("Paris 1"));
+    TQstSheet* parisLower = Sheet(QStringLiteral("Paris 2"));
+    paris->SetGroup(two.get());
+    parisLower->SetGroup(two.get());
+    EXPECT_THROW(two->GetSheetForItem(0, QStringLiteral("Paris")), Exception);
+    two->AddChildSheet(0, 0, paris, QStringLiteral("Paris"));
+    two->AddChildSheet(0, 1, parisLower, QStringLiteral("paris"));
+    EXPECT_THROW(two->AddChildSheet(0, 2, paris, QStringLiteral("Paris")), Exception);
+    EXPECT_THROW(two->AddChildSheet(5, 2, paris, QStringLiteral("Lyon")), Exception);
+    q.Workbook().EndLoading();
+    EXPECT_EQ(two->GetSheetForItem(0, QStringLiteral("Paris")), paris);
+    EXPECT_EQ(two->GetSheetForItem(0, QStringLiteral("paris")), parisLower);
+    EXPECT_EQ(two->GetSheetForItem(1, QStringLiteral("Paris")), nullptr);
+    EXPECT_EQ(paris->GetItemText(), "Paris");
+    EXPECT_EQ(two->GetFirstSheetIndex(), 0);
+    TQstMultitabGroup* kept = two.get();
+    q.AddMultitabGroup(std::move(two));
+    q.AddMultitabGroup(std::move(three));
+    EXPECT_EQ(q.FindMultitabGroup(QStringLiteral("SITE")), kept);
+    EXPECT_EQ(q.FindMultitabGroup(QStringLiteral("none")), nullptr);
+    (void)visible, (void)third;
+}
+
+TEST_F(QstGroup, DesignModeRefusesCopies)
+{
+    TQuestionnaire design(TQuestionnaire::Design);
+    design.Workbook().AddSheet(QStringLiteral("M"));
+    TQstMultitabGroup group(&design);
+    WithElement("<g name=\"G\"><sheets><s i=\"0\"/></sheets></g>", [&](TSAXElement& e) { group.LoadFromXml(e, 3); });
+    try {
+        group.GetFirstSheetIndex();
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "GetFirstSheetIndex: FOwner.Mode <> qmAnswer");
+    }
+    TQstTransposition t;
+    WithElement("<t name=\"T\"><item>a</item><item>b</item></t>", [&](TSAXElement& e) { t.LoadFromXml(e); });
+    EXPECT_EQ(t.Items, (QStringList{"a", "b"}));
+    EXPECT_THROW(WithElement("<t name=\"T\"><x/></t>", [&](TSAXElement& e) { t.LoadFromXml(e); }), EQstOpenError);
+}
+
+} // namespace
+
+namespace {
+
+// Random appends, inserts and deletes over two stacked patterns, checked after
+// each step against where every item's label and a reference into the lower
+// pattern must be.
+TEST_F(QstPattern, RandomItemChangesKeepEveryValueAndReference)
+{
+    Bind(2, 1, QStringLiteral("Value"));
+    TQstPatternBuilder* upper = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B2\"/>"));
+    TQstPatternBuilder* lower = Load(QStringLiteral("<p s=\"0\" name=\"Q\" range=\"A5:B5\"/>"));
+    Put(4, 1, QStringLiteral("=A5"));
+    std::vector<QString> p{QStringLiteral("p0")}, q2{QStringLiteral("q0")};
+    Put(1, 1, p[0]);
+    Put(1, 5, q2[0]);
+    int next = 1;
+    uint32_t seed = 12345;
+    const auto random = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(step);
+        const int op = random(5);
+        const int count = 1 + random(3);
+        if (op == 0) {
+            upper->AppendItems(count);
+            for (int i = 0; i < count; ++i)
+                p.push_back(QStringLiteral("p%1").arg(next++));
+            for (int i = int(p.size()) - count; i < int(p.size()); ++i)
+                Put(1, 1 + 2 * i, p[size_t(i)]);
+        } else if (op == 1) {
+            const int after = 1 + random(int(p.size()));
+            upper->InsertItemsAt(after, count);
+            for (int i = 0; i < count; ++i)
+                p.insert(p.begin() + after + i, QStringLiteral("p%1").arg(next++));
+            for (int i = after; i < after + count; ++i)
+                Put(1, 1 + 2 * i, p[size_t(i)]);
+        } else if (op == 2) {
+            upper->DeleteLastItems(count);
+            if (count < int(p.size()))
+                p.resize(p.size() - size_t(count));
+        } else if (op == 3) {
+            lower->AppendItems(count);
+            for (int i = 0; i < count; ++i) {
+                q2.push_back(QStringLiteral("q%1").arg(next++));
+                Put(1, lower->Model.GetTop() + int(q2.size()) - 1, q2.back());
+            }
+        } else {
+            lower->DeleteLastItems(count);
+            if (count < int(q2.size()))
+                q2.resize(q2.size() - size_t(count));
+        }
+        ASSERT_EQ(upper->GetItemCount(), int(p.size()));
+        ASSERT_EQ(lower->GetItemCount(), int(q2.size()));
+        const int lowerTop = 2 * int(p.size()) + 3;
+        ASSERT_EQ(lower->Model.GetTop(), lowerTop);
+        for (size_t i = 0; i < p.size(); ++i)
+            ASSERT_EQ(Text(1, 1 + 2 * int(i)), p[i]) << i;
+        for (size_t i = 0; i < q2.size(); ++i)
+            ASSERT_EQ(Text(1, lowerTop + int(i)), q2[i]) << i;
+        ASSERT_EQ(FormulaText(4, 1), QStringLiteral("=A%1").arg(lowerTop));
+        ASSERT_EQ(Text(1, lowerTop + int(q2.size())), QString());
+        ASSERT_EQ(sheet->GetCellComponent(2, 1 + 2 * (int(p.size()) - 1))->Name(), "Value");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QstPattern, InitialRangeOfThreeItemsExpandsWithBoundComponents)
+{
+    Bind(1, 2, QStringLiteral("Name"));
+    Put(2, 2, QStringLiteral("=A2"));
+    q.Workbook().BeginLoading();
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A2:B2\" irange=\"A2:B4\"/>"));
+    EXPECT_EQ(p->GetItemCount(), 3);
+    p->ExpandDesignItems();
+    q.Workbook().EndLoading();
+    for (int row = 3; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(sheet->GetCellComponent(1, row), nullptr);
+        EXPECT_EQ(sheet->GetCellComponent(1, row)->Name(), "Name");
+        EXPECT_EQ(FormulaText(2, row), QStringLiteral("=A%1").arg(row));
+    }
+    EXPECT_EQ(sheet->GetCellComponent(1, 5), nullptr);
+    EXPECT_FALSE(p->IsSingleItemBlank());
+    p->DeleteLastItems(2);
+    EXPECT_TRUE(p->IsSingleItemBlank());
+    Put(1, 2, QStringLiteral("x"));
+    EXPECT_FALSE(p->IsSingleItemBlank());
+}
+
+} // namespace
