@@ -79,8 +79,14 @@ void TQstArchive::ReadDirectory()
         throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %d entries (at most %d)"), int64_t(count),
                                       int64_t(m_limits.MaxEntries)));
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        const char* guessed = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = guessed ? QString::fromUtf8(guessed) : QString();
+        // The guess turns old code-page control bytes into pictographs: the stored bytes decide.
+        const char* raw = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        for (const char* c = raw; c && *c; ++c) {
+            if (uint8_t(*c) < 0x20 || uint8_t(*c) == 0x7F)
+                Raise(QStringLiteral("invalid name"), name);
+        }
         const QString key = Key(name);
         if (m_index.contains(key))
             Raise(QStringLiteral("duplicate name"), name);

@@ -7,6 +7,7 @@
 #include "qst/core/QstCancelStack.h"
 #include "qst/core/QstObjects.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -15,8 +16,16 @@
 class TQstPrinting {
 public:
     // Back to the settings of a new document.
-    void Reset() { PrintOnlyPrintableSheets = true; }
+    void Reset()
+    {
+        PrintOnlyPrintableSheets = true;
+        ReadAttributes.clear();
+    }
+    // The archive's "printing" element; until the printing is written its
+    // attributes are only kept as they were read.
+    void LoadFromXml(const TSAXElement& element);
     bool PrintOnlyPrintableSheets = true;
+    QHash<QString, QString> ReadAttributes;
 };
 
 class TQstMultitabGroup;

@@ -5,6 +5,7 @@
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
+#include "qst/core/QstDocumentParts.h"
 #include "qst/core/QstWorkbook.h"
 #include "qst/core/Questionnaire.h"
 #include "qst/core/QstTexts.h"
@@ -203,4 +204,13 @@ void THXServerSentQstInfo::LoadFromXml(const TSAXElement& element)
     DocumentName = required("DocumentName");
     PublicationAddress = required("URLPublication");
     InstanceName = element.GetChildText(QStringLiteral("InstanceName"), QString());
+}
+
+void TQstPrinting::LoadFromXml(const TSAXElement& element)
+{
+    Reset();
+    for (int i = 0; i < element.GetAttributeCount(); ++i) {
+        const TSAXAttribute* a = element.GetAttribute(i);
+        ReadAttributes.insert(a->LocalName(), a->Value());
+    }
 }

@@ -10,11 +10,18 @@
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/tokenizer/TokenList.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "common/text/NumberText.h"
 
 #include <QElapsedTimer>
+#include <QImageReader>
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -124,7 +131,8 @@ void TQstReader::Load(const QByteArray&)
     ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
     // These parts' readers come with their issues; each must be present and well formed.
     ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
-    for (const char* part : {"tables", "components"})
+    ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
+    for (const char* part : {"components"})
         ReadPart(QLatin1String(part), [](TSAXElement*) {});
     ReadMedias();
     progress.StepIt();
@@ -133,7 +141,10 @@ void TQstReader::Load(const QByteArray&)
         ReadPart(QStringLiteral("sheets/sheet") + QString::number(i), [](TSAXElement*) {});
     ReadPart(QStringLiteral("containers"), [](TSAXElement*) {});
     try {
-        ReadPart(QStringLiteral("printing"), [](TSAXElement*) {});
+        ReadPart(QStringLiteral("printing"), [this](TSAXElement* root) {
+            if (root)
+                m_questionnaire.Printing().LoadFromXml(*root);
+        });
     } catch (const EQstArchiveError& e) {
         // Only an absent entry means no printing settings; any other archive error is one.
         if (e.Code != EQstArchiveError::NotFound)
@@ -235,6 +246,19 @@ TssColor ColorAttribute(const TSAXElement& element, const QString& name, TssColo
     return TssColor(value);
 }
 
+TRect RectAttribute(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    int v[4] = {0, 0, 0, 0};
+    if (parts.size() != 4)
+        throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+    for (int i = 0; i < 4; ++i) {
+        if (!TryStrToInt(parts[i].trimmed(), v[i]))
+            throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+    }
+    return TRect{v[0], v[1], v[2], v[3]};
+}
+
 bool BoolAttribute(const TSAXElement& element, const char* name)
 {
     return element.GetAttrBool(QLatin1String(name), false);
@@ -245,6 +269,7 @@ bool BoolAttribute(const TSAXElement& element, const char* name)
 void TQstReader::ReadStyles(TSAXElement* root)
 {
     m_styles.clear();
+    m_mfcStyles.clear();
     if (!root)
         return;
     TssStyleCache& cache = m_questionnaire.Workbook().StyleCache();
@@ -311,8 +336,127 @@ void TQstReader::ReadStyles(TSAXElement* root)
             m_styles.push_back(rec);
         }
     }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("dstyles"))) {
+        if (list->GetChildCount() > MaxStyles)
+            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxStyles)));
+        for (int i = 0; i < list->GetChildCount(); ++i)
+            m_mfcStyles.push_back(ReadDifferentialStyle(*list->GetChild(i)));
+    }
     if (!m_styles.empty())
         cache.LoadStyleRecords(m_styles);
+}
+
+TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
+{
+    TssMFCStyle style;
+    if (element.HasAttribute(QStringLiteral("fc")))
+        style.SetFontColor(ColorAttribute(element, QStringLiteral("fc"), 0));
+    if (element.HasAttribute(QStringLiteral("fs"))) {
+        const int bits = QstIntAttribute(element, QStringLiteral("fs"), 0, 0, 255);
+        if (bits & (fsBold | fsItalic))
+            style.SetBoldItalic(uint8_t(bits));
+        if (bits & (fsUnderline | fsStrikeOut))
+            style.SetUnderlineStrike(uint8_t(bits));
+    }
+    if (element.HasAttribute(QStringLiteral("brush")))
+        style.SetPatternType(uint8_t(QstIntAttribute(element, QStringLiteral("brush"), 0, 0, fsLightTrellis)));
+    if (element.HasAttribute(QStringLiteral("fgColor")))
+        style.SetPatternColor(ColorAttribute(element, QStringLiteral("fgColor"), 0));
+    if (element.HasAttribute(QStringLiteral("bkColor")))
+        style.SetBackColor(ColorAttribute(element, QStringLiteral("bkColor"), 0));
+    return style;
+}
+
+std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)
+{
+    TTokenList tokens;
+    tokens.Tokenize(u'=' + text, InvariantFormulaSettings());
+    TssWorkbook& workbook = m_questionnaire.Workbook();
+    auto formula = sheet ? std::make_unique<TssFormula>(&workbook, sheet, cell) : std::make_unique<TssFormula>(&workbook);
+    if (tokens.IsValid())
+        formula->Compile(&tokens, flEN);
+    if (!tokens.IsValid() || !formula->IsCompiled())
+        throw Exception(Format(QStringLiteral("Invalid formula: %s"), text));
+    return formula;
+}
+
+TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
+{
+    TssValuePtr value = TssValue::Create();
+    value->LoadFromXml(element, InvariantFormulaSettings());
+    return value;
+}
+
+void TQstReader::ReadTables(TSAXElement* root)
+{
+    m_comments.clear();
+    m_locks.clear();
+    if (!root)
+        return;
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("comments"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many comments: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& element = *list->GetChild(i);
+            TssComment comment;
+            comment.FillColor = ColorAttribute(element, QStringLiteral("color"), 0);
+            comment.Opacity = QstIntAttribute(element, QStringLiteral("a"), 0, 0, 255);
+            if (const TSAXAttribute* r = element.FindAttribute(QStringLiteral("r")))
+                comment.Box = RectAttribute(r->Value());
+            if (const TSAXAttribute* m = element.FindAttribute(QStringLiteral("m")))
+                comment.Insets = RectAttribute(m->Value());
+            comment.Content = m_archive->Extract(QStringLiteral("comments/%1.rtf").arg(i));
+            m_comments.push_back(workbook.CommentTable().Intern(comment));
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("locks"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many locks: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            std::unique_ptr<TssConditionalLock> lock = workbook.LockTable().CreateLock();
+            ReadCondition(*list->GetChild(i), *lock);
+            m_locks.push_back(workbook.LockTable().Intern(*lock));
+        }
+    }
+}
+
+void TQstReader::ReadCondition(const TSAXElement& element, TssConditionalFormula& condition)
+{
+    const int kind = QstIntAttribute(element, QStringLiteral("t"), 0, 0, ckExpression);
+    const int op = kind == ckCellValue ? QstIntAttribute(element, QStringLiteral("op"), coEqual, coBetween, coLessOrEqual)
+                                       : int(coEqual);
+    TssConditionOperand first, second;
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const TSAXElement& child = *element.GetChild(i);
+        const QString& name = child.LocalName();
+        TssConditionOperand* operand = name == QStringLiteral("f") || name == QStringLiteral("v") ? &first
+                                       : name == QStringLiteral("f2") || name == QStringLiteral("v2") ? &second
+                                                                                                  : nullptr;
+        if (!operand)
+            continue;
+        operand->Clear();
+        if (name.startsWith(QLatin1Char('f')))
+            operand->Formula = ParseFormula(child.Text());
+        else
+            operand->Value = ReadValue(child);
+    }
+    condition.SetOperands(uint8_t(kind), uint8_t(op), std::move(first), std::move(second));
+}
+
+TssComment* TQstReader::GetComment(int id) const
+{
+    if (id < 0 || id >= int(m_comments.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetComment: Index out of bounds"));
+    return m_comments[size_t(id)];
+}
+
+TssConditionalLock* TQstReader::GetLock(int id) const
+{
+    if (id < 0 || id >= int(m_locks.size()) || !m_locks[size_t(id)])
+        throw Exception(ClassName() + QStringLiteral(".GetLock: Index out of bounds"));
+    return m_locks[size_t(id)];
 }
 
 PssCellStyleRec TQstReader::GetStyle(int index)
@@ -344,6 +488,38 @@ QBuffer& TQstReader::GetMediaStream(const QString& key)
     if (found == m_medias.constEnd())
         throw Exception(Format(QStringLiteral("%s.GetMediaStream: target %s not found"), ClassName(), key));
     return **found;
+}
+
+QImage TQstReader::LoadGraphic(const QString& key)
+{
+    QBuffer& media = GetMediaStream(key);
+    const QString extension = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    static const QHash<QString, QByteArray> kFormats = {{QStringLiteral("png"), "png"},  {QStringLiteral("jpg"), "jpeg"},
+                                                        {QStringLiteral("jpeg"), "jpeg"}, {QStringLiteral("bmp"), "bmp"},
+                                                        {QStringLiteral("tif"), "tiff"}, {QStringLiteral("tiff"), "tiff"}};
+    if (extension == QStringLiteral("wmf") || extension == QStringLiteral("emf")) {
+        m_questionnaire.Workbook().Log(llWarn, QStringLiteral("No decoder for the metafile %s: a placeholder is shown"),
+                                       key);
+        QImage placeholder(32, 32, QImage::Format_RGB32);
+        placeholder.fill(Qt::lightGray);
+        return placeholder;
+    }
+    const auto format = kFormats.constFind(extension);
+    if (format == kFormats.constEnd())
+        throw Exception(Format(QStringLiteral("Unsupported graphic type: %s"), QLatin1Char('.') + extension));
+    // A copy: the media stream's position stays where the caller left it.
+    QBuffer stream;
+    stream.setData(media.data());
+    stream.open(QIODevice::ReadOnly);
+    QImageReader reader(&stream, *format);
+    const QSize size = reader.size();
+    if (!size.isValid() || int64_t(size.width()) * size.height() > MaxPicturePixels)
+        throw Exception(Format(QStringLiteral("Invalid picture %s: size %dx%d"), key, int64_t(size.width()),
+                               int64_t(size.height())));
+    QImage image;
+    if (!reader.read(&image))
+        throw Exception(Format(QStringLiteral("Invalid picture %s: %s"), key, reader.errorString()));
+    return image;
 }
 
 QByteArray TQstReader::ExtractEntry(const QString& name)

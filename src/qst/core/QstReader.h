@@ -7,11 +7,15 @@
 #include "qst/core/QstArchive.h"
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -19,6 +23,11 @@
 #include <vector>
 
 class TSAXElement;
+class TssComment;
+class TssConditionalFormula;
+class TssConditionalLock;
+class TssFormula;
+class TssSheet;
 
 // What the objects being loaded may ask of the reader.
 class IQstReader {
@@ -56,6 +65,26 @@ public:
     // The interned record of the styles part's record at `index`; raises
     // "<class>.GetStyle: Index out of bounds" outside the list.
     PssCellStyleRec GetStyle(int index);
+    // The differential styles of the styles part, in its order.
+    const std::vector<TssMFCStyle>& GetMFCStyles() const { return m_mfcStyles; }
+    // The text (without "=") compiled in English with the invariant
+    // settings, for `cell` of `sheet` when given; raises "Invalid formula: %s".
+    std::unique_ptr<TssFormula> ParseFormula(const QString& text, TssSheet* sheet = nullptr,
+                                             const TssPoint& cell = TssPoint());
+    // A value element read with the invariant settings.
+    TssValuePtr ReadValue(const TSAXElement& element);
+    // What the tables part registered under `id`; raises "<class>.GetComment:
+    // Index out of bounds" (GetLock likewise) for an unknown id.
+    TssComment* GetComment(int id) const;
+    TssConditionalLock* GetLock(int id) const;
+    static constexpr int MaxTableItems = 1 << 20;
+    // The picture of the media `key`, decoded by its extension (PNG, JPEG,
+    // BMP, TIFF); a metafile, which has no decoder here, gives a placeholder
+    // and one log line. Raises "Unsupported graphic type: %s" for another
+    // extension, and for a picture that cannot be decoded or whose size is
+    // beyond MaxPicturePixels.
+    QImage LoadGraphic(const QString& key);
+    static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
 
 private:
     void Load(const QByteArray& archive);
@@ -65,6 +94,9 @@ private:
     void ReadWorkbook(TSAXElement* root);
     void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
     void ReadStyles(TSAXElement* root);
+    static TssMFCStyle ReadDifferentialStyle(const TSAXElement& element);
+    void ReadTables(TSAXElement* root);
+    void ReadCondition(const TSAXElement& element, TssConditionalFormula& condition);
     void ReadMedias();
     void CleanUp(bool failed);
 
@@ -76,6 +108,9 @@ private:
     TssFnctLanguage m_sourceLanguage = flEN;
     uint8_t m_comparisonMode = 0;
     std::vector<TssCellStyleRec> m_styles;
+    std::vector<TssMFCStyle> m_mfcStyles;
+    std::vector<TssComment*> m_comments;
+    std::vector<TssConditionalLock*> m_locks;
     int m_activeSheet = 0;
     QString m_answerComment;
 };

@@ -4,19 +4,48 @@
 #include "qst/core/QstReader.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+
+#include <QImage>
+#include <QtEndian>
 
 namespace {
 
 class QstReaderTest : public QstLanguageTest {
 protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        TOperatorCharTable::Initialize();
+    }
     // Loads `archive` into `q` through a reader kept for the test's questions.
     bool Load(TQuestionnaire& q, const QByteArray& archive, QString& message,
               const TQstArchiveLimits& limits = TQstArchiveLimits())
     {
         reader = std::make_unique<TQstReader>(q, false, limits);
         return reader->LoadFromStream(archive, message);
+    }
+    // Loads an archive that must load.
+    void LoadGood(TQuestionnaire& q, const QstxBuilder& archive)
+    {
+        QString message;
+        ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
+    }
+    // `call` raises `expected` (its beginning when `prefix`).
+    static void ExpectRaises(const std::function<void()>& call, const QString& expected, bool prefix = false)
+    {
+        try {
+            call();
+            ADD_FAILURE() << "no exception; expected " << expected.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(prefix ? e.Message().startsWith(expected) : e.Message() == expected)
+                << e.Message().toStdString() << " / " << expected.toStdString();
+        }
     }
     static QStringList SheetNames(TQuestionnaire& q)
     {
@@ -39,6 +68,33 @@ TEST_F(QstReaderTest, PartsLoadInOrderAndPrintingMayBeAbsent)
     EXPECT_FALSE(q.Preview);
     EXPECT_FALSE(q.Workbook().IsLoading());
     EXPECT_FALSE(q.Workbook().IsLocked());
+}
+
+TEST_F(QstReaderTest, PrintingPartIsKeptAsReadAndMustBeWellFormed)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["printing.xml"] = "<printing fit=\"1\"/>";
+    LoadGood(q, archive);
+    EXPECT_EQ(q.Printing().ReadAttributes.value(QStringLiteral("fit")), QStringLiteral("1"));
+    archive.Parts["printing.xml"] = "<printing";
+    QString message;
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: "))) << message.toStdString();
+    EXPECT_TRUE(q.Printing().ReadAttributes.isEmpty());
+}
+
+TEST_F(QstReaderTest, PartsAreEntriesWithTheXmlExtension)
+{
+    EXPECT_EQ(TQstReader::PartEntry(QStringLiteral("props")), QStringLiteral("props.xml"));
+    EXPECT_EQ(TQstReader::PartEntry(QStringLiteral("sheets/sheet0")), QStringLiteral("sheets/sheet0.xml"));
+    EXPECT_EQ(TQstReader::PartEntry(QStringLiteral("props.XML")), QStringLiteral("props.XML"));
+    // Entry names are keys: either separator, any letter case.
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts.remove("sheets/sheet0.xml");
+    archive.Parts["SHEETS\\Sheet0.XML"] = "<sheet/>";
+    LoadGood(q, archive);
 }
 
 TEST_F(QstReaderTest, PreviewIsToldByEitherName)
@@ -115,12 +171,8 @@ TEST_F(QstReaderTest, MediaKeysIgnoreCaseAndAbsentKeysAreNamed)
     ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
     EXPECT_EQ(reader->GetMediaStream(QStringLiteral("../MEDIAS/logo.png")).data(), QByteArray("picture bytes"));
     EXPECT_EQ(reader->ExtractEntry(QStringLiteral("../medias/logo.png")), QByteArray("picture bytes"));
-    try {
-        reader->GetMediaStream(QStringLiteral("../medias/other.png"));
-        ADD_FAILURE() << "absent media found";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("TQstReader.GetMediaStream: target ../medias/other.png not found"));
-    }
+    ExpectRaises([&] { reader->GetMediaStream(QStringLiteral("../medias/other.png")); },
+                 QStringLiteral("TQstReader.GetMediaStream: target ../medias/other.png not found"));
 }
 
 TEST_F(QstReaderTest, FailedLoadRestoresComparisonModeAndFormulaLanguage)
@@ -220,9 +272,12 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     archive.Parts["styles.xml"] =
         "<styles><fonts><font name=\"Arial\" sz=\"10\"/><font name=\"Arial\" sz=\"12\" b=\"1\" color=\"FF\"/></fonts>"
         "<styles><style fontIdx=\"0\"/>"
-        "<style fontIdx=\"1\" Halign=\"2\" wb=\"1\" bkColor=\"FFFF\" bLeft=\"1,FF0000\"/></styles></styles>";
+        "<style fontIdx=\"1\" Halign=\"2\" wb=\"1\" bkColor=\"FFFF\" bLeft=\"1,FF0000\"/></styles>"
+        "<dstyles><d fc=\"FF\" fs=\"1\"/><d fs=\"4\" bkColor=\"00FF00\"/></dstyles></styles>";
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
     QString message;
-    ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
     const PssCellStyleRec second = reader->GetStyle(1);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second->Font, nullptr);
@@ -236,12 +291,14 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     EXPECT_EQ(second->Borders[eLeft].Color, 0xFF0000u);
     EXPECT_EQ(second->Borders[eTop].LineStyle, lsDefault);
     EXPECT_EQ(reader->GetStyle(0)->Font->Size, 10);
-    try {
-        reader->GetStyle(2);
-        ADD_FAILURE() << "style past the list";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("TQstReader.GetStyle: Index out of bounds"));
-    }
+    ASSERT_EQ(reader->GetMFCStyles().size(), 2u);
+    const TssMFCStyle& boldRed = reader->GetMFCStyles()[0];
+    EXPECT_EQ(boldRed.Flags(), mfcFontColor | mfcFontBoldItalic);
+    EXPECT_EQ(boldRed.FontColor(), 0xFFu);
+    EXPECT_EQ(boldRed.FontStyle(), fsBold);
+    EXPECT_EQ(reader->GetMFCStyles()[1].Flags(), mfcFontUnderlineStrike | mfcBackColor);
+    EXPECT_EQ(reader->GetMFCStyles()[1].BackColor(), 0xFF00u);
+    ExpectRaises([&] { reader->GetStyle(2); }, QStringLiteral("TQstReader.GetStyle: Index out of bounds"));
     // Each bad style fails the load with its own message.
     const std::vector<std::pair<const char*, const char*>> bad = {
         {"<style fontIdx=\"2\"/>", "Exception: Exception\rCannot find font index 2"},
@@ -256,6 +313,83 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
         EXPECT_FALSE(Load(q, archive.Pack(), message)) << style;
         EXPECT_TRUE(message.startsWith(QLatin1String(expected))) << style << " " << message.toStdString();
     }
+}
+
+TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["tables.xml"] =
+        "<tables><comments><c color=\"FF00\" r=\"1,2,101,52\" a=\"200\"/><c r=\"0,0,10,10\"/></comments>"
+        "<locks><l t=\"2\"><f>1+1=2</f></l><l t=\"1\" op=\"5\"><f>3</f><v2>4</v2></l>"
+        "<l t=\"2\"><f>1+1=2</f></l></locks></tables>";
+    archive.Extra.push_back({"comments/0.rtf", "{\\rtf1 first}"});
+    archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    QString message;
+    const TssComment* first = reader->GetComment(0);
+    EXPECT_EQ(first->FillColor, 0xFF00u);
+    EXPECT_EQ(first->Opacity, 200);
+    EXPECT_EQ(first->Box, (TRect{1, 2, 101, 52}));
+    EXPECT_EQ(first->Content, QByteArray("{\\rtf1 first}"));
+    EXPECT_EQ(reader->GetComment(1)->Content, QByteArray("{\\rtf1 second}"));
+    // Equal locks are shared.
+    EXPECT_EQ(reader->GetLock(0), reader->GetLock(2));
+    EXPECT_NE(reader->GetLock(0), reader->GetLock(1));
+    ExpectRaises([&] { reader->GetComment(2); }, QStringLiteral("TQstReader.GetComment: Index out of bounds"));
+    ExpectRaises([&] { reader->GetLock(-1); }, QStringLiteral("TQstReader.GetLock: Index out of bounds"));
+    ExpectRaises([&] { reader->ParseFormula(QStringLiteral("SUM(")); }, QStringLiteral("Invalid formula: SUM("));
+    EXPECT_NE(reader->ParseFormula(QStringLiteral("SUM(1,2)")), nullptr);
+
+    // A comment without its text, or a lock whose formula does not compile, fails the load.
+    archive.Extra.pop_back();
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_TRUE(message.contains(QStringLiteral("comments/1.rtf\": not found"))) << message.toStdString();
+    archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
+    archive.Parts["tables.xml"] = "<tables><locks><l t=\"2\"><f>1+</f></l></locks></tables>";
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rInvalid formula: 1+"));
+}
+
+TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)
+{
+    const auto encoded = [](const char* format) {
+        QImage image(5, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    // A bitmap header claiming 100000 x 100000 pixels.
+    QByteArray huge = encoded("bmp");
+    const auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, huge.data() + at); };
+    put32(18, 100000);
+    put32(22, 100000);
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Extra = {{"medias/a.png", encoded("png")}, {"medias/b.JPG", encoded("jpeg")},
+                     {"medias/c.bmp", encoded("bmp")},  {"medias/d.wmf", "metafile bytes"},
+                     {"medias/e.gif", "GIF89a"},        {"medias/f.png", "not a picture"},
+                     {"medias/g.bmp", huge}};
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    for (const char* key : {"../medias/a.png", "../medias/b.JPG", "../medias/c.bmp"}) {
+        const QImage image = reader->LoadGraphic(QLatin1String(key));
+        EXPECT_EQ(image.size(), QSize(5, 3)) << key;
+    }
+    EXPECT_FALSE(reader->LoadGraphic(QStringLiteral("../medias/d.wmf")).isNull());
+    ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/e.gif")); },
+                 QStringLiteral("Unsupported graphic type: .gif"));
+    // Refused before any pixel is allocated, whether the decoder reads the size or not.
+    ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/g.bmp")); },
+                 QStringLiteral("Invalid picture ../medias/g.bmp: size "), true);
+    ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/f.png")); },
+                 QStringLiteral("Invalid picture ../medias/f.png"), true);
 }
 
 // Hostile archives: each ends in a clear message naming what is wrong, with
@@ -286,6 +420,8 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
         {"absolute name", {{"/etc/passwd", "x"}}, "/etc/passwd\": invalid name"},
         {"drive name", {{"C:\\evil.png", "x"}}, "invalid name"},
         {"backslash climbing", {{"medias\\..\\..\\evil", "x"}}, "invalid name"},
+        {"control character", {{QByteArray("medias/a\x01.png"), "x"}}, "invalid name"},
+        {"empty segment", {{"medias//a.png", "x"}}, "invalid name"},
         {"duplicate by separator", {{"sheets\\sheet0.xml", "<sheet/>"}}, "duplicate name"},
         {"duplicate by case", {{"PROPS.xml", "<props/>"}}, "PROPS.xml\": duplicate name"},
         {"ratio bomb", {{"medias/bomb.png", zeros}}, "medias/bomb.png\": compression ratio beyond its limit"},
@@ -296,6 +432,8 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
         {"truncated", {{"medias/cut.png", QByteArray(5000, 'z'), false, -1, -1, 0, 100}}, "Invalid archive"},
         {"declared smaller", {{"medias/lie.png", QByteArray(5000, 'q'), true, 10}}, "medias/lie.png"},
         {"encrypted", {{"medias/enc.png", "secret", false, -1, -1, 1}}, "medias/enc.png\": encrypted"},
+        // Entries sharing one local header: the directory no longer matches the data.
+        {"overlapping", {{"medias/o1.png", "one"}, {"medias/o2.png", "one", true, -1, -1, 0, -1, 7}}, "rchive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,6 +21,8 @@ struct QstxEntry {
     uint16_t Flags = 0;
     // Bytes of the compressed data kept (-1: all).
     int64_t KeptBytes = -1;
+    // The central directory points at the data of this earlier entry (-1: its own).
+    int OverlapWith = -1;
 };
 
 inline QByteArray RawDeflate(const QByteArray& data)
@@ -42,6 +44,7 @@ inline QByteArray RawDeflate(const QByteArray& data)
 inline QByteArray PackZip(const std::vector<QstxEntry>& entries)
 {
     QByteArray out, central;
+    std::vector<uint32_t> offsets;
     const auto u16 = [](QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
     const auto u32 = [&](QByteArray& b, uint32_t v) { u16(b, uint16_t(v & 0xFFFF)); u16(b, uint16_t(v >> 16)); };
     for (const QstxEntry& e : entries) {
@@ -53,7 +56,8 @@ inline QByteArray PackZip(const std::vector<QstxEntry>& entries)
         const uint32_t compressed = uint32_t(body.size());
         if (e.KeptBytes >= 0)
             body.truncate(int(e.KeptBytes));
-        const uint32_t offset = uint32_t(out.size());
+        offsets.push_back(uint32_t(out.size()));
+        const uint32_t offset = e.OverlapWith >= 0 ? offsets.at(size_t(e.OverlapWith)) : offsets.back();
         const auto header = [&](QByteArray& b, bool isCentral) {
             u32(b, isCentral ? 0x02014b50 : 0x04034b50);
             if (isCentral)

@@ -8,6 +8,7 @@
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstReader.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +49,7 @@ void WriteSeeds(const QString& folder)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
+    TOperatorCharTable::Initialize();
     if (!TLanguageManager::Instance())
         TLanguageManager::CreateInstance();
     if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs the archive reader's tests (hostile archives among them) with a fresh
+# HOME and TMPDIR and fails when anything was written there.
+#   writes-nothing.sh TEST_BINARY
+set -u
+bin=${1:?usage: writes-nothing.sh TEST_BINARY}
+home=$(mktemp -d)
+tmp=$(mktemp -d)
+HOME=$home TMPDIR=$tmp XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=offscreen "$bin" --gtest_filter='QstReaderTest.*' >/dev/null
+status=$?
+left=$(find "$home" "$tmp" -mindepth 1 | head -5)
+rm -rf "$home" "$tmp"
+[ "$status" -eq 0 ] || exit "$status"
+if [ -n "$left" ]; then
+    echo "written by the reader: $left" >&2
+    exit 1
+fi
