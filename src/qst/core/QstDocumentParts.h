@@ -1,9 +1,10 @@
 #pragma once
 // Parts of a questionnaire document that later work fills: its printing
-// settings (the printing of questionnaires), its undo stack (answer input),
+// settings (the printing of questionnaires),
 // its multi-tab groups and transpositions (the patterns and groups). Here
 // they hold what the document itself resets and clears.
 
+#include "qst/core/QstCancelStack.h"
 #include "qst/core/QstObjects.h"
 
 #include <QHash>
@@ -25,16 +26,6 @@ public:
     void LoadFromXml(const TSAXElement& element);
     bool PrintOnlyPrintableSheets = true;
     QHash<QString, QString> ReadAttributes;
-};
-
-class TQstCancelStack {
-public:
-    int Count() const { return int(m_captions.size()); }
-    // Empties the stack; the document's modified flag is left to the caller.
-    void Clear() { m_captions.clear(); }
-
-private:
-    std::vector<QString> m_captions;
 };
 
 class TQstMultitabGroup;

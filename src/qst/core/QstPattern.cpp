@@ -280,6 +280,15 @@ TQstPatternBuilder::TQstPatternBuilder(TQuestionnaire* questionnaire, TQstSheet*
     : TQstObjectWithProperties(questionnaire, StaticClassName()), m_sheet(sheet),
       m_key(std::make_unique<TQstPatternKey>(*this))
 {
+    if (questionnaire->Mode() == TQuestionnaire::Answer)
+        m_filter = std::make_unique<TQstPatternFilter>(this);
+}
+
+TssSheet* TQstPatternBuilder::FilterSheet() const { return m_sheet; }
+
+std::unique_ptr<TssUndoRedoData> TQstPatternBuilder::CreateItemSnapshot(int item) const
+{
+    return CreateItemUndoData(item - 1);
 }
 
 TQstPatternBuilder::~TQstPatternBuilder() = default;
@@ -352,6 +361,8 @@ std::unique_ptr<TQstPatternBuilder> TQstPatternBuilder::Clone(TQstSheet* sheet) 
     copy->PrintTail = PrintTail;
     copy->EstimatedCount = EstimatedCount;
     copy->Key().Assign(Key());
+    if (m_filter && copy->m_filter)
+        copy->m_filter->Assign(*m_filter);
     return copy;
 }
 
@@ -377,6 +388,8 @@ void TQstPatternBuilder::MoveRows(int rows)
     Model.Offset(0, rows);
     Initial.Offset(0, rows);
     Area.Offset(0, rows);
+    if (m_filter)
+        m_filter->ShiftRows(rows);
 }
 
 void TQstPatternBuilder::CheckRoom(int count) const

@@ -8,6 +8,7 @@
 // one item to another.
 
 #include "qst/core/QstObjects.h"
+#include "qst/core/QstPatternFilter.h"
 #include "spreadsheet/model/geometry/ssRect.h"
 #include "spreadsheet/model/values/ssValue.h"
 
@@ -78,7 +79,7 @@ private:
     TMessage m_secondMessage;
 };
 
-class TQstPatternBuilder : public TQstObjectWithProperties {
+class TQstPatternBuilder : public TQstObjectWithProperties, public IQstFilteredPattern {
 public:
     TQstPatternBuilder(TQuestionnaire* questionnaire, TQstSheet* sheet);
     ~TQstPatternBuilder() override;
@@ -102,7 +103,7 @@ public:
 
     TQstSheet* Sheet() const { return m_sheet; }
     int ItemHeight() const { return Model.GetBottom() - Model.GetTop() + 1; }
-    int GetItemCount() const;
+    int GetItemCount() const override;
     // 1-based item of a row (of the current area).
     int GetItemNumber(int row) const { return (row - Model.GetTop()) / ItemHeight() + 1; }
     // Anchors and single cells of the model block, column by column, top down.
@@ -136,6 +137,14 @@ public:
     TQstPatternKey& Key() { return *m_key; }
     const TQstPatternKey& Key() const { return *m_key; }
 
+    // The filter, answer mode only; it moves with the pattern and is copied with it.
+    TssSheet* FilterSheet() const override;
+    TssRect FilterBlock() const override { return Model; }
+    bool AllowsFilter() const override { return FilterAllowed; }
+    QString FilterName() const override { return Name; }
+    TQstPatternFilter* Filter() const override { return m_filter.get(); }
+    std::unique_ptr<TssUndoRedoData> CreateItemSnapshot(int item) const override;
+
 private:
     // Inserts `count` items after item `after` (1..item count).
     void InsertItems(int after, int count);
@@ -143,4 +152,5 @@ private:
 
     TQstSheet* m_sheet;
     std::unique_ptr<TQstPatternKey> m_key;
+    std::unique_ptr<TQstPatternFilter> m_filter;
 };

@@ -6,6 +6,7 @@
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXmlReader.h"
+#include "qst/core/QstPatternFilter.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
@@ -116,6 +117,8 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     workbook.Unlock();
     if (m_activeSheet > 0)
         workbook.ActivateTab(m_activeSheet);
+    if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer)
+        ApplyPatternFilters(workbook);
     workbook.EndLoading();
     m_questionnaire.Progress().Hide();
     return !failed;

@@ -47,7 +47,7 @@ TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown) : m_mode(
     m_workbook = std::make_unique<TssQstWorkbook>(*this, TssFnctLanguage(TQstFormulaLanguage::Default()),
                                                   m_host.get(), shown);
     m_components = std::make_unique<TQstObjectList<TQstComponentDefinition>>(true, true);
-    m_cancelStack = std::make_unique<TQstCancelStack>();
+    m_cancelStack = std::make_unique<TQstCancelStack>(this);
     m_printing = std::make_unique<TQstPrinting>();
 }
 
@@ -72,11 +72,12 @@ TQuestionnaire::~TQuestionnaire()
 
 void TQuestionnaire::Clear()
 {
+    // Entries refer to sheets, headers and patterns: they go first.
+    m_cancelStack->Clear(false);
     m_workbook->Clear();
     m_groups.clear();
     m_components->Clear();
     m_transpositions.clear();
-    m_cancelStack->Clear();
     m_properties->Reset();
     m_serverInfo->Reset();
     m_printing->Reset();

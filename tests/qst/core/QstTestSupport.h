@@ -3,6 +3,9 @@
 // the interface language switched for a test, an XML element read from a text.
 
 #include "common/lang/LanguageManager.h"
+#include "common/settings/ApplicationModule.h"
+#include "common/settings/MemorySettingsStore.h"
+#include "common/system/PlatformFolders.h"
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXmlReader.h"
 #include "qst/core/QstComponent.h"
@@ -74,3 +77,28 @@ inline void WithElement(const char* xml, const std::function<void(TSAXElement&)>
     reader.Parse(&buffer);
     ASSERT_TRUE(seen) << xml;
 }
+
+// The program's module as the log sees it, its lines kept in memory as
+// "level text"; it is the application module while it lives.
+class TQstLogCapture : public TOmbModule {
+public:
+    explicit TQstLogCapture(const QString& folder)
+        : TOmbModule(QStringLiteral("HXClient"), Folders(folder), std::make_shared<TMemorySettingsStore>())
+    {
+        SetApplicationModule(this);
+    }
+    ~TQstLogCapture() override { SetApplicationModule(nullptr); }
+    void Log(unsigned char level, const QString& text) override { lines << QStringLiteral("%1 %2").arg(level).arg(text); }
+    QStringList lines;
+
+private:
+    static TPlatformFolders Folders(const QString& folder)
+    {
+        TPlatformFolders folders;
+        folders.ConfigHome = folder + QStringLiteral("/config");
+        folders.DataHome = folder + QStringLiteral("/data");
+        folders.MachineConfigDir = folder + QStringLiteral("/etc");
+        folders.CommonDataDir = folder + QStringLiteral("/var");
+        return folders;
+    }
+};
