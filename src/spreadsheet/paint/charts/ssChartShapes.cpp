@@ -1,0 +1,285 @@
+#include "spreadsheet/paint/charts/ssChartShapes.h"
+
+#include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartSeries.h"
+#include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/drawingml/ChartGeometry.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/paint/charts/ssChartBackend.h"
+
+#include "common/base/ColorValue.h"
+#include "common/base/HxException.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
+
+// A negative bubble's outline: 2.25 points.
+constexpr std::int32_t NegativeBubbleLineEmu = 28575;
+
+bool InsideRect(const TRect& r, int x, int y)
+{
+    const TRect n = NormalizeRect(r);
+    return x >= n.Left && x <= n.Right && y >= n.Top && y <= n.Bottom;
+}
+
+// Integer arithmetic as the chart has always hit-tested its round shapes.
+bool InsideCircleOf(const TRect& r, int x, int y)
+{
+    const std::int64_t cx = (static_cast<std::int64_t>(r.Left) + r.Right) / 2;
+    const std::int64_t cy = (static_cast<std::int64_t>(r.Top) + r.Bottom) / 2;
+    const std::int64_t width = std::max<std::int64_t>(0, static_cast<std::int64_t>(r.Right) - r.Left);
+    const std::int64_t radius = width / 2;
+    const std::int64_t dx = x - cx;
+    const std::int64_t dy = y - cy;
+    return radius * radius >= dx * dx + dy * dy;
+}
+
+double AngleAboutCentreOf(const TRect& r, int x, int y)
+{
+    const std::int64_t cx = (static_cast<std::int64_t>(r.Left) + r.Right) / 2;
+    const std::int64_t cy = (static_cast<std::int64_t>(r.Top) + r.Bottom) / 2;
+    return ChartArcTan2(static_cast<double>(cy - y), static_cast<double>(x - cx));
+}
+
+IDefaultBorderStyleProvider* ProviderOf(TssChartSeries* series) { return series->Group(); }
+
+} // namespace
+
+std::int64_t SeriesShapeKey(int layer, int groupIndex, int seriesOrder)
+{
+    return static_cast<std::int64_t>(layer) * 100000000 + static_cast<std::int64_t>(groupIndex) * 10000 + seriesOrder;
+}
+
+TssSeriesShape::TssSeriesShape(TssChartSeries* series, int pointIndex, int layer)
+    : m_series(series), m_pointIndex(pointIndex)
+{
+    HX_ASSERT(series != nullptr, kModule, __LINE__);
+    const TssChartGraphic* group = series->Group();
+    m_key = SeriesShapeKey(layer, group ? group->GroupIndex() : 0, series->Order());
+}
+
+template <typename Paint>
+bool TssSeriesShape::WithPointStyles(int point, Paint paint)
+{
+    TssResolvedStyles styles;
+    m_series->GetPointStyle(point, styles, false);
+    try {
+        const bool painted = paint(styles);
+        TssChartSeries::ReleaseStyle(styles);
+        return painted;
+    } catch (...) {
+        TssChartSeries::ReleaseStyle(styles);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- bars
+
+TssBarShape::TssBarShape(TssChartSeries* series, int pointIndex, const TRect& rect)
+    : TssSeriesShape(series, pointIndex, Layer), m_rect(rect)
+{
+}
+
+bool TssBarShape::HitTest(int x, int y, int& pointIndex) const
+{
+    pointIndex = m_pointIndex;
+    return InsideRect(m_rect, x, y);
+}
+
+void TssBarShape::Draw(TssChartBackendGdip& backend)
+{
+    m_drawn = WithPointStyles(m_pointIndex, [&](TssResolvedStyles& s) {
+        return backend.DrawRectangle(NormalizeRect(m_rect), ProviderOf(m_series), s.Fill, s.LineFill, s.Line, false);
+    });
+}
+
+// ---------------------------------------------------------------- pies and doughnuts
+
+TssSliceShape::TssSliceShape(TssChartSeries* series, int pointIndex, const TRect& first, const TRect& second,
+                             double start, double sweep)
+    : TssSeriesShape(series, pointIndex, Layer), m_first(first), m_second(second), m_start(start), m_sweep(sweep)
+{
+}
+
+bool TssPieShape::HitTest(int x, int y, int& pointIndex) const
+{
+    pointIndex = m_pointIndex;
+    if (!InsideCircleOf(m_first, x, y))
+        return false;
+    if (std::fabs(m_sweep) >= 2 * std::numbers::pi)
+        return true;
+    return AngleInArc(AngleAboutCentreOf(m_first, x, y), m_start, m_sweep);
+}
+
+void TssPieShape::Draw(TssChartBackendGdip& backend)
+{
+    const QRect brush(m_second.Left, m_second.Top, RectWidth(m_second), RectHeight(m_second));
+    m_drawn = WithPointStyles(m_pointIndex, [&](TssResolvedStyles& s) {
+        return backend.DrawPie(m_first, ProviderOf(m_series), m_start, m_sweep, s.Fill, s.LineFill, s.Line, brush);
+    });
+}
+
+bool TssDoughnutShape::HitTest(int x, int y, int& pointIndex) const
+{
+    pointIndex = m_pointIndex;
+    return !InsideCircleOf(m_first, x, y) && InsideCircleOf(m_second, x, y) &&
+           AngleInArc(AngleAboutCentreOf(m_second, x, y), m_start, m_sweep);
+}
+
+void TssDoughnutShape::Draw(TssChartBackendGdip& backend)
+{
+    m_drawn = WithPointStyles(m_pointIndex, [&](TssResolvedStyles& s) {
+        return backend.DrawRingSector(m_first, m_second, m_start, m_sweep, ProviderOf(m_series), s.Fill, s.LineFill,
+                                      s.Line);
+    });
+}
+
+// ---------------------------------------------------------------- lines and areas
+
+void TssShapeBounds::Grow(const QPoint& p)
+{
+    Left = std::min(Left, p.x());
+    Top = std::min(Top, p.y());
+    Right = std::max(Right, p.x());
+    Bottom = std::max(Bottom, p.y());
+}
+
+TssPolylineShape::TssPolylineShape(TssChartSeries* series, int pointIndex)
+    : TssSeriesShape(series, pointIndex, Layer)
+{
+}
+
+void TssPolylineShape::AddPoint(const QPoint& point, int pointIndex)
+{
+    m_points.push_back(point);
+    m_indexes.push_back(pointIndex);
+    m_bounds.Grow(point);
+}
+
+void TssPolylineShape::Draw(TssChartBackendGdip& backend)
+{
+    const size_t n = m_points.size();
+    if (n < 2)
+        return;
+    const double tension = Smooth ? 0.33 : 0;
+    m_visible.assign(n, false);
+    m_visible[0] = true;
+    m_drawn = false;
+    const std::vector<QPointF> points(m_points.begin(), m_points.end());
+    const QRect bounds = m_bounds.BrushRect();
+    for (size_t i = 1; i < n; ++i) {
+        WithPointStyles(m_indexes[i], [&](TssResolvedStyles& s) {
+            m_visible[i] = s.LineFill && !dynamic_cast<TssNoFill*>(s.LineFill);
+            m_drawn = m_drawn || m_visible[i];
+            return backend.DrawCurve(points, static_cast<int>(i) - 1, 1, tension, ProviderOf(m_series), s.LineFill,
+                                     s.Line, bounds);
+        });
+    }
+}
+
+bool TssPolylineShape::HitTest(int x, int y, int& pointIndex) const
+{
+    const size_t n = m_points.size();
+    if (n < 2)
+        return false;
+    const bool everDrawn = m_visible.size() == n;
+    const double zoom = m_series->Chart() ? m_series->Chart()->Zoom() : 1.0;
+    const QPointF p(x, y);
+    for (size_t i = 1; i < n; ++i) {
+        if (everDrawn && !m_visible[i])
+            continue;
+        int tolerance = static_cast<int>(std::trunc(PointsToPixels(m_series->GetLineWidth(m_indexes[i])) * zoom));
+        if (tolerance < 3)
+            tolerance = 2;
+        if (static_cast<double>(tolerance) * tolerance >= PointSegmentDistance2(m_points[i - 1], m_points[i], p)) {
+            pointIndex = m_indexes[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+TssPolygonShape::TssPolygonShape(TssChartSeries* series, int pointIndex) : TssSeriesShape(series, pointIndex, Layer)
+{
+}
+
+void TssPolygonShape::AddPoint(const QPoint& point)
+{
+    m_points.push_back(point);
+    m_bounds.Grow(point);
+}
+
+void TssPolygonShape::Draw(TssChartBackendGdip& backend)
+{
+    const std::vector<QPointF> points(m_points.begin(), m_points.end());
+    m_drawn = WithPointStyles(m_pointIndex, [&](TssResolvedStyles& s) {
+        return backend.DrawPolygon(points, ProviderOf(m_series), m_bounds.BrushRect(), s.Fill, s.LineFill, s.Line);
+    });
+}
+
+bool TssPolygonShape::HitTest(int x, int y, int& pointIndex) const
+{
+    pointIndex = m_pointIndex;
+    const size_t n = m_points.size();
+    if (n < 2 || !m_bounds.Contains(x, y))
+        return false;
+    bool inside = false;
+    for (size_t k = 0; k < n; ++k) {
+        QPoint e1 = m_points[k];
+        QPoint e2 = m_points[(k + 1) % n];
+        if (e2.y() < e1.y())
+            std::swap(e1, e2);
+        const std::int64_t cross = static_cast<std::int64_t>(e2.x() - x) * (e1.y() - y) -
+                                   static_cast<std::int64_t>(e2.y() - y) * (e1.x() - x);
+        if (e1.y() <= y && y < e2.y() && cross > 0)
+            inside = !inside;
+    }
+    if (!inside)
+        return false;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (m_points[i].x() < x && x < m_points[i + 1].x()) {
+            pointIndex = static_cast<int>(i);
+            break;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- bubbles
+
+TssBubbleShape::TssBubbleShape(TssChartSeries* series, int pointIndex, int cx, int cy, int radius, bool negative,
+                               bool threeD)
+    : TssSeriesShape(series, pointIndex, Layer), m_cx(cx), m_cy(cy), m_radius(radius), m_negative(negative),
+      m_threeD(threeD)
+{
+}
+
+bool TssBubbleShape::HitTest(int x, int y, int& pointIndex) const
+{
+    pointIndex = m_pointIndex;
+    const std::int64_t dx = x - m_cx;
+    const std::int64_t dy = y - m_cy;
+    return static_cast<std::int64_t>(m_radius) * m_radius >= dx * dx + dy * dy;
+}
+
+void TssBubbleShape::Draw(TssChartBackendGdip& backend)
+{
+    const TRect edges{m_cx - m_radius, m_cy - m_radius, m_cx + m_radius, m_cy + m_radius};
+    if (m_negative) {
+        TssChart* chart = m_series->Chart();
+        const auto fill = TssSolidFill::CreateFromColor(chart, RGBToColor(255, 255, 255));
+        const auto lineFill = TssSolidFill::CreateFromColor(chart, RGBToColor(0, 0, 0));
+        TssShapeLineStyle line(chart);
+        line.SetWidth(NegativeBubbleLineEmu);
+        m_drawn = backend.DrawEllipse(edges, ProviderOf(m_series), fill.get(), lineFill.get(), &line, m_threeD);
+        return;
+    }
+    m_drawn = WithPointStyles(m_pointIndex, [&](TssResolvedStyles& s) {
+        return backend.DrawEllipse(edges, ProviderOf(m_series), s.Fill, s.LineFill, s.Line, m_threeD);
+    });
+}

@@ -1,0 +1,194 @@
+// The shapes a chart is drawn from: their drawing keys, the pixels that hit
+// them (reversed bars, pie quarters, doughnut holes, line tolerances, even-odd
+// areas, bubbles) and what their drawing leaves for the hint.
+
+#include "spreadsheet/paint/charts/ssChartShapes.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/model/workbook/ssWorkbookHost.h"
+#include "spreadsheet/paint/charts/ssChartBackend.h"
+#include "spreadsheet/paint/charts/ssChartRecordingSurface.h"
+#include "support/spreadsheet/ChartTestGroups.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+
+class TShapeHost : public IssWorkbookHost {};
+
+const QString kSeries = QStringLiteral(
+    "<ser><idx val=\"%1\"/><order val=\"%1\"/><spPr><ln w=\"%2\"><solidFill><srgbClr val=\"FF0000\"/></solidFill></ln></spPr>"
+    "%3<val><numRef><f>Data!$B$2:$B$6</f></numRef></val></ser>");
+
+class ChartShapesTest : public ::testing::Test {
+protected:
+    ChartShapesTest()
+    {
+        UseFormulaEngine();
+        data = workbook.AddSheet(QStringLiteral("Data"));
+        for (int r = 2; r <= 6; ++r)
+            SetNumber(data, 2, r, r);
+        chart = std::make_unique<TssChart>(data);
+        // Series 0: 0.75 pt; series 1: 5 pt, its point 3 without a line.
+        plotArea = ReadPlotArea(*chart, QStringLiteral("<plotArea><lineChart>") + kSeries.arg(0).arg(9525).arg(QString()) +
+                                            kSeries.arg(1).arg(63500).arg(QStringLiteral(
+                                                "<dPt><idx val=\"3\"/><spPr><ln><noFill/></ln></spPr></dPt>")) +
+                                            QStringLiteral("</lineChart></plotArea>"));
+        plotArea->Groups().front()->SetGroupIndex(2);
+    }
+    TssChartSeries* Series(int i) { return plotArea->Groups().front()->Series().at(static_cast<size_t>(i)).get(); }
+
+    TTestChartFactory factory;
+    TShapeHost host;
+    TssWorkbook workbook{flEN, &host};
+    TssSheet* data = nullptr;
+    std::unique_ptr<TssChart> chart;
+    std::unique_ptr<TssChartPlotArea> plotArea;
+};
+
+TEST_F(ChartShapesTest, KeysOrderLayersThenGroupsThenSeries)
+{
+    TssBarShape bar(Series(1), 0, TRect{0, 0, 1, 1});
+    TssPieShape pie(Series(0), 0, TRect{}, TRect{}, 0, 1);
+    TssPolylineShape line(Series(0), 0);
+    EXPECT_EQ(bar.Key(), 600020001);
+    EXPECT_EQ(pie.Key(), 200020000);
+    EXPECT_EQ(line.Key(), 800020000);
+    EXPECT_TRUE(TssOfPieBarShape(Series(0), 0, TRect{}).ShowsPercentage());
+    EXPECT_FALSE(bar.ShowsPercentage());
+    EXPECT_TRUE(pie.ShowsPercentage());
+    EXPECT_FALSE(pie.ClipToPlotArea());
+    EXPECT_TRUE(bar.ClipToPlotArea());
+    EXPECT_THROW(TssBarShape(nullptr, 0, TRect{}), EAssertionFailed);
+}
+
+TEST_F(ChartShapesTest, HitTests)
+{
+    constexpr double pi = std::numbers::pi;
+    // A reversed bar (top below bottom, right left of left), edges included.
+    const TssBarShape bar(Series(0), 4, TRect{50, 80, 10, 20});
+    // A quarter from 0 to pi/2 (up and right, y pointing down), a whole pie, a doughnut with a hole.
+    const TssPieShape quarter(Series(0), 1, TRect{0, 0, 100, 100}, TRect{50, 0, 100, 50}, 0, pi / 2);
+    const TssPieShape whole(Series(0), 2, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 1, 2 * pi);
+    const TssDoughnutShape ring(Series(0), 3, TRect{30, 30, 70, 70}, TRect{0, 0, 100, 100}, 0, 2 * pi - 0.001);
+    const TssBubbleShape bubble(Series(0), 5, 100, 100, 10, false, false);
+    const struct {
+        const char* name;
+        const TssShape& shape;
+        int x, y;
+        bool hit;
+        int index; // -1: left alone
+    } cases[] = {
+        {"bar inside", bar, 30, 50, true, 4},
+        {"bar edge", bar, 10, 20, true, 4},
+        {"bar outside", bar, 9, 50, false, 4},
+        {"quarter above centre", quarter, 50, 10, true, 1},
+        {"quarter right", quarter, 90, 40, true, 1},
+        {"quarter below centre", quarter, 50, 90, false, 1},
+        {"quarter outside circle", quarter, 95, 5, false, 1},
+        {"whole pie below", whole, 50, 90, true, 2},
+        {"doughnut hole", ring, 55, 45, false, 3},
+        {"doughnut ring", ring, 50, 5, true, 3},
+        {"doughnut outside", ring, 2, 2, false, 3},
+        {"bubble rim", bubble, 110, 100, true, 5},
+        {"bubble outside", bubble, 108, 108, false, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = -1;
+        EXPECT_EQ(c.shape.HitTest(c.x, c.y, index), c.hit);
+        EXPECT_EQ(index, c.index);
+    }
+}
+
+TEST_F(ChartShapesTest, PolylineTolerancesAndInvisibleSegments)
+{
+    TssPolylineShape thin(Series(0), 0);
+    TssPolylineShape thick(Series(1), 0);
+    for (TssPolylineShape* line : {&thin, &thick})
+        for (int i = 0; i < 5; ++i)
+            line->AddPoint(QPoint(i * 100, 100), i);
+    const struct {
+        const TssPolylineShape& line;
+        int x, y;
+        bool hit;
+        int index;
+    } cases[] = {
+        {thin, 150, 102, true, 2}, {thin, 150, 103, false, -1},  // 0.75 pt: 2 px
+        {thick, 150, 106, true, 2}, {thick, 150, 107, false, -1}, // 5 pt: trunc(6.67) px
+        {thick, 250, 100, true, 3},                               // not drawn yet: every segment counts
+    };
+    for (const auto& c : cases) {
+        int index = -1;
+        EXPECT_EQ(c.line.HitTest(c.x, c.y, index), c.hit) << c.x << ',' << c.y;
+        EXPECT_EQ(index, c.index);
+    }
+    TssChartRecordingSurface surface;
+    TssChartBackendGdip backend;
+    backend.BeginDraw(surface);
+    thick.Draw(backend);
+    backend.EndDraw();
+    EXPECT_TRUE(thick.Drawn());
+    int index = -1;
+    // The segment that ends at point 3 has no line once drawn; the next one still hits.
+    EXPECT_FALSE(thick.HitTest(250, 100, index));
+    EXPECT_TRUE(thick.HitTest(350, 100, index));
+    EXPECT_EQ(index, 4);
+}
+
+TEST_F(ChartShapesTest, PolygonEvenOddAndItsRuns)
+{
+    // An area rising to the right over three values, closed along the axis.
+    TssPolygonShape area(Series(0), 7);
+    for (const QPoint p : {QPoint(0, 50), QPoint(100, 30), QPoint(200, 10), QPoint(200, 100), QPoint(0, 100)})
+        area.AddPoint(p);
+    EXPECT_EQ(area.GetPointCount(), 5);
+    // A bow tie: its crossing leaves both triangles inside and nothing between them.
+    TssPolygonShape bow(Series(0), 8);
+    for (const QPoint p : {QPoint(0, 0), QPoint(100, 100), QPoint(100, 0), QPoint(0, 100)})
+        bow.AddPoint(p);
+    const struct {
+        const TssPolygonShape& shape;
+        int x, y;
+        bool hit;
+        int index;
+    } cases[] = {
+        {area, 50, 80, true, 0},  {area, 150, 80, true, 1}, {area, 50, 20, false, 7},
+        {area, 300, 80, false, 7}, {bow, 10, 50, true, 0},  {bow, 50, 10, false, 8},
+    };
+    for (const auto& c : cases) {
+        int index = -1;
+        EXPECT_EQ(c.shape.HitTest(c.x, c.y, index), c.hit) << c.x << ',' << c.y;
+        EXPECT_EQ(index, c.index);
+    }
+}
+
+TEST_F(ChartShapesTest, DrawingThroughTheBackend)
+{
+    TssChartRecordingSurface surface;
+    TssChartBackendGdip backend;
+    backend.BeginDraw(surface);
+    TssBarShape bar(Series(0), 0, TRect{50, 80, 10, 20});
+    bar.Draw(backend);
+    EXPECT_TRUE(bar.Drawn());
+    surface.Clear();
+    TssBubbleShape negative(Series(0), 0, 100, 100, 10, true, false);
+    negative.Draw(backend);
+    backend.EndDraw();
+    EXPECT_TRUE(negative.Drawn());
+    bool white = false;
+    bool black = false;
+    for (const TssChartRecord& r : surface.Records()) {
+        if (r.kind == TssChartRecord::Fill && r.Brush.Brush.color() == QColor(Qt::white))
+            white = true;
+        if (r.kind == TssChartRecord::Stroke && r.Pen.Brush.color() == QColor(Qt::black))
+            black = r.Pen.Width > 2.9 && r.Pen.Width < 3.1; // 2.25 pt at 96 dpi
+    }
+    EXPECT_TRUE(white);
+    EXPECT_TRUE(black);
+}
+
+} // namespace
