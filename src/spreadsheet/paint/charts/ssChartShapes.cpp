@@ -10,6 +10,8 @@
 
 #include "common/base/ColorValue.h"
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
+#include "spreadsheet/model/cells/ssCell.h"
 
 #include <cmath>
 #include <numbers>
@@ -282,4 +284,61 @@ void TssBubbleShape::Draw(TssChartBackendGdip& backend)
     m_drawn = WithPointStyles(m_pointIndex, [&](TssResolvedStyles& s) {
         return backend.DrawEllipse(edges, ProviderOf(m_series), s.Fill, s.LineFill, s.Line, m_threeD);
     });
+}
+
+// ---------------------------------------------------------------- hints
+
+namespace {
+
+const TLanguageStrings PointText{u"Point", u"Point"};
+const TLanguageStrings ValueText{u"Valeur", u"Value"};
+
+const TNumberFormat* FirstCellFormat(const TssSeriesDatas& data)
+{
+    const std::optional<TssCell> cell = data.GetCell(0);
+    return cell ? cell->GetNumberFormat() : nullptr;
+}
+
+} // namespace
+
+bool ChartShapesHintText(const std::vector<std::unique_ptr<TssShape>>& shapes, int x, int y, QString& text)
+{
+    text.clear();
+    const TssSeriesShape* best = nullptr;
+    int bestIndex = 0;
+    for (const std::unique_ptr<TssShape>& shape : shapes) {
+        const auto* series = dynamic_cast<const TssSeriesShape*>(shape.get());
+        int index = 0;
+        if (!series || !series->Drawn() || !series->HitTest(x, y, index))
+            continue;
+        if (!best || series->Key() > best->Key() || index > bestIndex) {
+            best = series;
+            bestIndex = index;
+        }
+    }
+    if (!best)
+        return false;
+    TssChartSeries* series = best->Series();
+    const TssChartGraphic* group = series->Group();
+    const int dimension = group && group->GetElementName() == QLatin1String("bubbleChart") ? 2 : 1;
+    std::uint32_t color = 0;
+    TssSeriesDatas& categories = series->GetSeriesValues(0);
+    if (!categories.Generated && bestIndex >= 0 && bestIndex < categories.Count()) {
+        QString category;
+        series->FormatDataValue(categories, bestIndex, FirstCellFormat(categories), category, color, false, false, 0);
+        text = QStringLiteral("%1 %2 \"%3\" ").arg(series->GetSeriesName(true), LangText(PointText), category);
+    } else {
+        text = QStringLiteral("%1 %2 %3 ").arg(series->GetSeriesName(true), LangText(PointText)).arg(bestIndex + 1);
+    }
+    TssSeriesDatas& values = series->GetSeriesValues(dimension);
+    QString value;
+    if (bestIndex >= 0 && bestIndex < values.Count())
+        series->FormatDataValue(values, bestIndex, FirstCellFormat(values), value, color, false, false, 0);
+    else if (dynamic_cast<const TssPieShape*>(best))
+        series->FormatDataValue(values, bestIndex, FirstCellFormat(values), value, color, true, true, best->Value);
+    if (!dynamic_cast<const TssPolygonShape*>(best))
+        text += QStringLiteral("\r%1: %2").arg(LangText(ValueText), value);
+    if (best->ShowsPercentage())
+        text += QStringLiteral(" (%1 %)").arg(static_cast<int>(std::lround(best->Percentage)));
+    return true;
 }

@@ -10,7 +10,10 @@
 #include <QPointF>
 #include <QRect>
 
+#include <QString>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TssChartBackendGdip;
@@ -194,3 +197,8 @@ private:
     bool m_negative;
     bool m_threeD;
 };
+
+// The hover text of the series point under (x, y) among `shapes` (drawn series
+// shapes only; a later hit wins with a greater key or a greater point index): the series
+// and point, the value unless it is an area, the share for slices.
+bool ChartShapesHintText(const std::vector<std::unique_ptr<TssShape>>& shapes, int x, int y, QString& text);

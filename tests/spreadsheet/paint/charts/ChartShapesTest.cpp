@@ -5,6 +5,7 @@
 #include "spreadsheet/paint/charts/ssChartShapes.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
@@ -189,6 +190,52 @@ TEST_F(ChartShapesTest, DrawingThroughTheBackend)
     }
     EXPECT_TRUE(white);
     EXPECT_TRUE(black);
+}
+
+TEST_F(ChartShapesTest, HintTextsInBothLanguages)
+{
+    if (!TLanguageManager::Instance())
+        TLanguageManager::CreateInstance();
+    plotArea->Groups().front()->PrepareSeries();
+    std::vector<std::unique_ptr<TssShape>> shapes;
+    shapes.push_back(std::make_unique<TssBarShape>(Series(0), 2, TRect{0, 0, 100, 100}));
+    auto slice = std::make_unique<TssPieShape>(Series(1), 1, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0,
+                                               2 * std::numbers::pi);
+    slice->Percentage = 12.6;
+    shapes.push_back(std::move(slice));
+    auto area = std::make_unique<TssPolygonShape>(Series(1), 0);
+    for (const QPoint p : {QPoint(200, 0), QPoint(300, 0), QPoint(300, 100), QPoint(200, 100)})
+        area->AddPoint(p);
+    shapes.push_back(std::move(area));
+    TssChartRecordingSurface surface;
+    TssChartBackendGdip backend;
+    backend.BeginDraw(surface);
+    QString text;
+    // Nothing drawn yet: nothing to name.
+    EXPECT_FALSE(ChartShapesHintText(shapes, 50, 50, text));
+    for (auto& shape : shapes)
+        shape->Draw(backend);
+    backend.EndDraw();
+    const struct {
+        unsigned char language;
+        int x;
+        const char* expected;
+    } cases[] = {
+        // The bar sorts after the slice, so it wins where both are hit.
+        {lgEnglish, 50, "Series1 Point 3 \rValue: 4"},
+        {lgFrench, 50, "S\u00e9rie1 Point 3 \rValeur: 4"},
+        {lgEnglish, 250, "Series2 Point 1 "},
+    };
+    for (const auto& c : cases) {
+        TLanguageManager::Instance()->SetLanguage(c.language);
+        ASSERT_TRUE(ChartShapesHintText(shapes, c.x, 50, text));
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+    }
+    shapes.erase(shapes.begin());
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    ASSERT_TRUE(ChartShapesHintText(shapes, 50, 50, text));
+    EXPECT_EQ(text, QStringLiteral("Series2 Point 2 \rValue: 3 (13 %)"));
+    EXPECT_FALSE(ChartShapesHintText(shapes, 150, 50, text));
 }
 
 } // namespace
