@@ -286,6 +286,63 @@ void TssBubbleShape::Draw(TssChartBackendGdip& backend)
     });
 }
 
+// ---------------------------------------------------------------- markers
+
+TssMarkerShape::TssMarkerShape(TssChartSeries* series, int pointIndex, int x, int y)
+    : TssSeriesShape(series, pointIndex, Layer), m_cx(x), m_cy(y),
+      m_symbol(series->GetMarkerSymbol(pointIndex, false)), m_halfSize(series->GetMarkerRadius(pointIndex))
+{
+}
+
+std::unique_ptr<TssMarkerShape> TssMarkerShape::Create(int x, int y, TssChartSeries* series, int pointIndex)
+{
+    HX_ASSERT(series != nullptr, kModule, __LINE__);
+    return std::unique_ptr<TssMarkerShape>(new TssMarkerShape(series, pointIndex, x, y));
+}
+
+TRect TssMarkerShape::Square() const
+{
+    const int h = static_cast<int>(std::nearbyint(m_halfSize));
+    return TRect{m_cx - h, m_cy - h, m_cx + h, m_cy + h};
+}
+
+bool TssMarkerShape::ClipToPlotArea() const
+{
+    const TssChartGraphic* group = m_series->Group();
+    const TssChartPlotArea* plotArea = group ? group->PlotArea() : nullptr;
+    if (!plotArea)
+        return false;
+    const TRect square = Square();
+    const TRect& plot = plotArea->PlotRect;
+    const bool intersects = square.Left < plot.Right && plot.Left < square.Right && square.Top < plot.Bottom &&
+                            plot.Top < square.Bottom;
+    return !intersects;
+}
+
+bool TssMarkerShape::HitTest(int x, int y, int& pointIndex) const
+{
+    if (m_symbol == TssMarkerSymbol::None)
+        return false;
+    pointIndex = m_pointIndex;
+    return InsideRect(Square(), x, y);
+}
+
+void TssMarkerShape::Draw(TssChartBackendGdip& backend)
+{
+    if (m_symbol == TssMarkerSymbol::None)
+        return;
+    TssResolvedStyles styles;
+    m_series->GetMarkerStyle(m_pointIndex, styles, false);
+    try {
+        m_drawn = backend.DrawMarker(m_symbol, m_cx, m_cy, static_cast<float>(m_halfSize), this, styles.Fill,
+                                     styles.LineFill, styles.Line, styles.OwnedFill != nullptr, false);
+    } catch (...) {
+        TssChartSeries::ReleaseStyle(styles);
+        throw;
+    }
+    TssChartSeries::ReleaseStyle(styles);
+}
+
 // ---------------------------------------------------------------- hints
 
 namespace {

@@ -5,6 +5,8 @@
 // the hint can name the point under the mouse.
 
 #include "common/base/Rect.h"
+#include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/drawingml/ChartVocabularies.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -196,6 +198,29 @@ private:
     int m_radius;
     bool m_negative;
     bool m_threeD;
+};
+
+class TssMarkerShape final : public TssSeriesShape, public IDefaultBorderStyleProvider {
+public:
+    static constexpr int Layer = 10;
+    // The series' symbol and size for the point, centred on (x, y).
+    static std::unique_ptr<TssMarkerShape> Create(int x, int y, TssChartSeries* series, int pointIndex);
+    int GetLayer() const override { return Layer; }
+    // A marker on the plot's edge is drawn whole; one wholly outside is cut away.
+    bool ClipToPlotArea() const override;
+    bool HitTest(int x, int y, int& pointIndex) const override;
+    void Draw(TssChartBackendGdip& backend) override;
+    float GetDefaultBorderWidth() override { return 0.75f; }
+    TssLineCap GetDefaultBorderCap() override { return TssLineCap::Square; }
+    // Edges of the marker's square.
+    TRect Square() const;
+
+private:
+    TssMarkerShape(TssChartSeries* series, int pointIndex, int x, int y);
+    int m_cx;
+    int m_cy;
+    TssMarkerSymbol m_symbol;
+    double m_halfSize;
 };
 
 // The hover text of the series point under (x, y) among `shapes` (drawn series

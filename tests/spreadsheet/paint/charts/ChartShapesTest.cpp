@@ -36,7 +36,7 @@ protected:
         // Series 0: 0.75 pt; series 1: 5 pt, its point 3 without a line.
         plotArea = ReadPlotArea(*chart, QStringLiteral("<plotArea><lineChart>") + kSeries.arg(0).arg(9525).arg(QString()) +
                                             kSeries.arg(1).arg(63500).arg(QStringLiteral(
-                                                "<dPt><idx val=\"3\"/><spPr><ln><noFill/></ln></spPr></dPt>")) +
+                                                "<dPt><idx val=\"3\"/><marker><symbol val=\"none\"/></marker><spPr><ln><noFill/></ln></spPr></dPt>")) +
                                             QStringLiteral("</lineChart></plotArea>"));
         plotArea->Groups().front()->SetGroupIndex(2);
     }
@@ -190,6 +190,38 @@ TEST_F(ChartShapesTest, DrawingThroughTheBackend)
     }
     EXPECT_TRUE(white);
     EXPECT_TRUE(black);
+}
+
+TEST_F(ChartShapesTest, MarkersClipAndHit)
+{
+    plotArea->PlotRect = TRect{100, 100, 200, 200};
+    const auto none = TssMarkerShape::Create(150, 150, Series(1), 3);
+    const auto inside = TssMarkerShape::Create(150, 150, Series(0), 1);
+    const auto onEdge = TssMarkerShape::Create(201, 150, Series(0), 1);
+    const auto outside = TssMarkerShape::Create(300, 150, Series(0), 1);
+    EXPECT_EQ(inside->Key(), 1000020000);
+    const TRect square = inside->Square();
+    ASSERT_GT(square.Right, 150);
+    EXPECT_FALSE(inside->ClipToPlotArea());
+    EXPECT_FALSE(onEdge->ClipToPlotArea());
+    EXPECT_TRUE(outside->ClipToPlotArea());
+    int index = -1;
+    EXPECT_FALSE(none->HitTest(150, 150, index));
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(inside->HitTest(square.Right, square.Top, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(inside->HitTest(square.Right + 1, 150, index));
+
+    TssChartRecordingSurface surface;
+    TssChartBackendGdip backend;
+    backend.BeginDraw(surface);
+    none->Draw(backend);
+    EXPECT_TRUE(surface.Records().empty());
+    EXPECT_FALSE(none->Drawn());
+    inside->Draw(backend);
+    backend.EndDraw();
+    EXPECT_TRUE(inside->Drawn());
+    EXPECT_FALSE(surface.Records().empty());
 }
 
 TEST_F(ChartShapesTest, HintTextsInBothLanguages)
