@@ -399,3 +399,58 @@ bool ChartShapesHintText(const std::vector<std::unique_ptr<TssShape>>& shapes, i
         text += QStringLiteral(" (%1 %)").arg(static_cast<int>(std::lround(best->Percentage)));
     return true;
 }
+
+// ---------------------------------------------------------------- label placement
+
+QRectF PlaceLabelAtBar(const TRect& bar, const QSizeF& size, double margin, bool horizontal,
+                       TssLabelPosition position, TssLabelPosition fallback)
+{
+    // Sizes and margins take the bar's directions, so a reversed bar puts its labels the other way.
+    const bool leftward = bar.Right - bar.Left < 0;
+    const bool upward = bar.Bottom - bar.Top < 0;
+    const double w = leftward ? -size.width() : size.width();
+    const double gx = leftward ? -margin : margin;
+    const double h = upward ? -size.height() : size.height();
+    const double gy = upward ? -margin : margin;
+    double x = (static_cast<double>(bar.Right) + bar.Left) * 0.5;
+    double y = (static_cast<double>(bar.Top) + bar.Bottom) * 0.5;
+    const TssLabelPosition p = position == TssLabelPosition::NotSet ? fallback : position;
+    if (p == TssLabelPosition::BestFit) {
+        x = bar.Right + gx + w / 2;
+    } else if (horizontal) {
+        if (p == TssLabelPosition::InBase)
+            x = bar.Left + gx + w / 2;
+        else if (p == TssLabelPosition::InEnd)
+            x = bar.Right - (gx + w / 2);
+        else if (p == TssLabelPosition::OutEnd)
+            x = bar.Right + gx + w / 2;
+    } else {
+        if (p == TssLabelPosition::InBase)
+            y = bar.Bottom - (gy + h / 2);
+        else if (p == TssLabelPosition::InEnd)
+            y = bar.Top + gy + h / 2;
+        else if (p == TssLabelPosition::OutEnd)
+            y = bar.Top - (gy + h / 2);
+    }
+    const double width = std::fabs(w);
+    const double height = std::fabs(h);
+    return QRectF(x - width / 2, y - height / 2, width, height);
+}
+
+QRectF PlaceLabelAtPoint(const QPointF& point, const QSizeF& size, double margin, TssLabelPosition position,
+                         TssLabelPosition fallback, double distance)
+{
+    const double w = size.width();
+    const double h = size.height();
+    double x = point.x();
+    double y = point.y();
+    switch (position == TssLabelPosition::NotSet ? fallback : position) {
+    case TssLabelPosition::Bottom: x -= w / 2; y += distance + margin; break;
+    case TssLabelPosition::Center: x -= w / 2; y -= h / 2; break;
+    case TssLabelPosition::Left: x -= distance + margin + w; y -= h / 2; break;
+    case TssLabelPosition::Right: x += distance + margin; y -= h / 2; break;
+    case TssLabelPosition::Top: x -= w / 2; y -= distance + margin + h; break;
+    default: break; // the point is the label's corner
+    }
+    return QRectF(x, y, w, h);
+}

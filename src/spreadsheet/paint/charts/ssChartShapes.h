@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
+#include <QSizeF>
 
 #include <QString>
 
@@ -227,3 +229,12 @@ private:
 // shapes only; a later hit wins with a greater key or a greater point index): the series
 // and point, the value unless it is an area, the share for slices.
 bool ChartShapesHintText(const std::vector<std::unique_ptr<TssShape>>& shapes, int x, int y, QString& text);
+
+// Where a label of measured `size` stands against a bar (edges as the group
+// computed them, possibly reversed) or a point, `margin` apart: its box
+// (x, y, width, height). NotSet takes `fallback`; a manual layout is applied
+// by the caller to the box's corner.
+QRectF PlaceLabelAtBar(const TRect& bar, const QSizeF& size, double margin, bool horizontal,
+                       TssLabelPosition position, TssLabelPosition fallback);
+QRectF PlaceLabelAtPoint(const QPointF& point, const QSizeF& size, double margin, TssLabelPosition position,
+                         TssLabelPosition fallback, double distance);

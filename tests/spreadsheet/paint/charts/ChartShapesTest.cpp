@@ -270,4 +270,45 @@ TEST_F(ChartShapesTest, HintTextsInBothLanguages)
     EXPECT_FALSE(ChartShapesHintText(shapes, 150, 50, text));
 }
 
+TEST(ChartLabelPlacement, AtBarsAndPoints)
+{
+    using P = TssLabelPosition;
+    const QSizeF size(20, 10);
+    const TRect column{0, 50, 40, 150};   // value up: top above bottom
+    const TRect negative{0, 150, 40, 50}; // value down: top below bottom
+    const TRect bar{10, 0, 110, 40};      // horizontal, to the right
+    const struct {
+        const char* name;
+        TRect rect;
+        bool horizontal;
+        P position;
+        QRectF expected;
+    } bars[] = {
+        {"column outEnd", column, false, P::OutEnd, QRectF(10, 36, 20, 10)},
+        {"negative column outEnd stands below", negative, false, P::OutEnd, QRectF(10, 154, 20, 10)},
+        {"column inEnd", column, false, P::InEnd, QRectF(10, 54, 20, 10)},
+        {"column inBase", column, false, P::InBase, QRectF(10, 136, 20, 10)},
+        {"not set takes the default", column, false, P::NotSet, QRectF(10, 95, 20, 10)},
+        {"bestFit right of a column", column, false, P::BestFit, QRectF(44, 95, 20, 10)},
+        {"bar outEnd", bar, true, P::OutEnd, QRectF(114, 15, 20, 10)},
+        {"bar inBase", bar, true, P::InBase, QRectF(14, 15, 20, 10)},
+    };
+    for (const auto& c : bars) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlaceLabelAtBar(c.rect, size, 4, c.horizontal, c.position, P::Center), c.expected);
+    }
+    const struct {
+        P position;
+        QRectF expected;
+    } points[] = {
+        {P::Top, QRectF(90, 81, 20, 10)},   {P::Bottom, QRectF(90, 109, 20, 10)},
+        {P::Left, QRectF(71, 95, 20, 10)},  {P::Right, QRectF(109, 95, 20, 10)},
+        {P::Center, QRectF(90, 95, 20, 10)}, {P::InEnd, QRectF(100, 100, 20, 10)},
+        {P::NotSet, QRectF(109, 95, 20, 10)},
+    };
+    for (const auto& c : points)
+        EXPECT_EQ(PlaceLabelAtPoint(QPointF(100, 100), size, 4, c.position, P::Right, 5), c.expected)
+            << int(c.position);
+}
+
 } // namespace
