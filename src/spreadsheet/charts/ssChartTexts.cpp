@@ -49,9 +49,21 @@ void ReadChartNumFmt(TssChart* chart, const TssColorXmlElement& element, TNumber
                      bool& sourceLinked)
 {
     code = element.GetAttr(QStringLiteral("formatCode"));
-    sourceLinked = element.GetAttrBool(QStringLiteral("sourceLinked"), false);
+    sourceLinked = element.GetAttrBool(QStringLiteral("sourceLinked"), true);
+    format = nullptr;
     TssWorkbook* workbook = chart ? chart->Workbook() : nullptr;
-    format = workbook && !code.isEmpty() ? workbook->NumberFormatter().RegisterFormat(code) : nullptr;
+    if (sourceLinked || !workbook || code.isEmpty())
+        return;
+    // Chart parts always carry their codes in en-US; the workbook reads codes in its own locale.
+    TNumberFormatter usFormatter(nullptr, 1033, true);
+    const TNumberFormat* parsed = usFormatter.RegisterFormat(code);
+    if (!parsed)
+        return;
+    TNumberFormatter& own = workbook->NumberFormatter();
+    format = own.RegisterFormat(parsed->ToFormatCode(&own));
+    if (!format)
+        chart->Log(2, QStringLiteral("Sheet \"%1\", chart \"%2\": invalid conversion from EN-us to syslocale of number format: %3")
+                          .arg(chart->Sheet() ? chart->Sheet()->Name() : QString(), chart->GetName(), code));
 }
 
 void WriteChartNumFmt(IChartXmlWriter& writer, const QString& code, bool sourceLinked)
@@ -60,6 +72,16 @@ void WriteChartNumFmt(IChartXmlWriter& writer, const QString& code, bool sourceL
     writer.AddAttribute(QStringLiteral("formatCode"), code.isEmpty() ? QStringLiteral("General") : code);
     writer.AddAttribute(QStringLiteral("sourceLinked"), sourceLinked ? QStringLiteral("1") : QStringLiteral("0"));
     writer.EndElement();
+}
+
+void WriteChartNumFmt(IChartXmlWriter& writer, const TNumberFormat* format, const QString& readCode, bool sourceLinked)
+{
+    if (!format) {
+        WriteChartNumFmt(writer, readCode, sourceLinked);
+        return;
+    }
+    const TNumberFormatter usFormatter(nullptr, 1033, true);
+    WriteChartNumFmt(writer, format->ToFormatCode(&usFormatter), sourceLinked);
 }
 
 QString ChartListSeparator()
@@ -475,7 +497,7 @@ void TssDataLabelInfo::LoadFromXml(const TssColorXmlElement& element)
 void TssDataLabelInfo::SaveNumFmt(IChartXmlWriter& writer) const
 {
     if (NumberFormatSet)
-        WriteChartNumFmt(writer, FormatCode, SourceLinked);
+        WriteChartNumFmt(writer, NumberFormat, FormatCode, SourceLinked);
 }
 
 void TssDataLabelInfo::SaveSettings(IChartXmlWriter& writer) const

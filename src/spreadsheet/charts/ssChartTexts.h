@@ -253,10 +253,15 @@ private:
     std::unique_ptr<TssMarker> m_marker;
 };
 
-// Reads and writes a "numFmt" child (format code and source link) through the workbook's formatter.
+// Reads and writes a "numFmt" child (format code and source link). The code is en-US text in the part
+// and becomes a format of the workbook's own locale; a linked format (the default) keeps only its code.
+// A code the workbook cannot take is logged as an error and gives no format.
 void ReadChartNumFmt(TssChart* chart, const TssColorXmlElement& element, TNumberFormat*& format, QString& code,
                      bool& sourceLinked);
 void WriteChartNumFmt(IChartXmlWriter& writer, const QString& code, bool sourceLinked);
+// Writes the format's en-US code, or the code as read when there is no format.
+void WriteChartNumFmt(IChartXmlWriter& writer, const TNumberFormat* format, const QString& readCode,
+                      bool sourceLinked);
 // The shape properties of a "spPr" child, without fill and line fill when it gives none.
 std::unique_ptr<TssShapeProperties> ReadTextShapeProperties(TssChart* chart, const TssColorXmlElement& element);
 // The chart's list separator followed by a space (the format settings' separator).

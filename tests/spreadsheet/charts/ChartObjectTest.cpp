@@ -11,6 +11,7 @@
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
 #include "spreadsheet/drawingml/Units.h"
@@ -352,3 +353,59 @@ TEST_F(ChartObjectTest, BadPartsAreRefusedWithAMessage)
 }
 
 } // namespace
+
+// Chart parts carry en-US codes whatever the workbook's locale; a French workbook
+// must get its own decimal comma and the part must get the point back.
+TEST(ChartNumberFormats, CodesCrossFromEnUsToTheWorkbookLocaleAndBack)
+{
+    TNullHost host;
+    TssWorkbook french{flFR, &host, nullptr, 1036};
+    TssSheet* sheet = french.AddSheet(QStringLiteral("Data"));
+    TssChart chart(sheet);
+    chart.SetName(QStringLiteral("Sales"));
+    QStringList log;
+    chart.SetLogSink([&log](int level, const QString& text) { log << QString::number(level) + u' ' + text; });
+    TNumberFormatter& own = french.NumberFormatter();
+    const TNumberFormatter us(nullptr, 1033, true);
+
+    const struct {
+        const char* element;
+        const char* ownCode; // null: no format
+        const char* shown;   // 1234.5 through the format
+        bool linked;
+        const char* written;
+    } cases[] = {
+        {R"(<numFmt formatCode="0.00" sourceLinked="0"/>)", "0,00", "1234,50", false,
+         R"(<numFmt formatCode="0.00" sourceLinked="0"/>)"},
+        {R"(<numFmt formatCode="0.0%" sourceLinked="0"/>)", "0,0%", "123450,0%", false,
+         R"(<numFmt formatCode="0.0%" sourceLinked="0"/>)"},
+        // Linked is the default: the cells' formats count, the code is kept as read.
+        {R"(<numFmt formatCode="0.00"/>)", nullptr, nullptr, true, R"(<numFmt formatCode="0.00" sourceLinked="1"/>)"},
+        {R"(<numFmt formatCode="General" sourceLinked="0"/>)", nullptr, nullptr, false,
+         R"(<numFmt formatCode="General" sourceLinked="0"/>)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        TNumberFormat* format = nullptr;
+        QString code;
+        bool linked = false;
+        ReadChartNumFmt(&chart, *TssColorXmlElement::Parse(QByteArray(c.element)), format, code, linked);
+        EXPECT_EQ(linked, c.linked);
+        if (!c.ownCode) {
+            EXPECT_EQ(format, nullptr);
+        } else {
+            ASSERT_NE(format, nullptr);
+            EXPECT_EQ(format, own.RegisterFormat(QString::fromUtf8(c.ownCode)));
+            EXPECT_EQ(format->ToFormatCode(&us), QString::fromUtf8(c.element).section(u'"', 1, 1));
+            const TssValuePtr value = TssValue::CreateNumber(1234.5);
+            QString text;
+            uint32_t color = 0;
+            own.FormatValue(value.get(), format, text, color);
+            EXPECT_EQ(text, QString::fromUtf8(c.shown));
+        }
+        TChartXmlTestWriter writer;
+        WriteChartNumFmt(writer, format, code, linked);
+        EXPECT_EQ(writer.Text(), QString::fromUtf8(c.written));
+    }
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
+}

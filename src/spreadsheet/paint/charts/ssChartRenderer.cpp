@@ -115,8 +115,35 @@ void TssRenderedChart::LayOutAndDraw(QPainter& target, const TRect& area)
     if (TssChartPlotArea* plotArea = PlotArea()) {
         TssShapeProperties& back = plotArea->ShapeProperties();
         m_backend.DrawRectangle(plotArea->PlotRect, plotArea, back.Fill(), back.LineFill(), back.Line(), false);
+    }
+    m_shapes.clear();
+    BuildShapes();
+    DrawShapes(target, area);
+}
+
+void TssRenderedChart::BuildShapes()
+{
+    if (TssChartPlotArea* plotArea = PlotArea())
         for (const auto& group : plotArea->Groups())
             group->BuildShapes();
+}
+
+void TssRenderedChart::DrawShapes(QPainter& target, const TRect& area)
+{
+    std::stable_sort(m_shapes.begin(), m_shapes.end(),
+                     [](const std::unique_ptr<TssShape>& a, const std::unique_ptr<TssShape>& b) { return a->Key() < b->Key(); });
+    const TssChartPlotArea* plotArea = PlotArea();
+    for (const std::unique_ptr<TssShape>& shape : m_shapes) {
+        const TRect& clip = plotArea && shape->ClipToPlotArea() ? plotArea->PlotRect : area;
+        target.save();
+        target.setClipRect(QRect(clip.Left, clip.Top, RectW(clip), RectH(clip)), Qt::IntersectClip);
+        try {
+            shape->Draw(m_backend);
+        } catch (...) {
+            target.restore();
+            throw;
+        }
+        target.restore();
     }
 }
 
@@ -170,9 +197,12 @@ void TssRenderedChart::DrawError(QPainter& canvas, const TRect& rect, const QStr
     canvas.restore();
 }
 
-bool TssRenderedChart::GetHintText(int /*x*/, int /*y*/, QString& text)
+bool TssRenderedChart::GetHintText(int x, int y, QString& text)
 {
-    // Series shapes answer hits once the groups build them.
-    text.clear();
-    return false;
+    // A transparent chart was drawn straight onto the canvas, in its coordinates.
+    if (IsTransparent()) {
+        x += m_lastRect.Left;
+        y += m_lastRect.Top;
+    }
+    return ChartShapesHintText(m_shapes, x, y, text);
 }

@@ -8,12 +8,14 @@
 
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
+#include "spreadsheet/paint/charts/ssChartShapes.h"
 #include "spreadsheet/paint/ssDrawingRendering.h"
 
 #include <QImage>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class IssChartSurface;
 
@@ -34,6 +36,9 @@ public:
     int LayoutCount() const { return m_layoutCount; }
     const QImage& CacheBitmap() const { return m_cache; }
     const TRect& LastDrawingRect() const { return m_lastRect; }
+    // The shapes of the last layout, in drawing order once drawn; the list owns them.
+    const std::vector<std::unique_ptr<TssShape>>& Shapes() const { return m_shapes; }
+    void AddShape(std::unique_ptr<TssShape> shape) { m_shapes.push_back(std::move(shape)); }
 
 protected:
     std::shared_ptr<TssChart> CreateEmpty(TssSheet* sheet) const override;
@@ -41,6 +46,10 @@ protected:
     virtual std::unique_ptr<IssChartSurface> CreateSurface(QPainter& painter);
     // The steps of a layout and drawing on `target` within `area`; a failure raises.
     virtual void LayOutAndDraw(QPainter& target, const TRect& area);
+    // The groups turn the model into shapes.
+    virtual void BuildShapes();
+    // In key order (equal keys as built), each clipped to the plot or to the whole drawing.
+    void DrawShapes(QPainter& target, const TRect& area);
 
 private:
     void PrepareGroups();
@@ -51,4 +60,5 @@ private:
     QImage m_cache;
     TRect m_lastRect;
     int m_layoutCount = 0;
+    std::vector<std::unique_ptr<TssShape>> m_shapes;
 };

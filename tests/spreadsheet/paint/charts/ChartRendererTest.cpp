@@ -6,6 +6,9 @@
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
+#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/ChartTestGroups.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -204,6 +207,58 @@ TEST(ChartRendererTest, ClonesDrawAndAnswerHints)
     QString text = QStringLiteral("stale");
     EXPECT_FALSE(chart.GetHintText(5, 5, text));
     EXPECT_TRUE(text.isEmpty());
+}
+
+// A chart whose layout makes two bars: a red one sorted last though built first,
+// reaching past the plot, and a green one under it.
+class TShapedChart final : public TssRenderedChart {
+public:
+    using TssRenderedChart::TssRenderedChart;
+
+protected:
+    void BuildShapes() override
+    {
+        TssChartSeries* series = PlotArea()->Groups().front()->Series().front().get();
+        const TRect plot = PlotArea()->PlotRect;
+        auto high = std::make_unique<TssBarShape>(series, 1, TRect{plot.Left + 10, plot.Top - 40, plot.Left + 30, plot.Bottom});
+        high->SetKey(high->Key() + 1);
+        AddShape(std::move(high));
+        AddShape(std::make_unique<TssBarShape>(series, 0, TRect{plot.Left + 10, plot.Top + 10, plot.Left + 30, plot.Bottom}));
+    }
+};
+
+TEST(ChartRendererTest, ShapesDrawInKeyOrderWithinTheirClipAndAnswerHints)
+{
+    UseFormulaEngine();
+    if (!TLanguageManager::Instance())
+        TLanguageManager::CreateInstance();
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    TTestChartFactory factory;
+    TssWorkbook workbook{flEN};
+    TssSheet* data = workbook.AddSheet(QStringLiteral("Data"));
+    SetNumber(data, 2, 2, 7);
+    SetNumber(data, 2, 3, 8);
+    auto chart = std::make_shared<TShapedChart>(data);
+    auto plotArea = ReadPlotArea(*chart, QStringLiteral(
+        "<plotArea><barChart><ser><idx val=\"0\"/><order val=\"0\"/>"
+        "<spPr><solidFill><srgbClr val=\"00FF00\"/></solidFill><ln><noFill/></ln></spPr>"
+        "<dPt><idx val=\"1\"/><spPr><solidFill><srgbClr val=\"FF0000\"/></solidFill></spPr></dPt>"
+        "<val><numRef><f>Data!$B$2:$B$3</f></numRef></val></ser></barChart></plotArea>"));
+    QImage canvas = Canvas(Qt::white);
+    const TRect rect{20, 10, 180, 140};
+    Render(*chart, canvas, rect);
+    ASSERT_TRUE(chart->IsTransparent());
+    const TRect plot = plotArea->PlotRect;
+    ASSERT_EQ(chart->Shapes().size(), 2u);
+    EXPECT_EQ(static_cast<const TssBarShape&>(*chart->Shapes().back()).PointIndex(), 1);
+    // The red bar drew last, over the green one; above the plot it was cut away.
+    EXPECT_EQ(canvas.pixelColor(plot.Left + 20, plot.Top + 20), QColor(Qt::red));
+    EXPECT_NE(canvas.pixelColor(plot.Left + 20, plot.Top - 20), QColor(Qt::red));
+    // Hints take points of the chart's rectangle.
+    QString text;
+    ASSERT_TRUE(chart->GetHintText(plot.Left + 20 - rect.Left, plot.Top + 20 - rect.Top, text));
+    EXPECT_EQ(text, QStringLiteral("Series1 Point 2 \rValue: 8"));
+    EXPECT_FALSE(chart->GetHintText(plot.Left + 50 - rect.Left, plot.Top + 20 - rect.Top, text));
 }
 
 } // namespace
