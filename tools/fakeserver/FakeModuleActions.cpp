@@ -538,7 +538,9 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
             w.writeEndElement();
         }
         w.writeEndElement();
-        WriteMessages(w, modelId);
+        // The run dialog offers every message of the reply and picks the
+        // first: only the messages this run may mail are offered.
+        WriteMessages(w, modelId, MessageTypeOf(type));
         WriteRootCompartment(w);
     } else if (type == TypeIntegration) {
         std::vector<QDate> dates;
@@ -575,8 +577,6 @@ void TFakeHxActions::WritePrepareReply(QXmlStreamWriter& w, const QJsonObject& a
             }
             w.writeEndElement();
         }
-        // The run form offers every message of the reply and picks the
-        // first: only the messages this run may mail are offered.
         WriteMessages(w, modelId, MessageTypeOf(type));
         WriteRootCompartment(w);
         WriteKernelCols(w);

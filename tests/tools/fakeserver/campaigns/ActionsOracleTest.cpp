@@ -133,6 +133,16 @@ TEST_F(CampaignOracleTest, RestitutionFromLaunchKeepsTheKernelAndGainsItsParams)
         Doc(QStringLiteral("<root>%1<Additional SyncActId=\"0\"/></root>").arg(body))});
 }
 
+// The run dialog picks the first message of the prepared action: a launch
+// offers only the Submission messages its run may mail.
+TEST_F(CampaignOracleTest, APreparedLaunchOffersOnlyTheMessagesItsRunMayMail)
+{
+    const qint64 launch = InsertAction(0, QStringLiteral("Launch"), LaunchXml());
+    const QString prepared = Ok({QStringLiteral("1034"), kAdmin, QString::number(launch)});
+    EXPECT_TRUE(prepared.contains(QStringLiteral("Type=\"0\""))) << prepared.toStdString();
+    EXPECT_FALSE(prepared.contains(QRegularExpression(QStringLiteral("<Message [^>]*Type=\"[1-9]")))) << prepared.toStdString();
+}
+
 TEST_F(CampaignOracleTest, RunsEndAsTheirRequestSays)
 {
     const qint64 launch = InsertAction(0, QStringLiteral("Launch"), LaunchXml());
