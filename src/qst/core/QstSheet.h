@@ -12,6 +12,8 @@
 class TQuestionnaire;
 class TQstComponentDefinition;
 class TQstMultitabGroup;
+class TQstReader;
+class QIODevice;
 class TssXSLXQstExportInfos;
 
 // What a picture on a questionnaire sheet does when it is clicked.
@@ -61,6 +63,8 @@ public:
     // In design mode the components bound to the sheet's cells go first.
     void Clear() override;
     ISheetPicturePtr CreatePicture() override;
+    // Fills the sheet from its part; an answers-only part gives the view only.
+    void LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answersOnly);
     void Assign(TssSheet& source, const std::vector<TssSheet*>* sheets = nullptr) override;
     int GetPatternNumber(int col, int row) const override;
     int GetItemNumber() const override;

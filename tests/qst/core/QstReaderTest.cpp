@@ -1,6 +1,7 @@
 #include "QstTestSupport.h"
 #include "QstxBuilder.h"
 
+#include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
@@ -10,7 +11,9 @@
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QtEndian>
 
@@ -472,6 +475,94 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
         deep += "<a>";
     archive.Parts["workbook.xml"] = "<workbook>" + deep;
     refused(archive.Pack(), "Exception: ");
+}
+
+} // namespace
+
+namespace {
+
+// A sheet part's view scales sizes from the document's pixels per inch and
+// names items by span; flags touch only the items of their span.
+TEST_F(QstReaderTest, SheetPartSpansAndSizesFollowTheScreen)
+{
+    const int screen = TScreenMetrics::PixelsPerInch();
+    TScreenMetrics::SetPixelsPerInch(120);
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["props.xml"] = "<props version=\"7\" ppi=\"96\"/>";
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><view AllowResizeRows=\"1\"><cols sz=\"64\"><c span=\"3..7\" sz=\"32\"/>"
+        "<c span=\"9\" sz=\"64\" level=\"2\" hidden=\"1\"/></cols><rows ppi=\"120\" sz=\"20\"/></view></sheet>";
+    LoadGood(q, archive);
+    TScreenMetrics::SetPixelsPerInch(screen);
+    const TssSheetHeader& cols = q.Workbook().GetSheet(0)->ColHeader();
+    EXPECT_EQ(cols.GetDefaultSize(), 80);
+    EXPECT_EQ(q.Workbook().GetSheet(0)->RowHeader().GetDefaultSize(), 20);
+    const struct { int col; int size; bool visible; int level; } cases[] = {
+        {2, 80, true, 0}, {3, 40, true, 0}, {7, 40, true, 0}, {8, 80, true, 0}, {9, 0, false, 2}, {10, 80, true, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(cols.GetSize(c.col - 1), c.size) << c.col;
+        EXPECT_EQ(cols.IsVisible(c.col - 1), c.visible) << c.col;
+        EXPECT_EQ(cols.GetOutlineLevel(c.col - 1), c.level) << c.col;
+    }
+}
+
+// Cells, merges and anchors outside the sheet, and malformed texts, fail the
+// load with a message naming what was wrong.
+TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
+{
+    const struct { const char* part; const char* message; } cases[] = {
+        {"<sheet><rows><row r=\"1048576\"><c c=\"1\"/></row></rows></sheet>", "Cell outside the sheet: column 1, row 1048576"},
+        {"<sheet><rows><row r=\"1\"><c c=\"4096\"/></row></rows></sheet>", "Cell outside the sheet: column 4096, row 1"},
+        {"<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>", "Merged area outside the sheet: column 4096, row 1"},
+        {"<sheet><merges><m r=\"1,1\"/></merges></sheet>", "Malformed attribute r: 1,1"},
+        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>", "Invalid span \"3..\" (items 1 to 4096)"},
+        {"<sheet><view><rows><c span=\"1..1048577\"/></rows></view></sheet>", "Invalid span \"1..1048577\" (items 1 to 1048576)"},
+        {"<sheet><pictures><p target=\"../medias/a.png\"><sizesinfo topLeft=\"0,1\"/></p></pictures></sheet>",
+         "Anchor outside the sheet: column 0, row 1"},
+        {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "Malformed attribute topLeft: 3"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" q=\"0\"/></row></rows></sheet>", "Component index out of bounds: 0"},
+    };
+    for (const auto& c : cases) {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QstxBuilder archive;
+        archive.Parts["sheets/sheet0.xml"] = c.part;
+        QString message;
+        EXPECT_FALSE(Load(q, archive.Pack(), message)) << c.part;
+        EXPECT_TRUE(message.endsWith(QLatin1Char('\r') + QString::fromUtf8(c.message))) << message.toStdString();
+    }
+}
+
+// Cells get their formulas and merges their areas (once); a picture's
+// two-cell anchor without "bottomRight" is one-cell.
+TEST_F(QstReaderTest, SheetPartCellsMergesAndPictures)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Extra.push_back({"medias/a.png", png.data()});
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><rows><row r=\"2\"><c c=\"3\"><f>1+2</f></c></row></rows>"
+        "<merges><m r=\"1,1,2,2\"/><m r=\"1,1,2,2\"/></merges>"
+        "<pictures><p target=\"../medias/a.png\" zorder=\"4\" macro=\"NextPage\">"
+        "<sizesinfo type=\"2\" topLeft=\"2,3\" offsetFromCol=\"5\" w=\"30\" h=\"20\"/></p></pictures></sheet>";
+    LoadGood(q, archive);
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    EXPECT_NE(sheet->Cells().Formulas().GetFormula(3, 2), nullptr);
+    EXPECT_EQ(sheet->Cells().MergedCells().GetCount(), 1);
+    ASSERT_EQ(sheet->Pictures().size(), 1u);
+    const ISheetPicturePtr& picture = sheet->Pictures().front();
+    EXPECT_EQ(picture->GetZOrder(), 4);
+    EXPECT_EQ(picture->GetGraphic().size(), QSize(3, 2));
+    const TssDrawingAnchor anchor = picture->GetAnchor();
+    EXPECT_EQ(anchor.Kind, TssAnchorKind::OneCell);
+    EXPECT_EQ(anchor.From, ssPoint(2, 3));
+    EXPECT_EQ(anchor.FromX, 5);
+    EXPECT_EQ(anchor.Width, 30);
 }
 
 } // namespace

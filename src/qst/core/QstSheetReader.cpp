@@ -1,0 +1,296 @@
+#include "qst/core/QstSheetReader.h"
+
+#include "common/base/HxFormat.h"
+#include "common/xml/SAXElement.h"
+#include "qst/core/QstComponent.h"
+#include "qst/core/QstReader.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/storage/ssMergedCellsStorage.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <QBuffer>
+
+namespace {
+const QString kModule = QStringLiteral("Qst/UQst");
+constexpr int kMaxCol = 4095;
+constexpr int kMaxRow = 1048575;
+
+void CheckCell(int col, int row, const QString& what)
+{
+    if (col < 1 || col > kMaxCol || row < 1 || row > kMaxRow)
+        throw Exception(Format(QStringLiteral("%s outside the sheet: column %d, row %d"), what, int64_t(col),
+                               int64_t(row)));
+}
+
+// "a,b" as two integers; a text without comma raises "Malformed attribute %s: %s".
+void ReadPair(const TSAXElement& element, const QString& name, int& first, int& second)
+{
+    const QString text = element.GetAttr(name, QString());
+    const int comma = text.indexOf(QLatin1Char(','));
+    bool ok1 = false, ok2 = false;
+    if (comma >= 0) {
+        first = text.left(comma).trimmed().toInt(&ok1);
+        second = text.mid(comma + 1).trimmed().toInt(&ok2);
+    }
+    if (!ok1 || !ok2)
+        throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), name, text));
+}
+} // namespace
+
+TSAXQstSheetReader::TSAXQstSheetReader(TQstSheet& sheet, TQstReader& reader, bool answersOnly)
+    : m_sheet(sheet), m_reader(reader), m_answersOnly(answersOnly)
+{
+}
+
+void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
+{
+    std::vector<TSAXQstSheetReaderState>& states = StateStack();
+    TSAXQstSheetReaderState next = qrsOther;
+    const QString& name = element->LocalName();
+    if (element->IsDocumentElement()) {
+        next = qrsRoot;
+    } else if (!states.empty()) {
+        switch (states.back()) {
+        case qrsRoot:
+            if (name == QLatin1String("view")) next = qrsView, keep = true;
+            else if (name == QLatin1String("hyperlinks")) next = qrsHyperlinks;
+            else if (name == QLatin1String("datasources")) next = qrsDataSources;
+            else if (name == QLatin1String("valconstraints")) next = qrsValConstraints;
+            else if (name == QLatin1String("rows")) next = qrsRows;
+            else if (name == QLatin1String("merges")) next = qrsMerges, keep = true;
+            else if (name == QLatin1String("conditionalFormatting")) next = qrsMFC, keep = true;
+            else if (name == QLatin1String("pictures")) next = qrsPictures, keep = true;
+            else if (name == QLatin1String("charts")) next = qrsCharts, keep = true;
+            else if (name == QLatin1String("sheetProtection")) next = qrsXLSheetProtection, keep = true;
+            else if (name == QLatin1String("extLst")) next = qrsExtLst;
+            break;
+        case qrsRows: next = qrsRow, keep = true; break;
+        case qrsHyperlinks: next = qrsHyperlink, keep = true; break;
+        case qrsValConstraints: next = qrsValConstraint, keep = true; break;
+        case qrsDataSources: next = qrsDataSource, keep = true; break;
+        case qrsExtLst: next = qrsExt; break;
+        case qrsExt:
+            if (name == QLatin1String("conditionalFormattings") && element->Prefix() == QLatin1String("x14"))
+                next = qrsMFC14, keep = true;
+            break;
+        default: break;
+        }
+    }
+    states.push_back(next);
+}
+
+bool TSAXQstSheetReader::EndElement(TSAXElement* element)
+{
+    std::vector<TSAXQstSheetReaderState>& states = StateStack();
+    const TSAXQstSheetReaderState state = states.back();
+    states.pop_back();
+    switch (state) {
+    case qrsView:
+        ReadView(*element);
+        if (m_answersOnly)
+            SetStop(true);
+        break;
+    case qrsRow:
+        if (!m_answersOnly)
+            ReadRow(*element);
+        break;
+    case qrsMerges:
+        if (!m_answersOnly)
+            ReadMerges(*element);
+        break;
+    case qrsPictures:
+        if (!m_answersOnly)
+            ReadPictures(*element);
+        break;
+    case qrsXLSheetProtection:
+        if (!m_answersOnly)
+            m_sheet.Protection().LoadFromXml(*element, false);
+        break;
+    default:
+        // Hyperlinks, validation, data sources, charts and conditional
+        // formats are not read yet; their elements are passed over.
+        break;
+    }
+    return true;
+}
+
+void TSAXQstSheetReader::ReadView(const TSAXElement& view)
+{
+    m_sheet.SetHidden(view.GetAttrBool(QStringLiteral("hidden"), false));
+    m_sheet.SetZoom(view.GetAttrInt(QStringLiteral("zoom"), 100));
+    m_sheet.SetFlapCol(std::clamp(view.GetAttrInt(QStringLiteral("flapCol"), 0), 0, kMaxCol));
+    m_sheet.SetFlapRow(std::clamp(view.GetAttrInt(QStringLiteral("flapRow"), 0), 0, kMaxRow));
+    m_sheet.ShowHeaders = view.GetAttrBool(QStringLiteral("headers"), false);
+    m_sheet.ShowFormulas = view.GetAttrBool(QStringLiteral("formulas"), false);
+    m_sheet.ShowGrid = view.GetAttrBool(QStringLiteral("grid"), false);
+    m_sheet.ShowZeros = view.GetAttrBool(QStringLiteral("zero"), false);
+    m_sheet.ClearTransparent();
+    m_sheet.Printable = view.GetAttrBool(QStringLiteral("printable"), false);
+    m_sheet.SetTabColor(uint32_t(view.GetAttrHex(QStringLiteral("tabcolor"), 0x20000000)));
+    m_sheet.AllowResizeCols = view.GetAttrBool(QStringLiteral("AllowResizeCols"), false);
+    m_sheet.AllowResizeRows = view.GetAttrBool(QStringLiteral("AllowResizeRows"), false);
+    m_sheet.AllowCopyToClipBoard = view.GetAttrBool(QStringLiteral("AllowCopyToClipBoard"), true);
+    if (const TSAXElement* cols = view.FindChild(QStringLiteral("cols")))
+        ReadHeader(*cols, false);
+    if (const TSAXElement* rows = view.FindChild(QStringLiteral("rows")))
+        ReadHeader(*rows, true);
+}
+
+void TSAXQstSheetReader::ReadHeader(const TSAXElement& element, bool rows)
+{
+    TssSheetHeader& header = rows ? m_sheet.RowHeader() : m_sheet.ColHeader();
+    const TQuestionnaireProperties& props = m_sheet.Questionnaire().Properties();
+    const int ppi = element.GetAttrInt(QStringLiteral("ppi"), 0);
+    header.SetMaxOutlineLevel(uint8_t(std::clamp(element.GetAttrInt(QStringLiteral("level"), 0), 0, 7)));
+    const bool allowResize = rows ? m_sheet.AllowResizeRows : m_sheet.AllowResizeCols;
+    const bool sizes = !m_answersOnly || (allowResize && ppi != 0);
+    auto scaled = [&](int size) { return std::clamp(props.ScaleToScreen(size, ppi), 0, 0xFFFF); };
+    if (sizes)
+        header.SetDefaultSize(uint16_t(scaled(element.GetAttrInt(QStringLiteral("sz"), 0))));
+    const int last = header.GetMaxIndex();
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const TSAXElement& item = *element.GetChild(i);
+        const QString span = item.GetAttr(QStringLiteral("span"), QString());
+        const int dots = span.indexOf(QStringLiteral(".."));
+        bool ok1 = false, ok2 = true;
+        const int first = (dots < 0 ? span : span.left(dots)).toInt(&ok1);
+        const int to = dots < 0 ? first : span.mid(dots + 2).toInt(&ok2);
+        if (!ok1 || !ok2 || first < 1 || to < first || to > last)
+            throw Exception(Format(QStringLiteral("Invalid span \"%s\" (items 1 to %d)"), span, int64_t(last)));
+        const bool hasSize = sizes && item.HasAttribute(QStringLiteral("sz"));
+        const int size = hasSize ? scaled(item.GetAttrInt(QStringLiteral("sz"), 0)) : 0;
+        const bool flags = !m_answersOnly || item.GetAttrBool(QStringLiteral("b3815"), false);
+        const bool hidden = item.GetAttrBool(QStringLiteral("hidden"), false);
+        const int level = std::clamp(item.GetAttrInt(QStringLiteral("level"), 0), 0, 7);
+        const bool collapsed = item.GetAttrBool(QStringLiteral("collapsed"), false);
+        // A span over a whole header with nothing to set touches nothing.
+        if (!(hasSize && size != header.GetDefaultSize()) && !(flags && (hidden || level || collapsed)))
+            continue;
+        for (int n = first; n <= to; ++n) {
+            if (hasSize && size != header.GetDefaultSize())
+                header.SetSize(n - 1, uint16_t(size));
+            if (!flags)
+                continue;
+            if (hidden)
+                header.SetVisible(n - 1, false);
+            if (level)
+                header.SetOutlineLevel(n - 1, uint8_t(level));
+            if (collapsed)
+                header.SetCollapsed(n - 1, true);
+        }
+    }
+}
+
+void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
+{
+    const int row = rowElement.GetAttrInt(QStringLiteral("r"), 0);
+    TssCellStorage& cells = m_sheet.Cells();
+    TQuestionnaire& questionnaire = m_sheet.Questionnaire();
+    for (int i = 0; i < rowElement.GetChildCount(); ++i) {
+        const TSAXElement& cell = *rowElement.GetChild(i);
+        const int col = cell.GetAttrInt(QStringLiteral("c"), -1);
+        HX_ASSERT(col > 0, kModule, __LINE__);
+        CheckCell(col, row, QStringLiteral("Cell"));
+        if (const int s = cell.GetAttrInt(QStringLiteral("s"), -1); s >= 0) {
+            cells.SetStyleRec(col, row, m_reader.GetStyle(s));
+        }
+        if (const int ct = cell.GetAttrInt(QStringLiteral("ct"), -1); ct >= 0)
+            cells.Comments().SetComment(col, row, m_reader.GetComment(ct));
+        if (const int l = cell.GetAttrInt(QStringLiteral("l"), -1); l >= 0)
+            cells.ConditionalLocks().SetConditionalLock(col, row, m_reader.GetLock(l));
+        if (const int q = cell.GetAttrInt(QStringLiteral("q"), -1); q >= 0) {
+            // By the order of the components part, not by component id.
+            if (q >= questionnaire.GetComponentCount())
+                throw Exception(Format(QStringLiteral("Component index out of bounds: %d"), int64_t(q)));
+            TssQstCellInfo* info = m_sheet.GetCellInfo(col, row);
+            if (!info) {
+                info = new TssQstCellInfo();
+                m_sheet.SetCellInfo(col, row, info);
+            }
+            info->SetComponent(questionnaire.GetComponent(q));
+        }
+        if (const TSAXElement* f = cell.FindChild(QStringLiteral("f")))
+            cells.Formulas().SetFormula(col, row, m_reader.ParseFormula(f->Text(), &m_sheet, ssPoint(col, row)).release());
+        else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v")))
+            cells.Values().SetValue(col, row, m_reader.ReadValue(*v));
+    }
+}
+
+void TSAXQstSheetReader::ReadMerges(const TSAXElement& merges)
+{
+    TssMergedCellsStorage& store = m_sheet.Cells().MergedCells();
+    for (int i = 0; i < merges.GetChildCount(); ++i) {
+        if (++m_merges > MaxMerges)
+            throw Exception(Format(QStringLiteral("Too many merged areas (at most %d)"), int64_t(MaxMerges)));
+        const QStringList parts = merges.GetChild(i)->GetAttr(QStringLiteral("r"), QString()).split(QLatin1Char(','));
+        int v[4] = {0, 0, 0, 0};
+        bool ok = parts.size() == 4;
+        for (int k = 0; ok && k < 4; ++k)
+            v[k] = parts[k].trimmed().toInt(&ok);
+        if (!ok)
+            throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), QStringLiteral("r"),
+                                   merges.GetChild(i)->GetAttr(QStringLiteral("r"), QString())));
+        CheckCell(v[0], v[1], QStringLiteral("Merged area"));
+        CheckCell(v[2], v[3], QStringLiteral("Merged area"));
+        const TssRect area = ssNormalizedRect(v[0], v[1], v[2], v[3]);
+        if (!store.Contains(area))
+            store.Add(area);
+    }
+}
+
+void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
+{
+    if (pictures.GetChildCount() + int(m_sheet.Pictures().size()) > MaxPictures)
+        throw Exception(Format(QStringLiteral("Too many pictures (at most %d)"), int64_t(MaxPictures)));
+    for (int i = 0; i < pictures.GetChildCount(); ++i) {
+        const TSAXElement& element = *pictures.GetChild(i);
+        ISheetPicturePtr picture = m_sheet.CreatePicture();
+        picture->SetZOrder(element.GetAttrInt(QStringLiteral("zorder"), 0));
+        picture->SetMacro(element.GetAttr(QStringLiteral("macro"), QString()));
+        const TSAXElement* info = element.FindChild(QStringLiteral("sizesinfo"));
+        HX_ASSERT(info != nullptr, kModule, __LINE__);
+        picture->SetAnchor(ReadQstAnchor(*info));
+        picture->SetGraphic(m_reader.LoadGraphic(element.GetAttr(QStringLiteral("target"), QString())));
+        m_sheet.Pictures().push_back(std::move(picture));
+    }
+}
+
+TssDrawingAnchor ReadQstAnchor(const TSAXElement& info)
+{
+    TssDrawingAnchor anchor;
+    ClearDrawingAnchor(anchor);
+    anchor.Kind = TssAnchorKind(std::clamp(info.GetAttrInt(QStringLiteral("type"), 0), 0, 2));
+    auto cell = [&](const QString& name, TssPoint& p) {
+        if (!info.HasAttribute(name))
+            return false;
+        int col = 0, row = 0;
+        ReadPair(info, name, col, row);
+        CheckCell(col, row, QStringLiteral("Anchor"));
+        p = ssPoint(col, row);
+        return true;
+    };
+    cell(QStringLiteral("topLeft"), anchor.From);
+    const bool hasTo = cell(QStringLiteral("bottomRight"), anchor.To);
+    anchor.FromX = info.GetAttrInt(QStringLiteral("offsetFromCol"), 0);
+    anchor.FromY = info.GetAttrInt(QStringLiteral("offsetFromRow"), 0);
+    anchor.ToX = info.GetAttrInt(QStringLiteral("offsetToCol"), 0);
+    anchor.ToY = info.GetAttrInt(QStringLiteral("offsetToRow"), 0);
+    anchor.Width = info.GetAttrInt(QStringLiteral("w"), 0);
+    anchor.Height = info.GetAttrInt(QStringLiteral("h"), 0);
+    if (anchor.Kind == TssAnchorKind::TwoCell && !hasTo)
+        anchor.Kind = TssAnchorKind::OneCell;
+    return anchor;
+}
+
+void TQstSheet::LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answersOnly)
+{
+    {
+        TSAXQstSheetReader parser(*this, reader, answersOnly);
+        parser.Parse(&stream);
+    }
+    ColHeader().NormalizeCollapsedFlags();
+    RowHeader().NormalizeCollapsedFlags();
+}
