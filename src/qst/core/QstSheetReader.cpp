@@ -8,6 +8,11 @@
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
+#include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
@@ -109,9 +114,25 @@ bool TSAXQstSheetReader::EndElement(TSAXElement* element)
         if (!m_answersOnly)
             m_sheet.Protection().LoadFromXml(*element, false);
         break;
+    case qrsHyperlink:
+        if (!m_answersOnly)
+            ReadHyperlink(*element);
+        break;
+    case qrsDataSource:
+        if (!m_answersOnly)
+            ReadDataSource(*element);
+        break;
+    case qrsMFC:
+        ReadConditionalFormat(*element, false);
+        break;
+    case qrsMFC14:
+        for (int i = 0; i < element->GetChildCount(); ++i)
+            if (element->GetChild(i)->LocalName() == QLatin1String("conditionalFormatting"))
+                ReadConditionalFormat(*element->GetChild(i), true);
+        break;
     default:
-        // Hyperlinks, validation, data sources, charts and conditional
-        // formats are not read yet; their elements are passed over.
+        // Validation constraints and charts are not read yet; their elements
+        // are passed over.
         break;
     }
     return true;
@@ -212,6 +233,16 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
             }
             info->SetComponent(questionnaire.GetComponent(q));
         }
+        if (const int h = cell.GetAttrInt(QStringLiteral("h"), -1); h >= 0) {
+            if (h >= int(m_hyperlinks.size()))
+                throw Exception(Format(QStringLiteral("Hyperlink index out of bounds: %d"), int64_t(h)));
+            cells.Hyperlinks().SetHyperlink(col, row, m_hyperlinks[size_t(h)]);
+        }
+        if (const int d = cell.GetAttrInt(QStringLiteral("d"), -1); d >= 0) {
+            if (d >= int(m_dataSources.size()))
+                throw Exception(Format(QStringLiteral("Data source index out of bounds: %d"), int64_t(d)));
+            cells.DataSources().SetDataSource(col, row, m_dataSources[size_t(d)]);
+        }
         if (const TSAXElement* f = cell.FindChild(QStringLiteral("f")))
             cells.Formulas().SetFormula(col, row, m_reader.ParseFormula(f->Text(), &m_sheet, ssPoint(col, row)).release());
         else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v")))
@@ -258,6 +289,88 @@ void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
     }
 }
 
+TssPoint TSAXQstSheetReader::ReadCellAttr(const TSAXElement& element) const
+{
+    const QString text = element.GetAttr(QStringLiteral("c"), QString());
+    int col = 0, row = 0;
+    bool colAbsolute = false, rowAbsolute = false;
+    if (!ParseCellRefText(text, col, row, colAbsolute, rowAbsolute))
+        throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), QStringLiteral("c"), text));
+    CheckCell(col, row, QStringLiteral("Cell"));
+    return ssPoint(col, row);
+}
+
+void TSAXQstSheetReader::ReadHyperlink(const TSAXElement& element)
+{
+    if (int(m_hyperlinks.size()) >= MaxListItems)
+        throw Exception(Format(QStringLiteral("Too many hyperlinks (at most %d)"), int64_t(MaxListItems)));
+    const TssPoint p = ReadCellAttr(element);
+    const TSAXElement* f = element.FindChild(QStringLiteral("f"));
+    HX_ASSERT(f != nullptr, kModule, __LINE__);
+    auto link = std::make_unique<TssHyperlink>(TssCell(&m_sheet, p.GetCol(), p.GetRow()));
+    link->SetFormula(m_reader.ParseFormula(f->Text(), &m_sheet, p).release());
+    m_hyperlinks.push_back(m_sheet.AddHyperlink(std::move(link)));
+}
+
+void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
+{
+    if (int(m_dataSources.size()) >= MaxListItems)
+        throw Exception(Format(QStringLiteral("Too many data sources (at most %d)"), int64_t(MaxListItems)));
+    const TssPoint p = ReadCellAttr(element);
+    const TssCell cell(&m_sheet, p.GetCol(), p.GetRow());
+    const QString v = element.GetAttr(QStringLiteral("v"), QString());
+    std::unique_ptr<TssDataSource> source;
+    switch (element.GetAttrInt(QStringLiteral("t"), 0)) {
+    case 1:
+        source = TssDataSource::CreateNamed(cell, v);
+        break;
+    case 2: {
+        QString sheetName;
+        TssRect range;
+        TssRefFlags flags;
+        if (!ParseSheetRangeRef(v, sheetName, range, flags))
+            throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), QStringLiteral("v"), v));
+        source = TssDataSource::CreateRange(cell, sheetName, range, flags);
+        break;
+    }
+    case 3:
+        HX_ASSERT(element.GetChildCount() == 1, kModule, __LINE__);
+        source = TssDataSource::CreateFormula(cell, m_reader.ParseFormula(element.GetChild(0)->Text(), &m_sheet, p).release());
+        break;
+    case 4: {
+        // Each item is its value's text.
+        QStringList items;
+        for (int i = 0; i < element.GetChildCount(); ++i)
+            items << m_reader.ReadValue(*element.GetChild(i))->GetText();
+        source = TssDataSource::CreateFixedList(cell, items);
+        break;
+    }
+    default:
+        AssertionFailure(kModule, __LINE__);
+    }
+    m_dataSources.push_back(m_sheet.AddDataSource(std::move(source)));
+}
+
+void TSAXQstSheetReader::ReadConditionalFormat(const TSAXElement& element, bool ext)
+{
+    // A format that cannot be read is dropped: it never fails the load.
+    auto format = std::make_unique<TssMFC>(&m_sheet);
+    QString error;
+    bool loaded = false;
+    try {
+        loaded = format->LoadFromXml(element, ext, error, m_reader.GetMFCStyles());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!loaded) {
+        m_sheet.Workbook()->Log(2, QStringLiteral("Sheet: %s => invalid conditional format: %s"), m_sheet.Name(), error);
+        return;
+    }
+    if (ext && format->RuleCount() == 0)
+        return;
+    m_sheet.MFCTable().Add(std::move(format));
+}
+
 TssDrawingAnchor ReadQstAnchor(const TSAXElement& info)
 {
     TssDrawingAnchor anchor;
@@ -293,4 +406,5 @@ void TQstSheet::LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answer
     }
     ColHeader().NormalizeCollapsedFlags();
     RowHeader().NormalizeCollapsedFlags();
+    MFCTable().RebuildRuleStorage();
 }

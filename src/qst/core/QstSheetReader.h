@@ -13,6 +13,8 @@
 class TQstReader;
 class TQstSheet;
 class TSAXElement;
+class TssDataSource;
+class TssHyperlink;
 
 enum TSAXQstSheetReaderState : uint8_t {
     qrsOther, qrsRoot, qrsView, qrsRows, qrsRow, qrsMerges, qrsHyperlinks, qrsHyperlink, qrsValConstraints,
@@ -27,6 +29,7 @@ public:
     // Most merged areas and pictures one part may give.
     static constexpr int MaxMerges = 1 << 20;
     static constexpr int MaxPictures = 4096;
+    static constexpr int MaxListItems = 1 << 20;
 
 protected:
     void StartElement(TSAXElement* element, bool& keep) override;
@@ -38,11 +41,19 @@ private:
     void ReadRow(const TSAXElement& row);
     void ReadMerges(const TSAXElement& merges);
     void ReadPictures(const TSAXElement& pictures);
+    void ReadHyperlink(const TSAXElement& element);
+    void ReadDataSource(const TSAXElement& element);
+    void ReadConditionalFormat(const TSAXElement& element, bool ext);
+    // The cell of the element's A1 attribute "c".
+    TssPoint ReadCellAttr(const TSAXElement& element) const;
 
     TQstSheet& m_sheet;
     TQstReader& m_reader;
     bool m_answersOnly;
     int m_merges = 0;
+    // The part's own lists, which its cells name by position.
+    std::vector<TssHyperlink*> m_hyperlinks;
+    std::vector<TssDataSource*> m_dataSources;
 };
 
 // A drawing's anchor from its "sizesinfo" element; a two-cell anchor without

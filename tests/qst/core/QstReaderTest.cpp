@@ -3,6 +3,7 @@
 
 #include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/QstReader.h"
+#include "qst/core/QstSheet.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -10,6 +11,9 @@
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
+#include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 
@@ -563,6 +567,65 @@ TEST_F(QstReaderTest, SheetPartCellsMergesAndPictures)
     EXPECT_EQ(anchor.From, ssPoint(2, 3));
     EXPECT_EQ(anchor.FromX, 5);
     EXPECT_EQ(anchor.Width, 30);
+}
+
+// Hyperlinks and data sources are the part's own lists, which cells name by
+// position; a conditional format that cannot be read is dropped, never fails
+// the load.
+TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><hyperlinks><h c=\"B2\"><f>\"x\"</f></h></hyperlinks>"
+        "<datasources><d c=\"C3\" t=\"1\" v=\"Towns\"/><d c=\"C4\" t=\"2\" v=\"Q1!A1:A4\"/>"
+        "<d c=\"C5\" t=\"3\"><f>A1:A2</f></d></datasources>"
+        "<rows><row r=\"2\"><c c=\"2\" h=\"0\"/></row><row r=\"4\"><c c=\"3\" d=\"1\"/></row></rows>"
+        "<conditionalFormatting sqref=\"A1:B2\"/><conditionalFormatting sqref=\"Other!A1\"/></sheet>";
+    LoadGood(q, archive);
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(sheet->Hyperlinks().size(), 1u);
+    ASSERT_EQ(sheet->DataSources().size(), 3u);
+    EXPECT_EQ(sheet->Cells().Hyperlinks().GetHyperlink(2, 2), sheet->Hyperlinks()[0].get());
+    EXPECT_EQ(sheet->Cells().DataSources().GetDataSource(3, 4), sheet->DataSources()[1].get());
+    EXPECT_EQ(sheet->MFCTable().Count(), 1);
+
+    const struct { const char* part; const char* message; } cases[] = {
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "Hyperlink index out of bounds: 0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "Data source index out of bounds: 2"},
+        {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "Malformed attribute c: A0"},
+    };
+    for (const auto& c : cases) {
+        TQuestionnaire bad(TQuestionnaire::Design);
+        QstxBuilder broken;
+        broken.Parts["sheets/sheet0.xml"] = c.part;
+        QString message;
+        EXPECT_FALSE(Load(bad, broken.Pack(), message)) << c.part;
+        EXPECT_TRUE(message.endsWith(QLatin1Char('\r') + QString::fromUtf8(c.message))) << message.toStdString();
+    }
+}
+
+// An answers-only part gives the view (sizes only where the sheet allows
+// resizing and a ppi is given; flags only with "b3815") and nothing after it.
+TEST_F(QstReaderTest, AnswersOnlySheetPartReadsTheViewOnly)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    LoadGood(q, QstxBuilder());
+    auto* sheet = dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    ASSERT_NE(sheet, nullptr);
+    QBuffer part;
+    part.setData("<sheet><view zoom=\"150\" AllowResizeRows=\"1\"><cols ppi=\"96\" sz=\"50\"/>"
+                 "<rows ppi=\"96\" sz=\"30\"><r span=\"2\" hidden=\"1\"/><r span=\"3\" hidden=\"1\" b3815=\"1\"/></rows>"
+                 "</view><rows><row r=\"1\"><c c=\"1\"><f>1+</f></c></row></rows></sheet>");
+    part.open(QIODevice::ReadOnly);
+    const int colWidth = sheet->ColHeader().GetDefaultSize();
+    sheet->LoadSheetPart(*reader, part, true);
+    EXPECT_EQ(sheet->GetZoom(), 150);
+    EXPECT_EQ(sheet->ColHeader().GetDefaultSize(), colWidth);
+    EXPECT_EQ(sheet->RowHeader().GetDefaultSize(), TQuestionnaireProperties(&q).ScaleToScreen(30, 96));
+    EXPECT_TRUE(sheet->RowHeader().IsVisible(1));
+    EXPECT_FALSE(sheet->RowHeader().IsVisible(2));
+    EXPECT_EQ(sheet->Cells().Formulas().GetFormula(1, 1), nullptr);
 }
 
 } // namespace
