@@ -61,6 +61,16 @@ protected:
             names << q.Workbook().GetSheet(i)->Name();
         return names;
     }
+    // A questionnaire whose only sheet part is `part` fails to load with `expected` as its text.
+    void ExpectSheetPartFails(const char* part, const char* expected)
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QstxBuilder archive;
+        archive.Parts["sheets/sheet0.xml"] = part;
+        QString message;
+        EXPECT_FALSE(Load(q, archive.Pack(), message)) << part;
+        EXPECT_TRUE(message.endsWith(QLatin1Char('\r') + QString::fromUtf8(expected))) << message.toStdString();
+    }
     std::unique_ptr<TQstReader> reader;
 };
 
@@ -527,14 +537,8 @@ TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
         {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "Malformed attribute topLeft: 3"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\" q=\"0\"/></row></rows></sheet>", "Component index out of bounds: 0"},
     };
-    for (const auto& c : cases) {
-        TQuestionnaire q(TQuestionnaire::Design);
-        QstxBuilder archive;
-        archive.Parts["sheets/sheet0.xml"] = c.part;
-        QString message;
-        EXPECT_FALSE(Load(q, archive.Pack(), message)) << c.part;
-        EXPECT_TRUE(message.endsWith(QLatin1Char('\r') + QString::fromUtf8(c.message))) << message.toStdString();
-    }
+    for (const auto& c : cases)
+        ExpectSheetPartFails(c.part, c.message);
 }
 
 // Cells get their formulas and merges their areas (once); a picture's
@@ -595,14 +599,8 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
         {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "Data source index out of bounds: 2"},
         {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "Malformed attribute c: A0"},
     };
-    for (const auto& c : cases) {
-        TQuestionnaire bad(TQuestionnaire::Design);
-        QstxBuilder broken;
-        broken.Parts["sheets/sheet0.xml"] = c.part;
-        QString message;
-        EXPECT_FALSE(Load(bad, broken.Pack(), message)) << c.part;
-        EXPECT_TRUE(message.endsWith(QLatin1Char('\r') + QString::fromUtf8(c.message))) << message.toStdString();
-    }
+    for (const auto& c : cases)
+        ExpectSheetPartFails(c.part, c.message);
 }
 
 // An answers-only part gives the view (sizes only where the sheet allows
