@@ -8,6 +8,7 @@
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
@@ -110,6 +111,10 @@ bool TSAXQstSheetReader::EndElement(TSAXElement* element)
         if (!m_answersOnly)
             ReadPictures(*element);
         break;
+    case qrsCharts:
+        if (!m_answersOnly)
+            ReadCharts(*element);
+        break;
     case qrsXLSheetProtection:
         if (!m_answersOnly)
             m_sheet.Protection().LoadFromXml(*element, false);
@@ -131,8 +136,7 @@ bool TSAXQstSheetReader::EndElement(TSAXElement* element)
                 ReadConditionalFormat(*element->GetChild(i), true);
         break;
     default:
-        // Validation constraints and charts are not read yet; their elements
-        // are passed over.
+        // Validation constraints are not read yet; their elements are passed over.
         break;
     }
     return true;
@@ -286,6 +290,37 @@ void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
         picture->SetAnchor(ReadQstAnchor(*info));
         picture->SetGraphic(m_reader.LoadGraphic(element.GetAttr(QStringLiteral("target"), QString())));
         m_sheet.Pictures().push_back(std::move(picture));
+    }
+}
+
+void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
+{
+    if (charts.GetChildCount() + m_sheet.GetDrawingCount() > MaxPictures)
+        throw Exception(Format(QStringLiteral("Too many pictures (at most %d)"), int64_t(MaxPictures)));
+    for (int i = 0; i < charts.GetChildCount(); ++i) {
+        const TSAXElement& element = *charts.GetChild(i);
+        // The chart drawn on the sheet: the renderer is the chart the view and printing paint.
+        auto chart = std::make_shared<TssRenderedChart>(&m_sheet);
+        // Image fills come from the archive's media while the part is read; a
+        // picture that is missing is no fill.
+        TQstReader& reader = m_reader;
+        chart->SetArchivePictureHook([&reader](const QString& target) {
+            try {
+                return reader.GetMediaStream(target).data();
+            } catch (const std::exception&) {
+                return QByteArray();
+            }
+        });
+        const QString target = element.GetAttr(QStringLiteral("target"), QString());
+        chart->LoadFromXmlText(m_reader.ExtractEntry(target));
+        // The reader is gone once the archive is read.
+        chart->SetArchivePictureHook(nullptr);
+        chart->SetZOrder(element.GetAttrInt(QStringLiteral("zorder"), 0));
+        chart->SetMacro(element.GetAttr(QStringLiteral("macro"), QString()));
+        const TSAXElement* info = element.FindChild(QStringLiteral("sizesinfo"));
+        HX_ASSERT(info != nullptr, kModule, __LINE__);
+        chart->SetAnchor(ReadQstAnchor(*info));
+        m_sheet.Charts().push_back(std::move(chart));
     }
 }
 

@@ -26,7 +26,7 @@ class TSAXQstSheetReader : public TMixedSAXReader<TSAXQstSheetReaderState> {
 public:
     // An answers-only part reads the view and stops there.
     TSAXQstSheetReader(TQstSheet& sheet, TQstReader& reader, bool answersOnly);
-    // Most merged areas and pictures one part may give.
+    // Most merged areas, and pictures with charts, one part may give.
     static constexpr int MaxMerges = 1 << 20;
     static constexpr int MaxPictures = 4096;
     static constexpr int MaxListItems = 1 << 20;
@@ -41,6 +41,7 @@ private:
     void ReadRow(const TSAXElement& row);
     void ReadMerges(const TSAXElement& merges);
     void ReadPictures(const TSAXElement& pictures);
+    void ReadCharts(const TSAXElement& charts);
     void ReadHyperlink(const TSAXElement& element);
     void ReadDataSource(const TSAXElement& element);
     void ReadConditionalFormat(const TSAXElement& element, bool ext);

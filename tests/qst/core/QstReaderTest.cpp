@@ -12,6 +12,7 @@
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -19,6 +20,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QtEndian>
 
 namespace {
@@ -624,6 +626,53 @@ TEST_F(QstReaderTest, AnswersOnlySheetPartReadsTheViewOnly)
     EXPECT_TRUE(sheet->RowHeader().IsVisible(1));
     EXPECT_FALSE(sheet->RowHeader().IsVisible(2));
     EXPECT_EQ(sheet->Cells().Formulas().GetFormula(1, 1), nullptr);
+}
+
+// A chart of a sheet part is read from its own part, anchored and drawn; a
+// target that is no chart part fails the load with the chart's message.
+TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><rows><row r=\"2\"><c c=\"2\"><f>1</f></c></row><row r=\"3\"><c c=\"2\"><f>3</f></c></row>"
+        "<row r=\"4\"><c c=\"2\"><f>2</f></c></row></rows>"
+        "<charts><chart target=\"../charts/chart1.xml\" zorder=\"2\">"
+        "<sizesinfo type=\"1\" topLeft=\"4,2\" w=\"1905000\" h=\"1428750\"/></chart></charts></sheet>";
+    archive.Extra.push_back({"charts/chart1.xml",
+        "<chartSpace><chart><plotArea><barChart>"
+        "<ser><idx val=\"0\"/><order val=\"0\"/><val><numRef><f>Q1!$B$2:$B$4</f></numRef></val></ser>"
+        "<axId val=\"1\"/><axId val=\"2\"/></barChart>"
+        "<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+        "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></valAx>"
+        "</plotArea></chart></chartSpace>"});
+    LoadGood(q, archive);
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(sheet->Charts().size(), 1u);
+    auto* chart = dynamic_cast<TssRenderedChart*>(sheet->Charts().front().get());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetZOrder(), 2);
+    EXPECT_EQ(chart->GetAnchor().From, ssPoint(4, 2));
+    EXPECT_EQ(chart->GetAnchor().Kind, TssAnchorKind::OneCell);
+    QImage canvas(200, 150, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::blue);
+    {
+        QPainter painter(&canvas);
+        chart->RenderToCanvas(painter, TRect{0, 0, 200, 150}, 1.0, false);
+    }
+    int drawn = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            drawn += canvas.pixel(x, y) != QColor(Qt::blue).rgb();
+    EXPECT_GT(drawn, 1000);
+
+    QstxBuilder selfReference;
+    selfReference.Parts["sheets/sheet0.xml"] =
+        "<sheet><charts><chart target=\"../sheets/sheet0.xml\"><sizesinfo/></chart></charts></sheet>";
+    QString message;
+    TQuestionnaire other(TQuestionnaire::Design);
+    EXPECT_FALSE(Load(other, selfReference.Pack(), message));
+    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rNot a chart part: \"sheet\""));
 }
 
 } // namespace
