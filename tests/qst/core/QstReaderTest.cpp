@@ -675,4 +675,45 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     EXPECT_EQ(message, QStringLiteral("Exception: Exception\rNot a chart part: \"sheet\""));
 }
 
+// A picture's macro names its action in either family, without case and
+// after a book's "!"; it reads back as the first family's name. A picture
+// anchored at a cell follows the rows inserted above it.
+TEST_F(QstReaderTest, PictureMacrosNameActionsAndAnchorsFollowRows)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    LoadGood(q, QstxBuilder());
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    const struct { const char* macro; TQstImageAction action; const char* back; } cases[] = {
+        {"", TQstImageAction::None, ""},
+        {"hximageaction_nextpage", TQstImageAction::NextPage, "hximageaction_nextpage"},
+        {"ImageActionOmbrel_PrevPage", TQstImageAction::PreviousPage, "hximageaction_prevpage"},
+        {"Book1!hximageaction_transmit", TQstImageAction::Send, "hximageaction_transmit"},
+        {"!hximageaction_impexcel", TQstImageAction::None, ""},
+        {"imageactionombrel_expexcel", TQstImageAction::Export, "hximageaction_expexcel"},
+        {"Macro1", TQstImageAction::None, ""},
+    };
+    for (const auto& c : cases) {
+        ISheetPicturePtr picture = sheet->CreatePicture();
+        EXPECT_EQ(picture->GetZOrder(), -1);
+        picture->SetMacro(QString::fromUtf8(c.macro));
+        EXPECT_EQ(static_cast<TQstPicture*>(picture.get())->Action, c.action) << c.macro;
+        EXPECT_EQ(picture->GetMacro(), QString::fromUtf8(c.back)) << c.macro;
+        EXPECT_EQ(picture->IsClickable(), c.action != TQstImageAction::None) << c.macro;
+    }
+    ISheetPicturePtr picture = sheet->CreatePicture();
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::TwoCell;
+    anchor.From = ssPoint(2, 5);
+    anchor.To = ssPoint(4, 8);
+    picture->SetAnchor(anchor);
+    const TssRect band = ssRect(1, 3, 4095, 1048575);
+    EXPECT_TRUE(picture->ReferencesArea(sheet, band));
+    EXPECT_TRUE(picture->ShiftReferences(sheet, band, 2));
+    EXPECT_EQ(picture->GetAnchor().From, ssPoint(2, 7));
+    EXPECT_EQ(picture->GetAnchor().To, ssPoint(4, 10));
+    anchor.Kind = TssAnchorKind::Absolute;
+    picture->SetAnchor(anchor);
+    EXPECT_FALSE(picture->ReferencesArea(sheet, band));
+}
+
 } // namespace
