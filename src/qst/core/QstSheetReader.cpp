@@ -7,6 +7,7 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/conditioning/ssConditioning.h"
 #include "spreadsheet/model/geometry/ssRect.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
@@ -247,6 +248,8 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
                 throw Exception(Format(QStringLiteral("Data source index out of bounds: %d"), int64_t(d)));
             cells.DataSources().SetDataSource(col, row, m_dataSources[size_t(d)]);
         }
+        if (const TSAXElement* conds = cell.FindChild(QStringLiteral("conds")))
+            ReadConditions(*conds, col, row);
         if (const TSAXElement* f = cell.FindChild(QStringLiteral("f")))
             cells.Formulas().SetFormula(col, row, m_reader.ParseFormula(f->Text(), &m_sheet, ssPoint(col, row)).release());
         else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v")))
@@ -321,6 +324,38 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
         HX_ASSERT(info != nullptr, kModule, __LINE__);
         chart->SetAnchor(ReadQstAnchor(*info));
         m_sheet.Charts().push_back(std::move(chart));
+    }
+}
+
+void TSAXQstSheetReader::ReadConditions(const TSAXElement& conds, int col, int row)
+{
+    const TssCell cell(&m_sheet, col, row);
+    for (int i = 0; i < conds.GetChildCount(); ++i) {
+        const TSAXElement& cond = *conds.GetChild(i);
+        HX_ASSERT(cond.LocalName() == QLatin1String("cond"), kModule, __LINE__);
+        const QString type = cond.GetAttr(QStringLiteral("type"), QString());
+        std::unique_ptr<TssConditioning> conditioning;
+        if (type == QLatin1String("TssSheetConditioning")) {
+            conditioning = std::make_unique<TssSheetConditioning>(cell);
+        } else if (type == QLatin1String("TssHeaderConditioning")) {
+            const QString target = cond.GetAttr(QStringLiteral("target"), QString());
+            QString sheetName;
+            TssRect range;
+            TssRefFlags flags;
+            if (!ParseSheetColumnsRef(target, sheetName, range, flags) &&
+                !ParseSheetRowsRef(target, sheetName, range, flags))
+                throw Exception(Format(QStringLiteral("Invalid header conditioning range %s"), target));
+            auto header = std::make_unique<TssHeaderConditioning>(cell);
+            header->SetTarget(range, flags);
+            conditioning = std::move(header);
+        } else {
+            throw Exception(Format(QStringLiteral("Invalid conditioning type: %s"), type));
+        }
+        const TSAXElement* cf = cond.FindChild(QStringLiteral("cf"));
+        if (!cf)
+            throw Exception(Format(QStringLiteral("Invalid conditioning: missing element \"%s\""), QStringLiteral("cf")));
+        conditioning->SetFormula(m_reader.ParseFormula(cf->Text()));
+        AddConditioning(cell, std::move(conditioning));
     }
 }
 

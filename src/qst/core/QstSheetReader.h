@@ -39,6 +39,7 @@ private:
     void ReadView(const TSAXElement& view);
     void ReadHeader(const TSAXElement& element, bool rows);
     void ReadRow(const TSAXElement& row);
+    void ReadConditions(const TSAXElement& conds, int col, int row);
     void ReadMerges(const TSAXElement& merges);
     void ReadPictures(const TSAXElement& pictures);
     void ReadCharts(const TSAXElement& charts);

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/conditioning/ssConditioning.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
@@ -586,7 +587,8 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
         "<sheet><hyperlinks><h c=\"B2\"><f>\"x\"</f></h></hyperlinks>"
         "<datasources><d c=\"C3\" t=\"1\" v=\"Towns\"/><d c=\"C4\" t=\"2\" v=\"Q1!A1:A4\"/>"
         "<d c=\"C5\" t=\"3\"><f>A1:A2</f></d></datasources>"
-        "<rows><row r=\"2\"><c c=\"2\" h=\"0\"/></row><row r=\"4\"><c c=\"3\" d=\"1\"/></row></rows>"
+        "<rows><row r=\"2\"><c c=\"2\" h=\"0\"><conds><cond type=\"TssSheetConditioning\"><cf>1=1</cf></cond>"
+        "<cond type=\"TssHeaderConditioning\" target=\"C:C\"><cf>1=2</cf></cond></conds></c></row><row r=\"4\"><c c=\"3\" d=\"1\"/></row></rows>"
         "<conditionalFormatting sqref=\"A1:B2\"/><conditionalFormatting sqref=\"Other!A1\"/></sheet>";
     LoadGood(q, archive);
     TssSheet* sheet = q.Workbook().GetSheet(0);
@@ -595,11 +597,22 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
     EXPECT_EQ(sheet->Cells().Hyperlinks().GetHyperlink(2, 2), sheet->Hyperlinks()[0].get());
     EXPECT_EQ(sheet->Cells().DataSources().GetDataSource(3, 4), sheet->DataSources()[1].get());
     EXPECT_EQ(sheet->MFCTable().Count(), 1);
+    const auto* conds = ConditioningsOf(sheet->Cells().Conditionings().GetConditionings(2, 2));
+    ASSERT_NE(conds, nullptr);
+    ASSERT_EQ(conds->size(), 2u);
+    EXPECT_EQ((*conds)[0]->GetKindCode(), 's');
+    EXPECT_TRUE(static_cast<TssHeaderConditioning*>((*conds)[1].get())->TargetsColumn());
 
     const struct { const char* part; const char* message; } cases[] = {
         {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "Hyperlink index out of bounds: 0"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "Data source index out of bounds: 2"},
         {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "Malformed attribute c: A0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssCell\"><cf>1</cf></cond></conds></c></row></rows></sheet>",
+         "Invalid conditioning type: TssCell"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssSheetConditioning\"/></conds></c></row></rows></sheet>",
+         "Invalid conditioning: missing element \"cf\""},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssHeaderConditioning\" target=\"A1:B2\"><cf>1</cf>"
+         "</cond></conds></c></row></rows></sheet>", "Invalid header conditioning range A1:B2"},
     };
     for (const auto& c : cases)
         ExpectSheetPartFails(c.part, c.message);
