@@ -13,6 +13,7 @@
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
@@ -124,6 +125,10 @@ bool TSAXQstSheetReader::EndElement(TSAXElement* element)
         if (!m_answersOnly)
             ReadHyperlink(*element);
         break;
+    case qrsValConstraint:
+        if (!m_answersOnly)
+            ReadValidation(*element);
+        break;
     case qrsDataSource:
         if (!m_answersOnly)
             ReadDataSource(*element);
@@ -137,7 +142,6 @@ bool TSAXQstSheetReader::EndElement(TSAXElement* element)
                 ReadConditionalFormat(*element->GetChild(i), true);
         break;
     default:
-        // Validation constraints are not read yet; their elements are passed over.
         break;
     }
     return true;
@@ -248,6 +252,11 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
                 throw Exception(Format(QStringLiteral("Data source index out of bounds: %d"), int64_t(d)));
             cells.DataSources().SetDataSource(col, row, m_dataSources[size_t(d)]);
         }
+        if (const int v = cell.GetAttrInt(QStringLiteral("v"), -1); v >= 0) {
+            if (v >= int(m_validations.size()))
+                throw Exception(Format(QStringLiteral("Validation index out of bounds: %d"), int64_t(v)));
+            cells.ValidationConstraints().SetValidationConstraint(col, row, m_validations[size_t(v)]);
+        }
         if (const TSAXElement* conds = cell.FindChild(QStringLiteral("conds")))
             ReadConditions(*conds, col, row);
         if (const TSAXElement* f = cell.FindChild(QStringLiteral("f")))
@@ -357,6 +366,28 @@ void TSAXQstSheetReader::ReadConditions(const TSAXElement& conds, int col, int r
         conditioning->SetFormula(m_reader.ParseFormula(cf->Text()));
         AddConditioning(cell, std::move(conditioning));
     }
+}
+
+void TSAXQstSheetReader::ReadValidation(const TSAXElement& element)
+{
+    if (int(m_validations.size()) >= MaxListItems)
+        throw Exception(Format(QStringLiteral("Too many validation constraints (at most %d)"), int64_t(MaxListItems)));
+    const TssPoint p = ReadCellAttr(element);
+    auto constraint = std::make_unique<TssValidationConstraint>(TssCell(&m_sheet, p.GetCol(), p.GetRow()));
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const TSAXElement& item = *element.GetChild(i);
+        const TSAXElement* f = item.FindChild(QStringLiteral("f"));
+        const TSAXElement* msgf = item.FindChild(QStringLiteral("msgf"));
+        const TSAXElement* msgv = item.FindChild(QStringLiteral("msgv"));
+        HX_ASSERT(f != nullptr && (msgf || msgv), kModule, __LINE__);
+        std::unique_ptr<TssFormula> condition = m_reader.ParseFormula(f->Text(), &m_sheet, p);
+        std::unique_ptr<TssFormula> message = msgf ? m_reader.ParseFormula(msgf->Text(), &m_sheet, p) : nullptr;
+        TssValuePtr value = msgf ? TssValuePtr() : m_reader.ReadValue(*msgv);
+        constraint->AddEmptyItem()->Setup(item.GetAttr(QStringLiteral("t"), QString()), condition.release(),
+                                          message.release(), std::move(value));
+    }
+    m_validations.push_back(constraint.get());
+    m_sheet.ValidationRules().Add(std::move(constraint));
 }
 
 TssPoint TSAXQstSheetReader::ReadCellAttr(const TSAXElement& element) const

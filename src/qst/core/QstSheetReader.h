@@ -15,6 +15,7 @@ class TQstSheet;
 class TSAXElement;
 class TssDataSource;
 class TssHyperlink;
+class TssValidationConstraint;
 
 enum TSAXQstSheetReaderState : uint8_t {
     qrsOther, qrsRoot, qrsView, qrsRows, qrsRow, qrsMerges, qrsHyperlinks, qrsHyperlink, qrsValConstraints,
@@ -45,6 +46,7 @@ private:
     void ReadCharts(const TSAXElement& charts);
     void ReadHyperlink(const TSAXElement& element);
     void ReadDataSource(const TSAXElement& element);
+    void ReadValidation(const TSAXElement& element);
     void ReadConditionalFormat(const TSAXElement& element, bool ext);
     // The cell of the element's A1 attribute "c".
     TssPoint ReadCellAttr(const TSAXElement& element) const;
@@ -56,6 +58,7 @@ private:
     // The part's own lists, which its cells name by position.
     std::vector<TssHyperlink*> m_hyperlinks;
     std::vector<TssDataSource*> m_dataSources;
+    std::vector<TssValidationConstraint*> m_validations;
 };
 
 // A drawing's anchor from its "sizesinfo" element; a two-cell anchor without

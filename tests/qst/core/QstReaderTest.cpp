@@ -16,6 +16,7 @@
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 
@@ -589,6 +590,9 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
         "<d c=\"C5\" t=\"3\"><f>A1:A2</f></d></datasources>"
         "<rows><row r=\"2\"><c c=\"2\" h=\"0\"><conds><cond type=\"TssSheetConditioning\"><cf>1=1</cf></cond>"
         "<cond type=\"TssHeaderConditioning\" target=\"C:C\"><cf>1=2</cf></cond></conds></c></row><row r=\"4\"><c c=\"3\" d=\"1\"/></row></rows>"
+        "<valconstraints><v c=\"D2\"><i t=\"D2\"><f>D2&lt;3</f><msgv t=\"3\">too big</msgv></i>"
+        "<i t=\"D2\"><f>D2&gt;0</f><msgf>\"too small\"</msgf></i></v></valconstraints>"
+        "<rows><row r=\"2\"><c c=\"4\" v=\"0\"/></row></rows>"
         "<conditionalFormatting sqref=\"A1:B2\"/><conditionalFormatting sqref=\"Other!A1\"/></sheet>";
     LoadGood(q, archive);
     TssSheet* sheet = q.Workbook().GetSheet(0);
@@ -597,6 +601,10 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
     EXPECT_EQ(sheet->Cells().Hyperlinks().GetHyperlink(2, 2), sheet->Hyperlinks()[0].get());
     EXPECT_EQ(sheet->Cells().DataSources().GetDataSource(3, 4), sheet->DataSources()[1].get());
     EXPECT_EQ(sheet->MFCTable().Count(), 1);
+    ASSERT_EQ(sheet->ValidationRules().GetCount(), 1);
+    EXPECT_EQ(sheet->ValidationRules().GetItem(0)->Count(), 2);
+    EXPECT_TRUE(sheet->ValidationRules().GetItem(0)->Item(1).IsValid());
+    EXPECT_EQ(sheet->Cells().ValidationConstraints().GetValidationConstraint(4, 2), sheet->ValidationRules().GetItem(0));
     const auto* conds = ConditioningsOf(sheet->Cells().Conditionings().GetConditionings(2, 2));
     ASSERT_NE(conds, nullptr);
     ASSERT_EQ(conds->size(), 2u);
@@ -607,6 +615,7 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
         {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "Hyperlink index out of bounds: 0"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "Data source index out of bounds: 2"},
         {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "Malformed attribute c: A0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" v=\"0\"/></row></rows></sheet>", "Validation index out of bounds: 0"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssCell\"><cf>1</cf></cond></conds></c></row></rows></sheet>",
          "Invalid conditioning type: TssCell"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssSheetConditioning\"/></conds></c></row></rows></sheet>",
