@@ -738,4 +738,21 @@ TEST_F(QstReaderTest, PictureMacrosNameActionsAndAnchorsFollowRows)
     EXPECT_FALSE(picture->ReferencesArea(sheet, band));
 }
 
+// Elements nested thousands deep inside a kept subtree fail the load
+// cleanly, whatever state they are read in.
+TEST_F(QstReaderTest, DeeplyNestedSheetPartsFailCleanly)
+{
+    for (const char* kept : {"view", "rows><row", "pictures", "merges"}) {
+        QByteArray part = "<sheet><" + QByteArray(kept) + ">";
+        for (int i = 0; i < 100000; ++i)
+            part += "<a>";
+        TQuestionnaire q(TQuestionnaire::Design);
+        QstxBuilder archive;
+        archive.Parts["sheets/sheet0.xml"] = part;
+        QString message;
+        EXPECT_FALSE(Load(q, archive.Pack(), message)) << kept;
+        EXPECT_TRUE(message.contains(QStringLiteral("Excessive depth in document"))) << message.toStdString();
+    }
+}
+
 } // namespace
