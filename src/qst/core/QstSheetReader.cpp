@@ -15,6 +15,8 @@
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -499,12 +501,67 @@ TssDrawingAnchor ReadQstAnchor(const TSAXElement& info)
     return anchor;
 }
 
+namespace {
+// Borders are resolved against merged areas for the cells marked merged. A
+// small area marks every cell; a large one (a whole-sheet merge) only its
+// anchor and its cells that have a style of their own, which is all that a
+// border is drawn from.
+constexpr int64_t kMarkEveryCellUpTo = 4096;
+
+constexpr int kMaxLargeMerges = 256;
+
+void MarkMergedCells(TssSheet& sheet)
+{
+    TssCellStorage& cells = sheet.Cells();
+    TssMergedCellsStorage& merged = cells.MergedCells();
+    if (merged.GetCount() == 0)
+        return;
+    std::vector<TssPoint> points;
+    std::vector<TssRect> large;
+    for (int i = 0; i < merged.GetCount(); ++i) {
+        const TssRect area = merged.GetRect(i);
+        const int64_t size = int64_t(area.GetRight() - area.GetLeft() + 1) * (area.GetBottom() - area.GetTop() + 1);
+        if (size > kMarkEveryCellUpTo) {
+            // Each large area is checked against every styled cell.
+            if (int(large.size()) >= kMaxLargeMerges)
+                throw Exception(Format(QStringLiteral("Too many large merged areas (at most %d)"),
+                                       int64_t(kMaxLargeMerges)));
+            large.push_back(area);
+            points.push_back(ssPoint(area.GetLeft(), area.GetTop()));
+            continue;
+        }
+        for (int row = area.GetTop(); row <= area.GetBottom(); ++row)
+            for (int col = area.GetLeft(); col <= area.GetRight(); ++col)
+                points.push_back(ssPoint(col, row));
+    }
+    if (!large.empty()) {
+        cells.BeginIterateStyles();
+        TssPoint p;
+        TssCellStyleRec* rec = nullptr;
+        while (cells.NextStyle(p, rec))
+            for (const TssRect& area : large)
+                if (p.GetCol() >= area.GetLeft() && p.GetCol() <= area.GetRight() && p.GetRow() >= area.GetTop() &&
+                    p.GetRow() <= area.GetBottom()) {
+                    points.push_back(p);
+                    break;
+                }
+        cells.EndIterateStyles();
+    }
+    for (const TssPoint& point : points) {
+        TssCellStyle editor(&sheet.Workbook()->StyleCache(), point.GetCol() - 1, point.GetRow() - 1, &cells);
+        editor.SetMerged(true);
+    }
+}
+} // namespace
+
 void TQstSheet::LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answersOnly)
 {
     {
         TSAXQstSheetReader parser(*this, reader, answersOnly);
         parser.Parse(&stream);
     }
+    if (!answersOnly)
+        MarkMergedCells(*this);
     ColHeader().NormalizeCollapsedFlags();
     RowHeader().NormalizeCollapsedFlags();
     MFCTable().RebuildRuleStorage();

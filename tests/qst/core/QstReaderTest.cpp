@@ -23,6 +23,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+
+#include <tuple>
 #include <QtEndian>
 
 namespace {
@@ -753,6 +755,28 @@ TEST_F(QstReaderTest, DeeplyNestedSheetPartsFailCleanly)
         EXPECT_FALSE(Load(q, archive.Pack(), message)) << kept;
         EXPECT_TRUE(message.contains(QStringLiteral("Excessive depth in document"))) << message.toStdString();
     }
+}
+
+// Every cell of a small merged area is marked merged; a whole-sheet merge
+// marks its anchor and its styled cells without touching every cell.
+TEST_F(QstReaderTest, MergedCellsAreMarkedWithinBounds)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["styles.xml"] = "<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts><styles><style fontIdx=\"0\"/>"
+                                  "<style fontIdx=\"0\" Halign=\"2\"/></styles></styles>";
+    archive.Parts["workbook.xml"] = "<workbook><sheets><sheet name=\"A\"/><sheet name=\"B\"/></sheets></workbook>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><merges><m r=\"2,2,3,3\"/></merges></sheet>";
+    archive.Parts["sheets/sheet1.xml"] =
+        "<sheet><rows><row r=\"900000\"><c c=\"4000\" s=\"1\"/></row></rows><merges><m r=\"1,1,4095,1048575\"/></merges></sheet>";
+    LoadGood(q, archive);
+    TssSheet* small = q.Workbook().GetSheet(0);
+    for (const auto& [col, row, merged] : {std::tuple{2, 2, true}, {3, 3, true}, {2, 3, true}, {4, 4, false}})
+        EXPECT_EQ(small->Cells().GetStyleRec(col, row)->IsMerged(), merged) << col << "," << row;
+    TssSheet* whole = q.Workbook().GetSheet(1);
+    EXPECT_TRUE(whole->Cells().GetStyleRec(1, 1)->IsMerged());
+    EXPECT_TRUE(whole->Cells().GetStyleRec(4000, 900000)->IsMerged());
+    EXPECT_EQ(whole->Cells().GetStyleRec(4000, 900000)->HorzAlign, 2);
 }
 
 } // namespace
