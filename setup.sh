@@ -18,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   clang libclang-rt-14-dev lld
   # stack
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-image-formats-plugins
   libxml2-dev zlib1g-dev libjpeg-dev libpcre2-dev libssl-dev
   libcurl4-openssl-dev libzip-dev libqpdf-dev
   # tests and benchmarks

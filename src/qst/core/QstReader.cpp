@@ -7,6 +7,7 @@
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXmlReader.h"
 #include "qst/core/QstPatternFilter.h"
+#include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
@@ -137,8 +138,14 @@ void TQstReader::Load(const QByteArray&)
     ReadMedias();
     progress.StepIt();
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
-    for (int i = 0; i < workbook.GetSheetCount(); ++i)
-        ReadPart(QStringLiteral("sheets/sheet") + QString::number(i), [](TSAXElement*) {});
+    for (int i = 0; i < workbook.GetSheetCount(); ++i) {
+        auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i));
+        QBuffer stream;
+        stream.setData(m_archive->Extract(PartEntry(QStringLiteral("sheets/sheet") + QString::number(i))));
+        stream.open(QIODevice::ReadOnly);
+        HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
+        sheet->LoadSheetPart(*this, stream, false);
+    }
     ReadPart(QStringLiteral("containers"), [](TSAXElement*) {});
     try {
         ReadPart(QStringLiteral("printing"), [this](TSAXElement* root) {

@@ -23,7 +23,6 @@ const QString kModule = QStringLiteral("Qst/UQst");
 std::shared_ptr<ISheetPicture> TQstPicture::Clone(TssSheet* target) const
 {
     auto copy = std::make_shared<TQstPicture>(target ? target : m_sheet);
-    copy->m_macro = m_macro;
     copy->m_anchor = m_anchor;
     copy->m_visible = m_visible;
     copy->m_zOrder = m_zOrder;

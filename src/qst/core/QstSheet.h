@@ -16,18 +16,23 @@ class TQuestionnaire;
 class TQstComponentDefinition;
 class TQstMultitabGroup;
 class TQstPatternBuilder;
+class TQstReader;
+class QIODevice;
 class TssXSLXQstExportInfos;
 
 // What a picture on a questionnaire sheet does when it is clicked.
 enum class TQstImageAction : uint8_t { None = 0, NextPage = 1, PreviousPage = 2, Send = 3, Import = 4, Export = 5 };
 
-// A picture of a questionnaire sheet with its click action; its reading from
-// the document comes with the archive.
+// A picture of a questionnaire sheet with its click action, named by its
+// macro text (QstPicture.cpp).
 class TQstPicture : public ISheetPicture {
 public:
     explicit TQstPicture(TssSheet* sheet) : m_sheet(sheet) {}
-    void SetMacro(const QString& text) override { m_macro = text; }
-    QString GetMacro() const override { return m_macro; }
+    // Text up to a "!" after the first character is dropped; the rest names
+    // the action in either family of names, without case (none otherwise).
+    void SetMacro(const QString& text) override;
+    // The first family's name of the action; empty without one.
+    QString GetMacro() const override;
     void SetAnchor(const TssDrawingAnchor& anchor) override { m_anchor = anchor; }
     TssDrawingAnchor GetAnchor() const override { return m_anchor; }
     void SetVisible(bool visible) override { m_visible = visible; }
@@ -35,8 +40,9 @@ public:
     int GetZOrder() const override { return m_zOrder; }
     void SetZOrder(int zOrder) override { m_zOrder = zOrder; }
     bool IsClickable() const override { return Action != TQstImageAction::None; }
-    bool ReferencesArea(TssSheet*, const TssRect&) const override { return false; }
-    bool ShiftReferences(TssSheet*, const TssRect&, int) override { return false; }
+    // A picture anchored at a cell follows the row shifts of its sheet.
+    bool ReferencesArea(TssSheet* changedSheet, const TssRect& band) const override;
+    bool ShiftReferences(TssSheet* changedSheet, const TssRect& band, int rowDelta) override;
     const QImage& GetGraphic() const override { return m_graphic; }
     void LoadGraphic(const QString& fileName) override { m_graphic = QImage(fileName); }
     void SetGraphic(const QImage& graphic) override { m_graphic = graphic; }
@@ -45,11 +51,12 @@ public:
     TQstImageAction Action = TQstImageAction::None;
 
 private:
+    bool AnchoredAtCell() const;
+
     TssSheet* m_sheet;
-    QString m_macro;
     TssDrawingAnchor m_anchor;
     bool m_visible = true;
-    int m_zOrder = 0;
+    int m_zOrder = -1;
     QImage m_graphic;
 };
 
@@ -65,6 +72,8 @@ public:
     // In design mode the components bound to the sheet's cells go first.
     void Clear() override;
     ISheetPicturePtr CreatePicture() override;
+    // Fills the sheet from its part; an answers-only part gives the view only.
+    void LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answersOnly);
     void Assign(TssSheet& source, const std::vector<TssSheet*>* sheets = nullptr) override;
     int GetPatternNumber(int col, int row) const override;
     int GetItemNumber() const override;

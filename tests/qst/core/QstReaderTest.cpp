@@ -1,7 +1,9 @@
 #include "QstTestSupport.h"
 #include "QstxBuilder.h"
 
+#include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/QstReader.h"
+#include "qst/core/QstSheet.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -9,9 +11,20 @@
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/conditioning/ssConditioning.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
+#include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QPainter>
+
+#include <tuple>
 #include <QtEndian>
 
 namespace {
@@ -53,6 +66,16 @@ protected:
         for (int i = 0; i < q.Workbook().GetSheetCount(); ++i)
             names << q.Workbook().GetSheet(i)->Name();
         return names;
+    }
+    // A questionnaire whose only sheet part is `part` fails to load with `expected` as its text.
+    void ExpectSheetPartFails(const char* part, const char* expected)
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QstxBuilder archive;
+        archive.Parts["sheets/sheet0.xml"] = part;
+        QString message;
+        EXPECT_FALSE(Load(q, archive.Pack(), message)) << part;
+        EXPECT_TRUE(message.endsWith(QLatin1Char('\r') + QString::fromUtf8(expected))) << message.toStdString();
     }
     std::unique_ptr<TQstReader> reader;
 };
@@ -472,6 +495,288 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
         deep += "<a>";
     archive.Parts["workbook.xml"] = "<workbook>" + deep;
     refused(archive.Pack(), "Exception: ");
+}
+
+} // namespace
+
+namespace {
+
+// A sheet part's view scales sizes from the document's pixels per inch and
+// names items by span; flags touch only the items of their span.
+TEST_F(QstReaderTest, SheetPartSpansAndSizesFollowTheScreen)
+{
+    const int screen = TScreenMetrics::PixelsPerInch();
+    TScreenMetrics::SetPixelsPerInch(120);
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["props.xml"] = "<props version=\"7\" ppi=\"96\"/>";
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><view AllowResizeRows=\"1\"><cols sz=\"64\"><c span=\"3..7\" sz=\"32\"/>"
+        "<c span=\"9\" sz=\"64\" level=\"2\" hidden=\"1\"/></cols><rows ppi=\"120\" sz=\"20\"/></view></sheet>";
+    LoadGood(q, archive);
+    TScreenMetrics::SetPixelsPerInch(screen);
+    const TssSheetHeader& cols = q.Workbook().GetSheet(0)->ColHeader();
+    EXPECT_EQ(cols.GetDefaultSize(), 80);
+    EXPECT_EQ(q.Workbook().GetSheet(0)->RowHeader().GetDefaultSize(), 20);
+    const struct { int col; int size; bool visible; int level; } cases[] = {
+        {2, 80, true, 0}, {3, 40, true, 0}, {7, 40, true, 0}, {8, 80, true, 0}, {9, 0, false, 2}, {10, 80, true, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(cols.GetSize(c.col - 1), c.size) << c.col;
+        EXPECT_EQ(cols.IsVisible(c.col - 1), c.visible) << c.col;
+        EXPECT_EQ(cols.GetOutlineLevel(c.col - 1), c.level) << c.col;
+    }
+}
+
+// Cells, merges and anchors outside the sheet, and malformed texts, fail the
+// load with a message naming what was wrong.
+TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
+{
+    const struct { const char* part; const char* message; } cases[] = {
+        {"<sheet><rows><row r=\"1048576\"><c c=\"1\"/></row></rows></sheet>", "Cell outside the sheet: column 1, row 1048576"},
+        {"<sheet><rows><row r=\"1\"><c c=\"4096\"/></row></rows></sheet>", "Cell outside the sheet: column 4096, row 1"},
+        {"<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>", "Merged area outside the sheet: column 4096, row 1"},
+        {"<sheet><merges><m r=\"1,1\"/></merges></sheet>", "Malformed attribute r: 1,1"},
+        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>", "Invalid span \"3..\" (items 1 to 4096)"},
+        {"<sheet><view><rows><c span=\"1..1048577\"/></rows></view></sheet>", "Invalid span \"1..1048577\" (items 1 to 1048576)"},
+        {"<sheet><pictures><p target=\"../medias/a.png\"><sizesinfo topLeft=\"0,1\"/></p></pictures></sheet>",
+         "Anchor outside the sheet: column 0, row 1"},
+        {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "Malformed attribute topLeft: 3"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" q=\"0\"/></row></rows></sheet>", "Component index out of bounds: 0"},
+    };
+    for (const auto& c : cases)
+        ExpectSheetPartFails(c.part, c.message);
+}
+
+// Cells get their formulas and merges their areas (once); a picture's
+// two-cell anchor without "bottomRight" is one-cell.
+TEST_F(QstReaderTest, SheetPartCellsMergesAndPictures)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Extra.push_back({"medias/a.png", png.data()});
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><rows><row r=\"2\"><c c=\"3\"><f>1+2</f></c></row></rows>"
+        "<merges><m r=\"1,1,2,2\"/><m r=\"1,1,2,2\"/></merges>"
+        "<pictures><p target=\"../medias/a.png\" zorder=\"4\" macro=\"NextPage\">"
+        "<sizesinfo type=\"2\" topLeft=\"2,3\" offsetFromCol=\"5\" w=\"30\" h=\"20\"/></p></pictures></sheet>";
+    LoadGood(q, archive);
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    EXPECT_NE(sheet->Cells().Formulas().GetFormula(3, 2), nullptr);
+    EXPECT_EQ(sheet->Cells().MergedCells().GetCount(), 1);
+    ASSERT_EQ(sheet->Pictures().size(), 1u);
+    const ISheetPicturePtr& picture = sheet->Pictures().front();
+    EXPECT_EQ(picture->GetZOrder(), 4);
+    EXPECT_EQ(picture->GetGraphic().size(), QSize(3, 2));
+    const TssDrawingAnchor anchor = picture->GetAnchor();
+    EXPECT_EQ(anchor.Kind, TssAnchorKind::OneCell);
+    EXPECT_EQ(anchor.From, ssPoint(2, 3));
+    EXPECT_EQ(anchor.FromX, 5);
+    EXPECT_EQ(anchor.Width, 30);
+}
+
+// Hyperlinks and data sources are the part's own lists, which cells name by
+// position; a conditional format that cannot be read is dropped, never fails
+// the load.
+TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><hyperlinks><h c=\"B2\"><f>\"x\"</f></h></hyperlinks>"
+        "<datasources><d c=\"C3\" t=\"1\" v=\"Towns\"/><d c=\"C4\" t=\"2\" v=\"Q1!A1:A4\"/>"
+        "<d c=\"C5\" t=\"3\"><f>A1:A2</f></d></datasources>"
+        "<rows><row r=\"2\"><c c=\"2\" h=\"0\"><conds><cond type=\"TssSheetConditioning\"><cf>1=1</cf></cond>"
+        "<cond type=\"TssHeaderConditioning\" target=\"C:C\"><cf>1=2</cf></cond></conds></c></row><row r=\"4\"><c c=\"3\" d=\"1\"/></row></rows>"
+        "<valconstraints><v c=\"D2\"><i t=\"D2\"><f>D2&lt;3</f><msgv t=\"3\">too big</msgv></i>"
+        "<i t=\"D2\"><f>D2&gt;0</f><msgf>\"too small\"</msgf></i></v></valconstraints>"
+        "<rows><row r=\"2\"><c c=\"4\" v=\"0\"/></row></rows>"
+        "<conditionalFormatting sqref=\"A1:B2\"/><conditionalFormatting sqref=\"Other!A1\"/></sheet>";
+    LoadGood(q, archive);
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(sheet->Hyperlinks().size(), 1u);
+    ASSERT_EQ(sheet->DataSources().size(), 3u);
+    EXPECT_EQ(sheet->Cells().Hyperlinks().GetHyperlink(2, 2), sheet->Hyperlinks()[0].get());
+    EXPECT_EQ(sheet->Cells().DataSources().GetDataSource(3, 4), sheet->DataSources()[1].get());
+    EXPECT_EQ(sheet->MFCTable().Count(), 1);
+    ASSERT_EQ(sheet->ValidationRules().GetCount(), 1);
+    EXPECT_EQ(sheet->ValidationRules().GetItem(0)->Count(), 2);
+    EXPECT_TRUE(sheet->ValidationRules().GetItem(0)->Item(1).IsValid());
+    EXPECT_EQ(sheet->Cells().ValidationConstraints().GetValidationConstraint(4, 2), sheet->ValidationRules().GetItem(0));
+    const auto* conds = ConditioningsOf(sheet->Cells().Conditionings().GetConditionings(2, 2));
+    ASSERT_NE(conds, nullptr);
+    ASSERT_EQ(conds->size(), 2u);
+    EXPECT_EQ((*conds)[0]->GetKindCode(), 's');
+    EXPECT_TRUE(static_cast<TssHeaderConditioning*>((*conds)[1].get())->TargetsColumn());
+
+    const struct { const char* part; const char* message; } cases[] = {
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "Hyperlink index out of bounds: 0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "Data source index out of bounds: 2"},
+        {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "Malformed attribute c: A0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" v=\"0\"/></row></rows></sheet>", "Validation index out of bounds: 0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssCell\"><cf>1</cf></cond></conds></c></row></rows></sheet>",
+         "Invalid conditioning type: TssCell"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssSheetConditioning\"/></conds></c></row></rows></sheet>",
+         "Invalid conditioning: missing element \"cf\""},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssHeaderConditioning\" target=\"A1:B2\"><cf>1</cf>"
+         "</cond></conds></c></row></rows></sheet>", "Invalid header conditioning range A1:B2"},
+    };
+    for (const auto& c : cases)
+        ExpectSheetPartFails(c.part, c.message);
+}
+
+// An answers-only part gives the view (sizes only where the sheet allows
+// resizing and a ppi is given; flags only with "b3815") and nothing after it.
+TEST_F(QstReaderTest, AnswersOnlySheetPartReadsTheViewOnly)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    LoadGood(q, QstxBuilder());
+    auto* sheet = dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    ASSERT_NE(sheet, nullptr);
+    QBuffer part;
+    part.setData("<sheet><view zoom=\"150\" AllowResizeRows=\"1\"><cols ppi=\"96\" sz=\"50\"/>"
+                 "<rows ppi=\"96\" sz=\"30\"><r span=\"2\" hidden=\"1\"/><r span=\"3\" hidden=\"1\" b3815=\"1\"/></rows>"
+                 "</view><rows><row r=\"1\"><c c=\"1\"><f>1+</f></c></row></rows></sheet>");
+    part.open(QIODevice::ReadOnly);
+    const int colWidth = sheet->ColHeader().GetDefaultSize();
+    sheet->LoadSheetPart(*reader, part, true);
+    EXPECT_EQ(sheet->GetZoom(), 150);
+    EXPECT_EQ(sheet->ColHeader().GetDefaultSize(), colWidth);
+    EXPECT_EQ(sheet->RowHeader().GetDefaultSize(), TQuestionnaireProperties(&q).ScaleToScreen(30, 96));
+    EXPECT_TRUE(sheet->RowHeader().IsVisible(1));
+    EXPECT_FALSE(sheet->RowHeader().IsVisible(2));
+    EXPECT_EQ(sheet->Cells().Formulas().GetFormula(1, 1), nullptr);
+}
+
+// A chart of a sheet part is read from its own part, anchored and drawn; a
+// target that is no chart part fails the load with the chart's message.
+TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><rows><row r=\"2\"><c c=\"2\"><f>1</f></c></row><row r=\"3\"><c c=\"2\"><f>3</f></c></row>"
+        "<row r=\"4\"><c c=\"2\"><f>2</f></c></row></rows>"
+        "<charts><chart target=\"../charts/chart1.xml\" zorder=\"2\">"
+        "<sizesinfo type=\"1\" topLeft=\"4,2\" w=\"1905000\" h=\"1428750\"/></chart></charts></sheet>";
+    archive.Extra.push_back({"charts/chart1.xml",
+        "<chartSpace><chart><plotArea><barChart>"
+        "<ser><idx val=\"0\"/><order val=\"0\"/><val><numRef><f>Q1!$B$2:$B$4</f></numRef></val></ser>"
+        "<axId val=\"1\"/><axId val=\"2\"/></barChart>"
+        "<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+        "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></valAx>"
+        "</plotArea></chart></chartSpace>"});
+    LoadGood(q, archive);
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(sheet->Charts().size(), 1u);
+    auto* chart = dynamic_cast<TssRenderedChart*>(sheet->Charts().front().get());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetZOrder(), 2);
+    EXPECT_EQ(chart->GetAnchor().From, ssPoint(4, 2));
+    EXPECT_EQ(chart->GetAnchor().Kind, TssAnchorKind::OneCell);
+    QImage canvas(200, 150, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::blue);
+    {
+        QPainter painter(&canvas);
+        chart->RenderToCanvas(painter, TRect{0, 0, 200, 150}, 1.0, false);
+    }
+    int drawn = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            drawn += canvas.pixel(x, y) != QColor(Qt::blue).rgb();
+    EXPECT_GT(drawn, 1000);
+
+    QstxBuilder selfReference;
+    selfReference.Parts["sheets/sheet0.xml"] =
+        "<sheet><charts><chart target=\"../sheets/sheet0.xml\"><sizesinfo/></chart></charts></sheet>";
+    QString message;
+    TQuestionnaire other(TQuestionnaire::Design);
+    EXPECT_FALSE(Load(other, selfReference.Pack(), message));
+    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rNot a chart part: \"sheet\""));
+}
+
+// A picture's macro names its action in either family, without case and
+// after a book's "!"; it reads back as the first family's name. A picture
+// anchored at a cell follows the rows inserted above it.
+TEST_F(QstReaderTest, PictureMacrosNameActionsAndAnchorsFollowRows)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    LoadGood(q, QstxBuilder());
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    const struct { const char* macro; TQstImageAction action; const char* back; } cases[] = {
+        {"", TQstImageAction::None, ""},
+        {"hximageaction_nextpage", TQstImageAction::NextPage, "hximageaction_nextpage"},
+        {"ImageActionOmbrel_PrevPage", TQstImageAction::PreviousPage, "hximageaction_prevpage"},
+        {"Book1!hximageaction_transmit", TQstImageAction::Send, "hximageaction_transmit"},
+        {"!hximageaction_impexcel", TQstImageAction::None, ""},
+        {"imageactionombrel_expexcel", TQstImageAction::Export, "hximageaction_expexcel"},
+        {"Macro1", TQstImageAction::None, ""},
+    };
+    for (const auto& c : cases) {
+        ISheetPicturePtr picture = sheet->CreatePicture();
+        EXPECT_EQ(picture->GetZOrder(), -1);
+        picture->SetMacro(QString::fromUtf8(c.macro));
+        EXPECT_EQ(static_cast<TQstPicture*>(picture.get())->Action, c.action) << c.macro;
+        EXPECT_EQ(picture->GetMacro(), QString::fromUtf8(c.back)) << c.macro;
+        EXPECT_EQ(picture->IsClickable(), c.action != TQstImageAction::None) << c.macro;
+    }
+    ISheetPicturePtr picture = sheet->CreatePicture();
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::TwoCell;
+    anchor.From = ssPoint(2, 5);
+    anchor.To = ssPoint(4, 8);
+    picture->SetAnchor(anchor);
+    const TssRect band = ssRect(1, 3, 4095, 1048575);
+    EXPECT_TRUE(picture->ReferencesArea(sheet, band));
+    EXPECT_TRUE(picture->ShiftReferences(sheet, band, 2));
+    EXPECT_EQ(picture->GetAnchor().From, ssPoint(2, 7));
+    EXPECT_EQ(picture->GetAnchor().To, ssPoint(4, 10));
+    anchor.Kind = TssAnchorKind::Absolute;
+    picture->SetAnchor(anchor);
+    EXPECT_FALSE(picture->ReferencesArea(sheet, band));
+}
+
+// Elements nested thousands deep inside a kept subtree fail the load
+// cleanly, whatever state they are read in.
+TEST_F(QstReaderTest, DeeplyNestedSheetPartsFailCleanly)
+{
+    for (const char* kept : {"view", "rows><row", "pictures", "merges"}) {
+        QByteArray part = "<sheet><" + QByteArray(kept) + ">";
+        for (int i = 0; i < 100000; ++i)
+            part += "<a>";
+        TQuestionnaire q(TQuestionnaire::Design);
+        QstxBuilder archive;
+        archive.Parts["sheets/sheet0.xml"] = part;
+        QString message;
+        EXPECT_FALSE(Load(q, archive.Pack(), message)) << kept;
+        EXPECT_TRUE(message.contains(QStringLiteral("Excessive depth in document"))) << message.toStdString();
+    }
+}
+
+// Every cell of a small merged area is marked merged; a whole-sheet merge
+// marks its anchor and its styled cells without touching every cell.
+TEST_F(QstReaderTest, MergedCellsAreMarkedWithinBounds)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["styles.xml"] = "<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts><styles><style fontIdx=\"0\"/>"
+                                  "<style fontIdx=\"0\" Halign=\"2\"/></styles></styles>";
+    archive.Parts["workbook.xml"] = "<workbook><sheets><sheet name=\"A\"/><sheet name=\"B\"/></sheets></workbook>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><merges><m r=\"2,2,3,3\"/></merges></sheet>";
+    archive.Parts["sheets/sheet1.xml"] =
+        "<sheet><rows><row r=\"900000\"><c c=\"4000\" s=\"1\"/></row></rows><merges><m r=\"1,1,4095,1048575\"/></merges></sheet>";
+    LoadGood(q, archive);
+    TssSheet* small = q.Workbook().GetSheet(0);
+    for (const auto& [col, row, merged] : {std::tuple{2, 2, true}, {3, 3, true}, {2, 3, true}, {4, 4, false}})
+        EXPECT_EQ(small->Cells().GetStyleRec(col, row)->IsMerged(), merged) << col << "," << row;
+    TssSheet* whole = q.Workbook().GetSheet(1);
+    EXPECT_TRUE(whole->Cells().GetStyleRec(1, 1)->IsMerged());
+    EXPECT_TRUE(whole->Cells().GetStyleRec(4000, 900000)->IsMerged());
+    EXPECT_EQ(whole->Cells().GetStyleRec(4000, 900000)->HorzAlign, 2);
 }
 
 } // namespace

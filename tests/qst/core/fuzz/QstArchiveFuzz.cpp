@@ -32,7 +32,23 @@ void WriteSeeds(const QString& folder)
                                          "<sentaddress>s</sentaddress><DocumentName>d</DocumentName>"
                                          "<URLPublication>u</URLPublication></hxserverinfo>";
     answered.Extra.push_back({"answers/answers.xml", "<answers/>"});
+    // A rich sheet part stored without compression, so that mutations reach its XML.
+    QstxBuilder sheet;
+    sheet.Parts.remove("sheets/sheet0.xml");
+    QstxEntry part{"sheets/sheet0.xml",
+                   "<sheet><view zoom=\"90\"><cols ppi=\"96\" sz=\"64\"><c span=\"3..7\" sz=\"32\" hidden=\"1\"/></cols>"
+                   "<rows sz=\"20\"><r span=\"2\" level=\"1\"/></rows></view>"
+                   "<hyperlinks><h c=\"B2\"><f>\"x\"</f></h></hyperlinks>"
+                   "<datasources><d c=\"C3\" t=\"3\"><f>A1:A2</f></d></datasources>"
+                   "<valconstraints><v c=\"D2\"><i t=\"D2\"><f>D2&lt;3</f><msgv t=\"3\">m</msgv></i></v></valconstraints>"
+                   "<rows><row r=\"2\"><c c=\"2\" h=\"0\" v=\"0\"><conds><cond type=\"TssSheetConditioning\"><cf>1</cf>"
+                   "</cond></conds><f>1+2</f></c></row></rows><merges><m r=\"1,1,2,2\"/></merges>"
+                   "<pictures><p target=\"../medias/a.png\"><sizesinfo type=\"2\" topLeft=\"2,3\"/></p></pictures>"
+                   "<conditionalFormatting sqref=\"A1:B2\"/></sheet>"};
+    part.Deflate = false;
+    sheet.Extra.push_back(part);
     const std::vector<std::pair<const char*, QByteArray>> seeds = {
+        {"sheet", QByteArray(1, '\0') + sheet.Pack()},
         {"plain", QByteArray(1, '\0') + plain.Pack()},
         {"two", QByteArray(1, '\0') + two.Pack()},
         {"answered", QByteArray(1, '\1') + answered.Pack()},

@@ -1,0 +1,66 @@
+#pragma once
+// The streaming reader of a questionnaire sheet part: the view with the
+// header sizes, the rows of cells, the merged areas and the pictures. Only the
+// subtree of one row (or of the view, the merges, the pictures) is held at a
+// time, so a sheet of a million rows is read in the memory of one row.
+
+#include "common/xml/MixedSAXReader.h"
+
+#include "spreadsheet/model/sheet/ssSheetDrawing.h"
+
+#include <cstdint>
+
+class TQstReader;
+class TQstSheet;
+class TSAXElement;
+class TssDataSource;
+class TssHyperlink;
+class TssValidationConstraint;
+
+enum TSAXQstSheetReaderState : uint8_t {
+    qrsOther, qrsRoot, qrsView, qrsRows, qrsRow, qrsMerges, qrsHyperlinks, qrsHyperlink, qrsValConstraints,
+    qrsValConstraint, qrsDataSources, qrsDataSource, qrsPictures, qrsCharts, qrsXLSheetProtection, qrsMFC,
+    qrsExtLst, qrsExt, qrsMFC14
+};
+
+class TSAXQstSheetReader : public TMixedSAXReader<TSAXQstSheetReaderState> {
+public:
+    // An answers-only part reads the view and stops there.
+    TSAXQstSheetReader(TQstSheet& sheet, TQstReader& reader, bool answersOnly);
+    // Most merged areas, and pictures with charts, one part may give.
+    static constexpr int MaxMerges = 1 << 20;
+    static constexpr int MaxPictures = 4096;
+    static constexpr int MaxListItems = 1 << 20;
+
+protected:
+    void StartElement(TSAXElement* element, bool& keep) override;
+    bool EndElement(TSAXElement* element) override;
+
+private:
+    void ReadView(const TSAXElement& view);
+    void ReadHeader(const TSAXElement& element, bool rows);
+    void ReadRow(const TSAXElement& row);
+    void ReadConditions(const TSAXElement& conds, int col, int row);
+    void ReadMerges(const TSAXElement& merges);
+    void ReadPictures(const TSAXElement& pictures);
+    void ReadCharts(const TSAXElement& charts);
+    void ReadHyperlink(const TSAXElement& element);
+    void ReadDataSource(const TSAXElement& element);
+    void ReadValidation(const TSAXElement& element);
+    void ReadConditionalFormat(const TSAXElement& element, bool ext);
+    // The cell of the element's A1 attribute "c".
+    TssPoint ReadCellAttr(const TSAXElement& element) const;
+
+    TQstSheet& m_sheet;
+    TQstReader& m_reader;
+    bool m_answersOnly;
+    int m_merges = 0;
+    // The part's own lists, which its cells name by position.
+    std::vector<TssHyperlink*> m_hyperlinks;
+    std::vector<TssDataSource*> m_dataSources;
+    std::vector<TssValidationConstraint*> m_validations;
+};
+
+// A drawing's anchor from its "sizesinfo" element; a two-cell anchor without
+// "bottomRight" is read as one-cell.
+TssDrawingAnchor ReadQstAnchor(const TSAXElement& info);
