@@ -757,7 +757,7 @@ qint64 TFakeHxActions::StartRun(const TFakeCall& call, const QJsonObject& action
         run[QStringLiteral("Pending")] = true;
         run[QStringLiteral("PreparedTimeStamp")] = now;
     }
-    run[QStringLiteral("Log")] = plan.Log.join(u'\n');
+    run[QStringLiteral("Log")] = FakeLogEntries(plan.Log);
     const qint64 runId = m_state.Insert(FakeKind::Runs, run);
     if (plan.Final == 2)
         ApplyRun(runId);
@@ -779,19 +779,19 @@ void TFakeHxActions::ApplyRun(qint64 runId)
         run[QStringLiteral("Timeline")] = QJsonArray{0, 1, 3};
         run[QStringLiteral("ErrorCode")] = code;
         run[QStringLiteral("ErrorText")] = text;
-        log += QStringLiteral("\nError %1: %2").arg(code).arg(text);
+        log += u'\n' + FakeLogEntry(QStringLiteral("Error %1: %2").arg(code).arg(text));
     };
     QString why;
     if (type == TypeLaunch) {
         if (m_campaigns.Launch(modelId, date, entities, FakeString(run, QStringLiteral("BlobName")), why))
-            log += QStringLiteral("\nQuestionnaires sent to %1").arg(entities.join(QStringLiteral(", ")));
+            log += u'\n' + FakeLogEntry(QStringLiteral("Questionnaires sent to %1").arg(entities.join(QStringLiteral(", "))));
         else
             fail(RunErrorCampaign, why);
     } else if (type == TypeClosing) {
         m_campaigns.Close(m_campaigns.FindCampaign(modelId, date));
-        log += QStringLiteral("\nCampaign of %1 closed").arg(FakeDateText(date));
+        log += u'\n' + FakeLogEntry(QStringLiteral("Campaign of %1 closed").arg(FakeDateText(date)));
     } else if (type == TypeReport || type == TypeRestitution) {
-        log += QStringLiteral("\n%1 documents produced").arg(entities.size());
+        log += u'\n' + FakeLogEntry(QStringLiteral("%1 documents produced").arg(entities.size()));
     }
     run[QStringLiteral("Log")] = log;
 }
@@ -928,7 +928,7 @@ QString TFakeHxActions::Settle(const TFakeCall& call, bool commit)
     run[QStringLiteral("Pending")] = false;
     run[QStringLiteral("Timeline")] = QJsonArray{2};
     run[QStringLiteral("Step")] = 0;
-    run[QStringLiteral("Log")] = FakeString(run, QStringLiteral("Log")) + (commit ? QStringLiteral("\nCommitted") : QStringLiteral("\nRolled back"));
+    run[QStringLiteral("Log")] = FakeString(run, QStringLiteral("Log")) + u'\n' + FakeLogEntry(commit ? QStringLiteral("Committed") : QStringLiteral("Rolled back"));
     if (commit)
         ApplyRun(call.Id(0));
     return m_oracle.Ok();

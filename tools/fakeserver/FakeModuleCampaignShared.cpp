@@ -99,3 +99,22 @@ QString FakeBit(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
+
+QString FakeLogEntry(const QString& message)
+{
+    const char* level = message.startsWith(QLatin1String("Warning"))      ? "WARN"
+                        : message.startsWith(QLatin1String("Error"))      ? "ERR"
+                        : message.startsWith(QLatin1String("Diagnostic")) ? "DIAG"
+                        : message.startsWith(QLatin1String("SQL run"))    ? "SQL"
+                                                                          : "INFO";
+    return QStringLiteral("[%1]\t[%2]\t%3")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(level), message);
+}
+
+QString FakeLogEntries(const QStringList& messages)
+{
+    QStringList entries;
+    for (const QString& message : messages)
+        entries << FakeLogEntry(message);
+    return entries.join(u'\n');
+}

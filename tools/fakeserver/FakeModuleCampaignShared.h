@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace FakeKind {
 inline const QString Runs = QStringLiteral("runs");
@@ -39,6 +40,13 @@ QDate FakeDateOf(const QString& text);
 // (an invalid date for any other text).
 QString FakeRequestDate(const QDate& date);
 QDate FakeParseRequestDate(const QString& text);
+
+// The entries of a run's or a polling's log as the server writes them, one
+// line each: "[yyyy-MM-dd HH:mm:ss]", TAB, "[LEVEL]", TAB, the message, at
+// the present time; the level follows the message's kind (WARN, ERR, DIAG,
+// SQL or INFO).
+QString FakeLogEntry(const QString& message);
+QString FakeLogEntries(const QStringList& messages);
 
 // Writes `node` and its subtree back as XML.
 void FakeWriteNode(QXmlStreamWriter& w, const TFakeXmlNode& node);

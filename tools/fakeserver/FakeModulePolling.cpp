@@ -12,7 +12,7 @@ constexpr int StatusInProgress = 4;
 // Takes the inbox's mails and gives the run its end.
 void Finish(QJsonObject& polling, TFakeHxState& state)
 {
-    QStringList log = {FakeString(polling, QStringLiteral("Log"))};
+    QStringList log;
     int status = StatusOk;
     int mails = 0;
     TFakeHxCampaigns campaigns(state);
@@ -38,7 +38,7 @@ void Finish(QJsonObject& polling, TFakeHxState& state)
     log << QStringLiteral("%1 mails read").arg(mails);
     polling[QStringLiteral("Status")] = status;
     polling[QStringLiteral("EndTimeStamp")] = FakeNow();
-    polling[QStringLiteral("Log")] = log.join(u'\n');
+    polling[QStringLiteral("Log")] = FakeString(polling, QStringLiteral("Log")) + u'\n' + FakeLogEntries(log);
 }
 
 QString DoPolling(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxState& state)
@@ -52,7 +52,7 @@ QString DoPolling(const TFakeHxOracle& oracle, const TFakeCall& call, TFakeHxSta
     p[QStringLiteral("StartTimeStamp")] = FakeNow();
     p[QStringLiteral("Status")] = StatusInProgress;
     p[QStringLiteral("PollsLeft")] = FakePollsInProgress;
-    p[QStringLiteral("Log")] = QStringLiteral("Polling started by %1").arg(call.Login);
+    p[QStringLiteral("Log")] = FakeLogEntry(QStringLiteral("Polling started by %1").arg(call.Login));
     return oracle.Ok(QString::number(state.Insert(FakeKind::Pollings, p)));
 }
 

@@ -290,8 +290,15 @@ TEST_F(FrmMainTest, ClosingWhileConnectedLogsOutAndStoresTheActiveTab)
     m_window->show();
     m_window->close();
     EXPECT_EQ(m_window->Session(), nullptr);
-    ASSERT_FALSE(m_core.Requests().empty());
-    EXPECT_EQ(m_core.Requests().back().Text, QStringLiteral("1\ttok"));
+    // The keep-alive's status request (code 2), cancelled by the closing, may
+    // still reach the server after the logout: the logout is the last of the
+    // window's own requests.
+    std::vector<TFakeRequest> own;
+    for (const TFakeRequest& request : m_core.Requests())
+        if (request.Code != 2)
+            own.push_back(request);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.back().Text, QStringLiteral("1\ttok"));
     qint32 stored = -1;
     ProgramModule()->ReadInteger(1, QStringLiteral("ActiveTabIndex"), stored);
     EXPECT_EQ(stored, TfrmMain::pgMessages);

@@ -301,7 +301,8 @@ TEST_F(PollingTest, ViewLogDeleteAndPurgeSendTheRightRuns)
     history.acViewLog->trigger();
     EXPECT_EQ(CodesSinceMark(), TCodes{1079});
     EXPECT_EQ(FieldsOf(1079).front().value(2), QString::number(kRunWarnings));
-    EXPECT_EQ(m_log->Text, QStringLiteral("Warning: answer 6004 refused (closed campaign)\n1 mails read"));
+    EXPECT_EQ(m_log->Text, QStringLiteral("[2026-09-02 11:05:20]\t[WARN]\tWarning: answer 6004 refused (closed campaign)\n"
+                                         "[2026-09-02 11:05:20]\t[INFO]\t1 mails read"));
     EXPECT_TRUE(m_log->Caption.startsWith(QStringLiteral("Polling of "))) << m_log->Caption.toStdString();
     EXPECT_FALSE(m_log->WarningsOnly);
 

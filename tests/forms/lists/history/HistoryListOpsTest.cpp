@@ -272,7 +272,7 @@ TEST_F(HistoryListOpsTest, TheLogIsFetchedForEndedRunsOnlyAndCaptionedWithTheAct
     EXPECT_EQ(RequestSinceMark(1052).Fields.value(2), QString::number(kSqlInError));
     ASSERT_EQ(m_log->Calls, 1);
     EXPECT_EQ(m_log->Caption, QStringLiteral("Remise à zéro (erreur de syntaxe)"));
-    EXPECT_TRUE(m_log->Text.startsWith(QStringLiteral("Error 5002"))) << m_log->Text.toStdString();
+    EXPECT_TRUE(m_log->Text.startsWith(QStringLiteral("[2026-09-02 10:00:01]\t[ERR]\tError 5002"))) << m_log->Text.toStdString();
     EXPECT_FALSE(m_log->WarningsOnly);
 }
 

@@ -36,6 +36,7 @@
 #include "hxclient/syscommands/HxCommandLogout.h"
 #include "support/hxclient/DemoServerRun.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -499,7 +500,11 @@ TEST_F(DemoCatalogue, APreviewRunIsCommittedOrRolledBack)
         settle->Action = &action;
         ASSERT_TRUE(Run(*settle, ending.LogEnd));
         const QString log = RunLog(action.ExecId);
-        EXPECT_TRUE(log.split(u'\n').contains(QString::fromLatin1(ending.LogEnd))) << log.toStdString();
+        // The server's log form: "[date time]", TAB, "[LEVEL]", TAB, the message.
+        const QStringList entries = log.split(u'\n');
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
+            return entry.endsWith(QStringLiteral("]\t[INFO]\t") + QString::fromLatin1(ending.LogEnd));
+        })) << log.toStdString();
         const std::unique_ptr<THxCampagne> after = Campaign(101, dec31);
         ASSERT_TRUE(after);
         EXPECT_EQ(after->NbLaunch, before->NbLaunch + ending.LaunchesAdded);
