@@ -141,25 +141,26 @@ def read_back(path):
 
 def office_values(path, tool):
     """Every sheet as CSV rows through LibreOffice or Gnumeric."""
-    tmp = tempfile.mkdtemp()
-    if tool == "soffice":
-        profile = "file://" + os.path.join(tmp, "profile")
-        cmd = ["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-               'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1',
-               "--outdir", tmp, path]
-    else:
-        cmd = ["ssconvert", "-S", path, os.path.join(tmp, "out.%n.csv")]
-    p = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
-    noise = [l for l in p.stderr.splitlines() if l.strip() and "Fontconfig" not in l
-             and "javaldx" not in l and "dconf" not in l]
-    if p.returncode != 0 or noise:
-        fail("%s failed (%d): %s" % (tool, p.returncode, "\n".join(noise)))
-    sheets = []
-    for f in sorted(os.listdir(tmp)):
-        if f.endswith(".csv"):
-            with open(os.path.join(tmp, f), newline="", encoding="utf-8") as h:
-                sheets.append(list(csv.reader(h)))
-    return sheets
+    # The conversions and LibreOffice's profile go with the folder.
+    with tempfile.TemporaryDirectory() as tmp:
+        if tool == "soffice":
+            profile = "file://" + os.path.join(tmp, "profile")
+            cmd = ["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                   'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1',
+                   "--outdir", tmp, path]
+        else:
+            cmd = ["ssconvert", "-S", path, os.path.join(tmp, "out.%n.csv")]
+        p = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
+        noise = [l for l in p.stderr.splitlines() if l.strip() and "Fontconfig" not in l
+                 and "javaldx" not in l and "dconf" not in l]
+        if p.returncode != 0 or noise:
+            fail("%s failed (%d): %s" % (tool, p.returncode, "\n".join(noise)))
+        sheets = []
+        for f in sorted(os.listdir(tmp)):
+            if f.endswith(".csv"):
+                with open(os.path.join(tmp, f), newline="", encoding="utf-8") as h:
+                    sheets.append(list(csv.reader(h)))
+        return sheets
 
 
 def main():
