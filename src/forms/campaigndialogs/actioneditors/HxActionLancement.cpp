@@ -1,7 +1,6 @@
 #include "forms/campaigndialogs/actioneditors/HxActionLancement.h"
 
 #include "common/base/HxFormat.h"
-#include "common/gui/ControlAnchors.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -75,9 +74,6 @@ const TLanguageStrings kAuthent[4] = {
 const TLanguageStrings kSystemVariables{u"Variables systèmes", u"System variables"};
 const TLanguageStrings kRoot{u"Racine", u"Root"};
 const TLanguageStrings kKernel{u"Noyau", u"Kernel"};
-const TLanguageStrings kOk{u"OK", u"OK"};
-const TLanguageStrings kCancel{u"Annuler", u"Cancel"};
-const TLanguageStrings kClose{u"Fermer", u"Close"};
 
 // Message types the launch's model may carry: all but the reporting mail.
 constexpr unsigned kLaunchMessageTypes = 0xBF;
@@ -86,15 +82,6 @@ const QString kQstExtension = QStringLiteral(".qstx");
 int S(int value)
 {
     return ScaleToScreenPPI(value);
-}
-
-QCheckBox* BoldCheck(QWidget* parent)
-{
-    auto* check = new QCheckBox(parent);
-    QFont bold = check->font();
-    bold.setBold(true);
-    check->setFont(bold);
-    return check;
 }
 
 QLabel* NoteLabel(QWidget* parent)
@@ -108,19 +95,14 @@ QLabel* NoteLabel(QWidget* parent)
 } // namespace
 
 TfrmHxActionLancement::TfrmHxActionLancement(QWidget* owner, const TCampaignDialogs& dialogs)
-    : THxActionForm(owner, QSize(680, 560))
+    : THxTabbedActionForm(owner, QSize(680, 560))
 {
     CreateTabs(dialogs);
-    SetTabOrders({PG, btnOK, btnCancel});
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->RegisterComponent(this);
-    RefreshLanguage();
+    RegisterLanguage();
 }
 
 TfrmHxActionLancement::~TfrmHxActionLancement()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->UnregisterComponent(this);
     // The tree lets go of the action before the action's owner frees it.
     if (tsData)
         tsData->Tree()->SetAction(nullptr);
@@ -143,9 +125,6 @@ TCompartmentTreeScrollBox* TfrmHxActionLancement::Tree() const
 
 void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
 {
-    PG = new QTabWidget(this);
-    // Tabs 120 wide, or wider for a caption that needs it.
-    PG->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; }").arg(S(120)));
     tsDiffusion = new QWidget;
     tsData = new TActionDataTab(nullptr);
     m_messages = new TActionMessagesTab(nullptr, dialogs);
@@ -200,23 +179,6 @@ void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
         m_authentLabel[mode]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_authentLabel[mode]->installEventFilter(this);
     }
-
-    btnOK = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    btnOK->setDefault(true);
-    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    const int top = GetDescriptionEdit()->y() + GetDescriptionEdit()->height() + S(10);
-    const int buttonHeight = S(25);
-    btnOK->setGeometry(S(8), height() - buttonHeight - S(8), S(75), buttonHeight);
-    btnCancel->setGeometry(S(8) + S(75) + S(8), btnOK->y(), S(75), buttonHeight);
-    PG->setGeometry(S(8), top, width() - S(16), btnOK->y() - S(8) - top);
-    TControlAnchors& anchors = TControlAnchors::Of(this);
-    anchors.Anchor(PG, akLeft | akTop | akRight | akBottom);
-    anchors.Anchor(btnOK, akLeft | akBottom);
-    anchors.Anchor(btnCancel, akLeft | akBottom);
-    setSizeGripEnabled(true);
 }
 
 void TfrmHxActionLancement::LayOutDiffusionTab()
@@ -294,17 +256,7 @@ void TfrmHxActionLancement::RefreshLanguage()
     for (int mode = 0; mode < 4; ++mode)
         m_authentLabel[mode]->setText(LangText(kAuthent[mode]));
     LayOutPublicationTab();
-    btnOK->setText(LangText(ReadOnly ? kClose : kOk));
-    btnCancel->setText(LangText(kCancel));
-}
-
-int TfrmHxActionLancement::LoadAction(THxSession* session, THxAction* action, bool isNew,
-                                      const THxSmallActionList* siblings)
-{
-    const int result = Prepare(session, action, isNew, siblings);
-    if (result != QDialog::Accepted)
-        return result;
-    return exec();
+    RefreshButtons();
 }
 
 int TfrmHxActionLancement::Prepare(THxSession* session, THxAction* action, bool isNew,
@@ -424,14 +376,6 @@ QMenu* TfrmHxActionLancement::BuildPlaceholderMenu()
         if (!rootAxes.contains(column))
             add(column, column);
     return menu;
-}
-
-bool TfrmHxActionLancement::ShowRefusal(const QString& message, QWidget* page)
-{
-    if (page)
-        PG->setCurrentWidget(page);
-    ErrorBox(message);
-    return false;
 }
 
 void TfrmHxActionLancement::btnOKClick()

@@ -4,8 +4,7 @@
 // model's messages, the publication over HTTP and the authentication of
 // whoever opens the questionnaire.
 
-#include "common/lang/LocalizedComponent.h"
-#include "forms/campaigndialogs/actioneditors/HxActionForm.h"
+#include "forms/campaigndialogs/actioneditors/TabbedActionForm.h"
 
 #include <memory>
 
@@ -24,27 +23,21 @@ class TDateArreteSourcePanel;
 class TDiffusionPanel;
 struct TCampaignDialogs;
 
-class TfrmHxActionLancement : public THxActionForm, public ILocalizedComponent {
+class TfrmHxActionLancement : public THxTabbedActionForm {
 public:
     TfrmHxActionLancement(QWidget* owner, const TCampaignDialogs& dialogs);
     ~TfrmHxActionLancement() override;
 
     THxActionClass GetActionClass() const override;
     void GetNewActionCaption(QString& text) const override;
-    // Prepare, then shows the editor modally.
-    int LoadAction(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
-    // LoadAction without the modal show.
-    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings);
-
-    // OK: the checks and stores in their order; closes with OK when all pass.
-    void btnOKClick();
+    int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
+    void btnOKClick() override;
     // Enables the publication boxes that the checked ones allow.
     void ApplyPublicationRules();
     // The questionnaire name's placeholder menu, as a right click builds it.
     QMenu* BuildPlaceholderMenu();
     void RefreshLanguage() override;
 
-    QTabWidget* Pages() const { return PG; }
     TDiffusionPanel* Diffusion() const { return m_diffusion; }
     TDateArreteSourcePanel* DateSource() const { return m_dateSource; }
     TCompartmentTreeScrollBox* Tree() const;
@@ -63,8 +56,6 @@ public:
     QComboBox* SyncActions() const { return comboSyncAction; }
     QRadioButton* AuthentButton(int mode) const { return m_authent[mode]; }
     QLabel* AuthentLabel(int mode) const { return m_authentLabel[mode]; }
-    QPushButton* OkButton() const { return btnOK; }
-    QPushButton* CancelButton() const { return btnCancel; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -75,12 +66,10 @@ private:
     void LayOutDiffusionTab();
     void LayOutPublicationTab();
     QStringList KernelColumns() const;
-    bool ShowRefusal(const QString& message, QWidget* page);
 
     THxActionLctCamp* m_launch = nullptr;
     std::unique_ptr<THxMessageList> m_messagesAtLoad;
 
-    QTabWidget* PG;
     QWidget* tsDiffusion;
     TActionDataTab* tsData;
     TActionMessagesTab* m_messages;
@@ -108,6 +97,4 @@ private:
     QRadioButton* m_authent[4];
     // The captions, wrapped beside their buttons; a click on one checks its button.
     QLabel* m_authentLabel[4];
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 };

@@ -27,7 +27,8 @@ int S(int value)
 THxTabbedActionForm::THxTabbedActionForm(QWidget* owner, QSize clientSize) : THxActionForm(owner, clientSize)
 {
     PG = new QTabWidget(this);
-    PG->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(S(120)));
+    // Tabs 120 wide, or wider for a caption that needs it.
+    PG->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; }").arg(S(120)));
     btnOK = new QPushButton(this);
     btnCancel = new QPushButton(this);
     btnOK->setDefault(true);

@@ -1,5 +1,5 @@
 #pragma once
-// What the integration, spreadsheet-report and restitution editors share:
+// What the launch, integration, spreadsheet-report and restitution editors share:
 // the page control under the header with OK and Cancel at the bottom left,
 // the modal show after a successful preparation, the refusal shown on the
 // page it concerns, and the mailing boxes whose compression follows them.
