@@ -5,6 +5,7 @@
 // copies. A transposition is a named list of items the document keeps.
 
 #include "qst/core/QstObjects.h"
+#include "spreadsheet/calc/formula/ssMultiTabGroup.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <QHash>
@@ -15,7 +16,8 @@
 class TQstSheet;
 class TSAXElement;
 
-class TQstMultitabGroup : public TQstObjectWithProperties {
+// Formulas expanded for a group name it as their multi-tab group.
+class TQstMultitabGroup : public TQstObjectWithProperties, public TssMultiTabGroup {
 public:
     explicit TQstMultitabGroup(TQuestionnaire* questionnaire);
     static QString StaticClassName() { return QStringLiteral("TQstMultitabGroup"); }

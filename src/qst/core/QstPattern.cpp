@@ -13,6 +13,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/selection/ssUndoRedoData.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
@@ -490,6 +491,15 @@ void TQstPatternBuilder::ExpandDesignItems()
     if (AdjustHeights)
         m_sheet->RowHeader().FillRepeatedItems(Model, items - 1);
     m_sheet->FillRowBlock(Model, items - 1);
+    // The formats over the model follow its copies; those below stay where
+    // they are, since no row was inserted.
+    const int h = ItemHeight();
+    if (Model.GetBottom() < ssMaxRow) {
+        const TssRect below = ssRect(Model.GetLeft(), Model.GetBottom() + 1, Model.GetRight(),
+                                     std::min(ssMaxRow, Model.GetBottom() + h));
+        m_sheet->MFCTable().ShiftRows(below, (items - 1) * h, true);
+        m_sheet->MFCTable().RebuildRuleStorage();
+    }
 }
 
 bool TQstPatternBuilder::IsSingleItemBlank() const

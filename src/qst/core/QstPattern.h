@@ -58,6 +58,7 @@ public:
 
     TssFormula* MessageFormula() const { return m_message.formula.get(); }
     const TssValue* MessageValue() const { return m_message.value.get(); }
+    TssFormula* SecondMessageFormula() const { return m_secondMessage.formula.get(); }
 
 private:
     struct TMessage {

@@ -155,7 +155,8 @@ TRect TQstSheet::GetPrintRect() const
     for (const auto& pattern : m_patterns)
         if (pattern->PrintTail >= 0)
             rect.Bottom = std::max(rect.Bottom, std::min(ssMaxRow - 1, pattern->Area.GetBottom() - 1 + pattern->PrintTail));
-    return rect;
+    // A tail may end inside a merged area: the printout takes it whole.
+    return const_cast<TQstSheet*>(this)->Cells().MergedCells().ExpandToMerges(rect);
 }
 
 int TQstSheet::GetPatternNumber(int col, int row) const

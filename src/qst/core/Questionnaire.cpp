@@ -7,10 +7,14 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/xlsx/ssXLSXWriter.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
+
+#include <algorithm>
 
 namespace {
 // What a load answers while the document's formats have no reader.
@@ -136,9 +140,40 @@ void TQuestionnaire::BuildPatternNameIndex()
         for (int k = 0; sheet && k < sheet->GetPatternCount(); ++k) {
             const TQstPatternBuilder* pattern = sheet->GetPattern(k);
             for (const TssPoint& p : pattern->GetModelCells())
-                if (const TQstComponentDefinition* c = sheet->GetCellComponent(p.GetCol(), p.GetRow()))
-                    m_patternNames[c->Name()].insert(pattern->Name);
+                if (const TQstComponentDefinition* c = sheet->GetCellComponent(p.GetCol(), p.GetRow())) {
+                    // Pattern names are one name whatever their case: the first spelling stays.
+                    QSet<QString>& names = m_patternNames[c->Name()];
+                    if (std::none_of(names.cbegin(), names.cend(), [&](const QString& name) {
+                            return name.compare(pattern->Name, Qt::CaseInsensitive) == 0;
+                        }))
+                        names.insert(pattern->Name);
+                }
         }
+    }
+}
+
+void TQuestionnaire::CollectAliasFormulaCells(std::vector<TssCell>& cells, const TQstMultitabGroup* group) const
+{
+    cells.clear();
+    const TssMultiTabGroup* owner = group;
+    std::vector<TssPoint> points;
+    for (int i = 0; i < m_workbook->GetSheetCount(); ++i) {
+        TssSheet* sheet = m_workbook->GetSheet(i);
+        TssFormulaStorage& formulas = sheet->Cells().Formulas();
+        points.clear();
+        formulas.BeginIterate();
+        TssPoint p;
+        TssFormula* formula = nullptr;
+        while (formulas.HasNext(p, formula))
+            if (formula && formula->UsesAliasFunctions() && formula->MultiTabGroup() == owner)
+                points.push_back(p);
+        formulas.EndIterate();
+        // The store's order is its hashing's: the reader expands in a fixed one.
+        std::sort(points.begin(), points.end(), [](const TssPoint& a, const TssPoint& b) {
+            return a.GetCol() != b.GetCol() ? a.GetCol() < b.GetCol() : a.GetRow() < b.GetRow();
+        });
+        for (const TssPoint& point : points)
+            cells.emplace_back(sheet, point.GetCol(), point.GetRow());
     }
 }
 

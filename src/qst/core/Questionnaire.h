@@ -29,6 +29,7 @@ class TQstPatternBuilder;
 class TQstSheet;
 class TQstWorkbookHost;
 class TssQstWorkbook;
+class TssCell;
 class TssSheet;
 
 // The readers of the two document formats. The archive (".qstx") reader is
@@ -97,6 +98,10 @@ public:
     // Component name to the names of the patterns holding a component of that name.
     void BuildPatternNameIndex();
     const QHash<QString, QSet<QString>>& PatternNameIndex() const { return m_patternNames; }
+    // The cells of the sheets in the tab list whose formula calls the
+    // multi-sheet aliases and was expanded for `group` (null: not expanded
+    // yet), sheet by sheet in tab order, each sheet's cells column by column.
+    void CollectAliasFormulaCells(std::vector<TssCell>& cells, const TQstMultitabGroup* group) const;
 
     // Multi-tab groups (owned), in the order read; names found without regard to case.
     void AddMultitabGroup(std::unique_ptr<TQstMultitabGroup> group);

@@ -6,8 +6,10 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/xlsx/ssXLSXExportInfos.h"
@@ -23,9 +25,8 @@ protected:
     void SetUp() override
     {
         QstLanguageTest::SetUp();
-        // Formulas need the tokenizer's table, which start-up makes.
-        if (!TOperatorCharTable::IsInitialized())
-            TOperatorCharTable::Initialize();
+        // Formulas need the tokenizer's table and the functions, which start-up makes.
+        InstallCalculationEngine();
         sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
     }
     TQstPatternBuilder* Load(const QString& xml)
@@ -457,6 +458,177 @@ TEST_F(QstPattern, InitialRangeOfThreeItemsExpandsWithBoundComponents)
     EXPECT_TRUE(p->IsSingleItemBlank());
     Put(1, 2, QStringLiteral("x"));
     EXPECT_FALSE(p->IsSingleItemBlank());
+}
+
+} // namespace
+
+namespace {
+
+// Key messages given as texts: a constant, a formula, or a text that does not
+// read, which clears the whole key.
+TEST_F(QstPattern, KeyMessagesFromTexts)
+{
+    Bind(1, 1, QStringLiteral("Code"));
+    struct Case {
+        const char* text;
+        const char* second;
+        bool accepted;
+        const char* shown;   // the message shown for the second item, when accepted
+    };
+    const Case cases[] = {
+        {"Already there", "", true, "Already there"},
+        {"=\"Same as \"&B1", "second", true, "Same as line 2"},
+        {"", "=\"other \"&B1", true, "kept"},   // an empty text leaves the message as it was
+        {"=SUM(", "", false, nullptr},
+        {"fine", "=1+", false, nullptr},
+    };
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B1\"/>"));
+    p->AppendItems(1);
+    Put(2, 2, QStringLiteral("line 2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        p->Key().Clear();
+        p->Key().AddComponent(q.GetComponent(0));
+        QString error;
+        ASSERT_TRUE(p->Key().SetMessages(QStringLiteral("kept"), QString(), error));
+        const bool accepted = p->Key().SetMessages(QString::fromUtf8(c.text), QString::fromUtf8(c.second), error);
+        EXPECT_EQ(accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_FALSE(p->Key().IsEmpty());
+            EXPECT_EQ(p->Key().GetMessageText(*sheet, 1, 2, 1), QString::fromUtf8(c.shown));
+            EXPECT_EQ(p->Key().SecondMessageFormula() != nullptr, QByteArray(c.second).startsWith('='));
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_TRUE(p->Key().IsEmpty());
+            EXPECT_EQ(p->Key().MessageFormula(), nullptr);
+            EXPECT_EQ(p->Key().MessageValue(), nullptr);
+            EXPECT_EQ(p->Key().SecondMessageFormula(), nullptr);
+            EXPECT_EQ(p->Key().GetMessageText(*sheet, 1, 2, 1), QString());
+        }
+    }
+}
+
+// Items laid out in the initial range take the model's conditional formats:
+// a format inside the model gets one copy an item, a format over the whole
+// model grows, formats below or beside stay.
+TEST_F(QstPattern, ExpandedItemsTakeTheModelsConditionalFormats)
+{
+    const auto format = [&](const TssRect& range) {
+        auto f = std::make_unique<TssMFC>(sheet);
+        f->Ranges().Add(range);
+        auto* rule = f->AddRule<TssMFCRuleClassic>();
+        rule->Priority = sheet->MFCTable().Count() + 1;
+        QString error;
+        EXPECT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=0"), QString(), coGreater,
+                                                            ckCellValue));
+        return sheet->MFCTable().Add(std::move(f));
+    };
+    TssMFC* inside = format(ssRect(1, 2, 1, 2));
+    TssMFC* whole = format(ssRect(2, 2, 2, 3));
+    TssMFC* below = format(ssRect(1, 9, 2, 9));
+    TssMFC* beside = format(ssRect(4, 2, 4, 3));
+    sheet->MFCTable().RebuildRuleStorage();
+    Bind(1, 2, QStringLiteral("Name"));
+    q.Workbook().BeginLoading();
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A2:B3\" irange=\"A2:B7\"/>"));
+    p->ExpandDesignItems();
+    q.Workbook().EndLoading();
+    const auto ranges = [](const TssMFC* f) { return f->GetRangesText(QLatin1Char(','), false); };
+    EXPECT_EQ(ranges(inside), "A2,A4,A6");
+    EXPECT_EQ(ranges(whole), "B2:B7");
+    EXPECT_EQ(ranges(below), "A9:B9");
+    EXPECT_EQ(ranges(beside), "D2:D3");
+    TssMFCRuleList scratch;
+    for (const auto& [col, row, formatted] : std::vector<std::tuple<int, int, bool>>{
+             {1, 4, true}, {1, 6, true}, {1, 5, false}, {2, 7, true}, {2, 8, false}, {4, 5, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(col).arg(row).toStdString());
+        EXPECT_EQ(sheet->MFCTable().RulesAt(col, row, scratch) != nullptr, formatted);
+    }
+}
+
+// The printed rectangle reaches the print tail under a grown pattern and then
+// takes whole every merged area it cuts.
+TEST_F(QstPattern, PrintRectTakesWholeMergedAreas)
+{
+    sheet->PrintArea().SetFromText(QStringLiteral("A1:D15"));
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A9:B10\"/>"));
+    p->AppendItems(2);
+    // The area as set, not as the append stored it: the tail comes from the pattern.
+    sheet->PrintArea().SetFromText(QStringLiteral("A1:D15"));
+    ASSERT_EQ(sheet->GetPrintRect(), (TRect{0, 0, 3, 18}));
+    struct Case {
+        TssRect merge;
+        TRect printed;
+    };
+    const Case cases[] = {
+        {ssRect(3, 19, 3, 21), TRect{0, 0, 3, 20}},   // across the tail's last row
+        {ssRect(4, 17, 6, 17), TRect{0, 0, 5, 18}},   // across the right edge, below the area as set
+        {ssRect(6, 30, 7, 31), TRect{0, 0, 3, 18}},   // outside: nothing changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(RangeRefToStr(c.merge, TssRefFlags()).toStdString());
+        sheet->Cells().MergedCells().Clear();
+        sheet->Cells().MergedCells().Add(c.merge);
+        EXPECT_EQ(sheet->GetPrintRect(), c.printed);
+    }
+    // Without a print area there is nothing to widen.
+    sheet->PrintArea().Clear();
+    EXPECT_EQ(sheet->GetPrintRect(), TRect{});
+}
+
+} // namespace
+
+namespace {
+
+// The cells whose multi-sheet calls are still to expand, or were expanded for
+// one group, in tab order and column by column.
+TEST_F(QstPattern, AliasFormulaCellsByGroup)
+{
+    auto* other = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("T")));
+    Put(3, 1, QStringLiteral("=HXMS.SUM(A1:A3)"));
+    Put(4, 5, QStringLiteral("=HXMS.MAX(A1,B2)"));
+    Put(5, 1, QStringLiteral("=SUM(A1)"));
+    Put(2, 9, QStringLiteral("=1+HXMS.COUNT(A1)"));
+    bool circular = false;
+    other->SetInput(2, 2, QStringLiteral("=HXMS.SUM(S!A1)"), circular);
+    other->SetInput(3, 3, QStringLiteral("=HXMS.CONCATENATE(A1)"), circular);
+    ASSERT_NE(TssCell(other, 2, 2).GetFormula(), nullptr);
+    ASSERT_TRUE(TssCell(other, 2, 2).GetFormula()->UsesAliasFunctions());
+    TQstMultitabGroup group(&q), unused(&q);
+    TssCell(other, 2, 2).GetFormula()->SetMultiTabGroup(&group);
+    const auto collect = [&](const TQstMultitabGroup* g) {
+        std::vector<TssCell> cells{TssCell(sheet, 9, 9)};   // emptied first
+        q.CollectAliasFormulaCells(cells, g);
+        QStringList names;
+        for (const TssCell& cell : cells)
+            names << cell.GetSheet()->Name() + QLatin1Char('!') +
+                         CellRefToStr(cell.GetPoint().GetCol(), cell.GetPoint().GetRow(), false, false);
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(collect(nullptr), "S!B9 S!C1 S!D5 T!C3");
+    EXPECT_EQ(collect(&group), "T!B2");
+    EXPECT_EQ(collect(&unused), "");
+}
+
+// Component names lead to the patterns holding them; a pattern name is one
+// name whatever its case.
+TEST_F(QstPattern, PatternNameIndex)
+{
+    Bind(1, 1, QStringLiteral("Name"));
+    Bind(1, 3, QStringLiteral("Name"));
+    Bind(1, 5, QStringLiteral("Name"));
+    Bind(2, 5, QStringLiteral("Age"));
+    Bind(1, 8, QStringLiteral("Outside"));
+    Load(QStringLiteral("<p s=\"0\" name=\"Lines\" range=\"A1:B1\"/>"));
+    Load(QStringLiteral("<p s=\"0\" name=\"LINES\" range=\"A3:B3\"/>"));
+    Load(QStringLiteral("<p s=\"0\" name=\"Other\" range=\"A5:B5\"/>"));
+    q.BuildPatternNameIndex();
+    const auto& index = q.PatternNameIndex();
+    EXPECT_EQ(index.value(QStringLiteral("Name")), (QSet<QString>{"Lines", "Other"}));
+    EXPECT_EQ(index.value(QStringLiteral("Age")), (QSet<QString>{"Other"}));
+    EXPECT_FALSE(index.contains(QStringLiteral("Outside")));
+    EXPECT_FALSE(index.contains(QStringLiteral("name")));
 }
 
 } // namespace
