@@ -25,17 +25,22 @@ private:
 
 QImage RenderSheetFixture(TSheetFixture& fixture)
 {
-    TImageHost host(fixture.ViewSize);
-    TssSheetViewInfo info(*fixture.Workbook, host);
+    return RenderWorkbookSheet(*fixture.Workbook, fixture.ViewSize, fixture.LeftCol, fixture.TopRow);
+}
+
+QImage RenderWorkbookSheet(TssWorkbook& workbook, QSize size, int leftCol, int topRow)
+{
+    TImageHost host(size);
+    TssSheetViewInfo info(workbook, host);
     info.Recalculate();
-    info.SetTopLeftCell(fixture.LeftCol, fixture.TopRow);
+    info.SetTopLeftCell(leftCol, topRow);
     info.Recalculate();
-    QImage image(fixture.ViewSize, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     TssCanvasWrapper canvas;
     canvas.Attach(&p);
-    TssSheetPainter painter(*fixture.Workbook);
+    TssSheetPainter painter(workbook);
     painter.Paint(canvas, info.Data());
     canvas.Detach();
     return image;

@@ -7,3 +7,5 @@
 #include <QImage>
 
 QImage RenderSheetFixture(TSheetFixture& fixture);
+// The same for the active sheet of any workbook, from a top-left cell (0-based).
+QImage RenderWorkbookSheet(TssWorkbook& workbook, QSize size, int leftCol = 0, int topRow = 0);
