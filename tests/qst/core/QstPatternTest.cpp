@@ -632,3 +632,33 @@ TEST_F(QstPattern, PatternNameIndex)
 }
 
 } // namespace
+
+namespace {
+
+// A key message's references follow the rows the items move, as the cells do.
+TEST_F(QstPattern, KeyMessagesFollowInsertedAndDeletedItems)
+{
+    Bind(1, 1, QStringLiteral("Code"));
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B1\"><key><msgf>\"see \"&amp;B3</msgf>"
+                                                "<components><c i=\"0\"/></components></key></p>"));
+    Put(2, 3, QStringLiteral("below"));
+    Put(4, 3, QStringLiteral("beside"));
+    const auto message = [&] { return p->Key().GetMessageText(*sheet, 1, 1, 0).toStdString(); };
+    ASSERT_EQ(message(), "see below");
+    p->AppendItems(2);
+    EXPECT_EQ(Text(2, 5), "below");
+    EXPECT_EQ(message(), "see below");
+    p->InsertItemsAt(1, 1);
+    EXPECT_EQ(Text(2, 6), "below");
+    EXPECT_EQ(message(), "see below");
+    p->DeleteLastItems(2);
+    EXPECT_EQ(Text(2, 4), "below");
+    EXPECT_EQ(message(), "see below");
+    // A message reading the other columns is not moved.
+    QString error;
+    ASSERT_TRUE(p->Key().SetMessages(QStringLiteral("=\"see \"&D3"), QString(), error));
+    p->AppendItems(1);
+    EXPECT_EQ(message(), "see beside");
+}
+
+} // namespace
