@@ -10,6 +10,7 @@
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/xlsx/ssXLSXExportInfos.h"
@@ -375,9 +376,26 @@ namespace {
 TEST_F(QstPattern, RandomItemChangesKeepEveryValueAndReference)
 {
     Bind(2, 1, QStringLiteral("Value"));
+    // Printed down to row 12: tails of 10 rows under the upper pattern, 7 under the lower.
+    sheet->PrintArea().SetFromText(QStringLiteral("A1:E12"));
     TQstPatternBuilder* upper = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B2\"/>"));
     TQstPatternBuilder* lower = Load(QStringLiteral("<p s=\"0\" name=\"Q\" range=\"A5:B5\"/>"));
+    ASSERT_EQ(upper->PrintTail, 10);
+    ASSERT_EQ(lower->PrintTail, 7);
+    int printedBottom = 11;
     Put(4, 1, QStringLiteral("=A5"));
+    // The lower pattern's value is validated; its items share the rule.
+    auto owned = std::make_unique<TssValidationConstraint>(TssCell(sheet, 2, 5));
+    TssValidationConstraint* rule = owned.get();
+    {
+        QString error;
+        TssTargetPointList targets;
+        ASSERT_TRUE(targets.Parse(QStringLiteral("B5"), error));
+        ASSERT_TRUE(rule->AddItem(QStringLiteral("=B5<>\"bad\""), QStringLiteral("bad value"), error, targets))
+            << error.toStdString();
+    }
+    sheet->ValidationRules().Add(std::move(owned));
+    sheet->Cells().ValidationConstraints().SetValidationConstraint(2, 5, rule);
     std::vector<QString> p{QStringLiteral("p0")}, q2{QStringLiteral("q0")};
     Put(1, 1, p[0]);
     Put(1, 5, q2[0]);
@@ -428,6 +446,13 @@ TEST_F(QstPattern, RandomItemChangesKeepEveryValueAndReference)
         for (size_t i = 0; i < q2.size(); ++i)
             ASSERT_EQ(Text(1, lowerTop + int(i)), q2[i]) << i;
         ASSERT_EQ(FormulaText(4, 1), QStringLiteral("=A%1").arg(lowerTop));
+        for (int i = 0; i < int(q2.size()); ++i)
+            ASSERT_EQ(sheet->Cells().ValidationConstraints().GetItemAt(ssPoint(2, lowerTop + i)), rule) << i;
+        ASSERT_EQ(sheet->Cells().ValidationConstraints().GetItemAt(ssPoint(2, lowerTop - 1)), nullptr);
+        ASSERT_EQ(sheet->Cells().ValidationConstraints().GetItemAt(ssPoint(2, lowerTop + int(q2.size()))), nullptr);
+        // The stored print area only grows: it reaches the lowest tail seen.
+        printedBottom = std::max({printedBottom, 2 * int(p.size()) - 1 + 10, lowerTop + int(q2.size()) - 2 + 7});
+        ASSERT_EQ(sheet->PrintArea().GetRect(), (TRect{0, 0, 4, printedBottom}));
         ASSERT_EQ(Text(1, lowerTop + int(q2.size())), QString());
         ASSERT_EQ(sheet->GetCellComponent(2, 1 + 2 * (int(p.size()) - 1))->Name(), "Value");
     }
