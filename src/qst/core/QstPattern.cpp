@@ -14,6 +14,7 @@
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/selection/ssUndoRedoData.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
@@ -76,12 +77,14 @@ void TQstPatternKey::TMessage::Clear()
     value.reset();
 }
 
-bool TQstPatternKey::TMessage::Set(TssSheet& sheet, const QString& input, QString& error)
+bool TQstPatternKey::TMessage::Set(TssSheet& sheet, const QString& input, QString& error, bool xml)
 {
     Clear();
     QString text = input;
     TssWorkbook& workbook = *sheet.Workbook();
-    TssCellInput parsed = workbook.ParseInput(text, workbook.GetFormulaLanguage(), 0, true, error);
+    const TFormatSettings invariant = InvariantFormulaSettings();
+    TssCellInput parsed = workbook.ParseInput(text, xml ? flEN : workbook.GetFormulaLanguage(), 0, true, error,
+                                              xml ? &invariant : nullptr);
     formula.reset(parsed.Formula);
     value = std::move(parsed.Value);
     return formula || value;
@@ -132,7 +135,7 @@ void TQstPatternKey::LoadFromXml(const TSAXElement& element)
     QString error;
     const auto message = [&](const char* formulaName, const char* valueName, TMessage& into) {
         if (const TSAXElement* f = element.FindChild(QLatin1String(formulaName))) {
-            if (!into.Set(sheet, QLatin1Char('=') + f->Text(), error))
+            if (!into.Set(sheet, QLatin1Char('=') + f->Text(), error, true))
                 throw Exception(Format(QStringLiteral("Pattern %s: invalid key message %s"), m_pattern.Name, f->Text()));
         } else if (const TSAXElement* v = element.FindChild(QLatin1String(valueName))) {
             into.value = TssValue::CreateString(v->Text());

@@ -67,7 +67,8 @@ private:
         std::unique_ptr<TssFormula> formula;
         TssValuePtr value;
         void Clear();
-        bool Set(TssSheet& sheet, const QString& text, QString& error);
+        // `xml`: a formula of the tables part, in English with the invariant settings.
+        bool Set(TssSheet& sheet, const QString& text, QString& error, bool xml = false);
         void CopyFrom(const TMessage& other);
         void Shift(TssSheet& sheet, const TssRect& area, int rows);
     };

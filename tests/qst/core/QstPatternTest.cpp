@@ -1,5 +1,7 @@
 #include "QstTestSupport.h"
 
+#include "common/text/LocaleFormats.h"
+
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstMultitab.h"
 #include "qst/core/QstPattern.h"
@@ -684,6 +686,31 @@ TEST_F(QstPattern, KeyMessagesFollowInsertedAndDeletedItems)
     ASSERT_TRUE(p->Key().SetMessages(QStringLiteral("=\"see \"&D3"), QString(), error));
     p->AppendItems(1);
     EXPECT_EQ(message(), "see beside");
+}
+
+} // namespace
+
+namespace {
+
+// A key message formula of the tables part is in English with the invariant
+// separators, whatever the workbook's own language and settings.
+TEST_F(QstPattern, KeyMessageFormulasReadInEnglish)
+{
+    TFormatSettings french;
+    GetLocaleFormatSettings(0x040C, french);
+    q.Workbook().SetFormatSettings(french);
+    q.Workbook().SetFormulaLanguage(flFR);
+    Bind(1, 1, QStringLiteral("Code"));
+    TQstPatternBuilder* p = Load(QStringLiteral(
+        "<p s=\"0\" name=\"P\" range=\"A1:B1\"><key><msgf>IF(1.5&gt;1,\"big\",\"small\")</msgf>"
+        "<imsgf>SUM(1.5,2)</imsgf><components><c i=\"0\"/></components></key></p>"));
+    EXPECT_EQ(p->Key().GetMessageText(*sheet, 1, 1, 0), "big");
+    ASSERT_NE(p->Key().SecondMessageFormula(), nullptr);
+    // Texts given to the key otherwise are the workbook's.
+    QString error;
+    EXPECT_TRUE(p->Key().SetMessages(QStringLiteral("=SI(1,5>1;\"grand\";\"petit\")"), QString(), error))
+        << error.toStdString();
+    EXPECT_EQ(p->Key().GetMessageText(*sheet, 1, 1, 0), "grand");
 }
 
 } // namespace
