@@ -8,6 +8,7 @@
 #include "common/xml/SimpleXmlReader.h"
 #include "qst/core/QstPatternFilter.h"
 #include "qst/core/QstSheet.h"
+#include "qst/core/QstStructureReaders.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
@@ -133,8 +134,7 @@ void TQstReader::Load(const QByteArray&)
     // These parts' readers come with their issues; each must be present and well formed.
     ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
     ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
-    for (const char* part : {"components"})
-        ReadPart(QLatin1String(part), [](TSAXElement*) {});
+    ReadComponentsPart(*this, m_archive->Extract(PartEntry(QStringLiteral("components"))));
     ReadMedias();
     progress.StepIt();
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
@@ -146,7 +146,7 @@ void TQstReader::Load(const QByteArray&)
         HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
         sheet->LoadSheetPart(*this, stream, false);
     }
-    ReadPart(QStringLiteral("containers"), [](TSAXElement*) {});
+    ReadContainersPart(*this, m_archive->Extract(PartEntry(QStringLiteral("containers"))));
     try {
         ReadPart(QStringLiteral("printing"), [this](TSAXElement* root) {
             if (root)
