@@ -55,7 +55,7 @@ QString ExceptionText(const std::exception& e)
 TQstReader::TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits)
     : m_questionnaire(questionnaire),
       m_structureOnly(structureOnly && questionnaire.Mode() == TQuestionnaire::Answer),
-      m_limits(limits)
+      m_limits(limits), m_sourceLanguage(questionnaire.Workbook().GetFormulaLanguage())
 {
 }
 
@@ -118,6 +118,7 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     workbook.Unlock();
     if (m_activeSheet > 0)
         workbook.ActivateTab(m_activeSheet);
+    m_questionnaire.AnswerComment = m_answerComment;
     if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer)
         ApplyPatternFilters(workbook);
     workbook.EndLoading();
@@ -159,6 +160,7 @@ void TQstReader::Load(const QByteArray&)
     }
     if (m_questionnaire.Mode() == TQuestionnaire::Answer) {
         m_questionnaire.BuildPatternNameIndex();
+        ReadAnswers(*m_archive);
         progress.StepIt();
     }
 }
