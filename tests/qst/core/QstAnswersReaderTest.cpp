@@ -533,6 +533,65 @@ TEST_F(QstAnswersTest, EnglishNamesStayEnglishUnderAnEnglishFormulaLanguage)
     EXPECT_FALSE(p->Filter()->GetColumn(ssPoint(1, 1)).HasValues());
 }
 
+TEST_F(QstAnswersTest, LoadedFiltersHideItemsByTheTextTheyShow)
+{
+    // One boolean and one text column: an English TRUE kept in the file matches the VRAI a
+    // French sheet shows; Oui and Non accepted in any case hide an item showing anything else.
+    q.Workbook().SetFormulaLanguage(flFR);
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    const int a = Bind(s, 1, 1, QStringLiteral("flag"));
+    const int b = Bind(s, 2, 1, QStringLiteral("text"));
+    TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+    QByteArray flags = "<c i=\"" + QByteArray::number(a) + "\">";
+    for (const char* v : {"1", "1", "0", "1", "1"})
+        flags += QByteArray("<r><v t=\"1\">") + v + "</v></r>";
+    flags += "</c>";
+    const QByteArray texts = "<c i=\"" + QByteArray::number(b) + "\"><r><v t=\"3\">oui</v></r><r><v t=\"3\">Non</v></r>"
+                             "<r><v t=\"3\">oui</v></r><r><v t=\"3\">peut-etre</v></r><r/></c>";
+    const QByteArray filter = "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"1\">1</v></a></col>"
+                              "<col c=\"2\" r=\"1\"><a><v t=\"3\">OUI</v></a><a><v t=\"3\">Non</v></a>"
+                              "<a><v t=\"3\">non</v></a></col></filter></x>";
+    ASSERT_EQ(Read({{"answers/P.xml", "<a>" + flags + texts + "</a>"}, {"answers/P.filters.xml", filter}}), QString());
+    EXPECT_EQ(p->Filter()->GetColumn(ssPoint(2, 1)).ValueCount(), 2);
+    ApplyPatternFilters(q.Workbook());
+    QString hidden;
+    for (int row = 0; row < 5; ++row)
+        hidden += s->RowHeader().IsFilteredOut(row) ? QLatin1Char('1') : QLatin1Char('0');
+    EXPECT_EQ(hidden, QStringLiteral("00111"));
+}
+
+TEST_F(QstAnswersTest, ValuesOfEveryKindAndManyAcceptedTexts)
+{
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    const char* values[] = {"<v t=\"0\"/>", "<v t=\"1\">1</v>", "<v t=\"2\">2.5</v>", "<v t=\"3\">texte</v>",
+                            "<v t=\"4\">2</v>", "<f>SUM(1,2)</f>", ""};
+    QByteArray root = "<a>";
+    for (int i = 0; i < 7; ++i) {
+        const int index = Bind(s, 1, i + 1, QStringLiteral("c%1").arg(i));
+        s->Cells().Values().SetValue(1, i + 1, TssValue::CreateString(QStringLiteral("before")));
+        root += "<c i=\"" + QByteArray::number(index) + "\"><r>" + values[i] + "</r></c>";
+    }
+    const int a = Bind(s, 1, 10, QStringLiteral("a"));
+    TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 10);
+    QByteArray filter = "<x><filter><col c=\"1\" r=\"10\">";
+    for (int i = 0; i < 10000; ++i)
+        filter += "<a><v t=\"3\">t" + QByteArray::number(i) + "</v></a><a><v t=\"3\">T" + QByteArray::number(i) + "</v></a>";
+    filter += "</col></filter></x>";
+    ASSERT_EQ(Read({{"answers/##root##.xml", root + "</a>"},
+                    {"answers/P.xml", "<a>" + Lines(a, {"t9999"}) + "</a>"},
+                    {"answers/P.filters.xml", filter}}),
+              QString());
+    EXPECT_TRUE(s->GetValue(1, 1)->IsEmpty());
+    EXPECT_TRUE(s->GetValue(1, 2)->IsBoolean());
+    EXPECT_EQ(s->GetValue(1, 3)->AsNumber(), 2.5);
+    EXPECT_EQ(s->GetValue(1, 4)->GetText(), QStringLiteral("texte"));
+    EXPECT_EQ(s->GetValue(1, 5)->GetErrorCode(), errDiv0);
+    EXPECT_EQ(FormulaText(s, 1, 6), QStringLiteral("=SUM(1,2)"));
+    EXPECT_EQ(s->GetValue(1, 7), nullptr);
+    EXPECT_EQ(p->Filter()->GetColumn(ssPoint(1, 10)).ValueCount(), 10000);
+    EXPECT_TRUE(p->Filter()->Apply());
+}
+
 // A whole archive read in answer mode: the folder is reached from the archive reader.
 TEST_F(QstAnswersTest, TheArchiveReaderReadsTheFolderAndKeepsTheComment)
 {
