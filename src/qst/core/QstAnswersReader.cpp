@@ -75,7 +75,7 @@ int TSAXAnswersReader::LineCount() const
     return lines;
 }
 
-void TSAXAnswersReader::StartElement(TSAXElement* element, bool& keep)
+void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
 {
     const int depth = m_depth++;
     if (depth == 1) {
@@ -96,7 +96,10 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool& keep)
             throw Exception(Format(m_tooManyLines, m_entry, int64_t(m_maxLines)));
         ++*m_currentCount;
         m_lineElements = 0;
-        keep = !m_counting;
+        if (!m_counting) {
+            m_current->emplace_back();
+            m_current->back().Attachment = QstIntAttribute(*element, QStringLiteral("a"), -1, -1, INT_MAX);
+        }
     } else if (depth > 2 && !m_counting && ++m_lineElements > MaxElementsPerLine) {
         throw Exception(Format(QStringLiteral("Error \"%s\": a line holds more than %d elements"), m_entry,
                                int64_t(MaxElementsPerLine)));
@@ -105,18 +108,16 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool& keep)
 
 bool TSAXAnswersReader::EndElement(TSAXElement* element)
 {
-    const int depth = --m_depth;
-    if (depth != 2 || m_counting)
+    // The value and formula of a line are its own children, read as they end.
+    if (--m_depth != 3 || m_counting)
         return true;
-    TAnswerItem item;
-    item.Attachment = QstIntAttribute(*element, QStringLiteral("a"), -1, -1, INT_MAX);
-    if (const TSAXElement* v = element->FindChild(QStringLiteral("v")))
-        item.Value = m_reader.ReadValue(*v);
-    if (const TSAXElement* f = element->FindChild(QStringLiteral("f"))) {
-        item.Formula = f->Text();
+    TAnswerItem& item = m_current->back();
+    if (element->LocalName() == QStringLiteral("v")) {
+        item.Value = m_reader.ReadValue(*element);
+    } else if (element->LocalName() == QStringLiteral("f")) {
+        item.Formula = element->Text();
         item.HasFormula = true;
     }
-    m_current->push_back(std::move(item));
     return true;
 }
 
@@ -211,6 +212,8 @@ private:
     TQuestionnaire& m_q;
     TssQstWorkbook& m_workbook;
     bool m_structureOnly;
+    // Each pattern's part between its line count and its values.
+    std::unordered_map<const TQstPatternBuilder*, std::unique_ptr<TSAXAnswersReader>> m_parts;
 };
 
 std::vector<TQstSheet*> TAnswersLoad::TabSheets() const
@@ -451,14 +454,19 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
     for (int k = 0; k < sheet.GetPatternCount(); ++k) {
         TQstPatternBuilder* pattern = sheet.GetPattern(k);
         const QString entry = base + kSep + pattern->Name;
-        TSAXAnswersReader reader(m_reader, true, m_q.GetComponentCount(), ssMaxRow);
-        reader.Read(entry, Part(entry));
-        const int lines = reader.LineCount();
+        // Read once, values included, and kept for the values step: the lines
+        // a pattern could not make room for are refused before they are held.
         const int current = pattern->GetItemCount();
+        const int lastUsed = std::max(sheet.Cells().GetMaxRow(), pattern->Area.GetBottom());
+        const int room = std::max(1, current + std::max(0, ssMaxRow - lastUsed) / pattern->ItemHeight());
+        auto reader = std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(), room);
+        reader->Read(entry, Part(entry));
+        const int lines = reader->LineCount();
         if (lines < current)
             pattern->DeleteLastItems(current - lines);
         else if (lines > current)
             pattern->AppendItems(lines - current);
+        m_parts[pattern] = std::move(reader);
     }
 }
 
@@ -468,28 +476,24 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
         return;
     // The cells of each component on the sheet, column by column, top down.
     std::unordered_map<const TQstComponentDefinition*, TssPointList> cellsOf;
-    int componentCells = 0;
     auto& infos = sheet.Cells().CellInfos();
     infos.BeginIterate();
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
     while (infos.HasNext(p, info))
-        if (auto* cell = dynamic_cast<TssQstCellInfo*>(info); cell && cell->Component()) {
+        if (auto* cell = dynamic_cast<TssQstCellInfo*>(info); cell && cell->Component())
             cellsOf[cell->Component()].append(p);
-            ++componentCells;
-        }
     infos.EndIterate();
     for (auto& [component, points] : cellsOf)
         points.SortColRow();
 
     const QString base = Base(sheet);
     for (int k = 0; k < sheet.GetPatternCount(); ++k) {
-        const QString entry = base + kSep + sheet.GetPattern(k)->Name;
-        // More lines than the sheet has component cells can never be placed.
-        TSAXAnswersReader reader(m_reader, false, m_q.GetComponentCount(), std::max(1, componentCells));
-        reader.Read(entry, Part(entry));
-        reader.LineCount();
-        for (auto& [index, list] : reader.Answers()) {
+        TQstPatternBuilder* pattern = sheet.GetPattern(k);
+        const QString entry = base + kSep + pattern->Name;
+        const auto part = m_parts.find(pattern);
+        HX_CHECK(part != m_parts.end());
+        for (auto& [index, list] : part->second->Answers()) {
             const auto found = cellsOf.find(m_q.GetComponent(index));
             const int cells = found == cellsOf.end() ? 0 : int(found->second.size());
             if (cells != int(list.size()))
@@ -498,6 +502,7 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
             for (int line = 0; line < cells; ++line)
                 Apply(sheet, found->second[line], list[size_t(line)]);
         }
+        m_parts.erase(part);
     }
 }
 

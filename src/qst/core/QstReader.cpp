@@ -392,8 +392,10 @@ std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssShe
 
 TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
 {
+    // Made once: answered tables read a value per cell.
+    static const TFormatSettings settings = InvariantFormulaSettings();
     TssValuePtr value = TssValue::Create();
-    value->LoadFromXml(element, InvariantFormulaSettings());
+    value->LoadFromXml(element, settings);
     return value;
 }
 

@@ -216,6 +216,19 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
     }
 }
 
+TEST_F(QstAnswersTest, CountingModeKeepsOnlyTheNumberOfLines)
+{
+    Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));
+    TQstReader owner(q, false);
+    TSAXAnswersReader counting(owner, true, 1, 5);
+    counting.Read(QStringLiteral("P"), "<a><c i=\"0\"><r><v t=\"9\">not read</v></r><r/></c></a>");
+    EXPECT_EQ(counting.LineCount(), 2);
+    EXPECT_TRUE(counting.Answers().empty());
+    TSAXAnswersReader none(owner, true, 1, 5);
+    none.Read(QStringLiteral("P"), "<a/>");
+    EXPECT_EQ(none.LineCount(), -1);
+}
+
 TEST_F(QstAnswersTest, HostileCountsFailBeforeAnythingGrows)
 {
     TQstSheet* s = Sheet(QStringLiteral("S"));
@@ -236,8 +249,8 @@ TEST_F(QstAnswersTest, HostileCountsFailBeforeAnythingGrows)
     p = Pattern(s, QStringLiteral("P"), 1);
     bool circular = false;
     s->SetInput(1, ssMaxRow - 2, QStringLiteral("last"), circular);
-    EXPECT_TRUE(Read({{"answers/P.xml", "<a><c i=\"0\"><r/><r/><r/><r/></c></a>"}}).startsWith(
-        QStringLiteral("Pattern (P): cannot add 3 items")));
+    EXPECT_EQ(Read({{"answers/P.xml", "<a><c i=\"0\"><r/><r/><r/><r/></c></a>"}}),
+              QStringLiteral("Error \"answers\\P\": more than 3 lines"));
     EXPECT_EQ(p->GetItemCount(), 1);
     // A line crammed with elements.
     q.Clear();
