@@ -19,6 +19,10 @@
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -413,6 +417,25 @@ TEST_F(QstAnswersTest, MultiSheetCallsExpandOverTheItemSheets)
     ASSERT_NE(summary->GetValue(1, 2), nullptr);
     EXPECT_EQ(summary->GetValue(1, 2)->AsNumber(), 330.0);
     EXPECT_EQ(summary->GetValue(1, 1)->AsNumber(), 23.0);
+
+    // The exported workbook gives LibreOffice the same sum over the item sheets.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("answers.xlsx"));
+    QStringList warnings;
+    QString message;
+    ASSERT_TRUE(q.ExportToXLSX(path, warnings, message)) << message.toStdString();
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HX_PACKAGE_CHECK), path, QStringLiteral("--libreoffice")});
+    ASSERT_TRUE(check.waitForFinished(300000));
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    QStringList firstColumns;
+    for (const QJsonValue& sheet : read[QStringLiteral("office")].toObject()[QStringLiteral("soffice")].toArray()) {
+        const QJsonArray rows = sheet.toArray();
+        if (rows.size() >= 2)
+            firstColumns << rows[0].toArray()[0].toString() + QLatin1Char('/') + rows[1].toArray()[0].toString();
+    }
+    EXPECT_TRUE(firstColumns.contains(QStringLiteral("23/330"))) << firstColumns.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(QstAnswersTest, MultiSheetCallsOfAnotherGroupOrTooLongAreLeftOrRefused)
@@ -430,6 +453,21 @@ TEST_F(QstAnswersTest, MultiSheetCallsOfAnotherGroupOrTooLongAreLeftOrRefused)
     // expanded for H once its copy exists. The cyclic pair loads; the recalculation ends.
     EXPECT_EQ(FormulaText(q.Workbook().GetSheet(1), 1, 1), QStringLiteral("=HXMS.SUM('g1'!A1)"));
     EXPECT_EQ(FormulaText(q.Workbook().GetSheet(0), 1, 1), QStringLiteral("=HXMS.SUM('h1'!A1)+A1"));
+
+    q.Workbook().Lock();
+    q.Workbook().Unlock(TssRecalcMode::Full, true);
+
+    // A multi-sheet call over its own cell inside the group: the copy's references were
+    // renamed to the copy before the expansion, so each copy repeats its own cell once per
+    // item, a cycle the recalculation ends.
+    q.Clear();
+    m = Sheet(QStringLiteral("M"));
+    Formula(m, 1, 1, QStringLiteral("HXMS.SUM(M!A1)+1"));
+    Group(QStringLiteral("G"), {m});
+    ASSERT_EQ(Read({{"answers/G/items.xml", "<items><item>x</item><item>y</item></items>"}}), QString());
+    EXPECT_EQ(FormulaText(q.Workbook().GetSheet(1), 1, 1), QStringLiteral("=HXMS.SUM(y!A1,y!A1)+1"));
+    q.Workbook().Lock();
+    q.Workbook().Unlock(TssRecalcMode::Full, true);
 
     q.Clear();
     m = Sheet(QStringLiteral("M"));
@@ -490,8 +528,8 @@ TEST_F(QstAnswersTest, FilterPartsLoadIntoThePatternsFilter)
         {"empty value", "<x><filter><col c=\"1\" r=\"1\"><a/></col></filter></x>", "", {""}},
         {"english true shown in french", "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"1\">1</v></a></col></filter></x>",
          "", {"VRAI"}},
-        {"english error shown in french", "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"4\">3</v></a></col></filter></x>",
-         "", {"#N/A"}},
+        {"english error shown in french", "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"4\">1</v></a></col></filter></x>",
+         "", {"#VALEUR!"}},
         {"unknown format logged", "<x><filter><col c=\"1\" r=\"1\"><a f=\"99999\"><v t=\"2\">2</v></a></col></filter></x>",
          "", {"2"}},
         {"column outside the block", "<x><filter><col c=\"5\" r=\"1\"/></filter></x>",
