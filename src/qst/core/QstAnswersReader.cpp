@@ -292,6 +292,10 @@ void TAnswersLoad::Run(int& activeIndex, QString& comment)
                 sheet->GetPattern(p)->ExpandDesignItems();
 
     const std::vector<TQstSheet*> sheets = TabSheets();
+    int patterns = 0;
+    for (TQstSheet* sheet : sheets)
+        patterns += sheet->GetPatternCount();
+    m_q.Progress().StartSubSteps(2 * patterns);
     for (TQstSheet* sheet : sheets)
         ReadLineCounts(*sheet);
     for (TQstSheet* sheet : sheets)
@@ -467,6 +471,7 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
         else if (lines > current)
             pattern->AppendItems(lines - current);
         m_parts[pattern] = std::move(reader);
+        m_q.Progress().SubStepIt();
     }
 }
 
@@ -503,6 +508,7 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
                 Apply(sheet, found->second[line], list[size_t(line)]);
         }
         m_parts.erase(part);
+        m_q.Progress().SubStepIt();
     }
 }
 
@@ -598,7 +604,7 @@ void TAnswersLoad::Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item)
     auto& formulas = sheet.Cells().Formulas();
     if (item.HasFormula) {
         std::unique_ptr<TssFormula> formula = m_reader.ParseFormula(item.Formula, &sheet, p);
-        formula->SetMultiTabGroup(IsChildSheet(sheet) ? GroupMark(sheet.Group()) : nullptr);
+        formula->SetMultiTabGroup(GroupMark(sheet.Group()));
         if (const TssFormula* current = formulas.GetItemAt(p); current && current->ExpandedFormula())
             formula->SetExpandedFormula(current->ExpandedFormula());
         formulas.SetFormula(col, row, formula.release());

@@ -292,8 +292,10 @@ TEST_F(QstAnswersTest, RootPartsAnswerOneCellEach)
         // b is on T only through a pattern: not a root cell.
         Pattern(other, QStringLiteral("PT"), 1);
         EXPECT_EQ(Read({{"answers/##root##.xml", c.part}, {"answers/PT.xml", "<a/>"}}), QString::fromUtf8(c.error));
-        if (!*c.error)
+        if (!*c.error) {
             EXPECT_EQ(FormulaText(s, 1, 1), QStringLiteral("=1+1"));
+            EXPECT_EQ(s->Cells().Formulas().GetItem(1, 1)->MultiTabGroup(), nullptr);
+        }
     }
     // The part of a registered (group, item) must be there.
     q.Clear();
@@ -316,7 +318,7 @@ TEST_F(QstAnswersTest, GroupsMakeItemSheetsInTabOrderWithTheirOwnAnswers)
         {"answers/G/items.xml", "<items><item>A</item><item>B</item></items>"},
         {"answers/##root##.xml", "<a>" + Lines(z, {"first"}) + "</a>"},
         {"answers/G/item0/##root##.xml", "<a>" + Lines(x, {"xa"}) + "</a>"},
-        {"answers/G/item1/##root##.xml", "<a>" + Lines(x, {"xb"}) + "</a>"},
+        {"answers/G/item1/##root##.xml", "<a><c i=\"" + QByteArray::number(x) + "\"><r><f>\"x\"&amp;\"b\"</f></r></c></a>"},
         {"answers/G/item0/P.xml", "<a>" + Lines(y, {"u", "v"}) + "</a>"},
         {"answers/G/item1/P.xml", "<a>" + Lines(y, {"w"}) + "</a>"},
     };
@@ -324,7 +326,10 @@ TEST_F(QstAnswersTest, GroupsMakeItemSheetsInTabOrderWithTheirOwnAnswers)
     EXPECT_EQ(SheetNames(), (QStringList{"First", "A-Ma", "A-Mb", "B-Ma", "B-Mb"}));
     TssWorkbook& wb = q.Workbook();
     EXPECT_EQ(Text(wb.GetSheet(1), 1, 1), QStringLiteral("xa"));
-    EXPECT_EQ(Text(wb.GetSheet(3), 1, 1), QStringLiteral("xb"));
+    // An answered formula on an item's sheet belongs to the item's group.
+    EXPECT_EQ(FormulaText(wb.GetSheet(3), 1, 1), QStringLiteral("=\"x\"&\"b\""));
+    EXPECT_EQ(wb.GetSheet(3)->Cells().Formulas().GetItem(1, 1)->MultiTabGroup(),
+              reinterpret_cast<TssMultiTabGroup*>(q.GetMultitabGroup(0)));
     EXPECT_EQ(Text(wb.GetSheet(2), 1, 4), QStringLiteral("v"));
     EXPECT_EQ(static_cast<TQstSheet*>(wb.GetSheet(4))->GetPattern(0)->GetItemCount(), 1);
     // References between an item's sheets follow to the item's copies.
