@@ -73,7 +73,7 @@ public:
     TSAXPatternFiltersReader(TQstReader& reader, TQstPatternFilter& filter) : m_reader(reader), m_filter(filter) {}
     void Read(const QString& entry, const QByteArray& bytes);
     // Most elements a filter part may hold (columns, values and their content).
-    static constexpr int MaxElements = 500000;
+    static constexpr int MaxElements = 200000;
 
 protected:
     void StartElement(TSAXElement* element, bool& keep) override;

@@ -587,6 +587,12 @@ TEST_F(QstAnswersTest, EnglishNamesStayEnglishUnderAnEnglishFormulaLanguage)
     ASSERT_EQ(Read({{"answers/P.xml", "<a/>"}}), QString());
     EXPECT_EQ(p->Filter()->ColumnCount(), 2);
     EXPECT_FALSE(p->Filter()->GetColumn(ssPoint(1, 1)).HasValues());
+    // A filter part too large to hold as a tree is refused as it is read.
+    QByteArray huge = "<x><filter><col c=\"1\" r=\"1\">";
+    for (int i = 0; i < TSAXPatternFiltersReader::MaxElements; ++i)
+        huge += "<a/>";
+    EXPECT_EQ(Read({{"answers/P.xml", "<a/>"}, {"answers/P.filters.xml", huge + "</col></filter></x>"}}),
+              QStringLiteral("Error \"answers\\P.filters\": more than 200000 elements"));
 }
 
 TEST_F(QstAnswersTest, LoadedFiltersHideItemsByTheTextTheyShow)
