@@ -675,6 +675,20 @@ TEST_F(QstAnswersTest, TheArchiveReaderReadsTheFolderAndKeepsTheComment)
     stream.close();
     stream.setData(archive.Pack());
     stream.open(QIODevice::ReadOnly);
+    // A broken answers part ends the load with the same text in either interface language.
+    QstxBuilder broken;
+    broken.Extra.push_back({"answers/##infos##.xml", "<i activeindex=\"first\"/>"});
+    InBoth([&](int) {
+        TQuestionnaire answered(TQuestionnaire::Answer);
+        answered.SetReaders(&readers);
+        QBuffer bytes;
+        bytes.setData(broken.Pack());
+        bytes.open(QIODevice::ReadOnly);
+        QString text;
+        EXPECT_FALSE(answered.LoadFromStream(bytes, false, text));
+        EXPECT_EQ(text, QStringLiteral("Exception: Exception\rInvalid value \"first\" of attribute activeindex"));
+    });
+
     // Design mode never reads the folder.
     TQuestionnaire design(TQuestionnaire::Design);
     design.SetReaders(&readers);
