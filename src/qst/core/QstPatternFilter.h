@@ -18,6 +18,8 @@
 #include <vector>
 
 class TNumberFormat;
+class TQstReader;
+class TSAXElement;
 class TssSheet;
 class TssWorkbook;
 class TQstPatternFilter;
@@ -104,6 +106,11 @@ public:
 
     // One empty column per cell of the block that no merged area covers.
     void InitColumns();
+    // The "filter" element of the pattern's filter part: the columns by
+    // their "c" and "r", each child an accepted value ("f" its number format,
+    // "v" the value) under the text it shows. English boolean and error names
+    // become those of the language the sheet is shown in.
+    void LoadFromXml(TQstReader& reader, const TSAXElement& element);
     // One bit per item, set for the visible ones; the caller owns it.
     std::unique_ptr<TBooleanArray> ComputeVisibleItems() const;
     // True when filtering is off or some item stays visible.

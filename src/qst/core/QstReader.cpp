@@ -56,7 +56,7 @@ QString ExceptionText(const std::exception& e)
 TQstReader::TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits)
     : m_questionnaire(questionnaire),
       m_structureOnly(structureOnly && questionnaire.Mode() == TQuestionnaire::Answer),
-      m_limits(limits)
+      m_limits(limits), m_sourceLanguage(questionnaire.Workbook().GetFormulaLanguage())
 {
 }
 
@@ -119,6 +119,7 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     workbook.Unlock();
     if (m_activeSheet > 0)
         workbook.ActivateTab(m_activeSheet);
+    m_questionnaire.AnswerComment = m_answerComment;
     if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer)
         ApplyPatternFilters(workbook);
     workbook.EndLoading();
@@ -159,6 +160,7 @@ void TQstReader::Load(const QByteArray&)
     }
     if (m_questionnaire.Mode() == TQuestionnaire::Answer) {
         m_questionnaire.BuildPatternNameIndex();
+        ReadAnswers(*m_archive);
         progress.StepIt();
     }
 }
@@ -390,8 +392,10 @@ std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssShe
 
 TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
 {
+    // Made once: answered tables read a value per cell.
+    static const TFormatSettings settings = InvariantFormulaSettings();
     TssValuePtr value = TssValue::Create();
-    value->LoadFromXml(element, InvariantFormulaSettings());
+    value->LoadFromXml(element, settings);
     return value;
 }
 

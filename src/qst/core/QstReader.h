@@ -85,6 +85,14 @@ public:
     // beyond MaxPicturePixels.
     QImage LoadGraphic(const QString& key);
     static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
+    // The answers folder of `archive` applied to the questionnaire read so
+    // far (answer mode); its active tab and comment are kept for the end of
+    // the load (QstAnswersReader.cpp).
+    void ReadAnswers(TQstArchive& archive);
+    int AnswerActiveIndex() const { return m_activeSheet; }
+    const QString& AnswerComment() const { return m_answerComment; }
+    // Longest text a multi-sheet call may expand to.
+    static constexpr int MaxExpandedFormulaLength = 65536;
 
 private:
     void Load(const QByteArray& archive);

@@ -87,6 +87,7 @@ void TQuestionnaire::Clear()
     m_printing->Reset();
     Modified = false;
     Preview = false;
+    AnswerComment.clear();
     m_styleIndex.clear();
     m_patternNames.clear();
 }

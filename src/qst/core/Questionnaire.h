@@ -66,6 +66,8 @@ public:
     QByteArray& ArchiveCopy() { return m_archive; }
     bool Modified = false;
     bool Preview = false;
+    // The respondent's comment kept with the answers.
+    QString AnswerComment;
     // Numbers the cell-style records while an archive is read.
     QHash<const void*, int>& StyleIndex() { return m_styleIndex; }
 

@@ -1,0 +1,222 @@
+// Two measures of answered questionnaires, one process, rounds alternated.
+//
+// 1. Reading the answers folder: 20 sheets, each a pattern of five input
+//    columns, 5,000 answered lines per sheet (line counts, values, a filter),
+//    against libzip opening the same archive plus libxml2's text reader
+//    walking every one of its entries (the floor). Goal: at most 3x.
+// 2. A 5,000-item pattern with five filtered columns: ComputeVisibleItems and
+//    Apply against reading the same cells' display texts (the floor).
+//    Goal: at most 1.5x.
+//
+// Arguments: the number of lines per sheet and of sheets (5000 20).
+
+#include "../../tests/qst/core/QstxBuilder.h"
+
+#include "common/lang/LanguageManager.h"
+#include "qst/core/QstArchive.h"
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstPattern.h"
+#include "qst/core/QstPatternFilter.h"
+#include "qst/core/QstReader.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "qst/core/Questionnaire.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/header/ssSheetHeader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <libxml/xmlreader.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kColumns = 5;
+
+// A questionnaire of `sheets` sheets, each with one pattern over A1:E1.
+void Build(TQuestionnaire& q, int sheets)
+{
+    for (int s = 0; s < sheets; ++s) {
+        auto* sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S%1").arg(s)));
+        for (int col = 1; col <= kColumns; ++col) {
+            auto* c = new TQstComponentEdit(&q);
+            c->SetName(QStringLiteral("C%1_%2").arg(s).arg(col));
+            q.SetCellComponent(*sheet, ssPoint(col, 1), c);
+        }
+        auto pattern = std::make_unique<TQstPatternBuilder>(&q, sheet);
+        pattern->Name = QStringLiteral("P");
+        pattern->Model = pattern->Initial = pattern->Area = ssRect(1, 1, kColumns, 1);
+        pattern->FilterAllowed = true;
+        sheet->AddPattern(std::move(pattern));
+    }
+}
+
+// The same questionnaire's answers, one sheet per pattern name: sheet s's pattern is named P<s>.
+QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
+{
+    std::vector<QstxEntry> entries;
+    for (int s = 0; s < sheets; ++s) {
+        auto* sheet = static_cast<TQstSheet*>(q.Workbook().GetSheet(s));
+        sheet->GetPattern(0)->Name = QStringLiteral("P%1").arg(s);
+        QByteArray part = "<answers>";
+        for (int col = 0; col < kColumns; ++col) {
+            part += "<c i=\"" + QByteArray::number(s * kColumns + col) + "\">";
+            for (int line = 0; line < lines; ++line)
+                part += col % 2 ? "<r><v t=\"2\">" + QByteArray::number(line) + "</v></r>"
+                                : "<r><v t=\"3\">text " + QByteArray::number(line % 7) + "</v></r>";
+            part += "</c>";
+        }
+        part += "</answers>";
+        entries.push_back({"answers/P" + QByteArray::number(s) + ".xml", part});
+        entries.push_back({"answers/P" + QByteArray::number(s) + ".filters.xml",
+                           "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"3\">text 1</v></a><a><v t=\"3\">text 2</v></a>"
+                           "</col></filter></x>"});
+    }
+    return PackZip(entries);
+}
+
+double ReadAnswers(const QByteArray& bytes, int sheets)
+{
+    TQuestionnaire q(TQuestionnaire::Answer);
+    Build(q, sheets);
+    for (int s = 0; s < sheets; ++s)
+        static_cast<TQstSheet*>(q.Workbook().GetSheet(s))->GetPattern(0)->Name = QStringLiteral("P%1").arg(s);
+    TssWorkbook& workbook = q.Workbook();
+    QElapsedTimer timer;
+    timer.start();
+    workbook.Lock();
+    workbook.BeginLoading();
+    {
+        TQstArchive archive(bytes);
+        TQstReader reader(q, false);
+        reader.ReadAnswers(archive);
+    }
+    workbook.EndLoading();
+    workbook.Unlock();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// libzip opens the archive and libxml2's text reader walks every entry.
+double Floor(const QByteArray& bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    long nodes = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(file, data.data(), stat.size);
+        zip_fclose(file);
+        xmlTextReaderPtr reader = xmlReaderForMemory(data.constData(), int(data.size()), nullptr, nullptr, 0);
+        while (xmlTextReaderRead(reader) == 1)
+            ++nodes;
+        xmlFreeTextReader(reader);
+    }
+    zip_close(archive);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (nodes == 0)
+        std::fprintf(stderr, "no node read\n");
+    return ms;
+}
+
+// One 5,000-item pattern whose five columns are each filtered on two texts.
+struct TFilterCase {
+    TQuestionnaire q{TQuestionnaire::Answer};
+    TQstSheet* sheet = nullptr;
+    TQstPatternBuilder* pattern = nullptr;
+
+    explicit TFilterCase(int items)
+    {
+        Build(q, 1);
+        sheet = static_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+        pattern = sheet->GetPattern(0);
+        q.Workbook().Lock();
+        q.Workbook().BeginLoading();
+        pattern->AppendItems(items - 1);
+        for (int row = 1; row <= items; ++row)
+            for (int col = 1; col <= kColumns; ++col)
+                sheet->Cells().Values().SetValue(col, row,
+                                                 TssValue::CreateString(QStringLiteral("v%1").arg((row + col) % 4)));
+        q.Workbook().EndLoading();
+        q.Workbook().Unlock();
+        pattern->Filter()->InitColumns();
+        for (int col = 1; col <= kColumns; ++col) {
+            TQstPatternFilterColumn& column = pattern->Filter()->GetColumn(ssPoint(col, 1));
+            for (int v = 0; v < 3; ++v)
+                column.AddValue(QStringLiteral("v%1").arg(v), nullptr);
+        }
+    }
+    double Filter()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        pattern->Filter()->Apply();
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+    double Floor(int items)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        long length = 0;
+        for (int row = 1; row <= items; ++row)
+            for (int col = 1; col <= kColumns; ++col) {
+                TssMFCCellResult look;
+                QString text;
+                TssCell(sheet, col, row).GetDisplayInfo(look, text);
+                length += text.size();
+            }
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (length == 0)
+            std::fprintf(stderr, "no text read\n");
+        return ms;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    InstallCalculationEngine();
+    TLanguageManager::CreateInstance();
+    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const int sheets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    QByteArray bytes;
+    {
+        TQuestionnaire q(TQuestionnaire::Answer);
+        Build(q, sheets);
+        bytes = AnswersArchive(q, lines, sheets);
+    }
+    double read = 1e300, floor = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        floor = std::min(floor, Floor(bytes));
+        read = std::min(read, ReadAnswers(bytes, sheets));
+    }
+    std::printf("answers folder: %d sheets x %d lines (%lld bytes): read %.1f ms, libzip+libxml2 floor %.1f ms, "
+                "ratio %.2f (goal <= 3)\n",
+                sheets, lines, static_cast<long long>(bytes.size()), read, floor, read / floor);
+
+    TFilterCase filter(lines);
+    double apply = 1e300, texts = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        texts = std::min(texts, filter.Floor(lines));
+        apply = std::min(apply, filter.Filter());
+    }
+    std::printf("filter: %d items x %d columns: compute+apply %.2f ms, display texts %.2f ms, ratio %.2f (goal <= 1.5)\n",
+                lines, kColumns, apply, texts, apply / texts);
+    return 0;
+}

@@ -1,0 +1,699 @@
+#include "QstTestSupport.h"
+#include "QstxBuilder.h"
+
+#include "common/base/HxException.h"
+#include "qst/core/QstAnswersReader.h"
+#include "qst/core/QstArchive.h"
+#include "qst/core/QstCellInfo.h"
+#include "qst/core/QstMultitab.h"
+#include "qst/core/QstPattern.h"
+#include "qst/core/QstPatternFilter.h"
+#include "qst/core/QstReader.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/model/names/ssDefinedName.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/header/ssSheetHeader.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+using TEntries = std::map<QByteArray, QByteArray>;
+
+// A questionnaire in answer mode built in code: sheets, component cells,
+// patterns and groups; the answers folder is then read from entries.
+class QstAnswersTest : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        // The multi-sheet functions are the questionnaire family's.
+        InstallCalculationEngine();
+    }
+    // A formula given in English with the invariant settings, as the archive holds them.
+    void Formula(TQstSheet* sheet, int col, int row, const QString& text)
+    {
+        TQstReader parser(q, false);
+        sheet->Cells().Formulas().SetFormula(col, row, parser.ParseFormula(text, sheet, ssPoint(col, row)).release());
+    }
+    static QString FormulaText(TssSheet* sheet, int col, int row)
+    {
+        const TssFormula* f = sheet->Cells().Formulas().GetItem(col, row);
+        return f ? f->ToText(InvariantFormulaSettings(), flEN, nullptr, nullptr, 0, 0, true) : QString();
+    }
+    TQstSheet* Sheet(const QString& name) { return static_cast<TQstSheet*>(q.Workbook().AddSheet(name)); }
+    // A new component bound to the cell; its index in the document's list.
+    int Bind(TQstSheet* sheet, int col, int row, const QString& name)
+    {
+        TTestComponent* c = NewComponent(q, name);
+        q.SetCellComponent(*sheet, ssPoint(col, row), c);
+        for (int i = 0; i < q.GetComponentCount(); ++i)
+            if (q.GetComponent(i) == c)
+                return i;
+        return -1;
+    }
+    // A pattern over columns A:B of row `top`, `items` items initially; bind its cells first.
+    TQstPatternBuilder* Pattern(TQstSheet* sheet, const QString& name, int top, int items = 1)
+    {
+        auto pattern = std::make_unique<TQstPatternBuilder>(&q, sheet);
+        pattern->Name = name;
+        pattern->Model = ssRect(1, top, 2, top);
+        pattern->Initial = ssRect(1, top, 2, top + items - 1);
+        pattern->Area = pattern->Model;
+        pattern->FilterAllowed = true;
+        TQstPatternBuilder* attached = pattern.get();
+        sheet->AddPattern(std::move(pattern));
+        return attached;
+    }
+    TQstMultitabGroup* Group(const QString& name, const std::vector<TQstSheet*>& masters)
+    {
+        auto group = std::make_unique<TQstMultitabGroup>(&q);
+        group->Name = name;
+        for (TQstSheet* m : masters)
+            group->AddMaster(m);
+        TQstMultitabGroup* added = group.get();
+        q.AddMultitabGroup(std::move(group));
+        return added;
+    }
+    // Reads the answers of `entries` (empty text on success, else the error's).
+    QString Read(const TEntries& entries, bool structureOnly = false)
+    {
+        std::vector<QstxEntry> zip{{"props.xml", "<props/>"}};
+        // Large parts stored: the archive refuses what compresses like a bomb.
+        for (const auto& [name, data] : entries)
+            zip.push_back({name, data, data.size() < (1 << 20)});
+        TQstArchive archive(PackZip(zip));
+        reader = std::make_unique<TQstReader>(q, structureOnly);
+        TssWorkbook& workbook = q.Workbook();
+        workbook.Lock();
+        workbook.BeginLoading();
+        QString error;
+        try {
+            reader->ReadAnswers(archive);
+        } catch (const Exception& e) {
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        workbook.EndLoading();
+        workbook.Unlock();
+        return error;
+    }
+    QString Text(TssSheet* sheet, int col, int row) const { return sheet->GetCellEditText(col, row); }
+    QStringList SheetNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < q.Workbook().GetSheetCount(); ++i)
+            names << q.Workbook().GetSheet(i)->Name();
+        return names;
+    }
+    // No error expected for an empty text; otherwise the error begins with it.
+    static bool Matches(const QString& error, const char* expected)
+    {
+        return *expected ? error.startsWith(QString::fromUtf8(expected)) : error.isEmpty();
+    }
+    static QByteArray Lines(int index, const QStringList& texts)
+    {
+        QByteArray c = "<c i=\"" + QByteArray::number(index) + "\">";
+        for (const QString& t : texts)
+            c += "<r><v t=\"3\">" + t.toUtf8() + "</v></r>";
+        return c + "</c>";
+    }
+    TQuestionnaire q{TQuestionnaire::Answer};
+    std::unique_ptr<TQstReader> reader;
+};
+
+TEST_F(QstAnswersTest, EmptyFolderGivesThreeItemsPerGroupAndAPreview)
+{
+    TQstSheet* m = Sheet(QStringLiteral("M"));
+    Sheet(QStringLiteral("Other"));
+    Bind(m, 1, 1, QStringLiteral("a"));
+    TQstPatternBuilder* p = Pattern(m, QStringLiteral("P"), 1, 2);
+    Group(QStringLiteral("G"), {m});
+    EXPECT_EQ(Read({}), QString());
+    EXPECT_TRUE(q.Preview);
+    EXPECT_EQ(SheetNames(), (QStringList{"G1", "G2", "G3", "Other"}));
+    ASSERT_EQ(q.Workbook().DetachedSheets().size(), 1u);
+    // The detached master's pattern and every copy's reach their initial extent.
+    EXPECT_EQ(p->GetItemCount(), 2);
+    auto* copy = static_cast<TQstSheet*>(q.Workbook().GetSheet(1));
+    EXPECT_EQ(copy->GetPattern(0)->GetItemCount(), 2);
+    EXPECT_EQ(copy->ItemIndex(), 1);
+    EXPECT_EQ(copy->GetItemText(), QStringLiteral("G2"));
+}
+
+TEST_F(QstAnswersTest, LinesGrowAndShrinkWithThePartsAndValuesFillTheCells)
+{
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    const int a = Bind(s, 1, 2, QStringLiteral("a"));
+    const int b = Bind(s, 2, 2, QStringLiteral("b"));
+    const int root = Bind(s, 4, 1, QStringLiteral("outside"));
+    TQstPatternBuilder* grown = Pattern(s, QStringLiteral("Grown"), 2, 2);
+    const TEntries base = {
+        {"answers/##root##.xml", "<a>" + Lines(root, {"top"}) + "</a>"},
+        {"answers/Grown.xml", "<a>" + Lines(a, {"x", "y", "z"}) + Lines(b, {"p", "q", "r"}) + "</a>"},
+        {"answers/##infos##.xml", "<i activeindex=\"2\"><Comment>fini</Comment></i>"},
+    };
+    ASSERT_EQ(Read(base), QString());
+    EXPECT_FALSE(q.Preview);
+    EXPECT_EQ(grown->GetItemCount(), 3);
+    EXPECT_EQ(Text(s, 1, 4), QStringLiteral("z"));
+    EXPECT_EQ(Text(s, 2, 3), QStringLiteral("q"));
+    EXPECT_EQ(Text(s, 4, 1), QStringLiteral("top"));
+    EXPECT_EQ(reader->AnswerActiveIndex(), 2);
+    EXPECT_EQ(reader->AnswerComment(), QStringLiteral("fini"));
+}
+
+TEST_F(QstAnswersTest, LineCountsOfAPart)
+{
+    struct Case {
+        const char* name;
+        QByteArray part;
+        int items;        // the pattern's items after the load (-1: failed)
+        const char* error;
+    } cases[] = {
+        {"fewer lines", "<a><c i=\"0\"><r/></c><c i=\"1\"><r/></c></a>", 1, ""},
+        {"3 against 4", "<a><c i=\"0\"><r/><r/><r/></c><c i=\"1\"><r/><r/><r/><r/></c></a>", -1,
+         "Incoherent PB lines count"},
+        {"no c keeps the extent", "<a/>", 2, ""},
+        {"zero lines keep the extent but find cells", "<a><c i=\"0\"/><c i=\"1\"/></a>", -1,
+         "Error \"answers\\P\": CurrPoints.Count(2) <> List.Count(0)"},
+        {"twice the same component", "<a><c i=\"0\"><r/></c><c i=\"0\"><r/></c></a>", -1,
+         "internal error TSAXAnswersReader"},
+        {"unknown component", "<a><c i=\"7\"><r/></c></a>", -1,
+         "Error \"answers\\P\": component index 7 out of bounds (2 components)"},
+        {"huge component number", "<a><c i=\"99999999999\"><r/></c></a>", -1,
+         "Invalid value \"99999999999\" of attribute i"},
+        {"not c", "<a><x/></a>", -1, "Echec de l'assertion"},
+        {"not r", "<a><c i=\"0\"><x/></c></a>", -1, "Echec de l'assertion"},
+        {"bad value", "<a><c i=\"0\"><r><v t=\"9\">1</v></r></c><c i=\"1\"><r/></c></a>", -1,
+         "TssValue.LoadFromXml: invalid value type 9"},
+        {"bad attachment number", "<a><c i=\"0\"><r a=\"-2\"/></c><c i=\"1\"><r/></c></a>", -1,
+         "Invalid value \"-2\" of attribute a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        Bind(s, 1, 1, QStringLiteral("a"));
+        Bind(s, 2, 1, QStringLiteral("b"));
+        TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1, 2);
+        const QString error = Read({{"answers/P.xml", c.part}});
+        EXPECT_TRUE(Matches(error, c.error)) << error.toStdString() << " / " << c.error;
+        if (c.items >= 0)
+            EXPECT_EQ(p->GetItemCount(), c.items);
+    }
+}
+
+TEST_F(QstAnswersTest, CountingModeKeepsOnlyTheNumberOfLines)
+{
+    Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));
+    TQstReader owner(q, false);
+    TSAXAnswersReader counting(owner, true, 1, 5);
+    counting.Read(QStringLiteral("P"), "<a><c i=\"0\"><r><v t=\"9\">not read</v></r><r/></c></a>");
+    EXPECT_EQ(counting.LineCount(), 2);
+    EXPECT_TRUE(counting.Answers().empty());
+    TSAXAnswersReader none(owner, true, 1, 5);
+    none.Read(QStringLiteral("P"), "<a/>");
+    EXPECT_EQ(none.LineCount(), -1);
+}
+
+TEST_F(QstAnswersTest, HostileCountsFailBeforeAnythingGrows)
+{
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    Bind(s, 1, 1, QStringLiteral("a"));
+    TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+    // More lines than rows: refused while counting.
+    QByteArray many = "<a><c i=\"0\">";
+    for (int i = 0; i <= ssMaxRow; ++i)
+        many += "<r/>";
+    many += "</c></a>";
+    EXPECT_EQ(Read({{"answers/P.xml", many}}),
+              QStringLiteral("Error \"answers\\P\": more than %1 lines").arg(ssMaxRow));
+    EXPECT_EQ(p->GetItemCount(), 1);
+    // Lines that fit the count but not below the sheet's used rows.
+    q.Clear();
+    s = Sheet(QStringLiteral("S"));
+    Bind(s, 1, 1, QStringLiteral("a"));
+    p = Pattern(s, QStringLiteral("P"), 1);
+    bool circular = false;
+    s->SetInput(1, ssMaxRow - 2, QStringLiteral("last"), circular);
+    EXPECT_EQ(Read({{"answers/P.xml", "<a><c i=\"0\"><r/><r/><r/><r/></c></a>"}}),
+              QStringLiteral("Error \"answers\\P\": more than 3 lines"));
+    EXPECT_EQ(p->GetItemCount(), 1);
+    // A line crammed with elements.
+    q.Clear();
+    s = Sheet(QStringLiteral("S"));
+    Bind(s, 1, 1, QStringLiteral("a"));
+    Pattern(s, QStringLiteral("P"), 1);
+    QByteArray crammed = "<a><c i=\"0\"><r>";
+    for (int i = 0; i < 100; ++i)
+        crammed += "<x/>";
+    crammed += "</r></c></a>";
+    EXPECT_EQ(Read({{"answers/P.xml", crammed}}),
+              QStringLiteral("Error \"answers\\P\": a line holds more than 64 elements"));
+}
+
+TEST_F(QstAnswersTest, RootPartsAnswerOneCellEach)
+{
+    struct Case {
+        const char* name;
+        QByteArray part;
+        const char* error;
+    } cases[] = {
+        {"one line", "<a><c i=\"0\"><r><f>1+1</f></r></c></a>", ""},
+        {"no cell for the index", "<a><c i=\"1\"><r/></c></a>", "1 not found"},
+        {"two lines", "<a><c i=\"0\"><r/><r/></c></a>", "List.Count > 1"},
+        {"no line", "<a><c i=\"0\"/></a>", "List.Count = 0"},
+        {"bad formula", "<a><c i=\"0\"><r><f>1+</f></r></c></a>", "Invalid formula: 1+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        Bind(s, 1, 1, QStringLiteral("a"));
+        TQstSheet* other = Sheet(QStringLiteral("T"));
+        Bind(other, 1, 1, QStringLiteral("b"));
+        // b is on T only through a pattern: not a root cell.
+        Pattern(other, QStringLiteral("PT"), 1);
+        EXPECT_EQ(Read({{"answers/##root##.xml", c.part}, {"answers/PT.xml", "<a/>"}}), QString::fromUtf8(c.error));
+        if (!*c.error) {
+            EXPECT_EQ(FormulaText(s, 1, 1), QStringLiteral("=1+1"));
+            EXPECT_EQ(s->Cells().Formulas().GetItem(1, 1)->MultiTabGroup(), nullptr);
+        }
+    }
+    // The part of a registered (group, item) must be there.
+    q.Clear();
+    Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));
+    EXPECT_EQ(Read({{"answers/x.xml", "<a/>"}}), QStringLiteral("Archive entry \"answers\\##root##.xml\": not found"));
+}
+
+TEST_F(QstAnswersTest, GroupsMakeItemSheetsInTabOrderWithTheirOwnAnswers)
+{
+    TQstSheet* first = Sheet(QStringLiteral("First"));
+    TQstSheet* m1 = Sheet(QStringLiteral("Ma"));
+    TQstSheet* m2 = Sheet(QStringLiteral("Mb"));
+    const int x = Bind(m1, 1, 1, QStringLiteral("x"));
+    const int y = Bind(m2, 1, 3, QStringLiteral("y"));
+    const int z = Bind(first, 1, 1, QStringLiteral("z"));
+    Pattern(m2, QStringLiteral("P"), 3);
+    Formula(m1, 2, 1, QStringLiteral("Mb!A3"));
+    Group(QStringLiteral("G"), {m1, m2});
+    const TEntries entries = {
+        {"answers/G/items.xml", "<items><item>A</item><item>B</item></items>"},
+        {"answers/##root##.xml", "<a>" + Lines(z, {"first"}) + "</a>"},
+        {"answers/G/item0/##root##.xml", "<a>" + Lines(x, {"xa"}) + "</a>"},
+        {"answers/G/item1/##root##.xml", "<a><c i=\"" + QByteArray::number(x) + "\"><r><f>\"x\"&amp;\"b\"</f></r></c></a>"},
+        {"answers/G/item0/P.xml", "<a>" + Lines(y, {"u", "v"}) + "</a>"},
+        {"answers/G/item1/P.xml", "<a>" + Lines(y, {"w"}) + "</a>"},
+    };
+    ASSERT_EQ(Read(entries), QString());
+    EXPECT_EQ(SheetNames(), (QStringList{"First", "A-Ma", "A-Mb", "B-Ma", "B-Mb"}));
+    TssWorkbook& wb = q.Workbook();
+    EXPECT_EQ(Text(wb.GetSheet(1), 1, 1), QStringLiteral("xa"));
+    // An answered formula on an item's sheet belongs to the item's group.
+    EXPECT_EQ(FormulaText(wb.GetSheet(3), 1, 1), QStringLiteral("=\"x\"&\"b\""));
+    EXPECT_EQ(wb.GetSheet(3)->Cells().Formulas().GetItem(1, 1)->MultiTabGroup(),
+              reinterpret_cast<TssMultiTabGroup*>(q.GetMultitabGroup(0)));
+    EXPECT_EQ(Text(wb.GetSheet(2), 1, 4), QStringLiteral("v"));
+    EXPECT_EQ(static_cast<TQstSheet*>(wb.GetSheet(4))->GetPattern(0)->GetItemCount(), 1);
+    // References between an item's sheets follow to the item's copies.
+    EXPECT_EQ(FormulaText(wb.GetSheet(3), 2, 1), QStringLiteral("='B-Mb'!A3"));
+
+    // Structure only: the item sheets, nothing answered.
+    q.Clear();
+    m1 = Sheet(QStringLiteral("Ma"));
+    Group(QStringLiteral("G"), {m1});
+    Bind(m1, 1, 1, QStringLiteral("x"));
+    EXPECT_EQ(Read({{"answers/G/items.xml", "<items><item>A</item></items>"}}, true), QString());
+    EXPECT_EQ(SheetNames(), QStringList{"A"});
+}
+
+TEST_F(QstAnswersTest, GroupItemListsAreCheckedAndBounded)
+{
+    QByteArray many = "<items>";
+    for (int i = 0; i <= TQstReader::MaxSheets; ++i)
+        many += "<item>i" + QByteArray::number(i) + "</item>";
+    many += "</items>";
+    struct Case {
+        const char* name;
+        TEntries entries;
+        const char* error;
+    } cases[] = {
+        {"missing list", {{"answers/x.xml", "<a/>"}}, "Archive entry \"answers\\G\\items.xml\": not found"},
+        {"duplicate child", {{"answers/G/items.xml", "<items><item>A</item><item>a</item></items>"}},
+         "Multitab group \"G\" item \"a\" generates duplicate sheet name \"a\""},
+        {"existing sheet", {{"answers/G/items.xml", "<items><item>Other</item></items>"}},
+         "Multitab group \"G\" item \"Other\" generates duplicate sheet name \"Other\""},
+        {"not item", {{"answers/G/items.xml", "<items><x/></items>"}}, "Echec de l'assertion"},
+        {"too many", {{"answers/G/items.xml", many}}, "Error \"answers\\G\\items\": more than 4096 items"},
+        {"items making too many sheets",
+         {{"answers/G/items.xml", "<items><item>a</item><item>b</item></items>"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        TQstSheet* m = Sheet(QStringLiteral("M"));
+        Sheet(QStringLiteral("Other"));
+        Group(QStringLiteral("G"), {m});
+        const QString error = Read(c.entries);
+        EXPECT_TRUE(Matches(error, c.error)) << error.toStdString() << " / " << c.error;
+    }
+    // One cap for every sheet: items times masters beyond the workbook's sheets.
+    q.Clear();
+    std::vector<TQstSheet*> masters;
+    for (int i = 0; i < 3; ++i)
+        masters.push_back(Sheet(QStringLiteral("M%1").arg(i)));
+    Group(QStringLiteral("G"), masters);
+    QByteArray items = "<items>";
+    for (int i = 0; i < 1400; ++i)
+        items += "<item>i" + QByteArray::number(i) + "</item>";
+    EXPECT_EQ(Read({{"answers/G/items.xml", items + "</items>"}}),
+              QStringLiteral("Multitab group \"G\": 1400 items make too many sheets (at most 4096)"));
+    EXPECT_EQ(q.Workbook().GetSheetCount(), 3);
+}
+
+TEST_F(QstAnswersTest, MultiSheetCallsExpandOverTheItemSheets)
+{
+    TQstSheet* m = Sheet(QStringLiteral("M"));
+    TQstSheet* other = Sheet(QStringLiteral("Other"));
+    TQstSheet* summary = Sheet(QStringLiteral("Summary"));
+    Formula(summary, 1, 1, QStringLiteral("HXMS.SUM(M!A1,Other!A1)"));
+    Formula(summary, 1, 2, QStringLiteral("HXMS.SUM(M!$B$2:B9)"));
+    Formula(summary, 1, 3, QStringLiteral("HXMS.SUM(A5)"));
+    other->Cells().Values().SetValue(1, 1, TssValue::CreateNumber(10));
+    const int a1 = Bind(m, 1, 1, QStringLiteral("a1"));
+    const int b2 = Bind(m, 2, 2, QStringLiteral("b2"));
+    const int b9 = Bind(m, 2, 9, QStringLiteral("b9"));
+    Group(QStringLiteral("G"), {m});
+    TEntries entries = {{"answers/G/items.xml", "<items><item>A</item><item>B C</item></items>"}};
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray number = QByteArray::number(k + 1);
+        entries["answers/G/item" + QByteArray::number(k) + "/##root##.xml"] =
+            "<a><c i=\"" + QByteArray::number(a1) + "\"><r><v t=\"2\">" + number + "</v></r></c><c i=\"" +
+            QByteArray::number(b2) + "\"><r><v t=\"2\">" + number + "00</v></r></c><c i=\"" + QByteArray::number(b9) +
+            "\"><r><v t=\"2\">" + number + "0</v></r></c></a>";
+    }
+    ASSERT_EQ(Read(entries), QString());
+    EXPECT_EQ(FormulaText(summary, 1, 1), QStringLiteral("=HXMS.SUM(A!A1,Other!A1,'B C'!A1,Other!A1)"));
+    EXPECT_EQ(FormulaText(summary, 1, 2), QStringLiteral("=HXMS.SUM(A!$B$2:B9,'B C'!$B$2:B9)"));
+    EXPECT_EQ(FormulaText(summary, 1, 3), QStringLiteral("=HXMS.SUM(A5,A5)"));
+    TssFormula* expanded = summary->Cells().Formulas().GetItem(1, 2);
+    ASSERT_NE(expanded, nullptr);
+    ASSERT_NE(expanded->ExpandedFormula(), nullptr);
+    EXPECT_EQ(expanded->MultiTabGroup(), reinterpret_cast<TssMultiTabGroup*>(q.GetMultitabGroup(0)));
+    q.Workbook().Lock();
+    q.Workbook().Unlock(TssRecalcMode::Full, true);
+    ASSERT_NE(summary->GetValue(1, 2), nullptr);
+    EXPECT_EQ(summary->GetValue(1, 2)->AsNumber(), 330.0);
+    EXPECT_EQ(summary->GetValue(1, 1)->AsNumber(), 23.0);
+
+    // The exported workbook gives LibreOffice the same sum over the item sheets.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("answers.xlsx"));
+    QStringList warnings;
+    QString message;
+    ASSERT_TRUE(q.ExportToXLSX(path, warnings, message)) << message.toStdString();
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HX_PACKAGE_CHECK), path, QStringLiteral("--libreoffice")});
+    ASSERT_TRUE(check.waitForFinished(300000));
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    QStringList firstColumns;
+    for (const QJsonValue& sheet : read[QStringLiteral("office")].toObject()[QStringLiteral("soffice")].toArray()) {
+        const QJsonArray rows = sheet.toArray();
+        if (rows.size() >= 2)
+            firstColumns << rows[0].toArray()[0].toString() + QLatin1Char('/') + rows[1].toArray()[0].toString();
+    }
+    EXPECT_TRUE(firstColumns.contains(QStringLiteral("23/330"))) << firstColumns.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(QstAnswersTest, MultiSheetCallsOfAnotherGroupOrTooLongAreLeftOrRefused)
+{
+    TQstSheet* m = Sheet(QStringLiteral("M"));
+    TQstSheet* n = Sheet(QStringLiteral("N"));
+    Formula(n, 1, 1, QStringLiteral("HXMS.SUM(M!A1)"));
+    Formula(m, 1, 1, QStringLiteral("HXMS.SUM(N!A1)+A1"));
+    Group(QStringLiteral("G"), {m});
+    Group(QStringLiteral("H"), {n});
+    ASSERT_EQ(Read({{"answers/G/items.xml", "<items><item>g1</item></items>"},
+                    {"answers/H/items.xml", "<items><item>h1</item></items>"}}),
+              QString());
+    // h1 copies N, whose call names G's master: expanded for G; g1's call names H's master,
+    // expanded for H once its copy exists. The cyclic pair loads; the recalculation ends.
+    EXPECT_EQ(FormulaText(q.Workbook().GetSheet(1), 1, 1), QStringLiteral("=HXMS.SUM('g1'!A1)"));
+    EXPECT_EQ(FormulaText(q.Workbook().GetSheet(0), 1, 1), QStringLiteral("=HXMS.SUM('h1'!A1)+A1"));
+
+    q.Workbook().Lock();
+    q.Workbook().Unlock(TssRecalcMode::Full, true);
+
+    // A multi-sheet call over its own cell inside the group: the copy's references were
+    // renamed to the copy before the expansion, so each copy repeats its own cell once per
+    // item, a cycle the recalculation ends.
+    q.Clear();
+    m = Sheet(QStringLiteral("M"));
+    Formula(m, 1, 1, QStringLiteral("HXMS.SUM(M!A1)+1"));
+    Group(QStringLiteral("G"), {m});
+    ASSERT_EQ(Read({{"answers/G/items.xml", "<items><item>x</item><item>y</item></items>"}}), QString());
+    EXPECT_EQ(FormulaText(q.Workbook().GetSheet(1), 1, 1), QStringLiteral("=HXMS.SUM(y!A1,y!A1)+1"));
+    q.Workbook().Lock();
+    q.Workbook().Unlock(TssRecalcMode::Full, true);
+
+    q.Clear();
+    m = Sheet(QStringLiteral("M"));
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    Formula(s, 1, 1, QStringLiteral("HXMS.SUM(M!A1:B2,M!C3)"));
+    Group(QStringLiteral("G"), {m});
+    QByteArray items = "<items>";
+    for (int i = 0; i < 3000; ++i)
+        items += "<item>item number " + QByteArray::number(i) + "</item>";
+    const QString error = Read({{"answers/G/items.xml", items + "</items>"}});
+    EXPECT_EQ(error, QStringLiteral("Expanded formula of S!A1 too long: more than 65536 characters"));
+}
+
+TEST_F(QstAnswersTest, AttachmentsByVersionAndExecutablesRefused)
+{
+    QByteArray executable(200, '\0');
+    executable[0] = 'M';
+    executable[1] = 'Z';
+    executable[60] = char(100);
+    executable.replace(100, 4, QByteArray("PE\0\0", 4));
+    struct Case {
+        const char* name;
+        int version;
+        QByteArray entry;
+        QByteArray content;
+        const char* error;
+    } cases[] = {
+        {"version 7", 7, "answers/medias/3", "file", ""},
+        {"version 6", 6, "answers/medias/3.bin", "old", ""},
+        {"version 6 without .bin", 6, "answers/medias/3", "old", "Archive entry \"answers/medias/3.bin\": not found"},
+        {"executable", 7, "answers/medias/3", executable, "Tampered file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        q.Properties().FormatVersion = c.version;
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        Bind(s, 1, 1, QStringLiteral("file"));
+        const QString error = Read({{"answers/##root##.xml", "<a><c i=\"0\"><r a=\"3\"/></c></a>"}, {c.entry, c.content}});
+        EXPECT_EQ(error, QString::fromUtf8(c.error));
+        if (!*c.error)
+            EXPECT_EQ(s->GetCellInfo(1, 1)->Content(), c.content);
+    }
+}
+
+TEST_F(QstAnswersTest, FilterPartsLoadIntoThePatternsFilter)
+{
+    QTemporaryDir dir;
+    TQstLogCapture log(dir.path());
+    struct Case {
+        const char* name;
+        QByteArray part;
+        const char* error;
+        QStringList accepted;  // texts accepted by A1's column
+    } cases[] = {
+        {"texts", "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"3\">Oui</v></a><a><v t=\"3\">Non</v></a></col></filter></x>",
+         "", {"Non", "Oui"}},
+        {"empty value", "<x><filter><col c=\"1\" r=\"1\"><a/></col></filter></x>", "", {""}},
+        {"english true shown in french", "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"1\">1</v></a></col></filter></x>",
+         "", {"VRAI"}},
+        {"english error shown in french", "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"4\">1</v></a></col></filter></x>",
+         "", {"#VALEUR!"}},
+        {"unknown format logged", "<x><filter><col c=\"1\" r=\"1\"><a f=\"99999\"><v t=\"2\">2</v></a></col></filter></x>",
+         "", {"2"}},
+        {"column outside the block", "<x><filter><col c=\"5\" r=\"1\"/></filter></x>",
+         "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
+        {"column off the sheet", "<x><filter><col c=\"0\" r=\"99999999\"/></filter></x>",
+         "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
+        {"two filters", "<x><filter/><filter/></x>", "Echec de l'assertion", {}},
+        {"no filter", "<x/>", "Echec de l'assertion", {}},
+        {"not a filter", "<x><y/></x>", "Echec de l'assertion", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        q.Workbook().SetFormulaLanguage(flFR);
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        const int a = Bind(s, 1, 1, QStringLiteral("a"));
+        TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+        log.lines.clear();
+        const QString error =
+            Read({{"answers/P.xml", "<a>" + Lines(a, {"Oui"}) + "</a>"}, {"answers/P.filters.xml", c.part}});
+        EXPECT_TRUE(Matches(error, c.error)) << error.toStdString() << " / " << c.error;
+        if (*c.error)
+            continue;
+        QStringList accepted;
+        for (const TFilterValue* v : p->Filter()->GetColumn(ssPoint(1, 1)).Values())
+            accepted << v->Text;
+        EXPECT_EQ(accepted, c.accepted);
+        const QStringList expected = QString::fromUtf8(c.name).startsWith(QStringLiteral("unknown"))
+                                         ? QStringList{QStringLiteral("2 Pattern P: cannot find number format 99999")}
+                                         : QStringList();
+        EXPECT_EQ(log.lines.filter(QStringLiteral("cannot find")), expected);
+    }
+}
+
+TEST_F(QstAnswersTest, EnglishNamesStayEnglishUnderAnEnglishFormulaLanguage)
+{
+    q.Workbook().SetFormulaLanguage(flEN);
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    const int a = Bind(s, 1, 1, QStringLiteral("a"));
+    TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+    ASSERT_EQ(Read({{"answers/P.xml", "<a>" + Lines(a, {"x"}) + "</a>"},
+                    {"answers/P.filters.xml", "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"1\">0</v></a></col></filter></x>"}}),
+              QString());
+    EXPECT_TRUE(p->Filter()->GetColumn(ssPoint(1, 1)).Contains(QStringLiteral("FALSE")));
+    // Without a filter part the filter has its columns and no value.
+    q.Clear();
+    s = Sheet(QStringLiteral("S"));
+    Bind(s, 1, 1, QStringLiteral("a"));
+    p = Pattern(s, QStringLiteral("P"), 1);
+    ASSERT_EQ(Read({{"answers/P.xml", "<a/>"}}), QString());
+    EXPECT_EQ(p->Filter()->ColumnCount(), 2);
+    EXPECT_FALSE(p->Filter()->GetColumn(ssPoint(1, 1)).HasValues());
+    // A filter part too large to hold as a tree is refused as it is read.
+    QByteArray huge = "<x><filter><col c=\"1\" r=\"1\">";
+    for (int i = 0; i < TSAXPatternFiltersReader::MaxElements; ++i)
+        huge += "<a/>";
+    EXPECT_EQ(Read({{"answers/P.xml", "<a/>"}, {"answers/P.filters.xml", huge + "</col></filter></x>"}}),
+              QStringLiteral("Error \"answers\\P.filters\": more than 200000 elements"));
+}
+
+TEST_F(QstAnswersTest, LoadedFiltersHideItemsByTheTextTheyShow)
+{
+    // One boolean and one text column: an English TRUE kept in the file matches the VRAI a
+    // French sheet shows; Oui and Non accepted in any case hide an item showing anything else.
+    q.Workbook().SetFormulaLanguage(flFR);
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    const int a = Bind(s, 1, 1, QStringLiteral("flag"));
+    const int b = Bind(s, 2, 1, QStringLiteral("text"));
+    TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+    QByteArray flags = "<c i=\"" + QByteArray::number(a) + "\">";
+    for (const char* v : {"1", "1", "0", "1", "1"})
+        flags += QByteArray("<r><v t=\"1\">") + v + "</v></r>";
+    flags += "</c>";
+    const QByteArray texts = "<c i=\"" + QByteArray::number(b) + "\"><r><v t=\"3\">oui</v></r><r><v t=\"3\">Non</v></r>"
+                             "<r><v t=\"3\">oui</v></r><r><v t=\"3\">peut-etre</v></r><r/></c>";
+    const QByteArray filter = "<x><filter><col c=\"1\" r=\"1\"><a><v t=\"1\">1</v></a></col>"
+                              "<col c=\"2\" r=\"1\"><a><v t=\"3\">OUI</v></a><a><v t=\"3\">Non</v></a>"
+                              "<a><v t=\"3\">non</v></a></col></filter></x>";
+    ASSERT_EQ(Read({{"answers/P.xml", "<a>" + flags + texts + "</a>"}, {"answers/P.filters.xml", filter}}), QString());
+    EXPECT_EQ(p->Filter()->GetColumn(ssPoint(2, 1)).ValueCount(), 2);
+    ApplyPatternFilters(q.Workbook());
+    QString hidden;
+    for (int row = 0; row < 5; ++row)
+        hidden += s->RowHeader().IsFilteredOut(row) ? QLatin1Char('1') : QLatin1Char('0');
+    EXPECT_EQ(hidden, QStringLiteral("00111"));
+}
+
+TEST_F(QstAnswersTest, ValuesOfEveryKindAndManyAcceptedTexts)
+{
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    const char* values[] = {"<v t=\"0\"/>", "<v t=\"1\">1</v>", "<v t=\"2\">2.5</v>", "<v t=\"3\">texte</v>",
+                            "<v t=\"4\">2</v>", "<f>SUM(1,2)</f>", ""};
+    QByteArray root = "<a>";
+    for (int i = 0; i < 7; ++i) {
+        const int index = Bind(s, 1, i + 1, QStringLiteral("c%1").arg(i));
+        s->Cells().Values().SetValue(1, i + 1, TssValue::CreateString(QStringLiteral("before")));
+        root += "<c i=\"" + QByteArray::number(index) + "\"><r>" + values[i] + "</r></c>";
+    }
+    const int a = Bind(s, 1, 10, QStringLiteral("a"));
+    TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 10);
+    QByteArray filter = "<x><filter><col c=\"1\" r=\"10\">";
+    for (int i = 0; i < 10000; ++i)
+        filter += "<a><v t=\"3\">t" + QByteArray::number(i) + "</v></a><a><v t=\"3\">T" + QByteArray::number(i) + "</v></a>";
+    filter += "</col></filter></x>";
+    ASSERT_EQ(Read({{"answers/##root##.xml", root + "</a>"},
+                    {"answers/P.xml", "<a>" + Lines(a, {"t9999"}) + "</a>"},
+                    {"answers/P.filters.xml", filter}}),
+              QString());
+    EXPECT_TRUE(s->GetValue(1, 1)->IsEmpty());
+    EXPECT_TRUE(s->GetValue(1, 2)->IsBoolean());
+    EXPECT_EQ(s->GetValue(1, 3)->AsNumber(), 2.5);
+    EXPECT_EQ(s->GetValue(1, 4)->GetText(), QStringLiteral("texte"));
+    EXPECT_EQ(s->GetValue(1, 5)->GetErrorCode(), errDiv0);
+    EXPECT_EQ(FormulaText(s, 1, 6), QStringLiteral("=SUM(1,2)"));
+    EXPECT_EQ(s->GetValue(1, 7), nullptr);
+    EXPECT_EQ(p->Filter()->GetColumn(ssPoint(1, 10)).ValueCount(), 10000);
+    EXPECT_TRUE(p->Filter()->Apply());
+}
+
+// A whole archive read in answer mode: the folder is reached from the archive reader.
+TEST_F(QstAnswersTest, TheArchiveReaderReadsTheFolderAndKeepsTheComment)
+{
+    QstxBuilder archive;
+    archive.Extra.push_back({"answers/##infos##.xml", "<i><Comment>vu</Comment></i>"});
+    TQstDocumentReaders readers;
+    q.SetReaders(&readers);
+    QBuffer stream;
+    stream.setData(archive.Pack());
+    stream.open(QIODevice::ReadOnly);
+    QString message;
+    ASSERT_TRUE(q.LoadFromStream(stream, false, message)) << message.toStdString();
+    EXPECT_EQ(q.AnswerComment, QStringLiteral("vu"));
+    q.Clear();
+    EXPECT_EQ(q.AnswerComment, QString());
+
+    archive.Extra.push_back({"answers/##root##.xml", "<a><c i=\"0\"><r/></c></a>"});
+    archive.Parts["sheets/sheet0.xml"] = "<sheet/>";
+    stream.close();
+    stream.setData(archive.Pack());
+    stream.open(QIODevice::ReadOnly);
+    // A broken answers part ends the load with the same text in either interface language.
+    QstxBuilder broken;
+    broken.Extra.push_back({"answers/##infos##.xml", "<i activeindex=\"first\"/>"});
+    InBoth([&](int) {
+        TQuestionnaire answered(TQuestionnaire::Answer);
+        answered.SetReaders(&readers);
+        QBuffer bytes;
+        bytes.setData(broken.Pack());
+        bytes.open(QIODevice::ReadOnly);
+        QString text;
+        EXPECT_FALSE(answered.LoadFromStream(bytes, false, text));
+        EXPECT_EQ(text, QStringLiteral("Exception: Exception\rInvalid value \"first\" of attribute activeindex"));
+    });
+
+    // Design mode never reads the folder.
+    TQuestionnaire design(TQuestionnaire::Design);
+    design.SetReaders(&readers);
+    EXPECT_TRUE(design.LoadFromStream(stream, false, message)) << message.toStdString();
+    EXPECT_EQ(design.AnswerComment, QString());
+}
+
+} // namespace
