@@ -58,7 +58,8 @@ QString ExceptionText(const std::exception& e)
 TQstReader::TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits)
     : m_questionnaire(questionnaire),
       m_structureOnly(structureOnly && questionnaire.Mode() == TQuestionnaire::Answer),
-      m_limits(limits)
+      m_limits(limits),
+      m_settings(InvariantFormulaSettings())
 {
 }
 
@@ -118,7 +119,8 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     }
     CleanUp(failed);
     workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
-    workbook.Unlock();
+    // Nothing calculated while the parts were read: every formula is now.
+    workbook.Unlock(TssRecalcMode::Full);
     if (m_activeSheet > 0)
         workbook.ActivateTab(m_activeSheet);
     if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer)
@@ -414,7 +416,7 @@ TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
 std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)
 {
     TTokenList tokens;
-    tokens.Tokenize(u'=' + text, InvariantFormulaSettings());
+    tokens.Tokenize(u'=' + text, m_settings);
     TssWorkbook& workbook = m_questionnaire.Workbook();
     auto formula = sheet ? std::make_unique<TssFormula>(&workbook, sheet, cell) : std::make_unique<TssFormula>(&workbook);
     if (tokens.IsValid())
@@ -427,7 +429,7 @@ std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssShe
 TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
 {
     TssValuePtr value = TssValue::Create();
-    value->LoadFromXml(element, InvariantFormulaSettings());
+    value->LoadFromXml(element, m_settings);
     return value;
 }
 

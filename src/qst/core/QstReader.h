@@ -11,6 +11,7 @@
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 #include "spreadsheet/model/values/ssValue.h"
+#include "common/base/FormatSettings.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -112,6 +113,9 @@ private:
     TQuestionnaire& m_questionnaire;
     bool m_structureOnly;
     TQstArchiveLimits m_limits;
+    // Every number, date and formula of an archive is written with these
+    // (en-US), whatever the user's locale; made once, read for every cell.
+    TFormatSettings m_settings;
     std::unique_ptr<TQstArchive> m_archive;
     QHash<QString, std::shared_ptr<QBuffer>> m_medias;  // case-folded key
     TssFnctLanguage m_sourceLanguage = flEN;

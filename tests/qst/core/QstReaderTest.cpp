@@ -559,6 +559,26 @@ TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
         ExpectSheetPartFails(c.part, c.message);
 }
 
+// The load ends with one calculation of every formula read, across sheets.
+TEST_F(QstReaderTest, FormulasAreCalculatedOnceLoaded)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Sheets({QStringLiteral("A"), QStringLiteral("B")});
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"3\"><c c=\"2\"><f>2+2</f></c>"
+                                         "<c c=\"3\"><f>B!A1*B3</f></c></row></rows></sheet>";
+    archive.Parts["sheets/sheet1.xml"] = "<sheet><rows><row r=\"1\"><c c=\"1\"><v>10</v></c></row></rows></sheet>";
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    const TssValue* four = sheet->Cells().Values().GetValue(2, 3);
+    const TssValue* forty = sheet->Cells().Values().GetValue(3, 3);
+    ASSERT_TRUE(four && forty);
+    EXPECT_EQ(four->AsNumber(), 4);
+    EXPECT_EQ(forty->AsNumber(), 40);
+}
+
 // Cells get their formulas and merges their areas (once); a picture's
 // two-cell anchor without "bottomRight" is one-cell.
 TEST_F(QstReaderTest, SheetPartCellsMergesAndPictures)

@@ -8,7 +8,7 @@
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
-#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include <QDir>
@@ -22,7 +22,8 @@ protected:
     void SetUp() override
     {
         QstLanguageTest::SetUp();
-        TOperatorCharTable::Initialize();
+        // The fixtures' formulas name worksheet functions and their aliases.
+        InstallCalculationEngine();
         QstComponentRegistry::RegisterStandardKinds();
     }
     void TearDown() override
