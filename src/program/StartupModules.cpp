@@ -149,8 +149,7 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     t.Add(TModuleRow{30, QStringLiteral("questionnaire components and archive reader"),
                      [] {
                          QstComponentRegistry::RegisterStandardKinds();
-                         static TQstDocumentReaders readers;
-                         TQuestionnaire::SetDefaultReaders(&readers);
+                         TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
                      },
                      [] {
                          TQuestionnaire::SetDefaultReaders(nullptr);

@@ -81,8 +81,8 @@ public:
     // The readers are not owned.
     void SetReaders(IQstDocumentReaders* readers) { m_readers = readers; }
     // The readers of every questionnaire made afterwards (the program's;
-    // null: none). Not owned.
-    static void SetDefaultReaders(IQstDocumentReaders* readers);
+    // null: none); each questionnaire keeps those in force when it was made.
+    static void SetDefaultReaders(std::shared_ptr<IQstDocumentReaders> readers);
 
     // Export of the exported sheets to an XLSX file under clean, unique sheet
     // names. False with `message` when no name is found or the file cannot be
@@ -142,6 +142,7 @@ private:
     QHash<const void*, int> m_styleIndex;
     QHash<const TNumberFormat*, int> m_numberFormatIndex;
     QHash<QString, QSet<QString>> m_patternNames;
+    std::shared_ptr<IQstDocumentReaders> m_defaultReaders;
     IQstDocumentReaders* m_readers = nullptr;
     QSet<QString> m_exportNames;
 };

@@ -30,8 +30,7 @@ int main(int argc, char** argv)
     TLanguageManager::CreateInstance();
     TLanguageManager::Instance()->SetLanguage(lgEnglish);
     QstComponentRegistry::RegisterStandardKinds();
-    TQstDocumentReaders readers;
-    TQuestionnaire::SetDefaultReaders(&readers);
+    TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
     const QString fixtures = QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures/");
     TQstxGeneratorOptions small;
     small.Sheets = 2;
