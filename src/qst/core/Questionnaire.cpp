@@ -1,6 +1,7 @@
 #include "qst/core/Questionnaire.h"
 
 #include "common/base/HxFormat.h"
+#include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstFormulaLanguage.h"
 #include "qst/core/QstPattern.h"
@@ -38,10 +39,18 @@ TNoReaders& NoReaders()
     return readers;
 }
 
+constinit TServiceSlot<IQstDocumentReaders> g_defaultReaders;
+
 const QByteArray kBlockFileSignature("\x00\x00\x00\x00\xFF\xFF\xFF\x0F", 8);
 } // namespace
 
-TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown) : m_mode(mode)
+void TQuestionnaire::SetDefaultReaders(std::shared_ptr<IQstDocumentReaders> readers)
+{
+    g_defaultReaders.Set(std::move(readers));
+}
+
+TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown)
+    : m_mode(mode), m_defaultReaders(g_defaultReaders.Get()), m_readers(m_defaultReaders.get())
 {
     m_ids = std::make_unique<TQstIDGenerator>();
     m_properties = std::make_unique<TQuestionnaireProperties>(this);
