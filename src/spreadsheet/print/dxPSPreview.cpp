@@ -48,6 +48,8 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     };
     add("print", [this] { PrintNow(); });
     add("pageSetup", [this] { SetupPage(); });
+    if (m_printer.OnExportToPDF)
+        add("exportToPdf", [this] { m_printer.OnExportToPDF(); });
     m_toolBar->addSeparator();
     add("first", [this] { m_preview->setCurrentPage(1); });
     add("previous", [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
@@ -120,6 +122,10 @@ void TdxPSPreviewWindow::Retranslate()
     for (const auto& t : texts)
         if (QAction* action = Command(QString::fromLatin1(t.name)))
             action->setText(Plain(t.id));
+    if (QAction* pdf = Command(QStringLiteral("exportToPdf"))) {
+        pdf->setText(Plain(ptPdfExportToPdfMenu));
+        pdf->setToolTip(Plain(ptPdfExportToPdfHint));
+    }
     Command(QStringLiteral("zoomIn"))->setText(Plain(ptPvHintZoom) + QStringLiteral(" +"));
     Command(QStringLiteral("zoomOut"))->setText(Plain(ptPvHintZoom) + QStringLiteral(" -"));
     UpdateStatus();
