@@ -15,6 +15,7 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "qst/print/QstPrinting.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/print/dxPSPreview.h"
 #include "spreadsheet/print/ssPrintingLink.h"
@@ -464,6 +465,18 @@ TEST_F(QstPrinting, SecurityFromThePrintingPartAndAFolderThatCannotBeWritten)
 // what of it the page holds.
 TEST_F(QstPrinting, PicturesAndChartsOnEveryPageTheyCross)
 {
+    // The chart groups the program registers at start-up.
+    const bool made = TssChartGraphicFactory::Instance() == nullptr;
+    if (made)
+        TssChartGraphicFactory::Create();
+    struct TFree {
+        bool Made;
+        ~TFree()
+        {
+            if (Made)
+                TssChartGraphicFactory::Free();
+        }
+    } freeFactory{made};
     QstxBuilder a = Archive(QByteArray(), 120);
     a.Sheets({QStringLiteral("Q1")});
     QByteArray sheet = Cells(120);
@@ -472,7 +485,9 @@ TEST_F(QstPrinting, PicturesAndChartsOnEveryPageTheyCross)
     a.Parts["sheets/sheet0.xml"] = sheet;
     a.Extra.push_back({"charts/chart1.xml",
                        "<chartSpace><chart><plotArea><barChart>"
-                       "<ser><idx val=\"0\"/><order val=\"0\"/><val><numRef><f>Q1!$B$1:$B$6</f></numRef></val></ser>"
+                       "<ser><idx val=\"0\"/><order val=\"0\"/>"
+                       "<spPr><solidFill><srgbClr val=\"2050C0\"/></solidFill></spPr>"
+                       "<val><numRef><f>Q1!$B$1:$B$6</f></numRef></val></ser>"
                        "<axId val=\"1\"/><axId val=\"2\"/></barChart>"
                        "<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
                        "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></valAx>"
@@ -533,6 +548,10 @@ TEST_F(QstPrinting, PicturesAndChartsOnEveryPageTheyCross)
     // The chart (rows 40 to about 60) is drawn on both pages it crosses.
     EXPECT_GT(changed[0] - redPixels[0], 500);
     EXPECT_GT(changed[1] - redPixels[1], 500);
+    if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR")) {
+        q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+        EXPECT_TRUE(Printing().ExportToPDF(nullptr, qEnvironmentVariable("HX_SCREENSHOT_DIR") + QStringLiteral("/drawings.pdf")));
+    }
 }
 
 // The preview's PDF command runs the export with the options dialog (its
