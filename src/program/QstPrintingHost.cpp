@@ -3,7 +3,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "forms/support/DesktopServices.h"
 #include "qst/gui/TfrmQstPDFExportDialog.h"
-#include "qst/print/QstPrinting.h"
+#include "qst/print/QstPrintingHost.h"
 
 namespace {
 

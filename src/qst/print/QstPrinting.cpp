@@ -1,7 +1,7 @@
 #include "qst/print/QstPrinting.h"
 
-#include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
+#include "common/lang/PrintingTexts.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/settings/ApplicationModule.h"
 #include "common/system/ScreenCursor.h"
@@ -26,20 +26,6 @@ namespace {
 constexpr TLanguageStrings NothingToPrint{u"Rien à imprimer.", u"Nothing to print."};
 constexpr TLanguageStrings NothingToExport{u"Rien à exporter.", u"Nothing to export."};
 constexpr TLanguageStrings PdfFilter{u"Document PDF (*.pdf)|*.pdf", u"PDF Document (*.pdf)|*.pdf"};
-
-// The host of a program that installed none: every dialog is cancelled.
-class TNoPrintingHost : public IQstPrintingHost {
-public:
-    bool EditPDFExportOptions(TQstPDFExportOptions&, bool, QWidget*) override { return false; }
-    QString ChoosePDFFile(const QString&, const QString&, QWidget*) override { return {}; }
-    void OpenExportedDocument(const QString&, QWidget*) override {}
-};
-
-TServiceSlot<IQstPrintingHost>& HostSlot()
-{
-    static TServiceSlot<IQstPrintingHost> slot(std::make_shared<TNoPrintingHost>());
-    return slot;
-}
 
 // Report units (screen pixels) per sheet pixel (pixels at 96 per inch).
 double ReportUnitsPerSheetPixel() { return TScreenMetrics::PixelsPerInch() / 96.0; }
@@ -99,9 +85,6 @@ std::vector<TQstSheet*> PrintableSheets(TQuestionnaire& questionnaire, TQstSheet
 }
 
 } // namespace
-
-std::shared_ptr<IQstPrintingHost> QstPrintingHost() { return HostSlot().Get(); }
-void SetQstPrintingHost(std::shared_ptr<IQstPrintingHost> host) { HostSlot().Set(std::move(host)); }
 
 QString QstPDFFileName(const QString& name)
 {
@@ -204,7 +187,7 @@ void TQstPrintingSystem::ReadBackPageSetup(const TBasedxReportLink& link)
     ReadBackTitle(link.PageFooter, setup.PageFooter);
 }
 
-TdxPSPDFExportOptions TQstPrintingSystem::EngineOptions() const
+TdxPSPDFExportOptions TQstPrintingSystem::EngineOptions(bool withPages) const
 {
     const TQstPDFExportOptions& o = m_questionnaire.Printing().PDFExportOptions;
     TdxPSPDFExportOptions e;
@@ -218,6 +201,8 @@ TdxPSPDFExportOptions TQstPrintingSystem::EngineOptions() const
     e.Security.OwnerPassword = o.Security.OwnerPassword;
     e.Security.KeyLength = o.Security.KeyLength;
     e.Security.Permissions = o.Security.Permissions();
+    if (withPages && o.PageRangeKind == 1 && m_printer->PreviewPage > 0)
+        e.Pages = {m_printer->PreviewPage};
     return e;
 }
 
@@ -411,6 +396,20 @@ bool TQstPrintingSystem::ExportLinkToPDF(bool withDialog, const QString& fileNam
             return false;
         m_questionnaire.Printing().PDFExportOptions = options;
     }
+    TdxPSPDFExportOptions options = EngineOptions(withDialog);
+    const TQstPDFExportOptions& chosen = m_questionnaire.Printing().PDFExportOptions;
+    if (withDialog && chosen.PageRangeKind == 2) {
+        int total = 0;
+        try {
+            total = m_printer->PageCount();
+        } catch (const Exception&) {
+        }
+        if (!dxPSParsePageRanges(chosen.PageRanges, total, options.Pages)) {
+            LastError = PrintingText(ptPrintDlgInvalidPageRanges);
+            ErrorBox(LastError);
+            return false;
+        }
+    }
     QString path = fileName;
     if (path.isEmpty()) {
         const QString proposed = QstPDFFileName(m_questionnaire.ServerInfo().DocumentName.isEmpty()
@@ -421,7 +420,6 @@ bool TQstPrintingSystem::ExportLinkToPDF(bool withDialog, const QString& fileNam
             return false;
     }
     path = QstPDFFileName(path);
-    const TdxPSPDFExportOptions options = EngineOptions();
     if (!m_printer->ExportToPDF(path, options, LastError)) {
         ErrorBox(LastError);
         return false;

@@ -5,12 +5,10 @@
 // to every link and read back from the page-setup dialog, and the PDF export
 // with the document's information and security.
 //
-// What the printing asks of the program (the PDF options dialog, the choice
-// of a file, opening the exported file) goes through IQstPrintingHost, which
-// the program installs; without one, dialogs answer "cancelled" and nothing
-// is opened.
+// What the printing asks of the program goes through IQstPrintingHost.
 
 #include "qst/core/QstDocumentParts.h"
+#include "qst/print/QstPrintingHost.h"
 #include "spreadsheet/print/dxPSPdf.h"
 
 #include <QPageLayout>
@@ -26,21 +24,6 @@ class TdxComponentPrinter;
 class TQstSheet;
 class TQuestionnaire;
 struct TdxPSPageDrawInfo;
-
-class IQstPrintingHost {
-public:
-    virtual ~IQstPrintingHost() = default;
-    // The PDF options dialog on `options` (changed only when confirmed); its
-    // page-range tab shows with `showPages`. False when cancelled.
-    virtual bool EditPDFExportOptions(TQstPDFExportOptions& options, bool showPages, QWidget* parent) = 0;
-    // The name of a PDF file to write, `proposed` first; empty when the user gave up.
-    virtual QString ChoosePDFFile(const QString& proposed, const QString& filter, QWidget* parent) = 0;
-    // Opens a file the export has just written with the user's program.
-    virtual void OpenExportedDocument(const QString& path, QWidget* parent) = 0;
-};
-std::shared_ptr<IQstPrintingHost> QstPrintingHost();
-// Null puts back the host that cancels every dialog and opens nothing.
-void SetQstPrintingHost(std::shared_ptr<IQstPrintingHost> host);
 
 // `name` with the extension ".pdf" in place of its own.
 QString QstPDFFileName(const QString& name);
@@ -76,8 +59,9 @@ public:
     // The page setup onto a link and back (read back keeps what the engine has no place for).
     void ApplyPageSetup(TBasedxReportLink& link) const;
     void ReadBackPageSetup(const TBasedxReportLink& link);
-    // The engine's PDF options from the questionnaire's.
-    TdxPSPDFExportOptions EngineOptions() const;
+    // The engine's PDF options from the questionnaire's; `withPages` takes
+    // the pages the options dialog chose (the preview's current page, ranges).
+    TdxPSPDFExportOptions EngineOptions(bool withPages = false) const;
 
     TdxComponentPrinter& Printer() { return *m_printer; }
     const std::vector<TCustomdxGridSheetReportLink*>& Links() const { return m_links; }

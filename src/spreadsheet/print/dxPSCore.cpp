@@ -539,7 +539,7 @@ int TdxComponentPrinter::PageCount()
     return count;
 }
 
-void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
+void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only)
 {
     TdxPSPageNumbers numbers;
     numbers.TotalPages = PageCount();
@@ -555,6 +555,9 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
             continue;
         }
         for (int i = 0; i < pages; ++i) {
+            ++numbers.PageNumber;
+            if (only && !only->contains(numbers.PageNumber))
+                continue;
             // The whole page is painted (titles go in the margins); the
             // link's own layout tells where its cells go.
             QPageLayout deviceLayout = link->PageLayout;
@@ -572,7 +575,6 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
             }
             const int dpi = device.logicalDpiX();
             const QRect paint = link->PageLayout.paintRectPixels(dpi);
-            ++numbers.PageNumber;
             link->RenderPage(painter, QRectF(paint), dpi, i, pdfCanvas, numbers);
         }
     }
@@ -591,7 +593,7 @@ bool TdxComponentPrinter::Print(QPrinter& printer, QString& error)
     }
 }
 
-QByteArray TdxComponentPrinter::RenderPDF()
+QByteArray TdxComponentPrinter::RenderPDF(const QList<int>* only)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -602,7 +604,7 @@ QByteArray TdxComponentPrinter::RenderPDF()
         writer.setCreator(QStringLiteral("HXClient"));
         if (TBasedxReportLink* link = m_current)
             writer.setTitle(link->Caption);
-        RenderPages(writer, true);
+        RenderPages(writer, true, only);
     }
     buffer.close();
     return bytes;
@@ -632,7 +634,7 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
 {
     QByteArray bytes;
     try {
-        bytes = RenderPDF();
+        bytes = RenderPDF(options.Pages.isEmpty() ? nullptr : &options.Pages);
         if (bytes.isEmpty())
             throw Exception(QStringLiteral("The PDF document could not be made."));
         TdxPSPDFExportOptions finishing = options;

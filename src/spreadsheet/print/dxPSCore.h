@@ -322,7 +322,8 @@ public:
     int PageCount();
     // Draws every page on a device already open (QPrinter, QPdfWriter),
     // numbered across the composition.
-    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas);
+    // With `only`, those pages alone (numbers across the composition, from 1).
+    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only = nullptr);
     // The day page titles show; today when not set.
     QDate DatePrinted;
     // False with the reason in `error`; nothing printed.
@@ -333,7 +334,7 @@ public:
     // The same, with the document's information and security written in by
     // one pass of qpdf before the file is written.
     bool ExportToPDF(const QString& path, const TdxPSPDFExportOptions& options, QString& error);
-    QByteArray RenderPDF();
+    QByteArray RenderPDF(const QList<int>* only = nullptr);
     // The preview window, modal; the nothing-to-print message instead when empty.
     void Preview(QWidget* parent = nullptr);
     // The page layout the page-setup dialog changes (the current link's).
@@ -341,6 +342,8 @@ public:
 
     // When set, the preview offers the PDF export and its command calls this.
     std::function<void()> OnExportToPDF;
+    // The page the preview shows (from 1); 0 without a preview.
+    int PreviewPage = 0;
     // After the page-setup dialog was confirmed, with the current link.
     std::function<void(TBasedxReportLink&)> OnPageSetupDone;
 

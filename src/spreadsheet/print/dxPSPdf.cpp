@@ -4,6 +4,10 @@
 
 #include <qpdf/qpdf-c.h>
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 
 // One qpdf object for one pass, freed on every way out.
@@ -57,6 +61,35 @@ void SetInfo(TQpdfPass& q, qpdf_oh info, const char* key, const QString& value)
 }
 
 } // namespace
+
+bool dxPSParsePageRanges(const QString& text, int total, QList<int>& pages)
+{
+    pages.clear();
+    QList<bool> chosen(qsizetype(std::max(total, 0)), false);
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || total <= 0)
+        return false;
+    for (const QString& part : parts) {
+        const QStringList ends = part.trimmed().split(QLatin1Char('-'));
+        if (ends.size() > 2)
+            return false;
+        bool ok1 = false, ok2 = false;
+        int first = ends[0].toInt(&ok1);
+        int last = ends.size() == 2 ? ends[1].toInt(&ok2) : first;
+        if (!ok1 || (ends.size() == 2 && !ok2))
+            return false;
+        if (first > last)
+            std::swap(first, last);
+        if (first < 1 || last > total)
+            return false;
+        for (int page = first; page <= last; ++page)
+            chosen[page - 1] = true;
+    }
+    for (int page = 1; page <= total; ++page)
+        if (chosen[page - 1])
+            pages << page;
+    return true;
+}
 
 uint8_t dxPSEffectivePermissions(const TdxPSPDFSecurityOptions& security)
 {

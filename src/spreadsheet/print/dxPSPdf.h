@@ -5,6 +5,7 @@
 // the bytes the engine rendered. qpdf is loaded at the first export.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -41,7 +42,13 @@ struct TdxPSPDFExportOptions {
     QString Creator;
     bool OpenDocumentAfterExport = true;
     TdxPSPDFSecurityOptions Security;
+    // The pages written (numbers across the composition, from 1); none: every page.
+    QList<int> Pages;
 };
+
+// The pages "1,3-5" names among `total`, in order and once each; false
+// (nothing) when the text is no list of ranges or names a page past them.
+bool dxPSParsePageRanges(const QString& text, int total, QList<int>& pages);
 
 // The permissions a document is written with for `security`.
 uint8_t dxPSEffectivePermissions(const TdxPSPDFSecurityOptions& security);

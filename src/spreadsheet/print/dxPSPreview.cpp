@@ -49,7 +49,10 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     add("print", [this] { PrintNow(); });
     add("pageSetup", [this] { SetupPage(); });
     if (m_printer.OnExportToPDF)
-        add("exportToPdf", [this] { m_printer.OnExportToPDF(); });
+        add("exportToPdf", [this] {
+            m_printer.PreviewPage = m_preview->currentPage();
+            m_printer.OnExportToPDF();
+        });
     m_toolBar->addSeparator();
     add("first", [this] { m_preview->setCurrentPage(1); });
     add("previous", [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
@@ -89,7 +92,7 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     Retranslate();
 }
 
-TdxPSPreviewWindow::~TdxPSPreviewWindow() = default;
+TdxPSPreviewWindow::~TdxPSPreviewWindow() { m_printer.PreviewPage = 0; }
 
 bool TdxPSPreviewWindow::Prepare()
 {
@@ -146,6 +149,8 @@ QString TdxPSPreviewWindow::StatusText() const { return m_status->text(); }
 
 void TdxPSPreviewWindow::UpdateStatus()
 {
+    if (m_preview)
+        m_printer.PreviewPage = m_preview->currentPage();
     const QString paper = m_device->pageLayout().pageSize().name();
     m_status->setText(QStringLiteral("%1: %2 / %3    %4 %5")
                           .arg(Plain(ptPvHintActivePage))

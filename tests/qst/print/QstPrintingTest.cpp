@@ -54,8 +54,11 @@ public:
     bool EditPDFExportOptions(TQstPDFExportOptions& options, bool showPages, QWidget*) override
     {
         DialogRuns << showPages;
-        if (Confirm)
+        if (Confirm) {
             options.Author = QStringLiteral("From the dialog");
+            options.PageRangeKind = RangeKind;
+            options.PageRanges = Ranges;
+        }
         return Confirm;
     }
     QString ChoosePDFFile(const QString& proposed, const QString& filter, QWidget*) override
@@ -67,6 +70,8 @@ public:
     void OpenExportedDocument(const QString& path, QWidget*) override { Opened << path; }
 
     bool Confirm = true;
+    int RangeKind = 0;
+    QString Ranges;
     QList<bool> DialogRuns;
     QString Proposed, Filter, Chosen;
     QStringList Opened;
@@ -578,6 +583,40 @@ TEST_F(QstPrinting, PreviewExportsThroughTheOptionsDialogAndPageSetupReadsBack)
     EXPECT_EQ(host->DialogRuns, QList<bool>{true});
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("from-preview.pdf"))));
     EXPECT_EQ(q.Printing().PDFExportOptions.Author, QStringLiteral("From the dialog"));
+    const int total = Printing().Printer().PageCount();
+    ASSERT_GE(total, 2);
+    if (HaveTools())
+        EXPECT_EQ(Info(Path(QStringLiteral("from-preview.pdf")), QStringLiteral("Pages")).toInt(), total);
+
+    // The pages chosen in the dialog: the page shown, or ranges; ranges past
+    // the document say so and write nothing.
+    const struct {
+        int kind;
+        const char* ranges;
+        const char* file;
+        int pages;
+    } choices[] = {{1, "", "current", 1}, {2, "2", "second", 1}, {2, "1-2", "both", 2}, {2, "99", "none", 0}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.file);
+        host->RangeKind = choice.kind;
+        host->Ranges = QString::fromLatin1(choice.ranges);
+        host->Chosen = Path(QString::fromLatin1(choice.file));
+        boxes->Texts.clear();
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* preview = dynamic_cast<TdxPSPreviewWindow*>(w)) {
+                    preview->Command(QStringLiteral("exportToPdf"))->trigger();
+                    preview->reject();
+                }
+        });
+        Printing().Preview(nullptr);
+        const QString pdf = host->Chosen + QStringLiteral(".pdf");
+        EXPECT_EQ(QFile::exists(pdf), choice.pages > 0);
+        if (choice.pages == 0)
+            EXPECT_EQ(boxes->Texts, QStringList{QStringLiteral("Invalid page ranges")});
+        else if (HaveTools())
+            EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), choice.pages);
+    }
 
     // The options dialog alone (without its page tab); cancelled, nothing changes.
     host->Confirm = false;

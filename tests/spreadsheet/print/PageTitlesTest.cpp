@@ -138,6 +138,46 @@ TEST_F(PageTitles, HookAfterTheCellsOfEachPage)
     EXPECT_EQ(image.pixelColor(centre), QColor(Qt::red));
 }
 
+TEST(PageRanges, ParsedAgainstThePageCount)
+{
+    const struct {
+        const char* text;
+        int total;
+        bool ok;
+        std::vector<int> pages;
+    } cases[] = {
+        {"1,3-5", 6, true, {1, 3, 4, 5}}, {"5-3,1,1", 6, true, {1, 3, 4, 5}}, {"2", 2, true, {2}},
+        {"7", 6, false, {}},              {"0", 6, false, {}},               {"1-2-3", 6, false, {}},
+        {"a", 6, false, {}},              {"", 6, false, {}},                {",,", 6, false, {}},
+        {"1", 0, false, {}},              {"1-99999999999", 6, false, {}},
+    };
+    for (const auto& c : cases) {
+        QList<int> pages{42};
+        EXPECT_EQ(dxPSParsePageRanges(QString::fromUtf8(c.text), c.total, pages), c.ok) << c.text;
+        // Compared as vectors: Qt compares two empty lists through memcmp of null.
+        EXPECT_EQ(std::vector<int>(pages.cbegin(), pages.cend()), c.pages) << c.text;
+    }
+}
+
+// Some pages alone keep the numbers they have in the whole composition.
+TEST_F(PageTitles, ChosenPagesKeepTheirNumbers)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 90, 6);
+    TdxComponentPrinter printer;
+    Title(*f.AddLink(printer));
+    const int total = printer.PageCount();
+    ASSERT_GE(total, 3);
+    TdxPSPDFExportOptions options;
+    options.Pages = {2, total};
+    const QString pdf = dir.filePath(QStringLiteral("some.pdf"));
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(pdf, options, error)) << error.toStdString();
+    EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), 2);
+    EXPECT_TRUE(PageText(pdf, 1).contains(QStringLiteral("Page 2/%1").arg(total)));
+    EXPECT_TRUE(PageText(pdf, 2).contains(QStringLiteral("Page %1/%1").arg(total)));
+}
+
 TEST(Libqpdf, LoadsWithEveryEntryPoint)
 {
     ExpectLoadsWithEveryEntryPoint(Libqpdf(), "qpdf_init", reinterpret_cast<void*>(&qpdf_init));
