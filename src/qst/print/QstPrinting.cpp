@@ -328,6 +328,7 @@ void TQstPrintingSystem::Preview(TQstSheet* sheet, QWidget* parent)
         InfoBoxLang(NothingToPrint);
         return;
     }
+    m_printer->PreviewMaximized = true;
     m_printer->OnExportToPDF = [this, parent] { ExportLinkToPDF(true, QString(), parent); };
     m_printer->OnPageSetupDone = [this](TBasedxReportLink& link) {
         ReadBackPageSetup(link);

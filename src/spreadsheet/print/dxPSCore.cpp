@@ -676,5 +676,7 @@ void TdxComponentPrinter::Preview(QWidget* parent)
     TdxPSPreviewWindow window(*this, parent);
     if (!window.Prepare())
         return;
+    if (PreviewMaximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.exec();
 }

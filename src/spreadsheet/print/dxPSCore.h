@@ -342,6 +342,8 @@ public:
 
     // When set, the preview offers the PDF export and its command calls this.
     std::function<void()> OnExportToPDF;
+    // The preview window opens maximized.
+    bool PreviewMaximized = false;
     // The page the preview shows (from 1); 0 without a preview.
     int PreviewPage = 0;
     // After the page-setup dialog was confirmed, with the current link.

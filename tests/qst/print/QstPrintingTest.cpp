@@ -371,10 +371,13 @@ TEST_F(QstPrinting, PrintableSheetsAndNothingToExport)
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(boxes->Texts, QStringList{language == lgFrench ? QStringLiteral("Rien à exporter.")
                                                                  : QStringLiteral("Nothing to export.")});
-        boxes->Texts.clear();
-        Printing().Preview(q2);
-        EXPECT_EQ(boxes->Texts, QStringList{language == lgFrench ? QStringLiteral("Rien à imprimer.")
-                                                                 : QStringLiteral("Nothing to print.")});
+        for (const auto& print : {std::function<void()>([&] { Printing().Preview(q2); }),
+                                  std::function<void()>([&] { Printing().Print(q2); })}) {
+            boxes->Texts.clear();
+            print();
+            EXPECT_EQ(boxes->Texts, QStringList{language == lgFrench ? QStringLiteral("Rien à imprimer.")
+                                                                     : QStringLiteral("Nothing to print.")});
+        }
     });
     EXPECT_TRUE(host->Opened.isEmpty());
 }
@@ -571,6 +574,11 @@ TEST_F(QstPrinting, PreviewExportsThroughTheOptionsDialogAndPageSetupReadsBack)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* preview = dynamic_cast<TdxPSPreviewWindow*>(w)) {
                 seen = true;
+                EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+                if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR")) {
+                    preview->resize(900, 700);
+                    preview->grab().save(qEnvironmentVariable("HX_SCREENSHOT_DIR") + QStringLiteral("/preview.png"));
+                }
                 QAction* pdf = preview->Command(QStringLiteral("exportToPdf"));
                 EXPECT_NE(pdf, nullptr);
                 if (pdf)
