@@ -309,7 +309,8 @@ void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, co
                 const TRect device{int(std::lround(target.left() * resolution)), int(std::lround(target.top() * resolution)),
                                    int(std::lround(target.right() * resolution)),
                                    int(std::lround(target.bottom() * resolution))};
-                renderer->RenderToCanvas(p, device, k * resolution, info.PdfCanvas);
+                // A PDF keeps the chart's lines; a printer's or the preview's raster page takes it as a picture.
+                renderer->RenderToCanvas(p, device, k * resolution, !info.PdfCanvas);
             } else if (auto* picture = dynamic_cast<ISheetPicture*>(d.get())) {
                 if (!picture->GetGraphic().isNull())
                     p.drawImage(target, picture->GetGraphic());
