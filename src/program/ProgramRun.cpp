@@ -15,6 +15,7 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
+#include "program/QstPrintingHost.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -157,6 +158,7 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
         // The dialogs of this run, handed to the main window and on to every
         // window that opens one.
         const TCampaignDialogsPtr dialogs = ProgramDialogs();
+        InstallQstPrintingHost();
         auto mainWindow = std::make_unique<TfrmMain>(dialogs, ProgramSessionSources(), MakeMainList);
         // The paste-pattern question form of the questionnaire clipboard is made
         // here once the questionnaire engine provides it.

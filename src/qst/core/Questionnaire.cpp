@@ -85,6 +85,8 @@ TQuestionnaire::~TQuestionnaire()
 
 void TQuestionnaire::Clear()
 {
+    // The printing objects print the sheets: they go before them.
+    m_printing->Objects.reset();
     // Entries refer to sheets, headers and patterns: they go first.
     m_cancelStack->Clear(false);
     m_workbook->Clear();
