@@ -252,6 +252,9 @@ TssAxisStepper::TssAxisStepper(double start, double maximum, double unit, double
     if (!std::isfinite(m_unit) || m_unit <= 0)
         m_unit = automaticUnit;
     m_done = !std::isfinite(m_unit) || m_unit <= 0 || !std::isfinite(start) || !std::isfinite(maximum);
+    // Known too long before the first step is drawn.
+    if (!m_done && (maximum - start) / m_unit > double(MaxSteps))
+        throw EChartNumberError(QStringLiteral("Too many axis steps (more than %1)").arg(MaxSteps));
 }
 
 bool TssAxisStepper::Next(double& value)

@@ -358,9 +358,10 @@ void TssTangentLineShape::Draw(TssChartBackendGdip& backend)
     TssChartGraphic* group = m_series->Group();
     HX_ASSERT(group && group->GetElementName() == QLatin1String("ofPieChart"), kShapesModule, __LINE__);
     m_drawn = false;
+    // A group without series lines shows no connectors.
     TssShapeProperties* lines = group->SeriesLineProperties();
-    backend.DrawLine(m_x1, m_y1, m_x2, m_y2, group, lines ? lines->LineFill() : nullptr,
-                     lines ? lines->Line() : nullptr);
+    if (lines && lines->LineFill() && lines->Line())
+        backend.DrawLine(m_x1, m_y1, m_x2, m_y2, group, lines->LineFill(), lines->Line());
 }
 
 TssVecticalLine::TssVecticalLine(TssChartGraphic* group, const TssVecticalLineF& line,
