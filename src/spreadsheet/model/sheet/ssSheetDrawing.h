@@ -10,6 +10,7 @@
 
 #include "spreadsheet/model/geometry/ssPoint.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <unordered_map>
 
 class IssCellExportContext;
-class QByteArray;
 class QImage;
 class QIODevice;
 class TssSheet;
@@ -71,6 +71,10 @@ class ISheetPicture : public ISheetDrawing {
 public:
     // The graphic to stretch into the drawing's rectangle.
     virtual const QImage& GetGraphic() const = 0;
+    // The graphic's bytes as they were read and their format's extension
+    // without dot ("jpg"), so that a file export can store them unchanged;
+    // empty when only the decoded graphic is kept.
+    virtual QByteArray GetEncodedGraphic(QString& /*extension*/) const { return QByteArray(); }
     virtual void LoadGraphic(const QString& fileName) = 0;
     virtual void SetGraphic(const QImage& graphic) = 0;
     // An independent copy (graphic, anchor, action, visibility) placed on `target`.
