@@ -10,6 +10,7 @@
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -149,6 +150,10 @@ public:
     // Writes "chartSpace" in the questionnaire's own form or, with `xlsx`,
     // as a package part (version 1 from then on).
     void SaveToXml(IChartXmlWriter& writer, bool xlsx);
+    // ISheetChart: the part on `stream`, through a writer of its own; in a
+    // package the chart's pictures get relationships of the chart part,
+    // written as "xl/charts/_rels/chart<n>.xml.rels" when there are any.
+    bool SaveToXml(QIODevice& stream, IssChartPackage* package, int chartNumber) override;
 
     TssChartState State() const { return m_state; }
     void SetState(TssChartState state) { m_state = state; }
@@ -175,6 +180,11 @@ public:
     void SetTitleDeleted(bool deleted) { m_titleDeleted = deleted; }
     // The margin around chart texts, in pixels at the chart's zoom.
     int GetTextMargin() const;
+    // The size `text` takes in `font` (a font of `defaultSize` hundredths of
+    // a point without one) at the chart's zoom, wrapped within `limit`
+    // (pixels), widened and heightened by twice the text margin.
+    QSizeF MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize,
+                       const QSizeF& limit) const;
     // The export's naming of sheets while saving into a package, else null.
     const IssCellExportContext* GetExportContext() const
     {

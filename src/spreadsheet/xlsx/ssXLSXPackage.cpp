@@ -111,9 +111,9 @@ QByteArray TssXLSXArchive::Finish()
     return out;
 }
 
-void TssXLSXPackage::AddPart(const QString& name, const QByteArray& bytes, const QString& contentType)
+void TssXLSXPackage::AddPart(const QString& name, const QByteArray& bytes, const QString& contentType, bool compress)
 {
-    m_archive.Add(name, bytes);
+    m_archive.Add(name, bytes, compress);
     if (!contentType.isEmpty())
         m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
 }

@@ -44,7 +44,9 @@ class TssXLSXPackage {
 public:
     // The part at `name` (no leading "/"); a part with a type of its own
     // (`contentType` not empty) is listed in the content types.
-    void AddPart(const QString& name, const QByteArray& bytes, const QString& contentType = QString());
+    // Pictures already compressed are stored as they are (`compress` false).
+    void AddPart(const QString& name, const QByteArray& bytes, const QString& contentType = QString(),
+                 bool compress = true);
     // Adds the content-types part and gives the package's bytes.
     QByteArray Finish();
 

@@ -11,9 +11,11 @@
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXComments.h"
 #include "spreadsheet/xlsx/ssXLSXConditionalFormats.h"
 #include "spreadsheet/xlsx/ssXLSXContext.h"
 #include "spreadsheet/xlsx/ssXLSXDataValidations.h"
+#include "spreadsheet/xlsx/ssXLSXDrawings.h"
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "spreadsheet/xlsx/ssXLSXRelationships.h"
 #include "spreadsheet/xlsx/ssXLSXText.h"
@@ -26,7 +28,6 @@
 using namespace ssXLSXText;
 
 namespace {
-const QString ClassName = QStringLiteral("TssXLSXWriter");
 
 // SpreadsheetML knows only the standard errors; the system's own ones read as #VALUE!.
 QString ErrorText(const TssValue& value)
@@ -65,16 +66,30 @@ uint32_t Pack(const TssPoint& p) { return (uint32_t(p.GetRow()) << 12) | uint32_
 } // namespace
 
 TssXLSXWorksheetPart::TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet,
-                                           int number)
+                                           int number, TssXLSXMedia& media, TssXLSXCommentRuns& commentRuns)
     : m_context(context), m_warnings(warnings), m_sheet(sheet), m_number(number),
-      m_styles(context.StyleIndex(), context.Workbook(), sheet)
+      m_styles(context.StyleIndex(), context.Workbook(), sheet), m_media(media), m_commentRuns(commentRuns)
 {
 }
 
 void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
 {
-    WriteDrawings();
     TssXLSXRelationShips rels;
+    // The parts that the sheet's "drawing" and "legacyDrawing" refer to.
+    QString drawingId;
+    if (TssXLSXDrawingPart(m_context, m_media, m_sheet, m_number).Write(package)) {
+        drawingId = FormatRelationshipId(rels.GetCount() + 1);
+        rels.Add(drawingId, ssXLSXNs::RelType(QStringLiteral("drawing")),
+                 QStringLiteral("../drawings/drawing%1.xml").arg(m_number));
+    }
+    QString commentsId;
+    if (TssXLSXCommentsPart(m_commentRuns, m_sheet, m_number).Write(package)) {
+        rels.Add(FormatRelationshipId(rels.GetCount() + 1), ssXLSXNs::RelType(QStringLiteral("comments")),
+                 QStringLiteral("../comments%1.xml").arg(m_number));
+        commentsId = FormatRelationshipId(rels.GetCount() + 1);
+        rels.Add(commentsId, ssXLSXNs::RelType(QStringLiteral("vmlDrawing")),
+                 QStringLiteral("../drawings/vmlDrawing%1.vml").arg(m_number));
+    }
     TssXLSXConditionalFormats conditionalFormats(m_sheet, m_context.DxfIndex());
     const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
         xml.StartElement(QStringLiteral("worksheet"));
@@ -94,6 +109,10 @@ void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
         WriteMergedCells(xml);
         conditionalFormats.Write(xml);
         TssXLSXDataValidations(m_context, m_warnings).Write(m_sheet, xml);
+        if (!drawingId.isEmpty())
+            xml.AddAttributeElement(QStringLiteral("drawing"), QStringLiteral("r:id"), drawingId);
+        if (!commentsId.isEmpty())
+            xml.AddAttributeElement(QStringLiteral("legacyDrawing"), QStringLiteral("r:id"), commentsId);
         conditionalFormats.WriteExtensions(xml);
         xml.EndElement();
     });
@@ -316,12 +335,3 @@ void TssXLSXWorksheetPart::WriteMergedCells(TSimpleXMLWriter& xml)
     xml.EndElement();
 }
 
-void TssXLSXWorksheetPart::WriteDrawings()
-{
-    // Pictures, charts and comments have no part writer yet: the sheet's
-    // cells still go out, and the log says what was left behind.
-    const bool comments = m_sheet.Cells().Comments().GetCount() > 0;
-    if (m_sheet.GetDrawingCount() > 0 || comments)
-        m_context.Workbook().Log(1, QStringLiteral("%s: drawings and comments of sheet \"%s\" not exported"), ClassName,
-                                 m_sheet.Name());
-}

@@ -1,7 +1,8 @@
 #pragma once
 // One worksheet part ("xl/worksheets/sheetN.xml"): the sheet's view and
 // format settings, columns, rows and cells, protection, merged cells,
-// conditional formats and list validations.
+// conditional formats and list validations, and the parts of its drawings
+// and comments with the elements that refer to them.
 
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/xlsx/ssXLSXStyleIndex.h"
@@ -10,14 +11,18 @@
 
 class TSimpleXMLWriter;
 class TssSheet;
+class TssXLSXCommentRuns;
 class TssXLSXContext;
+class TssXLSXMedia;
 class TssXLSXPackage;
 
 class TssXLSXWorksheetPart {
 public:
     // `sheet` is sheet `number` (from 1) of the package; what cannot be
-    // written as the model holds it is reported to `warnings`.
-    TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet, int number);
+    // written as the model holds it is reported to `warnings`. `media` and
+    // `commentRuns` are shared by the sheets of one package.
+    TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet, int number,
+                         TssXLSXMedia& media, TssXLSXCommentRuns& commentRuns);
     void Write(TssXLSXPackage& package);
 
 private:
@@ -28,12 +33,12 @@ private:
     void WriteCell(const TssPoint& p, TSimpleXMLWriter& xml);
     void WriteProtection(TSimpleXMLWriter& xml);
     void WriteMergedCells(TSimpleXMLWriter& xml);
-    // Pictures, charts and comments are not written yet: one log line per sheet.
-    void WriteDrawings();
 
     const TssXLSXContext& m_context;
     QStringList& m_warnings;
     TssSheet& m_sheet;
     int m_number;
     TssXLSXStyleLookup m_styles;
+    TssXLSXMedia& m_media;
+    TssXLSXCommentRuns& m_commentRuns;
 };

@@ -12,6 +12,8 @@
 #include "spreadsheet/xlsx/ssXLSXText.h"
 #include "spreadsheet/xlsx/ssXLSXWorkbookPart.h"
 #include "spreadsheet/xlsx/ssXLSXWorksheetPart.h"
+#include "spreadsheet/xlsx/ssXLSXComments.h"
+#include "spreadsheet/xlsx/ssXLSXDrawings.h"
 
 namespace {
 
@@ -112,8 +114,10 @@ void TssXLSXWriter::WriteParts(TssXLSXPackage& package, TssXSLXQstExportInfos* i
     TssXLSXStylesPart(context).Write(package);
     context.SharedStrings().Write(package);
     const std::vector<TssSheet*>& sheets = context.ExportedSheets();
+    TssXLSXMedia media(package);
+    TssXLSXCommentRuns commentRuns;
     for (size_t i = 0; i < sheets.size(); ++i)
-        TssXLSXWorksheetPart(context, m_warnings, *sheets[i], int(i) + 1).Write(package);
+        TssXLSXWorksheetPart(context, m_warnings, *sheets[i], int(i) + 1, media, commentRuns).Write(package);
     WriteXLSXAppProperties(package);
 }
 

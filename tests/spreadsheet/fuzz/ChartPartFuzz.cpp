@@ -11,13 +11,30 @@
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 namespace {
 
 class TFuzzHost : public IssWorkbookHost {};
+
+// The package side of an XLSX save: media and parts dropped.
+class TFuzzPackage final : public IssChartPackage {
+public:
+    const IssCellExportContext* ExportContext() const override { return nullptr; }
+    QString AddMedia(const QByteArray& /*picture*/, const QString& extension) override
+    {
+        return QStringLiteral("../media/image1.") + extension;
+    }
+    void AddPart(const QString& /*name*/, const QByteArray& /*bytes*/) override {}
+};
 
 // Numbers and Booleans only: the leak check cannot follow a live workbook's text payloads.
 TssSheet* DataSheet()
@@ -35,6 +52,43 @@ TssSheet* DataSheet()
     return sheet;
 }
 
+// Every kind of shape the groups add, from the series' points, so that the
+// layout, the drawing and the hints meet the part's series and labels.
+void BuildEveryShape(TTestChartGroup& group, IssChartShapeSink& sink)
+{
+    const TRect plot = group.PlotArea()->PlotRect;
+    const int w = std::max(1, plot.Right - plot.Left);
+    const int h = std::max(1, plot.Bottom - plot.Top);
+    for (TssChartSeries* series : group.VisibleSeries()) {
+        TssSeriesDatas& values = series->GetSeriesValues(1);
+        const int n = std::min(values.Count(), 20);
+        std::vector<QPoint> points;
+        std::vector<int> indexes;
+        for (int p = 0; p < n; ++p) {
+            double v = 0;
+            const TssValue* value = values.GetValue(p);
+            if (!value || !group.GetNumericValue(*value, v) || !std::isfinite(v))
+                v = 0;
+            const int x = plot.Left + w * p / std::max(1, n);
+            const int y = plot.Bottom - int(h * std::clamp(v / 10.0, -1.0, 1.0));
+            const TRect bar{x, y, x + w / std::max(1, 2 * n), plot.Bottom};
+            const int shape = sink.AddBar(series, p, bar, p % 2 == 1);
+            sink.SetShare(shape, v, v);
+            sink.AddPie(series, p, plot, plot, p, 0.5);
+            sink.AddDoughnut(series, p, TRect{plot.Left + 2, plot.Top + 2, plot.Right - 2, plot.Bottom - 2}, plot, p,
+                             0.5);
+            sink.AddBubble(series, p, x, y, 3, v < 0, p % 3 == 0);
+            sink.AddMarker(series, p, x, y);
+            points.emplace_back(x, y);
+            indexes.push_back(p);
+            if (std::optional<TssChartTextShape> label = series->BuildLabelShape(p, false, true, v, 0))
+                sink.AddTextAtBar(*label, bar, QSizeF(w, h), false, TssLabelPosition::OutEnd);
+        }
+        sink.AddPolyline(series, 0, points, indexes, true);
+        sink.AddPolygon(series, 0, points);
+    }
+}
+
 void Fuzz(const QByteArray& part)
 {
     TssRenderedChart chart(DataSheet());
@@ -47,11 +101,18 @@ void Fuzz(const QByteArray& part)
         again.SetLogSink([](int, const QString&) {});
         again.LoadFromXmlText(writer.Text().toUtf8());
     }
+    // The package save on a stream, through the program's own XML writer.
+    TFuzzPackage package;
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    chart.SaveToXml(stream, &package, 1);
     QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::blue);
     QPainter painter(&image);
     chart.RenderToCanvas(painter, TRect{2, 2, 38, 28}, 1.0, false);
     chart.RenderToCanvas(painter, TRect{2, 2, 38, 28}, 1.0, true);
+    QString hint;
+    chart.GetHintText(10, 10, hint);
 }
 
 } // namespace
@@ -62,6 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     TChartPatternVocabulary::Initialize();
     static TTestChartFactory groups;
+    TTestChartGroup::BuildHook = BuildEveryShape;
     static int argc = 1;
     static char name[] = "chart_part_fuzz";
     static char* argv[] = {name, nullptr};

@@ -10,6 +10,7 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/WorkbookFakes.h"
 
+#include <QImage>
 #include <QSaveFile>
 
 #include <cstdlib>
@@ -438,7 +439,16 @@ void BuildObjects(GoldenBook& b)
     TssSheet* linked = b.Add(QStringLiteral("Linked"));
     for (TssSheet* sheet : {pictured, commented, linked})
         SetNumber(sheet, 1, 1, 1);
-    pictured->Pictures().push_back(std::make_shared<FakePicture>(pictured));
+    auto picture = std::make_shared<FakePicture>(pictured);
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 255));
+    picture->SetGraphic(image);
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::OneCell;
+    anchor.From = ssPoint(2, 2);
+    anchor.Width = anchor.Height = 190500;
+    picture->SetAnchor(anchor);
+    pictured->Pictures().push_back(picture);
     TssComment comment;
     comment.Content = QByteArray("{\\rtf1 note}");
     commented->Cells().Comments().SetComment(1, 1, b.workbook.CommentTable().Intern(comment));

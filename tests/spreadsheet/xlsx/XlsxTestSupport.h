@@ -112,6 +112,9 @@ inline QJsonObject CheckPackage(const QByteArray& bytes, TOfficeCheck office)
     const QString out = dir.filePath(QStringLiteral("parts"));
     RunTool(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), out}, rc);
     for (const QString& name : ReadPackage(bytes).order) {
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")) &&
+            !name.endsWith(QLatin1String(".vml")))
+            continue;
         RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), out + QLatin1Char('/') + name}, rc, &errors);
         EXPECT_EQ(rc, 0) << name.toStdString() << ": " << errors.toStdString();
     }

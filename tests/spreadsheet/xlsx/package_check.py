@@ -100,6 +100,15 @@ def conditional_formats(ws):
     return out
 
 
+def drawing_chart(chart):
+    """A chart as openpyxl reads it: its type and its series' value references."""
+    refs = []
+    for s in chart.series:
+        if s.val is not None and s.val.numRef is not None:
+            refs.append(s.val.numRef.f)
+    return {"type": chart.tagname, "series": refs}
+
+
 def read_back(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -134,6 +143,8 @@ def read_back(path):
             "zoom": ws.sheet_view.zoomScale,
             "print_area": ",".join(ws.print_area) if isinstance(ws.print_area, list) else ws.print_area,
             "conditional": conditional_formats(ws),
+            "comments": {c.coordinate: c.comment.text for row in ws.iter_rows() for c in row if c.comment},
+            "charts": [drawing_chart(ch) for ch in ws._charts],
         }
         out["sheets"].append(sheet)
     return out

@@ -15,6 +15,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,14 +85,32 @@ public:
     bool IsClickable() const override { return false; }
     bool ReferencesArea(TssSheet*, const TssRect&) const override { return false; }
     bool ShiftReferences(TssSheet*, const TssRect&, int) override { return false; }
-    void LoadGraphic(const QString& fileName) override { m_image.load(fileName); }
-    void SetGraphic(const QImage& graphic) override { m_image = graphic; }
+    // A picture read from a file keeps its bytes, which an export stores as they are.
+    void LoadGraphic(const QString& fileName) override
+    {
+        QFile file(fileName);
+        m_bytes = file.open(QIODevice::ReadOnly) ? file.read(64 << 20) : QByteArray();
+        m_extension = QFileInfo(fileName).suffix().toLower();
+        m_image.loadFromData(m_bytes);
+    }
+    void SetGraphic(const QImage& graphic) override
+    {
+        m_image = graphic;
+        m_bytes.clear();
+    }
+    QByteArray GetEncodedGraphic(QString& extension) const override
+    {
+        extension = m_extension;
+        return m_bytes;
+    }
     std::shared_ptr<ISheetPicture> Clone(TssSheet*) const override { return std::make_shared<TFixturePicture>(*this); }
 
 private:
     QString m_macro;
     TssDrawingAnchor m_anchor;
     QImage m_image;
+    QByteArray m_bytes;
+    QString m_extension;
     bool m_visible = true;
     int m_z = 0;
 };

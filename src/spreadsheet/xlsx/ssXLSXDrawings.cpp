@@ -1,0 +1,335 @@
+#include "spreadsheet/xlsx/ssXLSXDrawings.h"
+
+#include "common/base/HxException.h"
+#include "common/xml/SimpleXMLWriter.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/model/header/ssSheetHeader.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXContext.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
+#include "spreadsheet/xlsx/ssXLSXRelationships.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString kDrawingNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing");
+const QString kMainNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
+const QString kChartNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/chart");
+
+// The picture formats the package's content types name (the rest go as PNG).
+bool HasContentType(const QString& extension)
+{
+    static const QStringList known{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                   QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("tif"),
+                                   QStringLiteral("tiff"), QStringLiteral("wmf"), QStringLiteral("emf")};
+    return known.contains(extension);
+}
+
+bool StoredUncompressed(const QString& extension)
+{
+    return extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
+           extension == QLatin1String("jpeg");
+}
+
+QByteArray EncodePng(const QImage& image)
+{
+    if (image.isNull())
+        throw Exception(QStringLiteral("A picture of the sheet cannot be saved: it holds no image"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw Exception(QStringLiteral("A picture of the sheet cannot be saved as PNG"));
+    return bytes;
+}
+
+const char* AnchorKindName(TssAnchorKind kind)
+{
+    switch (kind) {
+    case TssAnchorKind::Absolute: return "absolute";
+    case TssAnchorKind::OneCell: return "oneCell";
+    default: return "twoCell";
+    }
+}
+
+// Where `distance` pixels from the start of `header` fall: the index and the pixels left into it.
+std::pair<int, std::int64_t> WalkHeader(const TssSheetHeader& header, std::int64_t distance)
+{
+    const int last = header.GetMaxIndex();
+    std::int64_t start = 0;
+    distance = std::max<std::int64_t>(0, distance);
+    for (int i = 0; i < header.GetCount() && i < last; ++i) {
+        const int size = header.GetSize(i);
+        if (start + size > distance)
+            return {i, distance - start};
+        start += size;
+    }
+    // Past the stored items every one has the default size.
+    const int first = std::min(header.GetCount(), last);
+    const int size = first < last ? header.GetSize(first) : 0;
+    if (size <= 0)
+        return {first, distance - start};
+    const std::int64_t steps = std::min<std::int64_t>((distance - start) / size, last - first);
+    return {first + int(steps), distance - start - steps * size};
+}
+
+std::int64_t EmuAsPixels(std::int64_t emu)
+{
+    return EmuToPixels(emu, ScreenPixelsPerInch());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- media
+
+QString TssXLSXMedia::AddPicture(const QByteArray& picture, const QString& extension)
+{
+    const QString ext = extension.toLower();
+    if (HasContentType(ext)) {
+        QImage probe;
+        if (probe.loadFromData(picture, ext.toLatin1().constData()) || ext == QLatin1String("wmf") ||
+            ext == QLatin1String("emf"))
+            return Store(picture, picture, ext);
+    }
+    QImage image;
+    image.loadFromData(picture);
+    return Store(picture, EncodePng(image), QStringLiteral("png"));
+}
+
+QString TssXLSXMedia::AddPicture(const ISheetPicture& picture)
+{
+    QString extension;
+    const QByteArray encoded = picture.GetEncodedGraphic(extension);
+    if (!encoded.isEmpty())
+        return AddPicture(encoded, extension);
+    const QByteArray png = EncodePng(picture.GetGraphic());
+    return Store(png, png, QStringLiteral("png"));
+}
+
+QString TssXLSXMedia::Store(const QByteArray& key, const QByteArray& bytes, const QString& extension)
+{
+    const auto known = m_stored.find(key);
+    if (known != m_stored.end())
+        return known->second;
+    const QString name = QStringLiteral("image%1.%2").arg(m_nextMedia).arg(extension);
+    m_package.AddPart(QStringLiteral("xl/media/") + name, bytes, QString(), !StoredUncompressed(extension));
+    ++m_nextMedia;
+    m_stored.emplace(key, name);
+    return name;
+}
+
+// ---------------------------------------------------------------- anchors
+
+TssXLSXAnchorPosition PixelToCellPosition(const TssSheet& sheet, std::int64_t x, std::int64_t y)
+{
+    const int ppi = ScreenPixelsPerInch();
+    const auto [col, colPixels] = WalkHeader(sheet.ColHeader(), x);
+    const auto [row, rowPixels] = WalkHeader(sheet.RowHeader(), y);
+    return TssXLSXAnchorPosition{col, PixelsToEmu(colPixels, ppi), row, PixelsToEmu(rowPixels, ppi)};
+}
+
+void GetDrawingAnchors(const TssSheet& sheet, const TssDrawingAnchor& anchor, TssXLSXAnchorPosition& from,
+                       TssXLSXAnchorPosition& to)
+{
+    const std::int64_t width = std::max<std::int64_t>(0, anchor.Width);
+    const std::int64_t height = std::max<std::int64_t>(0, anchor.Height);
+    if (anchor.Kind == TssAnchorKind::Absolute || anchor.From.IsNull()) {
+        from = PixelToCellPosition(sheet, EmuAsPixels(anchor.FromX), EmuAsPixels(anchor.FromY));
+        to = PixelToCellPosition(sheet, EmuAsPixels(anchor.FromX + width), EmuAsPixels(anchor.FromY + height));
+        return;
+    }
+    const int col = anchor.From.GetCol() - 1;
+    const int row = anchor.From.GetRow() - 1;
+    from = TssXLSXAnchorPosition{col, anchor.FromX, row, anchor.FromY};
+    if (anchor.Kind == TssAnchorKind::TwoCell && !anchor.To.IsNull()) {
+        to = TssXLSXAnchorPosition{anchor.To.GetCol() - 1, anchor.ToX, anchor.To.GetRow() - 1, anchor.ToY};
+        return;
+    }
+    to = PixelToCellPosition(sheet, sheet.ColHeader().GetExtentBetween(0, col) + EmuAsPixels(anchor.FromX + width),
+                             sheet.RowHeader().GetExtentBetween(0, row) + EmuAsPixels(anchor.FromY + height));
+}
+
+// ---------------------------------------------------------------- the part
+
+namespace {
+
+void WritePosition(TSimpleXMLWriter& xml, const QString& name, const TssXLSXAnchorPosition& p)
+{
+    xml.StartElement(name);
+    xml.AddTextElement(QStringLiteral("xdr:col"), QString::number(p.Col));
+    xml.AddTextElement(QStringLiteral("xdr:colOff"), QString::number(p.ColOffset));
+    xml.AddTextElement(QStringLiteral("xdr:row"), QString::number(p.Row));
+    xml.AddTextElement(QStringLiteral("xdr:rowOff"), QString::number(p.RowOffset));
+    xml.EndElement();
+}
+
+// The chart's side of the package while it saves itself.
+class TChartPackage final : public IssChartPackage {
+public:
+    TChartPackage(const TssXLSXContext& context, TssXLSXMedia& media) : m_context(context), m_media(media) {}
+    const IssCellExportContext* ExportContext() const override { return &m_context; }
+    QString AddMedia(const QByteArray& picture, const QString& extension) override
+    {
+        return QStringLiteral("../media/") + m_media.AddPicture(picture, extension);
+    }
+    void AddPart(const QString& name, const QByteArray& bytes) override { m_media.Package().AddPart(name, bytes); }
+
+private:
+    const TssXLSXContext& m_context;
+    TssXLSXMedia& m_media;
+};
+
+} // namespace
+
+TssXLSXDrawingPart::TssXLSXDrawingPart(const TssXLSXContext& context, TssXLSXMedia& media, TssSheet& sheet,
+                                       int number)
+    : m_context(context), m_media(media), m_sheet(sheet), m_number(number)
+{
+}
+
+void TssXLSXDrawingPart::WriteAnchor(TSimpleXMLWriter& xml, const ISheetDrawing& drawing)
+{
+    const TssDrawingAnchor anchor = drawing.GetAnchor();
+    TssXLSXAnchorPosition from;
+    TssXLSXAnchorPosition to;
+    GetDrawingAnchors(m_sheet, anchor, from, to);
+    xml.StartElement(QStringLiteral("xdr:twoCellAnchor"));
+    xml.AddAttribute(QStringLiteral("editAs"), QString::fromLatin1(AnchorKindName(anchor.Kind)));
+    WritePosition(xml, QStringLiteral("xdr:from"), from);
+    WritePosition(xml, QStringLiteral("xdr:to"), to);
+}
+
+void TssXLSXDrawingPart::WritePicture(TSimpleXMLWriter& xml, const QString& relationshipId, int id)
+{
+    xml.StartElement(QStringLiteral("xdr:pic"));
+    xml.StartElement(QStringLiteral("xdr:nvPicPr"));
+    xml.StartElement(QStringLiteral("xdr:cNvPr"));
+    xml.AddIntAttribute(QStringLiteral("id"), id);
+    xml.AddAttribute(QStringLiteral("name"), QStringLiteral("Image %1").arg(id));
+    xml.EndElement();
+    xml.StartElement(QStringLiteral("xdr:cNvPicPr"));
+    xml.AddAttributeElement(QStringLiteral("a:picLocks"), QStringLiteral("noChangeAspect"), QStringLiteral("1"));
+    xml.EndElement();
+    xml.EndElement();
+    xml.StartElement(QStringLiteral("xdr:blipFill"));
+    xml.StartElement(QStringLiteral("a:blip"));
+    xml.AddAttribute(QStringLiteral("xmlns:r"), ssXLSXNs::Relationships);
+    xml.AddAttribute(QStringLiteral("r:embed"), relationshipId);
+    xml.EndElement();
+    xml.StartElement(QStringLiteral("a:stretch"));
+    xml.AddEmptyElement(QStringLiteral("a:fillRect"));
+    xml.EndElement();
+    xml.EndElement();
+    xml.StartElement(QStringLiteral("xdr:spPr"));
+    xml.StartElement(QStringLiteral("a:prstGeom"));
+    xml.AddAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
+    xml.AddEmptyElement(QStringLiteral("a:avLst"));
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+}
+
+void TssXLSXDrawingPart::WriteChart(TSimpleXMLWriter& xml, const QString& relationshipId, int id)
+{
+    xml.StartElement(QStringLiteral("xdr:graphicFrame"));
+    xml.AddAttribute(QStringLiteral("macro"), QString());
+    xml.StartElement(QStringLiteral("xdr:nvGraphicFramePr"));
+    xml.StartElement(QStringLiteral("xdr:cNvPr"));
+    xml.AddIntAttribute(QStringLiteral("id"), id);
+    xml.AddAttribute(QStringLiteral("name"), QStringLiteral("Chart %1").arg(id));
+    xml.EndElement();
+    xml.AddEmptyElement(QStringLiteral("xdr:cNvGraphicFramePr"));
+    xml.EndElement();
+    xml.StartElement(QStringLiteral("xdr:xfrm"));
+    xml.StartElement(QStringLiteral("a:off"));
+    xml.AddAttribute(QStringLiteral("x"), QStringLiteral("0"));
+    xml.AddAttribute(QStringLiteral("y"), QStringLiteral("0"));
+    xml.EndElement();
+    xml.StartElement(QStringLiteral("a:ext"));
+    xml.AddAttribute(QStringLiteral("cx"), QStringLiteral("0"));
+    xml.AddAttribute(QStringLiteral("cy"), QStringLiteral("0"));
+    xml.EndElement();
+    xml.EndElement();
+    xml.StartElement(QStringLiteral("a:graphic"));
+    xml.StartElement(QStringLiteral("a:graphicData"));
+    xml.AddAttribute(QStringLiteral("uri"), kChartNs);
+    xml.StartElement(QStringLiteral("c:chart"));
+    xml.AddAttribute(QStringLiteral("xmlns:c"), kChartNs);
+    xml.AddAttribute(QStringLiteral("xmlns:r"), ssXLSXNs::Relationships);
+    xml.AddAttribute(QStringLiteral("r:id"), relationshipId);
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+}
+
+bool TssXLSXDrawingPart::Write(TssXLSXPackage& package)
+{
+    std::vector<ISheetDrawingPtr> drawings;
+    for (int i = 0; i < m_sheet.GetDrawingCount(); ++i) {
+        ISheetDrawingPtr drawing = m_sheet.GetDrawing(i);
+        if (const auto picture = std::dynamic_pointer_cast<ISheetPicture>(drawing)) {
+            // A picture whose file could not be read has nothing to store.
+            QString extension;
+            if (picture->GetGraphic().isNull() && picture->GetEncodedGraphic(extension).isEmpty()) {
+                m_context.Workbook().Log(1, QStringLiteral("TssXLSXWriter: a picture of sheet \"%s\" holds no image and is not exported"),
+                                         m_sheet.Name());
+                continue;
+            }
+            drawings.push_back(std::move(drawing));
+        } else if (std::dynamic_pointer_cast<ISheetChart>(drawing)) {
+            drawings.push_back(std::move(drawing));
+        }
+    }
+    if (drawings.empty())
+        return false;
+    std::stable_sort(drawings.begin(), drawings.end(), [](const ISheetDrawingPtr& a, const ISheetDrawingPtr& b) {
+        return a->GetZOrder() < b->GetZOrder();
+    });
+    TssXLSXRelationShips rels;
+    int relationships = 0;
+    const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
+        xml.StartElement(QStringLiteral("xdr:wsDr"));
+        xml.AddAttribute(QStringLiteral("xmlns:xdr"), kDrawingNs);
+        xml.AddAttribute(QStringLiteral("xmlns:a"), kMainNs);
+        int id = 1;
+        for (const ISheetDrawingPtr& drawing : drawings) {
+            const QString relationshipId = FormatRelationshipId(++relationships);
+            if (const auto picture = std::dynamic_pointer_cast<ISheetPicture>(drawing)) {
+                rels.Add(relationshipId, ssXLSXNs::RelType(QStringLiteral("image")),
+                         QStringLiteral("../media/") + m_media.AddPicture(*picture));
+                WriteAnchor(xml, *picture);
+                WritePicture(xml, relationshipId, id);
+            } else {
+                const auto chart = std::dynamic_pointer_cast<ISheetChart>(drawing);
+                const int number = m_media.NextChartNumber();
+                rels.Add(relationshipId, ssXLSXNs::RelType(QStringLiteral("chart")),
+                         QStringLiteral("../charts/chart%1.xml").arg(number));
+                WriteAnchor(xml, *chart);
+                WriteChart(xml, relationshipId, id);
+                TChartPackage chartPackage(m_context, m_media);
+                QBuffer part;
+                part.open(QIODevice::ReadWrite);
+                if (!chart->SaveToXml(part, &chartPackage, number))
+                    throw Exception(QStringLiteral("Chart \"%1\" of sheet \"%2\" could not be written")
+                                        .arg(chart->GetName(), m_sheet.Name()));
+                package.AddPart(QStringLiteral("xl/charts/chart%1.xml").arg(number), part.data(),
+                                QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml"));
+            }
+            xml.AddEmptyElement(QStringLiteral("xdr:clientData"));
+            xml.EndElement();
+            ++id;
+        }
+        xml.EndElement();
+    });
+    package.AddPart(QStringLiteral("xl/drawings/drawing%1.xml").arg(m_number), bytes,
+                    QStringLiteral("application/vnd.openxmlformats-officedocument.drawing+xml"));
+    rels.AddTo(package, QStringLiteral("xl/drawings/_rels/drawing%1.xml.rels").arg(m_number));
+    return true;
+}
