@@ -143,6 +143,10 @@ void THxActionPreviewGrid::LoadRows(const THxActionPreviewData* items)
     }
     View()->EndUpdate();
     ApplyBestFit();
+    // The picture in front of the file names needs room beside the widest one.
+    const QList<QImage>* images = Images();
+    if (images && ImageIndex >= 0 && ImageIndex < images->size() && View()->ColumnCount() > 0)
+        Grid()->setColumnWidth(0, Grid()->columnWidth(0) + (*images)[ImageIndex].width() + 2);
 }
 
 const THxActionPreviewDataItem* THxActionPreviewGrid::GetSelectedItem() const

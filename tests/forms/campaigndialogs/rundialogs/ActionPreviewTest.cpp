@@ -166,6 +166,8 @@ TEST_F(ActionPreviewTest, EveryRowShowsThePictureOfItsKind)
         ASSERT_NE(grid.Images(), nullptr);
         const QImage image = grid.Images()->value(grid.ImageIndex);
         EXPECT_FALSE(image.isNull());
+        // The first column makes room for it beside its widest text.
+        EXPECT_EQ(grid.Grid()->columnWidth(0), grid.View()->Column(0)->BestFitWidth() + image.width() + 2);
         for (const QImage& other : shown)
             EXPECT_NE(image, other);
         shown.push_back(image);
