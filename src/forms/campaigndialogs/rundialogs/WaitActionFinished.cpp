@@ -62,7 +62,15 @@ THXActionStatusThread::THXActionStatusThread(const THxSession& session, qint64 e
 THXActionStatusThread::~THXActionStatusThread()
 {
     Cancel();
+    WaitEnded();
+}
+
+void THXActionStatusThread::WaitEnded()
+{
     wait();
+    // Pairs with the end mark of run(): what the thread wrote is visible
+    // here also to the thread checker, which does not see inside Qt's wait.
+    static_cast<void>(m_ended.load(std::memory_order_acquire));
 }
 
 void THXActionStatusThread::SetPauseForTests(TRunPause pause)
@@ -98,6 +106,11 @@ bool THXActionStatusThread::Pause(int milliseconds)
 
 void THXActionStatusThread::run()
 {
+    // Set once everything below is done, however run() returns.
+    struct TEndMark {
+        std::atomic<bool>& Ended;
+        ~TEndMark() { Ended.store(true, std::memory_order_release); }
+    } endMark{m_ended};
     m_last = TAcsResult();
     m_last.State = 1;
     if (!Pause(kFirstPauseMs))
@@ -166,7 +179,7 @@ TfrmHxWaitActionFinished::~TfrmHxWaitActionFinished()
     if (m_thread) {
         m_cancelled = true;
         m_thread->Cancel();
-        m_thread->wait();
+        m_thread->WaitEnded();
     }
 }
 
@@ -195,7 +208,7 @@ void TfrmHxWaitActionFinished::StatusThreadTerminated()
 {
     if (!m_thread)
         return;
-    m_thread->wait();
+    m_thread->WaitEnded();
     const std::unique_ptr<THXActionStatusThread> thread = std::move(m_thread);
     if (m_cancelled) {
         done(QDialog::Rejected);

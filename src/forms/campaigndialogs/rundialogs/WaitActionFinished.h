@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -38,7 +39,9 @@ public:
     // Asks the thread to end and ends a request waiting on the network; does
     // not wait.
     void Cancel();
-    // Read once the thread has finished.
+    // Waits until run() has returned; its results may be read afterwards.
+    void WaitEnded();
+    // Read after WaitEnded().
     const TAcsResult& LastResult() const { return m_last; }
     // The reply of a status request that failed; none otherwise.
     std::unique_ptr<THxResponse> TakeFailure() { return std::move(m_failure); }
@@ -62,6 +65,7 @@ private:
     QMutex m_lock;
     QWaitCondition m_cancelAsked;
     bool m_cancelled = false;
+    std::atomic<bool> m_ended{false};
 };
 
 class TfrmHxWaitActionFinished : public QDialog {
