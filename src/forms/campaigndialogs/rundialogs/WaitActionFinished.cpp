@@ -17,10 +17,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -81,9 +81,9 @@ void THXActionStatusThread::SetPauseForTests(TRunPause pause)
 void THXActionStatusThread::Cancel()
 {
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::mutex> locker(m_lock);
         m_cancelled = true;
-        m_cancelAsked.wakeAll();
+        m_cancelAsked.notify_all();
     }
     requestInterruption();
     m_session->Cancel();
@@ -98,9 +98,9 @@ bool THXActionStatusThread::Pause(int milliseconds)
             return false;
         wait = 0;
     }
-    QMutexLocker locker(&m_lock);
-    if (wait > 0 && !m_cancelled)
-        m_cancelAsked.wait(&m_lock, static_cast<unsigned long>(wait));
+    std::unique_lock<std::mutex> locker(m_lock);
+    if (wait > 0)
+        m_cancelAsked.wait_for(locker, std::chrono::milliseconds(wait), [this] { return m_cancelled; });
     return !m_cancelled;
 }
 

@@ -10,13 +10,13 @@
 #include "hxclient/protocol/HxResponse.h"
 
 #include <QDialog>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QLabel;
 struct TCampaignDialogs;
@@ -62,8 +62,10 @@ private:
     const int m_extraFinishedState;
     TAcsResult m_last;
     std::unique_ptr<THxResponse> m_failure;
-    QMutex m_lock;
-    QWaitCondition m_cancelAsked;
+    // Standard primitives: Qt's wait condition releases its mutex inside the
+    // Qt library, out of the thread checker's sight.
+    std::mutex m_lock;
+    std::condition_variable m_cancelAsked;
     bool m_cancelled = false;
     std::atomic<bool> m_ended{false};
 };
