@@ -59,3 +59,8 @@ const QList<QImage>& MainListImages()
     static const QList<QImage> images = Build();
     return images;
 }
+
+QImage MainListSheet(const QColor& fill, QChar mark)
+{
+    return Sheet(fill, mark);
+}

@@ -5,8 +5,12 @@
 // follow-up, 24 a warning, 28 SQL, 29 refused answers. Images rather than
 // pixmaps so that they may outlive the application object; GUI thread only.
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 
 // Built on first use.
 const QList<QImage>& MainListImages();
+
+// One more picture drawn as those are: a coloured sheet with a one-letter mark.
+QImage MainListSheet(const QColor& fill, QChar mark);

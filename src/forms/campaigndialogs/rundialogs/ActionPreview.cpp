@@ -9,6 +9,7 @@
 #include "common/system/ExecutableFiles.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/system/TempFiles.h"
+#include "forms/lists/MainListImages.h"
 #include "forms/support/DesktopServices.h"
 #include "hxclient/actions/HxAction.h"
 #include "hxclient/actions/HxActionPreviewData.h"
@@ -63,6 +64,20 @@ constexpr std::uint8_t kRestitution = 6;
 const QStringList kDocumentExtensions{"pdf", "qstx", "qst", "xlsx", "xls", "ods", "odt", "docx", "doc",
                                       "rtf", "csv", "txt", "png", "jpg", "jpeg", "gif", "bmp"};
 
+// The rows' pictures, by image index: the main lists' questionnaire and
+// report, and a PDF file.
+const QList<QImage>& PreviewImages()
+{
+    static const QList<QImage> images = [] {
+        QList<QImage> list(kImagePdf + 1);
+        list[kImageQuestionnaire] = MainListImages().value(4);
+        list[kImageFile] = MainListImages().value(3);
+        list[kImagePdf] = MainListSheet(QColor(200, 40, 40), u'P');
+        return list;
+    }();
+    return images;
+}
+
 bool UsesInternalViewer()
 {
     TOmbModule* module = ApplicationModule();
@@ -82,6 +97,7 @@ bool UsesInternalViewer()
 THxActionPreviewGrid::THxActionPreviewGrid(QWidget* owner, std::function<void()> view)
     : THxGridView(owner), m_view(std::move(view))
 {
+    SetImages(&PreviewImages());
 }
 
 void THxActionPreviewGrid::DblClick()
@@ -127,6 +143,10 @@ void THxActionPreviewGrid::LoadRows(const THxActionPreviewData* items)
     }
     View()->EndUpdate();
     ApplyBestFit();
+    // The picture in front of the file names needs room beside the widest one.
+    const QList<QImage>* images = Images();
+    if (images && ImageIndex >= 0 && ImageIndex < images->size() && View()->ColumnCount() > 0)
+        Grid()->setColumnWidth(0, Grid()->columnWidth(0) + (*images)[ImageIndex].width() + 2);
 }
 
 const THxActionPreviewDataItem* THxActionPreviewGrid::GetSelectedItem() const

@@ -501,6 +501,12 @@ bool TfrmHxSelectKernelValues::Prepare(THxActionWithKernel* action)
         lblDateArrete->hide();
         dtpDateArrete->hide();
     }
+    // A report's forwarding box takes the preview's place and the preview the
+    // diagnostic box's; for the others the preview stays above encryption.
+    if (auto* boxes = qobject_cast<QBoxLayout*>(pnl->layout())) {
+        boxes->removeWidget(cbPreview);
+        boxes->insertWidget(IsReport() ? boxes->indexOf(cbDoDiags) + 1 : boxes->indexOf(cbChiffrement), cbPreview);
+    }
     QStringList names;
     for (int i = 0; i < action->Messages.Count(); ++i)
         names << action->Messages.GetItem(i)->Name;

@@ -17,10 +17,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -62,7 +62,15 @@ THXActionStatusThread::THXActionStatusThread(const THxSession& session, qint64 e
 THXActionStatusThread::~THXActionStatusThread()
 {
     Cancel();
+    WaitEnded();
+}
+
+void THXActionStatusThread::WaitEnded()
+{
     wait();
+    // Pairs with the end mark of run(): what the thread wrote is visible
+    // here also to the thread checker, which does not see inside Qt's wait.
+    static_cast<void>(m_ended.load(std::memory_order_acquire));
 }
 
 void THXActionStatusThread::SetPauseForTests(TRunPause pause)
@@ -73,9 +81,9 @@ void THXActionStatusThread::SetPauseForTests(TRunPause pause)
 void THXActionStatusThread::Cancel()
 {
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::mutex> locker(m_lock);
         m_cancelled = true;
-        m_cancelAsked.wakeAll();
+        m_cancelAsked.notify_all();
     }
     requestInterruption();
     m_session->Cancel();
@@ -90,14 +98,19 @@ bool THXActionStatusThread::Pause(int milliseconds)
             return false;
         wait = 0;
     }
-    QMutexLocker locker(&m_lock);
-    if (wait > 0 && !m_cancelled)
-        m_cancelAsked.wait(&m_lock, static_cast<unsigned long>(wait));
+    std::unique_lock<std::mutex> locker(m_lock);
+    if (wait > 0)
+        m_cancelAsked.wait_for(locker, std::chrono::milliseconds(wait), [this] { return m_cancelled; });
     return !m_cancelled;
 }
 
 void THXActionStatusThread::run()
 {
+    // Set once everything below is done, however run() returns.
+    struct TEndMark {
+        std::atomic<bool>& Ended;
+        ~TEndMark() { Ended.store(true, std::memory_order_release); }
+    } endMark{m_ended};
     m_last = TAcsResult();
     m_last.State = 1;
     if (!Pause(kFirstPauseMs))
@@ -166,7 +179,7 @@ TfrmHxWaitActionFinished::~TfrmHxWaitActionFinished()
     if (m_thread) {
         m_cancelled = true;
         m_thread->Cancel();
-        m_thread->wait();
+        m_thread->WaitEnded();
     }
 }
 
@@ -195,7 +208,7 @@ void TfrmHxWaitActionFinished::StatusThreadTerminated()
 {
     if (!m_thread)
         return;
-    m_thread->wait();
+    m_thread->WaitEnded();
     const std::unique_ptr<THXActionStatusThread> thread = std::move(m_thread);
     if (m_cancelled) {
         done(QDialog::Rejected);

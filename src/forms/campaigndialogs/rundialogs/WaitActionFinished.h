@@ -10,12 +10,13 @@
 #include "hxclient/protocol/HxResponse.h"
 
 #include <QDialog>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QLabel;
 struct TCampaignDialogs;
@@ -38,7 +39,9 @@ public:
     // Asks the thread to end and ends a request waiting on the network; does
     // not wait.
     void Cancel();
-    // Read once the thread has finished.
+    // Waits until run() has returned; its results may be read afterwards.
+    void WaitEnded();
+    // Read after WaitEnded().
     const TAcsResult& LastResult() const { return m_last; }
     // The reply of a status request that failed; none otherwise.
     std::unique_ptr<THxResponse> TakeFailure() { return std::move(m_failure); }
@@ -59,9 +62,12 @@ private:
     const int m_extraFinishedState;
     TAcsResult m_last;
     std::unique_ptr<THxResponse> m_failure;
-    QMutex m_lock;
-    QWaitCondition m_cancelAsked;
+    // Standard primitives: Qt's wait condition releases its mutex inside the
+    // Qt library, out of the thread checker's sight.
+    std::mutex m_lock;
+    std::condition_variable m_cancelAsked;
     bool m_cancelled = false;
+    std::atomic<bool> m_ended{false};
 };
 
 class TfrmHxWaitActionFinished : public QDialog {

@@ -137,6 +137,43 @@ TEST_F(ActionPreviewTest, ItemsOfOtherLengthsThanTheFirstFillTheColumnsTheyHave)
     EXPECT_EQ(row(2), (QStringList{"long.pdf", "E03", "c@demo.localhost", ""}));
 }
 
+// Every row shows the picture of its kind: a questionnaire, a file, a PDF file.
+TEST_F(ActionPreviewTest, EveryRowShowsThePictureOfItsKind)
+{
+    const auto reportWith = [](const char* file) {
+        auto report = std::make_unique<THxActionXLOmbSimple>(kLaunchAction);
+        report->PreviewData = std::make_unique<THxActionPreviewData>();
+        auto item = std::make_unique<THxActionPreviewDataItem>(1);
+        item->Name = QString::fromUtf8(file);
+        report->PreviewData->Add(std::move(item));
+        return report;
+    };
+    auto launch = PreparedRun();
+    auto xlsx = reportWith("Synthese_E01.xlsx");
+    auto pdf = reportWith("Synthese_E01.pdf");
+    struct {
+        const char* Name;
+        THxAction* Action;
+        int Image;
+    } cases[] = {{"questionnaire", launch.get(), 1}, {"file", xlsx.get(), 4}, {"pdf", pdf.get(), 5}};
+    std::vector<QImage> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto form = Form();
+        ASSERT_TRUE(form->Prepare(c.Action, m_session.get(), false, true));
+        const THxActionPreviewGrid& grid = form->PreviewGrid();
+        EXPECT_EQ(grid.ImageIndex, c.Image);
+        ASSERT_NE(grid.Images(), nullptr);
+        const QImage image = grid.Images()->value(grid.ImageIndex);
+        EXPECT_FALSE(image.isNull());
+        // The first column makes room for it beside its widest text.
+        EXPECT_EQ(grid.Grid()->columnWidth(0), grid.View()->Column(0)->BestFitWidth() + image.width() + 2);
+        for (const QImage& other : shown)
+            EXPECT_NE(image, other);
+        shown.push_back(image);
+    }
+}
+
 TEST_F(ActionPreviewTest, AnItemOpensInTheViewerOrThroughTheDesktopAndItsFileGoesWithThePreview)
 {
     auto action = PreparedRun();

@@ -156,7 +156,7 @@ TEST_F(KernelValuesTest, NoMessageOrNoEntityRefusesBeforeTheDialogShows)
 TEST_F(KernelValuesTest, AReportShowsNoDateEncryptionNorDiagnosticAndAPreparedDateIsKept)
 {
     auto report = Prepared(kReportAction, 2);
-    // The demo report's model has no entity of its own yet.
+    // Should the demo report's model have no entity of its own.
     if (Kernel(report)->Kernel->Count() == 0) {
         auto entity = std::make_unique<TAxesValues>();
         auto value = std::make_unique<TAxisValue>();
@@ -172,6 +172,14 @@ TEST_F(KernelValuesTest, AReportShowsNoDateEncryptionNorDiagnosticAndAPreparedDa
     EXPECT_TRUE(dialog->DateEdit()->isHidden());
     EXPECT_TRUE(dialog->EncryptionBox()->isHidden());
     EXPECT_TRUE(dialog->DiagnosticBox()->isHidden());
+    // Its forwarding box takes the preview's place, the preview the diagnostic box's.
+    const auto top = [](QDialog& shown, QWidget* w) {
+        shown.show();
+        QCoreApplication::processEvents();
+        return w->mapTo(&shown, QPoint(0, 0)).y();
+    };
+    ASSERT_FALSE(dialog->RedirectBox()->isHidden());
+    EXPECT_LT(top(*dialog, dialog->RedirectBox()), top(*dialog, dialog->PreviewBox()));
     dialog->SelectAll(true);
     dialog->btnOKClick();
     EXPECT_EQ(Errors(), QStringList());
@@ -182,6 +190,7 @@ TEST_F(KernelValuesTest, AReportShowsNoDateEncryptionNorDiagnosticAndAPreparedDa
     auto dated = Dialog();
     ASSERT_TRUE(dated->Prepare(Kernel(launch)));
     EXPECT_FALSE(dated->DateEdit()->isEnabled());
+    EXPECT_LT(top(*dated, dated->PreviewBox()), top(*dated, dated->RedirectBox()));
     EXPECT_EQ(dated->DateEdit()->date(), QDate(2024, 11, 20));
     dated->SelectAll(true);
     dated->btnOKClick();

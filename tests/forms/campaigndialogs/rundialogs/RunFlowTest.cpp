@@ -194,4 +194,33 @@ TEST_F(RunFlowTest, AnIntegrationSendsTheChosenStatementDate)
         EXPECT_TRUE(codes[i] == 1053 || codes[i] == 1052) << codes[i];
 }
 
+// The demo's spreadsheet report has correspondents of its own: its run
+// offers them, is sent with the ticked ones and is followed to its end, where
+// the one without an address leaves a warning whose log is read.
+TEST_F(RunFlowTest, TheDemoSpreadsheetReportRunsToItsEnd)
+{
+    THxActionsGridView& list = Actions(QStringLiteral("Synthèse par entité"));
+    int offered = 0;
+    OnModal<TfrmHxSelectKernelValues>([&offered](TfrmHxSelectKernelValues& d) {
+        offered = d.ValuesGrid().Grid()->rowCount();
+        d.SelectAll(true);
+        d.PreviewBox()->setChecked(false);
+        d.OkButton()->click();
+    });
+    m_env.Boxes->Answers = {IDYES};
+    m_log->Calls = 0;
+    list.ExecuteSelected();
+
+    EXPECT_EQ(m_env.Boxes->Texts(),
+              QStringList{QStringLiteral("Warnings occured while running action. Do you want to check the log ?")});
+    EXPECT_EQ(offered, 3);
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1034, 1026, 1053, 1053, 1053, 1052}))
+        << m_oracle.Complaints().join(u'|').toStdString();
+    EXPECT_EQ(XPath(RunDocument(), "count(/root/Kernel/VS)"), QStringLiteral("3"));
+    EXPECT_EQ(XPath(RunDocument(), "string(/root/Preview)"), QStringLiteral("0"));
+    EXPECT_EQ(m_log->Calls, 1);
+    EXPECT_EQ(m_log->Caption, QStringLiteral("Warnings"));
+    EXPECT_EQ(m_env.Services->Errors, QStringList());
+}
+
 } // namespace

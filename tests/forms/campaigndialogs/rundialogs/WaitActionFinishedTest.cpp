@@ -17,6 +17,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -33,20 +35,52 @@ public:
 
 class WaitActionFinishedTest : public RunDialogsTest {
 protected:
+    WaitActionFinishedTest()
+    {
+        // Runs the worker's requests on the GUI thread, also inside the box's
+        // modal loop.
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { RunHandedOver(); });
+        m_poll.start(1);
+    }
     // The box shown for the current wait (set on the GUI thread).
     void KeepBox()
     {
         TfrmHxWaitActionFinished::SetShownHookForTests([this](TfrmHxWaitActionFinished& box) { m_box = &box; });
     }
     // Runs `act` on the shown box from the GUI thread while the worker
-    // thread waits for it.
+    // thread waits for it. The hand-over uses a standard mutex and condition
+    // that the thread checker sees, not a blocking queued call, whose own
+    // synchronisation lies inside the Qt library where it does not look.
     void OnBox(const std::function<void(TfrmHxWaitActionFinished&)>& act)
     {
-        QMetaObject::invokeMethod(
-            qApp, [this, act] { if (m_box) act(*m_box); }, Qt::BlockingQueuedConnection);
+        std::unique_lock<std::mutex> lock(m_handOverLock);
+        m_handedOver = act;
+        m_handedOverDone.wait(lock, [this] { return !m_handedOver; });
+    }
+    void RunHandedOver()
+    {
+        std::function<void(TfrmHxWaitActionFinished&)> act;
+        {
+            std::lock_guard<std::mutex> lock(m_handOverLock);
+            act = m_handedOver;
+        }
+        if (!act)
+            return;
+        if (m_box)
+            act(*m_box);
+        {
+            std::lock_guard<std::mutex> lock(m_handOverLock);
+            m_handedOver = nullptr;
+        }
+        m_handedOverDone.notify_all();
     }
 
+    std::mutex m_handOverLock;
+    std::condition_variable m_handedOverDone;
+    std::function<void(TfrmHxWaitActionFinished&)> m_handedOver;
     QPointer<TfrmHxWaitActionFinished> m_box;
+    // Last, so that it stops first.
+    QTimer m_poll;
 };
 
 TEST_F(WaitActionFinishedTest, TheRunIsPolledAfterOneSecondThenAtGrowingIntervalsUntilItsEnd)
