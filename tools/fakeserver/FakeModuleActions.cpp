@@ -751,7 +751,12 @@ qint64 TFakeHxActions::StartRun(const TFakeCall& call, const QJsonObject& action
     run[QStringLiteral("HasWarning")] = plan.Warning;
     run[QStringLiteral("Entities")] = QJsonArray::fromStringList(plan.Entities);
     const auto node = FakeParseXml(FakeString(action, QStringLiteral("Xml")), why);
-    const QString tagged = node ? node->ChildText(QStringLiteral("TaggedQstName")) : QString();
+    // A launch names its documents after its questionnaire, a report or a restitution after the files it
+    // generates (their folder left out: the name is what the client shows and opens).
+    QString tagged = node ? node->ChildText(QStringLiteral("TaggedQstName")) : QString();
+    if (tagged.isEmpty() && node)
+        if (const TFakeXmlNode* params = node->Child(QStringLiteral("Params")))
+            tagged = params->ChildText(QStringLiteral("FullGeneratedFilesPath")).section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
     run[QStringLiteral("BlobName")] = tagged.isEmpty() ? QStringLiteral("document") : tagged;
     if (plan.Final == 4) {
         run[QStringLiteral("Pending")] = true;
@@ -899,7 +904,11 @@ QString TFakeHxActions::Preview(const TFakeCall& call)
 
 QString TFakeHxActions::AttachName(const QJsonObject& run, const QString& entity)
 {
-    const QString blob = FakeString(run, QStringLiteral("BlobName"));
+    QString blob = FakeString(run, QStringLiteral("BlobName"));
+    // A generated name carries its placeholders: the entity stands for them all.
+    static const QRegularExpression placeholder(QStringLiteral("\\[\\[[^\\]]*\\]\\]"));
+    if (blob.contains(placeholder))
+        return blob.replace(placeholder, entity);
     const qsizetype dot = blob.lastIndexOf(u'.');
     return dot > 0 ? blob.left(dot) + u'_' + entity + blob.mid(dot) : blob + u'_' + entity;
 }

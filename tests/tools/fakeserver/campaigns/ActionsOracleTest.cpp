@@ -188,6 +188,32 @@ TEST_F(CampaignOracleTest, RunsEndAsTheirRequestSays)
     }
 }
 
+// A report has no questionnaire: its previewed documents are named after the files it generates, the
+// entity in place of the placeholders, so that the client can tell what it opens.
+TEST_F(CampaignOracleTest, AReportPreviewNamesItsDocumentsAfterTheFilesItGenerates)
+{
+    const qint64 report = InsertAction(
+        2, QStringLiteral("Report"),
+        QStringLiteral("<Action CommandTimeout=\"600\"><AuthEMailRedirecting>1</AuthEMailRedirecting>"
+                       "<AddressBook><TableName>BOOK</TableName><AxeEMail>EMAIL</AxeEMail></AddressBook>"
+                       "<AffectationRuleTable><TableName>RULES</TableName><AxeLinkAddrBook>ENTITE</AxeLinkAddrBook>"
+                       "<DiffusionAxis>ENTITE</DiffusionAxis></AffectationRuleTable><Params>"
+                       "<FullGeneratedFilesPath>\\\\srv\\out\\Report_[[ENTITE]].xlsx</FullGeneratedFilesPath>"
+                       "<DoSendMails>1</DoSendMails><DoWriteFiles>0</DoWriteFiles><DoZipFiles>0</DoZipFiles>"
+                       "<DoZipCopiedFiles>0</DoZipCopiedFiles><Format>1</Format></Params><Tables/></Action>"));
+    ASSERT_GT(report, 0);
+    const qint64 run = Ok({QStringLiteral("1026"), kAdmin, QString::number(report),
+                           Doc(QStringLiteral("<root><DiagMode>0</DiagMode><Preview>1</Preview>%1<Kernel>%2%3</Kernel></root>")
+                                   .arg(Message(34, 6), Set(QStringLiteral("E01")), Set(QStringLiteral("E02"))))})
+                           .toLongLong();
+    ASSERT_EQ(Timeline(run).last(), QStringLiteral("4"));
+    const QString preview = Ok({QStringLiteral("1058"), kAdmin, QString::number(run)});
+    EXPECT_TRUE(preview.contains(QStringLiteral("<AttachName>Report_E01.xlsx</AttachName>"))) << preview.toStdString();
+    EXPECT_TRUE(preview.contains(QStringLiteral("<AttachName>Report_E02.xlsx</AttachName>"))) << preview.toStdString();
+    EXPECT_TRUE(Ok({QStringLiteral("1059"), kAdmin, QString::number(run), QStringLiteral("2")})
+                    .contains(QStringLiteral("<BlobName>Report_E02.xlsx</BlobName>")));
+}
+
 TEST_F(CampaignOracleTest, APreviewWaitsForItsCommitOrRollback)
 {
     const qint64 launch = InsertAction(0, QStringLiteral("Launch"), LaunchXml());
