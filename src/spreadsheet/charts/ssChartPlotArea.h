@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+class IssChartShapeSink;
 class TssChartPlotArea;
 
 // The shape the layout gives the plot rectangle.
@@ -56,7 +57,8 @@ public:
     virtual std::unique_ptr<TssShapeFillStyle> GetDefaultMarkerFill(const TssChartSeries& series, int point);
     virtual std::unique_ptr<TssShapeFillStyle> GetDefaultMarkerLineFill(const TssChartSeries& series, int point);
     virtual bool AllSeriesComplete() const;
-    virtual void BuildShapes() {}
+    // The group's shapes of this layout, handed to `sink`.
+    virtual void BuildShapes(IssChartShapeSink& /*sink*/) {}
     // What the group's kind of series holds (TssSeriesElement bits) in the XLSX form.
     virtual std::uint8_t SeriesElements() const = 0;
     // A group with grouping ("barChart", "lineChart", "areaChart").

@@ -2,6 +2,8 @@
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/charts/ssChartAxisDrawing.h"
+#include "spreadsheet/paint/charts/ssChartBarLabel.h"
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"
 
 #include "common/base/HxException.h"
@@ -105,7 +107,8 @@ void TssRenderedChart::LayOutAndDraw(QPainter& target, const TRect& area)
 {
     ++m_layoutCount;
     PrepareGroups();
-    // Axis scales are computed by the axes once they carry them.
+    if (TssChartPlotArea* plotArea = PlotArea())
+        plotArea->ComputeAxisRanges();
     std::unique_ptr<IssChartSurface> surface = CreateSurface(target);
     TDrawScope drawing(m_backend, *surface);
     LayOut(area);
@@ -118,14 +121,45 @@ void TssRenderedChart::LayOutAndDraw(QPainter& target, const TRect& area)
     }
     m_shapes.clear();
     BuildShapes();
+    BuildAxisShapes();
     DrawShapes(target, area);
+    if (TssChartPlotArea* plotArea = PlotArea())
+        DrawAxisLabels(m_backend, *plotArea, m_labelSets, Zoom());
 }
 
 void TssRenderedChart::BuildShapes()
 {
     if (TssChartPlotArea* plotArea = PlotArea())
         for (const auto& group : plotArea->Groups())
-            group->BuildShapes();
+            group->BuildShapes(*this);
+}
+
+void TssRenderedChart::BuildAxisShapes()
+{
+    if (TssChartPlotArea* plotArea = PlotArea()) {
+        for (const auto& axis : plotArea->Axes()) {
+            if (!axis->CrossAxis())
+                continue;
+            axis->AddAxisLineShapes(*this);
+            axis->AddTickMarkShapes(*this);
+        }
+    }
+}
+
+void TssRenderedChart::AddBar(TssChartSeries* series, int point, const TRect& rect)
+{
+    AddShape(std::make_unique<TssBarShape>(series, point, rect));
+}
+
+void TssRenderedChart::AddBarLabel(const TssChartTextShape& label, const TRect& bar, const QSize& limit,
+                                   bool horizontal, TssLabelPosition fallback)
+{
+    AddShape(std::make_unique<TssBarLabelShape>(label, bar, limit, horizontal, fallback, Zoom(), GetTextMargin()));
+}
+
+void TssRenderedChart::AddAxisLine(TssChartAxis* styleAxis, const QPoint& from, const QPoint& to, bool radar)
+{
+    AddShape(std::make_unique<TssAxisLineShape>(styleAxis, from, to, radar));
 }
 
 void TssRenderedChart::DrawShapes(QPainter& target, const TRect& area)
@@ -178,7 +212,12 @@ void TssRenderedChart::LayOut(const TRect& area)
         plot.Bottom = plot.Top + height;
         plot.Right = plot.Left + 2 * height;
     }
-    plotArea->PlotRect = plot;
+    const double zoom = Zoom();
+    const TssChartAxis::TTextMeasure measure = [zoom](const QString& text, const TssChartFont& font,
+                                                      const QSizeF& limit) {
+        return MeasureAxisText(text, font, limit, zoom);
+    };
+    plotArea->PlotRect = LayOutAxisLabels(*plotArea, inner, plot, plotArea->Layout() != nullptr, m_labelSets, measure);
 }
 
 void TssRenderedChart::DrawError(QPainter& canvas, const TRect& rect, const QString& message)

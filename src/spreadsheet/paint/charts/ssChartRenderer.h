@@ -7,6 +7,8 @@
 // the chart's rectangle and the next drawing tries again.
 
 #include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartRecords.h"
+#include "spreadsheet/charts/ssChartShapeSink.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartShapes.h"
 #include "spreadsheet/paint/ssDrawingRendering.h"
@@ -19,7 +21,10 @@
 
 class IssChartSurface;
 
-class TssRenderedChart : public TssChart, public IssDrawingRenderer, public IssDrawingHints {
+class TssRenderedChart : public TssChart,
+                         public IssDrawingRenderer,
+                         public IssDrawingHints,
+                         public IssChartShapeSink {
 public:
     // Anchors come from files: a drawing whose bitmap would pass this goes
     // straight onto the canvas instead.
@@ -39,6 +44,14 @@ public:
     // The shapes of the last layout, in drawing order once drawn; the list owns them.
     const std::vector<std::unique_ptr<TssShape>>& Shapes() const { return m_shapes; }
     void AddShape(std::unique_ptr<TssShape> shape) { m_shapes.push_back(std::move(shape)); }
+    // The label sets of the last layout, one per axis.
+    const std::vector<TssAxisLabelInfos>& AxisLabelSets() const { return m_labelSets; }
+
+    // IssChartShapeSink: what the groups and axes lay out becomes shapes here.
+    void AddBar(TssChartSeries* series, int point, const TRect& rect) override;
+    void AddBarLabel(const TssChartTextShape& label, const TRect& bar, const QSize& limit, bool horizontal,
+                     TssLabelPosition fallback) override;
+    void AddAxisLine(TssChartAxis* styleAxis, const QPoint& from, const QPoint& to, bool radar) override;
 
 protected:
     std::shared_ptr<TssChart> CreateEmpty(TssSheet* sheet) const override;
@@ -48,6 +61,8 @@ protected:
     virtual void LayOutAndDraw(QPainter& target, const TRect& area);
     // The groups turn the model into shapes.
     virtual void BuildShapes();
+    // Every axis with a crossing axis adds its line and tick marks.
+    void BuildAxisShapes();
     // In key order (equal keys as built), each clipped to the plot or to the whole drawing.
     void DrawShapes(QPainter& target, const TRect& area);
 
@@ -61,4 +76,5 @@ private:
     TRect m_lastRect;
     int m_layoutCount = 0;
     std::vector<std::unique_ptr<TssShape>> m_shapes;
+    std::vector<TssAxisLabelInfos> m_labelSets;
 };
