@@ -10,6 +10,7 @@
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -175,6 +176,11 @@ public:
     void SetTitleDeleted(bool deleted) { m_titleDeleted = deleted; }
     // The margin around chart texts, in pixels at the chart's zoom.
     int GetTextMargin() const;
+    // The size `text` takes in `font` (a font of `defaultSize` hundredths of
+    // a point without one) at the chart's zoom, wrapped within `limit`
+    // (pixels), widened and heightened by twice the text margin.
+    QSizeF MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize,
+                       const QSizeF& limit) const;
     // The export's naming of sheets while saving into a package, else null.
     const IssCellExportContext* GetExportContext() const
     {

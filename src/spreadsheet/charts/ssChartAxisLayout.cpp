@@ -21,9 +21,8 @@
 namespace {
 
 const QString kModule = QStringLiteral("Spreadsheet/UssChartAxis");
-// Labels, tick marks and spokes an axis makes at most: a range from a file
-// may hold any number of units.
-constexpr std::int64_t MaxAxisSteps = 1000000;
+// Spokes a radar chart has at most, as many as any axis walk takes.
+constexpr std::int64_t MaxAxisSteps = TssAxisStepper::MaxSteps;
 constexpr double Pi = std::numbers::pi;
 
 int Width(const TRect& r)
@@ -72,17 +71,10 @@ QPoint RoundedPoint(double x, double y)
     return QPoint(ChartRound(x), ChartRound(y));
 }
 
-// The steps of a walk from `minimum` to `maximum` by `unit`; a unit so small
-// that the walk would pass the cap fails the layout with a message.
-std::int64_t CheckedSteps(double minimum, double maximum, double unit)
+// The walks "within tolerance" of the maximum take it a little further.
+double TolerantMaximum(double maximum)
 {
-    const std::int64_t steps = AxisStepCount(minimum, maximum, unit, MaxAxisSteps);
-    if (steps >= MaxAxisSteps)
-        throw EChartNumberError(QStringLiteral("axis unit %1 too small for the range %2 to %3")
-                                    .arg(unit)
-                                    .arg(minimum)
-                                    .arg(maximum));
-    return steps;
+    return maximum + std::max(std::fabs(maximum) * 1e-15, 1e-15);
 }
 
 std::int64_t SpokeCount(double maximum)
@@ -176,19 +168,17 @@ void TssChartAxis::CreateCategoryLabels(TssAxisLabelInfos& labels) const
 void TssChartAxis::CreateValueLabels(TssAxisLabelInfos& labels) const
 {
     const double unit = GetMajorUnit();
-    const std::int64_t steps = CheckedSteps(m_range.Minimum, m_range.Maximum, unit);
-    if (steps <= 0 && !(ChartSame(m_range.Minimum, m_range.Maximum) && std::isfinite(m_range.Minimum)))
-        return;
     TssChart* chart = Chart();
     TssWorkbook* workbook = chart ? chart->Workbook() : nullptr;
     const TNumberFormat* format = GetNumberFormat(0);
     const bool percent = m_kind == Value && m_percent;
     if (percent && (!m_numberFormat || m_sourceLinked) && workbook)
         format = workbook->NumberFormatter().GetBuiltinFormat(2);
-    for (std::int64_t i = 0; i <= steps; ++i) {
-        const double v = m_range.Minimum + double(i) * unit;
-        if (v > m_range.Maximum && !ChartSame(v, m_range.Maximum))
-            break;
+    TssAxisStepper stepper(m_range.Minimum, TolerantMaximum(m_range.Maximum), unit, m_range.Unit);
+    double walked = 0;
+    for (std::int64_t i = 0; stepper.Next(walked); ++i) {
+        // Counted from the minimum, so that the texts do not gather the walk's rounding.
+        const double v = m_range.Minimum + double(i) * stepper.Unit();
         auto label = std::make_unique<TssAxisLabelInfo>();
         TssValue value;
         value.SetNumber(percent ? v / 100 : v);
@@ -453,8 +443,8 @@ void TssChartAxis::AddAxisLineShapes(IssChartShapeSink& sink)
         const QPoint centre = RoundedPoint(cx, cy);
         for (std::int64_t k = 0; k < n; ++k) {
             const double angle = SpokeAngle(k, n);
-            sink.AddAxisLine(m_crossAxis, centre, RoundedPoint(cx + r * std::cos(angle), cy - r * std::sin(angle)),
-                             true);
+            sink.AddAxisLine(true, centre, RoundedPoint(cx + r * std::cos(angle), cy - r * std::sin(angle)),
+                             m_crossAxis->m_line.get(), m_crossAxis);
         }
         return;
     }
@@ -464,9 +454,9 @@ void TssChartAxis::AddAxisLineShapes(IssChartShapeSink& sink)
     const int from = ToPixelRounded(m_range.Minimum);
     const int to = ToPixelRounded(m_range.Maximum);
     if (IsHorizontal())
-        sink.AddAxisLine(this, QPoint(from, across), QPoint(to, across), false);
+        sink.AddAxisLine(false, QPoint(from, across), QPoint(to, across), m_line.get(), this);
     else
-        sink.AddAxisLine(this, QPoint(across, from), QPoint(across, to), false);
+        sink.AddAxisLine(false, QPoint(across, from), QPoint(across, to), m_line.get(), this);
 }
 
 void TssChartAxis::AddTickMarkShapes(IssChartShapeSink& sink)
@@ -489,9 +479,6 @@ void TssChartAxis::AddTickMarkShapes(IssChartShapeSink& sink)
 void TssChartAxis::AddPlainTickMarks(IssChartShapeSink& sink, TssTickMark kind, int length, double step)
 {
     if (kind == TssTickMark::None)
-        return;
-    const std::int64_t steps = CheckedSteps(m_range.Minimum, m_range.Maximum, step);
-    if (steps <= 0 && !ChartSame(m_range.Minimum, m_range.Maximum))
         return;
     const bool horizontal = IsHorizontal();
     const bool mirrored = CrossingMirrored();
@@ -522,15 +509,14 @@ void TssChartAxis::AddPlainTickMarks(IssChartShapeSink& sink, TssTickMark kind, 
     case TssTickMark::None:
         return;
     }
-    for (std::int64_t i = 0; i <= steps; ++i) {
-        const double v = m_range.Minimum + double(i) * step;
-        if (v > m_range.Maximum)
-            break;
+    TssAxisStepper stepper(m_range.Minimum, m_range.Maximum, step, m_range.Unit);
+    double v = 0;
+    while (stepper.Next(v)) {
         const int at = ToPixelRounded(v);
         if (horizontal)
-            sink.AddAxisLine(this, QPoint(at, a), QPoint(at, b), false);
+            sink.AddAxisLine(false, QPoint(at, a), QPoint(at, b), m_line.get(), this);
         else
-            sink.AddAxisLine(this, QPoint(a, at), QPoint(b, at), false);
+            sink.AddAxisLine(false, QPoint(a, at), QPoint(b, at), m_line.get(), this);
     }
 }
 
@@ -538,21 +524,22 @@ void TssChartAxis::AddRadarTickMarks(IssChartShapeSink& sink, TssTickMark kind, 
 {
     if (kind == TssTickMark::None || !m_crossAxis || !m_plotArea)
         return;
-    const std::int64_t steps = CheckedSteps(m_range.Minimum, m_range.Maximum, step);
     const std::int64_t n = SpokeCount(m_crossAxis->m_range.Maximum);
-    if (steps <= 0 || n <= 0)
+    if (n <= 0)
         return;
-    if (steps * n >= MaxAxisSteps)
-        throw EChartNumberError(QStringLiteral("too many radar tick marks: %1 on each of %2 spokes").arg(steps).arg(n));
     const TRect& plot = m_plotArea->PlotRect;
     const double cx = plot.Left + Width(plot) / 2.0;
     const double cy = plot.Top + Height(plot) / 2.0;
-    const double c = LengthToPixels(step / 2);
+    TssAxisStepper stepper(m_range.Minimum + step, TolerantMaximum(m_range.Maximum), step, m_range.Unit);
+    const double c = LengthToPixels(stepper.Unit() / 2);
     double r = c;
-    for (std::int64_t i = 1; i <= steps; ++i) {
-        const double v = m_range.Minimum + double(i) * step;
-        if (v > m_range.Maximum && !ChartSame(v, m_range.Maximum))
-            break;
+    double v = 0;
+    std::int64_t marks = 0;
+    while (stepper.Next(v)) {
+        // Every spoke gets a mark at every value: the marks, not the values, are what is bounded.
+        marks += n;
+        if (marks > MaxAxisSteps)
+            throw EChartNumberError(QStringLiteral("Too many axis steps (more than %1)").arg(MaxAxisSteps));
         const double radius = ChartSame(v, m_range.Maximum) ? Width(plot) / 2.0 : r;
         for (std::int64_t k = 0; k < n; ++k) {
             const double angle = SpokeAngle(k, n);
@@ -566,7 +553,7 @@ void TssChartAxis::AddRadarTickMarks(IssChartShapeSink& sink, TssTickMark kind, 
                 to = RoundedPoint(px - qx, py - qy);
             else if (kind == TssTickMark::Cross)
                 from = RoundedPoint(px - qx, py - qy);
-            sink.AddAxisLine(this, from, to, true);
+            sink.AddAxisLine(true, from, to, m_line.get(), this);
         }
         r += c;
     }

@@ -1,5 +1,7 @@
 #include "spreadsheet/charts/ssChartAxisScale.h"
 
+#include "spreadsheet/drawingml/ChartNumeric.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -242,6 +244,31 @@ std::int64_t AxisStepCount(double minimum, double maximum, double unit, std::int
     if (!std::isfinite(steps) || steps >= double(limit))
         return limit;
     return std::int64_t(std::floor(steps + 1e-9));
+}
+
+TssAxisStepper::TssAxisStepper(double start, double maximum, double unit, double automaticUnit)
+    : m_next(start), m_maximum(maximum), m_unit(unit)
+{
+    if (!std::isfinite(m_unit) || m_unit <= 0)
+        m_unit = automaticUnit;
+    m_done = !std::isfinite(m_unit) || m_unit <= 0 || !std::isfinite(start) || !std::isfinite(maximum);
+    // Known too long before the first step is drawn.
+    if (!m_done && (maximum - start) / m_unit > double(MaxSteps))
+        throw EChartNumberError(QStringLiteral("Too many axis steps (more than %1)").arg(MaxSteps));
+}
+
+bool TssAxisStepper::Next(double& value)
+{
+    if (m_done || !(m_next <= m_maximum))
+        return false;
+    if (++m_steps > MaxSteps)
+        throw EChartNumberError(QStringLiteral("Too many axis steps (more than %1)").arg(MaxSteps));
+    value = m_next;
+    const double next = m_next + m_unit;
+    // A unit lost against the value's magnitude would repeat it for ever.
+    m_done = !(next > m_next);
+    m_next = next;
+    return true;
 }
 
 void TssAxisPixelMap::SetPixelRange(const QRectF& rect, bool horizontal, bool maxMin, double minimum,

@@ -58,6 +58,28 @@ double AxisCrossValue(TssAxisCrosses crosses, double crossesAt, bool valueCrossi
 // Number of steps from min to max by unit, capped at limit; 0 when either is unusable.
 std::int64_t AxisStepCount(double minimum, double maximum, double unit, std::int64_t limit);
 
+// The one walk over axis values (gridlines, tick marks, value labels): start,
+// start + unit, ... while the value stays at or below the maximum (exact
+// comparison). A non-finite or non-positive unit takes `automaticUnit`
+// (nothing is walked when that is unusable too); the walk stops when a value
+// no longer advances, and a walk past MaxSteps raises EChartNumberError so
+// that the layout fails into the chart's error frame.
+class TssAxisStepper {
+public:
+    static constexpr std::int64_t MaxSteps = 250000;
+    TssAxisStepper(double start, double maximum, double unit, double automaticUnit = 0);
+    // The next value; false once the walk is over.
+    bool Next(double& value);
+    double Unit() const { return m_unit; }
+
+private:
+    double m_next;
+    double m_maximum;
+    double m_unit;
+    std::int64_t m_steps = 0;
+    bool m_done;
+};
+
 class TssAxisPixelMap {
 public:
     // Horizontal axes put the minimum at the left, vertical ones at the bottom;

@@ -151,7 +151,7 @@ void TssBarChart::AddLabel(IssChartShapeSink& sink, TssChartSeries& series, int 
                            const TRect& bar, const QSize& limit, TssLabelPosition fallback) const
 {
     if (std::optional<TssChartTextShape> label = series.BuildLabelShape(point, false, false, number, 0))
-        sink.AddBarLabel(*label, bar, limit, m_horizontal, fallback);
+        sink.AddTextAtBar(*label, bar, QSizeF(limit), m_horizontal, fallback);
 }
 
 void TssBarChart::BuildStandardShapes(IssChartShapeSink& sink)
@@ -173,7 +173,7 @@ void TssBarChart::BuildStandardShapes(IssChartShapeSink& sink)
             if (!ConvertedValue(series, i, v))
                 continue;
             const TRect rect = BarRect(x, geometry.Width, base, v);
-            sink.AddBar(&series, i, rect);
+            sink.AddBar(&series, i, rect, false);
             AddLabel(sink, series, i, v, rect, limit, TssLabelPosition::OutEnd);
         }
     }
@@ -203,7 +203,7 @@ void TssBarChart::BuildStackedShapes(IssChartShapeSink& sink, bool percent)
                 sum = std::isfinite(top) ? top : base;
                 const TRect rect = BarRect(x, geometry.Width, base, sum);
                 if (v != 0)
-                    sink.AddBar(series, i, rect);
+                    sink.AddBar(series, i, rect, false);
                 AddLabel(sink, *series, i, v, rect, limit, TssLabelPosition::Center);
             }
             x += geometry.Width + geometry.Shift;

@@ -12,6 +12,8 @@
 
 #include "common/base/HxException.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -149,4 +151,18 @@ bool TssChart::IsChartAreaTransparent() const
 int TssChart::GetTextMargin() const
 {
     return int(std::lround(4.0 * m_zoom));
+}
+
+QSizeF TssChart::MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize,
+                             const QSizeF& limit) const
+{
+    const TssChartFont fallback(defaultSize);
+    const QFontMetricsF metrics((font ? font : &fallback)->CreateFont(m_zoom));
+    // A limit of no width leaves the text on its own lines.
+    const double width = limit.width() > 0 ? limit.width() : 1e6;
+    const double height = limit.height() > 0 ? limit.height() : 1e6;
+    const QSizeF size =
+        metrics.boundingRect(QRectF(0, 0, width, height), Qt::AlignCenter | Qt::TextWordWrap, text).size();
+    const double margins = 2.0 * GetTextMargin();
+    return QSizeF(size.width() + margins, size.height() + margins);
 }

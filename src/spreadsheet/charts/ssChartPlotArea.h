@@ -57,7 +57,9 @@ public:
     virtual std::unique_ptr<TssShapeFillStyle> GetDefaultMarkerFill(const TssChartSeries& series, int point);
     virtual std::unique_ptr<TssShapeFillStyle> GetDefaultMarkerLineFill(const TssChartSeries& series, int point);
     virtual bool AllSeriesComplete() const;
-    // The group's shapes of this layout, handed to `sink`.
+    // The lines an of-pie group draws between its pie and its bar; null for other groups.
+    virtual TssShapeProperties* SeriesLineProperties() const { return nullptr; }
+    // Turns its visible series into shapes added to `sink` (the renderer's shape list).
     virtual void BuildShapes(IssChartShapeSink& /*sink*/) {}
     // What the group's kind of series holds (TssSeriesElement bits) in the XLSX form.
     virtual std::uint8_t SeriesElements() const = 0;

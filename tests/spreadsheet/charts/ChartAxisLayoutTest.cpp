@@ -242,11 +242,11 @@ TEST_F(ChartAxisLayoutTest, LinesAndTickMarks)
     const TRect plot{100, 100, 500, 400};
     Lay(plot);
     TRecordingSink& shapes = AxisShapes();
-    const TssChartAxis* values = plotArea->Axes()[1].get();
+    const IDefaultBorderStyleProvider* values = plotArea->Axes()[1].get();
     int outMarks = 0;
     int inMarks = 0;
     for (const auto& line : shapes.Lines) {
-        if (line.Axis != values || line.From.y() != line.To.y())
+        if (line.Provider != values || line.From.y() != line.To.y())
             continue;
         if (line.From.x() == plot.Left - 5 && line.To.x() == plot.Left)
             ++outMarks;
@@ -259,7 +259,7 @@ TEST_F(ChartAxisLayoutTest, LinesAndTickMarks)
     // The axis lines: along the whole range, at the crossing pixel.
     bool valueLine = false;
     for (const auto& line : shapes.Lines)
-        if (line.Axis == values && line.From == QPoint(plot.Left, plot.Bottom) && line.To == QPoint(plot.Left, plot.Top))
+        if (line.Provider == values && line.From == QPoint(plot.Left, plot.Bottom) && line.To == QPoint(plot.Left, plot.Top))
             valueLine = true;
     EXPECT_TRUE(valueLine);
 
@@ -276,7 +276,7 @@ TEST_F(ChartAxisLayoutTest, LinesAndTickMarks)
     int pointingRight = 0;
     int pointingLeft = 0;
     for (const auto& line : right.Lines) {
-        if (line.Axis != values || line.From.y() != line.To.y() || line.From.x() == line.To.x())
+        if (line.Provider != values || line.From.y() != line.To.y() || line.From.x() == line.To.x())
             continue;
         const int low = std::min(line.From.x(), line.To.x());
         const int high = std::max(line.From.x(), line.To.x());
@@ -341,7 +341,7 @@ TEST_F(ChartAxisLayoutTest, AnyNumberGivesAFiniteBoundedLayout)
         {"overflowing bounds", {1, 2}, "<scaling><min val=\"-1e400\"/></scaling>", "", "is not a valid floating point value"},
         {"beyond the sentinel", {1, 2}, "<scaling><min val=\"1e305\"/><max val=\"-1e301\"/></scaling><crossesAt val=\"1e308\"/>", "", ""},
         {"min above max", {1, 2}, "<scaling><min val=\"10\"/><max val=\"-10\"/></scaling>", "", ""},
-        {"tiny unit", {1, 2}, "<majorUnit val=\"1e-300\"/>", "", "too small for the range"},
+        {"tiny unit", {1, 2}, "<majorUnit val=\"1e-300\"/>", "", "Too many axis steps"},
         {"zero unit", {1, 2}, "<majorUnit val=\"0\"/>", "", ""},
         {"negative unit", {1, 2}, "<majorUnit val=\"-1\"/><minorUnit val=\"-1e300\"/>", "", ""},
         {"crossing NaN", {1, 2}, "<crossesAt val=\"NaN\"/>", "", "is not a valid floating point value"},

@@ -10,6 +10,7 @@
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartShapeSink.h"
+#include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+// Bars, bar labels and axis lines as the model hands them over; other shapes are left out.
 struct TRecordingSink final : IssChartShapeSink {
     struct TBar {
         TssChartSeries* Series;
@@ -36,20 +38,44 @@ struct TRecordingSink final : IssChartShapeSink {
         TssLabelPosition Fallback;
     };
     struct TLine {
-        TssChartAxis* Axis;
+        IDefaultBorderStyleProvider* Provider;
         QPoint From;
         QPoint To;
         bool Radar;
+        TssShapeProperties* Properties;
     };
-    void AddBar(TssChartSeries* series, int point, const TRect& rect) override { Bars.push_back({series, point, rect}); }
-    void AddBarLabel(const TssChartTextShape& label, const TRect& bar, const QSize& /*limit*/, bool /*horizontal*/,
-                     TssLabelPosition fallback) override
+    int AddBar(TssChartSeries* series, int point, const TRect& rect, bool /*ofPie*/) override
+    {
+        Bars.push_back({series, point, rect});
+        return int(Bars.size()) - 1;
+    }
+    int AddPie(TssChartSeries*, int, const TRect&, const TRect&, double, double) override { return -1; }
+    int AddDoughnut(TssChartSeries*, int, const TRect&, const TRect&, double, double) override { return -1; }
+    int AddTangentLine(TssChartSeries*, int, int, int, int, int) override { return -1; }
+    int AddPolyline(TssChartSeries*, int, const std::vector<QPoint>&, const std::vector<int>&, bool) override
+    {
+        return -1;
+    }
+    int AddPolygon(TssChartSeries*, int, const std::vector<QPoint>&) override { return -1; }
+    int AddBubble(TssChartSeries*, int, int, int, int, bool, bool) override { return -1; }
+    int AddMarker(TssChartSeries*, int, int, int) override { return -1; }
+    void SetShare(int, double, double) override {}
+    void AddVerticalLine(TssChartGraphic*, const TssVecticalLineF&, TssShapeProperties*) override {}
+    void AddAxisLine(bool radar, const QPoint& from, const QPoint& to, TssShapeProperties* line,
+                     IDefaultBorderStyleProvider* provider) override
+    {
+        Lines.push_back({provider, from, to, radar, line});
+    }
+    QRectF AddText(const TssChartTextShape&) override { return QRectF(); }
+    QRectF AddTextAtBar(const TssChartTextShape& label, const TRect& bar, const QSizeF& /*limit*/, bool /*horizontal*/,
+                        TssLabelPosition fallback) override
     {
         Labels.push_back({label.Text, bar, fallback});
+        return QRectF();
     }
-    void AddAxisLine(TssChartAxis* axis, const QPoint& from, const QPoint& to, bool radar) override
+    QRectF AddTextAtPoint(const TssChartTextShape&, const QPointF&, const QSizeF&, TssLabelPosition, double) override
     {
-        Lines.push_back({axis, from, to, radar});
+        return QRectF();
     }
     std::vector<TBar> Bars;
     std::vector<TLabel> Labels;

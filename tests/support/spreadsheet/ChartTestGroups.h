@@ -6,10 +6,12 @@
 
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartShapeSink.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TTestChartGroup final : public TssChartGraphic {
@@ -60,6 +62,13 @@ public:
         return IsPieKind() || IsRadarKind() ? TssPlotShape::Square : TssPlotShape::None;
     }
     bool VaryColorsWithManySeries() const override { return m_name == QLatin1String("radarChart"); }
+    // What every test group builds while a chart is laid out (nothing unless a test sets it).
+    static inline std::function<void(TTestChartGroup& group, IssChartShapeSink& sink)> BuildHook;
+    void BuildShapes(IssChartShapeSink& sink) override
+    {
+        if (BuildHook)
+            BuildHook(*this, sink);
+    }
     std::unique_ptr<TssChartGraphic> CreateEmpty(TssChartPlotArea* plotArea) const override
     {
         return std::make_unique<TTestChartGroup>(plotArea, m_name);

@@ -4,6 +4,8 @@
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartSeries.h"
 #include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/charts/ssChartTexts.h"
+#include "spreadsheet/drawingml/ChartNumeric.h"
 #include "spreadsheet/drawingml/ChartGeometry.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
@@ -19,6 +21,7 @@
 namespace {
 
 const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
+const QString kShapesModule = QStringLiteral("Spreadsheet/UssChartShapes");
 
 // A negative bubble's outline: 2.25 points.
 constexpr std::int32_t NegativeBubbleLineEmu = 28575;
@@ -341,6 +344,128 @@ void TssMarkerShape::Draw(TssChartBackendGdip& backend)
         throw;
     }
     TssChartSeries::ReleaseStyle(styles);
+}
+
+// ---------------------------------------------------------------- connectors and vertical lines
+
+TssTangentLineShape::TssTangentLineShape(TssChartSeries* series, int pointIndex, int x1, int y1, int x2, int y2)
+    : TssSeriesShape(series, pointIndex, Layer), m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2)
+{
+}
+
+void TssTangentLineShape::Draw(TssChartBackendGdip& backend)
+{
+    TssChartGraphic* group = m_series->Group();
+    HX_ASSERT(group && group->GetElementName() == QLatin1String("ofPieChart"), kShapesModule, __LINE__);
+    m_drawn = false;
+    // A group without series lines shows no connectors.
+    TssShapeProperties* lines = group->SeriesLineProperties();
+    if (lines && lines->LineFill() && lines->Line())
+        backend.DrawLine(m_x1, m_y1, m_x2, m_y2, group, lines->LineFill(), lines->Line());
+}
+
+TssVecticalLine::TssVecticalLine(TssChartGraphic* group, const TssVecticalLineF& line,
+                                 TssShapeProperties* properties)
+    : m_group(group), m_line(line), m_properties(properties)
+{
+    HX_ASSERT(properties != nullptr, kShapesModule, __LINE__);
+    HX_ASSERT(group != nullptr, kShapesModule, __LINE__);
+    HX_ASSERT(line.IsComplete(), kShapesModule, __LINE__);
+    m_key = DrawingKey;
+}
+
+void TssVecticalLine::Draw(TssChartBackendGdip& backend)
+{
+    m_drawn = false;
+    const int x = ChartRound(m_line.X);
+    backend.DrawLine(x, ChartRound(m_line.Y1), x, ChartRound(m_line.Y2), this, m_properties->LineFill(),
+                     m_properties->Line());
+}
+
+TssAxisLineShape::TssAxisLineShape(bool radar, const QPoint& from, const QPoint& to, TssShapeProperties* line,
+                                   IDefaultBorderStyleProvider* provider)
+    : m_from(from), m_to(to), m_line(line), m_provider(provider)
+{
+    m_key = radar ? RadarKey : AxisKey;
+}
+
+void TssAxisLineShape::Draw(TssChartBackendGdip& backend)
+{
+    m_drawn = backend.DrawLine(m_from.x(), m_from.y(), m_to.x(), m_to.y(), m_provider,
+                               m_line ? m_line->LineFill() : nullptr, m_line ? m_line->Line() : nullptr);
+}
+
+// ---------------------------------------------------------------- texts
+
+TssTextShape::TssTextShape(TssChart* chart, const TssChartTextShape& record)
+    : m_chart(chart), m_text(record.Text), m_color(record.Color), m_position(record.Position),
+      m_defaultSize(record.DefaultSize), m_layout(record.Layout)
+{
+    m_key = record.DrawingKey;
+    m_font = record.Font ? record.Font->Clone() : std::make_unique<TssChartFont>(record.DefaultSize);
+    const TssShapeProperties* box = record.ShapeProperties;
+    m_fill = box && box->Fill() ? box->Fill()->Clone(chart) : std::make_unique<TssNoFill>(chart);
+    m_lineFill = box && box->LineFill() ? box->LineFill()->Clone(chart) : std::make_unique<TssNoFill>(chart);
+    m_line = box && box->Line() ? box->Line()->Clone(chart) : std::make_unique<TssShapeLineStyle>(chart);
+    SetBounds(QRectF(record.Bounds.Left, record.Bounds.Top, RectWidth(record.Bounds), RectHeight(record.Bounds)));
+}
+
+TssTextShape::~TssTextShape() = default;
+
+void TssTextShape::SetBounds(const QRectF& bounds)
+{
+    m_bounds = bounds;
+    m_intBounds = TRect{ChartRound(bounds.x()), ChartRound(bounds.y()), ChartRound(bounds.x() + bounds.width()),
+                        ChartRound(bounds.y() + bounds.height())};
+}
+
+QSizeF TssTextShape::MeasureText(const QSizeF& limit) const
+{
+    return m_chart->MeasureText(m_text, m_font.get(), m_defaultSize, limit);
+}
+
+TRect TssTextShape::LayoutOuter() const
+{
+    const TssChartPlotArea* plotArea = m_chart->PlotArea();
+    return plotArea ? plotArea->OuterRect : TRect{};
+}
+
+void TssTextShape::PlaceAtBar(const TRect& bar, const QSizeF& limit, bool horizontal, TssLabelPosition fallback)
+{
+    const QSizeF size = MeasureText(limit);
+    QRectF box = PlaceLabelAtBar(bar, size, m_chart->GetTextMargin(), horizontal, m_position, fallback);
+    if (m_layout) {
+        // The layout gives the label's centre; the label keeps its measured size.
+        const QPointF centre = box.center();
+        const TRect placed = m_layout->PlaceElement(
+            LayoutOuter(), TRect{ChartRound(centre.x()), ChartRound(centre.y()),
+                                 ChartRound(centre.x() + size.width()), ChartRound(centre.y() + size.height())});
+        box.moveCenter(QPointF(placed.Left, placed.Top));
+    }
+    SetBounds(box);
+}
+
+void TssTextShape::PlaceAtPoint(const QPointF& point, const QSizeF& limit, TssLabelPosition fallback, double distance)
+{
+    const QSizeF size = MeasureText(limit);
+    QRectF box = PlaceLabelAtPoint(point, size, m_chart->GetTextMargin(), m_position, fallback, distance);
+    if (m_layout) {
+        const TRect placed = m_layout->PlaceElement(
+            LayoutOuter(), TRect{ChartRound(box.x()), ChartRound(box.y()), ChartRound(box.x() + size.width()),
+                                 ChartRound(box.y() + size.height())});
+        box.moveTopLeft(QPointF(placed.Left, placed.Top));
+    }
+    SetBounds(box);
+}
+
+void TssTextShape::Draw(TssChartBackendGdip& backend)
+{
+    m_drawn = true;
+    const QFont font = TssChartBackendGdip::CreateFont(m_font.get(), m_chart->Zoom());
+    const QBrush brush = m_font->CreateBrush(m_color);
+    backend.DrawRotatedText(m_text, m_bounds, Qt::AlignCenter | Qt::TextWordWrap, font, brush, m_font->Rotation(),
+                            m_bounds.x() + m_bounds.width() / 2, m_bounds.y() + m_bounds.height() / 2, m_fill.get(),
+                            m_lineFill.get(), m_line.get());
 }
 
 // ---------------------------------------------------------------- hints

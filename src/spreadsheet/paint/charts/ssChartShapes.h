@@ -5,6 +5,7 @@
 // the hint can name the point under the mouse.
 
 #include "common/base/Rect.h"
+#include "spreadsheet/charts/ssChartRecords.h"
 #include "spreadsheet/charts/ssChartStyles.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
@@ -20,9 +21,16 @@
 #include <memory>
 #include <vector>
 
+class TssChart;
 class TssChartBackendGdip;
+class TssChartFont;
+class TssChartGraphic;
 class TssChartSeries;
+class TssManualLayout;
 class TssShapeFillStyle;
+class TssShapeLineStyle;
+class TssShapeProperties;
+struct TssChartTextShape;
 struct TssResolvedStyles;
 
 class TssShape {
@@ -223,6 +231,102 @@ private:
     int m_cy;
     TssMarkerSymbol m_symbol;
     double m_halfSize;
+};
+
+// A connector of an of-pie chart between the pie and the bar of its "other"
+// slice, drawn with the group's series lines; it never counts as drawn.
+class TssTangentLineShape final : public TssSeriesShape {
+public:
+    static constexpr int Layer = 0;
+    TssTangentLineShape(TssChartSeries* series, int pointIndex, int x1, int y1, int x2, int y2);
+    int GetLayer() const override { return Layer; }
+    bool ClipToPlotArea() const override { return false; }
+    // The group must be an of-pie group.
+    void Draw(TssChartBackendGdip& backend) override;
+
+private:
+    int m_x1;
+    int m_y1;
+    int m_x2;
+    int m_y2;
+};
+
+// A drop, high-low or series line of a grouped chart, drawn after every series shape.
+class TssVecticalLine final : public TssShape, public IDefaultBorderStyleProvider {
+public:
+    static constexpr std::int64_t DrawingKey = 1100000000;
+    // Group and properties required, none of the line's values unset.
+    TssVecticalLine(TssChartGraphic* group, const TssVecticalLineF& line, TssShapeProperties* properties);
+    void Draw(TssChartBackendGdip& backend) override;
+    float GetDefaultBorderWidth() override { return 0.75f; }
+    TssLineCap GetDefaultBorderCap() override { return TssLineCap::Square; }
+    const TssVecticalLineF& Line() const { return m_line; }
+
+private:
+    TssChartGraphic* m_group;
+    TssVecticalLineF m_line;
+    TssShapeProperties* m_properties;
+};
+
+// One straight line of an axis (its line, a spoke or a tick mark), not clipped.
+class TssAxisLineShape final : public TssShape {
+public:
+    static constexpr std::int64_t RadarKey = 500000000;
+    static constexpr std::int64_t AxisKey = 700000000;
+    TssAxisLineShape(bool radar, const QPoint& from, const QPoint& to, TssShapeProperties* line,
+                     IDefaultBorderStyleProvider* provider);
+    bool ClipToPlotArea() const override { return false; }
+    void Draw(TssChartBackendGdip& backend) override;
+    QPoint From() const { return m_from; }
+    QPoint To() const { return m_to; }
+
+private:
+    QPoint m_from;
+    QPoint m_to;
+    TssShapeProperties* m_line;
+    IDefaultBorderStyleProvider* m_provider;
+};
+
+// A text of the chart (title, data label): its own font and box styles, a box
+// placed by its creator, drawn centred in the box and turned about its centre.
+class TssTextShape final : public TssShape {
+public:
+    // The record's font, fill, line fill and line cloned for `chart`; without
+    // them a font of the record's default size, no fill and a default line.
+    TssTextShape(TssChart* chart, const TssChartTextShape& record);
+    ~TssTextShape() override;
+    bool ClipToPlotArea() const override { return false; }
+    void Draw(TssChartBackendGdip& backend) override;
+
+    void SetBounds(const QRectF& bounds);
+    const QRectF& Bounds() const { return m_bounds; }
+    // Halves to even.
+    const TRect& IntBounds() const { return m_intBounds; }
+    const QString& Text() const { return m_text; }
+    TssLabelPosition Position() const { return m_position; }
+    const TssManualLayout* Layout() const { return m_layout; }
+    // The text's size in its font within `limit`, text margins included.
+    QSizeF MeasureText(const QSizeF& limit) const;
+    // Measured and placed against a bar or a point; a manual layout then moves it.
+    void PlaceAtBar(const TRect& bar, const QSizeF& limit, bool horizontal, TssLabelPosition fallback);
+    void PlaceAtPoint(const QPointF& point, const QSizeF& limit, TssLabelPosition fallback, double distance);
+
+private:
+    // The plot area's outer rectangle, which a manual layout places in.
+    TRect LayoutOuter() const;
+
+    TssChart* m_chart;
+    QString m_text;
+    QRectF m_bounds;
+    TRect m_intBounds{};
+    std::uint32_t m_color;
+    TssLabelPosition m_position;
+    std::int32_t m_defaultSize;
+    std::unique_ptr<TssChartFont> m_font;
+    std::unique_ptr<TssShapeFillStyle> m_fill;
+    std::unique_ptr<TssShapeFillStyle> m_lineFill;
+    std::unique_ptr<TssShapeLineStyle> m_line;
+    const TssManualLayout* m_layout;
 };
 
 // The hover text of the series point under (x, y) among `shapes` (drawn series
