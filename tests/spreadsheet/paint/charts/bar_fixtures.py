@@ -47,6 +47,9 @@ def write_case(path, name, kind, x_axis, y_axis, series_count):
     chart.set_x_axis(x_axis)
     chart.set_y_axis(y_axis)
     sheet.insert_chart("F2", chart)
+    # One landscape page holds the data and the whole chart when LibreOffice prints it.
+    sheet.set_landscape()
+    sheet.fit_to_pages(1, 1)
     book.close()
 
 
