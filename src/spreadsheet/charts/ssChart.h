@@ -150,6 +150,10 @@ public:
     // Writes "chartSpace" in the questionnaire's own form or, with `xlsx`,
     // as a package part (version 1 from then on).
     void SaveToXml(IChartXmlWriter& writer, bool xlsx);
+    // ISheetChart: the part on `stream`, through a writer of its own; in a
+    // package the chart's pictures get relationships of the chart part,
+    // written as "xl/charts/_rels/chart<n>.xml.rels" when there are any.
+    bool SaveToXml(QIODevice& stream, IssChartPackage* package, int chartNumber) override;
 
     TssChartState State() const { return m_state; }
     void SetState(TssChartState state) { m_state = state; }

@@ -21,6 +21,7 @@
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -678,6 +679,12 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     EXPECT_EQ(chart->GetZOrder(), 2);
     EXPECT_EQ(chart->GetAnchor().From, ssPoint(4, 2));
     EXPECT_EQ(chart->GetAnchor().Kind, TssAnchorKind::OneCell);
+    // The chart's axes measure and draw their labels: fonts need the GUI application.
+    static int argc = 1;
+    static char name[] = "qst_core_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* application = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)application;
     QImage canvas(200, 150, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::blue);
     {

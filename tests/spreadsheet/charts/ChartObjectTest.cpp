@@ -16,11 +16,15 @@
 
 #include "spreadsheet/drawingml/Units.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -301,6 +305,86 @@ TEST_F(ChartObjectTest, ChartPartRoundTripsInBothForms)
         file.close();
         ExpectLintedChartXml(path, xlsx);
     }
+}
+
+// A package double: media named as the package names them, parts kept by name.
+class TChartPackageDouble final : public IssChartPackage {
+public:
+    const IssCellExportContext* ExportContext() const override { return nullptr; }
+    QString AddMedia(const QByteArray& picture, const QString& extension) override
+    {
+        media.append(picture);
+        return QStringLiteral("../media/image%1.%2").arg(media.size()).arg(extension);
+    }
+    void AddPart(const QString& name, const QByteArray& bytes) override { parts[name] = bytes; }
+    QList<QByteArray> media;
+    std::map<QString, QByteArray> parts;
+};
+
+TEST_F(ChartObjectTest, SavedOnAStreamWithItsPicturesRelatedToThePart)
+{
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    image.save(&pngBuffer, "PNG");
+    TssChart pictured(data);
+    pictured.SetArchivePictureHook([&png](const QString&) { return png; });
+    Load(pictured, ChartSpace(QStringLiteral("<c:chart/><c:spPr><a:blipFill><a:blip><a:qst target=\"medias/p1.png\"/></a:blip>"
+                                             "<a:stretch><a:fillRect/></a:stretch></a:blipFill></c:spPr>")));
+    pictured.SetState(TssChartState::Drawn);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto lint = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ExpectLintedChartXml(file.fileName(), false);
+    };
+
+    TChartPackageDouble package;
+    QBuffer first;
+    first.open(QIODevice::ReadWrite);
+    // Whatever the stream held before is written over from its start.
+    first.write(QByteArray(10, 'x'));
+    ASSERT_TRUE(pictured.SaveToXml(first, &package, 3));
+    EXPECT_EQ(pictured.State(), TssChartState::Drawn);
+    EXPECT_EQ(pictured.PictureWriter(), nullptr);
+    const QByteArray part = first.data();
+    EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace"));
+    EXPECT_TRUE(part.contains("<c:date1904 val=\"0\"/>"));
+    EXPECT_TRUE(part.contains("r:embed=\"rId1\""));
+    ASSERT_EQ(package.media.size(), 1);
+    EXPECT_EQ(package.media.front(), png);
+    ASSERT_EQ(package.parts.size(), 1u);
+    const QByteArray rels = package.parts[QStringLiteral("xl/charts/_rels/chart3.xml.rels")];
+    EXPECT_TRUE(rels.contains("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships/image\" Target=\"../media/image1.png\"/>"))
+        << rels.toStdString();
+    lint(QStringLiteral("chart3.xml"), part);
+    lint(QStringLiteral("chart3.xml.rels"), rels);
+    QBuffer second;
+    second.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(pictured.SaveToXml(second, &package, 3));
+    EXPECT_EQ(second.data(), part);
+
+    // The own form: no package, no relationships; its pictures go through the naming hook.
+    pictured.SetPictureNamingHook([](const QByteArray&) { return QStringLiteral("medias/p2.png"); });
+    QBuffer own;
+    own.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(pictured.SaveToXml(own, nullptr, 4));
+    EXPECT_TRUE(own.data().contains("<c:version val=\"1\"/>"));
+    EXPECT_TRUE(own.data().contains("target=\"medias/p2.png\""));
+    EXPECT_EQ(package.parts.size(), 1u);
+    lint(QStringLiteral("own.xml"), own.data());
+    // A chart without pictures writes no relationships part.
+    TChartPackageDouble plain;
+    QBuffer bare;
+    bare.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(chart->SaveToXml(bare, &plain, 1));
+    EXPECT_TRUE(plain.parts.empty());
 }
 
 // Bad parts raise a message that says what is wrong; the chart they were read

@@ -12,6 +12,7 @@
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +20,17 @@
 namespace {
 
 class TFuzzHost : public IssWorkbookHost {};
+
+// The package side of an XLSX save: media and parts dropped.
+class TFuzzPackage final : public IssChartPackage {
+public:
+    const IssCellExportContext* ExportContext() const override { return nullptr; }
+    QString AddMedia(const QByteArray& /*picture*/, const QString& extension) override
+    {
+        return QStringLiteral("../media/image1.") + extension;
+    }
+    void AddPart(const QString& /*name*/, const QByteArray& /*bytes*/) override {}
+};
 
 // Numbers and Booleans only: the leak check cannot follow a live workbook's text payloads.
 TssSheet* DataSheet()
@@ -48,6 +60,11 @@ void Fuzz(const QByteArray& part)
         again.SetLogSink([](int, const QString&) {});
         again.LoadFromXmlText(writer.Text().toUtf8());
     }
+    // The package save on a stream, through the program's own XML writer.
+    TFuzzPackage package;
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    chart.SaveToXml(stream, &package, 1);
     QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::blue);
     QPainter painter(&image);

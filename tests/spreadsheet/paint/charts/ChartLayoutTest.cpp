@@ -64,12 +64,24 @@ protected:
     {
         return major && axis.IsValueAxis() ? gridlines : nullptr;
     }
-    TRect MeasureAxisLabels(TssChartAxis& axis, const TRect&, const TRect&, bool, TssAxisLabelInfos&) override
+    TRect MeasureAxisLabels(TssChartAxis& axis, const TRect&, const TRect&, bool, TssAxisLabelInfos& labels) override
     {
+        if (!axis.IsValueAxis() && !label.Text.isEmpty()) {
+            labels.Labels.push_back(std::make_unique<TssAxisLabelInfo>(label));
+            labels.AxisPosition = 3;
+            labels.Rotation = rotation;
+        }
         return axis.IsValueAxis() ? labelOverflow : TRect{0, 0, 0, 0};
     }
     // The axes' own lines and tick marks stay out: the shape list holds what the groups and texts build.
     void BuildAxisShapes(TssChartAxis& /*axis*/) override {}
+    // A label set here keeps the box it was given.
+    void PositionAxisLabels(TssChartAxis& /*axis*/, const TRect& /*plot*/, TssAxisLabelInfos& /*labels*/) override {}
+
+public:
+    // One label of the category axis, at the bottom.
+    TssAxisLabelInfo label;
+    std::int32_t rotation = 0;
 };
 
 const QString kBarPlot = QStringLiteral(
@@ -326,6 +338,83 @@ TEST_F(ChartLayoutTest, GridlinesStepOverTheValueAxisAndFailIntoTheFrame)
     const QImage canvas = Render();
     EXPECT_EQ(canvas.pixelColor(0, 100), QColor(Qt::red));
     EXPECT_NE(chart->State(), TssChartState::Drawn);
+}
+
+TEST_F(ChartLayoutTest, AxisLabelsTurnAboutTheirOrigins)
+{
+    chart->label.Text = QStringLiteral("North");
+    chart->label.X = 100;
+    chart->label.Y = 50;
+    chart->label.Width = 40;
+    chart->label.Height = 10;
+    const struct {
+        std::int32_t rotation;
+        QPointF origin;
+    } cases[] = {
+        {0, QPointF(100, 50)},
+        // -90 degrees at the bottom: x + W/2 + s H/2 - W c, y + |s| W.
+        {-5400000, QPointF(115, 90)},
+        // +90 degrees at the bottom: x + W/2 + s H/2, y.
+        {5400000, QPointF(125, 50)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        chart->rotation = c.rotation;
+        chart->surface.Clear();
+        chart->Invalidate();
+        Render();
+        const TssChartRecord* text = nullptr;
+        for (const TssChartRecord& r : chart->surface.Records())
+            if (r.kind == TssChartRecord::Text && r.String == QLatin1String("North"))
+                text = &r;
+        ASSERT_NE(text, nullptr);
+        const QPointF origin = c.rotation == 0 ? text->Figure.Rect.topLeft() : text->Transform.map(QPointF(0, 0));
+        EXPECT_NEAR(origin.x(), c.origin.x(), 1e-6);
+        EXPECT_NEAR(origin.y(), c.origin.y(), 1e-6);
+    }
+}
+
+TEST_F(ChartLayoutTest, ScalesOfADeletedCategoryAxisAndSquarePlots)
+{
+    // A second, deleted category axis over three categories against two: both take 0..2 as one scale.
+    SetNumber(data, 3, 2, 1);
+    SetNumber(data, 3, 3, 2);
+    SetNumber(data, 3, 4, 3);
+    auto twoAxes = ReadPlotArea(*chart, QStringLiteral(
+        "<plotArea><barChart><ser><idx val=\"0\"/><order val=\"0\"/>"
+        "<val><numRef><f>Data!$B$2:$B$3</f></numRef></val></ser><axId val=\"1\"/><axId val=\"2\"/></barChart>"
+        "<lineChart><ser><idx val=\"1\"/><order val=\"1\"/>"
+        "<val><numRef><f>Data!$C$2:$C$4</f></numRef></val></ser><axId val=\"3\"/><axId val=\"4\"/></lineChart>"
+        "<catAx><axId val=\"1\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+        "<valAx><axId val=\"2\"/><axPos val=\"l\"/><crossAx val=\"1\"/><crossBetween val=\"midCat\"/></valAx>"
+        "<catAx><axId val=\"3\"/><delete val=\"1\"/><axPos val=\"b\"/><crossAx val=\"4\"/></catAx>"
+        "<valAx><axId val=\"4\"/><axPos val=\"r\"/><crossAx val=\"3\"/><crossBetween val=\"between\"/></valAx>"
+        "</plotArea>"));
+    Render();
+    const auto& axes = twoAxes->Axes();
+    ASSERT_EQ(axes.size(), 4u);
+    const TssChartAxis& visible = *axes[0];
+    const TssChartAxis& hidden = *axes[2];
+    EXPECT_EQ(hidden.Range().Minimum, visible.Range().Minimum);
+    EXPECT_EQ(hidden.Range().Maximum, visible.Range().Maximum);
+    // The visible axis' value axis crosses at the middle of categories: the hidden one's does too.
+    EXPECT_EQ(axes[3]->CrossesBetween(), TssChartAxis::MidCat);
+
+    // A pie-only chart gets a square plot centred in the space the title leaves.
+    auto pie = ReadPlotArea(*chart, QStringLiteral("<plotArea><pieChart><ser><idx val=\"0\"/><order val=\"0\"/>"
+                                                    "<val><numRef><f>Data!$B$2:$B$3</f></numRef></val></ser></pieChart></plotArea>"));
+    auto title = std::make_unique<TssTitle>(chart.get());
+    title->LoadFromXml(*TssColorXmlElement::Parse(
+        "<title><tx><rich><p><r><t>Shares</t></r></p></rich></tx><overlay val=\"0\"/></title>"));
+    chart->SetTitle(std::move(title));
+    chart->Invalidate();
+    Render();
+    const TRect plot = pie->PlotRect;
+    const TRect inner = pie->InnerRect;
+    EXPECT_EQ(plot.Right - plot.Left, plot.Bottom - plot.Top);
+    EXPECT_GT(plot.Top, inner.Top + 10);
+    EXPECT_LE(plot.Bottom, inner.Bottom);
+    EXPECT_NEAR((plot.Left + plot.Right) / 2.0, (inner.Left + inner.Right) / 2.0, 1.0);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
+#include "support/spreadsheet/ChartTestGroups.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
@@ -79,6 +81,54 @@ void Fill(TssWorkbook& workbook)
     TssCell(sheet, 4, 2).SetComment(workbook.CommentTable().Intern(comment));
 }
 
+// Bars of the amounts, built through the chart's shape list by a stand-in
+// group until the real chart groups exist.
+void BuildStandInBars(TTestChartGroup& group, IssChartShapeSink& sink)
+{
+    const TRect plot = group.PlotArea()->PlotRect;
+    for (TssChartSeries* series : group.VisibleSeries()) {
+        TssSeriesDatas& values = series->GetSeriesValues(1);
+        const int n = values.Count();
+        const double top = std::max(values.Maximum, 1.0);
+        const int width = n > 0 ? (plot.Right - plot.Left) / n : 0;
+        for (int p = 0; p < n; ++p) {
+            double v = 0;
+            const TssValue* value = values.GetValue(p);
+            if (!value || !group.GetNumericValue(*value, v))
+                continue;
+            const int left = plot.Left + p * width + width / 4;
+            const int height = int((plot.Bottom - plot.Top) * v / top);
+            sink.AddBar(series, p, TRect{left, plot.Bottom - height, left + width / 2, plot.Bottom}, false);
+        }
+    }
+}
+
+// A titled chart of the amounts beside the data.
+std::shared_ptr<TssRenderedChart> AddChart(TssSheet* sheet)
+{
+    const QString part = QStringLiteral(
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>"
+        "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Amounts</a:t></a:r></a:p></c:rich></c:tx>"
+        "<c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea><c:barChart>"
+        "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Amount</c:v></c:tx>"
+        "<c:spPr><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill></c:spPr>"
+        "<c:cat><c:strRef><c:f>'%1'!$A$2:$A$5</c:f></c:strRef></c:cat>"
+        "<c:val><c:numRef><c:f>'%1'!$D$2:$D$5</c:f></c:numRef></c:val></c:ser></c:barChart>"
+        "<c:spPr><a:solidFill><a:srgbClr val=\"F2F2F2\"/></a:solidFill></c:spPr></c:plotArea></c:chart>"
+        "</c:chartSpace>").arg(sheet->Name());
+    auto chart = std::make_shared<TssRenderedChart>(sheet);
+    chart->LoadFromXmlText(part.toUtf8());
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::OneCell;
+    anchor.From = ssPoint(2, 7);
+    anchor.Width = 240 * 9525;
+    anchor.Height = 160 * 9525;
+    chart->SetAnchor(anchor);
+    sheet->Charts().push_back(chart);
+    return chart;
+}
+
 QPoint CellCenter(TssSheetView& view, int col, int row)
 {
     TRect r;
@@ -117,6 +167,8 @@ int main(int argc, char** argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     UseFormulaEngine();
     TLanguageManager::CreateInstance();
+    TTestChartFactory chartGroups;
+    TTestChartGroup::BuildHook = BuildStandInBars;
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         TLanguageManager::Instance()->SetLanguage(language);
         const QString tag = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
@@ -128,6 +180,7 @@ int main(int argc, char** argv)
         TssShownWorkbookFactory factory(&window);
         TssWorkbook workbook(flEN, &host, &factory);
         Fill(workbook);
+        const auto chart = AddChart(workbook.GetSheet(0));
         workbook.AddSheet(language == lgFrench ? QStringLiteral("Synthèse") : QStringLiteral("Summary"));
         workbook.ActivateSheet(workbook.GetSheet(0));
         window.show();
@@ -138,6 +191,16 @@ int main(int argc, char** argv)
         TssSheetView& view = *shown.View();
         view.Refresh();
         Shot(window, folder, QStringLiteral("tabs_") + tag);
+        // The chart's hint over its second bar, in the interface language.
+        view.setFocus();
+        {
+            const TRect plot = chart->PlotArea()->PlotRect;
+            const TRect& drawn = chart->LastDrawingRect();
+            const int barWidth = (plot.Right - plot.Left) / 4;
+            Mouse(view, QEvent::MouseMove,
+                  QPoint(drawn.Left + plot.Left + barWidth + barWidth / 2, drawn.Top + plot.Bottom - 5), Qt::NoButton);
+            Shot(window, folder, QStringLiteral("chart_hint_") + tag);
+        }
         if (language == lgEnglish)
             break;
 
