@@ -8,7 +8,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
-#include "support/spreadsheet/ChartTestGroups.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
@@ -81,28 +81,6 @@ void Fill(TssWorkbook& workbook)
     TssCell(sheet, 4, 2).SetComment(workbook.CommentTable().Intern(comment));
 }
 
-// Bars of the amounts, built through the chart's shape list by a stand-in
-// group until the real chart groups exist.
-void BuildStandInBars(TTestChartGroup& group, IssChartShapeSink& sink)
-{
-    const TRect plot = group.PlotArea()->PlotRect;
-    for (TssChartSeries* series : group.VisibleSeries()) {
-        TssSeriesDatas& values = series->GetSeriesValues(1);
-        const int n = values.Count();
-        const double top = std::max(values.Maximum, 1.0);
-        const int width = n > 0 ? (plot.Right - plot.Left) / n : 0;
-        for (int p = 0; p < n; ++p) {
-            double v = 0;
-            const TssValue* value = values.GetValue(p);
-            if (!value || !group.GetNumericValue(*value, v))
-                continue;
-            const int left = plot.Left + p * width + width / 4;
-            const int height = int((plot.Bottom - plot.Top) * v / top);
-            sink.AddBar(series, p, TRect{left, plot.Bottom - height, left + width / 2, plot.Bottom}, false);
-        }
-    }
-}
-
 // A titled chart of the amounts beside the data.
 std::shared_ptr<TssRenderedChart> AddChart(TssSheet* sheet)
 {
@@ -114,7 +92,10 @@ std::shared_ptr<TssRenderedChart> AddChart(TssSheet* sheet)
         "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Amount</c:v></c:tx>"
         "<c:spPr><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill></c:spPr>"
         "<c:cat><c:strRef><c:f>'%1'!$A$2:$A$5</c:f></c:strRef></c:cat>"
-        "<c:val><c:numRef><c:f>'%1'!$D$2:$D$5</c:f></c:numRef></c:val></c:ser></c:barChart>"
+        "<c:val><c:numRef><c:f>'%1'!$D$2:$D$5</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+        "</c:barChart><c:catAx><c:axId val=\"1\"/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines/><c:crossAx val=\"1\"/>"
+        "</c:valAx>"
         "<c:spPr><a:solidFill><a:srgbClr val=\"F2F2F2\"/></a:solidFill></c:spPr></c:plotArea></c:chart>"
         "</c:chartSpace>").arg(sheet->Name());
     auto chart = std::make_shared<TssRenderedChart>(sheet);
@@ -167,8 +148,7 @@ int main(int argc, char** argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     UseFormulaEngine();
     TLanguageManager::CreateInstance();
-    TTestChartFactory chartGroups;
-    TTestChartGroup::BuildHook = BuildStandInBars;
+    TssChartGraphicFactory::Create();
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         TLanguageManager::Instance()->SetLanguage(language);
         const QString tag = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
@@ -246,5 +226,6 @@ int main(int argc, char** argv)
         Shot(window, folder, QStringLiteral("zoomed_scrolled"));
     }
     TLanguageManager::FreeInstance();
+    TssChartGraphicFactory::Free();
     return 0;
 }
