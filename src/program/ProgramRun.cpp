@@ -15,9 +15,11 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
+#include "program/QstProgramDesktop.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
@@ -158,6 +160,9 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
         // window that opens one.
         const TCampaignDialogsPtr dialogs = ProgramDialogs();
         auto mainWindow = std::make_unique<TfrmMain>(dialogs, ProgramSessionSources(), MakeMainList);
+        // What questionnaires ask of the desktop goes through the main window's services.
+        SetQstDesktop(std::make_shared<TQstProgramDesktop>(mainWindow.get()));
+        const auto desktopGone = qScopeGuard([] { SetQstDesktop(nullptr); });
         // The paste-pattern question form of the questionnaire clipboard is made
         // here once the questionnaire engine provides it.
         QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {

@@ -23,6 +23,7 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
+#include "qst/core/QstAttachment.h"
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstFormulaLanguage.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
@@ -143,9 +144,17 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      TChartPatternVocabulary::Finalize});
     // The file icons the lists share stay on the main window's row.
     t.Add(Row(29, "main-list base: its file icons made by row 40"));
-    // The ten component kinds the document readers make by their type codes.
-    t.Add(TModuleRow{30, QStringLiteral("questionnaire components"), QstComponentRegistry::RegisterStandardKinds,
-                     QstComponentRegistry::Clear});
+    // The ten component kinds the document readers make by their type codes,
+    // and the attachment cells' icons.
+    t.Add(TModuleRow{30, QStringLiteral("questionnaire components"),
+                     [] {
+                         QstComponentRegistry::RegisterStandardKinds();
+                         LoadAttachmentBitmaps();
+                     },
+                     [] {
+                         FreeAttachmentBitmaps();
+                         QstComponentRegistry::Clear();
+                     }});
     // The sheet's report link is made by the print engine (spreadsheet/print) for each print.
     t.Add(Row(31, "printing link: report link made with each print"));
     // The formula language of new questionnaires, from the user's locale.
