@@ -7,6 +7,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "qst/core/QstCancelStack.h"
 #include "qst/core/QstCellInfo.h"
+#include "qst/core/QstClipboard.h"
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstDesktop.h"
 #include "qst/core/QstHyperlink.h"
@@ -416,4 +417,12 @@ void TQstWorkbookHost::OnGetCellHashInfo(TssSheet* sheet, const TssPoint& cell, 
     if (const TssQstCellInfo* info = qst ? qst->GetCellInfo(cell.GetCol(), cell.GetRow()) : nullptr;
         info && !info->HasNoContent())
         stream = info->Content();
+}
+
+bool TQstWorkbookHost::OnDeleteCells(TssSheet* sheet)
+{
+    if (!sheet || m_questionnaire.Mode() != TQuestionnaire::Answer)
+        return false;
+    TssQstClipboardManager(&m_questionnaire.Workbook()).ClearSelection(*sheet);
+    return true;
 }

@@ -322,12 +322,13 @@ bool HyperlinkExportFormula(const TssCell& cell, const IssCellExportContext& con
     };
     switch (kind) {
     case qlkPage: {
-        int col = 1, row = 1;
-        while (col < ssMaxCol && !target.Sheet->ColHeader().IsVisible(col))
+        // Header items are 0-based.
+        int col = 0, row = 0;
+        while (col < ssMaxCol - 1 && !target.Sheet->ColHeader().IsVisible(col))
             ++col;
-        while (row < ssMaxRow && !target.Sheet->RowHeader().IsVisible(row))
+        while (row < ssMaxRow - 1 && !target.Sheet->RowHeader().IsVisible(row))
             ++row;
-        location = QLatin1Char('#') + cellLocation(col, row);
+        location = QLatin1Char('#') + cellLocation(col + 1, row + 1);
         break;
     }
     case qlkComponent:

@@ -63,6 +63,8 @@ public:
                             const QString& axisValue, QString& sheetName) override;
     void OnGetAttachmentSize(TssSheet* sheet, const TssPoint& cell, int64_t& size) override;
     void OnGetCellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray& stream) override;
+    // In answer mode the Delete key empties only input cells, each by its component's rules.
+    bool OnDeleteCells(TssSheet* sheet) override;
 
 private:
     TQuestionnaire& m_questionnaire;
