@@ -29,12 +29,6 @@ constexpr TLanguageStrings UnreadableFile{u"Impossible de lire le fichier \"%s\"
 constexpr TLanguageStrings PasteCaption{u"Coller", u"Paste"};
 constexpr TLanguageStrings ClearCaption{u"Effacer", u"Clear"};
 
-std::shared_ptr<IQstPastePatternQuestion>& Question()
-{
-    static std::shared_ptr<IQstPastePatternQuestion> question;
-    return question;
-}
-
 TssQstCellInfo* InfoOf(const TssCell& cell)
 {
     auto* sheet = dynamic_cast<TQstSheet*>(cell.GetSheet());
@@ -79,8 +73,6 @@ bool SameLayout(const std::vector<TssRect>& a, const std::vector<TssRect>& b)
 }
 
 } // namespace
-
-void SetQstPastePatternQuestion(std::shared_ptr<IQstPastePatternQuestion> question) { Question() = std::move(question); }
 
 TssQstClipboardValue::TssQstClipboardValue(const TssCell& cell, const QString& text)
     : TssClipboardValue(cell, text), Component(ComponentOf(cell))
@@ -271,7 +263,7 @@ TssPasteResult TssQstClipboardManager::PreprocessDestRange(TssSheet* sourceSheet
             return TssPasteResult::pePBMergeMismatch;
     }
     int choice = 2;
-    if (!Question() || !Question()->Ask(p->IsSingleItemBlank(), k == 1, p->AddLine, choice))
+    if (!QstPastePatternQuestion() || !QstPastePatternQuestion()->Ask(p->IsSingleItemBlank(), k == 1, p->AddLine, choice))
         return TssPasteResult::peCancel;
     switch (choice) {
     case 0:

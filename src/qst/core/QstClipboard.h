@@ -46,8 +46,9 @@ public:
     // False when the respondent gave up.
     virtual bool Ask(bool defaultToReplace, bool firstItem, bool insertionAllowed, int& choice) = 0;
 };
-// Null: every paste on a pattern is given up.
+// Null: every paste on a pattern is given up (QstPasteQuestion.cpp).
 void SetQstPastePatternQuestion(std::shared_ptr<IQstPastePatternQuestion> question);
+IQstPastePatternQuestion* QstPastePatternQuestion();
 
 class TssQstClipboardManager : public TssClipboardManager {
 public:
