@@ -426,3 +426,7 @@ bool TQstWorkbookHost::OnDeleteCells(TssSheet* sheet)
     TssQstClipboardManager(&m_questionnaire.Workbook()).ClearSelection(*sheet);
     return true;
 }
+
+void TQstWorkbookHost::OnActiveSheetChanged(TssSheet*, bool flag) { QstDesktop().NotifyMainWindow(0x401, flag ? 1 : 0); }
+
+void TQstWorkbookHost::OnBeforeEdit(TssSheet*, int, int) { QstDesktop().NotifyMainWindow(0x402, 0); }

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
+#include "spreadsheet/view/ssCellImagesHost.h"
 
 class TQuestionnaire;
 
@@ -19,7 +20,7 @@ private:
     TQuestionnaire& m_questionnaire;
 };
 
-class TQstWorkbookHost : public IssWorkbookHost {
+class TQstWorkbookHost : public IssWorkbookHost, public IssCellImagesHost {
 public:
     explicit TQstWorkbookHost(TQuestionnaire& questionnaire) : m_questionnaire(questionnaire) {}
 
@@ -65,6 +66,16 @@ public:
     void OnGetCellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray& stream) override;
     // In answer mode the Delete key empties only input cells, each by its component's rules.
     bool OnDeleteCells(TssSheet* sheet) override;
+    // The main window hears of a selection (0x401, with the view's flag), an
+    // editor shown (0x402) and a stored input (0x403).
+    void OnActiveSheetChanged(TssSheet* sheet, bool flag) override;
+    void OnBeforeEdit(TssSheet* sheet, int col, int row) override;
+
+    // Attachment cells: their buttons, picture or name and file icon (QstAttachmentImages.cpp).
+    void OnGetImages(TssSheet* sheet, double zoom, std::vector<TRect>& images, const TRect& cell, int row,
+                     int col) override;
+    void OnDrawImages(TssSheet* sheet, TssCanvasWrapper& canvas, const TssTextParameters& params,
+                      const std::vector<TRect>& images, const TRect& rect, int row, int col) override;
 
 private:
     TQuestionnaire& m_questionnaire;

@@ -13,6 +13,10 @@
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/references/RefText.h"
 
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -325,6 +329,79 @@ TEST_F(QstHostHooks, ContentQueriesHintsClicksAndNotices)
     host().OnCellClick(sheet, 4, handled, 4);
     host().OnInputDone(q.Workbook());
     EXPECT_EQ(desktop.desktop->log, (QStringList{"open https://example.org", "notify 0x403 0"}));
+}
+
+TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
+{
+    // Names are measured in a font: the view's application is there when it asks.
+    static int argc = 1;
+    static char name[] = "qst_core_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
+    const TRect cell{100, 50, 300, 130};
+    const auto images = [&](double zoom) {
+        std::vector<TRect> rects;
+        static_cast<TQstWorkbookHost&>(host()).OnGetImages(sheet, zoom, rects, cell, 2, 2);
+        return rects;
+    };
+    const auto rect = [](int l, int t, int r, int b) { return TRect{l, t, r, b}; };
+    for (double zoom : {1.0, 1.5}) {
+        SCOPED_TRACE(zoom);
+        const int s = zoom == 1.0 ? 18 : 27;
+        // Nothing stored: the buttons and "(vide)" centred.
+        std::vector<TRect> r = images(zoom);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0], rect(300 - s - 2, 52, 300 - s - 2 + s - 1, 52 + s - 1));
+        EXPECT_EQ(r[1], rect(300 - 2 * s - 4, 52, 300 - 2 * s - 4 + s - 1, 52 + s - 1));
+        EXPECT_NEAR((r[2].Left + r[2].Right) / 2, 200, 1);
+        // A name stored: its icon centred, the name under it.
+        sheet->GetCellInfo(2, 2)->SetContent("data");
+        Put(2, 2, QStringLiteral("report.pdf"));
+        r = images(zoom);
+        ASSERT_EQ(r.size(), 4u);
+        const int i = zoom == 1.0 ? 16 : 24;
+        EXPECT_EQ(RectWidth(r[3]), i - 1);
+        EXPECT_EQ((r[3].Top + r[3].Bottom) / 2, 90 - (i % 2 == 0 ? 1 : 0));
+        EXPECT_GT(r[2].Top, 90);
+        for (const TRect& each : r)
+            EXPECT_TRUE(RectContainsRect(cell, each));
+        Put(2, 2, QString());
+        sheet->GetCellInfo(2, 2)->SetContent(QByteArray());
+    }
+    // Read-only without save icon: no buttons at all; design mode: one centred button.
+    file->ReadOnly = true;
+    file->NoSaveIcon = true;
+    std::vector<TRect> r = images(1.0);
+    EXPECT_EQ(r[0], TRect{});
+    EXPECT_EQ(r[1], TRect{});
+    TQuestionnaire design(TQuestionnaire::Design);
+    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    design.SetCellComponent(*other, ssPoint(2, 2), new TQstComponentAttachment(&design));
+    std::vector<TRect> one;
+    static_cast<TQstWorkbookHost&>(design.Workbook().Host()).OnGetImages(other, 1.5, one, cell, 2, 2);
+    EXPECT_EQ(one, (std::vector<TRect>{rect(186, 76, 213, 103)}));
+    // A picture drawn instead of the icon: natural size when it fits, else kept in proportion or stretched.
+    file->ReadOnly = false;
+    file->DrawImageInsteadOfIcon = true;
+    QImage picture(100, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    sheet->GetCellInfo(2, 2)->SetContent(png);
+    Put(2, 2, QStringLiteral("red.png"));
+    EXPECT_EQ(images(1.0)[2], rect(150, 80, 250, 100));
+    EXPECT_EQ(images(3.0)[2], rect(100, 50, 300, 110)); // 300 x 60 at the top-left, clipped
+    file->KeepImageProportion = true;
+    EXPECT_EQ(images(3.0)[2], rect(100, 70, 300, 110));
+    file->KeepImageProportion = false;
+    file->Stretch = true;
+    EXPECT_EQ(images(1.0)[2], cell);
+    // Undecodable bytes: the name and the icon.
+    sheet->GetCellInfo(2, 2)->SetContent("not a picture");
+    EXPECT_EQ(images(1.0).size(), 4u);
 }
 
 } // namespace
