@@ -46,9 +46,23 @@ TEST_F(PasteQuestion, ChoicesOfferedAndProposed)
     }
 }
 
+// With HX_QST_SHOTS naming a folder, the form as shown is saved there.
+void Shot(TfrmQstClipboardAskPastePattern& form, const char* name)
+{
+    const QByteArray folder = qgetenv("HX_QST_SHOTS");
+    if (folder.isEmpty())
+        return;
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    form.grab().save(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(folder), QLatin1String(name)));
+    form.hide();
+}
+
 TEST_F(PasteQuestion, CaptionsInBothLanguages)
 {
     TfrmQstClipboardAskPastePattern form;
+    form.Prepare(false, true, true);
+    Shot(form, "paste-question-fr");
     form.Prepare(false, false, true);
     EXPECT_EQ(form.rbtnInsertAndPasteAbove->text(), "Insérer et coller au dessus");
     EXPECT_EQ(form.rbtnInsertAndPasteBelow->text(), "Insérer et coller en dessous");
@@ -56,6 +70,8 @@ TEST_F(PasteQuestion, CaptionsInBothLanguages)
     EXPECT_EQ(form.btnCancel->text(), "Annuler");
     EXPECT_TRUE(form.rbtnPasteAndAdd->font().bold());
     TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    form.Prepare(true, false, false);
+    Shot(form, "paste-question-en");
     form.Prepare(false, false, true);
     EXPECT_EQ(form.rbtnInsertAndPasteAbove->text(), "Insert and paste above");
     EXPECT_EQ(form.rbtnInsertAndPasteBelow->text(), "Insert and paste below");

@@ -77,6 +77,9 @@ protected:
         window.resize(640, 360);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Under a real X server the keys reach only the active window.
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
         view().setGeometry(0, 0, 640, 360);
         view().ViewInfo().Recalculate();
         view().Refresh();
