@@ -1,5 +1,5 @@
 #include "QstDesktopDouble.h"
-#include "QstTestSupport.h"
+#include "QstSheetFixture.h"
 
 #include "qst/core/QstCancelStack.h"
 #include "qst/core/QstClipboard.h"
@@ -28,14 +28,11 @@ public:
     QStringList asked;
 };
 
-class QstClipboard : public QstLanguageTest {
+class QstClipboard : public QstSheetTest {
 protected:
     void SetUp() override
     {
-        QstLanguageTest::SetUp();
-        if (!TOperatorCharTable::IsInitialized())
-            TOperatorCharTable::Initialize();
-        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+        QstSheetTest::SetUp();
         source = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Src")));
         SetQstPastePatternQuestion(question);
     }
@@ -43,34 +40,6 @@ protected:
     {
         SetQstPastePatternQuestion(nullptr);
         QstLanguageTest::TearDown();
-    }
-    template <typename T>
-    T* Bind(int col, int row, const QString& name = QStringLiteral("C"))
-    {
-        auto* c = new T(&q);
-        c->SetName(name);
-        q.SetCellComponent(*sheet, ssPoint(col, row), c);
-        return c;
-    }
-    TQstPatternBuilder* Pattern(const QString& xml)
-    {
-        TQstPatternBuilder* p = nullptr;
-        WithElement(xml.toUtf8().constData(), [&](TSAXElement& e) { p = TQstPatternBuilder::LoadFromXml(q, e); });
-        return p;
-    }
-    void Put(int col, int row, const QString& text)
-    {
-        bool circular = false;
-        sheet->SetInput(col, row, text, circular);
-    }
-    QString Text(int col, int row) const
-    {
-        const TssValue* v = sheet->GetValue(col, row);
-        if (!v || v->IsEmpty())
-            return QString();
-        if (v->IsBoolean())
-            return q.Workbook().GetBooleanText(v->GetBoolean());
-        return v->IsString() ? v->GetText() : QString::number(v->AsNumber());
     }
     TssPasteResult Preprocess(const TssRect& from, TssRect& to, int& first, int& count, TQstPatternBuilder*& pattern)
     {
@@ -98,9 +67,7 @@ protected:
     TQstLogCapture log{folder.path()};
     TQstDesktopScope desktop;
     std::shared_ptr<TQuestionDouble> question = std::make_shared<TQuestionDouble>();
-    TQuestionnaire q{TQuestionnaire::Answer};
     TssQstClipboardManager manager{&q.Workbook()};
-    TQstSheet* sheet = nullptr;
     TQstSheet* source = nullptr;
 };
 

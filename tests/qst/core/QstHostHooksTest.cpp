@@ -1,5 +1,5 @@
 #include "QstDesktopDouble.h"
-#include "QstTestSupport.h"
+#include "QstSheetFixture.h"
 
 #include "qst/core/QstCancelStack.h"
 #include "qst/core/QstComponents.h"
@@ -21,39 +21,8 @@
 
 namespace {
 
-class QstHostHooks : public QstLanguageTest {
+class QstHostHooks : public QstSheetTest {
 protected:
-    void SetUp() override
-    {
-        QstLanguageTest::SetUp();
-        if (!TOperatorCharTable::IsInitialized())
-            TOperatorCharTable::Initialize();
-        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
-    }
-    template <typename T>
-    T* Bind(int col, int row, const QString& name)
-    {
-        auto* c = new T(&q);
-        c->SetName(name);
-        q.SetCellComponent(*sheet, ssPoint(col, row), c);
-        return c;
-    }
-    TQstPatternBuilder* Pattern(const QString& xml)
-    {
-        TQstPatternBuilder* p = nullptr;
-        WithElement(xml.toUtf8().constData(), [&](TSAXElement& e) { p = TQstPatternBuilder::LoadFromXml(q, e); });
-        return p;
-    }
-    void Put(int col, int row, const QString& text)
-    {
-        bool circular = false;
-        sheet->SetInput(col, row, text, circular);
-    }
-    QString Text(int col, int row) const
-    {
-        const TssValue* v = sheet->GetValue(col, row);
-        return v && !v->IsEmpty() ? (v->IsString() ? v->GetText() : QString::number(v->AsNumber())) : QString();
-    }
     void Select(int col, int row)
     {
         sheet->Selection().Clear();
@@ -78,8 +47,6 @@ protected:
     QTemporaryDir folder;
     TQstLogCapture log{folder.path()};
     TQstDesktopScope desktop;
-    TQuestionnaire q{TQuestionnaire::Answer};
-    TQstSheet* sheet = nullptr;
 };
 
 TEST_F(QstHostHooks, ScrollBarStepsClampAndRecord)
