@@ -66,6 +66,11 @@ public:
     void OnGetCellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray& stream) override;
     // In answer mode the Delete key empties only input cells, each by its component's rules.
     bool OnDeleteCells(TssSheet* sheet) override;
+
+protected:
+    TQuestionnaire& Questionnaire() const { return m_questionnaire; }
+
+public:
     // The main window hears of a selection (0x401, with the view's flag), an
     // editor shown (0x402) and a stored input (0x403).
     void OnActiveSheetChanged(TssSheet* sheet, bool flag) override;

@@ -38,13 +38,13 @@ TNoReaders& NoReaders()
 const QByteArray kBlockFileSignature("\x00\x00\x00\x00\xFF\xFF\xFF\x0F", 8);
 } // namespace
 
-TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown) : m_mode(mode)
+TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown, const THostFactory& host) : m_mode(mode)
 {
     m_ids = std::make_unique<TQstIDGenerator>();
     m_properties = std::make_unique<TQuestionnaireProperties>(this);
     m_serverInfo = std::make_unique<THXServerSentQstInfo>(this);
     m_progress = std::make_unique<TProgressBarManager>();
-    m_host = std::make_unique<TQstWorkbookHost>(*this);
+    m_host = host ? host(*this) : std::make_unique<TQstWorkbookHost>(*this);
     m_workbook = std::make_unique<TssQstWorkbook>(*this, TssFnctLanguage(TQstFormulaLanguage::Default()),
                                                   m_host.get(), shown);
     m_components = std::make_unique<TQstObjectList<TQstComponentDefinition>>(true, true);

@@ -11,6 +11,8 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "qst/core/Questionnaire.h"
+#include "qst/core/QstDesktop.h"
+#include "qst/gui/QstViewHost.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
@@ -18,7 +20,10 @@
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,6 +40,17 @@ public:
     QStringList boxes;
 };
 
+// The file dialog answers with the file a test put there.
+class TChosenFile : public IQstDesktop {
+public:
+    bool OpenAddress(const QUrl&) override { return false; }
+    TShellOpenResult OpenDocument(const QString&) override { return {kShellNoAssociation, QString()}; }
+    QString ChooseFileToOpen(const QString&) override { return chosen; }
+    QString ChooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    void NotifyMainWindow(int, int) override {}
+    QString chosen;
+};
+
 class QstSheetView : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
@@ -46,7 +62,8 @@ protected:
             TOperatorCharTable::Initialize();
         LoadAttachmentBitmaps();
         SetMessageBoxPresenter(boxes);
-        q = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer, &factory);
+        SetQstDesktop(desktop);
+        q = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer, &factory, TQstViewHost::Factory());
         sheet = static_cast<TQstSheet*>(q->Workbook().AddSheet(QStringLiteral("Page")));
         sheet->ColHeader().SetSize(0, 140);
         const auto label = [&](int row, const char* text) { Put(1, row, QString::fromUtf8(text)); };
@@ -87,6 +104,7 @@ protected:
     void TearDown() override
     {
         q.reset();
+        SetQstDesktop(nullptr);
         SetMessageBoxPresenter(nullptr);
         FreeAttachmentBitmaps();
         TLanguageManager::Instance()->SetLanguage(lgFrench);
@@ -149,6 +167,8 @@ protected:
     }
 
     std::shared_ptr<TBoxes> boxes = std::make_shared<TBoxes>();
+    std::shared_ptr<TChosenFile> desktop = std::make_shared<TChosenFile>();
+    QTemporaryDir files;
     QWidget window;
     TssShownWorkbookFactory factory{&window};
     std::unique_ptr<TQuestionnaire> q;
@@ -202,6 +222,26 @@ TEST_P(QstSheetView, EveryKindByTheKeyboard)
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(2, 6), "42");
     EXPECT_EQ(q->CancelStack().Count(), recorded + 1);
+    // Combo: the list editor holds the cell's items; the chosen one is stored and recorded.
+    Select(2, 4);
+    Key(Qt::Key_F2);
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 3);
+    combo->setCurrentIndex(2);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(2, 4), "Blue");
+    EXPECT_EQ(q->CancelStack().Count(), recorded + 2);
+    // Attachment: F2 attaches the chosen file.
+    QFile file(files.filePath(QStringLiteral("notes.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF");
+    file.close();
+    desktop->chosen = file.fileName();
+    Select(2, 8);
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Text(2, 8), "notes.pdf");
+    EXPECT_EQ(q->CancelStack().Count(), recorded + 3);
     Shot("every-kind-answered");
     // Delete on the selection: the check box FALSE, the scroll bar at its minimum, the text empty, labels kept.
     Select(1, 2, 2, 8);
@@ -210,6 +250,8 @@ TEST_P(QstSheetView, EveryKindByTheKeyboard)
     EXPECT_EQ(Text(2, 3), QString());
     EXPECT_EQ(Text(2, 5), "0");
     EXPECT_EQ(Text(2, 6), QString());
+    EXPECT_EQ(Text(2, 8), QString());
+    EXPECT_TRUE(sheet->GetCellInfo(2, 8)->HasNoContent());
     EXPECT_EQ(Text(1, 2), "Check box");
     EXPECT_EQ(q->CancelStack().Top().Caption, french ? "Effacer" : "Clear");
 }
