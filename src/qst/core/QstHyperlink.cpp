@@ -284,7 +284,8 @@ void FollowHyperlink(TQstSheet& sheet, int col, int row)
     TssWorkbook& workbook = questionnaire.Workbook();
     switch (ResolveHyperlink(sheet, col, row, external, component, target)) {
     case qlkPage: workbook.ActivateSheet(target.Sheet); break;
-    case qlkComponent: workbook.SelectCell(target.Sheet, target.Col, target.Row, false); break;
+    // The view selects 0-based cells.
+    case qlkComponent: workbook.SelectCell(target.Sheet, target.Col - 1, target.Row - 1, false); break;
     case qlkExternal: {
         QUrl url;
         QString reason;

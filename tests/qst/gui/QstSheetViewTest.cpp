@@ -15,6 +15,7 @@
 #include "qst/gui/QstViewHost.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
@@ -254,6 +255,18 @@ TEST_P(QstSheetView, EveryKindByTheKeyboard)
     EXPECT_TRUE(sheet->GetCellInfo(2, 8)->HasNoContent());
     EXPECT_EQ(Text(1, 2), "Check box");
     EXPECT_EQ(q->CancelStack().Top().Caption, french ? "Effacer" : "Clear");
+}
+
+TEST_P(QstSheetView, ClickedLinkSelectsItsComponentCell)
+{
+    q->SetCellComponent(*sheet, ssPoint(1, 10), new TQstComponentHyperlink(q.get()));
+    auto link = std::make_unique<TssHyperlink>(TssCell(sheet, 1, 10));
+    link->SetFormulaText(QStringLiteral("=\"qsth://C6\""), q->Workbook().FormatSettings(), flEN);
+    TssCell(sheet, 1, 10).SetHyperlink(sheet->AddHyperlink(std::move(link)));
+    Select(1, 1);
+    bool handled = false;
+    q->Workbook().Host().OnCellClick(sheet, 1, handled, 10);
+    EXPECT_EQ(sheet->Selection().GetActiveCell(), (TPoint{1, 5})); // B6, 0-based
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QstSheetView, ::testing::Values(int(lgFrench), int(lgEnglish)),
