@@ -3,6 +3,7 @@
 #include "common/base/HxFormat.h"
 #include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
+#include "qst/core/QstAttachment.h"
 #include "qst/core/QstFormulaLanguage.h"
 #include "qst/core/QstPattern.h"
 #include "qst/core/QstSheet.h"
@@ -49,14 +50,14 @@ void TQuestionnaire::SetDefaultReaders(std::shared_ptr<IQstDocumentReaders> read
     g_defaultReaders.Set(std::move(readers));
 }
 
-TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown)
+TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown, const THostFactory& host)
     : m_mode(mode), m_defaultReaders(g_defaultReaders.Get()), m_readers(m_defaultReaders.get())
 {
     m_ids = std::make_unique<TQstIDGenerator>();
     m_properties = std::make_unique<TQuestionnaireProperties>(this);
     m_serverInfo = std::make_unique<THXServerSentQstInfo>(this);
     m_progress = std::make_unique<TProgressBarManager>();
-    m_host = std::make_unique<TQstWorkbookHost>(*this);
+    m_host = host ? host(*this) : std::make_unique<TQstWorkbookHost>(*this);
     m_workbook = std::make_unique<TssQstWorkbook>(*this, TssFnctLanguage(TQstFormulaLanguage::Default()),
                                                   m_host.get(), shown);
     m_components = std::make_unique<TQstObjectList<TQstComponentDefinition>>(true, true);
@@ -66,6 +67,7 @@ TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown)
 
 TQuestionnaire::~TQuestionnaire()
 {
+    RemoveAttachmentFolders(*this);
     m_styleIndex.clear();
     m_progress.reset();
     m_printing.reset();

@@ -49,8 +49,11 @@ class TQuestionnaire {
 public:
     enum TMode : uint8_t { Design = 0, Answer = 1 };
 
-    // `shown` makes the workbook shown in the view it creates; none keeps it headless.
-    explicit TQuestionnaire(TMode mode, IssSheetViewFactory* shown = nullptr);
+    // The host of a shown questionnaire may answer the view's widget questions too.
+    using THostFactory = std::function<std::unique_ptr<TQstWorkbookHost>(TQuestionnaire&)>;
+    // `shown` makes the workbook shown in the view it creates; none keeps it
+    // headless. Without `host` the workbook's host is a TQstWorkbookHost.
+    explicit TQuestionnaire(TMode mode, IssSheetViewFactory* shown = nullptr, const THostFactory& host = {});
     ~TQuestionnaire();
     TQuestionnaire(const TQuestionnaire&) = delete;
     TQuestionnaire& operator=(const TQuestionnaire&) = delete;

@@ -1,0 +1,65 @@
+#include "qst/gui/QstViewHost.h"
+
+#include "qst/core/QstAttachment.h"
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstSheet.h"
+#include "spreadsheet/editors/ssInplaceEditors.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <QLineEdit>
+
+TQuestionnaire::THostFactory TQstViewHost::Factory()
+{
+    return [](TQuestionnaire& questionnaire) { return std::make_unique<TQstViewHost>(questionnaire); };
+}
+
+void TQstViewHost::PrepareEditor(TssSheet* sheet, int col, int row, TssEditorKind kind, IssInplaceEdit& editor)
+{
+    auto* combo = dynamic_cast<TssInplaceCombo*>(&editor);
+    if (kind != TssEditorKind::DropDownList || !combo)
+        return;
+    combo->clear();
+    const TssCell cell(sheet, col, row);
+    const TssDataSource* source = cell.GetDataSource();
+    if (!source) {
+        sheet->Workbook()->Log(2, QStringLiteral("Internal error: missing data source at %s!%s"), sheet->Name(),
+                               cell.GetRefText());
+        return;
+    }
+    auto* qst = dynamic_cast<TQstSheet*>(sheet);
+    const auto* component = qst ? dynamic_cast<const TQstComponentCombo*>(qst->GetCellComponent(col, row)) : nullptr;
+    if (!component)
+        return;
+    QStringList items;
+    if (source->Kind() == TssDataSourceKind::FixedList) {
+        for (int i = 0; i < source->GetFixedItemCount(); ++i)
+            items << source->GetFixedItemAt(i);
+        if (component->SortOrder == 1)
+            items.sort(Qt::CaseInsensitive);
+        else if (component->SortOrder == 2) {
+            items.sort(Qt::CaseInsensitive);
+            std::reverse(items.begin(), items.end());
+        }
+    } else {
+        source->AssignItems(cell, items, component->SortOrder == 1 ? 1 : component->SortOrder == 2 ? -1 : 0);
+    }
+    items.removeDuplicates();
+    combo->addItems(items);
+    combo->setEditable(component->ManualInput);
+    if (component->ManualInput && combo->lineEdit()) {
+        const int length = component->Constraint.IsNumeric() ? 0 : component->Constraint.GetMaxLength();
+        combo->lineEdit()->setMaxLength(length > 0 ? length : 32767);
+    }
+    uint32_t color = 0;
+    QString text;
+    cell.GetDisplayTextAndColor(color, text);
+    combo->setCurrentIndex(int(items.indexOf(text)));
+}
+
+void TQstViewHost::ImageClick(TssSheet* sheet, int col, int row, int value)
+{
+    if (auto* qst = dynamic_cast<TQstSheet*>(sheet); qst && value >= 0 && value <= 3)
+        AttachmentAction(*qst, col, row, value);
+}
