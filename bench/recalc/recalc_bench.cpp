@@ -249,16 +249,9 @@ double ThreadCpuNs()
     return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
-// Each anchor's processor time per formula, for the engine measures run after it.
-struct TFloors {
-    double chain = 0;
-    double window = 0;
-} g_floors;
-
-// The loop's processor time per formula, recorded as "cpu_ns" and, when its
-// anchor ran before in the same process, as "x_floor" (how many floors).
+// The loop's processor time per formula, recorded as "cpu_ns".
 template <typename F>
-void TimedLoop(benchmark::State& state, int formulas, double floor, F&& body, double* record = nullptr)
+void TimedLoop(benchmark::State& state, int formulas, F&& body)
 {
     const double started = ThreadCpuNs();
     int64_t rounds = 0;
@@ -266,23 +259,72 @@ void TimedLoop(benchmark::State& state, int formulas, double floor, F&& body, do
         body();
         ++rounds;
     }
-    const double perFormula = (ThreadCpuNs() - started) / double(std::max<int64_t>(rounds, 1)) / formulas;
-    state.counters["cpu_ns"] = perFormula;
-    if (record)
-        *record = perFormula;
-    if (floor > 0)
-        state.counters["x_floor"] = perFormula / floor;
+    state.counters["cpu_ns"] = (ThreadCpuNs() - started) / double(std::max<int64_t>(rounds, 1)) / formulas;
 }
+
+// The engine's rounds with a round of its floor before each, timed apart, so
+// that both see the machine in the same instants: "cpu_ns" the engine's
+// processor time per formula, "floor_ns" the floor's, "x_floor" their ratio
+// (minimum over the rounds of each, the least disturbed).
+template <typename Floor, typename F>
+void TimedBeside(benchmark::State& state, int formulas, Floor&& floor, F&& body)
+{
+    double engineBest = 0;
+    double floorBest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double floorStart = ThreadCpuNs();
+        floor();
+        const double floorNs = ThreadCpuNs() - floorStart;
+        state.ResumeTiming();
+        const double start = ThreadCpuNs();
+        body();
+        const double engineNs = ThreadCpuNs() - start;
+        floorBest = floorBest > 0 ? std::min(floorBest, floorNs) : floorNs;
+        engineBest = engineBest > 0 ? std::min(engineBest, engineNs) : engineNs;
+    }
+    state.counters["cpu_ns"] = engineBest / formulas;
+    state.counters["floor_ns"] = floorBest / formulas;
+    if (floorBest > 0)
+        state.counters["x_floor"] = engineBest / floorBest;
+}
+
+// The bare chain and window, ready to run beside the engine.
+struct TBareChain {
+    std::vector<TBareStep> code = BareChainCode(RecalcCells);
+    std::vector<double> cells = std::vector<double>(size_t(RecalcCells), 0.0);
+    TBareChain() { cells[0] = 1; }
+    void operator()()
+    {
+        benchmark::DoNotOptimize(RunBare(code, cells));
+        benchmark::ClobberMemory();
+    }
+};
+
+struct TBareWindow {
+    std::vector<TBareStep> code = BareWindowCode(RecalcCells, Window);
+    std::vector<double> cells = std::vector<double>(size_t(RecalcCells) * 2 + Window, 0.0);
+    TBareWindow()
+    {
+        for (int i = 0; i < RecalcCells + Window; ++i)
+            cells[size_t(i)] = i % 7;
+    }
+    void operator()()
+    {
+        benchmark::DoNotOptimize(RunBare(code, cells));
+        benchmark::ClobberMemory();
+    }
+};
 
 void BM_RecalcOnlyAnchorChain1M(benchmark::State& state)
 {
     const auto code = BareChainCode(RecalcCells);
     std::vector<double> cells(size_t(RecalcCells), 0.0);
     cells[0] = 1;
-    TimedLoop(state, RecalcCells - 1, 0, [&] {
+    TimedLoop(state, RecalcCells - 1, [&] {
         benchmark::DoNotOptimize(RunBare(code, cells));
         benchmark::ClobberMemory();
-    }, &g_floors.chain);
+    });
     if (cells[RecalcCells - 1] != RecalcCells)
         state.SkipWithError("wrong result");
     state.counters["ns_per_formula"] =
@@ -297,10 +339,10 @@ void BM_RecalcOnlyAnchorWindow1M(benchmark::State& state)
     std::vector<double> cells(size_t(RecalcCells) * 2 + Window, 0.0);
     for (int i = 0; i < RecalcCells + Window; ++i)
         cells[size_t(i)] = i % 7;
-    TimedLoop(state, RecalcCells, 0, [&] {
+    TimedLoop(state, RecalcCells, [&] {
         benchmark::DoNotOptimize(RunBare(code, cells));
         benchmark::ClobberMemory();
-    }, &g_floors.window);
+    });
     state.counters["ns_per_formula"] = benchmark::Counter(
         double(RecalcCells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -322,7 +364,8 @@ void BM_RecalcOnlyChain1M(benchmark::State& state)
 {
     TBook book;
     BuildChain(book);
-    TimedLoop(state, RecalcCells - 1, g_floors.chain, [&] {
+    TBareChain floor;
+    TimedBeside(state, RecalcCells - 1, floor, [&] {
         book.wb.Recalculate(TssRecalcMode::Full);
         if (book.sheet->GetCalculatedValue(1, RecalcCells)->AsNumber() != RecalcCells)
             state.SkipWithError("wrong result");
@@ -339,7 +382,8 @@ void BM_RecalcOnlyChain1MAfterAnEdit(benchmark::State& state)
     TBook book;
     BuildChain(book);
     const QString last = QStringLiteral("=A%1+1").arg(RecalcCells - 1);
-    TimedLoop(state, RecalcCells - 1, g_floors.chain, [&] {
+    TBareChain floor;
+    TimedBeside(state, RecalcCells - 1, floor, [&] {
         bool circular = false;
         book.sheet->SetInput(1, RecalcCells, last, circular);
         book.wb.Recalculate(TssRecalcMode::Full);
@@ -359,7 +403,8 @@ void BM_RecalcOnlyWindowSum1M(benchmark::State& state)
     for (int row = 1; row <= RecalcCells; ++row)
         book.Put(2, row, QStringLiteral("=SUM(A%1:A%2)").arg(row).arg(row + Window - 1));
     book.wb.Recalculate(TssRecalcMode::Full);
-    TimedLoop(state, RecalcCells, g_floors.window, [&] {
+    TBareWindow floor;
+    TimedBeside(state, RecalcCells, floor, [&] {
         book.wb.Recalculate(TssRecalcMode::Full);
         benchmark::DoNotOptimize(book.sheet->GetCalculatedValue(2, RecalcCells)->AsNumber());
     });
