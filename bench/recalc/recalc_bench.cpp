@@ -413,6 +413,84 @@ void BM_RecalcOnlyWindowSum1M(benchmark::State& state)
 }
 BENCHMARK(BM_RecalcOnlyWindowSum1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- many formulas over one range: growth with their count ----
+
+// N formulas, each reading the same N-row range (column A numbers, column C
+// texts or numbers beside them): RANK, MEDIAN, SUMIF and exact VLOOKUP. A
+// kept, ordered copy of the range answers each in log N, so the time per
+// formula ("ns_per_formula", processor time of the first full recalculation)
+// should grow at most with log N from 2,500 to
+// 160,000; a search of the range per formula grows with N. A size is skipped
+// when the size before it took so long that a growth with N (the whole at
+// N x N) would pass a minute: the skip names the time the size would take.
+enum class TOverOne { Rank, Median, SumIf, VLookup };
+
+QString OverOneFormula(TOverOne kind, int row, int n)
+{
+    switch (kind) {
+    case TOverOne::Rank:
+        return QStringLiteral("=RANK(A%1,A$1:A$%2)").arg(row).arg(n);
+    case TOverOne::Median:
+        return QStringLiteral("=MEDIAN(A$1:A$%1)+A%2").arg(n).arg(row);
+    case TOverOne::SumIf:
+        return QStringLiteral("=SUMIF(A$1:A$%1,A%2,C$1:C$%1)").arg(n).arg(row);
+    case TOverOne::VLookup:
+        return QStringLiteral("=VLOOKUP(A%2,A$1:C$%1,3,FALSE)").arg(n).arg(row);
+    }
+    return {};
+}
+
+template <TOverOne Kind>
+void BM_ManyOverOneRange(benchmark::State& state)
+{
+    static double previousSeconds = 0;
+    static int previousN = 0;
+    const int n = int(state.range(0));
+    if (previousN > 0 && previousSeconds * (double(n) / previousN) * (double(n) / previousN) > 60) {
+        state.SkipWithError(QStringLiteral("skipped: %1 s at N x N").arg(
+            previousSeconds * (double(n) / previousN) * (double(n) / previousN), 0, 'f', 0).toStdString().c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    InstallCalculationEngine();
+    TBook book;
+    TssValueStorage& values = book.sheet->Cells().Values();
+    for (int row = 1; row <= n; ++row) {
+        // Distinct keys in a scrambled order, a few repeated for the ties.
+        values.SetValue(1, row, TssValue::CreateNumber(double((int64_t(row) * 7919) % (n - n / 10 + 1))));
+        values.SetValue(3, row, TssValue::CreateNumber(row % 13));
+    }
+    for (int row = 1; row <= n; ++row)
+        book.Put(2, row, OverOneFormula(Kind, row, n));
+    // The first full recalculation, in the thread's processor time (the
+    // machine's load left out).
+    double seconds = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuNs();
+        book.wb.Recalculate(TssRecalcMode::Full);
+        seconds = (ThreadCpuNs() - start) / 1e9;
+        state.SetIterationTime(seconds);
+    }
+    const TssValue* last = book.sheet->GetCalculatedValue(2, n);
+    if (!last || !last->IsNumber())
+        state.SkipWithError("no number in the last formula");
+    previousSeconds = seconds;
+    previousN = n;
+    state.counters["ns_per_formula"] = seconds * 1e9 / n;
+}
+
+void OverOneSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : {2500, 10000, 40000, 160000})
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+}
+BENCHMARK(BM_ManyOverOneRange<TOverOne::Rank>)->Name("BM_ManyOverOneRange/RANK")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::Median>)->Name("BM_ManyOverOneRange/MEDIAN")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::SumIf>)->Name("BM_ManyOverOneRange/SUMIF")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::VLookup>)->Name("BM_ManyOverOneRange/VLOOKUP")->Apply(OverOneSizes);
+
 } // namespace
 
 BENCHMARK_MAIN();
