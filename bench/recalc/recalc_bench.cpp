@@ -249,16 +249,9 @@ double ThreadCpuNs()
     return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
-// Each anchor's processor time per formula, for the engine measures run after it.
-struct TFloors {
-    double chain = 0;
-    double window = 0;
-} g_floors;
-
-// The loop's processor time per formula, recorded as "cpu_ns" and, when its
-// anchor ran before in the same process, as "x_floor" (how many floors).
+// The loop's processor time per formula, recorded as "cpu_ns".
 template <typename F>
-void TimedLoop(benchmark::State& state, int formulas, double floor, F&& body, double* record = nullptr)
+void TimedLoop(benchmark::State& state, int formulas, F&& body)
 {
     const double started = ThreadCpuNs();
     int64_t rounds = 0;
@@ -266,23 +259,72 @@ void TimedLoop(benchmark::State& state, int formulas, double floor, F&& body, do
         body();
         ++rounds;
     }
-    const double perFormula = (ThreadCpuNs() - started) / double(std::max<int64_t>(rounds, 1)) / formulas;
-    state.counters["cpu_ns"] = perFormula;
-    if (record)
-        *record = perFormula;
-    if (floor > 0)
-        state.counters["x_floor"] = perFormula / floor;
+    state.counters["cpu_ns"] = (ThreadCpuNs() - started) / double(std::max<int64_t>(rounds, 1)) / formulas;
 }
+
+// The engine's rounds with a round of its floor before each, timed apart, so
+// that both see the machine in the same instants: "cpu_ns" the engine's
+// processor time per formula, "floor_ns" the floor's, "x_floor" their ratio
+// (minimum over the rounds of each, the least disturbed).
+template <typename Floor, typename F>
+void TimedBeside(benchmark::State& state, int formulas, Floor&& floor, F&& body)
+{
+    double engineBest = 0;
+    double floorBest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double floorStart = ThreadCpuNs();
+        floor();
+        const double floorNs = ThreadCpuNs() - floorStart;
+        state.ResumeTiming();
+        const double start = ThreadCpuNs();
+        body();
+        const double engineNs = ThreadCpuNs() - start;
+        floorBest = floorBest > 0 ? std::min(floorBest, floorNs) : floorNs;
+        engineBest = engineBest > 0 ? std::min(engineBest, engineNs) : engineNs;
+    }
+    state.counters["cpu_ns"] = engineBest / formulas;
+    state.counters["floor_ns"] = floorBest / formulas;
+    if (floorBest > 0)
+        state.counters["x_floor"] = engineBest / floorBest;
+}
+
+// The bare chain and window, ready to run beside the engine.
+struct TBareChain {
+    std::vector<TBareStep> code = BareChainCode(RecalcCells);
+    std::vector<double> cells = std::vector<double>(size_t(RecalcCells), 0.0);
+    TBareChain() { cells[0] = 1; }
+    void operator()()
+    {
+        benchmark::DoNotOptimize(RunBare(code, cells));
+        benchmark::ClobberMemory();
+    }
+};
+
+struct TBareWindow {
+    std::vector<TBareStep> code = BareWindowCode(RecalcCells, Window);
+    std::vector<double> cells = std::vector<double>(size_t(RecalcCells) * 2 + Window, 0.0);
+    TBareWindow()
+    {
+        for (int i = 0; i < RecalcCells + Window; ++i)
+            cells[size_t(i)] = i % 7;
+    }
+    void operator()()
+    {
+        benchmark::DoNotOptimize(RunBare(code, cells));
+        benchmark::ClobberMemory();
+    }
+};
 
 void BM_RecalcOnlyAnchorChain1M(benchmark::State& state)
 {
     const auto code = BareChainCode(RecalcCells);
     std::vector<double> cells(size_t(RecalcCells), 0.0);
     cells[0] = 1;
-    TimedLoop(state, RecalcCells - 1, 0, [&] {
+    TimedLoop(state, RecalcCells - 1, [&] {
         benchmark::DoNotOptimize(RunBare(code, cells));
         benchmark::ClobberMemory();
-    }, &g_floors.chain);
+    });
     if (cells[RecalcCells - 1] != RecalcCells)
         state.SkipWithError("wrong result");
     state.counters["ns_per_formula"] =
@@ -297,10 +339,10 @@ void BM_RecalcOnlyAnchorWindow1M(benchmark::State& state)
     std::vector<double> cells(size_t(RecalcCells) * 2 + Window, 0.0);
     for (int i = 0; i < RecalcCells + Window; ++i)
         cells[size_t(i)] = i % 7;
-    TimedLoop(state, RecalcCells, 0, [&] {
+    TimedLoop(state, RecalcCells, [&] {
         benchmark::DoNotOptimize(RunBare(code, cells));
         benchmark::ClobberMemory();
-    }, &g_floors.window);
+    });
     state.counters["ns_per_formula"] = benchmark::Counter(
         double(RecalcCells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -322,7 +364,8 @@ void BM_RecalcOnlyChain1M(benchmark::State& state)
 {
     TBook book;
     BuildChain(book);
-    TimedLoop(state, RecalcCells - 1, g_floors.chain, [&] {
+    TBareChain floor;
+    TimedBeside(state, RecalcCells - 1, floor, [&] {
         book.wb.Recalculate(TssRecalcMode::Full);
         if (book.sheet->GetCalculatedValue(1, RecalcCells)->AsNumber() != RecalcCells)
             state.SkipWithError("wrong result");
@@ -339,7 +382,8 @@ void BM_RecalcOnlyChain1MAfterAnEdit(benchmark::State& state)
     TBook book;
     BuildChain(book);
     const QString last = QStringLiteral("=A%1+1").arg(RecalcCells - 1);
-    TimedLoop(state, RecalcCells - 1, g_floors.chain, [&] {
+    TBareChain floor;
+    TimedBeside(state, RecalcCells - 1, floor, [&] {
         bool circular = false;
         book.sheet->SetInput(1, RecalcCells, last, circular);
         book.wb.Recalculate(TssRecalcMode::Full);
@@ -359,7 +403,8 @@ void BM_RecalcOnlyWindowSum1M(benchmark::State& state)
     for (int row = 1; row <= RecalcCells; ++row)
         book.Put(2, row, QStringLiteral("=SUM(A%1:A%2)").arg(row).arg(row + Window - 1));
     book.wb.Recalculate(TssRecalcMode::Full);
-    TimedLoop(state, RecalcCells, g_floors.window, [&] {
+    TBareWindow floor;
+    TimedBeside(state, RecalcCells, floor, [&] {
         book.wb.Recalculate(TssRecalcMode::Full);
         benchmark::DoNotOptimize(book.sheet->GetCalculatedValue(2, RecalcCells)->AsNumber());
     });
@@ -367,6 +412,84 @@ void BM_RecalcOnlyWindowSum1M(benchmark::State& state)
         double(RecalcCells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RecalcOnlyWindowSum1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- many formulas over one range: growth with their count ----
+
+// N formulas, each reading the same N-row range (column A numbers, column C
+// texts or numbers beside them): RANK, MEDIAN, SUMIF and exact VLOOKUP. A
+// kept, ordered copy of the range answers each in log N, so the time per
+// formula ("ns_per_formula", processor time of the first full recalculation)
+// should grow at most with log N from 2,500 to
+// 160,000; a search of the range per formula grows with N. A size is skipped
+// when the size before it took so long that a growth with N (the whole at
+// N x N) would pass a minute: the skip names the time the size would take.
+enum class TOverOne { Rank, Median, SumIf, VLookup };
+
+QString OverOneFormula(TOverOne kind, int row, int n)
+{
+    switch (kind) {
+    case TOverOne::Rank:
+        return QStringLiteral("=RANK(A%1,A$1:A$%2)").arg(row).arg(n);
+    case TOverOne::Median:
+        return QStringLiteral("=MEDIAN(A$1:A$%1)+A%2").arg(n).arg(row);
+    case TOverOne::SumIf:
+        return QStringLiteral("=SUMIF(A$1:A$%1,A%2,C$1:C$%1)").arg(n).arg(row);
+    case TOverOne::VLookup:
+        return QStringLiteral("=VLOOKUP(A%2,A$1:C$%1,3,FALSE)").arg(n).arg(row);
+    }
+    return {};
+}
+
+template <TOverOne Kind>
+void BM_ManyOverOneRange(benchmark::State& state)
+{
+    static double previousSeconds = 0;
+    static int previousN = 0;
+    const int n = int(state.range(0));
+    if (previousN > 0 && previousSeconds * (double(n) / previousN) * (double(n) / previousN) > 60) {
+        state.SkipWithError(QStringLiteral("skipped: %1 s at N x N").arg(
+            previousSeconds * (double(n) / previousN) * (double(n) / previousN), 0, 'f', 0).toStdString().c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    InstallCalculationEngine();
+    TBook book;
+    TssValueStorage& values = book.sheet->Cells().Values();
+    for (int row = 1; row <= n; ++row) {
+        // Distinct keys in a scrambled order, a few repeated for the ties.
+        values.SetValue(1, row, TssValue::CreateNumber(double((int64_t(row) * 7919) % (n - n / 10 + 1))));
+        values.SetValue(3, row, TssValue::CreateNumber(row % 13));
+    }
+    for (int row = 1; row <= n; ++row)
+        book.Put(2, row, OverOneFormula(Kind, row, n));
+    // The first full recalculation, in the thread's processor time (the
+    // machine's load left out).
+    double seconds = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuNs();
+        book.wb.Recalculate(TssRecalcMode::Full);
+        seconds = (ThreadCpuNs() - start) / 1e9;
+        state.SetIterationTime(seconds);
+    }
+    const TssValue* last = book.sheet->GetCalculatedValue(2, n);
+    if (!last || !last->IsNumber())
+        state.SkipWithError("no number in the last formula");
+    previousSeconds = seconds;
+    previousN = n;
+    state.counters["ns_per_formula"] = seconds * 1e9 / n;
+}
+
+void OverOneSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : {2500, 10000, 40000, 160000})
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+}
+BENCHMARK(BM_ManyOverOneRange<TOverOne::Rank>)->Name("BM_ManyOverOneRange/RANK")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::Median>)->Name("BM_ManyOverOneRange/MEDIAN")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::SumIf>)->Name("BM_ManyOverOneRange/SUMIF")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::VLookup>)->Name("BM_ManyOverOneRange/VLOOKUP")->Apply(OverOneSizes);
 
 } // namespace
 

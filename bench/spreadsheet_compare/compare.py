@@ -17,9 +17,10 @@ Gnumeric needs minutes a run for them). LibreOffice's recalculation is timed twi
 soffice (UNO over a pipe) after a load with recalculation off, and a load
 with recalculation forced minus a load with it off; Gnumeric's as
 workbook_recalc_all() timed inside ssconvert --recalc and as ssconvert
---recalc minus ssconvert, same file. Ours: one full recalculation of the book
-built once, timed just before the two tools on the same workload. Medians and
-spreads of the runs, loads alternated; the section "recalculation only" below
+--recalc minus ssconvert, same file. Ours: the first full recalculation of
+the book just built (what the others do after a load) and a warm one (caches
+kept), both reported. The three sides take turns run by run, in a rotating
+order. Medians and spreads of the runs; the section "recalculation only" below
 tells the details. Everything runs locally. Where the cores of a machine differ
 in speed (a virtual machine's often do), --cpus pins every side to the same
 ones; LibreOffice may calculate with several threads, so one CPU can slow it.
@@ -480,9 +481,9 @@ def print_table(workloads, times, start_up):
 # forced minus off is the figure from outside; a small preloaded library
 # times workbook_recalc_all() inside the process (the in-process figure,
 # when a C compiler is at hand).
-# Ours: bench_spreadsheet_compare's BM_RecalcOnly_ benchmarks: the book built
-# once, then per repetition every result made stale and one full
-# recalculation timed.
+# Ours: bench_spreadsheet_compare's BM_RecalcOnly_ benchmarks: per repetition
+# the book built, its first full recalculation timed (first_ms), then every
+# result made stale and one warm full recalculation timed.
 
 RECALC_WORKLOADS = {
     "chain": lambda: chain_workload(1000000, "BM_RecalcOnly_Chain1M"),
@@ -608,6 +609,7 @@ class Series:
 
     def __init__(self):
         self.times = []
+        self.first_ms = []   # ours: the first full recalculation of each repetition
 
     def add(self, seconds):
         self.times.append(seconds)
@@ -781,9 +783,9 @@ def check_summary(summary, workload, recalculated):
     return "%s: %s" % ("wrong results" if recalculated else "recalculated with recalculation off", ", ".join(wrong))
 
 
-def time_libreoffice(session, path, workload, runs, result):
-    """Fills result["lo_off"], ["lo_forced"], ["lo_calc"] (Series)."""
-    for run in range(runs):
+def time_libreoffice(session, path, workload, runs, result, first_run=0):
+    """Fills result["lo_off"], ["lo_forced"], ["lo_calc"] (Series); runs are numbered from first_run."""
+    for run in range(first_run, first_run + runs):
         # Alternate which load goes first, so that neither gets the warmer caches every time.
         for forced in ((False, True) if run % 2 == 0 else (True, False)):
             doc, seconds = session.load(path, forced)
@@ -880,9 +882,9 @@ def read_csv_column(path, workload):
     return values
 
 
-def time_gnumeric(path, work, workload, runs, timeout, timer, result):
+def time_gnumeric(path, work, workload, runs, timeout, timer, result, first_run=0):
     """Fills result["gn_off"], ["gn_forced"] and, with the timer, ["gn_calc"] (Series)."""
-    for run in range(runs):
+    for run in range(first_run, first_run + runs):
         for forced in ((False, True) if run % 2 == 0 else (True, False)):
             seconds, inside, out = run_ssconvert(path, work, forced, timer, timeout)
             result["gn_forced" if forced else "gn_off"].add(seconds)
@@ -899,21 +901,26 @@ def run_ours_recalc(bench, runs, timeout, workloads):
     for name, ms, entry in bench_runs(bench, runs, timeout, workloads):
         series = results[name][0] if name in results else Series()
         series.add(ms / 1000.0)
+        if "first_ms" in entry:
+            series.first_ms.append(entry["first_ms"])
         results[name] = (series, entry)
     return results
 
 
-def time_ours_recalc(args, workload, result, problems):
-    """Fills result["ours"] with the workload's repetitions; a failure or a wrong result goes to problems."""
+def time_ours_recalc(args, workload, result, problems, runs=None):
+    """Adds the workload's repetitions to result["ours"] (warm) and result["ours_first"] (the first full
+    recalculation after the build, one a repetition); a failure or a wrong result goes to problems."""
     try:
-        ours = run_ours_recalc(args.bench, args.runs, args.timeout, [workload])
+        ours = run_ours_recalc(args.bench, runs or args.runs, args.timeout, [workload])
     except HarnessError as e:
         problems.append("ours, %s: %s" % (workload.title, e))
         return
     if workload.bench not in ours:
         problems.append("ours: %s gave no result" % workload.bench)
         return
-    result["ours"], entry = ours[workload.bench]
+    series, entry = ours[workload.bench]
+    result["ours"].times += series.times
+    result["ours_first"].times += [ms / 1000.0 for ms in series.first_ms]
     wrong = check_ours(entry, workload)
     if wrong:
         problems.append("ours, %s: %s" % (workload.title, wrong))
@@ -955,12 +962,22 @@ def fmt_difference_times(d, ours):
 GOAL = 5.0   # times faster than both, on their in-process figures
 
 
-def goal_met(r):
-    ours = r["ours"].median()
+FIRST_GOAL = 1.5   # our first full recalculation at most this many times the warm one
+
+
+def goal_met(r, ours_key="ours"):
+    ours = r[ours_key].median()
     theirs = [r[k].median() for k in ("lo_calc", "gn_calc")]
     if not ours or None in theirs:
         return "-"
     return "yes" if min(theirs) >= GOAL * ours else "no"
+
+
+def first_goal_met(r):
+    first, warm = r["ours_first"].median(), r["ours"].median()
+    if not first or not warm:
+        return "-"
+    return "%.2f %s" % (first / warm, "yes" if first <= FIRST_GOAL * warm else "no")
 
 
 def print_recalc_table(workloads, results):
@@ -980,8 +997,21 @@ def print_recalc_table(workloads, results):
                  fmt_times(r["lo_calc"].median(), ours), fmt_difference_times(lo_diff, ours),
                  fmt_times(r["gn_calc"].median(), ours), fmt_difference_times(gn_diff, ours), goal_met(r)))
     print()
+    print("Ours, first full recalculation after the build (what the others do after loading), same runs:")
+    head = ("%-22s %14s %14s %7s %7s %4s %12s" % ("workload", "first s", "warm s", "LO/f", "GN/f", "%gx" % GOAL,
+                                                  "first/warm"))
+    print(head)
+    print("-" * len(head))
+    for w in workloads:
+        r = results[w.key]
+        first = r["ours_first"].median()
+        print("%-22s %14s %14s %7s %7s %4s %12s"
+              % (w.title[:22], fmt_s(r["ours_first"]), fmt_s(r["ours"]), fmt_times(r["lo_calc"].median(), first),
+                 fmt_times(r["gn_calc"].median(), first), goal_met(r, "ours_first"), first_goal_met(r)))
+    print("first/warm: the goal is at most %g." % FIRST_GOAL)
+    print()
     print("Medians of the runs in seconds, ± half their spread (max - min). ours: one full recalculation of the")
-    print("built book (stale results before each). LO calcAll: calculateAll() timed inside soffice after a load")
+    print("built book, recalculated once before (stale results before each). LO calcAll: calculateAll() timed inside soffice after a load")
     print("with recalculation off; GN recalc: workbook_recalc_all() timed inside ssconvert --recalc. f-off:")
     print("whole load with recalculation forced minus load with it off, same file, runs alternated; its noise is")
     print("the larger spread of the two, and '?' marks a difference inside that noise. x/o > 1: ours is faster;")
@@ -1002,7 +1032,7 @@ def compare_recalc_only(args, work):
     if unknown or not keys:
         raise HarnessError("unknown workload %s (known: %s)" % (", ".join(unknown), ", ".join(RECALC_WORKLOADS)))
     workloads = [RECALC_WORKLOADS[k]() for k in keys]
-    results = {w.key: {name: Series() for name in ("ours", "lo_off", "lo_forced", "lo_calc", "gn_off",
+    results = {w.key: {name: Series() for name in ("ours", "ours_first", "lo_off", "lo_forced", "lo_calc", "gn_off",
                                                    "gn_forced", "gn_calc")} for w in workloads}
     problems = []
     started = time.monotonic()
@@ -1036,26 +1066,36 @@ def compare_recalc_only(args, work):
             path = os.path.join(work, "recalc-%s.xlsx" % w.key)
             write_stale_xlsx(w, path)
             w.rows = None   # the checks need the true values only; a million rows weigh hundreds of MB
-            # Ours just before the tools on the same workload, so that all three see the machine
-            # in the same minutes (its speed drifts).
-            print("%s: %d formulas; ours, %d repetitions..." % (w.title, w.formula_count(), args.runs), flush=True)
-            time_ours_recalc(args, w, results[w.key], problems)
-            print("%s: LibreOffice, %d runs..." % (w.title, args.runs), flush=True)
-            try:
-                if session is None:
-                    session = LibreOfficeSession(work, args.timeout)
-                    session.start()
-                time_libreoffice(session, path, w, args.runs, results[w.key])
-            except (HarnessError, differential.ToolTimeout) as e:
-                problems.append("LibreOffice, %s: %s" % (w.title, e))
-                if session is not None:
-                    session.stop()
-                    session = None
-            print("%s: Gnumeric, %d runs..." % (w.title, args.runs), flush=True)
-            try:
-                time_gnumeric(path, work, w, args.runs, args.timeout, timer, results[w.key])
-            except (HarnessError, differential.ToolTimeout) as e:
-                problems.append("Gnumeric, %s: %s" % (w.title, e))
+            # The three sides take turns run by run, each run in another order, so that all three see
+            # the machine in the same minutes (its speed drifts) and none is always first.
+            print("%s: %d formulas, %d runs of each side, alternated..." % (w.title, w.formula_count(), args.runs),
+                  flush=True)
+            failed = set()
+            for run in range(args.runs):
+                sides = ["ours", "lo", "gn"]
+                for side in sides[run % 3:] + sides[:run % 3]:
+                    if side in failed:
+                        continue
+                    if side == "ours":
+                        count = len(problems)
+                        time_ours_recalc(args, w, results[w.key], problems, runs=1)
+                        if len(problems) > count:
+                            failed.add(side)
+                        continue
+                    try:
+                        if side == "lo":
+                            if session is None:
+                                session = LibreOfficeSession(work, args.timeout)
+                                session.start()
+                            time_libreoffice(session, path, w, 1, results[w.key], first_run=run)
+                        else:
+                            time_gnumeric(path, work, w, 1, args.timeout, timer, results[w.key], first_run=run)
+                    except (HarnessError, differential.ToolTimeout) as e:
+                        failed.add(side)
+                        problems.append("%s, %s: %s" % ("LibreOffice" if side == "lo" else "Gnumeric", w.title, e))
+                        if side == "lo" and session is not None:
+                            session.stop()
+                            session = None
             os.remove(path)
     finally:
         if session is not None:

@@ -60,6 +60,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,12 +330,22 @@ constexpr double StaleResult = -98765;
 // with cached results: the book is built once; before each measured full
 // recalculation every formula cell is given the stale result, so the results
 // read at the end prove that the last recalculation computed every cell.
+// The first full recalculation after the build (the other spreadsheets' only
+// one after loading a file) is timed apart and reported as first_ms; the
+// measured one is the warm recalculation, its caches kept.
+double FirstRecalculationMs(TBook& book)
+{
+    const auto start = std::chrono::steady_clock::now();
+    book.wb.Recalculate(TssRecalcMode::Full);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void RunRecalcOnly(benchmark::State& state, const TWorkload& w)
 {
     InstallCalculationEngine();
     TBook book;
     Build(book, w);
-    book.wb.Recalculate(TssRecalcMode::Full);
+    state.counters["first_ms"] = FirstRecalculationMs(book);
     TssValueStorage& values = book.sheet->Cells().Values();
     for (auto _ : state) {
         state.PauseTiming();
@@ -395,7 +406,7 @@ void BM_RecalcOnly_Lookup20k_KeyEdited(benchmark::State& state)
     InstallCalculationEngine();
     TBook book;
     Build(book, w);
-    book.wb.Recalculate(TssRecalcMode::Full);
+    state.counters["first_ms"] = FirstRecalculationMs(book);
     TssValueStorage& values = book.sheet->Cells().Values();
     int round = 0;
     for (auto _ : state) {

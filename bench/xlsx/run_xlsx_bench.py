@@ -3,14 +3,27 @@
 (default mode, and its constant-memory mode as a reference), each in its own
 process under /usr/bin/time, then reads every output back with openpyxl.
 
-Usage: run_xlsx_bench.py BUILD_DIR [WORK_DIR]
-Prints, per writer: write seconds, peak resident memory (MiB), file size (KiB)
-and the read-back check; the figures are comparable within one run only.
-"""
-import os, re, subprocess, sys, tempfile
+Usage: run_xlsx_bench.py BUILD_DIR [WORK_DIR] [--runs N] [--cpu C]
 
-build = sys.argv[1]
-work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp()
+Both sides are timed alike: from the same data to the closed file. Ours fills
+the workbook from the data and writes it (the figure is fill + write, both
+printed); libxlsxwriter's program fills as it writes. The writers take turns
+run by run, in a rotating order, each pinned to CPU C (default 1); printed per
+writer: the median of the runs (± half their spread), peak resident memory
+(MiB, the largest of the runs), file size (KiB) and the read-back check, then
+our ratios to libxlsxwriter's default mode (goal: time and memory at most 1).
+The figures are comparable within one run only.
+"""
+import argparse, os, re, statistics, subprocess, tempfile
+
+parser = argparse.ArgumentParser()
+parser.add_argument("build")
+parser.add_argument("work", nargs="?")
+parser.add_argument("--runs", type=int, default=5)
+parser.add_argument("--cpu", type=int, default=1)
+args = parser.parse_args()
+build = args.build
+work = args.work or tempfile.mkdtemp()
 runs = [
     ("ours", [os.path.join(build, "bench/xlsx/bench_xlsx_ours")]),
     ("libxlsxwriter", [os.path.join(build, "bench/xlsx/bench_xlsx_libxlsxwriter")]),
@@ -25,16 +38,41 @@ for row in ws.iter_rows(values_only=True):
     count += sum(v is not None for v in row)
 print(count, ws["B2"].value, ws["E7"].value)
 """
-for name, cmd, *extra in runs:
-    out = os.path.join(work, name.replace(" ", "-") + ".xlsx")
-    proc = subprocess.run(["/usr/bin/time", "-v"] + cmd + [out] + extra, capture_output=True, text=True)
-    if proc.returncode != 0:
-        print("%-32s failed: %s" % (name, proc.stderr.strip()[-300:]))
+results = {name: {"total": [], "fill": [], "rss": [], "failed": None} for name, *_ in runs}
+for run in range(args.runs):
+    for name, cmd, *extra in runs[run % len(runs):] + runs[:run % len(runs)]:
+        r = results[name]
+        if r["failed"]:
+            continue
+        out = os.path.join(work, name.replace(" ", "-") + ".xlsx")
+        proc = subprocess.run(["taskset", "-c", str(args.cpu), "/usr/bin/time", "-v"] + cmd + [out] + extra,
+                              capture_output=True, text=True)
+        if proc.returncode != 0:
+            r["failed"] = proc.stderr.strip()[-300:]
+            continue
+        write = float(re.search(r"write ([\d.]+)", proc.stdout).group(1))
+        fill = re.search(r"fill ([\d.]+)", proc.stdout)
+        r["fill"].append(float(fill.group(1)) if fill else 0.0)
+        r["total"].append(write + (float(fill.group(1)) if fill else 0.0))
+        r["rss"].append(int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", proc.stderr).group(1)) / 1024)
+
+
+def med(xs):
+    return statistics.median(xs) if xs else float("nan")
+
+
+for name, *_ in runs:
+    r = results[name]
+    if r["failed"]:
+        print("%-32s failed: %s" % (name, r["failed"]))
         continue
-    write = float(re.search(r"write ([\d.]+)", proc.stdout).group(1))
-    fill = re.search(r"fill ([\d.]+)", proc.stdout)
-    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", proc.stderr).group(1)) / 1024
+    out = os.path.join(work, name.replace(" ", "-") + ".xlsx")
     check = subprocess.run(["/usr/bin/python3", "-c", CHECK, out], capture_output=True, text=True)
-    print("%-32s write %6.2f s%s  peak %6.0f MiB  size %7.0f KiB  read back: %s" % (
-        name, write, " (model fill %.2f s)" % float(fill.group(1)) if fill else "", rss,
+    print("%-32s data to closed file %6.2f±%.2f s%s  peak %6.0f MiB  size %7.0f KiB  read back: %s" % (
+        name, med(r["total"]), (max(r["total"]) - min(r["total"])) / 2,
+        " (of it fill %.2f s)" % med(r["fill"]) if any(r["fill"]) else "", max(r["rss"]),
         os.path.getsize(out) / 1024, check.stdout.strip() or check.stderr.strip()[-200:]))
+ours, theirs = results["ours"], results["libxlsxwriter"]
+if ours["total"] and theirs["total"]:
+    print("ours / libxlsxwriter (default mode): time %.2fx, memory %.2fx (goal: both at most 1; %d runs each)"
+          % (med(ours["total"]) / med(theirs["total"]), max(ours["rss"]) / max(theirs["rss"]), args.runs))

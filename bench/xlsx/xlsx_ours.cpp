@@ -1,5 +1,7 @@
 // Our writer on the benchmark's sheet. Usage: bench_xlsx_ours OUT. Prints the
-// time to fill the workbook and the time to write the package (seconds).
+// time to fill the workbook from the data and the time to write the package
+// to the closed file (seconds); their sum compares with the reference
+// writer's, which fills as it writes.
 
 extern "C" {
 #include "BenchShape.h"
@@ -29,16 +31,18 @@ int main(int argc, char** argv)
     TssCellStyleRec* bold = cache.InternStyle(boldRec, nullptr);
     TNumberFormat* decimals = workbook.NumberFormatter().RegisterFormat(QStringLiteral("0.00"));
     TssCellStorage& cells = sheet->Cells();
-    std::vector<QString> texts;
-    for (int i = 0; i < XLSX_BENCH_TEXTS; ++i)
-        texts.push_back(QStringLiteral("text %1").arg(i));
+    // Each text made from the data as the cell is filled, as the reference
+    // writer's program does.
+    char text[32];
     for (int row = 1; row <= XLSX_BENCH_ROWS; ++row)
         for (int col = 1; col <= XLSX_BENCH_COLS; ++col) {
-            if (col % XLSX_BENCH_STRING_EVERY == 0)
-                cells.Values().SetValue(col, row,
-                                        TssValue::CreateString(texts[size_t((row * XLSX_BENCH_COLS + col) % XLSX_BENCH_TEXTS)]));
-            else
+            if (col % XLSX_BENCH_STRING_EVERY == 0) {
+                const int length = std::snprintf(text, sizeof text, "text %d",
+                                                 (row * XLSX_BENCH_COLS + col) % XLSX_BENCH_TEXTS);
+                cells.Values().SetValue(col, row, TssValue::CreateString(QString::fromLatin1(text, length)));
+            } else {
                 cells.Values().SetValue(col, row, TssValue::CreateNumber(XLSX_BENCH_NUMBER(row, col)));
+            }
             if (row == 1)
                 cells.SetStyleRec(col, row, bold);
             else if (col == 2)
