@@ -54,7 +54,8 @@ const TSubFolder kSpreadsheetFolders[] = {
 
 // The questionnaire engine: its core (document, components, patterns,
 // archive, formula language) below the layout, and the viewer, the input and
-// the printing above the layout. A source straight in src/qst would count as
+// the printing above the layout; the reader of older files (v2) above the
+// printing, whose settings it fills. A source straight in src/qst would count as
 // core; there is none (see EveryQstFolderHasItsPlace).
 const TSubFolder kQstFolders[] = {
     {"core", {}, true},
@@ -62,6 +63,7 @@ const TSubFolder kQstFolders[] = {
     {"input", {"core", "layout"}, false},
     {"print", {"core", "layout"}, false},
     {"viewer", {"core", "layout", "input"}, false},
+    {"v2", {"core", "layout", "print"}, false},
 };
 
 // The real campaign dialogs, one folder each below forms/campaigndialogs.

@@ -1,0 +1,55 @@
+#include "qst/v2/QstV2Values.h"
+
+#include "common/base/FloatText.h"
+#include "common/text/FormatDateTime.h"
+#include "common/text/NumberText.h"
+#include "qst/v2/QstV2Tokens.h"
+
+void TQstV2ValueText::Add(const TQstV2Tokens& tokens)
+{
+    const QString& value = tokens.Value();
+    switch (tokens.Code()) {
+    case 102:
+        // A string that runs over several pieces held line breaks.
+        if (m_formula && m_inQuote)
+            m_formulaText += QLatin1Char('\n');
+        m_formulaText += value;
+        m_formula = true;
+        if (value.startsWith(u'"'))
+            m_inQuote = true;
+        if (value.endsWith(u'"') && (value.size() > 1 || !value.startsWith(u'"')))
+            m_inQuote = false;
+        break;
+    case 103:
+        m_formulaText += FloatToStr(tokens.AsDouble(), m_settings);
+        m_formula = true;
+        break;
+    case 109:
+        m_formulaText += m_settings.ListSeparator;
+        m_formula = true;
+        break;
+    case 104:
+        if (m_hasPlainLine)
+            m_plain += QLatin1Char('\n');
+        m_plain += value;
+        m_hasPlainLine = true;
+        break;
+    case 105:
+        m_plain += FloatToStr(tokens.AsDouble(), m_settings);
+        break;
+    case 106:
+        m_plain += DateToStr(tokens.AsDouble(), m_settings);
+        break;
+    case 107:
+        m_plain += TimeToStr(tokens.AsDouble(), m_settings);
+        break;
+    case 108:
+        m_plain += DateTimeToStr(tokens.AsDouble(), m_settings);
+        break;
+    case 110:
+        m_plain = FloatToStr(TextToFloat(m_plain, m_settings) * 100, m_settings) + QLatin1Char('%');
+        break;
+    default:
+        break;
+    }
+}
