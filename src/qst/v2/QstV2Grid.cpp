@@ -12,6 +12,16 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "common/settings/LogWriter.h"
+#include "common/system/ScreenPixelsPerInch.h"
+#include "qst/core/QstReader.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+#include <climits>
+#include <optional>
 
 #include <algorithm>
 #include <memory>
@@ -73,7 +83,7 @@ void TQstV2Reader::ReadGrid()
             break;
         }
         if (m_tokens.Code() == 90) {
-            SkipPicture();
+            ReadPicture(sheet);
             continue;
         }
         if (m_tokens.Code() == 6) {
@@ -106,10 +116,94 @@ void TQstV2Reader::ReadGridHead(TQstSheet& sheet)
     }
 }
 
-void TQstV2Reader::SkipPicture()
+void TQstV2Reader::ReadPicture(TQstSheet& sheet)
 {
+    int64_t ressource = 0;
+    int action = 0;
+    int zOrder = -1;
+    QString kind;
+    QString extension;
+    TPoint cell{};
+    std::optional<TRect> pixels;
+    TRect emu{};
     while (NextInElement(true)) {
+        switch (m_tokens.Code()) {
+        case 3: ressource = m_tokens.AsId(); break;
+        case 12: action = m_tokens.AsInteger(); break;
+        case 15: kind = m_tokens.Value(); break;
+        case 18: zOrder = m_tokens.AsInteger(); break;
+        case 20: cell = m_tokens.AsPair(); break;
+        case 21: pixels = m_tokens.AsRect(); break;
+        case 37: extension = m_tokens.Value(); break;
+        case 47: emu = m_tokens.AsRect(); break;
+        default: break;
+        }
     }
+    if (ressource == 0)
+        throw Exception(QStringLiteral("Image without ressource ID"));
+    const TQstRessource* data = FindRessource(uint64_t(ressource));
+    // The file's text names a resource its resource block must hold.
+    HX_CHECK(data != nullptr);
+    if (int(sheet.Pictures().size()) >= MaxPictures)
+        throw Exception(QStringLiteral("Too many pictures (at most %1)").arg(MaxPictures));
+    ISheetPicturePtr picture = sheet.CreatePicture();
+    picture->SetGraphic(DecodeGraphic(data->Data, extension));
+    if (auto* own = dynamic_cast<TQstPicture*>(picture.get()))
+        own->Action = action >= 0 && action <= 5 ? TQstImageAction(action) : TQstImageAction::None;
+    picture->SetZOrder(zOrder);
+    TssDrawingAnchor anchor;
+    if (pixels) {
+        // Pixels at the file's resolution: on the screen's, never left of or above the sheet.
+        TRect r = m_questionnaire.Properties().ScaleRectToScreen(*pixels, false);
+        const int ppi = TScreenMetrics::PixelsPerInch();
+        anchor.Kind = TssAnchorKind::Absolute;
+        anchor.FromX = int32_t(std::clamp<int64_t>(PixelsToEmu(std::max(r.Left, 0), ppi), 0, INT32_MAX));
+        anchor.FromY = int32_t(std::clamp<int64_t>(PixelsToEmu(std::max(r.Top, 0), ppi), 0, INT32_MAX));
+        anchor.Width = int32_t(std::clamp<int64_t>(PixelsToEmu(int64_t(r.Right) - r.Left, ppi), 0, INT32_MAX));
+        anchor.Height = int32_t(std::clamp<int64_t>(PixelsToEmu(int64_t(r.Bottom) - r.Top, ppi), 0, INT32_MAX));
+    } else {
+        anchor.Kind = kind == QLatin1String("absolute")  ? TssAnchorKind::Absolute
+                      : kind == QLatin1String("oneCell") ? TssAnchorKind::OneCell
+                                                         : TssAnchorKind::TwoCell;
+        if (anchor.Kind != TssAnchorKind::Absolute)
+            anchor.From = CellAt(cell.X, cell.Y);
+        anchor.FromX = emu.Left;
+        anchor.FromY = emu.Top;
+        anchor.Width = std::max(emu.Right, 0);
+        anchor.Height = std::max(emu.Bottom, 0);
+    }
+    picture->SetAnchor(anchor);
+    sheet.Pictures().push_back(std::move(picture));
+}
+
+QImage TQstV2Reader::DecodeGraphic(const QByteArray& bytes, const QString& extension)
+{
+    const QString ext = extension.toLower();
+    static const QHash<QString, QByteArray> kFormats = {{QStringLiteral(".png"), "png"},
+                                                        {QStringLiteral(".jpg"), "jpeg"},
+                                                        {QStringLiteral(".jpeg"), "jpeg"},
+                                                        {QStringLiteral(".bmp"), "bmp"},
+                                                        {QStringLiteral(".ico"), "ico"}};
+    if (ext == QLatin1String(".emf") || ext == QLatin1String(".wmf")) {
+        m_questionnaire.Workbook().Log(llWarn, QStringLiteral("No decoder for the metafile: a placeholder is shown"));
+        QImage placeholder(32, 32, QImage::Format_RGB32);
+        placeholder.fill(Qt::lightGray);
+        return placeholder;
+    }
+    const auto format = kFormats.constFind(ext);
+    if (format == kFormats.constEnd())
+        throw Exception(QStringLiteral("Invalid graphic file extension \"%1\"").arg(extension));
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    QImageReader reader(&stream, *format);
+    const QSize size = reader.size();
+    if (!size.isValid() || int64_t(size.width()) * size.height() > TQstReader::MaxPicturePixels)
+        throw Exception(QStringLiteral("Invalid picture: size %1x%2").arg(size.width()).arg(size.height()));
+    QImage image;
+    if (!reader.read(&image))
+        throw Exception(QStringLiteral("Invalid picture: %1").arg(reader.errorString()));
+    return image;
 }
 
 bool TQstV2Reader::NextInElement(bool pictureEnds)

@@ -11,6 +11,7 @@
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
 
 #include <QIODevice>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -52,6 +53,7 @@ public:
 
     // Most entries of any one table, and most tokens of one entry kept in memory.
     static constexpr int MaxTableEntries = 1 << 20;
+    static constexpr int MaxPictures = 4096;
 
 private:
     void Load(const QByteArray& bytes);
@@ -82,7 +84,10 @@ private:
     // Grid sheets: the head from its code 2, then pictures, cells and components.
     void ReadGrid();
     void ReadGridHead(TQstSheet& sheet);
-    void SkipPicture();
+    void ReadPicture(TQstSheet& sheet);
+    // The picture of a resource's bytes, decoded in memory by the extension
+    // the file gives; its size bounded before it is decoded.
+    QImage DecodeGraphic(const QByteArray& bytes, const QString& extension);
     // The next token of a grid's head, picture, cell or component; false
     // (the token given back) at the one that ends it: code 0, 6 or 8, and
     // 90 when `pictureEnds`.

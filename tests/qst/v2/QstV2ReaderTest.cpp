@@ -13,11 +13,14 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "qst/v2/QstV2Reader.h"
+#include "common/system/ScreenPixelsPerInch.h"
+#include "spreadsheet/model/sheet/ssSheetDrawing.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/values/ssValue.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -384,6 +387,65 @@ TEST_F(QstV2, Grids)
     QstText far = Pages({{1, false}});
     far.Section(QStringLiteral("QUESTIONS")).Grid(7, 1, "G").Token(6, "1,99999999").Token(104, "x").EndSection();
     EXPECT_FALSE(Load(File(far)));
+}
+
+QByteArray Png()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    return bytes;
+}
+
+TEST_F(QstV2, Pictures)
+{
+    TScreenMetrics::SetPixelsPerInch(96);
+    auto file = [](const QString& extension, const QString& ressource, const QString& rect) {
+        QstText t = QstText();
+        t.Section(QStringLiteral("HEADER")).Property(QStringLiteral("PPI"), QStringLiteral("96")).EndSection();
+        t.Section(QStringLiteral("TABLES")).Table(QStringLiteral("PAGES")).Page(1, QStringLiteral("P")).EndTable()
+            .EndSection();
+        t.Section(QStringLiteral("QUESTIONS")).Grid(7, 1, QStringLiteral("G")).Token(90, "").Token(12, "3")
+            .Token(18, "4").Token(37, extension);
+        if (!ressource.isEmpty())
+            t.Token(3, ressource);
+        if (!rect.isEmpty())
+            t.Token(21, rect);
+        else
+            t.Token(15, "oneCell").Token(20, "2,3").Token(47, "10,20,9144,18288");
+        t.EndSection();
+        QstBuilder b;
+        b.Text(t.Bytes());
+        b.Ressources(QstBuilder::Ressource(5, Png()));
+        return b.Pack();
+    };
+    ExpectLoads(file(QStringLiteral(".PNG"), QStringLiteral("5"), QStringLiteral("-10,4,20,14")));
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(sheet->Pictures().size(), 1u);
+    const TssDrawingAnchor at = sheet->Pictures()[0]->GetAnchor();
+    EXPECT_EQ(at.Kind, TssAnchorKind::Absolute);
+    EXPECT_EQ(at.FromX, 0);
+    EXPECT_EQ(at.FromY, 4 * 9525);
+    EXPECT_EQ(at.Width, 30 * 9525);
+    EXPECT_EQ(sheet->Pictures()[0]->GetGraphic().size(), QSize(3, 2));
+    EXPECT_EQ(sheet->Pictures()[0]->GetZOrder(), 4);
+    EXPECT_TRUE(sheet->Pictures()[0]->IsClickable());
+    ExpectLoads(file(QStringLiteral(".png"), QStringLiteral("5"), QString()));
+    const TssDrawingAnchor cell = q.Workbook().GetSheet(0)->Pictures()[0]->GetAnchor();
+    EXPECT_EQ(cell.Kind, TssAnchorKind::OneCell);
+    EXPECT_EQ(cell.From, ssPoint(2, 3));
+    EXPECT_EQ(cell.Height, 18288);
+    ExpectFails(file(QStringLiteral(".gif"), QStringLiteral("5"), QString()),
+                QStringLiteral("Exception:\rInvalid graphic file extension \".gif\""), "GIF");
+    ExpectFails(file(QStringLiteral(".png"), QString(), QString()),
+                QStringLiteral("Exception:\rImage without ressource ID"), "no resource id");
+    EXPECT_FALSE(Load(file(QStringLiteral(".png"), QStringLiteral("6"), QString())));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("EAssertionFailed:\r"))) << message.toStdString();
+    ExpectFails(file(QStringLiteral(".jpg"), QStringLiteral("5"), QString()),
+                QStringLiteral("Exception:\rInvalid picture: size -1x-1"), "PNG bytes named JPEG");
 }
 
 // The builder's blocks and CRCs read by another program (python3's zlib and
