@@ -36,10 +36,14 @@ void TQstV2Tokens::Next()
 {
     if (m_next + 1 >= m_lines.size())
         throw Exception(QStringLiteral("Unexpected EOF"));
-    const QString& codeLine = m_lines[m_next];
-    int code = 0;
-    if (!TryStrToInt(codeLine.trimmed(), code))
-        throw Exception(LangTextFmt(kInvalidCode, codeLine));
+    int& code = m_codes[size_t(m_next / 2)];
+    if (code == kUnread) {
+        const QString& codeLine = m_lines[m_next];
+        int read = 0;
+        if (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread)
+            throw Exception(LangTextFmt(kInvalidCode, codeLine));
+        code = read;
+    }
     m_code = code;
     m_value = TrimLeadingControlChars(m_lines[m_next + 1]);
     m_next += 2;

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <cstdint>
+#include <vector>
 
 class TQstV2Tokens {
 public:
@@ -19,7 +21,10 @@ public:
     static constexpr int NameCode = 1;
     static constexpr int PropertyCode = 9;
 
-    explicit TQstV2Tokens(QStringList lines = QStringList()) : m_lines(std::move(lines)) {}
+    explicit TQstV2Tokens(QStringList lines = QStringList())
+        : m_lines(std::move(lines)), m_codes(size_t(m_lines.size() / 2), kUnread)
+    {
+    }
 
     // The next token; past the last line "Unexpected EOF", a code that is
     // not an integer "Code "%s" invalide".
@@ -30,8 +35,6 @@ public:
     void Back();
     // The current token is the keyword "EOF".
     bool AtEnd() const { return m_code == KeywordCode && m_value == QLatin1String("EOF"); }
-    // True when no token is left after the current one.
-    bool Exhausted() const { return m_next + 1 >= m_lines.size(); }
     // "code %d attendu, %d trouvé." unless the current code is `code`.
     void ExpectCode(int code) const;
     // "valeur "%s" attendu, "%s" trouvé." unless the current value is `value`.
@@ -43,9 +46,6 @@ public:
 
     int Code() const { return m_code; }
     const QString& Value() const { return m_value; }
-    // Where the stream stands (the line of the next token) and a return there.
-    int Position() const { return m_next; }
-    void Seek(int position) { m_next = position; }
 
     // Conversions of the current value.
     int AsInteger() const;
@@ -65,7 +65,11 @@ public:
     static TRect ToRect(const QString& text);
 
 private:
+    static constexpr int kUnread = INT_MIN;
+
     QStringList m_lines;
+    // Each code line read once: the passes walk the text again and again.
+    std::vector<int> m_codes;
     int m_next = 0;
     int m_code = -1;
     QString m_value;
