@@ -236,8 +236,12 @@ void TQstV2Reader::ReadCell(TQstSheet& sheet)
     // Styles, formats, conditions, comments and constraints of a cell are not read yet.
     if (content.IsEmpty())
         return;
+    QString text = content.Text();
+    // Sums were written with a placeholder for the sum alias.
+    if (text.size() >= 2 && text.startsWith(u'='))
+        text = ReplaceSumAliasPlaceholder(text, m_questionnaire.Workbook().GetFormulaLanguage());
     // Computed once the load is over, as every formula of the file.
-    if (TssFormula* formula = TssCell(&sheet, cell.GetCol(), cell.GetRow()).SetText(content.Text()))
+    if (TssFormula* formula = TssCell(&sheet, cell.GetCol(), cell.GetRow()).SetText(text))
         formula->SetCalcState(ssCalcPending);
 }
 

@@ -254,9 +254,11 @@ void TQstV2Reader::ReadFirstTables()
             ReadGroups();
         else if (name == QLatin1String("ITEMS"))
             ReadItems();
+        else if (name == QLatin1String("PARSEDITEMS"))
+            ReadParsedItems();
         else {
             SkipTable();
-            static const char* const kKnown[] = {"NUMBERFORMATS", "CELLFONTS", "CELLSTYLES", "PARSEDITEMS",
+            static const char* const kKnown[] = {"NUMBERFORMATS", "CELLFONTS", "CELLSTYLES",
                                                  "CONDITIONALFORMATS", "CONDITIONALLOCKS",
                                                  "NEWVALIDATIONCONSTRAINTS", "COMMENTS"};
             if (std::none_of(std::begin(kKnown), std::end(kKnown),
@@ -324,6 +326,41 @@ void TQstV2Reader::ReadItems()
             if (m_tokens.Code() == 11)
                 items.append(m_tokens.Value());
         m_items.push_back(items);
+    }
+}
+
+const std::vector<TssValuePtr>& TQstV2Reader::GetParsedList(int index) const
+{
+    if (index < 0 || index >= int(m_parsedItems.size()))
+        throw Exception(QStringLiteral("%1.GetParsedList: Index out of bounds").arg(ClassName()));
+    return m_parsedItems[size_t(index)];
+}
+
+void TQstV2Reader::ReadParsedItems()
+{
+    for (;;) {
+        m_tokens.Next();
+        if (m_tokens.IsKeyword(kEndTable))
+            return;
+        if (!m_tokens.IsKeyword(QStringLiteral("BEGINPARSEDLIST")))
+            continue;
+        std::vector<TssValuePtr> list;
+        for (;;) {
+            m_tokens.Next();
+            if (m_tokens.IsKeyword(QStringLiteral("ENDPARSEDLIST")))
+                break;
+            if (m_tokens.IsKeyword(kEndTable)) {
+                m_tokens.Back();
+                break;
+            }
+            if (!m_tokens.IsKeyword(QStringLiteral("PARSEDITEM")))
+                continue;
+            TQstV2ParsedValue value;
+            while (NextData())
+                value.Add(m_tokens);
+            list.push_back(value.Take());
+        }
+        m_parsedItems.push_back(std::move(list));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "qst/v2/QstV2File.h"
 #include "qst/v2/QstV2Tokens.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/values/ssValue.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -37,6 +38,8 @@ public:
     const TQstRessource* FindRessource(uint64_t id) const;
     // A copy of the "ITEMS" list at `index`; raises outside the table.
     QStringList GetItemList(int index) const;
+    // The values of the "PARSEDITEMS" list at `index`; raises outside the table.
+    const std::vector<TssValuePtr>& GetParsedList(int index) const;
     TssFnctLanguage SourceFormulaLanguage() const { return m_sourceLanguage; }
 
     struct TPage {
@@ -79,6 +82,7 @@ private:
     void ReadPages();
     void ReadGroups();
     void ReadItems();
+    void ReadParsedItems();
     void ReadLateTable(const QString& name, bool& known);
     void Warn(const QString& text);
     // Grid sheets: the head from its code 2, then pictures, cells and components.
@@ -105,6 +109,7 @@ private:
     std::vector<TPage> m_pages;
     std::vector<TGroup> m_groups;
     std::vector<QStringList> m_items;
+    std::vector<std::vector<TssValuePtr>> m_parsedItems;
     std::unordered_map<int64_t, TQstSheet*> m_sheets;
     std::unordered_map<const TQstSheet*, int64_t> m_sheetPages;
 };

@@ -3,7 +3,11 @@
 #include "common/base/FloatText.h"
 #include "common/text/FormatDateTime.h"
 #include "common/text/NumberText.h"
+#include "common/base/HxException.h"
 #include "qst/v2/QstV2Tokens.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+
+#include <cmath>
 
 void TQstV2ValueText::Add(const TQstV2Tokens& tokens)
 {
@@ -52,4 +56,48 @@ void TQstV2ValueText::Add(const TQstV2Tokens& tokens)
     default:
         break;
     }
+}
+
+void TQstV2ParsedValue::Add(const TQstV2Tokens& tokens)
+{
+    const int code = tokens.Code();
+    if (code == 104) {
+        if (m_hasText)
+            m_text += QLatin1Char('\n');
+        m_text += tokens.Value();
+        m_hasText = true;
+        return;
+    }
+    if (code == 110) {
+        m_percent = true;
+        return;
+    }
+    if (code < 105 || code > 108)
+        return;
+    // One number per value, never after text.
+    HX_CHECK(!m_hasNumber && !m_hasText);
+    const double x = tokens.AsDouble();
+    double whole = 0;
+    const double fraction = std::modf(x, &whole);
+    m_number = code == 106 ? whole : code == 107 ? fraction : x;
+    m_hasNumber = true;
+}
+
+TssValuePtr TQstV2ParsedValue::Take() const
+{
+    if (m_hasNumber) {
+        TssValuePtr value = TssValue::CreateNumber(m_number);
+        return value;
+    }
+    if (!m_hasText)
+        return TssValue::Create();
+    for (int language = 0; language < FnctLanguageCount; ++language) {
+        bool b = false;
+        if (TryParseBooleanName(m_text, TssFnctLanguage(language), b))
+            return TssValue::CreateBoolean(b);
+        int error = 0;
+        if (m_text.startsWith(u'#') && TryParseErrorName(m_text, TssFnctLanguage(language), error))
+            return TssValue::CreateError(uint8_t(error));
+    }
+    return TssValue::CreateString(m_text);
 }

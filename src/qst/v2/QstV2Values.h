@@ -5,6 +5,8 @@
 
 #include "common/base/FormatSettings.h"
 
+#include "spreadsheet/model/values/ssValue.h"
+
 #include <QString>
 
 class TQstV2Tokens;
@@ -26,4 +28,21 @@ private:
     bool m_formula = false;
     bool m_inQuote = false;
     bool m_hasPlainLine = false;
+};
+
+// A value of the "PARSEDITEMS" table built from its value tokens: lines of
+// text, or one number (date, time, both, percentage). A second number, or a
+// number after text, breaks the table's rule and raises the assertion error.
+class TQstV2ParsedValue {
+public:
+    void Add(const TQstV2Tokens& tokens);
+    // A text that names a Boolean or an error in any formula language becomes one.
+    TssValuePtr Take() const;
+
+private:
+    QString m_text;
+    bool m_hasText = false;
+    bool m_hasNumber = false;
+    double m_number = 0;
+    bool m_percent = false;
 };

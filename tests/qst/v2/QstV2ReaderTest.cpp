@@ -358,6 +358,7 @@ TEST_F(QstV2, Grids)
     t.Token(6, "1,1").Token(104, "first").Token(104, "second");
     t.Token(6, "2,3").Token(102, "1+").Token(103, "4000000000000000");
     t.Token(6, "4,4").Token(81, "0");  // style 0 only: no cell
+    t.Token(6, "5,5").Token(102, "hxsgmo(3)");
     t.Token(8, "EDIT").Token(166, "0,0").Token(2, "77").Token(25, "Name").Token(26, "1");
     t.EndSection();
     ExpectLoads(File(t));
@@ -369,6 +370,10 @@ TEST_F(QstV2, Grids)
     EXPECT_EQ(sheet->Cells().Formulas().GetFormula(2, 3)->ToTextForWorkbook(), QStringLiteral("=1+2"));
     EXPECT_EQ(sheet->GetCalculatedValue(2, 3)->AsNumber(), 3);
     EXPECT_EQ(sheet->GetValue(4, 4), nullptr);
+    // The sum placeholder becomes the sum alias.
+    ASSERT_NE(sheet->Cells().Formulas().GetFormula(5, 5), nullptr);
+    EXPECT_TRUE(sheet->Cells().Formulas().GetFormula(5, 5)->ToTextForWorkbook().startsWith(QStringLiteral("=HXMS.SUM(")))
+        << sheet->Cells().Formulas().GetFormula(5, 5)->ToTextForWorkbook().toStdString();
     // The component's 0,0 and the cell's 1,1 are both A1.
     TQstComponentDefinition* c = q.GetCellComponent(sheet, 1, 1);
     ASSERT_NE(c, nullptr);
@@ -387,6 +392,48 @@ TEST_F(QstV2, Grids)
     QstText far = Pages({{1, false}});
     far.Section(QStringLiteral("QUESTIONS")).Grid(7, 1, "G").Token(6, "1,99999999").Token(104, "x").EndSection();
     EXPECT_FALSE(Load(File(far)));
+}
+
+TEST_F(QstV2, ParsedItems)
+{
+    // 2.75: day 2 at 18:00.
+    const QString dateTime = QStringLiteral("4006000000000000");
+    auto file = [&](const std::function<void(QstText&)>& items) {
+        QstText t;
+        t.Section(QStringLiteral("TABLES")).Table(QStringLiteral("PARSEDITEMS")).Key(QStringLiteral("BEGINPARSEDLIST"));
+        items(t);
+        t.Key(QStringLiteral("ENDPARSEDLIST")).EndTable().EndSection();
+        return File(t);
+    };
+    const QByteArray good = file([&](QstText& t) {
+        t.Key("PARSEDITEM").Token(108, dateTime).Key("PARSEDITEM").Token(106, dateTime);
+        t.Key("PARSEDITEM").Token(107, dateTime).Key("PARSEDITEM").Token(104, "a").Token(104, "b");
+        t.Key("PARSEDITEM").Token(104, "vrai").Key("PARSEDITEM").Token(104, "#N/A");
+    });
+    QBuffer buffer;
+    buffer.setData(good);
+    buffer.open(QIODevice::ReadOnly);
+    TQstV2Reader reader(q);
+    ASSERT_TRUE(reader.LoadFromStream(buffer, message)) << message.toStdString();
+    const std::vector<TssValuePtr>& list = reader.GetParsedList(0);
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0]->AsNumber(), 2.75);
+    EXPECT_EQ(list[1]->AsNumber(), 2);
+    EXPECT_EQ(list[2]->AsNumber(), 0.75);
+    EXPECT_EQ(list[3]->GetText(), QStringLiteral("a\nb"));
+    EXPECT_TRUE(list[4]->IsBoolean());
+    EXPECT_TRUE(list[5]->IsError());
+    EXPECT_THROW(reader.GetParsedList(1), Exception);
+    for (const auto& [why, bad] : {std::pair{"two numbers", file([&](QstText& t) {
+                                                 t.Key("PARSEDITEM").Token(105, dateTime).Token(105, dateTime);
+                                             })},
+                                   std::pair{"a number after text", file([&](QstText& t) {
+                                                 t.Key("PARSEDITEM").Token(104, "x").Token(105, dateTime);
+                                             })}}) {
+        SCOPED_TRACE(why);
+        EXPECT_FALSE(Load(bad));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("EAssertionFailed:\r"))) << message.toStdString();
+    }
 }
 
 QByteArray Png()
