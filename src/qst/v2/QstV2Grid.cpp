@@ -12,6 +12,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "common/settings/LogWriter.h"
 #include "common/system/ScreenPixelsPerInch.h"
@@ -102,7 +103,8 @@ void TQstV2Reader::ReadGridHead(TQstSheet& sheet)
     sheet.AllowResizeRows = false;
     sheet.AllowCopyToClipBoard = true;
     while (NextInElement(true)) {
-        switch (m_tokens.Code()) {
+        const int code = m_tokens.Code();
+        switch (code) {
         case 2:
             AssertionFailureInSource(__FILE__, __LINE__);
         case 60: sheet.ShowHeaders = m_tokens.AsBoolean(); break;
@@ -111,6 +113,22 @@ void TQstV2Reader::ReadGridHead(TQstSheet& sheet)
         case 77: sheet.Printable = m_tokens.AsBoolean(); break;
         case 86: sheet.ShowZeros = m_tokens.AsBoolean(); break;
         case 87: sheet.SetZoom(m_tokens.AsInteger()); break;
+        case 71:
+        case 72: {
+            // Header indexes count from 0 as the headers do; sizes at the file's resolution.
+            const TPoint pair = m_tokens.AsPair();
+            const int size = std::clamp(m_questionnaire.Properties().ScaleToScreen(pair.Y), 0, 0xFFFF);
+            (code == 71 ? sheet.ColHeader() : sheet.RowHeader()).SetSize(pair.X, uint16_t(size));
+            break;
+        }
+        case 82:
+        case 83: {
+            const TPoint pair = m_tokens.AsPair();
+            (code == 82 ? sheet.ColHeader() : sheet.RowHeader()).SetVisible(pair.X, pair.Y != 0);
+            break;
+        }
+        case 73: sheet.SetFlapCol(m_tokens.AsInteger()); break;
+        case 74: sheet.SetFlapRow(m_tokens.AsInteger()); break;
         default: break;
         }
     }

@@ -355,6 +355,7 @@ TEST_F(QstV2, Grids)
 {
     QstText t = Pages({{1, false}});
     t.Section(QStringLiteral("QUESTIONS")).Grid(7, 1, "G").Token(62, "0").Token(87, "150");
+    t.Token(71, "2,40").Token(72, "0,30").Token(83, "4,0").Token(73, "1").Token(74, "2");
     t.Token(6, "1,1").Token(104, "first").Token(104, "second");
     t.Token(6, "2,3").Token(102, "1+").Token(103, "4000000000000000");
     t.Token(6, "4,4").Token(81, "0");  // style 0 only: no cell
@@ -365,6 +366,13 @@ TEST_F(QstV2, Grids)
     TssSheet* sheet = q.Workbook().GetSheet(0);
     EXPECT_FALSE(sheet->ShowGrid);
     EXPECT_EQ(sheet->GetZoom(), 150);
+    // Sizes at the file's resolution (none given: as they are), indexes from 0.
+    EXPECT_EQ(sheet->ColHeader().GetSize(2), 40);
+    EXPECT_EQ(sheet->RowHeader().GetSize(0), 30);
+    EXPECT_FALSE(sheet->RowHeader().IsVisible(4));
+    EXPECT_TRUE(sheet->RowHeader().IsVisible(3));
+    EXPECT_EQ(sheet->GetFlapCol(), 1);
+    EXPECT_EQ(sheet->GetFlapRow(), 2);
     EXPECT_EQ(sheet->GetValue(1, 1)->GetText(), QStringLiteral("first\nsecond"));
     ASSERT_NE(sheet->Cells().Formulas().GetFormula(2, 3), nullptr);
     EXPECT_EQ(sheet->Cells().Formulas().GetFormula(2, 3)->ToTextForWorkbook(), QStringLiteral("=1+2"));
