@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -170,6 +171,33 @@ TEST_F(QstV2, DamagedBlockFilesFailWithTheirMessage)
 
 // A block that inflates far beyond what it stores stops at the limits, having
 // produced no more than them.
+// The document hands a stream to this reader only when it is longer than the
+// signature and only in design mode.
+TEST_F(QstV2, TheDocumentPicksTheReader)
+{
+    struct Readers : IQstDocumentReaders {
+        bool LoadArchive(TQuestionnaire&, const QByteArray&, bool, QString&) override { return archive = true; }
+        bool LoadBlockFile(TQuestionnaire&, QIODevice&, QString&) override { return blocks = true; }
+        bool archive = false;
+        bool blocks = false;
+    };
+    for (const auto& [mode, bytes, archive, blocks] :
+         {std::tuple{TQuestionnaire::Design, QstBuilder::Signature, true, false},
+          std::tuple{TQuestionnaire::Design, File(OneGrid()), false, true},
+          std::tuple{TQuestionnaire::Answer, File(OneGrid()), false, false}}) {
+        Readers readers;
+        TQuestionnaire document(mode);
+        document.SetReaders(&readers);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QString text;
+        document.LoadFromStream(buffer, false, text);
+        EXPECT_EQ(readers.archive, archive);
+        EXPECT_EQ(readers.blocks, blocks);
+    }
+}
+
 TEST_F(QstV2, InflationStopsAtTheLimits)
 {
     QstBuilder b;
