@@ -54,7 +54,8 @@ const TSubFolder kSpreadsheetFolders[] = {
 
 // The questionnaire engine: its core (document, components, patterns,
 // archive, formula language) below the layout, and the viewer, the input and
-// the printing above the layout; its widgets (gui) above them all (the
+// the printing above the layout; the reader of older files (v2) above the
+// printing, whose settings it fills; its widgets (gui) above them all (the
 // printing reaches its dialog through a host the program installs). A source
 // straight in src/qst would count as
 // core; there is none (see EveryQstFolderHasItsPlace).
@@ -65,6 +66,7 @@ const TSubFolder kQstFolders[] = {
     {"print", {"core", "layout"}, false},
     {"viewer", {"core", "layout", "input"}, false},
     {"gui", {"core", "layout", "input", "print"}, false},
+    {"v2", {"core", "layout", "print"}, false},
 };
 
 // The real campaign dialogs, one folder each below forms/campaigndialogs.

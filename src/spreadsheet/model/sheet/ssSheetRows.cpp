@@ -35,6 +35,18 @@ void CheckBand(const TssRect& band, const char* operation)
                             .arg(band.GetRight()));
 }
 
+// The points of a store's entries inside columns left..right, rows top..bottom, in no order.
+template <typename TSlot>
+void AppendPointsIn(const TssPointStorageOf<TSlot>& store, int left, int top, int right, int bottom,
+                    std::vector<TssPoint>& out)
+{
+    store.GetMap().ForEachNode([&](const auto* n) {
+        const TssPoint p{n->key};
+        if (p.GetCol() >= left && p.GetCol() <= right && p.GetRow() >= top && p.GetRow() <= bottom)
+            out.push_back(p);
+    });
+}
+
 // A cell whose lock must be replaced by a shifted copy once the cells have moved.
 struct TLockToShift {
     TssSheet* sheet;
@@ -180,26 +192,48 @@ void TssSheet::MoveBandRows(const TssRect& band, int delta, int lastRow)
                                  &m_cells.NumberFormats(), &m_cells.ConditionalLocks(), &m_cells.Comments(),
                                  &m_cells.ValidationConstraints(), &m_cells.DataSources(), &m_cells.Hyperlinks(),
                                  &m_cells.CellInfos(),   &m_cells.Conditionings(),    &m_cells.MFCRules()};
+    const int left = band.GetLeft();
     const int right = std::min(band.GetRight(), std::max(1, m_cells.GetMaxCol()));
+    const int top = delta > 0 ? band.GetTop() : band.GetTop() - delta;
+    // Only what some store holds moves: a far-down cell must not make the
+    // move walk every empty row above it. Every target below (above) a
+    // source has been emptied before it is filled, as a walk of the whole
+    // span would have left it.
+    std::vector<TssPoint> sources;
+    auto collect = [&](const auto& store) { AppendPointsIn(store, left, top, right, lastRow, sources); };
+    collect(m_cells.Values());
+    collect(m_cells.Formulas());
+    collect(m_cells.Styles());
+    collect(m_cells.NumberFormats());
+    collect(m_cells.ConditionalLocks());
+    collect(m_cells.Comments());
+    collect(m_cells.ValidationConstraints());
+    collect(m_cells.DataSources());
+    collect(m_cells.Hyperlinks());
+    collect(m_cells.CellInfos());
+    collect(m_cells.Conditionings());
+    collect(m_cells.MFCRules());
     // Sources from the bottom when rows come in, from the top when they go.
-    const int first = delta > 0 ? lastRow : band.GetTop() - delta;
-    const int last = delta > 0 ? band.GetTop() : lastRow;
-    const int step = delta > 0 ? -1 : 1;
-    for (int row = first; delta > 0 ? row >= last : row <= last; row += step) {
-        for (int col = band.GetLeft(); col <= right; ++col) {
-            const TssPoint from = ssPoint(col, row);
-            const TssPoint to = ssPoint(col, row + delta);
-            for (TssPointStorage* store : stores)
-                store->Move(from, to);
-            if (TssFormula* formula = m_cells.Formulas().GetItemAt(to)) {
-                if (formula->HasOrigin())
-                    formula->MoveToCell(TssCell(this, col, row + delta));
-                // Computed again from its new place at the next pending recalculation.
-                m_cells.Values().SetValueAt(to, nullptr);
-            }
-            m_workbook->AddPendingCell(this, to);
-            m_workbook->AddPendingCell(this, from);
+    std::sort(sources.begin(), sources.end(), [delta](const TssPoint& a, const TssPoint& b) {
+        if (a.GetRow() != b.GetRow())
+            return delta > 0 ? a.GetRow() > b.GetRow() : a.GetRow() < b.GetRow();
+        return a.GetCol() < b.GetCol();
+    });
+    sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+    for (const TssPoint& from : sources) {
+        const int col = from.GetCol();
+        const int row = from.GetRow();
+        const TssPoint to = ssPoint(col, row + delta);
+        for (TssPointStorage* store : stores)
+            store->Move(from, to);
+        if (TssFormula* formula = m_cells.Formulas().GetItemAt(to)) {
+            if (formula->HasOrigin())
+                formula->MoveToCell(TssCell(this, col, row + delta));
+            // Computed again from its new place at the next pending recalculation.
+            m_cells.Values().SetValueAt(to, nullptr);
         }
+        m_workbook->AddPendingCell(this, to);
+        m_workbook->AddPendingCell(this, from);
     }
 }
 

@@ -177,6 +177,36 @@ TEST(SheetRows, RefusedOrEmptyRequestsChangeNothing)
     EXPECT_EQ(fx.FormulaText(2, 1), QStringLiteral("=A1048575"));
 }
 
+// A cell near the last row once made every move walk, and mark as waiting,
+// each empty row above it: a move touches only the cells something is stored
+// at, their old and new places, however far apart they lie.
+TEST(SheetRows, MovesTouchOnlyTheStoredCells)
+{
+    RowsFixture fx;
+    SetNumber(fx.sheet, 1, 3, 5);
+    SetNumber(fx.sheet, 2, ssMaxRow - 1, 7);
+    fx.Input(3, 4, QStringLiteral("=A3+B1048574"));
+    SetNumber(fx.sheet, 4, 9, 1); // beside the band: stays
+    for (int round = 0; round < 4; ++round) {
+        fx.book.workbook.Lock();
+        fx.sheet->InsertRows(ssRect(1, 2, 3, 2), 1);
+        EXPECT_LE(fx.book.workbook.PendingRefs().Count(), 6) << round;
+        EXPECT_EQ(fx.Number(1, 4), 5);
+        EXPECT_EQ(fx.Number(2, ssMaxRow), 7);
+        EXPECT_EQ(fx.FormulaText(3, 5), QStringLiteral("=A4+B1048575"));
+        fx.sheet->DeleteRows(ssRect(1, 2, 3, 2));
+        EXPECT_LE(fx.book.workbook.PendingRefs().Count(), 12) << round;
+        fx.book.workbook.Unlock();
+        EXPECT_EQ(fx.Number(1, 3), 5);
+        EXPECT_EQ(fx.Number(2, ssMaxRow - 1), 7);
+        EXPECT_EQ(fx.FormulaText(3, 4), QStringLiteral("=A3+B1048574"));
+        EXPECT_EQ(fx.sheet->GetCalculatedValue(3, 4)->AsNumber(), 12);
+        EXPECT_EQ(fx.Number(4, 9), 1);
+        EXPECT_EQ(fx.book.workbook.PendingRefs().Count(), 0);
+    }
+    fx.ExpectIndexTrue();
+}
+
 // Cells waiting for recalculation while the workbook is locked follow their
 // content, also below the used rows (a cleared last row), and leave with
 // deleted rows; other columns and rows above stay.

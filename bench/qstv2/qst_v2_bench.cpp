@@ -1,0 +1,114 @@
+// An older questionnaire file of 20 grids, each of 5,000 rows of four cells
+// (texts, numbers, a formula) and a component, loaded in design mode, against
+// the floor no reader can go below: inflating its blocks with zlib and
+// cutting the text into lines. One run; prints both times and their ratio
+// (goal: at most 3). The arguments override the grid and row counts.
+
+#include "qst/v2/QstBuilder.h"
+
+#include <QtEndian>
+#include <zlib.h>
+
+#include "common/lang/LanguageManager.h"
+#include "qst/core/QstComponents.h"
+#include "qst/core/Questionnaire.h"
+#include "qst/v2/QstV2Reader.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QByteArray MakeFile(int grids, int rows)
+{
+    QstText t;
+    t.Section(QStringLiteral("TABLES")).Table(QStringLiteral("PAGES"));
+    for (int g = 1; g <= grids; ++g)
+        t.Page(g, QStringLiteral("P%1").arg(g));
+    t.EndTable().EndSection().Section(QStringLiteral("QUESTIONS"));
+    for (int g = 1; g <= grids; ++g) {
+        t.Grid(100 + g, g, QStringLiteral("Grid %1").arg(g)).Token(62, "0");
+        for (int row = 1; row <= rows; ++row) {
+            const QString r = QString::number(row);
+            t.Token(6, QStringLiteral("1,") + r).Token(104, QStringLiteral("Question ") + r);
+            t.Token(6, QStringLiteral("2,") + r).Token(105, "4059000000000000");
+            t.Token(6, QStringLiteral("3,") + r).Token(102, QStringLiteral("B") + r + QStringLiteral("*2"));
+        }
+        t.Token(8, "EDIT").Token(166, "3,0").Token(2, QString::number(1000 + g, 16)).Token(25, QStringLiteral("E%1").arg(g));
+    }
+    t.EndSection();
+    QstBuilder b;
+    b.Text(t.Bytes());
+    return b.Pack();
+}
+
+double Load(const QByteArray& file)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QByteArray bytes = file;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QElapsedTimer timer;
+    timer.start();
+    TQstV2Reader reader(q);
+    QString message;
+    if (!reader.LoadFromStream(buffer, message))
+        std::printf("load failed: %s\n", qPrintable(message));
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The blocks inflated with zlib and the text cut at its line ends.
+double Floor(const QByteArray& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t count = qFromLittleEndian<quint32>(file.constData() + 8);
+    qsizetype lines = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* entry = file.constData() + 16 + 16 * i;
+        const uint32_t size = qFromLittleEndian<quint32>(entry + 4);
+        const uint32_t offset = qFromLittleEndian<quint32>(entry + 8);
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData() + offset));
+        z.avail_in = size;
+        QByteArray out;
+        char chunk[65536];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(chunk);
+            z.avail_out = sizeof chunk;
+            rc = inflate(&z, Z_NO_FLUSH);
+            out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+        }
+        inflateEnd(&z);
+        lines += QString::fromUtf8(out).split(QStringLiteral("\r\n")).size();
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (lines == 0)
+        std::printf("no lines\n");
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TLanguageManager::CreateInstance();
+    TOperatorCharTable::Initialize();
+    QstComponentRegistry::RegisterStandardKinds();
+    const int grids = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const int rows = argc > 2 ? std::max(1, atoi(argv[2])) : 5000;
+    const QByteArray file = MakeFile(grids, rows);
+    const double load = Load(file);
+    const double floor = Floor(file);
+    std::printf("%d grids x %d rows, %lld bytes: load %.1f ms, inflate and split %.1f ms, ratio %.2f\n", grids, rows,
+                static_cast<long long>(file.size()), load, floor, load / floor);
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "qst/v2/QstV2Tokens.h"
+
+#include "common/base/HxException.h"
+#include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
+#include "common/text/NumberText.h"
+#include "common/text/TextUtils.h"
+#include "qst/core/QstObjects.h"
+
+#include <algorithm>
+
+namespace {
+
+const TLanguageStrings kInvalidCode{u"Code \"%s\" invalide", u"Invalid code \"%s\""};
+const TLanguageStrings kCodeExpected{u"code %d attendu, %d trouvé.", u"code %d expected, %d found."};
+const TLanguageStrings kValueExpected{u"valeur \"%s\" attendu, \"%s\" trouvé.", u"value \"%s\" expected, \"%s\" found."};
+
+[[noreturn]] void NotAnInteger(const QString& text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// `count` decimal integers separated by ",".
+void ToIntegers(const QString& text, int* values, int count)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != count)
+        NotAnInteger(text);
+    for (int i = 0; i < count; ++i)
+        values[i] = TQstV2Tokens::ToInteger(parts[i]);
+}
+
+} // namespace
+
+void TQstV2Tokens::Next()
+{
+    if (m_next + 1 >= m_lines.size())
+        throw Exception(QStringLiteral("Unexpected EOF"));
+    int& code = m_codes[size_t(m_next / 2)];
+    if (code == kUnread) {
+        const QString& codeLine = m_lines[m_next];
+        int read = 0;
+        if (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread)
+            throw Exception(LangTextFmt(kInvalidCode, codeLine));
+        code = read;
+    }
+    m_code = code;
+    m_value = TrimLeadingControlChars(m_lines[m_next + 1]);
+    m_next += 2;
+}
+
+void TQstV2Tokens::Back()
+{
+    m_next = std::max(0, m_next - 2);
+}
+
+void TQstV2Tokens::ExpectCode(int code) const
+{
+    if (m_code != code)
+        throw Exception(LangTextFmt(kCodeExpected, code, m_code));
+}
+
+void TQstV2Tokens::ExpectValue(const QString& value) const
+{
+    if (m_value != value)
+        throw Exception(LangTextFmt(kValueExpected, value, m_value));
+}
+
+void TQstV2Tokens::ExpectKeyword(const QString& keyword)
+{
+    Next();
+    ExpectCode(KeywordCode);
+    ExpectValue(keyword);
+}
+
+int TQstV2Tokens::AsInteger() const { return ToInteger(m_value); }
+uint32_t TQstV2Tokens::AsHex() const { return HexToUInt32(m_value); }
+int64_t TQstV2Tokens::AsId() const { return HexToId(m_value); }
+double TQstV2Tokens::AsDouble() const { return HexToDouble(m_value); }
+TPoint TQstV2Tokens::AsPair() const { return ToPair(m_value); }
+TRect TQstV2Tokens::AsRect() const { return ToRect(m_value); }
+
+int TQstV2Tokens::ToInteger(const QString& text) { return StrToInt(text.trimmed()); }
+
+uint32_t TQstV2Tokens::HexToUInt32(const QString& text)
+{
+    const QString digits = text.trimmed();
+    bool ok = false;
+    const uint value = digits.size() <= 8 ? digits.toUInt(&ok, 16) : 0;
+    if (!ok || digits.startsWith(u'+') || digits.startsWith(u'-'))
+        NotAnInteger(text);
+    return value;
+}
+
+int64_t TQstV2Tokens::HexToId(const QString& text) { return QstHexToInt64(text.trimmed(), QStringLiteral("id")); }
+
+double TQstV2Tokens::HexToDouble(const QString& text) { return HexToInt64(text.trimmed()); }
+
+TPoint TQstV2Tokens::ToPair(const QString& text)
+{
+    int v[2];
+    ToIntegers(text, v, 2);
+    return TPoint{v[0], v[1]};
+}
+
+TRect TQstV2Tokens::ToRect(const QString& text)
+{
+    int v[4];
+    ToIntegers(text, v, 4);
+    return TRect{v[0], v[1], v[2], v[3]};
+}
