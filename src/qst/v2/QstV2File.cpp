@@ -117,7 +117,9 @@ void TQstV2BlocFile::ReadBloc(const QByteArray& bytes, TQstFileBloc& bloc)
     quint32 crc = 0;
     if (!StreamCRC32(source, crc))
         throw Exception(QStringLiteral("CRC computation failed"));
-    if (crc != bloc.CRC)
+    // The table holds the standard CRC-32 of zlib; the stream checksum stops short of its final
+    // complement.
+    if ((crc ^ 0xFFFFFFFFu) != bloc.CRC)
         throw Exception(QStringLiteral("CRC check failed"));
     // What one block may inflate to: the archives' bound of an entry, of the
     // whole, and of the ratio of a large entry to its compressed bytes.

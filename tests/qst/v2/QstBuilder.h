@@ -35,10 +35,10 @@ public:
     uint32_t SkippedRecords = 0;       // with flag 0x4
     std::optional<uint32_t> SkippedRecordCount;
 
-    // The block file's CRC: the complement of zlib's CRC-32.
+    // The block file's CRC: zlib's CRC-32.
     static uint32_t Crc(const QByteArray& bytes)
     {
-        return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))) ^ 0xFFFFFFFFu;
+        return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
     }
     static QByteArray Deflate(const QByteArray& bytes)
     {

@@ -2,8 +2,8 @@
 """Independent reading of a ".qst" block file, with Debian's python3 only
 (zlib, struct): prints one line per block, "id crc-ok size-after-inflation
 lines|resources", so that the tests compare the C++ builder and reader with
-another reading of the same bytes. The stored CRC is the complement of
-zlib's CRC-32 of the stored bytes."""
+another reading of the same bytes. The stored CRC is zlib's CRC-32 of the
+stored bytes."""
 
 import struct
 import sys
@@ -22,7 +22,7 @@ def main(path):
     for i in range(count):
         ident, size, offset, crc = struct.unpack_from("<iIII", data, 16 + 16 * i)
         stored = data[offset:offset + size]
-        ok = (zlib.crc32(stored) ^ 0xFFFFFFFF) == crc
+        ok = zlib.crc32(stored) == crc
         content = zlib.decompress(stored)
         if ident == 2:
             at, ids = 0, []
