@@ -25,6 +25,7 @@
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstFormulaLanguage.h"
+#include "qst/core/QstReader.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
@@ -144,8 +145,17 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     // The file icons the lists share stay on the main window's row.
     t.Add(Row(29, "main-list base: its file icons made by row 40"));
     // The ten component kinds the document readers make by their type codes.
-    t.Add(TModuleRow{30, QStringLiteral("questionnaire components"), QstComponentRegistry::RegisterStandardKinds,
-                     QstComponentRegistry::Clear});
+    // With them, the archive reader every questionnaire the program makes is handed.
+    t.Add(TModuleRow{30, QStringLiteral("questionnaire components and archive reader"),
+                     [] {
+                         QstComponentRegistry::RegisterStandardKinds();
+                         static TQstDocumentReaders readers;
+                         TQuestionnaire::SetDefaultReaders(&readers);
+                     },
+                     [] {
+                         TQuestionnaire::SetDefaultReaders(nullptr);
+                         QstComponentRegistry::Clear();
+                     }});
     // The sheet's report link is made by the print engine (spreadsheet/print) for each print.
     t.Add(Row(31, "printing link: report link made with each print"));
     // The formula language of new questionnaires, from the user's locale.

@@ -10,11 +10,13 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "program/ProgramRun.h"
 #include "program/StartupModules.h"
+#include "qst/core/Questionnaire.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QDir>
@@ -104,6 +106,29 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     EXPECT_EQ(SysVarsByMessageType, nullptr);
     EXPECT_EQ(THxActionFactory::Instance(), nullptr);
     EXPECT_EQ(TssChartGraphicFactory::Instance(), nullptr);
+}
+
+// Between its row and that row's finalization, a questionnaire the program
+// makes reads archives; outside it, no reader is there.
+TEST_F(Startup, QuestionnairesReadArchivesWhileTheProgramRuns)
+{
+    const auto load = [] {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QBuffer stream;
+        stream.setData("not an archive");
+        stream.open(QIODevice::ReadOnly);
+        QString message;
+        EXPECT_FALSE(q.LoadFromStream(stream, false, message));
+        return message;
+    };
+    const QString none = QStringLiteral("No reader for questionnaire archives");
+    EXPECT_EQ(load(), none);
+    TModuleTable table = BuildStartupTable(environment);
+    table.Initialize();
+    const QString read = load();
+    EXPECT_TRUE(read.startsWith(QStringLiteral("Exception: EQstArchiveError\r"))) << read.toStdString();
+    table.Finalize();
+    EXPECT_EQ(load(), none);
 }
 
 TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)

@@ -6,6 +6,7 @@
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXmlReader.h"
+#include "qst/core/QstMultitab.h"
 #include "qst/core/QstPatternFilter.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstStructureReaders.h"
@@ -21,6 +22,7 @@
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "common/text/NumberText.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
 
 #include <QElapsedTimer>
 #include <QImageReader>
@@ -33,6 +35,7 @@ namespace {
 
 const TLanguageStrings kSheetName{u"Feuil", u"Sheet"};
 const QString kMediaPrefix = QStringLiteral("../medias/");
+constexpr int kBuiltinFormats = 8;
 
 // The class of the exception as its type is named in the source.
 QString ExceptionClass(const std::exception& e)
@@ -56,7 +59,8 @@ QString ExceptionText(const std::exception& e)
 TQstReader::TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits)
     : m_questionnaire(questionnaire),
       m_structureOnly(structureOnly && questionnaire.Mode() == TQuestionnaire::Answer),
-      m_limits(limits), m_sourceLanguage(questionnaire.Workbook().GetFormulaLanguage())
+      m_limits(limits), m_settings(InvariantFormulaSettings()),
+      m_sourceLanguage(questionnaire.Workbook().GetFormulaLanguage())
 {
 }
 
@@ -116,7 +120,8 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     }
     CleanUp(failed);
     workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
-    workbook.Unlock();
+    // Nothing calculated while the parts were read: every formula is now.
+    workbook.Unlock(TssRecalcMode::Full);
     if (m_activeSheet > 0)
         workbook.ActivateTab(m_activeSheet);
     m_questionnaire.AnswerComment = m_answerComment;
@@ -275,10 +280,43 @@ bool BoolAttribute(const TSAXElement& element, const char* name)
 
 } // namespace
 
+void TQstReader::ReadNumberFormats(const TSAXElement* list)
+{
+    // Cells name formats by their index in the workbook's table: the eight
+    // built-in ones first, then the part's in its order.
+    TNumberFormatter& formatter = m_questionnaire.Workbook().NumberFormatter();
+    formatter.ResetFormats();
+    QHash<const TNumberFormat*, int>& index = m_questionnaire.NumberFormatIndex();
+    index.clear();
+    HX_ASSERT(formatter.Formats().Count() == kBuiltinFormats, QStringLiteral("Qst/UQst"), __LINE__);
+    for (int i = 0; i < kBuiltinFormats; ++i)
+        index.insert(formatter.Formats().GetItem(i), i);
+    if (!list)
+        return;
+    if (list->GetChildCount() > MaxStyles)
+        throw Exception(Format(QStringLiteral("Too many number formats: %d (at most %d)"),
+                               int64_t(list->GetChildCount()), int64_t(MaxStyles)));
+    for (int i = 0; i < list->GetChildCount(); ++i) {
+        auto format = std::make_unique<TNumberFormat>(formatter);
+        format->LoadFromXml(*list->GetChild(i));
+        index.insert(format.get(), formatter.Formats().Count());
+        formatter.Formats().Add(format.release());
+    }
+}
+
+TNumberFormat* TQstReader::GetNumberFormat(int index)
+{
+    TNumberFormat* format = m_questionnaire.Workbook().NumberFormatter().Formats().GetItem(index);
+    if (!format)
+        throw Exception(Format(QStringLiteral("Number format index out of bounds: %d"), int64_t(index)));
+    return format;
+}
+
 void TQstReader::ReadStyles(TSAXElement* root)
 {
     m_styles.clear();
     m_mfcStyles.clear();
+    ReadNumberFormats(root ? root->FindChild(QStringLiteral("formats")) : nullptr);
     if (!root)
         return;
     TssStyleCache& cache = m_questionnaire.Workbook().StyleCache();
@@ -380,7 +418,7 @@ TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
 std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)
 {
     TTokenList tokens;
-    tokens.Tokenize(u'=' + text, InvariantFormulaSettings());
+    tokens.Tokenize(u'=' + text, m_settings);
     TssWorkbook& workbook = m_questionnaire.Workbook();
     auto formula = sheet ? std::make_unique<TssFormula>(&workbook, sheet, cell) : std::make_unique<TssFormula>(&workbook);
     if (tokens.IsValid())
@@ -392,10 +430,8 @@ std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssShe
 
 TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
 {
-    // Made once: answered tables read a value per cell.
-    static const TFormatSettings settings = InvariantFormulaSettings();
     TssValuePtr value = TssValue::Create();
-    value->LoadFromXml(element, settings);
+    value->LoadFromXml(element, m_settings);
     return value;
 }
 
@@ -403,6 +439,7 @@ void TQstReader::ReadTables(TSAXElement* root)
 {
     m_comments.clear();
     m_locks.clear();
+    m_oldMFCs.clear();
     if (!root)
         return;
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
@@ -431,6 +468,48 @@ void TQstReader::ReadTables(TSAXElement* root)
             m_locks.push_back(workbook.LockTable().Intern(*lock));
         }
     }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("mfcs"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many legacy conditional formats: %d"),
+                                   int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i)
+            m_oldMFCs.push_back(ReadOldMFC(*list->GetChild(i)));
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("transpos"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many transpositions: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            TQstTransposition transposition;
+            transposition.LoadFromXml(*list->GetChild(i));
+            m_questionnaire.Transpositions().push_back(std::move(transposition));
+        }
+    }
+}
+
+std::unique_ptr<TssOldMFC> TQstReader::ReadOldMFC(const TSAXElement& element)
+{
+    auto format = std::make_unique<TssOldMFC>();
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const TSAXElement& child = *element.GetChild(i);
+        auto item = std::make_unique<TssOldMFCItem>(&m_questionnaire.Workbook());
+        if (const TSAXAttribute* s = child.FindAttribute(QStringLiteral("s"))) {
+            int position = -1;
+            if (!TryStrToInt(s->Value(), position) || position < 0 || position >= int(m_mfcStyles.size()))
+                throw Exception(Format(QStringLiteral("Cannot find differential style index %s"), s->Value().left(40)));
+            item->Style = m_mfcStyles[size_t(position)];
+        }
+        item->StopIfTrue = child.GetAttrBool(QStringLiteral("stop"), true);
+        ReadCondition(child, *item->Condition);
+        format->Items.push_back(std::move(item));
+    }
+    return format;
+}
+
+const TssOldMFC& TQstReader::GetOldMFC(int id) const
+{
+    if (id < 0 || id >= int(m_oldMFCs.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetOldMFC: Index out of bounds"));
+    return *m_oldMFCs[size_t(id)];
 }
 
 void TQstReader::ReadCondition(const TSAXElement& element, TssConditionalFormula& condition)

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 #include "spreadsheet/model/values/ssValue.h"
+#include "common/base/FormatSettings.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -28,6 +29,7 @@ class TssConditionalFormula;
 class TssConditionalLock;
 class TssFormula;
 class TssSheet;
+class TNumberFormat;
 
 // What the objects being loaded may ask of the reader.
 class IQstReader {
@@ -65,6 +67,9 @@ public:
     // The interned record of the styles part's record at `index`; raises
     // "<class>.GetStyle: Index out of bounds" outside the list.
     PssCellStyleRec GetStyle(int index);
+    // The format at `index` of the workbook's table (the eight built-in
+    // formats, then the styles part's); raises outside the table.
+    TNumberFormat* GetNumberFormat(int index);
     // The differential styles of the styles part, in its order.
     const std::vector<TssMFCStyle>& GetMFCStyles() const { return m_mfcStyles; }
     // The text (without "=") compiled in English with the invariant
@@ -77,6 +82,9 @@ public:
     // Index out of bounds" (GetLock likewise) for an unknown id.
     TssComment* GetComment(int id) const;
     TssConditionalLock* GetLock(int id) const;
+    // The legacy conditional format the tables part registered under `id`;
+    // raises "<class>.GetOldMFC: Index out of bounds" for an unknown id.
+    const TssOldMFC& GetOldMFC(int id) const;
     static constexpr int MaxTableItems = 1 << 20;
     // The picture of the media `key`, decoded by its extension (PNG, JPEG,
     // BMP, TIFF); a metafile, which has no decoder here, gives a placeholder
@@ -102,15 +110,20 @@ private:
     void ReadWorkbook(TSAXElement* root);
     void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
     void ReadStyles(TSAXElement* root);
+    void ReadNumberFormats(const TSAXElement* list);
     static TssMFCStyle ReadDifferentialStyle(const TSAXElement& element);
     void ReadTables(TSAXElement* root);
     void ReadCondition(const TSAXElement& element, TssConditionalFormula& condition);
+    std::unique_ptr<TssOldMFC> ReadOldMFC(const TSAXElement& element);
     void ReadMedias();
     void CleanUp(bool failed);
 
     TQuestionnaire& m_questionnaire;
     bool m_structureOnly;
     TQstArchiveLimits m_limits;
+    // Every number, date and formula of an archive is written with these
+    // (en-US), whatever the user's locale; made once, read for every cell.
+    TFormatSettings m_settings;
     std::unique_ptr<TQstArchive> m_archive;
     QHash<QString, std::shared_ptr<QBuffer>> m_medias;  // case-folded key
     TssFnctLanguage m_sourceLanguage = flEN;
@@ -119,6 +132,7 @@ private:
     std::vector<TssMFCStyle> m_mfcStyles;
     std::vector<TssComment*> m_comments;
     std::vector<TssConditionalLock*> m_locks;
+    std::vector<std::unique_ptr<TssOldMFC>> m_oldMFCs;
     int m_activeSheet = 0;
     QString m_answerComment;
 };

@@ -16,12 +16,16 @@
 #include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/model/values/ssValue.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QBuffer>
+#include <QHash>
 
 namespace {
 const QString kModule = QStringLiteral("Qst/UQst");
@@ -227,7 +231,17 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         HX_ASSERT(col > 0, kModule, __LINE__);
         CheckCell(col, row, QStringLiteral("Cell"));
         if (const int s = cell.GetAttrInt(QStringLiteral("s"), -1); s >= 0) {
-            cells.SetStyleRec(col, row, m_reader.GetStyle(s));
+            // Each cell holds a reference, so that a record another cell
+            // gives up (a merged cell's, marked) stays for the cells left.
+            TssCellStyleRec* rec = m_reader.GetStyle(s);
+            cells.SetStyleRec(col, row, rec);
+            AddStyleRecRef(rec);
+        }
+        if (const int f = cell.GetAttrInt(QStringLiteral("f"), -1); f >= 0)
+            cells.NumberFormats().SetNumberFormat(col, row, m_reader.GetNumberFormat(f));
+        if (const int m = cell.GetAttrInt(QStringLiteral("m"), -1); m >= 0) {
+            m_sheet.MFCTable().AddFromOldMFC(TssCell(&m_sheet, col, row), m_reader.GetOldMFC(m));
+            m_legacyFormats = true;
         }
         if (const int ct = cell.GetAttrInt(QStringLiteral("ct"), -1); ct >= 0)
             cells.Comments().SetComment(col, row, m_reader.GetComment(ct));
@@ -317,14 +331,20 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
         auto chart = std::make_shared<TssRenderedChart>(&m_sheet);
         // Image fills come from the archive's media while the part is read; a
         // picture that is missing is no fill.
+        // A picture saved again in the questionnaire's own form keeps the
+        // target it was read from, so that the chart and the media still meet.
+        auto targets = std::make_shared<QHash<QByteArray, QString>>();
         TQstReader& reader = m_reader;
-        chart->SetArchivePictureHook([&reader](const QString& target) {
+        chart->SetArchivePictureHook([&reader, targets](const QString& target) {
             try {
-                return reader.GetMediaStream(target).data();
+                const QByteArray picture = reader.GetMediaStream(target).data();
+                targets->insert(picture, target);
+                return picture;
             } catch (const std::exception&) {
                 return QByteArray();
             }
         });
+        chart->SetPictureNamingHook([targets](const QByteArray& picture) { return targets->value(picture); });
         const QString target = element.GetAttr(QStringLiteral("target"), QString());
         chart->LoadFromXmlText(m_reader.ExtractEntry(target));
         // The reader is gone once the archive is read.
@@ -441,10 +461,21 @@ void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
         source = TssDataSource::CreateFormula(cell, m_reader.ParseFormula(element.GetChild(0)->Text(), &m_sheet, p).release());
         break;
     case 4: {
-        // Each item is its value's text.
+        // Each item is its value's display text, as the document's author saw
+        // it: numbers take the kind the cell's format expects.
+        TssWorkbook& workbook = *m_sheet.Workbook();
+        const TNumberFormat* format = m_sheet.Cells().NumberFormats().GetNumberFormat(p.GetCol(), p.GetRow());
+        const int kind = workbook.ApplyFormatKind && format ? format->GetValueKind() : 0;
         QStringList items;
-        for (int i = 0; i < element.GetChildCount(); ++i)
-            items << m_reader.ReadValue(*element.GetChild(i))->GetText();
+        for (int i = 0; i < element.GetChildCount(); ++i) {
+            TssValuePtr value = m_reader.ReadValue(*element.GetChild(i));
+            if (kind != 0 && value->IsNumber())
+                value->SetNumberKind(TssNumberKind(kind));
+            QString text;
+            TssValueManager::ValueToDisplayTextWithSettings(*value, workbook.FormatSettings(),
+                                                            m_reader.GetSourceFormulaLanguage(), text);
+            items << text;
+        }
         source = TssDataSource::CreateFixedList(cell, items);
         break;
     }
@@ -556,13 +587,19 @@ void MarkMergedCells(TssSheet& sheet)
 
 void TQstSheet::LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answersOnly)
 {
+    bool legacyFormats = false;
     {
         TSAXQstSheetReader parser(*this, reader, answersOnly);
         parser.Parse(&stream);
+        legacyFormats = parser.UsedLegacyFormats();
     }
     if (!answersOnly)
         MarkMergedCells(*this);
     ColHeader().NormalizeCollapsedFlags();
     RowHeader().NormalizeCollapsedFlags();
+    if (legacyFormats) {
+        MFCTable().AssignPriorities();
+        MFCTable().ExpandToMergedCells();
+    }
     MFCTable().RebuildRuleStorage();
 }

@@ -31,6 +31,8 @@ public:
     static constexpr int MaxMerges = 1 << 20;
     static constexpr int MaxPictures = 4096;
     static constexpr int MaxListItems = 1 << 20;
+    // True once a cell named a legacy conditional format.
+    bool UsedLegacyFormats() const { return m_legacyFormats; }
 
 protected:
     void StartElement(TSAXElement* element, bool& keep) override;
@@ -54,6 +56,7 @@ private:
     TQstSheet& m_sheet;
     TQstReader& m_reader;
     bool m_answersOnly;
+    bool m_legacyFormats = false;
     int m_merges = 0;
     // The part's own lists, which its cells name by position.
     std::vector<TssHyperlink*> m_hyperlinks;

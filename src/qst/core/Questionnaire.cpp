@@ -38,10 +38,14 @@ TNoReaders& NoReaders()
     return readers;
 }
 
+IQstDocumentReaders* g_defaultReaders = nullptr;
+
 const QByteArray kBlockFileSignature("\x00\x00\x00\x00\xFF\xFF\xFF\x0F", 8);
 } // namespace
 
-TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown) : m_mode(mode)
+void TQuestionnaire::SetDefaultReaders(IQstDocumentReaders* readers) { g_defaultReaders = readers; }
+
+TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown) : m_mode(mode), m_readers(g_defaultReaders)
 {
     m_ids = std::make_unique<TQstIDGenerator>();
     m_properties = std::make_unique<TQuestionnaireProperties>(this);

@@ -24,6 +24,7 @@
 #include <vector>
 
 class QIODevice;
+class TNumberFormat;
 class IssSheetViewFactory;
 class TQstPatternBuilder;
 class TQstSheet;
@@ -70,6 +71,8 @@ public:
     QString AnswerComment;
     // Numbers the cell-style records while an archive is read.
     QHash<const void*, int>& StyleIndex() { return m_styleIndex; }
+    // The number formats an archive gave, with their index in the workbook's table.
+    QHash<const TNumberFormat*, int>& NumberFormatIndex() { return m_numberFormatIndex; }
 
     // Empty again: sheets, groups, components, transpositions, undo; default
     // properties, stamp and printing; not modified, no preview.
@@ -80,6 +83,9 @@ public:
     bool LoadFromStream(QIODevice& stream, bool structureOnly, QString& message);
     // The readers are not owned.
     void SetReaders(IQstDocumentReaders* readers) { m_readers = readers; }
+    // The readers of every questionnaire made afterwards (the program's;
+    // null: none). Not owned.
+    static void SetDefaultReaders(IQstDocumentReaders* readers);
 
     // Export of the exported sheets to an XLSX file under clean, unique sheet
     // names. False with `message` when no name is found or the file cannot be
@@ -141,6 +147,7 @@ private:
     std::unique_ptr<TQstPrinting> m_printing;
     QByteArray m_archive;
     QHash<const void*, int> m_styleIndex;
+    QHash<const TNumberFormat*, int> m_numberFormatIndex;
     QHash<QString, QSet<QString>> m_patternNames;
     IQstDocumentReaders* m_readers = nullptr;
     QSet<QString> m_exportNames;

@@ -19,6 +19,8 @@
 #include "spreadsheet/model/objects/ssValidation.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/model/geometry/ssRect.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -28,6 +30,16 @@
 #include <QtEndian>
 
 namespace {
+
+QByteArray PngBytes(const QSize& size, Qt::GlobalColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    return png.data();
+}
 
 class QstReaderTest : public QstLanguageTest {
 protected:
@@ -547,18 +559,33 @@ TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
         ExpectSheetPartFails(c.part, c.message);
 }
 
+// The load ends with one calculation of every formula read, across sheets.
+TEST_F(QstReaderTest, FormulasAreCalculatedOnceLoaded)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Sheets({QStringLiteral("A"), QStringLiteral("B")});
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"3\"><c c=\"2\"><f>2+2</f></c>"
+                                         "<c c=\"3\"><f>B!A1*B3</f></c></row></rows></sheet>";
+    archive.Parts["sheets/sheet1.xml"] = "<sheet><rows><row r=\"1\"><c c=\"1\"><v>10</v></c></row></rows></sheet>";
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    const TssValue* four = sheet->Cells().Values().GetValue(2, 3);
+    const TssValue* forty = sheet->Cells().Values().GetValue(3, 3);
+    ASSERT_TRUE(four && forty);
+    EXPECT_EQ(four->AsNumber(), 4);
+    EXPECT_EQ(forty->AsNumber(), 40);
+}
+
 // Cells get their formulas and merges their areas (once); a picture's
 // two-cell anchor without "bottomRight" is one-cell.
 TEST_F(QstReaderTest, SheetPartCellsMergesAndPictures)
 {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
-    image.save(&png, "PNG");
     TQuestionnaire q(TQuestionnaire::Design);
     QstxBuilder archive;
-    archive.Extra.push_back({"medias/a.png", png.data()});
+    archive.Extra.push_back({"medias/a.png", PngBytes(QSize(3, 2), Qt::red)});
     archive.Parts["sheets/sheet0.xml"] =
         "<sheet><rows><row r=\"2\"><c c=\"3\"><f>1+2</f></c></row></rows>"
         "<merges><m r=\"1,1,2,2\"/><m r=\"1,1,2,2\"/></merges>"
@@ -777,6 +804,144 @@ TEST_F(QstReaderTest, MergedCellsAreMarkedWithinBounds)
     EXPECT_TRUE(whole->Cells().GetStyleRec(1, 1)->IsMerged());
     EXPECT_TRUE(whole->Cells().GetStyleRec(4000, 900000)->IsMerged());
     EXPECT_EQ(whole->Cells().GetStyleRec(4000, 900000)->HorzAlign, 2);
+
+    // A style of a merged cell stays for the other cells naming it, on this
+    // sheet and the next.
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"1\"><c c=\"1\" s=\"1\"/></row>"
+                                         "<row r=\"5\"><c c=\"2\" s=\"1\"/></row></rows><merges><m r=\"1,1,2,2\"/></merges></sheet>";
+    archive.Parts["sheets/sheet1.xml"] = "<sheet><rows><row r=\"3\"><c c=\"3\" s=\"1\"/></row></rows></sheet>";
+    TQuestionnaire again(TQuestionnaire::Design);
+    LoadGood(again, archive);
+    if (HasFatalFailure())
+        return;
+    TssSheet* first = again.Workbook().GetSheet(0);
+    EXPECT_TRUE(first->Cells().GetStyleRec(1, 1)->IsMerged());
+    EXPECT_FALSE(first->Cells().GetStyleRec(2, 5)->IsMerged());
+    EXPECT_EQ(first->Cells().GetStyleRec(2, 5)->HorzAlign, 2);
+    EXPECT_EQ(again.Workbook().GetSheet(1)->Cells().GetStyleRec(3, 3), first->Cells().GetStyleRec(2, 5));
+}
+
+// The styles part's number formats follow the eight built-in ones in the
+// workbook's table, which cells name by index; the tables part's legacy
+// conditional formats become numbered formats of the cells naming them,
+// widened to their merged areas; its transpositions reach the document.
+TEST_F(QstReaderTest, NumberFormatsLegacyFormatsAndTranspositions)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Parts["styles.xml"] =
+        "<styles><formats><nf t=\"16\"><s nPre=\"1\" eST=\"16\"><y t=\"-1\" st=\"+\"/><y t=\"-5\" st=\"0\"/></s></nf>"
+        "</formats><dstyles><d fc=\"FF\"/><d bkColor=\"FF00\"/></dstyles></styles>";
+    archive.Parts["tables.xml"] =
+        "<tables><mfcs><m><i s=\"1\" t=\"2\"><f>A1&gt;1</f></i><i s=\"0\" stop=\"0\" t=\"1\" op=\"5\"><v>3</v></i></m>"
+        "</mfcs><transpos><t name=\"T1\"><item>a</item><item>b</item></t></transpos></tables>";
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><rows><row r=\"2\"><c c=\"2\" f=\"8\"><v>7</v></c><c c=\"3\" f=\"2\"/><c c=\"4\" m=\"0\"/></row>"
+        "</rows><merges><m r=\"4,2,5,3\"/></merges></sheet>";
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    TNumberFormatTable& table = q.Workbook().NumberFormatter().Formats();
+    ASSERT_EQ(table.Count(), 9);
+    TNumberFormat* plus = sheet->Cells().NumberFormats().GetNumberFormat(2, 2);
+    ASSERT_EQ(plus, table.GetItem(8));
+    QString text;
+    uint32_t color = 0;
+    EXPECT_TRUE(plus->FormatNumber(7, text, color));
+    EXPECT_EQ(text, QStringLiteral("+7"));
+    EXPECT_EQ(sheet->Cells().NumberFormats().GetNumberFormat(3, 2), table.GetItem(2));
+    EXPECT_EQ(q.NumberFormatIndex().value(plus, -1), 8);
+    EXPECT_EQ(q.NumberFormatIndex().value(table.GetItem(7), -1), 7);
+
+    ASSERT_EQ(sheet->MFCTable().Count(), 1);
+    const TssMFC* legacy = sheet->MFCTable().GetItem(0);
+    ASSERT_EQ(legacy->RuleCount(), 2);
+    EXPECT_EQ(legacy->GetRule(0)->Priority, 1);
+    EXPECT_EQ(legacy->GetRule(1)->Priority, 2);
+    // "stop" absent means stop.
+    EXPECT_TRUE(legacy->GetRule(0)->GetStopIfTrue());
+    EXPECT_FALSE(legacy->GetRule(1)->GetStopIfTrue());
+    EXPECT_EQ(static_cast<TssMFCRuleClassic*>(legacy->GetRule(0))->Style.BackColor(), 0xFF00u);
+    EXPECT_EQ(static_cast<TssMFCRuleClassic*>(legacy->GetRule(1))->Style.FontColor(), 0xFFu);
+    ASSERT_EQ(legacy->Ranges().Count(), 1);
+    EXPECT_EQ(legacy->Ranges().GetItem(0), ssNormalizedRect(4, 2, 5, 3));
+    ExpectRaises([&] { reader->GetOldMFC(1); }, QStringLiteral("TQstReader.GetOldMFC: Index out of bounds"));
+    ASSERT_EQ(q.Transpositions().size(), 1u);
+    EXPECT_EQ(q.Transpositions()[0].Name, QStringLiteral("T1"));
+    EXPECT_EQ(q.Transpositions()[0].Items, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+    // A second load starts from the built-in formats again.
+    archive.Parts["styles.xml"] = "<styles/>";
+    archive.Parts["tables.xml"] = "<tables/>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet/>";
+    LoadGood(q, archive);
+    EXPECT_EQ(q.Workbook().NumberFormatter().Formats().Count(), 8);
+    EXPECT_TRUE(q.Transpositions().empty());
+
+    const struct { const char* part; const char* message; } cases[] = {
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" f=\"8\"/></row></rows></sheet>", "Number format index out of bounds: 8"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" m=\"0\"/></row></rows></sheet>",
+         "TQstReader.GetOldMFC: Index out of bounds"},
+    };
+    for (const auto& c : cases)
+        ExpectSheetPartFails(c.part, c.message);
+    QString message;
+    archive.Parts["styles.xml"] = "<styles><dstyles><d fc=\"FF\"/></dstyles></styles>";
+    archive.Parts["tables.xml"] = "<tables><mfcs><m><i s=\"1\"><f>1</f></i></m></mfcs></tables>";
+    EXPECT_FALSE(Load(q, archive.Pack(), message));
+    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rCannot find differential style index 1"));
+}
+
+// A fixed list's items are the display texts of their values: a number takes
+// the kind its cell's format expects, a Boolean is named in the language the
+// document was opened in.
+TEST_F(QstReaderTest, FixedListItemsAreDisplayTextsInTheSourceLanguage)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    q.Workbook().SetFormulaLanguage(flFR);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><rows><row r=\"2\"><c c=\"2\" f=\"2\"/></row></rows>"
+        "<datasources><d c=\"B2\" t=\"4\"><v>0.25</v><v t=\"1\">1</v><v t=\"3\">x</v></d>"
+        "<d c=\"B3\" t=\"4\"><v>0.25</v></d></datasources></sheet>";
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(sheet->DataSources().size(), 2u);
+    EXPECT_EQ(sheet->DataSources()[0]->Items(),
+              (QStringList{QStringLiteral("25%"), QStringLiteral("VRAI"), QStringLiteral("x")}));
+    EXPECT_EQ(sheet->DataSources()[1]->Items(), QStringList{QStringLiteral("0.25")});
+}
+
+// A chart's picture fill comes from the archive's media, whatever the letter
+// case of its target; saved again in the questionnaire's own form the
+// picture keeps that target.
+TEST_F(QstReaderTest, ChartPicturesAreNamedByTheTargetTheyCameFrom)
+{
+    const QByteArray png = PngBytes(QSize(4, 4), Qt::green);
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Extra.push_back({"medias/fill.png", png});
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo type=\"1\" topLeft=\"1,1\" w=\"100\" h=\"100\"/>"
+        "</chart></charts></sheet>";
+    archive.Extra.push_back({"charts/chart1.xml",
+        "<chartSpace><chart><plotArea><barChart><ser><idx val=\"0\"/><order val=\"0\"/>"
+        "<val><numLit><ptCount val=\"1\"/><pt idx=\"0\"><v>1</v></pt></numLit></val></ser></barChart></plotArea></chart>"
+        "<spPr><blipFill><blip><qst target=\"../medias/Fill.PNG\"/></blip><stretch/></blipFill></spPr></chartSpace>"});
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(sheet->Charts().size(), 1u);
+    auto* chart = dynamic_cast<TssChart*>(sheet->Charts().front().get());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->ArchivePictureHook());
+    ASSERT_TRUE(chart->PictureNamingHook());
+    EXPECT_EQ(chart->PictureNamingHook()(png), QStringLiteral("../medias/Fill.PNG"));
+    EXPECT_EQ(chart->PictureNamingHook()(QByteArray("other")), QString());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // of the test fixtures there.
 
 #include "../QstxBuilder.h"
+#include "QstxPack.h"
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstReader.h"
@@ -53,8 +54,30 @@ void WriteSeeds(const QString& folder)
         {"two", QByteArray(1, '\0') + two.Pack()},
         {"answered", QByteArray(1, '\1') + answered.Pack()},
     };
-    for (const auto& [name, bytes] : seeds) {
-        QFile file(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".qstx"));
+    // The number formats and legacy conditional formats that cells name.
+    QstxBuilder formats;
+    formats.Parts["styles.xml"] = "<styles><formats><nf t=\"16\"><s nPre=\"1\" eST=\"16\"><y t=\"-5\" st=\"0\"/></s></nf>"
+                                  "</formats><dstyles><d fc=\"FF\"/></dstyles></styles>";
+    formats.Parts["tables.xml"] = "<tables><mfcs><m><i s=\"0\" t=\"2\"><f>A1&gt;1</f></i></m></mfcs>"
+                                  "<transpos><t name=\"T\"><item>a</item></t></transpos></tables>";
+    formats.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"1\"><c c=\"1\" f=\"8\" m=\"0\"><v>2</v></c></row></rows>"
+                                         "<datasources><d c=\"A1\" t=\"4\"><v>0.5</v><v t=\"1\">1</v></d></datasources></sheet>";
+    std::vector<std::pair<QString, QByteArray>> all;
+    for (const auto& [name, bytes] : seeds)
+        all.push_back({QLatin1String(name), bytes});
+    all.push_back({QStringLiteral("formats"), QByteArray(1, '\0') + formats.Pack()});
+    // The kit's fixture folders, the answered one in answer mode.
+    const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
+    for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        try {
+            const char mode = name == QLatin1String("answered") ? '\1' : '\0';
+            all.push_back({QStringLiteral("fixture_") + name, QByteArray(1, mode) + PackQstxFolder(fixtures.filePath(name))});
+        } catch (const std::exception&) {
+            // A folder that does not pack gives no seed.
+        }
+    }
+    for (const auto& [name, bytes] : all) {
+        QFile file(folder + QLatin1Char('/') + name + QStringLiteral(".qstx"));
         if (!file.exists() && file.open(QIODevice::WriteOnly))
             file.write(bytes);
     }

@@ -1,0 +1,164 @@
+// A generated questionnaire archive of 20 sheets x 5,000 rows (styles, number
+// formats, formulas, component cells when this build reads components) loaded
+// by the archive reader, against the floor: libzip inflating the same entries
+// in memory and libxml2's text reader walking every element and attribute.
+// Usage: bench_qst_archive [ROUNDS [ROWS [SHEETS]]]
+// Prints each round, the medians and their ratio, and the peak memory of each
+// side against the inflated size of the archive.
+
+#include "QstxPack.h"
+
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstReader.h"
+#include "qst/core/Questionnaire.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <libxml/xmlreader.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The resident peak of the process in KiB; ResetPeak starts a new peak.
+long PeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Inflates every entry and walks it; gives the bytes inflated.
+qint64 Floor(const QByteArray& archive, long& nodes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!zip) {
+        std::fprintf(stderr, "cannot open the archive\n");
+        std::exit(1);
+    }
+    qint64 inflated = 0;
+    nodes = 0;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_index(zip, zip_uint64_t(i), 0, &st);
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        const zip_int64_t read = file ? zip_fread(file, bytes.data(), st.size) : -1;
+        if (file)
+            zip_fclose(file);
+        if (read != zip_int64_t(st.size)) {
+            std::fprintf(stderr, "cannot inflate %s\n", st.name);
+            std::exit(1);
+        }
+        inflated += read;
+        if (!QByteArray(st.name).endsWith(".xml"))
+            continue;
+        xmlTextReaderPtr reader =
+            xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+        while (xmlTextReaderRead(reader) == 1) {
+            ++nodes;
+            while (xmlTextReaderMoveToNextAttribute(reader) == 1)
+                ++nodes;
+        }
+        xmlFreeTextReader(reader);
+    }
+    zip_close(zip);
+    return inflated;
+}
+
+bool Load(const QByteArray& archive, QString& message)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    TQstReader reader(q, false);
+    return reader.LoadFromStream(archive, message);
+}
+
+// Whether this build's reader fills the component list, so that cells may name components.
+bool ComponentsAreRead()
+{
+    TQstxGeneratorOptions probe;
+    probe.Sheets = 1;
+    probe.Rows = 3;
+    TQuestionnaire q(TQuestionnaire::Design);
+    TQstReader reader(q, false);
+    QString message;
+    return reader.LoadFromStream(GenerateQstx(probe), message) && q.GetComponentCount() > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    TQstxGeneratorOptions options;
+    if (argc > 2)
+        options.Rows = std::max(1, std::atoi(argv[2]));
+    if (argc > 3)
+        options.Sheets = std::max(1, std::atoi(argv[3]));
+    TOperatorCharTable::Initialize();
+    QstComponentRegistry::RegisterStandardKinds();
+    options.ComponentCells = ComponentsAreRead();
+    const QByteArray archive = GenerateQstx(options);
+    std::printf("archive: %d sheets x %d rows, %lld bytes packed, component cells %s\n", options.Sheets, options.Rows,
+                static_cast<long long>(archive.size()), options.ComponentCells ? "yes" : "no (components not read)");
+    std::vector<double> floor, load;
+    qint64 inflated = 0;
+    long floorPeak = 0, loadPeak = 0;
+    const long base = PeakKiB();
+    QElapsedTimer timer;
+    for (int r = 0; r < rounds; ++r) {
+        long nodes = 0;
+        ResetPeak();
+        const long before = PeakKiB();
+        timer.restart();
+        inflated = Floor(archive, nodes);
+        floor.push_back(timer.nsecsElapsed() / 1e9);
+        floorPeak = std::max(floorPeak, PeakKiB() - before);
+        ResetPeak();
+        const long beforeLoad = PeakKiB();
+        QString message;
+        timer.restart();
+        if (!Load(archive, message)) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(message));
+            return 1;
+        }
+        load.push_back(timer.nsecsElapsed() / 1e9);
+        loadPeak = std::max(loadPeak, PeakKiB() - beforeLoad);
+        std::printf("round %d: floor %.3f s (%ld nodes), load %.3f s\n", r + 1, floor.back(), nodes, load.back());
+    }
+    std::printf("median: floor %.3f s, load %.3f s, ratio %.2f\n", Median(floor), Median(load),
+                Median(load) / Median(floor));
+    std::printf("inflated %.1f MiB; peak above the start (%ld KiB): floor %.1f MiB, load %.1f MiB (%.1f x inflated)\n",
+                inflated / 1048576.0, base, floorPeak / 1024.0, loadPeak / 1024.0,
+                loadPeak * 1024.0 / double(std::max<qint64>(1, inflated)));
+    QstComponentRegistry::Clear();
+    return 0;
+}
