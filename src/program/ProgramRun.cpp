@@ -15,9 +15,12 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
+#include "program/QstProgramDesktop.h"
+#include "qst/gui/TfrmQstClipboardAskPastePattern.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
@@ -158,8 +161,14 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
         // window that opens one.
         const TCampaignDialogsPtr dialogs = ProgramDialogs();
         auto mainWindow = std::make_unique<TfrmMain>(dialogs, ProgramSessionSources(), MakeMainList);
-        // The paste-pattern question form of the questionnaire clipboard is made
-        // here once the questionnaire engine provides it.
+        // What questionnaires ask of the desktop goes through the main window's services.
+        SetQstDesktop(std::make_shared<TQstProgramDesktop>(mainWindow.get()));
+        const auto desktopGone = qScopeGuard([] { SetQstDesktop(nullptr); });
+        // The paste-pattern question of the questionnaire clipboard: its form
+        // made once with the main window, and a fresh one for each question.
+        new TfrmQstClipboardAskPastePattern(mainWindow.get());
+        SetQstPastePatternQuestion(std::make_shared<TQstPastePatternQuestion>(mainWindow.get()));
+        const auto questionGone = qScopeGuard([] { SetQstPastePatternQuestion(nullptr); });
         QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {
             window->show();
             RunGuarded(window, [window] { RestoreWindowState(*window); });

@@ -23,6 +23,7 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
+#include "qst/core/QstAttachment.h"
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstFormulaLanguage.h"
 #include "qst/core/QstReader.h"
@@ -144,16 +145,19 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      TChartPatternVocabulary::Finalize});
     // The file icons the lists share stay on the main window's row.
     t.Add(Row(29, "main-list base: its file icons made by row 40"));
-    // The ten component kinds the document readers make by their type codes.
+    // The ten component kinds the document readers make by their type codes,
+    // and the attachment cells' icons.
     // With them, the archive reader every questionnaire the program makes is handed.
     t.Add(TModuleRow{30, QStringLiteral("questionnaire components and archive reader"),
                      [] {
                          QstComponentRegistry::RegisterStandardKinds();
+                         LoadAttachmentBitmaps();
                          static TQstDocumentReaders readers;
                          TQuestionnaire::SetDefaultReaders(&readers);
                      },
                      [] {
                          TQuestionnaire::SetDefaultReaders(nullptr);
+                         FreeAttachmentBitmaps();
                          QstComponentRegistry::Clear();
                      }});
     // The sheet's report link is made by the print engine (spreadsheet/print) for each print.

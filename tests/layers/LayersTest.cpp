@@ -54,7 +54,9 @@ const TSubFolder kSpreadsheetFolders[] = {
 
 // The questionnaire engine: its core (document, components, patterns,
 // archive, formula language) below the layout, and the viewer, the input and
-// the printing above the layout. A source straight in src/qst would count as
+// the printing above the layout; its widgets (gui) above them all (the
+// printing reaches its dialog through a host the program installs). A source
+// straight in src/qst would count as
 // core; there is none (see EveryQstFolderHasItsPlace).
 const TSubFolder kQstFolders[] = {
     {"core", {}, true},
@@ -62,6 +64,7 @@ const TSubFolder kQstFolders[] = {
     {"input", {"core", "layout"}, false},
     {"print", {"core", "layout"}, false},
     {"viewer", {"core", "layout", "input"}, false},
+    {"gui", {"core", "layout", "input", "print"}, false},
 };
 
 // The real campaign dialogs, one folder each below forms/campaigndialogs.

@@ -3,6 +3,7 @@
 #include "common/system/AtomicFile.h"
 #include "common/system/GraphicClass.h"
 #include "qst/core/QstComponent.h"
+#include "qst/core/QstHyperlink.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -55,10 +56,9 @@ bool TssQstCellInfo::HoldsInput() const
 
 bool TssQstCellInfo::IsLocked() const { return !m_component || !m_component->AcceptsInput(); }
 
-int TssQstCellInfo::GetXLSXFormula(const TssCell&, const IssCellExportContext&, QString&) const
+int TssQstCellInfo::GetXLSXFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula) const
 {
-    // Hyperlink components write their formula; they come with their own kind.
-    return 0;
+    return m_component && m_component->IsHyperlink() && HyperlinkExportFormula(cell, context, formula) ? 1 : 0;
 }
 
 bool TssQstCellInfo::IsExported() const { return !m_component || !m_component->GetNotExportable(); }

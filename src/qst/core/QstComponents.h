@@ -200,8 +200,7 @@ public:
     void GetProperty(TssSheet* sheet, int col, int row, int index, TQstPropertyRecord& record) const override;
 };
 
-// Its file checks, links and icons come with the attachment's own work; here
-// the kind, its read-only switch and its place in the registry.
+// A file held in the cell; its checks, icons and actions are in QstAttachment.h.
 class TQstComponentAttachment : public TQstComponentDefinition {
 public:
     explicit TQstComponentAttachment(TQuestionnaire* questionnaire);
@@ -214,6 +213,15 @@ public:
     bool AcceptsInput() const override { return !ReadOnly; }
 
     bool ReadOnly = false;
+    // In megabytes; 0 leaves the program's cap (QstAttachment.h).
+    double MaxSize = 0;
+    // A pattern list (*.pdf;*.doc) or description and pattern pairs joined by "|".
+    QString FileFilter;
+    bool PartOfAnswer = true;
+    bool DrawImageInsteadOfIcon = false;
+    bool KeepImageProportion = false;
+    bool Stretch = false;
+    bool NoSaveIcon = false;
 };
 
 class TQstComponentScrollBar : public TQstComponentDefinition {

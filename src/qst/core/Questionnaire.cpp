@@ -2,6 +2,7 @@
 
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
+#include "qst/core/QstAttachment.h"
 #include "qst/core/QstFormulaLanguage.h"
 #include "qst/core/QstPattern.h"
 #include "qst/core/QstSheet.h"
@@ -61,6 +62,7 @@ TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown) : m_mode(
 
 TQuestionnaire::~TQuestionnaire()
 {
+    RemoveAttachmentFolders(*this);
     m_styleIndex.clear();
     m_progress.reset();
     m_printing.reset();

@@ -1,0 +1,382 @@
+#include "QstDesktopDouble.h"
+#include "QstTestSupport.h"
+
+#include "qst/core/QstAttachment.h"
+#include "qst/core/QstCancelStack.h"
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/cells/ssCell.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray PEImage()
+{
+    QByteArray bytes(128, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[60] = 64;
+    bytes.replace(64, 4, QByteArray("PE\0\0", 4));
+    return bytes;
+}
+
+// Environment variables set for a test's life.
+class TEnvScope {
+public:
+    void Set(const char* name, const QByteArray& value)
+    {
+        m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, value);
+    }
+    void Unset(const char* name)
+    {
+        m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qunsetenv(name);
+    }
+    ~TEnvScope()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            it->set ? qputenv(it->name, it->value) : qunsetenv(it->name);
+    }
+
+private:
+    struct TSaved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    std::vector<TSaved> m_saved;
+};
+
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+TEST(QstAttachmentChecks, FilterMatching)
+{
+    struct Case {
+        const char* extension;
+        const char* filter;
+        bool matches;
+    };
+    const Case cases[] = {
+        {".PDF", "Documents|*.pdf;*.doc|Images|*.png", true},
+        {"png", "Documents|*.pdf;*.doc|Images|*.png", true},
+        {".txt", "Documents|*.pdf;*.doc|Images|*.png", false},
+        // Descriptions are not patterns.
+        {".pdf", "*.pdf|*.txt", false},
+        {".txt", "*.pdf|*.txt", true},
+        {".doc", " *.pdf ; *.DOC ", true},
+        {".txt", "*.pdf;*.*", true},
+        {".txt", "All|*.*", true},
+        {"", "*.pdf", false},
+        {".pdf", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + " in " + c.filter);
+        EXPECT_EQ(AttachmentFilterMatches(QString::fromUtf8(c.extension), QString::fromUtf8(c.filter)), c.matches);
+    }
+    EXPECT_EQ(AttachmentDialogFilter(QStringLiteral("*.pdf;*.doc")), "*.pdf;*.doc (*.pdf *.doc)");
+    EXPECT_EQ(AttachmentDialogFilter(QStringLiteral("Documents|*.pdf;*.doc|Images|*.png")),
+              "Documents (*.pdf *.doc);;Images (*.png)");
+    EXPECT_EQ(AttachmentDialogFilter(QString()), "* (*)");
+}
+
+TEST(QstAttachmentChecks, BaseNames)
+{
+    struct Case {
+        const char* stored;
+        const char* kept; // empty: refused
+    };
+    const Case cases[] = {
+        {"report.pdf", "report.pdf"}, {"../../x", "x"}, {"/etc/x", "x"}, {"a\\b", "b"}, {"..", ""}, {".", ""},
+        {"", ""}, {"-rf", ""}, {"dir/-rf", ""}, {"a\nb.txt", ""}, {"tab\t.txt", ""}, {"x/", ""},
+        {"..\\..\\win.ini", "win.ini"}, {".hidden", ".hidden"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttachmentBaseName(QString::fromUtf8(c.stored)), QString::fromUtf8(c.kept)) << c.stored;
+}
+
+class QstAttachments : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        if (!TOperatorCharTable::IsInitialized())
+            TOperatorCharTable::Initialize();
+        env.Unset("PATHEXT");
+        env.Set("HOME", QFile::encodeName(home.path()));
+        env.Set("TMPDIR", QFile::encodeName(tmp.path()));
+        env.Unset("XDG_RUNTIME_DIR");
+        sheet = static_cast<TQstSheet*>(q->Workbook().AddSheet(QStringLiteral("S")));
+        component = new TQstComponentAttachment(q.get());
+        component->SetName(QStringLiteral("File"));
+        q->SetCellComponent(*sheet, ssPoint(2, 2), component);
+    }
+    void TearDown() override
+    {
+        q.reset();
+        QstLanguageTest::TearDown();
+    }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(files.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    void Store(const QString& name, const QByteArray& bytes)
+    {
+        sheet->GetCellInfo(2, 2)->SetContent(bytes);
+        bool circular = false;
+        sheet->SetInput(2, 2, name, circular);
+    }
+    QString Value() const
+    {
+        const TssValue* v = sheet->GetValue(2, 2);
+        return v && v->IsString() ? v->GetText() : QString();
+    }
+
+    TEnvScope env;
+    QTemporaryDir home, tmp, files;
+    TQstLogCapture log{files.path() + QStringLiteral("/module")};
+    std::unique_ptr<TQuestionnaire> q = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer);
+    TQstSheet* sheet = nullptr;
+    TQstComponentAttachment* component = nullptr;
+};
+
+TEST_F(QstAttachments, SizeTypeAndExecutableChecks)
+{
+    const QString small = Write(QStringLiteral("small.pdf"), QByteArray(1000, 'a'));
+    const QString three = Write(QStringLiteral("three.pdf"), QByteArray(3 * 1048576, 'a'));
+    const QString pe = Write(QStringLiteral("notes.txt"), PEImage());
+    const QString elf = Write(QStringLiteral("tool.txt"), QByteArray("\x7F" "ELF\x02\x01\x01", 7) + QByteArray(200, '\0'));
+    const QString script = Write(QStringLiteral("run.txt"), QByteArray("#!/bin/sh\nrm -rf ~\n"));
+    const QString bat = Write(QStringLiteral("run.bat"), QByteArray("echo"));
+    const QString upper = Write(QStringLiteral("RUN.Bat"), QByteArray("echo"));
+    const QString desktop = Write(QStringLiteral("app.desktop"), QByteArray("[Desktop Entry]\nExec=xterm\n"));
+    const QString exe = Write(QStringLiteral("setup.exe"), QByteArray("text"));
+    struct Case {
+        QString path;
+        QString filter;
+        double maxSize;
+        const char* pathext; // null: PATHEXT unset
+        const char* message; // English; null: accepted
+    };
+    const QString docs = QStringLiteral("Documents|*.pdf|Text|*.txt;*.bat");
+    const Case cases[] = {
+        {small, docs, 0, nullptr, nullptr},
+        {three, docs, 0, nullptr, nullptr},
+        {three, docs, 2, nullptr, "This attachment's size is over 2.00 MB."},
+        {small, docs, 2, nullptr, nullptr},
+        {small, QStringLiteral("*.doc"), 0, nullptr, "The file extension %1 is not allowed."},
+        {pe, docs, 0, nullptr, "Executable files are not allowed in attachments."},
+        {elf, docs, 0, nullptr, "Executable files are not allowed in attachments."},
+        {script, docs, 0, nullptr, "Executable files are not allowed in attachments."},
+        {bat, docs, 0, ".COM;.EXE;.BAT", "The file extension %1 is not allowed."},
+        {upper, docs, 0, " .com ; .exe ; .bat ", "The file extension %1 is not allowed."},
+        {bat, docs, 0, ".COM;.EXE", nullptr},
+        {bat, docs, 0, nullptr, "The file extension %1 is not allowed."}, // the default list
+        {exe, QString(), 0, nullptr, "The file extension %1 is not allowed."},
+        {desktop, QString(), 0, ".COM", "The file extension %1 is not allowed."},
+        {files.path() + QStringLiteral("/missing.pdf"), docs, 0, nullptr,
+         "Unable to open file:\r\n%1.\rPlease check that it is not used by another process."},
+        {files.path(), QString(), 0, nullptr, "Unable to open file:\r\n%1.\rPlease check that it is not used by another process."},
+        {QStringLiteral("/dev/zero"), QString(), 0, nullptr,
+         "Unable to open file:\r\n%1.\rPlease check that it is not used by another process."},
+    };
+    Language(lgEnglish);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " max " + std::to_string(c.maxSize) + " PATHEXT " + (c.pathext ? c.pathext : "-"));
+        TEnvScope pathext;
+        if (c.pathext)
+            pathext.Set("PATHEXT", c.pathext);
+        QString message;
+        EXPECT_EQ(CheckAttachmentFile(c.path, c.filter, true, message, c.maxSize), c.message == nullptr);
+        const QString expected = QString::fromUtf8(c.message);
+        EXPECT_EQ(message, expected.contains(QLatin1String("%1")) ? expected.arg(c.path) : expected);
+        // A leading quote of a pasted path is dropped.
+        QString quoted;
+        EXPECT_EQ(CheckAttachmentFile(QLatin1Char('\'') + c.path, c.filter, true, quoted, c.maxSize), c.message == nullptr);
+    }
+    // The stream check: filter and size, nothing else.
+    QString message;
+    EXPECT_FALSE(CheckAttachmentStream(QStringLiteral("a.pdf"), QString(), false, message, 2, QByteArray(3 * 1048576, 'a')));
+    EXPECT_EQ(message, "This attachment's size is over 2.00 MB.");
+    EXPECT_TRUE(CheckAttachmentStream(QStringLiteral("a.txt"), QStringLiteral("*.txt"), true, message, 0, PEImage()));
+    EXPECT_FALSE(CheckAttachmentStream(QStringLiteral("'a.txt"), QStringLiteral("*.pdf"), true, message, 0, {}));
+    // French.
+    Language(lgFrench);
+    EXPECT_FALSE(CheckAttachmentFile(three, QString(), false, message, 2));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cette pièce jointe dépasse les 2"))) << message.toStdString();
+    EXPECT_TRUE(IsAllowedAttachment(QStringLiteral("  "), message));
+    EXPECT_FALSE(IsAllowedAttachment(pe, message));
+    EXPECT_EQ(message, "Les fichiers exécutables sont interdits dans les pièces jointes.");
+}
+
+TEST_F(QstAttachments, ComponentsWithoutMaximumMeetTheProgramsCap)
+{
+    const QString two = Write(QStringLiteral("two.pdf"), QByteArray(2 * 1048576, 'a'));
+    QString message;
+    EXPECT_EQ(AttachmentSizeCapMB(), 100);
+    EXPECT_TRUE(CheckAttachmentFile(two, QString(), false, message, 0));
+    log.WriteFloat(QStringLiteral("AttachmentMaxSizeMB"), 1.5);
+    EXPECT_EQ(AttachmentSizeCapMB(), 1.5);
+    Language(lgEnglish);
+    EXPECT_FALSE(CheckAttachmentFile(two, QString(), false, message, 0));
+    EXPECT_EQ(message, "This attachment's size is over 1.50 MB.");
+    // A component's own maximum goes first.
+    EXPECT_TRUE(CheckAttachmentFile(two, QString(), false, message, 3));
+    // Attaching refuses it and changes nothing.
+    EXPECT_FALSE(AttachFile(*sheet, 2, 2, two, message));
+    EXPECT_EQ(message, "This attachment's size is over 1.50 MB.");
+    EXPECT_TRUE(sheet->GetCellInfo(2, 2)->HasNoContent());
+    EXPECT_EQ(q->CancelStack().Count(), 0);
+    EXPECT_FALSE(q->Modified);
+}
+
+TEST_F(QstAttachments, AttachingStoresTheFileWithAnUndoEntry)
+{
+    const QString pdf = Write(QStringLiteral("report.pdf"), QByteArray("%PDF-1.4 content"));
+    const QString pe = Write(QStringLiteral("notes.txt"), PEImage());
+    QString message;
+    Language(lgEnglish);
+    EXPECT_FALSE(AttachFile(*sheet, 2, 2, pe, message));
+    EXPECT_EQ(message, "Executable files are not allowed in attachments.");
+    EXPECT_EQ(q->CancelStack().Count(), 0);
+    EXPECT_TRUE(AttachFile(*sheet, 2, 2, pdf, message));
+    EXPECT_EQ(sheet->GetCellInfo(2, 2)->Content(), "%PDF-1.4 content");
+    EXPECT_EQ(Value(), "report.pdf");
+    ASSERT_EQ(q->CancelStack().Count(), 1);
+    EXPECT_EQ(q->CancelStack().Top().Caption, "Attachment \"report.pdf\"");
+    EXPECT_EQ(q->CancelStack().Top().Kind, TQstCancelKind::CustomInput);
+    EXPECT_TRUE(q->Modified);
+    // Read-only attachments take no file.
+    component->ReadOnly = true;
+    EXPECT_FALSE(AttachFile(*sheet, 2, 2, pe, message));
+    // Through the action: the dialog's filter, then the refusal in a box.
+    component->ReadOnly = false;
+    component->FileFilter = QStringLiteral("*.pdf");
+    TQstDesktopScope desktop;
+    desktop.desktop->chosen = pe;
+    AttachmentAction(*sheet, 2, 2, 0);
+    EXPECT_EQ(desktop.desktop->log, QStringList{"choose *.pdf (*.pdf)"});
+    EXPECT_EQ(desktop.boxes->boxes, QStringList{"Executable files are not allowed in attachments."});
+    EXPECT_EQ(Value(), "report.pdf");
+}
+
+TEST_F(QstAttachments, OpeningWritesTheBaseNameIntoAFreshPrivateFolder)
+{
+    struct Case {
+        const char* stored;
+        QByteArray content;
+        const char* written; // null: refused, nothing written and nothing opened
+    };
+    const Case cases[] = {
+        {"report.pdf", "pdf", "report.pdf"},
+        {"../../x", "x", "x"},
+        {"/etc/x", "x", "x"},
+        {"a\\b", "b", "b"},
+        {"..", "x", nullptr},
+        {"-rf", "x", nullptr},
+        {"notes.txt", PEImage(), nullptr},
+        {"run.bat", "echo", nullptr},
+        {"app.desktop", "[Desktop Entry]", nullptr},
+    };
+    const QString base = QDir(tmp.path()).filePath(QStringLiteral("Ombrel-%1").arg(geteuid()));
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TQstDesktopScope desktop;
+        Store(QString::fromUtf8(c.stored), c.content);
+        AttachmentAction(*sheet, 2, 2, 2);
+        if (!c.written) {
+            EXPECT_TRUE(desktop.desktop->log.isEmpty()) << desktop.desktop->log.join('\n').toStdString();
+            EXPECT_EQ(desktop.boxes->boxes.size(), 1);
+            continue;
+        }
+        ASSERT_EQ(desktop.desktop->log.size(), 1);
+        const QString path = desktop.desktop->log.front().mid(QStringLiteral("document ").size());
+        EXPECT_EQ(QFileInfo(path).fileName(), QString::fromUtf8(c.written));
+        EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), base);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.content);
+        expected << QDir(tmp.path()).relativeFilePath(path);
+        EXPECT_TRUE(desktop.boxes->boxes.isEmpty());
+    }
+    // Each opening has its own folder; nothing else was written, in HOME or in TMPDIR.
+    expected.sort();
+    EXPECT_EQ(FilesBelow(tmp.path()), expected);
+    EXPECT_EQ(FilesBelow(home.path()), QStringList());
+    EXPECT_EQ(OpenedAttachmentFolders(*q).size(), 4);
+    // The folders go with the questionnaire.
+    q.reset();
+    EXPECT_EQ(FilesBelow(tmp.path()), QStringList());
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(QstAttachments, SavingAsReplacesTheFileWhole)
+{
+    component->ReadOnly = true;
+    Store(QStringLiteral("../doc.pdf"), QByteArray("new content"));
+    const QString target = Write(QStringLiteral("doc.pdf"), QByteArray("old content that is longer"));
+    TQstDesktopScope desktop;
+    desktop.desktop->chosen = target;
+    AttachmentAction(*sheet, 2, 2, 0);
+    EXPECT_EQ(desktop.desktop->log, QStringList{"save doc.pdf | pdf (*.pdf) | pdf"});
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "new content");
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{"doc.pdf"});
+    // A folder that is not there: a box, nothing written.
+    desktop.desktop->chosen = files.path() + QStringLiteral("/missing/doc.pdf");
+    Language(lgEnglish);
+    AttachmentAction(*sheet, 2, 2, 0);
+    ASSERT_EQ(desktop.boxes->boxes.size(), 1);
+    EXPECT_TRUE(desktop.boxes->boxes.front().startsWith(QStringLiteral("Unable to write file")));
+    EXPECT_EQ(FilesBelow(home.path()), QStringList());
+}
+
+TEST_F(QstAttachments, IconsAndTheirPictures)
+{
+    LoadAttachmentBitmaps();
+    for (int icon : {int(qaiClipDown), int(qaiClipUp), int(qaiDiskette)}) {
+        const QImage* image = AttachmentBitmap(icon);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->size(), QSize(18, 18));
+        EXPECT_EQ(qAlpha(image->pixel(0, 0)), 0); // magenta is transparent
+    }
+    EXPECT_EQ(AttachmentBitmap(qaiNone), nullptr);
+    EXPECT_EQ(AttachmentMainIcon(*component, true), qaiClipUp);
+    EXPECT_EQ(AttachmentSaveIcon(*component), qaiDiskette);
+    component->ReadOnly = true;
+    EXPECT_EQ(AttachmentMainIcon(*component, true), qaiDiskette);
+    EXPECT_EQ(AttachmentMainIcon(*component, false), qaiClipDown);
+    EXPECT_EQ(AttachmentSaveIcon(*component), qaiNone);
+    FreeAttachmentBitmaps();
+    EXPECT_EQ(AttachmentBitmap(qaiClipUp), nullptr);
+}
+
+} // namespace

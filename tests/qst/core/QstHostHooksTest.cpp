@@ -1,0 +1,407 @@
+#include "QstDesktopDouble.h"
+#include "QstTestSupport.h"
+
+#include "qst/core/QstCancelStack.h"
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstPattern.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstTexts.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
+#include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/references/RefText.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+class QstHostHooks : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        if (!TOperatorCharTable::IsInitialized())
+            TOperatorCharTable::Initialize();
+        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+    }
+    template <typename T>
+    T* Bind(int col, int row, const QString& name)
+    {
+        auto* c = new T(&q);
+        c->SetName(name);
+        q.SetCellComponent(*sheet, ssPoint(col, row), c);
+        return c;
+    }
+    TQstPatternBuilder* Pattern(const QString& xml)
+    {
+        TQstPatternBuilder* p = nullptr;
+        WithElement(xml.toUtf8().constData(), [&](TSAXElement& e) { p = TQstPatternBuilder::LoadFromXml(q, e); });
+        return p;
+    }
+    void Put(int col, int row, const QString& text)
+    {
+        bool circular = false;
+        sheet->SetInput(col, row, text, circular);
+    }
+    QString Text(int col, int row) const
+    {
+        const TssValue* v = sheet->GetValue(col, row);
+        return v && !v->IsEmpty() ? (v->IsString() ? v->GetText() : QString::number(v->AsNumber())) : QString();
+    }
+    void Select(int col, int row)
+    {
+        sheet->Selection().Clear();
+        sheet->Selection().Add(TRect{col - 1, row - 1, col - 1, row - 1});
+        sheet->Selection().UpdateKind();
+    }
+    bool Mark(int col, int row)
+    {
+        bool mark = false;
+        host().OnGetCellMark(sheet, col, mark, row);
+        return mark;
+    }
+    IssWorkbookHost& host() { return q.Workbook().Host(); }
+    // The three things a refused input leaves as they were.
+    void ExpectNothingRecorded(int col, int row, const QString& text)
+    {
+        EXPECT_EQ(Text(col, row), text);
+        EXPECT_EQ(q.CancelStack().Count(), 0);
+        EXPECT_FALSE(q.Modified);
+    }
+
+    QTemporaryDir folder;
+    TQstLogCapture log{folder.path()};
+    TQstDesktopScope desktop;
+    TQuestionnaire q{TQuestionnaire::Answer};
+    TQstSheet* sheet = nullptr;
+};
+
+TEST_F(QstHostHooks, ScrollBarStepsClampAndRecord)
+{
+    auto* bar = Bind<TQstComponentScrollBar>(2, 2, QStringLiteral("Level"));
+    bar->Min = 0;
+    bar->Max = 10;
+    bar->Increment = 3;
+    Put(2, 2, QStringLiteral("10"));
+    int position = -1, maximum = -1, minimum = -1;
+    bool vertical = true;
+    host().OnGetInfoBrick(sheet, 2, position, maximum, minimum, vertical, 2);
+    EXPECT_EQ(position, 10);
+    EXPECT_EQ(maximum, 10);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_FALSE(vertical);
+    // Up at the maximum, or dragged to where it is: refused, nothing recorded.
+    struct Case {
+        bool dragging;
+        double value;
+        int part;
+    };
+    for (const Case& c : {Case{false, 10, 2}, Case{true, 10, 1}, Case{true, 250, 1}}) {
+        bool accepted = true;
+        double value = c.value;
+        host().OnNumberChange(sheet, 2, accepted, c.dragging, value, c.part, 2);
+        EXPECT_FALSE(accepted);
+        ExpectNothingRecorded(2, 2, QStringLiteral("10"));
+    }
+    // A refusal on entry stays one.
+    bool accepted = false;
+    double value = 0;
+    host().OnNumberChange(sheet, 2, accepted, false, value, 0, 2);
+    EXPECT_FALSE(accepted);
+    // Down by the increment, then dragged below the minimum.
+    accepted = true;
+    value = 10;
+    host().OnNumberChange(sheet, 2, accepted, false, value, 0, 2);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(q.CancelStack().Count(), 1);
+    EXPECT_TRUE(q.Modified);
+    accepted = true;
+    value = -40;
+    host().OnNumberChange(sheet, 2, accepted, true, value, 1, 2);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(value, 0);
+    // Other cells are no scroll bars.
+    accepted = true;
+    host().OnNumberChange(sheet, 5, accepted, false, value, 0, 5);
+    EXPECT_FALSE(accepted);
+}
+
+TEST_F(QstHostHooks, NamedListsAcrossPatterns)
+{
+    Bind<TQstComponentEdit>(3, 3, QStringLiteral("City"));
+    Bind<TQstComponentEdit>(5, 10, QStringLiteral("City"));
+    Bind<TQstComponentEdit>(6, 10, QStringLiteral("Zip"));
+    Pattern(QStringLiteral("<p s=\"0\" name=\"P\" range=\"C3:D4\"/>"))->AppendItems(2);
+    Pattern(QStringLiteral("<p s=\"0\" name=\"Q\" range=\"E10:F10\"/>"));
+    q.BuildPatternNameIndex();
+    TSheetDependency range;
+    range.InitCell(QString(), ssPoint(1, 1), false, false);
+    host().OnResolveNamedList(sheet, QStringLiteral("City"), range);
+    EXPECT_FALSE(range.IsValid());
+    EXPECT_TRUE(log.lines.contains(QStringLiteral(
+        "4 OnDataSourceAskQst: skipping source \"City\" from \"S\": ambiguous name should have pattern name")))
+        << log.lines.join('\n').toStdString();
+    host().OnResolveNamedList(sheet, QStringLiteral("p?City"), range);
+    ASSERT_TRUE(range.IsValid());
+    EXPECT_EQ(range.SheetName, "S");
+    EXPECT_EQ(range.Range, ssRect(3, 3, 3, 8)); // three items of two rows
+    host().OnResolveNamedList(sheet, QStringLiteral("Zip"), range);
+    EXPECT_EQ(range.Range, ssRect(6, 10, 6, 10));
+    host().OnResolveNamedList(sheet, QStringLiteral("R?City"), range);
+    EXPECT_FALSE(range.IsValid());
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("4 OnDataSourceAskQst: no pattern named \"R\" found for \"R?City\"")));
+    // Design mode resolves nothing.
+    TQuestionnaire design(TQuestionnaire::Design);
+    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    range.InitCell(QString(), ssPoint(1, 1), false, false);
+    design.Workbook().Host().OnResolveNamedList(other, QStringLiteral("p?City"), range);
+    EXPECT_FALSE(range.IsValid());
+}
+
+TEST_F(QstHostHooks, BlankSingleItemIsUnmarkedUntilOneInput)
+{
+    Bind<TQstComponentEdit>(1, 3, QStringLiteral("A"))->SetMandatory(true);
+    Bind<TQstComponentEdit>(2, 3, QStringLiteral("B"))->SetMandatory(true);
+    Bind<TQstComponentEdit>(4, 1, QStringLiteral("Alone"))->SetMandatory(true);
+    TQstPatternBuilder* pattern = Pattern(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A3:B3\"/>"));
+    pattern->AllowEmpty = true;
+    EXPECT_FALSE(Mark(1, 3));
+    EXPECT_FALSE(Mark(2, 3));
+    EXPECT_TRUE(Mark(4, 1));
+    Put(1, 3, QStringLiteral("x"));
+    EXPECT_FALSE(Mark(1, 3));
+    EXPECT_TRUE(Mark(2, 3));
+    // Without the setting the blank item is marked too.
+    Put(1, 3, QString());
+    pattern->AllowEmpty = false;
+    EXPECT_TRUE(Mark(1, 3));
+    // The first tool button follows the mark of the single selected cell.
+    Select(1, 3);
+    bool enabled = false;
+    host().OnGetToolEnabled(sheet, enabled);
+    EXPECT_TRUE(enabled);
+    host().OnGetAltToolEnabled(sheet, enabled);
+    EXPECT_FALSE(enabled); // the pattern neither adds nor deletes items
+    pattern->AddLine = true;
+    host().OnGetAltToolEnabled(sheet, enabled);
+    EXPECT_TRUE(enabled);
+    Select(4, 2);
+    host().OnGetToolEnabled(sheet, enabled);
+    EXPECT_FALSE(enabled);
+    host().OnGetAltToolEnabled(sheet, enabled);
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(QstHostHooks, RefusedInputsLeaveCellStackAndFlag)
+{
+    auto* number = Bind<TQstComponentEdit>(2, 2, QStringLiteral("Age"));
+    number->Constraint.Kind = TQstEditConstraint::Integer;
+    auto* name = Bind<TQstComponentEdit>(3, 5, QStringLiteral("Name"));
+    TQstPatternBuilder* pattern = Pattern(QStringLiteral("<p s=\"0\" name=\"P\" range=\"C5:C5\"/>"));
+    pattern->Key().AddComponent(name);
+    pattern->AppendItems(1);
+    Put(3, 5, QStringLiteral("Smith"));
+    Put(2, 2, QStringLiteral("40"));
+    struct Case {
+        int col, row;
+        const char* text;
+        const char* before;
+    };
+    for (const Case& c : {Case{2, 2, "forty", "40"}, Case{3, 6, "smith", ""}}) {
+        SCOPED_TRACE(c.text);
+        desktop.boxes->boxes.clear();
+        Select(c.col, c.row);
+        QString text = QString::fromUtf8(c.text);
+        bool accepted = true;
+        host().OnValidateEdit(sheet, text, accepted);
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(desktop.boxes->boxes.size(), 1);
+        ExpectNothingRecorded(c.col, c.row, QString::fromUtf8(c.before));
+    }
+    // Accepted: an undo entry captioned from the text and the cell, and the flag.
+    Select(3, 6);
+    QString text = QStringLiteral("Jones");
+    bool accepted = true;
+    host().OnValidateEdit(sheet, text, accepted);
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(q.CancelStack().Count(), 1);
+    EXPECT_EQ(q.CancelStack().Top().Caption, QstInputUndoCaption(3, 6, QStringLiteral("Jones")));
+    EXPECT_TRUE(q.Modified);
+    // An invalid formula drops that entry, with its box.
+    desktop.boxes->boxes.clear();
+    host().OnFormulaError(sheet, 3, QStringLiteral("=SUM("), 6);
+    EXPECT_EQ(q.CancelStack().Count(), 0);
+    EXPECT_EQ(desktop.boxes->boxes, QStringList{"Cette formule est invalide."});
+}
+
+TEST_F(QstHostHooks, DesignModeMarksModifiedWithoutUndo)
+{
+    TQuestionnaire design(TQuestionnaire::Design);
+    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    auto* c = new TQstComponentEdit(&design);
+    design.SetCellComponent(*other, ssPoint(1, 1), c);
+    other->Selection().Add(TRect{0, 0, 0, 0});
+    QString text = QStringLiteral("x");
+    bool accepted = true;
+    design.Workbook().Host().OnValidateEdit(other, text, accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(design.Modified);
+    EXPECT_EQ(design.CancelStack().Count(), 0);
+}
+
+TEST_F(QstHostHooks, RadioGroupsAndCheckBoxes)
+{
+    auto* radio = Bind<TQstComponentRadiogroup>(2, 2, QStringLiteral("Choice"));
+    radio->Columns = 0;
+    const TssCell cell(sheet, 2, 2);
+    TssCell(sheet, 2, 2).SetDataSource(sheet->AddDataSource(
+        TssDataSource::CreateFixedList(cell, {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")})));
+    int columns = -1, items = -1;
+    host().OnGetButtonText(sheet, 2, columns, items, 2);
+    EXPECT_EQ(columns, 1);
+    EXPECT_EQ(items, 3);
+    Put(2, 2, QStringLiteral("Green"));
+    int selected = -5;
+    QString extra;
+    QStringList captions;
+    host().OnGetListItems(sheet, 2, selected, extra, captions, 2);
+    EXPECT_EQ(captions, (QStringList{"Red", "Green", "Blue"}));
+    EXPECT_EQ(selected, 1);
+    bool accepted = true;
+    int index = 2;
+    host().OnListItemSelect(sheet, 2, accepted, index, 2);
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(q.CancelStack().Count(), 1);
+    EXPECT_EQ(q.CancelStack().Top().Caption, QstInputUndoCaption(2, 2, QStringLiteral("Blue")));
+
+    auto* box = Bind<TQstComponentCheckBox>(3, 3, QStringLiteral("Agree"));
+    box->Title = QStringLiteral("I agree");
+    for (const char* input : {"1", "TRUE", "0", "FALSE", ""}) {
+        Put(3, 3, QString::fromUtf8(input));
+        bool checked = false;
+        QString caption;
+        host().OnGetCheckText(sheet, 3, checked, caption, 3);
+        EXPECT_EQ(caption, "I agree");
+        EXPECT_EQ(checked, QByteArray(input) == "1" || QByteArray(input) == "TRUE") << input;
+    }
+    bool state = true;
+    accepted = true;
+    host().OnCheckToggle(sheet, 3, accepted, state, 3);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(q.CancelStack().Count(), 2);
+}
+
+TEST_F(QstHostHooks, ContentQueriesHintsClicksAndNotices)
+{
+    Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
+    int64_t size = 5;
+    host().OnGetAttachmentSize(sheet, ssPoint(1, 1), size);
+    EXPECT_EQ(size, -1);
+    host().OnGetAttachmentSize(sheet, ssPoint(2, 2), size);
+    EXPECT_EQ(size, 0);
+    QByteArray stream;
+    host().OnGetCellHashInfo(sheet, ssPoint(2, 2), stream);
+    EXPECT_TRUE(stream.isEmpty());
+    sheet->GetCellInfo(2, 2)->SetContent("12345678");
+    host().OnGetAttachmentSize(sheet, ssPoint(2, 2), size);
+    EXPECT_EQ(size, 8);
+    host().OnGetCellHashInfo(sheet, ssPoint(2, 2), stream);
+    EXPECT_EQ(stream, "12345678");
+
+    QString hint = QStringLiteral("long text");
+    host().OnGetCellHint(sheet, 2, hint, 2);
+    EXPECT_TRUE(hint.isEmpty());
+
+    auto* link = Bind<TQstComponentHyperlink>(4, 4, QStringLiteral("Link"));
+    (void)link;
+    auto made = std::make_unique<TssHyperlink>(TssCell(sheet, 4, 4));
+    made->SetFormulaText(QStringLiteral("=\"https://example.org\""), q.Workbook().FormatSettings(), flEN);
+    TssCell(sheet, 4, 4).SetHyperlink(sheet->AddHyperlink(std::move(made)));
+    bool handled = false;
+    host().OnCellClick(sheet, 2, handled, 2);
+    host().OnCellClick(sheet, 4, handled, 4);
+    host().OnInputDone(q.Workbook());
+    EXPECT_EQ(desktop.desktop->log, (QStringList{"open https://example.org", "notify 0x403 0"}));
+}
+
+TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
+{
+    // Names are measured in a font: the view's application is there when it asks.
+    static int argc = 1;
+    static char name[] = "qst_core_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
+    const TRect cell{100, 50, 300, 130};
+    const auto images = [&](double zoom) {
+        std::vector<TRect> rects;
+        static_cast<TQstWorkbookHost&>(host()).OnGetImages(sheet, zoom, rects, cell, 2, 2);
+        return rects;
+    };
+    const auto rect = [](int l, int t, int r, int b) { return TRect{l, t, r, b}; };
+    for (double zoom : {1.0, 1.5}) {
+        SCOPED_TRACE(zoom);
+        const int s = zoom == 1.0 ? 18 : 27;
+        // Nothing stored: the buttons and "(vide)" centred.
+        std::vector<TRect> r = images(zoom);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0], rect(300 - s - 2, 52, 300 - s - 2 + s - 1, 52 + s - 1));
+        EXPECT_EQ(r[1], rect(300 - 2 * s - 4, 52, 300 - 2 * s - 4 + s - 1, 52 + s - 1));
+        EXPECT_NEAR((r[2].Left + r[2].Right) / 2, 200, 1);
+        // A name stored: its icon centred, the name under it.
+        sheet->GetCellInfo(2, 2)->SetContent("data");
+        Put(2, 2, QStringLiteral("report.pdf"));
+        r = images(zoom);
+        ASSERT_EQ(r.size(), 4u);
+        const int i = zoom == 1.0 ? 16 : 24;
+        EXPECT_EQ(RectWidth(r[3]), i - 1);
+        EXPECT_EQ((r[3].Top + r[3].Bottom) / 2, 90 - (i % 2 == 0 ? 1 : 0));
+        EXPECT_GT(r[2].Top, 90);
+        for (const TRect& each : r)
+            EXPECT_TRUE(RectContainsRect(cell, each));
+        Put(2, 2, QString());
+        sheet->GetCellInfo(2, 2)->SetContent(QByteArray());
+    }
+    // Read-only without save icon: no buttons at all; design mode: one centred button.
+    file->ReadOnly = true;
+    file->NoSaveIcon = true;
+    std::vector<TRect> r = images(1.0);
+    EXPECT_EQ(r[0], TRect{});
+    EXPECT_EQ(r[1], TRect{});
+    TQuestionnaire design(TQuestionnaire::Design);
+    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    design.SetCellComponent(*other, ssPoint(2, 2), new TQstComponentAttachment(&design));
+    std::vector<TRect> one;
+    static_cast<TQstWorkbookHost&>(design.Workbook().Host()).OnGetImages(other, 1.5, one, cell, 2, 2);
+    EXPECT_EQ(one, (std::vector<TRect>{rect(186, 76, 213, 103)}));
+    // A picture drawn instead of the icon: natural size when it fits, else kept in proportion or stretched.
+    file->ReadOnly = false;
+    file->DrawImageInsteadOfIcon = true;
+    QImage picture(100, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    sheet->GetCellInfo(2, 2)->SetContent(png);
+    Put(2, 2, QStringLiteral("red.png"));
+    EXPECT_EQ(images(1.0)[2], rect(150, 80, 250, 100));
+    EXPECT_EQ(images(3.0)[2], rect(100, 50, 300, 110)); // 300 x 60 at the top-left, clipped
+    file->KeepImageProportion = true;
+    EXPECT_EQ(images(3.0)[2], rect(100, 70, 300, 110));
+    file->KeepImageProportion = false;
+    file->Stretch = true;
+    EXPECT_EQ(images(1.0)[2], cell);
+    // Undecodable bytes: the name and the icon.
+    sheet->GetCellInfo(2, 2)->SetContent("not a picture");
+    EXPECT_EQ(images(1.0).size(), 4u);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// libFuzzer target of what a questionnaire does with texts from its document
+// before the desktop sees them: the first byte picks the check, the rest is
+// the text. Internal links are parsed and resolved on a small questionnaire;
+// outside addresses must come out as http, https or mailto or not at all;
+// attachment names as a base name or nothing; filters match without fault.
+// With HX_QST_FUZZ_SEEDS naming a folder, the start writes seed texts there.
+
+#include "common/lang/LanguageManager.h"
+#include "qst/core/QstAttachment.h"
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstHyperlink.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "qst/core/Questionnaire.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void WriteSeeds(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const char* seeds[] = {
+        "\x00qstp://'Page 2'",          "\x00qsth://G.I.P?Total.3",      "\x01https://host/@user",
+        "\x01mailto:a@b?subject=x",     "\x01javascript:alert(1)",       "\x02.pdf\nDocuments|*.pdf;*.doc|All|*.*",
+        "\x03../../etc/passwd",         "\x03-rf",                       "\x04qsth://Total.2",
+        "\x04qstp://Page 2",            "\x04someone@example.org",       "\x04qsth://\"a.b\".c",
+    };
+    int n = 0;
+    for (const char* seed : seeds) {
+        QFile file(QStringLiteral("%1/seed%2").arg(folder).arg(n++));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(seed, 1) + QByteArray(seed + 1));
+    }
+}
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+struct TFixture {
+    TFixture()
+    {
+        TLanguageManager::CreateInstance();
+        TOperatorCharTable::Initialize();
+        if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
+            WriteSeeds(QString::fromLocal8Bit(seeds));
+        page = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Page 1")));
+        q.Workbook().AddSheet(QStringLiteral("Page 2"));
+        for (int row : {3, 5, 7}) {
+            auto* total = new TQstComponentEdit(&q);
+            total->SetName(QStringLiteral("Total"));
+            q.SetCellComponent(*page, ssPoint(2, row), total);
+        }
+        q.SetCellComponent(*page, ssPoint(1, 1), new TQstComponentHyperlink(&q));
+        TssCell cell(page, 1, 1);
+        link = page->AddHyperlink(std::make_unique<TssHyperlink>(cell));
+        cell.SetHyperlink(link);
+    }
+    TQuestionnaire q{TQuestionnaire::Answer};
+    TQstSheet* page = nullptr;
+    TssHyperlink* link = nullptr;
+};
+
+TFixture& Fixture()
+{
+    static TFixture fixture;
+    return fixture;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TFixture& f = Fixture();
+    if (size == 0)
+        return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(std::min<size_t>(size - 1, 4096)));
+    switch (data[0] % 5) {
+    case 0: {
+        TQstHLink link;
+        const bool valid = link.Parse(text);
+        Check(valid == link.Valid);
+        if (!valid)
+            Check(link.Target.isEmpty() && link.Flags == 0);
+        break;
+    }
+    case 1: {
+        QUrl url;
+        QString reason;
+        if (CheckExternalLink(text, url, reason)) {
+            const QString scheme = url.scheme();
+            Check(scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
+            Check(reason.isEmpty());
+            for (const QChar c : text)
+                Check(c.unicode() >= 0x20 || c == QLatin1Char(' '));
+        } else {
+            Check(!reason.isEmpty() && url.isEmpty());
+        }
+        break;
+    }
+    case 2: {
+        const qsizetype cut = text.indexOf(QLatin1Char('\n'));
+        AttachmentFilterMatches(text.left(cut), cut < 0 ? QString() : text.mid(cut + 1));
+        AttachmentDialogFilter(text);
+        break;
+    }
+    case 3: {
+        const QString name = AttachmentBaseName(text);
+        Check(name.isEmpty()
+              || (!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".")
+                  && name != QLatin1String("..") && !name.startsWith(QLatin1Char('-'))));
+        break;
+    }
+    default: {
+        QString escaped = text;
+        escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        f.link->SetFormulaText(QStringLiteral("=\"%1\"").arg(escaped), f.q.Workbook().FormatSettings(), flEN);
+        QString external;
+        TQstComponentDefinition* component = nullptr;
+        TQstLinkTarget target;
+        const int kind = ResolveHyperlink(*f.page, 1, 1, external, component, target);
+        Check(kind >= qlkNone && kind <= qlkExternal);
+        Check((kind == qlkPage || kind == qlkComponent) == (target.Sheet != nullptr));
+        break;
+    }
+    }
+    return 0;
+}
