@@ -17,6 +17,7 @@
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "program/QstProgramDesktop.h"
 #include "qst/gui/TfrmQstClipboardAskPastePattern.h"
+#include "program/QstPrintingHost.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -160,6 +161,7 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
         // The dialogs of this run, handed to the main window and on to every
         // window that opens one.
         const TCampaignDialogsPtr dialogs = ProgramDialogs();
+        InstallQstPrintingHost();
         auto mainWindow = std::make_unique<TfrmMain>(dialogs, ProgramSessionSources(), MakeMainList);
         // What questionnaires ask of the desktop goes through the main window's services.
         SetQstDesktop(std::make_shared<TQstProgramDesktop>(mainWindow.get()));

@@ -102,6 +102,10 @@ struct TOnDemandSignature<R (*)(A...)> {
 #define HX_OD_PARAMS5(name) HX_OD_PARAMS4(name), HX_OD_SIG(name)::Arg<4> a4
 #define HX_OD_PARAMS6(name) HX_OD_PARAMS5(name), HX_OD_SIG(name)::Arg<5> a5
 #define HX_OD_PARAMS7(name) HX_OD_PARAMS6(name), HX_OD_SIG(name)::Arg<6> a6
+#define HX_OD_PARAMS8(name) HX_OD_PARAMS7(name), HX_OD_SIG(name)::Arg<7> a7
+#define HX_OD_PARAMS9(name) HX_OD_PARAMS8(name), HX_OD_SIG(name)::Arg<8> a8
+#define HX_OD_PARAMS10(name) HX_OD_PARAMS9(name), HX_OD_SIG(name)::Arg<9> a9
+#define HX_OD_PARAMS11(name) HX_OD_PARAMS10(name), HX_OD_SIG(name)::Arg<10> a10
 #define HX_OD_ARGS0
 #define HX_OD_ARGS1 a0
 #define HX_OD_ARGS2 HX_OD_ARGS1, a1
@@ -110,6 +114,10 @@ struct TOnDemandSignature<R (*)(A...)> {
 #define HX_OD_ARGS5 HX_OD_ARGS4, a4
 #define HX_OD_ARGS6 HX_OD_ARGS5, a5
 #define HX_OD_ARGS7 HX_OD_ARGS6, a6
+#define HX_OD_ARGS8 HX_OD_ARGS7, a7
+#define HX_OD_ARGS9 HX_OD_ARGS8, a8
+#define HX_OD_ARGS10 HX_OD_ARGS9, a9
+#define HX_OD_ARGS11 HX_OD_ARGS10, a10
 
 // Forwarders stay inside the executable: exported, they would stand in for
 // the library's own symbols wherever the library is also linked the usual way

@@ -6,6 +6,7 @@
 
 #include "qst/core/QstCancelStack.h"
 #include "qst/core/QstObjects.h"
+#include "qst/core/QstPrintSettings.h"
 
 #include <QHash>
 #include <QString>
@@ -13,19 +14,33 @@
 #include <memory>
 #include <vector>
 
+// What the printing of a questionnaire keeps beside its settings (the print
+// engine's objects, made at the first print by src/qst/print); freed with the
+// settings' reset.
+class IQstPrintingObjects {
+public:
+    virtual ~IQstPrintingObjects() = default;
+};
+
 class TQstPrinting {
 public:
-    // Back to the settings of a new document.
+    // Back to the settings of a new document, without printing objects.
     void Reset()
     {
+        Objects.reset();
         PrintOnlyPrintableSheets = true;
         ReadAttributes.clear();
+        PageSetup.Reset();
+        PDFExportOptions.Reset();
     }
-    // The archive's "printing" element; until the printing is written its
-    // attributes are only kept as they were read.
+    // The archive's "printing" element: its "PageSetup" and
+    // "PDFExportOptions" children; its own attributes are kept as read.
     void LoadFromXml(const TSAXElement& element);
     bool PrintOnlyPrintableSheets = true;
     QHash<QString, QString> ReadAttributes;
+    TQstPrinterPageSetup PageSetup;
+    TQstPDFExportOptions PDFExportOptions;
+    std::unique_ptr<IQstPrintingObjects> Objects;
 };
 
 class TQstMultitabGroup;

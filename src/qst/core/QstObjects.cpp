@@ -213,4 +213,6 @@ void TQstPrinting::LoadFromXml(const TSAXElement& element)
         const TSAXAttribute* a = element.GetAttribute(i);
         ReadAttributes.insert(a->LocalName(), a->Value());
     }
+    PageSetup.LoadFromXml(element.FindChild(QStringLiteral("PageSetup")));
+    PDFExportOptions.LoadFromXml(element.FindChild(QStringLiteral("PDFExportOptions")));
 }

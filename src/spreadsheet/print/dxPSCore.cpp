@@ -1,8 +1,10 @@
 #include "spreadsheet/print/dxPSCore.h"
 
+#include "common/base/DateTime.h"
 #include "common/base/ServiceSlot.h"
 #include "common/system/AtomicFile.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "common/text/FormatDateTime.h"
 #include "spreadsheet/print/dxPSPreview.h"
 
 #include <QBuffer>
@@ -159,6 +161,27 @@ void TdxPSReportGrid::ScaleBy(double ratio)
             cell->ScaleBy(ratio);
     for (auto& overlay : Overlays)
         overlay.Cell->ScaleBy(ratio);
+}
+
+// ---------------------------------------------------------------------------
+
+QString dxPSDatePrintedText(const QDate& date)
+{
+    TDateTime day;
+    if (!date.isValid() || !TryEncodeDate(date.year(), date.month(), date.day(), day))
+        return QString();
+    return DateToStr(day);
+}
+
+QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers)
+{
+    if (!text.contains(QLatin1Char('[')))
+        return text;
+    QString out = text;
+    out.replace(QStringLiteral("[Page #]"), QString::number(numbers.PageNumber), Qt::CaseInsensitive);
+    out.replace(QStringLiteral("[Total Pages]"), QString::number(numbers.TotalPages), Qt::CaseInsensitive);
+    out.replace(QStringLiteral("[Date Printed]"), dxPSDatePrintedText(numbers.DatePrinted), Qt::CaseInsensitive);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,8 +358,66 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
     p.restore();
 }
 
+void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const TdxPSPageNumbers& numbers) const
+{
+    if (PageHeader.IsEmpty() && PageFooter.IsEmpty())
+        return;
+    const QPageLayout::Unit unit = PageLayout.units();
+    const double perUnit = deviceDpi / (unit == QPageLayout::Inch ? 1.0 : 25.4);
+    const QRectF full = PageLayout.fullRectPoints();
+    const double pageW = full.width() / 72.0 * deviceDpi, pageH = full.height() / 72.0 * deviceDpi;
+    const QMarginsF m = PageLayout.margins(unit);
+    const double left = m.left() * perUnit, right = pageW - m.right() * perUnit;
+    if (right <= left)
+        return;
+    auto draw = [&](const TdxPSPageTitle& title, double top, double bottom) {
+        if (title.IsEmpty())
+            return;
+        QFont font = title.Font;
+        if (font.pointSizeF() <= 0)
+            font.setPointSizeF(8);
+        // Points on this device, whatever resolution it paints at.
+        font.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * deviceDpi / 72.0))));
+        painter.setFont(font);
+        painter.setPen(title.TextColor);
+        const double lineH = painter.fontMetrics().height();
+        const struct {
+            const QStringList* Lines;
+            uint8_t AlignY;
+            Qt::Alignment AlignX;
+        } blocks[] = {{&title.LeftText, title.LeftAlignY, Qt::AlignLeft},
+                      {&title.CenterText, title.CenterAlignY, Qt::AlignHCenter},
+                      {&title.RightText, title.RightAlignY, Qt::AlignRight}};
+        for (const auto& b : blocks) {
+            if (b.Lines->isEmpty())
+                continue;
+            QStringList lines;
+            for (const QString& line : *b.Lines)
+                lines << dxPSExpandPageTitle(line, numbers);
+            const double textH = lineH * lines.size();
+            // A band too low for its text grows downwards from its top.
+            const double bandH = std::max(bottom - top, textH);
+            double y = top;
+            if (b.AlignY == 1)
+                y = top + (bandH - textH) / 2;
+            else if (b.AlignY == 2)
+                y = top + bandH - textH;
+            painter.drawText(QRectF(left, y, right - left, textH), int(b.AlignX | Qt::AlignTop),
+                             lines.join(QLatin1Char('\n')));
+        }
+    };
+    painter.save();
+    const double headerTop = std::max(0.0, HeaderDistance * perUnit);
+    draw(PageHeader, headerTop, std::max(headerTop, m.top() * perUnit));
+    const double footerBottom = pageH - std::max(0.0, FooterDistance * perUnit);
+    const double footerTop = std::min(footerBottom, pageH - m.bottom() * perUnit);
+    // The footer's band ends at its distance from the bottom edge.
+    draw(PageFooter, footerTop, footerBottom);
+    painter.restore();
+}
+
 void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex,
-                                   bool pdfCanvas)
+                                   bool pdfCanvas, const TdxPSPageNumbers& numbers)
 {
     const auto& pages = Pages();
     if (pageIndex < 0 || pageIndex >= int(pages.size()))
@@ -366,6 +447,25 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
     PaintRegion(info, page.FirstCol, page.LastCol, 0, fr - 1, QPointF(fw, 0), QSizeF(bw, fh));
     PaintRegion(info, 0, fc - 1, page.FirstRow, page.LastRow, QPointF(0, fh), QSizeF(fw, bh));
     PaintRegion(info, page.FirstCol, page.LastCol, page.FirstRow, page.LastRow, QPointF(fw, fh), QSizeF(bw, bh));
+    if (OnCustomDrawPage) {
+        TdxPSPageDrawInfo drawInfo;
+        drawInfo.Painter = &painter;
+        drawInfo.PageIndex = pageIndex;
+        drawInfo.Page = &page;
+        drawInfo.BodyRect = QRectF(fw, fh, bw, bh);
+        drawInfo.FixedWidth = fw;
+        drawInfo.FixedHeight = fh;
+        drawInfo.DeviceScale = scale;
+        drawInfo.PdfCanvas = pdfCanvas;
+        painter.save();
+        OnCustomDrawPage(*this, drawInfo);
+        painter.restore();
+    }
+    painter.restore();
+    // The titles sit in the page's margins, outside the cells' transform.
+    painter.save();
+    painter.translate(devicePaintRect.topLeft() - PageLayout.paintRectPixels(int(std::lround(deviceDpi))).topLeft());
+    PaintTitles(painter, deviceDpi, numbers);
     painter.restore();
 }
 
@@ -439,9 +539,12 @@ int TdxComponentPrinter::PageCount()
     return count;
 }
 
-void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
+void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only)
 {
-    PageCount();
+    TdxPSPageNumbers numbers;
+    numbers.TotalPages = PageCount();
+    numbers.PageNumber = 0;
+    numbers.DatePrinted = DatePrinted.isValid() ? DatePrinted : QDate::currentDate();
     QPainter painter;
     bool first = true;
     for (TBasedxReportLink* link : PrintedLinks()) {
@@ -452,9 +555,17 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
             continue;
         }
         for (int i = 0; i < pages; ++i) {
+            ++numbers.PageNumber;
+            if (only && !only->contains(numbers.PageNumber))
+                continue;
+            // The whole page is painted (titles go in the margins); the
+            // link's own layout tells where its cells go.
+            QPageLayout deviceLayout = link->PageLayout;
+            deviceLayout.setMode(QPageLayout::FullPageMode);
             // A device that is printing refuses a new layout for the same one.
-            if (!device.pageLayout().isEquivalentTo(link->PageLayout))
-                device.setPageLayout(link->PageLayout);
+            if (!device.pageLayout().isEquivalentTo(deviceLayout) ||
+                device.pageLayout().mode() != QPageLayout::FullPageMode)
+                device.setPageLayout(deviceLayout);
             if (first) {
                 if (!painter.begin(&device))
                     throw Exception(QStringLiteral("The printing device could not be opened."));
@@ -463,8 +574,8 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas)
                 device.newPage();
             }
             const int dpi = device.logicalDpiX();
-            const QRect paint = device.pageLayout().paintRectPixels(dpi);
-            link->RenderPage(painter, QRectF(0, 0, paint.width(), paint.height()), dpi, i, pdfCanvas);
+            const QRect paint = link->PageLayout.paintRectPixels(dpi);
+            link->RenderPage(painter, QRectF(paint), dpi, i, pdfCanvas, numbers);
         }
     }
     if (painter.isActive())
@@ -482,7 +593,7 @@ bool TdxComponentPrinter::Print(QPrinter& printer, QString& error)
     }
 }
 
-QByteArray TdxComponentPrinter::RenderPDF()
+QByteArray TdxComponentPrinter::RenderPDF(const QList<int>* only)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -493,7 +604,7 @@ QByteArray TdxComponentPrinter::RenderPDF()
         writer.setCreator(QStringLiteral("HXClient"));
         if (TBasedxReportLink* link = m_current)
             writer.setTitle(link->Caption);
-        RenderPages(writer, true);
+        RenderPages(writer, true, only);
     }
     buffer.close();
     return bytes;
@@ -519,6 +630,28 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
     return true;
 }
 
+bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportOptions& options, QString& error)
+{
+    QByteArray bytes;
+    try {
+        bytes = RenderPDF(options.Pages.isEmpty() ? nullptr : &options.Pages);
+        if (bytes.isEmpty())
+            throw Exception(QStringLiteral("The PDF document could not be made."));
+        TdxPSPDFExportOptions finishing = options;
+        if (finishing.Title.isEmpty() && m_current)
+            finishing.Title = m_current->Caption;
+        bytes = dxPSFinishPDF(bytes, finishing);
+    } catch (const Exception& e) {
+        error = e.Message();
+        return false;
+    }
+    if (!WriteFileAtomically(path, bytes)) {
+        error = QStringLiteral("The file \"%1\" could not be written.").arg(path);
+        return false;
+    }
+    return true;
+}
+
 bool TdxComponentPrinter::PageSetup(QWidget* parent)
 {
     TBasedxReportLink* link = m_current;
@@ -533,6 +666,8 @@ bool TdxComponentPrinter::PageSetup(QWidget* parent)
     }
     link->PageLayout = layout;
     link->Invalidate();
+    if (OnPageSetupDone)
+        OnPageSetupDone(*link);
     return true;
 }
 

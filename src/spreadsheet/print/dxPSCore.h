@@ -10,12 +10,15 @@
 
 #include "common/base/HxException.h"
 #include "spreadsheet/print/dxPSPatterns.h"
+#include "spreadsheet/print/dxPSPdf.h"
 
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -158,6 +161,49 @@ struct TdxPSPage {
     bool WithFixedCols = false, WithFixedRows = false;
 };
 
+// A page header or footer: left, centre and right blocks of lines, each
+// placed at the top (0), centre (1) or bottom (2) of its band. The fields
+// "[Page #]", "[Total Pages]" and "[Date Printed]" are replaced as each page
+// is drawn.
+struct TdxPSPageTitle {
+    QFont Font;
+    QColor TextColor = Qt::black;
+    QStringList LeftText, CenterText, RightText;
+    uint8_t LeftAlignY = 1, CenterAlignY = 1, RightAlignY = 1;
+
+    bool IsEmpty() const { return LeftText.isEmpty() && CenterText.isEmpty() && RightText.isEmpty(); }
+};
+
+// Where a page stands in what is printed: its number across every link of
+// the composition, the number of pages of them all, and the day printed.
+struct TdxPSPageNumbers {
+    int PageNumber = 1;
+    int TotalPages = 1;
+    QDate DatePrinted;
+};
+// `text` with the fields of a page title replaced.
+QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers);
+// The day as "[Date Printed]" shows it (the short date of the format settings).
+QString dxPSDatePrintedText(const QDate& date);
+
+class TBasedxReportLink;
+
+// What the hook after a page's cells is given: the painter in report units
+// (the page's scale already applied), the page, and where its bands went.
+struct TdxPSPageDrawInfo {
+    QPainter* Painter = nullptr;
+    int PageIndex = 0;
+    const TdxPSPage* Page = nullptr;
+    // Report units of the page's body (its columns and rows without the
+    // repeated headings), relative to the painter.
+    QRectF BodyRect;
+    // Report units of the repeated heading column and row drawn on the page.
+    double FixedWidth = 0, FixedHeight = 0;
+    // Device pixels per report unit.
+    double DeviceScale = 1;
+    bool PdfCanvas = false;
+};
+
 class TBasedxReportLink {
 public:
     TBasedxReportLink();
@@ -181,7 +227,10 @@ public:
     double EffectiveScale();
     // Report units available on one page at scale 1.
     QSizeF PageContentSize() const;
-    void RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex, bool pdfCanvas);
+    // Draws page `pageIndex` into `devicePaintRect`; the header and footer,
+    // when the link has them, go in the page's margins above and below.
+    void RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex, bool pdfCanvas,
+                    const TdxPSPageNumbers& numbers = {});
 
     QString Caption;
     QPageLayout PageLayout;
@@ -198,6 +247,14 @@ public:
     int FitPagesWide = 0;
     int FitPagesTall = 0;
     double LineThickness = 1;
+    TdxPSPageTitle PageHeader;
+    TdxPSPageTitle PageFooter;
+    // From the page's top and bottom edges to the header and the footer, in
+    // the page layout's units.
+    double HeaderDistance = 0;
+    double FooterDistance = 0;
+    // Called after the cells of each page are drawn (pictures, charts).
+    std::function<void(TBasedxReportLink&, const TdxPSPageDrawInfo&)> OnCustomDrawPage;
 
 protected:
     // Fills the grid; raises ENothingToPrint when there is nothing.
@@ -207,6 +264,7 @@ private:
     void Paginate();
     void PaintRegion(const TdxPSRenderInfo& info, int c0, int c1, int r0, int r1, const QPointF& at,
                      const QSizeF& size) const;
+    void PaintTitles(QPainter& painter, double deviceDpi, const TdxPSPageNumbers& numbers) const;
 
     TdxPSReportGrid m_grid;
     TdxPSFontPool m_fonts;
@@ -262,18 +320,32 @@ public:
     std::vector<TBasedxReportLink*> PrintedLinks() const;
     // Builds what is not built; ENothingToPrint when no link has anything.
     int PageCount();
-    // Draws every page on a device already open (QPrinter, QPdfWriter).
-    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas);
+    // Draws every page on a device already open (QPrinter, QPdfWriter),
+    // numbered across the composition.
+    // With `only`, those pages alone (numbers across the composition, from 1).
+    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only = nullptr);
+    // The day page titles show; today when not set.
+    QDate DatePrinted;
     // False with the reason in `error`; nothing printed.
     bool Print(QPrinter& printer, QString& error);
     // The PDF is written whole and then renamed over `path`, so a failure
     // keeps the previous file. False with the reason in `error`.
     bool ExportToPDF(const QString& path, QString& error);
-    QByteArray RenderPDF();
+    // The same, with the document's information and security written in by
+    // one pass of qpdf before the file is written.
+    bool ExportToPDF(const QString& path, const TdxPSPDFExportOptions& options, QString& error);
+    QByteArray RenderPDF(const QList<int>* only = nullptr);
     // The preview window, modal; the nothing-to-print message instead when empty.
     void Preview(QWidget* parent = nullptr);
     // The page layout the page-setup dialog changes (the current link's).
     bool PageSetup(QWidget* parent = nullptr);
+
+    // When set, the preview offers the PDF export and its command calls this.
+    std::function<void()> OnExportToPDF;
+    // The page the preview shows (from 1); 0 without a preview.
+    int PreviewPage = 0;
+    // After the page-setup dialog was confirmed, with the current link.
+    std::function<void(TBasedxReportLink&)> OnPageSetupDone;
 
 private:
     std::vector<std::unique_ptr<TBasedxReportLink>> m_links;

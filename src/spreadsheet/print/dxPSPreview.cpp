@@ -48,6 +48,11 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     };
     add("print", [this] { PrintNow(); });
     add("pageSetup", [this] { SetupPage(); });
+    if (m_printer.OnExportToPDF)
+        add("exportToPdf", [this] {
+            m_printer.PreviewPage = m_preview->currentPage();
+            m_printer.OnExportToPDF();
+        });
     m_toolBar->addSeparator();
     add("first", [this] { m_preview->setCurrentPage(1); });
     add("previous", [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
@@ -87,7 +92,7 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     Retranslate();
 }
 
-TdxPSPreviewWindow::~TdxPSPreviewWindow() = default;
+TdxPSPreviewWindow::~TdxPSPreviewWindow() { m_printer.PreviewPage = 0; }
 
 bool TdxPSPreviewWindow::Prepare()
 {
@@ -120,6 +125,10 @@ void TdxPSPreviewWindow::Retranslate()
     for (const auto& t : texts)
         if (QAction* action = Command(QString::fromLatin1(t.name)))
             action->setText(Plain(t.id));
+    if (QAction* pdf = Command(QStringLiteral("exportToPdf"))) {
+        pdf->setText(Plain(ptPdfExportToPdfMenu));
+        pdf->setToolTip(Plain(ptPdfExportToPdfHint));
+    }
     Command(QStringLiteral("zoomIn"))->setText(Plain(ptPvHintZoom) + QStringLiteral(" +"));
     Command(QStringLiteral("zoomOut"))->setText(Plain(ptPvHintZoom) + QStringLiteral(" -"));
     UpdateStatus();
@@ -140,6 +149,8 @@ QString TdxPSPreviewWindow::StatusText() const { return m_status->text(); }
 
 void TdxPSPreviewWindow::UpdateStatus()
 {
+    if (m_preview)
+        m_printer.PreviewPage = m_preview->currentPage();
     const QString paper = m_device->pageLayout().pageSize().name();
     m_status->setText(QStringLiteral("%1: %2 / %3    %4 %5")
                           .arg(Plain(ptPvHintActivePage))

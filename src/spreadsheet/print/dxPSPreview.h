@@ -26,7 +26,8 @@ public:
     int CurrentPage() const;
     double ZoomFactor() const;
     QPrintPreviewWidget* PreviewWidget() const { return m_preview; }
-    // Commands by name: "print", "pageSetup", "first", "previous", "next",
+    // Commands by name: "print", "pageSetup", "exportToPdf" (when the
+    // printer exports), "first", "previous", "next",
     // "last", "zoom100", "pageWidth", "wholePage", "twoPages", "fourPages",
     // "zoomIn", "zoomOut", "close".
     QAction* Command(const QString& name) const;

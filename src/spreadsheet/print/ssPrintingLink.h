@@ -95,6 +95,15 @@ public:
     // The report column of a grid column (-1 when not printed) and its grid column.
     int ReportColOf(int gridCol) const;
     int ReportRowOf(int gridRow) const;
+    // The grid column and row of a report column and row (-1 past the report).
+    int GridColOf(int reportCol) const
+    {
+        return reportCol >= 0 && reportCol < int(m_reportCols.size()) ? m_reportCols[size_t(reportCol)] : -1;
+    }
+    int GridRowOf(int reportRow) const
+    {
+        return reportRow >= 0 && reportRow < int(m_reportRows.size()) ? m_reportRows[size_t(reportRow)] : -1;
+    }
     // What went wrong while printing (a host that failed on a control).
     const QStringList& Errors() const { return m_errors; }
 

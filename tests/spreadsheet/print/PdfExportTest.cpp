@@ -3,6 +3,7 @@
 // the cell texts and headings on every page, and a failed export that keeps
 // the previous file.
 
+#include "support/print/PdfTools.h"
 #include "spreadsheet/print/PrintFixture.h"
 
 #include "spreadsheet/model/references/RefText.h"
@@ -17,38 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool HaveTools()
-{
-    for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return false;
-    return true;
-}
-
-QString Info(const QString& pdf, const QString& key)
-{
-    const QString out = RunTool(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
-    return re.match(out).captured(1).trimmed();
-}
-
-QString PageText(const QString& pdf, int page)
-{
-    return RunTool(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                QString::number(page), pdf, QStringLiteral("-")});
-}
 
 class PdfExport : public ::testing::Test {
 protected:

@@ -1,0 +1,33 @@
+#include "program/QstPrintingHost.h"
+
+#include "common/messages/MessageBoxes.h"
+#include "forms/support/DesktopServices.h"
+#include "qst/gui/TfrmQstPDFExportDialog.h"
+#include "qst/print/QstPrintingHost.h"
+
+namespace {
+
+class TProgramQstPrintingHost : public IQstPrintingHost {
+public:
+    bool EditPDFExportOptions(TQstPDFExportOptions& options, bool showPages, QWidget* parent) override
+    {
+        return TfrmQstPDFExportDialog::Execute(options, showPages, parent);
+    }
+    QString ChoosePDFFile(const QString& proposed, const QString& filter, QWidget* parent) override
+    {
+        // The filter comes as "text|pattern"; the dialog shows the text, which names the pattern.
+        const QString shown = filter.section(QLatin1Char('|'), 0, 0);
+        return ChooseFileToSave(parent, QString(), proposed, shown, QStringLiteral("pdf"));
+    }
+    void OpenExportedDocument(const QString& path, QWidget* parent) override
+    {
+        // Only the file the export has just written reaches the desktop's launcher.
+        const TShellOpenResult result = ShellOpenDocument(path, parent);
+        if (!result.Opened() && !result.Reason.isEmpty())
+            ErrorBox(result.Reason);
+    }
+};
+
+} // namespace
+
+void InstallQstPrintingHost() { SetQstPrintingHost(std::make_shared<TProgramQstPrintingHost>()); }

@@ -1,0 +1,6 @@
+#pragma once
+// What the questionnaires' printing asks of the program: its PDF options
+// dialog, the choice of the file and the opening of the exported file.
+
+// Installs the program's host of the questionnaires' printing.
+void InstallQstPrintingHost();

@@ -1,0 +1,143 @@
+#include "spreadsheet/print/dxPSPdf.h"
+
+#include "common/base/HxException.h"
+
+#include <qpdf/qpdf-c.h>
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// One qpdf object for one pass, freed on every way out.
+class TQpdfPass {
+public:
+    TQpdfPass() : m_qpdf(qpdf_init())
+    {
+        qpdf_silence_errors(m_qpdf);
+        qpdf_set_suppress_warnings(m_qpdf, QPDF_TRUE);
+    }
+    ~TQpdfPass() { qpdf_cleanup(&m_qpdf); }
+    TQpdfPass(const TQpdfPass&) = delete;
+    TQpdfPass& operator=(const TQpdfPass&) = delete;
+    operator qpdf_data() const { return m_qpdf; }
+
+    // Exception with the library's text when the last call failed.
+    void Check(const char* what)
+    {
+        if (!qpdf_has_error(m_qpdf))
+            return;
+        const qpdf_error error = qpdf_get_error(m_qpdf);
+        const char* text = error ? qpdf_get_error_full_text(m_qpdf, error) : nullptr;
+        throw Exception(QStringLiteral("The PDF document could not be finished (%1): %2")
+                            .arg(QLatin1String(what), text ? QString::fromUtf8(text) : QStringLiteral("?")));
+    }
+
+private:
+    qpdf_data m_qpdf;
+};
+
+// The document's information dictionary, made when the file has none.
+qpdf_oh InfoDictionary(TQpdfPass& q)
+{
+    const qpdf_oh trailer = qpdf_get_trailer(q);
+    qpdf_oh info = qpdf_oh_get_key(q, trailer, "/Info");
+    if (!qpdf_oh_is_dictionary(q, info)) {
+        info = qpdf_make_indirect_object(q, qpdf_oh_new_dictionary(q));
+        qpdf_oh_replace_key(q, trailer, "/Info", info);
+    }
+    q.Check("information");
+    return info;
+}
+
+void SetInfo(TQpdfPass& q, qpdf_oh info, const char* key, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    // A text string of the PDF (UTF-16 where the text needs it), whatever the characters.
+    qpdf_oh_replace_key(q, info, key, qpdf_oh_new_unicode_string(q, value.toUtf8().constData()));
+    q.Check(key);
+}
+
+} // namespace
+
+bool dxPSParsePageRanges(const QString& text, int total, QList<int>& pages)
+{
+    pages.clear();
+    QList<bool> chosen(qsizetype(std::max(total, 0)), false);
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || total <= 0)
+        return false;
+    for (const QString& part : parts) {
+        const QStringList ends = part.trimmed().split(QLatin1Char('-'));
+        if (ends.size() > 2)
+            return false;
+        bool ok1 = false, ok2 = false;
+        int first = ends[0].toInt(&ok1);
+        int last = ends.size() == 2 ? ends[1].toInt(&ok2) : first;
+        if (!ok1 || (ends.size() == 2 && !ok2))
+            return false;
+        if (first > last)
+            std::swap(first, last);
+        if (first < 1 || last > total)
+            return false;
+        for (int page = first; page <= last; ++page)
+            chosen[page - 1] = true;
+    }
+    for (int page = 1; page <= total; ++page)
+        if (chosen[page - 1])
+            pages << page;
+    return true;
+}
+
+uint8_t dxPSEffectivePermissions(const TdxPSPDFSecurityOptions& security)
+{
+    uint8_t bits = security.Permissions & 63;
+    if (security.KeyLength == 0) {
+        bits &= uint8_t(~(dxPdfAllowPrintHighResolution | dxPdfAllowDocumentAssembly));
+        if (bits & dxPdfAllowPrint)
+            bits |= dxPdfAllowPrintHighResolution;
+        if (bits & dxPdfAllowChange)
+            bits |= dxPdfAllowDocumentAssembly;
+    }
+    return bits;
+}
+
+QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& options)
+{
+    TQpdfPass q;
+    qpdf_read_memory(q, "export", pdf.constData(), (unsigned long long)pdf.size(), "");
+    q.Check("read");
+    const qpdf_oh info = InfoDictionary(q);
+    SetInfo(q, info, "/Title", options.Title);
+    SetInfo(q, info, "/Author", options.Author);
+    SetInfo(q, info, "/Subject", options.Subject);
+    SetInfo(q, info, "/Keywords", options.Keywords);
+    SetInfo(q, info, "/Creator", options.Creator);
+    qpdf_init_write_memory(q);
+    q.Check("write");
+    qpdf_set_compress_streams(q, QPDF_TRUE);
+    if (options.Security.Enabled) {
+        const uint8_t bits = dxPSEffectivePermissions(options.Security);
+        const qpdf_r3_print_e print = !(bits & dxPdfAllowPrint)                  ? qpdf_r3p_none
+                                      : (bits & dxPdfAllowPrintHighResolution) ? qpdf_r3p_full
+                                                                               : qpdf_r3p_low;
+        const QByteArray user = options.Security.UserPassword.toUtf8();
+        const QByteArray owner = options.Security.OwnerPassword.toUtf8();
+        qpdf_set_r6_encryption_parameters2(q, user.constData(), owner.constData(), QPDF_TRUE,
+                                           (bits & dxPdfAllowCopy) ? QPDF_TRUE : QPDF_FALSE,
+                                           (bits & dxPdfAllowDocumentAssembly) ? QPDF_TRUE : QPDF_FALSE,
+                                           (bits & dxPdfAllowComment) ? QPDF_TRUE : QPDF_FALSE,
+                                           (bits & dxPdfAllowComment) ? QPDF_TRUE : QPDF_FALSE,
+                                           (bits & dxPdfAllowChange) ? QPDF_TRUE : QPDF_FALSE, print, QPDF_TRUE);
+        q.Check("encryption");
+    }
+    qpdf_write(q);
+    q.Check("write");
+    const size_t length = qpdf_get_buffer_length(q);
+    const unsigned char* buffer = qpdf_get_buffer(q);
+    if (!buffer || length == 0)
+        throw Exception(QStringLiteral("The PDF document could not be finished: nothing was written."));
+    return QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(length));
+}

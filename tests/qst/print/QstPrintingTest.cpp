@@ -1,0 +1,639 @@
+// The printing of questionnaires: the page setup and PDF options read from
+// the printing part (defaults, missing attributes, bad values), their
+// application to the print engine in millimetres and inches, the links of
+// the printable sheets with their pictures and charts, and the PDF export
+// (information, security, file names, nothing to export, a folder that
+// cannot be written), checked with qpdf and poppler's tools.
+
+#include "qst/core/QstTestSupport.h"
+#include "qst/core/QstxBuilder.h"
+#include "support/print/PdfTools.h"
+
+#include "common/crypto/SettingScrambler.h"
+#include "common/messages/MessageBoxPresenter.h"
+#include "qst/core/QstReader.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "qst/print/QstPrinting.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/print/dxPSCore.h"
+#include "spreadsheet/print/dxPSPreview.h"
+#include "spreadsheet/print/ssPrintingLink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Records the boxes and answers OK.
+class TBoxRecorder : public IMessageBoxPresenter {
+public:
+    int Show(const QString& text, const QString&, unsigned) override
+    {
+        Texts << text;
+        return IDOK;
+    }
+    QStringList Texts;
+};
+
+// The program's side of the printing, scripted.
+class THostDouble : public IQstPrintingHost {
+public:
+    bool EditPDFExportOptions(TQstPDFExportOptions& options, bool showPages, QWidget*) override
+    {
+        DialogRuns << showPages;
+        if (Confirm) {
+            options.Author = QStringLiteral("From the dialog");
+            options.PageRangeKind = RangeKind;
+            options.PageRanges = Ranges;
+        }
+        return Confirm;
+    }
+    QString ChoosePDFFile(const QString& proposed, const QString& filter, QWidget*) override
+    {
+        Proposed = proposed;
+        Filter = filter;
+        return Chosen;
+    }
+    void OpenExportedDocument(const QString& path, QWidget*) override { Opened << path; }
+
+    bool Confirm = true;
+    int RangeKind = 0;
+    QString Ranges;
+    QList<bool> DialogRuns;
+    QString Proposed, Filter, Chosen;
+    QStringList Opened;
+};
+
+// The page-setup dialog, scripted.
+class TPageSetupDouble : public IdxPSDialogs {
+public:
+    bool PageSetup(QPageLayout& layout, QWidget*) override
+    {
+        ++Runs;
+        if (!Confirm)
+            return false;
+        layout.setOrientation(QPageLayout::Landscape);
+        layout.setMargins(QMarginsF(20, 20, 20, 20));
+        return true;
+    }
+    bool PrintSetup(QPrinter&, QWidget*) override { return false; }
+    bool Confirm = true;
+    int Runs = 0;
+};
+
+// A folder where no new file can be written while it lives: read-only, or,
+// for the superuser whom no mode stops, any write past a few bytes fails.
+class TUnwritableFolder {
+public:
+    explicit TUnwritableFolder(const QString& folder) : m_folder(folder)
+    {
+        if (geteuid() != 0) {
+            QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            return;
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        rlimit small = m_limit;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TUnwritableFolder()
+    {
+        if (geteuid() != 0)
+            QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        else
+            setrlimit(RLIMIT_FSIZE, &m_limit);
+    }
+
+private:
+    QString m_folder;
+    rlimit m_limit{};
+};
+
+QByteArray Cells(int rows, const QByteArray& view = "printable=\"1\" grid=\"1\"")
+{
+    QByteArray xml = "<sheet><view " + view + "/><rows>";
+    for (int r = 1; r <= rows; ++r)
+        xml += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v t=\"3\">Name " + QByteArray::number(r) +
+               "</v></c><c c=\"2\"><v>" + QByteArray::number(r * 10) + "</v></c></row>";
+    return xml + "</rows></sheet>";
+}
+
+class QstPrinting : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        boxes = std::make_shared<TBoxRecorder>();
+        SetMessageBoxPresenter(boxes);
+        host = std::make_shared<THostDouble>();
+        SetQstPrintingHost(host);
+        log = std::make_unique<TQstLogCapture>(dir.filePath(QStringLiteral("module")));
+    }
+    void TearDown() override
+    {
+        SetQstPrintingHost(nullptr);
+        SetMessageBoxPresenter(nullptr);
+        SetPrintDialogs(nullptr);
+        log.reset();
+        QstLanguageTest::TearDown();
+    }
+    // Loads an archive that must load.
+    void Load(const QstxBuilder& archive)
+    {
+        QString message;
+        TQstReader reader(q, false);
+        ASSERT_TRUE(reader.LoadFromStream(archive.Pack(), message)) << message.toStdString();
+    }
+    static QstxBuilder Archive(const QByteArray& printing = QByteArray(), int rows = 30)
+    {
+        QstxBuilder a;
+        a.Sheets({QStringLiteral("Q1"), QStringLiteral("Q2")});
+        a.Parts["sheets/sheet0.xml"] = Cells(rows);
+        a.Parts["sheets/sheet1.xml"] = Cells(5);
+        if (!printing.isEmpty())
+            a.Parts["printing.xml"] = printing;
+        return a;
+    }
+    TQstPrintingSystem& Printing() { return TQstPrintingSystem::Of(q); }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    TQuestionnaire q{TQuestionnaire::Answer};
+    QTemporaryDir dir;
+    std::shared_ptr<TBoxRecorder> boxes;
+    std::shared_ptr<THostDouble> host;
+    std::unique_ptr<TQstLogCapture> log;
+};
+
+} // namespace
+
+// Without "PageSetup": A4, 12.7 mm margins, the page number and count at the
+// top right, the date printed at the bottom right.
+TEST_F(QstPrinting, WithoutPageSetupA4WithPageNumbersAndDate)
+{
+    InBoth([&](int language) {
+        Load(Archive("<printing/>"));
+        const TQstPrinterPageSetup& s = q.Printing().PageSetup;
+        EXPECT_EQ(s.DMPaper, 9);
+        EXPECT_EQ(s.Margins, QRect(QPoint(12700, 12700), QPoint(12700, 12700)));
+        EXPECT_EQ(s.ScaleFactor, 100);
+        EXPECT_EQ(s.ScaleMode, 1);
+        EXPECT_EQ(s.PrintHeader, 6350);
+        EXPECT_EQ(s.PageHeader.RightText, QStringList{QStringLiteral("Page [Page #]/[Total Pages]")});
+        EXPECT_EQ(s.PageFooter.RightText, QStringList{QStringLiteral("[Date Printed]")});
+        EXPECT_TRUE(s.PageHeader.LeftText.isEmpty() && s.PageFooter.CenterText.isEmpty());
+        EXPECT_EQ(s.PageHeader.Font.family(), QStringLiteral("Tahoma"));
+        EXPECT_EQ(s.PageHeader.Font.pointSize(), 8);
+        EXPECT_TRUE(q.Printing().PDFExportOptions.OpenDocumentAfterExport);
+        (void)language;
+    });
+    Printing().Units = QPageLayout::Millimeter;
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    TBasedxReportLink& link = *Printing().Links().front();
+    EXPECT_EQ(link.PageLayout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(link.PageLayout.margins(QPageLayout::Millimeter), QMarginsF(12.7, 12.7, 12.7, 12.7));
+    EXPECT_EQ(link.PageLayout.orientation(), QPageLayout::Portrait);
+    EXPECT_DOUBLE_EQ(link.HeaderDistance, 6.35);
+    if (!HaveTools({QStringLiteral("qpdf"), QStringLiteral("pdfinfo"), QStringLiteral("pdftotext"),
+                    QStringLiteral("pdffonts")}))
+        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    const QString pdf = Path(QStringLiteral("default.pdf"));
+    ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf)) << Printing().LastError.toStdString();
+    int code = -1;
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
+    EXPECT_EQ(code, 0);
+    const int pages = Info(pdf, QStringLiteral("Pages")).toInt();
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(Info(pdf, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
+    const QString date = dxPSDatePrintedText(QDate::currentDate());
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        QStringList lines;
+        for (const QString& line : PageText(pdf, page).split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines << line;
+        ASSERT_GE(lines.size(), 2);
+        const QString number = QStringLiteral("Page %1/%2").arg(page).arg(pages);
+        EXPECT_EQ(lines.first().trimmed(), number);
+        // At the top right and the bottom right of the A4 page (595 x 842 points).
+        const QRectF numberBox = WordBox(pdf, page, number.section(QLatin1Char(' '), 1));
+        EXPECT_GT(numberBox.left(), 595 / 2.0);
+        EXPECT_LT(numberBox.bottom(), 842 * 0.05);
+        EXPECT_EQ(lines.last().trimmed(), date);
+        const QRectF dateBox = WordBox(pdf, page, date);
+        EXPECT_GT(dateBox.left(), 595 / 2.0);
+        EXPECT_GT(dateBox.top(), 842 * 0.95);
+    }
+    const QString all = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char* text : {"Name 1", "Name 30", "300", "Name 5"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(text))) << text;
+    // Every font is embedded.
+    const QStringList fonts = RunTool(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(fonts.size(), 2);
+    for (int i = 2; i < fonts.size(); ++i)
+        EXPECT_TRUE(fonts[i].contains(QStringLiteral(" yes "))) << fonts[i].toStdString();
+}
+
+// A bare "PageSetup" reads every missing attribute as 0, and its header
+// and footer as empty; applying it keeps the document printable.
+TEST_F(QstPrinting, BarePageSetupReadsZeroes)
+{
+    Load(Archive("<printing><PageSetup/><PDFExportOptions><Security Enabled=\"1\"/></PDFExportOptions></printing>"));
+    const TQstPrinterPageSetup& s = q.Printing().PageSetup;
+    EXPECT_EQ(s.DMPaper, 0);
+    EXPECT_EQ(s.ScaleFactor, 0);
+    EXPECT_EQ(s.ScaleMode, 0);
+    EXPECT_EQ(s.FitToPagesByTall, 0);
+    EXPECT_FALSE(s.AutoSwapMargins || s.CenterOnPageH || s.CenterOnPageV);
+    EXPECT_EQ(s.PrintHeader, 0);
+    EXPECT_TRUE(s.Margins.isNull());
+    EXPECT_TRUE(s.PageHeader.RightText.isEmpty());
+    EXPECT_TRUE(s.PageFooter.RightText.isEmpty());
+    const TQstPDFExportOptions& o = q.Printing().PDFExportOptions;
+    EXPECT_FALSE(o.OpenDocumentAfterExport);
+    EXPECT_TRUE(o.Security.Enabled);
+    EXPECT_EQ(o.Security.KeyLength, 0);
+    EXPECT_EQ(o.Security.Permissions(), 0);
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    const TBasedxReportLink& link = *Printing().Links().front();
+    // Paper 0 is none the engine knows: A4, and the log says so; scale 0 prints at 100 %.
+    EXPECT_EQ(link.PageLayout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(link.ScalePercent, 100);
+    EXPECT_TRUE(log->lines.join(QLatin1Char('\n')).contains(QStringLiteral("unknown paper 0")));
+    EXPECT_TRUE(link.PageHeader.IsEmpty() && link.PageFooter.IsEmpty());
+}
+
+TEST_F(QstPrinting, HeaderAndFooterElementsAndPageSetupAttributes)
+{
+    Load(Archive("<printing><PageSetup DMPaper=\"8\" Orientation=\"1\" ScaleFactor=\"80\" ScaleMode=\"0\" "
+                 "PrintHeader=\"5000\" CenterOnPageH=\"1\"><Margins r=\"10000,20000,30000,15000\"/>"
+                 "<PageHeader CenterTextAlignY=\"2\"><CenterText>Line one\r\nLine two</CenterText>"
+                 "<font>Arial,0,12,1,FF</font></PageHeader><PageFooter/></PageSetup></printing>"));
+    const TQstPrinterPageSetup& s = q.Printing().PageSetup;
+    EXPECT_EQ(s.DMPaper, 8);
+    EXPECT_EQ(s.Margins, QRect(QPoint(10000, 20000), QPoint(30000, 15000)));
+    EXPECT_EQ(s.PageHeader.CenterText, (QStringList{QStringLiteral("Line one"), QStringLiteral("Line two")}));
+    EXPECT_EQ(s.PageHeader.CenterTextAlignY, 2);
+    EXPECT_EQ(s.PageHeader.RightTextAlignY, 0);
+    EXPECT_EQ(s.PageHeader.Font.pointSize(), 12);
+    EXPECT_TRUE(s.PageHeader.Font.bold());
+    Printing().Units = QPageLayout::Millimeter;
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    const TBasedxReportLink& link = *Printing().Links().front();
+    EXPECT_EQ(link.PageLayout.pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(link.PageLayout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(link.PageLayout.margins(QPageLayout::Millimeter), QMarginsF(10, 20, 30, 15));
+    EXPECT_EQ(link.ScalePercent, 80);
+    EXPECT_EQ(link.PageHeader.CenterText.size(), 2);
+}
+
+// The engine in inches keeps thousandths of an inch to the hundred.
+TEST_F(QstPrinting, InchesAndBack)
+{
+    const struct {
+        int32_t millimetres, inches, back;
+    } cases[] = {{12700, 500, 12700}, {25400, 1000, 25400}, {0, 0, 0}, {-12700, -500, -12700}, {6350, 300, 7600},
+                 {1000, 0, 0}, {2147483647, 84546600, 2147483600}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QstMillimetresToInches(c.millimetres), c.inches) << c.millimetres;
+        EXPECT_EQ(QstInchesToMillimetres(c.inches), c.back) << c.inches;
+    }
+    Load(Archive("<printing/>"));
+    Printing().Units = QPageLayout::Inch;
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    TBasedxReportLink& link = *Printing().Links().front();
+    EXPECT_EQ(link.PageLayout.units(), QPageLayout::Inch);
+    EXPECT_EQ(link.PageLayout.margins(QPageLayout::Inch), QMarginsF(0.5, 0.5, 0.5, 0.5));
+    // Read back, the inches give the stored thousandths of a millimetre again.
+    q.Printing().PageSetup.Margins = QRect();
+    Printing().ReadBackPageSetup(link);
+    EXPECT_EQ(q.Printing().PageSetup.Margins, QRect(QPoint(12700, 12700), QPoint(12700, 12700)));
+}
+
+// Values no printer takes: they print within bounds and the log says so.
+TEST_F(QstPrinting, BadPageSetupValuesStayWithinBounds)
+{
+    Load(Archive("<printing><PageSetup DMPaper=\"9999\" ScaleFactor=\"10000\" ScaleMode=\"0\" PrintHeader=\"-5\" "
+                 "PrintFooter=\"99999999\"><Margins r=\"-5000,-5000,900000,-1\"/></PageSetup></printing>"));
+    Printing().Units = QPageLayout::Millimeter;
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    TBasedxReportLink& link = *Printing().Links().front();
+    EXPECT_EQ(link.PageLayout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(link.ScalePercent, 500);
+    const QMarginsF m = link.PageLayout.margins(QPageLayout::Millimeter);
+    EXPECT_EQ(m.left(), 0);
+    EXPECT_EQ(m.top(), 0);
+    EXPECT_LT(m.right(), 210 * 0.5);
+    EXPECT_GE(link.HeaderDistance, 0);
+    EXPECT_LT(link.FooterDistance, 297 * 0.5);
+    const QString lines = log->lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("unknown paper 9999")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("scale factor 10000")));
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    EXPECT_TRUE(Printing().ExportToPDF(nullptr, Path(QStringLiteral("bad.pdf"))));
+    EXPECT_GT(Printing().Printer().PageCount(), 0);
+}
+
+// Only visible sheets with their printable flag print; with one sheet asked, that one alone.
+TEST_F(QstPrinting, PrintableSheetsAndNothingToExport)
+{
+    QstxBuilder a = Archive();
+    a.Sheets({QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3")});
+    a.Parts["sheets/sheet0.xml"] = Cells(3);
+    a.Parts["sheets/sheet1.xml"] = Cells(3, "printable=\"0\"");
+    a.Parts["sheets/sheet2.xml"] = Cells(3, "printable=\"1\" hidden=\"1\"");
+    Load(a);
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    ASSERT_EQ(Printing().Links().size(), 1u);
+    EXPECT_EQ(Printing().Links().front()->Sheet()->Name(), QStringLiteral("Q1"));
+    auto* q2 = static_cast<TQstSheet*>(q.Workbook().GetSheet(1));
+    EXPECT_FALSE(Printing().PrepareLinks(q2));
+
+    InBoth([&](int language) {
+        boxes->Texts.clear();
+        const QString pdf = Path(QStringLiteral("nothing.pdf"));
+        EXPECT_FALSE(Printing().ExportToPDF(q2, pdf));
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(boxes->Texts, QStringList{language == lgFrench ? QStringLiteral("Rien à exporter.")
+                                                                 : QStringLiteral("Nothing to export.")});
+        boxes->Texts.clear();
+        Printing().Preview(q2);
+        EXPECT_EQ(boxes->Texts, QStringList{language == lgFrench ? QStringLiteral("Rien à imprimer.")
+                                                                 : QStringLiteral("Nothing to print.")});
+    });
+    EXPECT_TRUE(host->Opened.isEmpty());
+}
+
+TEST_F(QstPrinting, FileNamesTakeThePdfExtension)
+{
+    const struct {
+        const char* given;
+        const char* expected;
+    } cases[] = {{"report.txt", "report.pdf"},       {"report", "report.pdf"},      {"report.PDF", "report.pdf"},
+                 {"a.b.c", "a.b.pdf"},               {"dir.v2/report", "dir.v2/report.pdf"},
+                 {"dir/report.", "dir/report.pdf"},  {"/tmp/x.pdf", "/tmp/x.pdf"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QstPDFFileName(QString::fromUtf8(c.given)), QString::fromUtf8(c.expected)) << c.given;
+
+    Load(Archive("<printing><PDFExportOptions OpenDocumentAfterExport=\"1\"/></printing>"));
+    ASSERT_TRUE(Printing().ExportToPDF(nullptr, Path(QStringLiteral("report.txt"))));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("report.pdf"))));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("report.txt"))));
+    // Open after export hands over that file, and only it.
+    EXPECT_EQ(host->Opened, QStringList{Path(QStringLiteral("report.pdf"))});
+
+    // Without a name the user picks one; giving up writes nothing.
+    host->Chosen.clear();
+    EXPECT_FALSE(Printing().ExportToPDF(nullptr, QString()));
+    EXPECT_EQ(host->Filter, QStringLiteral("Document PDF (*.pdf)|*.pdf"));
+    EXPECT_TRUE(host->Proposed.endsWith(QStringLiteral(".pdf")));
+    host->Chosen = Path(QStringLiteral("chosen.doc"));
+    EXPECT_TRUE(Printing().ExportToPDF(nullptr, QString()));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("chosen.pdf"))));
+    EXPECT_EQ(host->Opened.size(), 2);
+}
+
+// The stored passwords are deciphered as enciphered settings are; one that
+// cannot be deciphered is empty. No password reaches a message or the log.
+TEST_F(QstPrinting, SecurityFromThePrintingPartAndAFolderThatCannotBeWritten)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+    const QByteArray user = ScrambleSettingValue(QStringLiteral("s3cret-user")).toUtf8();
+    const QByteArray owner = ScrambleSettingValue(QStringLiteral("s3cret-owner")).toUtf8();
+    ASSERT_FALSE(user.isEmpty());
+    Load(Archive("<printing><PDFExportOptions OpenDocumentAfterExport=\"0\"><Author>Ana</Author>"
+                 "<Keywords>k1, k2</Keywords><Creator>Campaign 7</Creator><Subject>S</Subject>"
+                 "<Security Enabled=\"1\" KeyLength=\"0\" AllowPrint=\"1\" AllowContentCopy=\"0\">"
+                 "<UserPassword>" + user + "</UserPassword><OwnerPassword>" + owner +
+                 "</OwnerPassword></Security></PDFExportOptions></printing>"));
+    const TQstPDFExportOptions& o = q.Printing().PDFExportOptions;
+    EXPECT_EQ(o.Security.UserPassword, QStringLiteral("s3cret-user"));
+    EXPECT_EQ(o.Security.OwnerPassword, QStringLiteral("s3cret-owner"));
+    EXPECT_EQ(o.Security.Permissions(), qpdfAllowPrint);
+    const QString pdf = Path(QStringLiteral("secure.pdf"));
+    ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf));
+    const QStringList upw{QStringLiteral("-upw"), QStringLiteral("s3cret-user")};
+    EXPECT_TRUE(Info(pdf, QStringLiteral("Encrypted"), upw).startsWith(QStringLiteral("yes")));
+    EXPECT_TRUE(Info(pdf, QStringLiteral("Encrypted"), upw).contains(QStringLiteral("AES-256")));
+    EXPECT_TRUE(Info(pdf, QStringLiteral("Encrypted"), upw).contains(QStringLiteral("copy:no")));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Author"), upw), QStringLiteral("Ana"));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Keywords"), upw), QStringLiteral("k1, k2"));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Creator"), upw), QStringLiteral("Campaign 7"));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Page size"), upw), QStringLiteral("595 x 842 pts (A4)"));
+    EXPECT_TRUE(PageText(pdf, 1, upw).contains(QStringLiteral("Name 1")));
+
+    // A read-only folder (for a user the folder's mode cannot stop, a disk
+    // that is full): the export fails with a message, the old file stays.
+    QDir(dir.path()).mkdir(QStringLiteral("locked"));
+    const QString locked = Path(QStringLiteral("locked/old.pdf"));
+    {
+        QFile old(locked);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old bytes");
+    }
+    boxes->Texts.clear();
+    {
+        TUnwritableFolder unwritable(Path(QStringLiteral("locked")));
+        EXPECT_FALSE(Printing().ExportToPDF(nullptr, locked));
+    }
+    QFile old(locked);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old bytes"));
+    EXPECT_EQ(boxes->Texts.size(), 1);
+    const QString said = boxes->Texts.join(QLatin1Char('\n')) + log->lines.join(QLatin1Char('\n'));
+    EXPECT_FALSE(said.contains(QStringLiteral("s3cret")));
+
+    // Undecipherable passwords are empty ones.
+    Load(Archive("<printing><PDFExportOptions><Security Enabled=\"1\"><UserPassword>not*base64!</UserPassword>"
+                 "<OwnerPassword>QUJD</OwnerPassword></Security></PDFExportOptions></printing>"));
+    EXPECT_TRUE(q.Printing().PDFExportOptions.Security.UserPassword.isEmpty());
+    EXPECT_TRUE(q.Printing().PDFExportOptions.Security.OwnerPassword.isEmpty());
+}
+
+// Pictures and charts are drawn on the pages they cross, each clipped to
+// what of it the page holds.
+TEST_F(QstPrinting, PicturesAndChartsOnEveryPageTheyCross)
+{
+    // The chart groups the program registers at start-up.
+    const bool made = TssChartGraphicFactory::Instance() == nullptr;
+    if (made)
+        TssChartGraphicFactory::Create();
+    struct TFree {
+        bool Made;
+        ~TFree()
+        {
+            if (Made)
+                TssChartGraphicFactory::Free();
+        }
+    } freeFactory{made};
+    QstxBuilder a = Archive(QByteArray(), 120);
+    a.Sheets({QStringLiteral("Q1")});
+    QByteArray sheet = Cells(120);
+    sheet.replace("</sheet>", "<charts><chart target=\"../charts/chart1.xml\" zorder=\"2\">"
+                              "<sizesinfo type=\"1\" topLeft=\"3,40\" w=\"3000000\" h=\"4000000\"/></chart></charts></sheet>");
+    a.Parts["sheets/sheet0.xml"] = sheet;
+    a.Extra.push_back({"charts/chart1.xml",
+                       "<chartSpace><chart><plotArea><barChart>"
+                       "<ser><idx val=\"0\"/><order val=\"0\"/>"
+                       "<spPr><solidFill><srgbClr val=\"2050C0\"/></solidFill></spPr>"
+                       "<val><numRef><f>Q1!$B$1:$B$6</f></numRef></val></ser>"
+                       "<axId val=\"1\"/><axId val=\"2\"/></barChart>"
+                       "<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+                       "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></valAx>"
+                       "</plotArea></chart></chartSpace>"});
+    Load(a);
+    auto* qs = static_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    ASSERT_EQ(qs->Charts().size(), 1u);
+    // A red picture on column 6 from row 30, tall enough to cross the first page's end.
+    ISheetPicturePtr picture = qs->CreatePicture();
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::OneCell;
+    anchor.From = ssPoint(6, 30);
+    anchor.Width = 100 * 9525;
+    anchor.Height = 800 * 9525;
+    picture->SetAnchor(anchor);
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    picture->SetGraphic(red);
+    picture->SetZOrder(1);
+    qs->Pictures().push_back(picture);
+
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    TCustomdxGridSheetReportLink& link = *Printing().Links().front();
+    const int pages = int(link.Pages().size());
+    ASSERT_GE(pages, 3);
+    auto render = [&](int page, bool withDrawings, int& red) {
+        QImage image(800, 1150, QImage::Format_ARGB32);
+        // Grey, so that the chart's white fill shows as well as its lines.
+        image.fill(QColor(200, 200, 200));
+        auto hook = link.OnCustomDrawPage;
+        if (!withDrawings)
+            link.OnCustomDrawPage = nullptr;
+        {
+            QPainter painter(&image);
+            link.RenderPage(painter, QRectF(0, 0, 800, 1150), 72, page, false);
+        }
+        link.OnCustomDrawPage = hook;
+        red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += image.pixelColor(x, y) == QColor(Qt::red);
+        return image;
+    };
+    std::vector<int> redPixels(size_t(pages), 0), changed(size_t(pages), 0);
+    for (int page = 0; page < pages; ++page) {
+        int ignored = 0;
+        const QImage with = render(page, true, redPixels[size_t(page)]);
+        const QImage without = render(page, false, ignored);
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                changed[size_t(page)] += with.pixel(x, y) != without.pixel(x, y);
+    }
+    // The picture is on the first two pages only, cut at the page's end.
+    EXPECT_GT(redPixels[0], 1000);
+    EXPECT_GT(redPixels[1], 1000);
+    for (int page = 2; page < pages; ++page)
+        EXPECT_EQ(redPixels[size_t(page)], 0) << page;
+    // The chart (rows 40 to about 60) is drawn on both pages it crosses.
+    EXPECT_GT(changed[0] - redPixels[0], 500);
+    EXPECT_GT(changed[1] - redPixels[1], 500);
+    if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR")) {
+        q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+        EXPECT_TRUE(Printing().ExportToPDF(nullptr, qEnvironmentVariable("HX_SCREENSHOT_DIR") + QStringLiteral("/drawings.pdf")));
+    }
+}
+
+// The preview's PDF command runs the export with the options dialog (its
+// page tab shown); the page-setup dialog's answer is read back.
+TEST_F(QstPrinting, PreviewExportsThroughTheOptionsDialogAndPageSetupReadsBack)
+{
+    Load(Archive("<printing/>"));
+    host->Chosen = Path(QStringLiteral("from-preview"));
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = dynamic_cast<TdxPSPreviewWindow*>(w)) {
+                seen = true;
+                QAction* pdf = preview->Command(QStringLiteral("exportToPdf"));
+                EXPECT_NE(pdf, nullptr);
+                if (pdf)
+                    pdf->trigger();
+                preview->reject();
+            }
+    });
+    Printing().Preview(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(host->DialogRuns, QList<bool>{true});
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("from-preview.pdf"))));
+    EXPECT_EQ(q.Printing().PDFExportOptions.Author, QStringLiteral("From the dialog"));
+    const int total = Printing().Printer().PageCount();
+    ASSERT_GE(total, 2);
+    if (HaveTools())
+        EXPECT_EQ(Info(Path(QStringLiteral("from-preview.pdf")), QStringLiteral("Pages")).toInt(), total);
+
+    // The pages chosen in the dialog: the page shown, or ranges; ranges past
+    // the document say so and write nothing.
+    const struct {
+        int kind;
+        const char* ranges;
+        const char* file;
+        int pages;
+    } choices[] = {{1, "", "current", 1}, {2, "2", "second", 1}, {2, "1-2", "both", 2}, {2, "99", "none", 0}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.file);
+        host->RangeKind = choice.kind;
+        host->Ranges = QString::fromLatin1(choice.ranges);
+        host->Chosen = Path(QString::fromLatin1(choice.file));
+        boxes->Texts.clear();
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* preview = dynamic_cast<TdxPSPreviewWindow*>(w)) {
+                    preview->Command(QStringLiteral("exportToPdf"))->trigger();
+                    preview->reject();
+                }
+        });
+        Printing().Preview(nullptr);
+        const QString pdf = host->Chosen + QStringLiteral(".pdf");
+        EXPECT_EQ(QFile::exists(pdf), choice.pages > 0);
+        if (choice.pages == 0)
+            EXPECT_EQ(boxes->Texts, QStringList{QStringLiteral("Invalid page ranges")});
+        else if (HaveTools())
+            EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), choice.pages);
+    }
+
+    // The options dialog alone (without its page tab); cancelled, nothing changes.
+    host->Confirm = false;
+    q.Printing().PDFExportOptions.Author = QStringLiteral("kept");
+    EXPECT_FALSE(Printing().PDFExportSetup(nullptr));
+    EXPECT_EQ(host->DialogRuns.last(), false);
+    EXPECT_EQ(q.Printing().PDFExportOptions.Author, QStringLiteral("kept"));
+
+    auto dialogs = std::make_shared<TPageSetupDouble>();
+    SetPrintDialogs(dialogs);
+    dialogs->Confirm = false;
+    EXPECT_FALSE(Printing().PageSetup(nullptr));
+    EXPECT_EQ(q.Printing().PageSetup.Orientation, 0);
+    dialogs->Confirm = true;
+    Printing().Units = QPageLayout::Millimeter;
+    EXPECT_TRUE(Printing().PageSetup(nullptr));
+    EXPECT_EQ(q.Printing().PageSetup.Orientation, 1);
+    EXPECT_EQ(q.Printing().PageSetup.Margins, QRect(QPoint(20000, 20000), QPoint(20000, 20000)));
+    EXPECT_EQ(dialogs->Runs, 2);
+}

@@ -1,0 +1,284 @@
+// Page headers and footers numbered across a composition, the hook after a
+// page's cells, and the finishing of an exported PDF by qpdf: information,
+// AES-256 encryption for both key lengths, and the six permissions.
+
+#include "support/OnDemandLibraryChecks.h"
+#include "support/print/PdfTools.h"
+#include "spreadsheet/print/PrintFixture.h"
+#include "spreadsheet/print/dxPSPdf.h"
+
+#include <qpdf/qpdf-c.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PageTitles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveTools({QStringLiteral("qpdf"), QStringLiteral("pdfinfo"), QStringLiteral("pdftotext")}))
+            GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+    static void Title(TBasedxReportLink& link)
+    {
+        link.PageHeader.RightText = {QStringLiteral("Page [Page #]/[Total Pages]")};
+        link.PageFooter.RightText = {QStringLiteral("[Date Printed]")};
+        link.PageHeader.Font.setPointSize(8);
+        link.PageFooter.Font.setPointSize(8);
+        link.HeaderDistance = link.FooterDistance = 6.35;
+        link.PageLayout.setMargins(QMarginsF(12.7, 12.7, 12.7, 12.7));
+    }
+    QTemporaryDir dir;
+};
+
+QStringList NonEmptyLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines;
+}
+
+} // namespace
+
+TEST(PageTitleFields, AreReplacedWherePresent)
+{
+    const TdxPSPageNumbers numbers{3, 7, QDate(2026, 3, 4)};
+    const struct {
+        const char* text;
+        QString expected;
+    } cases[] = {
+        {"Page [Page #]/[Total Pages]", QStringLiteral("Page 3/7")},
+        {"[page #] of [TOTAL PAGES]", QStringLiteral("3 of 7")},
+        {"[Date Printed]", dxPSDatePrintedText(QDate(2026, 3, 4))},
+        {"no field [Page]", QStringLiteral("no field [Page]")},
+        {"", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dxPSExpandPageTitle(QString::fromUtf8(c.text), numbers), c.expected) << c.text;
+    EXPECT_FALSE(dxPSDatePrintedText(QDate(2026, 3, 4)).isEmpty());
+    EXPECT_TRUE(dxPSDatePrintedText(QDate()).isEmpty());
+}
+
+// Two sheets in one composition: pages are numbered across both, the number
+// at the top right of each page and the date at its bottom right.
+TEST_F(PageTitles, NumberedAcrossTheCompositionTopRightAndDatedBottomRight)
+{
+    TPrintFixture first, second;
+    BuildShowcase(first, 90, 6);
+    BuildShowcase(second, 20, 4);
+    TdxComponentPrinter printer;
+    for (TPrintFixture* f : {&first, &second}) {
+        TBasedxReportLink* link = f->AddLink(printer);
+        Title(*link);
+        printer.Composition().Add(link);
+    }
+    printer.DatePrinted = QDate(2026, 3, 4);
+    const QString date = dxPSDatePrintedText(printer.DatePrinted);
+    const int total = printer.PageCount();
+    ASSERT_GE(total, 3);
+    const QString pdf = dir.filePath(QStringLiteral("titles.pdf"));
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(pdf, error)) << error.toStdString();
+    EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), total);
+    for (int page = 1; page <= total; ++page) {
+        SCOPED_TRACE(page);
+        const QStringList lines = NonEmptyLines(PageText(pdf, page));
+        ASSERT_GE(lines.size(), 2);
+        const QString number = QStringLiteral("Page %1/%2").arg(page).arg(total);
+        EXPECT_TRUE(lines.first().trimmed() == number) << lines.first().toStdString();
+        EXPECT_TRUE(lines.last().trimmed() == date) << lines.last().toStdString();
+        // At the top right and the bottom right of the A4 page (595 x 842 points).
+        const QRectF numberBox = WordBox(pdf, page, number.section(QLatin1Char(' '), 1));
+        EXPECT_GT(numberBox.left(), 595 / 2.0);
+        EXPECT_LT(numberBox.bottom(), 842 * 0.05);
+        const QRectF dateBox = WordBox(pdf, page, date);
+        EXPECT_GT(dateBox.left(), 595 / 2.0);
+        EXPECT_GT(dateBox.top(), 842 * 0.95);
+    }
+}
+
+// The hook runs once per page after the cells, with the painter in report
+// units and the page's body where the cells went.
+TEST_F(PageTitles, HookAfterTheCellsOfEachPage)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 60, 3);
+    TdxComponentPrinter printer;
+    TBasedxReportLink* link = f.AddLink(printer);
+    std::vector<int> pages;
+    QPoint centre;
+    link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo& info) {
+        pages.push_back(info.PageIndex);
+        ASSERT_NE(info.Page, nullptr);
+        EXPECT_GT(info.BodyRect.width(), 0);
+        EXPECT_GT(info.DeviceScale, 0);
+        info.Painter->fillRect(info.BodyRect, Qt::red);
+        centre = info.Painter->worldTransform().map(info.BodyRect.center()).toPoint();
+    };
+    const int count = int(link->Pages().size());
+    ASSERT_GE(count, 2);
+    QImage image(1200, 1700, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        link->RenderPage(painter, QRectF(0, 0, 1200, 1700), 96, 1, false);
+    }
+    ASSERT_EQ(pages, std::vector<int>{1});
+    // Drawn over the cells: the body's middle is the hook's colour.
+    ASSERT_TRUE(image.rect().contains(centre));
+    EXPECT_EQ(image.pixelColor(centre), QColor(Qt::red));
+}
+
+TEST(PageRanges, ParsedAgainstThePageCount)
+{
+    const struct {
+        const char* text;
+        int total;
+        bool ok;
+        std::vector<int> pages;
+    } cases[] = {
+        {"1,3-5", 6, true, {1, 3, 4, 5}}, {"5-3,1,1", 6, true, {1, 3, 4, 5}}, {"2", 2, true, {2}},
+        {"7", 6, false, {}},              {"0", 6, false, {}},               {"1-2-3", 6, false, {}},
+        {"a", 6, false, {}},              {"", 6, false, {}},                {",,", 6, false, {}},
+        {"1", 0, false, {}},              {"1-99999999999", 6, false, {}},
+    };
+    for (const auto& c : cases) {
+        QList<int> pages{42};
+        EXPECT_EQ(dxPSParsePageRanges(QString::fromUtf8(c.text), c.total, pages), c.ok) << c.text;
+        // Compared as vectors: Qt compares two empty lists through memcmp of null.
+        EXPECT_EQ(std::vector<int>(pages.cbegin(), pages.cend()), c.pages) << c.text;
+    }
+}
+
+// Some pages alone keep the numbers they have in the whole composition.
+TEST_F(PageTitles, ChosenPagesKeepTheirNumbers)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 90, 6);
+    TdxComponentPrinter printer;
+    Title(*f.AddLink(printer));
+    const int total = printer.PageCount();
+    ASSERT_GE(total, 3);
+    TdxPSPDFExportOptions options;
+    options.Pages = {2, total};
+    const QString pdf = dir.filePath(QStringLiteral("some.pdf"));
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(pdf, options, error)) << error.toStdString();
+    EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), 2);
+    EXPECT_TRUE(PageText(pdf, 1).contains(QStringLiteral("Page 2/%1").arg(total)));
+    EXPECT_TRUE(PageText(pdf, 2).contains(QStringLiteral("Page %1/%1").arg(total)));
+}
+
+TEST(Libqpdf, LoadsWithEveryEntryPoint)
+{
+    ExpectLoadsWithEveryEntryPoint(Libqpdf(), "qpdf_init", reinterpret_cast<void*>(&qpdf_init));
+}
+
+namespace {
+
+// qpdf's report of a file's encryption, read with the owner password.
+QString Encryption(const QString& pdf, const QString& owner)
+{
+    return RunTool(QStringLiteral("qpdf"),
+                   {QStringLiteral("--show-encryption"), QStringLiteral("--password=") + owner, pdf});
+}
+
+bool Allowed(const QString& report, const char* what)
+{
+    return report.contains(QString::fromLatin1(what) + QStringLiteral(": allowed"));
+}
+
+} // namespace
+
+// Both key lengths write AES-256 (R6): RC4 keys of 40 or 128 bits are broken
+// in seconds. The permissions follow the six flags; with the 40-bit key the
+// two it could not refuse follow printing and changing, as they did.
+TEST_F(PageTitles, SecurityIsAes256WithThePermissionsAsked)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 10, 3);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    const struct {
+        int keyLength;
+        uint8_t bits;
+        bool printLow, printHigh, extract, assemble, annotate, modifyOther;
+    } cases[] = {
+        {1, 63, true, true, true, true, true, true},
+        {1, dxPdfAllowPrint, true, false, false, false, false, false},
+        {1, dxPdfAllowPrint | dxPdfAllowPrintHighResolution, true, true, false, false, false, false},
+        {1, dxPdfAllowCopy | dxPdfAllowComment, false, false, true, false, true, false},
+        {1, dxPdfAllowChange | dxPdfAllowDocumentAssembly, false, false, false, true, false, true},
+        {0, dxPdfAllowPrint | dxPdfAllowChange, true, true, false, true, false, true},
+        {0, dxPdfAllowPrintHighResolution | dxPdfAllowDocumentAssembly, false, false, false, false, false, false},
+        {0, 0, false, false, false, false, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key length " << c.keyLength << ", bits " << int(c.bits));
+        TdxPSPDFExportOptions options;
+        options.Author = QStringLiteral("Ana Ömer");
+        options.Subject = QStringLiteral("Survey");
+        options.Keywords = QStringLiteral("survey, 2026");
+        options.Creator = QStringLiteral("HXClient test");
+        options.Security.Enabled = true;
+        options.Security.UserPassword = QStringLiteral("user-pw");
+        options.Security.OwnerPassword = QStringLiteral("owner-pw");
+        options.Security.KeyLength = c.keyLength;
+        options.Security.Permissions = c.bits;
+        const QString pdf = dir.filePath(QStringLiteral("secure%1.pdf").arg(n++));
+        QString error;
+        ASSERT_TRUE(printer.ExportToPDF(pdf, options, error)) << error.toStdString();
+        int code = -1;
+        RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("--password=user-pw"), pdf}, &code);
+        EXPECT_EQ(code, 0);
+        const QStringList upw{QStringLiteral("-upw"), QStringLiteral("user-pw")};
+        EXPECT_TRUE(Info(pdf, QStringLiteral("Encrypted"), upw).startsWith(QStringLiteral("yes")));
+        EXPECT_TRUE(Info(pdf, QStringLiteral("Encrypted"), upw).contains(QStringLiteral("AES-256")));
+        // Without a password nothing is read.
+        EXPECT_TRUE(Info(pdf, QStringLiteral("Pages")).isEmpty());
+        EXPECT_EQ(Info(pdf, QStringLiteral("Author"), upw), options.Author);
+        EXPECT_EQ(Info(pdf, QStringLiteral("Subject"), upw), options.Subject);
+        EXPECT_EQ(Info(pdf, QStringLiteral("Keywords"), upw), options.Keywords);
+        EXPECT_EQ(Info(pdf, QStringLiteral("Creator"), upw), options.Creator);
+        const QString report = Encryption(pdf, QStringLiteral("owner-pw"));
+        EXPECT_TRUE(report.contains(QStringLiteral("R = 6"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("stream encryption method: AESv3"))) << report.toStdString();
+        EXPECT_EQ(Allowed(report, "print low resolution"), c.printLow) << report.toStdString();
+        EXPECT_EQ(Allowed(report, "print high resolution"), c.printHigh);
+        EXPECT_EQ(Allowed(report, "extract for any purpose"), c.extract);
+        EXPECT_EQ(Allowed(report, "modify document assembly"), c.assemble);
+        EXPECT_EQ(Allowed(report, "modify annotations"), c.annotate);
+        EXPECT_EQ(Allowed(report, "modify other"), c.modifyOther);
+    }
+}
+
+// Without security: the information only, no encryption, fonts embedded.
+TEST_F(PageTitles, InformationWithoutSecurity)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 10, 3);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    TdxPSPDFExportOptions options;
+    options.Author = QStringLiteral("Author");
+    options.Keywords = QStringLiteral("k1 k2");
+    const QString pdf = dir.filePath(QStringLiteral("plain.pdf"));
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(pdf, options, error)) << error.toStdString();
+    EXPECT_EQ(Info(pdf, QStringLiteral("Encrypted")), QStringLiteral("no"));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Author")), QStringLiteral("Author"));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Keywords")), QStringLiteral("k1 k2"));
+    EXPECT_EQ(Info(pdf, QStringLiteral("Creator")), QStringLiteral("HXClient"));
+    // A document qpdf cannot read fails with its reason and writes nothing.
+    EXPECT_THROW(dxPSFinishPDF(QByteArray("%PDF-1.4 not really"), options), Exception);
+}
