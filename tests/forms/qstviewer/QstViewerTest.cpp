@@ -446,3 +446,78 @@ TEST_F(QstViewerTest, CaptionsInFrenchAndEnglish)
 }
 
 } // namespace
+
+namespace {
+
+// The row of `sheet` whose first column reads `text` (1-based), or 0.
+int RowReading(TssSheet* sheet, const QString& text)
+{
+    for (int row = 1; row <= 40; ++row)
+        if (sheet->GetCellEditText(1, row) == text)
+            return row;
+    return 0;
+}
+
+QByteArray DemoFile(const QString& name)
+{
+    QFile file(QStringLiteral(HX_DEMO_QSTX_DIR "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// Every demo questionnaire opens in the viewer: the models empty, each
+// answer filled in with its entity, its lines and their total.
+TEST_F(QstViewerTest, EveryDemoQuestionnaireOpensFilledIn)
+{
+    const struct {
+        const char* file;
+        QStringList sheets;
+        const char* entity;
+        QStringList firstColumn; // the first pattern's lines, or the head counts
+        double total;
+        const char* investment; // the first investment line, or none
+    } cases[] = {
+        {"models/budget-2027.qstx", {"Fonctionnement", "Investissements"}, "", {}, 0, nullptr},
+        {"models/effectifs.qstx", {"Effectifs"}, "", {}, 0, nullptr},
+        {"answers/budget-2026-06-E01.qstx", {"Fonctionnement", "Investissements"}, "E01", {"Personnel", "Locaux"},
+         120000, "Atelier"},
+        {"answers/budget-2026-06-E02-a.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+         97000, nullptr},
+        {"answers/budget-2026-06-E02-b.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+         97000, "Machines"},
+        {"answers/budget-2026-06-E03-late.qstx", {"Fonctionnement", "Investissements"}, "E03", {"Personnel"}, 41000,
+         "Informatique"},
+        {"answers/budget-2026-12-E01.qstx", {"Fonctionnement", "Investissements"}, "E01", {"Personnel", "Locaux"},
+         125000.5, "Atelier"},
+        {"answers/budget-2026-12-E02.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+         98000, "Production"},
+        {"answers/effectifs-2026-09-E01.qstx", {"Effectifs"}, "E01", {}, 196, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_boxes->Texts.clear();
+        ASSERT_TRUE(Open(DemoFile(QString::fromLatin1(c.file)), nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+        QStringList names;
+        for (int i = 0; i < workbook.GetSheetCount(); ++i)
+            names << workbook.GetSheet(i)->Name();
+        EXPECT_EQ(names, c.sheets);
+        TssSheet* first = workbook.GetSheet(0);
+        EXPECT_EQ(first->GetCellEditText(2, 2), QString::fromUtf8(c.entity));
+        for (int line = 0; line < c.firstColumn.size(); ++line)
+            EXPECT_EQ(first->GetCellEditText(1, 5 + line), c.firstColumn[line]);
+        if (QString::fromLatin1(c.file).startsWith(QStringLiteral("answers/"))) {
+            const int total = RowReading(first, QStringLiteral("Total"));
+            ASSERT_GT(total, 0);
+            ASSERT_NE(first->GetValue(2, total), nullptr);
+            EXPECT_DOUBLE_EQ(first->GetValue(2, total)->AsNumber(), c.total);
+        }
+        if (c.investment)
+            EXPECT_EQ(workbook.GetSheet(1)->GetCellEditText(1, 3), QString::fromUtf8(c.investment));
+        EXPECT_EQ(Shown(Viewer().acPrevPage), c.sheets.size() > 1);
+        EXPECT_EQ(Shown(Viewer().acExportToXLSX), c.sheets.size() > 1);
+        delete m_viewer.data();
+    }
+}
+
+} // namespace
