@@ -520,4 +520,23 @@ TEST_F(QstViewerTest, EveryDemoQuestionnaireOpensFilledIn)
     }
 }
 
+// The fake serves the packed archives: every demo answer it holds opens filled in.
+TEST_F(QstViewerTest, EveryAnswerTheDemoServerHoldsOpensInTheViewer)
+{
+    const QList<QByteArray> documents = m_oracle.WithState([](TFakeHxState& s) {
+        QList<QByteArray> found;
+        for (const auto& [id, answer] : s.Table(FakeKind::Answers))
+            if (answer.contains(QStringLiteral("File")))
+                found << QByteArray::fromBase64(answer.value(QStringLiteral("Data")).toString().toLatin1());
+        return found;
+    });
+    ASSERT_GE(documents.size(), 7);
+    for (const QByteArray& document : documents) {
+        m_boxes->Texts.clear();
+        ASSERT_TRUE(Open(document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        EXPECT_FALSE(Viewer().Questionnaire().Workbook().GetSheet(0)->GetCellEditText(2, 2).isEmpty());
+        delete m_viewer.data();
+    }
+}
+
 } // namespace
