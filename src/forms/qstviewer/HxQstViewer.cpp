@@ -84,8 +84,11 @@ TfrmHxQstViewer::TfrmHxQstViewer(TfrmHxQstViewerOwner* owner) : TfrmQstViewer(ow
     tbMain->addAction(m_validateMenu);
     tbMain->addAction(m_invalidateMenu);
     for (QAction* menu : {m_validateMenu, m_invalidateMenu})
-        if (auto* button = qobject_cast<QToolButton*>(tbMain->widgetForAction(menu)))
+        if (auto* button = qobject_cast<QToolButton*>(tbMain->widgetForAction(menu))) {
+            // The two menus say what they do on the bar itself.
             button->setPopupMode(QToolButton::InstantPopup);
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
     tbMain->addAction(acExportToXLSX);
     tbMain->addSeparator();
     tbMain->addAction(acClose);

@@ -49,7 +49,8 @@ TfrmQstViewer::TfrmQstViewer(QWidget* parent) : QMainWindow(parent)
     tbMain = addToolBar(QString());
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setMovable(false);
-    tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Icons with their hints: every command fits on the bar.
+    tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const auto make = [this](const char* name, QStyle::StandardPixmap icon, void (TfrmQstViewer::*slot)()) {
         auto* action = new QAction(style()->standardIcon(icon), QString(), this);
         action->setObjectName(QString::fromLatin1(name));

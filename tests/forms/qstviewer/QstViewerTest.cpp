@@ -539,4 +539,24 @@ TEST_F(QstViewerTest, EveryAnswerTheDemoServerHoldsOpensInTheViewer)
     }
 }
 
+// A demo answer in the viewer, in both languages, painted; with
+// HX_SHOTS_DIR set the pictures are left there for a look.
+TEST_F(QstViewerTest, ADemoAnswerPaintsInBothLanguages)
+{
+    THxAnswer answer = m_answer;
+    for (int language : {int(lgFrench), int(lgEnglish)}) {
+        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(language));
+        ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E02.qstx")), &answer, m_refresh));
+        Viewer().resize(900, 420);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+        QTest::qWait(50);
+        const QImage picture = Viewer().grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        if (const QString folder = qEnvironmentVariable("HX_SHOTS_DIR"); !folder.isEmpty())
+            picture.save(QDir(folder).filePath(language == lgFrench ? QStringLiteral("viewer-fr.png")
+                                                                    : QStringLiteral("viewer-en.png")));
+        delete m_viewer.data();
+    }
+}
+
 } // namespace
