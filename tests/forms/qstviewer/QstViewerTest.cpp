@@ -559,4 +559,30 @@ TEST_F(QstViewerTest, ADemoAnswerPaintsInBothLanguages)
     }
 }
 
+// The document's answers about the view's two tool buttons are off in the
+// viewer: a pattern cell that would offer its row menu offers nothing.
+TEST_F(QstViewerTest, TheViewerHearsNothingOfTheToolButtons)
+{
+    const QByteArray archive = Archive(QStringLiteral("answered"));
+    const auto toolStates = [](TQuestionnaire& q) {
+        TssSheet* sheet = q.Workbook().GetSheet(0);
+        sheet->Selection().Clear();
+        sheet->Selection().Add(MakeRect(0, 2, 0, 2));
+        bool tool = false, alt = false;
+        q.Workbook().Host().OnGetToolEnabled(sheet, tool);
+        q.Workbook().Host().OnGetAltToolEnabled(sheet, alt);
+        return std::pair{tool, alt};
+    };
+    TQuestionnaire headless(TQuestionnaire::Answer);
+    QBuffer buffer;
+    buffer.setData(archive);
+    buffer.open(QIODevice::ReadOnly);
+    QString message;
+    ASSERT_TRUE(headless.LoadFromStream(buffer, false, message)) << message.toStdString();
+    // The pattern's row menu would be offered outside the viewer.
+    EXPECT_TRUE(toolStates(headless).second);
+    ASSERT_TRUE(Open(archive, nullptr));
+    EXPECT_EQ(toolStates(Viewer().Questionnaire()), (std::pair{false, false}));
+}
+
 } // namespace
