@@ -13,6 +13,7 @@
 #include "forms/lists/HxMainLists.h"
 #include "forms/logviewer/ViewLog.h"
 #include "forms/mainwindow/FrmMain.h"
+#include "forms/qstviewer/HxQstViewer.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "program/QstPrintingHost.h"
@@ -103,6 +104,7 @@ TCampaignDialogsPtr ProgramDialogs()
     InstallActionEditors(*dialogs);
     InstallRunDialogs(*dialogs);
     InstallLogViewer(*dialogs);
+    InstallQstViewer(*dialogs);
     return dialogs;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -98,6 +99,14 @@ QString TFakeHxState::DataFile(const QString& name) const
 {
     if (m_dataDir.isEmpty() || name.contains(QLatin1String("..")) || QDir::isAbsolutePath(name))
         throw std::runtime_error(("no demo folder for " + name).toStdString());
+#ifdef HX_DEMO_PACKED_DIR
+    // The demo's questionnaires are packed from their parts at build time.
+    if (name.endsWith(QLatin1String(".qstx"), Qt::CaseInsensitive)) {
+        const QString packed = QDir(QStringLiteral(HX_DEMO_PACKED_DIR)).filePath(name);
+        if (QFileInfo::exists(packed))
+            return packed;
+    }
+#endif
     return QDir(m_dataDir).filePath(name);
 }
 

@@ -238,7 +238,7 @@ void TQstWorkbookHost::OnGetCellHint(TssSheet*, int, QString& hint, int) { hint.
 void TQstWorkbookHost::OnGetToolEnabled(TssSheet* sheet, bool& enabled)
 {
     TQstSheet* qst = QstSheetOf(sheet);
-    if (!qst || m_questionnaire.Mode() != TQuestionnaire::Answer)
+    if (!qst || !ToolButtonHooks || m_questionnaire.Mode() != TQuestionnaire::Answer)
         return;
     const TPoint active = sheet->Selection().GetActiveCell();
     enabled = sheet->Selection().IsSingleCell() && active.X >= 0 && CellNeedsAttention(*qst, active.X + 1, active.Y + 1);
@@ -247,7 +247,7 @@ void TQstWorkbookHost::OnGetToolEnabled(TssSheet* sheet, bool& enabled)
 void TQstWorkbookHost::OnGetAltToolEnabled(TssSheet* sheet, bool& enabled)
 {
     TQstSheet* qst = QstSheetOf(sheet);
-    if (!qst || m_questionnaire.Mode() != TQuestionnaire::Answer)
+    if (!qst || !ToolButtonHooks || m_questionnaire.Mode() != TQuestionnaire::Answer)
         return;
     const TPoint active = sheet->Selection().GetActiveCell();
     int item = 0;

@@ -54,6 +54,8 @@ public:
     void OnGetCellHint(TssSheet* sheet, int col, QString& hint, int row) override;
     void OnGetToolEnabled(TssSheet* sheet, bool& enabled) override;
     void OnGetAltToolEnabled(TssSheet* sheet, bool& enabled) override;
+    // Off in a viewer: the view then hears nothing of the two tool buttons.
+    bool ToolButtonHooks = true;
     void OnCellClick(TssSheet* sheet, int col, bool& handled, int row) override;
     void OnFormulaError(TssSheet* sheet, int col, const QString& text, int row) override;
     void OnInputDone(TssWorkbook&) override;

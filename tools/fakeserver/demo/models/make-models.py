@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the demo's model files: two small questionnaires (.qstx, a ZIP of
-XML parts) and a small report workbook (.xlsx). The server only stores and
-hands back their bytes; run again after changing them here."""
+"""Writes the demo's report workbook (.xlsx). The server only stores and hands
+back its bytes; run again after changing it here. (The questionnaires are
+folders of parts in ../questionnaires, packed at build time.)"""
 import os
 import zipfile
 
@@ -16,22 +16,6 @@ def write_zip(name, parts):
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, text.encode("utf-8"))
 
-
-def questionnaire(title, questions):
-    items = "".join(f'    <Question Axis="{axis}">{label}</Question>\n' for axis, label in questions)
-    return ('<?xml version="1.0" encoding="utf-8"?>\n'
-            f'<Questionnaire Title="{title}">\n{items}</Questionnaire>\n')
-
-
-write_zip("budget-2027.qstx", [
-    ("questionnaire.xml", questionnaire("Budget 2027", [
-        ("ENTITE", "Entité"), ("MONTANT_FONCT", "Budget de fonctionnement"),
-        ("MONTANT_INVEST", "Budget d'investissement"), ("COMMENTAIRE", "Commentaire")])),
-])
-write_zip("effectifs.qstx", [
-    ("questionnaire.xml", questionnaire("Effectifs", [
-        ("ENTITE", "Entité"), ("CDI", "Salariés en CDI"), ("CDD", "Salariés en CDD")])),
-])
 
 SHEET = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
          '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'

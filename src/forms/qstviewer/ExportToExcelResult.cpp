@@ -1,0 +1,121 @@
+#include "forms/qstviewer/ExportToExcelResult.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/system/ScreenPixelsPerInch.h"
+#include "forms/support/DesktopServices.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+constexpr TLanguageStrings kGenerated{u"Le fichier \"%s\" a été généré.", u"File \"%s\" was generated."};
+constexpr TLanguageStrings kWarning{
+    u"Toutefois, ce classeur %s ne pourra pas être utilisé en tant que matrice de saisie\rcar certains noms "
+    u"d'objets ou listes de validation sont incompatibles avec %s.\rContactez le développeur de ce "
+    u"questionnaire.\rCliquez sur le bouton \"détails\" pour obtenir la liste des noms posant problème.",
+    u"However, this %s workbook cannot be user as an input matrix\rbecause some component names or validation "
+    u"lists are not compatible with %s.\rGet in touch with the questionnaire's developper.\rClick on "
+    u"\"Details\" to view the full list."};
+constexpr TLanguageStrings kOpen{u"Ouvrir avec Excel", u"Open with Excel"};
+constexpr TLanguageStrings kTitle{u"Export Excel", u"Export to Excel"};
+const QString kDetailsMore = QStringLiteral("Details >>");
+const QString kDetailsLess = QStringLiteral("<< Details");
+
+} // namespace
+
+TfrmExportToExcelResult::TfrmExportToExcelResult(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmExportToExcelResult"));
+    imgError = new QLabel(this);
+    imgError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    lblMsg = new QLabel(this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg->setTextFormat(Qt::PlainText);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setDefault(true);
+    btnDetails = new QPushButton(kDetailsMore, this);
+    bbtnXLOpen = new QPushButton(this);
+    memoDetails = new QPlainTextEdit(this);
+    memoDetails->setReadOnly(true);
+    memoDetails->hide();
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnDetails, &QPushButton::clicked, this, [this] { ToggleDetails(); });
+    connect(bbtnXLOpen, &QPushButton::clicked, this, [this] { OpenFile(); });
+}
+
+void TfrmExportToExcelResult::Prepare(const QStringList& details, const QString& fileName, bool warning)
+{
+    m_fileName = fileName;
+    setWindowTitle(LangText(kTitle));
+    bbtnXLOpen->setText(LangText(kOpen));
+    QString message = LangTextFmt(kGenerated, QFileInfo(fileName).fileName());
+    const bool withDetails = warning && !details.isEmpty();
+    if (withDetails) {
+        const QString excel = QStringLiteral("Excel");
+        message += QStringLiteral("\r\r") + LangTextFmt(kWarning, excel, excel);
+    }
+    // The texts break lines with carriage returns; a label breaks on line feeds.
+    lblMsg->setText(message.replace(u'\r', u'\n'));
+    memoDetails->setPlainText(details.join(u'\n'));
+    btnDetails->setVisible(withDetails);
+    m_detailsShown = false;
+    memoDetails->hide();
+    btnDetails->setText(kDetailsMore);
+    Arrange();
+}
+
+int TfrmExportToExcelResult::Execute(const QStringList& details, const QString& fileName, bool warning)
+{
+    Prepare(details, fileName, warning);
+    return exec();
+}
+
+void TfrmExportToExcelResult::Arrange()
+{
+    const int margin = ScaledPixels4();
+    imgError->adjustSize();
+    imgError->move(margin, margin);
+    lblMsg->adjustSize();
+    lblMsg->move(imgError->geometry().right() + 2 * margin, margin);
+    btnOK->adjustSize();
+    btnDetails->adjustSize();
+    bbtnXLOpen->adjustSize();
+    const int buttonsTop = std::max(lblMsg->geometry().bottom(), imgError->geometry().bottom()) + 3 * margin;
+    btnOK->move(margin, buttonsTop);
+    btnDetails->move(btnOK->geometry().right() + margin, buttonsTop);
+    const int width = std::max({lblMsg->geometry().right() + margin,
+                                btnDetails->geometry().right() + bbtnXLOpen->width() + 3 * margin, 360});
+    bbtnXLOpen->move(width - margin - bbtnXLOpen->width(), buttonsTop);
+    int height = btnOK->geometry().bottom() + margin;
+    if (m_detailsShown) {
+        memoDetails->setGeometry(margin, height + margin, width - 2 * margin, 160);
+        height = memoDetails->geometry().bottom() + margin;
+    }
+    if (m_detailsShown) {
+        setMinimumSize(width, height);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(width, height);
+    } else {
+        setFixedSize(width, height);
+    }
+}
+
+void TfrmExportToExcelResult::ToggleDetails()
+{
+    m_detailsShown = !m_detailsShown;
+    memoDetails->setVisible(m_detailsShown);
+    btnDetails->setText(m_detailsShown ? kDetailsLess : kDetailsMore);
+    Arrange();
+}
+
+void TfrmExportToExcelResult::OpenFile()
+{
+    ShellOpenDocument(m_fileName, this);
+    accept();
+}

@@ -1,0 +1,588 @@
+// The questionnaire viewer of the answers windows against the stateful fake
+// over the demo data: what it offers for the answer it shows, what it sends
+// to validate or invalidate it, the export it allows, its pages, the
+// documents it refuses, and how it leaves its owner.
+
+#include "../lists/ListOpsFixture.h"
+
+#include "QstxPack.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxPresenter.h"
+#include "fakeserver/FakeModuleCampaignShared.h"
+#include "forms/answers/QstViewerOwner.h"
+#include "forms/qstviewer/ExportToExcelResult.h"
+#include "forms/qstviewer/HxQstViewer.h"
+#include "forms/support/DesktopServices.h"
+#include "forms/validation/ValidationComment.h"
+#include "hxclient/objects/HxAnswer.h"
+#include "qst/core/QstComponents.h"
+#include "qst/core/QstReader.h"
+#include "qst/core/Questionnaire.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures");
+
+class TBoxes : public IMessageBoxPresenter {
+public:
+    int Show(const QString& text, const QString&, unsigned) override
+    {
+        Texts << text;
+        return IDOK;
+    }
+    QStringList Texts;
+};
+
+class TSaveDouble : public IFileDialogService {
+public:
+    QString ChooseFileToOpen(QWidget*, const QString&, const QString&) override { return {}; }
+    QString ChooseFileToSave(QWidget*, const QString&, const QString& proposed, const QString& filter,
+                             const QString& suffix) override
+    {
+        Proposed = proposed;
+        Filter = filter;
+        Suffix = suffix;
+        return Answer;
+    }
+    QString Proposed, Filter, Suffix, Answer;
+};
+
+// The parts of a fixture folder, some replaced, packed as the server sends them.
+QByteArray Archive(const QString& fixture, const QHash<QString, QByteArray>& replaced = {})
+{
+    const QString folder = kFixtures + QLatin1Char('/') + fixture;
+    QList<QPair<QString, QByteArray>> parts;
+    for (const QString& entry : QstxFolderEntries(folder)) {
+        QFile file(folder + QLatin1Char('/') + entry);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+        parts.append({entry, replaced.value(entry, file.readAll())});
+    }
+    return PackQstxParts(parts);
+}
+
+std::unique_ptr<QIODevice> Document(const QByteArray& bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    return buffer;
+}
+
+const QByteArray kAllowExport = R"(<props version="7" ppi="96" AllowExcelExport="1"/>)";
+const QByteArray kStamp = R"(<hxserverinfo csntId="1A" qsntId="2B"><repo>Budget</repo><ConsoAddr/>)"
+                          R"(<sentaddress>someone@example.invalid</sentaddress><DocumentName>Orders-2026.qstx</DocumentName>)"
+                          R"(<URLPublication>http://127.0.0.1/</URLPublication></hxserverinfo>)";
+
+// The viewers that `owner` made and that still exist.
+QList<TfrmHxQstViewer*> ViewersOf(const QObject& owner)
+{
+    QList<TfrmHxQstViewer*> viewers;
+    for (QObject* child : owner.children())
+        if (auto* viewer = dynamic_cast<TfrmHxQstViewer*>(child))
+            viewers << viewer;
+    return viewers;
+}
+
+// Runs `act` on the next modal dialog once it shows.
+void OnNextModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+class QstViewerTest : public listops::ListOpsTest {
+protected:
+    void SetUp() override
+    {
+        ListOpsTest::SetUp();
+        if (!TLanguageManager::Instance())
+            TLanguageManager::CreateInstance();
+        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        InstallCalculationEngine();
+        QstComponentRegistry::RegisterStandardKinds();
+        TQuestionnaire::SetDefaultReaders(&m_readers);
+        SetMessageBoxPresenter(m_boxes);
+        SetFileDialogService(m_save);
+        m_answerId = m_oracle.WithState([](TFakeHxState& s) {
+            for (const auto& [id, answer] : s.Table(FakeKind::Answers))
+                if (answer.value(QStringLiteral("RefusStatus")).toInt() == 0 &&
+                    answer.value(QStringLiteral("ValidationStatus")).toInt() == 0)
+                    return id;
+            return qint64(0);
+        });
+        ASSERT_GT(m_answerId, 0);
+        m_answer.AId = m_answerId;
+        m_answer.HasValidationRight = true;
+        m_refresh = [this](std::int64_t id) {
+            m_refreshed << id;
+            return &m_fresh;
+        };
+        m_fresh.AId = m_answerId;
+        m_fresh.HasValidationRight = true;
+    }
+    void TearDown() override
+    {
+        delete m_viewer.data();
+        SetFileDialogService(nullptr);
+        SetMessageBoxPresenter(nullptr);
+        TQuestionnaire::SetDefaultReaders(nullptr);
+        QstComponentRegistry::Clear();
+        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        ListOpsTest::TearDown();
+    }
+    // A viewer of `bytes` for the test's answer (none: a sent questionnaire).
+    bool Open(const QByteArray& bytes, THxAnswer* answer, TAnswerRefresh refresh = {})
+    {
+        THxQstViewerDialog dialog;
+        const int before = m_owner.ViewerCount();
+        const bool shown = dialog.ShowAnswer(&m_owner, m_session.get(), answer, std::move(refresh),
+                                             QStringLiteral("Orders.qstx"), Document(bytes));
+        const QList<TfrmHxQstViewer*> viewers = ViewersOf(m_owner);
+        m_viewer = viewers.isEmpty() ? nullptr : viewers.last();
+        EXPECT_EQ(m_owner.ViewerCount(), before + (shown ? 1 : 0));
+        if (m_viewer)
+            m_viewer->UpdateActions();
+        MarkRequests();
+        return shown;
+    }
+    TfrmHxQstViewer& Viewer() { return *m_viewer; }
+    QJsonObject StoredAnswer()
+    {
+        return m_oracle.WithState([&](TFakeHxState& s) { return *s.Find(FakeKind::Answers, m_answerId); });
+    }
+    static bool Shown(QAction* action) { return action->isVisible(); }
+
+    TQstDocumentReaders m_readers;
+    TfrmHxQstViewerOwner m_owner;
+    std::shared_ptr<TBoxes> m_boxes = std::make_shared<TBoxes>();
+    std::shared_ptr<TSaveDouble> m_save = std::make_shared<TSaveDouble>();
+    QPointer<TfrmHxQstViewer> m_viewer;
+    qint64 m_answerId = 0;
+    THxAnswer m_answer, m_fresh;
+    TAnswerRefresh m_refresh;
+    QList<std::int64_t> m_refreshed;
+};
+
+// Without the validation right, or without a list to tell, or for a sent
+// questionnaire, the viewer offers neither menu.
+TEST_F(QstViewerTest, WithoutTheRightOrANotificationThereAreNoValidationMenus)
+{
+    THxAnswer noRight = m_answer;
+    noRight.HasValidationRight = false;
+    const struct { const char* name; THxAnswer* answer; bool refresh; bool menus; } cases[] = {
+        {"right and notification", &m_answer, true, true},
+        {"no right", &noRight, true, false},
+        {"no notification", &m_answer, false, false},
+        {"sent questionnaire", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), c.answer, c.refresh ? m_refresh : TAnswerRefresh{}));
+        EXPECT_EQ(Shown(Viewer().dxbsiValidate->menuAction()), c.menus);
+        EXPECT_EQ(Shown(Viewer().dxbsiInvalidate->menuAction()), c.menus);
+        Viewer().acValidateWithoutComment->trigger();
+        EXPECT_EQ(CodesSinceMark().size(), c.menus ? 1u : 0u);
+        delete m_viewer.data();
+        m_answer.ValidationStatus = 0;
+    }
+}
+
+// Validating with a comment sends 1041 with it on the viewer's own session;
+// the answer, the server's record and the list follow, and the viewer now
+// offers only to invalidate.
+TEST_F(QstViewerTest, ValidatingWithACommentSendsItAndUpdatesTheAnswer)
+{
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), &m_answer, m_refresh));
+    EXPECT_NE(Viewer().Session(), m_session.get());
+    EXPECT_TRUE(Viewer().acValidate->isEnabled());
+    OnNextModal([](QWidget* modal) {
+        auto* form = dynamic_cast<TfrmHxValidationComment*>(modal);
+        ASSERT_TRUE(form);
+        form->memoComment->setPlainText(QStringLiteral("Checked by phone"));
+        form->btnOK->click();
+    });
+    Viewer().acValidate->trigger();
+    EXPECT_EQ(CodesSinceMark(), (std::vector<qint32>{1041}));
+    EXPECT_EQ(StoredAnswer().value(QStringLiteral("ValidationStatus")).toInt(), 1);
+    EXPECT_EQ(StoredAnswer().value(QStringLiteral("ValidationComment")).toString(), QStringLiteral("Checked by phone"));
+    EXPECT_EQ(m_answer.ValidationStatus, 1);
+    EXPECT_EQ(m_answer.ValidationComment, QStringLiteral("Checked by phone"));
+    EXPECT_EQ(m_refreshed, (QList<std::int64_t>{m_answerId}));
+    // The list's fresh record is the one shown from now on.
+    EXPECT_EQ(Viewer().Answer(), &m_fresh);
+    m_fresh.ValidationStatus = 1;
+    Viewer().UpdateActions();
+    EXPECT_FALSE(Viewer().acValidate->isEnabled());
+    EXPECT_FALSE(Viewer().acValidateWithoutComment->isEnabled());
+    EXPECT_TRUE(Viewer().acInvalidate->isEnabled());
+}
+
+// Invalidating without a comment sends 1042 with an empty comment.
+TEST_F(QstViewerTest, InvalidatingWithoutACommentSends1042)
+{
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), &m_answer, m_refresh));
+    Viewer().acInvalidateWithoutComment->trigger();
+    EXPECT_EQ(CodesSinceMark(), (std::vector<qint32>{1042}));
+    EXPECT_EQ(StoredAnswer().value(QStringLiteral("ValidationStatus")).toInt(), 2);
+    EXPECT_EQ(m_answer.ValidationStatus, 2);
+    EXPECT_EQ(m_refreshed.size(), 1);
+}
+
+// A comment dialog left with Cancel sends nothing and changes nothing.
+TEST_F(QstViewerTest, ACancelledCommentSendsNothing)
+{
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), &m_answer, m_refresh));
+    for (QAction* action : {Viewer().acValidate, Viewer().acInvalidate}) {
+        OnNextModal([](QWidget* modal) {
+            auto* form = dynamic_cast<TfrmHxValidationComment*>(modal);
+            ASSERT_TRUE(form);
+            form->memoComment->setPlainText(QStringLiteral("never sent"));
+            form->btnCancel->click();
+        });
+        action->trigger();
+    }
+    EXPECT_TRUE(CodesSinceMark().empty());
+    EXPECT_EQ(m_answer.ValidationStatus, 0);
+    EXPECT_TRUE(m_refreshed.isEmpty());
+    EXPECT_EQ(StoredAnswer().value(QStringLiteral("ValidationStatus")).toInt(), 0);
+}
+
+// The XLSX export is offered only when the document allows it; it proposes
+// the document's name as ".xlsx" and reports the file written.
+TEST_F(QstViewerTest, ExportToExcelOnlyWhenTheDocumentAllowsIt)
+{
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), &m_answer, m_refresh));
+    EXPECT_FALSE(Shown(Viewer().acExportToXLSX));
+    delete m_viewer.data();
+
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered"), {{QStringLiteral("props.xml"), kAllowExport},
+                                                       {QStringLiteral("hxserverinfo.xml"), kStamp}}), &m_answer,
+                     m_refresh));
+    EXPECT_TRUE(Shown(Viewer().acExportToXLSX));
+    QTemporaryDir folder;
+    m_save->Answer = folder.filePath(QStringLiteral("Orders.xlsx"));
+    QString reported;
+    OnNextModal([&reported](QWidget* modal) {
+        auto* result = dynamic_cast<TfrmExportToExcelResult*>(modal);
+        ASSERT_TRUE(result);
+        reported = result->lblMsg->text();
+        result->btnOK->click();
+    });
+    Viewer().acExportToXLSX->trigger();
+    EXPECT_EQ(m_save->Proposed, QStringLiteral("Orders-2026.xlsx"));
+    EXPECT_EQ(m_save->Filter, QStringLiteral("Classeur Excel (*.xlsx)"));
+    EXPECT_EQ(m_save->Suffix, QStringLiteral("xlsx"));
+    EXPECT_TRUE(QFile::exists(m_save->Answer));
+    EXPECT_EQ(reported, QStringLiteral("Le fichier \"Orders.xlsx\" a été généré."));
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+}
+
+// The result dialog's details show only with warnings the document asks to see.
+TEST_F(QstViewerTest, TheExportResultShowsDetailsOnlyForWarningsAsked)
+{
+    const QStringList warnings{QStringLiteral("Lines.Qty")};
+    for (int language : {int(lgFrench), int(lgEnglish)}) {
+        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(language));
+        TfrmExportToExcelResult result(nullptr);
+        result.Prepare(warnings, QStringLiteral("/tmp/x/Orders.xlsx"), false);
+        EXPECT_TRUE(result.btnDetails->isHidden());
+        result.Prepare({}, QStringLiteral("Orders.xlsx"), true);
+        EXPECT_TRUE(result.btnDetails->isHidden());
+        result.Prepare(warnings, QStringLiteral("Orders.xlsx"), true);
+        EXPECT_FALSE(result.btnDetails->isHidden());
+        EXPECT_TRUE(result.lblMsg->text().contains(language == lgFrench ? QStringLiteral("matrice de saisie")
+                                                                        : QStringLiteral("input matrix")));
+        EXPECT_EQ(result.windowTitle(), language == lgFrench ? QStringLiteral("Export Excel")
+                                                             : QStringLiteral("Export to Excel"));
+        result.ToggleDetails();
+        EXPECT_EQ(result.btnDetails->text(), QStringLiteral("<< Details"));
+        EXPECT_EQ(result.memoDetails->toPlainText(), QStringLiteral("Lines.Qty"));
+        result.ToggleDetails();
+        EXPECT_EQ(result.btnDetails->text(), QStringLiteral("Details >>"));
+    }
+}
+
+// Page buttons only with more than one visible sheet; they page cyclically.
+TEST_F(QstViewerTest, PageButtonsOnlyWithMoreThanOneVisibleSheet)
+{
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), nullptr));
+    EXPECT_FALSE(Shown(Viewer().acPrevPage));
+    EXPECT_FALSE(Shown(Viewer().acNextPage));
+    EXPECT_TRUE(Viewer().acFilePrint->isEnabled());
+    delete m_viewer.data();
+
+    ASSERT_TRUE(Open(Archive(QStringLiteral("group")), nullptr));
+    EXPECT_TRUE(Shown(Viewer().acPrevPage));
+    EXPECT_TRUE(Shown(Viewer().acNextPage));
+    TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+    const int visible = workbook.GetVisibleSheetCount();
+    ASSERT_GT(visible, 1);
+    const QString first = workbook.GetActiveSheet()->Name();
+    Viewer().acNextPage->trigger();
+    EXPECT_NE(workbook.GetActiveSheet()->Name(), first);
+    for (int i = 1; i < visible; ++i)
+        Viewer().acNextPage->trigger();
+    EXPECT_EQ(workbook.GetActiveSheet()->Name(), first);
+    Viewer().acPrevPage->trigger();
+    EXPECT_NE(workbook.GetActiveSheet()->Name(), first);
+    Viewer().acNextPage->trigger();
+    EXPECT_EQ(workbook.GetActiveSheet()->Name(), first);
+}
+
+// A document that does not load: the loader's message, no window, nothing
+// registered with the owner.
+TEST_F(QstViewerTest, BadDocumentsShowTheLoadersMessageAndNoWindow)
+{
+    const QByteArray archive = Archive(QStringLiteral("answered"));
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const QByteArray blockFile = QByteArray("\x00\x00\x00\x00\xFF\xFF\xFF\x0F", 8) + QByteArray(64, 'x');
+    const struct { const char* name; QByteArray bytes; } cases[] = {
+        {"random bytes", random},
+        {"older format", blockFile},
+        {"empty", QByteArray()},
+        {"truncated archive", archive.left(archive.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes->Texts.clear();
+        QString expected;
+        {
+            TQuestionnaire headless(TQuestionnaire::Answer);
+            QBuffer buffer;
+            buffer.setData(c.bytes);
+            buffer.open(QIODevice::ReadOnly);
+            EXPECT_FALSE(headless.LoadFromStream(buffer, false, expected));
+        }
+        EXPECT_FALSE(Open(c.bytes, &m_answer, m_refresh));
+        EXPECT_EQ(m_boxes->Texts, QStringList{expected});
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(ViewersOf(m_owner).isEmpty());
+        EXPECT_EQ(m_owner.ViewerCount(), 0);
+    }
+    // The older format is refused as such.
+    m_boxes->Texts.clear();
+    EXPECT_FALSE(Open(blockFile, nullptr));
+    EXPECT_TRUE(m_boxes->Texts.value(0).contains(QStringLiteral("QSTX")));
+}
+
+// Closed, a viewer leaves its owner's list at once and is deleted; the
+// owner then closes.
+TEST_F(QstViewerTest, AClosedViewerIsDeletedAndLeavesItsOwner)
+{
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), &m_answer, m_refresh));
+    QPointer<TfrmHxQstViewer> first = m_viewer;
+    ASSERT_TRUE(Open(Archive(QStringLiteral("group")), nullptr));
+    QPointer<TfrmHxQstViewer> second = m_viewer;
+    EXPECT_EQ(m_owner.ViewerCount(), 2);
+    m_owner.show();
+    m_owner.done(QDialog::Rejected);
+    EXPECT_TRUE(m_owner.isVisible());
+    first->acClose->trigger();
+    EXPECT_EQ(m_owner.ViewerCount(), 1);
+    second->close();
+    EXPECT_EQ(m_owner.ViewerCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    m_owner.done(QDialog::Rejected);
+    EXPECT_FALSE(m_owner.isVisible());
+}
+
+// Captions and hints in both languages, the hint without its "...".
+TEST_F(QstViewerTest, CaptionsInFrenchAndEnglish)
+{
+    ASSERT_TRUE(Open(Archive(QStringLiteral("answered")), &m_answer, m_refresh));
+    const struct { QAction* action; const char* french; const char* english; } rows[] = {
+        {Viewer().acFilePageSetup, "Mise en page...", "Page Setup..."},
+        {Viewer().acFilePreview, "Aperçu avant impression...", "Print preview..."},
+        {Viewer().acFilePrint, "Imprimer...", "Print..."},
+        {Viewer().acFilePDFExport, "Export PDF...", "Export to PDF..."},
+        {Viewer().acFilePDFExportSetup, "Paramétrage de l'export PDF...", "Export to PDF Setup..."},
+        {Viewer().acPrevPage, "Page précédente", "Previous page"},
+        {Viewer().acNextPage, "Page suivante", "Next page"},
+        {Viewer().dxbsiValidate->menuAction(), "Valider cette réponse", "Validate this answer"},
+        {Viewer().dxbsiInvalidate->menuAction(), "Invalider cette réponse", "Invalidate this answer"},
+        {Viewer().acValidate, "avec commentaire...", "with comment..."},
+        {Viewer().acInvalidateWithoutComment, "sans commentaire", "without comment"},
+        {Viewer().acExportToXLSX, "Export Excel", "Export to Excel"},
+        {Viewer().acClose, "Fermer", "Close"},
+    };
+    for (int language : {int(lgFrench), int(lgEnglish)}) {
+        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(language));
+        for (const auto& row : rows) {
+            const QString text = QString::fromUtf8(language == lgFrench ? row.french : row.english);
+            EXPECT_EQ(row.action->text(), text);
+            QString hint = text;
+            if (hint.endsWith(QStringLiteral("...")))
+                hint.chop(3);
+            EXPECT_EQ(row.action->toolTip(), hint);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The row of `sheet` whose first column reads `text` (1-based), or 0.
+int RowReading(TssSheet* sheet, const QString& text)
+{
+    for (int row = 1; row <= 40; ++row)
+        if (sheet->GetCellEditText(1, row) == text)
+            return row;
+    return 0;
+}
+
+QByteArray DemoFile(const QString& name)
+{
+    QFile file(QStringLiteral(HX_DEMO_QSTX_DIR "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// Every demo questionnaire opens in the viewer: the models empty, each
+// answer filled in with its entity, its lines and their total.
+TEST_F(QstViewerTest, EveryDemoQuestionnaireOpensFilledIn)
+{
+    const struct {
+        const char* file;
+        QStringList sheets;
+        const char* entity;
+        QStringList firstColumn; // the first pattern's lines, or the head counts
+        double total;
+        const char* investment; // the first investment line, or none
+    } cases[] = {
+        {"models/budget-2027.qstx", {"Fonctionnement", "Investissements"}, "", {}, 0, nullptr},
+        {"models/effectifs.qstx", {"Effectifs"}, "", {}, 0, nullptr},
+        {"answers/budget-2026-06-E01.qstx", {"Fonctionnement", "Investissements"}, "E01", {"Personnel", "Locaux"},
+         120000, "Atelier"},
+        {"answers/budget-2026-06-E02-a.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+         97000, nullptr},
+        {"answers/budget-2026-06-E02-b.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+         97000, "Machines"},
+        {"answers/budget-2026-06-E03-late.qstx", {"Fonctionnement", "Investissements"}, "E03", {"Personnel"}, 41000,
+         "Informatique"},
+        {"answers/budget-2026-12-E01.qstx", {"Fonctionnement", "Investissements"}, "E01", {"Personnel", "Locaux"},
+         125000.5, "Atelier"},
+        {"answers/budget-2026-12-E02.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+         98000, "Production"},
+        {"answers/effectifs-2026-09-E01.qstx", {"Effectifs"}, "E01", {}, 196, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_boxes->Texts.clear();
+        ASSERT_TRUE(Open(DemoFile(QString::fromLatin1(c.file)), nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+        QStringList names;
+        for (int i = 0; i < workbook.GetSheetCount(); ++i)
+            names << workbook.GetSheet(i)->Name();
+        EXPECT_EQ(names, c.sheets);
+        TssSheet* first = workbook.GetSheet(0);
+        EXPECT_EQ(first->GetCellEditText(2, 2), QString::fromUtf8(c.entity));
+        for (int line = 0; line < c.firstColumn.size(); ++line)
+            EXPECT_EQ(first->GetCellEditText(1, 5 + line), c.firstColumn[line]);
+        if (QString::fromLatin1(c.file).startsWith(QStringLiteral("answers/"))) {
+            const int total = RowReading(first, QStringLiteral("Total"));
+            ASSERT_GT(total, 0);
+            ASSERT_NE(first->GetValue(2, total), nullptr);
+            EXPECT_DOUBLE_EQ(first->GetValue(2, total)->AsNumber(), c.total);
+        }
+        if (c.investment)
+            EXPECT_EQ(workbook.GetSheet(1)->GetCellEditText(1, 3), QString::fromUtf8(c.investment));
+        EXPECT_EQ(Shown(Viewer().acPrevPage), c.sheets.size() > 1);
+        EXPECT_EQ(Shown(Viewer().acExportToXLSX), c.sheets.size() > 1);
+        delete m_viewer.data();
+    }
+}
+
+// The fake serves the packed archives: every demo answer it holds opens filled in.
+TEST_F(QstViewerTest, EveryAnswerTheDemoServerHoldsOpensInTheViewer)
+{
+    const QList<QByteArray> documents = m_oracle.WithState([](TFakeHxState& s) {
+        QList<QByteArray> found;
+        for (const auto& [id, answer] : s.Table(FakeKind::Answers))
+            if (answer.contains(QStringLiteral("File")))
+                found << QByteArray::fromBase64(answer.value(QStringLiteral("Data")).toString().toLatin1());
+        return found;
+    });
+    ASSERT_GE(documents.size(), 7);
+    for (const QByteArray& document : documents) {
+        m_boxes->Texts.clear();
+        ASSERT_TRUE(Open(document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        EXPECT_FALSE(Viewer().Questionnaire().Workbook().GetSheet(0)->GetCellEditText(2, 2).isEmpty());
+        delete m_viewer.data();
+    }
+}
+
+// A demo answer in the viewer, in both languages, painted; with
+// HX_SHOTS_DIR set the pictures are left there for a look.
+TEST_F(QstViewerTest, ADemoAnswerPaintsInBothLanguages)
+{
+    THxAnswer answer = m_answer;
+    for (int language : {int(lgFrench), int(lgEnglish)}) {
+        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(language));
+        ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E02.qstx")), &answer, m_refresh));
+        Viewer().resize(900, 420);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+        QTest::qWait(50);
+        const QImage picture = Viewer().grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        if (const QString folder = qEnvironmentVariable("HX_SHOTS_DIR"); !folder.isEmpty())
+            picture.save(QDir(folder).filePath(language == lgFrench ? QStringLiteral("viewer-fr.png")
+                                                                    : QStringLiteral("viewer-en.png")));
+        delete m_viewer.data();
+    }
+}
+
+// The document's answers about the view's two tool buttons are off in the
+// viewer: a pattern cell that would offer its row menu offers nothing.
+TEST_F(QstViewerTest, TheViewerHearsNothingOfTheToolButtons)
+{
+    const QByteArray archive = Archive(QStringLiteral("answered"));
+    const auto toolStates = [](TQuestionnaire& q) {
+        TssSheet* sheet = q.Workbook().GetSheet(0);
+        sheet->Selection().Clear();
+        sheet->Selection().Add(MakeRect(0, 2, 0, 2));
+        bool tool = false, alt = false;
+        q.Workbook().Host().OnGetToolEnabled(sheet, tool);
+        q.Workbook().Host().OnGetAltToolEnabled(sheet, alt);
+        return std::pair{tool, alt};
+    };
+    TQuestionnaire headless(TQuestionnaire::Answer);
+    QBuffer buffer;
+    buffer.setData(archive);
+    buffer.open(QIODevice::ReadOnly);
+    QString message;
+    ASSERT_TRUE(headless.LoadFromStream(buffer, false, message)) << message.toStdString();
+    // The pattern's row menu would be offered outside the viewer.
+    EXPECT_TRUE(toolStates(headless).second);
+    ASSERT_TRUE(Open(archive, nullptr));
+    EXPECT_EQ(toolStates(Viewer().Questionnaire()), (std::pair{false, false}));
+}
+
+} // namespace
