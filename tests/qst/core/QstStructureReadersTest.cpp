@@ -98,8 +98,13 @@ TEST_F(QstStructureReaders, ComponentsPatternsAndGroupsLoad)
     TQstMultitabGroup* sites = q.FindMultitabGroup(QStringLiteral("sites"));
     ASSERT_NE(sites, nullptr);
     EXPECT_TRUE(sites->IsAddDeleteAllowed());
-    EXPECT_EQ(sites->Masters(), (std::vector<TQstSheet*>{static_cast<TQstSheet*>(q.Workbook().GetSheet(1))}));
-    EXPECT_EQ(static_cast<TQstSheet*>(q.Workbook().GetSheet(2))->Group(), nullptr);
+    // In answer mode a document without answers gets its groups' items as sheets of their own and the
+    // masters leave the workbook (the answers reader's work): sheets are found by name, not by place.
+    const auto sheet = [&](const char* name) { return static_cast<TQstSheet*>(q.Workbook().FindSheet(QString::fromLatin1(name))); };
+    ASSERT_EQ(sites->Masters().size(), 1u);
+    EXPECT_EQ(sites->Masters().front()->Name(), "Site");
+    ASSERT_NE(sheet("Other"), nullptr);
+    EXPECT_EQ(sheet("Other")->Group(), nullptr);
 }
 
 TEST_F(QstStructureReaders, HostilePartsAreClearErrors)
