@@ -94,14 +94,14 @@ private:
     void StartNode(TXmlTextReader& reader, bool documentElement)
     {
         using namespace MixedSAXReaderDetail;
-        auto element = std::make_unique<TSAXElement>(reader.GetName());
+        std::unique_ptr<TSAXElement> element = TakeElement(reader.GetName());
         element->SetDocumentElement(documentElement);
         if (reader.GetHasAttributes()) {
             const int count = reader.GetAttributeCount();
             for (int i = 0; i < count; ++i) {
                 reader.MoveToAttribute(i);
                 const QString value = reader.GetValue();
-                element->AddAttribute(new TSAXAttribute(reader.GetName(), value));
+                element->AddAttribute(reader.GetName(), value);
             }
             reader.MoveToElement();
         }
@@ -159,11 +159,39 @@ private:
                element.Prefix() == QLatin1StringView(text, prefixSize);
     }
 
+    // Elements come and go once per node: those that ended are kept for the
+    // next ones (with their strings' and attribute lists' room), up to a bound.
+    static constexpr size_t MaxSpareElements = 1024;
+
+    std::unique_ptr<TSAXElement> TakeElement(const QString& qualifiedName)
+    {
+        // Room made here, so that handing an element back never allocates.
+        if (m_spare.capacity() < MaxSpareElements) m_spare.reserve(MaxSpareElements);
+        if (m_spare.empty()) return std::make_unique<TSAXElement>(qualifiedName);
+        std::unique_ptr<TSAXElement> element = std::move(m_spare.back());
+        m_spare.pop_back();
+        element->Reuse(qualifiedName, m_spare);
+        if (m_spare.size() > MaxSpareElements) m_spare.resize(MaxSpareElements);
+        return element;
+    }
+
+    // Frees an element, with its subtree, that no parent owns.
+    struct Recycler {
+        std::vector<std::unique_ptr<TSAXElement>>* spare;
+        void operator()(TSAXElement* element) const
+        {
+            if (spare->size() < MaxSpareElements)
+                spare->emplace_back(element);
+            else
+                delete element;
+        }
+    };
+
     // Ends an element that is no longer on the element stack and frees it
     // unless its parent owns it.
     void FinishElement(TSAXElement* element, bool ownedByParent)
     {
-        std::unique_ptr<TSAXElement> owned(ownedByParent ? nullptr : element);
+        std::unique_ptr<TSAXElement, Recycler> owned(ownedByParent ? nullptr : element, Recycler{&m_spare});
         EndElement(element);
         if (!m_keeping) return;
         --m_keptDepth;
@@ -174,6 +202,7 @@ private:
     }
 
     std::vector<OpenElement> m_elementStack;
+    std::vector<std::unique_ptr<TSAXElement>> m_spare;
     std::vector<TState> m_stateStack;
     int m_keptDepth = -1;
     bool m_keeping = false;

@@ -2,9 +2,14 @@
 
 #include "common/text/NumberText.h"
 
+#include <algorithm>
+
 void SplitQualifiedName(const QString& qualifiedName, QString& prefix, QString& localName)
 {
-    const qsizetype colon = qualifiedName.indexOf(u':');
+    const QChar* begin = qualifiedName.constData();
+    const QChar* end = begin + qualifiedName.size();
+    const QChar* found = std::find(begin, end, QChar(u':'));
+    const qsizetype colon = found != end ? found - begin : -1;
     if (colon < 0) {
         prefix.clear();
         localName = qualifiedName;
@@ -21,6 +26,21 @@ TSAXAttribute::TSAXAttribute(const QString& qualifiedName, const QString& value)
 
 int TSAXAttribute::AsInteger() const
 {
+    // Most values are short decimal numbers: read here, with the same result
+    // as the general conversion, which takes every other form.
+    const qsizetype n = m_value.size();
+    const QChar* text = m_value.constData();
+    const qsizetype first = n > 0 && text[0] == u'-' ? 1 : 0;
+    if (n > first && n - first <= 9) {
+        int v = 0;
+        qsizetype i = first;
+        for (; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') break;
+            v = v * 10 + int(c - u'0');
+        }
+        if (i == n) return first ? -v : v;
+    }
     return StrToInt(m_value);
 }
 

@@ -31,6 +31,19 @@ bool TryValFloat(const QString& text, double& value)
     return true;
 }
 
+// Names are a few characters and looked up once per attribute read: compared
+// here rather than through the library's general comparison.
+bool SameName(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 } // namespace
 
 TSAXElement::TSAXElement(const QString& qualifiedName)
@@ -47,7 +60,24 @@ TSAXElement::~TSAXElement()
 
 void TSAXElement::AddAttribute(TSAXAttribute* attribute)
 {
-    m_attributes.emplace_back(attribute);
+    const std::unique_ptr<TSAXAttribute> owned(attribute);
+    m_attributes.push_back(std::move(*owned));
+}
+
+void TSAXElement::AddAttribute(const QString& qualifiedName, const QString& value)
+{
+    m_attributes.emplace_back(qualifiedName, value);
+}
+
+void TSAXElement::Reuse(const QString& qualifiedName, std::vector<std::unique_ptr<TSAXElement>>& spare)
+{
+    for (auto& child : m_children)
+        spare.push_back(std::move(child));
+    m_children.clear();
+    m_attributes.clear();
+    m_text.clear();
+    m_documentElement = false;
+    SplitQualifiedName(qualifiedName, m_prefix, m_localName);
 }
 
 void TSAXElement::AddChild(TSAXElement* child)
@@ -58,7 +88,7 @@ void TSAXElement::AddChild(TSAXElement* child)
 TSAXAttribute* TSAXElement::GetAttribute(int index) const
 {
     if (index < 0 || index >= GetAttributeCount()) throw EArgumentOutOfRangeException();
-    return m_attributes[size_t(index)].get();
+    return const_cast<TSAXAttribute*>(&m_attributes[size_t(index)]);
 }
 
 TSAXElement* TSAXElement::GetChild(int index) const
@@ -69,15 +99,15 @@ TSAXElement* TSAXElement::GetChild(int index) const
 
 TSAXAttribute* TSAXElement::FindAttribute(const QString& localName) const
 {
-    for (const auto& a : m_attributes)
-        if (a->LocalName() == localName) return a.get();
+    for (const TSAXAttribute& a : m_attributes)
+        if (SameName(a.LocalName(), localName)) return const_cast<TSAXAttribute*>(&a);
     return nullptr;
 }
 
 TSAXElement* TSAXElement::FindChild(const QString& localName) const
 {
     for (const auto& c : m_children)
-        if (c->LocalName() == localName) return c.get();
+        if (SameName(c->LocalName(), localName)) return c.get();
     return nullptr;
 }
 

@@ -28,7 +28,12 @@ public:
 
     // The element takes ownership.
     void AddAttribute(TSAXAttribute* attribute);
+    void AddAttribute(const QString& qualifiedName, const QString& value);
     void AddChild(TSAXElement* child);
+    // Makes the element a fresh one of that name, for the reader to reuse it
+    // instead of allocating another; its children, if any, are handed to
+    // `spare` for the same purpose.
+    void Reuse(const QString& qualifiedName, std::vector<std::unique_ptr<TSAXElement>>& spare);
     TSAXAttribute* GetAttribute(int index) const;
     int GetAttributeCount() const { return int(m_attributes.size()); }
     TSAXElement* GetChild(int index) const;
@@ -63,6 +68,7 @@ private:
     QString m_localName;
     QString m_text;
     bool m_documentElement = false;
-    std::vector<std::unique_ptr<TSAXAttribute>> m_attributes;
+    // Held by value: an element's attributes cost one allocation, none when it is reused.
+    std::vector<TSAXAttribute> m_attributes;
     std::vector<std::unique_ptr<TSAXElement>> m_children;
 };

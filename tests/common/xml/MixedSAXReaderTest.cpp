@@ -84,6 +84,24 @@ TEST(MixedSAXReaderTest, KeptSubtreeIsHandedWhole)
                                      "S:tail", "E:tail", "E:sheet"}));
 }
 
+// Elements that ended are used again for later ones: nothing of an earlier
+// element (attributes, text, children of a kept subtree, the document mark)
+// shows in a later one, however many came before.
+TEST(MixedSAXReaderTest, ElementsDoNotCarryOverWhatCameBefore)
+{
+    RecordingReader r;
+    r.keepNames = {"row"};
+    QByteArray xml = "<sheet xmlns:p=\"u\">";
+    for (int i = 0; i < 1500; ++i) xml += "<row n=\"" + QByteArray::number(i) + "\"><c r=\"A\">v<f/></c></row>";
+    xml += "<row/><c/><p:c/><t>x</t><e/></sheet>";
+    r.ParseBytes(xml);
+    const QStringList last = r.events.mid(r.events.size() - 11);
+    EXPECT_EQ(last, (QStringList{"S:row", "E:row", "S:c", "E:c", "S:c", "E:p:c", "S:t", "E:t{x}", "S:e", "E:e",
+                                 "E:sheet[xmlns:p=u]"}));
+    EXPECT_EQ(r.events.at(r.events.size() - 12), QStringLiteral("E:row[n=1499](c[r=A](f){v})"));
+    EXPECT_EQ(r.events.count(QStringLiteral("S:sheet*")), 1);
+}
+
 TEST(MixedSAXReaderTest, PrefixesAreSplit)
 {
     RecordingReader r;

@@ -38,6 +38,10 @@ TEST(SAXElementTest, TypedGetters)
         {" 7", integer, 7},       {"2147483647", integer, 2147483647LL}, {"-2147483648", integer, -2147483648LL},
         {"FF", hex, 255},         {"ffffffff", hex, -1},     {"TRUE", boolean, 0},
         {"true", boolean, 1},     {"1", boolean, 1},         {"yes", boolean, 0},
+        // Short decimals are read on a path of their own: the same results.
+        {"007", integer, 7},      {"-0", integer, 0},        {"+5", integer, 5},
+        {"999999999", integer, 999999999}, {"-999999999", integer, -999999999},
+        {"1000000000", integer, 1000000000}, {"0X1f", integer, 31}, {"-$10", integer, -16},
     };
     for (const IntCase& c : cases) {
         std::unique_ptr<TSAXElement> e(ElementWith("p:v", c.value));
@@ -63,7 +67,7 @@ TEST(SAXElementTest, AbsentAttributesGiveDefaults)
 
 TEST(SAXElementTest, BadTextRaises)
 {
-    for (const char* v : {"abc", "12 ", "", "1.5", "2147483648", "$", "0x"}) {
+    for (const char* v : {"abc", "12 ", "", "1.5", "2147483648", "$", "0x", "-", "1-", "12a", "--1", "\xef\xbc\x91"}) {
         std::unique_ptr<TSAXElement> e(ElementWith("v", v));
         EXPECT_THROW(e->GetAttrInt("v", 0), EConvertError) << v;
     }

@@ -133,7 +133,7 @@ void TssCellStyle::SetEdge(TssEdgeBorder edge, uint8_t lineStyle, TssColor color
 
 void TssCellStyle::SetFontFromRec(const TssFontRec& entry)
 {
-    GetFont()->SetFont(entry.GetFaceName(), entry.Size, entry.Style, entry.Charset, entry.Rotation, entry.Color);
+    GetFont()->SetFontRec(entry);
 }
 
 void TssCellStyle::ApplyRecord(const TssCellStyleRec& rec, bool allEdges)

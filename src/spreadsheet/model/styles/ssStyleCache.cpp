@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +99,14 @@ TssCellStorageList TssStyleCache::Storages() const
 PssFontRec TssStyleCache::FindOrAddFont(const QString& face, uint8_t style, TssColor color, int16_t rotation,
                                         int8_t size, uint8_t charset)
 {
+    // Compared before an entry is made: an entry holds a platform font, dear to make for a look-up.
+    std::array<char16_t, ssFaceNameLength> faceName{};
+    const qsizetype length = std::min<qsizetype>(face.size(), ssFaceNameLength - 1);
+    std::memcpy(faceName.data(), face.utf16(), size_t(length) * sizeof(char16_t));
+    for (const auto& existing : m_fonts)
+        if (existing->Size == size && existing->Charset == charset && existing->Style == style &&
+            existing->Color == color && existing->Rotation == rotation && existing->FaceName == faceName)
+            return existing.get();
     auto entry = std::make_unique<TssFontRec>();
     entry->SetFaceName(face);
     entry->Style = style;
@@ -104,9 +114,6 @@ PssFontRec TssStyleCache::FindOrAddFont(const QString& face, uint8_t style, TssC
     entry->Rotation = rotation;
     entry->Size = size;
     entry->Charset = charset;
-    for (const auto& existing : m_fonts)
-        if (existing->SameFont(*entry))
-            return existing.get();
     entry->Handle = CreateFontHandle(*entry, PointsToScreenPixels(size), false);
     MeasureFontMetrics(*entry);
     m_fonts.push_back(std::move(entry));
@@ -115,6 +122,10 @@ PssFontRec TssStyleCache::FindOrAddFont(const QString& face, uint8_t style, TssC
 
 PssFontRec TssStyleCache::FindOrAddFontRec(const TssFontRec& entry)
 {
+    // An entry of this cache is the one its fields find: entries are never alike.
+    for (const auto& existing : m_fonts)
+        if (existing.get() == &entry)
+            return existing.get();
     return FindOrAddFont(entry.GetFaceName(), entry.Style, entry.Color, entry.Rotation, entry.Size, entry.Charset);
 }
 

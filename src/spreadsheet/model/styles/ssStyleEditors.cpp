@@ -24,6 +24,17 @@ void TssFont::SetFont(const QString& face, int8_t size, uint8_t style, uint8_t c
     m_owner->StyleChanged(this, m_kind);
 }
 
+void TssFont::SetFontRec(const TssFontRec& entry)
+{
+    if (entry.Color == ssAutoColor) {
+        SetFont(entry.GetFaceName(), entry.Size, entry.Style, entry.Charset, entry.Rotation, entry.Color);
+        return;
+    }
+    // Without the face as a string: styles repeated cell by cell apply their entry again and again.
+    m_owner->Working().Font = m_owner->GetCache()->FindOrAddFontRec(entry);
+    m_owner->StyleChanged(this, m_kind);
+}
+
 void TssFont::Assign(const TssFont& other)
 {
     SetFont(other.GetName(), other.GetSize(), other.GetStyle(), other.GetCharset(), other.GetRotation(),

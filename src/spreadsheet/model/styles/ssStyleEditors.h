@@ -37,6 +37,8 @@ public:
     // Always commits, even with the same font: the interning finds the record.
     virtual void SetFont(const QString& face, int8_t size, uint8_t style, uint8_t charset, int16_t rotation,
                          TssColor color);
+    // The same with the fields of an entry (of any cache).
+    void SetFontRec(const TssFontRec& entry);
 
     QString GetName() const;
     int8_t GetSize() const;

@@ -148,6 +148,26 @@ TEST_F(StyleCacheTest, FontsAreInternedByTheirFields)
     EXPECT_EQ(cache->FindOrAddFontRec(*f3), f3);
     EXPECT_EQ(cache->GetFontCount(), 3);
     EXPECT_EQ(cache->GetFont(0), cache->GetDefaultRec()->Font);
+    // Each field tells entries apart; a long face is compared as it is kept (cut to 255 units).
+    const QString longFace(300, u'F');
+    const PssFontRec cut = cache->FindOrAddFont(longFace, 0, kRed, 0, 11, 0);
+    EXPECT_EQ(cache->FindOrAddFont(longFace.left(255), 0, kRed, 0, 11, 0), cut);
+    EXPECT_NE(cache->FindOrAddFont(longFace.left(254), 0, kRed, 0, 11, 0), cut);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kRed, 0, 12, 0), f1);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kRed, 0, 11, 1), f1);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), 0, kRed, 0, 11, 0), f1);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, 0, 0, 11, 0), f1);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("calibri"), fsItalic, kRed, 0, 11, 0), f1);
+    // An entry held elsewhere finds this cache's entry of the same fields.
+    TssFontRec outside;
+    outside.SetFaceName(QStringLiteral("Calibri"));
+    outside.Style = fsItalic;
+    outside.Color = kRed;
+    outside.Size = 11;
+    outside.Charset = 0;
+    const int count = cache->GetFontCount();
+    EXPECT_EQ(cache->FindOrAddFontRec(outside), f1);
+    EXPECT_EQ(cache->GetFontCount(), count);
 }
 
 TEST_F(StyleCacheTest, LoadStyleRecordsInternsEqualRecordsOnce)
