@@ -123,7 +123,7 @@ protected:
         TLanguageManager::Instance()->SetLanguage(lgFrench);
         InstallCalculationEngine();
         QstComponentRegistry::RegisterStandardKinds();
-        TQuestionnaire::SetDefaultReaders(&m_readers);
+        TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
         SetMessageBoxPresenter(m_boxes);
         SetFileDialogService(m_save);
         m_answerId = m_oracle.WithState([](TFakeHxState& s) {
@@ -175,7 +175,6 @@ protected:
     }
     static bool Shown(QAction* action) { return action->isVisible(); }
 
-    TQstDocumentReaders m_readers;
     TfrmHxQstViewerOwner m_owner;
     std::shared_ptr<TBoxes> m_boxes = std::make_shared<TBoxes>();
     std::shared_ptr<TSaveDouble> m_save = std::make_shared<TSaveDouble>();
