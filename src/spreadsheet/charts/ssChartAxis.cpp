@@ -1,7 +1,9 @@
 #include "spreadsheet/charts/ssChartAxis.h"
 
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartSeries.h"
+#include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
@@ -13,6 +15,36 @@
 #include <cmath>
 
 namespace {
+
+const QString kModule = QStringLiteral("Spreadsheet/UssChartAxis");
+constexpr TColor MajorGridlineColor = 0x868686;
+constexpr TColor MinorGridlineColor = 0xB7B7B7;
+constexpr TColor AxisLineColor = 0x868686;
+constexpr std::int32_t AxisFontSize = 1000;
+
+std::unique_ptr<TssShapeProperties> ReadLineProperties(TssChart* chart, const TssColorXmlElement& element,
+                                                       TColor lineColor)
+{
+    auto properties = std::make_unique<TssShapeProperties>(chart);
+    if (const TssColorXmlElement* spPr = element.FindChild(QStringLiteral("spPr")))
+        properties->LoadFromXml(*spPr);
+    properties->ApplyDefaults(ssColorNone, lineColor, 0);
+    return properties;
+}
+
+std::unique_ptr<TssShapeProperties> CopyProperties(const TssShapeProperties* source, TssChart* chart)
+{
+    return source ? source->Clone(chart) : nullptr;
+}
+
+void WriteGridlines(IChartXmlWriter& writer, const QString& name, TssShapeProperties* properties)
+{
+    if (!properties)
+        return;
+    writer.StartElement(name);
+    properties->SaveToXml(writer);
+    writer.EndElement();
+}
 
 TssAxisCrosses ParseCrosses(const QString& text)
 {
@@ -62,28 +94,147 @@ std::uint32_t ReadUInt32Val(const TssColorXmlElement& element)
     return std::uint32_t(value);
 }
 
+TssChartAxis::TssChartAxis(TssChartPlotArea* plotArea, Kind kind) : m_plotArea(plotArea), m_kind(kind)
+{
+    HX_ASSERT(plotArea != nullptr, kModule, __LINE__);
+    m_line = std::make_unique<TssShapeProperties>(Chart());
+    m_font = std::make_unique<TssChartFont>(AxisFontSize);
+    m_line->ApplyDefaults(ssColorNone, AxisLineColor, 0);
+}
+
+TssChartAxis::~TssChartAxis() = default;
+
+TssChart* TssChartAxis::Chart() const
+{
+    return m_plotArea ? m_plotArea->Chart() : nullptr;
+}
+
 std::unique_ptr<TssChartAxis> TssChartAxis::Clone(TssChartPlotArea* plotArea) const
 {
     auto copy = std::make_unique<TssChartAxis>(plotArea, m_kind);
-    copy->m_id = m_id;
-    copy->m_crossAxisId = m_crossAxisId;
-    copy->m_deleted = m_deleted;
-    copy->m_position = m_position;
-    copy->m_crossBetween = m_crossBetween;
-    copy->m_scaling.Assign(m_scaling);
-    copy->m_crosses = m_crosses;
-    copy->m_crossesAt = m_crossesAt;
-    copy->m_majorTickMark = m_majorTickMark;
-    copy->m_minorTickMark = m_minorTickMark;
-    copy->m_tickLabelPosition = m_tickLabelPosition;
-    copy->m_tickMarkSkip = m_tickMarkSkip;
-    copy->m_tickLabelSkip = m_tickLabelSkip;
-    copy->m_auto = m_auto;
-    copy->m_majorUnit = m_majorUnit;
-    copy->m_minorUnit = m_minorUnit;
-    copy->m_percent = m_percent;
-    copy->m_percentScaled = m_percentScaled;
+    copy->Assign(*this);
     return copy;
+}
+
+void TssChartAxis::Assign(const TssChartAxis& source)
+{
+    HX_ASSERT(source.m_kind == m_kind, kModule, __LINE__);
+    TssChart* chart = Chart();
+    m_id = source.m_id;
+    m_crossAxisId = source.m_crossAxisId;
+    m_deleted = source.m_deleted;
+    m_position = source.m_position;
+    m_crossBetween = source.m_crossBetween;
+    m_scaling.Assign(source.m_scaling);
+    m_crosses = source.m_crosses;
+    m_crossesAt = source.m_crossesAt;
+    m_majorTickMark = source.m_majorTickMark;
+    m_minorTickMark = source.m_minorTickMark;
+    m_tickLabelPosition = source.m_tickLabelPosition;
+    m_tickMarkSkip = source.m_tickMarkSkip;
+    m_tickLabelSkip = source.m_tickLabelSkip;
+    m_auto = source.m_auto;
+    m_majorUnit = source.m_majorUnit;
+    m_minorUnit = source.m_minorUnit;
+    m_percent = source.m_percent;
+    m_percentScaled = source.m_percentScaled;
+    m_majorGridlines = CopyProperties(source.m_majorGridlines.get(), chart);
+    m_minorGridlines = CopyProperties(source.m_minorGridlines.get(), chart);
+    m_line = source.m_line->Clone(chart);
+    m_font->Assign(*source.m_font);
+    m_sourceLinked = source.m_sourceLinked;
+    m_formatCode = source.m_formatCode;
+    m_numberFormat = nullptr;
+    if (!m_sourceLinked) {
+        // A copy onto another workbook takes that workbook's equal format.
+        m_numberFormat = chart && chart->State() == TssChartState::Cloning ? chart->MapClonedObject(source.m_numberFormat)
+                                                                           : source.m_numberFormat;
+    }
+}
+
+void TssChartAxis::Clear()
+{
+    m_id = 0;
+    m_crossAxisId = 0;
+    m_deleted = false;
+    m_position = TssAxisPosition::Bottom;
+    m_crossBetween = Between;
+    m_scaling.Clear();
+    m_crosses = TssAxisCrosses::At;
+    m_crossesAt = 0;
+    m_majorTickMark = TssTickMark::Out;
+    m_minorTickMark = TssTickMark::None;
+    m_tickLabelPosition = TssTickLabelPosition::NextTo;
+    m_tickMarkSkip = 1;
+    m_tickLabelSkip = 1;
+    m_auto = true;
+    m_majorUnit = 0;
+    m_minorUnit = 0;
+    m_percent = false;
+    m_percentScaled = false;
+    m_majorGridlines.reset();
+    m_minorGridlines.reset();
+    m_line->Clear();
+    m_font->Reset();
+    m_numberFormat = nullptr;
+    m_formatCode.clear();
+    m_sourceLinked = true;
+}
+
+void TssChartAxis::ReplaceNumberFormat(TNumberFormat* oldFormat, TNumberFormat* newFormat)
+{
+    if (!m_sourceLinked && m_numberFormat == oldFormat)
+        m_numberFormat = newFormat;
+}
+
+TNumberFormat* TssChartAxis::GetNumberFormat(int point) const
+{
+    if (!m_sourceLinked)
+        return m_numberFormat;
+    int dimension = -1;
+    TssChartSeries* series = GetFirstLinkedSeries(dimension);
+    return series ? series->GetPointNumberFormat(dimension, point) : nullptr;
+}
+
+TssChartSeries* TssChartAxis::GetFirstLinkedSeries(int& dimension) const
+{
+    dimension = -1;
+    if (!m_plotArea)
+        return nullptr;
+    auto byIndex = [](const TssChartGraphic& group) {
+        std::vector<TssChartSeries*> sorted = group.VisibleSeries();
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TssChartSeries* a, const TssChartSeries* b) { return a->Index() < b->Index(); });
+        return sorted;
+    };
+    TssChartSeries* fallback = nullptr;
+    int fallbackDimension = -1;
+    for (const auto& group : m_plotArea->Groups()) {
+        const auto& axes = group->Axes();
+        const auto it = std::find(axes.begin(), axes.end(), this);
+        if (it == axes.end())
+            continue;
+        const int groupDimension = int(it - axes.begin());
+        const std::vector<TssChartSeries*> sorted = byIndex(*group);
+        if (m_kind == Value) {
+            if (sorted.empty())
+                return nullptr;
+            dimension = groupDimension;
+            return sorted.front();
+        }
+        for (TssChartSeries* series : sorted) {
+            if (!series->CategoriesAbsent()) {
+                dimension = groupDimension;
+                return series;
+            }
+        }
+        if (!sorted.empty()) {
+            fallback = sorted.front();
+            fallbackDimension = groupDimension;
+        }
+    }
+    dimension = fallback ? fallbackDimension : -1;
+    return fallback;
 }
 
 QString TssChartAxis::ElementName() const
@@ -93,6 +244,8 @@ QString TssChartAxis::ElementName() const
 
 void TssChartAxis::LoadFromXml(const TssColorXmlElement& element)
 {
+    Clear();
+    TssChart* chart = Chart();
     for (const auto& child : element.Children()) {
         const QString& name = child->LocalName();
         if (name == QLatin1String("axId"))
@@ -115,9 +268,20 @@ void TssChartAxis::LoadFromXml(const TssColorXmlElement& element)
             m_minorTickMark = ParseTickMark(child->GetAttr(QStringLiteral("val")), TssTickMark::None);
         else if (name == QLatin1String("tickLblPos"))
             m_tickLabelPosition = ParseTickLabelPosition(child->GetAttr(QStringLiteral("val")));
+        else if (name == QLatin1String("majorGridlines"))
+            m_majorGridlines = ReadLineProperties(chart, *child, MajorGridlineColor);
+        else if (name == QLatin1String("minorGridlines"))
+            m_minorGridlines = ReadLineProperties(chart, *child, MinorGridlineColor);
+        else if (name == QLatin1String("spPr"))
+            m_line->LoadFromXml(*child);
+        else if (name == QLatin1String("numFmt"))
+            ReadChartNumFmt(chart, *child, m_numberFormat, m_formatCode, m_sourceLinked);
+        else if (name == QLatin1String("txPr"))
+            m_font->LoadFromTxPr(*child, chart ? chart->ThemeColors() : nullptr);
         else
             ReadAxisElement(*child);
     }
+    m_line->ApplyDefaults(ssColorNone, AxisLineColor, 0);
 }
 
 void TssChartAxis::ReadCrossesAt(const TssColorXmlElement& element)
@@ -288,9 +452,20 @@ void TssChartAxis::SaveToXml(IChartXmlWriter& writer) const
     m_scaling.SaveToXml(writer, scaledPercent);
     WriteChartBool(writer, QStringLiteral("delete"), m_deleted);
     WriteChartVal(writer, QStringLiteral("axPos"), ToText(m_position));
+    WriteGridlines(writer, QStringLiteral("majorGridlines"), m_majorGridlines.get());
+    WriteGridlines(writer, QStringLiteral("minorGridlines"), m_minorGridlines.get());
+    // A format that was neither read nor set stays unwritten.
+    if (m_numberFormat || m_sourceLinked || !m_formatCode.isEmpty())
+        WriteChartNumFmt(writer, m_numberFormat, m_formatCode, m_sourceLinked);
     WriteChartVal(writer, QStringLiteral("majorTickMark"), ToText(m_majorTickMark));
     WriteChartVal(writer, QStringLiteral("minorTickMark"), ToText(m_minorTickMark));
     WriteChartVal(writer, QStringLiteral("tickLblPos"), ToText(m_tickLabelPosition));
+    m_line->SaveToXml(writer);
+    // The XLSX schema wants the font before the crossing; the own form keeps it after.
+    const TssChart* chart = Chart();
+    const bool ownForm = chart && chart->SavingOwnForm();
+    if (!ownForm)
+        m_font->SaveToTxPr(writer);
     WriteChartVal(writer, QStringLiteral("crossAx"), QString::number(m_crossAxisId));
     if (m_crosses == TssAxisCrosses::At) {
         const bool crossingScaled = m_crossAxis && m_crossAxis->m_kind == Value && m_crossAxis->m_percent &&
@@ -299,6 +474,8 @@ void TssChartAxis::SaveToXml(IChartXmlWriter& writer) const
     } else {
         WriteChartVal(writer, QStringLiteral("crosses"), CrossesText(m_crosses));
     }
+    if (ownForm)
+        m_font->SaveToTxPr(writer);
     if (m_kind == Category) {
         if (!m_auto)
             WriteChartVal(writer, QStringLiteral("auto"), QStringLiteral("0"));

@@ -1,39 +1,70 @@
 #pragma once
-// What the plot area's linking reads of an axis: its id, the id of the axis
-// it crosses, whether it is deleted, where it stands, and for value axes
-// where it crosses between categories. The axes' own layout and drawing grow
-// on this class.
+// A category or value axis of the plot area: its XML fields, the range it
+// takes from the groups that use it, where it crosses its partner, the pixel
+// map every group layout uses, and (ssChartAxisLayout) its labels, line and
+// tick marks. One class serves both kinds: what only one kind has is read,
+// written and used under `AxisKind()`.
 
 #include "spreadsheet/charts/ssChartAxisScale.h"
 #include "spreadsheet/charts/ssChartRecords.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
+#include "spreadsheet/charts/ssChartStyles.h"
+
+#include "common/base/Rect.h"
+
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class IChartXmlWriter;
+class IssChartShapeSink;
+class TNumberFormat;
+class TssChart;
 class TssChartPlotArea;
+class TssChartSeries;
 class TssColorXmlElement;
 
-class TssChartAxis {
+class TssChartAxis : public IDefaultBorderStyleProvider {
 public:
     enum Kind : std::uint8_t { Category, Value };
     enum CrossBetween : std::uint8_t { Between, MidCat };
 
-    TssChartAxis(TssChartPlotArea* plotArea, Kind kind) : m_plotArea(plotArea), m_kind(kind) {}
-    virtual ~TssChartAxis() = default;
+    TssChartAxis(TssChartPlotArea* plotArea, Kind kind);
+    ~TssChartAxis() override;
     TssChartAxis(const TssChartAxis&) = delete;
     TssChartAxis& operator=(const TssChartAxis&) = delete;
 
     std::unique_ptr<TssChartAxis> Clone(TssChartPlotArea* plotArea) const;
+    // Every field but the computed ones; the source must be of the same kind.
+    void Assign(const TssChartAxis& source);
+    // Back to the defaults of a fresh axis.
+    void Clear();
     // "catAx" or "valAx".
     void LoadFromXml(const TssColorXmlElement& element);
     void SaveToXml(IChartXmlWriter& writer) const;
     QString ElementName() const;
 
+    float GetDefaultBorderWidth() override { return 0.75f; }
+    TssLineCap GetDefaultBorderCap() override { return TssLineCap::Flat; }
+
     TssChartPlotArea* PlotArea() const { return m_plotArea; }
+    TssChart* Chart() const;
+    // Absent unless the axis has them.
+    TssShapeProperties* MajorGridlines() const { return m_majorGridlines.get(); }
+    TssShapeProperties* MinorGridlines() const { return m_minorGridlines.get(); }
+    TssShapeProperties& LineProperties() const { return *m_line; }
+    TssChartFont& Font() const { return *m_font; }
+    // The axis' own format; the linked series' cells give theirs while source-linked.
+    TNumberFormat* OwnNumberFormat() const { return m_numberFormat; }
+    bool SourceLinked() const { return m_sourceLinked; }
+    void ReplaceNumberFormat(TNumberFormat* oldFormat, TNumberFormat* newFormat);
+    TNumberFormat* GetNumberFormat(int point) const;
+    // The series whose data the labels show and the dimension it shows; null (-1) without one.
+    TssChartSeries* GetFirstLinkedSeries(int& dimension) const;
     Kind AxisKind() const { return m_kind; }
     bool IsValueAxis() const { return m_kind == Value; }
     std::uint32_t Id() const { return m_id; }
@@ -88,6 +119,25 @@ public:
     double LengthToPixels(double length) const { return m_pixelMap.LengthToPixels(length); }
     double PixelsToLength(double pixels) const { return m_pixelMap.PixelsToLength(pixels); }
 
+    // Labels, line and tick marks (ssChartAxisLayout.cpp).
+    // Measures a text with the axis font within a size limit (pixels).
+    using TTextMeasure = std::function<QSizeF(const QString& text, const TssChartFont& font, const QSizeF& limit)>;
+    // Builds and measures the labels; `margins` says how far they reach beyond
+    // `plot` (left and top negative, right and bottom positive).
+    void MeasureLabels(const TRect& working, const TRect& plot, TRect& margins, TssAxisLabelInfos& labels,
+                       bool manualLayout, const TTextMeasure& measure);
+    void PositionLabels(const TRect& plot, TssAxisLabelInfos& labels) const;
+    void GetCategoryLabel(int index, std::uint32_t& color, QString& text) const;
+    // What the labels need across the axis, rotation included.
+    static QSizeF GetLabelBox(const TssAxisLabelInfos& labels);
+    void PlaceRadarLabels(const TRect& rect, TssAxisLabelInfos& labels) const;
+    void AddAxisLineShapes(IssChartShapeSink& sink);
+    void AddTickMarkShapes(IssChartShapeSink& sink);
+    // From the axis font at the chart's zoom, in pixels.
+    int MajorTickLength() const;
+    int MinorTickLength() const;
+    double LabelGap() const;
+
     // Set by the plot area's linking.
     TssChartAxis* CrossAxis() const { return m_crossAxis; }
     void SetCrossAxis(TssChartAxis* axis) { m_crossAxis = axis; }
@@ -97,6 +147,13 @@ public:
     void SetRadar(bool radar) { m_radar = radar; }
 
 private:
+    double Zoom() const;
+    bool CrossingMirrored() const;
+    void CreateCategoryLabels(TssAxisLabelInfos& labels) const;
+    void CreateValueLabels(TssAxisLabelInfos& labels) const;
+    QSizeF LabelSizeLimit(const TRect& working, const TRect& plot, bool manualLayout, TssAxisPosition side) const;
+    void AddPlainTickMarks(IssChartShapeSink& sink, TssTickMark kind, int length, double step);
+    void AddRadarTickMarks(IssChartShapeSink& sink, TssTickMark kind, int length, double step);
     void ReadCrossesAt(const TssColorXmlElement& element);
     void ComputeCategoryRange();
     void ComputeValueRange();
@@ -131,6 +188,13 @@ private:
     TssChartAxis* m_crossAxis = nullptr;
     bool m_primary = false;
     bool m_radar = false;
+    std::unique_ptr<TssShapeProperties> m_majorGridlines;
+    std::unique_ptr<TssShapeProperties> m_minorGridlines;
+    std::unique_ptr<TssShapeProperties> m_line;
+    std::unique_ptr<TssChartFont> m_font;
+    TNumberFormat* m_numberFormat = nullptr;
+    QString m_formatCode;
+    bool m_sourceLinked = true;
 };
 
 // An unsigned 32-bit "val" attribute; anything else raises EConvertError.

@@ -1,6 +1,7 @@
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartBar.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
@@ -238,6 +239,7 @@ TssChartGraphicFactory::TssChartGraphicFactory()
     for (const char* name : {"area3DChart", "bar3DChart", "line3DChart", "pie3DChart", "stockChart",
                              "surface3DChart", "surfaceChart"})
         m_unsupported.insert(QString::fromLatin1(name));
+    Register(QStringLiteral("barChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssBarChart>(plotArea); });
 }
 
 void TssChartGraphicFactory::Register(const QString& elementName, TMaker maker)

@@ -116,8 +116,8 @@ private:
 struct TssAxisLabelInfo {
     QString Text;
     std::uint32_t Color = 0x1FFFFFFF;
-    float Value = 0;
-    float AnchorValue = 0;
+    double Value = 0;
+    double AnchorValue = 0;
     float X = 0;
     float Y = 0;
     float Width = 0;

@@ -23,9 +23,11 @@
 #include "spreadsheet/model/geometry/ssRect.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <optional>
 #include <tuple>
 #include <QtEndian>
 
@@ -705,6 +707,14 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     EXPECT_EQ(chart->GetZOrder(), 2);
     EXPECT_EQ(chart->GetAnchor().From, ssPoint(4, 2));
     EXPECT_EQ(chart->GetAnchor().Kind, TssAnchorKind::OneCell);
+    // The chart's axes measure and draw their labels: fonts need the GUI application,
+    // for this drawing only (other tests check what happens without one).
+    static int argc = 1;
+    static char name[] = "qst_core_tests";
+    static char* argv[] = {name, nullptr};
+    std::optional<QGuiApplication> application;
+    if (!QGuiApplication::instance())
+        application.emplace(argc, argv);
     QImage canvas(200, 150, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::blue);
     {

@@ -1,4 +1,6 @@
 #include "spreadsheet/charts/ssChartAxis.h"
+#include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include "ChartXmlLint.h"
 #include "ChartXmlTestWriter.h"
@@ -15,12 +17,41 @@
 
 namespace {
 
+// Axes belong to a plot area of a chart, whose styles they make.
+TssChart& TestChart()
+{
+    static TssChart chart;
+    return chart;
+}
+
+TssChartPlotArea* TestPlotArea()
+{
+    static TssChartPlotArea plotArea(&TestChart());
+    return &plotArea;
+}
+
+// What an axis writes of its number format and font when the file gave none.
+const QString kDefaultNumFmt = QStringLiteral("<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>");
+const QString kDefaultTxPr = QStringLiteral(
+    "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" strike=\"noStrike\">"
+    "<a:latin typeface=\"Calibri\" charset=\"0\" pitchFamily=\"0\"/></a:defRPr></a:pPr></a:p></c:txPr>");
+
+// The XLSX text of an axis given without prefixes, with the defaults it writes.
+QString Prefixed(const QString& xml)
+{
+    QString text = QString(xml).replace(QStringLiteral("<"), QStringLiteral("<c:")).replace(QStringLiteral("<c:/"), QStringLiteral("</c:"));
+    text.insert(text.indexOf(QStringLiteral("<c:majorTickMark")), kDefaultNumFmt);
+    text.insert(text.indexOf(QStringLiteral("<c:crossAx")), kDefaultTxPr);
+    return text;
+}
+
 std::unique_ptr<TssChartAxis> ReadAxis(const QString& xml)
 {
-    const auto element = TssColorXmlElement::Parse(xml.toUtf8());
+    const auto element = TssColorXmlElement::Parse(ChartFragmentDocument(xml).toUtf8());
+    const TssColorXmlElement& root = *element->Children().front();
     auto axis = std::make_unique<TssChartAxis>(
-        nullptr, element->LocalName() == QLatin1String("valAx") ? TssChartAxis::Value : TssChartAxis::Category);
-    axis->LoadFromXml(*element);
+        TestPlotArea(), root.LocalName() == QLatin1String("valAx") ? TssChartAxis::Value : TssChartAxis::Category);
+    axis->LoadFromXml(root);
     return axis;
 }
 
@@ -36,6 +67,7 @@ QString ErrorOf(const std::function<void()>& call)
 
 QString Written(const TssChartAxis& axis, bool xlsx)
 {
+    TestChart().SetSavingOwnForm(!xlsx);
     TChartXmlTestWriter writer;
     if (xlsx)
         writer.SwitchPrefix(QStringLiteral("c"));
@@ -58,9 +90,9 @@ TEST(ChartAxisTest, ReadsWritesAndClonesEveryField)
     for (const QString& xml : {category, value}) {
         const auto axis = ReadAxis(xml);
         const QString first = Written(*axis, true);
-        EXPECT_EQ(first, QString(xml).replace(QStringLiteral("<"), QStringLiteral("<c:")).replace(QStringLiteral("<c:/"), QStringLiteral("</c:")));
+        EXPECT_EQ(first, Prefixed(xml));
         EXPECT_EQ(Written(*ReadAxis(Written(*axis, false)), true), first);
-        EXPECT_EQ(Written(*axis->Clone(nullptr), true), first);
+        EXPECT_EQ(Written(*axis->Clone(TestPlotArea()), true), first);
         const QString path = dir.filePath(axis->ElementName() + QStringLiteral(".xml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -153,8 +185,7 @@ TEST(ChartAxisTest, PercentAxesScaleOnceAndWriteBack)
         EXPECT_DOUBLE_EQ(axis->Range().Maximum, 50);
         EXPECT_DOUBLE_EQ(axis->Range().Unit, 10);
     }
-    const QString expected = QString(xml).replace(QStringLiteral("<"), QStringLiteral("<c:")).replace(QStringLiteral("<c:/"), QStringLiteral("</c:"));
-    EXPECT_EQ(Written(*axis, true), expected);
+    EXPECT_EQ(Written(*axis, true), Prefixed(xml));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // refusals are the program's exceptions (the chart's reader would drop it).
 
 #include "spreadsheet/charts/ChartXmlTestWriter.h"
+#include "spreadsheet/charts/ssChartBar.h"
 #include "common/base/HxException.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/model/TestWorkbook.h"
@@ -124,6 +125,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     TChartPatternVocabulary::Initialize();
     static TTestChartFactory groups;
     TTestChartGroup::BuildHook = BuildEveryShape;
+    // Bars are a real group: their scales, labels and layout are what the bar seeds reach.
+    TssChartGraphicFactory::Instance()->Register(QStringLiteral("barChart"), [](TssChartPlotArea* plotArea) {
+        return std::make_unique<TssBarChart>(plotArea);
+    });
     static int argc = 1;
     static char name[] = "chart_part_fuzz";
     static char* argv[] = {name, nullptr};

@@ -176,6 +176,25 @@ def chart_part():
     yield ('<chartSpace><date1904 val="0"/><AlternateContent><Fallback><style val="7"/></Fallback>'
            '</AlternateContent><qst><bounds l="10" t="0" r="110" b="60"/></qst><chart>' + plot +
            '</chart><spPr><noFill/></spPr></chartSpace>').encode("utf-8")
+    yield from _bar_fixture_parts()
+
+
+def _bar_fixture_parts():
+    """The chart parts of the bar fixtures XlsxWriter writes (system Python, which holds it)."""
+    import os
+    import subprocess
+    import tempfile
+    import zipfile
+    script = TESTS / "spreadsheet" / "paint" / "charts" / "bar_fixtures.py"
+    python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+    with tempfile.TemporaryDirectory() as folder:
+        if subprocess.run([python, str(script), folder], capture_output=True).returncode != 0:
+            return
+        for package in sorted(pathlib.Path(folder).glob("*.xlsx")):
+            with zipfile.ZipFile(package) as archive:
+                for name in archive.namelist():
+                    if name.startswith("xl/charts/chart"):
+                        yield archive.read(name)
 
 
 def _chart_style_fragments():

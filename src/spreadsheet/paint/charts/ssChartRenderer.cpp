@@ -510,36 +510,52 @@ double TssRenderedChart::AxisFontPoints(const TssChartAxis& axis) const
     return font ? font->GetSizeInPoints() : 10.0;
 }
 
-TRect TssRenderedChart::MeasureAxisLabels(TssChartAxis& /*axis*/, const TRect& /*working*/, const TRect& /*plot*/,
-                                          bool /*manualLayout*/, TssAxisLabelInfos& /*labels*/)
+TRect TssRenderedChart::MeasureAxisLabels(TssChartAxis& axis, const TRect& working, const TRect& plot,
+                                          bool manualLayout, TssAxisLabelInfos& labels)
 {
-    return TRect{0, 0, 0, 0};
+    // Axis labels are measured as they are drawn, without the margin chart texts keep around them.
+    const double margins = 2.0 * GetTextMargin();
+    const TssChartAxis::TTextMeasure measure = [this, margins](const QString& text, const TssChartFont& font,
+                                                                const QSizeF& limit) {
+        if (text.isEmpty())
+            return QSizeF(0, 0);
+        const QSizeF size = MeasureText(text, &font, font.DefaultSize(), limit);
+        return QSizeF(std::max(0.0, size.width() - margins), std::max(0.0, size.height() - margins));
+    };
+    TRect reach{0, 0, 0, 0};
+    axis.MeasureLabels(working, plot, reach, labels, manualLayout, measure);
+    return reach;
 }
 
-void TssRenderedChart::PositionAxisLabels(TssChartAxis& /*axis*/, const TRect& /*plot*/, TssAxisLabelInfos& /*labels*/)
+void TssRenderedChart::PositionAxisLabels(TssChartAxis& axis, const TRect& plot, TssAxisLabelInfos& labels)
 {
+    axis.PositionLabels(plot, labels);
 }
 
-TssShapeProperties* TssRenderedChart::AxisGridlines(const TssChartAxis& /*axis*/, bool /*major*/) const
+TssShapeProperties* TssRenderedChart::AxisGridlines(const TssChartAxis& axis, bool major) const
 {
-    return nullptr;
+    return major ? axis.MajorGridlines() : axis.MinorGridlines();
 }
 
-void TssRenderedChart::BuildAxisShapes(TssChartAxis& /*axis*/) {}
-
-const TssChartFont* TssRenderedChart::AxisFont(const TssChartAxis& /*axis*/) const
+void TssRenderedChart::BuildAxisShapes(TssChartAxis& axis)
 {
-    return nullptr;
+    axis.AddAxisLineShapes(*this);
+    axis.AddTickMarkShapes(*this);
 }
 
-TssShapeFillStyle* TssRenderedChart::AxisLabelFill(const TssChartAxis& /*axis*/) const
+const TssChartFont* TssRenderedChart::AxisFont(const TssChartAxis& axis) const
 {
-    return nullptr;
+    return &axis.Font();
 }
 
-IDefaultBorderStyleProvider* TssRenderedChart::AxisBorderProvider(TssChartAxis& /*axis*/)
+TssShapeFillStyle* TssRenderedChart::AxisLabelFill(const TssChartAxis& axis) const
 {
-    return PlotArea();
+    return axis.LineProperties().Fill();
+}
+
+IDefaultBorderStyleProvider* TssRenderedChart::AxisBorderProvider(TssChartAxis& axis)
+{
+    return &axis;
 }
 
 // ---------------------------------------------------------------- the shape list

@@ -73,6 +73,10 @@ protected:
         }
         return axis.IsValueAxis() ? labelOverflow : TRect{0, 0, 0, 0};
     }
+    // The axes' own lines and tick marks stay out: the shape list holds what the groups and texts build.
+    void BuildAxisShapes(TssChartAxis& /*axis*/) override {}
+    // A label set here keeps the box it was given.
+    void PositionAxisLabels(TssChartAxis& /*axis*/, const TRect& /*plot*/, TssAxisLabelInfos& /*labels*/) override {}
 
 public:
     // One label of the category axis, at the bottom.

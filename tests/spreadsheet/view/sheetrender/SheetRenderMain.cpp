@@ -2,6 +2,8 @@
 
 #include "SheetRender.h"
 
+#include "spreadsheet/charts/ssChartPlotArea.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: sheetrender FIXTURE.json OUT.png\n");
         return 2;
     }
+    // The chart groups, as the program's start-up makes them.
+    TssChartGraphicFactory::Create();
     try {
         TSheetFixture fixture = LoadSheetFixture(QString::fromLocal8Bit(argv[1]));
         const QImage image = RenderSheetFixture(fixture);

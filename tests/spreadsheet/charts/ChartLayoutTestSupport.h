@@ -1,0 +1,210 @@
+#pragma once
+// A workbook with a data sheet and a chart whose plot area is read from XML
+// with the real chart groups, laid out on a fixed plot rectangle into a
+// recording shape sink: what the bar and axis tests look at.
+
+#include "ChartXmlLint.h"
+#include "ChartXmlTestWriter.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartShapeSink.h"
+#include "spreadsheet/charts/ssChartTexts.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
+#include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/model/workbook/ssWorkbookHost.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Bars, bar labels and axis lines as the model hands them over; other shapes are left out.
+struct TRecordingSink final : IssChartShapeSink {
+    struct TBar {
+        TssChartSeries* Series;
+        int Point;
+        TRect Rect;
+    };
+    struct TLabel {
+        QString Text;
+        TRect Bar;
+        TssLabelPosition Fallback;
+    };
+    struct TLine {
+        IDefaultBorderStyleProvider* Provider;
+        QPoint From;
+        QPoint To;
+        bool Radar;
+        TssShapeProperties* Properties;
+    };
+    int AddBar(TssChartSeries* series, int point, const TRect& rect, bool /*ofPie*/) override
+    {
+        Bars.push_back({series, point, rect});
+        return int(Bars.size()) - 1;
+    }
+    int AddPie(TssChartSeries*, int, const TRect&, const TRect&, double, double) override { return -1; }
+    int AddDoughnut(TssChartSeries*, int, const TRect&, const TRect&, double, double) override { return -1; }
+    int AddTangentLine(TssChartSeries*, int, int, int, int, int) override { return -1; }
+    int AddPolyline(TssChartSeries*, int, const std::vector<QPoint>&, const std::vector<int>&, bool) override
+    {
+        return -1;
+    }
+    int AddPolygon(TssChartSeries*, int, const std::vector<QPoint>&) override { return -1; }
+    int AddBubble(TssChartSeries*, int, int, int, int, bool, bool) override { return -1; }
+    int AddMarker(TssChartSeries*, int, int, int) override { return -1; }
+    void SetShare(int, double, double) override {}
+    void AddVerticalLine(TssChartGraphic*, const TssVecticalLineF&, TssShapeProperties*) override {}
+    void AddAxisLine(bool radar, const QPoint& from, const QPoint& to, TssShapeProperties* line,
+                     IDefaultBorderStyleProvider* provider) override
+    {
+        Lines.push_back({provider, from, to, radar, line});
+    }
+    QRectF AddText(const TssChartTextShape&) override { return QRectF(); }
+    QRectF AddTextAtBar(const TssChartTextShape& label, const TRect& bar, const QSizeF& /*limit*/, bool /*horizontal*/,
+                        TssLabelPosition fallback) override
+    {
+        Labels.push_back({label.Text, bar, fallback});
+        return QRectF();
+    }
+    QRectF AddTextAtPoint(const TssChartTextShape&, const QPointF&, const QSizeF&, TssLabelPosition, double) override
+    {
+        return QRectF();
+    }
+    std::vector<TBar> Bars;
+    std::vector<TLabel> Labels;
+    std::vector<TLine> Lines;
+};
+
+class TChartLayoutTest : public ::testing::Test {
+protected:
+    class TNullHost : public IssWorkbookHost {};
+
+    TChartLayoutTest()
+    {
+        UseFormulaEngine();
+        TssChartGraphicFactory::Create();
+        data = workbook.AddSheet(QStringLiteral("Data"));
+        chart = std::make_unique<TssChart>(data);
+    }
+    ~TChartLayoutTest() override
+    {
+        chart->SetPlotArea(nullptr);
+        plotArea.reset();
+        TssChartGraphicFactory::Free();
+    }
+
+    // Values of column `col` from row 2 on; series k reads column 2 + k.
+    void SetColumn(int col, std::initializer_list<double> values)
+    {
+        int row = 2;
+        for (double v : values)
+            SetNumber(data, col, row++, v);
+        rows = std::max(rows, int(values.size()));
+    }
+    QString Series(int k, const QString& inner = QString()) const
+    {
+        const QChar column(QLatin1Char(char('B' + k)));
+        return QStringLiteral("<ser><idx val=\"%1\"/><order val=\"%1\"/>%2<val><numRef><f>Data!$%3$2:$%3$%4</f>"
+                              "</numRef></val></ser>")
+            .arg(k)
+            .arg(inner)
+            .arg(column)
+            .arg(rows + 1);
+    }
+    QString BarChart(const QString& extra, int seriesCount, const QString& seriesInner = QString(),
+                     const char* firstAxis = "1", const char* secondAxis = "2") const
+    {
+        QString xml = QStringLiteral("<barChart>") + extra;
+        for (int k = 0; k < seriesCount; ++k)
+            xml += Series(k, seriesInner);
+        return xml + QStringLiteral("<axId val=\"%1\"/><axId val=\"%2\"/></barChart>")
+                         .arg(QLatin1String(firstAxis), QLatin1String(secondAxis));
+    }
+    static QString Axes(const char* between = "between", const QString& categoryExtra = QString(),
+                        const QString& valueExtra = QString())
+    {
+        return QStringLiteral("<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/>%1<crossAx val=\"2\"/></catAx>"
+                              "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/>%2<crossAx val=\"1\"/>"
+                              "<crossBetween val=\"%3\"/></valAx>")
+            .arg(categoryExtra, valueExtra, QLatin1String(between));
+    }
+
+    TssChartPlotArea& Read(const QString& inner)
+    {
+        chart->SetPlotArea(nullptr);
+        plotArea = std::make_unique<TssChartPlotArea>(chart.get());
+        chart->SetPlotArea(plotArea.get());
+        plotArea->LoadFromXml(*TssColorXmlElement::Parse((QStringLiteral("<plotArea>") + inner +
+                                                           QStringLiteral("</plotArea>"))
+                                                              .toUtf8()));
+        return *plotArea;
+    }
+    QString Write(bool xlsx)
+    {
+        chart->SetSavingOwnForm(!xlsx);
+        TChartXmlTestWriter writer;
+        if (xlsx)
+            writer.SwitchPrefix(QStringLiteral("c"));
+        plotArea->SaveToXml(writer);
+        return writer.Text();
+    }
+    void ReadWritten(const QString& fragment)
+    {
+        const auto document = TssColorXmlElement::Parse(ChartFragmentDocument(fragment).toUtf8());
+        chart->SetPlotArea(nullptr);
+        plotArea = std::make_unique<TssChartPlotArea>(chart.get());
+        chart->SetPlotArea(plotArea.get());
+        plotArea->LoadFromXml(*document->FindChild(QStringLiteral("plotArea")));
+    }
+    void ExpectSchemaOrder(const QString& fragment)
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("plotArea.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ChartFragmentDocument(fragment).toUtf8());
+        file.close();
+        ExpectLintedChartXml(path, true);
+    }
+
+    // Ranges, cross values, every axis on `plot`, then the groups' shapes.
+    TRecordingSink& Lay(const TRect& plot = TRect{0, 0, 1000, 1000})
+    {
+        sink = TRecordingSink();
+        for (const auto& group : plotArea->Groups())
+            group->PrepareSeries();
+        plotArea->ComputeAxisRanges();
+        plotArea->PlotRect = plot;
+        for (const auto& axis : plotArea->Axes())
+            axis->SetPixelRange(QRectF(plot.Left, plot.Top, plot.Right - plot.Left, plot.Bottom - plot.Top));
+        for (const auto& group : plotArea->Groups())
+            group->BuildShapes(sink);
+        return sink;
+    }
+
+    static QString ErrorOf(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
+    TNullHost host;
+    TssWorkbook workbook{flEN, &host};
+    TssSheet* data = nullptr;
+    std::unique_ptr<TssChart> chart;
+    std::unique_ptr<TssChartPlotArea> plotArea;
+    TRecordingSink sink;
+    int rows = 0;
+};

@@ -1,0 +1,129 @@
+// Bar charts as XlsxWriter writes them, and as LibreOffice saves the same
+// workbooks again: each chart part read, written in the XLSX form, read and
+// written again to the same bytes, well-formed and in the schema's order, and
+// drawn whole (bars, axis lines, labels) without the error frame.
+
+#include "support/spreadsheet/XlsxChartFixture.h"
+#include "spreadsheet/charts/ChartXmlLint.h"
+#include "spreadsheet/charts/ChartXmlTestWriter.h"
+
+#include "common/base/HxException.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/drawingml/Units.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+class ChartBarFixturesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetScreenPixelsPerInch(96);
+        TssChartGraphicFactory::Create();
+        ASSERT_TRUE(dir.isValid());
+        if (!RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HX_BAR_FIXTURES_SCRIPT), dir.path()}, 120000))
+            GTEST_SKIP() << "python3-xlsxwriter cannot write the fixtures";
+    }
+    void TearDown() override { TssChartGraphicFactory::Free(); }
+
+    // The fixtures, and LibreOffice's saves of them when it is installed.
+    QStringList Packages()
+    {
+        QStringList files;
+        for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+            files << dir.filePath(name);
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            return files;
+        QTemporaryDir profile;
+        const QString out = dir.filePath(QStringLiteral("libreoffice"));
+        QStringList arguments{QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                              QStringLiteral("--convert-to"), QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
+                              QStringLiteral("--outdir"), out};
+        arguments << files;
+        EXPECT_TRUE(RunProgram(soffice, arguments, 600000)) << "LibreOffice did not convert the fixtures";
+        const QStringList saved = QDir(out).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        EXPECT_EQ(saved.size(), files.size());
+        for (const QString& name : saved)
+            files << QDir(out).filePath(name);
+        return files;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ChartBarFixturesTest, RoundTripAndDrawBothWritersParts)
+{
+    const QStringList packages = Packages();
+    ASSERT_GE(packages.size(), 8);
+    int part = 0;
+    for (const QString& path : packages) {
+        SCOPED_TRACE(path.toStdString());
+        TssWorkbook workbook{flEN};
+        std::vector<hxtest::TXlsxChart> charts;
+        try {
+            charts = hxtest::LoadXlsxFixture(hxtest::ReadFileBytes(path), workbook);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        ASSERT_EQ(charts.size(), 1u);
+        TssRenderedChart& chart = *charts.front().Chart;
+        ASSERT_NE(chart.PlotArea(), nullptr);
+        ASSERT_EQ(chart.PlotArea()->Groups().size(), 1u);
+        EXPECT_EQ(chart.PlotArea()->Groups().front()->GetElementName(), QStringLiteral("barChart"));
+        EXPECT_EQ(chart.PlotArea()->Axes().size(), 2u);
+
+        TChartXmlTestWriter first;
+        chart.SaveToXml(first, true);
+        TssChart again(workbook.GetSheet(0));
+        again.LoadFromXmlText(first.Text().toUtf8());
+        TChartXmlTestWriter second;
+        again.SaveToXml(second, true);
+        EXPECT_EQ(second.Text(), first.Text());
+        const QString written = dir.filePath(QStringLiteral("written%1.xml").arg(++part));
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(first.Text().toUtf8());
+        file.close();
+        ExpectLintedChartXml(written, true);
+
+        const int w = charts.front().Rect.Right - charts.front().Rect.Left;
+        const int h = charts.front().Rect.Bottom - charts.front().Rect.Top;
+        ASSERT_GT(w, 100);
+        ASSERT_GT(h, 100);
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            chart.RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
+        }
+        // Drawn (no error frame): bars, and the axes' lines and tick marks.
+        EXPECT_EQ(chart.State(), TssChartState::Drawn);
+        int bars = 0;
+        int lines = 0;
+        for (const auto& shape : chart.Shapes()) {
+            bars += dynamic_cast<const TssBarShape*>(shape.get()) != nullptr;
+            lines += dynamic_cast<const TssAxisLineShape*>(shape.get()) != nullptr;
+        }
+        EXPECT_GE(bars, 5);
+        EXPECT_GE(lines, 4);
+    }
+}
+
+} // namespace
