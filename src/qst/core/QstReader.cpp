@@ -580,7 +580,7 @@ QBuffer& TQstReader::GetMediaStream(const QString& key)
     return **found;
 }
 
-QImage TQstReader::LoadGraphic(const QString& key)
+QImage TQstReader::LoadGraphic(const QString& key, QByteArray* encoded, QString* extensionOut)
 {
     QBuffer& media = GetMediaStream(key);
     const QString extension = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1).toLower();
@@ -609,6 +609,10 @@ QImage TQstReader::LoadGraphic(const QString& key)
     QImage image;
     if (!reader.read(&image))
         throw Exception(Format(QStringLiteral("Invalid picture %s: %s"), key, reader.errorString()));
+    if (encoded && extensionOut && (*format == "png" || *format == "jpeg")) {
+        *encoded = media.data();
+        *extensionOut = extension;
+    }
     return image;
 }
 

@@ -91,7 +91,9 @@ public:
     // and one log line. Raises "Unsupported graphic type: %s" for another
     // extension, and for a picture that cannot be decoded or whose size is
     // beyond MaxPicturePixels.
-    QImage LoadGraphic(const QString& key);
+    // `encoded` and `extension`, when given, receive the bytes and the
+    // extension of a PNG or JPEG that decoded, for an export to keep them.
+    QImage LoadGraphic(const QString& key, QByteArray* encoded = nullptr, QString* extension = nullptr);
     static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
     // The answers folder of `archive` applied to the questionnaire read so
     // far (answer mode); its active tab and comment are kept for the end of

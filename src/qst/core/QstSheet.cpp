@@ -27,6 +27,8 @@ std::shared_ptr<ISheetPicture> TQstPicture::Clone(TssSheet* target) const
     copy->m_visible = m_visible;
     copy->m_zOrder = m_zOrder;
     copy->m_graphic = m_graphic;
+    copy->m_encoded = m_encoded;
+    copy->m_extension = m_extension;
     copy->Action = Action;
     return copy;
 }

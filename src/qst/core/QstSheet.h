@@ -44,8 +44,25 @@ public:
     bool ReferencesArea(TssSheet* changedSheet, const TssRect& band) const override;
     bool ShiftReferences(TssSheet* changedSheet, const TssRect& band, int rowDelta) override;
     const QImage& GetGraphic() const override { return m_graphic; }
-    void LoadGraphic(const QString& fileName) override { m_graphic = QImage(fileName); }
-    void SetGraphic(const QImage& graphic) override { m_graphic = graphic; }
+    void LoadGraphic(const QString& fileName) override { SetGraphic(QImage(fileName)); }
+    // A new graphic no longer matches the bytes it was read from.
+    void SetGraphic(const QImage& graphic) override
+    {
+        m_graphic = graphic;
+        m_encoded.clear();
+        m_extension.clear();
+    }
+    // The bytes the archive held, so that an export stores the picture as it came.
+    QByteArray GetEncodedGraphic(QString& extension) const override
+    {
+        extension = m_extension;
+        return m_encoded;
+    }
+    void SetEncodedGraphic(const QByteArray& encoded, const QString& extension)
+    {
+        m_encoded = encoded;
+        m_extension = extension;
+    }
     std::shared_ptr<ISheetPicture> Clone(TssSheet* target) const override;
 
     TQstImageAction Action = TQstImageAction::None;
@@ -58,6 +75,8 @@ private:
     bool m_visible = true;
     int m_zOrder = -1;
     QImage m_graphic;
+    QByteArray m_encoded;
+    QString m_extension;
 };
 
 class TQstSheet : public TssSheet {

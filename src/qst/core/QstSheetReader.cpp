@@ -316,7 +316,12 @@ void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
         const TSAXElement* info = element.FindChild(QStringLiteral("sizesinfo"));
         HX_ASSERT(info != nullptr, kModule, __LINE__);
         picture->SetAnchor(ReadQstAnchor(*info));
-        picture->SetGraphic(m_reader.LoadGraphic(element.GetAttr(QStringLiteral("target"), QString())));
+        QByteArray encoded;
+        QString extension;
+        picture->SetGraphic(m_reader.LoadGraphic(element.GetAttr(QStringLiteral("target"), QString()), &encoded,
+                                                 &extension));
+        if (auto* own = dynamic_cast<TQstPicture*>(picture.get()); own && !encoded.isEmpty())
+            own->SetEncodedGraphic(encoded, extension);
         m_sheet.Pictures().push_back(std::move(picture));
     }
 }

@@ -1,4 +1,5 @@
 #include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartLegend.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartTexts.h"

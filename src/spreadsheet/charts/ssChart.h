@@ -24,6 +24,7 @@ class TssColorXmlElement;
 class IssChartPictureWriter;
 class TssChartPlotArea;
 class TssTitle;
+class TssLegend;
 class IssThemeColorSource;
 class TssSheet;
 class TssWorkbook;
@@ -176,6 +177,8 @@ public:
     void SetTitle(std::unique_ptr<TssTitle> title);
     // The title layout and drawing use: none while it is deleted.
     TssTitle* GetTitle() const { return m_titleDeleted ? nullptr : m_title.get(); }
+    // Absent when the part has no "legend".
+    TssLegend* Legend() const { return m_legend.get(); }
     bool TitleDeleted() const { return m_titleDeleted; }
     void SetTitleDeleted(bool deleted) { m_titleDeleted = deleted; }
     // The margin around chart texts, in pixels at the chart's zoom.
@@ -207,6 +210,7 @@ private:
     std::unique_ptr<TssChartPlotArea> m_ownPlotArea;
     std::unique_ptr<TssShapeProperties> m_chartArea;
     std::unique_ptr<TssTitle> m_title;
+    std::unique_ptr<TssLegend> m_legend;
     bool m_titleDeleted = false;
     IssThemeColorSource* m_themeColors = nullptr;
     double m_zoom = 1.0;

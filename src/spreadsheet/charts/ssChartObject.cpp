@@ -3,6 +3,7 @@
 // rows move or number formats are replaced.
 
 #include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartLegend.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartStateScope.h"
@@ -93,6 +94,8 @@ std::shared_ptr<ISheetChart> TssChart::CloneToSheet(TssSheet* target, const TNum
         if (const TssChartPlotArea* plotArea = PlotArea())
             copy->PlotArea()->Assign(*plotArea);
         copy->m_chartArea->Assign(m_chartArea.get());
+        if (m_legend)
+            copy->m_legend = m_legend->Clone(copy.get());
         if (m_title) {
             copy->m_title = std::make_unique<TssTitle>(copy.get());
             copy->m_title->Assign(*m_title);

@@ -3,6 +3,7 @@
 // style's compatibility block), and the chart-area defaults a read chart gets.
 
 #include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartLegend.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartStateScope.h"
@@ -185,6 +186,7 @@ void TssChart::LoadFromXml(const TssColorXmlElement& chartSpace)
     m_plotVisibleOnly = false;
     m_chartArea->Clear();
     m_title.reset();
+    m_legend.reset();
     m_titleDeleted = false;
     ClearDrawingAnchor(m_anchor);
     m_version = 0;
@@ -246,6 +248,9 @@ void TssChart::LoadFromXml(const TssColorXmlElement& chartSpace)
             m_title->LoadFromXml(*child);
         } else if (name == QLatin1String("autoTitleDeleted")) {
             m_titleDeleted = ReadChartBool(*child, true);
+        } else if (name == QLatin1String("legend")) {
+            m_legend = std::make_unique<TssLegend>(this);
+            m_legend->LoadFromXml(*child);
         }
     }
     // A chart area the part leaves open is white with a grey border, drawn inside it.
@@ -315,6 +320,8 @@ void TssChart::SaveToXml(IChartXmlWriter& writer, bool xlsx)
     WriteChartBool(writer, QStringLiteral("autoTitleDeleted"), m_titleDeleted);
     if (TssChartPlotArea* plotArea = PlotArea())
         plotArea->SaveToXml(writer);
+    if (m_legend)
+        m_legend->SaveToXml(writer);
     // The schema orders plotVisOnly before dispBlanksAs.
     WriteChartBool(writer, QStringLiteral("plotVisOnly"), m_plotVisibleOnly);
     WriteChartVal(writer, QStringLiteral("dispBlanksAs"), ToText(m_displayBlanksAs));

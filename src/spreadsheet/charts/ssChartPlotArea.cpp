@@ -2,6 +2,7 @@
 
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartBar.h"
+#include "spreadsheet/charts/ssChartPie.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
@@ -240,6 +241,10 @@ TssChartGraphicFactory::TssChartGraphicFactory()
                              "surface3DChart", "surfaceChart"})
         m_unsupported.insert(QString::fromLatin1(name));
     Register(QStringLiteral("barChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssBarChart>(plotArea); });
+    Register(QStringLiteral("pieChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssPieChart>(plotArea); });
+    Register(QStringLiteral("ofPieChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssOfPieChart>(plotArea); });
+    Register(QStringLiteral("doughnutChart"),
+             [](TssChartPlotArea* plotArea) { return std::make_unique<TssDoughnutChart>(plotArea); });
 }
 
 void TssChartGraphicFactory::Register(const QString& elementName, TMaker maker)

@@ -601,6 +601,14 @@ TEST_F(QstReaderTest, SheetPartCellsMergesAndPictures)
     const ISheetPicturePtr& picture = sheet->Pictures().front();
     EXPECT_EQ(picture->GetZOrder(), 4);
     EXPECT_EQ(picture->GetGraphic().size(), QSize(3, 2));
+    // The bytes as the archive held them, for an export to store unchanged; also in a copy.
+    QString extension;
+    EXPECT_EQ(picture->GetEncodedGraphic(extension), PngBytes(QSize(3, 2), Qt::red));
+    EXPECT_EQ(extension, QStringLiteral("png"));
+    EXPECT_EQ(picture->Clone(nullptr)->GetEncodedGraphic(extension), PngBytes(QSize(3, 2), Qt::red));
+    // A graphic set anew has no bytes of its own.
+    picture->SetGraphic(QImage(2, 2, QImage::Format_RGB32));
+    EXPECT_TRUE(picture->GetEncodedGraphic(extension).isEmpty());
     const TssDrawingAnchor anchor = picture->GetAnchor();
     EXPECT_EQ(anchor.Kind, TssAnchorKind::OneCell);
     EXPECT_EQ(anchor.From, ssPoint(2, 3));

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 // Bars, bar labels and axis lines as the model hands them over; other shapes are left out.
 struct TRecordingSink final : IssChartShapeSink {
     struct TBar {
@@ -49,17 +51,36 @@ struct TRecordingSink final : IssChartShapeSink {
         Bars.push_back({series, point, rect});
         return int(Bars.size()) - 1;
     }
-    int AddPie(TssChartSeries*, int, const TRect&, const TRect&, double, double) override { return -1; }
-    int AddDoughnut(TssChartSeries*, int, const TRect&, const TRect&, double, double) override { return -1; }
-    int AddTangentLine(TssChartSeries*, int, int, int, int, int) override { return -1; }
-    int AddPolyline(TssChartSeries*, int, const std::vector<QPoint>&, const std::vector<int>&, bool) override
+    int AddPie(TssChartSeries* series, int point, const TRect& ellipse, const TRect& brush, double start,
+               double sweep) override
     {
+        Pies.push_back({series, point, ellipse, brush, start, sweep});
+        return Handle();
+    }
+    int AddDoughnut(TssChartSeries* series, int point, const TRect& hole, const TRect& outer, double start,
+                    double sweep) override
+    {
+        Pies.push_back({series, point, outer, hole, start, sweep});
+        return Handle();
+    }
+    int AddTangentLine(TssChartSeries*, int, int x1, int y1, int x2, int y2) override
+    {
+        Connectors.push_back({QPoint(x1, y1), QPoint(x2, y2)});
         return -1;
+    }
+    int AddPolyline(TssChartSeries*, int, const std::vector<QPoint>& points, const std::vector<int>&, bool) override
+    {
+        Polylines.push_back(points);
+        return Handle();
     }
     int AddPolygon(TssChartSeries*, int, const std::vector<QPoint>&) override { return -1; }
     int AddBubble(TssChartSeries*, int, int, int, int, bool, bool) override { return -1; }
     int AddMarker(TssChartSeries*, int, int, int) override { return -1; }
-    void SetShare(int, double, double) override {}
+    void SetShare(int shape, double percentage, double /*value*/) override
+    {
+        if (shape >= 0)
+            Shares[shape] = percentage;
+    }
     void AddVerticalLine(TssChartGraphic*, const TssVecticalLineF&, TssShapeProperties*) override {}
     void AddAxisLine(bool radar, const QPoint& from, const QPoint& to, TssShapeProperties* line,
                      IDefaultBorderStyleProvider* provider) override
@@ -77,6 +98,27 @@ struct TRecordingSink final : IssChartShapeSink {
     {
         return QRectF();
     }
+    // A slice or ring segment: `Ellipse` the whole circle (a ring's outer
+    // square), `Brush` the slice's box (a ring's hole).
+    struct TPie {
+        TssChartSeries* Series;
+        int Point;
+        TRect Ellipse;
+        TRect Brush;
+        double Start;
+        double Sweep;
+    };
+    struct TConnector {
+        QPoint From;
+        QPoint To;
+    };
+    // Slices, segments and radius lines share the handles their shares are kept under.
+    int Handle() { return 1000 + m_handles++; }
+    std::vector<TPie> Pies;
+    std::vector<TConnector> Connectors;
+    std::vector<std::vector<QPoint>> Polylines;
+    std::map<int, double> Shares;
+    int m_handles = 0;
     std::vector<TBar> Bars;
     std::vector<TLabel> Labels;
     std::vector<TLine> Lines;
