@@ -9,7 +9,9 @@ each step leaves a screenshot of the display in the build folder.
 
 Flows: logon-<login> (each demo login opens every tab of the main window, then
 quits through the File menu), logon-expired (the login whose password has
-expired changes it at logon, then is connected).
+expired changes it at logon, then logs on with the new one),
+launch-preview-send (the demo's launch action run with preview for two
+entities, the preview sent on, the campaign listed).
 """
 
 import argparse
@@ -181,14 +183,14 @@ class Run:
         self.shot("timeout")
         raise Failure(f"no new window came ({why})")
 
-    def wait_no_window(self, caption_regex):
+    def wait_no_window_of(self, window):
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
-            if not self.find_window(caption_regex):
+            if window not in self.program_windows():
                 return
             time.sleep(0.1)
         self.shot("timeout")
-        raise Failure(f"the window '{caption_regex}' stayed")
+        raise Failure(f"the window {window} stayed")
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "60", *keys)
@@ -224,6 +226,9 @@ def log_on(run, login, password):
 
 
 def quit_through_file_menu(run):
+    # The keyboard back on the main window: a window that closed before
+    # leaves it nowhere, with no window manager to hand it on.
+    run.wait_window(f"^{MAIN_CAPTION}", "the main window")
     run.key("alt+f")
     run.shot("file-menu")
     # "Quitter" is the menu's last entry.
@@ -331,6 +336,76 @@ def flow_logon_expired(run):
     assert_logout_last(run, run.requests()[after + 1][1], before_quit)
 
 
+LAUNCH_CAPTION = "Sélectionnez les valeurs de diffusion"
+# Where the launch dialog's entity check boxes are, from its top left corner
+# (it opens at a fixed size), the first entities in order.
+ENTITY_BOXES = [(22, 206), (22, 236)]
+# The preview's "Envoyer" button, from the preview window's top left corner.
+SEND_BUTTON = (47, 25)
+# The launch run: sent, then polled until the server prepared it, its
+# preview listed, then sent on.
+ACTION_PARAMS, LAUNCH, POLL, PREVIEW_LIST, SEND = "1034", "1026", "1053", "1058", "1056"
+
+
+def flow_launch(run):
+    """The demo's launch action run with preview to two entities, then sent."""
+    run.start_server()
+    run.start_program()
+    log_on(run, "admin", PASSWORDS["admin"])
+    run.wait_window(rf"{MAIN_CAPTION} - \[.*:admin\]$", "the main window connected")
+    run.wait_request(TAB_LISTS[0], why="the models list")
+    token = session_token(run, "admin")
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[1], why="the actions list")
+    time.sleep(0.5)
+    # Into the list, on its first action ("Lancement budget"), run with F9.
+    run.key("Tab", "Down")
+    run.shot("action-selected")
+    run.key("F9")
+    dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
+    time.sleep(0.5)
+    for x, y in ENTITY_BOXES:
+        run.xdotool("mousemove", "--window", dialog, str(x), str(y), "click", "1")
+        time.sleep(0.3)
+    run.shot("launch-dialog")
+    known = run.program_windows()
+    # "Prévisualiser" is checked by default; Return runs ("Exécuter").
+    run.key("Return")
+    launch = run.wait_request(LAUNCH, why="the launch")
+    request = run.requests()[launch]
+    xml = request[-1]
+    for part in ("<Preview>1</Preview>", "E01", "E02"):
+        if part not in xml:
+            raise Failure(f"the launch did not carry {part}: {request}")
+    if "E03" in xml:
+        raise Failure(f"the launch carried the entity left unchecked: {request}")
+    run.wait_request(POLL, launch, "the wait for the run")
+    listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
+    run_id = run.requests()[listed][2]
+    preview = run.wait_new_window(known, "the preview window")
+    time.sleep(1)
+    run.shot("preview")
+    known = run.program_windows()
+    run.xdotool("mousemove", "--window", preview, str(SEND_BUTTON[0]), str(SEND_BUTTON[1]), "click", "1")
+    sent = run.wait_request(SEND, listed, "the send of the previewed run")
+    if run.requests()[sent][1:3] != [token, run_id]:
+        raise Failure(f"the send is not of the previewed run {run_id}: {run.requests()[sent]}")
+    run.wait_no_window_of(preview)
+    run.shot("sent")
+    # The campaign the run made shows in the campaigns tab.
+    after = len(run.requests())
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
+    time.sleep(0.5)
+    run.shot("campaigns")
+    before_quit = len(run.requests())
+    quit_through_file_menu(run)
+    run.wait_program_end()
+    run.stop_server()
+    print("requests:", run.codes())
+    assert_logout_last(run, token, before_quit)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -341,7 +416,9 @@ def main():
         return 1
     run = Run(args.build.resolve(), args.flow)
     try:
-        if args.flow == "logon-expired":
+        if args.flow == "launch-preview-send":
+            flow_launch(run)
+        elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
             flow_logon(run, args.flow[6:])
