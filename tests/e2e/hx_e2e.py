@@ -241,14 +241,24 @@ TAB_LISTS = ["1028", "1024", "1039", "1029", "1092"]
 LOGON, LOGOUT, PASSWORD_CHANGE = "100", "1", "1101"
 
 
-def session_token(run, login):
-    """The token of the session `login` opened, from the requests it sent with it."""
-    requests = run.requests()
+def session_token(run, login, after=0):
+    """The token of the session `login` opened with the first request after `after`."""
+    requests = run.requests()[after:]
     if not requests or requests[0][0] != LOGON or requests[0][2:3] != [login]:
-        raise Failure(f"the first request is not the logon of {login}: {requests[:1]}")
+        raise Failure(f"the request is not the logon of {login}: {requests[:1]}")
     if len(requests) < 2 or len(requests[1]) < 2:
         raise Failure(f"no request followed the logon: {requests}")
     return requests[1][1]
+
+
+def connect(run, login, password, after=0):
+    """Logs on at start; the main window shows connected with its models list. Returns the session's token."""
+    log_on(run, login, password)
+    run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected")
+    # The models tab shows first with its list.
+    run.wait_request(TAB_LISTS[0], after, "the models list")
+    run.shot("connected")
+    return session_token(run, login, after)
 
 
 def assert_logout_last(run, token, before_quit):
@@ -257,15 +267,21 @@ def assert_logout_last(run, token, before_quit):
         raise Failure(f"quitting did not end with the logout of the session: {requests[before_quit:]}")
 
 
+def quit_and_check_logout(run, token, stop_server=True):
+    """Quits through the File menu; the session's logout must be the last request."""
+    before_quit = len(run.requests())
+    quit_through_file_menu(run)
+    run.wait_program_end()
+    if stop_server:
+        run.stop_server()
+    print("requests:", run.codes())
+    assert_logout_last(run, token, before_quit)
+
+
 def flow_logon(run, login):
     run.start_server()
     run.start_program()
-    log_on(run, login, PASSWORDS[login])
-    run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected")
-    # The models tab shows first with its list.
-    run.wait_request(TAB_LISTS[0], why="the models list")
-    run.shot("connected")
-    token = session_token(run, login)
+    token = connect(run, login, PASSWORDS[login])
     # Each tab of the main window, the keyboard moving from one to the next:
     # each loads its list with the session's token when it first shows.
     for tab, code in enumerate(TAB_LISTS[1:], start=1):
@@ -276,12 +292,7 @@ def flow_logon(run, login):
             raise Failure(f"tab {tab} loaded its list outside the session: {run.requests()[i]}")
         time.sleep(0.3)
         run.shot(f"tab{tab}")
-    before_quit = len(run.requests())
-    quit_through_file_menu(run)
-    run.wait_program_end()
-    run.stop_server()
-    print("requests:", run.codes())
-    assert_logout_last(run, token, before_quit)
+    quit_and_check_logout(run, token)
 
 
 def flow_logon_expired(run):
@@ -309,10 +320,7 @@ def flow_logon_expired(run):
     run.wait_window(rf"{MAIN_CAPTION} - \[.*:expire\]$", "the main window connected after the change")
     run.shot("connected")
     token = session_token(run, "expire")
-    before_quit = len(run.requests())
-    quit_through_file_menu(run)
-    run.wait_program_end()
-    assert_logout_last(run, token, before_quit)
+    quit_and_check_logout(run, token, stop_server=False)
     requests = run.requests()
     change = [r for r in requests if r[0] == PASSWORD_CHANGE]
     if len(change) != 1 or change[0][1] != token:
@@ -321,19 +329,11 @@ def flow_logon_expired(run):
     # nothing asks for a change.
     after = len(requests)
     run.start_program()
-    log_on(run, "expire", new_password)
-    run.wait_window(rf"{MAIN_CAPTION} - \[.*:expire\]$", "the main window on the new password")
-    run.wait_request(TAB_LISTS[0], after, "the models list")
-    run.shot("connected-again")
-    before_quit = len(run.requests())
-    quit_through_file_menu(run)
-    run.wait_program_end()
-    run.stop_server()
-    codes = run.codes()
-    print("requests:", codes)
-    if PASSWORD_CHANGE in codes[after:]:
-        raise Failure(f"the new password was asked to change again: {codes[after:]}")
-    assert_logout_last(run, run.requests()[after + 1][1], before_quit)
+    token = connect(run, "expire", new_password, after)
+    quit_and_check_logout(run, token)
+    codes = run.codes()[after:]
+    if PASSWORD_CHANGE in codes:
+        raise Failure(f"the new password was asked to change again: {codes}")
 
 
 LAUNCH_CAPTION = "Sélectionnez les valeurs de diffusion"
@@ -351,10 +351,7 @@ def flow_launch(run):
     """The demo's launch action run with preview to two entities, then sent."""
     run.start_server()
     run.start_program()
-    log_on(run, "admin", PASSWORDS["admin"])
-    run.wait_window(rf"{MAIN_CAPTION} - \[.*:admin\]$", "the main window connected")
-    run.wait_request(TAB_LISTS[0], why="the models list")
-    token = session_token(run, "admin")
+    token = connect(run, "admin", PASSWORDS["admin"])
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[1], why="the actions list")
     time.sleep(0.5)
@@ -398,12 +395,7 @@ def flow_launch(run):
     run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
     time.sleep(0.5)
     run.shot("campaigns")
-    before_quit = len(run.requests())
-    quit_through_file_menu(run)
-    run.wait_program_end()
-    run.stop_server()
-    print("requests:", run.codes())
-    assert_logout_last(run, token, before_quit)
+    quit_and_check_logout(run, token)
 
 
 def main():
