@@ -9,7 +9,8 @@ each step leaves a screenshot of the display in the build folder.
 
 Flows: logon-<login> (each demo login opens every tab of the main window, then
 quits through the File menu), logon-expired (the login whose password has
-expired changes it at logon, then logs on with the new one),
+expired changes it at logon, then logs on with the new one), logon-refused
+(a wrong password opens no session),
 launch-preview-send (the demo's launch action run with preview for two
 entities, the preview sent on, the campaign listed).
 """
@@ -212,7 +213,8 @@ class Run:
 
 # -- steps ---------------------------------------------------------------
 def log_on(run, login, password):
-    """Fills the logon dialog the program opens at start and confirms it."""
+    """Fills the logon dialog the program opens at start and confirms it; returns the
+    program's windows before the confirmation."""
     run.wait_window(LOGIN_CAPTION, "the logon dialog at start")
     run.shot("logon-dialog")
     # The dialog opens on the password when it remembers a login: back to
@@ -222,7 +224,9 @@ def log_on(run, login, password):
     run.key("Tab", "ctrl+a", "BackSpace")
     run.type(password)
     run.shot("logon-filled")
+    known = run.program_windows()
     run.key("Return")
+    return known
 
 
 def quit_through_file_menu(run):
@@ -336,6 +340,29 @@ def flow_logon_expired(run):
         raise Failure(f"the new password was asked to change again: {codes}")
 
 
+def flow_logon_refused(run):
+    """A wrong password: the program says so and opens no session."""
+    run.start_server()
+    run.start_program()
+    known = log_on(run, "gestion", "Faux#2026")
+    run.wait_request(LOGON, why="the logon")
+    # The refusal comes in a box of its own over the logon dialog.
+    run.wait_new_window(known, "the refusal")
+    run.shot("refused")
+    run.key("Return")
+    run.wait_window(LOGIN_CAPTION, "the logon dialog again")
+    run.key("Escape")
+    run.wait_window(f"^{MAIN_CAPTION}$", "the main window, not connected")
+    run.shot("not-connected")
+    quit_through_file_menu(run)
+    run.wait_program_end()
+    run.stop_server()
+    codes = run.codes()
+    print("requests:", codes)
+    if codes != [LOGON]:
+        raise Failure(f"a refused logon sent more than the logon: {codes}")
+
+
 LAUNCH_CAPTION = "Sélectionnez les valeurs de diffusion"
 # Where the launch dialog's entity check boxes are, from its top left corner
 # (it opens at a fixed size), the first entities in order.
@@ -408,7 +435,9 @@ def main():
         return 1
     run = Run(args.build.resolve(), args.flow)
     try:
-        if args.flow == "launch-preview-send":
+        if args.flow == "logon-refused":
+            flow_logon_refused(run)
+        elif args.flow == "launch-preview-send":
             flow_launch(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
