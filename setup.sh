@@ -25,6 +25,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
   xvfb xauth xclip openssl libxml2-utils python3 python3-openpyxl python3-xlsxwriter python3-numpy tinyproxy apache2 apache2-utils
   libreoffice-calc-nogui gnumeric qpdf poppler-utils python3-uno
+  xdotool imagemagick
   # fonts
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
 )

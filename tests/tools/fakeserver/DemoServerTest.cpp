@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -89,6 +90,11 @@ TEST_F(DemoServerTest, ADemoLoginLogsOnThroughTheProfileTheScriptWrote)
     QFile otherBefore(m_other);
     ASSERT_TRUE(otherBefore.open(QIODevice::ReadOnly));
     const QByteArray otherText = otherBefore.readAll();
+    // The request log the end-to-end tests read.
+    const QString requestLog = m_home.filePath(QStringLiteral("requests.log"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DEMO_SERVER_REQUEST_LOG"), requestLog);
+    m_script.setProcessEnvironment(environment);
     const QString file = StartDemo();
     ASSERT_FALSE(file.isEmpty());
     ASSERT_GT(m_port, 0);
@@ -144,6 +150,17 @@ TEST_F(DemoServerTest, ADemoLoginLogsOnThroughTheProfileTheScriptWrote)
     TTextCommand after(2, {});
     after.Execute(session.get(), true);
     EXPECT_GT(after.GetErrorCode(), 999999);
+
+    // Every request served is in the log, in order, one line each.
+    QFile log(requestLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("100\t"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().split(u'\t').contains(QStringLiteral("gestion"))) << lines.first().toStdString();
+    const QString token = session->Token;
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("1028\t%1\t0\t0").arg(token));
+    EXPECT_EQ(lines.last(), QStringLiteral("1060\t%1\t0\t0").arg(token));
 }
 
 } // namespace

@@ -18,6 +18,8 @@ HX_DEMO_DATA="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # standard input from a pipe this shell holds open: it stops when
 # demo_server_stop closes it, or when this shell ends, however it ends.
 # Its log (the requests it refused and why) goes to BUILD_DIR/demo-server.log.
+# With DEMO_SERVER_REQUEST_LOG set, every request it serves is appended to
+# that file as it comes (the end-to-end tests read it).
 demo_server_start() {
   local build=$1 port=${2:-$HX_DEMO_PORT}
   local exe="$build/tools/fakeserver/program/fakehxserver"
@@ -26,7 +28,7 @@ demo_server_start() {
   local attempt
   for attempt in "$port" 0; do
     mkfifo "$tmp/stdin"
-    "$exe" --demo "$HX_DEMO_DATA" --port "$attempt" <"$tmp/stdin" >"$tmp/out" 2>>"$log" &
+    "$exe" --demo "$HX_DEMO_DATA" --port "$attempt" ${DEMO_SERVER_REQUEST_LOG:+--request-log "$DEMO_SERVER_REQUEST_LOG"} <"$tmp/stdin" >"$tmp/out" 2>>"$log" &
     DEMO_SERVER_PID=$!
     exec {DEMO_SERVER_FD}>"$tmp/stdin"
     rm -f "$tmp/stdin"

@@ -1,0 +1,459 @@
+#!/usr/bin/env python3
+"""The program as its users run it: the built hxclient on the X display of the
+test, against the local demo server started the way "./setup.sh run" starts
+it, driven through its windows with the keyboard (xdotool), found by their
+captions. What each flow sent is read from the demo server's request log, and
+each step leaves a screenshot of the display in the build folder.
+
+    hx_e2e.py --build BUILD_DIR FLOW
+
+Flows: logon-<login> (each demo login opens every tab of the main window, then
+quits through the File menu), logon-expired (the login whose password has
+expired changes it at logon, then logs on with the new one), logon-refused
+(a wrong password opens no session),
+launch-preview-send (the demo's launch action run with preview for two
+entities, the preview sent on, the campaign listed).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parent.parent
+DEMO_SCRIPT = SOURCE / "tools" / "fakeserver" / "demo" / "demo-server.sh"
+
+LOGIN_CAPTION = "Connexion à HXServer"
+PASSWORD_CHANGE_CAPTION = "Changez votre mot de passe"
+MAIN_CAPTION = "Hexwell HXClient"
+PROFILE = "Démo locale / Local demo (127.0.0.1)"
+PASSWORDS = {"admin": "Admin#2026", "dev": "Dev#2026", "gestion": "Gestion#2026", "expire": "Expire#2026"}
+
+# How long a window or a request may take to come under the sanitizers.
+WAIT_SECONDS = 30
+
+
+class Failure(Exception):
+    pass
+
+
+class Run:
+    """One run: a fresh home, the demo server with its request log, the program."""
+
+    def __init__(self, build: Path, name: str):
+        self.build = build
+        self.name = name
+        self.root = build / "e2e" / name
+        shutil.rmtree(self.root, ignore_errors=True)
+        self.home = self.root / "home"
+        self.home.mkdir(parents=True)
+        self.shots = build / "e2e-shots"
+        self.shots.mkdir(exist_ok=True)
+        for old in self.shots.glob(f"{name}-*.png"):
+            old.unlink()
+        self.request_log = self.root / "requests.log"
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": str(self.home),
+            "XDG_DATA_HOME": str(self.home / ".local" / "share"),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_CACHE_HOME": str(self.home / ".cache"),
+            "QT_QPA_PLATFORM": "xcb",
+            "DEMO_SERVER_REQUEST_LOG": str(self.request_log),
+        })
+        self.server = None
+        self.program = None
+        self.shot_count = 0
+
+    # -- the demo server -------------------------------------------------
+    def start_server(self):
+        # Port 0: a free one, so that runs side by side do not meet.
+        self.server = subprocess.Popen(["bash", str(DEMO_SCRIPT), "serve", str(self.build), "0"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=self.env, text=True)
+        line = self.server.stdout.readline().split(" ", 2)
+        if len(line) < 3 or line[0] != "READY":
+            raise Failure(f"the demo server did not start: {line!r}")
+        self.port = int(line[1])
+        print(f"demo server on 127.0.0.1:{self.port}, profile {line[2].strip()}")
+
+    def stop_server(self):
+        if self.server:
+            self.server.stdin.close()
+            self.server.wait(timeout=WAIT_SECONDS)
+            self.server = None
+
+    def requests(self):
+        """The requests served so far, each as its list of fields."""
+        if not self.request_log.exists():
+            return []
+        return [line.split("\t") for line in self.request_log.read_text(encoding="utf-8").splitlines()]
+
+    def codes(self):
+        return [r[0] for r in self.requests()]
+
+    def wait_request(self, code, after=0, why=""):
+        """Waits until request `code` comes after the first `after` requests; returns its index."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            codes = self.codes()
+            for i in range(after, len(codes)):
+                if codes[i] == str(code):
+                    return i
+            time.sleep(0.1)
+        self.shot("timeout")
+        raise Failure(f"no request {code} came ({why}); requests: {self.codes()}")
+
+    # -- the program -----------------------------------------------------
+    def start_program(self):
+        exe = self.build / "src" / "program" / "hxclient"
+        self.program_log = open(self.root / "hxclient.log", "a")
+        self.program = subprocess.Popen([str(exe)], env=self.env, stdout=self.program_log,
+                                        stderr=subprocess.STDOUT)
+
+    def wait_program_end(self):
+        try:
+            rc = self.program.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.shot("still-running")
+            raise Failure("the program did not end")
+        self.program = None
+        self.program_log.close()
+        if rc != 0:
+            raise Failure(f"the program ended with {rc}; see {self.root / 'hxclient.log'}")
+
+    def kill_program(self):
+        if self.program and self.program.poll() is None:
+            self.program.send_signal(signal.SIGTERM)
+            try:
+                self.program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+
+    # -- the display -----------------------------------------------------
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool", *args], capture_output=True, text=True, env=self.env)
+        if check and r.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: {r.stderr.strip()}")
+        return r.stdout
+
+    def find_window(self, caption_regex):
+        """The visible windows whose caption matches, newest last."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", caption_regex],
+                           capture_output=True, text=True, env=self.env)
+        return r.stdout.split()
+
+    def wait_window(self, caption_regex, why=""):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            windows = self.find_window(caption_regex)
+            if windows:
+                # There is no window manager on the virtual display: the
+                # window gets the keyboard from the test.
+                self.xdotool("windowfocus", "--sync", windows[-1], check=False)
+                time.sleep(0.3)
+                return windows[-1]
+            if self.program and self.program.poll() is not None:
+                raise Failure(f"the program ended while waiting for '{caption_regex}'")
+            time.sleep(0.1)
+        self.shot("timeout")
+        raise Failure(f"no window '{caption_regex}' came ({why})")
+
+    def program_windows(self):
+        """The program's visible windows, whatever their captions."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)],
+                           capture_output=True, text=True, env=self.env)
+        return set(r.stdout.split())
+
+    def wait_new_window(self, known, why=""):
+        """Waits for a window of the program not among `known` and gives it the keyboard."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            new = self.program_windows() - known
+            if new:
+                window = max(new, key=int)
+                self.xdotool("windowfocus", "--sync", window, check=False)
+                time.sleep(0.3)
+                return window
+            time.sleep(0.1)
+        self.shot("timeout")
+        raise Failure(f"no new window came ({why})")
+
+    def wait_no_window_of(self, window):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            if window not in self.program_windows():
+                return
+            time.sleep(0.1)
+        self.shot("timeout")
+        raise Failure(f"the window {window} stayed")
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "60", *keys)
+        time.sleep(0.2)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def shot(self, step):
+        self.shot_count += 1
+        path = self.shots / f"{self.name}-{self.shot_count:02d}-{step}.png"
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=False)
+        print(f"screenshot {path}")
+
+    def close(self):
+        self.kill_program()
+        self.stop_server()
+
+
+# -- steps ---------------------------------------------------------------
+def log_on(run, login, password):
+    """Fills the logon dialog the program opens at start and confirms it; returns the
+    program's windows before the confirmation."""
+    run.wait_window(LOGIN_CAPTION, "the logon dialog at start")
+    run.shot("logon-dialog")
+    # The dialog opens on the password when it remembers a login: back to
+    # the login field, which the keyboard fills whatever it held.
+    run.key("shift+Tab", "ctrl+a", "BackSpace")
+    run.type(login)
+    run.key("Tab", "ctrl+a", "BackSpace")
+    run.type(password)
+    run.shot("logon-filled")
+    known = run.program_windows()
+    run.key("Return")
+    return known
+
+
+def quit_through_file_menu(run):
+    # The keyboard back on the main window: a window that closed before
+    # leaves it nowhere, with no window manager to hand it on.
+    run.wait_window(f"^{MAIN_CAPTION}", "the main window")
+    run.key("alt+f")
+    run.shot("file-menu")
+    # "Quitter" is the menu's last entry.
+    run.key("Up", "Return")
+
+
+# The lists each tab loads, in the order of the tabs: models, actions,
+# campaigns, history, messages.
+TAB_LISTS = ["1028", "1024", "1039", "1029", "1092"]
+LOGON, LOGOUT, PASSWORD_CHANGE = "100", "1", "1101"
+
+
+def session_token(run, login, after=0):
+    """The token of the session `login` opened with the first request after `after`."""
+    requests = run.requests()[after:]
+    if not requests or requests[0][0] != LOGON or requests[0][2:3] != [login]:
+        raise Failure(f"the request is not the logon of {login}: {requests[:1]}")
+    if len(requests) < 2 or len(requests[1]) < 2:
+        raise Failure(f"no request followed the logon: {requests}")
+    return requests[1][1]
+
+
+def connect(run, login, password, after=0):
+    """Logs on at start; the main window shows connected with its models list. Returns the session's token."""
+    log_on(run, login, password)
+    run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected")
+    # The models tab shows first with its list.
+    run.wait_request(TAB_LISTS[0], after, "the models list")
+    run.shot("connected")
+    return session_token(run, login, after)
+
+
+def assert_logout_last(run, token, before_quit):
+    requests = run.requests()
+    if len(requests) <= before_quit or requests[-1] != [LOGOUT, token]:
+        raise Failure(f"quitting did not end with the logout of the session: {requests[before_quit:]}")
+
+
+def quit_and_check_logout(run, token, stop_server=True):
+    """Quits through the File menu; the session's logout must be the last request."""
+    before_quit = len(run.requests())
+    quit_through_file_menu(run)
+    run.wait_program_end()
+    if stop_server:
+        run.stop_server()
+    print("requests:", run.codes())
+    assert_logout_last(run, token, before_quit)
+
+
+def flow_logon(run, login):
+    run.start_server()
+    run.start_program()
+    token = connect(run, login, PASSWORDS[login])
+    # Each tab of the main window, the keyboard moving from one to the next:
+    # each loads its list with the session's token when it first shows.
+    for tab, code in enumerate(TAB_LISTS[1:], start=1):
+        after = len(run.requests())
+        run.key("ctrl+Tab")
+        i = run.wait_request(code, after, f"the list of tab {tab}")
+        if run.requests()[i][1] != token:
+            raise Failure(f"tab {tab} loaded its list outside the session: {run.requests()[i]}")
+        time.sleep(0.3)
+        run.shot(f"tab{tab}")
+    quit_and_check_logout(run, token)
+
+
+def flow_logon_expired(run):
+    new_password = "Nouveau#2027"
+    run.start_server()
+    run.start_program()
+    log_on(run, "expire", PASSWORDS["expire"])
+    run.wait_window(PASSWORD_CHANGE_CAPTION, "the password change the expired password asks for")
+    run.shot("password-change")
+    # The current password, then the new one twice; OK is the default button.
+    run.type(PASSWORDS["expire"])
+    run.key("Tab")
+    run.type(new_password)
+    run.key("Tab")
+    run.type(new_password)
+    run.shot("password-change-filled")
+    known = run.program_windows()
+    after = len(run.requests())
+    run.key("Return")
+    run.wait_request(PASSWORD_CHANGE, after, "the change of the expired password")
+    # The program says the password changed, in a box of its own.
+    run.wait_new_window(known, "the box that says the password changed")
+    run.shot("password-changed")
+    run.key("Return")
+    run.wait_window(rf"{MAIN_CAPTION} - \[.*:expire\]$", "the main window connected after the change")
+    run.shot("connected")
+    token = session_token(run, "expire")
+    quit_and_check_logout(run, token, stop_server=False)
+    requests = run.requests()
+    change = [r for r in requests if r[0] == PASSWORD_CHANGE]
+    if len(change) != 1 or change[0][1] != token:
+        raise Failure(f"the password was not changed once in the session: {requests}")
+    # The server took the new password: the next run logs on with it and
+    # nothing asks for a change.
+    after = len(requests)
+    run.start_program()
+    token = connect(run, "expire", new_password, after)
+    quit_and_check_logout(run, token)
+    codes = run.codes()[after:]
+    if PASSWORD_CHANGE in codes:
+        raise Failure(f"the new password was asked to change again: {codes}")
+
+
+def flow_logon_refused(run):
+    """A wrong password: the program says so and opens no session."""
+    run.start_server()
+    run.start_program()
+    known = log_on(run, "gestion", "Faux#2026")
+    run.wait_request(LOGON, why="the logon")
+    # The refusal comes in a box of its own over the logon dialog.
+    run.wait_new_window(known, "the refusal")
+    run.shot("refused")
+    run.key("Return")
+    run.wait_window(LOGIN_CAPTION, "the logon dialog again")
+    run.key("Escape")
+    run.wait_window(f"^{MAIN_CAPTION}$", "the main window, not connected")
+    run.shot("not-connected")
+    quit_through_file_menu(run)
+    run.wait_program_end()
+    run.stop_server()
+    codes = run.codes()
+    print("requests:", codes)
+    if codes != [LOGON]:
+        raise Failure(f"a refused logon sent more than the logon: {codes}")
+
+
+LAUNCH_CAPTION = "Sélectionnez les valeurs de diffusion"
+# Where the launch dialog's entity check boxes are, from its top left corner
+# (it opens at a fixed size), the first entities in order.
+ENTITY_BOXES = [(22, 206), (22, 236)]
+# The preview's "Envoyer" button, from the preview window's top left corner.
+SEND_BUTTON = (47, 25)
+# The launch run: sent, then polled until the server prepared it, its
+# preview listed, then sent on.
+ACTION_PARAMS, LAUNCH, POLL, PREVIEW_LIST, SEND = "1034", "1026", "1053", "1058", "1056"
+
+
+def flow_launch(run):
+    """The demo's launch action run with preview to two entities, then sent."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[1], why="the actions list")
+    time.sleep(0.5)
+    # Into the list, on its first action ("Lancement budget"), run with F9.
+    run.key("Tab", "Down")
+    run.shot("action-selected")
+    run.key("F9")
+    dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
+    time.sleep(0.5)
+    for x, y in ENTITY_BOXES:
+        run.xdotool("mousemove", "--window", dialog, str(x), str(y), "click", "1")
+        time.sleep(0.3)
+    run.shot("launch-dialog")
+    known = run.program_windows()
+    # "Prévisualiser" is checked by default; Return runs ("Exécuter").
+    run.key("Return")
+    launch = run.wait_request(LAUNCH, why="the launch")
+    request = run.requests()[launch]
+    xml = request[-1]
+    for part in ("<Preview>1</Preview>", "E01", "E02"):
+        if part not in xml:
+            raise Failure(f"the launch did not carry {part}: {request}")
+    if "E03" in xml:
+        raise Failure(f"the launch carried the entity left unchecked: {request}")
+    run.wait_request(POLL, launch, "the wait for the run")
+    listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
+    run_id = run.requests()[listed][2]
+    preview = run.wait_new_window(known, "the preview window")
+    time.sleep(1)
+    run.shot("preview")
+    known = run.program_windows()
+    run.xdotool("mousemove", "--window", preview, str(SEND_BUTTON[0]), str(SEND_BUTTON[1]), "click", "1")
+    sent = run.wait_request(SEND, listed, "the send of the previewed run")
+    if run.requests()[sent][1:3] != [token, run_id]:
+        raise Failure(f"the send is not of the previewed run {run_id}: {run.requests()[sent]}")
+    run.wait_no_window_of(preview)
+    run.shot("sent")
+    # The campaign the run made shows in the campaigns tab.
+    after = len(run.requests())
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
+    time.sleep(0.5)
+    run.shot("campaigns")
+    quit_and_check_logout(run, token)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, type=Path)
+    parser.add_argument("flow")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("no X display")
+        return 1
+    run = Run(args.build.resolve(), args.flow)
+    try:
+        if args.flow == "logon-refused":
+            flow_logon_refused(run)
+        elif args.flow == "launch-preview-send":
+            flow_launch(run)
+        elif args.flow == "logon-expired":
+            flow_logon_expired(run)
+        elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
+            flow_logon(run, args.flow[6:])
+        else:
+            print(f"unknown flow {args.flow}")
+            return 2
+    except Failure as e:
+        print(f"FAILED: {e}")
+        return 1
+    finally:
+        run.close()
+    print("PASSED")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
