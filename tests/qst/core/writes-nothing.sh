@@ -6,10 +6,13 @@ set -u
 bin=${1:?usage: writes-nothing.sh TEST_BINARY}
 home=$(mktemp -d)
 tmp=$(mktemp -d)
-HOME=$home TMPDIR=$tmp XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=offscreen "$bin" --gtest_filter='QstReaderTest.*' >/dev/null
+# Qt makes its runtime folder when a test starts a GUI application: it is Qt's, not the reader's.
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+HOME=$home TMPDIR=$tmp XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen "$bin" --gtest_filter='QstReaderTest.*' >/dev/null
 status=$?
 left=$(find "$home" "$tmp" -mindepth 1 | head -5)
-rm -rf "$home" "$tmp"
+rm -rf "$home" "$tmp" "$runtime"
 [ "$status" -eq 0 ] || exit "$status"
 if [ -n "$left" ]; then
     echo "written by the reader: $left" >&2

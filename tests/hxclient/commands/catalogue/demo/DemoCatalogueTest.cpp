@@ -280,7 +280,7 @@ TEST_F(DemoCatalogue, EveryListDecodesTheDemoData)
 
 TEST_F(DemoCatalogue, AModelIsInsertedEditedAndDeleted)
 {
-    QFile file(QString::fromLatin1(kDemoDir) + QStringLiteral("/models/effectifs.qstx"));
+    QFile file(QStringLiteral(HX_DEMO_QSTX_DIR "/models/effectifs.qstx"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     THxModel model;
     model.Name = QStringLiteral("Effectifs bis");
