@@ -1,5 +1,6 @@
 #include "forms/qstviewer/ExportToExcelResult.h"
 
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/support/DesktopServices.h"
@@ -45,8 +46,8 @@ TfrmExportToExcelResult::TfrmExportToExcelResult(QWidget* owner) : QDialog(owner
     memoDetails->setReadOnly(true);
     memoDetails->hide();
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnDetails, &QPushButton::clicked, this, [this] { ToggleDetails(); });
-    connect(bbtnXLOpen, &QPushButton::clicked, this, [this] { OpenFile(); });
+    GuardedConnect(btnDetails, &QPushButton::clicked, this, [this] { ToggleDetails(); });
+    GuardedConnect(bbtnXLOpen, &QPushButton::clicked, this, [this] { OpenFile(); });
 }
 
 void TfrmExportToExcelResult::Prepare(const QStringList& details, const QString& fileName, bool warning)

@@ -1,5 +1,6 @@
 #include "forms/qstviewer/HxQstViewer.h"
 
+#include "common/gui/GuiErrorGuard.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -33,16 +34,6 @@ constexpr TLanguageStrings kExportToXLSX{u"Export Excel", u"Export to Excel"};
 constexpr TLanguageStrings kClose{u"Fermer", u"Close"};
 constexpr TLanguageStrings kXLSXFilter{u"Classeur Excel (*.xlsx)", u"Excel workbook (*.xlsx)"};
 
-void SetTexts(QAction* action, const TLanguageStrings& caption)
-{
-    const QString text = LangText(caption);
-    action->setText(text);
-    QString hint = text;
-    if (hint.endsWith(QStringLiteral("...")))
-        hint.chop(3);
-    action->setToolTip(hint);
-}
-
 } // namespace
 
 TfrmHxQstViewer::TfrmHxQstViewer(TfrmHxQstViewerOwner* owner) : TfrmQstViewer(owner), m_owner(owner)
@@ -56,7 +47,7 @@ TfrmHxQstViewer::TfrmHxQstViewer(TfrmHxQstViewerOwner* owner) : TfrmQstViewer(ow
     const auto make = [this](const char* name, auto handler) {
         auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
+        GuardedConnect(action, &QAction::triggered, this, handler);
         return action;
     };
     acValidate = make("acValidate", [this] { Validate(true, true); });
@@ -110,12 +101,12 @@ void TfrmHxQstViewer::RefreshLanguage()
     dxbsiInvalidate->setTitle(LangText(kInvalidateMenu));
     m_validateMenu->setToolTip(dxbsiValidate->title());
     m_invalidateMenu->setToolTip(dxbsiInvalidate->title());
-    SetTexts(acValidate, kWithComment);
-    SetTexts(acInvalidate, kWithComment);
-    SetTexts(acValidateWithoutComment, kWithoutComment);
-    SetTexts(acInvalidateWithoutComment, kWithoutComment);
-    SetTexts(acExportToXLSX, kExportToXLSX);
-    SetTexts(acClose, kClose);
+    SetViewerActionTexts(acValidate, kWithComment);
+    SetViewerActionTexts(acInvalidate, kWithComment);
+    SetViewerActionTexts(acValidateWithoutComment, kWithoutComment);
+    SetViewerActionTexts(acInvalidateWithoutComment, kWithoutComment);
+    SetViewerActionTexts(acExportToXLSX, kExportToXLSX);
+    SetViewerActionTexts(acClose, kClose);
 }
 
 bool TfrmHxQstViewer::MayValidate() const

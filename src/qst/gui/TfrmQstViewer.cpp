@@ -1,5 +1,6 @@
 #include "qst/gui/TfrmQstViewer.h"
 
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
@@ -23,8 +24,9 @@ constexpr TLanguageStrings kPDFExportSetup{u"Paramétrage de l'export PDF...", u
 constexpr TLanguageStrings kPrevPage{u"Page précédente", u"Previous page"};
 constexpr TLanguageStrings kNextPage{u"Page suivante", u"Next page"};
 
-// The caption and its hint: the caption without its trailing "...".
-void SetActionTexts(QAction* action, const TLanguageStrings& caption)
+} // namespace
+
+void SetViewerActionTexts(QAction* action, const TLanguageStrings& caption)
 {
     const QString text = LangText(caption);
     action->setText(text);
@@ -34,8 +36,6 @@ void SetActionTexts(QAction* action, const TLanguageStrings& caption)
     action->setToolTip(hint);
     action->setStatusTip(hint);
 }
-
-} // namespace
 
 TfrmQstViewer::TfrmQstViewer(QWidget* parent) : QMainWindow(parent)
 {
@@ -54,7 +54,7 @@ TfrmQstViewer::TfrmQstViewer(QWidget* parent) : QMainWindow(parent)
     const auto make = [this](const char* name, QStyle::StandardPixmap icon, void (TfrmQstViewer::*slot)()) {
         auto* action = new QAction(style()->standardIcon(icon), QString(), this);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        GuardedConnect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return action;
     };
     acPrevPage = make("acPrevPage", QStyle::SP_ArrowLeft, &TfrmQstViewer::PrevPage);
@@ -74,7 +74,7 @@ TfrmQstViewer::TfrmQstViewer(QWidget* parent) : QMainWindow(parent)
     // The actions follow the view as an idle update would.
     m_idle = new QTimer(this);
     m_idle->setInterval(150);
-    connect(m_idle, &QTimer::timeout, this, [this] { UpdateActions(); });
+    GuardedConnect(m_idle, &QTimer::timeout, this, [this] { UpdateActions(); });
     m_idle->start();
 
     resize(900, 640);
@@ -104,13 +104,13 @@ void TfrmQstViewer::DetachToolButtons()
 
 void TfrmQstViewer::RefreshLanguage()
 {
-    SetActionTexts(acFilePageSetup, kPageSetup);
-    SetActionTexts(acFilePreview, kPreview);
-    SetActionTexts(acFilePrint, kPrint);
-    SetActionTexts(acFilePDFExport, kPDFExport);
-    SetActionTexts(acFilePDFExportSetup, kPDFExportSetup);
-    SetActionTexts(acPrevPage, kPrevPage);
-    SetActionTexts(acNextPage, kNextPage);
+    SetViewerActionTexts(acFilePageSetup, kPageSetup);
+    SetViewerActionTexts(acFilePreview, kPreview);
+    SetViewerActionTexts(acFilePrint, kPrint);
+    SetViewerActionTexts(acFilePDFExport, kPDFExport);
+    SetViewerActionTexts(acFilePDFExportSetup, kPDFExportSetup);
+    SetViewerActionTexts(acPrevPage, kPrevPage);
+    SetViewerActionTexts(acNextPage, kNextPage);
 }
 
 int TfrmQstViewer::VisibleSheetCount() const

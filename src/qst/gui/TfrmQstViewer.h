@@ -16,6 +16,11 @@ class QToolBar;
 class TQuestionnaire;
 class TssShownWorkbook;
 class TssShownWorkbookFactory;
+struct TLanguageStrings;
+
+// Gives a viewer action its caption in the current language and, as hint and status tip, the
+// caption without its trailing "...".
+void SetViewerActionTexts(QAction* action, const TLanguageStrings& caption);
 
 class TfrmQstViewer : public QMainWindow, public ILocalizedComponent {
 public:

@@ -12,6 +12,7 @@
 #include "../QstxBuilder.h"
 
 #include "common/lang/LanguageManager.h"
+#include "QstFuzzSeeds.h"
 #include "qst/core/QstComponents.h"
 
 #include "qst/core/QstArchive.h"
@@ -103,11 +104,7 @@ void WriteSeeds(const QString& folder)
         {"preview", "@other.xml\n<a/>\n"},
         {"structure", "s\n@answers/G/items.xml\n<items><item>A</item></items>\n"},
     };
-    for (const auto& [name, bytes] : seeds) {
-        QFile file(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".txt"));
-        if (!file.exists() && file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
+    WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".txt"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "QstxPack.h"
 
 #include "common/lang/LanguageManager.h"
+#include "QstFuzzSeeds.h"
 #include "qst/core/QstReader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
@@ -76,11 +77,7 @@ void WriteSeeds(const QString& folder)
             // A folder that does not pack gives no seed.
         }
     }
-    for (const auto& [name, bytes] : all) {
-        QFile file(folder + QLatin1Char('/') + name + QStringLiteral(".qstx"));
-        if (!file.exists() && file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
+    WriteQstFuzzSeeds(folder, all, QStringLiteral(".qstx"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
+#include "QstFuzzSeeds.h"
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/QstSheet.h"
@@ -37,11 +38,7 @@ void WriteSeeds(const QString& folder)
                            "</p></patterns><multitabs><g name=\"G\" adddel=\"1\"><sheets><s i=\"1\"/><s i=\"2\"/>"
                            "</sheets></g></multitabs></containers>"},
     };
-    for (const auto& [name, bytes] : seeds) {
-        QFile file(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".xml"));
-        if (!file.exists() && file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
+    WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".xml"));
 }
 
 } // namespace

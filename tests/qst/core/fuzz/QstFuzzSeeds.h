@@ -1,0 +1,24 @@
+#pragma once
+// The questionnaire fuzz targets write their seeds into the corpus folder the short runs name
+// (HX_QST_FUZZ_SEEDS); a seed already there is kept, so a corpus grows across runs.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+inline QString QstFuzzSeedName(const char* name) { return QLatin1String(name); }
+inline const QString& QstFuzzSeedName(const QString& name) { return name; }
+
+template <class TName>
+void WriteQstFuzzSeeds(const QString& folder, const std::vector<std::pair<TName, QByteArray>>& seeds,
+                       const QString& extension)
+{
+    for (const auto& [name, bytes] : seeds) {
+        QFile file(folder + QLatin1Char('/') + QstFuzzSeedName(name) + extension);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+}
