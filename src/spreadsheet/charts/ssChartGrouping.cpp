@@ -1,6 +1,7 @@
 #include "spreadsheet/charts/ssChartGrouping.h"
 
 #include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartShapeSink.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
@@ -189,4 +190,25 @@ void TssChartWithGrouping::UpdateDropLine(TssVecticalLineArrayF& lines, int inde
         line.Y1 = std::min(line.Y1, value);
         line.Y2 = std::max(line.Y2, cross);
     }
+}
+
+void TssChartWithGrouping::AddVerticalLineShapes(IssChartShapeSink& sink, TssShapeProperties* properties,
+                                                 const TssVecticalLineArrayF& lines, bool axisUnits)
+{
+    for (const TssVecticalLineF& line : lines) {
+        if (!line.IsComplete())
+            continue;
+        TssVecticalLineF pixels = line;
+        if (axisUnits) {
+            pixels.X = m_axes[0]->ToPixelRounded(line.X);
+            pixels.Y1 = m_axes[1]->ToPixelRounded(line.Y1);
+            pixels.Y2 = m_axes[1]->ToPixelRounded(line.Y2);
+        }
+        sink.AddVerticalLine(this, pixels, properties);
+    }
+}
+
+void TssChartWithGrouping::CheckValueAxis() const
+{
+    HX_ASSERT(m_axes.size() >= 2 && m_axes[0] && m_axes[1] && m_axes[1]->IsValueAxis(), kModule, __LINE__);
 }

@@ -38,6 +38,9 @@ public:
     void UpdateDropLine(TssVecticalLineArrayF& lines, int index, double value, double x) const;
     // The value of point `index` whatever the chart does with blanks and #N/A.
     static double PointNumber(const TssValue& value);
+    // The complete entries as vertical lines; entries in axis units are turned into pixels first.
+    void AddVerticalLineShapes(IssChartShapeSink& sink, TssShapeProperties* properties,
+                               const TssVecticalLineArrayF& lines, bool axisUnits);
 
 protected:
     virtual void GetStandardValueRange(int dimension, double& minimum, double& maximum);
@@ -50,6 +53,8 @@ protected:
     virtual bool WritesDropLines() const { return true; }
     // The number of point `index` of `series` when its value converts (blanks and #N/A as the chart says).
     bool ConvertedValue(TssChartSeries& series, int index, double& number) const;
+    // Lines and areas need a value axis second (assertion otherwise).
+    void CheckValueAxis() const;
 
     Grouping m_grouping = Standard;
     std::unique_ptr<TssShapeProperties> m_dropLines;

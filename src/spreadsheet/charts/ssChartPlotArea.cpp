@@ -3,6 +3,9 @@
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartBar.h"
 #include "spreadsheet/charts/ssChartPie.h"
+#include "spreadsheet/charts/ssChartLine.h"
+#include "spreadsheet/charts/ssChartRadar.h"
+#include "spreadsheet/charts/ssChartScatter.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
@@ -245,6 +248,11 @@ TssChartGraphicFactory::TssChartGraphicFactory()
     Register(QStringLiteral("ofPieChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssOfPieChart>(plotArea); });
     Register(QStringLiteral("doughnutChart"),
              [](TssChartPlotArea* plotArea) { return std::make_unique<TssDoughnutChart>(plotArea); });
+    Register(QStringLiteral("lineChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssLineChart>(plotArea); });
+    Register(QStringLiteral("areaChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssAreaChart>(plotArea); });
+    Register(QStringLiteral("scatterChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssScatterChart>(plotArea); });
+    Register(QStringLiteral("bubbleChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssBubbleChart>(plotArea); });
+    Register(QStringLiteral("radarChart"), [](TssChartPlotArea* plotArea) { return std::make_unique<TssRadarChart>(plotArea); });
 }
 
 void TssChartGraphicFactory::Register(const QString& elementName, TMaker maker)

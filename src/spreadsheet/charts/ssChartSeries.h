@@ -130,6 +130,7 @@ public:
     bool CategoriesAbsent() const { return m_categoriesAbsent; }
     bool Smooth() const { return m_smooth; }
     bool InvertIfNegative() const { return m_invertIfNegative; }
+    bool Bubble3D() const { return m_bubble3D; }
     TssMarker* Marker() const { return m_marker.get(); }
     TssDataLabels* DataLabels() const { return m_labels.get(); }
     const std::map<std::int32_t, std::unique_ptr<TssDataPoint>>& Points() const { return m_points; }
