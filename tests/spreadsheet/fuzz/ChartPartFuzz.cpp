@@ -5,6 +5,9 @@
 
 #include "spreadsheet/charts/ChartXmlTestWriter.h"
 #include "spreadsheet/charts/ssChartBar.h"
+#include "spreadsheet/charts/ssChartLine.h"
+#include "spreadsheet/charts/ssChartRadar.h"
+#include "spreadsheet/charts/ssChartScatter.h"
 #include "common/base/HxException.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/model/TestWorkbook.h"
@@ -116,6 +119,14 @@ void Fuzz(const QByteArray& part)
     chart.GetHintText(10, 10, hint);
 }
 
+template <class TGroup>
+void RegisterRealGroup(const char* element)
+{
+    TssChartGraphicFactory::Instance()->Register(QString::fromLatin1(element), [](TssChartPlotArea* plotArea) {
+        return std::make_unique<TGroup>(plotArea);
+    });
+}
+
 } // namespace
 
 // Everything made once is made before the first input, so that the leak
@@ -129,6 +140,12 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     TssChartGraphicFactory::Instance()->Register(QStringLiteral("barChart"), [](TssChartPlotArea* plotArea) {
         return std::make_unique<TssBarChart>(plotArea);
     });
+    // So are the line, area, scatter, bubble and radar groups their seeds are written for.
+    RegisterRealGroup<TssLineChart>("lineChart");
+    RegisterRealGroup<TssAreaChart>("areaChart");
+    RegisterRealGroup<TssScatterChart>("scatterChart");
+    RegisterRealGroup<TssBubbleChart>("bubbleChart");
+    RegisterRealGroup<TssRadarChart>("radarChart");
     static int argc = 1;
     static char name[] = "chart_part_fuzz";
     static char* argv[] = {name, nullptr};

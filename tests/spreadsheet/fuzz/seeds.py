@@ -177,6 +177,48 @@ def chart_part():
            '</AlternateContent><qst><bounds l="10" t="0" r="110" b="60"/></qst><chart>' + plot +
            '</chart><spPr><noFill/></spPr></chartSpace>').encode("utf-8")
     yield from _bar_fixture_parts()
+    yield from _point_group_parts()
+
+
+POINT_GROUP_TOKENS = ["<areaChart>", "<radarChart>", "<grouping val=\"", "stacked", "percentStacked", "<dropLines>",
+                      "<hiLowLines>", "<marker val=\"", "<scatterStyle val=\"", "lineMarker", "smoothMarker",
+                      "<bubbleScale val=\"", "<showNegBubbles val=\"", "<sizeRepresents val=\"w\"/>",
+                      "<radarStyle val=\"", "filled", "<bubble3D val=\"1\"/>", "span", "zero"]
+
+
+def _point_group_parts():
+    """The line, area, scatter, bubble and radar groups with their options, blanks shown each way."""
+    series = ('<ser><idx val="{k}"/><order val="{k}"/>{inner}<cat><numRef><f>Data!$A$1:$A$6</f></numRef></cat>'
+              '<val><numRef><f>Data!$B$1:$B$6</f></numRef></val></ser>')
+    xy = ('<ser><idx val="{k}"/><order val="{k}"/>{inner}<xVal><numRef><f>Data!$B$1:$B$6</f></numRef></xVal>'
+          '<yVal><numRef><f>Data!$B$2:$B$6</f></numRef></yVal>'
+          '<bubbleSize><numRef><f>Data!$B$1:$B$6</f></numRef></bubbleSize></ser>')
+    category_axes = ('<catAx><axId val="1"/><axPos val="b"/><crossAx val="2"/></catAx>'
+                     '<valAx><axId val="2"/><axPos val="l"/><crossAx val="1"/><crossBetween val="midCat"/></valAx>')
+    value_axes = ('<valAx><axId val="1"/><axPos val="b"/><crossAx val="2"/></valAx>'
+                  '<valAx><axId val="2"/><axPos val="l"/><crossAx val="1"/></valAx>')
+    labels = '<dLbls><showVal val="1"/><dLblPos val="t"/></dLbls>'
+    marker = '<marker><symbol val="triangle"/><size val="9"/></marker><smooth val="1"/>'
+    groups = [
+        ("lineChart", '<grouping val="stacked"/><dropLines/><hiLowLines/><marker val="1"/><smooth/>', series, marker,
+         category_axes),
+        ("lineChart", '<grouping val="percentStacked"/>', series, labels, category_axes),
+        ("areaChart", '<grouping val="standard"/><dropLines><spPr><ln w="9525"/></spPr></dropLines>', series, labels,
+         category_axes),
+        ("areaChart", '<grouping val="percentStacked"/>', series, "", category_axes),
+        ("scatterChart", '<scatterStyle val="smoothMarker"/>', xy, marker + labels, value_axes),
+        ("scatterChart", '<scatterStyle val="none"/>', xy, labels, category_axes),
+        ("bubbleChart", '<bubbleScale val="250"/><showNegBubbles val="1"/><sizeRepresents val="w"/>', xy,
+         '<bubble3D val="1"/>' + labels, value_axes),
+        ("bubbleChart", '<bubbleScale val="900"/>', xy, "", value_axes),
+        ("radarChart", '<radarStyle val="filled"/>', series, labels, category_axes),
+        ("radarChart", '<radarStyle val="marker"/>', series, marker, category_axes),
+    ]
+    for (element, options, ser, inner, axes), blanks in zip(groups, ["gap", "span", "zero"] * 4):
+        body = "".join(ser.format(k=k, inner=inner) for k in range(2))
+        plot = ('<plotArea><{0}>{1}<varyColors val="0"/>{2}<axId val="1"/><axId val="2"/></{0}>{3}</plotArea>'
+                .format(element, options, body, axes))
+        yield ('<chartSpace><chart>' + plot + '<dispBlanksAs val="' + blanks + '"/></chart></chartSpace>').encode()
 
 
 def _bar_fixture_parts():
@@ -217,7 +259,7 @@ def dictionary(target):
                    "mfc_xml": MFC_XML_TOKENS, "chart_styles": CHART_STYLES_TOKENS,
                    "chart_part": CHART_STYLES_TOKENS + ["chartSpace", "qst", "bounds", "position", "editAs",
                                                        "AlternateContent", "Fallback", "plotVisOnly",
-                                                       "dispBlanksAs", "autoTitleDeleted"]}[target])
+                                                       "dispBlanksAs", "autoTitleDeleted"] + POINT_GROUP_TOKENS}[target])
     if target == "formula":
         names = HERE.parents[2] / "src" / "spreadsheet" / "calc" / "localised_words" / "function-names.tsv"
         tokens += [row.split("\t")[0] + "(" for row in names.read_text(encoding="utf-8").splitlines()[1:]]

@@ -374,6 +374,9 @@ void TssRenderedChart::DrawGridlines()
         if (!cross)
             continue;
         const bool radar = axis->IsValueAxis() && cross->IsRadar() && !cross->IsValueAxis();
+        // A radar's categories are its spokes, which the axis lines draw: no straight gridlines across the web.
+        if (axis->IsRadar() && !radar)
+            continue;
         for (const bool major : {true, false}) {
             TssShapeProperties* lines = AxisGridlines(*axis, major);
             if (!lines)

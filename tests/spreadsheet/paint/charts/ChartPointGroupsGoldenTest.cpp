@@ -1,0 +1,220 @@
+// Golden images of line, area, scatter, bubble and radar charts drawn whole
+// through the rendered chart, each group with its options: markers, smoothing,
+// blanks as gaps, drop and high-low lines, stacked and percent stacked areas,
+// scatter styles, bubbles by area and by width with negative ones, and the
+// three radar styles. Each picture is drawn twice and must repeat to the
+// pixel. The goldens are rewritten only by make_goldens.sh, and looked at
+// before committing. A group that cannot be laid out shows the red frame
+// while the charts beside it still draw.
+
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
+
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/drawingml/ssColorXmlElement.h"
+#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/GoldenImage.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kGoldens = QStringLiteral(HX_TEST_DATA_DIR "/goldens");
+
+const QString kFont = QStringLiteral("<txPr><bodyPr/><p><pPr><defRPr sz=\"900\"><latin typeface=\"Liberation Sans\"/>"
+                                     "</defRPr></pPr></p></txPr>");
+const QString kLabels = QStringLiteral("<dLbls><showVal val=\"1\"/></dLbls>");
+
+// Series k: name in row 1 and values in rows 2 to 6 of column B + k, categories in column A.
+QString Series(int k, const QString& extra = QString())
+{
+    const QChar column(QLatin1Char(char('B' + k)));
+    return QStringLiteral("<ser><idx val=\"%1\"/><order val=\"%1\"/><tx><strRef><f>Data!$%2$1</f></strRef></tx>%3"
+                          "<cat><strRef><f>Data!$A$2:$A$6</f></strRef></cat>"
+                          "<val><numRef><f>Data!$%2$2:$%2$6</f></numRef></val></ser>")
+        .arg(k)
+        .arg(column)
+        .arg(extra);
+}
+
+// x from column F, y from column B + k, sizes from column B + k + 1.
+QString XYSeries(int k, const QString& extra = QString())
+{
+    const QChar y(QLatin1Char(char('B' + k)));
+    const QChar size(QLatin1Char(char('C' + k)));
+    return QStringLiteral("<ser><idx val=\"%1\"/><order val=\"%1\"/><tx><strRef><f>Data!$%2$1</f></strRef></tx>%3"
+                          "<xVal><numRef><f>Data!$F$2:$F$6</f></numRef></xVal>"
+                          "<yVal><numRef><f>Data!$%2$2:$%2$6</f></numRef></yVal>"
+                          "<bubbleSize><numRef><f>Data!$%4$2:$%4$6</f></numRef></bubbleSize></ser>")
+        .arg(k)
+        .arg(y)
+        .arg(extra)
+        .arg(size);
+}
+
+QString Group(const char* element, const char* options, const QString& series, const char* trailer = "")
+{
+    return QStringLiteral("<%1>%2<varyColors val=\"0\"/>%3%4<axId val=\"1\"/><axId val=\"2\"/></%1>")
+        .arg(QLatin1String(element), QLatin1String(options), series, QLatin1String(trailer));
+}
+
+QString CategoryAxes(const char* between = "between")
+{
+    return QStringLiteral("<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/>%1<crossAx val=\"2\"/></catAx>"
+                          "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><majorGridlines/>%1"
+                          "<crossAx val=\"1\"/><crossBetween val=\"%2\"/></valAx>")
+        .arg(kFont, QLatin1String(between));
+}
+
+QString ValueAxes()
+{
+    return QStringLiteral("<valAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/>%1<crossAx val=\"2\"/>"
+                          "<crossBetween val=\"midCat\"/></valAx>"
+                          "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><majorGridlines/>%1"
+                          "<crossAx val=\"1\"/><crossBetween val=\"midCat\"/></valAx>")
+        .arg(kFont);
+}
+
+class ChartPointGroupsGoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hxtest::PrepareGoldenPainting();
+        if (!hxtest::LiberationFontsInstalled())
+            GTEST_SKIP() << "the Liberation fonts are not installed";
+        if (!TChartPatternVocabulary::IsInitialized())
+            TChartPatternVocabulary::Initialize();
+        SetScreenPixelsPerInch(96);
+        UseFormulaEngine();
+        TssChartGraphicFactory::Create();
+        data = workbook.AddSheet(QStringLiteral("Data"));
+        const char* names[] = {"North", "South", "East", "West"};
+        // The blank in South's third row is a gap; West holds a negative size for the bubbles.
+        const double values[4][5] = {{12, 18, 6, 25, 20}, {8, 14, 0, 4, 10}, {5, 7, 11, 16, 9}, {3, -4, 6, 2, 5}};
+        for (int k = 0; k < 4; ++k) {
+            data->Cells().Values().SetValue(2 + k, 1, TssValue::CreateString(QLatin1String(names[k])));
+            for (int r = 0; r < 5; ++r)
+                if (k != 1 || r != 2)
+                    SetNumber(data, 2 + k, 2 + r, values[k][r]);
+        }
+        for (int r = 0; r < 5; ++r) {
+            data->Cells().Values().SetValue(1, 2 + r, TssValue::CreateString(QStringLiteral("Q%1").arg(r + 1)));
+            SetNumber(data, 6, 2 + r, 1.5 + r * r * 0.5);
+        }
+    }
+    void TearDown() override { TssChartGraphicFactory::Free(); }
+
+    void DrawInto(QPainter& painter, const TRect& rect, const QString& plot, TssDisplayBlanksAs blanks)
+    {
+        TssRenderedChart chart(data);
+        chart.SetLogSink([](int, const QString&) {});
+        chart.SetDisplayBlanksAs(blanks);
+        TssChartPlotArea plotArea(&chart);
+        chart.SetPlotArea(&plotArea);
+        plotArea.LoadFromXml(
+            *TssColorXmlElement::Parse((QStringLiteral("<plotArea>") + plot + QStringLiteral("</plotArea>")).toUtf8()));
+        chart.RenderToCanvas(painter, rect, 1.0, true);
+        chart.SetPlotArea(nullptr);
+    }
+
+    QImage Draw(const QString& plot, TssDisplayBlanksAs blanks)
+    {
+        QImage image = hxtest::GoldenCanvas(420, 300);
+        QPainter painter(&image);
+        DrawInto(painter, TRect{0, 0, 420, 300}, plot, blanks);
+        return image;
+    }
+
+    void Check(const char* name, const QString& plot, TssDisplayBlanksAs blanks = TssDisplayBlanksAs::Gap)
+    {
+        SCOPED_TRACE(name);
+        const QImage first = Draw(plot, blanks);
+        EXPECT_EQ(first, Draw(plot, blanks)) << name << ": drawing is not repeatable";
+        EXPECT_TRUE(hxtest::MatchesGolden(first, kGoldens, QString::fromLatin1(name)));
+    }
+
+    TssWorkbook workbook{flEN};
+    TssSheet* data = nullptr;
+};
+
+TEST_F(ChartPointGroupsGoldenTest, LinesAndAreas)
+{
+    const QString circles = QStringLiteral("<marker><symbol val=\"circle\"/><size val=\"6\"/></marker>");
+    Check("line_markers_gap", Group("lineChart", "<grouping val=\"standard\"/><marker val=\"1\"/>",
+                                    Series(0) + Series(1) + Series(2, kLabels)) + CategoryAxes());
+    Check("line_smooth_span", Group("lineChart", "<grouping val=\"standard\"/>",
+                                    Series(0, circles + QStringLiteral("<smooth val=\"1\"/>")) + Series(1)) +
+                                  CategoryAxes("midCat"),
+          TssDisplayBlanksAs::Span);
+    Check("line_stacked_drop_hilow",
+          Group("lineChart", "<grouping val=\"stacked\"/>", Series(0) + Series(1) + Series(2),
+                "<dropLines/><hiLowLines/><marker val=\"1\"/>") +
+              CategoryAxes());
+    Check("area_standard", Group("areaChart", "<grouping val=\"standard\"/>", Series(2) + Series(0, kLabels)) +
+                               CategoryAxes());
+    Check("area_stacked_drop", Group("areaChart", "<grouping val=\"stacked\"/>", Series(0) + Series(1) + Series(2),
+                                     "<dropLines/>") +
+                                   CategoryAxes(),
+          TssDisplayBlanksAs::Zero);
+    Check("area_percent", Group("areaChart", "<grouping val=\"percentStacked\"/>",
+                                Series(0) + Series(1) + Series(2, kLabels)) +
+                              CategoryAxes("midCat"));
+}
+
+TEST_F(ChartPointGroupsGoldenTest, ScatterBubbleAndRadar)
+{
+    Check("scatter_line_marker", Group("scatterChart", "<scatterStyle val=\"lineMarker\"/>",
+                                       XYSeries(0) + XYSeries(2, kLabels)) + ValueAxes());
+    Check("scatter_smooth", Group("scatterChart", "<scatterStyle val=\"smooth\"/>",
+                                  XYSeries(0, QStringLiteral("<smooth val=\"1\"/>")) + XYSeries(1)) +
+                                ValueAxes());
+    Check("bubble_area", Group("bubbleChart", "", XYSeries(0, kLabels) + XYSeries(1)) + ValueAxes());
+    Check("bubble_width_negative",
+          Group("bubbleChart", "", XYSeries(2, QStringLiteral("<bubble3D val=\"1\"/>")),
+                "<bubbleScale val=\"60\"/><showNegBubbles val=\"1\"/><sizeRepresents val=\"w\"/>") +
+              ValueAxes());
+    const QString radarAxes =
+        QStringLiteral("<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><majorGridlines/>%1"
+                       "<crossAx val=\"2\"/></catAx><valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/>"
+                       "<majorGridlines/>%1<crossAx val=\"1\"/><crossBetween val=\"between\"/></valAx>")
+            .arg(kFont);
+    Check("radar_standard", Group("radarChart", "<radarStyle val=\"standard\"/>", Series(0) + Series(2)) + radarAxes);
+    Check("radar_marker_gap", Group("radarChart", "<radarStyle val=\"marker\"/>", Series(1, kLabels)) + radarAxes);
+    Check("radar_filled", Group("radarChart", "<radarStyle val=\"filled\"/>", Series(2) + Series(0)) + radarAxes);
+}
+
+TEST_F(ChartPointGroupsGoldenTest, AGroupThatCannotBeLaidOutShowsTheRedFrameBesideDrawnCharts)
+{
+    // A line needs a value axis second; the chart beside it is fine.
+    const QString twoCategoryAxes =
+        QStringLiteral("<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+                       "<catAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></catAx>");
+    QImage image = hxtest::GoldenCanvas(400, 200);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawInto(painter, TRect{0, 0, 200, 200}, Group("lineChart", "", Series(0)) + twoCategoryAxes,
+                 TssDisplayBlanksAs::Gap);
+        DrawInto(painter, TRect{200, 0, 400, 200}, Group("areaChart", "", Series(0)) + CategoryAxes(),
+                 TssDisplayBlanksAs::Gap);
+    }
+    const auto isRed = [&](int x, int y) {
+        const QColor c(image.pixel(x, y));
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    EXPECT_TRUE(isRed(0, 100) && isRed(199, 100) && isRed(100, 0));
+    EXPECT_FALSE(isRed(200, 100) || isRed(399, 100));
+    // The area beside it fills part of its plot with the first automatic colour.
+    int coloured = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 200; x < 400; ++x) {
+            const QColor c(image.pixel(x, y));
+            coloured += c.saturation() > 80 && !isRed(x, y);
+        }
+    EXPECT_GT(coloured, 2000);
+}
+
+} // namespace
