@@ -3,7 +3,10 @@
 // group, a combo, a scroll bar, a text and an attachment, every question
 // answered through the workbook's host; against a workbook without a host
 // holding the same values (no hook can be faster than none). Goal: at most
-// 1.5 times the floor. Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_qst_hooks
+// 1.5 times the floor. The third run draws every control in place instead of
+// copying it from its image (what the copies save). Run offscreen, sides
+// alternated: QT_QPA_PLATFORM=offscreen ./bench_qst_hooks
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstAttachment.h"
@@ -13,6 +16,7 @@
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/gui/ssCellControls.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -135,6 +139,15 @@ void BM_QuestionnaireThroughHooks(benchmark::State& state)
     Paint(state, q->Workbook());
 }
 
+// The same with every control drawn in place instead of copied from its image.
+void BM_QuestionnaireControlsDrawnInPlace(benchmark::State& state)
+{
+    auto q = Answered();
+    SetCellControlImages(false);
+    Paint(state, q->Workbook());
+    SetCellControlImages(true);
+}
+
 void BM_SameValuesWithoutHost(benchmark::State& state)
 {
     auto workbook = Plain();
@@ -143,6 +156,7 @@ void BM_SameValuesWithoutHost(benchmark::State& state)
 
 BENCHMARK(BM_QuestionnaireThroughHooks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameValuesWithoutHost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuestionnaireControlsDrawnInPlace)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -131,7 +131,9 @@ void TssQstClipboardValue::PrepareText()
             Text = QString::number(bar->Min);
         return;
     }
-    if (Quote) {
+    // A cell formatted as text keeps any text as it is: nothing to protect.
+    const bool textFormat = cell.HasTextFormat();
+    if (Quote && !textFormat) {
         TssCellInput input = cell.ParseInput(Text);
         const bool text = !input.Formula && input.Value && input.Value->IsString();
         if (input.Formula)
@@ -175,7 +177,8 @@ void TssQstClipboardValue::PrepareText()
         Text = QFileInfo(path).fileName();
         return;
     }
-    if ((dynamic_cast<TQstComponentRadiogroup*>(Component) || dynamic_cast<TQstComponentCombo*>(Component)) && !Quote) {
+    if ((dynamic_cast<TQstComponentRadiogroup*>(Component) || dynamic_cast<TQstComponentCombo*>(Component)) && !Quote
+        && !textFormat) {
         const TssDataSource* source = cell.GetDataSource();
         TssCellInput pasted = cell.ParseInput(Text);
         if (pasted.Formula)

@@ -7,6 +7,9 @@
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/view/ssCellImagesHost.h"
 
+class QColor;
+class QFont;
+class QPainter;
 class TQuestionnaire;
 
 class TssQstWorkbook : public TssWorkbook {
@@ -83,7 +86,15 @@ public:
                      int col) override;
     void OnDrawImages(TssSheet* sheet, TssCanvasWrapper& canvas, const TssTextParameters& params,
                       const std::vector<TRect>& images, const TRect& rect, int row, int col) override;
+    // An attachment cell printed into `cell` (report units, drawn as at zoom
+    // 100): its button in design mode; in answer mode its picture, or its
+    // file's name in `font` under the file icon. False for any other cell.
+    bool PrintImages(TssSheet* sheet, QPainter& painter, const TRect& cell, const QFont& font, const QColor& textColor,
+                     int row, int col) const;
 
 private:
+    std::vector<TRect> AttachmentLayout(TssSheet* sheet, double zoom, const TRect& cell, int row, int col,
+                                        const QFont& font) const;
+
     TQuestionnaire& m_questionnaire;
 };

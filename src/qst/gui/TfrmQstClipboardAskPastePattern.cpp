@@ -2,6 +2,7 @@
 
 #include "common/gui/DialogLayout.h"
 #include "common/lang/LanguageManager.h"
+#include "common/system/ScreenPixelsPerInch.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -39,7 +40,6 @@ TfrmQstClipboardAskPastePattern::TfrmQstClipboardAskPastePattern(QWidget* parent
     rbtnInsertAndPasteBelow = radio("rbtnInsertAndPasteBelow");
     rbtnPasteAndAdd = radio("rbtnPasteAndAdd");
     layout->addStretch();
-    panel->setMinimumSize(360, 120);
     btnOk = new QPushButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
@@ -47,6 +47,9 @@ TfrmQstClipboardAskPastePattern::TfrmQstClipboardAskPastePattern(QWidget* parent
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The panel takes what the buttons on its right leave of the form.
+    const int margin = ScaledPixels4();
+    panel->resize(459 - 3 * margin - btnOk->width(), 233 - 2 * margin);
     LayoutDialogButtons(this, panel, btnOk, 0, btnCancel);
 }
 

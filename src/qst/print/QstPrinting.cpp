@@ -235,6 +235,8 @@ bool TQstPrintingSystem::PrepareLinks(TQstSheet* sheet)
             link->OnCustomDrawPage = [this, link](TBasedxReportLink&, const TdxPSPageDrawInfo& info) {
                 DrawPageDrawings(*link, info);
             };
+            link->OnPrintImages = [this](const TdxPSRenderInfo& info, const TdxReportCellSSString& cell,
+                                         const QRectF& rect) { return PrintCellImages(info, cell, rect); };
             ApplyPageSetup(*link);
             m_printer->Composition().Add(link);
             m_links.push_back(link);
@@ -249,6 +251,18 @@ bool TQstPrintingSystem::PrepareLinks(TQstSheet* sheet)
     if (!m_links.empty())
         m_printer->SetCurrentLink(m_links.front());
     return !m_links.empty();
+}
+
+bool TQstPrintingSystem::PrintCellImages(const TdxPSRenderInfo& info, const TdxReportCellSSString& cell,
+                                         const QRectF& rect) const
+{
+    const auto* host = dynamic_cast<const TQstWorkbookHost*>(&m_questionnaire.Workbook().Host());
+    if (!host || !info.Painter)
+        return false;
+    const QFont font = cell.FontIndex >= 0 ? info.DeviceFont(info.Fonts->Get(cell.FontIndex)) : info.Painter->font();
+    const TRect r{int(std::lround(rect.left())), int(std::lround(rect.top())), int(std::lround(rect.right())),
+                  int(std::lround(rect.bottom()))};
+    return host->PrintImages(cell.Sheet, *info.Painter, r, font, cell.TextColor, cell.SheetRow, cell.SheetCol);
 }
 
 void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, const TdxPSPageDrawInfo& info) const

@@ -23,7 +23,10 @@ class TCustomdxGridSheetReportLink;
 class TdxComponentPrinter;
 class TQstSheet;
 class TQuestionnaire;
+class QRectF;
+class TdxReportCellSSString;
 struct TdxPSPageDrawInfo;
+struct TdxPSRenderInfo;
 
 // `name` with the extension ".pdf" in place of its own.
 QString QstPDFFileName(const QString& name);
@@ -72,6 +75,8 @@ public:
 
 private:
     void DrawPageDrawings(TCustomdxGridSheetReportLink& link, const TdxPSPageDrawInfo& info) const;
+    // An attachment cell's button, picture or name, printed as the sheet shows them.
+    bool PrintCellImages(const TdxPSRenderInfo& info, const TdxReportCellSSString& cell, const QRectF& rect) const;
 
     TQuestionnaire& m_questionnaire;
     std::unique_ptr<TdxComponentPrinter> m_printer;

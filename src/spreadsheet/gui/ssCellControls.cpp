@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -48,6 +49,99 @@ void FlatArrow(QPainter& painter, const QRect& r, Qt::ArrowType arrow)
     painter.drawPolygon(p);
 }
 
+// The flat controls of a sheet are the same few images drawn hundreds of
+// times on the same backgrounds. Drawn once per size, state and background
+// into an image of the target's format, they are copied from there where the
+// target is an image painted at whole-pixel offsets and the control's place
+// is of one opaque colour: the pixels are those the drawing in place would
+// have made. Elsewhere (printers, scaled painters, patterned backgrounds)
+// the shapes are drawn.
+enum TCachedKind : uint8_t { ckRadio, ckCheck, ckArrowButton, ckFrame };
+
+bool g_controlImages = true;
+
+struct TControlImageKey {
+    uint64_t Place;   // background, width, height
+    uint64_t Drawing; // kind, state, margin, antialiasing, format
+    bool operator==(const TControlImageKey&) const = default;
+};
+
+struct TControlImageKeyHash {
+    size_t operator()(const TControlImageKey& k) const { return std::hash<uint64_t>()(k.Place * 31 + k.Drawing); }
+};
+
+// The target image under `area` (device pixels) when it is of one opaque colour.
+bool UniformBackground(const QImage& target, const QRect& area, uint32_t& colour)
+{
+    if (target.depth() != 32 || !target.rect().contains(area))
+        return false;
+    colour = reinterpret_cast<const uint32_t*>(target.constScanLine(area.top()))[area.left()];
+    if (target.hasAlphaChannel() && qAlpha(colour) != 255)
+        return false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uint32_t* line = reinterpret_cast<const uint32_t*>(target.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (line[x] != colour)
+                return false;
+    }
+    return true;
+}
+
+// `margin`: pixels around the rectangle the drawing may reach (an unclipped
+// antialiased frame); none keeps the drawing within the rectangle.
+template <typename F>
+bool DrawCached(QPainter& painter, const QRect& r, uint8_t kind, uint8_t state, int margin, F&& draw)
+{
+    constexpr int kLargest = 256;
+    constexpr size_t kMostImages = 512;
+    if (!g_controlImages || r.isEmpty() || r.width() > kLargest || r.height() > kLargest)
+        return false;
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const auto& target = static_cast<const QImage&>(*device);
+    const QTransform& t = painter.worldTransform();
+    if (target.devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx())
+        || t.dy() != std::floor(t.dy()))
+        return false;
+    const QRect area = r.adjusted(-margin, -margin, margin, margin);
+    uint32_t background = 0;
+    if (!UniformBackground(target, area.translated(int(t.dx()), int(t.dy())), background))
+        return false;
+    // The painter's antialiasing is part of what the flat drawing inherits.
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const TControlImageKey key{uint64_t(background) << 32 | uint64_t(r.width()) << 16 | uint64_t(r.height()),
+                               uint64_t(kind) << 24 | uint64_t(state) << 16 | uint64_t(margin) << 12
+                                   | uint64_t(antialiased) << 8 | uint64_t(target.format())};
+    thread_local std::unordered_map<TControlImageKey, QImage, TControlImageKeyHash> images;
+    auto it = images.find(key);
+    if (it == images.end()) {
+        if (images.size() >= kMostImages)
+            images.clear();
+        QImage image(area.size(), target.format());
+        image.fill(uint(background));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        draw(p, QRect(QPoint(margin, margin), r.size()));
+        p.end();
+        it = images.emplace(key, std::move(image)).first;
+    }
+    painter.drawImage(area.topLeft(), it->second);
+    return true;
+}
+
+void FlatArrowButton(QPainter& painter, const QRect& r, Qt::ArrowType arrow, bool pressed)
+{
+    if (DrawCached(painter, r, ckArrowButton, uint8_t(int(arrow) << 1 | int(pressed)), 1, [&](QPainter& p, const QRect& at) {
+            FlatFrame(p, at, pressed);
+            FlatArrow(p, at, arrow);
+        }))
+        return;
+    FlatFrame(painter, r, pressed);
+    FlatArrow(painter, r, arrow);
+}
+
 void ArrowButton(QPainter& painter, const TRect& rect, Qt::ArrowType arrow, bool pressed, bool themed)
 {
     const QRect r = ToQRect(rect);
@@ -69,8 +163,7 @@ void ArrowButton(QPainter& painter, const TRect& rect, Qt::ArrowType arrow, bool
         style->drawPrimitive(element, &option, &painter);
         return;
     }
-    FlatFrame(painter, r, pressed);
-    FlatArrow(painter, r, arrow);
+    FlatArrowButton(painter, r, arrow, pressed);
 }
 
 // Clipping narrowed to the rectangle, and given back afterwards.
@@ -98,6 +191,8 @@ int CellButtonWidth()
 }
 
 void SetCellButtonWidth(int width) { g_buttonWidth = width > 0 ? width : 0; }
+
+void SetCellControlImages(bool enabled) { g_controlImages = enabled; }
 
 TRect GetCellButtonRect(const TRect& cell)
 {
@@ -238,18 +333,8 @@ void DrawSpinButtons(QPainter& painter, const TRect& rect, bool themed)
     ArrowButton(painter, MakeRect(rect.Left, split + 1, rect.Right, rect.Bottom), Qt::DownArrow, false, themed);
 }
 
-static void DrawIndicator(QPainter& painter, const TRect& rect, bool checked, bool themed, bool radio)
+static void FlatIndicator(QPainter& painter, const QRect& r, bool checked, bool radio)
 {
-    TClipTo clip(painter, rect);
-    const QRect r = ToQRect(rect);
-    if (QStyle* style = themed ? Style() : nullptr) {
-        QStyleOptionButton option;
-        option.rect = r;
-        option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option,
-                             &painter);
-        return;
-    }
     painter.setRenderHint(QPainter::Antialiasing, radio);
     painter.setPen(QColor(0x80, 0x80, 0x80));
     painter.setBrush(Qt::white);
@@ -267,6 +352,32 @@ static void DrawIndicator(QPainter& painter, const TRect& rect, bool checked, bo
         const QPointF c(box.left() + box.width() * 0.8, box.top() + box.height() * 0.28);
         painter.drawPolyline(QPolygonF() << a << b << c);
     }
+}
+
+static void DrawIndicator(QPainter& painter, const TRect& rect, bool checked, bool themed, bool radio)
+{
+    const QRect r = ToQRect(rect);
+    QStyle* style = themed ? Style() : nullptr;
+    // The indicator sets its own antialiasing: the painter's is no part of it.
+    if (!style && !r.isEmpty()) {
+        const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        const bool copied = DrawCached(painter, r, radio ? ckRadio : ckCheck, uint8_t(checked), 0,
+                                       [&](QPainter& p, const QRect& at) { FlatIndicator(p, at, checked, radio); });
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        if (copied)
+            return;
+    }
+    TClipTo clip(painter, rect);
+    if (style) {
+        QStyleOptionButton option;
+        option.rect = r;
+        option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option,
+                             &painter);
+        return;
+    }
+    FlatIndicator(painter, r, checked, radio);
 }
 
 void DrawRadioButton(QPainter& painter, const TRect& rect, bool checked, bool themed)
@@ -293,7 +404,7 @@ void DrawScrollBarButtons(QPainter& painter, bool vertical, uint32_t pressed, co
         option.rect = thumb;
         option.state = QStyle::State_Enabled | QStyle::State_Raised;
         style->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter);
-    } else {
+    } else if (!DrawCached(painter, thumb, ckFrame, 0, 1, [](QPainter& p, const QRect& at) { FlatFrame(p, at, false); })) {
         FlatFrame(painter, thumb, false);
     }
 }

@@ -50,3 +50,6 @@ void DrawCheckBox(QPainter& painter, const TRect& rect, bool checked, bool theme
 // pressed: low byte the first arrow, third byte the second.
 void DrawScrollBarButtons(QPainter& painter, bool vertical, uint32_t pressed, const TssScrollBarLayout& layout,
                           bool themed);
+// Flat controls are copied from images made once per size and state (on by
+// default); off, each is drawn in place (tests compare the two).
+void SetCellControlImages(bool enabled);

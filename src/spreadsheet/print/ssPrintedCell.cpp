@@ -338,8 +338,11 @@ bool TdxReportCellSSString::DrawControl(const TdxPSRenderInfo& info, const QRect
         return true;
     }
     default:
-        // Attachments print their text: the pictures come with the questionnaire's printing.
-        return false;
+        // Image cells draw through the link's host; without one they print their text.
+        if (!OnPrintImages || !OnPrintImages(info, *this, content))
+            return false;
+        PrintedKind = 6;
+        return true;
     }
 }
 

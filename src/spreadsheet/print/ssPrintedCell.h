@@ -112,6 +112,9 @@ public:
     uint8_t StyleVertAlign = 0;
     // The link's messages while printing (a host that failed).
     std::function<void(const QString&)> OnError;
+    // Draws an image cell (editor kind 6) into its rectangle; unset or false,
+    // the cell prints its text.
+    std::function<bool(const TdxPSRenderInfo&, const TdxReportCellSSString&, const QRectF&)> OnPrintImages;
 
     // Rotated, indented and justified text goes through the sheet's canvas wrapper.
     bool DrawsThroughWrapper() const { return NeedsWrapper(); }

@@ -294,6 +294,10 @@ void TCustomdxGridSheetReportLink::InitData(TdxReportCellSSString& cell, int gri
     cell.DisplayInfo.StyleRec = &cell.StyleRec;
     cell.Text = object->Text;
     cell.EditorKind = int(sheet->IsCellEditable(gridCol, gridRow));
+    if (cell.EditorKind == int(TssEditorKind::Attachment))
+        cell.OnPrintImages = [this](const TdxPSRenderInfo& info, const TdxReportCellSSString& printed, const QRectF& rect) {
+            return OnPrintImages && OnPrintImages(info, printed, rect);
+        };
     QColor textColor;
     const QFont font = CellFont(rec, object->DisplayInfo, textColor);
     cell.FontIndex = FontPool().Add(font);

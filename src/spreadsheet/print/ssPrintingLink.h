@@ -125,6 +125,9 @@ public:
     // Called for every printed cell once the link initialised it.
     std::function<void(TCustomdxGridSheetReportLink&, int gridCol, int gridRow, TdxReportCellSSString&)>
         OnInitializeItem;
+    // Draws the cells that show host images (editor kind 6) into their
+    // printed rectangles; false or unset, such a cell prints its text.
+    std::function<bool(const TdxPSRenderInfo&, const TdxReportCellSSString&, const QRectF&)> OnPrintImages;
 
 protected:
     void ConstructReport(TdxPSReportGrid& grid) override;

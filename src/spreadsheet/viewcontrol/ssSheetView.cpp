@@ -832,8 +832,13 @@ void TssSheetView::ForwardKey(QKeyEvent& key)
 
 void TssSheetView::ImageClick(int col, int row, int value)
 {
-    if (IssSheetViewWidgetHost* host = WidgetHost(); host && EventsEnabled())
-        host->ImageClick(GetActiveSheet(), col + 1, row + 1, value);
+    IssSheetViewWidgetHost* host = WidgetHost();
+    if (!host || !EventsEnabled())
+        return;
+    host->ImageClick(GetActiveSheet(), col + 1, row + 1, value);
+    // What the cell shows is laid out from what it holds (a file attached
+    // shows its name under an icon): the layout is made again.
+    Refresh();
 }
 
 void TssSheetView::KeyDown(QKeyEvent* event)

@@ -7,6 +7,8 @@
 #include "qst/core/QstPattern.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/cells/ssCellList.h"
@@ -215,6 +217,53 @@ TEST_F(QstClipboard, ValuesGoThroughTheirComponent)
     number->SetNotImportable(true);
     EXPECT_TRUE(TssQstClipboardValue::CanPasteInto(TssCell(sheet, 2, 1), false));
     EXPECT_FALSE(TssQstClipboardValue::CanPasteInto(TssCell(sheet, 2, 1), true));
+}
+
+// A cell formatted as text takes what is pasted as it comes: a quoted source
+// gets no apostrophe, and a number is not matched against the fixed items.
+TEST_F(QstClipboard, TextFormattedCellsTakeThePastedTextAsItIs)
+{
+    TNumberFormat* text = q.Workbook().NumberFormatter().RegisterFormat(QStringLiteral("@"));
+    ASSERT_TRUE(text && text->IsTextFormat());
+    for (int row : {1, 2}) {
+        Bind<TQstComponentEdit>(1, row);
+        Bind<TQstComponentRadiogroup>(2, row);
+        Bind<TQstComponentCombo>(3, row);
+        for (int col : {2, 3})
+            TssCell(sheet, col, row).SetDataSource(sheet->AddDataSource(TssDataSource::CreateFixedList(
+                TssCell(sheet, col, row), {QStringLiteral("01"), QStringLiteral("2.50"), QStringLiteral("12")})));
+    }
+    for (int col : {1, 2, 3})
+        TssCell(sheet, col, 2).SetNumberFormat(text);
+    struct Case {
+        int col, row;
+        const char* pasted;
+        bool quote;
+        const char* prepared;
+    };
+    const Case cases[] = {
+        // Row 1 general, row 2 text.
+        {1, 1, "12", true, "'12"},   {1, 2, "12", true, "12"},     {1, 1, "abc", true, "abc"},
+        {1, 2, "=A1", true, "=A1"},  {1, 1, "=A1", true, "'=A1"},  {2, 1, "1", false, "01"},
+        {2, 2, "1", false, "1"},     {3, 1, "2.5", false, "2.50"}, {3, 2, "2.5", false, "2.5"},
+        {2, 1, "1", true, "'1"},     {2, 2, "12", true, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row << " " << c.pasted << (c.quote ? " quoted" : ""));
+        auto value = TssQstClipboardValue::CreateFromText(TssCell(sheet, c.col, c.row), QString::fromUtf8(c.pasted));
+        value->Quote = c.quote;
+        value->PrepareText();
+        EXPECT_EQ(value->Text, QString::fromUtf8(c.prepared));
+    }
+    // Pasted through: the text-formatted cell holds the text without a quote prefix.
+    EXPECT_TRUE(Paste(1, 2, QStringLiteral("12"), true).isEmpty());
+    ASSERT_NE(sheet->GetValue(1, 2), nullptr);
+    EXPECT_TRUE(sheet->GetValue(1, 2)->IsString());
+    EXPECT_EQ(Text(1, 2), "12");
+    EXPECT_FALSE(sheet->GetValue(1, 2)->QuotePrefix());
+    EXPECT_TRUE(Paste(1, 1, QStringLiteral("12"), true).isEmpty());
+    EXPECT_TRUE(sheet->GetValue(1, 1)->IsString());
+    EXPECT_TRUE(sheet->GetValue(1, 1)->QuotePrefix());
 }
 
 TEST_F(QstClipboard, AttachmentsCopiedBetweenCells)

@@ -1,6 +1,7 @@
 #include "QstDesktopDouble.h"
 #include "QstSheetFixture.h"
 
+#include "qst/core/QstAttachment.h"
 #include "qst/core/QstCancelStack.h"
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstPattern.h"
@@ -12,14 +13,25 @@
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/styles/ssCellStyle.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
+
+// Names are measured in a font: the view's application is there when it asks.
+void EnsureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "qst_core_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
 
 class QstHostHooks : public QstSheetTest {
 protected:
@@ -300,11 +312,7 @@ TEST_F(QstHostHooks, ContentQueriesHintsClicksAndNotices)
 
 TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
 {
-    // Names are measured in a font: the view's application is there when it asks.
-    static int argc = 1;
-    static char name[] = "qst_core_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    EnsureGuiApplication();
     auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
     const TRect cell{100, 50, 300, 130};
     const auto images = [&](double zoom) {
@@ -353,11 +361,7 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
     file->DrawImageInsteadOfIcon = true;
     QImage picture(100, 20, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    sheet->GetCellInfo(2, 2)->SetContent(png);
+    sheet->GetCellInfo(2, 2)->SetContent(PngBytes(picture));
     Put(2, 2, QStringLiteral("red.png"));
     EXPECT_EQ(images(1.0)[2], rect(150, 80, 250, 100));
     EXPECT_EQ(images(3.0)[2], rect(100, 50, 300, 110)); // 300 x 60 at the top-left, clipped
@@ -371,4 +375,95 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
     EXPECT_EQ(images(1.0).size(), 4u);
 }
 
+// From format 6 on, a picture smaller than its cell goes to the edges the
+// cell's explicit alignment names; before, and with other alignments, it is centred.
+TEST_F(QstHostHooks, PictureFollowsTheCellAlignmentFromFormatSix)
+{
+    EnsureGuiApplication();
+    auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
+    file->DrawImageInsteadOfIcon = true;
+    QImage picture(100, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    sheet->GetCellInfo(2, 2)->SetContent(PngBytes(picture));
+    Put(2, 2, QStringLiteral("red.png"));
+    const TRect cell{100, 50, 300, 130};
+    struct Case {
+        int version;
+        uint8_t horz, vert;
+        bool keepProportion;
+        TRect expected;
+    };
+    const Case cases[] = {
+        {7, haLeft, vaTop, false, {100, 50, 200, 70}},
+        {6, haRight, vaBottom, false, {200, 110, 300, 130}},
+        {6, haCenter, vaCenter, false, {150, 80, 250, 100}},
+        {6, haGeneral, vaTop, false, {150, 50, 250, 70}},
+        {5, haLeft, vaTop, false, {150, 80, 250, 100}},
+        {5, haRight, vaBottom, false, {150, 80, 250, 100}},
+        // Scaled to the cell's width: only the height has room to move.
+        {7, haRight, vaBottom, true, {100, 90, 300, 130}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " " << int(c.horz) << " " << int(c.vert));
+        q.Properties().FormatVersion = c.version;
+        file->KeepImageProportion = c.keepProportion;
+        file->Stretch = c.keepProportion;
+        TssCellStyle style(&q.Workbook().StyleCache(), 1, 1, &sheet->Cells());
+        style.SetHorzAlign(c.horz);
+        style.SetVertAlign(c.vert);
+        std::vector<TRect> rects;
+        static_cast<TQstWorkbookHost&>(host()).OnGetImages(sheet, 1.0, rects, cell, 2, 2);
+        ASSERT_EQ(rects.size(), 3u);
+        EXPECT_EQ(rects[2], c.expected);
+    }
+}
+
+// Printed, an attachment cell shows in answer mode its content without the
+// buttons, and in design mode its button alone; other cells are not its business.
+TEST_F(QstHostHooks, PrintedAttachmentsShowTheContentOrTheButton)
+{
+    EnsureGuiApplication();
+    LoadAttachmentBitmaps();
+    struct TFreeIcons {
+        ~TFreeIcons() { FreeAttachmentBitmaps(); }
+    } freeIcons;
+    const TRect cell{0, 0, 200, 80};
+    // Where the printed image is not white.
+    const auto inked = [&](TQuestionnaire& questionnaire, TssSheet* on, bool& drawn) {
+        QImage image(200, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font;
+        font.setPixelSize(12);
+        drawn = static_cast<TQstWorkbookHost&>(questionnaire.Workbook().Host())
+                    .PrintImages(on, painter, cell, font, Qt::black, 2, 2);
+        painter.end();
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    bool drawn = false;
+    EXPECT_TRUE(inked(q, sheet, drawn).isNull());
+    EXPECT_FALSE(drawn);
+    Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
+    sheet->GetCellInfo(2, 2)->SetContent("data");
+    Put(2, 2, QStringLiteral("report.pdf"));
+    QRect ink = inked(q, sheet, drawn);
+    EXPECT_TRUE(drawn);
+    // The icon and the name under it, centred; nothing at the top right where the buttons are on screen.
+    EXPECT_FALSE(ink.isNull());
+    EXPECT_LT(ink.right(), 200 - 18 - 2);
+    EXPECT_NEAR(ink.center().x(), 100, 3);
+    TQuestionnaire design(TQuestionnaire::Design);
+    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    design.SetCellComponent(*other, ssPoint(2, 2), new TQstComponentAttachment(&design));
+    ink = inked(design, other, drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(QRect(91, 31, 18, 18).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+}
+
 } // namespace
+

@@ -12,6 +12,7 @@
 #include "qst/core/Questionnaire.h"
 
 #include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,16 @@ protected:
 };
 
 // The document element of `xml`, given to `use` while it lives.
+// An image as the bytes of a PNG file (an attached picture).
+inline QByteArray PngBytes(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 inline void WithElement(const char* xml, const std::function<void(TSAXElement&)>& use)
 {
     QByteArray data(xml);

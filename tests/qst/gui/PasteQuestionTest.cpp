@@ -61,6 +61,7 @@ void Shot(TfrmQstClipboardAskPastePattern& form, const char* name)
 TEST_F(PasteQuestion, CaptionsInBothLanguages)
 {
     TfrmQstClipboardAskPastePattern form;
+    EXPECT_EQ(form.size(), QSize(459, 233));
     form.Prepare(false, true, true);
     Shot(form, "paste-question-fr");
     form.Prepare(false, false, true);

@@ -243,6 +243,14 @@ TEST_P(QstSheetView, EveryKindByTheKeyboard)
     Key(Qt::Key_F2);
     EXPECT_EQ(Text(2, 8), "notes.pdf");
     EXPECT_EQ(q->CancelStack().Count(), recorded + 3);
+    // Shown at once: the buttons, the name and the file's icon above it.
+    const TssViewInfoData& shown = view().ViewInfo().Data();
+    std::vector<size_t> images;
+    for (int c = 0; c < shown.UsedCols; ++c)
+        for (int r = 0; r < shown.UsedRows; ++r)
+            if (!shown.Brick(c, r).Images.empty())
+                images.push_back(shown.Brick(c, r).Images.size());
+    EXPECT_EQ(images, std::vector<size_t>{4});
     Shot("every-kind-answered");
     // Delete on the selection: the check box FALSE, the scroll bar at its minimum, the text empty, labels kept.
     Select(1, 2, 2, 8);

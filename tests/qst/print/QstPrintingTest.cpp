@@ -11,6 +11,9 @@
 
 #include "common/crypto/SettingScrambler.h"
 #include "common/messages/MessageBoxPresenter.h"
+#include "qst/core/QstAttachment.h"
+#include "qst/core/QstCellInfo.h"
+#include "qst/core/QstComponents.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
@@ -645,3 +648,73 @@ TEST_F(QstPrinting, PreviewExportsThroughTheOptionsDialogAndPageSetupReadsBack)
     EXPECT_EQ(q.Printing().PageSetup.Margins, QRect(QPoint(20000, 20000), QPoint(20000, 20000)));
     EXPECT_EQ(dialogs->Runs, 2);
 }
+
+// Attachment cells print as the sheet shows them in answer mode: the stored
+// picture, or the file's name under the file icon (no buttons).
+TEST_F(QstPrinting, AttachmentCellsPrintTheirPictureOrTheirNameUnderTheIcon)
+{
+    // The icons the program loads at start-up.
+    LoadAttachmentBitmaps();
+    struct TFreeIcons {
+        ~TFreeIcons() { FreeAttachmentBitmaps(); }
+    } freeIcons;
+    Load(Archive(QByteArray(), 10));
+    auto* qs = static_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    const auto attach = [&](int col, int row, const QString& name, const QByteArray& content, bool drawImage) {
+        auto* file = new TQstComponentAttachment(&q);
+        file->DrawImageInsteadOfIcon = drawImage;
+        file->Stretch = drawImage;
+        q.SetCellComponent(*qs, ssPoint(col, row), file);
+        qs->GetCellInfo(col, row)->SetContent(content);
+        bool circular = false;
+        qs->SetInput(col, row, name, circular);
+    };
+    QImage red(12, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    attach(4, 3, QStringLiteral("red.png"), PngBytes(red), true);
+    attach(4, 6, QStringLiteral("report.pdf"), "%PDF-1.4", false);
+    qs->RowHeader().SetSize(5, 40);
+
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    TCustomdxGridSheetReportLink& link = *Printing().Links().front();
+    const auto render = [&](bool withImages, int& red, int& iconGreen) {
+        QImage image(1600, 2300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        const auto hook = link.OnPrintImages;
+        if (!withImages)
+            link.OnPrintImages = nullptr;
+        {
+            QPainter painter(&image);
+            link.RenderPage(painter, QRectF(0, 0, 1600, 2300), 144, 0, false);
+        }
+        link.OnPrintImages = hook;
+        red = iconGreen = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                // The file icon's green arrow.
+                iconGreen += c.green() > 90 && c.red() < 60 && c.blue() < 60;
+            }
+        return image;
+    };
+    int red0 = 0, green0 = 0, red1 = 0, green1 = 0;
+    render(false, red0, green0);
+    const QImage printed = render(true, red1, green1);
+    EXPECT_EQ(red0, 0);
+    EXPECT_EQ(green0, 0);
+    EXPECT_GT(red1, 50);
+    EXPECT_GT(green1, 10);
+    if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR"))
+        printed.save(qEnvironmentVariable("HX_SCREENSHOT_DIR") + QStringLiteral("/attachments-printed.png"));
+    if (!HaveTools({QStringLiteral("qpdf"), QStringLiteral("pdfimages")}))
+        GTEST_SKIP() << "qpdf and poppler-utils are not installed";
+    // The PDF holds the picture and the file icon as images.
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    const QString pdf = Path(QStringLiteral("attachments.pdf"));
+    ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf)) << Printing().LastError.toStdString();
+    const QStringList listed = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(listed.size() - 2, 2) << listed.join(QLatin1Char('\n')).toStdString();
+}
+

@@ -4,8 +4,9 @@
 #include "spreadsheet/gui/ssCellControls.h"
 
 #include <QImage>
-#include <set>
 #include <QPainter>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,48 @@ TEST_F(CellControlsTest, ScrollBarThumbFollowsThePosition)
     EXPECT_EQ(HitTestRects({}, 0, 0), -1);
 }
 
+// A row of cells from the left at `y`, each with a control: drop-down,
+// spin buttons, two option buttons, a check box and a scroll bar; the cells
+// framed in light grey when `framed`; the row gives the cells after them.
+struct TControlRow {
+    QPainter& Painter;
+    int Y;
+    double Zoom;
+    bool Framed;
+    int X = 10;
+    TRect Next(int width)
+    {
+        const TRect r = MakeRect(X, Y, X + int(width * Zoom), Y + int(20 * Zoom));
+        if (Framed) {
+            Painter.setPen(QColor(0xD0, 0xD0, 0xD0));
+            Painter.setBrush(Qt::NoBrush);
+            Painter.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+        }
+        X = r.Right + 8;
+        return r;
+    }
+};
+
+TControlRow DrawControlRow(QPainter& painter, int y, double zoom, bool themed, bool framed)
+{
+    TControlRow row{painter, y, zoom, framed};
+    SetCellButtonWidth(int(17 * zoom));
+    DrawComboButton(painter, GetCellButtonRect(row.Next(60)), themed);
+    const TRect spin = row.Next(40);
+    DrawSpinButtons(painter, MakeRect(spin.Right - int(17 * zoom), spin.Top, spin.Right, spin.Bottom), themed);
+    TssButtonTextLayout layout;
+    CalcButtonListLayout(row.Next(90), 2, 2, zoom, layout);
+    DrawRadioButton(painter, layout[0].Button, true, themed);
+    DrawRadioButton(painter, layout[1].Button, false, themed);
+    CalcCheckBoxLayout(row.Next(40), 1, zoom, layout);
+    DrawCheckBox(painter, layout[0].Button, true, themed);
+    SetCellButtonWidth(17);
+    TssScrollBarLayout bar;
+    CalcScrollBarLayout(row.Next(100), false, 0, 10, 4, zoom, bar);
+    DrawScrollBarButtons(painter, false, 0x1, bar, themed);
+    return row;
+}
+
 // Every control at zoom 100 and 200, themed and flat, in one picture; with
 // HX_CELL_CONTROLS_PNG set it is saved there to be looked at.
 TEST_F(CellControlsTest, ControlsAreDrawnAtTwoZooms)
@@ -116,31 +159,8 @@ TEST_F(CellControlsTest, ControlsAreDrawnAtTwoZooms)
     int y = 10;
     for (double zoom : {1.0, 2.0}) {
         for (bool themed : {true, false}) {
-            const int h = int(20 * zoom);
-            int x = 10;
-            auto cell = [&](int width) {
-                const TRect r = MakeRect(x, y, x + int(width * zoom), y + h);
-                painter.setPen(QColor(0xD0, 0xD0, 0xD0));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
-                x = r.Right + 8;
-                return r;
-            };
-            SetCellButtonWidth(int(17 * zoom));
-            DrawComboButton(painter, GetCellButtonRect(cell(60)), themed);
-            const TRect spin = cell(40);
-            DrawSpinButtons(painter, MakeRect(spin.Right - int(17 * zoom), spin.Top, spin.Right, spin.Bottom), themed);
-            TssButtonTextLayout layout;
-            CalcButtonListLayout(cell(90), 2, 2, zoom, layout);
-            DrawRadioButton(painter, layout[0].Button, true, themed);
-            DrawRadioButton(painter, layout[1].Button, false, themed);
-            CalcCheckBoxLayout(cell(40), 1, zoom, layout);
-            DrawCheckBox(painter, layout[0].Button, true, themed);
-            SetCellButtonWidth(17);
-            TssScrollBarLayout bar;
-            CalcScrollBarLayout(cell(100), false, 0, 10, 4, zoom, bar);
-            DrawScrollBarButtons(painter, false, 0x1, bar, themed);
-            y += h + 12;
+            DrawControlRow(painter, y, zoom, themed, true);
+            y += int(20 * zoom) + 12;
         }
     }
     painter.end();
@@ -154,4 +174,77 @@ TEST_F(CellControlsTest, ControlsAreDrawnAtTwoZooms)
     EXPECT_GT(dark, 100);
 }
 
+// Flat controls painted on an image are copied from images drawn once per
+// size and state; they must look exactly as the shapes drawn in place, on any
+// background, with the painter's antialiasing on or off.
+TEST_F(CellControlsTest, FlatControlsCopiedFromTheirImagesLookAsDrawnInPlace)
+{
+    const auto scene = [](QPainter& painter) {
+        int y = 4;
+        for (double zoom : {1.0, 1.5, 2.0}) {
+            for (bool antialiased : {false, true}) {
+                painter.setRenderHint(QPainter::Antialiasing, antialiased);
+                TControlRow row = DrawControlRow(painter, y, zoom, false, false);
+                TssButtonTextLayout layout;
+                CalcCheckBoxLayout(row.Next(60), 3, zoom, layout);
+                DrawCheckBox(painter, layout[0].Button, false, false);
+                for (const auto& [vertical, pressed, position] :
+                     {std::tuple{false, 0x10000u, 10}, std::tuple{true, 0u, 0}}) {
+                    TssScrollBarLayout bar;
+                    CalcScrollBarLayout(row.Next(vertical ? 20 : 100), vertical, 0, 10, position, zoom, bar);
+                    DrawScrollBarButtons(painter, vertical, pressed, bar, false);
+                }
+                y += int(20 * zoom) + 6;
+            }
+        }
+    };
+    // A background that is neither white nor the controls' face, with
+    // stripes under some controls (those are drawn in place), on both kinds
+    // of image a view paints on.
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    SCOPED_TRACE(int(format));
+    const auto background = [format] {
+        QImage image(1200, 260, format);
+        image.fill(QColor(0xFF, 0xF4, 0xC0));
+        QPainter painter(&image);
+        for (int x = 0; x < image.width(); x += 140)
+            painter.fillRect(x, 0, 3, image.height(), QColor(0x30, 0x90, 0x30));
+        return image;
+    };
+    QImage copied = background();
+    {
+        QPainter painter(&copied);
+        scene(painter);
+    }
+    QImage again = background();
+    {
+        QPainter painter(&again);
+        scene(painter); // from the images made the first time
+    }
+    QImage drawn = background();
+    SetCellControlImages(false);
+    {
+        QPainter painter(&drawn);
+        scene(painter);
+    }
+    SetCellControlImages(true);
+    EXPECT_EQ(copied, again);
+    int differing = 0, largest = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = copied.pixel(x, y), b = drawn.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            differing += d > 0;
+            largest = std::max(largest, d);
+        }
+    if (const QByteArray path = qgetenv("HX_CELL_CONTROLS_PNG"); !path.isEmpty()) {
+        copied.save(QString::fromLocal8Bit(path + "-copied.png"));
+        drawn.save(QString::fromLocal8Bit(path + "-drawn.png"));
+    }
+    EXPECT_EQ(differing, 0) << "largest difference " << largest;
+    }
+}
+
 } // namespace
+
