@@ -442,7 +442,9 @@ TEST_F(QstV2Grid, TheWholeFixtureLoads)
     EXPECT_EQ(first->Pictures().size(), 1u);
     ASSERT_EQ(first->Charts().size(), 1u);
     EXPECT_EQ(first->Cells().MergedCells().GetCount(), 1);
-    EXPECT_EQ(first->GetCalculatedValue(2, 3)->AsNumber(), 20);
+    // Calculated by the end of the load, before anything asks for it.
+    ASSERT_NE(first->GetValue(2, 5), nullptr);
+    EXPECT_EQ(first->GetValue(2, 5)->AsNumber(), 45);
     EXPECT_EQ(first->GetCalculatedValue(2, 5)->AsNumber(), 45);
     // Every keyword gave its kind, one a row from B14.
     const char kinds[] = "eckorrrdtaah";

@@ -6,7 +6,6 @@
 // the program reaches this reader.
 
 #include "QstV2Fixture.h"
-#include "spreadsheet/view/sheetrender/SheetRender.h"
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstComponents.h"
@@ -16,10 +15,13 @@
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -36,7 +38,11 @@ int Run(const QString& input, const QString& xlsx, const QDir& folder)
     QFile file(input);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(input + QStringLiteral(": ") + file.errorString());
-    TQuestionnaire q(TQuestionnaire::Design);
+    // Shown as the designer shows it: the sheet view with its tabs.
+    QWidget window;
+    window.resize(900, 560);
+    TssShownWorkbookFactory factory(&window);
+    TQuestionnaire q(TQuestionnaire::Design, &factory);
     TQstV2Reader reader(q);
     QString message;
     if (!reader.LoadFromStream(file, message))
@@ -47,11 +53,17 @@ int Run(const QString& input, const QString& xlsx, const QDir& folder)
     for (const QString& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", qPrintable(warning));
     TssQstWorkbook& workbook = q.Workbook();
+    auto* shown = static_cast<TssShownWorkbook*>(workbook.View());
+    if (!shown)
+        return Fail(QStringLiteral("No view"));
+    window.show();
+    shown->Container()->setGeometry(window.rect());
     for (int i = 0; i < workbook.GetSheetCount(); ++i) {
         workbook.ActivateSheet(workbook.GetSheet(i));
-        const QImage image = RenderWorkbookSheet(workbook, QSize(900, 560));
+        shown->View()->Refresh();
+        QApplication::processEvents();
         const QString name = folder.filePath(QStringLiteral("sheet%1.png").arg(i + 1));
-        if (image.isNull() || !image.save(name))
+        if (!window.grab().save(name))
             return Fail(name + QStringLiteral(": not written"));
         std::printf("%s: %s\n", qPrintable(workbook.GetSheet(i)->Name()), qPrintable(name));
     }

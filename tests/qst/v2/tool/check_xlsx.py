@@ -2,6 +2,7 @@
 """Reads the tool's XLSX export of the whole fixture with openpyxl, an
 outside reader, and checks what the older questionnaire put in it."""
 import sys
+import zipfile
 
 import openpyxl
 
@@ -24,8 +25,17 @@ def main(path):
     expect("labels", [first.cell(r, 1).value for r in range(14, 26)],
            ["Edit", "Combo", "Check box", "Control", "Radio group", "Across", "Down", "Date", "Time",
             "Attachment", "Given file", "Link"])
-    expect("pictures and charts", (len(first._images), len(first._charts)) if hasattr(first, "_images") else None,
-           (1, 1) if len(first._charts) else (1, 0))
+    expect("charts", len(first._charts), 1)
+    # openpyxl keeps pictures only with an imaging module: the package tells.
+    with zipfile.ZipFile(path) as package:
+        drawing = package.read("xl/drawings/drawing1.xml").decode("utf-8")
+        expect("pictures", drawing.count("<xdr:pic>"), 1)
+        chart_links = package.read("xl/charts/_rels/chart1.xml.rels").decode("utf-8")
+        expect("the chart's fill picture", chart_links.count("Target=\"../media/image"), 1)
+        expect("media", sorted(n for n in package.namelist() if n.startswith("xl/media/")),
+               ["xl/media/image1.png", "xl/media/image2.png"])
+    expect("combo list", [(str(v.sqref), v.formula1) for v in first.data_validations.dataValidation][0],
+           ("B15", '"Yes,No,Maybe"'))
     second = book["Second"]
     expect("Second A1", second["A1"].value, "Item")
     expect("Second C2", str(second["C2"].value).upper(), "=B2*2")
