@@ -307,6 +307,4 @@ void LoadComponentFromV2(TQstV2Reader& reader, TQstComponentDefinition& componen
             }
         }
     }
-    // A control never asks for an answer.
-    component.SetMandatory(component.IsMandatory() && component.CanBeMandatory());
 }

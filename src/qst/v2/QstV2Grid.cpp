@@ -173,9 +173,10 @@ void TQstV2Reader::ReadGridHead(TQstSheet& sheet)
         case 78: {
             // The print area's own rectangle: columns and rows from 0.
             const TRect r = m_tokens.AsRect();
-            CellAt(r.Left + 1, r.Top + 1);
-            CellAt(r.Right + 1, r.Bottom + 1);
-            sheet.PrintArea().SetRect(r);
+            const TssPoint from = CellAt(std::min(r.Left, r.Right) + 1, std::min(r.Top, r.Bottom) + 1);
+            const TssPoint to = CellAt(std::max(r.Left, r.Right) + 1, std::max(r.Top, r.Bottom) + 1);
+            sheet.PrintArea().SetRect(
+                TRect{from.GetCol() - 1, from.GetRow() - 1, to.GetCol() - 1, to.GetRow() - 1});
             break;
         }
         case 79: ReadChart(sheet, m_tokens.AsId()); break;

@@ -142,6 +142,8 @@ TEST_F(QstV2Grid, HeadCodes)
              EXPECT_EQ(s.PrintArea().GetRect(), (TRect{1, 2, 3, 9}));
              EXPECT_EQ(s.PrintArea().ToString(), QStringLiteral("B3:D10"));
          }},
+        {"78 print area given backwards", [](QstText& t) { t.Token(78, "3,9,1,2"); },
+         [](TssSheet& s) { EXPECT_EQ(s.PrintArea().GetRect(), (TRect{1, 2, 3, 9})); }},
         {"80 merged areas once each", [](QstText& t) { t.Token(80, "2,2,3,4").Token(80, "2,2,3,4").Token(80, "5,1,5,2"); },
          [](TssSheet& s) {
              ASSERT_EQ(s.Cells().MergedCells().GetCount(), 2);
