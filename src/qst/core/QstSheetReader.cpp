@@ -608,3 +608,5 @@ void TQstSheet::LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answer
     }
     MFCTable().RebuildRuleStorage();
 }
+
+void MarkMergedAreaCells(TssSheet& sheet) { MarkMergedCells(sheet); }

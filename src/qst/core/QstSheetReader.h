@@ -67,3 +67,7 @@ private:
 // A drawing's anchor from its "sizesinfo" element; a two-cell anchor without
 // "bottomRight" is read as one-cell.
 TssDrawingAnchor ReadQstAnchor(const TSAXElement& info);
+
+// Every cell of the sheet's merged areas resolves its border edges against
+// its area, as a sheet part's reader leaves them; for the other readers.
+void MarkMergedAreaCells(TssSheet& sheet);

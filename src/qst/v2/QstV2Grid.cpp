@@ -8,12 +8,16 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "qst/core/Questionnaire.h"
+#include "qst/v2/QstV2Components.h"
 #include "qst/v2/QstV2Values.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/model/storage/ssMergedCellsStorage.h"
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "qst/core/QstSheetReader.h"
 #include "common/settings/LogWriter.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/QstReader.h"
@@ -39,6 +43,8 @@ const TComponentKeyword kComponentKeywords[] = {
     {"RADIOGROUPH", 'r'}, {"RADIOGROUPV", 'r'}, {"DATE", 'd'},     {"TIME", 't'},  {"PJASC", 'a'},
     {"PJDESC", 'a'},      {"HYPERLINK", 'h'},
 };
+
+constexpr int kMaxMerges = 1 << 20;
 
 bool EndsElement(int code) { return code == 0 || code == 6 || code == 8; }
 
@@ -95,6 +101,7 @@ void TQstV2Reader::ReadGrid()
         ReadComponent(sheet);
     }
     m_questionnaire.RebuildComponentIndex();
+    MarkMergedAreaCells(sheet);
 }
 
 void TQstV2Reader::ReadGridHead(TQstSheet& sheet)
@@ -102,23 +109,45 @@ void TQstV2Reader::ReadGridHead(TQstSheet& sheet)
     sheet.AllowResizeCols = false;
     sheet.AllowResizeRows = false;
     sheet.AllowCopyToClipBoard = true;
+    const TQuestionnaireProperties& props = m_questionnaire.Properties();
+    auto scaled = [&](int size) { return uint16_t(std::clamp(props.ScaleToScreen(size), 0, 0xFFFF)); };
+    // The default sizes follow the file's resolution; the file's own defaults
+    // (97, 98) replace them before they are scaled again at the head's end.
+    int defaultWidth = sheet.GetDefaultColWidth();
+    int defaultHeight = sheet.GetDefaultRowHeight();
+    auto applyDefaults = [&] {
+        if (const uint16_t width = scaled(defaultWidth); width > 0)
+            sheet.SetDefaultColWidth(width);
+        if (const uint16_t height = scaled(defaultHeight); height > 0)
+            sheet.SetDefaultRowHeight(height);
+    };
+    applyDefaults();
+    // Outline levels and collapsed marks wait for the head's end: each header
+    // then knows its highest level.
+    std::vector<std::pair<TPoint, bool>> levels;    // index and level, true for rows
+    std::vector<std::pair<TPoint, bool>> collapsed; // index and flag
+    int merges = 0;
     while (NextInElement(true)) {
         const int code = m_tokens.Code();
         switch (code) {
         case 2:
             AssertionFailureInSource(__FILE__, __LINE__);
+        case 24: sheet.ClearTransparent(); break;
         case 60: sheet.ShowHeaders = m_tokens.AsBoolean(); break;
         case 61: sheet.ShowFormulas = m_tokens.AsBoolean(); break;
         case 62: sheet.ShowGrid = m_tokens.AsBoolean(); break;
         case 77: sheet.Printable = m_tokens.AsBoolean(); break;
+        case 84: sheet.ScrollBars = uint8_t(std::clamp(m_tokens.AsInteger(), 0, 3)); break;
         case 86: sheet.ShowZeros = m_tokens.AsBoolean(); break;
         case 87: sheet.SetZoom(m_tokens.AsInteger()); break;
+        case 96: sheet.HiddenKind = uint8_t(std::clamp(m_tokens.AsInteger(), 0, 255)); break;
+        case 97: defaultWidth = std::clamp(m_tokens.AsInteger(), 0, 0xFFFF); break;
+        case 98: defaultHeight = std::clamp(m_tokens.AsInteger(), 0, 0xFFFF); break;
         case 71:
         case 72: {
             // Header indexes count from 0 as the headers do; sizes at the file's resolution.
             const TPoint pair = m_tokens.AsPair();
-            const int size = std::clamp(m_questionnaire.Properties().ScaleToScreen(pair.Y), 0, 0xFFFF);
-            (code == 71 ? sheet.ColHeader() : sheet.RowHeader()).SetSize(pair.X, uint16_t(size));
+            (code == 71 ? sheet.ColHeader() : sheet.RowHeader()).SetSize(pair.X, scaled(pair.Y));
             break;
         }
         case 82:
@@ -127,11 +156,82 @@ void TQstV2Reader::ReadGridHead(TQstSheet& sheet)
             (code == 82 ? sheet.ColHeader() : sheet.RowHeader()).SetVisible(pair.X, pair.Y != 0);
             break;
         }
-        case 73: sheet.SetFlapCol(m_tokens.AsInteger()); break;
-        case 74: sheet.SetFlapRow(m_tokens.AsInteger()); break;
+        case 92:
+        case 93:
+            if (levels.size() >= size_t(MaxTableEntries))
+                throw Exception(QStringLiteral("Too many outline levels (at most %1)").arg(MaxTableEntries));
+            levels.emplace_back(m_tokens.AsPair(), code == 93);
+            break;
+        case 94:
+        case 95:
+            if (collapsed.size() >= size_t(MaxTableEntries))
+                throw Exception(QStringLiteral("Too many outline levels (at most %1)").arg(MaxTableEntries));
+            collapsed.emplace_back(m_tokens.AsPair(), code == 95);
+            break;
+        case 73: sheet.SetFlapCol(std::clamp(m_tokens.AsInteger(), 0, ssMaxCol)); break;
+        case 74: sheet.SetFlapRow(std::clamp(m_tokens.AsInteger(), 0, ssMaxRow)); break;
+        case 78: {
+            // The print area's own rectangle: columns and rows from 0.
+            const TRect r = m_tokens.AsRect();
+            const TssPoint from = CellAt(std::min(r.Left, r.Right) + 1, std::min(r.Top, r.Bottom) + 1);
+            const TssPoint to = CellAt(std::max(r.Left, r.Right) + 1, std::max(r.Top, r.Bottom) + 1);
+            sheet.PrintArea().SetRect(
+                TRect{from.GetCol() - 1, from.GetRow() - 1, to.GetCol() - 1, to.GetRow() - 1});
+            break;
+        }
+        case 79: ReadChart(sheet, m_tokens.AsId()); break;
+        case 80: {
+            if (++merges > kMaxMerges)
+                throw Exception(QStringLiteral("Too many merged areas (at most %1)").arg(kMaxMerges));
+            const TRect r = m_tokens.AsRect();
+            const TssPoint from = CellAt(r.Left, r.Top);
+            const TssPoint to = CellAt(r.Right, r.Bottom);
+            TssMergedCellsStorage& store = sheet.Cells().MergedCells();
+            const TssRect area = ssNormalizedRect(from.GetCol(), from.GetRow(), to.GetCol(), to.GetRow());
+            if (!store.Contains(area))
+                store.Add(area);
+            break;
+        }
         default: break;
         }
     }
+    applyDefaults();
+    uint8_t highest[2] = {0, 0};
+    for (const auto& [pair, rows] : levels) {
+        const uint8_t level = uint8_t(std::clamp(pair.Y, 0, 7));
+        if (level == 0)
+            continue;
+        (rows ? sheet.RowHeader() : sheet.ColHeader()).SetOutlineLevel(pair.X, level);
+        highest[rows] = std::max(highest[rows], level);
+    }
+    sheet.ColHeader().SetMaxOutlineLevel(highest[0]);
+    sheet.RowHeader().SetMaxOutlineLevel(highest[1]);
+    for (const auto& [pair, rows] : collapsed)
+        (rows ? sheet.RowHeader() : sheet.ColHeader()).SetCollapsed(pair.X, pair.Y != 0);
+}
+
+void TQstV2Reader::ReadChart(TQstSheet& sheet, int64_t ressource)
+{
+    const TQstRessource* data = FindRessource(uint64_t(ressource));
+    // The file's text names a resource its resource block must hold.
+    HX_CHECK(data != nullptr);
+    if (sheet.GetDrawingCount() >= MaxPictures)
+        throw Exception(QStringLiteral("Too many pictures (at most %1)").arg(MaxPictures));
+    auto chart = std::make_shared<TssRenderedChart>(&sheet);
+    // A fill's picture is the resource's own bytes, decoded where they lie.
+    chart->SetBlockPictureHook([this](const QString&, std::uint64_t id) {
+        const TQstRessource* picture = FindRessource(id);
+        return picture ? picture->Data : QByteArray();
+    });
+    chart->LoadFromXmlText(data->Data);
+    // The reader is gone once the file is read.
+    chart->SetBlockPictureHook(nullptr);
+    TssDrawingAnchor anchor = chart->GetAnchor();
+    if (anchor.Kind == TssAnchorKind::TwoCell) {
+        anchor.Kind = TssAnchorKind::OneCell;
+        chart->SetAnchor(anchor);
+    }
+    sheet.Charts().push_back(std::move(chart));
 }
 
 void TQstV2Reader::ReadPicture(TQstSheet& sheet)
@@ -276,16 +376,12 @@ void TQstV2Reader::ReadComponent(TQstSheet& sheet)
     const TssPoint cell = CellAt(pair.X + 1, pair.Y + 1);
     std::unique_ptr<TQstComponentDefinition> component(
         QstComponentRegistry::CreateComponent(QString(QLatin1Char(kind->Kind)), &m_questionnaire));
-    while (NextInElement(false)) {
-        const int code = m_tokens.Code();
-        switch (code) {
-        case 2: component->SetId(m_tokens.AsId()); break;
-        case 25: component->SetName(m_tokens.Value()); break;
-        case 26: component->SetMandatory(m_tokens.AsBoolean()); break;
-        case 39: component->SetCustomizable(m_tokens.AsBoolean()); break;
-        case 43: component->SetDisplayName(m_tokens.Value()); break;
-        default: break;
-        }
+    LoadComponentFromV2(*this, *component, sheet, cell);
+    // The questionnaire gives this file: the respondent opens or saves it, never replaces it.
+    if (keyword == QLatin1String("PJDESC")) {
+        auto& attachment = static_cast<TQstComponentAttachment&>(*component);
+        attachment.ReadOnly = true;
+        attachment.PartOfAnswer = false;
     }
     // Bound once its id is known: the questionnaire lists a component by its id.
     m_questionnaire.SetCellComponent(sheet, cell, component.release());

@@ -96,7 +96,8 @@ bool TQstV2Reader::LoadFromStream(QIODevice& stream, QString& message)
     workbook.SetFormulaLanguage(m_sourceLanguage);
     workbook.RebuildValidationIndexes();
     workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
-    workbook.Unlock();
+    // Nothing was calculated while the text was read: every formula is now.
+    workbook.Unlock(TssRecalcMode::Full);
     workbook.EndLoading();
     return !failed;
 }

@@ -89,6 +89,8 @@ private:
     void ReadGrid();
     void ReadGridHead(TQstSheet& sheet);
     void ReadPicture(TQstSheet& sheet);
+    // A chart of the resource `ressource`, its fill pictures from the resources.
+    void ReadChart(TQstSheet& sheet, int64_t ressource);
     // The picture of a resource's bytes, decoded in memory by the extension
     // the file gives; its size bounded before it is decoded.
     QImage DecodeGraphic(const QByteArray& bytes, const QString& extension);

@@ -5,6 +5,7 @@
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes the seeds there.
 
 #include "../QstBuilder.h"
+#include "../QstV2Fixture.h"
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/QstComponents.h"
@@ -51,6 +52,8 @@ void WriteSeeds(const QString& folder)
     const std::pair<const char*, QByteArray> seeds[] = {
         {"file", QByteArray(1, '\0') + file.Pack()},
         {"text", QByteArray(1, '\1') + Sample().Bytes("\n")},
+        {"whole", QByteArray(1, '\0') + QstV2Fixture::File()},
+        {"whole-text", QByteArray(1, '\1') + QstV2Fixture::Text().Bytes("\n")},
     };
     for (const auto& [name, bytes] : seeds) {
         QFile out(folder + QLatin1Char('/') + QLatin1String(name));
