@@ -186,6 +186,7 @@ private:
     std::unordered_map<const TQstSheet*, int64_t> m_sheetPages;
 
     std::vector<TssCellStyleRec> m_styles;
+    bool m_stylesLoaded = false;
     std::vector<PssFontRec> m_fonts;
     std::vector<std::unique_ptr<TssOldMFC>> m_oldMFCs;
     std::vector<TssConditionalLock*> m_locks;

@@ -174,6 +174,9 @@ TNumberFormat* TQstV2Reader::GetNumberFormat(int index) const
 
 void TQstV2Reader::ReadFonts()
 {
+    // Styles point at the fonts: clearing them under loaded styles would leave those dangling.
+    if (m_stylesLoaded)
+        throw Exception(QStringLiteral("Invalid table order: CELLFONTS after CELLSTYLES"));
     TssStyleCache& cache = m_questionnaire.Workbook().StyleCache();
     cache.ClearFonts();
     m_fonts.clear();
@@ -245,8 +248,10 @@ void TQstV2Reader::ReadStyles()
         m_styles.push_back(rec);
     }
     m_tokens.Next();
-    if (!m_styles.empty())
+    if (!m_styles.empty()) {
         m_questionnaire.Workbook().StyleCache().LoadStyleRecords(m_styles);
+        m_stylesLoaded = true;
+    }
 }
 
 const TssCellStyleRec& TQstV2Reader::GetStyleRecord(int index) const

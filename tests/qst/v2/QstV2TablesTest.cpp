@@ -88,7 +88,7 @@ TEST_F(QstV2Tables, TheFirstNumberFormatIsIndexEightAndATextFormatKeepsEqualsTex
             t.EndTable();
         },
         [](QstText& t) {
-            t.Token(6, "1,1").Token(150, "8").Token(102, "A2+1");
+            t.Token(6, "1,1").Token(150, "8").Token(102, "hxsgmo(2)");
             t.Token(6, "1,2").Token(102, "A3+1");
             t.Token(6, "1,3").Token(150, "0");
         });
@@ -106,7 +106,7 @@ TEST_F(QstV2Tables, TheFirstNumberFormatIsIndexEightAndATextFormatKeepsEqualsTex
     // Under the text format the "=" text is the cell's text; elsewhere a formula.
     EXPECT_EQ(Cells().Formulas().GetFormula(1, 1), nullptr);
     ASSERT_NE(Sheet().GetValue(1, 1), nullptr);
-    EXPECT_EQ(Sheet().GetValue(1, 1)->GetText(), QStringLiteral("=A2+1"));
+    EXPECT_EQ(Sheet().GetValue(1, 1)->GetText(), QStringLiteral("=hxsgmo(2)"));
     EXPECT_NE(Cells().Formulas().GetFormula(1, 2), nullptr);
     // A format number alone makes the cell, General included.
     EXPECT_EQ(Cells().NumberFormats().GetNumberFormat(1, 3), formatter.Formats().GetItem(0));
@@ -155,6 +155,14 @@ TEST_F(QstV2Tables, TheFirstNumberFormatIsIndexEightAndATextFormatKeepsEqualsTex
              t.EndTable();
          },
          {}, QStringLiteral("TNumberFormat.LoadFromXml: invalid digit count 100000")},
+        {"an infinite limit",
+         [](QstText& t) {
+             t.Table("NUMBERFORMATS").Token(12, "1").Key("NUMBERFORMAT").Token(302, "3").Token(300, "7FF0000000000000");
+             for (int s = 0; s < 4; ++s)
+                 t.Key("NUMBERSUBFORMAT");
+             t.EndTable();
+         },
+         {}, QStringLiteral("TNumberFormat.LoadFromXml: invalid limit inf")},
         {"a cell of no format", [](QstText&) {}, [](QstText& t) { t.Token(6, "1,1").Token(150, "8"); },
          QStringLiteral("Number format index out of bounds: 8")},
     };
@@ -220,6 +228,14 @@ TEST_F(QstV2Tables, FontsAndStylesByPosition)
                         },
                         [](QstText&) {}),
                     QStringLiteral("Too many fonts (at most 4096)"), "too many fonts");
+    // Fonts read again under loaded styles would leave the styles pointing at freed fonts.
+    ExpectFailsWith(WithTables(
+                        [&](QstText& t) {
+                            tables("1", "12")(t);
+                            t.Table(QStringLiteral("CELLFONTS")).Key("CELLFONT").Token(164, "9").EndTable();
+                        },
+                        [](QstText& t) { t.Token(6, "1,1").Token(81, "1"); }),
+                    QStringLiteral("Invalid table order: CELLFONTS after CELLSTYLES"), "fonts after styles");
 }
 
 TEST_F(QstV2Tables, ConditionsLocksValidationsAndComments)
