@@ -279,6 +279,10 @@ void TQstV2Reader::ReadPattern()
         throw Exception(Format(QStringLiteral("%s.FromQstV2: invalid FDesignBaseRange, TopLeft <> Pattern.TopLeft"), who));
     if (!sheet)
         throw Exception(Format(QStringLiteral("%s.FromQstV2: unknown sheet"), who));
+    // Attaching the pattern visits every cell of its model block.
+    if (model.CellCount() > MaxPatternModelCells)
+        throw Exception(Format(QStringLiteral("%s.FromQstV2: model block of %d cells (at most %d)"), who,
+                               model.CellCount(), int64_t(MaxPatternModelCells)));
     auto pattern = std::make_unique<TQstPatternBuilder>(&m_questionnaire, sheet);
     pattern->SetId(id);
     pattern->Name = name;

@@ -84,6 +84,7 @@ public:
     static constexpr int MaxPictures = 4096;
     static constexpr int MaxFonts = 4096;
     static constexpr int MaxStyles = 65536;
+    static constexpr int64_t MaxPatternModelCells = 1 << 20;
 
 private:
     void Load(const QByteArray& bytes);

@@ -443,6 +443,9 @@ TEST_F(QstV2Tables, TranspositionsAndPatterns)
          QStringLiteral("TQstPatternBuilder.FromQstV2: invalid FDesignBaseRange, Height=0, PatternHeight=0")},
         {"a model block off the sheet", [](QstText& t) { t.Token(13, "7").Token(41, "1,1,3,99999999"); },
          QStringLiteral("TQstPatternBuilder.FromQstV2: invalid FDesignBaseRange, Height=0, PatternHeight=0")},
+        {"a model block of most of the sheet",
+         [](QstText& t) { t.Token(13, "7").Token(41, "1,1,4095,1048574"); },
+         QStringLiteral("TQstPatternBuilder.FromQstV2: model block of 4293910530 cells (at most 1048576)")},
         {"no sheet", [](QstText& t) { t.Token(41, "1,1,3,1"); },
          QStringLiteral("TQstPatternBuilder.FromQstV2: unknown sheet")},
     };
