@@ -85,6 +85,11 @@ public:
     static constexpr int MaxFonts = 4096;
     static constexpr int MaxStyles = 65536;
     static constexpr int64_t MaxPatternModelCells = 1 << 20;
+    // Most rules copied into cells, legacy conditional formats' and
+    // validations' together: each cell gets its own copy of the rules it
+    // names, so a few cells naming one long entry could cost far more than
+    // their text.
+    int64_t MaxCellRules = int64_t(1) << 20;
 
 private:
     void Load(const QByteArray& bytes);
@@ -170,6 +175,8 @@ private:
     void ApplyCell(TQstSheet& sheet, int col, int row, const TCellEntry& entry, const QString& content);
     // The sheet's conditional formats once a grid is read.
     void FinishGridFormats(TQstSheet& sheet);
+    // Counts `count` more rules copied into a cell; raises past MaxCellRules.
+    void SpendCellRules(size_t count);
     void ReadComponent(TQstSheet& sheet);
 
     TQuestionnaire& m_questionnaire;
@@ -188,6 +195,7 @@ private:
 
     std::vector<TssCellStyleRec> m_styles;
     bool m_stylesLoaded = false;
+    int64_t m_cellRules = 0;
     std::vector<PssFontRec> m_fonts;
     std::vector<std::unique_ptr<TssOldMFC>> m_oldMFCs;
     std::vector<TssConditionalLock*> m_locks;

@@ -477,7 +477,9 @@ void TQstV2Reader::ApplyCell(TQstSheet& sheet, int col, int row, const TCellEntr
     if (entry.NumberFormat >= 0)
         cells.NumberFormats().SetNumberFormat(col, row, GetNumberFormat(entry.NumberFormat));
     if (entry.ConditionalFormat >= 0) {
-        sheet.MFCTable().AddFromOldMFC(cell, GetOldMFC(entry.ConditionalFormat));
+        const TssOldMFC& legacy = GetOldMFC(entry.ConditionalFormat);
+        SpendCellRules(legacy.Items.size());
+        sheet.MFCTable().AddFromOldMFC(cell, legacy);
         m_legacyFormats[&sheet] = true;
     }
     if (entry.Lock >= 0)
@@ -501,6 +503,7 @@ void TQstV2Reader::ApplyCell(TQstSheet& sheet, int col, int row, const TCellEntr
     }
     if (entry.Validation >= 0) {
         const std::vector<TValidationItem>& rules = GetValidation(entry.Validation);
+        SpendCellRules(rules.size());
         auto constraint = std::make_unique<TssValidationConstraint>(cell);
         for (const TValidationItem& rule : rules) {
             TssTargetPointList targets;
@@ -512,6 +515,14 @@ void TQstV2Reader::ApplyCell(TQstSheet& sheet, int col, int row, const TCellEntr
         cells.ValidationConstraints().SetValidationConstraint(col, row, constraint.get());
         sheet.ValidationRules().Add(std::move(constraint));
     }
+}
+
+void TQstV2Reader::SpendCellRules(size_t count)
+{
+    m_cellRules += int64_t(count);
+    if (m_cellRules > MaxCellRules)
+        throw Exception(Format(QStringLiteral("Too many conditional and validation rules in the cells (at most %d)"),
+                               MaxCellRules));
 }
 
 void TQstV2Reader::FinishGridFormats(TQstSheet& sheet)

@@ -309,6 +309,23 @@ TEST_F(QstV2Tables, ConditionsLocksValidationsAndComments)
     // A rule refused by the workbook names its number and the reason.
     EXPECT_FALSE(Load(file(QStringLiteral("A1"), QStringLiteral("(("), [](QstText& t) { t.Token(6, "1,1").Token(91, "0"); })));
     EXPECT_TRUE(message.startsWith(QStringLiteral("Exception:\rInvalid validation constraint = 0: "))) << message.toStdString();
+    // Each cell copies the rules it names: the copies are counted over the whole file.
+    const QByteArray shared = file(QStringLiteral("A1"), QStringLiteral("A1>0"), [](QstText& t) {
+        t.Token(6, "1,1").Token(85, "0").Token(91, "0");
+        t.Token(6, "1,2").Token(91, "0");
+        t.Token(6, "1,3").Token(85, "0");
+    });
+    for (const auto& [budget, loads] : {std::pair{4, true}, std::pair{3, false}}) {
+        QBuffer buffer;
+        buffer.setData(shared);
+        buffer.open(QIODevice::ReadOnly);
+        TQstV2Reader reader(q);
+        reader.MaxCellRules = budget;
+        EXPECT_EQ(reader.LoadFromStream(buffer, message), loads) << budget;
+        if (!loads)
+            EXPECT_EQ(message, QStringLiteral("Exception:\rToo many conditional and validation rules in the cells (at "
+                                              "most 3)"));
+    }
     // The comment's rich text must be among the resources.
     QstBuilder missing;
     missing.Text(WithTables(tables("A1", "A1>0"), [](QstText&) {}).Bytes());
