@@ -301,9 +301,8 @@ void TQstV2Reader::ReadPattern()
         pattern->Key().AddComponent(component);
     if (!pattern->Key().IsEmpty() && messageRead) {
         QString error;
-        // A message that does not read leaves the pattern without key, as the designer would.
-        if (!pattern->Key().SetMessages(message, second, error))
-            Warn(Format(QStringLiteral("Pattern %s: key message cleared: %s"), name, error));
+        // A message that does not read leaves the pattern without key; the load goes on.
+        pattern->Key().SetMessages(message, second, error);
     }
     pattern->ComputePrintTail();
     sheet->AddPattern(std::move(pattern));

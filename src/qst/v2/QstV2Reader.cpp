@@ -140,14 +140,14 @@ QString TQstV2Reader::SectionName()
 void TQstV2Reader::SkipSection()
 {
     do
-        m_tokens.Next();
+        m_tokens.NextKeyword();
     while (!m_tokens.IsKeyword(kEndSection));
 }
 
 void TQstV2Reader::SkipTable()
 {
     do
-        m_tokens.Next();
+        m_tokens.NextKeyword();
     while (!m_tokens.IsKeyword(kEndTable));
 }
 
@@ -164,7 +164,7 @@ bool TQstV2Reader::NextData()
 bool TQstV2Reader::FindSection(const QString& name)
 {
     for (;;) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.AtEnd())
             return false;
         if (m_tokens.IsKeyword(kSection) && SectionName() == name)
@@ -181,7 +181,7 @@ void TQstV2Reader::PassDefinitions()
     int read = 0;
     bool tablesRead = false;
     while (read < 4) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.AtEnd())
             break;
         if (!m_tokens.IsKeyword(kSection))
@@ -246,7 +246,7 @@ void TQstV2Reader::ReadFirstTables()
 {
     int known = 0;
     while (known < 11) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.IsKeyword(kEndSection))
             return;
         if (!m_tokens.IsKeyword(kTable))
@@ -392,11 +392,9 @@ void TQstV2Reader::PassSheets()
     };
     std::vector<THead> heads;
     for (;;) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.IsKeyword(kEndSection))
             break;
-        if (!m_tokens.IsKeyword())
-            continue;
         if (m_tokens.Value() != QLatin1String("GRIDSHEET"))
             throw Exception(LangTextFmt(kQuestionKind, m_tokens.Value()));
         THead head;
@@ -465,7 +463,7 @@ void TQstV2Reader::PassLateTables()
         return;
     int known = 0;
     while (known < 3) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.IsKeyword(kEndSection))
             return;
         if (!m_tokens.IsKeyword(kTable))

@@ -49,7 +49,7 @@ int Bounded(int value, int low, int high, const char* what)
 bool TQstV2Reader::NextEntry(const QString& keyword)
 {
     for (;;) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.IsKeyword(kEndTable)) {
             m_tokens.Back();
             return false;

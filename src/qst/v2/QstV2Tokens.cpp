@@ -32,21 +32,34 @@ void ToIntegers(const QString& text, int* values, int count)
 
 } // namespace
 
-void TQstV2Tokens::Next()
+int TQstV2Tokens::CodeAt(int line)
 {
-    if (m_next + 1 >= m_lines.size())
+    if (line + 1 >= m_lines.size())
         throw Exception(QStringLiteral("Unexpected EOF"));
-    int& code = m_codes[size_t(m_next / 2)];
+    int& code = m_codes[size_t(line / 2)];
     if (code == kUnread) {
-        const QString& codeLine = m_lines[m_next];
+        const QString& codeLine = m_lines[line];
         int read = 0;
         if (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread)
             throw Exception(LangTextFmt(kInvalidCode, codeLine));
         code = read;
     }
-    m_code = code;
+    return code;
+}
+
+void TQstV2Tokens::Next()
+{
+    m_code = CodeAt(m_next);
     m_value = TrimLeadingControlChars(m_lines[m_next + 1]);
     m_next += 2;
+}
+
+void TQstV2Tokens::NextKeyword()
+{
+    // The passes walk the whole text several times looking for keywords only.
+    while (CodeAt(m_next) != KeywordCode)
+        m_next += 2;
+    Next();
 }
 
 void TQstV2Tokens::Back()

@@ -438,6 +438,13 @@ TEST_F(QstV2Tables, TranspositionsAndPatterns)
     ASSERT_NE(pattern.Key().MessageValue(), nullptr);
     EXPECT_EQ(pattern.Key().MessageValue()->GetText(), QStringLiteral("Already there"));
 
+    // A key message that does not read leaves the pattern without key; the load goes on.
+    ExpectLoads(File(file([](QstText& t) {
+        t.Token(13, "7").Token(41, "1,1,3,1").Token(900, "77").Token(408, "").Token(102, "((");
+    })));
+    ASSERT_EQ(static_cast<TQstSheet&>(Sheet()).GetPatternCount(), 1);
+    EXPECT_TRUE(static_cast<TQstSheet&>(Sheet()).GetPattern(0)->Key().IsEmpty());
+
     const struct {
         const char* why;
         std::function<void(QstText&)> pattern;
