@@ -30,6 +30,22 @@ void ToIntegers(const QString& text, int* values, int count)
         values[i] = TQstV2Tokens::ToInteger(parts[i]);
 }
 
+// Nearly every code line is a few decimal digits: read those directly, as
+// the general conversion (signs, spaces, hexadecimal forms) would.
+bool ReadPlainDigits(const QString& text, int& value)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    int read = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        read = read * 10 + (c.unicode() - u'0');
+    }
+    value = read;
+    return true;
+}
+
 } // namespace
 
 int TQstV2Tokens::CodeAt(int line)
@@ -40,7 +56,7 @@ int TQstV2Tokens::CodeAt(int line)
     if (code == kUnread) {
         const QString& codeLine = m_lines[line];
         int read = 0;
-        if (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread)
+        if (!ReadPlainDigits(codeLine, read) && (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread))
             throw Exception(LangTextFmt(kInvalidCode, codeLine));
         code = read;
     }
