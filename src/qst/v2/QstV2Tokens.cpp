@@ -54,7 +54,9 @@ int TQstV2Tokens::CodeAt(int line)
         throw Exception(QStringLiteral("Unexpected EOF"));
     int& code = m_codes[size_t(line / 2)];
     if (code == kUnread) {
-        const QString& codeLine = m_lines[line];
+        // Read through at(): the lines are shared with the block they come from, and a
+        // writable access would copy them all.
+        const QString& codeLine = m_lines.at(line);
         int read = 0;
         if (!ReadPlainDigits(codeLine, read) && (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread))
             throw Exception(LangTextFmt(kInvalidCode, codeLine));
@@ -66,7 +68,7 @@ int TQstV2Tokens::CodeAt(int line)
 void TQstV2Tokens::Next()
 {
     m_code = CodeAt(m_next);
-    m_value = TrimLeadingControlChars(m_lines[m_next + 1]);
+    m_value = TrimLeadingControlChars(m_lines.at(m_next + 1));
     m_next += 2;
 }
 
