@@ -484,3 +484,21 @@ TEST_F(QstV2Tables, TranspositionsAndPatterns)
 }
 
 } // namespace
+
+namespace {
+
+// The passes walk a text of millions of lines: reading them must not copy them.
+TEST(QstV2Tokens, ReadingSharesTheLinesWithTheirBlock)
+{
+    const QStringList lines{QStringLiteral("12"), QStringLiteral("x"), QStringLiteral("0"), QStringLiteral("EOF")};
+    TQstV2Tokens tokens(lines);
+    tokens.NextKeyword();
+    EXPECT_TRUE(tokens.AtEnd());
+    tokens.Restart();
+    tokens.Next();
+    EXPECT_EQ(tokens.Code(), 12);
+    EXPECT_EQ(tokens.Value(), QStringLiteral("x"));
+    EXPECT_FALSE(lines.isDetached());
+}
+
+} // namespace
