@@ -483,10 +483,6 @@ TEST_F(QstV2Tables, TranspositionsAndPatterns)
     });
 }
 
-} // namespace
-
-namespace {
-
 // The passes walk a text of millions of lines: reading them must not copy them.
 TEST(QstV2Tokens, ReadingSharesTheLinesWithTheirBlock)
 {
