@@ -5,6 +5,7 @@
 
 #include "QstV2Fixture.h"
 
+#include "common/base/HxException.h"
 #include "qst/core/QstMultitab.h"
 #include "qst/core/QstPattern.h"
 #include "qst/core/QstPrintSettings.h"
@@ -325,6 +326,33 @@ TEST_F(QstV2Tables, ConditionsLocksValidationsAndComments)
         if (!loads)
             EXPECT_EQ(message, QStringLiteral("Exception:\rToo many conditional and validation rules in the cells (at "
                                               "most 3)"));
+    }
+    // A range condition: the first operand runs up to the second's marker.
+    {
+        QstText between = WithTables(
+            [](QstText& t) {
+                t.Table(QStringLiteral("CONDITIONALFORMATS")).Key("CONDITIONALFORMAT").Key("CONDITIONALFORMATITEM")
+                    .Token(400, "1").Token(401, "1").Token(407, "").Token(105, "3FF0000000000000").Token(408, "")
+                    .Token(105, kFive).Token(404, "1").Key("CONDITIONALFORMATITEM").Token(400, "2").Token(407, "")
+                    .Token(102, "A1>2").EndTable();
+            },
+            [](QstText&) {});
+        QBuffer buffer;
+        const QByteArray bytes = File(between);
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TQstV2Reader reader(q);
+        ASSERT_TRUE(reader.LoadFromStream(buffer, message)) << message.toStdString();
+        const TssOldMFC& legacy = reader.GetOldMFC(0);
+        ASSERT_EQ(legacy.Items.size(), 2u);
+        const TssConditionalFormula& range = *legacy.Items[0]->Condition;
+        ASSERT_NE(range.First().Value, nullptr);
+        ASSERT_NE(range.Second().Value, nullptr);
+        EXPECT_EQ(range.First().Value->AsNumber(), 1);
+        EXPECT_EQ(range.Second().Value->AsNumber(), 5);
+        EXPECT_FALSE(legacy.Items[0]->StopIfTrue);
+        EXPECT_NE(legacy.Items[1]->Condition->First().Formula, nullptr);
+        EXPECT_THROW(reader.GetOldMFC(1), Exception);
     }
     // The comment's rich text must be among the resources.
     QstBuilder missing;
