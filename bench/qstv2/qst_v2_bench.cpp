@@ -1,8 +1,9 @@
-// An older questionnaire file of 20 grids, each of 5,000 rows of four cells
-// (texts, numbers, a formula) and a component, loaded in design mode, against
-// the floor no reader can go below: inflating its blocks with zlib and
-// cutting the text into lines. One run; prints both times and their ratio
-// (goal: at most 3). The arguments override the grid and row counts.
+// An older questionnaire file of 20 grids, each of 5,000 rows of three cells
+// (a styled text, a formatted number, a formula) and a component, loaded in
+// design mode, against the floor no reader can go below: inflating its
+// blocks with zlib and cutting the text into lines. One run of several
+// rounds, the two sides alternated; prints the medians and their ratio
+// (goal: at most 3). The arguments override the grid, row and round counts.
 
 #include "qst/v2/QstBuilder.h"
 
@@ -19,8 +20,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -30,13 +33,22 @@ QByteArray MakeFile(int grids, int rows)
     t.Section(QStringLiteral("TABLES")).Table(QStringLiteral("PAGES"));
     for (int g = 1; g <= grids; ++g)
         t.Page(g, QStringLiteral("P%1").arg(g));
-    t.EndTable().EndSection().Section(QStringLiteral("QUESTIONS"));
+    t.EndTable();
+    // A number format (index 8), a font and a style the cells use.
+    t.Table(QStringLiteral("NUMBERFORMATS")).Token(12, "1").Key(QStringLiteral("NUMBERFORMAT")).Token(304, "0");
+    for (int s = 0; s < 4; ++s)
+        t.Key(QStringLiteral("NUMBERSUBFORMAT")).Token(308, "1").Token(309, "2");
+    t.EndTable();
+    t.Table(QStringLiteral("CELLFONTS")).Key(QStringLiteral("CELLFONT")).Token(159, "Arial").Token(164, "10").EndTable();
+    t.Table(QStringLiteral("CELLSTYLES")).Key(QStringLiteral("CELLSTYLE")).Token(165, "0").Key(QStringLiteral("CELLSTYLE"))
+        .Token(151, "2").Token(165, "0").Token(173, "1,0").EndTable();
+    t.EndSection().Section(QStringLiteral("QUESTIONS"));
     for (int g = 1; g <= grids; ++g) {
         t.Grid(100 + g, g, QStringLiteral("Grid %1").arg(g)).Token(62, "0");
         for (int row = 1; row <= rows; ++row) {
             const QString r = QString::number(row);
-            t.Token(6, QStringLiteral("1,") + r).Token(104, QStringLiteral("Question ") + r);
-            t.Token(6, QStringLiteral("2,") + r).Token(105, "4059000000000000");
+            t.Token(6, QStringLiteral("1,") + r).Token(81, "1").Token(104, QStringLiteral("Question ") + r);
+            t.Token(6, QStringLiteral("2,") + r).Token(150, "8").Token(105, "4059000000000000");
             t.Token(6, QStringLiteral("3,") + r).Token(102, QStringLiteral("B") + r + QStringLiteral("*2"));
         }
         t.Token(8, "EDIT").Token(166, "3,0").Token(2, QString::number(1000 + g, 16)).Token(25, QStringLiteral("E%1").arg(g));
@@ -105,10 +117,28 @@ int main(int argc, char** argv)
     QstComponentRegistry::RegisterStandardKinds();
     const int grids = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     const int rows = argc > 2 ? std::max(1, atoi(argv[2])) : 5000;
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
     const QByteArray file = MakeFile(grids, rows);
-    const double load = Load(file);
-    const double floor = Floor(file);
-    std::printf("%d grids x %d rows, %lld bytes: load %.1f ms, inflate and split %.1f ms, ratio %.2f\n", grids, rows,
-                static_cast<long long>(file.size()), load, floor, load / floor);
+    std::vector<double> loads;
+    std::vector<double> floors;
+    for (int i = 0; i < rounds; ++i) {
+        // Alternated, so that neither side has the warmer caches throughout.
+        if (i % 2 == 0) {
+            loads.push_back(Load(file));
+            floors.push_back(Floor(file));
+        } else {
+            floors.push_back(Floor(file));
+            loads.push_back(Load(file));
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double load = median(loads);
+    const double floor = median(floors);
+    std::printf("%d grids x %d rows, %lld bytes, %d rounds: load %.1f ms, inflate and split %.1f ms (medians), "
+                "ratio %.2f\n",
+                grids, rows, static_cast<long long>(file.size()), rounds, load, floor, load / floor);
     return 0;
 }

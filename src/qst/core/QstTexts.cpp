@@ -128,3 +128,5 @@ void QstAppendLine(const QString& line, QString& text)
     else
         text += QLatin1Char('\r') + line;
 }
+
+QString QstCheckedFontFace(const QString& face) { return CheckedFace(face, true); }

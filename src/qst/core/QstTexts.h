@@ -162,3 +162,6 @@ inline constexpr TLanguageStrings DefaultValue{u"Valeur par défault", u"Defaut 
 inline constexpr TLanguageStrings CustomValue{u"Valeur personalisée", u"Custom value"};
 inline constexpr TLanguageStrings Vertical{u"Vertical", u"Vertical"};
 } // namespace QstText
+// The face when it is installed (compared without regard to case), else
+// "Microsoft Sans Serif"; without a GUI application the face as it is.
+QString QstCheckedFontFace(const QString& face);

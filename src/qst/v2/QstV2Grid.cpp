@@ -100,6 +100,7 @@ void TQstV2Reader::ReadGrid()
         m_tokens.ExpectCode(8);
         ReadComponent(sheet);
     }
+    FinishGridFormats(sheet);
     m_questionnaire.RebuildComponentIndex();
     MarkMergedAreaCells(sheet);
 }
@@ -339,28 +340,18 @@ void TQstV2Reader::ReadCell(TQstSheet& sheet)
 {
     const TPoint pair = m_tokens.AsPair();
     TQstV2ValueText content(m_questionnaire.Workbook().FormatSettings());
-    bool other = false;
+    TCellEntry entry;
     while (NextInElement(false)) {
         const int code = m_tokens.Code();
         if (TQstV2ValueText::IsValueCode(code))
             content.Add(m_tokens);
-        else if ((code == 81 || code == 150 || code == 85 || code == 88 || code == 89 || code == 91)
-                 && m_tokens.AsInteger() > 0)
-            other = true;
+        else
+            ReadCellCode(code, entry);
     }
-    if (content.IsEmpty() && !other)
+    if (content.IsEmpty() && !entry.Other())
         return;
     const TssPoint cell = CellAt(pair.X, pair.Y);
-    // Styles, formats, conditions, comments and constraints of a cell are not read yet.
-    if (content.IsEmpty())
-        return;
-    QString text = content.Text();
-    // Sums were written with a placeholder for the sum alias.
-    if (text.size() >= 2 && text.startsWith(u'='))
-        text = ReplaceSumAliasPlaceholder(text, m_questionnaire.Workbook().GetFormulaLanguage());
-    // Computed once the load is over, as every formula of the file.
-    if (TssFormula* formula = TssCell(&sheet, cell.GetCol(), cell.GetRow()).SetText(text))
-        formula->SetCalcState(ssCalcPending);
+    ApplyCell(sheet, cell.GetCol(), cell.GetRow(), entry, content.IsEmpty() ? QString() : content.Text());
 }
 
 void TQstV2Reader::ReadComponent(TQstSheet& sheet)

@@ -12,6 +12,7 @@
 #include "qst/core/QstWorkbook.h"
 #include "qst/core/Questionnaire.h"
 #include "qst/v2/QstV2Values.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 
 #include <QElapsedTimer>
 
@@ -90,6 +91,8 @@ bool TQstV2Reader::LoadFromStream(QIODevice& stream, QString& message)
     }
     m_file.reset();
     m_ressources = nullptr;
+    // The style records live in the style cache now; the reader's copies go.
+    m_styles.clear();
     m_tokens = TQstV2Tokens();
     if (workbook.GetSheetCount() == 0)
         workbook.AddSheet(LangText(kSheetName) + QLatin1Char('1'));
@@ -138,14 +141,14 @@ QString TQstV2Reader::SectionName()
 void TQstV2Reader::SkipSection()
 {
     do
-        m_tokens.Next();
+        m_tokens.NextKeyword();
     while (!m_tokens.IsKeyword(kEndSection));
 }
 
 void TQstV2Reader::SkipTable()
 {
     do
-        m_tokens.Next();
+        m_tokens.NextKeyword();
     while (!m_tokens.IsKeyword(kEndTable));
 }
 
@@ -162,7 +165,7 @@ bool TQstV2Reader::NextData()
 bool TQstV2Reader::FindSection(const QString& name)
 {
     for (;;) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.AtEnd())
             return false;
         if (m_tokens.IsKeyword(kSection) && SectionName() == name)
@@ -179,7 +182,7 @@ void TQstV2Reader::PassDefinitions()
     int read = 0;
     bool tablesRead = false;
     while (read < 4) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.AtEnd())
             break;
         if (!m_tokens.IsKeyword(kSection))
@@ -190,9 +193,10 @@ void TQstV2Reader::PassDefinitions()
         } else if (name == QLatin1String("TABLES") && !tablesRead) {
             tablesRead = true;
             ReadFirstTables();
-        } else if (name == QLatin1String("PRINTINGPAGESETUP") || name == QLatin1String("PDFEXPORTSETUP")) {
-            // The page setup and the PDF options read themselves once they can; until then skipped.
-            SkipSection();
+        } else if (name == QLatin1String("PRINTINGPAGESETUP")) {
+            ReadPrintingPageSetup();
+        } else if (name == QLatin1String("PDFEXPORTSETUP")) {
+            ReadPDFExportSetup();
         } else {
             continue;
         }
@@ -243,7 +247,7 @@ void TQstV2Reader::ReadFirstTables()
 {
     int known = 0;
     while (known < 11) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.IsKeyword(kEndSection))
             return;
         if (!m_tokens.IsKeyword(kTable))
@@ -257,14 +261,23 @@ void TQstV2Reader::ReadFirstTables()
             ReadItems();
         else if (name == QLatin1String("PARSEDITEMS"))
             ReadParsedItems();
+        else if (name == QLatin1String("NUMBERFORMATS"))
+            ReadNumberFormats();
+        else if (name == QLatin1String("CELLFONTS"))
+            ReadFonts();
+        else if (name == QLatin1String("CELLSTYLES"))
+            ReadStyles();
+        else if (name == QLatin1String("CONDITIONALFORMATS"))
+            ReadConditionalFormats();
+        else if (name == QLatin1String("CONDITIONALLOCKS"))
+            ReadConditionalLocks();
+        else if (name == QLatin1String("NEWVALIDATIONCONSTRAINTS"))
+            ReadValidations();
+        else if (name == QLatin1String("COMMENTS"))
+            ReadComments();
         else {
             SkipTable();
-            static const char* const kKnown[] = {"NUMBERFORMATS", "CELLFONTS", "CELLSTYLES",
-                                                 "CONDITIONALFORMATS", "CONDITIONALLOCKS",
-                                                 "NEWVALIDATIONCONSTRAINTS", "COMMENTS"};
-            if (std::none_of(std::begin(kKnown), std::end(kKnown),
-                             [&](const char* k) { return name == QLatin1String(k); }))
-                continue;
+            continue;
         }
         ++known;
     }
@@ -380,11 +393,9 @@ void TQstV2Reader::PassSheets()
     };
     std::vector<THead> heads;
     for (;;) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.IsKeyword(kEndSection))
             break;
-        if (!m_tokens.IsKeyword())
-            continue;
         if (m_tokens.Value() != QLatin1String("GRIDSHEET"))
             throw Exception(LangTextFmt(kQuestionKind, m_tokens.Value()));
         THead head;
@@ -453,7 +464,7 @@ void TQstV2Reader::PassLateTables()
         return;
     int known = 0;
     while (known < 3) {
-        m_tokens.Next();
+        m_tokens.NextKeyword();
         if (m_tokens.IsKeyword(kEndSection))
             return;
         if (!m_tokens.IsKeyword(kTable))
@@ -471,8 +482,19 @@ void TQstV2Reader::ReadLateTable(const QString& name, bool& known)
         throw Exception(LangText(kLinkedLists));
     known = name == QLatin1String("VALIDATIONCONSTRAINTS") || name == QLatin1String("TRANSPDEFS")
             || name == QLatin1String("PATTERNBUILDERS");
-    if (name == QLatin1String("VALIDATIONCONSTRAINTS"))
-        Warn(LangText(kGlobalConstraints));
-    // Transpositions and patterns read themselves once they can; until then skipped.
-    SkipTable();
+    if (name == QLatin1String("TRANSPDEFS"))
+        ReadTranspositions();
+    else if (name == QLatin1String("PATTERNBUILDERS"))
+        ReadPatterns();
+    else {
+        if (name == QLatin1String("VALIDATIONCONSTRAINTS"))
+            Warn(LangText(kGlobalConstraints));
+        SkipTable();
+    }
+}
+
+TQstSheet* TQstV2Reader::FindSheet(int64_t id) const
+{
+    const auto at = m_sheets.find(id);
+    return at == m_sheets.end() ? nullptr : at->second;
 }

@@ -9,6 +9,7 @@
 #include "qst/v2/QstV2File.h"
 #include "qst/v2/QstV2Tokens.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/styles/ssStyleTypes.h"
 #include "spreadsheet/model/values/ssValue.h"
 
 #include <QIODevice>
@@ -16,12 +17,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+class TNumberFormat;
 class TQuestionnaire;
 class TQstSheet;
+class TssComment;
+class TssConditionalFormula;
+class TssConditionalLock;
+struct TssOldMFC;
 
 class TQstV2Reader {
 public:
@@ -53,10 +60,36 @@ public:
         std::vector<int64_t> Pages;
     };
     const std::vector<TPage>& Pages() const { return m_pages; }
+    // The sheet the file's 64-bit sheet id names, or null.
+    TQstSheet* FindSheet(int64_t id) const;
+
+    // The numbered entries of the first tables, each raising with its
+    // message for a number the file did not define.
+    TNumberFormat* GetNumberFormat(int index) const;
+    const TssOldMFC& GetOldMFC(int index) const;
+    TssConditionalLock* GetLock(int index) const;
+    TssComment* GetComment(int index) const;
+    const TssCellStyleRec& GetStyleRecord(int index) const;
+    // One rule of a "NEWVALIDATIONCONSTRAINTS" entry: its two texts and the
+    // cells it blames.
+    struct TValidationItem {
+        QString Condition;
+        QString Message;
+        QString Targets;
+    };
+    const std::vector<TValidationItem>& GetValidation(int index) const;
 
     // Most entries of any one table, and most tokens of one entry kept in memory.
     static constexpr int MaxTableEntries = 1 << 20;
     static constexpr int MaxPictures = 4096;
+    static constexpr int MaxFonts = 4096;
+    static constexpr int MaxStyles = 65536;
+    static constexpr int64_t MaxPatternModelCells = 1 << 20;
+    // Most rules copied into cells, legacy conditional formats' and
+    // validations' together: each cell gets its own copy of the rules it
+    // names, so a few cells naming one long entry could cost far more than
+    // their text.
+    int64_t MaxCellRules = int64_t(1) << 20;
 
 private:
     void Load(const QByteArray& bytes);
@@ -84,6 +117,32 @@ private:
     void ReadItems();
     void ReadParsedItems();
     void ReadLateTable(const QString& name, bool& known);
+    // The tables of the first "TABLES" section that fill the workbook.
+    void ReadNumberFormats();
+    void ReadNumberFormat();
+    void ReadFonts();
+    void ReadStyles();
+    void ReadConditionalFormats();
+    void ReadConditionalLocks();
+    void ReadValidations();
+    void ReadComments();
+    // From the current condition code to the end of the entry: kind,
+    // operator, the two operands (the marker codes 407 and 408) and, for a
+    // conditional format's item, its style codes.
+    void ReadCondition(TssConditionalFormula& condition, const QString& what, int index,
+                       const std::function<void()>& otherCode = {});
+    // The value tokens after an operand marker, up to `stop` or a keyword,
+    // as the one text they make.
+    QString ReadOperand(const std::function<bool(int)>& stop);
+    // The next keyword of a table, or false at "ENDTAB" (given back).
+    bool NextEntry(const QString& keyword);
+    void CountEntry(size_t count, int max, const char* what) const;
+    void ReadPrintingPageSetup();
+    void ReadPDFExportSetup();
+    void ReadTranspositions();
+    void ReadPatterns();
+    // One "PATTERNBUILDER" entry, attached to its sheet.
+    void ReadPattern();
     void Warn(const QString& text);
     // Grid sheets: the head from its code 2, then pictures, cells and components.
     void ReadGrid();
@@ -99,6 +158,27 @@ private:
     // 90 when `pictureEnds`.
     bool NextInElement(bool pictureEnds);
     void ReadCell(TQstSheet& sheet);
+    // The codes of one cell entry, applied once the entry ends.
+    struct TCellEntry {
+        int Style = 0;
+        int NumberFormat = -1;
+        int ConditionalFormat = -1;
+        int Lock = -1;
+        int Comment = -1;
+        int Validation = -1;
+        bool Other() const
+        {
+            return Style > 0 || NumberFormat >= 0 || ConditionalFormat >= 0 || Lock >= 0 || Comment >= 0 ||
+                   Validation >= 0;
+        }
+    };
+    // A cell code of the entry; false when `code` is none of them.
+    bool ReadCellCode(int code, TCellEntry& entry);
+    void ApplyCell(TQstSheet& sheet, int col, int row, const TCellEntry& entry, const QString& content);
+    // The sheet's conditional formats once a grid is read.
+    void FinishGridFormats(TQstSheet& sheet);
+    // Counts `count` more rules copied into a cell; raises past MaxCellRules.
+    void SpendCellRules(size_t count);
     void ReadComponent(TQstSheet& sheet);
 
     TQuestionnaire& m_questionnaire;
@@ -114,4 +194,14 @@ private:
     std::vector<std::vector<TssValuePtr>> m_parsedItems;
     std::unordered_map<int64_t, TQstSheet*> m_sheets;
     std::unordered_map<const TQstSheet*, int64_t> m_sheetPages;
+
+    std::vector<TssCellStyleRec> m_styles;
+    bool m_stylesLoaded = false;
+    int64_t m_cellRules = 0;
+    std::vector<PssFontRec> m_fonts;
+    std::vector<std::unique_ptr<TssOldMFC>> m_oldMFCs;
+    std::vector<TssConditionalLock*> m_locks;
+    std::vector<TssComment*> m_comments;
+    std::vector<std::vector<TValidationItem>> m_validations;
+    std::unordered_map<const TQstSheet*, bool> m_legacyFormats;
 };

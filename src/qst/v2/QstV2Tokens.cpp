@@ -30,23 +30,54 @@ void ToIntegers(const QString& text, int* values, int count)
         values[i] = TQstV2Tokens::ToInteger(parts[i]);
 }
 
+// Nearly every code line is a few decimal digits: read those directly, as
+// the general conversion (signs, spaces, hexadecimal forms) would.
+bool ReadPlainDigits(const QString& text, int& value)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    int read = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        read = read * 10 + (c.unicode() - u'0');
+    }
+    value = read;
+    return true;
+}
+
 } // namespace
 
-void TQstV2Tokens::Next()
+int TQstV2Tokens::CodeAt(int line)
 {
-    if (m_next + 1 >= m_lines.size())
+    if (line + 1 >= m_lines.size())
         throw Exception(QStringLiteral("Unexpected EOF"));
-    int& code = m_codes[size_t(m_next / 2)];
+    int& code = m_codes[size_t(line / 2)];
     if (code == kUnread) {
-        const QString& codeLine = m_lines[m_next];
+        // Read through at(): the lines are shared with the block they come from, and a
+        // writable access would copy them all.
+        const QString& codeLine = m_lines.at(line);
         int read = 0;
-        if (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread)
+        if (!ReadPlainDigits(codeLine, read) && (!TryStrToInt(codeLine.trimmed(), read) || read == kUnread))
             throw Exception(LangTextFmt(kInvalidCode, codeLine));
         code = read;
     }
-    m_code = code;
-    m_value = TrimLeadingControlChars(m_lines[m_next + 1]);
+    return code;
+}
+
+void TQstV2Tokens::Next()
+{
+    m_code = CodeAt(m_next);
+    m_value = TrimLeadingControlChars(m_lines.at(m_next + 1));
     m_next += 2;
+}
+
+void TQstV2Tokens::NextKeyword()
+{
+    // The passes walk the whole text several times looking for keywords only.
+    while (CodeAt(m_next) != KeywordCode)
+        m_next += 2;
+    Next();
 }
 
 void TQstV2Tokens::Back()

@@ -29,6 +29,9 @@ public:
     // The next token; past the last line "Unexpected EOF", a code that is
     // not an integer "Code "%s" invalide".
     void Next();
+    // The next keyword, as Next() would reach it token by token; the data
+    // tokens on the way are passed over without their values being read.
+    void NextKeyword();
     // Back to before the first token.
     void Restart() { m_next = 0; m_code = -1; m_value.clear(); }
     // The current token goes back to the stream: the next Next() gives it again.
@@ -66,6 +69,8 @@ public:
 
 private:
     static constexpr int kUnread = INT_MIN;
+    // The code of the token starting at line `line`, parsed at its first reading.
+    int CodeAt(int line);
 
     QStringList m_lines;
     // Each code line read once: the passes walk the text again and again.
