@@ -116,7 +116,7 @@ inline QstText Text()
     t.Section(QStringLiteral("TABLES")).Table(QStringLiteral("TRANSPDEFS")).EndTable();
     t.Table(QStringLiteral("PATTERNBUILDERS")).Key(QStringLiteral("PATTERNBUILDER")).Token(2, "160")
         .Token(10, "Lines").Token(13, "20").Token(14, "1").Token(17, "1").Token(41, "1,2,3,2").Token(42, "1,2,3,2")
-        .Token(900, "150").Token(407, "Each item once").EndTable().EndSection();
+        .Token(900, "150").Token(407, "").Token(104, "Each item once").EndTable().EndSection();
     return t;
 }
 

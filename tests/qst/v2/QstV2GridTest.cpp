@@ -10,6 +10,7 @@
 
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstMultitab.h"
+#include "qst/core/QstPattern.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "qst/v2/QstV2Reader.h"
@@ -458,7 +459,16 @@ TEST_F(QstV2Grid, TheWholeFixtureLoads)
     }
     EXPECT_FALSE(q.GetCellComponent(first, 2, 24)->AcceptsInput());
     EXPECT_EQ(q.GetComponentCount(), 14);
-    // The pattern and its key wait for the pattern table's reading.
+    // The second grid's pattern, keyed by the component with id 150.
+    auto* patterned = static_cast<TQstSheet*>(second);
+    ASSERT_EQ(patterned->GetPatternCount(), 1);
+    const TQstPatternBuilder* lines = patterned->GetPattern(0);
+    EXPECT_EQ(lines->Name, QStringLiteral("Lines"));
+    EXPECT_EQ(lines->Model, ssRect(1, 2, 3, 2));
+    ASSERT_EQ(lines->Key().Components().size(), 1u);
+    EXPECT_EQ(lines->Key().Components()[0]->Id(), 0x150);
+    ASSERT_NE(lines->Key().MessageValue(), nullptr);
+    EXPECT_EQ(lines->Key().MessageValue()->GetText(), QStringLiteral("Each item once"));
 }
 
 } // namespace
