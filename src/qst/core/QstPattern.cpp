@@ -308,6 +308,11 @@ void TQstPatternBuilder::CheckRanges() const
         throw EQstOpenError(Format(QStringLiteral("%s %s: empty pattern range"), who, Name));
     if (Model.IsWholeColumns())
         throw EQstOpenError(Format(QStringLiteral("%s %s: a pattern cannot take whole columns"), who, Name));
+    // Attaching a pattern visits every cell of its model block: a block near a
+    // whole sheet would stall the load for minutes.
+    if (Model.CellCount() > MaxModelCells)
+        throw EQstOpenError(Format(QStringLiteral("%s %s: model block of %d cells (at most %d)"), who, Name,
+                                   Model.CellCount(), MaxModelCells));
     if (Initial.IsEmpty() || Initial.RowCount() % ItemHeight() != 0)
         throw EQstOpenError(Format(QStringLiteral("%s %s: invalid FDesignBaseRange, Height=%d, PatternHeight=%d"), who,
                                    Name, Initial.IsEmpty() ? 0 : Initial.RowCount(), ItemHeight()));

@@ -99,6 +99,8 @@ public:
     // number of items starting at the model. Attaches the pattern to its sheet.
     static TQstPatternBuilder* LoadFromXml(TQuestionnaire& questionnaire, const TSAXElement& element);
     // The ranges checked as the readers check them; raises on a bad one.
+    // The largest model block a file may give a pattern.
+    static constexpr int64_t MaxModelCells = int64_t(1) << 20;
     void CheckRanges() const;
     // A copy for `sheet` (a copy of this pattern's sheet), not attached.
     std::unique_ptr<TQstPatternBuilder> Clone(TQstSheet* sheet) const;

@@ -6,6 +6,7 @@
 // default sheet, with the message "<class>:\r<text>".
 
 #include "qst/core/QstArchive.h"
+#include "qst/core/QstPattern.h"
 #include "qst/v2/QstV2File.h"
 #include "qst/v2/QstV2Tokens.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
@@ -84,7 +85,7 @@ public:
     static constexpr int MaxPictures = 4096;
     static constexpr int MaxFonts = 4096;
     static constexpr int MaxStyles = 65536;
-    static constexpr int64_t MaxPatternModelCells = 1 << 20;
+    static constexpr int64_t MaxPatternModelCells = TQstPatternBuilder::MaxModelCells;
     // Most rules copied into cells, legacy conditional formats' and
     // validations' together: each cell gets its own copy of the rules it
     // names, so a few cells naming one long entry could cost far more than

@@ -75,6 +75,7 @@ TEST_F(QstPattern, BadPatternElementsAreClearLoadErrors)
         {"<p s=\"0\" name=\"P\"/>", "empty pattern range"},
         {"<p s=\"0\" name=\"P\" range=\"not a range\"/>", "empty pattern range"},
         {"<p s=\"0\" name=\"P\" range=\"A:B\"/>", "whole columns"},
+        {"<p s=\"0\" name=\"P\" range=\"A2:Z1000001\"/>", "model block of 26000000 cells (at most 1048576)"},
         {"<p s=\"0\" name=\"P\" range=\"A1:B2\" irange=\"A1:B3\"/>", "Height=3, PatternHeight=2"},
         {"<p s=\"0\" name=\"P\" range=\"A2:B3\" irange=\"A1:B4\"/>", "TopLeft <> Pattern.TopLeft"},
         {"<p s=\"5\" name=\"P\" range=\"A1:B2\"/>", "sheet index 5 out of range"},
