@@ -204,6 +204,12 @@ TEST_F(ChartLegendDrawTest, RightLegendListsSeriesOneUnderTheOtherAndTakesItsRoo
     EXPECT_NEAR(keys[0]->Figure.Path.boundingRect().width(), legend.MarkerKeySize(), 1);
     EXPECT_NE(keys[0]->Brush.Brush.color(), keys[1]->Brush.Brush.color());
 
+    // "tr" stands and takes its room as "r" does.
+    const auto topRight = Draw(BarPlot("clustered", 3),
+                               QStringLiteral("<c:legend><c:legendPos val=\"tr\"/><c:overlay val=\"0\"/></c:legend>"));
+    EXPECT_EQ(topRight->Legend()->Box(), box);
+    EXPECT_EQ(topRight->PlotArea()->PlotRect, plot);
+
     // An overlaid legend leaves the plot its room.
     const auto overlaid = Draw(BarPlot("clustered", 3),
                                QStringLiteral("<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"1\"/></c:legend>"));
