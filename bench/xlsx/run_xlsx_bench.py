@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the benchmark's million cells with our writer and with libxlsxwriter
+"""Writes the benchmark's million cells, 100 charts, 100 pictures and 1,000
+comments with our writer and with libxlsxwriter
 (default mode, and its constant-memory mode as a reference), each in its own
 process under /usr/bin/time, then reads every output back with openpyxl.
 
@@ -24,6 +25,23 @@ parser.add_argument("--cpu", type=int, default=1)
 args = parser.parse_args()
 build = args.build
 work = args.work or tempfile.mkdtemp()
+
+
+def png(path, width, height, rgb):
+    """A one-colour PNG, written without a library."""
+    import struct, zlib
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+pictures = os.path.join(work, "pictures")
+os.makedirs(pictures, exist_ok=True)
+for k in range(100):
+    png(os.path.join(pictures, "picture%d.png" % k), 32 + k % 7, 24 + k % 5, ((k * 37) % 256, (k * 91) % 256, 200))
 runs = [
     ("ours", [os.path.join(build, "bench/xlsx/bench_xlsx_ours")]),
     ("libxlsxwriter", [os.path.join(build, "bench/xlsx/bench_xlsx_libxlsxwriter")]),
@@ -36,7 +54,13 @@ ws = wb["Data"]
 count = 0
 for row in ws.iter_rows(values_only=True):
     count += sum(v is not None for v in row)
-print(count, ws["B2"].value, ws["E7"].value)
+print(count, ws["B2"].value, ws["E7"].value, end=" ")
+import re, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+comments = sum(len(re.findall(rb"<comment ", z.read(n))) for n in names if re.fullmatch(r"xl/comments\d*\.xml", n))
+print("charts %d pictures %d comments %d" % (sum(bool(re.fullmatch(r"xl/charts/chart\d+\.xml", n)) for n in names),
+      sum(n.startswith("xl/media/") for n in names), comments))
 """
 results = {name: {"total": [], "fill": [], "rss": [], "failed": None} for name, *_ in runs}
 for run in range(args.runs):
@@ -45,7 +69,7 @@ for run in range(args.runs):
         if r["failed"]:
             continue
         out = os.path.join(work, name.replace(" ", "-") + ".xlsx")
-        proc = subprocess.run(["taskset", "-c", str(args.cpu), "/usr/bin/time", "-v"] + cmd + [out] + extra,
+        proc = subprocess.run(["taskset", "-c", str(args.cpu), "/usr/bin/time", "-v"] + cmd + [out, pictures] + extra,
                               capture_output=True, text=True)
         if proc.returncode != 0:
             r["failed"] = proc.stderr.strip()[-300:]

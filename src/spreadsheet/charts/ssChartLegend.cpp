@@ -1,10 +1,16 @@
 #include "spreadsheet/charts/ssChartLegend.h"
 
 #include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartBar.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartSeries.h"
 #include "spreadsheet/charts/ssChartXml.h"
+#include "spreadsheet/drawingml/ChartNumeric.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include "common/base/HxException.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +18,8 @@
 namespace {
 
 const QString kModule = QStringLiteral("Spreadsheet/UssChartLegend");
-constexpr std::int32_t kLegendFontSize = 10;
+// Hundredths of a point.
+constexpr std::int32_t kLegendFontSize = 1000;
 
 std::unique_ptr<TssChartFont> ReadFont(TssChart* chart, const TssColorXmlElement& txPr)
 {
@@ -78,6 +85,8 @@ void TssLegend::Clear()
     SetShapeProperties(nullptr);
     m_font.reset();
     m_manualLayout.reset();
+    m_items.clear();
+    m_box = TRect{0, 0, 0, 0};
 }
 
 void TssLegend::LoadFromXml(const TssColorXmlElement& element)
@@ -223,4 +232,193 @@ void ArrangeLegendItems(std::vector<TssLegendItem>& items, const QRectF& box, co
         item.Box = QRectF(x, top, item.Box.width(), measure.MaxHeight);
         x += item.Box.width() + gap;
     }
+}
+
+// Items, layout ---------------------------------------------------------------------------------
+
+namespace {
+
+// The text's size as the legend draws it (left-aligned, wrapped within
+// `limit`), heightened by the spacing between items.
+QSizeF MeasureLegendText(const QFont& font, const QString& text, const QSizeF& limit, double spacing)
+{
+    const double width = limit.width() > 0 ? limit.width() : 1e6;
+    const double height = limit.height() > 0 ? limit.height() : 1e6;
+    const QFontMetricsF metrics(font);
+    QSizeF size =
+        metrics.boundingRect(QRectF(0, 0, width, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text)
+            .size();
+    size.setHeight(std::min(size.height(), height) + spacing);
+    return size;
+}
+
+void TakeMarker(TssChartSeries& series, TssChartGraphic& group, int point, bool ignorePoint, TssLegendItem& item)
+{
+    if (group.ShowsMarkers() || series.Marker()) {
+        item.Marker = series.GetMarkerSymbol(point, ignorePoint);
+        series.GetMarkerStyle(point, item.MarkerStyles, ignorePoint);
+    } else {
+        item.Marker = TssMarkerSymbol::None;
+    }
+}
+
+} // namespace
+
+QFont TssLegend::ItemFont() const
+{
+    const TssChartFont fallback(kLegendFontSize);
+    return (m_font ? m_font.get() : &fallback)->CreateFont(m_chart->Zoom());
+}
+
+void TssLegend::GatherLegendItems(TssChartGraphic* group)
+{
+    HX_ASSERT(group != nullptr, kModule, __LINE__);
+    std::vector<TssChartSeries*> list = group->VisibleSeries();
+    // Stacked series read from the top down, as they stand; horizontal bars
+    // run upwards, so their order turns once more.
+    std::int64_t sign = 1;
+    if (const auto* grouped = dynamic_cast<const TssChartWithGrouping*>(group);
+        grouped && group->HasGrouping() && grouped->GroupingKind() != TssChartWithGrouping::Standard)
+        sign = -1;
+    if (const auto* bar = dynamic_cast<const TssBarChart*>(group); bar && bar->Horizontal())
+        sign = -sign;
+    const TssChartPlotArea* plotArea = group->PlotArea();
+    const std::size_t groups = plotArea ? plotArea->Groups().size() : 1;
+    if (group->VaryColors() && group->GetElementName() == QLatin1String("doughnutChart") && groups == 1) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const TssChartSeries* a, const TssChartSeries* b) { return a->Index() < b->Index(); });
+        if (list.size() > 1)
+            list.resize(1);
+    } else {
+        std::stable_sort(list.begin(), list.end(), [sign](const TssChartSeries* a, const TssChartSeries* b) {
+            return a->Order() * sign < b->Order() * sign;
+        });
+    }
+    const bool perCategory = group->VaryColors() && groups < 2;
+    for (TssChartSeries* series : list) {
+        if (perCategory) {
+            TssSeriesDatas& categories = series->GetSeriesValues(0);
+            for (int k = 0; k < categories.Count(); ++k) {
+                TssLegendItem item;
+                std::uint32_t color = 0;
+                series->FormatDataValue(categories, k, series->GetPointNumberFormat(0, k), item.Text, color, false,
+                                        false, 0);
+                item.Group = group;
+                series->GetPointStyle(k, item.Styles, false);
+                TakeMarker(*series, *group, k, false, item);
+                m_items.push_back(std::move(item));
+            }
+        } else {
+            TssLegendItem item;
+            item.Text = series->GetSeriesName(false);
+            item.Group = group;
+            series->GetPointStyle(-1, item.Styles, true);
+            TakeMarker(*series, *group, -1, true, item);
+            m_items.push_back(std::move(item));
+        }
+    }
+}
+
+void TssLegend::BuildLegend(const TRect& rect, bool automatic, TRect& box)
+{
+    m_items.clear();
+    m_box = TRect{0, 0, 0, 0};
+    box = m_box;
+    m_lineKeys = false;
+    TssChartPlotArea* plotArea = m_chart->PlotArea();
+    if (!plotArea)
+        return;
+    std::vector<TssChartGraphic*> groups;
+    for (const auto& group : plotArea->Groups())
+        groups.push_back(group.get());
+    std::stable_sort(groups.begin(), groups.end(), [](const TssChartGraphic* a, const TssChartGraphic* b) {
+        return a->GroupIndex() < b->GroupIndex();
+    });
+    for (TssChartGraphic* group : groups)
+        GatherLegendItems(group);
+    if (m_items.empty())
+        return;
+    const bool placedByPosition = automatic || !m_manualLayout;
+    const double W = rect.Right - rect.Left;
+    const double H = rect.Bottom - rect.Top;
+    const bool across = m_position == TssLegendPosition::Bottom || m_position == TssLegendPosition::Top;
+    QSizeF limit(across ? W : 0.35 * W, 0.35 * H);
+    for (const TssLegendItem& item : m_items)
+        if (item.Group->IsLineKind() && item.Styles.LineFill && !dynamic_cast<TssNoFill*>(item.Styles.LineFill)) {
+            m_lineKeys = true;
+            break;
+        }
+    const double z = m_chart->Zoom();
+    const double v = m_font ? m_font->GetSizeInPoints() / 10 : 1;
+    m_markerKeySize = 8 * z * v;
+    const double keyWidth = m_lineKeys ? 28 * z : 8 * z;
+    const double s = m_spacing = 3.5 * z * v;
+    const QFont font = ItemFont();
+    m_keySize = QSizeF(keyWidth, MeasureLegendText(font, QStringLiteral("Wg"), limit, s).height());
+
+    const auto measureAll = [&](const QSizeF& textLimit) {
+        TssLegendMeasure measure;
+        for (TssLegendItem& item : m_items) {
+            item.TextSize = MeasureLegendText(font, item.Text, textLimit, s);
+            const double width = item.TextSize.width() + keyWidth + 2 * s;
+            const double height = std::max(item.TextSize.height(), m_keySize.height());
+            item.Box = QRectF(0, 0, width, height);
+            measure.MaxWidth = std::max(measure.MaxWidth, width);
+            measure.MaxHeight = std::max(measure.MaxHeight, height);
+            measure.TotalWidth += width;
+        }
+        measure.TotalWidth += 2 * s;
+        return measure;
+    };
+
+    TssLegendMeasure measure;
+    TRect placed{0, 0, 0, 0};
+    if (placedByPosition) {
+        measure = measureAll(QSizeF(limit.width() - keyWidth - 2 * s, limit.height()));
+        const double n = double(m_items.size());
+        switch (m_position) {
+        case TssLegendPosition::Left:
+        case TssLegendPosition::Right:
+        case TssLegendPosition::TopRight: {
+            const int height = ChartTrunc(std::min(H, n * measure.MaxHeight + 2 * s));
+            placed.Top = ChartTrunc((H - height) / 2 + rect.Top);
+            placed.Bottom = placed.Top + height;
+            if (m_position == TssLegendPosition::Left) {
+                placed.Left = rect.Left;
+                placed.Right = ChartRound(rect.Left + measure.MaxWidth + 2 * s);
+            } else {
+                placed.Left = ChartRound(rect.Right - measure.MaxWidth - 2 * s);
+                placed.Right = rect.Right;
+            }
+            break;
+        }
+        default: {
+            double width = measure.TotalWidth;
+            double height = measure.MaxHeight + 2 * s;
+            if (ChartTrunc(measure.TotalWidth) > W) {
+                const int columns = LegendColumns(W, measure.MaxWidth);
+                const int rows = LegendRows(int(m_items.size()), columns, H, measure.MaxHeight, false);
+                width = (measure.MaxWidth + s) * columns + 2 * s;
+                height = std::min(H / 2, rows * measure.MaxHeight + 2 * s);
+            }
+            placed.Left = ChartTrunc((W - width) / 2 + rect.Left);
+            placed.Right = ChartTrunc(placed.Left + width);
+            if (m_position == TssLegendPosition::Top) {
+                placed.Top = rect.Top;
+                placed.Bottom = rect.Top + ChartTrunc(height);
+            } else {
+                placed.Bottom = rect.Bottom;
+                placed.Top = rect.Bottom - ChartTrunc(height);
+            }
+            break;
+        }
+        }
+    } else {
+        placed = m_manualLayout->PlotRect(plotArea->OuterRect);
+        measure = measureAll(QSizeF(placed.Right - placed.Left - keyWidth - 2 * s, placed.Bottom - placed.Top));
+    }
+    m_box = placed;
+    box = placed;
+    ArrangeLegendItems(m_items, QRectF(placed.Left, placed.Top, placed.Right - placed.Left, placed.Bottom - placed.Top),
+                       measure, !placedByPosition);
 }

@@ -7,7 +7,11 @@
 #include "spreadsheet/charts/ssChartStyles.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
+#include "common/base/Rect.h"
+
+#include <QFont>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -42,12 +46,23 @@ private:
     std::unique_ptr<TssChartFont> m_font;
 };
 
-// One key and text of the legend, as the layout measured and placed it.
+// One key and text of the legend, as the layout measured and placed it, with
+// the styles its key is drawn with (the item frees the copies it owns).
 struct TssLegendItem {
     QString Text;
     QRectF Box;
     QSizeF TextSize;
     TssChartGraphic* Group = nullptr;
+    TssResolvedStyles Styles;
+    TssResolvedStyles MarkerStyles;
+    TssMarkerSymbol Marker = TssMarkerSymbol::None;
+};
+
+// Marker keys of the legend: thin lines with square ends.
+class TMarkerBorderStyleProvider final : public IDefaultBorderStyleProvider {
+public:
+    float GetDefaultBorderWidth() override { return 0.75f; }
+    TssLineCap GetDefaultBorderCap() override { return TssLineCap::Square; }
 };
 
 class TssLegend : public TssObjectWithShapeProperties {
@@ -70,6 +85,25 @@ public:
     TssManualLayout* ManualLayout() const { return m_manualLayout.get(); }
     const std::map<std::int32_t, std::unique_ptr<TssLegendEntry>>& Entries() const { return m_entries; }
 
+    // Appends the items of one chart group: one per series, or one per
+    // category when the group varies its colours and is alone in its plot area.
+    void GatherLegendItems(TssChartGraphic* group);
+    // Gathers and measures the items and places the legend box in `rect`
+    // (the room left for legend and plot); `automatic` places it by its
+    // position even when it has a manual layout. `box` answers the legend's
+    // box, empty when there is nothing to show.
+    void BuildLegend(const TRect& rect, bool automatic, TRect& box);
+
+    // What the last BuildLegend gave.
+    const std::vector<TssLegendItem>& Items() const { return m_items; }
+    const TRect& Box() const { return m_box; }
+    bool HasLineKeys() const { return m_lineKeys; }
+    const QSizeF& KeySize() const { return m_keySize; }
+    double MarkerKeySize() const { return m_markerKeySize; }
+    double Spacing() const { return m_spacing; }
+    // The items' text font at the chart's zoom (a 10-point font without one of the legend's own).
+    QFont ItemFont() const;
+
 private:
     void SaveBoxAndFont(IChartXmlWriter& writer) const;
     void SaveEntries(IChartXmlWriter& writer) const;
@@ -80,6 +114,12 @@ private:
     std::unique_ptr<TssManualLayout> m_manualLayout;
     bool m_overlay = false;
     std::unique_ptr<TssChartFont> m_font;
+    std::vector<TssLegendItem> m_items;
+    TRect m_box{};
+    bool m_lineKeys = false;
+    QSizeF m_keySize;
+    double m_markerKeySize = 0;
+    double m_spacing = 0;
 };
 
 // The widest and highest item and the items' total width, as measured.

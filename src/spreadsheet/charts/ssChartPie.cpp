@@ -192,15 +192,95 @@ void TssChartWidthPie::AddSliceLabel(IssChartShapeSink& sink, TssChartSeries& se
         series.BuildLabelShape(slice.Point, isOther, isOther, value, slice.Percentage);
     if (!label)
         return;
-    const double middle = Normalized(slice.Start + slice.Sweep / 2);
+    TssChart* chart = Chart();
     const double r = m_y.LengthToPixels(slice.Radius);
-    const QPointF centre = UnitToPixel(slice.CenterX, slice.CenterY);
-    // Centred labels stand halfway out; the others at the rim, the sink
-    // placing them inside or, when they do not fit the slice, outside.
-    const bool centred = label->Position == TssLabelPosition::Center;
-    const double reach = centred ? r / 2 : r;
-    const QPointF at(centre.x() + reach * std::cos(middle), centre.y() - reach * std::sin(middle));
-    sink.AddTextAtPoint(*label, at, QSizeF(r, r), TssLabelPosition::BestFit, 0);
+    const TRect& plot = m_plotArea->PlotRect;
+    const QSizeF inside(r, r);
+    const QSizeF outside((plot.Right - plot.Left) / 2.0, (plot.Bottom - plot.Top) / 2.0);
+    const double margin = m_y.PixelsToLength(chart ? chart->GetTextMargin() : 0);
+    auto measure = [&](const QSizeF& limit) {
+        return chart ? chart->MeasureText(label->Text, label->Font, label->DefaultSize, limit) : QSizeF();
+    };
+    QSizeF limit = inside;
+    QPointF at;
+    switch (label->Layout ? TssLabelPosition::OutEnd : label->Position) {
+    case TssLabelPosition::Center: {
+        const double middle = Normalized(slice.Start + slice.Sweep / 2);
+        const QPointF p = UnitToPixel(slice.CenterX + slice.Radius / 2 * std::cos(middle),
+                                      slice.CenterY + slice.Radius / 2 * std::sin(middle));
+        at = QPointF(std::lround(p.x()), std::lround(p.y()));
+        break;
+    }
+    case TssLabelPosition::InEnd:
+        at = UnitToPixel(SliceLabelCentre(slice, measure(limit), margin, false));
+        break;
+    case TssLabelPosition::OutEnd:
+        limit = outside;
+        at = UnitToPixel(SliceLabelCentre(slice, measure(limit), margin, true));
+        break;
+    default: {
+        // Inside at the rim when the label fits the slice, else outside.
+        const QSizeF size = measure(limit);
+        const QPointF centre = SliceLabelCentre(slice, size, margin, false);
+        if (LabelFitsSlice(slice, centre, size, margin)) {
+            at = UnitToPixel(centre);
+        } else {
+            limit = outside;
+            at = UnitToPixel(SliceLabelCentre(slice, measure(limit), margin, true));
+        }
+        break;
+    }
+    }
+    // The box is centred on the point found here; a manual layout then moves it from there.
+    label->Position = TssLabelPosition::Center;
+    sink.AddTextAtPoint(*label, at, limit, TssLabelPosition::Center, 0);
+}
+
+QPointF TssChartWidthPie::SliceLabelCentre(const TssPieF& slice, const QSizeF& size, double margin,
+                                           bool outside) const
+{
+    // The label's far corner (inside) or near corner (outside) on the circle
+    // of the slice's radius less half the margin, along the middle angle.
+    const double m = Normalized(slice.Start + slice.Sweep / 2);
+    const double c = std::cos(m);
+    const double sn = std::sin(m);
+    const double w = m_y.PixelsToLength(size.width());
+    const double h = m_y.PixelsToLength(size.height());
+    const double g = slice.Radius - margin / 2;
+    const double C = (w * w + h * h) / 4 - g * g;
+    double B;
+    if (m <= kPi / 2)
+        B = c * w + sn * h;
+    else if (m <= kPi)
+        B = -c * w + sn * h;
+    else if (m <= 3 * kPi / 2)
+        B = -c * w - sn * h;
+    else
+        B = c * w - sn * h;
+    if (outside)
+        B = -B;
+    const double discriminant = B * B - 4 * C;
+    double t = 0;
+    if (discriminant > 0)
+        t = (std::sqrt(discriminant) - B) / 2;
+    else if (discriminant == 0)
+        t = -B / 2;
+    return QPointF(slice.CenterX + t * c, slice.CenterY + t * sn);
+}
+
+bool TssChartWidthPie::LabelFitsSlice(const TssPieF& slice, const QPointF& centre, const QSizeF& size,
+                                      double margin) const
+{
+    const double halfW = std::max(0.0, m_y.PixelsToLength(size.width()) / 2 - margin);
+    const double halfH = std::max(0.0, m_y.PixelsToLength(size.height()) / 2 - margin);
+    for (const double dx : {-halfW, halfW})
+        for (const double dy : {-halfH, halfH}) {
+            const double x = centre.x() + dx - slice.CenterX;
+            const double y = centre.y() + dy - slice.CenterY;
+            if (std::hypot(x, y) > slice.Radius || !PieArcContains(slice.Start, slice.Sweep, std::atan2(y, x)))
+                return false;
+        }
+    return true;
 }
 
 // Pie ------------------------------------------------------------------------------------------
@@ -560,6 +640,126 @@ void TssOfPieChart::AddConnector(IssChartShapeSink& sink, TssChartSeries* series
                         int(std::lround(b.y())));
 }
 
+namespace {
+
+QPointF OnCircle(const TssPieF& slice, double angle)
+{
+    return QPointF(slice.CenterX + slice.Radius * std::cos(angle), slice.CenterY + slice.Radius * std::sin(angle));
+}
+
+double Distance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// The angle of the slice's arc end nearest to `p` (the end point when both are as near).
+double NearestEnd(const TssPieF& slice, const QPointF& p)
+{
+    const double end = slice.Start + slice.Sweep;
+    return Distance(OnCircle(slice, slice.Start), p) < Distance(OnCircle(slice, end), p) ? slice.Start : end;
+}
+
+// Of a pair of tangent angles, the one on the side of `towards`.
+double Nearer(const std::pair<double, double>& pair, double towards)
+{
+    const auto apart = [towards](double a) { return std::fabs(std::remainder(a - towards, 2 * kPi)); };
+    return apart(pair.second) < apart(pair.first) ? pair.second : pair.first;
+}
+
+} // namespace
+
+void TssOfPieChart::AddBarConnectors(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& other,
+                                     const std::vector<TssBarF>& segments)
+{
+    if (segments.empty())
+        return;
+    // From the bar's top-left and bottom-left corners to the tangent points
+    // on the "other" slice, or its arc ends when the tangent misses its arc.
+    const QPointF centre(other.CenterX, other.CenterY);
+    const QPointF upperFrom(segments.front().Left, segments.front().Top);
+    const QPointF lowerFrom(segments.back().Left, segments.back().Bottom);
+    const auto upper = PieTangentAngles(centre, other.Radius, upperFrom);
+    const auto lower = PieTangentAngles(centre, other.Radius, lowerFrom);
+    const double upperAngle = upper && PieArcContains(other.Start, other.Sweep, upper->first)
+                                  ? upper->first
+                                  : other.Start + other.Sweep;
+    const double lowerAngle =
+        lower && PieArcContains(other.Start, other.Sweep, lower->second) ? lower->second : other.Start;
+    AddConnector(sink, &series, upperFrom, OnCircle(other, upperAngle));
+    AddConnector(sink, &series, lowerFrom, OnCircle(other, lowerAngle));
+}
+
+void TssOfPieChart::AddPieConnectors(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& other,
+                                     const std::vector<TssPieF>& slices)
+{
+    if (slices.empty())
+        return;
+    const TssPieF& firstSecond = slices.front();
+    const QPointF mainCentre(other.CenterX, other.CenterY);
+    const QPointF secondCentre(firstSecond.CenterX, firstSecond.CenterY);
+    // The angles of the tangents between both pies, taken on the larger one.
+    const auto pair = other.Radius < firstSecond.Radius
+                          ? PieTangentAngles(secondCentre, firstSecond.Radius, mainCentre)
+                          : PieTangentAngles(mainCentre, other.Radius, secondCentre);
+    for (const bool first : {true, false}) {
+        // Circles that meet have no tangents: the connectors then join arc ends.
+        const double angle = pair ? (first ? pair->first : pair->second) : (first ? kPi / 2 : -kPi / 2);
+        const TssPieF* found = nullptr;
+        for (const TssPieF& slice : slices)
+            if (slice.Sweep > 0 && PieArcContains(slice.Start, slice.Sweep, angle)) {
+                found = &slice;
+                break;
+            }
+        if (found)
+            AddSliceConnector(sink, series, other, *found, angle);
+    }
+}
+
+void TssOfPieChart::AddSliceConnector(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& o,
+                                      const TssPieF& s, double towards)
+{
+    const QPointF oc(o.CenterX, o.CenterY);
+    const QPointF sc(s.CenterX, s.CenterY);
+    // The common tangent of both circles: its normal is the tangent angle
+    // from one centre to a circle of the radii's difference around the other.
+    const double d = std::fabs(o.Radius - s.Radius);
+    const auto pair = s.Radius >= o.Radius ? PieTangentAngles(oc, d, sc) : PieTangentAngles(sc, d, oc);
+    QPointF a, b;
+    bool onO = false, onS = false;
+    if (pair) {
+        // The tangent on the side where the slice was found (above or below the centres).
+        const double t = Nearer(*pair, towards);
+        a = OnCircle(o, t);
+        b = OnCircle(s, t);
+        onO = PieArcContains(o.Start, o.Sweep, t);
+        onS = PieArcContains(s.Start, s.Sweep, t);
+    } else {
+        a = OnCircle(o, o.Start + o.Sweep / 2);
+        b = OnCircle(s, s.Start + s.Sweep / 2);
+    }
+    // A tangent from `from` to the slice's circle at the same-ranked angle,
+    // or the slice's arc end nearest to the other end of the line.
+    auto tangentFrom = [towards](const TssPieF& slice, const QPointF& from, const QPointF& fallback) {
+        const auto angles = PieTangentAngles(QPointF(slice.CenterX, slice.CenterY), slice.Radius, from);
+        if (!angles)
+            return OnCircle(slice, NearestEnd(slice, fallback));
+        const double t = Nearer(*angles, towards);
+        return PieArcContains(slice.Start, slice.Sweep, t) ? OnCircle(slice, t)
+                                                           : OnCircle(slice, NearestEnd(slice, OnCircle(slice, t)));
+    };
+    if (onO && !onS) {
+        b = OnCircle(s, NearestEnd(s, b));
+        a = tangentFrom(o, b, a);
+    } else if (onS && !onO) {
+        a = OnCircle(o, NearestEnd(o, a));
+        b = tangentFrom(s, a, b);
+    } else if (!onO && !onS) {
+        a = OnCircle(o, NearestEnd(o, a));
+        b = OnCircle(s, NearestEnd(s, b));
+    }
+    AddConnector(sink, &series, a, b);
+}
+
 void TssOfPieChart::BuildShapes(IssChartShapeSink& sink)
 {
     TssChartWidthPie::BuildShapes(sink);
@@ -626,28 +826,10 @@ void TssOfPieChart::BuildShapes(IssChartShapeSink& sink)
         }
     }
 
-    // Connectors: tangents from the second plot to the "other" slice's circle,
-    // kept on that slice's arc; from inside the circle they join its arc ends.
-    const QPointF otherCentre(other.CenterX, other.CenterY);
-    auto onOther = [&](double t) {
-        return QPointF(other.CenterX + other.Radius * std::cos(t), other.CenterY + other.Radius * std::sin(t));
-    };
-    const double otherEnd = other.Start + other.Sweep;
-    QPointF upperFrom, lowerFrom;
-    if (m_bar && !segments.empty()) {
-        upperFrom = QPointF(segments.front().Left, segments.front().Top);
-        lowerFrom = QPointF(segments.back().Left, segments.back().Bottom);
-    } else {
-        upperFrom = QPointF(secondX, Q);
-        lowerFrom = QPointF(secondX, -Q);
-    }
-    const auto upper = PieTangentAngles(otherCentre, other.Radius, upperFrom);
-    const auto lower = PieTangentAngles(otherCentre, other.Radius, lowerFrom);
-    const double upperAngle = upper && PieArcContains(other.Start, other.Sweep, upper->first) ? upper->first : otherEnd;
-    const double lowerAngle =
-        lower && PieArcContains(other.Start, other.Sweep, lower->second) ? lower->second : other.Start;
-    AddConnector(sink, &series, upperFrom, onOther(upperAngle));
-    AddConnector(sink, &series, lowerFrom, onOther(lowerAngle));
+    if (m_bar)
+        AddBarConnectors(sink, series, other, segments);
+    else
+        AddPieConnectors(sink, series, other, secondSlices);
 
     AddSliceShape(sink, &series, other, secondTotal);
     AddSliceLabel(sink, series, other, true, secondTotal);

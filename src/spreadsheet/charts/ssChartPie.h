@@ -6,6 +6,7 @@
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <QPointF>
+#include <QSizeF>
 
 #include <cstdint>
 #include <optional>
@@ -87,6 +88,13 @@ protected:
     void AddSliceLabel(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& slice, bool isOther,
                        double value);
     QPointF UnitToPixel(double x, double y) const { return QPointF(m_x.ToPixel(x), m_y.ToPixel(y)); }
+    QPointF UnitToPixel(const QPointF& p) const { return UnitToPixel(p.x(), p.y()); }
+    // Where a label of `size` pixels is centred (unit coordinates) at the
+    // slice's rim: inside it ("inEnd") or outside ("outEnd"); `margin` is the
+    // text margin in unit lengths.
+    QPointF SliceLabelCentre(const TssPieF& slice, const QSizeF& size, double margin, bool outside) const;
+    // True when the label's box, shrunk by the margin, lies within the slice.
+    bool LabelFitsSlice(const TssPieF& slice, const QPointF& centre, const QSizeF& size, double margin) const;
 
     TssTransformAxe m_x;
     TssTransformAxe m_y;
@@ -171,6 +179,15 @@ public:
 private:
     void WriteOptions(IChartXmlWriter& writer) const;
     void AddConnector(IssChartShapeSink& sink, TssChartSeries* series, const QPointF& from, const QPointF& to);
+    void AddBarConnectors(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& other,
+                          const std::vector<TssBarF>& segments);
+    // One connector from the "other" slice to each second-pie slice the
+    // tangents between both pies meet, along the two slices' common tangent.
+    void AddPieConnectors(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& other,
+                          const std::vector<TssPieF>& slices);
+    // `towards`: the angle at which the tangents between both pies met the slice.
+    void AddSliceConnector(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& other,
+                           const TssPieF& slice, double towards);
 
     bool m_bar = false;
     std::int32_t m_secondSize = DefaultSecondSize;

@@ -94,10 +94,22 @@ struct TRecordingSink final : IssChartShapeSink {
         Labels.push_back({label.Text, bar, fallback});
         return QRectF();
     }
-    QRectF AddTextAtPoint(const TssChartTextShape&, const QPointF&, const QSizeF&, TssLabelPosition, double) override
+    QRectF AddTextAtPoint(const TssChartTextShape& label, const QPointF& point, const QSizeF& limit,
+                          TssLabelPosition fallback, double) override
     {
+        PointLabels.push_back({label.Text, point, limit, label.Position, fallback, label.Layout != nullptr});
         return QRectF();
     }
+    // A text placed at a point: where, within which size, and how the record asks to be placed there.
+    struct TPointLabel {
+        QString Text;
+        QPointF Point;
+        QSizeF Limit;
+        TssLabelPosition Position;
+        TssLabelPosition Fallback;
+        bool Manual;
+    };
+    std::vector<TPointLabel> PointLabels;
     // A slice or ring segment: `Ellipse` the whole circle (a ring's outer
     // square), `Brush` the slice's box (a ring's hole).
     struct TPie {

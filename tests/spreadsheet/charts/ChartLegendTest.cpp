@@ -90,11 +90,27 @@ TEST_F(ChartLegendTest, BrokenEntriesFailTheReading)
     EXPECT_THROW({ TssLegend legend(nullptr); }, Exception);
 }
 
+TEST_F(ChartLegendTest, FontsWithoutASizeAreTenPoints)
+{
+    // The legend's own font and the one its entries share.
+    const auto own = Read(QStringLiteral("<txPr><bodyPr/><p><pPr><defRPr b=\"1\"/></pPr></p></txPr>"));
+    ASSERT_NE(own->Font(), nullptr);
+    EXPECT_DOUBLE_EQ(own->Font()->GetSizeInPoints(), 10);
+    const auto shared = Read(QStringLiteral("<legendEntry><idx val=\"0\"/><txPr><bodyPr/><p><pPr><defRPr i=\"1\"/>"
+                                            "</pPr></p></txPr></legendEntry>"));
+    ASSERT_NE(shared->Font(), nullptr);
+    EXPECT_DOUBLE_EQ(shared->Font()->GetSizeInPoints(), 10);
+    EXPECT_DOUBLE_EQ(shared->Entries().at(0)->Font()->GetSizeInPoints(), 10);
+}
+
 std::vector<TssLegendItem> Items(const std::vector<double>& widths, double height)
 {
     std::vector<TssLegendItem> items;
-    for (double w : widths)
-        items.push_back(TssLegendItem{QString(), QRectF(0, 0, w, height), QSizeF(), nullptr});
+    for (double w : widths) {
+        TssLegendItem item;
+        item.Box = QRectF(0, 0, w, height);
+        items.push_back(std::move(item));
+    }
     return items;
 }
 

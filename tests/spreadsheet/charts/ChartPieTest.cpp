@@ -6,6 +6,8 @@
 
 #include "spreadsheet/charts/ssChartPie.h"
 
+#include "common/lang/LanguageManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -278,6 +280,122 @@ TEST_F(ChartPieTest, TangentsAreTakenFromTheDistanceToTheCentre)
                 EXPECT_LE(std::abs(p.y()), 4000);
             }
     }
+}
+
+TEST_F(ChartPieTest, SliceLabelsStandAtTheRimInsideOrOutside)
+{
+    // A quarter slice from 12 to 3 o'clock (middle 45°), then a thin one and the rest.
+    SetColumn(2, {25, 0.5, 74.5});
+    const QSizeF labelSize = chart->MeasureText(QStringLiteral("25"), nullptr, LabelFontSize, QSizeF(500, 500));
+    const double margin = chart->GetTextMargin();
+    const double radius = 500;
+    auto labels = [&](const char* position) {
+        const QString dLbls = QStringLiteral("<dLbls>%1<showVal val=\"1\"/></dLbls>")
+                                  .arg(position ? QStringLiteral("<dLblPos val=\"%1\"/>").arg(QLatin1String(position))
+                                                : QString());
+        Read(Group("pieChart", QString(), 1, dLbls));
+        return Lay().PointLabels;
+    };
+    auto reach = [](const TRecordingSink::TPointLabel& label) {
+        return std::hypot(label.Point.x() - 500, label.Point.y() - 500);
+    };
+    // The distance from the pie's centre of the first label's far corner (up
+    // and right, +1) or near corner (down and left, -1).
+    auto corner = [&](const TRecordingSink::TPointLabel& label, int side) {
+        return std::hypot(label.Point.x() + side * labelSize.width() / 2 - 500,
+                          label.Point.y() - side * labelSize.height() / 2 - 500);
+    };
+    const double rim = radius - margin / 2;
+    struct Case {
+        const char* position;
+        int side;          // which corner touches the rim; 0: centred halfway out
+        bool thinOutside;  // the thin slice's label stands outside the pie
+    };
+    const Case cases[] = {
+        {"inEnd", 1, false}, {"outEnd", -1, true}, {"ctr", 0, false},
+        // Inside where it fits; a thin slice's label goes outside.
+        {"bestFit", 1, true}, {nullptr, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position ? c.position : "unset");
+        const auto placed = labels(c.position);
+        ASSERT_EQ(placed.size(), 3u);
+        EXPECT_EQ(placed[0].Text, QStringLiteral("25"));
+        if (c.side == 0)
+            EXPECT_NEAR(reach(placed[0]), radius / 2, 1.0);
+        else
+            EXPECT_NEAR(corner(placed[0], c.side), rim, 1.0);
+        // Along the middle angle, up and to the right.
+        EXPECT_GT(placed[0].Point.x(), 500);
+        EXPECT_LT(placed[0].Point.y(), 500);
+        // Centred on the point found.
+        EXPECT_EQ(placed[0].Position, TssLabelPosition::Center);
+        EXPECT_EQ(placed[0].Limit, QSizeF(radius, radius));
+        EXPECT_EQ(reach(placed[1]) > radius, c.thinOutside);
+    }
+    // A manual layout starts from the outside place; the sink moves it by the layout.
+    Read(Group("pieChart", QString(), 1,
+               QStringLiteral("<dLbls><dLbl><idx val=\"0\"/><layout><manualLayout><x val=\"0.1\"/><y val=\"0.1\"/>"
+                              "</manualLayout></layout><showVal val=\"1\"/></dLbl><showVal val=\"1\"/></dLbls>")));
+    const auto manual = Lay().PointLabels;
+    ASSERT_EQ(manual.size(), 3u);
+    EXPECT_TRUE(manual[0].Manual);
+    EXPECT_NEAR(corner(manual[0], -1), rim, 1.0);
+}
+
+TEST_F(ChartPieTest, OfPieConnectorsJoinTheOtherSliceToTheSecondPiesSlices)
+{
+    // The second pie's slices: 1 and 3; the tangents meet the first above and the second below.
+    SetColumn(2, {4, 4, 1, 3});
+    Read(Group("ofPieChart", QStringLiteral("<ofPieType val=\"pie\"/><splitType val=\"pos\"/><splitPos val=\"2\"/>")));
+    TRecordingSink& drawn = Lay(TRect{0, 0, 2000, 1000});
+    ASSERT_EQ(drawn.Connectors.size(), 2u);
+    ASSERT_EQ(drawn.Pies.size(), 5u);
+    const auto& other = drawn.Pies[0];
+    EXPECT_EQ(other.Point, 4);
+    const QPointF mainCentre((other.Ellipse.Left + other.Ellipse.Right) / 2.0, (other.Ellipse.Top + other.Ellipse.Bottom) / 2.0);
+    const double mainRadius = (other.Ellipse.Right - other.Ellipse.Left) / 2.0;
+    const auto& second = drawn.Pies[3];
+    const QPointF secondCentre((second.Ellipse.Left + second.Ellipse.Right) / 2.0,
+                               (second.Ellipse.Top + second.Ellipse.Bottom) / 2.0);
+    const double secondRadius = (second.Ellipse.Right - second.Ellipse.Left) / 2.0;
+    for (const auto& line : drawn.Connectors) {
+        // Each end on its circle, within its slice's arc; the line touches both circles (a common tangent).
+        EXPECT_NEAR(std::hypot(line.From.x() - mainCentre.x(), line.From.y() - mainCentre.y()), mainRadius, 2);
+        EXPECT_NEAR(std::hypot(line.To.x() - secondCentre.x(), line.To.y() - secondCentre.y()), secondRadius, 2);
+        const double angle = std::atan2(-(line.From.y() - mainCentre.y()), line.From.x() - mainCentre.x());
+        EXPECT_TRUE(PieArcContains(other.Start, other.Sweep, angle));
+    }
+    // One above the centres, one below, each at the second pie's slice its tangent meets.
+    const int upper = drawn.Connectors[0].To.y() < secondCentre.y() ? 0 : 1;
+    const auto& up = drawn.Connectors[std::size_t(upper)];
+    const auto& down = drawn.Connectors[std::size_t(1 - upper)];
+    EXPECT_LT(up.From.y(), mainCentre.y());
+    EXPECT_GT(down.To.y(), secondCentre.y());
+    EXPECT_GT(down.From.y(), mainCentre.y());
+    auto onSlice = [&](const QPoint& p, const TRecordingSink::TPie& slice) {
+        return PieArcContains(slice.Start, slice.Sweep, std::atan2(-(p.y() - secondCentre.y()), p.x() - secondCentre.x()));
+    };
+    // The small slice (point 2) runs clockwise from 2 o'clock to 7; the large one holds the top.
+    EXPECT_TRUE(onSlice(up.To, drawn.Pies[4]));
+    EXPECT_TRUE(onSlice(down.To, drawn.Pies[3]) || onSlice(down.To, drawn.Pies[4]));
+}
+
+TEST_F(ChartPieTest, OtherSliceIsNamedInTheInterfacesLanguage)
+{
+    if (!TLanguageManager::Instance())
+        TLanguageManager::CreateInstance();
+    SetColumn(2, {4, 4, 1, 3});
+    Read(Group("ofPieChart", QStringLiteral("<ofPieType val=\"pie\"/><splitType val=\"pos\"/><splitPos val=\"2\"/>"),
+               1, QStringLiteral("<dLbls><showCatName val=\"1\"/></dLbls>")));
+    for (const auto& [language, name] : {std::pair{lgEnglish, "Other"}, std::pair{lgFrench, "Autre"}}) {
+        TLanguageManager::Instance()->SetLanguage(language);
+        const auto labels = Lay(TRect{0, 0, 2000, 1000}).PointLabels;
+        ASSERT_FALSE(labels.empty());
+        // The aggregated slice's label comes first, before the main and second slices'.
+        EXPECT_EQ(labels.front().Text, QString::fromLatin1(name));
+    }
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
 }
 
 TEST_F(ChartPieTest, OfPieBarStacksItsSegmentsDownward)

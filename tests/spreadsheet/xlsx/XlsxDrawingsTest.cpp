@@ -28,13 +28,6 @@ QByteArray Encoded(const QImage& image, const char* format)
     return bytes;
 }
 
-QImage Swatch(QColor color)
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
-}
-
 // A picture that keeps the bytes it was read from.
 class TEncodedPicture final : public FakePicture {
 public:
@@ -55,16 +48,6 @@ private:
     QByteArray m_bytes;
     QString m_extension;
 };
-
-TssDrawingAnchor OneCell(int col, int row, int widthPixels, int heightPixels)
-{
-    TssDrawingAnchor anchor;
-    anchor.Kind = TssAnchorKind::OneCell;
-    anchor.From = ssPoint(col, row);
-    anchor.Width = std::int32_t(PixelsToEmu(widthPixels, ScreenPixelsPerInch()));
-    anchor.Height = std::int32_t(PixelsToEmu(heightPixels, ScreenPixelsPerInch()));
-    return anchor;
-}
 
 std::shared_ptr<FakePicture> AddPicture(TssSheet* sheet, const QImage& image, int z, const TssDrawingAnchor& anchor)
 {
@@ -95,14 +78,6 @@ std::shared_ptr<TssChart> AddChart(TssSheet* sheet, int z, const TssDrawingAncho
     chart->SetAnchor(anchor);
     sheet->Charts().push_back(chart);
     return chart;
-}
-
-void AddComment(TssWorkbook& workbook, TssSheet* sheet, int col, int row, const QByteArray& rtf)
-{
-    TssComment comment;
-    comment.Box = TRect{10, 20, 130, 80};
-    comment.Content = rtf;
-    sheet->Cells().Comments().SetComment(col, row, workbook.CommentTable().Intern(comment));
 }
 
 TEST(XlsxDrawingAnchors, CornersFromAnchorsAndPixels)

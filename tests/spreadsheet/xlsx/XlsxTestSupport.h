@@ -8,11 +8,16 @@
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/xlsx/ssXLSXWriter.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -181,4 +186,32 @@ inline void AddConditionalFormat(TssSheet* sheet, const char* xml, const std::ve
     ASSERT_TRUE(ok) << error.toStdString() << " in " << xml;
     if (!ext)
         sheet->MFCTable().Add(std::move(format));
+}
+
+// A small picture of one colour.
+inline QImage Swatch(QColor color)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// A one-cell anchor at (col, row), the size in screen pixels.
+inline TssDrawingAnchor OneCell(int col, int row, int widthPixels, int heightPixels)
+{
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::OneCell;
+    anchor.From = ssPoint(col, row);
+    anchor.Width = std::int32_t(PixelsToEmu(widthPixels, ScreenPixelsPerInch()));
+    anchor.Height = std::int32_t(PixelsToEmu(heightPixels, ScreenPixelsPerInch()));
+    return anchor;
+}
+
+// A comment of RTF content in a box of its own at (col, row).
+inline void AddComment(TssWorkbook& workbook, TssSheet* sheet, int col, int row, const QByteArray& rtf)
+{
+    TssComment comment;
+    comment.Box = TRect{10, 20, 130, 80};
+    comment.Content = rtf;
+    sheet->Cells().Comments().SetComment(col, row, workbook.CommentTable().Intern(comment));
 }

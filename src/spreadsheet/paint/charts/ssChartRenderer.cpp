@@ -1,9 +1,11 @@
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 
+#include "spreadsheet/charts/ssChartLegend.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/drawingml/ChartNumeric.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/charts/ssChartLegendPainter.h"
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"
 
 #include "common/base/HxException.h"
@@ -132,6 +134,18 @@ void TssRenderedChart::LayOutAndDraw(QPainter& target, const TRect& area)
         AddText(title->BuildShape(plotArea->InnerRect, plotArea->OuterRect));
     DrawShapes(target, area);
     DrawAxisLabels(labelSets);
+    if (TssLegend* legend = Legend()) {
+        const TRect& box = legend->Box();
+        target.save();
+        target.setClipRect(QRect(box.Left, box.Top, RectW(box), RectH(box)), Qt::IntersectClip);
+        try {
+            DrawChartLegend(*legend, m_backend);
+        } catch (...) {
+            target.restore();
+            throw;
+        }
+        target.restore();
+    }
 }
 
 void TssRenderedChart::BuildShapes()
@@ -310,9 +324,15 @@ void TssRenderedChart::LayOut(const TRect& area, TLabelSets& labelSets)
     TRect plot;
     if (manual) {
         plot = plotArea->Layout()->PlotRect(area);
+        if (TssLegend* legend = Legend()) {
+            TRect box;
+            legend->BuildLegend(working, false, box);
+        }
     } else {
         if (const TssTitle* title = GetTitle(); title && !title->Overlay())
             working.Top = std::min(working.Bottom, title->GetRect(false, inner, area).Bottom + margins[SideBottom]);
+        if (TssLegend* legend = Legend())
+            GiveRoomToLegend(*legend, working, margins);
         plot = working;
         if (shape == TssPlotShape::Square) {
             ApplyPlotShape(shape, plot);
@@ -348,6 +368,23 @@ void TssRenderedChart::LayOut(const TRect& area, TLabelSets& labelSets)
     if (shape == TssPlotShape::Square)
         CentreIn(working, plot);
     SetPlotRect(*plotArea, plot, labelSets);
+}
+
+void TssRenderedChart::GiveRoomToLegend(TssLegend& legend, TRect& working, const int margins[4])
+{
+    TRect box;
+    legend.BuildLegend(working, true, box);
+    if (legend.Overlay() || box.Right <= box.Left || box.Bottom <= box.Top)
+        return;
+    switch (legend.Position()) {
+    case TssLegendPosition::Bottom: working.Bottom = box.Top - margins[SideTop]; break;
+    case TssLegendPosition::Left: working.Left = box.Right + margins[SideRight]; break;
+    case TssLegendPosition::Top: working.Top = box.Bottom + margins[SideBottom]; break;
+    default: working.Right = box.Left - margins[SideLeft]; break;
+    }
+    // A legend that takes all the room leaves the plot a rectangle of nothing, not one turned inside out.
+    working.Right = std::max(working.Left, working.Right);
+    working.Bottom = std::max(working.Top, working.Bottom);
 }
 
 void TssRenderedChart::SetPlotRect(TssChartPlotArea& plotArea, const TRect& plot, TLabelSets& labelSets)

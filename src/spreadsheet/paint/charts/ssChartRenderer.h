@@ -106,6 +106,8 @@ private:
     // Two passes without a manual layout: the second makes room for the texts the shapes carry.
     void LayOut(const TRect& area, TLabelSets& labelSets);
     void SetPlotRect(TssChartPlotArea& plotArea, const TRect& plot, TLabelSets& labelSets);
+    // Lays the legend out in `working` and takes its side from it unless it overlays the chart.
+    void GiveRoomToLegend(TssLegend& legend, TRect& working, const int margins[4]);
     void DrawGridlines();
     void DrawAxisLines(TssChartAxis& axis, TssShapeProperties& lines, double start, double unit);
     void DrawRadarGridlines(TssChartAxis& axis, TssShapeProperties& lines, double offset, double unit);

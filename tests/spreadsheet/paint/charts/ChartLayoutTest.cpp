@@ -15,6 +15,7 @@
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "support/spreadsheet/ChartRecordingForward.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 
 #include <QImage>
@@ -41,23 +42,7 @@ public:
 protected:
     std::unique_ptr<IssChartSurface> CreateSurface(QPainter& /*painter*/) override
     {
-        class TForward final : public IssChartSurface {
-        public:
-            explicit TForward(TssChartRecordingSurface& inner) : m_inner(inner) {}
-            bool SetAntialiasing(bool on) override { return m_inner.SetAntialiasing(on); }
-            void Fill(const TssChartFigure& f, const TssChartBrush& b) override { m_inner.Fill(f, b); }
-            void Stroke(const TssChartFigure& f, const TssChartPen& p) override { m_inner.Stroke(f, p); }
-            void Text(const QString& t, const QRectF& l, const QFont& f, const QBrush& b, int flags) override
-            {
-                m_inner.Text(t, l, f, b, flags);
-            }
-            void Transform(const QTransform& t) override { m_inner.Transform(t); }
-            void ResetTransform() override { m_inner.ResetTransform(); }
-
-        private:
-            TssChartRecordingSurface& m_inner;
-        };
-        return std::make_unique<TForward>(surface);
+        return std::make_unique<TChartRecordingForward>(surface);
     }
     double AxisFontPoints(const TssChartAxis& /*axis*/) const override { return fontPoints; }
     TssShapeProperties* AxisGridlines(const TssChartAxis& axis, bool major) const override
