@@ -10,6 +10,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "fakeserver/FakeModuleCampaignShared.h"
+#include "fakeserver/FakeModuleShared.h"
 #include "forms/answers/QstViewerOwner.h"
 #include "forms/qstviewer/ExportToExcelResult.h"
 #include "forms/qstviewer/HxQstViewer.h"
@@ -647,6 +648,29 @@ TEST_F(QstViewerTest, EveryAnswerTheDemoServerHoldsOpensInTheViewer)
         m_boxes->Texts.clear();
         ASSERT_TRUE(Open(document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
         EXPECT_FALSE(Viewer().Questionnaire().Workbook().GetSheet(0)->GetCellEditText(2, 2).isEmpty());
+        delete m_viewer.data();
+    }
+}
+
+// A sent questionnaire (and a preview's document) is its model's archive
+// without answers: every one the demo holds opens as its model does.
+TEST_F(QstViewerTest, EverySentQuestionnaireTheDemoServerHoldsIsItsModelsArchive)
+{
+    const QList<QPair<QString, QByteArray>> sent = m_oracle.WithState([](TFakeHxState& s) {
+        QList<QPair<QString, QByteArray>> found;
+        for (const auto& [id, q] : s.Table(FakeKind::Questionnaires)) {
+            const QJsonObject* model = s.Find(FakeKind::Models, q.value(QStringLiteral("ModelId")).toInteger());
+            found.append({model ? model->value(QStringLiteral("File")).toString() : QString(),
+                          QByteArray::fromBase64(q.value(QStringLiteral("Data")).toString().toLatin1())});
+        }
+        return found;
+    });
+    ASSERT_GE(sent.size(), 9);
+    for (const auto& [file, document] : sent) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(document, DemoFile(file));
+        ASSERT_TRUE(Open(document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        EXPECT_TRUE(Viewer().Questionnaire().Workbook().GetSheet(0)->GetCellEditText(2, 2).isEmpty());
         delete m_viewer.data();
     }
 }
