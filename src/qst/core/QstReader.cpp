@@ -122,8 +122,10 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
     // Nothing calculated while the parts were read: every formula is now.
     workbook.Unlock(TssRecalcMode::Full);
-    if (m_activeSheet > 0)
-        workbook.ActivateTab(m_activeSheet);
+    // Every sheet added while loading was selected in its turn: the one shown
+    // is the sheet the answers keep as active, else the first.
+    if (workbook.GetSheetCount() > 0)
+        workbook.ActivateTab(m_activeSheet > 0 && m_activeSheet < workbook.GetSheetCount() ? m_activeSheet : 0);
     m_questionnaire.AnswerComment = m_answerComment;
     if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer)
         ApplyPatternFilters(workbook);

@@ -436,7 +436,9 @@ void TSAXQstSheetReader::ReadHyperlink(const TSAXElement& element)
     const TSAXElement* f = element.FindChild(QStringLiteral("f"));
     HX_ASSERT(f != nullptr, kModule, __LINE__);
     auto link = std::make_unique<TssHyperlink>(TssCell(&m_sheet, p.GetCol(), p.GetRow()));
-    link->SetFormula(m_reader.ParseFormula(f->Text(), &m_sheet, p).release());
+    // A link's formula is evaluated at the cell that asks (its anchor or a
+    // copy of it), as one set from its text is: it carries no origin.
+    link->SetFormula(m_reader.ParseFormula(f->Text()).release());
     m_hyperlinks.push_back(m_sheet.AddHyperlink(std::move(link)));
 }
 

@@ -9,6 +9,8 @@
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include <QAction>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -24,7 +26,45 @@ constexpr TLanguageStrings kPDFExportSetup{u"Paramétrage de l'export PDF...", u
 constexpr TLanguageStrings kPrevPage{u"Page précédente", u"Previous page"};
 constexpr TLanguageStrings kNextPage{u"Page suivante", u"Next page"};
 
+// A printer: the sheet waiting on top, the body, the printed sheet in front.
+// Drawn per size so the lines stay sharp at every scale the bar asks for.
+QPixmap PrinterPixmap(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    const QColor outline(70, 70, 80);
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(4.5, 1.5, 7, 5));
+    QLinearGradient body(0, 6, 0, 12);
+    body.setColorAt(0, QColor(190, 195, 205));
+    body.setColorAt(1, QColor(120, 125, 140));
+    painter.setBrush(body);
+    painter.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.5, 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(60, 180, 90));
+    painter.drawEllipse(QPointF(12.2, 7.6), 0.9, 0.9);
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(3.5, 9.5, 9, 5));
+    painter.setPen(QPen(QColor(110, 140, 200), 1.0));
+    painter.drawLine(QPointF(5, 11.5), QPointF(11, 11.5));
+    painter.drawLine(QPointF(5, 13.2), QPointF(9.5, 13.2));
+    return pixmap;
+}
+
 } // namespace
+
+QIcon PrinterIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48})
+        icon.addPixmap(PrinterPixmap(size));
+    return icon;
+}
 
 void SetViewerActionTexts(QAction* action, const TLanguageStrings& caption)
 {
@@ -51,20 +91,21 @@ TfrmQstViewer::TfrmQstViewer(QWidget* parent) : QMainWindow(parent)
     tbMain->setMovable(false);
     // Icons with their hints: every command fits on the bar.
     tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const auto make = [this](const char* name, QStyle::StandardPixmap icon, void (TfrmQstViewer::*slot)()) {
-        auto* action = new QAction(style()->standardIcon(icon), QString(), this);
+    const auto standard = [this](QStyle::StandardPixmap icon) { return style()->standardIcon(icon); };
+    const auto make = [this](const char* name, const QIcon& icon, void (TfrmQstViewer::*slot)()) {
+        auto* action = new QAction(icon, QString(), this);
         action->setObjectName(QString::fromLatin1(name));
         GuardedConnect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return action;
     };
-    acPrevPage = make("acPrevPage", QStyle::SP_ArrowLeft, &TfrmQstViewer::PrevPage);
-    acNextPage = make("acNextPage", QStyle::SP_ArrowRight, &TfrmQstViewer::NextPage);
-    acFilePrint = make("acFilePrint", QStyle::SP_DialogSaveButton, &TfrmQstViewer::Print);
-    acFilePreview = make("acFilePreview", QStyle::SP_FileDialogContentsView, &TfrmQstViewer::PrintPreview);
-    acFilePageSetup = make("acFilePageSetup", QStyle::SP_FileDialogDetailedView, &TfrmQstViewer::PageSetup);
-    acFilePDFExport = make("acFilePDFExport", QStyle::SP_DriveFDIcon, &TfrmQstViewer::ExportToPDF);
+    acPrevPage = make("acPrevPage", standard(QStyle::SP_ArrowLeft), &TfrmQstViewer::PrevPage);
+    acNextPage = make("acNextPage", standard(QStyle::SP_ArrowRight), &TfrmQstViewer::NextPage);
+    acFilePrint = make("acFilePrint", PrinterIcon(), &TfrmQstViewer::Print);
+    acFilePreview = make("acFilePreview", standard(QStyle::SP_FileDialogContentsView), &TfrmQstViewer::PrintPreview);
+    acFilePageSetup = make("acFilePageSetup", standard(QStyle::SP_FileDialogDetailedView), &TfrmQstViewer::PageSetup);
+    acFilePDFExport = make("acFilePDFExport", standard(QStyle::SP_DriveFDIcon), &TfrmQstViewer::ExportToPDF);
     acFilePDFExportSetup =
-        make("acFilePDFExportSetup", QStyle::SP_FileDialogInfoView, &TfrmQstViewer::ExportToPDFSetup);
+        make("acFilePDFExportSetup", standard(QStyle::SP_FileDialogInfoView), &TfrmQstViewer::ExportToPDFSetup);
     tbMain->addActions({acPrevPage, acNextPage});
     tbMain->addSeparator();
     tbMain->addActions({acFilePrint, acFilePreview, acFilePageSetup});

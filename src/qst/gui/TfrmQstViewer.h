@@ -6,6 +6,7 @@
 
 #include "common/lang/LocalizedComponent.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <memory>
@@ -17,6 +18,9 @@ class TQuestionnaire;
 class TssShownWorkbook;
 class TssShownWorkbookFactory;
 struct TLanguageStrings;
+
+// The viewer's print command: a printer drawn at the sizes a tool bar asks for.
+QIcon PrinterIcon();
 
 // Gives a viewer action its caption in the current language and, as hint and status tip, the
 // caption without its trailing "...".

@@ -10,6 +10,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "fakeserver/FakeModuleCampaignShared.h"
+#include "fakeserver/FakeModuleShared.h"
 #include "forms/answers/QstViewerOwner.h"
 #include "forms/qstviewer/ExportToExcelResult.h"
 #include "forms/qstviewer/HxQstViewer.h"
@@ -20,8 +21,13 @@
 #include "qst/core/QstReader.h"
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
+#include "qst/print/QstPrinting.h"
+#include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,7 +36,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +130,8 @@ protected:
             TLanguageManager::CreateInstance();
         TLanguageManager::Instance()->SetLanguage(lgFrench);
         InstallCalculationEngine();
+        // As the program's start-up does: charts know their groups.
+        TssChartGraphicFactory::Create();
         QstComponentRegistry::RegisterStandardKinds();
         TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
         SetMessageBoxPresenter(m_boxes);
@@ -464,6 +474,57 @@ QByteArray DemoFile(const QString& name)
     return file.readAll();
 }
 
+// The parts of a demo questionnaire with an answer's folder over them, some
+// parts replaced, packed as the server sends them.
+QByteArray DemoArchive(const QString& model, const QString& answer, const QHash<QString, QByteArray>& replaced = {})
+{
+    const QString demo = QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires/");
+    QMap<QString, QByteArray> parts;
+    for (const QString& folder : {demo + model, demo + QStringLiteral("answers/") + answer})
+        for (const QString& entry : QstxFolderEntries(folder)) {
+            QFile file(folder + QLatin1Char('/') + entry);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+            parts[entry] = file.readAll();
+        }
+    QList<QPair<QString, QByteArray>> packed;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        packed.append({it.key(), replaced.value(it.key(), it.value())});
+    return PackQstxParts(packed);
+}
+
+// The viewer shows the sheet the questionnaire keeps as active (the first,
+// or the one its answers name), in its view and on its tabs, and pages from it.
+TEST_F(QstViewerTest, TheViewerShowsTheQuestionnairesActiveSheet)
+{
+    const QString infos = QStringLiteral("answers/##infos##.xml");
+    const struct { const char* name; QByteArray document; int active; } cases[] = {
+        {"demo answer", DemoFile(QStringLiteral("answers/budget-2026-12-E02.qstx")), 0},
+        {"model", DemoFile(QStringLiteral("models/budget-2027.qstx")), 0},
+        {"second sheet kept active",
+         DemoArchive(QStringLiteral("budget-2027"), QStringLiteral("budget-2026-12-E02"),
+                     {{infos, R"(<infos activeindex="1"><Comment/></infos>)"}}),
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.document, &m_answer, m_refresh)) << m_boxes->Texts.join(u'\n').toStdString();
+        TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+        ASSERT_GT(workbook.GetSheetCount(), 1);
+        EXPECT_EQ(workbook.GetActiveSheet(), workbook.GetSheet(c.active));
+        ASSERT_NE(Viewer().Shown(), nullptr);
+        EXPECT_EQ(Viewer().Shown()->GetSheet(), workbook.GetSheet(c.active));
+        EXPECT_EQ(Viewer().Shown()->TabBar()->currentIndex(), c.active);
+        Viewer().show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Viewer().Shown()->GetSheet(), workbook.GetSheet(c.active));
+        EXPECT_EQ(Viewer().Shown()->TabBar()->currentIndex(), c.active);
+        Viewer().acNextPage->trigger();
+        EXPECT_EQ(workbook.GetActiveSheet(), workbook.GetSheet((c.active + 1) % workbook.GetVisibleSheetCount()));
+        EXPECT_EQ(Viewer().Shown()->GetSheet(), workbook.GetActiveSheet());
+        delete m_viewer.data();
+    }
+}
+
 // Every demo questionnaire opens in the viewer: the models empty, each
 // answer filled in with its entity, its lines and their total.
 TEST_F(QstViewerTest, EveryDemoQuestionnaireOpensFilledIn)
@@ -476,19 +537,19 @@ TEST_F(QstViewerTest, EveryDemoQuestionnaireOpensFilledIn)
         double total;
         const char* investment; // the first investment line, or none
     } cases[] = {
-        {"models/budget-2027.qstx", {"Fonctionnement", "Investissements"}, "", {}, 0, nullptr},
+        {"models/budget-2027.qstx", {"Fonctionnement", "Investissements", "Synthèse", "SITES1", "SITES2", "SITES3"}, "", {}, 0, nullptr},
         {"models/effectifs.qstx", {"Effectifs"}, "", {}, 0, nullptr},
-        {"answers/budget-2026-06-E01.qstx", {"Fonctionnement", "Investissements"}, "E01", {"Personnel", "Locaux"},
+        {"answers/budget-2026-06-E01.qstx", {"Fonctionnement", "Investissements", "Synthèse", "Siège Paris"}, "E01", {"Personnel", "Locaux"},
          120000, "Atelier"},
-        {"answers/budget-2026-06-E02-a.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+        {"answers/budget-2026-06-E02-a.qstx", {"Fonctionnement", "Investissements", "Synthèse", "Lyon Part-Dieu", "Vienne"}, "E02", {"Personnel", "Locaux"},
          97000, nullptr},
-        {"answers/budget-2026-06-E02-b.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+        {"answers/budget-2026-06-E02-b.qstx", {"Fonctionnement", "Investissements", "Synthèse", "Lyon Part-Dieu", "Vienne"}, "E02", {"Personnel", "Locaux"},
          97000, "Machines"},
-        {"answers/budget-2026-06-E03-late.qstx", {"Fonctionnement", "Investissements"}, "E03", {"Personnel"}, 41000,
+        {"answers/budget-2026-06-E03-late.qstx", {"Fonctionnement", "Investissements", "Synthèse", "Lille"}, "E03", {"Personnel"}, 41000,
          "Informatique"},
-        {"answers/budget-2026-12-E01.qstx", {"Fonctionnement", "Investissements"}, "E01", {"Personnel", "Locaux"},
+        {"answers/budget-2026-12-E01.qstx", {"Fonctionnement", "Investissements", "Synthèse", "Siège Paris", "Annexe Nanterre"}, "E01", {"Personnel", "Locaux"},
          125000.5, "Atelier"},
-        {"answers/budget-2026-12-E02.qstx", {"Fonctionnement", "Investissements"}, "E02", {"Personnel", "Locaux"},
+        {"answers/budget-2026-12-E02.qstx", {"Fonctionnement", "Investissements", "Synthèse", "Lyon Part-Dieu", "Vienne", "Villeurbanne"}, "E02", {"Personnel", "Locaux"},
          98000, "Production"},
         {"answers/effectifs-2026-09-E01.qstx", {"Effectifs"}, "E01", {}, 196, nullptr},
     };
@@ -519,6 +580,59 @@ TEST_F(QstViewerTest, EveryDemoQuestionnaireOpensFilledIn)
     }
 }
 
+// The demo budget holds what a real questionnaire has: pictures (one with a
+// page action), a comment, input components of several kinds filled in, an
+// answered attachment, a multi-tab group with its item sheets, and a chart
+// over a summary that adds up the other sheets and the items.
+TEST_F(QstViewerTest, TheDemoBudgetAnswerHoldsWhatARealQuestionnaireHas)
+{
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E02.qstx")), nullptr))
+        << m_boxes->Texts.join(u'\n').toStdString();
+    TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+    ASSERT_EQ(workbook.GetSheetCount(), 6);
+    auto* budget = dynamic_cast<TQstSheet*>(workbook.GetSheet(0));
+    ASSERT_NE(budget, nullptr);
+    EXPECT_EQ(budget->Pictures().size(), 2u);
+    EXPECT_NE(budget->Cells().Comments().GetComment(1, 4), nullptr);
+    const int total = RowReading(budget, QStringLiteral("Total"));
+    ASSERT_GT(total, 0);
+    const struct { const char* name; int col, row; TssValueKind kind; QString text; double number; } cells[] = {
+        {"date", 5, 2, TssValueKind::Number, {}, 46348},
+        {"list", 5, 3, TssValueKind::String, QStringLiteral("Haute"), 0},
+        {"attachment", 5, 4, TssValueKind::String, QStringLiteral("justificatif-2026-12-E02.txt"), 0},
+        {"check box", 1, total + 2, TssValueKind::Boolean, {}, 1},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.name);
+        const TssValue* value = budget->GetValue(c.col, c.row);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->Kind(), c.kind);
+        if (c.kind == TssValueKind::String)
+            EXPECT_EQ(value->GetText(), c.text);
+        else
+            EXPECT_DOUBLE_EQ(value->AsNumberOrBool(), c.number);
+        EXPECT_NE(budget->GetCellInfo(c.col, c.row), nullptr);
+    }
+    EXPECT_TRUE(budget->GetCellInfo(5, 4)->Content().startsWith("Justificatif des montants"));
+
+    TssSheet* summary = workbook.GetSheet(2);
+    EXPECT_EQ(summary->Charts().size(), 1u);
+    const struct { int row; double number; } sums[] = {{4, 98000}, {5, 31000}, {7, 47 + 13 + 9}};
+    for (const auto& sum : sums) {
+        ASSERT_NE(summary->GetValue(2, sum.row), nullptr) << sum.row;
+        EXPECT_DOUBLE_EQ(summary->GetValue(2, sum.row)->AsNumber(), sum.number) << sum.row;
+    }
+    const QStringList sites{QStringLiteral("Lyon Part-Dieu"), QStringLiteral("Vienne"), QStringLiteral("Villeurbanne")};
+    for (int i = 0; i < sites.size(); ++i) {
+        auto* item = dynamic_cast<TQstSheet*>(workbook.GetSheet(3 + i));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Group(), Viewer().Questionnaire().GetMultitabGroup(0));
+        EXPECT_EQ(item->GetCellEditText(2, 2), sites[i]);
+    }
+    for (int i = 0; i < workbook.GetSheetCount(); ++i)
+        EXPECT_TRUE(dynamic_cast<TQstSheet&>(*workbook.GetSheet(i)).Printable) << i;
+}
+
 // The fake serves the packed archives: every demo answer it holds opens filled in.
 TEST_F(QstViewerTest, EveryAnswerTheDemoServerHoldsOpensInTheViewer)
 {
@@ -534,6 +648,29 @@ TEST_F(QstViewerTest, EveryAnswerTheDemoServerHoldsOpensInTheViewer)
         m_boxes->Texts.clear();
         ASSERT_TRUE(Open(document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
         EXPECT_FALSE(Viewer().Questionnaire().Workbook().GetSheet(0)->GetCellEditText(2, 2).isEmpty());
+        delete m_viewer.data();
+    }
+}
+
+// A sent questionnaire (and a preview's document) is its model's archive
+// without answers: every one the demo holds opens as its model does.
+TEST_F(QstViewerTest, EverySentQuestionnaireTheDemoServerHoldsIsItsModelsArchive)
+{
+    const QList<QPair<QString, QByteArray>> sent = m_oracle.WithState([](TFakeHxState& s) {
+        QList<QPair<QString, QByteArray>> found;
+        for (const auto& [id, q] : s.Table(FakeKind::Questionnaires)) {
+            const QJsonObject* model = s.Find(FakeKind::Models, q.value(QStringLiteral("ModelId")).toInteger());
+            found.append({model ? model->value(QStringLiteral("File")).toString() : QString(),
+                          QByteArray::fromBase64(q.value(QStringLiteral("Data")).toString().toLatin1())});
+        }
+        return found;
+    });
+    ASSERT_GE(sent.size(), 9);
+    for (const auto& [file, document] : sent) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(document, DemoFile(file));
+        ASSERT_TRUE(Open(document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        EXPECT_TRUE(Viewer().Questionnaire().Workbook().GetSheet(0)->GetCellEditText(2, 2).isEmpty());
         delete m_viewer.data();
     }
 }
@@ -582,6 +719,50 @@ TEST_F(QstViewerTest, TheViewerHearsNothingOfTheToolButtons)
     EXPECT_TRUE(toolStates(headless).second);
     ASSERT_TRUE(Open(archive, nullptr));
     EXPECT_EQ(toolStates(Viewer().Questionnaire()), (std::pair{false, false}));
+}
+
+} // namespace
+
+namespace {
+
+// A demo budget answer (grown tables, item sheets, a chart across two pages)
+// exported as the viewer does, to PDF plain and with a password, and to XLSX;
+// the files are checked with qpdf, poppler's tools, LibreOffice, Gnumeric and
+// openpyxl (check_demo_export.py). With HX_SHOTS_DIR set the pages rendered
+// are left there for a look.
+TEST_F(QstViewerTest, ADemoAnswerExportsToPdfAndXlsxThatTheToolsRead)
+{
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E02.qstx")), &m_answer, m_refresh));
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
+    TQstPDFExportOptions& options = q.Printing().PDFExportOptions;
+    options.OpenDocumentAfterExport = false;
+    options.Author = QStringLiteral("Service financier");
+    options.Keywords = QStringLiteral("budget, demo");
+    options.Creator = QStringLiteral("HXClient");
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("plain.pdf"));
+    const QString secured = folder.filePath(QStringLiteral("secured.pdf"));
+    const QString xlsx = folder.filePath(QStringLiteral("answer.xlsx"));
+    ASSERT_TRUE(printing.ExportToPDF(nullptr, plain)) << printing.LastError.toStdString();
+    options.Security.Enabled = true;
+    options.Security.KeyLength = 1;
+    options.Security.UserPassword = QStringLiteral("lecture");
+    options.Security.OwnerPassword = QStringLiteral("proprietaire");
+    ASSERT_TRUE(printing.ExportToPDF(nullptr, secured)) << printing.LastError.toStdString();
+    QStringList warnings;
+    QString message;
+    ASSERT_TRUE(q.ExportToXLSX(xlsx, warnings, message)) << message.toStdString();
+
+    const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+    const QString prefix = shots.isEmpty() ? folder.filePath(QStringLiteral("page")) : QDir(shots).filePath(QStringLiteral("demo-page"));
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(HX_SOURCE_DIR "/tests/forms/qstviewer/check_demo_export.py"), plain, secured,
+                 QStringLiteral("lecture"), dxPSDatePrintedText(QDate::currentDate()), prefix, xlsx});
+    ASSERT_TRUE(check.waitForFinished(600000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
 }
 
 } // namespace

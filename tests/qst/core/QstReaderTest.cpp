@@ -638,6 +638,10 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
     ASSERT_EQ(sheet->Hyperlinks().size(), 1u);
     ASSERT_EQ(sheet->DataSources().size(), 3u);
     EXPECT_EQ(sheet->Cells().Hyperlinks().GetHyperlink(2, 2), sheet->Hyperlinks()[0].get());
+    // A link read evaluates at its cell, as one set by its text does.
+    const TssValuePtr link = sheet->Hyperlinks()[0]->Evaluate(TssCell(sheet, 2, 2));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetText(), QStringLiteral("x"));
     EXPECT_EQ(sheet->Cells().DataSources().GetDataSource(3, 4), sheet->DataSources()[1].get());
     EXPECT_EQ(sheet->MFCTable().Count(), 1);
     ASSERT_EQ(sheet->ValidationRules().GetCount(), 1);

@@ -163,7 +163,10 @@ def office_values(path, tool):
             cmd = ["ssconvert", "-S", path, os.path.join(tmp, "out.%n.csv")]
         p = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
         noise = [l for l in p.stderr.splitlines() if l.strip() and "Fontconfig" not in l
-                 and "javaldx" not in l and "dconf" not in l]
+                 and "javaldx" not in l and "dconf" not in l
+                 # Gnumeric reads a note from the comments part; the shape
+                 # Excel gives it besides is one it does not keep.
+                 and l.strip() != "Unhandled object of type Note"]
         if p.returncode != 0 or noise:
             fail("%s failed (%d): %s" % (tool, p.returncode, "\n".join(noise)))
         sheets = []
