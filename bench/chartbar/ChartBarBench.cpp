@@ -8,76 +8,20 @@
 // we render the chart alone: stated, not corrected. Goal: faster.
 //   QT_QPA_PLATFORM=offscreen ./bench_chartbar [runs, default 5]
 
-#include "support/spreadsheet/XlsxChartFixture.h"
+#include "support/spreadsheet/ChartBench.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/drawingml/Units.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-struct TOurs {
-    double Read = 0;
-    double Draw = 0;
-    double Png = 0;
-};
-
-TOurs DrawOurs(const QString& path, const QString& png)
-{
-    TOurs t;
-    QElapsedTimer timer;
-    timer.start();
-    TssWorkbook workbook{flEN};
-    const auto charts = hxtest::LoadXlsxFixture(hxtest::ReadFileBytes(path), workbook);
-    t.Read = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    const hxtest::TXlsxChart& chart = charts.at(0);
-    const int w = chart.Rect.Right - chart.Rect.Left;
-    const int h = chart.Rect.Bottom - chart.Rect.Top;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        chart.Chart->RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
-    }
-    t.Draw = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    if (!image.save(png))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
-    t.Png = timer.nsecsElapsed() / 1e6;
-    return t;
-}
-
-double LibreOffice(const QString& soffice, const QString& profile, const QString& path, const QString& out)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-                            QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), out, path});
-    process.waitForFinished(600000);
-    return timer.nsecsElapsed() / 1e6;
-}
-
-} // namespace
+using hxtest::Median;
 
 int main(int argc, char** argv)
 {
@@ -96,13 +40,13 @@ int main(int argc, char** argv)
     const QString oneCell = dir.filePath(QStringLiteral("one_cell.xlsx"));
     std::vector<double> read, draw, png, ours;
     for (int i = 0; i < runs + 1; ++i) {
-        const TOurs t = DrawOurs(bench, dir.filePath(QStringLiteral("ours.png")));
+        const hxtest::TChartBenchTimes t = hxtest::DrawFirstChartToPng(bench, dir.filePath(QStringLiteral("ours.png")));
         if (i == 0)
             continue;  // the fonts and caches warm up
         read.push_back(t.Read);
         draw.push_back(t.Draw);
         png.push_back(t.Png);
-        ours.push_back(t.Read + t.Draw + t.Png);
+        ours.push_back(t.Total());
     }
     std::printf("ours: %.1f ms (read %.1f, layout and drawing %.1f, PNG %.1f), median of %d\n", Median(ours),
                 Median(read), Median(draw), Median(png), runs);
@@ -113,11 +57,11 @@ int main(int argc, char** argv)
     }
     QTemporaryDir profile;
     const QString out = dir.filePath(QStringLiteral("libreoffice"));
-    LibreOffice(soffice, profile.path(), oneCell, out);  // makes the profile
+    hxtest::TimeLibreOffice(soffice, profile.path(), oneCell, QStringLiteral("png"), out);  // makes the profile
     std::vector<double> whole, startup;
     for (int i = 0; i < runs; ++i) {
-        startup.push_back(LibreOffice(soffice, profile.path(), oneCell, out));
-        whole.push_back(LibreOffice(soffice, profile.path(), bench, out));
+        startup.push_back(hxtest::TimeLibreOffice(soffice, profile.path(), oneCell, QStringLiteral("png"), out));
+        whole.push_back(hxtest::TimeLibreOffice(soffice, profile.path(), bench, QStringLiteral("png"), out));
     }
     const double lo = Median(whole) - Median(startup);
     std::printf("LibreOffice: %.1f ms converting the file less %.1f ms for a one-cell file = %.1f ms, median of %d\n",

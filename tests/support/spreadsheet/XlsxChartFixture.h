@@ -13,6 +13,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -236,6 +238,18 @@ inline std::vector<TXlsxChart> LoadXlsxFixture(const QByteArray& bytes, TssWorkb
         }
     }
     return charts;
+}
+
+// The chart drawn at its anchor's size on white, as a PNG of it would show it.
+inline QImage RenderChartImage(const TXlsxChart& chart)
+{
+    const int w = chart.Rect.Right - chart.Rect.Left;
+    const int h = chart.Rect.Bottom - chart.Rect.Top;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.Chart->RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
+    return image;
 }
 
 inline QByteArray ReadFileBytes(const QString& path)

@@ -11,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 
@@ -29,14 +28,7 @@ int main(int argc, char** argv)
         const auto charts = hxtest::LoadXlsxFixture(hxtest::ReadFileBytes(QString::fromLocal8Bit(argv[1])), workbook);
         int n = 0;
         for (const auto& chart : charts) {
-            const int w = chart.Rect.Right - chart.Rect.Left;
-            const int h = chart.Rect.Bottom - chart.Rect.Top;
-            QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            {
-                QPainter painter(&image);
-                chart.Chart->RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
-            }
+            const QImage image = hxtest::RenderChartImage(chart);
             const QString path = QString::fromLocal8Bit(argv[2]) + QString::number(++n) + QStringLiteral(".png");
             if (!image.save(path)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
