@@ -7,7 +7,7 @@
 // renders the first page of the sheet (the data and the chart), we render the
 // chart alone: stated, not corrected.
 
-#include "support/spreadsheet/XlsxChartFixture.h"
+#include "support/spreadsheet/ChartBench.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/drawingml/Units.h"
@@ -27,47 +27,7 @@
 
 namespace {
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-struct TOurs {
-    double Read = 0;
-    double Draw = 0;
-    double Png = 0;
-};
-
-TOurs DrawOurs(const QString& path, const QString& png)
-{
-    TOurs t;
-    QElapsedTimer timer;
-    timer.start();
-    TssWorkbook workbook{flEN};
-    const auto charts = hxtest::LoadXlsxFixture(hxtest::ReadFileBytes(path), workbook);
-    t.Read = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    const QImage image = hxtest::DrawChart(charts.at(0));
-    t.Draw = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    if (!image.save(png))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
-    t.Png = timer.nsecsElapsed() / 1e6;
-    return t;
-}
-
-double LibreOffice(const QString& soffice, const QString& profile, const QString& path, const QString& out,
-                   const QString& format)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-                            QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), out, path});
-    process.waitForFinished(600000);
-    return timer.nsecsElapsed() / 1e6;
-}
+using hxtest::Median;
 
 // Makes the fixtures with `script` (its arguments: the folder, then
 // `scriptArguments`), draws `fixture` `runs` times after a warm-up, then
@@ -89,13 +49,13 @@ inline int RunChartBench(int runs, const QString& script, const QStringList& scr
     const QString oneCell = dir.filePath(QStringLiteral("one_cell.xlsx"));
     std::vector<double> read, draw, png, ours;
     for (int i = 0; i < runs + 1; ++i) {
-        const TOurs t = DrawOurs(bench, dir.filePath(QStringLiteral("ours.png")));
+        const hxtest::TChartBenchTimes t = hxtest::DrawFirstChartToPng(bench, dir.filePath(QStringLiteral("ours.png")));
         if (i == 0)
             continue;  // the fonts and caches warm up
         read.push_back(t.Read);
         draw.push_back(t.Draw);
         png.push_back(t.Png);
-        ours.push_back(t.Read + t.Draw + t.Png);
+        ours.push_back(t.Total());
     }
     std::printf("ours: %.1f ms (read %.1f, layout and drawing %.1f, PNG %.1f), median of %d\n", Median(ours),
                 Median(read), Median(draw), Median(png), runs);
@@ -106,13 +66,13 @@ inline int RunChartBench(int runs, const QString& script, const QStringList& scr
     }
     QTemporaryDir profile;
     const QString out = dir.filePath(QStringLiteral("libreoffice"));
-    LibreOffice(soffice, profile.path(), oneCell, out, formats.front());  // makes the profile
+    hxtest::TimeLibreOffice(soffice, profile.path(), oneCell, formats.front(), out);  // makes the profile
     for (const QString& format : formats) {
         // The start-up and the whole conversion alternate, so that both meet the same machine load.
         std::vector<double> whole, startup;
         for (int i = 0; i < runs; ++i) {
-            startup.push_back(LibreOffice(soffice, profile.path(), oneCell, out, format));
-            whole.push_back(LibreOffice(soffice, profile.path(), bench, out, format));
+            startup.push_back(hxtest::TimeLibreOffice(soffice, profile.path(), oneCell, format, out));
+            whole.push_back(hxtest::TimeLibreOffice(soffice, profile.path(), bench, format, out));
         }
         const double lo = Median(whole) - Median(startup);
         std::printf("LibreOffice to %s: %.1f ms converting the file less %.1f ms for a one-cell file = %.1f ms, "

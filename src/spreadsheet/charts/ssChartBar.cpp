@@ -36,15 +36,6 @@ bool TssBarChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-namespace {
-
-bool OwnForm(const TssChart* chart)
-{
-    return !chart || chart->SavingOwnForm();
-}
-
-} // namespace
-
 void TssBarChart::WriteGapAndOverlap(IChartXmlWriter& writer) const
 {
     if (m_gapWidth != DefaultGapWidth)
@@ -56,7 +47,7 @@ void TssBarChart::WriteGapAndOverlap(IChartXmlWriter& writer) const
 void TssBarChart::SaveHeader(IChartXmlWriter& writer) const
 {
     const QString direction = m_horizontal ? QStringLiteral("bar") : QStringLiteral("col");
-    if (!OwnForm(Chart())) {
+    if (!SavesOwnForm()) {
         // The schema's order: direction, grouping; gap and overlap follow the labels.
         WriteChartVal(writer, QStringLiteral("barDir"), direction);
         TssChartWithGrouping::SaveHeader(writer);
@@ -69,7 +60,7 @@ void TssBarChart::SaveHeader(IChartXmlWriter& writer) const
 
 void TssBarChart::SaveTrailer(IChartXmlWriter& writer) const
 {
-    if (!OwnForm(Chart()))
+    if (!SavesOwnForm())
         WriteGapAndOverlap(writer);
 }
 

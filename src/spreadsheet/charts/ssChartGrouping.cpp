@@ -40,8 +40,7 @@ void TssChartWithGrouping::SaveHeader(IChartXmlWriter& writer) const
 {
     static const QString names[] = {QString(), QStringLiteral("stacked"), QStringLiteral("percentStacked")};
     WriteChartVal(writer, QStringLiteral("grouping"), m_grouping == Standard ? StandardGroupingName() : names[m_grouping]);
-    const TssChart* chart = Chart();
-    if (m_dropLines && (!chart || chart->SavingOwnForm())) {
+    if (m_dropLines && SavesOwnForm()) {
         writer.StartElement(QStringLiteral("dropLines"));
         m_dropLines->SaveToXml(writer);
         writer.EndElement();
@@ -51,8 +50,7 @@ void TssChartWithGrouping::SaveHeader(IChartXmlWriter& writer) const
 void TssChartWithGrouping::SaveTrailer(IChartXmlWriter& writer) const
 {
     // The XLSX schema puts drop lines after the series and labels.
-    const TssChart* chart = Chart();
-    if (m_dropLines && chart && !chart->SavingOwnForm() && WritesDropLines()) {
+    if (m_dropLines && !SavesOwnForm() && WritesDropLines()) {
         writer.StartElement(QStringLiteral("dropLines"));
         m_dropLines->SaveToXml(writer);
         writer.EndElement();

@@ -172,6 +172,8 @@ public:
     double SplitPosition() const { return m_splitPosition; }
     const std::set<int>& CustomSplit() const { return m_customSplit; }
     TssShapeProperties* SeriesLines() const { return m_seriesLines.get(); }
+    // The connectors between the two pies are drawn with these.
+    TssShapeProperties* SeriesLineProperties() const override { return m_seriesLines.get(); }
     // Which of the series' converting points go to the second plot; both
     // lists empty when nothing is split.
     void Split(TssChartSeries& series, std::vector<int>& main, std::vector<int>& second) const;

@@ -33,6 +33,12 @@ TssChart* TssChartGraphic::Chart() const
     return m_plotArea ? m_plotArea->Chart() : nullptr;
 }
 
+bool TssChartGraphic::SavesOwnForm() const
+{
+    const TssChart* chart = Chart();
+    return !chart || chart->SavingOwnForm();
+}
+
 void TssChartGraphic::Clear()
 {
     m_series.clear();

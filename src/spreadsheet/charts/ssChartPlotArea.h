@@ -84,6 +84,8 @@ public:
 
     TssChartPlotArea* PlotArea() const { return m_plotArea; }
     TssChart* Chart() const;
+    // Whether a save writes the program's own form; a group outside any chart always does.
+    bool SavesOwnForm() const;
     const std::vector<std::unique_ptr<TssChartSeries>>& Series() const { return m_series; }
     const std::vector<TssChartSeries*>& VisibleSeries() const { return m_visibleSeries; }
     TssDataLabels* DataLabels() const { return m_labels.get(); }

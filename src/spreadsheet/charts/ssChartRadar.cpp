@@ -16,11 +16,6 @@ constexpr double kPi = 3.14159265358979323846;
 // More spokes than this cannot be told apart on any screen; a file's axis may still claim them.
 constexpr double kMaxSpokes = 1e6;
 
-bool OwnForm(const TssChart* chart)
-{
-    return !chart || chart->SavingOwnForm();
-}
-
 } // namespace
 
 bool TssRadarChart::LoadChildElement(const TssColorXmlElement& element)
@@ -34,7 +29,7 @@ bool TssRadarChart::LoadChildElement(const TssColorXmlElement& element)
 void TssRadarChart::SaveHeader(IChartXmlWriter& writer) const
 {
     // The XLSX schema requires the style; our own form leaves the standard one out.
-    if (!OwnForm(Chart()) || m_style != TssRadarStyle::Standard)
+    if (!SavesOwnForm() || m_style != TssRadarStyle::Standard)
         WriteChartVal(writer, QStringLiteral("radarStyle"), ToText(m_style));
 }
 

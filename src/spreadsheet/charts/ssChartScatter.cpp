@@ -14,11 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool OwnForm(const TssChart* chart)
-{
-    return !chart || chart->SavingOwnForm();
-}
-
 // Where a point without an x value of its own stands: point i at i × step + offset.
 struct TXPlacement {
     double Step = 1;
@@ -189,14 +184,14 @@ void TssBubbleChart::WriteOptions(IChartXmlWriter& writer) const
 
 void TssBubbleChart::SaveHeader(IChartXmlWriter& writer) const
 {
-    if (OwnForm(Chart()))
+    if (SavesOwnForm())
         WriteOptions(writer);
 }
 
 void TssBubbleChart::SaveTrailer(IChartXmlWriter& writer) const
 {
     // The XLSX schema puts the options after the series and labels.
-    if (!OwnForm(Chart()))
+    if (!SavesOwnForm())
         WriteOptions(writer);
 }
 

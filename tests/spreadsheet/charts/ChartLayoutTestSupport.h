@@ -228,6 +228,29 @@ protected:
         file.close();
         ExpectLintedChartXml(path, true);
     }
+    template <class T>
+    T& Only()
+    {
+        return dynamic_cast<T&>(*plotArea->Groups().front());
+    }
+    // The round trip through both forms writes the same again, and a clone of the
+    // first group writes what the original wrote in the own form.
+    void ExpectRoundTrip()
+    {
+        const QString xlsx = Write(true);
+        const QString own = Write(false);
+        ExpectSchemaOrder(xlsx);
+        for (const QString& form : {xlsx, own}) {
+            ReadWritten(form);
+            EXPECT_EQ(Write(true), xlsx);
+            EXPECT_EQ(Write(false), own);
+        }
+        auto copy = plotArea->Groups().front()->Clone(plotArea.get());
+        TChartXmlTestWriter writer;
+        chart->SetSavingOwnForm(true);
+        copy->SaveToXml(writer);
+        EXPECT_TRUE(own.contains(writer.Text())) << qPrintable(writer.Text());
+    }
 
     // Ranges, cross values, every axis on `plot`, then the groups' shapes.
     TRecordingSink& Lay(const TRect& plot = TRect{0, 0, 1000, 1000})

@@ -27,23 +27,6 @@ protected:
             xml += Series(k, seriesInner);
         return xml + trailer + QStringLiteral("</%1>").arg(QLatin1String(element));
     }
-    template <class T>
-    T& Only()
-    {
-        return dynamic_cast<T&>(*plotArea->Groups().front());
-    }
-    // The round trip through both forms and a clone writes the same again.
-    void ExpectRoundTrip()
-    {
-        const QString xlsx = Write(true);
-        const QString own = Write(false);
-        ExpectSchemaOrder(xlsx);
-        for (const QString& form : {xlsx, own}) {
-            ReadWritten(form);
-            EXPECT_EQ(Write(true), xlsx);
-            EXPECT_EQ(Write(false), own);
-        }
-    }
 };
 
 TEST_F(ChartPieTest, ReadsAndWritesEachGroupInBothForms)
@@ -351,6 +334,10 @@ TEST_F(ChartPieTest, OfPieConnectorsJoinTheOtherSliceToTheSecondPiesSlices)
     TRecordingSink& drawn = Lay(TRect{0, 0, 2000, 1000});
     ASSERT_EQ(drawn.Connectors.size(), 2u);
     ASSERT_EQ(drawn.Pies.size(), 5u);
+    // The connectors are drawn with the group's series lines, which a file without them gets by default.
+    const TssShapeProperties* lines = Only<TssOfPieChart>().SeriesLineProperties();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->LineFill() && lines->Line());
     const auto& other = drawn.Pies[0];
     EXPECT_EQ(other.Point, 4);
     const QPointF mainCentre((other.Ellipse.Left + other.Ellipse.Right) / 2.0, (other.Ellipse.Top + other.Ellipse.Bottom) / 2.0);

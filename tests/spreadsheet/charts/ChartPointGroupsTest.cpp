@@ -164,28 +164,6 @@ protected:
     }
     int PX(double x) const { return plotArea->Axes()[0]->ToPixelRounded(x); }
     int PY(double y) const { return plotArea->Axes()[1]->ToPixelRounded(y); }
-    // The round trip through both forms and a clone writes the same again.
-    void ExpectRoundTrip()
-    {
-        const QString xlsx = Write(true);
-        const QString own = Write(false);
-        ExpectSchemaOrder(xlsx);
-        for (const QString& form : {xlsx, own}) {
-            ReadWritten(form);
-            EXPECT_EQ(Write(true), xlsx);
-            EXPECT_EQ(Write(false), own);
-        }
-        auto copy = plotArea->Groups().front()->Clone(plotArea.get());
-        TChartXmlTestWriter writer;
-        chart->SetSavingOwnForm(true);
-        copy->SaveToXml(writer);
-        EXPECT_TRUE(own.contains(writer.Text())) << qPrintable(writer.Text());
-    }
-    template <class T>
-    T& Only()
-    {
-        return dynamic_cast<T&>(*plotArea->Groups().front());
-    }
 
     TPointSink points;
 };

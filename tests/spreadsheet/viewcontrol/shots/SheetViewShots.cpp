@@ -19,6 +19,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 class TKind : public PlainCellInfo {
@@ -140,6 +144,176 @@ void Mouse(TssSheetView& view, QEvent::Type type, QPoint at, Qt::MouseButtons bu
     QApplication::sendEvent(view.viewport(), &event);
 }
 
+// Shows `workbook` in `window` and answers its sheet view, refreshed; null when the window never shows.
+TssSheetView* ShowWorkbook(QWidget& window, TssWorkbook& workbook)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    TssSheetView* view = static_cast<TssShownWorkbook&>(*workbook.View()).View();
+    view->Refresh();
+    return view;
+}
+
+// One chart of each type beside a small table, titled with its type.
+struct TChartKind {
+    const char* Title;
+    const char* Group;    // the group element with its leading options
+    const char* Trailer;  // the group's options after the series
+    int Axes;             // 0 none, 1 category and value, 2 horizontal bars, 3 two value axes
+    bool XY;
+    bool Bubble;
+};
+
+const TChartKind kChartKinds[] = {
+    {"Bar", "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/>", "", 2, false, false},
+    {"Column", "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>", "", 1, false, false},
+    {"Line", "<c:lineChart><c:grouping val=\"standard\"/>", "<c:marker val=\"1\"/>", 1, false, false},
+    {"Area", "<c:areaChart><c:grouping val=\"standard\"/>", "", 1, false, false},
+    {"Scatter", "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>", "", 3, true, false},
+    {"Bubble", "<c:bubbleChart>", "", 3, true, true},
+    {"Radar", "<c:radarChart><c:radarStyle val=\"marker\"/>", "", 1, false, false},
+    {"Pie", "<c:pieChart><c:varyColors val=\"1\"/>", "<c:firstSliceAng val=\"0\"/>", 0, false, false},
+    {"Of-pie", "<c:ofPieChart><c:ofPieType val=\"pie\"/><c:varyColors val=\"1\"/>",
+     "<c:gapWidth val=\"100\"/><c:secondPieSize val=\"75\"/><c:serLines/>", 0, false, false},
+    {"Doughnut", "<c:doughnutChart><c:varyColors val=\"1\"/>", "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/>",
+     0, false, false},
+};
+
+void FillChartData(TssSheet* sheet)
+{
+    const char* heads[] = {"Region", "North", "South"};
+    const char* regions[] = {"Nord", "Sud", "Est", "Ouest", "Centre"};
+    const int values[2][5] = {{12, 18, 6, 25, 9}, {8, 14, 9, 4, 11}};
+    for (int c = 0; c < 3; ++c)
+        Put(sheet, c, 0, QString::fromLatin1(heads[c]));
+    for (int r = 0; r < 5; ++r) {
+        Put(sheet, 0, r + 1, QString::fromLatin1(regions[r]));
+        for (int k = 0; k < 2; ++k)
+            Put(sheet, k + 1, r + 1, QString::number(values[k][r]));
+    }
+}
+
+std::shared_ptr<TssRenderedChart> AddKindChart(TssSheet* sheet, const TChartKind& kind, int index)
+{
+    const QString ref = QStringLiteral("'%1'!$%2$2:$%2$6").arg(sheet->Name());
+    const bool pieKind = kind.Axes == 0;
+    QString series;
+    for (int k = 0; k < (pieKind ? 1 : 2); ++k) {
+        const QChar column(QLatin1Char(char('B' + k)));
+        series += QStringLiteral("<c:ser><c:idx val=\"%1\"/><c:order val=\"%1\"/><c:tx><c:strRef><c:f>'%2'!$%3$1</c:f>"
+                                 "</c:strRef></c:tx>")
+                      .arg(k)
+                      .arg(sheet->Name())
+                      .arg(column);
+        if (kind.XY) {
+            series += QStringLiteral("<c:xVal><c:numRef><c:f>%1</c:f></c:numRef></c:xVal>"
+                                     "<c:yVal><c:numRef><c:f>%2</c:f></c:numRef></c:yVal>")
+                          .arg(ref.arg(QLatin1Char(k ? 'B' : 'C')), ref.arg(column));
+            if (kind.Bubble)
+                series += QStringLiteral("<c:bubbleSize><c:numRef><c:f>%1</c:f></c:numRef></c:bubbleSize>")
+                              .arg(ref.arg(QLatin1Char('C')));
+        } else {
+            series += QStringLiteral("<c:cat><c:strRef><c:f>%1</c:f></c:strRef></c:cat>"
+                                     "<c:val><c:numRef><c:f>%2</c:f></c:numRef></c:val>")
+                          .arg(ref.arg(QLatin1Char('A')), ref.arg(column));
+        }
+        series += QStringLiteral("</c:ser>");
+    }
+    const QString group = QString::fromLatin1(kind.Group);
+    const QString element = group.mid(1, group.indexOf(QLatin1Char('>')) - 1);
+    QString axes;
+    QString axisIds;
+    if (!pieKind) {
+        axisIds = QStringLiteral("<c:axId val=\"1\"/><c:axId val=\"2\"/>");
+        const QString first = kind.Axes == 3 ? QStringLiteral("valAx") : QStringLiteral("catAx");
+        const char* firstPos = kind.Axes == 2 ? "l" : "b";
+        const char* secondPos = kind.Axes == 2 ? "b" : "l";
+        axes = QStringLiteral("<c:%1><c:axId val=\"1\"/><c:delete val=\"0\"/><c:axPos val=\"%2\"/><c:crossAx val=\"2\"/>"
+                              "</c:%1><c:valAx><c:axId val=\"2\"/><c:delete val=\"0\"/><c:axPos val=\"%3\"/>"
+                              "<c:majorGridlines/><c:crossAx val=\"1\"/></c:valAx>")
+                   .arg(first, QLatin1String(firstPos), QLatin1String(secondPos));
+    }
+    const QString part =
+        QStringLiteral("<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>"
+                       "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>%1</a:t></a:r></a:p></c:rich></c:tx>"
+                       "<c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea>") +
+        group + series + QLatin1String(kind.Trailer) + axisIds + QStringLiteral("</%1>").arg(element) + axes +
+        QStringLiteral("</c:plotArea><c:legend><c:legendPos val=\"r\"/></c:legend></c:chart></c:chartSpace>");
+    auto chart = std::make_shared<TssRenderedChart>(sheet);
+    chart->LoadFromXmlText(part.arg(QLatin1String(kind.Title)).toUtf8());
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::OneCell;
+    // Four to a row, three columns and twelve rows apart.
+    anchor.From = ssPoint(4 + (index % 4) * 3, (index / 4) * 12);
+    anchor.Width = 230 * 9525;
+    anchor.Height = 220 * 9525;
+    chart->SetAnchor(anchor);
+    sheet->Charts().push_back(chart);
+    return chart;
+}
+
+// Where in the view a part of the last drawing of `chart` shows a hint: the
+// middle of the first part found (scanning rows from the top), and its hint.
+QPoint HintedPart(const TssRenderedChart& chart, QString& hint)
+{
+    const TRect& drawn = chart.LastDrawingRect();
+    auto& hints = const_cast<TssRenderedChart&>(chart);
+    long sumX = 0;
+    long sumY = 0;
+    long count = 0;
+    hint.clear();
+    for (int y = 0; y < drawn.Bottom - drawn.Top; y += 2) {
+        for (int x = 0; x < drawn.Right - drawn.Left; x += 2) {
+            QString text;
+            if (!hints.GetHintText(x, y, text) || text.isEmpty() || (!hint.isEmpty() && text != hint))
+                continue;
+            hint = text;
+            sumX += x;
+            sumY += y;
+            ++count;
+        }
+    }
+    return count ? QPoint(drawn.Left + int(sumX / count), drawn.Top + int(sumY / count)) : QPoint(-1, -1);
+}
+
+// A sheet with one chart of each type, then the hints over a bar and a pie's slice.
+int ShootEveryChartType(const QString& folder)
+{
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    THost host;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Every chart type"));
+    window.resize(1380, 780);
+    window.move(0, 0);
+    TssShownWorkbookFactory factory(&window);
+    TssWorkbook workbook(flEN, &host, &factory);
+    TssSheet* sheet = workbook.GetSheet(0);
+    FillChartData(sheet);
+    std::vector<std::shared_ptr<TssRenderedChart>> charts;
+    for (int i = 0; i < int(std::size(kChartKinds)); ++i)
+        charts.push_back(AddKindChart(sheet, kChartKinds[i], i));
+    workbook.ActivateSheet(sheet);
+    TssSheetView* shown = ShowWorkbook(window, workbook);
+    if (!shown)
+        return 1;
+    TssSheetView& view = *shown;
+    Shot(window, folder, QStringLiteral("chart_types"));
+    view.setFocus();
+    for (const auto& [index, name] : {std::pair{0, "chart_types_bar_hint"}, std::pair{7, "chart_types_pie_hint"}}) {
+        QString hint;
+        const QPoint at = HintedPart(*charts[index], hint);
+        std::printf("%s: %s at (%d, %d)\n", name, qPrintable(QString(hint).replace(QLatin1Char('\r'), QLatin1Char('|'))),
+                    at.x(), at.y());
+        Mouse(view, QEvent::MouseMove, at, Qt::NoButton);
+        Shot(window, folder, QLatin1String(name));
+        Mouse(view, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +323,8 @@ int main(int argc, char** argv)
     UseFormulaEngine();
     TLanguageManager::CreateInstance();
     TssChartGraphicFactory::Create();
+    if (ShootEveryChartType(folder) != 0)
+        return 1;
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         TLanguageManager::Instance()->SetLanguage(language);
         const QString tag = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
@@ -163,13 +339,10 @@ int main(int argc, char** argv)
         const auto chart = AddChart(workbook.GetSheet(0));
         workbook.AddSheet(language == lgFrench ? QStringLiteral("Synthèse") : QStringLiteral("Summary"));
         workbook.ActivateSheet(workbook.GetSheet(0));
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowExposed(&window))
+        TssSheetView* shown = ShowWorkbook(window, workbook);
+        if (!shown)
             return 1;
-        auto& shown = static_cast<TssShownWorkbook&>(*workbook.View());
-        TssSheetView& view = *shown.View();
-        view.Refresh();
+        TssSheetView& view = *shown;
         Shot(window, folder, QStringLiteral("tabs_") + tag);
         // The chart's hint over its second bar, in the interface language.
         view.setFocus();
