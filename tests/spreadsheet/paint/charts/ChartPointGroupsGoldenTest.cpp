@@ -2,8 +2,9 @@
 // through the rendered chart, each group with its options: markers, smoothing,
 // blanks as gaps, drop and high-low lines, stacked and percent stacked areas,
 // scatter styles, bubbles by area and by width with negative ones, and the
-// three radar styles. Each picture is drawn twice and must repeat to the
-// pixel. The goldens are rewritten only by make_goldens.sh, and looked at
+// three radar styles; pies exploded and labelled outside or where they fit,
+// of-pies with a second pie or a bar, and a doughnut of two rings. Each
+// picture is drawn twice and must repeat to the pixel. The goldens are rewritten only by make_goldens.sh, and looked at
 // before committing. A group that cannot be laid out shows the red frame
 // while the charts beside it still draw.
 
@@ -184,6 +185,30 @@ TEST_F(ChartPointGroupsGoldenTest, ScatterBubbleAndRadar)
     Check("radar_standard", Group("radarChart", "<radarStyle val=\"standard\"/>", Series(0) + Series(2)) + radarAxes);
     Check("radar_marker_gap", Group("radarChart", "<radarStyle val=\"marker\"/>", Series(1, kLabels)) + radarAxes);
     Check("radar_filled", Group("radarChart", "<radarStyle val=\"filled\"/>", Series(2) + Series(0)) + radarAxes);
+}
+
+TEST_F(ChartPointGroupsGoldenTest, PiesOfPiesAndDoughnuts)
+{
+    // The pie groups have no axes; each colours its points.
+    const auto pieGroup = [](const char* element, const char* options, const QString& series, const char* trailer) {
+        return QStringLiteral("<%1><varyColors val=\"1\"/>%2%3%4</%1>")
+            .arg(QLatin1String(element), series, QLatin1String(trailer), QLatin1String(options));
+    };
+    const QString percent = QStringLiteral("<dLbls><dLblPos val=\"%1\"/><showVal val=\"1\"/><showPercent val=\"1\"/>"
+                                           "</dLbls>");
+    Check("pie_exploded_outend", pieGroup("pieChart", "<firstSliceAng val=\"30\"/>",
+                                          Series(0, QStringLiteral("<explosion val=\"25\"/>") + percent.arg(QStringLiteral("outEnd"))), ""));
+    Check("pie_bestfit", pieGroup("pieChart", "", Series(2, percent.arg(QStringLiteral("bestFit"))), ""));
+    Check("ofpie_pie", pieGroup("ofPieChart", "<gapWidth val=\"100\"/><splitType val=\"pos\"/><splitPos val=\"2\"/>"
+                                "<secondPieSize val=\"60\"/><serLines/>",
+                                Series(0, percent.arg(QStringLiteral("ctr"))), "").replace(
+                                QStringLiteral("<varyColors"), QStringLiteral("<ofPieType val=\"pie\"/><varyColors")));
+    Check("ofpie_bar", pieGroup("ofPieChart", "<gapWidth val=\"100\"/><splitType val=\"pos\"/><splitPos val=\"3\"/>"
+                                "<secondPieSize val=\"75\"/><serLines/>",
+                                Series(2), "").replace(
+                                QStringLiteral("<varyColors"), QStringLiteral("<ofPieType val=\"bar\"/><varyColors")));
+    Check("doughnut_two_rings", pieGroup("doughnutChart", "<firstSliceAng val=\"0\"/><holeSize val=\"50\"/>",
+                                         Series(0) + Series(2, kLabels), ""));
 }
 
 TEST_F(ChartPointGroupsGoldenTest, AGroupThatCannotBeLaidOutShowsTheRedFrameBesideDrawnCharts)
