@@ -7,8 +7,8 @@ Converts the package to PDF with LibreOffice (a throw-away profile), renders
 its pages with pdftoppm and prints JSON: for each colour asked, how many pixels
 of the pages are that colour (each channel within 12). A chart whose series
 LibreOffice drew without fills has none of its series colours. --keep copies
-the rendered pages (PPM) to FOLDER to look at. Exits 2 when soffice or
-pdftoppm is not installed, non-zero with the reason on stderr on a failure."""
+the rendered pages (PPM) to FOLDER to look at. Exits 2 when soffice is not
+installed, non-zero with the reason on stderr on a failure."""
 import glob
 import json
 import os
@@ -72,8 +72,11 @@ def main():
         sys.stderr.write(__doc__)
         return 1
     book, colours = args[0], [c.upper() for c in args[1:]]
-    if not shutil.which("soffice") or not shutil.which("pdftoppm"):
+    if not shutil.which("soffice"):
         return 2
+    if not shutil.which("pdftoppm"):
+        sys.stderr.write("pdftoppm (poppler-utils) is needed to render the pages\n")
+        return 1
     work = tempfile.mkdtemp(prefix="chart-render-")
     try:
         profile = os.path.join(work, "profile")
