@@ -10,6 +10,7 @@
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "spreadsheet/xlsx/ssXLSXRelationships.h"
 #include "spreadsheet/xlsx/ssXLSXText.h"
+#include "spreadsheet/xlsx/ssXLSXTheme.h"
 
 #include <algorithm>
 
@@ -67,6 +68,8 @@ void TssXLSXWorkbookPart::Write(TssXLSXPackage& package)
                  QStringLiteral("styles.xml"));
         rels.Add(FormatRelationshipId(count + 2), ssXLSXNs::RelType(QStringLiteral("sharedStrings")),
                  QStringLiteral("sharedStrings.xml"));
+        rels.Add(FormatRelationshipId(count + 3), ssXLSXNs::RelType(QStringLiteral("theme")),
+                 QLatin1String(XLSXThemeTarget));
         WriteDefinedNames(xml);
         xml.EndElement();
     });

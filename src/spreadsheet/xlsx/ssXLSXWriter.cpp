@@ -10,6 +10,7 @@
 #include "spreadsheet/xlsx/ssXLSXRelationships.h"
 #include "spreadsheet/xlsx/ssXLSXStylesPart.h"
 #include "spreadsheet/xlsx/ssXLSXText.h"
+#include "spreadsheet/xlsx/ssXLSXTheme.h"
 #include "spreadsheet/xlsx/ssXLSXWorkbookPart.h"
 #include "spreadsheet/xlsx/ssXLSXWorksheetPart.h"
 #include "spreadsheet/xlsx/ssXLSXComments.h"
@@ -111,6 +112,8 @@ void TssXLSXWriter::WriteParts(TssXLSXPackage& package, TssXSLXQstExportInfos* i
     const TssXLSXContext context(*m_workbook, infos, m_target);
     TssXLSXRelationShips::WritePackageRelationships(package);
     TssXLSXWorkbookPart(context, m_warnings).Write(package);
+    // Referred to by the workbook part's relationships.
+    WriteXLSXTheme(package);
     TssXLSXStylesPart(context).Write(package);
     context.SharedStrings().Write(package);
     const std::vector<TssSheet*>& sheets = context.ExportedSheets();

@@ -1,7 +1,8 @@
 // A workbook of pictures, a bar and a pie chart, comments with runs and a
 // renamed sheet, exported: the same bytes each time, every part well formed,
 // and LibreOffice's round trip through ODS (every chart an object of the ODS)
-// back to XLSX reads as ours does (skipped without LibreOffice).
+// back to XLSX reads as ours does, and LibreOffice's drawing of the charts
+// (skipped without LibreOffice).
 
 #include "XlsxTestSupport.h"
 
@@ -117,6 +118,43 @@ TEST_F(XlsxOfficeRoundTrip, LibreOfficeKeepsChartsPicturesAndComments)
     EXPECT_EQ(ours[1].toObject()["comments"].toObject()["A1"].toString(), QStringLiteral("plain boldred"));
     EXPECT_EQ(ours[0].toObject()["pictures"].toInt(), 1);
     EXPECT_EQ(ours, theirs) << json.toStdString();
+}
+
+
+// Series with automatic fills take the theme's accents: LibreOffice's drawing
+// of a bar and a pie chart has bars and slices in those colours, not only
+// axes and texts (skipped without LibreOffice).
+TEST_F(XlsxOfficeRoundTrip, LibreOfficeFillsSeriesWithTheThemeAccents)
+{
+    SetScreenPixelsPerInch(96);
+    TestWorkbook t;
+    TssSheet* sheet = t.AddSheet(QStringLiteral("Sales"));
+    SetText(sheet, 2, 1, QStringLiteral("Sales"));
+    for (int r = 0; r < 4; ++r) {
+        SetText(sheet, 1, 2 + r, QStringLiteral("Q%1").arg(r + 1));
+        SetNumber(sheet, 2, 2 + r, 10 + 5 * r);
+    }
+    AddChart(sheet, kBarGroup, 1, OneCell(4, 1, 320, 200));
+    AddChart(sheet, kPieGroup, 2, OneCell(4, 15, 320, 200));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(WritePackageBytes(t.workbook));
+    file.close();
+    // The first two accents: the bars and the first slice, the second slice.
+    const QStringList accents{QStringLiteral("4F81BD"), QStringLiteral("C0504D")};
+    int rc = 0;
+    QString errors;
+    QStringList args{QStringLiteral(HX_TEST_DATA_DIR "/chart_render_check.py"), path};
+    args << accents;
+    const QString json = RunTool(QStringLiteral("/usr/bin/python3"), args, rc, &errors);
+    if (rc == 2)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_EQ(rc, 0) << errors.toStdString();
+    const QJsonObject pixels = QJsonDocument::fromJson(json.toUtf8()).object()["pixels"].toObject();
+    for (const QString& accent : accents)
+        EXPECT_GT(pixels[accent].toInt(), 300) << accent.toStdString() << ": " << json.toStdString();
 }
 
 } // namespace
