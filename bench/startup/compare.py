@@ -9,6 +9,7 @@ log and runtime files go to a fresh temporary home, never the user's.
 
     bench/startup/compare.py                      # builds build/startup-bench (RelWithDebInfo)
     bench/startup/compare.py --runs 50 --xcb      # also under a private Xvfb with the xcb plugin
+    bench/startup/compare.py --xcb --display :76  # the xcb runs on an X server already running
     bench/startup/compare.py --build build/release --no-build --bare PATH
 """
 
@@ -122,6 +123,7 @@ def main():
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--xcb", action="store_true", help="also measure with the xcb plugin under a private Xvfb")
+    parser.add_argument("--display", help="with --xcb: an X server already running (e.g. :76) instead of a private one")
     args = parser.parse_args()
 
     build_dir = os.path.abspath(args.build)
@@ -140,13 +142,14 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         report("offscreen", compare(programs, env, args.runs, args.warmup), args.runs)
         if args.xcb:
-            xvfb, display = start_xvfb()
+            xvfb, display = (None, args.display) if args.display else start_xvfb()
             try:
                 env = dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=display)
                 report(f"xcb on Xvfb {display}", compare(programs, env, args.runs, args.warmup), args.runs)
             finally:
-                xvfb.terminate()
-                xvfb.wait()
+                if xvfb is not None:
+                    xvfb.terminate()
+                    xvfb.wait()
 
 
 if __name__ == "__main__":

@@ -65,6 +65,17 @@ bool TTreeSettingsStore::WriteValue(const QString& keyPath, const QString& name,
 {
     if (TSettingsKey::SplitPath(keyPath).isEmpty())
         return false;
+    {
+        // A value written again as it stands (the window's place, a list's
+        // layout, saved at every close) would replace the file for nothing.
+        QMutexLocker locker(&m_lock);
+        Refresh(TSettingsHive::User);
+        if (const TSettingsKey* key = m_user.Find(keyPath)) {
+            const TSettingValue* stored = key->Value(name);
+            if (stored && *stored == value)
+                return true;
+        }
+    }
     return ChangeUserHive([&](TSettingsKey& hive) {
         hive.FindOrCreate(keyPath)->SetValue(name, value);
         return true;

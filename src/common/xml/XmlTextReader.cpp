@@ -15,52 +15,78 @@
 
 namespace {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const unsigned char* s, qsizetype len)
+// Text of the `len` bytes of a libxml2 string: UTF-8 converted to UTF-16;
+// bytes that are not strict UTF-8 (an overlong form, a surrogate, anything
+// above U+10FFFF, a sequence cut short) give the empty string. Checked and
+// converted in one pass: a text is never longer in UTF-16 units than in
+// bytes, so the string is made at its largest and cut to what was written.
+QString Utf8Text(const unsigned char* utf8, qsizetype len)
 {
-    qsizetype i = 0;
-    while (i < len) {
-        const unsigned char c = s[i];
+    // Plain ASCII, by far the common case, needs no decoding. A loop over a
+    // known length, which the compiler vectorises.
+    unsigned char bits = 0;
+    for (qsizetype i = 0; i < len; ++i) bits |= utf8[i];
+    if (bits < 0x80) return QString::fromLatin1(reinterpret_cast<const char*>(utf8), len);
+
+    QString out(len, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* d = begin;
+    const unsigned char* s = utf8;
+    const unsigned char* const end = utf8 + len;
+    while (s < end) {
+        // Runs of ASCII between the accented letters, eight bytes at a time.
+        while (end - s >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s, 8);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            for (int k = 0; k < 8; ++k) d[k] = s[k];
+            d += 8;
+            s += 8;
+        }
+        if (s == end) break;
+        const unsigned char c = *s;
         if (c < 0x80) {
-            ++i;
+            *d++ = c;
+            ++s;
             continue;
         }
-        int extra = 0;
+        int extra;
         unsigned char lo = 0x80, hi = 0xBF;
+        char32_t code;
         if (c >= 0xC2 && c <= 0xDF) {
             extra = 1;
+            code = c & 0x1F;
         } else if (c >= 0xE0 && c <= 0xEF) {
             extra = 2;
+            code = c & 0x0F;
             if (c == 0xE0) lo = 0xA0;
             if (c == 0xED) hi = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             extra = 3;
+            code = c & 0x07;
             if (c == 0xF0) lo = 0x90;
             if (c == 0xF4) hi = 0x8F;
         } else {
-            return false;
+            return QString();
         }
-        if (len - i <= extra) return false;
-        if (s[i + 1] < lo || s[i + 1] > hi) return false;
-        for (int k = 2; k <= extra; ++k)
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-        i += extra + 1;
+        if (end - s <= extra) return QString();
+        if (s[1] < lo || s[1] > hi) return QString();
+        code = (code << 6) | (s[1] & 0x3F);
+        for (int k = 2; k <= extra; ++k) {
+            if ((s[k] & 0xC0) != 0x80) return QString();
+            code = (code << 6) | (s[k] & 0x3F);
+        }
+        s += extra + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            *d++ = char16_t(0xD800 + (code >> 10));
+            *d++ = char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            *d++ = char16_t(code);
+        }
     }
-    return true;
-}
-
-// Text of the `len` bytes of a libxml2 string: UTF-8 converted to UTF-16;
-// bytes that are not valid UTF-8 give the empty string.
-QString Utf8Text(const unsigned char* utf8, qsizetype len)
-{
-    // Plain ASCII, by far the common case, needs no decoding.
-    const char* s = reinterpret_cast<const char*>(utf8);
-    // A loop over a known length, which the compiler vectorises.
-    unsigned char bits = 0;
-    for (qsizetype i = 0; i < len; ++i) bits |= utf8[i];
-    if (bits < 0x80) return QString::fromLatin1(s, len);
-    if (!IsValidUtf8(utf8, len)) return QString();
-    return QString::fromUtf8(s, len);
+    out.truncate(d - begin);
+    return out;
 }
 
 // The same for a whole libxml2 string; a null pointer gives the empty string.

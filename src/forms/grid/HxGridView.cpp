@@ -12,6 +12,9 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr int kDataRowHeight = 19;
@@ -392,25 +395,50 @@ void THxGridView::ReadLayout(const QString& key)
     }
 }
 
+namespace {
+
+// Whether the key holds exactly these integer values and nothing else.
+bool StoredValuesAre(ISettingsStore& store, const QString& key, const std::vector<std::pair<QString, int>>& values)
+{
+    if (!store.KeyExists(TSettingsHive::User, key) || !store.SubKeyNames(TSettingsHive::User, key).isEmpty())
+        return false;
+    if (store.ValueNames(TSettingsHive::User, key).size() != qsizetype(values.size()))
+        return false;
+    for (const auto& [name, value] : values) {
+        const auto stored = store.ReadInteger(TSettingsHive::User, key, name);
+        if (!stored || *stored != value)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void THxGridView::SaveLayout(const QString& suffix)
 {
     try {
-        DeleteLayout(suffix);
         ISettingsStore& store = ApplicationModule()->Store();
         const QString key = GridLayoutRegistryKey(GridClassName(), suffix);
-        if (!store.CreateKey(key) && !store.KeyExists(TSettingsHive::User, key))
-            return;
-        auto write = [&](const QString& name, int value) {
-            if (!store.WriteInteger(key, name, value))
-                throw Exception(QStringLiteral("Cannot write the grid layout value ") + name);
-        };
+        std::vector<std::pair<QString, int>> values;
         const std::vector<TcxOmbrelGridColumn*> grouped = m_view->GroupedColumns();
         if (grouped.size() == 1)
-            write(kGroupColumnValue, grouped[0]->Tag);
+            values.emplace_back(kGroupColumnValue, grouped[0]->Tag);
         for (int tag = 0; tag < m_view->ColumnCount(); ++tag) {
             const QString id = QString::number(tag);
-            write(kColumnValue + id, ColumnIndexOf(tag));
-            write(kSortValue + id, m_view->Column(tag)->SortOrder);
+            values.emplace_back(kColumnValue + id, ColumnIndexOf(tag));
+            values.emplace_back(kSortValue + id, m_view->Column(tag)->SortOrder);
+        }
+        // Every list saves its layout when the program closes: one that has
+        // not changed is left as stored rather than deleted and written again
+        // value by value, each write replacing the settings file.
+        if (StoredValuesAre(store, key, values))
+            return;
+        DeleteLayout(suffix);
+        if (!store.CreateKey(key) && !store.KeyExists(TSettingsHive::User, key))
+            return;
+        for (const auto& [name, value] : values) {
+            if (!store.WriteInteger(key, name, value))
+                throw Exception(QStringLiteral("Cannot write the grid layout value ") + name);
         }
     } catch (...) {
         LogGuiException(std::current_exception());

@@ -162,6 +162,43 @@ TEST_F(FileSettingsStore, BrokenFileReadsAsEmpty)
     EXPECT_FALSE(store.KeyExists(TSettingsHive::User, "Software"));
 }
 
+// The file is replaced (by a new inode, made while the old one still exists)
+// by every write that changes something, and left as it is by one that
+// writes a value as it stands.
+TEST_F(FileSettingsStore, RewritingAStoredValueLeavesTheFileAlone)
+{
+    auto inode = [this] {
+        struct stat st {};
+        ::stat(QFile::encodeName(userFile).constData(), &st);
+        return st.st_ino;
+    };
+    TFileSettingsStore store(userFile, machineFile);
+    ASSERT_TRUE(store.WriteInteger(kKey, "HXMainLeft", 10));
+    ASSERT_TRUE(store.WriteString(kKey, "ProxyServer", "cache"));
+    const struct {
+        const char* Name;
+        TSettingValue Value;
+        bool Replaced;
+    } cases[] = {
+        {"HXMainLeft", TSettingValue::FromInteger(10), false},
+        {"hxmainleft", TSettingValue::FromInteger(10), false},
+        {"ProxyServer", TSettingValue::FromString("cache"), false},
+        {"HXMainLeft", TSettingValue::FromString("10"), true},
+        {"HXMainLeft", TSettingValue::FromInteger(11), true},
+        {"HXMainTop", TSettingValue::FromInteger(0), true},
+    };
+    for (const auto& c : cases) {
+        const auto before = inode();
+        EXPECT_TRUE(store.WriteValue(kKey, c.Name, c.Value)) << c.Name;
+        EXPECT_EQ(inode() != before, c.Replaced) << c.Name;
+        EXPECT_EQ(store.ReadValue(TSettingsHive::User, kKey, c.Name), c.Value) << c.Name;
+    }
+    // A value removed by hand is written again.
+    ASSERT_TRUE(WriteFile(userFile, "{}"));
+    EXPECT_TRUE(store.WriteInteger(kKey, "HXMainTop", 0));
+    EXPECT_EQ(TFileSettingsStore(userFile, machineFile).ReadInteger(TSettingsHive::User, kKey, "HXMainTop"), 0);
+}
+
 TEST_F(FileSettingsStore, FailedWriteLeavesThePreviousFileWhole)
 {
     TFileSettingsStore store(userFile, machineFile);

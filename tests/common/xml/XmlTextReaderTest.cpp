@@ -506,6 +506,13 @@ QByteArray TextsOfEveryLength()
     doc += "<u v=\"12345678\"/><u v=\"12345679\"/><u v=\"123456789\"/><u v=\"1234567\"/><u v=\"12345678\"/>";
     doc += "<u v=\"\xC3\xA9\"/><u v=\"a\xC3\xA9\"/><u v=\"\xE2\x82\xAC\"/><u v=\"a&amp;b\"/><u v=\"&lt;\"/><u v=\"&#65;\"/>";
     doc += "<u v=\"\"/><u v=\" \"/><e></e><e/>";
+    // Characters beyond the basic plane (two UTF-16 units) and ASCII runs of
+    // a word or more between accented letters, at every offset in a word.
+    for (int lead = 0; lead <= 9; ++lead) {
+        const QByteArray run = Letters(lead, lead);
+        doc += "<u v=\"" + run + "\xF0\x9F\x98\x80" + run + "\xC3\xA9" + Letters(17, lead) + "\xE2\x82\xAC\"/>";
+        doc += "<t>\xF4\x8F\xBF\xBF" + run + "\xF0\x90\x80\x80</t>";
+    }
     doc += "<t>&amp;</t><t>a&amp;</t><t>&#x20AC;1</t><t> </t><t>\n  </t><t>  x  </t></r>";
     return doc;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -153,6 +154,66 @@ TEST_F(GridViewTest, FailedSaveLeavesNoPartialLayout)
     store->FailOn.clear();
     grid->SaveLayout();
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, QStringLiteral("Sort3")), 0);
+}
+
+// Counts the changes that reach the store.
+class TCountingStore : public TMemorySettingsStore {
+public:
+    bool WriteValue(const QString& keyPath, const QString& name, const TSettingValue& value) override
+    {
+        ++Changes;
+        return TMemorySettingsStore::WriteValue(keyPath, name, value);
+    }
+    bool DeleteKey(const QString& keyPath) override
+    {
+        ++Changes;
+        return TMemorySettingsStore::DeleteKey(keyPath);
+    }
+    int Changes = 0;
+};
+
+// Saving a layout that has not changed since it was stored changes nothing;
+// any difference (a moved column, a sort, a value added or removed by hand)
+// saves the whole layout again.
+TEST_F(GridViewTest, UnchangedLayoutIsNotWrittenAgain)
+{
+    auto store = std::make_shared<TCountingStore>();
+    const QString moduleKey = QStringLiteral("Software\\Ombrel\\HXClient");
+    const QString version = QStringLiteral("HXVersion");
+    store->WriteString(moduleKey, version, *Store().ReadString(TSettingsHive::User, moduleKey, version));
+    CreateProgramModule(m_env.Folders.Folders, store);
+    auto grid = MakeGrid();
+    grid->SaveLayout();
+    const QStringList names = store->ValueNames(TSettingsHive::User, kKey);
+    ASSERT_EQ(names.size(), 8);
+    const struct {
+        const char* What;
+        std::function<void(THxGridView&, ISettingsStore&)> Change;
+        bool Written;
+    } cases[] = {
+        {"nothing", [](THxGridView&, ISettingsStore&) {}, false},
+        {"a column moved", [](THxGridView& g, ISettingsStore&) { g.MoveColumn(3, 0); }, true},
+        {"a sort", [](THxGridView& g, ISettingsStore&) { g.SetSortOrder(1, soDescending); }, true},
+        {"nothing again", [](THxGridView&, ISettingsStore&) {}, false},
+        {"a value removed", [](THxGridView&, ISettingsStore& s) { s.DeleteValue(kKey, QStringLiteral("Sort0")); }, true},
+        {"a value added", [](THxGridView&, ISettingsStore& s) { s.WriteInteger(kKey, QStringLiteral("Extra"), 1); }, true},
+        {"a value of another type",
+         [](THxGridView&, ISettingsStore& s) { s.WriteString(kKey, QStringLiteral("Column0"), QStringLiteral("1")); }, true},
+        {"a sub-key", [](THxGridView&, ISettingsStore& s) { s.CreateKey(kKey + QStringLiteral("\\Dlg")); }, true},
+    };
+    for (const auto& c : cases) {
+        c.Change(*grid, *store);
+        const int before = store->Changes;
+        grid->SaveLayout();
+        EXPECT_EQ(store->Changes != before, c.Written) << c.What;
+        EXPECT_EQ(store->ValueNames(TSettingsHive::User, kKey).size(), 8) << c.What;
+        EXPECT_TRUE(store->SubKeyNames(TSettingsHive::User, kKey).isEmpty()) << c.What;
+        EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, QStringLiteral("Column3")), grid->ColumnIndexOf(3))
+            << c.What;
+        EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, QStringLiteral("Sort1")),
+                  grid->ColumnById(1)->SortOrder)
+            << c.What;
+    }
 }
 
 TEST_F(GridViewTest, ImagesGetRoomOnlyInTheFirstVisibleColumnAndOnlyWithAnImageList)
