@@ -61,6 +61,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,11 +334,23 @@ constexpr double StaleResult = -98765;
 // The first full recalculation after the build (the other spreadsheets' only
 // one after loading a file) is timed apart and reported as first_ms; the
 // measured one is the warm recalculation, its caches kept.
-double FirstRecalculationMs(TBook& book)
+// On a busy machine the thread's CPU time (first_cpu_ms) tells the work
+// from the waits that the elapsed time also counts.
+double ThreadCpuMs()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double FirstRecalculationMs(benchmark::State& state, TBook& book)
+{
+    const double cpuStart = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     book.wb.Recalculate(TssRecalcMode::Full);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["first_cpu_ms"] = ThreadCpuMs() - cpuStart;
+    return elapsed;
 }
 
 void RunRecalcOnly(benchmark::State& state, const TWorkload& w)
@@ -345,7 +358,7 @@ void RunRecalcOnly(benchmark::State& state, const TWorkload& w)
     InstallCalculationEngine();
     TBook book;
     Build(book, w);
-    state.counters["first_ms"] = FirstRecalculationMs(book);
+    state.counters["first_ms"] = FirstRecalculationMs(state, book);
     TssValueStorage& values = book.sheet->Cells().Values();
     for (auto _ : state) {
         state.PauseTiming();
@@ -406,7 +419,7 @@ void BM_RecalcOnly_Lookup20k_KeyEdited(benchmark::State& state)
     InstallCalculationEngine();
     TBook book;
     Build(book, w);
-    state.counters["first_ms"] = FirstRecalculationMs(book);
+    state.counters["first_ms"] = FirstRecalculationMs(state, book);
     TssValueStorage& values = book.sheet->Cells().Values();
     int round = 0;
     for (auto _ : state) {

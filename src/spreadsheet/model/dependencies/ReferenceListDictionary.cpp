@@ -1,9 +1,11 @@
 #include "spreadsheet/model/dependencies/ReferenceListDictionary.h"
 
 #include "common/base/HxException.h"
+#include "common/containers/BulkMemory.h"
 #include "common/containers/Hashing.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,13 +65,24 @@ size_t TReferenceListDictionary::FindSlot(const TReference& key, uint32_t hash) 
 }
 
 // Kept at most half full, so that probes stay short.
-void TReferenceListDictionary::GrowIndex()
+void TReferenceListDictionary::GrowIndex() { ReserveIndex(size_t(m_count) + 1); }
+
+void TReferenceListDictionary::ReserveIndex(size_t count)
 {
-    if ((size_t(m_count) + 1) * 2 <= m_index.size())
+    size_t size = m_index.size();
+    uint32_t shift = m_indexShift;
+    while (count * 2 > size) {
+        size *= 2;
+        --shift;
+    }
+    if (size == m_index.size())
         return;
-    std::vector<Slot> old(m_index.size() * 2, Slot{0, nullptr});
+    std::vector<Slot> old;
+    old.reserve(size);
+    HxBulkMemory::AdviseHugePages(old);
+    old.resize(size, Slot{0, nullptr});
     old.swap(m_index);
-    --m_indexShift;
+    m_indexShift = shift;
     const size_t mask = m_index.size() - 1;
     for (const Slot& entry : old) {
         if (!entry.node)
@@ -133,15 +146,108 @@ TDichotomicList& TReferenceListDictionary::FindOrAdd(const TReference& key, bool
 }
 
 TReferenceListDictionary::Node* TReferenceListDictionary::Insert(const TReference& key, uint32_t hash,
-                                                                 TDichotomicList&& list)
+                                                                 TDichotomicList&& list, bool listRange)
 {
     GrowIndex();
     Node* node = m_pool.Create<Node>(key, std::move(list));
     m_index[FindSlot(key, hash)] = Slot{hash, node};
     ++m_count;
-    if (key.IsRange())
+    if (listRange && key.IsRange())
         m_rangeKeys.push_back(key);
     return node;
+}
+
+namespace {
+
+// A pair as the bulk addition sorts it: its own copy, so that the pairs are
+// read in their sorted order without going back to where they were given.
+struct TSpreadPair {
+    uint32_t spread;
+    uint32_t place;   // in the pairs given
+    TReference key;
+    TssFormula* formula;
+};
+
+// Stable sort by `spread` in four passes of 8 bits: few enough buckets for
+// the writes of each pass to stream.
+void SortBySpread(std::vector<TSpreadPair>& items)
+{
+    std::vector<TSpreadPair> scratch;
+    scratch.reserve(items.size());
+    HxBulkMemory::AdviseHugePages(scratch);
+    scratch.resize(items.size());
+    auto* from = &items;
+    auto* to = &scratch;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t counts[256] = {};
+        for (const TSpreadPair& item : *from)
+            ++counts[(item.spread >> shift) & 0xFFu];
+        uint32_t start = 0;
+        for (uint32_t& count : counts)
+            start += std::exchange(count, start);
+        for (const TSpreadPair& item : *from)
+            (*to)[counts[(item.spread >> shift) & 0xFFu]++] = item;
+        std::swap(from, to);
+    }
+    // An even number of passes leaves the result back in `items`.
+}
+
+} // namespace
+
+void TReferenceListDictionary::AddAll(const std::vector<TKeyedFormula>& pairs, std::vector<TReference>& addedRanges)
+{
+    addedRanges.clear();
+    if (pairs.empty())
+        return;
+    std::vector<TSpreadPair> items;
+    items.reserve(pairs.size());
+    HxBulkMemory::AdviseHugePages(items);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        items.push_back(TSpreadPair{Spread(pairs[i].key.Hash()), uint32_t(i), pairs[i].key, pairs[i].formula});
+    // The home slot grows with the spread hash whatever the size of the
+    // index, so that sorted the pairs fill it in slot order; the sort is
+    // stable, which keeps each key's formulas in the order given.
+    SortBySpread(items);
+    // The keys not yet present are counted first, so that the index grows once.
+    size_t fresh = 0;
+    std::vector<TReference> distinct;
+    for (size_t run = 0; run < items.size();) {
+        size_t end = run + 1;
+        while (end < items.size() && items[end].spread == items[run].spread)
+            ++end;
+        // A run holds few distinct keys, however many formulas read one of them.
+        distinct.clear();
+        for (size_t i = run; i < end; ++i) {
+            const TReference& key = items[i].key;
+            if (std::find(distinct.begin(), distinct.end(), key) != distinct.end())
+                continue;
+            distinct.push_back(key);
+            if (m_count == 0 || !m_index[FindSlot(key, key.Hash())].node)
+                ++fresh;
+        }
+        run = end;
+    }
+    ReserveIndex(size_t(m_count) + fresh);
+    // The new range keys with the place of their first pair.
+    std::vector<std::pair<uint32_t, TReference>> ranges;
+    for (const TSpreadPair& item : items) {
+        const uint32_t hash = item.key.Hash();
+        Node* node = m_index[FindSlot(item.key, hash)].node;
+        if (!node) {
+            GrowLevel();
+            node = Insert(item.key, hash, TDichotomicList(), false);
+            if (item.key.IsRange())
+                ranges.emplace_back(item.place, item.key);
+        }
+        node->list.Add(item.formula);
+    }
+    std::vector<TSpreadPair>().swap(items);
+    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    addedRanges.reserve(ranges.size());
+    for (const auto& range : ranges) {
+        m_rangeKeys.push_back(range.second);
+        addedRanges.push_back(range.second);
+    }
 }
 
 void TReferenceListDictionary::Remove(const TReference& key)

@@ -35,6 +35,19 @@ public:
     TDichotomicList& FindOrAdd(const TReference& key);
     // The same with one look-up; `added` tells whether the key was absent.
     TDichotomicList& FindOrAdd(const TReference& key, bool& added);
+    // A formula filed under a key, as a bulk addition takes them.
+    struct TKeyedFormula {
+        TReference key;
+        TssFormula* formula;
+    };
+    // Files each pair as FindOrAdd(key).Add(formula) would, one after the
+    // other: each list receives its formulas in the order of `pairs`, and
+    // `addedRanges` the range keys that were absent, in the order of their
+    // first pair (the order in which RangeKeys lists them). The pairs are
+    // taken in the order of their slots, so that a large index is written
+    // from one end to the other rather than at random, and the index is
+    // sized once for all of them.
+    void AddAll(const std::vector<TKeyedFormula>& pairs, std::vector<TReference>& addedRanges);
     void Remove(const TReference& key);
     // Null when absent.
     TDichotomicList* Find(const TReference& key) const;
@@ -59,10 +72,13 @@ private:
 
     // One level more once the count reaches the bucket count, never past the highest level.
     void GrowLevel();
-    Node* Insert(const TReference& key, uint32_t hash, TDichotomicList&& list);
+    Node* Insert(const TReference& key, uint32_t hash, TDichotomicList&& list, bool listRange = true);
     // The slot holding `key`, or the free slot where its probe ends.
     size_t FindSlot(const TReference& key, uint32_t hash) const;
-    size_t HomeSlot(uint32_t hash) const { return size_t((hash * 0x9E3779B1u) >> m_indexShift); }
+    static uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
+    size_t HomeSlot(uint32_t hash) const { return size_t(Spread(hash) >> m_indexShift); }
+    // Room for `count` entries in all, at most half full.
+    void ReserveIndex(size_t count);
     void GrowIndex();
     void RemoveSlot(size_t slot);
     void FreeNodes();

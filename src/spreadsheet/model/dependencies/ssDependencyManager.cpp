@@ -1,5 +1,6 @@
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 
+#include "common/containers/BulkMemory.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/dependencies/QuadTree.h"
@@ -137,6 +138,25 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
             IndexRange(key);
         list.Add(formula);
     }
+}
+
+void TssDependencyManager::AddFormulas(const std::vector<TssFormula*>& formulas)
+{
+    ++m_changes;
+    std::vector<TReferenceListDictionary::TKeyedFormula> pairs;
+    pairs.reserve(formulas.size());
+    HxBulkMemory::AdviseHugePages(pairs);
+    for (TssFormula* formula : formulas) {
+        if (!formula)
+            continue;
+        formula->GetPrecedents(nullptr, m_precedents);
+        for (const TReference& key : m_precedents)
+            pairs.push_back({key, formula});
+    }
+    std::vector<TReference> addedRanges;
+    m_dictionary.AddAll(pairs, addedRanges);
+    for (const TReference& key : addedRanges)
+        IndexRange(key);
 }
 
 void TssDependencyManager::RemoveFormula(TssFormula* formula)

@@ -31,6 +31,8 @@ public:
     bool HasSeveralDependents(const TReference& ref) override;
     void RemoveFormula(TssFormula* formula) override;
     void AddFormula(TssFormula* formula) override;
+    // Leaves the index AddFormula for each in turn leaves, built in one pass.
+    void AddFormulas(const std::vector<TssFormula*>& formulas) override;
     void Rebuild() override;
     int32_t GetEntryCount() const override { return m_dictionary.Count(); }
     bool CountsChanges() const override { return true; }

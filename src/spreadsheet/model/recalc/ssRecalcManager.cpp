@@ -110,11 +110,10 @@ void TssRecalcManager::RecalculateAll()
         }
         m_workbook.Host().OnProgressStart(m_workbook, int(formulas.size()));
         if (rebuild) {
+            m_dependencyManager->AddFormulas(formulas);
             bool readsNames = false;
-            for (TssFormula* f : formulas) {
-                m_dependencyManager->AddFormula(f);
+            for (TssFormula* f : formulas)
                 readsNames = readsNames || f->UsesNameReference();
-            }
             m_fullOrder.readsNames = readsNames;
             m_fullOrder.indexChanges = m_dependencyManager->ChangeCount();
             m_fullOrder.indexBuilt = true;
@@ -149,30 +148,45 @@ namespace {
 // A packed point keeps its row above its column, so it orders cells row by row.
 uint32_t RowMajorKey(const TssPoint& p) { return p.Value; }
 
-// Sorts by key in two passes of 16 bits (keys are distinct: one per cell).
-void SortByRowMajorKey(std::vector<std::pair<uint32_t, TssFormula*>>& cells,
-                       std::vector<std::pair<uint32_t, TssFormula*>>& scratch)
+// Appends the formulas of `cells` to `out` by key (keys are distinct: one
+// per cell): as they come when already in order, else in two passes of 16
+// bits, the second writing straight into `out`.
+void AppendByRowMajorKey(const std::vector<std::pair<uint32_t, TssFormula*>>& cells,
+                         std::vector<std::pair<uint32_t, TssFormula*>>& scratch, std::vector<TssFormula*>& out)
 {
-    if (cells.size() < 256) {
-        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::is_sorted(cells.begin(), cells.end(), byKey)) {
+        for (const auto& cell : cells)
+            out.push_back(cell.second);
         return;
     }
+    if (cells.size() < 256) {
+        scratch.assign(cells.begin(), cells.end());
+        std::sort(scratch.begin(), scratch.end(), byKey);
+        for (const auto& cell : scratch)
+            out.push_back(cell.second);
+        return;
+    }
+    scratch.reserve(cells.size());
+    HxBulkMemory::AdviseHugePages(scratch);
     scratch.resize(cells.size());
     std::vector<uint32_t> counts(1u << 16);
-    auto* from = &cells;
-    auto* to = &scratch;
-    for (int shift = 0; shift < 32; shift += 16) {
+    const auto offsets = [&counts](const auto& from, int shift) {
         std::fill(counts.begin(), counts.end(), 0u);
-        for (const auto& cell : *from)
+        for (const auto& cell : from)
             ++counts[(cell.first >> shift) & 0xFFFFu];
         uint32_t start = 0;
         for (uint32_t& count : counts)
             start += std::exchange(count, start);
-        for (const auto& cell : *from)
-            (*to)[counts[(cell.first >> shift) & 0xFFFFu]++] = cell;
-        std::swap(from, to);
-    }
-    // Two passes leave the result back in `cells`.
+    };
+    offsets(cells, 0);
+    for (const auto& cell : cells)
+        scratch[counts[cell.first & 0xFFFFu]++] = cell;
+    offsets(scratch, 16);
+    const size_t base = out.size();
+    out.resize(base + cells.size());
+    for (const auto& cell : scratch)
+        out[base + counts[cell.first >> 16]++] = cell.second;
 }
 
 } // namespace
@@ -200,6 +214,7 @@ bool TssRecalcManager::GatherFullOrder()
         if (!same) {
             seen.clear();
             seen.reserve(size_t(store.GetCount()));
+            HxBulkMemory::AdviseHugePages(seen);
         }
         order.sheets[i] = sheet;
         size_t k = 0;
@@ -242,14 +257,9 @@ bool TssRecalcManager::GatherFullOrder()
     order.formulas.clear();
     order.formulas.reserve(total);
     HxBulkMemory::AdviseHugePages(order.formulas);
-    std::vector<std::pair<uint32_t, TssFormula*>> cells;
     std::vector<std::pair<uint32_t, TssFormula*>> scratch;
-    for (const auto& seen : order.stored) {
-        cells.assign(seen.begin(), seen.end());
-        SortByRowMajorKey(cells, scratch);
-        for (const auto& cell : cells)
-            order.formulas.push_back(cell.second);
-    }
+    for (const auto& seen : order.stored)
+        AppendByRowMajorKey(seen, scratch, order.formulas);
     return true;
 }
 

@@ -23,6 +23,12 @@ public:
     // Both accept null.
     virtual void RemoveFormula(TssFormula* formula) = 0;
     virtual void AddFormula(TssFormula* formula) = 0;
+    // The same for each of `formulas` in turn (a manager may file them all at once).
+    virtual void AddFormulas(const std::vector<TssFormula*>& formulas)
+    {
+        for (TssFormula* formula : formulas)
+            AddFormula(formula);
+    }
     virtual void Rebuild() = 0;
     virtual int32_t GetEntryCount() const = 0;
     // A count that moves with every change made to the index (clearing, adding,

@@ -48,6 +48,13 @@ protected:
     // volatile mark as the formula's volatile flag), and registered.
     TssFormula* Define(int i, const std::vector<TReference>& precedents)
     {
+        formulas[size_t(i)] = Make(precedents);
+        mgr.AddFormula(Fm(i));
+        return Fm(i);
+    }
+    // A formula whose code reads exactly `precedents`, not registered.
+    std::unique_ptr<TssFormula> Make(const std::vector<TReference>& precedents)
+    {
         auto formula = std::make_unique<TssFormula>(&wb, s1, ssPoint(1, 1));
         for (const TReference& ref : precedents) {
             if (ref.IsVolatile()) {
@@ -60,9 +67,7 @@ protected:
             formula->Emit(ref.IsCell() ? ocCellRef : ocRangeRef, formula->AddSheetRef(dep));
         }
         formula->SetCompiled(true);
-        formulas[size_t(i)] = std::move(formula);
-        mgr.AddFormula(Fm(i));
-        return Fm(i);
+        return formula;
     }
     std::vector<TssFormula*> Dependents(std::vector<TReference> refs)
     {
@@ -337,6 +342,90 @@ TEST_F(DependencyManagerTest, DictionaryKeepsFindingKeysAcrossRemovalsAndGrowth)
         present[size_t(i)] = true;
     }
     check();
+}
+
+// The index a full recalculation files in one pass is the one filing each
+// formula in turn gives: the same keys, each list's formulas in the same
+// order, the range keys in their order of first use (the order in which a
+// query answers them), also over keys already present, shared by many
+// formulas, ranges over many bands and the volatile mark.
+TEST_F(DependencyManagerTest, FilingAllAtOnceLeavesTheIndexFiledOneByOne)
+{
+    std::vector<std::unique_ptr<TssFormula>> made;
+    auto make = [&](const std::vector<TReference>& precedents) {
+        made.push_back(Make(precedents));
+        return made.back().get();
+    };
+    std::vector<TssFormula*> all;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int i = 0; i < 6000; ++i) {
+        std::vector<TReference> precedents;
+        const int count = 1 + int(next(3));
+        for (int k = 0; k < count; ++k) {
+            TssSheet* sheet = next(4) == 0 ? s2 : s1;
+            const int col = 1 + int(next(9));
+            const int row = 1 + int(next(3000));
+            switch (next(8)) {
+            case 0: precedents.push_back(Range(s1, 1, 1, 3, 40)); break;      // shared by many
+            case 1: precedents.push_back(Range(sheet, col, row, col + 1, row + int(next(2000)))); break;
+            case 2: precedents.push_back(Range(sheet, col, row, col, row + int(next(20)) + 1)); break;
+            case 3: precedents.push_back(TReference{}); break;
+            case 4: precedents.push_back(Cell(s1, 2, 2)); break;               // shared by many
+            default: precedents.push_back(Cell(sheet, col, row)); break;
+            }
+        }
+        all.push_back(make(precedents));
+    }
+    all.insert(all.begin() + 100, nullptr);
+    TssDependencyManager oneByOne(&wb);
+    for (TssFormula* f : all)
+        oneByOne.AddFormula(f);
+    // Half filed one by one first: the bulk then meets keys already present.
+    TssDependencyManager atOnce(&wb);
+    const std::vector<TssFormula*> first(all.begin(), all.begin() + 3000);
+    const std::vector<TssFormula*> rest(all.begin() + 3000, all.end());
+    for (TssFormula* f : first)
+        atOnce.AddFormula(f);
+    atOnce.AddFormulas(rest);
+    TssDependencyManager fresh(&wb);
+    fresh.AddFormulas(all);
+    for (const TssDependencyManager* built : {&atOnce, &fresh}) {
+        ASSERT_EQ(built->GetEntryCount(), oneByOne.GetEntryCount());
+        EXPECT_EQ(built->Dictionary().Level(), oneByOne.Dictionary().Level());
+        EXPECT_EQ(built->Dictionary().BucketCount(), oneByOne.Dictionary().BucketCount());
+        EXPECT_TRUE(built->Dictionary().RangeKeys() == oneByOne.Dictionary().RangeKeys());
+        int64_t builtLists = 0;
+        int64_t expectedLists = 0;
+        EXPECT_EQ(built->GetMemorySize(builtLists), oneByOne.GetMemorySize(expectedLists));
+        EXPECT_EQ(builtLists, expectedLists);
+        for (TssFormula* f : all) {
+            if (!f)
+                continue;
+            for (const TReference& key : f->GetPrecedents(nullptr)) {
+                const TDichotomicList* list = built->Dictionary().Find(key);
+                const TDichotomicList* expected = oneByOne.Dictionary().Find(key);
+                ASSERT_NE(list, nullptr);
+                ASSERT_NE(expected, nullptr);
+                ASSERT_TRUE(std::equal(list->Items().begin(), list->Items().end(), expected->Items().begin(),
+                                       expected->Items().end()));
+            }
+        }
+    }
+    // Queries answer the same formulas in the same order.
+    for (int row = 1; row <= 3000; row += 37) {
+        const std::vector<TReference> changed{Cell(s1, 1 + row % 9, row), Cell(s2, 2, row)};
+        std::vector<TssFormula*> expected;
+        oneByOne.GetDependents(changed, expected, true);
+        for (TssDependencyManager* built : {&atOnce, &fresh}) {
+            std::vector<TssFormula*> found;
+            built->GetDependents(changed, found, true);
+            ASSERT_EQ(found, expected) << row;
+        }
+    }
 }
 
 TEST(QuadTreeTest, ASingleColumnLeafKeepsGrowing)
