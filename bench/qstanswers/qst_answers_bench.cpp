@@ -8,7 +8,7 @@
 //    Apply against reading the same cells' display texts (the floor).
 //    Goal: at most 1.5x.
 //
-// Arguments: the number of lines per sheet and of sheets (5000 20).
+// Arguments: the number of lines per sheet, of sheets and of rounds (5000 20 5).
 
 #include "../../tests/qst/core/QstxBuilder.h"
 
@@ -35,10 +35,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kColumns = 5;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // A questionnaire of `sheets` sheets, each with one pattern over A1:E1.
 void Build(TQuestionnaire& q, int sheets)
@@ -201,12 +208,17 @@ int main(int argc, char** argv)
         Build(q, sheets);
         bytes = AnswersArchive(q, lines, sheets);
     }
-    double read = 1e300, floor = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        floor = std::min(floor, Floor(bytes));
-        read = std::min(read, ReadAnswers(bytes, sheets));
+    // Sides alternated; the medians of the rounds are compared (on a busy
+    // machine the fastest rounds of each side are luck).
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    std::vector<double> reads, floors;
+    for (int round = 0; round < rounds; ++round) {
+        floors.push_back(Floor(bytes));
+        reads.push_back(ReadAnswers(bytes, sheets));
+        std::printf("round %d: floor %.1f ms, read %.1f ms\n", round + 1, floors.back(), reads.back());
     }
-    std::printf("answers folder: %d sheets x %d lines (%lld bytes): read %.1f ms, libzip+libxml2 floor %.1f ms, "
+    const double read = Median(reads), floor = Median(floors);
+    std::printf("answers folder: %d sheets x %d lines (%lld bytes): median read %.1f ms, libzip+libxml2 floor %.1f ms, "
                 "ratio %.2f (goal <= 3)\n",
                 sheets, lines, static_cast<long long>(bytes.size()), read, floor, read / floor);
 

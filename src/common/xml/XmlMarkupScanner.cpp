@@ -6,6 +6,7 @@
 #include <libxml/encoding.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -270,15 +271,11 @@ void TXmlMarkupScanner::ScanUnits(const unsigned char* data, qsizetype size)
 {
     if (m_width == 1) {
         qsizetype i = 0;
-        while (i < size) {
-            if (m_mode == Content && m_content.OnlyWaitsForLt()) {
-                const void* lt = std::memchr(data + i, '<', std::size_t(size - i));
-                if (!lt)
-                    return;
-                i = static_cast<const unsigned char*>(lt) - data;
-            }
+        while (i < size && m_mode != Content)
             Step(data[i++]);
-        }
+        // Content is never left again.
+        if (i < size)
+            ScanContentBytes(data + i, size - i);
         return;
     }
     for (qsizetype i = 0; i < size; ++i) {
@@ -289,6 +286,54 @@ void TXmlMarkupScanner::ScanUnits(const unsigned char* data, qsizetype size)
         const int first = m_oddByte;
         m_oddByte = -1;
         Step(char16_t(m_bigEndian ? (first << 8) | data[i] : (data[i] << 8) | first));
+    }
+}
+
+// The same steps as TContentScan::Step, but runs of bytes that cannot change
+// the state (text before "<", a quoted value before its quote, a tag's names
+// and spaces) are skipped in tight loops: almost every byte of a large part
+// lies in such a run, and a call per byte made the scan a tenth of a load.
+void TXmlMarkupScanner::ScanContentBytes(const unsigned char* p, qsizetype size)
+{
+    // The bytes a tag's state reacts to (see TContentScan::Step).
+    static constexpr auto kTagStops = [] {
+        std::array<bool, 256> stops{};
+        for (const unsigned char c : {'=', '"', '\'', '>', '<'})
+            stops[c] = true;
+        return stops;
+    }();
+    TContentScan& scan = m_content;
+    const unsigned char* const end = p + size;
+    while (p < end) {
+        switch (scan.State) {
+        case TContentScan::Text:
+        case TContentScan::Skip:
+            p = static_cast<const unsigned char*>(std::memchr(p, '<', std::size_t(end - p)));
+            if (!p)
+                return;
+            scan.State = TContentScan::AfterLt;
+            ++p;
+            continue;
+        case TContentScan::Quoted: {
+            const auto quote = static_cast<unsigned char>(scan.Quote);
+            while (p < end && *p != quote && *p != '<')
+                ++p;
+            if (p == end)
+                return;
+            scan.State = *p == quote ? TContentScan::Tag : TContentScan::AfterLt;
+            ++p;
+            continue;
+        }
+        case TContentScan::Tag:
+            while (p < end && !kTagStops[*p])
+                ++p;
+            if (p == end)
+                return;
+            break;
+        case TContentScan::AfterLt:
+            break;
+        }
+        scan.Step(*p++, m_pairs);
     }
 }
 

@@ -105,6 +105,7 @@ private:
     void FlushCharRef();
     void DetectEncoding(const unsigned char* first, qsizetype size);
     void ScanUnits(const unsigned char* data, qsizetype size);
+    void ScanContentBytes(const unsigned char* data, qsizetype size);
 
     bool m_refuseDocumentType;
     TMode m_mode = Prolog;

@@ -87,8 +87,15 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
                                    m_entry, int64_t(index), int64_t(m_componentCount)));
         if (m_counts.count(index))
             throw Exception(QStringLiteral("internal error TSAXAnswersReader"));
+        // The components of a part must all have the same number of lines
+        // (LineCount): a component after the first is given room for as many
+        // as one read before, rather than growing line by line, which moved
+        // the lines read so far into fresh memory again and again.
+        const int expected = m_counts.empty() ? 0 : m_counts.begin()->second;
         m_currentCount = &m_counts[index];
         m_current = m_counting ? nullptr : &m_answers[index];
+        if (m_current)
+            m_current->reserve(size_t(std::min(expected, m_maxLines)));
     } else if (depth == 2) {
         if (element->LocalName() != QStringLiteral("r"))
             AssertionFailureInSource(__FILE__, __LINE__);

@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -149,11 +150,17 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name)
                                                           zip_fclose);
     if (!file)
         Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
-    QByteArray out;
-    out.reserve(qsizetype(declared));
-    char chunk[65536];
+    // Inflated straight into the result (a copy through a buffer showed in
+    // large loads); once the declared size is filled, one more byte is asked
+    // for aside, only to find out whether the entry holds more.
+    QByteArray out(qsizetype(declared), Qt::Uninitialized);
+    int64_t filled = 0;
+    char extra = 0;
     for (;;) {
-        const zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
+        constexpr int64_t kChunk = 65536;
+        char* target = filled < declared ? out.data() + filled : &extra;
+        const int64_t want = filled < declared ? std::min(kChunk, declared - filled) : 1;
+        const zip_int64_t read = zip_fread(file.get(), target, zip_uint64_t(want));
         if (read < 0) {
             const int code = zip_error_code_zip(zip_file_get_error(file.get()));
             Raise(code == ZIP_ER_CRC ? QStringLiteral("wrong CRC") : ZipText(code), name);
@@ -161,11 +168,11 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name)
         if (read == 0)
             break;
         // The declared size is the only size allowed: more is a lie, not data.
-        if (int64_t(out.size()) + read > declared)
+        if (filled + read > declared)
             Raise(QStringLiteral("more bytes than declared"), name);
-        out.append(chunk, qsizetype(read));
+        filled += read;
     }
-    if (int64_t(out.size()) != declared)
+    if (filled != declared)
         Raise(QStringLiteral("truncated"), name);
     m_produced += declared;
     return out;

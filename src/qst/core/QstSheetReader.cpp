@@ -220,6 +220,36 @@ void TSAXQstSheetReader::ReadHeader(const TSAXElement& element, bool rows)
     }
 }
 
+namespace {
+
+enum TCellAttribute : int {
+    caCol, caStyle, caFormat, caLegacyFormat, caComment, caLock, caComponent, caHyperlink, caDataSource,
+    caValidation, kCellAttributeCount
+};
+
+// The slot of a cell attribute's name, -1 for a name a cell does not have.
+int CellAttributeSlot(const QString& name)
+{
+    if (name.size() == 2)
+        return name.at(0) == u'c' && name.at(1) == u't' ? caComment : -1;
+    if (name.size() != 1)
+        return -1;
+    switch (name.at(0).unicode()) {
+    case u'c': return caCol;
+    case u's': return caStyle;
+    case u'f': return caFormat;
+    case u'm': return caLegacyFormat;
+    case u'l': return caLock;
+    case u'q': return caComponent;
+    case u'h': return caHyperlink;
+    case u'd': return caDataSource;
+    case u'v': return caValidation;
+    default: return -1;
+    }
+}
+
+} // namespace
+
 void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
 {
     const int row = rowElement.GetAttrInt(QStringLiteral("r"), 0);
@@ -227,27 +257,40 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
     TQuestionnaire& questionnaire = m_sheet.Questionnaire();
     for (int i = 0; i < rowElement.GetChildCount(); ++i) {
         const TSAXElement& cell = *rowElement.GetChild(i);
-        const int col = cell.GetAttrInt(QStringLiteral("c"), -1);
+        // A cell has a few of ten possible attributes: they are sorted out in
+        // one pass (the first of a name, as a look-up finds) instead of one
+        // search of the list per name, which showed in large parts.
+        const TSAXAttribute* attrs[kCellAttributeCount] = {};
+        for (int a = 0; a < cell.GetAttributeCount(); ++a) {
+            const TSAXAttribute* attribute = cell.GetAttribute(a);
+            const int slot = CellAttributeSlot(attribute->LocalName());
+            if (slot >= 0 && !attrs[slot])
+                attrs[slot] = attribute;
+        }
+        const auto attrInt = [&attrs](TCellAttribute which) {
+            return attrs[which] ? attrs[which]->AsInteger() : -1;
+        };
+        const int col = attrInt(caCol);
         HX_ASSERT(col > 0, kModule, __LINE__);
         CheckCell(col, row, QStringLiteral("Cell"));
-        if (const int s = cell.GetAttrInt(QStringLiteral("s"), -1); s >= 0) {
+        if (const int s = attrInt(caStyle); s >= 0) {
             // Each cell holds a reference, so that a record another cell
             // gives up (a merged cell's, marked) stays for the cells left.
             TssCellStyleRec* rec = m_reader.GetStyle(s);
             cells.SetStyleRec(col, row, rec);
             AddStyleRecRef(rec);
         }
-        if (const int f = cell.GetAttrInt(QStringLiteral("f"), -1); f >= 0)
+        if (const int f = attrInt(caFormat); f >= 0)
             cells.NumberFormats().SetNumberFormat(col, row, m_reader.GetNumberFormat(f));
-        if (const int m = cell.GetAttrInt(QStringLiteral("m"), -1); m >= 0) {
+        if (const int m = attrInt(caLegacyFormat); m >= 0) {
             m_sheet.MFCTable().AddFromOldMFC(TssCell(&m_sheet, col, row), m_reader.GetOldMFC(m));
             m_legacyFormats = true;
         }
-        if (const int ct = cell.GetAttrInt(QStringLiteral("ct"), -1); ct >= 0)
+        if (const int ct = attrInt(caComment); ct >= 0)
             cells.Comments().SetComment(col, row, m_reader.GetComment(ct));
-        if (const int l = cell.GetAttrInt(QStringLiteral("l"), -1); l >= 0)
+        if (const int l = attrInt(caLock); l >= 0)
             cells.ConditionalLocks().SetConditionalLock(col, row, m_reader.GetLock(l));
-        if (const int q = cell.GetAttrInt(QStringLiteral("q"), -1); q >= 0) {
+        if (const int q = attrInt(caComponent); q >= 0) {
             // By the order of the components part, not by component id.
             if (q >= questionnaire.GetComponentCount())
                 throw Exception(Format(QStringLiteral("Component index out of bounds: %d"), int64_t(q)));
@@ -258,17 +301,17 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
             }
             info->SetComponent(questionnaire.GetComponent(q));
         }
-        if (const int h = cell.GetAttrInt(QStringLiteral("h"), -1); h >= 0) {
+        if (const int h = attrInt(caHyperlink); h >= 0) {
             if (h >= int(m_hyperlinks.size()))
                 throw Exception(Format(QStringLiteral("Hyperlink index out of bounds: %d"), int64_t(h)));
             cells.Hyperlinks().SetHyperlink(col, row, m_hyperlinks[size_t(h)]);
         }
-        if (const int d = cell.GetAttrInt(QStringLiteral("d"), -1); d >= 0) {
+        if (const int d = attrInt(caDataSource); d >= 0) {
             if (d >= int(m_dataSources.size()))
                 throw Exception(Format(QStringLiteral("Data source index out of bounds: %d"), int64_t(d)));
             cells.DataSources().SetDataSource(col, row, m_dataSources[size_t(d)]);
         }
-        if (const int v = cell.GetAttrInt(QStringLiteral("v"), -1); v >= 0) {
+        if (const int v = attrInt(caValidation); v >= 0) {
             if (v >= int(m_validations.size()))
                 throw Exception(Format(QStringLiteral("Validation index out of bounds: %d"), int64_t(v)));
             cells.ValidationConstraints().SetValidationConstraint(col, row, m_validations[size_t(v)]);

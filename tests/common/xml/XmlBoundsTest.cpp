@@ -120,6 +120,16 @@ QString TreeOutcome(const QString& text, bool hugeTexts)
     }
 }
 
+// Attributes whose values hold "=" signs and the other quote: a scan that
+// took them for markup would count four times as many attributes.
+QByteArray SignsInValues(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + QByteArray::number(i) + (i % 2 ? "='b=\"=c=d'" : "=\"b='=c=d\"");
+    return text;
+}
+
 // Entities ten times as long at each level, the last used in an attribute.
 QByteArray NestedEntities(int levels)
 {
@@ -149,6 +159,7 @@ std::vector<BoundCase> BoundCases()
         {"257 attributes", "<r" + Attributes(257) + "/>", kTooMany},
         {"2,000 attributes in single quotes", "<r>" + Element(2000, '\'') + "</r>", kTooMany},
         {"a quoted \">\" does not end the tag", "<r a=\">\"" + Attributes(300) + "/>", kTooMany},
+        {"signs inside values are no attributes", "<r" + SignsInValues(200) + "/>", ""},
         {"a tag the parser meets after a broken value", "<r><x a=\"<y" + Attributes(300) + "/></r>", kTooMany,
          nullptr, true},
         {"800 elements of 100 attributes", "<r>" + Repeated(Element(100), 800) + "</r>", ""},

@@ -216,7 +216,11 @@ private:
     void ShiftMergedRows(const TssRect& band, int delta);
     void ApplyBlockStyles(const TssRect& block, const std::vector<TssCellStyleRec>& records,
                           const QList<TssRect>& merges, int firstRepeat, int lastRepeat, bool bottomEdgeFromBelow);
-    void CopyBlockCell(int col, int row, int rowOffset);
+    // A block cell's content, read once for all the copies made of it.
+    struct TBlockCell;
+    TBlockCell ReadBlockCell(int col, int row);
+    // `intoEmptyRow`: the target row was just inserted, so no store holds anything there.
+    void CopyBlockCell(const TBlockCell& cell, int rowOffset, bool intoEmptyRow);
 
     TssWorkbook* m_workbook;
     // Declared before the cells, so that they outlive the stores pointing at them.

@@ -314,6 +314,14 @@ void TssSheet::DeleteRows(const TssRect& band)
 // Repetitions first..last of the block (1 is the block itself) get its
 // merges and looks. A repetition's top edge continues the block's bottom
 // edge, so stacked repetitions draw one line between them, not two.
+//
+// Applying a record interns the cell's style once per part it sets (fill,
+// font, each edge, the rest), and a pattern grows by thousands of
+// repetitions of the same rows: that made most of the time of reading
+// answers. What a repetition does depends only on the styles stored in its
+// window (its rows, the row above and below, a column either side: the cells
+// its edges reach), so when a window holds the same records as the one before
+// it held before being styled, it is given the styles that one ended with.
 void TssSheet::ApplyBlockStyles(const TssRect& block, const std::vector<TssCellStyleRec>& records,
                                 const QList<TssRect>& merges, int firstRepeat, int lastRepeat,
                                 bool bottomEdgeFromBelow)
@@ -323,26 +331,84 @@ void TssSheet::ApplyBlockStyles(const TssRect& block, const std::vector<TssCellS
     auto saved = [&](int col, int row) -> const TssCellStyleRec& {
         return records[size_t((row - block.GetTop()) * cols + (col - block.GetLeft()))];
     };
+    TssStyleCache& cache = m_workbook->StyleCache();
+    TssStylePtrStorage& styles = m_cells.Styles();
+    const PssCellStyleRec defaultRec = cache.GetDefaultRec();
+    // The window of the repetition `offset` rows below the block, row by row;
+    // a place outside the sheet reads as a marker no record equals.
+    TssCellStyleRec marker;
+    const PssCellStyleRec outside = &marker;
+    auto capture = [&](int offset, std::vector<PssCellStyleRec>& window) {
+        window.clear();
+        for (int row = block.GetTop() + offset - 1; row <= block.GetBottom() + offset + 1; ++row)
+            for (int col = block.GetLeft() - 1; col <= block.GetRight() + 1; ++col) {
+                if (row < 1 || row > ssMaxRow || col < 1 || col > ssMaxCol) {
+                    window.push_back(outside);
+                    continue;
+                }
+                PssCellStyleRec rec = styles.GetStyleRec(col, row);
+                window.push_back(rec == defaultRec ? nullptr : rec);
+            }
+    };
+    // The last window styled record by record, before and after; the records
+    // of `after` hold a reference of their own until they are replaced.
+    std::vector<PssCellStyleRec> before, after, window;
+    struct TRetained {
+        TssStyleCache& cache;
+        std::vector<PssCellStyleRec>& records;
+        ~TRetained()
+        {
+            for (PssCellStyleRec rec : records)
+                cache.ReleaseStyle(rec);
+        }
+    } retained{cache, after};
     for (int k = firstRepeat; k <= lastRepeat; ++k) {
         const int offset = (k - 1) * rows;
         if (block.GetBottom() + offset > ssMaxRow)
             break;
         for (const TssRect& r : merges)
             m_cells.MergedCells().Add(ssRect(r.GetLeft(), r.GetTop() + offset, r.GetRight(), r.GetBottom() + offset));
+        // The last repetition may take its bottom edge from the row below: styled record by record.
+        const bool mayRepeat = !(bottomEdgeFromBelow && k == lastRepeat);
+        if (mayRepeat && !before.empty()) {
+            capture(offset, window);
+            if (window == before) {
+                size_t i = 0;
+                for (int row = block.GetTop() + offset - 1; row <= block.GetBottom() + offset + 1; ++row)
+                    for (int col = block.GetLeft() - 1; col <= block.GetRight() + 1; ++col, ++i) {
+                        if (window[i] == after[i] || window[i] == outside)
+                            continue;
+                        // As a commit does: the new record gains the cell's reference, the old one loses it.
+                        cache.RetainStyle(after[i]);
+                        cache.ReleaseStyle(window[i]);
+                        styles.SetStyleRec(col, row, after[i]);
+                    }
+                continue;
+            }
+        }
+        if (mayRepeat)
+            capture(offset, before);
         for (int row = block.GetTop(); row <= block.GetBottom(); ++row) {
             for (int col = block.GetLeft(); col <= block.GetRight(); ++col) {
                 TssCellStyleRec rec = saved(col, row);
                 if (row == block.GetTop())
                     rec.Borders[eTop] = saved(col, block.GetBottom()).Borders[eBottom];
                 const int target = row + offset;
-                if (bottomEdgeFromBelow && k == lastRepeat && row == block.GetBottom() && target < ssMaxRow)
+                if (!mayRepeat && row == block.GetBottom() && target < ssMaxRow)
                     rec.Borders[eBottom] = m_cells.GetStyleRec(col, target + 1)->Borders[eTop];
-                TssCellStyle editor(&m_workbook->StyleCache(), col - 1, target - 1, &m_cells);
+                TssCellStyle editor(&cache, col - 1, target - 1, &m_cells);
                 editor.ApplyRecord(rec, false);
                 if (rec.IsMerged())
                     editor.SetMerged(true);
             }
         }
+        if (!mayRepeat)
+            continue;
+        for (PssCellStyleRec rec : after)
+            cache.ReleaseStyle(rec);
+        capture(offset, after);
+        for (PssCellStyleRec rec : after)
+            cache.RetainStyle(rec);
     }
 }
 
@@ -360,50 +426,93 @@ void TssSheet::RepeatRowBlockStyles(const TssRect& block, int count, bool bottom
     ApplyBlockStyles(block, records, merges, 2, count + 1, bottomEdgeFromBelow);
 }
 
+// A pattern grows by thousands of copies of the same block cells: what each
+// store holds for a block cell is looked up once rather than once per copy,
+// and a copy into a row just inserted (where every store is empty) sets only
+// what the block cell has.
+struct TssSheet::TBlockCell {
+    TssPoint from;
+    TNumberFormat* format = nullptr;
+    TssComment* comment = nullptr;
+    const TssCustomCellInfo* info = nullptr;
+    const TssFormula* formula = nullptr;
+    // Values live inside their store, which may move them as it grows: read again for each copy.
+    bool hasValue = false;
+    TssConditionalLock* lock = nullptr;
+    TssValidationConstraint* validation = nullptr;
+    TssHyperlink* hyperlink = nullptr;
+    TssDataSource* dataSource = nullptr;
+    const TssConditioningList* conditionings = nullptr;
+};
+
+TssSheet::TBlockCell TssSheet::ReadBlockCell(int col, int row)
+{
+    TBlockCell cell;
+    cell.from = ssPoint(col, row);
+    TssCellStorage& cells = m_cells;
+    cell.format = cells.NumberFormats().GetItemAt(cell.from);
+    cell.comment = cells.Comments().GetItemAt(cell.from);
+    cell.info = cells.CellInfos().GetItemAt(cell.from);
+    cell.formula = cells.Formulas().GetItemAt(cell.from);
+    cell.hasValue = cells.Values().GetValueAt(cell.from) != nullptr;
+    cell.lock = cells.ConditionalLocks().GetItemAt(cell.from);
+    cell.validation = cells.ValidationConstraints().GetItemAt(cell.from);
+    cell.hyperlink = cells.Hyperlinks().GetItemAt(cell.from);
+    cell.dataSource = cells.DataSources().GetItemAt(cell.from);
+    cell.conditionings = cells.Conditionings().GetItemAt(cell.from);
+    return cell;
+}
+
 // The content of one block cell copied `rowOffset` rows below, its relative
 // references moved along.
-void TssSheet::CopyBlockCell(int col, int row, int rowOffset)
+void TssSheet::CopyBlockCell(const TBlockCell& cell, int rowOffset, bool intoEmptyRow)
 {
-    const TssPoint from = ssPoint(col, row);
-    const int targetRow = row + rowOffset;
+    const int col = cell.from.GetCol();
+    const int targetRow = cell.from.GetRow() + rowOffset;
     const TssPoint to = ssPoint(col, targetRow);
+    // Into an empty row a store is only written when the block cell has something for it.
+    const auto copy = [&](auto& store, auto* item) {
+        if (item || !intoEmptyRow)
+            store.SetItemAt(to, item);
+    };
     m_workbook->AddPendingCell(this, to);
-    m_cells.NumberFormats().SetItemAt(to, m_cells.NumberFormats().GetItemAt(from));
-    m_cells.Comments().SetItemAt(to, m_cells.Comments().GetItemAt(from));
-    const TssCustomCellInfo* info = m_cells.CellInfos().GetItemAt(from);
-    m_cells.CellInfos().SetItemAt(to, info ? info->Clone(false) : nullptr);
+    copy(m_cells.NumberFormats(), cell.format);
+    copy(m_cells.Comments(), cell.comment);
+    const TssCustomCellInfo* info = cell.info;
+    copy(m_cells.CellInfos(), info ? info->Clone(false) : nullptr);
     IDependencyManager& index = m_workbook->DependencyManager();
-    TssFormula* old = m_cells.Formulas().GetItemAt(to);
-    if (old)
-        index.RemoveFormula(old);
+    if (!intoEmptyRow)
+        if (TssFormula* old = m_cells.Formulas().GetItemAt(to))
+            index.RemoveFormula(old);
     if (info && info->HoldsInput()) {
         TssValuePtr value = info->GetDefaultValue();
         HX_ASSERT(value != nullptr, QStringLiteral("Spreadsheet/UssSheet"), __LINE__);
-        m_cells.Formulas().SetItemAt(to, nullptr);
+        copy(m_cells.Formulas(), static_cast<TssFormula*>(nullptr));
         m_cells.Values().SetValueAt(to, std::move(value));
-    } else if (const TssFormula* formula = m_cells.Formulas().GetItemAt(from)) {
-        TssFormula* copy = formula->CreateOffsetCopy(this, 0, TssCell(this, col, targetRow), rowOffset);
-        copy->SetCalcState(ssCalcPending);
-        m_cells.Formulas().SetItemAt(to, copy);
-        m_cells.Values().SetValueAt(to, nullptr);
-        index.AddFormula(copy);
+    } else if (const TssFormula* formula = cell.formula) {
+        TssFormula* offsetCopy = formula->CreateOffsetCopy(this, 0, TssCell(this, col, targetRow), rowOffset);
+        offsetCopy->SetCalcState(ssCalcPending);
+        m_cells.Formulas().SetItemAt(to, offsetCopy);
+        if (!intoEmptyRow)
+            m_cells.Values().SetValueAt(to, nullptr);
+        index.AddFormula(offsetCopy);
     } else {
-        m_cells.Formulas().SetItemAt(to, nullptr);
-        m_cells.Values().SetValueAt(to, TssValue::Clone(m_cells.Values().GetValueAt(from)));
+        copy(m_cells.Formulas(), static_cast<TssFormula*>(nullptr));
+        if (cell.hasValue || !intoEmptyRow)
+            m_cells.Values().SetValueAt(to, TssValue::Clone(m_cells.Values().GetValueAt(cell.from)));
     }
-    TssConditionalLock* lock = m_cells.ConditionalLocks().GetItemAt(from);
+    TssConditionalLock* lock = cell.lock;
     if (lock && lock->HasValidFormula()) {
-        std::unique_ptr<TssConditionalFormula> copy = lock->CreateOffsetCopy(this, 0, rowOffset);
-        auto* moved = dynamic_cast<TssConditionalLock*>(copy.get());
-        lock = moved ? m_workbook->LockTable().Intern(*moved) : nullptr;
+        std::unique_ptr<TssConditionalFormula> moved = lock->CreateOffsetCopy(this, 0, rowOffset);
+        auto* shifted = dynamic_cast<TssConditionalLock*>(moved.get());
+        lock = shifted ? m_workbook->LockTable().Intern(*shifted) : nullptr;
     }
-    m_cells.ConditionalLocks().SetItemAt(to, lock);
-    m_cells.ValidationConstraints().SetItemAt(to, m_cells.ValidationConstraints().GetItemAt(from));
-    m_cells.Hyperlinks().SetItemAt(to, m_cells.Hyperlinks().GetItemAt(from));
-    m_cells.DataSources().SetItemAt(to, m_cells.DataSources().GetItemAt(from));
-    const TssConditioningList* conditionings = m_cells.Conditionings().GetItemAt(from);
-    m_cells.Conditionings().SetItemAt(
-        to, conditionings ? conditionings->OffsetCopyFor(this, col, targetRow, 0, rowOffset) : nullptr);
+    copy(m_cells.ConditionalLocks(), lock);
+    copy(m_cells.ValidationConstraints(), cell.validation);
+    copy(m_cells.Hyperlinks(), cell.hyperlink);
+    copy(m_cells.DataSources(), cell.dataSource);
+    copy(m_cells.Conditionings(),
+         cell.conditionings ? cell.conditionings->OffsetCopyFor(this, col, targetRow, 0, rowOffset) : nullptr);
 }
 
 void TssSheet::FillRowBlock(const TssRect& block, int count)
@@ -414,11 +523,14 @@ void TssSheet::FillRowBlock(const TssRect& block, int count)
     const int rows = block.GetBottom() - block.GetTop() + 1;
     count = int(std::min<int64_t>(count, (int64_t(ssMaxRow) - block.GetBottom()) / rows));
     RepeatRowBlockStyles(block, count, false);
+    std::vector<TBlockCell> cells;
+    for (int col = block.GetLeft(); col <= block.GetRight(); ++col)
+        for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
+            if (TssCell(this, col, row).IsMergeAnchorOrSingle())
+                cells.push_back(ReadBlockCell(col, row));
     for (int k = 2; k <= count + 1; ++k)
-        for (int col = block.GetLeft(); col <= block.GetRight(); ++col)
-            for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
-                if (TssCell(this, col, row).IsMergeAnchorOrSingle())
-                    CopyBlockCell(col, row, (k - 1) * rows);
+        for (const TBlockCell& cell : cells)
+            CopyBlockCell(cell, (k - 1) * rows, false);
 }
 
 void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll)
@@ -432,11 +544,12 @@ void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool b
                             .arg(after));
     const int rows = block.GetBottom() - block.GetTop() + 1;
     std::vector<TssCellStyleRec> records;
-    std::vector<std::pair<TssPoint, bool>> cells;
+    std::vector<TssPoint> copied;
     for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
         for (int col = block.GetLeft(); col <= block.GetRight(); ++col) {
             records.push_back(*m_cells.GetStyleRec(col, row));
-            cells.emplace_back(ssPoint(col, row), TssCell(this, col, row).IsMergeAnchorOrSingle());
+            if (TssCell(this, col, row).IsMergeAnchorOrSingle())
+                copied.push_back(ssPoint(col, row));
         }
     QList<TssRect> merges;
     m_cells.MergedCells().GetMergesInside(block, merges);
@@ -451,11 +564,14 @@ void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool b
                             .arg(ssMaxRow));
     InsertRows(ssRect(block.GetLeft(), int(insertTop), block.GetRight(), int(insertTop)), int(inserted));
     ApplyBlockStyles(block, records, merges, after + 1, after + count, bottomEdgeFromBelow);
+    // Read after the insertion: the block itself never moves (it lies above the inserted rows).
+    std::vector<TBlockCell> cells;
+    for (const TssPoint& point : copied)
+        cells.push_back(ReadBlockCell(point.GetCol(), point.GetRow()));
     for (int k = copyIntoAll ? 2 : after + 1; k <= after + count; ++k) {
-        for (const auto& [point, copied] : cells) {
-            if (copied)
-                CopyBlockCell(point.GetCol(), point.GetRow(), (k - 1) * rows);
-        }
+        // Repetitions past `after` are in the rows just inserted.
+        for (const TBlockCell& cell : cells)
+            CopyBlockCell(cell, (k - 1) * rows, k > after);
     }
     for (IssRowShiftTarget* target : m_rowShiftTargets)
         target->RowsShifted(*this);

@@ -198,6 +198,12 @@ void TssStyleCache::ReleaseStyle(PssCellStyleRec rec)
         RemoveRecord(rec);
 }
 
+void TssStyleCache::RetainStyle(PssCellStyleRec rec)
+{
+    if (rec && rec != m_default.get() && IsInterned(rec))
+        ++rec->RefCount;
+}
+
 void TssStyleCache::LoadStyleRecords(const std::vector<TssCellStyleRec>& records)
 {
     HX_ASSERT(!records.empty() && !m_fonts.empty(), kModule, 1);

@@ -67,6 +67,9 @@ public:
     // Drops one reference; at zero the record is freed. The default record,
     // and a pointer that is no longer interned, are left alone.
     void ReleaseStyle(PssCellStyleRec rec);
+    // One more reference on an interned record (not the default), so that it
+    // stays interned while a caller keeps it to store again later.
+    void RetainStyle(PssCellStyleRec rec);
     // Commits the working record of an editor (`edge`: the edge editor of an edge change).
     void StyleChanged(TssCellStyle& editor, TssStyleChange kind, TssEdgeStyle* edge = nullptr);
 

@@ -357,6 +357,58 @@ TEST(SheetRows, RepeatBlockThreeTimesAfterTheFirst)
     fx.ExpectIndexTrue();
 }
 
+// Many repetitions styled in one call look exactly as repetitions made one
+// call each, neighbours their edges reach included, and every record a cell
+// is left with is still one the cache holds.
+TEST(SheetRows, RepeatedBlockStylesMatchRepetitionsMadeOneByOne)
+{
+    RowsFixture fx;
+    TssSheet* single = fx.book.AddSheet(QStringLiteral("Single"));
+    TssStyleCache& cache = fx.book.workbook.StyleCache();
+    for (TssSheet* s : {fx.sheet, single}) {
+        // Block B2:D3: lines on every side, a fill, a merge; column E beside it
+        // and the row below it styled too.
+        SetEdge(s, 2, 2, eTop, lsThin);
+        SetEdge(s, 2, 2, eLeft, lsThin);
+        SetEdge(s, 4, 2, eRight, lsThick);
+        SetEdge(s, 3, 3, eBottom, lsDouble);
+        TssCellStyle(&cache, 2, 2, &s->Cells()).GetBrush()->SetBrush(1, 0x00FF00, 0);
+        MergeWithStyle(s, ssRect(2, 3, 3, 3));
+        SetEdge(s, 5, 3, eLeft, lsThin);
+        SetEdge(s, 5, 9, eBottom, lsThick);
+        SetEdge(s, 4, 4, eTop, lsThick);
+    }
+    constexpr int kRepeats = 12;
+    fx.sheet->RepeatRowBlock(ssRect(2, 2, 4, 3), kRepeats, 1, false, false);
+    for (int done = 1; done <= kRepeats; ++done)
+        single->RepeatRowBlock(ssRect(2, 2, 4, 3), 1, done, false, false);
+    for (int row = 1; row <= 2 * kRepeats + 6; ++row)
+        for (int col = 1; col <= 6; ++col) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(col).arg(row).toStdString());
+            const PssCellStyleRec rec = fx.sheet->Cells().GetStyleRec(col, row);
+            ASSERT_EQ(rec, single->Cells().GetStyleRec(col, row));
+            if (rec != cache.GetDefaultRec())
+                EXPECT_EQ(cache.GetStyle(*rec), rec);
+        }
+    // A repetition deep in the run: its lines and fill, the next one's top continuing its bottom.
+    const int top = 2 + 2 * 8;
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(2, top)->Borders[eLeft].LineStyle, lsThin);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(4, top)->Borders[eRight].LineStyle, lsThick);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(5, top)->Borders[eLeft].LineStyle, lsThick);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(3, top + 1)->Borders[eBottom].LineStyle, lsDouble);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(3, top + 2)->Borders[eTop].LineStyle, lsDouble);
+    EXPECT_EQ(fx.sheet->Cells().GetStyleRec(3, top + 1)->FillPattern, 1);
+    EXPECT_TRUE(fx.sheet->Cells().MergedCells().Contains(ssRect(2, top + 1, 3, top + 1)));
+    // Emptied again, the block's own records are still held.
+    fx.sheet->DeleteRows(ssRect(2, 4, 4, 3 + 2 * kRepeats));
+    for (int col = 2; col <= 4; ++col)
+        for (int row = 2; row <= 3; ++row) {
+            const PssCellStyleRec rec = fx.sheet->Cells().GetStyleRec(col, row);
+            EXPECT_EQ(rec, single->Cells().GetStyleRec(col, row));
+            EXPECT_EQ(cache.GetStyle(*rec), rec);
+        }
+}
+
 TEST(SheetRows, RepeatStylesTakesTheLastBottomEdgeFromBelow)
 {
     RowsFixture fx;
