@@ -57,6 +57,10 @@ class Run:
         for old in self.shots.glob(f"{name}-*.png"):
             old.unlink()
         self.request_log = self.root / "requests.log"
+        self.runtime = self.root / "runtime"
+        self.runtime.mkdir(mode=0o700)
+        self.outputs = self.root / "out"
+        self.outputs.mkdir()
         self.env = dict(os.environ)
         self.env.update({
             "HOME": str(self.home),
@@ -65,6 +69,9 @@ class Run:
             "XDG_CACHE_HOME": str(self.home / ".cache"),
             "QT_QPA_PLATFORM": "xcb",
             "DEMO_SERVER_REQUEST_LOG": str(self.request_log),
+            # The program's log and temporary files in a folder of the run:
+            # each flow reads the log it left.
+            "XDG_RUNTIME_DIR": str(self.runtime),
         })
         self.server = None
         self.program = None
@@ -194,6 +201,8 @@ class Run:
         raise Failure(f"the window {window} stayed")
 
     def key(self, *keys):
+        if not keys:
+            return
         self.xdotool("key", "--delay", "60", *keys)
         time.sleep(0.2)
 
@@ -205,6 +214,61 @@ class Run:
         path = self.shots / f"{self.name}-{self.shot_count:02d}-{step}.png"
         subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=False)
         print(f"screenshot {path}")
+
+    def click(self, window, x, y, button="1"):
+        """A click at (x, y) from the window's top left corner."""
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", button)
+        time.sleep(0.3)
+
+    def window_name(self, window):
+        return self.xdotool("getwindowname", window, check=False).strip()
+
+    def window_geometry(self, window):
+        """(x, y, width, height) of the window on the display."""
+        fields = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window, check=False).splitlines():
+            name, _, value = line.partition("=")
+            fields[name] = int(value) if value.isdigit() else value
+        return fields.get("X", 0), fields.get("Y", 0), fields.get("WIDTH", 0), fields.get("HEIGHT", 0)
+
+    def settle(self, seconds=0.8):
+        """Gives the program time to answer a key or a click before looking."""
+        time.sleep(seconds)
+
+    def close_windows_since(self, known, why=""):
+        """Escape on each window of the program not among `known`, newest first,
+        until none is left; returns their captions."""
+        captions = []
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            new = self.program_windows() - known
+            if not new:
+                return captions
+            window = max(new, key=int)
+            name = self.window_name(window)
+            if name not in captions:
+                captions.append(name)
+            self.xdotool("windowfocus", "--sync", window, check=False)
+            self.key("Escape")
+            self.settle(0.5)
+        self.shot("stayed")
+        raise Failure(f"windows stayed open ({why}): {[self.window_name(w) for w in self.program_windows() - known]}")
+
+    # -- the program's log ---------------------------------------------
+    def program_log_lines(self):
+        """The lines of the program's log (its temporary folder is the run's)."""
+        lines = []
+        for log in self.runtime.glob("Ombrel/*.log"):
+            lines += log.read_text(encoding="utf-8-sig", errors="replace").splitlines()
+        return lines
+
+    def log_errors(self):
+        return [line for line in self.program_log_lines() if "\t[ERR]\t" in line]
+
+    def assert_no_log_error(self, why=""):
+        errors = self.log_errors()
+        if errors:
+            raise Failure(f"the program logged errors ({why}): {errors}")
 
     def close(self):
         self.kill_program()
@@ -425,6 +489,165 @@ def flow_launch(run):
     quit_and_check_logout(run, token)
 
 
+# -- the answers window and the viewer -----------------------------------
+ANSWERS_CAPTION = "^Réponses à la campagne"
+VIEWER_CAPTION = r"\.qstx$"
+LIST_ANSWERS, VIEW_ANSWER, VIEW_SENT, VALIDATE, INVALIDATE = "1040", "1027", "1044", "1041", "1042"
+# The viewer's tool bar (icons only, then the two validation menus with their
+# captions): where each button is from the window's top left corner.
+VIEWER_BUTTONS = {"previous": (19, 18), "next": (52, 18), "print": (93, 18), "preview": (126, 18),
+                  "page-setup": (158, 18), "pdf": (198, 18), "pdf-setup": (232, 18),
+                  "validate": (337, 18), "invalidate": (515, 18), "xlsx": (629, 18), "close": (668, 18),
+                  # Without the validation menus (a questionnaire sent, not an answer).
+                  "document-xlsx": (271, 18), "document-close": (311, 18)}
+
+
+def open_tab(run, page, after=0):
+    """The tab `page` (0 models ... 4 messages) of the main window, from the
+    models tab, with its list loaded; the keyboard in its list on the first row."""
+    run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    for _ in range(page):
+        run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[page], after, f"the list of tab {page}")
+    run.settle(0.5)
+    run.key("Tab", "Down")
+
+
+def popup(run, steps):
+    """The context menu of the control with the keyboard, its entry `steps`
+    down among the enabled ones, run."""
+    run.key("Menu")
+    run.settle(0.5)
+    run.key(*(["Down"] * steps))
+    run.key("Return")
+
+
+def open_campaign_answers(run, campaign_row):
+    """The answers window of the campaign on row `campaign_row` of the campaigns tab."""
+    open_tab(run, 2)
+    run.key(*(["Down"] * campaign_row))
+    after = len(run.requests())
+    # Expand, collapse, then "Réponses".
+    popup(run, 3)
+    run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
+    window = run.wait_window(ANSWERS_CAPTION, "the answers window")
+    run.settle(1)
+    return window
+
+
+def select_entity_answer(run, answers, entity_row, from_answers):
+    """In the answers window: the entity on row `entity_row` of the upper
+    list, then its answer in the lower list, selected. The window opens with
+    the keyboard in the upper list and keeps it in the lower one after
+    (`from_answers`); Tab goes from one list to the other."""
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.settle(0.3)
+    if from_answers:
+        run.key("shift+Tab")
+    run.key("Home")
+    run.key(*(["Down"] * entity_row))
+    run.settle(0.5)
+    run.key("Tab", "Home", "space")
+    run.settle(0.5)
+
+
+def comment_dialog(run, caption, comment):
+    """Types `comment` into the validation comment box and confirms it: the
+    memo keeps Return and Tab, so the keyboard goes back to OK."""
+    dialog = run.wait_window(caption, "the comment box")
+    run.key("ctrl+a")
+    run.type(comment)
+    run.shot("comment")
+    run.key("shift+Tab", "shift+Tab", "space")
+    run.wait_no_window_of(dialog)
+
+
+def viewer_button(run, viewer, name):
+    x, y = VIEWER_BUTTONS[name]
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.click(viewer, x, y)
+
+
+def close_viewer(run, viewer, answer=True):
+    viewer_button(run, viewer, "close" if answer else "document-close")
+    run.wait_no_window_of(viewer)
+
+
+def request_xml(request):
+    return request[-1].replace("\\n", "\n")
+
+
+def flow_answers_validate(run):
+    """An answer opened from the answers window in the viewer, its pages
+    turned, validated with a comment from the viewer; another invalidated
+    from the answers window; the questionnaire sent viewed."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    # The campaign of 31/12/2026: E01 has an answer waiting, E02 a validated one.
+    answers = open_campaign_answers(run, 1)
+    run.shot("answers")
+    select_entity_answer(run, answers, 0, False)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 3)  # "Visualiser la réponse"
+    i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
+    answer_id = run.requests()[i][2]
+    viewer = run.wait_new_window(known, "the viewer")
+    run.settle(1.5)
+    run.shot("viewer")
+    if not run.window_name(viewer).endswith(".qstx"):
+        raise Failure(f"the viewer's caption is not the document's name: {run.window_name(viewer)!r}")
+    for page in ("previous", "next"):
+        viewer_button(run, viewer, page)
+        run.settle(0.5)
+        run.shot(f"page-{page}")
+    # "Valider cette réponse", then "avec commentaire...".
+    after = len(run.requests())
+    viewer_button(run, viewer, "validate")
+    run.key("Down", "Return")
+    comment_dialog(run, "^Commentaire de validation", "Conforme au budget")
+    i = run.wait_request(VALIDATE, after, "the validation from the viewer")
+    request = run.requests()[i]
+    if request[1:3] != [token, answer_id] or "<Comment>Conforme au budget</Comment>" not in request_xml(request):
+        raise Failure(f"the validation is not of the answer shown with its comment: {request}")
+    # The answers reload: the window shows the new state.
+    run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the validation")
+    run.settle(1)
+    run.shot("validated")
+    close_viewer(run, viewer)
+    # The questionnaire sent to E01, in the viewer: the keyboard is back on its answer.
+    after = len(run.requests())
+    known = run.program_windows()
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.settle(0.3)
+    popup(run, 4)  # "Visualiser le questionnaire envoyé"
+    run.wait_request(VIEW_SENT, after, "the questionnaire sent")
+    viewer = run.wait_new_window(known, "the viewer of the questionnaire sent")
+    run.settle(1.5)
+    run.shot("sent-questionnaire")
+    close_viewer(run, viewer, answer=False)
+    # E02's validated answer invalidated from the answers window's menu:
+    # expand, collapse, view, view sent, open with, (validate: off), invalidate.
+    # (The reload after it leaves the keyboard on a tool button: last.)
+    select_entity_answer(run, answers, 1, True)
+    after = len(run.requests())
+    popup(run, 6)
+    comment_dialog(run, "^Commentaire d'invalidation", "Montants à revoir")
+    i = run.wait_request(INVALIDATE, after, "the invalidation")
+    request = run.requests()[i]
+    if request[2] == answer_id or "<Comment>Montants à revoir</Comment>" not in request_xml(request):
+        raise Failure(f"the invalidation is not of the other answer with its comment: {request}")
+    run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the invalidation")
+    run.settle(1)
+    run.shot("invalidated")
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the answers flow")
+    quit_and_check_logout(run, token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -439,6 +662,8 @@ def main():
             flow_logon_refused(run)
         elif args.flow == "launch-preview-send":
             flow_launch(run)
+        elif args.flow == "answers-validate":
+            flow_answers_validate(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
