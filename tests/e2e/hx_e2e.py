@@ -61,6 +61,12 @@ class Run:
         self.runtime.mkdir(mode=0o700)
         self.outputs = self.root / "out"
         self.outputs.mkdir()
+        self.bin = self.root / "bin"
+        self.bin.mkdir()
+        self.opened_log = self.root / "opened.log"
+        launcher = self.bin / "xdg-open"
+        launcher.write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.opened_log}"\n')
+        launcher.chmod(0o755)
         self.env = dict(os.environ)
         self.env.update({
             "HOME": str(self.home),
@@ -72,6 +78,9 @@ class Run:
             # The program's log and temporary files in a folder of the run:
             # each flow reads the log it left.
             "XDG_RUNTIME_DIR": str(self.runtime),
+            # The desktop's launcher: a stand-in that notes what the program
+            # hands it, so that a flow sees a document opened.
+            "PATH": f"{self.bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
         })
         self.server = None
         self.program = None
@@ -253,6 +262,22 @@ class Run:
             self.settle(0.5)
         self.shot("stayed")
         raise Failure(f"windows stayed open ({why}): {[self.window_name(w) for w in self.program_windows() - known]}")
+
+    def opened(self):
+        """The documents the program handed to the desktop's launcher."""
+        if not self.opened_log.exists():
+            return []
+        return self.opened_log.read_text(encoding="utf-8").splitlines()
+
+    def wait_file(self, path, why=""):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            if path.exists() and path.stat().st_size > 0:
+                time.sleep(0.5)
+                return
+            time.sleep(0.1)
+        self.shot("timeout")
+        raise Failure(f"no file {path} ({why})")
 
     # -- the program's log ---------------------------------------------
     def program_log_lines(self):
@@ -648,6 +673,114 @@ def flow_answers_validate(run):
     quit_and_check_logout(run, token)
 
 
+def save_as(run, path, why):
+    """Types the full path into the file dialog that has the keyboard and saves."""
+    run.settle(0.5)
+    run.shot("save-dialog")
+    run.key("ctrl+a")
+    run.type(str(path))
+    run.key("Return")
+    run.wait_file(path, why)
+
+
+def check_xlsx(run, path):
+    """openpyxl and LibreOffice read the exported workbook: its sheets, texts and values."""
+    check = subprocess.run(["/usr/bin/python3", "-c", """
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+names = book.sheetnames
+values = [c.value for s in book.worksheets for row in s.iter_rows() for c in row if c.value is not None]
+print("sheets", names)
+assert "Fonctionnement" in names and "Investissements" in names, names
+for want in ("Budget 2027", "Personnel", "Investissements", "Atelier"):
+    assert want in values, (want, values)
+assert 85000.5 in values and 52000 in values, values
+""", str(path)], capture_output=True, text=True)
+    print(check.stdout.strip())
+    if check.returncode != 0:
+        raise Failure(f"openpyxl did not read the export: {check.stderr.strip()}")
+    out = run.root / "lo-out"
+    profile = run.root / "lo-profile"
+    lo = subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--norestore",
+                         "--convert-to", "csv", "--outdir", str(out), str(path)],
+                        capture_output=True, text=True, timeout=120, env={**run.env, "HOME": str(run.home)})
+    csv = out / (path.stem + ".csv")
+    if lo.returncode != 0 or not csv.exists():
+        raise Failure(f"LibreOffice did not read the export: {lo.stdout} {lo.stderr}")
+    text = csv.read_text(encoding="utf-8", errors="replace")
+    if "Budget 2027" not in text or "85000.5" not in text:
+        raise Failure(f"LibreOffice read other texts from the export: {text!r}")
+
+
+def check_pdf(path):
+    qpdf = subprocess.run(["qpdf", "--check", str(path)], capture_output=True, text=True)
+    if qpdf.returncode != 0:
+        raise Failure(f"qpdf --check refused the PDF: {qpdf.stdout} {qpdf.stderr}")
+    text = subprocess.run(["pdftotext", "-layout", str(path), "-"], capture_output=True, text=True).stdout
+    # Every printable sheet, each page with its header.
+    for want in ("Budget 2027", "Personnel", "85000.5", "Investissements", "Atelier", "Page 1/2", "Page 2/2"):
+        if want not in text:
+            raise Failure(f"the PDF does not show {want!r}: {text!r}")
+
+
+def open_answer_in_viewer(run):
+    """The waiting answer of E01 in the campaign of 31/12/2026, in the viewer."""
+    answers = open_campaign_answers(run, 1)
+    select_entity_answer(run, answers, 0, False)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 3)  # "Visualiser la réponse"
+    i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
+    viewer = run.wait_new_window(known, "the viewer")
+    run.settle(1.5)
+    return answers, viewer, run.requests()[i][2]
+
+
+def flow_viewer_export(run):
+    """The viewer exports the answer to XLSX, previews its printing and exports it to PDF."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    answers, viewer, _ = open_answer_in_viewer(run)
+    run.shot("viewer")
+    xlsx = run.outputs / "answer E01.xlsx"
+    known = run.program_windows()
+    viewer_button(run, viewer, "xlsx")
+    run.wait_new_window(known, "the file dialog of the XLSX export")
+    save_as(run, xlsx, "the XLSX export")
+    # The program says the file was made, in a box of its own.
+    run.settle(1)
+    run.shot("xlsx-done")
+    run.close_windows_since(known, "the XLSX export's result")
+    check_xlsx(run, xlsx)
+    # The print preview of the sheet shown.
+    known = run.program_windows()
+    viewer_button(run, viewer, "preview")
+    preview = run.wait_new_window(known, "the print preview")
+    run.settle(1.5)
+    run.shot("print-preview")
+    if not run.window_name(preview).startswith("Aperçu avant impression"):
+        raise Failure(f"the preview's caption: {run.window_name(preview)!r}")
+    run.close_windows_since(known, "the print preview")
+    # Every printable sheet to PDF, then handed to the desktop.
+    pdf = run.outputs / "answer E01.pdf"
+    viewer_button(run, viewer, "pdf")
+    run.wait_new_window(known, "the file dialog of the PDF export")
+    save_as(run, pdf, "the PDF export")
+    deadline = time.monotonic() + WAIT_SECONDS
+    while str(pdf) not in run.opened() and time.monotonic() < deadline:
+        time.sleep(0.2)
+    if str(pdf) not in run.opened():
+        raise Failure(f"the PDF was not opened after its export: {run.opened()}")
+    check_pdf(pdf)
+    close_viewer(run, viewer)
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the exports")
+    quit_and_check_logout(run, token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -664,6 +797,8 @@ def main():
             flow_launch(run)
         elif args.flow == "answers-validate":
             flow_answers_validate(run)
+        elif args.flow == "viewer-export":
+            flow_viewer_export(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
