@@ -781,6 +781,235 @@ def flow_viewer_export(run):
     quit_and_check_logout(run, token)
 
 
+# -- the walk over every entry --------------------------------------------
+# What a stand-in would say instead of doing the work.
+STAND_IN_TEXTS = ("not available", "non disponible", "pas disponible", "dans cette version", "in this version",
+                  "stand-in", "not implemented", "non implémenté", "TODO")
+# The entries of each tab's context menu, in page order (separators left out).
+POPUP_SIZES = [5, 10, 8, 6, 3]
+# A point below the rows of every tab's list (above the campaigns' gauges).
+LIST_EMPTY_SPOT = (700, 300)
+# The main tool bar's buttons with a privilege and without, from the main
+# window's top left corner once it is 1400 pixels wide: the ones no menu holds.
+MAIN_BAR = {
+    True: {"users": (473, 38), "groups": (606, 38), "default-messages": (739, 38), "polling": (887, 38),
+           "polling-history": (1027, 38)},
+    False: {"polling": (478, 38), "polling-history": (618, 38)},
+}
+
+
+class Walk:
+    """Runs entries one by one and looks at what each opened: every window's
+    caption and, for message boxes, their text (copied with Ctrl+C), then
+    closes them with Escape. A stand-in text, an error in the log or a crash
+    fails the walk at the entry that caused it."""
+
+    def __init__(self, run, login):
+        self.run = run
+        self.login = login
+        self.seen = []
+        self.token = None
+        # The tab shown: the first at logon.
+        self.page = 0
+
+    def main_window(self):
+        return self.run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+
+    def connected(self):
+        return any(self.run.find_window(rf"{MAIN_CAPTION} - \[.*:{self.login}\]$"))
+
+    def start(self):
+        self.run.start_program()
+        after = len(self.run.requests())
+        self.token = connect(self.run, self.login, PASSWORDS[self.login], after)
+        self.widen()
+
+    def widen(self):
+        # Every button of the main tool bar on the bar, none in its overflow.
+        self.run.xdotool("windowsize", "--sync", self.main_window(), "1400", "860", check=False)
+        self.run.settle(0.5)
+
+    def box_text(self, window):
+        """The text of a message box (Qt copies it on Ctrl+C); empty for other windows."""
+        # xclip stays in the background to own the selection: none of the
+        # test's pipes go with it.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.run.env, check=False,
+                       timeout=10, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.run.xdotool("windowfocus", "--sync", window, check=False)
+        self.run.key("ctrl+c")
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
+                           env=self.run.env, check=False, timeout=10)
+        return r.stdout.strip() if r.returncode == 0 else ""
+
+    def look(self, entry, known, after):
+        """What `entry` opened; each window looked at, then closed. `after`:
+        the requests before the entry."""
+        run = self.run
+        # A window comes within a few seconds under the sanitizers, a
+        # little later when the entry first asks the server.
+        deadline = time.monotonic() + 2.5
+        while time.monotonic() < deadline and not run.program_windows() - known:
+            if run.program.poll() is not None:
+                break
+            time.sleep(0.2)
+        run.settle(0.8)
+        if run.program.poll() is not None:
+            if run.program.returncode != 0:
+                raise Failure(f"{entry}: the program ended with {run.program.returncode}")
+            return "ended"
+        new = sorted(run.program_windows() - known, key=int)
+        opened = []
+        for _ in range(8):
+            new = sorted(run.program_windows() - known, key=int)
+            if not new:
+                break
+            window = new[-1]
+            caption = run.window_name(window)
+            text = self.box_text(window)
+            run.shot(f"{len(self.seen):02d}")
+            for stand_in in STAND_IN_TEXTS:
+                if stand_in.lower() in (caption + " " + text).lower():
+                    raise Failure(f"{entry} answers with a stand-in: {caption!r} {text!r}")
+            opened.append(caption + (f" [{text.splitlines()[-2] if len(text.splitlines()) > 1 else text}]"
+                                     if text else ""))
+            run.xdotool("windowfocus", "--sync", window, check=False)
+            run.key("Escape")
+            run.settle(0.6)
+        if run.program_windows() - known:
+            run.close_windows_since(known, entry)
+        errors = run.log_errors()
+        if errors:
+            raise Failure(f"{entry} left errors in the log: {errors}")
+        self.seen.append((entry, opened))
+        sent = run.codes()[after:]
+        print(f"walk {entry}: {opened or 'no window'}; sent {sent}", flush=True)
+        return "disconnected" if LOGOUT in sent else "ok"
+
+    def after_entry(self, result):
+        """Back to a connected main window whatever the entry did."""
+        if result == "ended":
+            self.run.program_log.close()
+            self.run.program = None
+            self.start()
+        elif result == "disconnected":
+            # The File menu's first entry connects again.
+            known = self.run.program_windows()
+            self.run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
+            after = len(self.run.requests())
+            self.run.key("alt+f", "Return")
+            log_on_again(self.run, self.login, PASSWORDS[self.login], known)
+            self.token = session_token(self.run, self.login, after)
+
+    def focus_list(self, page):
+        """The keyboard on the first row of the list of tab `page`. A tab
+        switch leaves the keyboard in no known place: a click on the list's
+        empty part gives it to the list, then the keys choose the row."""
+        run = self.run
+        self.goto(page)
+        run.click(self.main_window(), *LIST_EMPTY_SPOT)
+        run.key("Home", "Down")
+        run.settle(0.3)
+
+    def goto(self, page):
+        """The tab `page`, from the one shown (ctrl+Tab goes right, wrapping)."""
+        run = self.run
+        if page == self.page:
+            return
+        # ctrl+Tab goes to the tab widget only from inside it: its list.
+        run.click(self.main_window(), *LIST_EMPTY_SPOT)
+        run.key(*(["ctrl+Tab"] * ((page - self.page) % 5)))
+        self.page = page
+        run.settle(0.3)
+
+    def menu_entries(self, menu_key, steps, up=False, name=""):
+        run = self.run
+        for step in steps:
+            run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
+            known = run.program_windows()
+            after = len(run.requests())
+            run.key(menu_key)
+            run.settle(0.4)
+            run.key(*(["Up" if up else "Down"] * step), "Return")
+            self.after_entry(self.look(f"{name} entry {step}{' from the end' if up else ''}", known, after))
+
+    def bar_entries(self, privileged):
+        run = self.run
+        for name, (x, y) in MAIN_BAR[privileged].items():
+            main = self.main_window()
+            known = run.program_windows()
+            after = len(run.requests())
+            run.click(main, x, y)
+            self.after_entry(self.look(f"main tool bar {name}", known, after))
+
+
+def log_on_again(run, login, password, known):
+    run.wait_window(LOGIN_CAPTION, "the logon dialog")
+    run.key("shift+Tab", "ctrl+a", "BackSpace")
+    run.type(login)
+    run.key("Tab", "ctrl+a", "BackSpace")
+    run.type(password)
+    run.key("Return")
+    run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected again")
+
+
+def file_menu(run, walk):
+    """The File menu: from its end while connected (its last entry quits),
+    then disconnection, what it offers without a session, and connection."""
+    walk.menu_entries("alt+f", range(2, 7), up=True, name="File")
+    main = walk.main_window()
+    after = len(run.requests())
+    # A menu opened from the bar shows its first entry on: "Déconnexion"
+    # while connected, "Connexion" without a session.
+    run.key("alt+f", "Return")
+    run.wait_request(LOGOUT, after, "the disconnection")
+    run.wait_window(f"^{MAIN_CAPTION}$", "the main window without a session")
+    run.shot("disconnected")
+    # Without a session: the forgotten password, then the connection.
+    walk.menu_entries("alt+f", [1], name="File without a session")
+    known = run.program_windows()
+    after = len(run.requests())
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    run.key("alt+f", "Return")
+    log_on_again(run, walk.login, PASSWORDS[walk.login], known)
+    walk.token = session_token(run, walk.login, after)
+
+
+def flow_walk(run, login):
+    """Every entry of the main window's menus, main tool bar and tab context
+    menus, for one login."""
+    run.start_server()
+    walk = Walk(run, login)
+    walk.start()
+    privileged = login != "gestion"
+    for page in range(5):
+        walk.goto(page)
+        for step in range(1, POPUP_SIZES[page] + 1):
+            walk.focus_list(page)
+            known = run.program_windows()
+            after = len(run.requests())
+            run.key("Menu")
+            run.settle(0.4)
+            run.key(*(["Down"] * step), "Return")
+            result = walk.look(f"tab {page} context entry {step}", known, after)
+            if result != "ok":
+                raise Failure(f"tab {page} context entry {step} ended the session ({result})")
+    walk.goto(0)
+    walk.bar_entries(privileged)
+    file_menu(run, walk)
+    for language in (2, 1):  # English, then French again
+        run.xdotool("windowfocus", "--sync", walk.main_window(), check=False)
+        known = run.program_windows()
+        after = len(run.requests())
+        run.key("alt+a", "Down", "Right")
+        run.settle(0.3)
+        run.key(*(["Down"] * language), "Return")
+        walk.after_entry(walk.look(f"language {language}", known, after))
+        run.shot(f"language-{language}")
+    walk.menu_entries("alt+question", [1], name="Help")
+    print(f"walked {len(walk.seen)} entries", flush=True)
+    quit_and_check_logout(run, walk.token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -799,6 +1028,8 @@ def main():
             flow_answers_validate(run)
         elif args.flow == "viewer-export":
             flow_viewer_export(run)
+        elif args.flow.startswith("walk-") and args.flow[5:] in PASSWORDS:
+            flow_walk(run, args.flow[5:])
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
