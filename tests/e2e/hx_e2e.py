@@ -344,12 +344,12 @@ def session_token(run, login, after=0):
     return requests[1][1]
 
 
-def connect(run, login, password, after=0):
-    """Logs on at start; the main window shows connected with its models list. Returns the session's token."""
+def connect(run, login, password, after=0, first_list=TAB_LISTS[0]):
+    """Logs on at start; the main window shows connected with the list of its
+    first tab (the models, unless the last run left another). Returns the session's token."""
     log_on(run, login, password)
     run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected")
-    # The models tab shows first with its list.
-    run.wait_request(TAB_LISTS[0], after, "the models list")
+    run.wait_request(first_list, after, "the first tab's list")
     run.shot("connected")
     return session_token(run, login, after)
 
@@ -515,7 +515,7 @@ def flow_launch(run):
 
 
 # -- the answers window and the viewer -----------------------------------
-ANSWERS_CAPTION = "^Réponses à la campagne"
+ANSWERS_CAPTION = "^(Réponses à la campagne|Answers to campaign)"
 VIEWER_CAPTION = r"\.qstx$"
 LIST_ANSWERS, VIEW_ANSWER, VIEW_SENT, VALIDATE, INVALIDATE = "1040", "1027", "1044", "1041", "1042"
 # The viewer's tool bar (icons only, then the two validation menus with their
@@ -524,7 +524,9 @@ VIEWER_BUTTONS = {"previous": (19, 18), "next": (52, 18), "print": (93, 18), "pr
                   "page-setup": (158, 18), "pdf": (198, 18), "pdf-setup": (232, 18),
                   "validate": (337, 18), "invalidate": (515, 18), "xlsx": (629, 18), "close": (668, 18),
                   # Without the validation menus (a questionnaire sent, not an answer).
-                  "document-xlsx": (271, 18), "document-close": (311, 18)}
+                  "document-xlsx": (271, 18), "document-close": (311, 18),
+                  # An answer of one sheet: no page buttons.
+                  "one-sheet-close": (569, 18)}
 
 
 def open_tab(run, page, after=0):
@@ -593,8 +595,8 @@ def viewer_button(run, viewer, name):
     run.click(viewer, x, y)
 
 
-def close_viewer(run, viewer, answer=True):
-    viewer_button(run, viewer, "close" if answer else "document-close")
+def close_viewer(run, viewer, answer=True, button=None):
+    viewer_button(run, viewer, button or ("close" if answer else "document-close"))
     run.wait_no_window_of(viewer)
 
 
@@ -847,9 +849,13 @@ class Walk:
         run = self.run
         # A window comes within a few seconds under the sanitizers, a
         # little later when the entry first asks the server.
-        deadline = time.monotonic() + 2.5
-        while time.monotonic() < deadline and not run.program_windows() - known:
+        # An entry that asked nothing of the server and showed nothing
+        # within a second and a half has done its work.
+        start = time.monotonic()
+        while time.monotonic() < start + 5 and not run.program_windows() - known:
             if run.program.poll() is not None:
+                break
+            if time.monotonic() > start + 1.5 and len(run.requests()) == after:
                 break
             time.sleep(0.2)
         run.settle(0.8)
@@ -907,7 +913,8 @@ class Walk:
         run = self.run
         self.goto(page)
         run.click(self.main_window(), *LIST_EMPTY_SPOT)
-        run.key("Home", "Down")
+        # The first group, opened if an entry closed it, and its first row.
+        run.key("Home", "Right", "Right")
         run.settle(0.3)
 
     def goto(self, page):
@@ -996,11 +1003,12 @@ def flow_walk(run, login):
     walk.goto(0)
     walk.bar_entries(privileged)
     file_menu(run, walk)
-    for language in (2, 1):  # English, then French again
+    # The language submenu opens on French: English, then French again.
+    for language in (1, 0):
         run.xdotool("windowfocus", "--sync", walk.main_window(), check=False)
         known = run.program_windows()
         after = len(run.requests())
-        run.key("alt+a", "Down", "Right")
+        run.key("alt+a", "Right")
         run.settle(0.3)
         run.key(*(["Down"] * language), "Return")
         walk.after_entry(walk.look(f"language {language}", known, after))
@@ -1008,6 +1016,102 @@ def flow_walk(run, login):
     walk.menu_entries("alt+question", [1], name="Help")
     print(f"walked {len(walk.seen)} entries", flush=True)
     quit_and_check_logout(run, walk.token)
+
+
+DO_POLLING = "1046"
+# The answers the demo starts with; polling brings others.
+DEMO_ANSWER_IDS = {str(i) for i in range(6001, 6009)}
+
+
+def flow_polling(run):
+    """A polling asked from the main tool bar brings the mail waiting in the
+    demo's inbox: the campaigns reload, and the new answer opens."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    open_tab(run, 2)
+    run.shot("campaigns-before")
+    after = len(run.requests())
+    known = run.program_windows()
+    run.click(main, *MAIN_BAR[True]["polling"])
+    polling = run.wait_request(DO_POLLING, after, "the polling asked")
+    if run.requests()[polling][1] != token:
+        raise Failure(f"the polling was asked outside the session: {run.requests()[polling]}")
+    # The wait box follows the run, then the campaigns tab reloads.
+    run.wait_request(TAB_LISTS[2], polling, "the campaigns reloaded after the polling")
+    run.settle(1)
+    run.shot("campaigns-after")
+    if run.program_windows() - known:
+        raise Failure(f"a window stayed after the polling: {[run.window_name(w) for w in run.program_windows() - known]}")
+    # The "Effectifs" campaign: its second entity answered by mail.
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("Home", "Down", "Down", "Down", "Down")
+    after = len(run.requests())
+    popup(run, 3)
+    i = run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
+    if "102" not in run.requests()[i]:
+        raise Failure(f"the answers listed are not those of the Effectifs campaign: {run.requests()[i]}")
+    answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
+    run.settle(1)
+    run.shot("answers")
+    # E02, its last answer: "Visualiser la réponse validée ou la dernière".
+    run.key("Home", "Down")
+    run.settle(0.5)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 3)
+    i = run.wait_request(VIEW_ANSWER, after, "the answer that came by polling")
+    answer_id = run.requests()[i][2]
+    if answer_id in DEMO_ANSWER_IDS:
+        raise Failure(f"the answer viewed is not the one the polling brought: {answer_id}")
+    viewer = run.wait_new_window(known, "the viewer of the new answer")
+    run.settle(1.5)
+    run.shot("new-answer")
+    close_viewer(run, viewer, button="one-sheet-close")
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the polling")
+    quit_and_check_logout(run, token)
+
+
+def flow_english(run):
+    """The interface switched to English from the Display menu: the windows
+    speak English at once and at the next start, and a flow runs in it."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    # Display, its language menu, its second entry: English.
+    # A submenu opens with its first entry on: French, then English.
+    run.key("alt+a", "Right")
+    run.settle(0.3)
+    run.key("Down", "Return")
+    run.settle(1)
+    run.shot("english")
+    answers = open_campaign_answers(run, 1)
+    if not run.window_name(answers).startswith('Answers to campaign "Budget 2027"'):
+        raise Failure(f"the answers window does not speak English: {run.window_name(answers)!r}")
+    run.shot("answers-english")
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    quit_and_check_logout(run, token, stop_server=False)
+    # The next start remembers the language: the logon dialog in English.
+    after = len(run.requests())
+    run.start_program()
+    run.wait_window("^Connect to HXServer$", "the logon dialog in English")
+    run.shot("logon-english")
+    global LOGIN_CAPTION
+    french, LOGIN_CAPTION = LOGIN_CAPTION, "^Connect to HXServer$"
+    try:
+        # The campaigns tab, where the last run was.
+        token = connect(run, "admin", PASSWORDS["admin"], after, TAB_LISTS[2])
+    finally:
+        LOGIN_CAPTION = french
+    run.assert_no_log_error("the English flow")
+    quit_and_check_logout(run, token)
 
 
 def main():
@@ -1030,6 +1134,10 @@ def main():
             flow_viewer_export(run)
         elif args.flow.startswith("walk-") and args.flow[5:] in PASSWORDS:
             flow_walk(run, args.flow[5:])
+        elif args.flow == "polling":
+            flow_polling(run)
+        elif args.flow == "english":
+            flow_english(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
