@@ -1114,6 +1114,44 @@ def flow_english(run):
     quit_and_check_logout(run, token)
 
 
+FIRST_ACTION = "1051"
+
+
+def flow_close_campaigns(run):
+    """Two running campaigns closed with Ctrl+F: one whose statement date is
+    still to come (31/12/2026), one past (30/09/2026)."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    open_tab(run, 2)
+    # Rows: the Budget group, 30/06 (closed), 31/12; the Effectifs group, 30/09.
+    for rows, model, date in ((2, "101", "2026-12-31"), (4, "102", "2026-09-30")):
+        run.click(main, *LIST_EMPTY_SPOT)
+        run.key("Home", *(["Down"] * rows))
+        run.settle(0.5)
+        after = len(run.requests())
+        known = run.program_windows()
+        run.key("ctrl+f")
+        form = run.wait_new_window(known, "the closing's run form")
+        run.settle(1)
+        run.shot(f"close-{date}")
+        first = run.wait_request(FIRST_ACTION, after, "the model's closing action")
+        if run.requests()[first][2] != model:
+            raise Failure(f"the closing action asked is not of the campaign's model: {run.requests()[first]}")
+        run.key("Return")
+        run.wait_no_window_of(form)
+        launch = run.wait_request(LAUNCH, after, "the closing run")
+        if f"<DateArrete>{date}T00:00:00</DateArrete>" not in request_xml(run.requests()[launch]):
+            raise Failure(f"the closing run is not of the campaign of {date}: {run.requests()[launch]}")
+        run.wait_request(POLL, launch, "the wait for the closing")
+        run.wait_request(TAB_LISTS[2], launch, "the campaigns reloaded after the closing")
+        run.settle(1)
+        run.shot(f"closed-{date}")
+    run.assert_no_log_error("the closings")
+    quit_and_check_logout(run, token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -1138,6 +1176,8 @@ def main():
             flow_polling(run)
         elif args.flow == "english":
             flow_english(run)
+        elif args.flow == "close-campaigns":
+            flow_close_campaigns(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
