@@ -12,7 +12,13 @@ quits through the File menu), logon-expired (the login whose password has
 expired changes it at logon, then logs on with the new one), logon-refused
 (a wrong password opens no session),
 launch-preview-send (the demo's launch action run with preview for two
-entities, the preview sent on, the campaign listed).
+entities, the preview sent on, the campaign listed), answers-validate (an
+answer validated with a comment from the viewer, another invalidated, the
+questionnaire sent viewed), viewer-export (XLSX, print preview and PDF from
+the viewer), polling (the inbox's answer brought and opened), english (the
+interface switched, and kept at the next start), close-campaigns (a
+statement date to come and a past one), walk-<login> (every entry of the
+main window's menus, main tool bar and tab context menus).
 """
 
 import argparse
