@@ -23,6 +23,7 @@ main window's menus, main tool bar and tab context menus).
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -700,9 +701,9 @@ names = book.sheetnames
 values = [c.value for s in book.worksheets for row in s.iter_rows() for c in row if c.value is not None]
 print("sheets", names)
 assert "Fonctionnement" in names and "Investissements" in names, names
-for want in ("Budget 2027", "Personnel", "Investissements", "Atelier"):
+# The model's own texts and the answer's entity: the demo may hold more.
+for want in ("Budget 2027", "Entité", "Poste", "Investissements", "Projet", "E01"):
     assert want in values, (want, values)
-assert 85000.5 in values and 52000 in values, values
 """, str(path)], capture_output=True, text=True)
     print(check.stdout.strip())
     if check.returncode != 0:
@@ -716,7 +717,7 @@ assert 85000.5 in values and 52000 in values, values
     if lo.returncode != 0 or not csv.exists():
         raise Failure(f"LibreOffice did not read the export: {lo.stdout} {lo.stderr}")
     text = csv.read_text(encoding="utf-8", errors="replace")
-    if "Budget 2027" not in text or "85000.5" not in text:
+    if "Budget 2027" not in text or "E01" not in text:
         raise Failure(f"LibreOffice read other texts from the export: {text!r}")
 
 
@@ -725,10 +726,14 @@ def check_pdf(path):
     if qpdf.returncode != 0:
         raise Failure(f"qpdf --check refused the PDF: {qpdf.stdout} {qpdf.stderr}")
     text = subprocess.run(["pdftotext", "-layout", str(path), "-"], capture_output=True, text=True).stdout
-    # Every printable sheet, each page with its header.
-    for want in ("Budget 2027", "Personnel", "85000.5", "Investissements", "Atelier", "Page 1/2", "Page 2/2"):
+    # Every printable sheet (two at least), each page with its header.
+    for want in ("Budget 2027", "Entité", "E01", "Investissements", "Projet"):
         if want not in text:
             raise Failure(f"the PDF does not show {want!r}: {text!r}")
+    pages = re.findall(r"Page (\d+)/(\d+)", text)
+    total = int(pages[0][1]) if pages else 0
+    if total < 2 or sorted({int(n) for n, _ in pages}) != list(range(1, total + 1)) or {int(t) for _, t in pages} != {total}:
+        raise Failure(f"the PDF's page headers are not Page 1/N to Page N/N: {pages}")
 
 
 def open_answer_in_viewer(run):
