@@ -17,7 +17,8 @@ answer validated with a comment from the viewer, another invalidated, the
 questionnaire sent viewed), viewer-export (XLSX, print preview and PDF from
 the viewer), polling (the inbox's answer brought and opened), english (the
 interface switched, and kept at the next start), close-campaigns (a
-statement date to come and a past one), walk-<login> (every entry of the
+statement date to come and a past one), rights (gestion made a developer
+by the administrator manages the users at its next logon), walk-<login> (every entry of the
 main window's menus, main tool bar and tab context menus).
 """
 
@@ -1163,6 +1164,64 @@ def flow_close_campaigns(run):
     quit_and_check_logout(run, token)
 
 
+EDIT_USER, LIST_USERS = "1064", "1060"
+
+
+def flow_rights(run):
+    """The administrator makes the login without privilege a developer; at
+    its next logon that login manages the users."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    known = run.program_windows()
+    run.click(main, *MAIN_BAR[True]["users"])
+    users = run.wait_new_window(known, "the user list")
+    run.settle(1)
+    # admin, dev, gestion: its editor from the list's menu (add, edit).
+    run.key("Home", "Down", "Down")
+    known = run.program_windows()
+    popup(run, 2)
+    run.wait_new_window(known, "the user editor")
+    run.settle(0.5)
+    # Login, password, identifier, then the privilege: "Développeur".
+    run.key("Tab", "Tab", "Tab", "Down", "Down")
+    run.shot("privilege")
+    after = len(run.requests())
+    run.key("Return")
+    i = run.wait_request(EDIT_USER, after, "the user's change")
+    if "<Privilege>2</Privilege>" not in request_xml(run.requests()[i]):
+        raise Failure(f"the change did not make gestion a developer: {run.requests()[i]}")
+    run.settle(1)
+    run.shot("users-after")
+    run.xdotool("windowfocus", "--sync", users, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(users)
+    quit_and_check_logout(run, token, stop_server=False)
+    # gestion's next logon: the user management is on its tool bar.
+    after = len(run.requests())
+    run.start_program()
+    token = connect(run, "gestion", PASSWORDS["gestion"], after)
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    run.shot("gestion-privileged")
+    known = run.program_windows()
+    after = len(run.requests())
+    run.click(main, *MAIN_BAR[True]["users"])
+    i = run.wait_request(LIST_USERS, after, "the user list asked by gestion")
+    if run.requests()[i][1] != token:
+        raise Failure(f"the user list was not asked in gestion's session: {run.requests()[i]}")
+    run.wait_new_window(known, "gestion's user list")
+    run.settle(1)
+    run.shot("gestion-users")
+    run.close_windows_since(known, "gestion's user list")
+    run.assert_no_log_error("the rights flow")
+    quit_and_check_logout(run, token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -1189,6 +1248,8 @@ def main():
             flow_english(run)
         elif args.flow == "close-campaigns":
             flow_close_campaigns(run)
+        elif args.flow == "rights":
+            flow_rights(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
