@@ -12,11 +12,19 @@ quits through the File menu), logon-expired (the login whose password has
 expired changes it at logon, then logs on with the new one), logon-refused
 (a wrong password opens no session),
 launch-preview-send (the demo's launch action run with preview for two
-entities, the preview sent on, the campaign listed).
+entities, the preview sent on, the campaign listed), answers-validate (an
+answer validated with a comment from the viewer, another invalidated, the
+questionnaire sent viewed), viewer-export (XLSX, print preview and PDF from
+the viewer), polling (the inbox's answer brought and opened), english (the
+interface switched, and kept at the next start), close-campaigns (a
+statement date to come and a past one), rights (gestion made a developer
+by the administrator manages the users at its next logon), walk-<login> (every entry of the
+main window's menus, main tool bar and tab context menus).
 """
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -57,6 +65,16 @@ class Run:
         for old in self.shots.glob(f"{name}-*.png"):
             old.unlink()
         self.request_log = self.root / "requests.log"
+        self.runtime = self.root / "runtime"
+        self.runtime.mkdir(mode=0o700)
+        self.outputs = self.root / "out"
+        self.outputs.mkdir()
+        self.bin = self.root / "bin"
+        self.bin.mkdir()
+        self.opened_log = self.root / "opened.log"
+        launcher = self.bin / "xdg-open"
+        launcher.write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.opened_log}"\n')
+        launcher.chmod(0o755)
         self.env = dict(os.environ)
         self.env.update({
             "HOME": str(self.home),
@@ -65,6 +83,12 @@ class Run:
             "XDG_CACHE_HOME": str(self.home / ".cache"),
             "QT_QPA_PLATFORM": "xcb",
             "DEMO_SERVER_REQUEST_LOG": str(self.request_log),
+            # The program's log and temporary files in a folder of the run:
+            # each flow reads the log it left.
+            "XDG_RUNTIME_DIR": str(self.runtime),
+            # The desktop's launcher: a stand-in that notes what the program
+            # hands it, so that a flow sees a document opened.
+            "PATH": f"{self.bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
         })
         self.server = None
         self.program = None
@@ -194,6 +218,8 @@ class Run:
         raise Failure(f"the window {window} stayed")
 
     def key(self, *keys):
+        if not keys:
+            return
         self.xdotool("key", "--delay", "60", *keys)
         time.sleep(0.2)
 
@@ -205,6 +231,77 @@ class Run:
         path = self.shots / f"{self.name}-{self.shot_count:02d}-{step}.png"
         subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=False)
         print(f"screenshot {path}")
+
+    def click(self, window, x, y, button="1"):
+        """A click at (x, y) from the window's top left corner."""
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", button)
+        time.sleep(0.3)
+
+    def window_name(self, window):
+        return self.xdotool("getwindowname", window, check=False).strip()
+
+    def window_geometry(self, window):
+        """(x, y, width, height) of the window on the display."""
+        fields = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window, check=False).splitlines():
+            name, _, value = line.partition("=")
+            fields[name] = int(value) if value.isdigit() else value
+        return fields.get("X", 0), fields.get("Y", 0), fields.get("WIDTH", 0), fields.get("HEIGHT", 0)
+
+    def settle(self, seconds=0.8):
+        """Gives the program time to answer a key or a click before looking."""
+        time.sleep(seconds)
+
+    def close_windows_since(self, known, why=""):
+        """Escape on each window of the program not among `known`, newest first,
+        until none is left; returns their captions."""
+        captions = []
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            new = self.program_windows() - known
+            if not new:
+                return captions
+            window = max(new, key=int)
+            name = self.window_name(window)
+            if name not in captions:
+                captions.append(name)
+            self.xdotool("windowfocus", "--sync", window, check=False)
+            self.key("Escape")
+            self.settle(0.5)
+        self.shot("stayed")
+        raise Failure(f"windows stayed open ({why}): {[self.window_name(w) for w in self.program_windows() - known]}")
+
+    def opened(self):
+        """The documents the program handed to the desktop's launcher."""
+        if not self.opened_log.exists():
+            return []
+        return self.opened_log.read_text(encoding="utf-8").splitlines()
+
+    def wait_file(self, path, why=""):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            if path.exists() and path.stat().st_size > 0:
+                time.sleep(0.5)
+                return
+            time.sleep(0.1)
+        self.shot("timeout")
+        raise Failure(f"no file {path} ({why})")
+
+    # -- the program's log ---------------------------------------------
+    def program_log_lines(self):
+        """The lines of the program's log (its temporary folder is the run's)."""
+        lines = []
+        for log in self.runtime.glob("Ombrel/*.log"):
+            lines += log.read_text(encoding="utf-8-sig", errors="replace").splitlines()
+        return lines
+
+    def log_errors(self):
+        return [line for line in self.program_log_lines() if "\t[ERR]\t" in line]
+
+    def assert_no_log_error(self, why=""):
+        errors = self.log_errors()
+        if errors:
+            raise Failure(f"the program logged errors ({why}): {errors}")
 
     def close(self):
         self.kill_program()
@@ -255,12 +352,12 @@ def session_token(run, login, after=0):
     return requests[1][1]
 
 
-def connect(run, login, password, after=0):
-    """Logs on at start; the main window shows connected with its models list. Returns the session's token."""
+def connect(run, login, password, after=0, first_list=TAB_LISTS[0]):
+    """Logs on at start; the main window shows connected with the list of its
+    first tab (the models, unless the last run left another). Returns the session's token."""
     log_on(run, login, password)
     run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected")
-    # The models tab shows first with its list.
-    run.wait_request(TAB_LISTS[0], after, "the models list")
+    run.wait_request(first_list, after, "the first tab's list")
     run.shot("connected")
     return session_token(run, login, after)
 
@@ -425,6 +522,706 @@ def flow_launch(run):
     quit_and_check_logout(run, token)
 
 
+# -- the answers window and the viewer -----------------------------------
+ANSWERS_CAPTION = "^(Réponses à la campagne|Answers to campaign)"
+VIEWER_CAPTION = r"\.qstx$"
+LIST_ANSWERS, VIEW_ANSWER, VIEW_SENT, VALIDATE, INVALIDATE = "1040", "1027", "1044", "1041", "1042"
+# The viewer's tool bar (icons only, then the two validation menus with their
+# captions): where each button is from the window's top left corner.
+VIEWER_BUTTONS = {"previous": (19, 18), "next": (52, 18), "print": (93, 18), "preview": (126, 18),
+                  "page-setup": (158, 18), "pdf": (198, 18), "pdf-setup": (232, 18),
+                  "validate": (337, 18), "invalidate": (515, 18), "xlsx": (629, 18), "close": (668, 18),
+                  # Without the validation menus (a questionnaire sent, not an answer).
+                  "document-xlsx": (271, 18), "document-close": (311, 18),
+                  # An answer of one sheet: no page buttons.
+                  "one-sheet-close": (569, 18)}
+
+
+def open_tab(run, page, after=0):
+    """The tab `page` (0 models ... 4 messages) of the main window, from the
+    models tab, with its list loaded; the keyboard in its list on the first row."""
+    run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    for _ in range(page):
+        run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[page], after, f"the list of tab {page}")
+    run.settle(0.5)
+    run.key("Tab", "Down")
+
+
+def popup(run, steps):
+    """The context menu of the control with the keyboard, its entry `steps`
+    down among the enabled ones, run."""
+    run.key("Menu")
+    run.settle(0.5)
+    run.key(*(["Down"] * steps))
+    run.key("Return")
+
+
+def open_campaign_answers(run, campaign_row):
+    """The answers window of the campaign on row `campaign_row` of the campaigns tab."""
+    open_tab(run, 2)
+    run.key(*(["Down"] * campaign_row))
+    after = len(run.requests())
+    # Expand, collapse, then "Réponses".
+    popup(run, 3)
+    run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
+    window = run.wait_window(ANSWERS_CAPTION, "the answers window")
+    run.settle(1)
+    return window
+
+
+def select_entity_answer(run, answers, entity_row, from_answers):
+    """In the answers window: the entity on row `entity_row` of the upper
+    list, then its answer in the lower list, selected. The window opens with
+    the keyboard in the upper list and keeps it in the lower one after
+    (`from_answers`); Tab goes from one list to the other."""
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.settle(0.3)
+    if from_answers:
+        run.key("shift+Tab")
+    run.key("Home")
+    run.key(*(["Down"] * entity_row))
+    run.settle(0.5)
+    run.key("Tab", "Home", "space")
+    run.settle(0.5)
+
+
+def comment_dialog(run, caption, comment):
+    """Types `comment` into the validation comment box and confirms it: the
+    memo keeps Return and Tab, so the keyboard goes back to OK."""
+    dialog = run.wait_window(caption, "the comment box")
+    run.key("ctrl+a")
+    run.type(comment)
+    run.shot("comment")
+    run.key("shift+Tab", "shift+Tab", "space")
+    run.wait_no_window_of(dialog)
+
+
+def viewer_button(run, viewer, name):
+    x, y = VIEWER_BUTTONS[name]
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.click(viewer, x, y)
+
+
+def close_viewer(run, viewer, answer=True, button=None):
+    viewer_button(run, viewer, button or ("close" if answer else "document-close"))
+    run.wait_no_window_of(viewer)
+
+
+def request_xml(request):
+    return request[-1].replace("\\n", "\n")
+
+
+def flow_answers_validate(run):
+    """An answer opened from the answers window in the viewer, its pages
+    turned, validated with a comment from the viewer; another invalidated
+    from the answers window; the questionnaire sent viewed."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    # The campaign of 31/12/2026: E01 has an answer waiting, E02 a validated one.
+    answers = open_campaign_answers(run, 1)
+    run.shot("answers")
+    select_entity_answer(run, answers, 0, False)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 3)  # "Visualiser la réponse"
+    i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
+    answer_id = run.requests()[i][2]
+    viewer = run.wait_new_window(known, "the viewer")
+    run.settle(1.5)
+    run.shot("viewer")
+    if not run.window_name(viewer).endswith(".qstx"):
+        raise Failure(f"the viewer's caption is not the document's name: {run.window_name(viewer)!r}")
+    for page in ("previous", "next"):
+        viewer_button(run, viewer, page)
+        run.settle(0.5)
+        run.shot(f"page-{page}")
+    # "Valider cette réponse", then "avec commentaire...".
+    after = len(run.requests())
+    viewer_button(run, viewer, "validate")
+    run.key("Down", "Return")
+    comment_dialog(run, "^Commentaire de validation", "Conforme au budget")
+    i = run.wait_request(VALIDATE, after, "the validation from the viewer")
+    request = run.requests()[i]
+    if request[1:3] != [token, answer_id] or "<Comment>Conforme au budget</Comment>" not in request_xml(request):
+        raise Failure(f"the validation is not of the answer shown with its comment: {request}")
+    # The answers reload: the window shows the new state.
+    run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the validation")
+    run.settle(1)
+    run.shot("validated")
+    close_viewer(run, viewer)
+    # The questionnaire sent to E01, in the viewer: the keyboard is back on its answer.
+    after = len(run.requests())
+    known = run.program_windows()
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.settle(0.3)
+    popup(run, 4)  # "Visualiser le questionnaire envoyé"
+    run.wait_request(VIEW_SENT, after, "the questionnaire sent")
+    viewer = run.wait_new_window(known, "the viewer of the questionnaire sent")
+    run.settle(1.5)
+    run.shot("sent-questionnaire")
+    close_viewer(run, viewer, answer=False)
+    # E02's validated answer invalidated from the answers window's menu:
+    # expand, collapse, view, view sent, open with, (validate: off), invalidate.
+    # (The reload after it leaves the keyboard on a tool button: last.)
+    select_entity_answer(run, answers, 1, True)
+    after = len(run.requests())
+    popup(run, 6)
+    comment_dialog(run, "^Commentaire d'invalidation", "Montants à revoir")
+    i = run.wait_request(INVALIDATE, after, "the invalidation")
+    request = run.requests()[i]
+    if request[2] == answer_id or "<Comment>Montants à revoir</Comment>" not in request_xml(request):
+        raise Failure(f"the invalidation is not of the other answer with its comment: {request}")
+    run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the invalidation")
+    run.settle(1)
+    run.shot("invalidated")
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the answers flow")
+    quit_and_check_logout(run, token)
+
+
+def save_as(run, path, why):
+    """Types the full path into the file dialog that has the keyboard and saves."""
+    run.settle(0.5)
+    run.shot("save-dialog")
+    run.key("ctrl+a")
+    run.type(str(path))
+    run.key("Return")
+    run.wait_file(path, why)
+
+
+def check_xlsx(run, path):
+    """openpyxl and LibreOffice read the exported workbook: its sheets, texts and values."""
+    check = subprocess.run(["/usr/bin/python3", "-c", """
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+names = book.sheetnames
+values = [c.value for s in book.worksheets for row in s.iter_rows() for c in row if c.value is not None]
+print("sheets", names)
+assert "Fonctionnement" in names and "Investissements" in names, names
+# The model's own texts and the answer's entity: the demo may hold more.
+for want in ("Budget 2027", "Entité", "Poste", "Investissements", "Projet", "E01"):
+    assert want in values, (want, values)
+""", str(path)], capture_output=True, text=True)
+    print(check.stdout.strip())
+    if check.returncode != 0:
+        raise Failure(f"openpyxl did not read the export: {check.stderr.strip()}")
+    out = run.root / "lo-out"
+    profile = run.root / "lo-profile"
+    lo = subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--norestore",
+                         "--convert-to", "csv", "--outdir", str(out), str(path)],
+                        capture_output=True, text=True, timeout=120, env={**run.env, "HOME": str(run.home)})
+    csv = out / (path.stem + ".csv")
+    if lo.returncode != 0 or not csv.exists():
+        raise Failure(f"LibreOffice did not read the export: {lo.stdout} {lo.stderr}")
+    text = csv.read_text(encoding="utf-8", errors="replace")
+    if "Budget 2027" not in text or "E01" not in text:
+        raise Failure(f"LibreOffice read other texts from the export: {text!r}")
+
+
+def check_pdf(path):
+    qpdf = subprocess.run(["qpdf", "--check", str(path)], capture_output=True, text=True)
+    if qpdf.returncode != 0:
+        raise Failure(f"qpdf --check refused the PDF: {qpdf.stdout} {qpdf.stderr}")
+    text = subprocess.run(["pdftotext", "-layout", str(path), "-"], capture_output=True, text=True).stdout
+    # Every printable sheet (two at least), each page with its header.
+    for want in ("Budget 2027", "Entité", "E01", "Investissements", "Projet"):
+        if want not in text:
+            raise Failure(f"the PDF does not show {want!r}: {text!r}")
+    pages = re.findall(r"Page (\d+)/(\d+)", text)
+    total = int(pages[0][1]) if pages else 0
+    if total < 2 or sorted({int(n) for n, _ in pages}) != list(range(1, total + 1)) or {int(t) for _, t in pages} != {total}:
+        raise Failure(f"the PDF's page headers are not Page 1/N to Page N/N: {pages}")
+
+
+def open_answer_in_viewer(run):
+    """The waiting answer of E01 in the campaign of 31/12/2026, in the viewer."""
+    answers = open_campaign_answers(run, 1)
+    select_entity_answer(run, answers, 0, False)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 3)  # "Visualiser la réponse"
+    i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
+    viewer = run.wait_new_window(known, "the viewer")
+    run.settle(1.5)
+    return answers, viewer, run.requests()[i][2]
+
+
+def flow_viewer_export(run):
+    """The viewer exports the answer to XLSX, previews its printing and exports it to PDF."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    answers, viewer, _ = open_answer_in_viewer(run)
+    run.shot("viewer")
+    xlsx = run.outputs / "answer E01.xlsx"
+    known = run.program_windows()
+    viewer_button(run, viewer, "xlsx")
+    run.wait_new_window(known, "the file dialog of the XLSX export")
+    save_as(run, xlsx, "the XLSX export")
+    # The program says the file was made, in a box of its own.
+    run.settle(1)
+    run.shot("xlsx-done")
+    run.close_windows_since(known, "the XLSX export's result")
+    check_xlsx(run, xlsx)
+    # The print preview of the sheet shown.
+    known = run.program_windows()
+    viewer_button(run, viewer, "preview")
+    preview = run.wait_new_window(known, "the print preview")
+    run.settle(1.5)
+    run.shot("print-preview")
+    if not run.window_name(preview).startswith("Aperçu avant impression"):
+        raise Failure(f"the preview's caption: {run.window_name(preview)!r}")
+    run.close_windows_since(known, "the print preview")
+    # Every printable sheet to PDF, then handed to the desktop.
+    pdf = run.outputs / "answer E01.pdf"
+    viewer_button(run, viewer, "pdf")
+    run.wait_new_window(known, "the file dialog of the PDF export")
+    save_as(run, pdf, "the PDF export")
+    deadline = time.monotonic() + WAIT_SECONDS
+    while str(pdf) not in run.opened() and time.monotonic() < deadline:
+        time.sleep(0.2)
+    if str(pdf) not in run.opened():
+        raise Failure(f"the PDF was not opened after its export: {run.opened()}")
+    check_pdf(pdf)
+    close_viewer(run, viewer)
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the exports")
+    quit_and_check_logout(run, token)
+
+
+# -- the walk over every entry --------------------------------------------
+# What a stand-in would say instead of doing the work.
+STAND_IN_TEXTS = ("not available", "non disponible", "pas disponible", "dans cette version", "in this version",
+                  "stand-in", "not implemented", "non implémenté", "TODO")
+# The entries of each tab's context menu, in page order (separators left out).
+POPUP_SIZES = [5, 10, 8, 6, 3]
+# A point below the rows of every tab's list (above the campaigns' gauges).
+LIST_EMPTY_SPOT = (700, 300)
+# The main tool bar's buttons with a privilege and without, from the main
+# window's top left corner once it is 1400 pixels wide: the ones no menu holds.
+MAIN_BAR = {
+    True: {"users": (473, 38), "groups": (606, 38), "default-messages": (739, 38), "polling": (887, 38),
+           "polling-history": (1027, 38)},
+    False: {"polling": (478, 38), "polling-history": (618, 38)},
+}
+
+
+class Walk:
+    """Runs entries one by one and looks at what each opened: every window's
+    caption and, for message boxes, their text (copied with Ctrl+C), then
+    closes them with Escape. A stand-in text, an error in the log or a crash
+    fails the walk at the entry that caused it."""
+
+    def __init__(self, run, login):
+        self.run = run
+        self.login = login
+        self.seen = []
+        self.token = None
+        # The tab shown: the first at logon.
+        self.page = 0
+
+    def main_window(self):
+        return self.run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+
+    def connected(self):
+        return any(self.run.find_window(rf"{MAIN_CAPTION} - \[.*:{self.login}\]$"))
+
+    def start(self):
+        self.run.start_program()
+        after = len(self.run.requests())
+        self.token = connect(self.run, self.login, PASSWORDS[self.login], after)
+        self.widen()
+
+    def widen(self):
+        # Every button of the main tool bar on the bar, none in its overflow.
+        self.run.xdotool("windowsize", "--sync", self.main_window(), "1400", "860", check=False)
+        self.run.settle(0.5)
+
+    def box_text(self, window):
+        """The text of a message box (Qt copies it on Ctrl+C); empty for other windows."""
+        # xclip stays in the background to own the selection: none of the
+        # test's pipes go with it.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.run.env, check=False,
+                       timeout=10, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.run.xdotool("windowfocus", "--sync", window, check=False)
+        self.run.key("ctrl+c")
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
+                           env=self.run.env, check=False, timeout=10)
+        return r.stdout.strip() if r.returncode == 0 else ""
+
+    def look(self, entry, known, after):
+        """What `entry` opened; each window looked at, then closed. `after`:
+        the requests before the entry."""
+        run = self.run
+        # A window comes within a few seconds under the sanitizers, a
+        # little later when the entry first asks the server.
+        # An entry that asked nothing of the server and showed nothing
+        # within a second and a half has done its work.
+        start = time.monotonic()
+        while time.monotonic() < start + 5 and not run.program_windows() - known:
+            if run.program.poll() is not None:
+                break
+            if time.monotonic() > start + 1.5 and len(run.requests()) == after:
+                break
+            time.sleep(0.2)
+        run.settle(0.8)
+        if run.program.poll() is not None:
+            if run.program.returncode != 0:
+                raise Failure(f"{entry}: the program ended with {run.program.returncode}")
+            return "ended"
+        new = sorted(run.program_windows() - known, key=int)
+        opened = []
+        for _ in range(8):
+            new = sorted(run.program_windows() - known, key=int)
+            if not new:
+                break
+            window = new[-1]
+            caption = run.window_name(window)
+            text = self.box_text(window)
+            run.shot(f"{len(self.seen):02d}")
+            for stand_in in STAND_IN_TEXTS:
+                if stand_in.lower() in (caption + " " + text).lower():
+                    raise Failure(f"{entry} answers with a stand-in: {caption!r} {text!r}")
+            opened.append(caption + (f" [{text.splitlines()[-2] if len(text.splitlines()) > 1 else text}]"
+                                     if text else ""))
+            run.xdotool("windowfocus", "--sync", window, check=False)
+            run.key("Escape")
+            run.settle(0.6)
+        if run.program_windows() - known:
+            run.close_windows_since(known, entry)
+        errors = run.log_errors()
+        if errors:
+            raise Failure(f"{entry} left errors in the log: {errors}")
+        self.seen.append((entry, opened))
+        sent = run.codes()[after:]
+        print(f"walk {entry}: {opened or 'no window'}; sent {sent}", flush=True)
+        return "disconnected" if LOGOUT in sent else "ok"
+
+    def after_entry(self, result):
+        """Back to a connected main window whatever the entry did."""
+        if result == "ended":
+            self.run.program_log.close()
+            self.run.program = None
+            self.start()
+        elif result == "disconnected":
+            # The File menu's first entry connects again.
+            known = self.run.program_windows()
+            self.run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
+            after = len(self.run.requests())
+            self.run.key("alt+f", "Return")
+            log_on_again(self.run, self.login, PASSWORDS[self.login], known)
+            self.token = session_token(self.run, self.login, after)
+
+    def focus_list(self, page):
+        """The keyboard on the first row of the list of tab `page`. A tab
+        switch leaves the keyboard in no known place: a click on the list's
+        empty part gives it to the list, then the keys choose the row."""
+        run = self.run
+        self.goto(page)
+        run.click(self.main_window(), *LIST_EMPTY_SPOT)
+        # The first group, opened if an entry closed it, and its first row.
+        run.key("Home", "Right", "Right")
+        run.settle(0.3)
+
+    def goto(self, page):
+        """The tab `page`, from the one shown (ctrl+Tab goes right, wrapping)."""
+        run = self.run
+        if page == self.page:
+            return
+        # ctrl+Tab goes to the tab widget only from inside it: its list.
+        run.click(self.main_window(), *LIST_EMPTY_SPOT)
+        run.key(*(["ctrl+Tab"] * ((page - self.page) % 5)))
+        self.page = page
+        run.settle(0.3)
+
+    def menu_entries(self, menu_key, steps, up=False, name=""):
+        run = self.run
+        for step in steps:
+            run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
+            known = run.program_windows()
+            after = len(run.requests())
+            run.key(menu_key)
+            run.settle(0.4)
+            run.key(*(["Up" if up else "Down"] * step), "Return")
+            self.after_entry(self.look(f"{name} entry {step}{' from the end' if up else ''}", known, after))
+
+    def bar_entries(self, privileged):
+        run = self.run
+        for name, (x, y) in MAIN_BAR[privileged].items():
+            main = self.main_window()
+            known = run.program_windows()
+            after = len(run.requests())
+            run.click(main, x, y)
+            self.after_entry(self.look(f"main tool bar {name}", known, after))
+
+
+def log_on_again(run, login, password, known):
+    run.wait_window(LOGIN_CAPTION, "the logon dialog")
+    run.key("shift+Tab", "ctrl+a", "BackSpace")
+    run.type(login)
+    run.key("Tab", "ctrl+a", "BackSpace")
+    run.type(password)
+    run.key("Return")
+    run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected again")
+
+
+def file_menu(run, walk):
+    """The File menu: from its end while connected (its last entry quits),
+    then disconnection, what it offers without a session, and connection."""
+    walk.menu_entries("alt+f", range(2, 7), up=True, name="File")
+    main = walk.main_window()
+    after = len(run.requests())
+    # A menu opened from the bar shows its first entry on: "Déconnexion"
+    # while connected, "Connexion" without a session.
+    run.key("alt+f", "Return")
+    run.wait_request(LOGOUT, after, "the disconnection")
+    run.wait_window(f"^{MAIN_CAPTION}$", "the main window without a session")
+    run.shot("disconnected")
+    # Without a session: the forgotten password, then the connection.
+    walk.menu_entries("alt+f", [1], name="File without a session")
+    known = run.program_windows()
+    after = len(run.requests())
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    run.key("alt+f", "Return")
+    log_on_again(run, walk.login, PASSWORDS[walk.login], known)
+    walk.token = session_token(run, walk.login, after)
+
+
+def flow_walk(run, login):
+    """Every entry of the main window's menus, main tool bar and tab context
+    menus, for one login."""
+    run.start_server()
+    walk = Walk(run, login)
+    walk.start()
+    privileged = login != "gestion"
+    for page in range(5):
+        walk.goto(page)
+        for step in range(1, POPUP_SIZES[page] + 1):
+            walk.focus_list(page)
+            known = run.program_windows()
+            after = len(run.requests())
+            run.key("Menu")
+            run.settle(0.4)
+            run.key(*(["Down"] * step), "Return")
+            result = walk.look(f"tab {page} context entry {step}", known, after)
+            if result != "ok":
+                raise Failure(f"tab {page} context entry {step} ended the session ({result})")
+    walk.goto(0)
+    walk.bar_entries(privileged)
+    file_menu(run, walk)
+    # The language submenu opens on French: English, then French again.
+    for language in (1, 0):
+        run.xdotool("windowfocus", "--sync", walk.main_window(), check=False)
+        known = run.program_windows()
+        after = len(run.requests())
+        run.key("alt+a", "Right")
+        run.settle(0.3)
+        run.key(*(["Down"] * language), "Return")
+        walk.after_entry(walk.look(f"language {language}", known, after))
+        run.shot(f"language-{language}")
+    walk.menu_entries("alt+question", [1], name="Help")
+    print(f"walked {len(walk.seen)} entries", flush=True)
+    quit_and_check_logout(run, walk.token)
+
+
+DO_POLLING = "1046"
+# The answers the demo starts with; polling brings others.
+DEMO_ANSWER_IDS = {str(i) for i in range(6001, 6009)}
+
+
+def flow_polling(run):
+    """A polling asked from the main tool bar brings the mail waiting in the
+    demo's inbox: the campaigns reload, and the new answer opens."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    open_tab(run, 2)
+    run.shot("campaigns-before")
+    after = len(run.requests())
+    known = run.program_windows()
+    run.click(main, *MAIN_BAR[True]["polling"])
+    polling = run.wait_request(DO_POLLING, after, "the polling asked")
+    if run.requests()[polling][1] != token:
+        raise Failure(f"the polling was asked outside the session: {run.requests()[polling]}")
+    # The wait box follows the run, then the campaigns tab reloads.
+    run.wait_request(TAB_LISTS[2], polling, "the campaigns reloaded after the polling")
+    run.settle(1)
+    run.shot("campaigns-after")
+    if run.program_windows() - known:
+        raise Failure(f"a window stayed after the polling: {[run.window_name(w) for w in run.program_windows() - known]}")
+    # The "Effectifs" campaign: its second entity answered by mail.
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("Home", "Down", "Down", "Down", "Down")
+    after = len(run.requests())
+    popup(run, 3)
+    i = run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
+    if "102" not in run.requests()[i]:
+        raise Failure(f"the answers listed are not those of the Effectifs campaign: {run.requests()[i]}")
+    answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
+    run.settle(1)
+    run.shot("answers")
+    # E02, its last answer: "Visualiser la réponse validée ou la dernière".
+    run.key("Home", "Down")
+    run.settle(0.5)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 3)
+    i = run.wait_request(VIEW_ANSWER, after, "the answer that came by polling")
+    answer_id = run.requests()[i][2]
+    if answer_id in DEMO_ANSWER_IDS:
+        raise Failure(f"the answer viewed is not the one the polling brought: {answer_id}")
+    viewer = run.wait_new_window(known, "the viewer of the new answer")
+    run.settle(1.5)
+    run.shot("new-answer")
+    close_viewer(run, viewer, button="one-sheet-close")
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the polling")
+    quit_and_check_logout(run, token)
+
+
+def flow_english(run):
+    """The interface switched to English from the Display menu: the windows
+    speak English at once and at the next start, and a flow runs in it."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    # Display, its language menu, its second entry: English.
+    # A submenu opens with its first entry on: French, then English.
+    run.key("alt+a", "Right")
+    run.settle(0.3)
+    run.key("Down", "Return")
+    run.settle(1)
+    run.shot("english")
+    answers = open_campaign_answers(run, 1)
+    if not run.window_name(answers).startswith('Answers to campaign "Budget 2027"'):
+        raise Failure(f"the answers window does not speak English: {run.window_name(answers)!r}")
+    run.shot("answers-english")
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    quit_and_check_logout(run, token, stop_server=False)
+    # The next start remembers the language: the logon dialog in English.
+    after = len(run.requests())
+    run.start_program()
+    run.wait_window("^Connect to HXServer$", "the logon dialog in English")
+    run.shot("logon-english")
+    global LOGIN_CAPTION
+    french, LOGIN_CAPTION = LOGIN_CAPTION, "^Connect to HXServer$"
+    try:
+        # The campaigns tab, where the last run was.
+        token = connect(run, "admin", PASSWORDS["admin"], after, TAB_LISTS[2])
+    finally:
+        LOGIN_CAPTION = french
+    run.assert_no_log_error("the English flow")
+    quit_and_check_logout(run, token)
+
+
+FIRST_ACTION = "1051"
+
+
+def flow_close_campaigns(run):
+    """Two running campaigns closed with Ctrl+F: one whose statement date is
+    still to come (31/12/2026), one past (30/09/2026)."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    open_tab(run, 2)
+    # Rows: the Budget group, 30/06 (closed), 31/12; the Effectifs group, 30/09.
+    for rows, model, date in ((2, "101", "2026-12-31"), (4, "102", "2026-09-30")):
+        run.click(main, *LIST_EMPTY_SPOT)
+        run.key("Home", *(["Down"] * rows))
+        run.settle(0.5)
+        after = len(run.requests())
+        known = run.program_windows()
+        run.key("ctrl+f")
+        form = run.wait_new_window(known, "the closing's run form")
+        run.settle(1)
+        run.shot(f"close-{date}")
+        first = run.wait_request(FIRST_ACTION, after, "the model's closing action")
+        if run.requests()[first][2] != model:
+            raise Failure(f"the closing action asked is not of the campaign's model: {run.requests()[first]}")
+        run.key("Return")
+        run.wait_no_window_of(form)
+        launch = run.wait_request(LAUNCH, after, "the closing run")
+        if f"<DateArrete>{date}T00:00:00</DateArrete>" not in request_xml(run.requests()[launch]):
+            raise Failure(f"the closing run is not of the campaign of {date}: {run.requests()[launch]}")
+        run.wait_request(POLL, launch, "the wait for the closing")
+        run.wait_request(TAB_LISTS[2], launch, "the campaigns reloaded after the closing")
+        run.settle(1)
+        run.shot(f"closed-{date}")
+    run.assert_no_log_error("the closings")
+    quit_and_check_logout(run, token)
+
+
+EDIT_USER, LIST_USERS = "1064", "1060"
+
+
+def flow_rights(run):
+    """The administrator makes the login without privilege a developer; at
+    its next logon that login manages the users."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    known = run.program_windows()
+    run.click(main, *MAIN_BAR[True]["users"])
+    users = run.wait_new_window(known, "the user list")
+    run.settle(1)
+    # admin, dev, gestion: its editor from the list's menu (add, edit).
+    run.key("Home", "Down", "Down")
+    known = run.program_windows()
+    popup(run, 2)
+    run.wait_new_window(known, "the user editor")
+    run.settle(0.5)
+    # Login, password, identifier, then the privilege: "Développeur".
+    run.key("Tab", "Tab", "Tab", "Down", "Down")
+    run.shot("privilege")
+    after = len(run.requests())
+    run.key("Return")
+    i = run.wait_request(EDIT_USER, after, "the user's change")
+    if "<Privilege>2</Privilege>" not in request_xml(run.requests()[i]):
+        raise Failure(f"the change did not make gestion a developer: {run.requests()[i]}")
+    run.settle(1)
+    run.shot("users-after")
+    run.xdotool("windowfocus", "--sync", users, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(users)
+    quit_and_check_logout(run, token, stop_server=False)
+    # gestion's next logon: the user management is on its tool bar.
+    after = len(run.requests())
+    run.start_program()
+    token = connect(run, "gestion", PASSWORDS["gestion"], after)
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    run.shot("gestion-privileged")
+    known = run.program_windows()
+    after = len(run.requests())
+    run.click(main, *MAIN_BAR[True]["users"])
+    i = run.wait_request(LIST_USERS, after, "the user list asked by gestion")
+    if run.requests()[i][1] != token:
+        raise Failure(f"the user list was not asked in gestion's session: {run.requests()[i]}")
+    run.wait_new_window(known, "gestion's user list")
+    run.settle(1)
+    run.shot("gestion-users")
+    run.close_windows_since(known, "gestion's user list")
+    run.assert_no_log_error("the rights flow")
+    quit_and_check_logout(run, token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -439,6 +1236,20 @@ def main():
             flow_logon_refused(run)
         elif args.flow == "launch-preview-send":
             flow_launch(run)
+        elif args.flow == "answers-validate":
+            flow_answers_validate(run)
+        elif args.flow == "viewer-export":
+            flow_viewer_export(run)
+        elif args.flow.startswith("walk-") and args.flow[5:] in PASSWORDS:
+            flow_walk(run, args.flow[5:])
+        elif args.flow == "polling":
+            flow_polling(run)
+        elif args.flow == "english":
+            flow_english(run)
+        elif args.flow == "close-campaigns":
+            flow_close_campaigns(run)
+        elif args.flow == "rights":
+            flow_rights(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:

@@ -1,6 +1,7 @@
 #include "fakeserver/FakeModuleCampaignShared.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 
 void FakeRequireThat(bool ok, qint32 code, const QString& why)
@@ -117,4 +118,14 @@ QString FakeLogEntries(const QStringList& messages)
     for (const QString& message : messages)
         entries << FakeLogEntry(message);
     return entries.join(u'\n');
+}
+
+void FakeLoadAnswerFile(QJsonObject& object, const TFakeHxState& state)
+{
+    if (!object.contains(QStringLiteral("File")))
+        return;
+    QFile file(state.DataFile(FakeString(object, QStringLiteral("File"))));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("cannot read " + file.fileName()).toStdString());
+    object[QStringLiteral("Data")] = QString::fromLatin1(file.readAll().toBase64());
 }

@@ -57,3 +57,8 @@ bool FakeFlagsOk(const TFakeXmlNode& node, const QStringList& names, QString& wh
 bool FakeIsDecimal(const QString& text);
 // A flag as the server writes it: "0" or "1".
 QString FakeBit(bool on);
+
+// An answer's archive named by `object`'s "File" (relative to the demo
+// folder) read into its "Data", as the documents the server sends carry it;
+// nothing without "File". Throws when the file cannot be read.
+void FakeLoadAnswerFile(QJsonObject& object, const TFakeHxState& state);

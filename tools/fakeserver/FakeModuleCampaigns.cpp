@@ -472,14 +472,7 @@ void LoadQuestionnaires(const QJsonValue& section, TFakeHxState& state)
 // An answer's file is named relative to the demo folder.
 void LoadAnswers(const QJsonValue& section, TFakeHxState& state)
 {
-    FakeLoadTable(section, state, FakeKind::Answers, [&state](QJsonObject& a) {
-        if (!a.contains(QStringLiteral("File")))
-            return;
-        QFile file(state.DataFile(FakeString(a, QStringLiteral("File"))));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(("cannot read " + file.fileName()).toStdString());
-        a[QStringLiteral("Data")] = QString::fromLatin1(file.readAll().toBase64());
-    });
+    FakeLoadTable(section, state, FakeKind::Answers, [&state](QJsonObject& a) { FakeLoadAnswerFile(a, state); });
 }
 
 void CheckReferences(TFakeHxState& state)

@@ -122,7 +122,8 @@ void FakeInstallPolling(TFakeHxOracle& oracle)
         });
     });
     oracle.OnSection(FakeKind::Inbox, [](const QJsonValue& section, TFakeHxState& state) {
-        FakeLoadTable(section, state, FakeKind::Inbox);
+        // A mail's answer is an archive of the demo, as the answers' are.
+        FakeLoadTable(section, state, FakeKind::Inbox, [&state](QJsonObject& mail) { FakeLoadAnswerFile(mail, state); });
     });
     oracle.OnSection(FakeKind::Sessions, [](const QJsonValue& section, TFakeHxState& state) {
         FakeLoadTable(section, state, FakeKind::Sessions, [](QJsonObject& s) {

@@ -90,6 +90,9 @@ TfrmHxUser::TfrmHxUser(QWidget* owner) : QDialog(owner), m_user(0)
     rows->addRow(lblPrivilege, cbPrivilege);
     rows->addRow(lblEMail, cxtxtEMail);
     rows->addRow(cbMustChangePwd);
+    // The fields were made in another order than they show: Tab follows the rows.
+    QWidget::setTabOrder(cxtxtIdentifier, cbPrivilege);
+    QWidget::setTabOrder(cbPrivilege, cxtxtEMail);
     layout->addWidget(pnl);
     layout->addWidget(OkCancelRow(this, btnOK, btnCancel));
     GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { OkClick(); });

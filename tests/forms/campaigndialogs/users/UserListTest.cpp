@@ -182,6 +182,21 @@ TEST_F(UserListTest, EditWithAnEmptyPasswordKeepsTheStoredOne)
     EXPECT_EQ(stored.value(QStringLiteral("EMail")).toString(), QStringLiteral("nouveau@demo.localhost"));
 }
 
+// The keyboard goes through the editor's fields in the order they show:
+// the privilege comes between the identifier and the e-mail.
+TEST_F(UserListTest, TabGoesThroughTheEditorsFieldsInTheirShownOrder)
+{
+    TfrmHxUser user(&m_owner);
+    const QWidget* expected[] = {user.cxtxtLogin, user.cxtxtPassword, user.cxtxtIdentifier, user.cbPrivilege,
+                                 user.cxtxtEMail, user.cbMustChangePwd};
+    for (size_t i = 0; i + 1 < std::size(expected); ++i) {
+        const QWidget* next = expected[i]->nextInFocusChain();
+        while (next && next != expected[i + 1] && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, expected[i + 1]) << "after field " << i;
+    }
+}
+
 TEST_F(UserListTest, EditingOneselfLeavesPrivilegeAndForcedChangeAlone)
 {
     const auto form = Open();
