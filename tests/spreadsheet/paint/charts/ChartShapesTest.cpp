@@ -165,23 +165,35 @@ QImage Painted(QSize size, Draw draw)
     TssChartPainterSurface surface(painter);
     TssChartBackendGdip backend;
     backend.BeginDraw(surface);
-    draw(backend);
+    draw(backend, surface);
     backend.EndDraw();
     return image;
 }
 
-// Each segment drawn alone with the styles its end point resolves to.
-void DrawSegmentBySegment(TssChartBackendGdip& backend, TssChartSeries& series, const std::vector<QPoint>& line)
+// Each segment stroked alone as a straight cubic with the styles its end point resolves to, every point resolving
+// its own.
+void StrokeSegmentBySegment(IssChartSurface& surface, TssChartSeries& series, const std::vector<QPoint>& line)
 {
     TssShapeBounds bounds;
     for (const QPoint& p : line)
         bounds.Grow(p);
-    const std::vector<QPointF> points(line.begin(), line.end());
     for (std::size_t i = 1; i < line.size(); ++i) {
         TssResolvedStyles styles;
         series.GetPointStyle(static_cast<int>(i), styles, false);
-        backend.DrawCurve(points, static_cast<int>(i) - 1, 1, 0, series.Group(), styles.LineFill, styles.Line,
-                          bounds.BrushRect());
+        TssChartBrush brush;
+        TssChartPen pen;
+        if (!styles.LineFill->CreateBrush(bounds.BrushRect(), nullptr, brush) ||
+            !CreateLinePen(*styles.Line, series.Group(), brush.Brush, pen))
+            continue;
+        const QPointF a = line[i - 1];
+        const QPointF b = line[i];
+        TssChartFigure figure;
+        figure.Open = true;
+        figure.Path.moveTo(a);
+        figure.Path.cubicTo(a, b, b);
+        figure.Points << a << b;
+        figure.Rect = figure.Path.boundingRect();
+        surface.Stroke(figure, pen);
     }
 }
 
@@ -196,9 +208,10 @@ TEST_F(ChartShapesTest, ManyPointsWithSomeFormattedDrawAsTheirSegments)
         TssPolylineShape shape(Series(k), 0);
         for (std::size_t i = 0; i < line.size(); ++i)
             shape.AddPoint(line[i], static_cast<int>(i));
-        const QImage expected = Painted(size, [&](TssChartBackendGdip& b) { DrawSegmentBySegment(b, *Series(k), line); });
-        const QImage drawn = Painted(size, [&](TssChartBackendGdip& b) { shape.Draw(b); });
-        EXPECT_FALSE(drawn == Painted(size, [](TssChartBackendGdip&) {})) << "series " << k;
+        const QImage expected =
+            Painted(size, [&](TssChartBackendGdip&, IssChartSurface& s) { StrokeSegmentBySegment(s, *Series(k), line); });
+        const QImage drawn = Painted(size, [&](TssChartBackendGdip& b, IssChartSurface&) { shape.Draw(b); });
+        EXPECT_FALSE(drawn == Painted(size, [](TssChartBackendGdip&, IssChartSurface&) {})) << "series " << k;
         EXPECT_TRUE(drawn == expected) << "series " << k;
         EXPECT_TRUE(shape.Drawn());
     }
