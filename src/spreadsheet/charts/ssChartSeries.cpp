@@ -592,6 +592,20 @@ void TssChartSeries::GetPointStyle(int point, TssResolvedStyles& style, bool ign
     }
 }
 
+const TssResolvedStyles& TssChartSeries::GetSharedPointStyle(int point, TssResolvedStyles& shared,
+                                                             TssResolvedStyles& own)
+{
+    const TssDataPoint* p = GetDataPoint(point);
+    const bool formatted = p && (p->GetFill() || p->GetLineFill() || p->GetLine());
+    if (formatted || (m_group && m_group->VaryColors())) {
+        GetPointStyle(point, own, false);
+        return own;
+    }
+    if (!shared.Line)
+        GetPointStyle(point, shared, true);
+    return shared;
+}
+
 void TssChartSeries::GetMarkerStyle(int point, TssResolvedStyles& style, bool ignorePoint)
 {
     ClearResolvedStyles(style);

@@ -106,6 +106,10 @@ public:
     double GetMarkerRadius(int point) const;
     void GetPointStyle(int point, TssResolvedStyles& style, bool ignorePoint);
     void GetMarkerStyle(int point, TssResolvedStyles& style, bool ignorePoint);
+    // GetPointStyle for points drawn one after another: a point without formatting of its own answers `shared`,
+    // resolved at its first use and kept (the group's defaults differ between points only when colours vary),
+    // any other point `own`. Either record lives as long as the caller keeps it.
+    const TssResolvedStyles& GetSharedPointStyle(int point, TssResolvedStyles& shared, TssResolvedStyles& own);
     static void ReleaseStyle(TssResolvedStyles& style) { ClearResolvedStyles(style); }
     TssShapeLineStyle* GetLineStyle(int point) const;
     float GetLineWidth(int point) const;

@@ -226,7 +226,12 @@ bool TssChartBackendGdip::DrawCurve(const std::vector<QPointF>& points, int offs
     for (int i = offset; i < offset + segments; ++i) {
         const QPointF c1 = at(i) + (at(i + 1) - at(i - 1)) * k;
         const QPointF c2 = at(i + 1) - (at(i + 2) - at(i)) * k;
-        figure.Path.cubicTo(c1, c2, at(i + 1));
+        // Without tension the Bézier is the chord itself: as a line, a lone segment takes the painter's own line
+        // drawing (the same pixels, without flattening a curve), which long series lines need.
+        if (tension == 0)
+            figure.Path.lineTo(at(i + 1));
+        else
+            figure.Path.cubicTo(c1, c2, at(i + 1));
     }
     for (int i = offset; i <= offset + segments; ++i)
         figure.Points << at(i);

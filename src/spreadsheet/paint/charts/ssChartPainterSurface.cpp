@@ -119,6 +119,8 @@ void TssChartPainterSurface::Stroke(const TssChartFigure& figure, const TssChart
 
 void TssChartPainterSurface::DrawLineEnds(const TssChartFigure& figure, const TssChartPen& pen)
 {
+    if (pen.StartEnd.Type == TssLineEndType::None && pen.EndEnd.Type == TssLineEndType::None)
+        return;
     const QList<QPolygonF> subs = figure.Path.toSubpathPolygons();
     if (subs.isEmpty())
         return;

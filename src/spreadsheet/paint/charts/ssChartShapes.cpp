@@ -177,13 +177,15 @@ void TssPolylineShape::Draw(TssChartBackendGdip& backend)
     m_drawn = false;
     const std::vector<QPointF> points(m_points.begin(), m_points.end());
     const QRect bounds = m_bounds.BrushRect();
+    // Long lines are mostly points without formatting of their own: they share one resolved record.
+    TssResolvedStyles shared;
+    TssResolvedStyles own;
     for (size_t i = 1; i < n; ++i) {
-        WithPointStyles(m_indexes[i], [&](TssResolvedStyles& s) {
-            m_visible[i] = s.LineFill && !dynamic_cast<TssNoFill*>(s.LineFill);
-            m_drawn = m_drawn || m_visible[i];
-            return backend.DrawCurve(points, static_cast<int>(i) - 1, 1, tension, ProviderOf(m_series), s.LineFill,
-                                     s.Line, bounds);
-        });
+        const TssResolvedStyles& s = m_series->GetSharedPointStyle(m_indexes[i], shared, own);
+        m_visible[i] = s.LineFill && !dynamic_cast<TssNoFill*>(s.LineFill);
+        m_drawn = m_drawn || m_visible[i];
+        backend.DrawCurve(points, static_cast<int>(i) - 1, 1, tension, ProviderOf(m_series), s.LineFill, s.Line,
+                          bounds);
     }
 }
 

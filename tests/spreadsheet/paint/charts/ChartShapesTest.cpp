@@ -10,9 +10,14 @@
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartRecordingSurface.h"
+#include "spreadsheet/paint/charts/ssChartPainterSurface.h"
+#include "spreadsheet/charts/ssChartStyles.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <numbers>
 
@@ -23,6 +28,15 @@ class TShapeHost : public IssWorkbookHost {};
 const QString kSeries = QStringLiteral(
     "<ser><idx val=\"%1\"/><order val=\"%1\"/><spPr><ln w=\"%2\"><solidFill><srgbClr val=\"FF0000\"/></solidFill></ln></spPr>"
     "%3<val><numRef><f>Data!$B$2:$B$6</f></numRef></val></ser>");
+
+// Series 2's points with formatting of their own among many without: no line, a wider blue one, a dash, an arrow
+// head, and a point whose own marker leaves its line as the series draws it.
+const QString kFormattedPoints = QStringLiteral(
+    "<dPt><idx val=\"3\"/><spPr><ln><noFill/></ln></spPr></dPt>"
+    "<dPt><idx val=\"17\"/><spPr><ln w=\"38100\"><solidFill><srgbClr val=\"0000FF\"/></solidFill></ln></spPr></dPt>"
+    "<dPt><idx val=\"18\"/><spPr><ln><prstDash val=\"dash\"/></ln></spPr></dPt>"
+    "<dPt><idx val=\"60\"/><spPr><ln><tailEnd type=\"triangle\"/></ln></spPr></dPt>"
+    "<dPt><idx val=\"90\"/><marker><symbol val=\"square\"/></marker></dPt>");
 
 class ChartShapesTest : public ::testing::Test {
 protected:
@@ -37,6 +51,7 @@ protected:
         plotArea = ReadPlotArea(*chart, QStringLiteral("<plotArea><lineChart>") + kSeries.arg(0).arg(9525).arg(QString()) +
                                             kSeries.arg(1).arg(63500).arg(QStringLiteral(
                                                 "<dPt><idx val=\"3\"/><marker><symbol val=\"none\"/></marker><spPr><ln><noFill/></ln></spPr></dPt>")) +
+                                            kSeries.arg(2).arg(19050).arg(kFormattedPoints) +
                                             QStringLiteral("</lineChart></plotArea>"));
         plotArea->Groups().front()->SetGroupIndex(2);
     }
@@ -138,6 +153,77 @@ TEST_F(ChartShapesTest, PolylineTolerancesAndInvisibleSegments)
     EXPECT_FALSE(thick.HitTest(250, 100, index));
     EXPECT_TRUE(thick.HitTest(350, 100, index));
     EXPECT_EQ(index, 4);
+}
+
+// A white image with what `draw` paints through a backend over a painter.
+template <typename Draw>
+QImage Painted(QSize size, Draw draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TssChartPainterSurface surface(painter);
+    TssChartBackendGdip backend;
+    backend.BeginDraw(surface);
+    draw(backend, surface);
+    backend.EndDraw();
+    return image;
+}
+
+// Each segment stroked alone as a straight cubic with the styles its end point resolves to, every point resolving
+// its own.
+void StrokeSegmentBySegment(IssChartSurface& surface, TssChartSeries& series, const std::vector<QPoint>& line)
+{
+    TssShapeBounds bounds;
+    for (const QPoint& p : line)
+        bounds.Grow(p);
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        TssResolvedStyles styles;
+        series.GetPointStyle(static_cast<int>(i), styles, false);
+        TssChartBrush brush;
+        TssChartPen pen;
+        if (!styles.LineFill->CreateBrush(bounds.BrushRect(), nullptr, brush) ||
+            !CreateLinePen(*styles.Line, series.Group(), brush.Brush, pen))
+            continue;
+        const QPointF a = line[i - 1];
+        const QPointF b = line[i];
+        TssChartFigure figure;
+        figure.Open = true;
+        figure.Path.moveTo(a);
+        figure.Path.cubicTo(a, b, b);
+        figure.Points << a << b;
+        figure.Rect = figure.Path.boundingRect();
+        surface.Stroke(figure, pen);
+    }
+}
+
+TEST_F(ChartShapesTest, ManyPointsWithSomeFormattedDrawAsTheirSegments)
+{
+    const QSize size(420, 220);
+    // A zigzag of 200 points, some segments steep, some flat, so that every join shows.
+    std::vector<QPoint> line;
+    for (int i = 0; i < 200; ++i)
+        line.emplace_back(10 + i * 2, 110 + ((i * 37) % 97) - 48 + (i % 7 == 0 ? 0 : i % 3));
+    for (int k : {0, 1, 2}) {
+        TssPolylineShape shape(Series(k), 0);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            shape.AddPoint(line[i], static_cast<int>(i));
+        const QImage expected =
+            Painted(size, [&](TssChartBackendGdip&, IssChartSurface& s) { StrokeSegmentBySegment(s, *Series(k), line); });
+        const QImage drawn = Painted(size, [&](TssChartBackendGdip& b, IssChartSurface&) { shape.Draw(b); });
+        EXPECT_FALSE(drawn == Painted(size, [](TssChartBackendGdip&, IssChartSurface&) {})) << "series " << k;
+        EXPECT_TRUE(drawn == expected) << "series " << k;
+        EXPECT_TRUE(shape.Drawn());
+    }
+    // The formatted points answer their own records, the others one shared record.
+    TssResolvedStyles shared, own;
+    const TssResolvedStyles& first = Series(2)->GetSharedPointStyle(5, shared, own);
+    EXPECT_EQ(&first, &shared);
+    EXPECT_EQ(&Series(2)->GetSharedPointStyle(90, shared, own), &shared);
+    const TssResolvedStyles& blue = Series(2)->GetSharedPointStyle(17, shared, own);
+    EXPECT_EQ(&blue, &own);
+    EXPECT_NE(blue.Line, shared.Line);
+    EXPECT_EQ(&Series(2)->GetSharedPointStyle(6, shared, own), &shared);
 }
 
 TEST_F(ChartShapesTest, PolygonEvenOddAndItsRuns)
