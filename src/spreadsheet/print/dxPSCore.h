@@ -183,6 +183,15 @@ struct TdxPSPageNumbers {
 };
 // `text` with the fields of a page title replaced.
 QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers);
+
+// True when `text` needs at most `room` wide in `font`, told without shaping
+// it when a bound from the widest glyph settles it (most cells hold a short
+// number or word, and shaping every one twice dominated long exports).
+class QFontMetricsF;
+bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room);
+// The width of `text` in `font` when it may exceed `room`; a bound not above
+// `room` when it surely fits.
+double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room);
 // The day as "[Date Printed]" shows it (the short date of the format settings).
 QString dxPSDatePrintedText(const QDate& date);
 
@@ -218,6 +227,8 @@ public:
     void RebuildReport();
     // The next Report() builds again.
     void Invalidate() { m_built = false; }
+    // Frees the built report and its pages; the next use builds them again.
+    void ReleaseReport();
     bool IsBuilt() const { return m_built; }
     TdxPSFontPool& FontPool() { return m_fonts; }
 
@@ -323,7 +334,9 @@ public:
     // Draws every page on a device already open (QPrinter, QPdfWriter),
     // numbered across the composition.
     // With `only`, those pages alone (numbers across the composition, from 1).
-    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only = nullptr);
+    // `release`: the links whose reports go once their pages are painted.
+    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only = nullptr,
+                     const std::vector<TBasedxReportLink*>& release = {});
     // The day page titles show; today when not set.
     QDate DatePrinted;
     // False with the reason in `error`; nothing printed.

@@ -543,8 +543,15 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
                 OnInitializeItem(*this, gc, gr, *cell);
             grid.SetCell(int(i), int(j), std::move(cell));
         }
+        // A row's cells look at the rows above and below only: the sheet's
+        // cells read for the rows before are not needed again (kept all, they
+        // doubled the memory a long sheet takes to print).
+        const long long perRow = std::max(1, GetColCount() + m_extraColumns);
+        const int done = m_reportRows[j];
+        std::erase_if(m_cellObjects, [&](const auto& entry) { return entry.first / perRow < done; });
     }
     AddMergedAreas(grid);
+    std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
     CalcOverflow(grid);
     for (int j = 0; j < grid.RowCount(); ++j)
         for (int i = 0; i < grid.ColCount(); ++i)
@@ -669,9 +676,10 @@ void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid)
             const int kind = OverflowKind(*cell);
             if (kind == 0)
                 continue;
-            const double width =
-                QFontMetricsF(FontPool().Get(cell->FontIndex)).horizontalAdvance(cell->Text) + 2 * cell->TextMargin;
             const double own = grid.ColWidths[size_t(rc)];
+            const QFont& font = FontPool().Get(cell->FontIndex);
+            const double width =
+                dxPSTextWidthBeyond(font, QFontMetricsF(font), cell->Text, own - 2 * cell->TextMargin) + 2 * cell->TextMargin;
             if (width <= own)
                 continue;
             const double needRight = kind == 1 ? width - own : kind == 2 ? (width - own) / 2 : 0;

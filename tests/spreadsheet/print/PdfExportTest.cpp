@@ -138,3 +138,27 @@ TEST_F(PdfExport, FailedExportKeepsThePreviousFile)
     EXPECT_FALSE(printer.ExportToPDF(dir.filePath(QStringLiteral("missing/folder/out.pdf")), error));
     EXPECT_TRUE(error.contains(QStringLiteral("could not be written")));
 }
+
+TEST_F(PdfExport, ReportsBuiltForTheExportGoOnceWrittenThoseBuiltBeforeStay)
+{
+    // Kept after the export, every sheet's cells stayed in memory while the
+    // document was finished; a report that a preview had built stays for it.
+    for (bool builtBefore : {false, true}) {
+        SCOPED_TRACE(builtBefore ? "built before" : "built by the export");
+        TPrintFixture f;
+        BuildShowcase(f);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        const int pages = printer.PageCount();
+        if (!builtBefore)
+            link->Invalidate();
+        const QString first = Export(printer, QStringLiteral("first.pdf"));
+        EXPECT_EQ(link->IsBuilt(), builtBefore);
+        // Built again when asked, the same pages and texts.
+        EXPECT_EQ(printer.PageCount(), pages);
+        const QString second = Export(printer, QStringLiteral("second.pdf"));
+        EXPECT_EQ(Info(second, QStringLiteral("Pages")).toInt(), pages);
+        EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {first, QStringLiteral("-")}),
+                  RunTool(QStringLiteral("pdftotext"), {second, QStringLiteral("-")}));
+    }
+}
