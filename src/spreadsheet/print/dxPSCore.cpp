@@ -304,10 +304,29 @@ double TBasedxReportLink::EffectiveScale()
 
 const std::vector<TdxPSPage>& TBasedxReportLink::Pages()
 {
+    if (m_paginated)
+        return m_pages;
     Report();
     if (!m_paginated)
         Paginate();
     return m_pages;
+}
+
+void TBasedxReportLink::PaginateWithoutCells()
+{
+    m_layoutOnly = true;
+    try {
+        RebuildReport();
+    } catch (...) {
+        m_layoutOnly = false;
+        m_built = false;
+        throw;
+    }
+    m_layoutOnly = false;
+    Paginate();
+    m_built = false;
+    m_fonts.Clear();
+    m_grid.Reset(0, 0);
 }
 
 void TBasedxReportLink::Paginate()
@@ -461,6 +480,7 @@ void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const T
 void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex,
                                    bool pdfCanvas, const TdxPSPageNumbers& numbers)
 {
+    Report();
     const auto& pages = Pages();
     if (pageIndex < 0 || pageIndex >= int(pages.size()))
         return;
@@ -649,13 +669,21 @@ QByteArray TdxComponentPrinter::RenderPDF(const QList<int>* only)
         writer.setCreator(QStringLiteral("HXClient"));
         if (TBasedxReportLink* link = m_current)
             writer.setTitle(link->Caption);
-        // The reports this export builds go once their pages are written, so
-        // that a long composition does not keep every sheet's cells while the
-        // document is finished; those built before (a preview's) stay.
+        // The reports this export builds are counted from their sizes and
+        // built one at a time, each gone once its pages are written: a long
+        // composition never holds every sheet's cells. Those built before (a
+        // preview's) stay.
         std::vector<TBasedxReportLink*> release;
-        for (TBasedxReportLink* link : PrintedLinks())
-            if (!link->IsBuilt())
-                release.push_back(link);
+        for (TBasedxReportLink* link : PrintedLinks()) {
+            if (link->IsBuilt())
+                continue;
+            release.push_back(link);
+            try {
+                link->PaginateWithoutCells();
+            } catch (const ENothingToPrint&) {
+                // Counted as printing nothing below.
+            }
+        }
         RenderPages(writer, true, only, release);
     }
     buffer.close();

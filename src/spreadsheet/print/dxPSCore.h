@@ -226,9 +226,17 @@ public:
     const TdxPSReportGrid& Report();
     void RebuildReport();
     // The next Report() builds again.
-    void Invalidate() { m_built = false; }
+    void Invalidate()
+    {
+        m_built = false;
+        m_paginated = false;
+    }
     // Frees the built report and its pages; the next use builds them again.
     void ReleaseReport();
+    // Pages from the report's column widths and row heights alone, its cells
+    // left for the next Report() (a composition counts every link's pages
+    // before it paints the first).
+    void PaginateWithoutCells();
     bool IsBuilt() const { return m_built; }
     TdxPSFontPool& FontPool() { return m_fonts; }
 
@@ -270,6 +278,8 @@ public:
 protected:
     // Fills the grid; raises ENothingToPrint when there is nothing.
     virtual void ConstructReport(TdxPSReportGrid& grid) = 0;
+    // While true, ConstructReport may stop once the sizes and fixed bands are set.
+    bool LayoutOnly() const { return m_layoutOnly; }
 
 private:
     void Paginate();
@@ -281,6 +291,7 @@ private:
     TdxPSFontPool m_fonts;
     bool m_built = false;
     bool m_paginated = false;
+    bool m_layoutOnly = false;
     std::vector<TdxPSPage> m_pages;
     double m_pagesScale = 1;
 };

@@ -528,6 +528,10 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
         grid.ColWidths[i] = ColWidthOf(m_reportCols[i]);
     for (size_t j = 0; j < m_reportRows.size(); ++j)
         grid.RowHeights[j] = RowHeightOf(m_reportRows[j]);
+    if (LayoutOnly()) {
+        std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
+        return;
+    }
     for (size_t j = 0; j < m_reportRows.size(); ++j) {
         for (size_t i = 0; i < m_reportCols.size(); ++i) {
             const int gc = m_reportCols[i], gr = m_reportRows[j];
