@@ -9,6 +9,7 @@
 #include "spreadsheet/model/references/RefText.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,4 +164,29 @@ TEST_F(PdfExport, ReportsBuiltForTheExportGoOnceWrittenThoseBuiltBeforeStay)
         EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {first, QStringLiteral("-")}),
                   RunTool(QStringLiteral("pdftotext"), {second, QStringLiteral("-")}));
     }
+}
+
+TEST_F(PdfExport, OneSheetsCellsAtATimeWithThePagesNumberedAcrossTheComposition)
+{
+    TPrintFixture f;
+    BuildShowcase(f);
+    TdxComponentPrinter printer;
+    std::vector<TBasedxReportLink*> links;
+    int mostBuilt = 0, painted = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto* link = f.AddLink(printer);
+        link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo&) {
+            ++painted;
+            mostBuilt = std::max(mostBuilt, int(std::count_if(links.begin(), links.end(),
+                                                              [](TBasedxReportLink* l) { return l->IsBuilt(); })));
+        };
+        printer.Composition().Add(link);
+        links.push_back(link);
+    }
+    const QString pdf = Export(printer, QStringLiteral("three.pdf"));
+    EXPECT_EQ(mostBuilt, 1);
+    const int pages = Info(pdf, QStringLiteral("Pages")).toInt();
+    EXPECT_EQ(painted, pages);
+    EXPECT_EQ(printer.PageCount(), pages);
+    EXPECT_EQ(pages % 3, 0);
 }
