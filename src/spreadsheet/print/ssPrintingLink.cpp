@@ -640,8 +640,11 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
             if ((effective != 0 && effective != 1) || rec->WrapText || (kind >= 2 && kind <= 7) || kind == 9)
                 break;
             QColor color;
-            const double width = QFontMetricsF(CellFont(rec, object->DisplayInfo, color)).horizontalAdvance(object->Text) + 4;
             const double own = ColWidthOf(gc);
+            // A text narrower than what its run already offers adds nothing: it need not be shaped.
+            const double offered = (effective == 1 ? 2 * runWidth - own : runWidth) - 4;
+            const QFont font = CellFont(rec, object->DisplayInfo, color);
+            const double width = dxPSTextWidthBeyond(font, QFontMetricsF(font), object->Text, offered) + 4;
             const double need = effective == 1 ? (width - own) / 2 : width - own;
             beyond = std::max(beyond, need - (runWidth - own));
             break;
