@@ -532,6 +532,7 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
         std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
         return;
     }
+    int evictedTo = 0;
     for (size_t j = 0; j < m_reportRows.size(); ++j) {
         for (size_t i = 0; i < m_reportCols.size(); ++i) {
             const int gc = m_reportCols[i], gr = m_reportRows[j];
@@ -550,9 +551,10 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
         // A row's cells look at the rows above and below only: the sheet's
         // cells read for the rows before are not needed again (kept all, they
         // doubled the memory a long sheet takes to print).
-        const long long perRow = std::max(1, GetColCount() + m_extraColumns);
-        const int done = m_reportRows[j];
-        std::erase_if(m_cellObjects, [&](const auto& entry) { return entry.first / perRow < done; });
+        const int perRow = std::max(1, GetColCount() + m_extraColumns);
+        for (; evictedTo < m_reportRows[j]; ++evictedTo)
+            for (int c = 0; c < perRow; ++c)
+                m_cellObjects.erase((long long)c + (long long)evictedTo * perRow);
     }
     AddMergedAreas(grid);
     std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
