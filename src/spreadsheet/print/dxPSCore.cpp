@@ -68,9 +68,9 @@ void TdxReportCellString::DrawText(const TdxPSRenderInfo& info, const QRectF& te
     QPainter& p = *info.Painter;
     p.save();
     const QFont& font = info.Fonts->Get(FontIndex);
+    const QFontMetricsF metrics(font);
     // Text that fits on one line needs no clip (clips cost time and bytes in PDF files).
-    if (Multiline || QFontMetricsF(font).horizontalAdvance(Text) > textRect.width() ||
-        QFontMetricsF(font).height() > textRect.height())
+    if (Multiline || metrics.height() > textRect.height() || !dxPSTextFits(font, metrics, Text, textRect.width()))
         p.setClipRect(textRect, Qt::IntersectClip);
     p.setFont(info.DeviceFont(font));
     p.setPen(TextColor);
@@ -184,6 +184,38 @@ QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers
     return out;
 }
 
+namespace {
+
+// Plain one-line text in a font without extra spacing: its advance cannot pass
+// its length times the widest glyph.
+double WidthBound(const QFont& font, const QFontMetricsF& metrics, const QString& text)
+{
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.stretch() > QFont::Unstretched)
+        return -1;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return -1;
+    return text.size() * metrics.maxWidth();
+}
+
+} // namespace
+
+bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room)
+{
+    const double bound = WidthBound(font, metrics, text);
+    if (bound >= 0 && bound <= room)
+        return true;
+    return metrics.horizontalAdvance(text) <= room;
+}
+
+double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room)
+{
+    const double bound = WidthBound(font, metrics, text);
+    if (bound >= 0 && bound <= room)
+        return bound;
+    return metrics.horizontalAdvance(text);
+}
+
 // ---------------------------------------------------------------------------
 
 TBasedxReportLink::TBasedxReportLink()
@@ -208,6 +240,16 @@ void TBasedxReportLink::RebuildReport()
     m_grid.Reset(0, 0);
     ConstructReport(m_grid);
     m_built = true;
+}
+
+void TBasedxReportLink::ReleaseReport()
+{
+    m_built = false;
+    m_paginated = false;
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+    m_fonts.Clear();
+    m_grid.Reset(0, 0);
 }
 
 QSizeF TBasedxReportLink::PageContentSize() const
@@ -262,10 +304,29 @@ double TBasedxReportLink::EffectiveScale()
 
 const std::vector<TdxPSPage>& TBasedxReportLink::Pages()
 {
+    if (m_paginated)
+        return m_pages;
     Report();
     if (!m_paginated)
         Paginate();
     return m_pages;
+}
+
+void TBasedxReportLink::PaginateWithoutCells()
+{
+    m_layoutOnly = true;
+    try {
+        RebuildReport();
+    } catch (...) {
+        m_layoutOnly = false;
+        m_built = false;
+        throw;
+    }
+    m_layoutOnly = false;
+    Paginate();
+    m_built = false;
+    m_fonts.Clear();
+    m_grid.Reset(0, 0);
 }
 
 void TBasedxReportLink::Paginate()
@@ -419,6 +480,7 @@ void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const T
 void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex,
                                    bool pdfCanvas, const TdxPSPageNumbers& numbers)
 {
+    Report();
     const auto& pages = Pages();
     if (pageIndex < 0 || pageIndex >= int(pages.size()))
         return;
@@ -539,7 +601,8 @@ int TdxComponentPrinter::PageCount()
     return count;
 }
 
-void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only)
+void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only,
+                                      const std::vector<TBasedxReportLink*>& release)
 {
     TdxPSPageNumbers numbers;
     numbers.TotalPages = PageCount();
@@ -577,6 +640,8 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
             const QRect paint = link->PageLayout.paintRectPixels(dpi);
             link->RenderPage(painter, QRectF(paint), dpi, i, pdfCanvas, numbers);
         }
+        if (std::find(release.begin(), release.end(), link) != release.end())
+            link->ReleaseReport();
     }
     if (painter.isActive())
         painter.end();
@@ -604,7 +669,22 @@ QByteArray TdxComponentPrinter::RenderPDF(const QList<int>* only)
         writer.setCreator(QStringLiteral("HXClient"));
         if (TBasedxReportLink* link = m_current)
             writer.setTitle(link->Caption);
-        RenderPages(writer, true, only);
+        // The reports this export builds are counted from their sizes and
+        // built one at a time, each gone once its pages are written: a long
+        // composition never holds every sheet's cells. Those built before (a
+        // preview's) stay.
+        std::vector<TBasedxReportLink*> release;
+        for (TBasedxReportLink* link : PrintedLinks()) {
+            if (link->IsBuilt())
+                continue;
+            release.push_back(link);
+            try {
+                link->PaginateWithoutCells();
+            } catch (const ENothingToPrint&) {
+                // Counted as printing nothing below.
+            }
+        }
+        RenderPages(writer, true, only, release);
     }
     buffer.close();
     return bytes;

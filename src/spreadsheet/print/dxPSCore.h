@@ -183,6 +183,15 @@ struct TdxPSPageNumbers {
 };
 // `text` with the fields of a page title replaced.
 QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers);
+
+// True when `text` needs at most `room` wide in `font`, told without shaping
+// it when a bound from the widest glyph settles it (most cells hold a short
+// number or word, and shaping every one twice dominated long exports).
+class QFontMetricsF;
+bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room);
+// The width of `text` in `font` when it may exceed `room`; a bound not above
+// `room` when it surely fits.
+double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room);
 // The day as "[Date Printed]" shows it (the short date of the format settings).
 QString dxPSDatePrintedText(const QDate& date);
 
@@ -217,7 +226,17 @@ public:
     const TdxPSReportGrid& Report();
     void RebuildReport();
     // The next Report() builds again.
-    void Invalidate() { m_built = false; }
+    void Invalidate()
+    {
+        m_built = false;
+        m_paginated = false;
+    }
+    // Frees the built report and its pages; the next use builds them again.
+    void ReleaseReport();
+    // Pages from the report's column widths and row heights alone, its cells
+    // left for the next Report() (a composition counts every link's pages
+    // before it paints the first).
+    void PaginateWithoutCells();
     bool IsBuilt() const { return m_built; }
     TdxPSFontPool& FontPool() { return m_fonts; }
 
@@ -259,6 +278,8 @@ public:
 protected:
     // Fills the grid; raises ENothingToPrint when there is nothing.
     virtual void ConstructReport(TdxPSReportGrid& grid) = 0;
+    // While true, ConstructReport may stop once the sizes and fixed bands are set.
+    bool LayoutOnly() const { return m_layoutOnly; }
 
 private:
     void Paginate();
@@ -270,6 +291,7 @@ private:
     TdxPSFontPool m_fonts;
     bool m_built = false;
     bool m_paginated = false;
+    bool m_layoutOnly = false;
     std::vector<TdxPSPage> m_pages;
     double m_pagesScale = 1;
 };
@@ -323,7 +345,9 @@ public:
     // Draws every page on a device already open (QPrinter, QPdfWriter),
     // numbered across the composition.
     // With `only`, those pages alone (numbers across the composition, from 1).
-    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only = nullptr);
+    // `release`: the links whose reports go once their pages are painted.
+    void RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only = nullptr,
+                     const std::vector<TBasedxReportLink*>& release = {});
     // The day page titles show; today when not set.
     QDate DatePrinted;
     // False with the reason in `error`; nothing printed.

@@ -528,6 +528,11 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
         grid.ColWidths[i] = ColWidthOf(m_reportCols[i]);
     for (size_t j = 0; j < m_reportRows.size(); ++j)
         grid.RowHeights[j] = RowHeightOf(m_reportRows[j]);
+    if (LayoutOnly()) {
+        std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
+        return;
+    }
+    int evictedTo = 0;
     for (size_t j = 0; j < m_reportRows.size(); ++j) {
         for (size_t i = 0; i < m_reportCols.size(); ++i) {
             const int gc = m_reportCols[i], gr = m_reportRows[j];
@@ -543,8 +548,16 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
                 OnInitializeItem(*this, gc, gr, *cell);
             grid.SetCell(int(i), int(j), std::move(cell));
         }
+        // A row's cells look at the rows above and below only: the sheet's
+        // cells read for the rows before are not needed again (kept all, they
+        // doubled the memory a long sheet takes to print).
+        const int perRow = std::max(1, GetColCount() + m_extraColumns);
+        for (; evictedTo < m_reportRows[j]; ++evictedTo)
+            for (int c = 0; c < perRow; ++c)
+                m_cellObjects.erase((long long)c + (long long)evictedTo * perRow);
     }
     AddMergedAreas(grid);
+    std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
     CalcOverflow(grid);
     for (int j = 0; j < grid.RowCount(); ++j)
         for (int i = 0; i < grid.ColCount(); ++i)
@@ -629,8 +642,11 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
             if ((effective != 0 && effective != 1) || rec->WrapText || (kind >= 2 && kind <= 7) || kind == 9)
                 break;
             QColor color;
-            const double width = QFontMetricsF(CellFont(rec, object->DisplayInfo, color)).horizontalAdvance(object->Text) + 4;
             const double own = ColWidthOf(gc);
+            // A text narrower than what its run already offers adds nothing: it need not be shaped.
+            const double offered = (effective == 1 ? 2 * runWidth - own : runWidth) - 4;
+            const QFont font = CellFont(rec, object->DisplayInfo, color);
+            const double width = dxPSTextWidthBeyond(font, QFontMetricsF(font), object->Text, offered) + 4;
             const double need = effective == 1 ? (width - own) / 2 : width - own;
             beyond = std::max(beyond, need - (runWidth - own));
             break;
@@ -669,9 +685,10 @@ void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid)
             const int kind = OverflowKind(*cell);
             if (kind == 0)
                 continue;
-            const double width =
-                QFontMetricsF(FontPool().Get(cell->FontIndex)).horizontalAdvance(cell->Text) + 2 * cell->TextMargin;
             const double own = grid.ColWidths[size_t(rc)];
+            const QFont& font = FontPool().Get(cell->FontIndex);
+            const double width =
+                dxPSTextWidthBeyond(font, QFontMetricsF(font), cell->Text, own - 2 * cell->TextMargin) + 2 * cell->TextMargin;
             if (width <= own)
                 continue;
             const double needRight = kind == 1 ? width - own : kind == 2 ? (width - own) / 2 : 0;

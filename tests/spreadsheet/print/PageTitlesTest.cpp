@@ -10,6 +10,7 @@
 #include <qpdf/qpdf-c.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -48,6 +49,34 @@ QStringList NonEmptyLines(const QString& text)
 }
 
 } // namespace
+
+TEST(TextFit, AgreesWithTheShapedWidth)
+{
+    // The bound that spares shaping must never call fitting a text that is wider.
+    QFont spaced;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    QFont bold;
+    bold.setBold(true);
+    bold.setPointSizeF(14);
+    QFont pixels;
+    pixels.setPixelSize(11);
+    for (const QFont& font : {QFont(), spaced, bold, pixels}) {
+        const QFontMetricsF metrics(font);
+        for (const char* text : {"", "1", "12345.67", "WWW MMM ###", "iiii llll", "\u00e9t\u00e9 d\u00e9j\u00e0",
+                                 "tab\tstop", "fi ffl Wave AV To"}) {
+            const QString t = QString::fromUtf8(text);
+            const double exact = metrics.horizontalAdvance(t);
+            for (double room : {0.0, exact - 0.5, exact, exact + 0.5, exact * 2, exact * 40 + 200}) {
+                SCOPED_TRACE(t.toStdString() + " in " + std::to_string(room));
+                EXPECT_EQ(dxPSTextFits(font, metrics, t, room), exact <= room);
+                const double beyond = dxPSTextWidthBeyond(font, metrics, t, room);
+                EXPECT_EQ(beyond <= room, exact <= room);
+                if (exact > room)
+                    EXPECT_DOUBLE_EQ(beyond, exact);
+            }
+        }
+    }
+}
 
 TEST(PageTitleFields, AreReplacedWherePresent)
 {

@@ -9,6 +9,7 @@
 #include "spreadsheet/model/references/RefText.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,4 +140,53 @@ TEST_F(PdfExport, FailedExportKeepsThePreviousFile)
     printer.CurrentLink()->Invalidate();
     EXPECT_FALSE(printer.ExportToPDF(dir.filePath(QStringLiteral("missing/folder/out.pdf")), error));
     EXPECT_TRUE(error.contains(QStringLiteral("could not be written")));
+}
+
+TEST_F(PdfExport, ReportsBuiltForTheExportGoOnceWrittenThoseBuiltBeforeStay)
+{
+    // Kept after the export, every sheet's cells stayed in memory while the
+    // document was finished; a report that a preview had built stays for it.
+    for (bool builtBefore : {false, true}) {
+        SCOPED_TRACE(builtBefore ? "built before" : "built by the export");
+        TPrintFixture f;
+        BuildShowcase(f);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        const int pages = printer.PageCount();
+        if (!builtBefore)
+            link->Invalidate();
+        const QString first = Export(printer, QStringLiteral("first.pdf"));
+        EXPECT_EQ(link->IsBuilt(), builtBefore);
+        // Built again when asked, the same pages and texts.
+        EXPECT_EQ(printer.PageCount(), pages);
+        const QString second = Export(printer, QStringLiteral("second.pdf"));
+        EXPECT_EQ(Info(second, QStringLiteral("Pages")).toInt(), pages);
+        EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {first, QStringLiteral("-")}),
+                  RunTool(QStringLiteral("pdftotext"), {second, QStringLiteral("-")}));
+    }
+}
+
+TEST_F(PdfExport, OneSheetsCellsAtATimeWithThePagesNumberedAcrossTheComposition)
+{
+    TPrintFixture f;
+    BuildShowcase(f);
+    TdxComponentPrinter printer;
+    std::vector<TBasedxReportLink*> links;
+    int mostBuilt = 0, painted = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto* link = f.AddLink(printer);
+        link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo&) {
+            ++painted;
+            mostBuilt = std::max(mostBuilt, int(std::count_if(links.begin(), links.end(),
+                                                              [](TBasedxReportLink* l) { return l->IsBuilt(); })));
+        };
+        printer.Composition().Add(link);
+        links.push_back(link);
+    }
+    const QString pdf = Export(printer, QStringLiteral("three.pdf"));
+    EXPECT_EQ(mostBuilt, 1);
+    const int pages = Info(pdf, QStringLiteral("Pages")).toInt();
+    EXPECT_EQ(painted, pages);
+    EXPECT_EQ(printer.PageCount(), pages);
+    EXPECT_EQ(pages % 3, 0);
 }
