@@ -19,7 +19,11 @@ the viewer), polling (the inbox's answer brought and opened), english (the
 interface switched, and kept at the next start), close-campaigns (a
 statement date to come and a past one), rights (gestion made a developer
 by the administrator manages the users at its next logon), walk-<login> (every entry of the
-main window's menus, main tool bar and tab context menus).
+main window's menus, main tool bar and tab context menus), report-run (a
+spreadsheet report run with preview, a report opened and read back, the
+reports sent), models-export-import (a model exported to a file and imported
+back over itself), reminder (a follow-up from the answers window to the
+entity that has not answered).
 """
 
 import argparse
@@ -1222,6 +1226,346 @@ def flow_rights(run):
     quit_and_check_logout(run, token)
 
 
+# -- the report run, the models' exchange and the follow-up ----------------
+PREVIEW_BLOB, VIEW_RUN_LOG = "1059", "1052"
+# The preview's "Visualiser le fichier", from its window's top left corner.
+VIEW_FILE_BUTTON = (296, 25)
+EXPORT, PREPARE_IMPORT, IMPORT = "1073", "1045", "1074"
+DEMO_DATA = SOURCE / "tools" / "fakeserver" / "demo"
+
+
+def keep_opened_documents(run):
+    """The desktop's launcher stand-in, made to keep a copy of each document
+    it is handed: the program removes its temporary files when the window
+    that wrote them closes. Returns the folder of the copies."""
+    kept = run.outputs / "opened"
+    kept.mkdir(exist_ok=True)
+    (run.bin / "xdg-open").write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{run.opened_log}"\n'
+                                      f'cp -- "$1" "{kept}/"\n')
+    return kept
+
+
+def wait_for(run, find, failure):
+    """Asks `find` until it gives something (returned), or fails with
+    `failure` (a text, or what makes it when the time is out) after the waiting time."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.2)
+    run.shot("timeout")
+    raise Failure(failure() if callable(failure) else failure)
+
+
+def wait_popup(run, known, why):
+    """Waits for a menu of the program to show, leaving it the keyboard it grabbed."""
+    menu = wait_for(run, lambda: max(run.program_windows() - known, key=int, default=None), f"no menu came ({why})")
+    run.settle(0.3)
+    return menu
+
+
+def wait_message_box(run, known, why):
+    """Waits for a message box of the program (captioned with its name alone),
+    beside the other windows it shows on the way, and gives it the keyboard."""
+    box = wait_for(run, lambda: next((w for w in run.program_windows() - known if run.window_name(w) == MAIN_CAPTION), None),
+                   f"no message box came ({why})")
+    run.xdotool("windowfocus", "--sync", box, check=False)
+    run.settle(0.3)
+    return box
+
+
+def wait_opened(run, why):
+    """The first document handed to the desktop's launcher."""
+    opened = wait_for(run, run.opened, f"nothing was handed to the desktop ({why})")
+    run.settle(0.5)
+    return Path(opened[0])
+
+
+def flow_report_run(run):
+    """The demo's spreadsheet report action run with preview for every entity
+    of its model; one entity's workbook viewed from the preview (handed to the
+    desktop) and read back; the reports then sent."""
+    run.start_server()
+    kept = keep_opened_documents(run)
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    open_tab(run, 1)
+    # The actions grouped by model: the report's model comes last.
+    run.key("End")
+    run.settle(0.5)
+    run.shot("report-action")
+    after = len(run.requests())
+    run.key("F9")
+    run.wait_window(LAUNCH_CAPTION, "the report's run dialog")
+    run.settle(1)
+    # The entities' list is the last field before the buttons; its menu
+    # selects them all.
+    run.key("shift+Tab", "shift+Tab", "shift+Tab")
+    known = run.program_windows()
+    run.key("Menu")
+    menu = wait_popup(run, known, "the entities' menu")
+    # It opens with no entry on: the first, "Sélectionner tout".
+    run.key("Down", "Return")
+    run.wait_no_window_of(menu)
+    run.settle(0.5)
+    run.shot("report-dialog")
+    # "Prévisualiser" is checked by default; Return runs ("Exécuter").
+    run.key("Return")
+    launch = run.wait_request(LAUNCH, after, "the report's run")
+    request = run.requests()[launch]
+    xml = request_xml(request)
+    if request[1] != token or "<Preview>1</Preview>" not in xml or "<DateArrete>" in xml:
+        raise Failure(f"the report's run is not a preview without a statement date: {request}")
+    entities = re.findall(r'<V C="ENTITE"[^>]*>([^<]*)</V>', xml)
+    if entities != ["E01", "E02", "E03"]:
+        raise Failure(f"the report's run is not for the three entities: {request}")
+    poll = run.wait_request(POLL, launch, "the wait for the report's run")
+    run_id = run.requests()[poll][2]
+    # E03 has no address: the run ends with a warning, and the program
+    # offers its log ("Oui" is the default), then the preview.
+    box = wait_message_box(run, known, "the run's warning")
+    run.shot("warning")
+    known_log = run.program_windows()
+    run.key("Return")
+    shown = run.wait_request(VIEW_RUN_LOG, launch, "the run's log")
+    if run.requests()[shown][1:3] != [token, run_id]:
+        raise Failure(f"the log asked is not the run's {run_id}: {run.requests()[shown]}")
+    log = run.wait_new_window(known_log - {box}, "the run's log window")
+    run.settle(1)
+    run.shot("run-log")
+    run.key("Escape")
+    run.wait_no_window_of(log)
+    listed = run.wait_request(PREVIEW_LIST, launch, "the reports' list")
+    if run.requests()[listed][1:3] != [token, run_id]:
+        raise Failure(f"the reports listed are not the run's {run_id}: {run.requests()[listed]}")
+    preview = run.wait_new_window(known, "the reports' preview")
+    run.settle(1)
+    run.shot("preview")
+    # The first report, then "Visualiser le fichier" (no key reaches the tool bar).
+    run.key("Down", "Up")
+    run.settle(0.3)
+    run.shot("report-selected")
+    run.click(preview, *VIEW_FILE_BUTTON)
+    blob = run.wait_request(PREVIEW_BLOB, listed, "the first report's document")
+    if run.requests()[blob][1:4] != [token, run_id, "1"]:
+        raise Failure(f"the document asked is not the run's first: {run.requests()[blob]}")
+    opened = wait_opened(run, "the report viewed")
+    run.shot("report-opened")
+    if opened.suffix != ".xlsx" or not str(opened).startswith(str(run.runtime)):
+        raise Failure(f"the report was not handed to the desktop as a workbook in the program's temporary folder: {opened}")
+    check_report_workbook(kept / opened.name)
+    # The reports sent: the preview's "Envoyer".
+    known = run.program_windows()
+    run.click(preview, *SEND_BUTTON)
+    sent = run.wait_request(SEND, blob, "the reports sent")
+    if run.requests()[sent][1:3] != [token, run_id]:
+        raise Failure(f"the send is not of the previewed run {run_id}: {run.requests()[sent]}")
+    run.wait_request(POLL, sent, "the wait for the send")
+    # The run still carries its warning: its log is offered again, declined.
+    wait_message_box(run, known, "the sent run's warning")
+    run.shot("sent-warning")
+    run.key("alt+n")
+    run.wait_no_window_of(preview)
+    run.settle(0.5)
+    run.shot("sent")
+    # The temporary workbook went with the preview.
+    if opened.exists():
+        raise Failure(f"the report's temporary file stayed after the preview closed: {opened}")
+    run.assert_no_log_error("the report run")
+    quit_and_check_logout(run, token)
+
+
+def check_report_workbook(path):
+    """openpyxl reads the workbook the report opened: the report model's sheet and its texts."""
+    check = subprocess.run(["/usr/bin/python3", "-c", """
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+print("sheets", book.sheetnames)
+assert book.sheetnames == ["Synthèse"], book.sheetnames
+sheet = book["Synthèse"]
+assert sheet["A1"].value == "Synthèse budgétaire", sheet["A1"].value
+assert sheet["A2"].value == "Total" and sheet["B2"].value == "=SUM(B4:B20)", (sheet["A2"].value, sheet["B2"].value)
+""", str(path)], capture_output=True, text=True)
+    print(check.stdout.strip())
+    if check.returncode != 0:
+        raise Failure(f"openpyxl did not read the report as the report's workbook: {check.stderr.strip()}")
+
+
+def flow_models_export_import(run):
+    """A model exported to a file from the File menu, then imported back over
+    itself; the models list reloads showing it."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    exported = run.outputs / "effectifs.hxexport"
+    known = run.program_windows()
+    after = len(run.requests())
+    # "Exporter..." is the File menu's third entry from its end.
+    run.key("alt+f")
+    run.settle(0.4)
+    run.key("Up", "Up", "Up", "Return")
+    dialog = run.wait_new_window(known, "the export dialog")
+    run.wait_request(TAB_LISTS[0], after, "the models the export offers")
+    run.settle(1)
+    run.shot("export-dialog")
+    # The file's box is read-only: its "..." button chooses the file.
+    run.key("Tab", "space")
+    files = run.wait_new_window(known | {dialog}, "the export's file dialog")
+    run.settle(0.5)
+    run.shot("export-file-dialog")
+    run.key("ctrl+a")
+    run.type(str(exported))
+    run.key("Return")
+    run.wait_no_window_of(files)
+    run.settle(0.5)
+    run.xdotool("windowfocus", "--sync", dialog, check=False)
+    # Default messages, models and their actions stay checked; the list's
+    # second model, "Effectifs", checked with the space bar.
+    run.key("Tab", "Tab", "Tab", "Tab", "Home", "Down", "space")
+    run.settle(0.3)
+    run.shot("export-filled")
+    after = len(run.requests())
+    run.key("Return")
+    i = run.wait_request(EXPORT, after, "the export")
+    xml = request_xml(run.requests()[i])
+    if run.requests()[i][1] != token or "<MId>102</MId>" not in xml or "<ModelActions>1</ModelActions>" not in xml:
+        raise Failure(f"the export is not of the Effectifs model with its actions: {run.requests()[i]}")
+    run.wait_no_window_of(dialog)
+    run.wait_file(exported, "the export file")
+    run.shot("exported")
+    check_export_file(exported)
+    # Imported back: the server holds a model of that name, which the
+    # program offers to update.
+    known = run.program_windows()
+    after = len(run.requests())
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    run.key("alt+f")
+    run.settle(0.4)
+    run.key("Up", "Up", "Return")
+    run.wait_new_window(known, "the import's file dialog")
+    run.settle(0.5)
+    run.shot("import-file-dialog")
+    run.key("ctrl+a")
+    run.type(str(exported))
+    run.key("Return")
+    prepare = run.wait_request(PREPARE_IMPORT, after, "the import's preparation")
+    choice = run.wait_window("^Importer$", "the models to update")
+    run.settle(0.5)
+    run.key("Home", "space")
+    run.settle(0.3)
+    run.shot("import-choice")
+    run.key("Return")
+    run.wait_no_window_of(choice)
+    i = run.wait_request(IMPORT, prepare, "the import")
+    xml = request_xml(run.requests()[i])
+    if run.requests()[i][1] != token or "<ToUpdate><MId>102</MId></ToUpdate>" not in re.sub(r"\s|&#10;", "", xml):
+        raise Failure(f"the import does not update the Effectifs model: {run.requests()[i]}")
+    run.wait_request(TAB_LISTS[0], i, "the models reloaded after the import")
+    run.settle(1)
+    run.shot("imported")
+    run.assert_no_log_error("the export and import")
+    quit_and_check_logout(run, token)
+
+
+def check_export_file(path):
+    """The file is the server's export the program names it: an HXServer export
+    holding the default messages and the Effectifs model with its messages and actions."""
+    import xml.etree.ElementTree as ElementTree
+    if path.suffix != ".hxexport":
+        raise Failure(f"the export file is not named as an HXServer export: {path}")
+    try:
+        root = ElementTree.parse(path).getroot()
+    except ElementTree.ParseError as e:
+        raise Failure(f"the export file is not XML: {e}")
+    models = root.find("Models")
+    names = [m.findtext("Name") for m in models.findall("Model")] if models is not None else []
+    actions = [a.text for a in models.findall("Action")] if models is not None else []
+    if root.tag != "HxExport" or root.find("DefaultMessages") is None or names != ["Effectifs"] \
+            or not any("Lancement effectifs" in (a or "") for a in actions):
+        raise Failure(f"the export file is not the Effectifs model's export: {root.tag} {names} {actions}")
+
+
+def wait_windows_back(run, known, why):
+    """Waits until the program shows no window beyond `known`."""
+    wait_for(run, lambda: not run.program_windows() - known,
+             lambda: f"a window stayed ({why}): {[run.window_name(w) for w in run.program_windows() - known]}")
+    run.settle(0.5)
+
+
+def demo_entity_of(kind, ident):
+    """The entity of a questionnaire ("QId") or an answer ("AId") of the demo data."""
+    import json
+    workflow = json.loads((DEMO_DATA / "workflow.json").read_text(encoding="utf-8"))
+    questionnaires = {str(q["Id"]): q for q in workflow["questionnaires"]}
+    if kind == "AId":
+        answer = next((a for a in workflow["answers"] if str(a["Id"]) == ident), None)
+        ident = str(answer["QId"]) if answer else ""
+    questionnaire = questionnaires.get(ident)
+    return (questionnaire["Entity"], questionnaire["DateArrete"]) if questionnaire else (None, None)
+
+
+def flow_reminder(run):
+    """A follow-up sent from the answers window of the 31/12/2026 campaign to
+    the entity that has not answered (E03), through the questionnaires sent to it."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    answers = open_campaign_answers(run, 1)
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    # E01 waits for validation, E02 is validated, E03 has no answer.
+    run.key("Home", "Down", "Down")
+    run.settle(0.5)
+    run.shot("entity")
+    after = len(run.requests())
+    known = run.program_windows()
+    # The entities' menu opens with no entry on: Up goes to its last,
+    # "Relancer l'entité".
+    run.key("Menu")
+    wait_popup(run, known, "the entities' menu")
+    run.key("Up")
+    run.shot("menu")
+    run.key("Return")
+    first = run.wait_request(FIRST_ACTION, after, "the model's follow-up action")
+    if run.requests()[first][2] != "101":
+        raise Failure(f"the follow-up action asked is not of the campaign's model: {run.requests()[first]}")
+    form = run.wait_window("^Paramètres de la relance$", "the follow-up's form")
+    run.settle(0.5)
+    run.shot("follow-up-form")
+    run.key("Return")
+    run.wait_no_window_of(form)
+    launch = run.wait_request(LAUNCH, after, "the follow-up run")
+    request = run.requests()[launch]
+    xml = request_xml(request)
+    ids = re.findall(r"<(QId|AId)>(\d+)</\1>", xml)
+    concerned = {demo_entity_of(kind, ident) for kind, ident in ids}
+    print("follow-up of", ids, "->", concerned)
+    # E03 has not answered: it is followed up through the questionnaires sent to it.
+    if request[1] != token or "<AutoSelect>0</AutoSelect>" not in xml or {kind for kind, _ in ids} != {"QId"} \
+            or concerned != {("E03", "2026-12-31")}:
+        raise Failure(f"the follow-up is not for E03 of the 31/12/2026 campaign alone: {request}")
+    if "<DateArrete>2026-12-31T00:00:00</DateArrete>" not in xml:
+        raise Failure(f"the follow-up does not name the campaign's date: {request}")
+    if '<Message Id="203"' not in xml:
+        raise Failure(f"the follow-up does not send the model's follow-up message: {request}")
+    run.wait_request(POLL, launch, "the wait for the follow-up")
+    run.shot("waiting")
+    # The wait box closes by itself when the run ends: only the answers
+    # window is left, and nothing was refreshed.
+    wait_windows_back(run, known, "the wait box of the follow-up")
+    run.shot("followed-up")
+    polls = run.codes()[launch + 1:]
+    if set(polls) != {POLL}:
+        raise Failure(f"the follow-up's wait asked more than the run's state: {polls}")
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the follow-up")
+    quit_and_check_logout(run, token)
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -1250,6 +1594,12 @@ def main():
             flow_close_campaigns(run)
         elif args.flow == "rights":
             flow_rights(run)
+        elif args.flow == "report-run":
+            flow_report_run(run)
+        elif args.flow == "models-export-import":
+            flow_models_export_import(run)
+        elif args.flow == "reminder":
+            flow_reminder(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
