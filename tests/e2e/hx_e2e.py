@@ -21,8 +21,9 @@ statement date to come and a past one), rights (gestion made a developer
 by the administrator manages the users at its next logon), walk-<login> (every entry of the
 main window's menus, main tool bar and tab context menus), report-run (a
 spreadsheet report run with preview, a report opened and read back, the
-reports sent), models-export-import (a model exported to a file and imported
-back over itself), reminder (a follow-up from the answers window to the
+reports sent), models-export-import (two models exported to a file, one
+deleted, the file imported back: over the one kept, as new for the other),
+reminder (a follow-up from the answers window to the
 entity that has not answered).
 """
 
@@ -1231,6 +1232,7 @@ PREVIEW_BLOB, VIEW_RUN_LOG = "1059", "1052"
 # The preview's "Visualiser le fichier", from its window's top left corner.
 VIEW_FILE_BUTTON = (296, 25)
 EXPORT, PREPARE_IMPORT, IMPORT = "1073", "1045", "1074"
+DELETE_ACTION, DELETE_MODEL, VIEW_MODEL = "1038", "1031", "1030"
 DEMO_DATA = SOURCE / "tools" / "fakeserver" / "demo"
 
 
@@ -1393,15 +1395,18 @@ assert sheet["A2"].value == "Total" and sheet["B2"].value == "=SUM(B4:B20)", (sh
 
 
 def flow_models_export_import(run):
-    """A model exported to a file from the File menu, then imported back over
-    itself; the models list reloads showing it."""
+    """Two models exported to a file from the File menu; one of them then
+    deleted with its action; the file imported back: over the model the
+    server still holds, as a new model for the other; the models list
+    reloads showing both."""
     run.start_server()
     run.start_program()
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
     run.settle(0.5)
-    exported = run.outputs / "effectifs.hxexport"
+    # (The keyboard types no accented letter into the file dialogs.)
+    exported = run.outputs / "effectifs et synthese.hxexport"
     known = run.program_windows()
     after = len(run.requests())
     # "Exporter..." is the File menu's third entry from its end.
@@ -1424,22 +1429,28 @@ def flow_models_export_import(run):
     run.settle(0.5)
     run.xdotool("windowfocus", "--sync", dialog, check=False)
     # Default messages, models and their actions stay checked; the list's
-    # second model, "Effectifs", checked with the space bar.
-    run.key("Tab", "Tab", "Tab", "Tab", "Home", "Down", "space")
+    # second and third models, "Effectifs" and "Synthèse budgétaire",
+    # checked with the space bar.
+    run.key("Tab", "Tab", "Tab", "Tab", "Home", "Down", "space", "Down", "space")
     run.settle(0.3)
     run.shot("export-filled")
     after = len(run.requests())
     run.key("Return")
     i = run.wait_request(EXPORT, after, "the export")
     xml = request_xml(run.requests()[i])
-    if run.requests()[i][1] != token or "<MId>102</MId>" not in xml or "<ModelActions>1</ModelActions>" not in xml:
-        raise Failure(f"the export is not of the Effectifs model with its actions: {run.requests()[i]}")
+    if run.requests()[i][1] != token or re.findall(r"<MId>(\d+)</MId>", xml) != ["102", "103"] \
+            or "<ModelActions>1</ModelActions>" not in xml:
+        raise Failure(f"the export is not of the Effectifs and Synthèse models with their actions: {run.requests()[i]}")
     run.wait_no_window_of(dialog)
     run.wait_file(exported, "the export file")
     run.shot("exported")
     check_export_file(exported)
-    # Imported back: the server holds a model of that name, which the
-    # program offers to update.
+    # The report model goes: its action first (the last of the actions'
+    # list), then the model (the last of the models' list), each confirmed.
+    delete_last_row(run, main, ("ctrl+Tab",), 1, DELETE_ACTION, "303")
+    delete_last_row(run, main, ("ctrl+shift+Tab",), 0, DELETE_MODEL, "103")
+    # Imported back: the server still holds a model named as the file's
+    # first, which the program offers to update; the other comes back new.
     known = run.program_windows()
     after = len(run.requests())
     run.xdotool("windowfocus", "--sync", main, check=False)
@@ -1463,17 +1474,59 @@ def flow_models_export_import(run):
     i = run.wait_request(IMPORT, prepare, "the import")
     xml = request_xml(run.requests()[i])
     if run.requests()[i][1] != token or "<ToUpdate><MId>102</MId></ToUpdate>" not in re.sub(r"\s|&#10;", "", xml):
-        raise Failure(f"the import does not update the Effectifs model: {run.requests()[i]}")
+        raise Failure(f"the import does not update the Effectifs model alone: {run.requests()[i]}")
     run.wait_request(TAB_LISTS[0], i, "the models reloaded after the import")
     run.settle(1)
     run.shot("imported")
+    # The report model is back, the last of the list: its editor opens on it.
+    after = len(run.requests())
+    known = run.program_windows()
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("End")
+    run.settle(0.3)
+    popup(run, 4)  # expand, collapse, add, "Editer"
+    viewed = run.wait_request(VIEW_MODEL, after, "the imported model's editor")
+    if run.requests()[viewed][1] != token or run.requests()[viewed][2] in ("101", "102"):
+        raise Failure(f"the editor did not ask for the imported model: {run.requests()[viewed]}")
+    editor = run.wait_new_window(known, "the imported model's editor")
+    run.settle(1)
+    run.shot("new-model")
+    if run.window_name(editor) != "Edition d'un modèle":
+        raise Failure(f"the model's editor did not open: {run.window_name(editor)!r}")
+    run.close_windows_since(known, "the imported model's editor")
     run.assert_no_log_error("the export and import")
     quit_and_check_logout(run, token)
 
 
+def delete_last_row(run, main, tab_keys, page, code, ident):
+    """Deletes the last row of tab `page` of the main window, which
+    `tab_keys` go to from the tab shown (the Delete key, then OK in the
+    confirmation); `code` must ask it for `ident`, and the list reload."""
+    # The tab keys work from inside the tab's list.
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key(*tab_keys)
+    run.settle(0.5)
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("End")
+    run.settle(0.3)
+    run.shot(f"delete-{ident}")
+    known = run.program_windows()
+    after = len(run.requests())
+    run.key("Delete")
+    wait_message_box(run, known, f"the confirmation of the deletion of {ident}")
+    run.shot(f"confirm-{ident}")
+    run.key("Return")
+    i = run.wait_request(code, after, f"the deletion of {ident}")
+    if run.requests()[i][2] != ident:
+        raise Failure(f"the deletion is not of {ident}: {run.requests()[i]}")
+    run.wait_request(TAB_LISTS[page], i, f"the list reloaded after the deletion of {ident}")
+    run.settle(0.5)
+
+
 def check_export_file(path):
     """The file is the server's export the program names it: an HXServer export
-    holding the default messages and the Effectifs model with its messages and actions."""
+    holding the default messages and the Effectifs and Synthèse models with
+    their messages and actions."""
     import xml.etree.ElementTree as ElementTree
     if path.suffix != ".hxexport":
         raise Failure(f"the export file is not named as an HXServer export: {path}")
@@ -1484,9 +1537,9 @@ def check_export_file(path):
     models = root.find("Models")
     names = [m.findtext("Name") for m in models.findall("Model")] if models is not None else []
     actions = [a.text for a in models.findall("Action")] if models is not None else []
-    if root.tag != "HxExport" or root.find("DefaultMessages") is None or names != ["Effectifs"] \
-            or not any("Lancement effectifs" in (a or "") for a in actions):
-        raise Failure(f"the export file is not the Effectifs model's export: {root.tag} {names} {actions}")
+    if root.tag != "HxExport" or root.find("DefaultMessages") is None or names != ["Effectifs", "Synthèse budgétaire"] \
+            or not all(any(name in (a or "") for a in actions) for name in ("Lancement effectifs", "Synthèse par entité")):
+        raise Failure(f"the export file is not the Effectifs and Synthèse models' export: {root.tag} {names} {actions}")
 
 
 def wait_windows_back(run, known, why):
