@@ -1502,7 +1502,8 @@ def delete_last_row(run, main, tab_keys, page, code, ident):
     """Deletes the last row of tab `page` of the main window, which
     `tab_keys` go to from the tab shown (the Delete key, then OK in the
     confirmation); `code` must ask it for `ident`, and the list reload."""
-    # The tab keys work from inside the tab's list.
+    # A tab switch leaves the keyboard in no known place: a click on the
+    # list's empty part gives it to the list, from where the tab keys work.
     run.click(main, *LIST_EMPTY_SPOT)
     run.key(*tab_keys)
     run.settle(0.5)
