@@ -66,6 +66,10 @@ bool TssKeptRanges::HoldsCaller(const TReference& ref, const TssCallerCell& call
     return caller.Sheet == ref.Sheet && ref.Range().Contains(caller.Col, caller.Row);
 }
 
+// A recalculation empties the store when it begins; what it keeps lasts
+// while it runs.
+bool TssKeptRanges::Recalculating(TssValueManager& manager) { return manager.Workbook()->IsEvaluatingList(); }
+
 bool TssKeptRanges::ReadBySeveral(TssValueManager& manager, const TReference& ref)
 {
     return manager.Workbook()->DependencyManager().HasSeveralDependents(ref);

@@ -71,12 +71,15 @@ public:
     // The kept copy of `ref` (of `cells` cells, read by `read` when there
     // is none yet) for a formula in `caller`; null when the range is small,
     // holds the caller's own cell (reading it there would meet the formula
-    // being computed) or is read by one formula only: the caller scans it.
+    // being computed), is read by one formula only, or when no recalculation
+    // runs (a formula of a format or a validation between two, after cells
+    // were set without one): the caller scans it.
     template <class T, class Read>
     std::shared_ptr<const T> Get(TssValueManager& manager, const TReference& ref, int64_t cells,
                                  const TssCallerCell& caller, Read read)
     {
-        if (cells < kMinimumCells || !ref.Sheet || HoldsCaller(ref, caller)) return nullptr;
+        if (cells < kMinimumCells || !ref.Sheet || HoldsCaller(ref, caller) || !Recalculating(manager))
+            return nullptr;
         if (const auto it = m_entries.find(ref); it != m_entries.end())
             if (std::shared_ptr<const T> found = Slot(it->second, static_cast<const T*>(nullptr))) return found;
         if (m_entries.size() >= kMaxRanges || !ReadBySeveral(manager, ref)) return nullptr;
@@ -130,6 +133,7 @@ private:
     static std::shared_ptr<const TssSortedNumbers>& Slot(TEntry& entry, const TssSortedNumbers*) { return entry.Numbers; }
     static std::shared_ptr<const TssEqualityIndex>& Slot(TEntry& entry, const TssEqualityIndex*) { return entry.Equals; }
     static bool HoldsCaller(const TReference& ref, const TssCallerCell& caller);
+    static bool Recalculating(TssValueManager& manager);
     static bool ReadBySeveral(TssValueManager& manager, const TReference& ref);
     void Forget(const TssSheet* sheet, int col, int row);
     void Reach(const TReference& ref);

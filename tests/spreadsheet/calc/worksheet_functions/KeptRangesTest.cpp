@@ -8,6 +8,7 @@
 #include "spreadsheet/model/TestWorkbook.h"
 
 #include "AllFamiliesTest.h"
+#include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"
 #include "spreadsheet/calc/values/ssKeptRanges.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,30 @@ TEST_F(KeptRangesTest, EditsBetweenRecalculationsAreSeen)
         EXPECT_EQ(Describe(pair.keptSheet->GetCalculatedValue(c.col, c.row)).toStdString(),
                   Describe(pair.scannedSheet->GetCalculatedValue(c.col, c.row)).toStdString())
             << "input typed: " << c.formula.toStdString();
+}
+
+// A formula evaluated between two recalculations (a format's, a
+// validation's) after cells were set without one scans the cells.
+TEST_F(KeptRangesTest, FormulasOutsideARecalculationScan)
+{
+    TPair pair;
+    pair.Fill(kRanges[0], 5);
+    pair.TypeFormulas();
+    pair.ExpectAsTheScan("first recalculation");
+    ASSERT_GT(pair.KeptCount(), 0);
+    const TssValuePtr four = TssValue::CreateNumber(4);
+    pair.SetValue(1, 7, four.get());
+    for (const char* text : {"=RANK(4,$A$1:$A$120)", "=MEDIAN($A$1:$A$120)", "=COUNTIF($A$1:$A$120,4)"}) {
+        std::vector<std::string> results;
+        for (TssSheet* sheet : {pair.keptSheet, pair.scannedSheet}) {
+            // As a format holds it: a copy that belongs to no cell.
+            const std::unique_ptr<TssFormula> compiled(CompileCellFormula(sheet, 12, 1, QString::fromLatin1(text)));
+            const std::unique_ptr<TssFormula> formula(compiled->CreateCopy(nullptr, nullptr));
+            const TssCell cell(sheet, 12, 1);
+            results.push_back(Describe(TssFormulaEvaluator::Evaluate(*formula, &cell, false, 0, 0).get()).toStdString());
+        }
+        EXPECT_EQ(results[0], results[1]) << text;
+    }
 }
 
 // Formulas inside the range that read what reads the range: a formula of the
