@@ -268,6 +268,26 @@ TEST_F(KeptRangesTest, FormulasInsideTheRangeRecalculatedLater)
     }
 }
 
+// A formula of the range that reads a reader of the range: evaluating the
+// reader reads the formula, which evaluates the reader again inside, while
+// the reader's copy of the range is being read; the readers must give what
+// the scan gives.
+TEST_F(KeptRangesTest, AFormulaOfTheRangeReadingItsReader)
+{
+    const char* const kReaders[] = {"MEDIAN($A$1:$A$40)", "RANK(1000,$A$1:$A$40,1)",
+                                    "COUNTIF($A$1:$A$40,1000)+MEDIAN($A$1:$A$40)"};
+    for (const char* reader : kReaders) {
+        TPair pair;
+        for (int r = 1; r < 40; ++r) {
+            const TssValuePtr value = TssValue::CreateNumber(r < 20 ? 0 : 1000);
+            pair.SetValue(1, r, value.get());
+        }
+        pair.Type(1, 40, QStringLiteral("IF(ISERROR(J1),1,J1+1)"));
+        for (int row = 1; row <= 4; ++row) pair.Type(10, row, QString::fromLatin1(reader));
+        pair.ExpectAsTheScan(reader);
+    }
+}
+
 // The store itself: an evaluation inside a kept range drops the range's
 // copies, and a copy whose range saw one while it was read is not kept.
 TEST_F(KeptRangesTest, AnEvaluationInsideDropsTheCopy)
