@@ -423,7 +423,9 @@ BENCHMARK(BM_RecalcOnlyWindowSum1M)->Unit(benchmark::kMillisecond)->Iterations(3
 // 160,000; a search of the range per formula grows with N. A size is skipped
 // when the size before it took so long that a growth with N (the whole at
 // N x N) would pass a minute: the skip names the time the size would take.
-enum class TOverOne { Rank, Median, SumIf, VLookup };
+// VLOOKUP is typed beside its keys, inside its own table (every formula's
+// range then holds all the others), and apart from it.
+enum class TOverOne { Rank, Median, SumIf, VLookup, VLookupApart };
 
 QString OverOneFormula(TOverOne kind, int row, int n)
 {
@@ -435,6 +437,7 @@ QString OverOneFormula(TOverOne kind, int row, int n)
     case TOverOne::SumIf:
         return QStringLiteral("=SUMIF(A$1:A$%1,A%2,C$1:C$%1)").arg(n).arg(row);
     case TOverOne::VLookup:
+    case TOverOne::VLookupApart:
         return QStringLiteral("=VLOOKUP(A%2,A$1:C$%1,3,FALSE)").arg(n).arg(row);
     }
     return {};
@@ -453,6 +456,18 @@ void BM_ManyOverOneRange(benchmark::State& state)
         }
         return;
     }
+    // Formulas inside their own table: before each is evaluated, the walk
+    // of pending precedents goes from each to the next, every step holding
+    // the pending formulas of the whole table (N x N / 2 pointers).
+    if (Kind == TOverOne::VLookup && double(n) * n * 4 > 2e9) {
+        state.SkipWithError(QStringLiteral("skipped: the walk of pending precedents would hold %1 GB")
+                                .arg(double(n) * n * 4 / 1e9, 0, 'f', 1)
+                                .toStdString()
+                                .c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
     InstallCalculationEngine();
     TBook book;
     TssValueStorage& values = book.sheet->Cells().Values();
@@ -461,8 +476,9 @@ void BM_ManyOverOneRange(benchmark::State& state)
         values.SetValue(1, row, TssValue::CreateNumber(double((int64_t(row) * 7919) % (n - n / 10 + 1))));
         values.SetValue(3, row, TssValue::CreateNumber(row % 13));
     }
+    const int formulaColumn = Kind == TOverOne::VLookupApart ? 5 : 2;
     for (int row = 1; row <= n; ++row)
-        book.Put(2, row, OverOneFormula(Kind, row, n));
+        book.Put(formulaColumn, row, OverOneFormula(Kind, row, n));
     // The first full recalculation, in the thread's processor time (the
     // machine's load left out).
     double seconds = 0;
@@ -472,9 +488,11 @@ void BM_ManyOverOneRange(benchmark::State& state)
         seconds = (ThreadCpuNs() - start) / 1e9;
         state.SetIterationTime(seconds);
     }
-    const TssValue* last = book.sheet->GetCalculatedValue(2, n);
+    const TssValue* last = book.sheet->GetCalculatedValue(formulaColumn, n);
     if (!last || !last->IsNumber())
         state.SkipWithError("no number in the last formula");
+    // The whole against the size before it: x4 is linear, x16 quadratic.
+    if (previousN > 0 && previousSeconds > 0) state.counters["growth"] = seconds / previousSeconds;
     previousSeconds = seconds;
     previousN = n;
     state.counters["ns_per_formula"] = seconds * 1e9 / n;
@@ -490,6 +508,7 @@ BENCHMARK(BM_ManyOverOneRange<TOverOne::Rank>)->Name("BM_ManyOverOneRange/RANK")
 BENCHMARK(BM_ManyOverOneRange<TOverOne::Median>)->Name("BM_ManyOverOneRange/MEDIAN")->Apply(OverOneSizes);
 BENCHMARK(BM_ManyOverOneRange<TOverOne::SumIf>)->Name("BM_ManyOverOneRange/SUMIF")->Apply(OverOneSizes);
 BENCHMARK(BM_ManyOverOneRange<TOverOne::VLookup>)->Name("BM_ManyOverOneRange/VLOOKUP")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::VLookupApart>)->Name("BM_ManyOverOneRange/VLOOKUP_APART")->Apply(OverOneSizes);
 
 } // namespace
 

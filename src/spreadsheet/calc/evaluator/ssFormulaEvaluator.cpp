@@ -7,6 +7,7 @@
 #include "spreadsheet/calc/function_registry/ssFunction.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/calc/values/ssKeptRanges.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsText.h"
 #include "spreadsheet/model/cells/ssCell.h"
@@ -884,6 +885,29 @@ struct TStateGuard {
     ~TStateGuard() { formula.SetCalcState(ssCalcUpToDate); }
 };
 
+// The kept copies of ranges hold what their cells held when read: a formula
+// evaluated inside one changes a cell of it. They hear of it when the
+// evaluation begins (a reader meeting the formula during it would evaluate
+// it again) and when it ends (its result is then stored).
+struct TKeptRangesNotice {
+    TssKeptRanges* kept;
+    const TssSheet* sheet;
+    TssPoint point;
+
+    explicit TKeptRangesNotice(const TssFormula& formula)
+        : kept(formula.HasOrigin() ? &formula.Workbook()->ValueManager().KeptRanges() : nullptr),
+          sheet(formula.OriginSheet()), point(formula.OriginPoint())
+    {
+        Notify();
+    }
+    ~TKeptRangesNotice() { Notify(); }
+    void Notify() const
+    {
+        if (kept)
+            kept->FormulaEvaluated(sheet, point.GetCol(), point.GetRow());
+    }
+};
+
 // ---- pending precedents, computed without nesting ----
 
 // Appends the pending formulas inside `ref` to `out`.
@@ -1129,6 +1153,7 @@ void WalkPendingPrecedents(TssFormula& root)
 inline void EvaluateChecked(TssFormula& formula, const TssCell* cell, bool keepReference, int rowOffset,
                             int colOffset, TssValue& result, const TKnownPrecedent& known = {})
 {
+    const TKeptRangesNotice notice(formula);
     if (formula.CalcState() == ssCalcEvaluating) {
         formula.SetReentryCount(uint8_t(formula.ReentryCount() + 1));
         if (formula.ReentryCount() >= 2) {

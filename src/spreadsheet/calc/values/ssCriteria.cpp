@@ -3,11 +3,13 @@
 #include "common/base/HxException.h"
 #include "common/text/TextUtils.h"
 #include "spreadsheet/calc/values/RegexMatcher.h"
+#include "spreadsheet/calc/values/ssKeptRanges.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -29,6 +31,27 @@ constexpr std::array<TOperatorPrefix, 6> kPrefixes{{{u"<>", TCriteriaOperator::N
 
 bool IsEmptyString(const TssValue& v) { return v.IsString() && v.GetTextView().isEmpty(); }
 
+int64_t CellsOf(const TssRect& r) { return r.ColCount() > 0 && r.RowCount() > 0 ? r.CellCount() : 0; }
+
+// Calls visit(index, value) for each cell of the clipped rectangle, column
+// by column, the value null for a row past the sheet's last data row (an
+// empty cell, not looked up).
+template <class Visit>
+void VisitCriteriaRange(const TReference& ref, const TssRect& r, Visit visit)
+{
+    if (CellsOf(r) == 0)
+        return;
+    const int cols = r.ColCount();
+    const int rows = r.RowCount();
+    const int lastRow = ref.Sheet->GetLastDataRow();
+    for (int c = 0; c < cols; ++c) {
+        for (int row = 0; row < rows; ++row) {
+            const int sheetRow = r.GetTop() + row;
+            visit(c * rows + row, sheetRow > lastRow ? nullptr : ref.Sheet->GetCalculatedValue(r.GetLeft() + c, sheetRow));
+        }
+    }
+}
+
 } // namespace
 
 // ---- bit arrays ----
@@ -38,15 +61,40 @@ TCacheBooleanArray::TCacheBooleanArray(int bitCount)
 {
 }
 
+std::unique_ptr<TCacheBooleanArray> TCacheBooleanArray::FromPositions(int bitCount, std::vector<int> positions)
+{
+    auto array = std::make_unique<TCacheBooleanArray>(0);
+    array->m_count = std::max(bitCount, 0);
+    HX_CHECK(std::is_sorted(positions.begin(), positions.end()) &&
+             (positions.empty() || (positions.front() >= 0 && positions.back() < array->m_count)));
+    array->m_setCount = int(positions.size());
+    array->m_positions = std::move(positions);
+    array->m_sparse = true;
+    return array;
+}
+
+void TCacheBooleanArray::MakeDense()
+{
+    m_bits.assign(size_t((m_count + 31) / 32), 0u);
+    for (int index : m_positions)
+        m_bits[size_t(index) / 32] |= 1u << (index % 32);
+    m_positions = {};
+    m_sparse = false;
+}
+
 bool TCacheBooleanArray::GetBit(int index) const
 {
     HX_CHECK(index >= 0 && index < m_count);
+    if (m_sparse)
+        return std::binary_search(m_positions.begin(), m_positions.end(), index);
     return (m_bits[size_t(index) / 32] >> (index % 32)) & 1u;
 }
 
 void TCacheBooleanArray::SetBit(int index, bool value)
 {
     HX_CHECK(index >= 0 && index < m_count);
+    if (m_sparse)
+        MakeDense();
     const uint32_t mask = 1u << (index % 32);
     if (value)
         m_bits[size_t(index) / 32] |= mask;
@@ -57,6 +105,8 @@ void TCacheBooleanArray::SetBit(int index, bool value)
 
 int TCacheBooleanArray::CountSetBits() const
 {
+    if (m_sparse)
+        return int(m_positions.size());
     int count = 0;
     for (uint32_t word : m_bits)
         count += std::popcount(word);
@@ -69,6 +119,10 @@ int TCacheBooleanArray::NextSetBit(int from) const
         from = 0;
     if (from >= m_count)
         return m_count;
+    if (m_sparse) {
+        const auto it = std::lower_bound(m_positions.begin(), m_positions.end(), from);
+        return it == m_positions.end() ? m_count : *it;
+    }
     size_t word = size_t(from) / 32;
     uint32_t bits = m_bits[word] & (~0u << (from % 32));
     while (bits == 0) {
@@ -82,6 +136,24 @@ int TCacheBooleanArray::NextSetBit(int from) const
 std::unique_ptr<TCacheBooleanArray> TCacheBooleanArray::AndArrays(const std::vector<const TCacheBooleanArray*>& arrays)
 {
     HX_CHECK(!arrays.empty());
+    // With one held as positions, its fewest positions are tested in the others.
+    const TCacheBooleanArray* fewest = nullptr;
+    for (const TCacheBooleanArray* array : arrays)
+        if (array->m_sparse && (!fewest || array->m_positions.size() < fewest->m_positions.size()))
+            fewest = array;
+    if (fewest) {
+        std::vector<int> positions;
+        for (int index : fewest->m_positions) {
+            bool all = true;
+            for (const TCacheBooleanArray* array : arrays) {
+                HX_CHECK(array->m_count == fewest->m_count);
+                all = all && (array == fewest || array->GetBit(index));
+            }
+            if (all)
+                positions.push_back(index);
+        }
+        return FromPositions(fewest->m_count, std::move(positions));
+    }
     auto result = std::make_unique<TCacheBooleanArray>(arrays.front()->m_count);
     result->m_bits = arrays.front()->m_bits;
     for (size_t i = 1; i < arrays.size(); ++i) {
@@ -209,27 +281,111 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
         return cached;
     }
     const TssRect r = ref.GetClippedRect();
-    const int cols = std::max(r.ColCount(), 0);
-    const int rows = std::max(r.RowCount(), 0);
-    auto bits = std::make_unique<TCacheBooleanArray>(cols * rows);
-    if (cols > 0 && rows > 0) {
-        const int lastRow = ref.Sheet->GetLastDataRow();
-        const bool emptyMatches = IsEmptyString(m_operand) && Matches(*TssValue::SharedEmptyValue());
-        for (int c = 0; c < cols; ++c) {
-            for (int row = 0; row < rows; ++row) {
-                const int sheetRow = r.GetTop() + row;
-                const int index = c * rows + row;
-                if (sheetRow > lastRow) {
-                    if (emptyMatches)
-                        bits->SetBit(index, true);
-                    continue;
-                }
-                if (Matches(*ref.Sheet->GetCalculatedValue(r.GetLeft() + c, sheetRow)))
-                    bits->SetBit(index, true);
-            }
-        }
-    }
+    auto bits = std::make_unique<TCacheBooleanArray>(std::max(r.ColCount(), 0) * std::max(r.RowCount(), 0));
+    const bool emptyMatches = CellsOf(r) > 0 && IsEmptyString(m_operand) && Matches(*TssValue::SharedEmptyValue());
+    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
+        if (value ? Matches(*value) : emptyMatches)
+            bits->SetBit(index, true);
+    });
     return m_arrays.Keep(ref, std::move(bits));
+}
+
+bool TCriteria::AsksForOneValue() const
+{
+    if (m_operator != TCriteriaOperator::Equal || m_regex)
+        return false;
+    return m_operand.IsNumber() || m_operand.IsBoolean() || (m_operand.IsString() && !m_operand.GetTextView().isEmpty());
+}
+
+const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref, const TssCallerCell& caller)
+{
+    if (const TCacheBooleanArray* cached = m_arrays.Find(ref)) {
+        ++m_hits;
+        return cached;
+    }
+    if (!AsksForOneValue() || !ref.Sheet)
+        return MatchReference(ref);
+    const TssRect r = ref.GetClippedRect();
+    const std::shared_ptr<const TssEqualityIndex> index = m_manager.KeptRanges().Get<TssEqualityIndex>(
+        m_manager, ref, CellsOf(r), caller, [&] { return std::make_shared<const TssEqualityIndex>(m_manager, ref); });
+    if (!index || index->TextMode() != m_manager.Workbook()->TextComparisonMode())
+        return MatchReference(ref);
+    // Reading the range for the index may have evaluated a formula that
+    // tested this criterion on it meanwhile.
+    if (const TCacheBooleanArray* cached = m_arrays.Find(ref))
+        return cached;
+    return m_arrays.Keep(ref, TCacheBooleanArray::FromPositions(index->Count(), index->Find(m_operand)));
+}
+
+// ---- the index of a range by value ----
+
+TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& ref)
+    : m_mode(manager.Workbook()->TextComparisonMode())
+{
+    const TssRect r = ref.GetClippedRect();
+    m_count = std::max(r.ColCount(), 0) * std::max(r.RowCount(), 0);
+    // The texts side by side in one block, viewed once it stops growing.
+    std::vector<std::pair<size_t, size_t>> spans;
+    std::vector<int> textPositions;
+    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
+        if (!value)
+            return;
+        if (value->IsNumber()) {
+            m_numbers.push_back({value->AsNumber(), index});
+        } else if (value->IsBoolean()) {
+            (value->GetBoolean() ? m_true : m_false).push_back(index);
+        } else if (value->IsString() && !value->GetTextView().isEmpty()) {
+            const QStringView text = value->GetTextView();
+            spans.emplace_back(m_textBlock.size(), size_t(text.size()));
+            textPositions.push_back(index);
+            m_textBlock.insert(m_textBlock.end(), text.utf16(), text.utf16() + text.size());
+            // A number asked for matches a text that reads as one.
+            double x = 0;
+            if (manager.TryValueToNumber(*value, x))
+                m_numbers.push_back({x, index});
+        }
+    });
+    m_texts.reserve(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i)
+        m_texts.push_back({QStringView(m_textBlock.data() + spans[i].first, qsizetype(spans[i].second)), textPositions[i]});
+    std::sort(m_numbers.begin(), m_numbers.end(), [](const TNumber& a, const TNumber& b) {
+        return a.Value < b.Value || (a.Value == b.Value && a.Position < b.Position);
+    });
+    // A merge sort: safe whatever the collation answers.
+    const uint8_t mode = m_mode;
+    std::stable_sort(m_texts.begin(), m_texts.end(),
+                     [mode](const TText& a, const TText& b) { return CompareTextByMode(a.Text, b.Text, mode) < 0; });
+}
+
+std::vector<int> TssEqualityIndex::Find(const TssValue& operand) const
+{
+    std::vector<int> positions;
+    if (operand.IsBoolean()) {
+        positions = operand.GetBoolean() ? m_true : m_false;
+    } else if (operand.IsNumber()) {
+        // The numbers equal to x lie around it within the tolerance; not
+        // every one of that run is equal (two whole numbers never are).
+        const double x = operand.AsNumber();
+        const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), x,
+                                         [](const TNumber& k, double y) { return k.Value < y; });
+        for (auto it = at; it != m_numbers.end() && WithinNumberTolerance(it->Value, x); ++it)
+            if (CompareNumbers(it->Value, x) == 0)
+                positions.push_back(it->Position);
+        for (auto it = at; it != m_numbers.begin() && WithinNumberTolerance((it - 1)->Value, x); --it)
+            if (CompareNumbers((it - 1)->Value, x) == 0)
+                positions.push_back((it - 1)->Position);
+    } else if (operand.IsString()) {
+        const QStringView text = operand.GetTextView();
+        const uint8_t mode = m_mode;
+        const auto [first, last] = std::equal_range(
+            m_texts.begin(), m_texts.end(), TText{text, 0},
+            [mode](const TText& a, const TText& b) { return CompareTextByMode(a.Text, b.Text, mode) < 0; });
+        for (auto it = first; it != last; ++it)
+            if (CompareTextByMode(it->Text, text, mode) == 0)
+                positions.push_back(it->Position);
+    }
+    std::sort(positions.begin(), positions.end());
+    return positions;
 }
 
 // ---- the cache ----

@@ -2,11 +2,15 @@
 // One parsed criterion of the conditional functions (COUNTIF, SUMIF...):
 // an operator, an operand and, for "=" with wildcards, a regular expression;
 // with the match bit arrays it computed per range, and the cache that keeps
-// each criterion for one recalculation.
+// each criterion for one recalculation. A range that many criteria test
+// gets an index of its cells by value, which answers those asking for one
+// value without testing every cell.
 
 #include "spreadsheet/calc/values/EvaluationCache.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/model/values/ssValue.h"
+
+#include <QStringView>
 
 #include <bit>
 #include <cstdint>
@@ -15,6 +19,7 @@
 
 class TssValueManager;
 class TRegexMatcher;
+struct TssCallerCell;
 
 enum : uint8_t { crLiteral = 1, crEmptyBeforeText = 2 };
 enum class TCriteriaOperator : uint8_t {
@@ -29,6 +34,9 @@ enum class TCriteriaOperator : uint8_t {
 class TCacheBooleanArray {
 public:
     explicit TCacheBooleanArray(int bitCount);
+    // `bitCount` bits, those at `positions` (ascending) set, held as the
+    // positions: what an index found costs its matches, not the range.
+    static std::unique_ptr<TCacheBooleanArray> FromPositions(int bitCount, std::vector<int> positions);
     int Count() const { return m_count; }
     bool GetBit(int index) const;
     void SetBit(int index, bool value);
@@ -41,9 +49,50 @@ public:
     static std::unique_ptr<TCacheBooleanArray> AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
 
 private:
+    bool IsSparse() const { return m_sparse; }
+    void MakeDense();
+
     std::vector<uint32_t> m_bits;
+    // Sparse: the set positions, ascending, and no bits.
+    std::vector<int> m_positions;
+    bool m_sparse = false;
     int m_count;
     int m_setCount = 0;
+};
+
+// The cells of a criteria range by value: the numbers (a text that reads as
+// a number counted with them), the texts in the workbook's text order, the
+// booleans; empty cells, empty texts and errors left out.
+class TssEqualityIndex {
+public:
+    // Reads the cells as the criteria's scan does.
+    TssEqualityIndex(TssValueManager& manager, const TReference& ref);
+    TssEqualityIndex(const TssEqualityIndex&) = delete;
+    TssEqualityIndex& operator=(const TssEqualityIndex&) = delete;
+
+    int Count() const { return m_count; }
+    uint8_t TextMode() const { return m_mode; }
+    // The positions (as in the match arrays), ascending, of the cells equal
+    // to `operand`, a number, a boolean or a non-empty text.
+    std::vector<int> Find(const TssValue& operand) const;
+
+private:
+    struct TNumber {
+        double Value;
+        int Position;
+    };
+    struct TText {
+        QStringView Text;
+        int Position;
+    };
+
+    int m_count = 0;
+    uint8_t m_mode = 0;
+    std::vector<TNumber> m_numbers;
+    std::vector<char16_t> m_textBlock;
+    std::vector<TText> m_texts;
+    std::vector<int> m_false;
+    std::vector<int> m_true;
 };
 
 class TCriteria {
@@ -56,6 +105,11 @@ public:
     bool Matches(const TssValue& value);
     // One bit per cell of the reference's clipped rectangle, column-major; owned by the criteria.
     const TCacheBooleanArray* MatchReference(const TReference& ref);
+    // The same for a formula in `caller`, through the range's index when it
+    // has one and this criterion asks for one value.
+    const TCacheBooleanArray* MatchReference(const TReference& ref, const TssCallerCell& caller);
+    // "=" (or no operator) with a number, a boolean or a text without wildcards.
+    bool AsksForOneValue() const;
 
     TCriteriaOperator Operator() const { return m_operator; }
     const TssValue& Operand() const { return m_operand; }

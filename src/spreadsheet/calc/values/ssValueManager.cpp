@@ -7,6 +7,7 @@
 #include "common/text/NumberText.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/values/ssCriteria.h"
+#include "spreadsheet/calc/values/ssKeptRanges.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -119,7 +120,8 @@ struct TssValueManager::TSettledRanges {
 
 TssValueManager::TssValueManager(TssWorkbook* workbook)
     : m_workbook(workbook), m_criteria(std::make_unique<TCriteriaCache>(*this)),
-      m_arrays(std::make_unique<TCacheValueArrayDictionary>()), m_settled(std::make_unique<TSettledRanges>())
+      m_arrays(std::make_unique<TCacheValueArrayDictionary>()), m_settled(std::make_unique<TSettledRanges>()),
+      m_kept(std::make_unique<TssKeptRanges>())
 {
     HX_CHECK(workbook != nullptr);
 }
@@ -1008,4 +1010,5 @@ void TssValueManager::ClearCaches()
     m_criteria->Clear();
     m_arrays->Clear();
     m_settled->ranges.clear();
+    m_kept->Clear();
 }

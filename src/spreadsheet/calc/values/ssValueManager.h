@@ -22,6 +22,7 @@ class TCriteriaCache;
 class TssValueArray;
 class TssValueArrayLease;
 class TCacheValueArrayDictionary;
+class TssKeptRanges;
 
 // How ValueToTextByMode writes numbers with a number kind.
 enum class TssTextMode : uint8_t { Plain = 0, Display = 1, List = 2 };
@@ -149,6 +150,8 @@ public:
     // other caches: while they last no formula becomes pending again.
     bool IsSettledRange(const TReference& ref) const;
     void NoteSettledRange(const TReference& ref);
+    // Ordered copies of ranges that many formulas read, kept with the other caches.
+    TssKeptRanges& KeptRanges() { return *m_kept; }
     void ClearCaches();
 
 private:
@@ -175,4 +178,5 @@ private:
     std::unique_ptr<TCacheValueArrayDictionary> m_arrays;
     struct TSettledRanges;
     std::unique_ptr<TSettledRanges> m_settled;
+    std::unique_ptr<TssKeptRanges> m_kept;
 };

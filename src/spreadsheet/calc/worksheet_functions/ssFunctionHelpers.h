@@ -4,6 +4,7 @@
 // cell, column by column, each column from the top.
 
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
+#include "spreadsheet/calc/values/ssKeptRanges.h"
 #include "spreadsheet/model/values/ssValue.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ inline const TssValue* ResolveArgument(const TssValueList& arguments, int index,
     const TssValue* value = arguments.GetItem(index);
     return value->IsReference() ? TssValue::GetValueAt(value, extra.Col, extra.Row, strict) : value;
 }
+
+// The cell whose formula calls the function.
+inline TssCallerCell CallerOf(const TssFunctionExtra& extra) { return {extra.Sheet, extra.Col, extra.Row}; }
 
 // ---- argument readers of the lookup, date-time and own families ----
 

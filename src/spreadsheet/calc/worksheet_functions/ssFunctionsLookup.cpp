@@ -510,15 +510,38 @@ struct TSearchIndex {
     std::vector<std::pair<TKeyLinePlace, std::shared_ptr<const TKeyIndex>>> Lines;
 };
 
+// The cells of a key line inside its table.
+TssRect KeyLineRect(const TKeyLine& keys)
+{
+    const TssRect& r = keys.Array->Rect();
+    const int rows = r.RowCount();
+    const int first = keys.First;
+    const int last = keys.First + (keys.Count - 1) * keys.Stride;
+    return ssNormalizedRect(r.GetLeft() + first / rows, r.GetTop() + first % rows, r.GetLeft() + last / rows,
+                            r.GetTop() + last % rows);
+}
+
+// Whether reading every key could meet the formula being computed: the
+// calling cell among the keys, or in the table beside keys that may be
+// formulas (plain keys are read without evaluating anything).
+bool KeysMayMeetCaller(const TKeyLine& keys, const TssFunctionExtra& extra)
+{
+    const TssValueArray* array = keys.Array;
+    if (array->Reference().Sheet != extra.Sheet || !array->Rect().Contains(ssPoint(extra.Col, extra.Row)))
+        return false;
+    const TssRect line = KeyLineRect(keys);
+    return line.Contains(extra.Col, extra.Row) ||
+           extra.Sheet->Cells().Formulas().MayHaveEntriesInColumns(line.GetLeft(), line.GetRight());
+}
+
 // The sorted keys of a table kept for the recalculation; none for a small
-// table, one read once, or one that holds the calling cell (reading all of
-// it could meet the formula being computed).
+// table, one read once, or one whose keys reading all could meet the formula
+// being computed.
 const TKeyIndex* IndexOf(const TKeyLine& keys, const TssFunctionExtra& extra)
 {
     TssValueArray* array = keys.Array;
     if (!array->Cached || keys.Count < kIndexedMinimum) return nullptr;
-    if (array->Reference().Sheet == extra.Sheet && array->Rect().Contains(ssPoint(extra.Col, extra.Row)))
-        return nullptr;
+    if (KeysMayMeetCaller(keys, extra)) return nullptr;
     if (!array->SearchIndex) array->SearchIndex = std::make_shared<TSearchIndex>();
     auto& lines = static_cast<TSearchIndex*>(array->SearchIndex.get())->Lines;
     const TKeyLinePlace place = PlaceOf(keys);

@@ -763,7 +763,7 @@ TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, T
     if (!sumRange || !sumRange->Sheet) return TssValue::CreateError(errRef);
     if (ClippedCellCount(*criteriaRange) > ClippedCellCount(*sumRange)) return TssValue::CreateError(errNA);
     TCriteria* criteria = manager->GetCriteria(*criteriaValue, 0);
-    const TCacheBooleanArray* matches = criteria->MatchReference(*criteriaRange);
+    const TCacheBooleanArray* matches = criteria->MatchReference(*criteriaRange, CallerOf(extra));
     return SumMatching(*sumRange, *matches, average);
 }
 
@@ -783,7 +783,7 @@ TssValuePtr CriteriaPairMatches(const TssValueList& arguments, int first, const 
         const TssValue* criteriaValue = ResolveArgument(arguments, i + 1, extra);
         if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
         TCriteria* criteria = manager->GetCriteria(*criteriaValue, 0);
-        arrays.push_back(criteria->MatchReference(*arguments.GetItem(i)->GetReference()));
+        arrays.push_back(criteria->MatchReference(*arguments.GetItem(i)->GetReference(), CallerOf(extra)));
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsStatistical.h"
 
 #include "spreadsheet/calc/values/ssCriteria.h"
+#include "spreadsheet/calc/values/ssKeptRanges.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionHelpers.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsMath.h"
@@ -113,7 +114,7 @@ TssValuePtr FnCountIf(const TssValueList& a, TssValueManager* m, TssFunctionExtr
     if (!range || !range->Sheet) return TssValue::CreateError(errRef);
     const TssValue* criteriaValue = ResolveArgument(a, 1, e);
     if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
-    return NumberValue(m->GetCriteria(*criteriaValue, 0)->MatchReference(*range)->CountSetBits());
+    return NumberValue(m->GetCriteria(*criteriaValue, 0)->MatchReference(*range, CallerOf(e))->CountSetBits());
 }
 
 TssValuePtr FnCountIfs(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
@@ -264,8 +265,32 @@ TssValuePtr ExtremumA(const TssValueList& a, TssValueManager* m)
 TssValuePtr FnMaxA(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return ExtremumA<true>(a, m); }
 TssValuePtr FnMinA(const TssValueList& a, TssValueManager* m, TssFunctionExtra&) { return ExtremumA<false>(a, m); }
 
-TssValuePtr FnMedian(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
+// The kept, sorted numbers of a range that several formulas read; null when
+// the range is scanned (see TssKeptRanges::Get).
+std::shared_ptr<const TssSortedNumbers> KeptNumbers(const TReference& ref, TssValueManager& manager,
+                                                    const TssFunctionExtra& extra)
 {
+    if (!ref.Sheet) return nullptr;
+    const TssRect r = WalkedRect(ref);
+    const int64_t cells = r.ColCount() > 0 && r.RowCount() > 0 ? r.CellCount() : 0;
+    return manager.KeptRanges().Get<TssSortedNumbers>(manager, ref, cells, CallerOf(extra), [&] {
+        TDoubleList list;
+        TssValue error;
+        const bool complete = CollectRangeNumbers(ref, list, error);
+        return std::make_shared<const TssSortedNumbers>(std::move(list.Items()), complete ? nullptr : &error);
+    });
+}
+
+TssValuePtr FnMedian(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
+{
+    // One range that several formulas read: its kept, sorted numbers.
+    if (a.Count() == 1)
+        if (const TReference* ref = a.GetItem(0)->GetReference())
+            if (const std::shared_ptr<const TssSortedNumbers> kept = KeptNumbers(*ref, *m, e)) {
+                if (const TssValue* error = kept->Error()) return TssValue::Clone(error);
+                if (kept->Count() == 0) return TssValue::CreateError(errNum);
+                return NumberValue(kept->Median());
+            }
     TDoubleList list;
     TssValue error;
     if (!CollectNumbers(a, list, error)) return TssValue::Clone(&error);
@@ -283,7 +308,8 @@ TssValuePtr FnMedian(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
 
 // The rank in the sorted list is the count of the numbers that lie beyond the
 // given one (by the number comparison) plus one, so ties share the best rank;
-// no sort is needed to know it.
+// no sort is needed to know it. A range that several formulas read is
+// sorted once and each rank found in it by value.
 TssValuePtr FnRank(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
 {
     double number = 0;
@@ -293,6 +319,12 @@ TssValuePtr FnRank(const TssValueList& a, TssValueManager* m, TssFunctionExtra& 
     double order = 0;
     if (a.Count() > 2) {
         if (TssValuePtr r = NumberArg(a, 2, m, e, order)) return r;
+    }
+    if (const std::shared_ptr<const TssSortedNumbers> kept = KeptNumbers(*ref, *m, e)) {
+        if (const TssValue* error = kept->Error()) return TssValue::Clone(error);
+        const int rank = kept->Rank(number, order != 0);
+        if (rank == 0) return TssValue::CreateError(errNA);
+        return NumberValue(rank);
     }
     TDoubleList list;
     TssValue error;
