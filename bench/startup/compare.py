@@ -11,6 +11,7 @@ log and runtime files go to a fresh temporary home, never the user's.
     bench/startup/compare.py --runs 50 --xcb      # also under a private Xvfb with the xcb plugin
     bench/startup/compare.py --xcb --display :76  # the xcb runs on an X server already running
     bench/startup/compare.py --build build/release --no-build --bare PATH
+    bench/startup/compare.py --no-build --also before=PATH   # another build of the program in the same rotation
 """
 
 import argparse
@@ -97,14 +98,20 @@ def compare(programs, env, runs, warmup):
 
 
 def report(label, times, runs):
-    (prog_shown, prog_total, prog_cpu), (bare_shown, bare_total, bare_cpu) = times["hxclient"], times["bare"]
+    for name in times:
+        if name != "bare":
+            report_one(label, name, times, runs)
+
+
+def report_one(label, name, times, runs):
+    (prog_shown, prog_total, prog_cpu), (bare_shown, bare_total, bare_cpu) = times[name], times["bare"]
     med = statistics.median
     # The CPU time (user + system, to the exit) hardly moves with the machine's
     # load, which stretches the wall-clock figures.
     print(f"== {label}: {runs} runs each, medians in ms")
     print(f"{'':18}{'first window':>14}{'exit':>10}{'CPU':>10}")
     print(f"{'bare Qt window':18}{med(bare_shown):14.1f}{med(bare_total):10.1f}{med(bare_cpu):10.1f}")
-    print(f"{'hxclient':18}{med(prog_shown):14.1f}{med(prog_total):10.1f}{med(prog_cpu):10.1f}")
+    print(f"{name:18}{med(prog_shown):14.1f}{med(prog_total):10.1f}{med(prog_cpu):10.1f}")
     print(f"{'ratio':18}{med(prog_shown) / med(bare_shown):14.2f}{med(prog_total) / med(bare_total):10.2f}"
           f"{med(prog_cpu) / med(bare_cpu):10.2f}")
     # The ratio of medians hides how the pairs spread; the quartiles of the
@@ -120,6 +127,8 @@ def main():
     parser.add_argument("--no-build", action="store_true", help="use the executables already built")
     parser.add_argument("--program", help="the program (default: <build>/src/program/hxclient)")
     parser.add_argument("--bare", help="the bare window (default: <build>/bench/startup/bench_startup_bare_window)")
+    parser.add_argument("--also", action="append", default=[], metavar="LABEL=PATH",
+                        help="another build of the program, run in the same rotation")
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--xcb", action="store_true", help="also measure with the xcb plugin under a private Xvfb")
@@ -131,6 +140,7 @@ def main():
         build(build_dir)
     programs = {"hxclient": args.program or os.path.join(build_dir, "src", "program", "hxclient"),
                 "bare": args.bare or os.path.join(build_dir, "bench", "startup", "bench_startup_bare_window")}
+    programs.update(also.split("=", 1) for also in args.also)
     for exe in programs.values():
         if not os.access(exe, os.X_OK):
             sys.exit(f"not built: {exe}")

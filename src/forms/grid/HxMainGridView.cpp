@@ -89,14 +89,14 @@ void THxMainGridView::DblClick()
         m_editAction->trigger();
 }
 
-void THxMainGridView::SetSession(const THxSession* session)
+void THxMainGridView::SetSession(const THxSession* session, bool reload)
 {
     m_lastLoadTime = 0;
     m_session.reset();
     m_firstLoad = true;
     if (session)
         m_session = session->Clone();
-    else
+    else if (reload)
         Refresh();
 }
 

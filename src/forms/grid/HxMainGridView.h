@@ -49,7 +49,9 @@ public:
     void ClearColumns() override;
     void RefreshLanguage() override { LanguageChanged(); }
 
-    void SetSession(const THxSession* session);
+    // Without a session the list is emptied by a reload, unless `reload` is
+    // false (the window is closing: nobody will see it again).
+    void SetSession(const THxSession* session, bool reload = true);
     THxSession* Session() const { return m_session.get(); }
     void Refresh();
     void SetAddAction(QAction* action);

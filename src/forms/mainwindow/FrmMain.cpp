@@ -544,7 +544,7 @@ void TfrmMain::SetSession(std::unique_ptr<THxSession> session)
         m_session = std::move(session);
         for (const int page : kSessionOrder)
             if (THxMainGridView* list = m_lists[static_cast<size_t>(page)])
-                list->SetSession(m_session.get());
+                list->SetSession(m_session.get(), !m_closing);
         if (m_session) {
             m_statusThread = std::make_unique<THXStatusThread>(this, *m_session);
             m_statusThread->SetPeriod(m_statusSteps, m_statusStepMs);
@@ -562,7 +562,8 @@ void TfrmMain::SetSession(std::unique_ptr<THxSession> session)
         UpdateActions();
         m_switching = false;
     }
-    RefreshActiveGrid();
+    if (!m_closing)
+        RefreshActiveGrid();
 }
 
 void TfrmMain::ShowSessionInStatus()
@@ -880,7 +881,11 @@ void TfrmMain::closeEvent(QCloseEvent* e)
             module->SaveMainWindow(placement, true);
         }
     });
+    // Disconnecting reloads the lists and lets the event loop run (painting
+    // them): work for a window that is going away.
+    m_closing = true;
     RunGuarded(this, [this] { Disconnect(); });
+    m_closing = false;
     QMainWindow::closeEvent(e);
 }
 

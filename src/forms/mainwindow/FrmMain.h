@@ -165,6 +165,8 @@ private:
     std::unique_ptr<THXStatusThread> m_statusThread;
     QString m_instanceName;
     bool m_switching = false;
+    // Set while the window closes: the lists are not reloaded for a window going away.
+    bool m_closing = false;
     // Session switches under way (a switch may run inside another's refresh).
     int m_switchDepth = 0;
     // The keep-alive thread that reported a loss during a switch; 0 none.

@@ -17,19 +17,27 @@ constexpr qsizetype kDecodeBlock = 64 * 1024;
 // not inside it; padding only at its very end.
 class TBase64Stream {
 public:
-    explicit TBase64Stream(QByteArray& out) : m_out(out) {}
+    explicit TBase64Stream(QByteArray& out) : m_out(out) { m_pending.reserve(kDecodeBlock); }
 
     bool Add(const char* text, qsizetype size)
     {
-        for (qsizetype i = 0; i < size; ++i) {
-            const char c = text[i];
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        // Runs of text characters go into the pending block whole: the data
+        // of a large model is one run of many megabytes.
+        qsizetype i = 0;
+        while (i < size) {
+            if (IsBlank(text[i])) {
                 m_ended = m_ended || !m_pending.isEmpty() || m_decodedAny;
+                ++i;
                 continue;
             }
             if (m_ended || m_padded)
                 return false;
-            m_pending.append(c);
+            const qsizetype room = kDecodeBlock - m_pending.size();
+            qsizetype end = i + 1;
+            while (end < size && end - i < room && !IsBlank(text[end]))
+                ++end;
+            m_pending.append(text + i, end - i);
+            i = end;
             if (m_pending.size() == kDecodeBlock && !Flush(kDecodeBlock))
                 return false;
         }
@@ -39,6 +47,8 @@ public:
     bool Finish() { return m_pending.size() % 4 == 0 && Flush(m_pending.size()); }
 
 private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
     bool Flush(qsizetype count)
     {
         if (count == 0)

@@ -71,7 +71,26 @@ void TssXLSXArchive::Add(const QString& name, const QByteArray& bytes, bool comp
         throw Exception(QStringLiteral("XLSX archive: already closed"));
     m_pending.push_back(bytes);
     const QByteArray& kept = m_pending.back();
-    zip_source_t* source = zip_source_buffer(m_archive, kept.constData(), zip_uint64_t(kept.size()), 0);
+    AddSource(name, zip_source_buffer(m_archive, kept.constData(), zip_uint64_t(kept.size()), 0), compress);
+}
+
+void TssXLSXArchive::Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress)
+{
+    if (!m_archive)
+        throw Exception(QStringLiteral("XLSX archive: already closed"));
+    std::vector<zip_buffer_fragment_t> fragments;
+    for (const QByteArray& piece : pieces) {
+        // A copy shares the bytes: they stay where the fragment points.
+        m_pending.push_back(piece);
+        const QByteArray& kept = m_pending.back();
+        fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(kept.constData())),
+                             zip_uint64_t(kept.size())});
+    }
+    AddSource(name, zip_source_buffer_fragment(m_archive, fragments.data(), fragments.size(), 0), compress);
+}
+
+void TssXLSXArchive::AddSource(const QString& name, zip_source_t* source, bool compress)
+{
     if (!source)
         RaiseArchive(name, m_archive);
     const zip_int64_t index = zip_file_add(m_archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -114,6 +133,13 @@ QByteArray TssXLSXArchive::Finish()
 void TssXLSXPackage::AddPart(const QString& name, const QByteArray& bytes, const QString& contentType, bool compress)
 {
     m_archive.Add(name, bytes, compress);
+    if (!contentType.isEmpty())
+        m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
+}
+
+void TssXLSXPackage::AddPart(const QString& name, const std::vector<QByteArray>& pieces, const QString& contentType)
+{
+    m_archive.Add(name, pieces);
     if (!contentType.isEmpty())
         m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
 }

@@ -28,11 +28,15 @@ public:
 
     // Raises on a libzip failure.
     void Add(const QString& name, const QByteArray& bytes, bool compress = true);
+    // One entry of the pieces one after the other, none of them copied.
+    void Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress = true);
     // Completes the archive and gives its bytes; nothing may be added afterwards.
     QByteArray Finish();
     QStringList Names() const;
 
 private:
+    void AddSource(const QString& name, zip_source* source, bool compress);
+
     zip_source* m_source = nullptr;
     zip* m_archive = nullptr;
     // The entries' bytes must live until the archive is closed.
@@ -47,6 +51,8 @@ public:
     // Pictures already compressed are stored as they are (`compress` false).
     void AddPart(const QString& name, const QByteArray& bytes, const QString& contentType = QString(),
                  bool compress = true);
+    // The part made of the pieces one after the other (a large part written in parts).
+    void AddPart(const QString& name, const std::vector<QByteArray>& pieces, const QString& contentType);
     // Adds the content-types part and gives the package's bytes.
     QByteArray Finish();
 

@@ -6,12 +6,11 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace {
-bool NeedsPreserve(const QString& text) { return !text.isEmpty() && text.trimmed().size() != text.size(); }
-
 // Characters XML cannot carry, and CR, which XML readers turn into LF.
 bool NeedsCharEscape(char16_t c) { return (c < 32 && c != 9 && c != 10) || c == 0xFFFE || c == 0xFFFF; }
 
@@ -31,11 +30,75 @@ bool LooksLikeCharEscape(const QString& text, qsizetype i)
 
 namespace ssXLSXText {
 
+bool NeedsPreserve(const QString& text) { return !text.isEmpty() && text.trimmed().size() != text.size(); }
+
 QString NumberText(double x)
 {
     // Fifteen digits can turn a computed value into a neighbour; the shortest
     // round-tripping form never does.
-    return QString::number(x, 'g', QLocale::FloatingPointShortest);
+    if (!std::isfinite(x))
+        return QString::number(x, 'g', QLocale::FloatingPointShortest);
+    char buffer[MaxNumberTextLength];
+    return QString::fromLatin1(buffer, FormatNumber(buffer, x));
+}
+
+int FormatNumber(char* out, double x)
+{
+    // The text QString::number(x, 'g', shortest) gives, made without a string
+    // per cell: the shortest digits, then the plain decimal form unless the
+    // exponent form ("1e+05", "1.5e-07") is shorter; zero has no sign.
+    if (x == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    char scientific[MaxNumberTextLength];
+    const char* const end = std::to_chars(scientific, scientific + sizeof scientific, x,
+                                          std::chars_format::scientific).ptr;
+    const char* p = scientific;
+    char* o = out;
+    if (*p == '-')
+        *o++ = *p++;
+    char digits[20];
+    int count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    const char* const exponentText = p + 1;
+    int exponent = 0;
+    std::from_chars(exponentText + (*exponentText == '+'), end, exponent);
+    const int point = exponent + 1;
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    // d[.ddd]e+XX, at least two exponent digits.
+    const int exponentLength = count + (count > 1) + 2 + (magnitude >= 100 ? 3 : 2);
+    const int decimalLength = point <= 0 ? 2 - point + count : point >= count ? point : count + 1;
+    if (decimalLength <= exponentLength) {
+        if (point <= 0) {
+            *o++ = '0';
+            *o++ = '.';
+            o = std::fill_n(o, -point, '0');
+            o = std::copy_n(digits, count, o);
+        } else if (point >= count) {
+            o = std::copy_n(digits, count, o);
+            o = std::fill_n(o, point - count, '0');
+        } else {
+            o = std::copy_n(digits, point, o);
+            *o++ = '.';
+            o = std::copy_n(digits + point, count - point, o);
+        }
+    } else {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            o = std::copy_n(digits + 1, count - 1, o);
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        if (magnitude >= 100)
+            *o++ = char('0' + magnitude / 100);
+        *o++ = char('0' + magnitude / 10 % 10);
+        *o++ = char('0' + magnitude % 10);
+    }
+    return int(o - out);
 }
 
 QString SingleText(float x)
@@ -74,16 +137,6 @@ QString EscapedCellText(const QString& text)
         return text;
     out.append(QStringView(text).mid(done));
     return out;
-}
-
-void WriteTextElement(TSimpleXMLWriter& xml, const QString& text)
-{
-    const QString written = EscapedCellText(text);
-    xml.StartElement(QStringLiteral("t"));
-    if (NeedsPreserve(written))
-        xml.AddAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-    xml.AddText(written);
-    xml.EndElement();
 }
 
 double PixelsToColumnWidth(int pixels, int digitWidth)

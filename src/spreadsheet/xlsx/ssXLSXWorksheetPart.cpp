@@ -11,6 +11,7 @@
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXByteXml.h"
 #include "spreadsheet/xlsx/ssXLSXComments.h"
 #include "spreadsheet/xlsx/ssXLSXConditionalFormats.h"
 #include "spreadsheet/xlsx/ssXLSXContext.h"
@@ -23,6 +24,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 using namespace ssXLSXText;
@@ -35,11 +37,11 @@ QString ErrorText(const TssValue& value)
     return GetErrorName(value.IsStandardError() ? int(value.GetErrorCode()) : int(errValue), flEN);
 }
 
-QString A1(const TssPoint& p) { return CellRefToStr(p.GetCol(), p.GetRow(), false, false); }
-
 QString Flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
-void AddHeaderItemAttributes(TSimpleXMLWriter& xml, uint32_t item, uint32_t defaultItem, bool rows, int digitWidth)
+// For the columns (TSimpleXMLWriter) and the rows (TssXLSXByteXml) alike.
+template <class Writer>
+void AddHeaderItemAttributes(Writer& xml, uint32_t item, uint32_t defaultItem, bool rows, int digitWidth)
 {
     const int size = int(item & ssHeaderItem::SizeMask);
     const bool custom = size != int(defaultItem & ssHeaderItem::SizeMask);
@@ -63,6 +65,25 @@ void AddHeaderItemAttributes(TSimpleXMLWriter& xml, uint32_t item, uint32_t defa
 
 // Row-major packed points: sorting the words sorts by row, then column.
 uint32_t Pack(const TssPoint& p) { return (uint32_t(p.GetRow()) << 12) | uint32_t(p.GetCol()); }
+
+// A1 of a cell (the column's letters, the row's number) as ASCII at `out`; returns its length.
+int FormatA1(char* out, int col, int row)
+{
+    char letters[8];
+    int count = 0;
+    for (int rest = col; rest > 0; rest /= 26) {
+        --rest;
+        letters[count++] = char('A' + rest % 26);
+    }
+    int length = 0;
+    while (count > 0)
+        out[length++] = letters[--count];
+    return int(std::to_chars(out + length, out + length + 12, row).ptr - out);
+}
+
+// Where the cells go in the part: the part's writer leaves this empty
+// element, and the cells, written apart, take its place in the package.
+constexpr char SheetDataPlaceholder[] = "<sheetData/>";
 } // namespace
 
 TssXLSXWorksheetPart::TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet,
@@ -91,6 +112,7 @@ void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
                  QStringLiteral("../drawings/vmlDrawing%1.vml").arg(m_number));
     }
     TssXLSXConditionalFormats conditionalFormats(m_sheet, m_context.DxfIndex());
+    QByteArray sheetData;
     const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
         xml.StartElement(QStringLiteral("worksheet"));
         xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
@@ -104,7 +126,8 @@ void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
         WriteViews(xml);
         WriteFormat(xml);
         WriteCols(xml);
-        WriteSheetData(xml);
+        xml.AddEmptyElement(QStringLiteral("sheetData"));
+        sheetData = WriteSheetData();
         WriteProtection(xml);
         WriteMergedCells(xml);
         conditionalFormats.Write(xml);
@@ -117,7 +140,12 @@ void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
         xml.EndElement();
     });
     rels.AddTo(package, QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(m_number));
-    package.AddPart(QStringLiteral("xl/worksheets/sheet%1.xml").arg(m_number), bytes,
+    // Every text before the placeholder is escaped: its first "<sheetData/>" is the placeholder.
+    const qsizetype at = bytes.indexOf(SheetDataPlaceholder);
+    if (at < 0)
+        throw Exception(QStringLiteral("XLSX worksheet part without its cells"));
+    package.AddPart(QStringLiteral("xl/worksheets/sheet%1.xml").arg(m_number),
+                    {bytes.left(at), sheetData, bytes.mid(at + qsizetype(sizeof SheetDataPlaceholder) - 1)},
                     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
 }
 
@@ -186,18 +214,19 @@ void TssXLSXWorksheetPart::WriteCols(TSimpleXMLWriter& xml)
     xml.EndElement();
 }
 
-void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TSimpleXMLWriter& xml)
+void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TssXLSXByteXml& xml)
 {
     TssCellStorage& cells = m_sheet.Cells();
-    xml.StartElement(QStringLiteral("c"));
-    xml.AddAttribute(QStringLiteral("r"), A1(p));
+    xml.StartElement("c");
+    char ascii[ssXLSXText::MaxNumberTextLength];
+    xml.AddPlainAttribute("r", ascii, FormatA1(ascii, p.GetCol(), p.GetRow()));
     const int style = m_styles.IndexOf(p);
     if (style >= 0)
-        xml.AddIntAttribute(QStringLiteral("s"), style);
+        xml.AddIntAttribute("s", style);
     if (const TssCustomCellInfo* info = cells.CellInfos().GetItemAt(p)) {
         QString formula;
         if (info->GetXLSXFormula(TssCell(&m_sheet, p.GetCol(), p.GetRow()), m_context, formula) != 0) {
-            xml.AddTextElement(QStringLiteral("f"), formula);
+            xml.AddTextElement("f", formula);
             xml.EndElement();
             return;
         }
@@ -207,46 +236,46 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TSimpleXMLWriter& xml)
         }
     }
     const TssValue* value = cells.Values().GetValueAt(p);
-    const TssFormula* formula = cells.Formulas().GetItemAt(p);
+    const TssFormula* formula = value ? cells.Formulas().GetItemAt(p) : nullptr;
     if (value && WrittenAsFormula(formula)) {
         QString text = m_context.FormulaText(*formula);
         if (formula->UsesAliasFunctions())
             text.remove(QStringLiteral("HXMS."));
-        xml.AddTextElement(QStringLiteral("f"), text);
+        xml.AddTextElement("f", text);
     } else if (value) {
         switch (value->Kind()) {
         case TssValueKind::Boolean:
-            xml.AddAttribute(QStringLiteral("t"), QStringLiteral("b"));
-            xml.AddTextElement(QStringLiteral("v"), value->GetBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
+            xml.AddPlainAttribute("t", "b", 1);
+            xml.AddPlainTextElement("v", value->GetBoolean() ? "1" : "0", 1);
             break;
         case TssValueKind::Number:
             // SpreadsheetML has no text for these numbers; the engine gives #NUM! for them.
             if (!std::isfinite(value->AsNumber())) {
-                xml.AddAttribute(QStringLiteral("t"), QStringLiteral("e"));
-                xml.AddTextElement(QStringLiteral("v"), GetErrorName(int(errNum), flEN));
+                xml.AddPlainAttribute("t", "e", 1);
+                xml.AddTextElement("v", GetErrorName(int(errNum), flEN));
                 break;
             }
-            xml.AddTextElement(QStringLiteral("v"), NumberText(value->AsNumber()));
+            xml.AddPlainTextElement("v", ascii, ssXLSXText::FormatNumber(ascii, value->AsNumber()));
             break;
         case TssValueKind::String: {
             const QString text = m_context.StringCellText(m_sheet, p, value->GetText());
             const int index = m_context.SharedStrings().IndexOf(text);
             if (index >= 0) {
-                xml.AddAttribute(QStringLiteral("t"), QStringLiteral("s"));
-                xml.AddTextElement(QStringLiteral("v"), QString::number(index));
+                xml.AddPlainAttribute("t", "s", 1);
+                xml.AddPlainTextElement("v", ascii, std::to_chars(ascii, ascii + sizeof ascii, index).ptr - ascii);
             } else {
                 // A text typed as a number would be repaired by readers: it goes inline.
                 m_context.Workbook().Log(2, QStringLiteral("Shared string not found: %s"), text);
-                xml.AddAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-                xml.StartElement(QStringLiteral("is"));
+                xml.AddPlainAttribute("t", "inlineStr", 9);
+                xml.StartElement("is");
                 WriteTextElement(xml, text);
                 xml.EndElement();
             }
             break;
         }
         case TssValueKind::Error:
-            xml.AddAttribute(QStringLiteral("t"), QStringLiteral("e"));
-            xml.AddTextElement(QStringLiteral("v"), ErrorText(*value));
+            xml.AddPlainAttribute("t", "e", 1);
+            xml.AddTextElement("v", ErrorText(*value));
             break;
         default:
             // An empty result has no value to give; an empty "v" reads as a broken number.
@@ -256,7 +285,7 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TSimpleXMLWriter& xml)
     xml.EndElement();
 }
 
-void TssXLSXWorksheetPart::WriteSheetData(TSimpleXMLWriter& xml)
+QByteArray TssXLSXWorksheetPart::WriteSheetData()
 {
     TssCellStorage& cells = m_sheet.Cells();
     const TssCellStyleRec* defaultRec = m_context.Workbook().StyleCache().GetDefaultRec();
@@ -277,18 +306,21 @@ void TssXLSXWorksheetPart::WriteSheetData(TSimpleXMLWriter& xml)
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
 
+    // About what a numeric cell takes, so that the buffer is reserved once.
+    constexpr qsizetype BytesPerCell = 40;
+    TssXLSXByteXml xml(qsizetype(points.size()) * BytesPerCell + 64);
     const TssSheetHeader& rows = m_sheet.RowHeader();
     size_t next = 0;
     const auto writeRow = [&](int row, bool withItem) {
-        xml.StartElement(QStringLiteral("row"));
-        xml.AddIntAttribute(QStringLiteral("r"), row);
+        xml.StartElement("row");
+        xml.AddIntAttribute("r", row);
         if (withItem)
             AddHeaderItemAttributes(xml, rows.GetItem(row - 1), rows.GetDefaultItem(), true, m_context.MaxDigitWidth());
         for (; next < points.size() && int(points[next] >> 12) == row; ++next)
             WriteCell(ssPoint(int(points[next] & 0xFFF), row), xml);
         xml.EndElement();
     };
-    xml.StartElement(QStringLiteral("sheetData"));
+    xml.StartElement("sheetData");
     for (int r = 0; r < rows.GetCount(); ++r) {
         const bool hasCells = next < points.size() && int(points[next] >> 12) == r + 1;
         if (rows.IsDefault(r) && !hasCells)
@@ -298,6 +330,7 @@ void TssXLSXWorksheetPart::WriteSheetData(TSimpleXMLWriter& xml)
     while (next < points.size())
         writeRow(int(points[next] >> 12), false);
     xml.EndElement();
+    return xml.Take();
 }
 
 void TssXLSXWorksheetPart::WriteProtection(TSimpleXMLWriter& xml)

@@ -7,9 +7,11 @@
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/xlsx/ssXLSXStyleIndex.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 class TSimpleXMLWriter;
+class TssXLSXByteXml;
 class TssSheet;
 class TssXLSXCommentRuns;
 class TssXLSXContext;
@@ -29,8 +31,9 @@ private:
     void WriteViews(TSimpleXMLWriter& xml);
     void WriteFormat(TSimpleXMLWriter& xml);
     void WriteCols(TSimpleXMLWriter& xml);
-    void WriteSheetData(TSimpleXMLWriter& xml);
-    void WriteCell(const TssPoint& p, TSimpleXMLWriter& xml);
+    // The "sheetData" element, as UTF-8 bytes.
+    QByteArray WriteSheetData();
+    void WriteCell(const TssPoint& p, TssXLSXByteXml& xml);
     void WriteProtection(TSimpleXMLWriter& xml);
     void WriteMergedCells(TSimpleXMLWriter& xml);
 

@@ -304,6 +304,24 @@ TEST_F(FrmMainTest, ClosingWhileConnectedLogsOutAndStoresTheActiveTab)
     EXPECT_EQ(stored, TfrmMain::pgMessages);
 }
 
+// A closing window gives up its lists' sessions but reloads none of them:
+// nobody sees them again, and a reload paints them first.
+TEST_F(FrmMainTest, ClosingReleasesTheListsSessionsWithoutReloadingThem)
+{
+    m_core.SetReply(1, QStringLiteral("OK\t"));
+    m_window->SetSession(NewSession());
+    m_window->show();
+    for (TCountingList* list : m_lists)
+        list->Loads = 0;
+    m_window->close();
+    EXPECT_EQ(m_window->Session(), nullptr);
+    for (int page = 0; page < TfrmMain::kPageCount; ++page) {
+        const TCountingList* list = m_lists[static_cast<size_t>(page)];
+        EXPECT_EQ(list->Session(), nullptr) << page;
+        EXPECT_EQ(list->Loads, 0) << page;
+    }
+}
+
 TEST_F(FrmMainTest, F5AndDeleteWorkOnTheActiveListOnlyWithoutModifiersAndModalDialogs)
 {
     m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);

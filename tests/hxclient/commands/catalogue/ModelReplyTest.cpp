@@ -38,6 +38,10 @@ TEST(ModelReplyTest, DecodesAsTheTreeReaderDoes)
                   QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")),
          "QSTX"},
         {"blank inside", ModelXml(QStringLiteral("<Data>UVNU WA==</Data>")), nullptr},
+        // The decoder takes the text in blocks of 64 Ki characters: a blank
+        // right after a whole block is still inside the text.
+        {"blank after a whole block", ModelXml(QStringLiteral("<Data>%1 AAAA</Data>").arg(QString(65536, u'A'))),
+         nullptr},
         {"text after padding", ModelXml(QStringLiteral("<Data>UVM=UVM=</Data>")), nullptr},
         {"cut group", ModelXml(QStringLiteral("<Data>UVNUWA=</Data>")), nullptr},
         {"not ascii", ModelXml(QStringLiteral("<Data>UVNUWé==</Data>")), nullptr},
