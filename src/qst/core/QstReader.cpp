@@ -14,7 +14,6 @@
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
-#include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
@@ -317,6 +316,7 @@ TNumberFormat* TQstReader::GetNumberFormat(int index)
 void TQstReader::ReadStyles(TSAXElement* root)
 {
     m_styles.clear();
+    m_internedStyles.clear();
     m_mfcStyles.clear();
     ReadNumberFormats(root ? root->FindChild(QStringLiteral("formats")) : nullptr);
     if (!root)
@@ -419,13 +419,14 @@ TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
 
 std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)
 {
-    TTokenList tokens;
-    tokens.Tokenize(u'=' + text, m_settings);
+    m_formulaText.resize(0);
+    m_formulaText.append(u'=').append(text);
     TssWorkbook& workbook = m_questionnaire.Workbook();
     auto formula = sheet ? std::make_unique<TssFormula>(&workbook, sheet, cell) : std::make_unique<TssFormula>(&workbook);
-    if (tokens.IsValid())
-        formula->Compile(&tokens, flEN);
-    if (!tokens.IsValid() || !formula->IsCompiled())
+    // Parse tokenizes into the thread's kept token list and compiles only a
+    // valid list: a load reads formulas by the hundred thousand.
+    formula->Parse(m_formulaText, m_settings, flEN);
+    if (!formula->IsCompiled())
         throw Exception(Format(QStringLiteral("Invalid formula: %s"), text));
     return formula;
 }
@@ -434,6 +435,13 @@ TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
 {
     TssValuePtr value = TssValue::Create();
     value->LoadFromXml(element, m_settings);
+    return value;
+}
+
+TssValue TQstReader::ReadCellValue(const TSAXElement& element)
+{
+    TssValue value;
+    value.LoadFromXml(element, m_settings);
     return value;
 }
 
@@ -555,7 +563,15 @@ PssCellStyleRec TQstReader::GetStyle(int index)
 {
     if (index < 0 || index >= int(m_styles.size()))
         throw Exception(ClassName() + QStringLiteral(".GetStyle: Index out of bounds"));
-    return m_questionnaire.Workbook().StyleCache().GetStyle(m_styles[size_t(index)]);
+    // Every styled cell asks: the record is looked up once per index. It
+    // stays interned for the whole load (the cache holds it from
+    // LoadStyleRecords on, and each cell takes a reference of its own).
+    if (m_internedStyles.size() != m_styles.size())
+        m_internedStyles.assign(m_styles.size(), nullptr);
+    PssCellStyleRec& interned = m_internedStyles[size_t(index)];
+    if (!interned)
+        interned = m_questionnaire.Workbook().StyleCache().GetStyle(m_styles[size_t(index)]);
+    return interned;
 }
 
 void TQstReader::ReadMedias()

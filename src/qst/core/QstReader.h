@@ -78,6 +78,8 @@ public:
                                              const TssPoint& cell = TssPoint());
     // A value element read with the invariant settings.
     TssValuePtr ReadValue(const TSAXElement& element);
+    // The same value by value, for a store that keeps values in place.
+    TssValue ReadCellValue(const TSAXElement& element);
     // What the tables part registered under `id`; raises "<class>.GetComment:
     // Index out of bounds" (GetLock likewise) for an unknown id.
     TssComment* GetComment(int id) const;
@@ -131,12 +133,17 @@ private:
     TssFnctLanguage m_sourceLanguage = flEN;
     uint8_t m_comparisonMode = 0;
     std::vector<TssCellStyleRec> m_styles;
+    // The interned record of each of m_styles, once asked for.
+    std::vector<PssCellStyleRec> m_internedStyles;
     std::vector<TssMFCStyle> m_mfcStyles;
     std::vector<TssComment*> m_comments;
     std::vector<TssConditionalLock*> m_locks;
     std::vector<std::unique_ptr<TssOldMFC>> m_oldMFCs;
     int m_activeSheet = 0;
     QString m_answerComment;
+    // "=" and the formula text being parsed: its capacity serves every
+    // formula of the load.
+    QString m_formulaText;
 };
 
 // The document readers the program hands its questionnaires.

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
+#include <algorithm>
 #include <span>
 
 namespace {
@@ -452,6 +453,13 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
             work.Clear();
         }
     };
+    // Each reference token adds at most one pool entry: one allocation at
+    // the size needed instead of a reallocation per reference (formulas
+    // are compiled by the hundred thousand when a workbook is read).
+    size_t references = 0;
+    for (const TToken& token : tokens->Tokens())
+        references += token.Kind == tkCell || token.Kind == tkRange;
+    m_sheetRefs.reserve(std::min(references, size_t(ssMaxPoolSize)));
     try {
         const TUse use(*work, m_code);
         TssFormulaCompiler compiler(*this, language, *work);

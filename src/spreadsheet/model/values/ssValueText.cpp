@@ -26,6 +26,50 @@ QString GeneralNumberText(double x, const TFormatSettings& settings)
     return FloatToStrGeneral(x, settings.DecimalSeparator, 15);
 }
 
+// A stored number as files write it ("-"?, digits, the separator and digits
+// at most once; 15 digits at most): the digits make an exact integer below
+// 2^53 and the power of ten dividing it is exact, so the one division is
+// rounded once, to the same nearest double the general reading gives. False
+// for any other text, which the general reading then decides. Sheets hold
+// such numbers by the hundred thousand, and the general reading builds a
+// normalised copy of each.
+bool TryPlainDecimal(const QString& text, QChar separator, double& value)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMaxDigits = 15;
+    const QChar* c = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    const bool negative = size > 0 && c[0] == u'-';
+    if (negative)
+        ++i;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    qsizetype point = -1;
+    for (; i < size; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (++digits > kMaxDigits)
+                return false;
+            mantissa = mantissa * 10 + unsigned(u - u'0');
+            decimals += point >= 0;
+        } else if (point < 0 && !separator.isNull() && c[i] == separator) {
+            point = i;
+        } else {
+            return false;
+        }
+    }
+    // Digits on both sides of a separator, as everywhere else a text without.
+    const qsizetype firstDigit = negative ? 1 : 0;
+    if (digits == 0 || point == firstDigit || (point >= 0 && decimals == 0))
+        return false;
+    const double magnitude = double(mantissa) / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace
 
 bool TssValue::ToText(const TFormatSettings& settings, QString& text)
@@ -78,9 +122,13 @@ void TssValue::LoadFromXml(const TSAXElement& element, const TFormatSettings& se
     case TssValueKind::Boolean:
         loaded.SetBoolean(text == QStringLiteral("1"));
         break;
-    case TssValueKind::Number:
-        loaded.SetNumber(TextToFloat(text, settings));
+    case TssValueKind::Number: {
+        double number = 0;
+        if (!TryPlainDecimal(text, settings.DecimalSeparator, number))
+            number = TextToFloat(text, settings);
+        loaded.SetNumber(number);
         break;
+    }
     case TssValueKind::String:
         loaded.SetString(text);
         break;

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/TestWorkbook.h"
 
 #include "common/base/HxException.h"
+#include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/values/ssValue.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -398,6 +400,55 @@ TEST(TssValue, LoadFromXml)
         TssValue target = before;
         EXPECT_THROW(target.LoadFromXml(*bad, settings), EConvertError);
         EXPECT_TRUE(TssValue::Equals(target, &before));
+    }
+}
+
+// Stored numbers are read by a short path for plain decimals: every text
+// gives the bits the general reading gives, or the same refusal.
+TEST(TssValue, LoadFromXmlReadsNumbersAsTheGeneralReading)
+{
+    const auto sameAsGeneral = [](const QString& text, QChar separator) {
+        TFormatSettings settings;
+        settings.DecimalSeparator = separator;
+        double expected = 0;
+        const bool readable = TryTextToFloatFmt(text, expected, settings);
+        TssValue v = Str("before");
+        try {
+            v.LoadFromXml(*Element(text, {}), settings);
+        } catch (const EConvertError&) {
+            EXPECT_FALSE(readable) << text.toStdString();
+            return;
+        }
+        ASSERT_TRUE(readable) << text.toStdString();
+        ASSERT_TRUE(v.IsNumber()) << text.toStdString();
+        const double read = v.AsNumber();
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+            << text.toStdString() << ": " << read << " against " << expected;
+    };
+    const char* const texts[] = {
+        "0", "-0", "7", "-7", "3.25", "-3.25", "0.1", "0.2", "0.3", "0.7", "1.1", "2.675", "1.005", "9.995",
+        "0.000000000000001", "123456789012345", "12345678901234.5", "1.23456789012345", "999999999999999",
+        "0.999999999999999", "007", "00.50", "-000.000", "9007199254740993", "1234567890123456", "0.1234567890123456",
+        "5.", ".5", "-.5", "-", "", "1.2.3", "--1", "+5", " 5", "5 ", "1e5", "1E-3", "2.5e2", "1,5", "1,000.5", "x",
+        "١٢", "0x10", "$10", "12a"};
+    for (const char* text : texts) {
+        sameAsGeneral(QString::fromUtf8(text), u'.');
+        sameAsGeneral(QString::fromUtf8(text), u',');
+    }
+    // Random plain decimals of up to 17 digits, the point anywhere.
+    std::mt19937_64 random(68);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 17);
+        QString text = random() % 4 == 0 ? QStringLiteral("-") : QString();
+        const int point = int(random() % uint64_t(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += u'.';
+            text += QChar(u'0' + int(random() % 10));
+        }
+        sameAsGeneral(text, u'.');
+        text.replace(u'.', u',');
+        sameAsGeneral(text, u',');
     }
 }
 
