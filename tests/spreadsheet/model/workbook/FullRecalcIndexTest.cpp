@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <span>
 #include <tuple>
 
 namespace {
@@ -108,12 +109,11 @@ void ExpectIndexAsRebuilt(TssWorkbook& wb)
     EXPECT_TRUE(index.Dictionary().RangeKeys() == fresh.Dictionary().RangeKeys());
     for (TssFormula* f : all) {
         for (const TReference& key : f->GetPrecedents(nullptr)) {
-            const TDichotomicList* built = index.Dictionary().Find(key);
-            const TDichotomicList* expected = fresh.Dictionary().Find(key);
-            ASSERT_NE(built, nullptr) << "a key read by a formula is missing";
-            ASSERT_NE(expected, nullptr);
-            EXPECT_TRUE(std::equal(built->Items().begin(), built->Items().end(), expected->Items().begin(),
-                                   expected->Items().end()))
+            std::span<TssFormula* const> built;
+            std::span<TssFormula* const> expected;
+            ASSERT_TRUE(index.FindKey(key, built)) << "a key read by a formula is missing";
+            ASSERT_TRUE(fresh.FindKey(key, expected));
+            EXPECT_TRUE(std::equal(built.begin(), built.end(), expected.begin(), expected.end()))
                 << "the formulas of a key differ or come in another order";
         }
     }
@@ -225,6 +225,21 @@ const TChangeCase kChanges[] = {
          for (int row = 400; row >= 7; --row)
              for (int col = 6; col >= 5; --col)
                  TBook::Store(b.s, col, row, QStringLiteral("=$A$%1+1").arg(row % 5 + 1).toUtf8().constData());
+     }},
+    // A long chain filed in bulk by a full recalculation, then changed one
+    // formula at a time: rows inserted and deleted through it, a link
+    // retyped, one cleared.
+    {"ChainFiledInBulkThenEdited",
+     [](TBook& b) {
+         TBook::Store(b.s, 6, 1, "=A1");
+         for (int row = 2; row <= 300; ++row)
+             TBook::Store(b.s, 6, row, QStringLiteral("=F%1+1").arg(row - 1).toUtf8().constData());
+         b.wb.Recalculate(TssRecalcMode::Full);
+         b.s->InsertRows(ssRect(1, 100, 6, 100), 3);
+         b.s->DeleteRows(ssRect(1, 200, 6, 204));
+         TBook::Type(b.s, 6, 150, "=F149*2+A2");
+         TBook::Type(b.s, 6, 50, "");
+         TBook::Type(b.s, 7, 10, "=F9+F10");
      }},
     {"IndexReplaced",
      [](TBook& b) { b.wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&b.wb)); }},
