@@ -69,22 +69,14 @@ void TCellDependents::Add(std::vector<TCellFormula>& pairs)
     if (pairs.empty())
         return;
     SortByKey(pairs);
-    if (m_points.empty()) {
+    if (m_count == 0) {
         Fill(pairs);
         return;
     }
     // Merged with the cells held, whose formulas were filed first.
     std::vector<TCellFormula> held;
     held.reserve(m_formulas.size());
-    for (size_t sheet = 0; sheet + 1 < m_sheetStarts.size(); ++sheet) {
-        for (size_t i = m_sheetStarts[sheet]; i < m_sheetStarts[sheet + 1]; ++i) {
-            if (IsTaken(i))
-                continue;
-            const uint64_t key = (uint64_t(sheet) << 32) | m_points[i];
-            for (size_t f = RunBegin(i); f < RunEnd(i); ++f)
-                held.push_back({key, m_formulas[f]});
-        }
-    }
+    AppendHeld(held);
     std::vector<TCellFormula> merged;
     merged.reserve(held.size() + pairs.size());
     std::merge(held.begin(), held.end(), pairs.begin(), pairs.end(), std::back_inserter(merged), ByKey);
@@ -92,39 +84,111 @@ void TCellDependents::Add(std::vector<TCellFormula>& pairs)
     Fill(merged);
 }
 
-void TCellDependents::Fill(const std::vector<TCellFormula>& pairs)
+void TCellDependents::AppendHeld(std::vector<TCellFormula>& out) const
+{
+    for (size_t sheet = 0; sheet + 1 < m_sheetStarts.size(); ++sheet) {
+        for (size_t i = m_sheetStarts[sheet]; i < m_sheetStarts[sheet + 1]; ++i) {
+            if (IsTaken(i))
+                continue;
+            const uint64_t key = (uint64_t(sheet) << 32) | m_points[i];
+            for (size_t f = RunBegin(i); f < RunEnd(i); ++f)
+                out.push_back({key, m_formulas[f]});
+        }
+    }
+}
+
+void TCellDependents::ResetArrays()
 {
     std::vector<uint32_t>().swap(m_points);
+    std::vector<uint32_t>().swap(m_sheetStarts);
     std::vector<uint32_t>().swap(m_runStarts);
     std::vector<TssFormula*>().swap(m_formulas);
     std::vector<uint64_t>().swap(m_taken);
-    m_sheetStarts.assign(m_sheets.size() + 1, 0);
+    m_count = 0;
+}
+
+void TCellDependents::Fill(const std::vector<TCellFormula>& pairs)
+{
+    ResetArrays();
     m_points.reserve(pairs.size());
     HxBulkMemory::AdviseHugePages(m_points);
     m_formulas.reserve(pairs.size());
     HxBulkMemory::AdviseHugePages(m_formulas);
-    uint64_t previous = 0;
-    for (const TCellFormula& pair : pairs) {
-        const bool fresh = m_formulas.empty() || pair.key != previous;
-        if (fresh) {
-            ++m_sheetStarts[size_t(pair.key >> 32) + 1];
-            m_points.push_back(uint32_t(pair.key));
-            if (!m_runStarts.empty())
-                m_runStarts.push_back(uint32_t(m_formulas.size()));
-        } else if (m_runStarts.empty()) {
-            // The first cell read twice: every cell so far had a run of one.
-            m_runStarts.reserve(pairs.size() + 1);
-            for (uint32_t i = 0; i < uint32_t(m_points.size()); ++i)
-                m_runStarts.push_back(i);
-        }
-        m_formulas.push_back(pair.formula);
-        previous = pair.key;
+    for (const TCellFormula& pair : pairs)
+        Push(pair.key, pair.formula);
+    Seal();
+}
+
+// m_sheetStarts counts the points of each sheet (at its number + 1) until Seal.
+void TCellDependents::Push(uint64_t key, TssFormula* formula)
+{
+    const bool fresh = m_formulas.empty() || key != m_lastKey;
+    if (fresh) {
+        const size_t sheet = size_t(key >> 32);
+        if (m_sheetStarts.size() < sheet + 2)
+            m_sheetStarts.resize(sheet + 2, 0);
+        ++m_sheetStarts[sheet + 1];
+        m_points.push_back(uint32_t(key));
+        if (!m_runStarts.empty())
+            m_runStarts.push_back(uint32_t(m_formulas.size()));
+    } else if (m_runStarts.empty()) {
+        // The first cell read twice: every cell so far had a run of one.
+        m_runStarts.reserve(m_formulas.capacity() + 1);
+        for (uint32_t i = 0; i < uint32_t(m_points.size()); ++i)
+            m_runStarts.push_back(i);
     }
+    m_formulas.push_back(formula);
+    m_lastKey = key;
+}
+
+void TCellDependents::Seal()
+{
     if (!m_runStarts.empty())
         m_runStarts.push_back(uint32_t(m_formulas.size()));
+    m_sheetStarts.resize(m_sheets.size() + 1, 0);
     for (size_t sheet = 1; sheet < m_sheetStarts.size(); ++sheet)
         m_sheetStarts[sheet] += m_sheetStarts[sheet - 1];
     m_count = int32_t(m_points.size());
+}
+
+void TCellDependents::BeginFiling(size_t expected)
+{
+    m_pending.clear();
+    // None held (or what a filing cut short by an error left unfinished).
+    m_inPlace = m_count == 0;
+    if (!m_inPlace)
+        return;
+    ResetArrays();
+    m_points.reserve(expected);
+    HxBulkMemory::AdviseHugePages(m_points);
+    m_formulas.reserve(expected);
+    HxBulkMemory::AdviseHugePages(m_formulas);
+}
+
+void TCellDependents::FileOutOfOrder(uint64_t key, TssFormula* formula)
+{
+    if (m_inPlace) {
+        // The pairs written so far become pairs to sort with the rest.
+        m_inPlace = false;
+        m_pending.reserve(m_formulas.capacity());
+        HxBulkMemory::AdviseHugePages(m_pending);
+        Seal();
+        AppendHeld(m_pending);
+        ResetArrays();
+    }
+    m_pending.push_back({key, formula});
+}
+
+void TCellDependents::EndFiling()
+{
+    if (m_inPlace) {
+        m_inPlace = false;
+        if (!m_formulas.empty())
+            Seal();
+        return;
+    }
+    Add(m_pending);
+    std::vector<TCellFormula>().swap(m_pending);
 }
 
 int64_t TCellDependents::IndexOf(const TReference& cell) const

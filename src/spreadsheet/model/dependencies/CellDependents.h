@@ -29,6 +29,19 @@ public:
     // Files the pairs, each cell's formulas after those it holds already, in
     // the order of `pairs` (which it reorders).
     void Add(std::vector<TCellFormula>& pairs);
+    // The same for pairs given one at a time between BeginFiling (with about
+    // how many will come) and EndFiling. Into an empty index, pairs that come
+    // in the order of their cells (a chain's do) are written in place, with
+    // no list of pairs to sort.
+    void BeginFiling(size_t expected);
+    void File(uint64_t key, TssFormula* formula)
+    {
+        if (m_inPlace && (m_formulas.empty() || key >= m_lastKey))
+            Push(key, formula);
+        else
+            FileOutOfOrder(key, formula);
+    }
+    void EndFiling();
     // The formulas of a cell; empty when it is not held.
     std::span<TssFormula* const> Find(const TReference& cell) const;
     bool Contains(const TReference& cell) const { return !Find(cell).empty(); }
@@ -53,6 +66,15 @@ private:
     size_t RunEnd(size_t index) const { return m_runStarts.empty() ? index + 1 : m_runStarts[index + 1]; }
     // Fills the arrays from `pairs` sorted by key (the arrays empty).
     void Fill(const std::vector<TCellFormula>& pairs);
+    // The pairs of the cells held, in key order.
+    void AppendHeld(std::vector<TCellFormula>& out) const;
+    // Empties the arrays, keeping the sheets' numbers.
+    void ResetArrays();
+    // Appends a pair to the arrays, its key at least the last one's; Seal
+    // then completes the arrays.
+    void Push(uint64_t key, TssFormula* formula);
+    void Seal();
+    void FileOutOfOrder(uint64_t key, TssFormula* formula);
 
     // The sheets by number, and the numbers by sheet.
     std::vector<const TssSheet*> m_sheets;
@@ -70,4 +92,9 @@ private:
     // One bit per point taken out since the filing; empty until the first.
     std::vector<uint64_t> m_taken;
     int32_t m_count = 0;
+    // While filing: the key of the last pair pushed, whether the pairs still
+    // go to the arrays directly, and else the pairs to add at the end.
+    uint64_t m_lastKey = 0;
+    bool m_inPlace = false;
+    std::vector<TCellFormula> m_pending;
 };

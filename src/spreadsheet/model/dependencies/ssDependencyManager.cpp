@@ -161,9 +161,9 @@ void TssDependencyManager::AddFormulas(const std::vector<TssFormula*>& formulas)
     // The cells go to the arrays, unless the hash holds them already (filed
     // one by one, or moved there by a change); the rest to the hash.
     std::vector<TReferenceListDictionary::TKeyedFormula> pairs;
-    std::vector<TCellDependents::TCellFormula> cells;
-    cells.reserve(formulas.size());
-    HxBulkMemory::AdviseHugePages(cells);
+    pairs.reserve(formulas.size());   // pages never written cost nothing
+    HxBulkMemory::AdviseHugePages(pairs);
+    m_cells.BeginFiling(formulas.size());
     const int32_t otherKeys = int32_t(m_dictionary.RangeKeys().size()) + (m_dictionary.Find(VolatileMark()) ? 1 : 0);
     const bool hashHoldsCells = m_dictionary.Count() > otherKeys;
     for (TssFormula* formula : formulas) {
@@ -172,13 +172,12 @@ void TssDependencyManager::AddFormulas(const std::vector<TssFormula*>& formulas)
         formula->GetPrecedents(nullptr, m_precedents);
         for (const TReference& key : m_precedents) {
             if (key.IsCell() && !(hashHoldsCells && m_dictionary.Find(key)))
-                cells.push_back({m_cells.KeyOf(key), formula});
+                m_cells.File(m_cells.KeyOf(key), formula);
             else
                 pairs.push_back({key, formula});
         }
     }
-    m_cells.Add(cells);
-    std::vector<TCellDependents::TCellFormula>().swap(cells);
+    m_cells.EndFiling();
     std::vector<TReference> addedRanges;
     m_dictionary.AddAll(pairs, addedRanges);
     for (const TReference& key : addedRanges)

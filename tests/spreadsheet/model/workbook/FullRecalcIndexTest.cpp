@@ -248,6 +248,59 @@ const TChangeCase kChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, FullRecalcIndexTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<TChangeCase>& info) { return info.param.name; });
 
+// The order of a full recalculation is row by row, sheet after sheet,
+// whichever way it is put together: a sheet whose rows hold one formula each
+// (placed at its rows), one with several on a row or few and far apart
+// (sorted), sheets kept as recorded beside one that changed.
+TEST(FullRecalcIndex, TheFullOrderIsRowByRowHoweverTheSheetsAreFilled)
+{
+    struct TLayout {
+        const char* name;
+        std::function<void(TBook&)> fill;
+    };
+    const TLayout layouts[] = {
+        {"OneColumn", [](TBook& b) {
+             for (int row = 300; row >= 7; --row)
+                 TBook::Store(b.s, 8, row, QStringLiteral("=H%1+1").arg(row - 1).toUtf8().constData());
+         }},
+        {"OnePerRowInSeveralColumns", [](TBook& b) {
+             for (int row = 7; row <= 300; ++row)
+                 TBook::Store(b.s, 5 + row % 3, row, "=A1");
+         }},
+        {"OneRowInTwoHoldingOne", [](TBook& b) {
+             for (int row = 7; row <= 600; row += 2)
+                 TBook::Store(b.s, 8, row, "=A2");
+         }},
+        {"OneColumnAndARowWithTwo", [](TBook& b) {
+             for (int row = 7; row <= 300; ++row)
+                 TBook::Store(b.s, 8, row, "=A3");
+             TBook::Store(b.s, 9, 150, "=H150");
+         }},
+        {"FarApart", [](TBook& b) {
+             for (int row = 7; row <= 100000; row += 997)
+                 TBook::Store(b.s, 1 + row % 7, row, "=A1");
+         }},
+    };
+    for (const TLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        TBook book;
+        ASSERT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        layout.fill(book);
+        book.wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        // The second sheet changes, the first is kept as recorded.
+        TBook::Store(book.wb.FindSheet(QStringLiteral("T")), 3, 2, "=A1*2");
+        book.wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        ExpectIndexAsRebuilt(book.wb);
+        // Then the first, the second kept.
+        TBook::Store(book.s, 2, 6, "=A5");
+        book.wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        ExpectIndexAsRebuilt(book.wb);
+    }
+}
+
 TEST(FullRecalcIndex, AnUnchangedWorkbookKeepsItsIndexAndStillRecomputes)
 {
     TBook book;
