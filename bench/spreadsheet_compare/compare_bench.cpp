@@ -60,6 +60,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -343,13 +345,24 @@ double ThreadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The page faults of the thread so far: memory touched for the first time
+// costs a fault a page (a huge page where the memory is so advised).
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 double FirstRecalculationMs(benchmark::State& state, TBook& book)
 {
+    const long faultsStart = ThreadPageFaults();
     const double cpuStart = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     book.wb.Recalculate(TssRecalcMode::Full);
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["first_cpu_ms"] = ThreadCpuMs() - cpuStart;
+    state.counters["first_faults"] = double(ThreadPageFaults() - faultsStart);
     return elapsed;
 }
 
@@ -360,13 +373,21 @@ void RunRecalcOnly(benchmark::State& state, const TWorkload& w)
     Build(book, w);
     state.counters["first_ms"] = FirstRecalculationMs(state, book);
     TssValueStorage& values = book.sheet->Cells().Values();
+    double warmCpuMs = 0;
+    long warmFaults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (const TFormulaCell& f : w.formulas)
             values.SetValue(f.col, f.row, TssValue::CreateNumber(StaleResult));
         state.ResumeTiming();
+        const long faultsStart = ThreadPageFaults();
+        const double cpuStart = ThreadCpuMs();
         book.wb.Recalculate(TssRecalcMode::Full);
+        warmCpuMs += ThreadCpuMs() - cpuStart;
+        warmFaults += ThreadPageFaults() - faultsStart;
     }
+    state.counters["warm_cpu_ms"] = benchmark::Counter(warmCpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["warm_faults"] = benchmark::Counter(double(warmFaults), benchmark::Counter::kAvgIterations);
     ReportResults(state, book, w);
 }
 

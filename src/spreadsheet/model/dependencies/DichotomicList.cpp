@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-constexpr int kLinearSearchMax = 16;
-} // namespace
-
 TDichotomicList::TDichotomicList(TDichotomicList&& other) noexcept { *this = std::move(other); }
 
 TDichotomicList& TDichotomicList::operator=(TDichotomicList&& other) noexcept

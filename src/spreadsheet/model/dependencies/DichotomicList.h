@@ -12,6 +12,9 @@ class TssFormula;
 
 class TDichotomicList {
 public:
+    // Searches of lists up to this long go item by item and leave the order alone.
+    static constexpr int kLinearSearchMax = 16;
+
     TDichotomicList() = default;
     TDichotomicList(TDichotomicList&& other) noexcept;
     TDichotomicList& operator=(TDichotomicList&& other) noexcept;

@@ -43,6 +43,7 @@ void TssDependencyManager::Clear()
 {
     ++m_changes;
     m_dictionary.Clear();
+    m_cells.Clear();
     m_bands.clear();
     m_tallRanges.clear();
 }
@@ -125,6 +126,18 @@ void TssDependencyManager::FindRanges(const std::vector<TReference>& refs, int l
                 found.end());
 }
 
+void TssDependencyManager::MoveToHash(const TReference& key)
+{
+    if (m_cells.Empty())
+        return;
+    m_moved.clear();
+    if (!m_cells.Take(key, m_moved))
+        return;
+    TDichotomicList& list = m_dictionary.FindOrAdd(key);
+    for (TssFormula* formula : m_moved)
+        list.Add(formula);
+}
+
 void TssDependencyManager::AddFormula(TssFormula* formula)
 {
     if (!formula)
@@ -132,6 +145,8 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
     ++m_changes;
     formula->GetPrecedents(nullptr, m_precedents);
     for (const TReference& key : m_precedents) {
+        if (key.IsCell())
+            MoveToHash(key);
         bool added = false;
         TDichotomicList& list = m_dictionary.FindOrAdd(key, added);
         if (added && key.IsRange())
@@ -143,16 +158,26 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
 void TssDependencyManager::AddFormulas(const std::vector<TssFormula*>& formulas)
 {
     ++m_changes;
+    // The cells go to the arrays, unless the hash holds them already (filed
+    // one by one, or moved there by a change); the rest to the hash.
     std::vector<TReferenceListDictionary::TKeyedFormula> pairs;
-    pairs.reserve(formulas.size());
+    pairs.reserve(formulas.size());   // pages never written cost nothing
     HxBulkMemory::AdviseHugePages(pairs);
+    m_cells.BeginFiling(formulas.size());
+    const int32_t otherKeys = int32_t(m_dictionary.RangeKeys().size()) + (m_dictionary.Find(VolatileMark()) ? 1 : 0);
+    const bool hashHoldsCells = m_dictionary.Count() > otherKeys;
     for (TssFormula* formula : formulas) {
         if (!formula)
             continue;
         formula->GetPrecedents(nullptr, m_precedents);
-        for (const TReference& key : m_precedents)
-            pairs.push_back({key, formula});
+        for (const TReference& key : m_precedents) {
+            if (key.IsCell() && !(hashHoldsCells && m_dictionary.Find(key)))
+                m_cells.File(m_cells.KeyOf(key), formula);
+            else
+                pairs.push_back({key, formula});
+        }
     }
+    m_cells.EndFiling();
     std::vector<TReference> addedRanges;
     m_dictionary.AddAll(pairs, addedRanges);
     for (const TReference& key : addedRanges)
@@ -166,6 +191,21 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
     ++m_changes;
     formula->GetPrecedents(nullptr, m_precedents);
     for (const TReference& key : m_precedents) {
+        if (key.IsCell() && !m_cells.Empty()) {
+            // A cell read by this formula alone leaves, as its emptied list would.
+            // Searching a list past 16 formulas puts it in address order:
+            // such a cell moves to the hash, which does just that.
+            const std::span<TssFormula* const> held = m_cells.Find(key);
+            const bool reads = std::find(held.begin(), held.end(), formula) != held.end();
+            if (!reads && !held.empty() && held.size() <= size_t(TDichotomicList::kLinearSearchMax))
+                continue;   // not among its readers: nothing changes
+            if (reads && held.size() == 1) {
+                m_moved.clear();
+                m_cells.Take(key, m_moved);
+                continue;
+            }
+            MoveToHash(key);
+        }
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list)
             continue;
@@ -181,18 +221,17 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
 void TssDependencyManager::Rebuild()
 {
     Clear();
+    std::vector<TssFormula*> formulas;
     for (int i = 0; i < m_workbook->GetSheetCount(); ++i) {
         TssFormulaStorage& store = m_workbook->GetSheet(i)->Cells().Formulas();
-        std::vector<TssFormula*> formulas;
         store.BeginIterate();
         TssPoint p;
         TssFormula* f = nullptr;
         while (store.HasNext(p, f))
             formulas.push_back(f);
         store.EndIterate();
-        for (TssFormula* formula : formulas)
-            AddFormula(formula);
     }
+    AddFormulas(formulas);
 }
 
 void TssDependencyManager::GetAffectedKeys(const std::vector<TReference>& refs, std::vector<TReference>& keys) const
@@ -206,7 +245,7 @@ void TssDependencyManager::GetAffectedKeys(const std::vector<TReference>& refs, 
     int minRow = INT_MAX;
     int maxRow = -1;
     for (const TReference& ref : refs) {
-        if (m_dictionary.Find(ref))
+        if (m_dictionary.Find(ref) || m_cells.Contains(ref))
             keys.push_back(ref);
         minCol = std::min(minCol, ref.TopLeft.GetCol());
         maxCol = std::max(maxCol, ref.TopLeft.GetCol());
@@ -227,9 +266,20 @@ void TssDependencyManager::GetDependents(const std::vector<TReference>& refs, st
     if (clearOutput)
         dependents.clear();
     GetAffectedKeys(refs, m_keys);
+    std::span<TssFormula* const> formulas;
     for (const TReference& key : m_keys)
-        if (const TDichotomicList* list = m_dictionary.Find(key))
-            dependents.insert(dependents.end(), list->Items().begin(), list->Items().end());
+        if (FindKey(key, formulas))
+            dependents.insert(dependents.end(), formulas.begin(), formulas.end());
+}
+
+bool TssDependencyManager::FindKey(const TReference& key, std::span<TssFormula* const>& formulas) const
+{
+    if (const TDichotomicList* list = m_dictionary.Find(key)) {
+        formulas = list->Items();
+        return true;
+    }
+    formulas = m_cells.Find(key);
+    return !formulas.empty();
 }
 
 void TssDependencyManager::GetCellDependents(TssSheet* sheet, const TssPoint& p, std::vector<TssFormula*>& dependents,
@@ -248,13 +298,15 @@ void TssDependencyManager::GetCellDependents(const TssCell& cell, std::vector<Ts
 
 bool TssDependencyManager::HasSeveralDependents(const TReference& ref)
 {
-    const TDichotomicList* list = m_dictionary.Find(ref);
-    return list && list->Count() > 1;
+    std::span<TssFormula* const> formulas;
+    return FindKey(ref, formulas) && formulas.size() > 1;
 }
 
 int32_t TssDependencyManager::GetMemorySize(int64_t& listBytes) const
 {
     const int64_t own = (int64_t(sizeof(*this)) + 4 + 7) / 8 * 8;
-    const int64_t total = own + m_dictionary.GetMemorySize(listBytes);
+    int64_t cellListBytes = 0;
+    const int64_t total = own + m_dictionary.GetMemorySize(listBytes) + m_cells.MemoryBytes(cellListBytes);
+    listBytes += cellListBytes;
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }

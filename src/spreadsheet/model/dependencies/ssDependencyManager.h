@@ -3,13 +3,18 @@
 // volatile mark that some formula reads to the formulas that read them.
 // Exact keys are found by hashing; range keys through the bands of rows they
 // cover, or, for ranges over many bands, by testing each against a quad tree
-// of the changed cells. It evaluates nothing.
+// of the changed cells. The single cells of a bulk filing (a full
+// recalculation's, a million of them in a large book) are kept apart in
+// sorted arrays, built far faster than a node each; a single change moves
+// the cell it touches into the hash. It evaluates nothing.
 
+#include "spreadsheet/model/dependencies/CellDependents.h"
 #include "spreadsheet/model/dependencies/ReferenceListDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -34,14 +39,18 @@ public:
     // Leaves the index AddFormula for each in turn leaves, built in one pass.
     void AddFormulas(const std::vector<TssFormula*>& formulas) override;
     void Rebuild() override;
-    int32_t GetEntryCount() const override { return m_dictionary.Count(); }
+    int32_t GetEntryCount() const override { return m_dictionary.Count() + m_cells.Count(); }
     bool CountsChanges() const override { return true; }
     uint64_t ChangeCount() const override { return m_changes; }
     int32_t GetRangeKeyCount() const { return int32_t(m_dictionary.RangeKeys().size()); }
     // The estimate in bytes; `listBytes` receives the formula lists' part.
     int32_t GetMemorySize(int64_t& listBytes) const;
 
+    // The hashed keys only: the cells of a bulk filing are in BulkCells.
     const TReferenceListDictionary& Dictionary() const { return m_dictionary; }
+    const TCellDependents& BulkCells() const { return m_cells; }
+    // The formulas filed under `key`, in their order; false when it is absent.
+    bool FindKey(const TReference& key, std::span<TssFormula* const>& formulas) const;
     // The keys a change of `refs` touches, volatile mark first.
     void GetAffectedKeys(const std::vector<TReference>& refs, std::vector<TReference>& keys) const;
 
@@ -67,11 +76,16 @@ private:
     // `left`, `top`, `width`, `height`: the box of the changed cells' top-left corners.
     void FindRanges(const std::vector<TReference>& refs, int left, int top, int width, int height,
                     TRangeEntries& found) const;
+    // A cell of the bulk filing that a single change touches moves into the
+    // hash, its formulas in their order, as filing one by one leaves it.
+    void MoveToHash(const TReference& key);
     template <typename F>
     static void ForEachBand(const TReference& key, F&& visit);
 
     TssWorkbook* m_workbook;
     TReferenceListDictionary m_dictionary;
+    // Never a key the dictionary holds.
+    TCellDependents m_cells;
     // Each range key filed under every band of rows it covers on its sheet,
     // so that typing into a cell looks at the ranges near it rather than at
     // every range of the workbook; ranges over too many bands are kept apart.
@@ -85,4 +99,5 @@ private:
     // keys and ranges of each query reuse these rather than allocate.
     std::vector<TReference> m_keys;
     mutable TRangeEntries m_found;
+    std::vector<TssFormula*> m_moved;
 };

@@ -148,23 +148,30 @@ namespace {
 // A packed point keeps its row above its column, so it orders cells row by row.
 uint32_t RowMajorKey(const TssPoint& p) { return p.Value; }
 
-// Appends the formulas of `cells` to `out` by key (keys are distinct: one
-// per cell): as they come when already in order, else in two passes of 16
-// bits, the second writing straight into `out`.
-void AppendByRowMajorKey(const std::vector<std::pair<uint32_t, TssFormula*>>& cells,
-                         std::vector<std::pair<uint32_t, TssFormula*>>& scratch, std::vector<TssFormula*>& out)
+using TPlacedFormula = std::pair<uint32_t, TssFormula*>;
+
+// Appends the formulas of `cells` to `out`, and their keys to `keys`, by key
+// (keys are distinct: one per cell): as they come when already in order,
+// else in two passes of 16 bits, the second writing straight into `out`.
+void AppendByRowMajorKey(const std::vector<TPlacedFormula>& cells, std::vector<uint32_t>& keys,
+                         std::vector<TssFormula*>& out)
 {
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (std::is_sorted(cells.begin(), cells.end(), byKey)) {
-        for (const auto& cell : cells)
+    const auto append = [&](const std::vector<TPlacedFormula>& sorted) {
+        for (const auto& cell : sorted) {
+            keys.push_back(cell.first);
             out.push_back(cell.second);
+        }
+    };
+    if (std::is_sorted(cells.begin(), cells.end(), byKey)) {
+        append(cells);
         return;
     }
+    std::vector<TPlacedFormula> scratch;
     if (cells.size() < 256) {
         scratch.assign(cells.begin(), cells.end());
         std::sort(scratch.begin(), scratch.end(), byKey);
-        for (const auto& cell : scratch)
-            out.push_back(cell.second);
+        append(scratch);
         return;
     }
     scratch.reserve(cells.size());
@@ -184,9 +191,98 @@ void AppendByRowMajorKey(const std::vector<std::pair<uint32_t, TssFormula*>>& ce
         scratch[counts[cell.first & 0xFFFFu]++] = cell;
     offsets(scratch, 16);
     const size_t base = out.size();
+    const size_t keyBase = keys.size();
     out.resize(base + cells.size());
-    for (const auto& cell : scratch)
-        out[base + counts[cell.first >> 16]++] = cell.second;
+    keys.resize(keyBase + cells.size());
+    for (const auto& cell : scratch) {
+        const size_t at = counts[cell.first >> 16]++;
+        keys[keyBase + at] = cell.first;
+        out[base + at] = cell.second;
+    }
+}
+
+// The rows AppendOnePerRow places a store's formulas at, or 0 when they lie
+// too far apart for it.
+size_t PlacingRows(TssFormulaStorage& store)
+{
+    const size_t count = size_t(store.GetCount());
+    const size_t rows = size_t(store.GetMaxRow()) + 1;
+    return count == 0 || rows > 2 * count ? 0 : rows;
+}
+
+// Appends the formulas of a store row by row to `out`, their keys to `keys`
+// (the sheet's own, empty on entry), when no row holds more than one and
+// most rows down to the last hold one (a column of formulas, however long):
+// each is placed at its row in `out` and `keys` themselves, which are then
+// closed up, with no list of what the store yielded and no sort. False, and
+// nothing appended, for any other store.
+bool AppendOnePerRow(TssFormulaStorage& store, std::vector<uint32_t>& keys, std::vector<TssFormula*>& out)
+{
+    const size_t rows = PlacingRows(store);
+    if (rows == 0)
+        return false;
+    const size_t base = out.size();
+    out.resize(base + rows, nullptr);
+    keys.reserve(rows);
+    HxBulkMemory::AdviseHugePages(keys);
+    keys.resize(rows);
+    bool onePerRow = true;
+    store.BeginIterate();
+    try {
+        TssPoint p;
+        TssFormula* f = nullptr;
+        while (store.HasNext(p, f)) {
+            const size_t row = size_t(p.GetRow());
+            if (row >= rows || out[base + row]) {
+                onePerRow = false;
+                break;
+            }
+            out[base + row] = f;
+            keys[row] = RowMajorKey(p);
+        }
+    } catch (...) {
+        store.EndIterate();
+        out.resize(base);
+        keys.clear();
+        throw;
+    }
+    store.EndIterate();
+    if (!onePerRow) {
+        out.resize(base);
+        keys.clear();
+        return false;
+    }
+    size_t kept = 0;
+    for (size_t row = 0; row < rows; ++row) {
+        if (TssFormula* f = out[base + row]) {
+            out[base + kept] = f;
+            keys[kept++] = keys[row];
+        }
+    }
+    out.resize(base + kept);
+    keys.resize(kept);
+    return true;
+}
+
+// The same for any store: what it yields, then sorted.
+void AppendSorted(TssFormulaStorage& store, std::vector<uint32_t>& keys, std::vector<TssFormula*>& out)
+{
+    std::vector<TPlacedFormula> cells;
+    cells.reserve(size_t(store.GetCount()));
+    HxBulkMemory::AdviseHugePages(cells);
+    store.BeginIterate();
+    try {
+        TssPoint p;
+        TssFormula* f = nullptr;
+        while (store.HasNext(p, f))
+            cells.emplace_back(RowMajorKey(p), f);
+    } catch (...) {
+        store.EndIterate();
+        throw;
+    }
+    store.EndIterate();
+    keys.reserve(cells.size());
+    AppendByRowMajorKey(cells, keys, out);
 }
 
 } // namespace
@@ -195,71 +291,56 @@ bool TssRecalcManager::GatherFullOrder()
 {
     TFullOrder& order = m_fullOrder;
     const size_t sheetCount = size_t(m_workbook.GetSheetCount());
-    bool changed = order.sheets.size() != sheetCount;
-    order.sheets.resize(sheetCount);
-    order.stored.resize(sheetCount);
-    order.stamps.resize(sheetCount);
-    size_t total = 0;
+    // A workbook whose stores are as recorded yields the same again.
+    size_t recorded = 0;
+    for (const std::vector<uint32_t>& places : order.places)
+        recorded += places.size();
+    // Not while a recalculation holds the list (it is then empty).
+    const bool listAtHand = order.formulas.size() == recorded;
+    bool unchanged = order.sheets.size() == sheetCount && listAtHand;
+    size_t room = 0;
     for (size_t i = 0; i < sheetCount; ++i) {
         TssSheet* sheet = m_workbook.GetSheet(int(i));
         TssFormulaStorage& store = sheet->Cells().Formulas();
-        std::vector<std::pair<uint32_t, TssFormula*>>& seen = order.stored[i];
-        // A storage not changed since it was recorded yields the same again.
-        if (order.sheets[i] == sheet && order.stamps[i] == store.ChangeStamp()) {
-            total += seen.size();
-            continue;
-        }
-        // Compared as the storage yields them; from the first difference on, recorded anew.
-        bool same = order.sheets[i] == sheet && seen.size() == size_t(store.GetCount());
-        if (!same) {
-            seen.clear();
-            seen.reserve(size_t(store.GetCount()));
-            HxBulkMemory::AdviseHugePages(seen);
-        }
-        order.sheets[i] = sheet;
-        size_t k = 0;
-        store.BeginIterate();
-        try {
-            TssPoint p;
-            TssFormula* f = nullptr;
-            while (store.HasNext(p, f)) {
-                const uint32_t key = RowMajorKey(p);
-                if (same) {
-                    if (k < seen.size() && seen[k].first == key && seen[k].second == f) {
-                        ++k;
-                        continue;
-                    }
-                    same = false;
-                    seen.resize(k);
-                }
-                seen.emplace_back(key, f);
-            }
-        } catch (...) {
-            store.EndIterate();
-            order.sheets.clear();
-            order.stored.clear();
-            order.stamps.clear();
-            throw;
-        }
-        store.EndIterate();
-        if (same && k != seen.size()) {
-            same = false;
-            seen.resize(k);
-        }
-        order.stamps[i] = store.ChangeStamp();
-        changed = changed || !same;
-        total += seen.size();
+        unchanged = unchanged && order.sheets[i] == sheet && order.stamps[i] == store.ChangeStamp();
+        room += std::max(size_t(store.GetCount()), PlacingRows(store));
     }
-    if (!changed && order.formulas.size() == total)
+    if (unchanged)
         return false;
     // Row by row, so that a chain of formulas down a column finds its
     // precedents already computed instead of evaluating them nested.
-    order.formulas.clear();
-    order.formulas.reserve(total);
-    HxBulkMemory::AdviseHugePages(order.formulas);
-    std::vector<std::pair<uint32_t, TssFormula*>> scratch;
-    for (const auto& seen : order.stored)
-        AppendByRowMajorKey(seen, scratch, order.formulas);
+    std::vector<std::vector<uint32_t>> places(sheetCount);
+    std::vector<TssFormula*> formulas;
+    formulas.reserve(room);
+    HxBulkMemory::AdviseHugePages(formulas);
+    std::vector<TssPointStorage::TChangeStamp> stamps(sheetCount);
+    std::vector<TssSheet*> sheets(sheetCount);
+    size_t kept = 0;   // the first sheets, as recorded
+    for (size_t i = 0; i < sheetCount; ++i) {
+        TssSheet* sheet = m_workbook.GetSheet(int(i));
+        TssFormulaStorage& store = sheet->Cells().Formulas();
+        sheets[i] = sheet;
+        stamps[i] = store.ChangeStamp();
+        if (listAtHand && kept == i && i < order.sheets.size() && order.sheets[i] == sheet &&
+            order.stamps[i] == stamps[i]) {
+            // Its part of the list is where the sheets before it, all kept, end.
+            const size_t from = formulas.size();
+            places[i] = order.places[i];
+            formulas.insert(formulas.end(), order.formulas.begin() + std::ptrdiff_t(from),
+                            order.formulas.begin() + std::ptrdiff_t(from + places[i].size()));
+            ++kept;
+            continue;
+        }
+        if (!AppendOnePerRow(store, places[i], formulas))
+            AppendSorted(store, places[i], formulas);
+    }
+    const bool same = sheets == order.sheets && places == order.places && formulas == order.formulas;
+    order.sheets = std::move(sheets);
+    order.places = std::move(places);
+    order.stamps = std::move(stamps);
+    if (same)
+        return false;
+    order.formulas = std::move(formulas);
     return true;
 }
 

@@ -63,6 +63,8 @@ public:
     void ClearIndex(bool keepPending);
     // What a full recalculation recorded of the sheets, which are about to go.
     void ForgetFullOrder() { m_fullOrder = TFullOrder{}; }
+    // The order of the last full recalculation: row by row, sheet after sheet.
+    const std::vector<TssFormula*>& FullOrder() const { return m_fullOrder.formulas; }
 
 private:
     void RecalculateAll();
@@ -70,7 +72,7 @@ private:
     void RewritePending(const std::function<bool(TReference&)>& keep);
     // Fills m_fullOrder.formulas row by row, sheet after sheet; false when
     // the formulas stored are exactly those met the last time, at the same
-    // places and in the same storage order (the list is then kept as it was).
+    // places (the list is then kept as it was).
     bool GatherFullOrder();
     // Whether the dependency index is still what the last full
     // recalculation built from the formulas it met.
@@ -86,9 +88,11 @@ private:
     // of an unchanged workbook then neither orders its formulas again nor
     // rebuilds the index from them.
     struct TFullOrder {
-        // Per sheet, its formulas as its storage yields them, with their packed row and column.
+        // Per sheet, the packed row and column of its formulas row by row:
+        // those of `formulas`, one sheet after the other. The order is its
+        // own record, with no copy of what the storage yielded.
         std::vector<TssSheet*> sheets;
-        std::vector<std::vector<std::pair<uint32_t, TssFormula*>>> stored;
+        std::vector<std::vector<uint32_t>> places;
         // Per sheet, its storage's stamp when that was recorded.
         std::vector<TssPointStorage::TChangeStamp> stamps;
         std::vector<TssFormula*> formulas;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -395,23 +397,16 @@ TEST_F(DependencyManagerTest, FilingAllAtOnceLeavesTheIndexFiledOneByOne)
     fresh.AddFormulas(all);
     for (const TssDependencyManager* built : {&atOnce, &fresh}) {
         ASSERT_EQ(built->GetEntryCount(), oneByOne.GetEntryCount());
-        EXPECT_EQ(built->Dictionary().Level(), oneByOne.Dictionary().Level());
-        EXPECT_EQ(built->Dictionary().BucketCount(), oneByOne.Dictionary().BucketCount());
         EXPECT_TRUE(built->Dictionary().RangeKeys() == oneByOne.Dictionary().RangeKeys());
-        int64_t builtLists = 0;
-        int64_t expectedLists = 0;
-        EXPECT_EQ(built->GetMemorySize(builtLists), oneByOne.GetMemorySize(expectedLists));
-        EXPECT_EQ(builtLists, expectedLists);
         for (TssFormula* f : all) {
             if (!f)
                 continue;
             for (const TReference& key : f->GetPrecedents(nullptr)) {
-                const TDichotomicList* list = built->Dictionary().Find(key);
-                const TDichotomicList* expected = oneByOne.Dictionary().Find(key);
-                ASSERT_NE(list, nullptr);
-                ASSERT_NE(expected, nullptr);
-                ASSERT_TRUE(std::equal(list->Items().begin(), list->Items().end(), expected->Items().begin(),
-                                       expected->Items().end()));
+                std::span<TssFormula* const> list;
+                std::span<TssFormula* const> expected;
+                ASSERT_TRUE(built->FindKey(key, list));
+                ASSERT_TRUE(oneByOne.FindKey(key, expected));
+                ASSERT_TRUE(std::equal(list.begin(), list.end(), expected.begin(), expected.end()));
             }
         }
     }
@@ -424,6 +419,210 @@ TEST_F(DependencyManagerTest, FilingAllAtOnceLeavesTheIndexFiledOneByOne)
             std::vector<TssFormula*> found;
             built->GetDependents(changed, found, true);
             ASSERT_EQ(found, expected) << row;
+        }
+    }
+}
+
+// The cells of a bulk filing, kept in sorted arrays: each cell's formulas in
+// the order filed, whether the pairs come in order (a chain), shuffled (the
+// sort), few or many, in one batch or merged into cells held already, and
+// after cells were taken out.
+TEST_F(DependencyManagerTest, BulkCellsKeepEachCellsFormulasInFilingOrder)
+{
+    struct TCase {
+        const char* name;
+        int pairs;
+        int cells;   // distinct cells drawn from; 0: pair i reads row i (in order)
+        int batches;
+    };
+    const TCase cases[] = {
+        {"chain", 9000, 0, 1},  {"chain in two batches", 9000, 0, 2}, {"few shuffled", 300, 90, 1},
+        {"many shuffled", 20000, 6000, 1}, {"many shuffled merged", 20000, 6000, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = 99;
+        auto next = [&seed](uint32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % below;
+        };
+        TCellDependents cells;
+        std::map<std::pair<TssSheet*, uint32_t>, std::vector<TssFormula*>> expected;
+        auto check = [&]() {
+            ASSERT_EQ(cells.Count(), int32_t(expected.size()));
+            for (const auto& [key, formulas] : expected) {
+                TReference ref;
+                ref.InitCell(key.first, TssPoint{key.second});
+                const std::span<TssFormula* const> found = cells.Find(ref);
+                ASSERT_TRUE(std::equal(found.begin(), found.end(), formulas.begin(), formulas.end()))
+                    << key.second;
+            }
+            EXPECT_TRUE(cells.Find(Cell(s1, 200, 1)).empty());
+            EXPECT_TRUE(cells.Find(Range(s1, 1, 1, 1, 2)).empty());
+        };
+        int filed = 0;
+        for (int batch = 0; batch < c.batches; ++batch) {
+            std::vector<TCellDependents::TCellFormula> pairs;
+            const int end = c.pairs * (batch + 1) / c.batches;
+            for (; filed < end; ++filed) {
+                TssSheet* sheet = c.cells == 0 || next(3) != 0 ? s1 : s2;
+                const TReference ref =
+                    c.cells == 0 ? Cell(sheet, 2, 1 + filed) : Cell(sheet, 1 + int(next(5)), 1 + int(next(uint32_t(c.cells))));
+                auto* formula = reinterpret_cast<TssFormula*>(uintptr_t(0x1000 + 16 * filed));
+                pairs.push_back({cells.KeyOf(ref), formula});
+                expected[{ref.Sheet, ref.TopLeft.Value}].push_back(formula);
+            }
+            cells.Add(pairs);
+            check();
+            // Some cells taken out: their formulas come back in their order.
+            int n = 0;
+            for (auto it = expected.begin(); it != expected.end();) {
+                if (++n % 7 != 0) {
+                    ++it;
+                    continue;
+                }
+                TReference ref;
+                ref.InitCell(it->first.first, TssPoint{it->first.second});
+                std::vector<TssFormula*> taken;
+                ASSERT_TRUE(cells.Take(ref, taken));
+                EXPECT_EQ(taken, it->second);
+                EXPECT_FALSE(cells.Take(ref, taken));
+                it = expected.erase(it);
+            }
+            check();
+        }
+        cells.Clear();
+        expected.clear();
+        check();
+    }
+}
+
+// A bulk filing followed by the changes a workbook makes one formula at a
+// time (formulas edited, cleared, typed, moved by inserted or deleted rows,
+// bulk filings over a filled index, a rebuild) answers every key and query
+// as the index filed one by one throughout does.
+TEST_F(DependencyManagerTest, ChangesAfterABulkFilingLeaveTheIndexFiledOneByOne)
+{
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto randomPrecedents = [&]() {
+        std::vector<TReference> precedents;
+        for (int k = 1 + int(next(3)); k > 0; --k) {
+            TssSheet* sheet = next(5) == 0 ? s2 : s1;
+            const int col = 1 + int(next(4));
+            const int row = 1 + int(next(400));
+            switch (next(10)) {
+            case 0: precedents.push_back(Range(sheet, col, row, col + 1, row + int(next(30)) + 1)); break;
+            case 1: precedents.push_back(TReference{}); break;
+            case 2: precedents.push_back(Cell(s1, 1, 1)); break;   // read by many
+            default: precedents.push_back(Cell(sheet, col, row)); break;
+            }
+        }
+        return precedents;
+    };
+    std::vector<std::unique_ptr<TssFormula>> made;
+    std::vector<TssFormula*> live;
+    std::vector<TReference> keys;
+    auto make = [&]() {
+        made.push_back(Make(randomPrecedents()));
+        for (const TReference& key : made.back()->GetPrecedents(nullptr))
+            keys.push_back(key);
+        return made.back().get();
+    };
+    for (int i = 0; i < 1500; ++i)
+        live.push_back(make());
+    TssDependencyManager oneByOne(&wb);
+    TssDependencyManager bulk(&wb);
+    for (TssFormula* f : live)
+        oneByOne.AddFormula(f);
+    bulk.AddFormulas(live);
+
+    auto compare = [&](int step) {
+        ASSERT_EQ(bulk.GetEntryCount(), oneByOne.GetEntryCount()) << step;
+        ASSERT_TRUE(bulk.Dictionary().RangeKeys() == oneByOne.Dictionary().RangeKeys()) << step;
+        for (const TReference& key : keys) {
+            std::span<TssFormula* const> found;
+            std::span<TssFormula* const> expected;
+            ASSERT_EQ(bulk.FindKey(key, found), oneByOne.FindKey(key, expected)) << step;
+            ASSERT_TRUE(std::equal(found.begin(), found.end(), expected.begin(), expected.end()))
+                << step << " " << key.ToString().toStdString() << " " << found.size() << " " << expected.size()
+                << " hashed " << (bulk.Dictionary().Find(key) != nullptr);
+            ASSERT_EQ(bulk.HasSeveralDependents(key), oneByOne.HasSeveralDependents(key)) << step;
+        }
+        for (int row = 1 + step % 5; row <= 420; row += 23) {
+            const std::vector<TReference> changed{Cell(s1, 1 + row % 4, row), Cell(s2, 2, row), Cell(s1, 1, 1)};
+            std::vector<TssFormula*> found;
+            std::vector<TssFormula*> expected;
+            bulk.GetDependents(changed, found, true);
+            oneByOne.GetDependents(changed, expected, true);
+            ASSERT_EQ(found, expected) << step << " row " << row;
+        }
+    };
+    compare(0);
+    auto both = [&](auto&& change) {
+        change(oneByOne);
+        change(bulk);
+    };
+    for (int step = 1; step <= 120; ++step) {
+        const size_t at = next(uint32_t(live.size()));
+        switch (step % 6) {
+        case 0: {   // a formula edited: out with its old precedents, in with new ones
+            TssFormula* old = live[at];
+            both([&](TssDependencyManager& m) { m.RemoveFormula(old); });
+            live[at] = make();
+            both([&](TssDependencyManager& m) { m.AddFormula(live[at]); });
+            break;
+        }
+        case 1: {   // a formula that was never filed taken out: only searches the lists
+            std::vector<TReference> precedents = randomPrecedents();
+            precedents.push_back(Cell(s1, 1, 1));   // a list long enough to be bisected
+            made.push_back(Make(precedents));
+            TssFormula* absent = made.back().get();
+            both([&](TssDependencyManager& m) { m.RemoveFormula(absent); });
+            break;
+        }
+        case 2: {   // a formula typed: its cells gain a dependent
+            live.push_back(make());
+            both([&](TssDependencyManager& m) { m.AddFormula(live.back()); });
+            break;
+        }
+        case 3: {   // rows inserted or deleted: a run of formulas leaves and comes back moved
+            const size_t end = std::min(live.size(), at + 40);
+            for (size_t i = at; i < end; ++i) {
+                TssFormula* old = live[i];
+                both([&](TssDependencyManager& m) { m.RemoveFormula(old); });
+                live[i] = make();
+            }
+            for (size_t i = at; i < end; ++i)
+                both([&](TssDependencyManager& m) { m.AddFormula(live[i]); });
+            break;
+        }
+        case 4: {   // formulas loaded in bulk into the filled index
+            std::vector<TssFormula*> batch;
+            for (int i = 0; i < 30; ++i)
+                batch.push_back(make());
+            for (TssFormula* f : batch)
+                oneByOne.AddFormula(f);
+            bulk.AddFormulas(batch);
+            live.insert(live.end(), batch.begin(), batch.end());
+            break;
+        }
+        default:   // a formula cleared: its cells lose a dependent
+            both([&](TssDependencyManager& m) { m.RemoveFormula(live[at]); });
+            live.erase(live.begin() + std::ptrdiff_t(at));
+            break;
+        }
+        compare(step);
+        if (step == 60) {   // rebuilt in bulk from the formulas live
+            oneByOne.Clear();
+            for (TssFormula* f : live)
+                oneByOne.AddFormula(f);
+            bulk.Clear();
+            bulk.AddFormulas(live);
+            compare(step);
         }
     }
 }

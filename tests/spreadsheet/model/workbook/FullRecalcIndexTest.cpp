@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <span>
 #include <tuple>
 
 namespace {
@@ -108,12 +109,11 @@ void ExpectIndexAsRebuilt(TssWorkbook& wb)
     EXPECT_TRUE(index.Dictionary().RangeKeys() == fresh.Dictionary().RangeKeys());
     for (TssFormula* f : all) {
         for (const TReference& key : f->GetPrecedents(nullptr)) {
-            const TDichotomicList* built = index.Dictionary().Find(key);
-            const TDichotomicList* expected = fresh.Dictionary().Find(key);
-            ASSERT_NE(built, nullptr) << "a key read by a formula is missing";
-            ASSERT_NE(expected, nullptr);
-            EXPECT_TRUE(std::equal(built->Items().begin(), built->Items().end(), expected->Items().begin(),
-                                   expected->Items().end()))
+            std::span<TssFormula* const> built;
+            std::span<TssFormula* const> expected;
+            ASSERT_TRUE(index.FindKey(key, built)) << "a key read by a formula is missing";
+            ASSERT_TRUE(fresh.FindKey(key, expected));
+            EXPECT_TRUE(std::equal(built.begin(), built.end(), expected.begin(), expected.end()))
                 << "the formulas of a key differ or come in another order";
         }
     }
@@ -226,12 +226,80 @@ const TChangeCase kChanges[] = {
              for (int col = 6; col >= 5; --col)
                  TBook::Store(b.s, col, row, QStringLiteral("=$A$%1+1").arg(row % 5 + 1).toUtf8().constData());
      }},
+    // A long chain filed in bulk by a full recalculation, then changed one
+    // formula at a time: rows inserted and deleted through it, a link
+    // retyped, one cleared.
+    {"ChainFiledInBulkThenEdited",
+     [](TBook& b) {
+         TBook::Store(b.s, 6, 1, "=A1");
+         for (int row = 2; row <= 300; ++row)
+             TBook::Store(b.s, 6, row, QStringLiteral("=F%1+1").arg(row - 1).toUtf8().constData());
+         b.wb.Recalculate(TssRecalcMode::Full);
+         b.s->InsertRows(ssRect(1, 100, 6, 100), 3);
+         b.s->DeleteRows(ssRect(1, 200, 6, 204));
+         TBook::Type(b.s, 6, 150, "=F149*2+A2");
+         TBook::Type(b.s, 6, 50, "");
+         TBook::Type(b.s, 7, 10, "=F9+F10");
+     }},
     {"IndexReplaced",
      [](TBook& b) { b.wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&b.wb)); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, FullRecalcIndexTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<TChangeCase>& info) { return info.param.name; });
+
+// The order of a full recalculation is row by row, sheet after sheet,
+// whichever way it is put together: a sheet whose rows hold one formula each
+// (placed at its rows), one with several on a row or few and far apart
+// (sorted), sheets kept as recorded beside one that changed.
+TEST(FullRecalcIndex, TheFullOrderIsRowByRowHoweverTheSheetsAreFilled)
+{
+    struct TLayout {
+        const char* name;
+        std::function<void(TBook&)> fill;
+    };
+    const TLayout layouts[] = {
+        {"OneColumn", [](TBook& b) {
+             for (int row = 300; row >= 7; --row)
+                 TBook::Store(b.s, 8, row, QStringLiteral("=H%1+1").arg(row - 1).toUtf8().constData());
+         }},
+        {"OnePerRowInSeveralColumns", [](TBook& b) {
+             for (int row = 7; row <= 300; ++row)
+                 TBook::Store(b.s, 5 + row % 3, row, "=A1");
+         }},
+        {"OneRowInTwoHoldingOne", [](TBook& b) {
+             for (int row = 7; row <= 600; row += 2)
+                 TBook::Store(b.s, 8, row, "=A2");
+         }},
+        {"OneColumnAndARowWithTwo", [](TBook& b) {
+             for (int row = 7; row <= 300; ++row)
+                 TBook::Store(b.s, 8, row, "=A3");
+             TBook::Store(b.s, 9, 150, "=H150");
+         }},
+        {"FarApart", [](TBook& b) {
+             for (int row = 7; row <= 100000; row += 997)
+                 TBook::Store(b.s, 1 + row % 7, row, "=A1");
+         }},
+    };
+    for (const TLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        TBook book;
+        ASSERT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        layout.fill(book);
+        book.wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        // The second sheet changes, the first is kept as recorded.
+        TBook::Store(book.wb.FindSheet(QStringLiteral("T")), 3, 2, "=A1*2");
+        book.wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        ExpectIndexAsRebuilt(book.wb);
+        // Then the first, the second kept.
+        TBook::Store(book.s, 2, 6, "=A5");
+        book.wb.Recalculate(TssRecalcMode::Full);
+        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        ExpectIndexAsRebuilt(book.wb);
+    }
+}
 
 TEST(FullRecalcIndex, AnUnchangedWorkbookKeepsItsIndexAndStillRecomputes)
 {

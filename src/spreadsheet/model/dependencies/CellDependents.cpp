@@ -1,0 +1,257 @@
+#include "spreadsheet/model/dependencies/CellDependents.h"
+
+#include "common/containers/BulkMemory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+namespace {
+
+using TCellFormula = TCellDependents::TCellFormula;
+
+bool ByKey(const TCellFormula& a, const TCellFormula& b) { return a.key < b.key; }
+
+// Stable, by key. Formulas given row by row mostly read cells in that order
+// already (a chain always does), so the check comes first; otherwise passes
+// of 16 bits, skipping those in which every key has the same digit (the
+// sheet's, with one sheet).
+void SortByKey(std::vector<TCellFormula>& items)
+{
+    if (std::is_sorted(items.begin(), items.end(), ByKey))
+        return;
+    const size_t n = items.size();
+    if (n < 4096) {
+        std::stable_sort(items.begin(), items.end(), ByKey);
+        return;
+    }
+    // Not value-initialised: every element is written by the first pass made.
+    std::unique_ptr<TCellFormula[]> scratch(new TCellFormula[n]);
+    HxBulkMemory::AdviseHugePages(scratch.get(), n * sizeof(TCellFormula));
+    TCellFormula* from = items.data();
+    TCellFormula* to = scratch.get();
+    std::vector<uint32_t> counts(size_t(1) << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (size_t i = 0; i < n; ++i)
+            ++counts[(from[i].key >> shift) & 0xFFFFu];
+        if (counts[(from[0].key >> shift) & 0xFFFFu] == n)
+            continue;
+        uint32_t start = 0;
+        for (uint32_t& count : counts)
+            start += std::exchange(count, start);
+        for (size_t i = 0; i < n; ++i)
+            to[counts[(from[i].key >> shift) & 0xFFFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items.data())
+        std::memcpy(items.data(), from, n * sizeof(TCellFormula));
+}
+
+} // namespace
+
+uint64_t TCellDependents::KeyOf(const TReference& cell)
+{
+    if (cell.Sheet != m_lastSheet) {
+        const auto [it, added] = m_sheetNumbers.try_emplace(cell.Sheet, uint32_t(m_sheets.size()));
+        if (added)
+            m_sheets.push_back(cell.Sheet);
+        m_lastSheet = cell.Sheet;
+        m_lastNumber = it->second;
+    }
+    return (uint64_t(m_lastNumber) << 32) | cell.TopLeft.Value;
+}
+
+void TCellDependents::Add(std::vector<TCellFormula>& pairs)
+{
+    if (pairs.empty())
+        return;
+    SortByKey(pairs);
+    if (m_count == 0) {
+        Fill(pairs);
+        return;
+    }
+    // Merged with the cells held, whose formulas were filed first.
+    std::vector<TCellFormula> held;
+    held.reserve(m_formulas.size());
+    AppendHeld(held);
+    std::vector<TCellFormula> merged;
+    merged.reserve(held.size() + pairs.size());
+    std::merge(held.begin(), held.end(), pairs.begin(), pairs.end(), std::back_inserter(merged), ByKey);
+    std::vector<TCellFormula>().swap(held);
+    Fill(merged);
+}
+
+void TCellDependents::AppendHeld(std::vector<TCellFormula>& out) const
+{
+    for (size_t sheet = 0; sheet + 1 < m_sheetStarts.size(); ++sheet) {
+        for (size_t i = m_sheetStarts[sheet]; i < m_sheetStarts[sheet + 1]; ++i) {
+            if (IsTaken(i))
+                continue;
+            const uint64_t key = (uint64_t(sheet) << 32) | m_points[i];
+            for (size_t f = RunBegin(i); f < RunEnd(i); ++f)
+                out.push_back({key, m_formulas[f]});
+        }
+    }
+}
+
+void TCellDependents::ResetArrays()
+{
+    std::vector<uint32_t>().swap(m_points);
+    std::vector<uint32_t>().swap(m_sheetStarts);
+    std::vector<uint32_t>().swap(m_runStarts);
+    std::vector<TssFormula*>().swap(m_formulas);
+    std::vector<uint64_t>().swap(m_taken);
+    m_count = 0;
+}
+
+void TCellDependents::Fill(const std::vector<TCellFormula>& pairs)
+{
+    ResetArrays();
+    m_points.reserve(pairs.size());
+    HxBulkMemory::AdviseHugePages(m_points);
+    m_formulas.reserve(pairs.size());
+    HxBulkMemory::AdviseHugePages(m_formulas);
+    for (const TCellFormula& pair : pairs)
+        Push(pair.key, pair.formula);
+    Seal();
+}
+
+// m_sheetStarts counts the points of each sheet (at its number + 1) until Seal.
+void TCellDependents::Push(uint64_t key, TssFormula* formula)
+{
+    const bool fresh = m_formulas.empty() || key != m_lastKey;
+    if (fresh) {
+        const size_t sheet = size_t(key >> 32);
+        if (m_sheetStarts.size() < sheet + 2)
+            m_sheetStarts.resize(sheet + 2, 0);
+        ++m_sheetStarts[sheet + 1];
+        m_points.push_back(uint32_t(key));
+        if (!m_runStarts.empty())
+            m_runStarts.push_back(uint32_t(m_formulas.size()));
+    } else if (m_runStarts.empty()) {
+        // The first cell read twice: every cell so far had a run of one.
+        m_runStarts.reserve(m_formulas.capacity() + 1);
+        for (uint32_t i = 0; i < uint32_t(m_points.size()); ++i)
+            m_runStarts.push_back(i);
+    }
+    m_formulas.push_back(formula);
+    m_lastKey = key;
+}
+
+void TCellDependents::Seal()
+{
+    if (!m_runStarts.empty())
+        m_runStarts.push_back(uint32_t(m_formulas.size()));
+    m_sheetStarts.resize(m_sheets.size() + 1, 0);
+    for (size_t sheet = 1; sheet < m_sheetStarts.size(); ++sheet)
+        m_sheetStarts[sheet] += m_sheetStarts[sheet - 1];
+    m_count = int32_t(m_points.size());
+}
+
+void TCellDependents::BeginFiling(size_t expected)
+{
+    m_pending.clear();
+    // None held (or what a filing cut short by an error left unfinished).
+    m_inPlace = m_count == 0;
+    if (!m_inPlace)
+        return;
+    ResetArrays();
+    m_points.reserve(expected);
+    HxBulkMemory::AdviseHugePages(m_points);
+    m_formulas.reserve(expected);
+    HxBulkMemory::AdviseHugePages(m_formulas);
+}
+
+void TCellDependents::FileOutOfOrder(uint64_t key, TssFormula* formula)
+{
+    if (m_inPlace) {
+        // The pairs written so far become pairs to sort with the rest.
+        m_inPlace = false;
+        m_pending.reserve(m_formulas.capacity());
+        HxBulkMemory::AdviseHugePages(m_pending);
+        Seal();
+        AppendHeld(m_pending);
+        ResetArrays();
+    }
+    m_pending.push_back({key, formula});
+}
+
+void TCellDependents::EndFiling()
+{
+    if (m_inPlace) {
+        m_inPlace = false;
+        if (!m_formulas.empty())
+            Seal();
+        return;
+    }
+    Add(m_pending);
+    std::vector<TCellFormula>().swap(m_pending);
+}
+
+int64_t TCellDependents::IndexOf(const TReference& cell) const
+{
+    if (!cell.IsCell() || m_count == 0)
+        return -1;
+    const auto it = m_sheetNumbers.find(cell.Sheet);
+    if (it == m_sheetNumbers.end() || size_t(it->second) + 1 >= m_sheetStarts.size())
+        return -1;
+    const auto first = m_points.begin() + m_sheetStarts[it->second];
+    const auto last = m_points.begin() + m_sheetStarts[it->second + 1];
+    const auto found = std::lower_bound(first, last, cell.TopLeft.Value);
+    if (found == last || *found != cell.TopLeft.Value)
+        return -1;
+    const size_t index = size_t(found - m_points.begin());
+    return IsTaken(index) ? -1 : int64_t(index);
+}
+
+std::span<TssFormula* const> TCellDependents::Find(const TReference& cell) const
+{
+    const int64_t index = IndexOf(cell);
+    if (index < 0)
+        return {};
+    const size_t begin = RunBegin(size_t(index));
+    return {m_formulas.data() + begin, RunEnd(size_t(index)) - begin};
+}
+
+bool TCellDependents::Take(const TReference& cell, std::vector<TssFormula*>& formulas)
+{
+    const int64_t index = IndexOf(cell);
+    if (index < 0)
+        return false;
+    const size_t i = size_t(index);
+    formulas.insert(formulas.end(), m_formulas.begin() + std::ptrdiff_t(RunBegin(i)),
+                    m_formulas.begin() + std::ptrdiff_t(RunEnd(i)));
+    if (--m_count == 0) {
+        Clear();
+        return true;
+    }
+    if (m_taken.empty())
+        m_taken.assign((m_points.size() + 63) / 64, 0);
+    m_taken[i >> 6] |= uint64_t(1) << (i & 63);
+    return true;
+}
+
+void TCellDependents::Clear()
+{
+    std::vector<const TssSheet*>().swap(m_sheets);
+    std::unordered_map<const TssSheet*, uint32_t>().swap(m_sheetNumbers);
+    m_lastSheet = nullptr;
+    m_lastNumber = 0;
+    std::vector<uint32_t>().swap(m_points);
+    std::vector<uint32_t>().swap(m_sheetStarts);
+    std::vector<uint32_t>().swap(m_runStarts);
+    std::vector<TssFormula*>().swap(m_formulas);
+    std::vector<uint64_t>().swap(m_taken);
+    m_count = 0;
+}
+
+int64_t TCellDependents::MemoryBytes(int64_t& formulaBytes) const
+{
+    formulaBytes = int64_t(m_formulas.capacity() * sizeof(TssFormula*) + m_runStarts.capacity() * sizeof(uint32_t));
+    return formulaBytes + int64_t(m_points.capacity() * sizeof(uint32_t) + m_sheetStarts.capacity() * sizeof(uint32_t) +
+                                  m_taken.capacity() * sizeof(uint64_t) + m_sheets.capacity() * sizeof(void*) +
+                                  m_sheetNumbers.size() * 4 * sizeof(void*));
+}
