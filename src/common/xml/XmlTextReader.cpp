@@ -142,18 +142,25 @@ struct TXmlTextReader::NameCache {
         }
     }
 
-    QString Lookup(const unsigned char* utf8)
+    // The entry holding the name; null for a null name.
+    const Entry* Find(const unsigned char* utf8)
     {
-        if (utf8 == nullptr) return QString();
+        if (utf8 == nullptr) return nullptr;
         // Dictionary strings sit a few bytes apart: mix every address bit.
         const std::uint64_t mixed = std::uint64_t(reinterpret_cast<uintptr_t>(utf8)) * 0x9E3779B97F4A7C15ull;
         Entry& e = entries[size_t(mixed >> 56)];
         const char* s = reinterpret_cast<const char*>(utf8);
-        if (e.key == utf8 && SameText(e.bytes.constData(), s)) return e.text;
+        if (e.key == utf8 && SameText(e.bytes.constData(), s)) return &e;
         e.key = utf8;
         e.bytes = QByteArray(s);
         e.text = Utf8Text(utf8);
-        return e.text;
+        return &e;
+    }
+
+    QString Lookup(const unsigned char* utf8)
+    {
+        const Entry* e = Find(utf8);
+        return e != nullptr ? e->text : QString();
     }
 };
 
@@ -371,6 +378,17 @@ TXmlReaderNodeType TXmlTextReader::GetNodeType()
 QString TXmlTextReader::GetName()
 {
     return m_names->Lookup(xmlTextReaderConstName(m_reader));
+}
+
+QString TXmlTextReader::GetName(QByteArray& utf8)
+{
+    const NameCache::Entry* e = m_names->Find(xmlTextReaderConstName(m_reader));
+    if (e == nullptr) {
+        utf8.clear();
+        return QString();
+    }
+    utf8 = e->bytes;
+    return e->text;
 }
 
 QString TXmlTextReader::GetValue()
