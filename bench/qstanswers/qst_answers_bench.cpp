@@ -89,7 +89,7 @@ QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
     return PackZip(entries);
 }
 
-double ReadAnswers(const QByteArray& bytes, int sheets)
+[[gnu::noinline]] double ReadAnswers(const QByteArray& bytes, int sheets)
 {
     TQuestionnaire q(TQuestionnaire::Answer);
     Build(q, sheets);
@@ -111,7 +111,7 @@ double ReadAnswers(const QByteArray& bytes, int sheets)
 }
 
 // libzip opens the archive and libxml2's text reader walks every entry.
-double Floor(const QByteArray& bytes)
+[[gnu::noinline]] double Floor(const QByteArray& bytes)
 {
     QElapsedTimer timer;
     timer.start();

@@ -89,12 +89,15 @@ private:
     struct OpenElement {
         TSAXElement* element;
         bool ownedByParent;
+        // The start tag's name as the reader gave it (UTF-8).
+        QByteArray name;
     };
 
     void StartNode(TXmlTextReader& reader, bool documentElement)
     {
         using namespace MixedSAXReaderDetail;
-        std::unique_ptr<TSAXElement> element = TakeElement(reader.GetName());
+        QByteArray name;
+        std::unique_ptr<TSAXElement> element = TakeElement(reader.GetName(name));
         element->SetDocumentElement(documentElement);
         if (reader.GetHasAttributes()) {
             const int count = reader.GetAttributeCount();
@@ -124,7 +127,7 @@ private:
             FinishElement(raw, ownedByParent);
             return;
         }
-        m_elementStack.push_back({raw, ownedByParent});
+        m_elementStack.push_back({raw, ownedByParent, std::move(name)});
         element.release();
     }
 
@@ -132,18 +135,26 @@ private:
     {
         using namespace MixedSAXReaderDetail;
         if (m_elementStack.empty()) AssertionFailure(Module, LineUnbalancedEnd);
-        const OpenElement top = m_elementStack.back();
-        if (!EndMatches(reader, *top.element)) return;
+        const OpenElement& top = m_elementStack.back();
+        if (!EndMatches(reader, top)) return;
+        TSAXElement* const element = top.element;
+        const bool ownedByParent = top.ownedByParent;
         m_elementStack.pop_back();
-        FinishElement(top.element, top.ownedByParent);
+        FinishElement(element, ownedByParent);
     }
 
     // Whether the end tag under the reader closes the element. Only compared,
-    // never kept: a plain ASCII name is compared as the reader holds it,
-    // without a string of its own; any other goes through the name's text.
-    static bool EndMatches(TXmlTextReader& reader, const TSAXElement& element)
+    // never kept: the same bytes as the start tag's name match at once;
+    // otherwise a plain ASCII name is compared, as the reader holds it, with
+    // the element's prefix and local name, and any other goes through the
+    // name's text.
+    static bool EndMatches(TXmlTextReader& reader, const OpenElement& open)
     {
         const QUtf8StringView name = reader.GetNameView();
+        if (name.size() == open.name.size() &&
+            (name.isEmpty() || std::memcmp(name.data(), open.name.constData(), size_t(name.size())) == 0))
+            return true;
+        const TSAXElement& element = *open.element;
         bool ascii = true;
         for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         if (!ascii) {

@@ -52,6 +52,7 @@
     X(xmlStrdup, 1)                          \
     X(xmlTextReaderAttributeCount, 1)        \
     X(xmlTextReaderConstName, 1)             \
+    X(xmlTextReaderConstString, 2)           \
     X(xmlTextReaderConstValue, 1)            \
     X(xmlTextReaderHasAttributes, 1)         \
     X(xmlTextReaderIsEmptyElement, 1)        \

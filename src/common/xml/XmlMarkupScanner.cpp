@@ -145,6 +145,17 @@ bool ParserDecodes(const QString& name)
     return true;
 }
 
+// An element past its free attributes: bounded in count, and each further
+// attribute is compared with all before it. Rare, so out of the scan's way.
+[[gnu::cold, gnu::noinline]] void CountManyAttributes(int attributes, std::int64_t& pairs)
+{
+    if (attributes > XmlBounds::MaxAttributes)
+        throw EXmlException(LangTextFmt(kTooManyAttributes, XmlBounds::MaxAttributes));
+    pairs += attributes - 1;
+    if (pairs > XmlBounds::MaxAttributePairs)
+        Refuse(kTooMuchAttributeWork);
+}
+
 } // namespace
 
 void TXmlMarkupScanner::TContentScan::Step(char16_t c, std::int64_t& pairs)
@@ -176,14 +187,8 @@ void TXmlMarkupScanner::TContentScan::Step(char16_t c, std::int64_t& pairs)
     }
     switch (c) {
     case u'=':
-        if (++Attributes > XmlBounds::MaxAttributes)
-            throw EXmlException(LangTextFmt(kTooManyAttributes, XmlBounds::MaxAttributes));
-        // Each attribute past the free ones is compared with all before it.
-        if (Attributes > XmlBounds::FreeAttributes) {
-            pairs += Attributes - 1;
-            if (pairs > XmlBounds::MaxAttributePairs)
-                Refuse(kTooMuchAttributeWork);
-        }
+        if (++Attributes > XmlBounds::FreeAttributes)
+            CountManyAttributes(Attributes, pairs);
         return;
     case u'"':
     case u'\'':
@@ -289,10 +294,14 @@ void TXmlMarkupScanner::ScanUnits(const unsigned char* data, qsizetype size)
     }
 }
 
-// The same steps as TContentScan::Step, but runs of bytes that cannot change
-// the state (text before "<", a quoted value before its quote, a tag's names
-// and spaces) are skipped in tight loops: almost every byte of a large part
-// lies in such a run, and a call per byte made the scan a tenth of a load.
+// The same steps as TContentScan::Step, in one loop over locals: runs of
+// bytes that cannot change the state (text before "<", a quoted value before
+// its quote, a tag's names and spaces) are skipped in tight loops, and the
+// bytes that do change it are taken inline. Markup is dense in the documents
+// the program reads (a tag every few bytes): a call per such byte, or a
+// search call for text that ends at once, cost more than the bytes skipped.
+// (A table of steps per byte, and a search of 16 bytes at a time for the
+// bytes markup reacts to, both cost more on such documents.)
 void TXmlMarkupScanner::ScanContentBytes(const unsigned char* p, qsizetype size)
 {
     // The bytes a tag's state reacts to (see TContentScan::Step).
@@ -302,39 +311,87 @@ void TXmlMarkupScanner::ScanContentBytes(const unsigned char* p, qsizetype size)
             stops[c] = true;
         return stops;
     }();
+    // Text runs longer than this are left to memchr.
+    constexpr int kShortText = 16;
     TContentScan& scan = m_content;
+    TContentScan::TState state = scan.State;
+    auto quote = static_cast<unsigned char>(scan.Quote);
+    int attributes = scan.Attributes;
     const unsigned char* const end = p + size;
+    // A byte that a tag reacts to, or any byte just after "<" (which opens a tag).
+    const auto tagByte = [&](unsigned char c) {
+        switch (c) {
+        case '=':
+            if (++attributes > XmlBounds::FreeAttributes) {
+                scan.State = state;
+                scan.Attributes = attributes;
+                CountManyAttributes(attributes, m_pairs);
+            }
+            return;
+        case '"':
+        case '\'':
+            quote = c;
+            state = TContentScan::Quoted;
+            return;
+        case '>':
+            state = TContentScan::Text;
+            return;
+        case '<':
+            state = TContentScan::AfterLt;
+            return;
+        default:
+            return;
+        }
+    };
     while (p < end) {
-        switch (scan.State) {
+        switch (state) {
         case TContentScan::Text:
-        case TContentScan::Skip:
-            p = static_cast<const unsigned char*>(std::memchr(p, '<', std::size_t(end - p)));
-            if (!p)
-                return;
-            scan.State = TContentScan::AfterLt;
+        case TContentScan::Skip: {
+            const unsigned char* shortEnd = end - p > kShortText ? p + kShortText : end;
+            while (p < shortEnd && *p != '<')
+                ++p;
+            if (p == shortEnd && p < end) {
+                p = static_cast<const unsigned char*>(std::memchr(p, '<', std::size_t(end - p)));
+                if (!p)
+                    p = end;
+            }
+            if (p == end)
+                break;
+            state = TContentScan::AfterLt;
             ++p;
-            continue;
-        case TContentScan::Quoted: {
-            const auto quote = static_cast<unsigned char>(scan.Quote);
+            break;
+        }
+        case TContentScan::AfterLt: {
+            const unsigned char c = *p++;
+            if (c == '!' || c == '?' || c == '/') {
+                state = TContentScan::Skip;
+            } else if (c != '<') {
+                state = TContentScan::Tag;
+                attributes = 0;
+                tagByte(c);
+            }
+            break;
+        }
+        case TContentScan::Quoted:
             while (p < end && *p != quote && *p != '<')
                 ++p;
             if (p == end)
-                return;
-            scan.State = *p == quote ? TContentScan::Tag : TContentScan::AfterLt;
+                break;
+            state = *p == quote ? TContentScan::Tag : TContentScan::AfterLt;
             ++p;
-            continue;
-        }
+            break;
         case TContentScan::Tag:
             while (p < end && !kTagStops[*p])
                 ++p;
             if (p == end)
-                return;
-            break;
-        case TContentScan::AfterLt:
+                break;
+            tagByte(*p++);
             break;
         }
-        scan.Step(*p++, m_pairs);
     }
+    scan.State = state;
+    scan.Quote = quote;
+    scan.Attributes = attributes;
 }
 
 void TXmlMarkupScanner::Step(char16_t c)

@@ -123,12 +123,15 @@ private:
 // libxml2 hands the reader the same interned name strings over and over
 // (element and attribute names live in the parser's dictionary); converting
 // each once keeps names cheap. Entries are checked against the bytes, so a
-// pointer that libxml2 reused for another string never gives a stale name.
+// pointer that libxml2 reused for another string never gives a stale name;
+// a string of the reader's dictionary, which stays unchanged at its address
+// as long as the reader, is known by its address alone.
 struct TXmlTextReader::NameCache {
     struct Entry {
         const unsigned char* key = nullptr;
         QByteArray bytes;
         QString text;
+        bool interned = false;
     };
     static constexpr size_t Size = 256;   // indexed by the top 8 bits of the mixed address
     std::vector<Entry> entries = std::vector<Entry>(Size);
@@ -142,18 +145,27 @@ struct TXmlTextReader::NameCache {
         }
     }
 
-    QString Lookup(const unsigned char* utf8)
+    // The entry holding the name that `reader` gave; null for a null name.
+    const Entry* Find(const unsigned char* utf8, xmlTextReaderPtr reader)
     {
-        if (utf8 == nullptr) return QString();
+        if (utf8 == nullptr) return nullptr;
         // Dictionary strings sit a few bytes apart: mix every address bit.
         const std::uint64_t mixed = std::uint64_t(reinterpret_cast<uintptr_t>(utf8)) * 0x9E3779B97F4A7C15ull;
         Entry& e = entries[size_t(mixed >> 56)];
         const char* s = reinterpret_cast<const char*>(utf8);
-        if (e.key == utf8 && SameText(e.bytes.constData(), s)) return e.text;
+        if (e.key == utf8 && (e.interned || SameText(e.bytes.constData(), s))) return &e;
         e.key = utf8;
         e.bytes = QByteArray(s);
         e.text = Utf8Text(utf8);
-        return e.text;
+        // The dictionary's own copy of these bytes is at this very address.
+        e.interned = xmlTextReaderConstString(reader, utf8) == utf8;
+        return &e;
+    }
+
+    QString Lookup(const unsigned char* utf8, xmlTextReaderPtr reader)
+    {
+        const Entry* e = Find(utf8, reader);
+        return e != nullptr ? e->text : QString();
     }
 };
 
@@ -370,7 +382,18 @@ TXmlReaderNodeType TXmlTextReader::GetNodeType()
 
 QString TXmlTextReader::GetName()
 {
-    return m_names->Lookup(xmlTextReaderConstName(m_reader));
+    return m_names->Lookup(xmlTextReaderConstName(m_reader), m_reader);
+}
+
+QString TXmlTextReader::GetName(QByteArray& utf8)
+{
+    const NameCache::Entry* e = m_names->Find(xmlTextReaderConstName(m_reader), m_reader);
+    if (e == nullptr) {
+        utf8.clear();
+        return QString();
+    }
+    utf8 = e->bytes;
+    return e->text;
 }
 
 QString TXmlTextReader::GetValue()

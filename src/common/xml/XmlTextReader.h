@@ -55,6 +55,9 @@ public:
     bool Read();
     TXmlReaderNodeType GetNodeType();
     QString GetName();
+    // The same, with the name's UTF-8 bytes, shared rather than copied: for a
+    // caller that keeps the name to compare it with a later one.
+    QString GetName(QByteArray& utf8);
     QString GetValue();
     // The same texts as libxml2 holds them (UTF-8), without a copy: valid
     // until the next Read or move. For callers that compare or measure a

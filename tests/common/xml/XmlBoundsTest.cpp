@@ -5,6 +5,7 @@
 
 #include "common/lang/LanguageManager.h"
 #include "common/xml/XmlException.h"
+#include "common/xml/XmlMarkupScanner.h"
 #include "common/xml/XmlTextReader.h"
 #include "common/xml/XmlTreeParse.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <vector>
 
 // Failures show texts as text.
@@ -162,6 +164,11 @@ std::vector<BoundCase> BoundCases()
         {"signs inside values are no attributes", "<r" + SignsInValues(200) + "/>", ""},
         {"a tag the parser meets after a broken value", "<r><x a=\"<y" + Attributes(300) + "/></r>", kTooMany,
          nullptr, true},
+        {"an element after a long text", "<r>" + Repeated("text ", 40) + Element(300) + "</r>", kTooMany},
+        {"elements after texts of every short length",
+         "<r>" + Repeated("<x a=\"1\"/>t<x a='2'/>tt<x/>ttttttttttttttt<y/>tttttttttttttttt<z/>", 200) +
+             Element(257) + "</r>",
+         kTooMany},
         {"800 elements of 100 attributes", "<r>" + Repeated(Element(100), 800) + "</r>", ""},
         {"900 elements of 100 attributes", "<r>" + Repeated(Element(100), 900) + "</r>", kTooMuch},
         {"attribute defaults", "<!DOCTYPE r [<!ATTLIST x d CDATA \"v\">]><r/>", kDtdDeclaration, kDoctype},
@@ -202,6 +209,82 @@ TEST_F(XmlBoundsTest, BoundsHoldAcrossEveryRead)
             EXPECT_FALSE(outcome.isEmpty());
         else
             EXPECT_EQ(outcome, QString::fromUtf8(c.Outcome));
+    }
+}
+
+// How the scan of a text ends: empty when it passes. Bytes are given in
+// pieces of `piece` bytes (0: all at once); a text is given as UTF-16.
+QString ScanOutcome(const QByteArray& bytes, int piece, bool asText)
+{
+    try {
+        TXmlMarkupScanner scanner;
+        if (asText) {
+            scanner.ScanText(QString::fromLatin1(bytes));
+            return QString();
+        }
+        const int step = piece > 0 ? piece : int(bytes.size());
+        for (qsizetype at = 0; at < bytes.size(); at += step)
+            scanner.ScanBytes(bytes.constData() + at, std::min<qsizetype>(step, bytes.size() - at));
+        return QString();
+    } catch (const EXmlException& e) {
+        return e.Message();
+    }
+}
+
+// Element content made of the bytes the scan reacts to, in proportions that
+// change from document to document, between words.
+QByteArray RandomContent(std::mt19937& random)
+{
+    static const char* const kPieces[] = {"<", ">", "=", "\"", "'", "/", "!", "?", "a", " ", "text", "<x", "</x>"};
+    constexpr int kCount = int(sizeof kPieces / sizeof *kPieces);
+    std::vector<int> weights(kCount);
+    // Every other document opens few tags and closes fewer, without quotes:
+    // long tags, whose "=" signs reach the bounds.
+    const bool longTags = random() % 2 == 0;
+    for (int i = 0; i < kCount; ++i) {
+        const char c = kPieces[i][0];
+        const bool ends = c == '<' || c == '>' || c == '"' || c == '\'';
+        weights[size_t(i)] = longTags && ends ? 0 : int(random() % 20);
+    }
+    if (longTags) {
+        weights[11] = 1;   // "<x"
+        weights[2] += 60;
+    }
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    QByteArray doc = "<r>";
+    const int length = 200 + int(random() % 3000);
+    while (doc.size() < length)
+        doc += kPieces[pick(random)];
+    return doc;
+}
+
+// The byte scan of streams takes the steps of the scan of texts, which reads
+// one character at a time, in blocks: both end alike on any content, given
+// whole or in pieces that cut it anywhere.
+TEST_F(XmlBoundsTest, ByteScanEndsAsTheCharacterScan)
+{
+    std::mt19937 random(20261215);
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        const QByteArray doc = RandomContent(random);
+        SCOPED_TRACE(doc.toStdString());
+        const QString expected = ScanOutcome(doc, 0, true);
+        refused += !expected.isEmpty();
+        EXPECT_EQ(ScanOutcome(doc, 0, false), expected);
+        EXPECT_EQ(ScanOutcome(doc, 1 + int(random() % 40), false), expected);
+    }
+    // The cases reach the bounds, and pass them, often enough to compare.
+    EXPECT_GT(refused, 20);
+    EXPECT_LT(refused, 380);
+    // What follows "<" decides whether a tag opens, wherever a block or a
+    // piece begins: an end tag's "=" signs are no attributes.
+    for (int shift = 0; shift < 40; ++shift) {
+        const QByteArray doc = "<r>" + QByteArray(shift, 't') + "</x " + Repeated("= ", 300) + "><y" + Attributes(20) +
+                               "/>";
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(ScanOutcome(doc, 0, true), QString());
+        EXPECT_EQ(ScanOutcome(doc, 0, false), QString());
+        EXPECT_EQ(ScanOutcome(doc, 3 + shift, false), QString());
     }
 }
 
