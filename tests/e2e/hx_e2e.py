@@ -974,12 +974,23 @@ class Walk:
             self.start()
         elif result == "disconnected":
             # The File menu's first entry connects again.
-            known = self.run.program_windows()
-            self.run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
-            after = len(self.run.requests())
-            self.run.key("alt+f", "Return")
-            log_on_again(self.run, self.login, PASSWORDS[self.login], known)
-            self.token = session_token(self.run, self.login, after)
+            try:
+                known = self.run.program_windows()
+                self.run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
+                after = len(self.run.requests())
+                self.run.key("alt+f", "Return")
+                log_on_again(self.run, self.login, PASSWORDS[self.login], known)
+                self.token = session_token(self.run, self.login, after)
+            except Failure:
+                # The entry quit after all (its logout looks like a
+                # disconnection): on a busy machine the leak check at exit
+                # can outlast the look.
+                if self.run.program.poll() is None:
+                    raise
+                if self.run.program.returncode != 0:
+                    raise Failure(f"the program ended with {self.run.program.returncode}")
+                print("walk: that entry quit the program", flush=True)
+                self.after_entry("ended")
 
     def focus_list(self, page):
         """The keyboard on the first row of the list of tab `page`. A tab
