@@ -55,6 +55,21 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# The end-to-end flows run side by side, each with its own X server, demo
+# server and program under the sanitizers, and at times LibreOffice: about
+# 1 GiB at its peak, a third of a core on average. One per core, at most 4
+# (more gains little: three walks of several minutes make most of the time),
+# and no more than one per 1.5 GiB of available memory.
+e2e_jobs() {
+  local n mem
+  n=$(jobs)
+  [ "$n" -le 4 ] || n=4
+  mem=$(awk '/^MemAvailable:/ {print int($2 / 1536 / 1024)}' /proc/meminfo 2>/dev/null || echo 1)
+  [ "$n" -le "${mem:-1}" ] || n=${mem:-1}
+  [ "$n" -ge 1 ] || n=1
+  echo "$n"
+}
+
 # build [--target <t>] <dir> <cmake args...>: the whole tree, or only <t>.
 build() {
   local target=()
@@ -106,14 +121,19 @@ case "${1:-}" in
     export QT_QPA_PLATFORM=offscreen
     # The tests labelled "slow" take minutes under the sanitizers: they run
     # below in an optimised build instead. Those labelled "xserver" need a
-    # real X display: they run next, on a virtual one of their own.
+    # real X display: they run next, on a virtual one they share, one at a
+    # time; then the end-to-end flows (also "xserver"), side by side, each on
+    # a virtual display it starts itself.
     (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$(jobs)" --timeout 600 -LE 'slow|xserver')
     # The X keyboard library hands the string checker an unterminated buffer
     # through strndup (also when CTest lists an executable's tests), which
     # only the strict string checks object to.
     (cd "$ROOT/build/asan" && export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" &&
-       xvfb-run -a -s "-screen 0 1600x1000x24" \
-         ctest --output-on-failure --timeout 600 -L xserver -LE slow --no-tests=error) |
+       rc=0 &&
+       { xvfb-run -a -s "-screen 0 1600x1000x24" \
+           ctest --output-on-failure --timeout 600 -L xserver -LE 'slow|e2e' --no-tests=error || rc=$?; } &&
+       { ctest --output-on-failure --timeout 600 -j "$(e2e_jobs)" -L e2e -LE slow --no-tests=error || rc=$?; } &&
+       exit $rc) |
       tee "$ROOT/build/asan/xserver-tests.log"
     # They are here to run on the display: one that skipped fails the run.
     if grep -q '(Skipped)' "$ROOT/build/asan/xserver-tests.log"; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The program as its users run it: the built hxclient on the X display of the
-test, against the local demo server started the way "./setup.sh run" starts
-it, driven through its windows with the keyboard (xdotool), found by their
+"""The program as its users run it: the built hxclient on a virtual X display
+of its own (so that flows run side by side), against the local demo server
+started the way "./setup.sh run" starts it, driven through its windows with the keyboard (xdotool), found by their
 captions. What each flow sent is read from the demo server's request log, and
 each step leaves a screenshot of the display in the build folder.
 
@@ -28,8 +28,10 @@ entity that has not answered).
 """
 
 import argparse
+import ctypes
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -55,6 +57,13 @@ class Failure(Exception):
     pass
 
 
+def die_with_parent():
+    """In a child before it runs: it gets SIGTERM when the flow ends, however
+    the flow ends (even killed by the test driver's timeout)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Run:
     """One run: a fresh home, the demo server with its request log, the program."""
 
@@ -72,6 +81,8 @@ class Run:
         self.request_log = self.root / "requests.log"
         self.runtime = self.root / "runtime"
         self.runtime.mkdir(mode=0o700)
+        self.tmp = self.root / "tmp"
+        self.tmp.mkdir()
         self.outputs = self.root / "out"
         self.outputs.mkdir()
         self.bin = self.root / "bin"
@@ -87,7 +98,10 @@ class Run:
             "XDG_CONFIG_HOME": str(self.home / ".config"),
             "XDG_CACHE_HOME": str(self.home / ".cache"),
             "QT_QPA_PLATFORM": "xcb",
+            # Qt's, LibreOffice's and the tools' temporary files in the run.
+            "TMPDIR": str(self.tmp),
             "DEMO_SERVER_REQUEST_LOG": str(self.request_log),
+            "DEMO_SERVER_LOG": str(self.root / "demo-server.log"),
             # The program's log and temporary files in a folder of the run:
             # each flow reads the log it left.
             "XDG_RUNTIME_DIR": str(self.runtime),
@@ -95,9 +109,55 @@ class Run:
             # hands it, so that a flow sees a document opened.
             "PATH": f"{self.bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
         })
+        # The display is the run's own (start_display): none of the caller's.
+        for name in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
+        self.display = None
         self.server = None
         self.program = None
         self.shot_count = 0
+
+    # -- the virtual display ---------------------------------------------
+    def start_display(self):
+        """A fresh X server for this run alone, on a display number it picks
+        free itself: windows, keyboard focus and the clipboard the flow reads
+        message boxes through are nobody else's. No window manager: none of
+        the flows relies on one. Access is local only, without a cookie."""
+        ready, ready_w = os.pipe()
+        try:
+            self.display = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                pass_fds=(ready_w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=open(self.root / "xvfb.log", "w"), preexec_fn=die_with_parent)
+        except OSError as e:
+            raise Failure(f"Xvfb did not start: {e}")
+        finally:
+            os.close(ready_w)
+        # The server writes its display number once it takes connections.
+        number = b""
+        deadline = time.monotonic() + WAIT_SECONDS
+        with os.fdopen(ready, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                if not select.select([pipe], [], [], 0.2)[0]:
+                    continue
+                chunk = pipe.read(16)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit():
+            raise Failure(f"Xvfb gave no display number; see {self.root / 'xvfb.log'}")
+        self.env["DISPLAY"] = f":{number.strip().decode()}"
+        print(f"X display {self.env['DISPLAY']}")
+
+    def stop_display(self):
+        if self.display:
+            self.display.terminate()
+            try:
+                self.display.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.display.kill()
+                self.display.wait()
+            self.display = None
 
     # -- the demo server -------------------------------------------------
     def start_server(self):
@@ -309,8 +369,11 @@ class Run:
             raise Failure(f"the program logged errors ({why}): {errors}")
 
     def close(self):
-        self.kill_program()
-        self.stop_server()
+        try:
+            self.kill_program()
+            self.stop_server()
+        finally:
+            self.stop_display()
 
 
 # -- steps ---------------------------------------------------------------
@@ -916,12 +979,23 @@ class Walk:
             self.start()
         elif result == "disconnected":
             # The File menu's first entry connects again.
-            known = self.run.program_windows()
-            self.run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
-            after = len(self.run.requests())
-            self.run.key("alt+f", "Return")
-            log_on_again(self.run, self.login, PASSWORDS[self.login], known)
-            self.token = session_token(self.run, self.login, after)
+            try:
+                known = self.run.program_windows()
+                self.run.xdotool("windowfocus", "--sync", self.main_window(), check=False)
+                after = len(self.run.requests())
+                self.run.key("alt+f", "Return")
+                log_on_again(self.run, self.login, PASSWORDS[self.login], known)
+                self.token = session_token(self.run, self.login, after)
+            except Failure:
+                # The entry quit after all (its logout looks like a
+                # disconnection): on a busy machine the leak check at exit
+                # can outlast the look.
+                if self.run.program.poll() is None:
+                    raise
+                if self.run.program.returncode != 0:
+                    raise Failure(f"the program ended with {self.run.program.returncode}")
+                print("walk: that entry quit the program", flush=True)
+                self.after_entry("ended")
 
     def focus_list(self, page):
         """The keyboard on the first row of the list of tab `page`. A tab
@@ -1625,11 +1699,12 @@ def main():
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("flow")
     args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("no X display")
-        return 1
+    # The test driver's timeout ends the flow by SIGTERM: the display and
+    # the server go with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     run = Run(args.build.resolve(), args.flow)
     try:
+        run.start_display()
         if args.flow == "logon-refused":
             flow_logon_refused(run)
         elif args.flow == "launch-preview-send":

@@ -17,13 +17,14 @@ HX_DEMO_DATA="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # background; sets DEMO_SERVER_PORT and DEMO_SERVER_PID. The server reads its
 # standard input from a pipe this shell holds open: it stops when
 # demo_server_stop closes it, or when this shell ends, however it ends.
-# Its log (the requests it refused and why) goes to BUILD_DIR/demo-server.log.
+# Its log (the requests it refused and why) goes to BUILD_DIR/demo-server.log,
+# or to DEMO_SERVER_LOG when set (each end-to-end flow keeps its own).
 # With DEMO_SERVER_REQUEST_LOG set, every request it serves is appended to
 # that file as it comes (the end-to-end tests read it).
 demo_server_start() {
   local build=$1 port=${2:-$HX_DEMO_PORT}
   local exe="$build/tools/fakeserver/program/fakehxserver"
-  local log="$build/demo-server.log" tmp
+  local log="${DEMO_SERVER_LOG:-$build/demo-server.log}" tmp
   tmp=$(mktemp -d) || return 1
   local attempt
   for attempt in "$port" 0; do
