@@ -289,7 +289,16 @@ class Run:
         time.sleep(0.2)
 
     def type(self, text):
-        self.xdotool("type", "--delay", "30", text)
+        if text.isascii():
+            self.xdotool("type", "--delay", "30", text)
+            return
+        # xdotool types a letter the keyboard map lacks by binding a spare key
+        # for one stroke, which races with the program reading the map again
+        # (a letter was lost now and then): such texts go through the
+        # clipboard instead, as a user pasting them would.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=self.env, check=True,
+                       timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.key("ctrl+v")
 
     def shot(self, step):
         self.shot_count += 1
