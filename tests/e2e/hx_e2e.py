@@ -1222,6 +1222,87 @@ def flow_rights(run):
     quit_and_check_logout(run, token)
 
 
+# -- groups, a new campaign from the editors, the walk inside sub-windows ----
+LIST_GROUPS, EDIT_GROUPS, LIST_HISTORY = "1066", "1067", "1029"
+# The group window's "Valider et fermer" on its tool bar (no key runs it),
+# from the window's top left corner.
+GROUPS_COMMIT = (419, 14)
+# The rights tree of a group: its categories sorted by caption, each opened,
+# its rights under it. "Consulter l'historique" (right 2) is the third of
+# "Liste", after "Campagne" and its 2 rights, "Exécution" and its 7.
+HISTORY_RIGHT_ROW = 14
+
+
+def group_rights(xml, gid):
+    """The rights text of the group `gid` in an EditGroups request, right 0 last."""
+    found = re.search(rf'<Group GId="{gid}" Rights="([01]{{128}})"', xml)
+    if not found:
+        raise Failure(f"the change does not carry group {gid}: {xml}")
+    return found.group(1)
+
+
+def flow_groups(run):
+    """The administrator takes "Consulter l'historique" from the group
+    "Consultation", the only group that gives it to "gestion": at its next
+    logon gestion has no history tab, and its list is never asked for."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    known = run.program_windows()
+    after = len(run.requests())
+    run.click(main, *MAIN_BAR[True]["groups"])
+    run.wait_request(LIST_GROUPS, after, "the groups listed")
+    groups = run.wait_new_window(known, "the group window")
+    if run.window_name(groups) != "Gérer les groupes":
+        raise Failure(f"the group window's caption: {run.window_name(groups)!r}")
+    run.settle(1)
+    # The groups sorted by name: "Campagnes budget", then "Consultation".
+    run.key("Down")
+    run.settle(0.5)
+    run.key("Tab", "Home", *(["Down"] * HISTORY_RIGHT_ROW), "space")
+    run.settle(0.5)
+    run.shot("history-right-off")
+    after = len(run.requests())
+    run.click(groups, *GROUPS_COMMIT)
+    i = run.wait_request(EDIT_GROUPS, after, "the groups' change")
+    request = run.requests()[i]
+    rights = group_rights(request_xml(request), 1)
+    wanted = {0, 1, 3, 4, 7, 20, 21, 22, 23}
+    given = {127 - n for n, c in enumerate(rights) if c == "1"}
+    if request[1] != token or given != wanted:
+        raise Failure(f"the change is not Consultation without right 2: rights {sorted(given)} in {request}")
+    if request_xml(request).count("<Group ") != 1:
+        raise Failure(f"groups left untouched were sent: {request}")
+    run.wait_no_window_of(groups)
+    run.shot("groups-committed")
+    quit_and_check_logout(run, token, stop_server=False)
+    # gestion's next logon: the tabs go models, actions, campaigns, messages,
+    # and back to the models; the history is no longer among them.
+    after = len(run.requests())
+    run.start_program()
+    token = connect(run, "gestion", PASSWORDS["gestion"], after)
+    for code in (TAB_LISTS[1], TAB_LISTS[2], TAB_LISTS[4]):
+        before = len(run.requests())
+        run.key("ctrl+Tab")
+        i = run.wait_request(code, before, "the next tab's list")
+        if run.requests()[i][1] != token or LIST_HISTORY in run.codes()[before:]:
+            raise Failure(f"the next tab did not load {code}: {run.requests()[before:]}")
+        run.settle(0.5)
+        run.shot(f"gestion-tab-{code}")
+    before = len(run.requests())
+    run.key("ctrl+Tab")
+    run.settle(1.5)
+    run.shot("gestion-back-to-models")
+    codes = run.codes()[after:]
+    if LIST_HISTORY in codes or set(TAB_LISTS) & set(run.codes()[before:]):
+        raise Failure(f"gestion's history tab is still there: {codes}")
+    run.assert_no_log_error("the groups flow")
+    quit_and_check_logout(run, token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -1250,6 +1331,9 @@ def main():
             flow_close_campaigns(run)
         elif args.flow == "rights":
             flow_rights(run)
+        # Groups, a new campaign from the editors, the walk inside sub-windows.
+        elif args.flow == "groups":
+            flow_groups(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
