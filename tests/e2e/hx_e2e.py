@@ -23,6 +23,7 @@ main window's menus, main tool bar and tab context menus).
 """
 
 import argparse
+import datetime
 import os
 import re
 import shutil
@@ -1303,6 +1304,208 @@ def flow_groups(run):
     quit_and_check_logout(run, token)
 
 
+INSERT_MESSAGE, VIEW_MODEL, VIEW_MODEL_NO_RIGHTS, INSERT_ACTION, EDIT_MODEL = "1096", "1030", "1097", "1033", "1035"
+LIST_MODELS, DB_METADATA = "1028", "1032"
+# The new action's editor (it opens at a fixed size): its "Données" tab
+# shows the root compartment's table list, which no key reaches, and its
+# "Messages du modèle" tab, from the window's top left corner.
+ROOT_TABLE_LIST = (245, 138)
+MODEL_MESSAGES_TAB = (323, 84)
+DEMO_ACTION_IDS = {str(i) for i in range(301, 312)}
+
+
+def focus_main_list(run, main, rows):
+    """The keyboard in the shown tab's list, `rows` down from its first row."""
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("Home", *(["Down"] * rows))
+    run.settle(0.5)
+
+
+def end_of_month(day):
+    following = (day.replace(day=28) + datetime.timedelta(days=4)).replace(day=1)
+    return following - datetime.timedelta(days=1)
+
+
+def flow_new_campaign(run):
+    """A campaign from scratch: a launch message added to the "Effectifs"
+    model from the messages tab, seen in the model's editor, a launch action
+    made for that model in the action editor, run with preview to two
+    entities with that message, sent, and the new campaign listed."""
+    date = end_of_month(datetime.date.today()).isoformat()
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    # The messages tab: the Budget group and its four messages, then the
+    # Effectifs group and its launch message, whose model the new one joins.
+    after = len(run.requests())
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key(*(["ctrl+Tab"] * 4))
+    run.wait_request(TAB_LISTS[4], after, "the messages list")
+    focus_main_list(run, main, 6)
+    after = len(run.requests())
+    popup(run, 1)  # "Ajouter au modèle"
+    i = run.wait_request(VIEW_MODEL_NO_RIGHTS, after, "the model of the new message")
+    if run.requests()[i][2] != "102":
+        raise Failure(f"the message is not added to the Effectifs model: {run.requests()[i]}")
+    editor = run.wait_window("^Ajouter un message$", "the message editor")
+    # Its type first (a launch message), then its name, the three address
+    # fields left empty, the subject and the body. The body keeps Tab and
+    # Return: Shift+Tab goes back to the subject, Return there is OK.
+    run.key("Tab")
+    run.type("Lancement e2e")
+    run.key("Tab", "Tab", "Tab", "Tab", "Tab")
+    run.type("Bonjour, merci de remplir [[PUBLISH_URL]]")
+    run.key("shift+Tab")
+    run.type("Effectifs e2e au [[DATE_ARRETE]]")
+    run.shot("message-editor")
+    after = len(run.requests())
+    run.key("Return")
+    i = run.wait_request(INSERT_MESSAGE, after, "the new message")
+    request = run.requests()[i]
+    xml = request_xml(request)
+    for part in ('Type="0" Name="Lancement e2e"', "<Subject>Effectifs e2e au [[DATE_ARRETE]]</Subject>",
+                 "<BodyText>Bonjour, merci de remplir [[PUBLISH_URL]]</BodyText>"):
+        if part not in xml:
+            raise Failure(f"the new message does not carry {part}: {request}")
+    if request[1:3] != [token, "102"]:
+        raise Failure(f"the new message is not of the Effectifs model: {request}")
+    run.wait_no_window_of(editor)
+    run.wait_request(TAB_LISTS[4], i, "the messages reloaded")
+    run.settle(1)
+    run.shot("message-added")
+    # The model's editor lists it among the model's messages; closed unchanged.
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("ctrl+Tab")
+    focus_main_list(run, main, 2)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 4)  # "Editer"
+    i = run.wait_request(VIEW_MODEL, after, "the model in its editor")
+    if run.requests()[i][2] != "102":
+        raise Failure(f"the editor shows another model: {run.requests()[i]}")
+    model_editor = run.wait_new_window(known, "the model editor")
+    run.settle(1)
+    run.shot("model-editor")
+    run.key("Escape")
+    run.wait_no_window_of(model_editor)
+    # A new launch action for the model, in the actions tab.
+    after = len(run.requests())
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[1], after, "the actions list")
+    focus_main_list(run, main, 1)
+    after = len(run.requests())
+    popup(run, 4)  # "Ajouter"
+    run.wait_request(LIST_MODELS, after, "the models to choose from")
+    run.wait_window("^Sélectionnez un type et un modèle$", "the choice of the action's type and model")
+    # "Lancement de campagne" is chosen; the questionnaire models: Budget 2027, Effectifs.
+    run.key("Tab", "Home", "Down")
+    run.shot("new-action-type")
+    run.key("Return")
+    i = run.wait_request(DB_METADATA, after, "the model's database for the editor")
+    action_editor = run.wait_window("^Nouvelle action de lancement$", "the launch action editor")
+    run.settle(1)
+    # Name, description, then past the time-out, the tab bar and the two
+    # buttons: the address book, its e-mail axis, the assignment table, its
+    # linking axis and the diffusion axes; the combo boxes take typed names.
+    run.key("ctrl+a")
+    run.type("Lancement effectifs e2e")
+    run.key("Tab")
+    run.type("Campagne de bout en bout")
+    run.key("Tab", "Tab", "Tab", "Tab", "Tab")
+    for name in ("ENTITES", "EMAIL", "ENTITES", "CODE"):
+        run.type(name)
+        run.settle(0.3)
+        run.key("Tab")
+    run.key("space")
+    run.shot("action-diffusion")
+    # The root compartment's table: ENTITES, the first offered.
+    run.key("ctrl+Tab")
+    run.settle(0.5)
+    run.click(action_editor, *ROOT_TABLE_LIST)
+    run.key("Down", "Return")
+    run.shot("action-data")
+    run.click(action_editor, *MODEL_MESSAGES_TAB)
+    run.settle(0.5)
+    run.shot("action-model-messages")
+    after = len(run.requests())
+    run.key("Tab", "Return")
+    i = run.wait_request(INSERT_ACTION, after, "the new action")
+    request = run.requests()[i]
+    xml = request_xml(request)
+    if request[1:6] != [token, "0", "Lancement effectifs e2e", "Campagne de bout en bout", "102"]:
+        raise Failure(f"the new action is not the launch of the Effectifs model: {request}")
+    for part in ("<TableName>ENTITES</TableName>", "<AxeEMail>EMAIL</AxeEMail>",
+                 "<AxeLinkAddrBook>CODE</AxeLinkAddrBook>", "<DiffusionAxis>CODE</DiffusionAxis>"):
+        if part not in xml:
+            raise Failure(f"the new action does not carry {part}: {request}")
+    run.wait_no_window_of(action_editor)
+    run.wait_request(TAB_LISTS[1], i, "the actions reloaded")
+    run.settle(1)
+    run.shot("action-added")
+    # The list keeps the new action selected: run with F9, the keyboard
+    # back on the main window (no window manager hands it back).
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    after = len(run.requests())
+    run.key("F9")
+    i = run.wait_request(ACTION_PARAMS, after, "the new action prepared")
+    action_id = run.requests()[i][2]
+    if action_id in DEMO_ACTION_IDS:
+        raise Failure(f"the action run is not the new one: {run.requests()[i]}")
+    dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
+    run.settle(0.5)
+    for x, y in ENTITY_BOXES:
+        run.click(dialog, x, y)
+    run.shot("launch-dialog")
+    known = run.program_windows()
+    run.key("Return")
+    launch = run.wait_request(LAUNCH, after, "the launch")
+    request = run.requests()[launch]
+    xml = request_xml(request)
+    for part in ("<Preview>1</Preview>", 'Type="0" Name="Lancement e2e"', f"<DateArrete>{date}T00:00:00</DateArrete>",
+                 ">E01<", ">E02<"):
+        if part not in xml:
+            raise Failure(f"the launch does not carry {part}: {request}")
+    if request[2] != action_id or ">E03<" in xml:
+        raise Failure(f"the launch is not the new action's to E01 and E02: {request}")
+    listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
+    run_id = run.requests()[listed][2]
+    preview = run.wait_new_window(known, "the preview window")
+    run.settle(1)
+    run.shot("preview")
+    run.click(preview, *SEND_BUTTON)
+    sent = run.wait_request(SEND, listed, "the send of the previewed run")
+    if run.requests()[sent][1:3] != [token, run_id]:
+        raise Failure(f"the send is not of the previewed run {run_id}: {run.requests()[sent]}")
+    run.wait_no_window_of(preview)
+    # The campaigns tab: the Effectifs group holds the new campaign after
+    # the one of 30/09/2026; its answers are those of the model at that date.
+    after = len(run.requests())
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
+    run.settle(1)
+    run.shot("campaigns")
+    focus_main_list(run, main, 5)
+    after = len(run.requests())
+    popup(run, 3)  # "Réponses"
+    i = run.wait_request(LIST_ANSWERS, after, "the answers of the new campaign")
+    if "102" not in run.requests()[i] or not any(date in field for field in run.requests()[i]):
+        raise Failure(f"the answers listed are not those of the new campaign: {run.requests()[i]}")
+    answers = run.wait_window(ANSWERS_CAPTION, "the answers window of the new campaign")
+    run.settle(1)
+    run.shot("new-campaign-answers")
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    if EDIT_MODEL in run.codes():
+        raise Failure(f"the model editor closed unchanged sent a change: {run.codes()}")
+    run.assert_no_log_error("the new campaign")
+    quit_and_check_logout(run, token)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -1334,6 +1537,8 @@ def main():
         # Groups, a new campaign from the editors, the walk inside sub-windows.
         elif args.flow == "groups":
             flow_groups(run)
+        elif args.flow == "new-campaign":
+            flow_new_campaign(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
