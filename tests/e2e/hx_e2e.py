@@ -1506,6 +1506,176 @@ def flow_new_campaign(run):
     quit_and_check_logout(run, token)
 
 
+# The answers window, 1400 x 860 at the display's corner (it opens
+# maximised, which needs a window manager): its rows and tool bar buttons.
+ANSWERS_ENTITY_ROWS = [(100, 56), (100, 75), (100, 94)]
+ANSWERS_RECORD_ROWS = [(100, 551), (100, 570)]
+ANSWERS_TOP_BAR = {"open-with": (615, 14), "open-with-menu": (688, 14), "delete-campaign-validations": (955, 14),
+                   "polling": (1170, 14), "refresh": (1277, 14), "close": (1366, 14)}
+ANSWERS_DOWN_BAR = {"open-with": (435, 508), "open-with-menu": (506, 508), "delete": (553, 508),
+                    "delete-answer-validations": (1091, 508)}
+
+
+class WindowWalk(Walk):
+    """The walk inside the program's sub-windows. A viewer the entry opened
+    is looked at like any window, then closed with its own button: Escape
+    leaves it open."""
+
+    # Set while an entry that opens a viewer runs.
+    opens_viewer = False
+
+    def look(self, entry, known, after):
+        run = self.run
+        if self.opens_viewer:
+            i = max(run.wait_request(VIEW_ANSWER, after, entry) if VIEW_ANSWER in run.codes()[after:] else -1,
+                    run.wait_request(VIEW_SENT, after, entry) if VIEW_SENT in run.codes()[after:] else -1)
+            if i < 0:
+                deadline = time.monotonic() + WAIT_SECONDS
+                while time.monotonic() < deadline and not {VIEW_ANSWER, VIEW_SENT} & set(run.codes()[after:]):
+                    time.sleep(0.1)
+        codes = run.codes()[after:]
+        if {VIEW_ANSWER, VIEW_SENT} & set(codes):
+            viewer = run.wait_window(VIEWER_CAPTION, f"the viewer {entry} opened")
+            run.settle(1.5)
+            run.shot(f"{len(self.seen):02d}-viewer")
+            close_viewer(run, viewer, answer=VIEW_ANSWER in codes)
+        return super().look(entry, known, after)
+
+    def entry(self, name, window, click=None, menu_steps=None, opens_viewer=False):
+        """Runs one entry of `window`: a click at `click`, or the context menu
+        of the control with the keyboard; then `menu_steps` down the menu
+        that opened. Looks at what came."""
+        run = self.run
+        run.xdotool("windowfocus", "--sync", window, check=False)
+        known = run.program_windows()
+        after = len(run.requests())
+        if click:
+            run.click(window, *click)
+        else:
+            run.key("Menu")
+        if menu_steps is not None:
+            run.settle(0.4)
+            run.key(*(["Down"] * menu_steps), "Return")
+        self.opens_viewer = opens_viewer
+        try:
+            result = self.look(name, known, after)
+        finally:
+            self.opens_viewer = False
+        if result != "ok":
+            raise Failure(f"{name} ended the session ({result})")
+
+    def popup_entries(self, window, rows, count, name, viewers=()):
+        """Every enabled entry of the context menu of the list row reached by
+        clicking `rows` in turn (an entity, then one of its records); the
+        entries `viewers` open a viewer."""
+        for step in range(1, count + 1):
+            for row in rows:
+                self.run.click(window, *row)
+            self.run.settle(0.3)
+            self.entry(f"{name} entry {step}", window, menu_steps=step, opens_viewer=step in viewers)
+
+
+def open_walked_answers(run):
+    """The admin's session and the answers window of the campaign of
+    31/12/2026 at the display's corner, for the walk."""
+    run.start_server()
+    walk = WindowWalk(run, "admin")
+    walk.start()
+    answers = open_campaign_answers(run, 1)
+    run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
+    run.xdotool("windowsize", "--sync", answers, "1400", "860", check=False)
+    run.settle(1)
+    run.shot("answers")
+    return walk, answers
+
+
+def close_walked_answers(run, walk, answers):
+    walk.entry("entities' tool bar close", answers, click=ANSWERS_TOP_BAR["close"])
+    run.wait_no_window_of(answers)
+    print(f"walked {len(walk.seen)} entries", flush=True)
+    run.assert_no_log_error("the walk inside the windows")
+    quit_and_check_logout(run, walk.token)
+
+
+def flow_walk_answers(run):
+    """Every entry of the answers window's context menus, on an answer
+    waiting, a validated one and a questionnaire without answer, and of its
+    tool bars where no menu holds them: nothing answers with a stand-in,
+    leaves an error in the log or crashes."""
+    walk, answers = open_walked_answers(run)
+    e01, e02, e03 = ANSWERS_ENTITY_ROWS
+    # The entities' menu on E01 (answered, waiting): expand, collapse, the
+    # answer, the questionnaire sent, the answer to open with, the follow-up.
+    walk.popup_entries(answers, [e01], 6, "entities' menu", viewers=(3, 4))
+    # The answers' menu on E01's answer: expand, collapse, view, view sent,
+    # open with, validate, invalidate; on E02's validated answer the comment
+    # is seventh; on E03's questionnaire still open, the two closings.
+    walk.popup_entries(answers, [e01, ANSWERS_RECORD_ROWS[0]], 7, "answers' menu", viewers=(3, 4))
+    for row in (e02, ANSWERS_RECORD_ROWS[0]):
+        run.click(answers, *row)
+    walk.entry("answers' menu entry 7 on a validated answer", answers, menu_steps=7)
+    for step in (4, 5):
+        for row in (e03, ANSWERS_RECORD_ROWS[1]):
+            run.click(answers, *row)
+        walk.entry(f"answers' menu entry {step} on a questionnaire without answer", answers, menu_steps=step)
+    # The tool bars' entries no menu holds, on E01 and its answer.
+    for name, point in ANSWERS_DOWN_BAR.items():
+        for step in ((1, 2) if name == "open-with-menu" else (None,)):
+            for row in (e01, ANSWERS_RECORD_ROWS[0]):
+                run.click(answers, *row)
+            walk.entry(f"answers' tool bar {name} {step or ''}", answers, click=point, menu_steps=step)
+    for name, point in ANSWERS_TOP_BAR.items():
+        if name == "close":
+            continue
+        for step in ((1, 2) if name == "open-with-menu" else (None,)):
+            run.click(answers, *e01)
+            walk.entry(f"entities' tool bar {name} {step or ''}", answers, click=point, menu_steps=step)
+    # Each document asked to open with the respondent's application went to the desktop.
+    asked = sum(code in ("1102", "1103") for code in run.codes())
+    if asked == 0 or len(run.opened()) != asked:
+        raise Failure(f"{asked} documents asked to open with, {len(run.opened())} handed to the desktop")
+    close_walked_answers(run, walk, answers)
+
+
+def open_walked_viewer(run, walk, answers, steps, code):
+    """The viewer the answers' menu entry `steps` down opens on E01's answer."""
+    for row in (ANSWERS_ENTITY_ROWS[0], ANSWERS_RECORD_ROWS[0]):
+        run.click(answers, *row)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, steps)
+    run.wait_request(code, after, "the document in the viewer")
+    viewer = run.wait_new_window(known, "the viewer")
+    run.settle(1.5)
+    run.shot("viewer")
+    return viewer
+
+
+def flow_walk_viewer(run):
+    """Every entry of the viewer opened from the answers window, on an
+    answer (every button of its bar, the validation menus' entries with a
+    comment, the comment box left, then without) and on the questionnaire
+    sent (its export and close)."""
+    walk, answers = open_walked_answers(run)
+    viewer = open_walked_viewer(run, walk, answers, 3, VIEW_ANSWER)
+    for name in ("previous", "next", "print", "preview", "page-setup", "pdf", "pdf-setup", "xlsx"):
+        walk.entry(f"viewer's {name}", viewer, click=VIEWER_BUTTONS[name])
+    for name, step in (("validate", 1), ("invalidate", 1), ("validate", 2), ("invalidate", 2)):
+        after = len(run.requests())
+        walk.entry(f"viewer's {name} menu entry {step}", viewer, click=VIEWER_BUTTONS[name], menu_steps=step)
+        if step == 2:
+            code = VALIDATE if name == "validate" else INVALIDATE
+            run.wait_request(code, after, f"the viewer's {name} without comment")
+            run.wait_request(LIST_ANSWERS, after, "the answers reloaded")
+    walk.entry("viewer's close", viewer, click=VIEWER_BUTTONS["close"])
+    run.wait_no_window_of(viewer)
+    viewer = open_walked_viewer(run, walk, answers, 4, VIEW_SENT)
+    walk.entry("sent viewer's xlsx", viewer, click=VIEWER_BUTTONS["document-xlsx"])
+    walk.entry("sent viewer's close", viewer, click=VIEWER_BUTTONS["document-close"])
+    run.wait_no_window_of(viewer)
+    close_walked_answers(run, walk, answers)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -1539,6 +1709,10 @@ def main():
             flow_groups(run)
         elif args.flow == "new-campaign":
             flow_new_campaign(run)
+        elif args.flow == "walk-answers":
+            flow_walk_answers(run)
+        elif args.flow == "walk-viewer":
+            flow_walk_viewer(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:
