@@ -1527,12 +1527,9 @@ class WindowWalk(Walk):
     def look(self, entry, known, after):
         run = self.run
         if self.opens_viewer:
-            i = max(run.wait_request(VIEW_ANSWER, after, entry) if VIEW_ANSWER in run.codes()[after:] else -1,
-                    run.wait_request(VIEW_SENT, after, entry) if VIEW_SENT in run.codes()[after:] else -1)
-            if i < 0:
-                deadline = time.monotonic() + WAIT_SECONDS
-                while time.monotonic() < deadline and not {VIEW_ANSWER, VIEW_SENT} & set(run.codes()[after:]):
-                    time.sleep(0.1)
+            deadline = time.monotonic() + WAIT_SECONDS
+            while time.monotonic() < deadline and not {VIEW_ANSWER, VIEW_SENT} & set(run.codes()[after:]):
+                time.sleep(0.1)
         codes = run.codes()[after:]
         if {VIEW_ANSWER, VIEW_SENT} & set(codes):
             viewer = run.wait_window(VIEWER_CAPTION, f"the viewer {entry} opened")
@@ -1637,7 +1634,7 @@ def flow_walk_answers(run):
     close_walked_answers(run, walk, answers)
 
 
-def open_walked_viewer(run, walk, answers, steps, code):
+def open_walked_viewer(run, answers, steps, code):
     """The viewer the answers' menu entry `steps` down opens on E01's answer."""
     for row in (ANSWERS_ENTITY_ROWS[0], ANSWERS_RECORD_ROWS[0]):
         run.click(answers, *row)
@@ -1657,7 +1654,7 @@ def flow_walk_viewer(run):
     comment, the comment box left, then without) and on the questionnaire
     sent (its export and close)."""
     walk, answers = open_walked_answers(run)
-    viewer = open_walked_viewer(run, walk, answers, 3, VIEW_ANSWER)
+    viewer = open_walked_viewer(run, answers, 3, VIEW_ANSWER)
     for name in ("previous", "next", "print", "preview", "page-setup", "pdf", "pdf-setup", "xlsx"):
         walk.entry(f"viewer's {name}", viewer, click=VIEWER_BUTTONS[name])
     for name, step in (("validate", 1), ("invalidate", 1), ("validate", 2), ("invalidate", 2)):
@@ -1669,7 +1666,7 @@ def flow_walk_viewer(run):
             run.wait_request(LIST_ANSWERS, after, "the answers reloaded")
     walk.entry("viewer's close", viewer, click=VIEWER_BUTTONS["close"])
     run.wait_no_window_of(viewer)
-    viewer = open_walked_viewer(run, walk, answers, 4, VIEW_SENT)
+    viewer = open_walked_viewer(run, answers, 4, VIEW_SENT)
     walk.entry("sent viewer's xlsx", viewer, click=VIEWER_BUTTONS["document-xlsx"])
     walk.entry("sent viewer's close", viewer, click=VIEWER_BUTTONS["document-close"])
     run.wait_no_window_of(viewer)
