@@ -28,6 +28,7 @@ entity that has not answered).
 """
 
 import argparse
+import datetime
 import ctypes
 import os
 import re
@@ -1703,6 +1704,456 @@ def flow_reminder(run):
     run.assert_no_log_error("the follow-up")
     quit_and_check_logout(run, token)
 
+# -- groups, a new campaign from the editors, the walk inside sub-windows ----
+LIST_GROUPS, EDIT_GROUPS, LIST_HISTORY = "1066", "1067", "1029"
+# The group window's "Valider et fermer" on its tool bar (no key runs it),
+# from the window's top left corner.
+GROUPS_COMMIT = (419, 14)
+# The rights tree of a group: its categories sorted by caption, each opened,
+# its rights under it. "Consulter l'historique" (right 2) is the third of
+# "Liste", after "Campagne" and its 2 rights, "Exécution" and its 7.
+HISTORY_RIGHT_ROW = 14
+
+
+def group_rights(xml, gid):
+    """The rights text of the group `gid` in an EditGroups request, right 0 last."""
+    found = re.search(rf'<Group GId="{gid}" Rights="([01]{{128}})"', xml)
+    if not found:
+        raise Failure(f"the change does not carry group {gid}: {xml}")
+    return found.group(1)
+
+
+def flow_groups(run):
+    """The administrator takes "Consulter l'historique" from the group
+    "Consultation", the only group that gives it to "gestion": at its next
+    logon gestion has no history tab, and its list is never asked for."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    known = run.program_windows()
+    after = len(run.requests())
+    run.click(main, *MAIN_BAR[True]["groups"])
+    run.wait_request(LIST_GROUPS, after, "the groups listed")
+    groups = run.wait_new_window(known, "the group window")
+    if run.window_name(groups) != "Gérer les groupes":
+        raise Failure(f"the group window's caption: {run.window_name(groups)!r}")
+    run.settle(1)
+    # The groups sorted by name: "Campagnes budget", then "Consultation".
+    run.key("Down")
+    run.settle(0.5)
+    run.key("Tab", "Home", *(["Down"] * HISTORY_RIGHT_ROW), "space")
+    run.settle(0.5)
+    run.shot("history-right-off")
+    after = len(run.requests())
+    run.click(groups, *GROUPS_COMMIT)
+    i = run.wait_request(EDIT_GROUPS, after, "the groups' change")
+    request = run.requests()[i]
+    rights = group_rights(request_xml(request), 1)
+    wanted = {0, 1, 3, 4, 7, 20, 21, 22, 23}
+    given = {127 - n for n, c in enumerate(rights) if c == "1"}
+    if request[1] != token or given != wanted:
+        raise Failure(f"the change is not Consultation without right 2: rights {sorted(given)} in {request}")
+    if request_xml(request).count("<Group ") != 1:
+        raise Failure(f"groups left untouched were sent: {request}")
+    run.wait_no_window_of(groups)
+    run.shot("groups-committed")
+    quit_and_check_logout(run, token, stop_server=False)
+    # gestion's next logon: the tabs go models, actions, campaigns, messages,
+    # and back to the models; the history is no longer among them.
+    after = len(run.requests())
+    run.start_program()
+    token = connect(run, "gestion", PASSWORDS["gestion"], after)
+    for code in (TAB_LISTS[1], TAB_LISTS[2], TAB_LISTS[4]):
+        before = len(run.requests())
+        run.key("ctrl+Tab")
+        i = run.wait_request(code, before, "the next tab's list")
+        if run.requests()[i][1] != token or LIST_HISTORY in run.codes()[before:]:
+            raise Failure(f"the next tab did not load {code}: {run.requests()[before:]}")
+        run.settle(0.5)
+        run.shot(f"gestion-tab-{code}")
+    before = len(run.requests())
+    run.key("ctrl+Tab")
+    run.settle(1.5)
+    run.shot("gestion-back-to-models")
+    codes = run.codes()[after:]
+    if LIST_HISTORY in codes or set(TAB_LISTS) & set(run.codes()[before:]):
+        raise Failure(f"gestion's history tab is still there: {codes}")
+    run.assert_no_log_error("the groups flow")
+    quit_and_check_logout(run, token)
+
+
+INSERT_MESSAGE, VIEW_MODEL, VIEW_MODEL_NO_RIGHTS, INSERT_ACTION, EDIT_MODEL = "1096", "1030", "1097", "1033", "1035"
+LIST_MODELS, DB_METADATA = "1028", "1032"
+# The new action's editor (it opens at a fixed size): its "Données" tab
+# shows the root compartment's table list, which no key reaches, and its
+# "Messages du modèle" tab, from the window's top left corner.
+ROOT_TABLE_LIST = (245, 138)
+MODEL_MESSAGES_TAB = (323, 84)
+DEMO_ACTION_IDS = {str(i) for i in range(301, 312)}
+
+
+def focus_main_list(run, main, rows):
+    """The keyboard in the shown tab's list, `rows` down from its first row."""
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("Home", *(["Down"] * rows))
+    run.settle(0.5)
+
+
+def end_of_month(day):
+    following = (day.replace(day=28) + datetime.timedelta(days=4)).replace(day=1)
+    return following - datetime.timedelta(days=1)
+
+
+def flow_new_campaign(run):
+    """A campaign from scratch: a launch message added to the "Effectifs"
+    model from the messages tab, seen in the model's editor, a launch action
+    made for that model in the action editor, run with preview to two
+    entities with that message, sent, and the new campaign listed."""
+    date = end_of_month(datetime.date.today()).isoformat()
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
+    run.settle(0.5)
+    # The messages tab: the Budget group and its four messages, then the
+    # Effectifs group and its launch message, whose model the new one joins.
+    after = len(run.requests())
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key(*(["ctrl+Tab"] * 4))
+    run.wait_request(TAB_LISTS[4], after, "the messages list")
+    focus_main_list(run, main, 6)
+    after = len(run.requests())
+    popup(run, 1)  # "Ajouter au modèle"
+    i = run.wait_request(VIEW_MODEL_NO_RIGHTS, after, "the model of the new message")
+    if run.requests()[i][2] != "102":
+        raise Failure(f"the message is not added to the Effectifs model: {run.requests()[i]}")
+    editor = run.wait_window("^Ajouter un message$", "the message editor")
+    # Its type first (a launch message), then its name, the three address
+    # fields left empty, the subject and the body. The body keeps Tab and
+    # Return: Shift+Tab goes back to the subject, Return there is OK.
+    run.key("Tab")
+    run.type("Lancement e2e")
+    run.key("Tab", "Tab", "Tab", "Tab", "Tab")
+    run.type("Bonjour, merci de remplir [[PUBLISH_URL]]")
+    run.key("shift+Tab")
+    run.type("Effectifs e2e au [[DATE_ARRETE]]")
+    run.shot("message-editor")
+    after = len(run.requests())
+    run.key("Return")
+    i = run.wait_request(INSERT_MESSAGE, after, "the new message")
+    request = run.requests()[i]
+    xml = request_xml(request)
+    for part in ('Type="0" Name="Lancement e2e"', "<Subject>Effectifs e2e au [[DATE_ARRETE]]</Subject>",
+                 "<BodyText>Bonjour, merci de remplir [[PUBLISH_URL]]</BodyText>"):
+        if part not in xml:
+            raise Failure(f"the new message does not carry {part}: {request}")
+    if request[1:3] != [token, "102"]:
+        raise Failure(f"the new message is not of the Effectifs model: {request}")
+    run.wait_no_window_of(editor)
+    run.wait_request(TAB_LISTS[4], i, "the messages reloaded")
+    run.settle(1)
+    run.shot("message-added")
+    # The model's editor lists it among the model's messages; closed unchanged.
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("ctrl+Tab")
+    focus_main_list(run, main, 2)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, 4)  # "Editer"
+    i = run.wait_request(VIEW_MODEL, after, "the model in its editor")
+    if run.requests()[i][2] != "102":
+        raise Failure(f"the editor shows another model: {run.requests()[i]}")
+    model_editor = run.wait_new_window(known, "the model editor")
+    run.settle(1)
+    run.shot("model-editor")
+    run.key("Escape")
+    run.wait_no_window_of(model_editor)
+    # A new launch action for the model, in the actions tab.
+    after = len(run.requests())
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[1], after, "the actions list")
+    focus_main_list(run, main, 1)
+    after = len(run.requests())
+    popup(run, 4)  # "Ajouter"
+    run.wait_request(LIST_MODELS, after, "the models to choose from")
+    run.wait_window("^Sélectionnez un type et un modèle$", "the choice of the action's type and model")
+    # "Lancement de campagne" is chosen; the questionnaire models: Budget 2027, Effectifs.
+    run.key("Tab", "Home", "Down")
+    run.shot("new-action-type")
+    run.key("Return")
+    i = run.wait_request(DB_METADATA, after, "the model's database for the editor")
+    action_editor = run.wait_window("^Nouvelle action de lancement$", "the launch action editor")
+    run.settle(1)
+    # Name, description, then past the time-out, the tab bar and the two
+    # buttons: the address book, its e-mail axis, the assignment table, its
+    # linking axis and the diffusion axes; the combo boxes take typed names.
+    run.key("ctrl+a")
+    run.type("Lancement effectifs e2e")
+    run.key("Tab")
+    run.type("Campagne de bout en bout")
+    run.key("Tab", "Tab", "Tab", "Tab", "Tab")
+    for name in ("ENTITES", "EMAIL", "ENTITES", "CODE"):
+        run.type(name)
+        run.settle(0.3)
+        run.key("Tab")
+    run.key("space")
+    run.shot("action-diffusion")
+    # The root compartment's table: ENTITES, the first offered.
+    run.key("ctrl+Tab")
+    run.settle(0.5)
+    run.click(action_editor, *ROOT_TABLE_LIST)
+    run.key("Down", "Return")
+    run.shot("action-data")
+    run.click(action_editor, *MODEL_MESSAGES_TAB)
+    run.settle(0.5)
+    run.shot("action-model-messages")
+    after = len(run.requests())
+    run.key("Tab", "Return")
+    i = run.wait_request(INSERT_ACTION, after, "the new action")
+    request = run.requests()[i]
+    xml = request_xml(request)
+    if request[1:6] != [token, "0", "Lancement effectifs e2e", "Campagne de bout en bout", "102"]:
+        raise Failure(f"the new action is not the launch of the Effectifs model: {request}")
+    for part in ("<TableName>ENTITES</TableName>", "<AxeEMail>EMAIL</AxeEMail>",
+                 "<AxeLinkAddrBook>CODE</AxeLinkAddrBook>", "<DiffusionAxis>CODE</DiffusionAxis>"):
+        if part not in xml:
+            raise Failure(f"the new action does not carry {part}: {request}")
+    run.wait_no_window_of(action_editor)
+    run.wait_request(TAB_LISTS[1], i, "the actions reloaded")
+    run.settle(1)
+    run.shot("action-added")
+    # The list keeps the new action selected: run with F9, the keyboard
+    # back on the main window (no window manager hands it back).
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    after = len(run.requests())
+    run.key("F9")
+    i = run.wait_request(ACTION_PARAMS, after, "the new action prepared")
+    action_id = run.requests()[i][2]
+    if action_id in DEMO_ACTION_IDS:
+        raise Failure(f"the action run is not the new one: {run.requests()[i]}")
+    dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
+    run.settle(0.5)
+    for x, y in ENTITY_BOXES:
+        run.click(dialog, x, y)
+    run.shot("launch-dialog")
+    known = run.program_windows()
+    run.key("Return")
+    launch = run.wait_request(LAUNCH, after, "the launch")
+    request = run.requests()[launch]
+    xml = request_xml(request)
+    for part in ("<Preview>1</Preview>", 'Type="0" Name="Lancement e2e"', f"<DateArrete>{date}T00:00:00</DateArrete>",
+                 ">E01<", ">E02<"):
+        if part not in xml:
+            raise Failure(f"the launch does not carry {part}: {request}")
+    if request[2] != action_id or ">E03<" in xml:
+        raise Failure(f"the launch is not the new action's to E01 and E02: {request}")
+    listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
+    run_id = run.requests()[listed][2]
+    preview = run.wait_new_window(known, "the preview window")
+    run.settle(1)
+    run.shot("preview")
+    run.click(preview, *SEND_BUTTON)
+    sent = run.wait_request(SEND, listed, "the send of the previewed run")
+    if run.requests()[sent][1:3] != [token, run_id]:
+        raise Failure(f"the send is not of the previewed run {run_id}: {run.requests()[sent]}")
+    run.wait_no_window_of(preview)
+    # The campaigns tab: the Effectifs group holds the new campaign after
+    # the one of 30/09/2026; its answers are those of the model at that date.
+    after = len(run.requests())
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
+    run.settle(1)
+    run.shot("campaigns")
+    focus_main_list(run, main, 5)
+    after = len(run.requests())
+    popup(run, 3)  # "Réponses"
+    i = run.wait_request(LIST_ANSWERS, after, "the answers of the new campaign")
+    if "102" not in run.requests()[i] or not any(date in field for field in run.requests()[i]):
+        raise Failure(f"the answers listed are not those of the new campaign: {run.requests()[i]}")
+    answers = run.wait_window(ANSWERS_CAPTION, "the answers window of the new campaign")
+    run.settle(1)
+    run.shot("new-campaign-answers")
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    if EDIT_MODEL in run.codes():
+        raise Failure(f"the model editor closed unchanged sent a change: {run.codes()}")
+    run.assert_no_log_error("the new campaign")
+    quit_and_check_logout(run, token)
+
+
+# The answers window, 1400 x 860 at the display's corner (it opens
+# maximised, which needs a window manager): its rows and tool bar buttons.
+ANSWERS_ENTITY_ROWS = [(100, 56), (100, 75), (100, 94)]
+ANSWERS_RECORD_ROWS = [(100, 551), (100, 570)]
+ANSWERS_TOP_BAR = {"open-with": (615, 14), "open-with-menu": (688, 14), "delete-campaign-validations": (955, 14),
+                   "polling": (1170, 14), "refresh": (1277, 14), "close": (1366, 14)}
+ANSWERS_DOWN_BAR = {"open-with": (435, 508), "open-with-menu": (506, 508), "delete": (553, 508),
+                    "delete-answer-validations": (1091, 508)}
+
+
+class WindowWalk(Walk):
+    """The walk inside the program's sub-windows. A viewer the entry opened
+    is looked at like any window, then closed with its own button: Escape
+    leaves it open."""
+
+    # Set while an entry that opens a viewer runs.
+    opens_viewer = False
+
+    def look(self, entry, known, after):
+        run = self.run
+        if self.opens_viewer:
+            deadline = time.monotonic() + WAIT_SECONDS
+            while time.monotonic() < deadline and not {VIEW_ANSWER, VIEW_SENT} & set(run.codes()[after:]):
+                time.sleep(0.1)
+        codes = run.codes()[after:]
+        if {VIEW_ANSWER, VIEW_SENT} & set(codes):
+            viewer = run.wait_window(VIEWER_CAPTION, f"the viewer {entry} opened")
+            run.settle(1.5)
+            run.shot(f"{len(self.seen):02d}-viewer")
+            close_viewer(run, viewer, answer=VIEW_ANSWER in codes)
+        return super().look(entry, known, after)
+
+    def entry(self, name, window, click=None, menu_steps=None, opens_viewer=False):
+        """Runs one entry of `window`: a click at `click`, or the context menu
+        of the control with the keyboard; then `menu_steps` down the menu
+        that opened. Looks at what came."""
+        run = self.run
+        run.xdotool("windowfocus", "--sync", window, check=False)
+        known = run.program_windows()
+        after = len(run.requests())
+        if click:
+            run.click(window, *click)
+        else:
+            run.key("Menu")
+        if menu_steps is not None:
+            run.settle(0.4)
+            run.key(*(["Down"] * menu_steps), "Return")
+        self.opens_viewer = opens_viewer
+        try:
+            result = self.look(name, known, after)
+        finally:
+            self.opens_viewer = False
+        if result != "ok":
+            raise Failure(f"{name} ended the session ({result})")
+
+    def popup_entries(self, window, rows, count, name, viewers=()):
+        """Every enabled entry of the context menu of the list row reached by
+        clicking `rows` in turn (an entity, then one of its records); the
+        entries `viewers` open a viewer."""
+        for step in range(1, count + 1):
+            for row in rows:
+                self.run.click(window, *row)
+            self.run.settle(0.3)
+            self.entry(f"{name} entry {step}", window, menu_steps=step, opens_viewer=step in viewers)
+
+
+def open_walked_answers(run):
+    """The admin's session and the answers window of the campaign of
+    31/12/2026 at the display's corner, for the walk."""
+    run.start_server()
+    walk = WindowWalk(run, "admin")
+    walk.start()
+    answers = open_campaign_answers(run, 1)
+    run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
+    run.xdotool("windowsize", "--sync", answers, "1400", "860", check=False)
+    run.settle(1)
+    run.shot("answers")
+    return walk, answers
+
+
+def close_walked_answers(run, walk, answers):
+    walk.entry("entities' tool bar close", answers, click=ANSWERS_TOP_BAR["close"])
+    run.wait_no_window_of(answers)
+    print(f"walked {len(walk.seen)} entries", flush=True)
+    run.assert_no_log_error("the walk inside the windows")
+    quit_and_check_logout(run, walk.token)
+
+
+def flow_walk_answers(run):
+    """Every entry of the answers window's context menus, on an answer
+    waiting, a validated one and a questionnaire without answer, and of its
+    tool bars where no menu holds them: nothing answers with a stand-in,
+    leaves an error in the log or crashes."""
+    walk, answers = open_walked_answers(run)
+    e01, e02, e03 = ANSWERS_ENTITY_ROWS
+    # The entities' menu on E01 (answered, waiting): expand, collapse, the
+    # answer, the questionnaire sent, the answer to open with, the follow-up.
+    walk.popup_entries(answers, [e01], 6, "entities' menu", viewers=(3, 4))
+    # The answers' menu on E01's answer: expand, collapse, view, view sent,
+    # open with, validate, invalidate; on E02's validated answer the comment
+    # is seventh; on E03's questionnaire still open, the two closings.
+    walk.popup_entries(answers, [e01, ANSWERS_RECORD_ROWS[0]], 7, "answers' menu", viewers=(3, 4))
+    for row in (e02, ANSWERS_RECORD_ROWS[0]):
+        run.click(answers, *row)
+    walk.entry("answers' menu entry 7 on a validated answer", answers, menu_steps=7)
+    for step in (4, 5):
+        for row in (e03, ANSWERS_RECORD_ROWS[1]):
+            run.click(answers, *row)
+        walk.entry(f"answers' menu entry {step} on a questionnaire without answer", answers, menu_steps=step)
+    # The tool bars' entries no menu holds, on E01 and its answer.
+    for name, point in ANSWERS_DOWN_BAR.items():
+        for step in ((1, 2) if name == "open-with-menu" else (None,)):
+            for row in (e01, ANSWERS_RECORD_ROWS[0]):
+                run.click(answers, *row)
+            walk.entry(f"answers' tool bar {name} {step or ''}", answers, click=point, menu_steps=step)
+    for name, point in ANSWERS_TOP_BAR.items():
+        if name == "close":
+            continue
+        for step in ((1, 2) if name == "open-with-menu" else (None,)):
+            run.click(answers, *e01)
+            walk.entry(f"entities' tool bar {name} {step or ''}", answers, click=point, menu_steps=step)
+    # Each document asked to open with the respondent's application went to the desktop.
+    asked = sum(code in ("1102", "1103") for code in run.codes())
+    if asked == 0 or len(run.opened()) != asked:
+        raise Failure(f"{asked} documents asked to open with, {len(run.opened())} handed to the desktop")
+    close_walked_answers(run, walk, answers)
+
+
+def open_walked_viewer(run, answers, steps, code):
+    """The viewer the answers' menu entry `steps` down opens on E01's answer."""
+    for row in (ANSWERS_ENTITY_ROWS[0], ANSWERS_RECORD_ROWS[0]):
+        run.click(answers, *row)
+    after = len(run.requests())
+    known = run.program_windows()
+    popup(run, steps)
+    run.wait_request(code, after, "the document in the viewer")
+    viewer = run.wait_new_window(known, "the viewer")
+    run.settle(1.5)
+    run.shot("viewer")
+    return viewer
+
+
+def flow_walk_viewer(run):
+    """Every entry of the viewer opened from the answers window, on an
+    answer (every button of its bar, the validation menus' entries with a
+    comment, the comment box left, then without) and on the questionnaire
+    sent (its export and close)."""
+    walk, answers = open_walked_answers(run)
+    viewer = open_walked_viewer(run, answers, 3, VIEW_ANSWER)
+    for name in ("previous", "next", "print", "preview", "page-setup", "pdf", "pdf-setup", "xlsx"):
+        walk.entry(f"viewer's {name}", viewer, click=VIEWER_BUTTONS[name])
+    for name, step in (("validate", 1), ("invalidate", 1), ("validate", 2), ("invalidate", 2)):
+        after = len(run.requests())
+        walk.entry(f"viewer's {name} menu entry {step}", viewer, click=VIEWER_BUTTONS[name], menu_steps=step)
+        if step == 2:
+            code = VALIDATE if name == "validate" else INVALIDATE
+            run.wait_request(code, after, f"the viewer's {name} without comment")
+            run.wait_request(LIST_ANSWERS, after, "the answers reloaded")
+    walk.entry("viewer's close", viewer, click=VIEWER_BUTTONS["close"])
+    run.wait_no_window_of(viewer)
+    viewer = open_walked_viewer(run, answers, 4, VIEW_SENT)
+    walk.entry("sent viewer's xlsx", viewer, click=VIEWER_BUTTONS["document-xlsx"])
+    walk.entry("sent viewer's close", viewer, click=VIEWER_BUTTONS["document-close"])
+    run.wait_no_window_of(viewer)
+    close_walked_answers(run, walk, answers)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -1738,6 +2189,15 @@ def main():
             flow_models_export_import(run)
         elif args.flow == "reminder":
             flow_reminder(run)
+        # Groups, a new campaign from the editors, the walk inside sub-windows.
+        elif args.flow == "groups":
+            flow_groups(run)
+        elif args.flow == "new-campaign":
+            flow_new_campaign(run)
+        elif args.flow == "walk-answers":
+            flow_walk_answers(run)
+        elif args.flow == "walk-viewer":
+            flow_walk_viewer(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:

@@ -502,8 +502,11 @@ void TfrmMain::ApplyRights()
     // Hiding the active tab moves the tab bar to a neighbour; the first tab
     // shown is wanted instead.
     const int active = m_pages->currentIndex();
-    for (int page = 0; page < kPageCount; ++page)
+    // Ctrl+Tab passes over the disabled tabs only, not the hidden ones.
+    for (int page = 0; page < kPageCount; ++page) {
         m_pages->setTabVisible(page, shown.Tabs[static_cast<size_t>(page)]);
+        m_pages->setTabEnabled(page, shown.Tabs[static_cast<size_t>(page)]);
+    }
     if (m_pages->isTabVisible(active)) {
         m_pages->setCurrentIndex(active);
         return;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,41 @@ TEST_F(MainWindowActions, TabsFollowTheRightsOfTheUser)
         window.DisconnectAction()->trigger();
         for (int page = 0; page < TfrmMain::kPageCount; ++page)
             EXPECT_TRUE(window.Pages()->isTabVisible(page)) << "page " << page;
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go from tab to tab over the ones the rights
+// hide, wrapping at either end, and never show a hidden tab's page.
+TEST_F(MainWindowActions, CtrlTabSkipsTheTabsTheRightsHide)
+{
+    // Every tab but the history.
+    AddAlice(0, {0, 1, 3, 7});
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources());
+    window.Pages()->setCurrentIndex(0);
+    ConnectAs(window, QStringLiteral("s3cret"));
+    ASSERT_NE(window.Session(), nullptr);
+    ASSERT_FALSE(window.Pages()->isTabVisible(3));
+    const struct {
+        int from;
+        bool back;
+        int to;
+    } rows[] = {
+        {2, false, 4},
+        {4, true, 2},
+        {4, false, 0},
+        {0, true, 4},
+    };
+    const auto ctrlTab = [&window](bool back) {
+        // Shift+Tab comes as Backtab from the keyboard.
+        QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        QApplication::sendEvent(window.Pages(), &press);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.from);
+        window.Pages()->setCurrentIndex(row.from);
+        ctrlTab(row.back);
+        EXPECT_EQ(window.Pages()->currentIndex(), row.to);
     }
 }
 
