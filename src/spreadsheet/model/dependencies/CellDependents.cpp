@@ -240,12 +240,7 @@ void TCellDependents::Clear()
     std::unordered_map<const TssSheet*, uint32_t>().swap(m_sheetNumbers);
     m_lastSheet = nullptr;
     m_lastNumber = 0;
-    std::vector<uint32_t>().swap(m_points);
-    std::vector<uint32_t>().swap(m_sheetStarts);
-    std::vector<uint32_t>().swap(m_runStarts);
-    std::vector<TssFormula*>().swap(m_formulas);
-    std::vector<uint64_t>().swap(m_taken);
-    m_count = 0;
+    ResetArrays();
 }
 
 int64_t TCellDependents::MemoryBytes(int64_t& formulaBytes) const
