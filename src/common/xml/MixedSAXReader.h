@@ -89,22 +89,25 @@ private:
     struct OpenElement {
         TSAXElement* element;
         bool ownedByParent;
-        // The start tag's name as the reader gave it (UTF-8).
+        // The start tag's name as the reader gave it: the address of the
+        // reader's lasting copy, or else its UTF-8 bytes.
+        const char* lastingName;
         QByteArray name;
     };
 
     void StartNode(TXmlTextReader& reader, bool documentElement)
     {
         using namespace MixedSAXReaderDetail;
+        const char* lastingName = nullptr;
         QByteArray name;
-        std::unique_ptr<TSAXElement> element = TakeElement(reader.GetName(name));
+        std::unique_ptr<TSAXElement> element = TakeElement(reader.GetNameText(lastingName, name));
         element->SetDocumentElement(documentElement);
         if (reader.GetHasAttributes()) {
             const int count = reader.GetAttributeCount();
             for (int i = 0; i < count; ++i) {
                 reader.MoveToAttribute(i);
-                const QString value = reader.GetValue();
-                element->AddAttribute(reader.GetName(), value);
+                const QString& value = reader.GetValueText();
+                element->AddAttribute(reader.GetNameText(), value);
             }
             reader.MoveToElement();
         }
@@ -127,7 +130,7 @@ private:
             FinishElement(raw, ownedByParent);
             return;
         }
-        m_elementStack.push_back({raw, ownedByParent, std::move(name)});
+        m_elementStack.push_back({raw, ownedByParent, lastingName, std::move(name)});
         element.release();
     }
 
@@ -144,15 +147,19 @@ private:
     }
 
     // Whether the end tag under the reader closes the element. Only compared,
-    // never kept: the same bytes as the start tag's name match at once;
+    // never kept: the start tag's lasting name or the same bytes match at once;
     // otherwise a plain ASCII name is compared, as the reader holds it, with
     // the element's prefix and local name, and any other goes through the
     // name's text.
     static bool EndMatches(TXmlTextReader& reader, const OpenElement& open)
     {
         const QUtf8StringView name = reader.GetNameView();
-        if (name.size() == open.name.size() &&
-            (name.isEmpty() || std::memcmp(name.data(), open.name.constData(), size_t(name.size())) == 0))
+        if (open.lastingName != nullptr && name.data() == open.lastingName)
+            return true;
+        const QUtf8StringView start = open.lastingName != nullptr ? QUtf8StringView(open.lastingName)
+                                                                  : QUtf8StringView(open.name);
+        if (name.size() == start.size() &&
+            (name.isEmpty() || std::memcmp(name.data(), start.data(), size_t(name.size())) == 0))
             return true;
         const TSAXElement& element = *open.element;
         bool ascii = true;

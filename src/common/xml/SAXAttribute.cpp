@@ -11,8 +11,9 @@ void SplitQualifiedName(const QString& qualifiedName, QString& prefix, QString& 
     const QChar* found = std::find(begin, end, QChar(u':'));
     const qsizetype colon = found != end ? found - begin : -1;
     if (colon < 0) {
-        prefix.clear();
-        localName = qualifiedName;
+        if (!prefix.isNull())
+            prefix.clear();
+        AssignShared(localName, qualifiedName);
         return;
     }
     prefix = qualifiedName.left(colon);
@@ -21,6 +22,12 @@ void SplitQualifiedName(const QString& qualifiedName, QString& prefix, QString& 
 
 TSAXAttribute::TSAXAttribute(const QString& qualifiedName, const QString& value) : m_value(value)
 {
+    SplitQualifiedName(qualifiedName, m_prefix, m_localName);
+}
+
+void TSAXAttribute::Assign(const QString& qualifiedName, const QString& value)
+{
+    AssignShared(m_value, value);
     SplitQualifiedName(qualifiedName, m_prefix, m_localName);
 }
 

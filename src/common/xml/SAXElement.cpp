@@ -61,12 +61,20 @@ TSAXElement::~TSAXElement()
 void TSAXElement::AddAttribute(TSAXAttribute* attribute)
 {
     const std::unique_ptr<TSAXAttribute> owned(attribute);
-    m_attributes.push_back(std::move(*owned));
+    if (size_t(m_attributeCount) < m_attributes.size())
+        m_attributes[size_t(m_attributeCount)] = std::move(*owned);
+    else
+        m_attributes.push_back(std::move(*owned));
+    ++m_attributeCount;
 }
 
 void TSAXElement::AddAttribute(const QString& qualifiedName, const QString& value)
 {
-    m_attributes.emplace_back(qualifiedName, value);
+    if (size_t(m_attributeCount) < m_attributes.size())
+        m_attributes[size_t(m_attributeCount)].Assign(qualifiedName, value);
+    else
+        m_attributes.emplace_back(qualifiedName, value);
+    ++m_attributeCount;
 }
 
 void TSAXElement::Reuse(const QString& qualifiedName, std::vector<std::unique_ptr<TSAXElement>>& spare)
@@ -74,7 +82,7 @@ void TSAXElement::Reuse(const QString& qualifiedName, std::vector<std::unique_pt
     for (auto& child : m_children)
         spare.push_back(std::move(child));
     m_children.clear();
-    m_attributes.clear();
+    m_attributeCount = 0;
     m_text.clear();
     m_documentElement = false;
     SplitQualifiedName(qualifiedName, m_prefix, m_localName);
@@ -99,8 +107,10 @@ TSAXElement* TSAXElement::GetChild(int index) const
 
 TSAXAttribute* TSAXElement::FindAttribute(const QString& localName) const
 {
-    for (const TSAXAttribute& a : m_attributes)
+    for (int i = 0; i < m_attributeCount; ++i) {
+        const TSAXAttribute& a = m_attributes[size_t(i)];
         if (SameName(a.LocalName(), localName)) return const_cast<TSAXAttribute*>(&a);
+    }
     return nullptr;
 }
 

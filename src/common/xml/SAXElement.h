@@ -22,7 +22,7 @@ public:
     const QString& LocalName() const { return m_localName; }
     // The character content last seen directly inside the element.
     const QString& Text() const { return m_text; }
-    void SetText(const QString& text) { m_text = text; }
+    void SetText(QString text) { m_text = std::move(text); }
     bool IsDocumentElement() const { return m_documentElement; }
     void SetDocumentElement(bool value) { m_documentElement = value; }
 
@@ -35,7 +35,7 @@ public:
     // `spare` for the same purpose.
     void Reuse(const QString& qualifiedName, std::vector<std::unique_ptr<TSAXElement>>& spare);
     TSAXAttribute* GetAttribute(int index) const;
-    int GetAttributeCount() const { return int(m_attributes.size()); }
+    int GetAttributeCount() const { return m_attributeCount; }
     TSAXElement* GetChild(int index) const;
     int GetChildCount() const { return int(m_children.size()); }
 
@@ -61,14 +61,17 @@ public:
     int GetAttrPercentage(const QString& localName) const;
 
     // No attributes and no child elements (the text is not considered).
-    bool IsEmpty() const { return m_attributes.empty() && m_children.empty(); }
+    bool IsEmpty() const { return m_attributeCount == 0 && m_children.empty(); }
 
 private:
     QString m_prefix;
     QString m_localName;
     QString m_text;
     bool m_documentElement = false;
-    // Held by value: an element's attributes cost one allocation, none when it is reused.
+    // Held by value: an element's attributes cost one allocation, none when
+    // it is reused. A reused element keeps its former attributes past the
+    // count and overwrites them in place.
     std::vector<TSAXAttribute> m_attributes;
+    int m_attributeCount = 0;
     std::vector<std::unique_ptr<TSAXElement>> m_children;
 };

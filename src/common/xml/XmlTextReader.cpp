@@ -183,7 +183,7 @@ struct TXmlTextReader::ShortValues {
     std::vector<Entry> entries = std::vector<Entry>(Size);
 
     // `key` holds the `len` bytes of `s`, which are ASCII.
-    QString Lookup(std::uint64_t key, const char* s, qsizetype len)
+    const QString& Lookup(std::uint64_t key, const char* s, qsizetype len)
     {
         Entry& e = entries[size_t((key * 0x9E3779B97F4A7C15ull) >> 55)];
         if (e.key == key) return e.text;
@@ -385,15 +385,41 @@ QString TXmlTextReader::GetName()
     return m_names->Lookup(xmlTextReaderConstName(m_reader), m_reader);
 }
 
-QString TXmlTextReader::GetName(QByteArray& utf8)
+namespace {
+
+const QString& NoText()
 {
+    static const QString none;
+    return none;
+}
+
+} // namespace
+
+const QString& TXmlTextReader::GetNameText(const char*& lasting, QByteArray& utf8)
+{
+    lasting = nullptr;
     const NameCache::Entry* e = m_names->Find(xmlTextReaderConstName(m_reader), m_reader);
     if (e == nullptr) {
         utf8.clear();
-        return QString();
+        return NoText();
     }
-    utf8 = e->bytes;
+    if (e->interned)
+        lasting = reinterpret_cast<const char*>(e->key);
+    else
+        utf8 = e->bytes;
     return e->text;
+}
+
+// The shared string of a short ASCII value (null for any other).
+const QString* TXmlTextReader::FindShortValue(const unsigned char* utf8, qsizetype len)
+{
+    if (len <= 0 || len > ShortValues::MaxLength) return nullptr;
+    std::uint64_t key = 0;
+    for (qsizetype i = 0; i < len; ++i) key |= std::uint64_t(utf8[i]) << (8 * i);
+    if ((key & 0x8080808080808080ull) != 0) return nullptr;
+    // Made on the first short value: most small documents never need it.
+    if (!m_shortValues) m_shortValues = std::make_unique<ShortValues>();
+    return &m_shortValues->Lookup(key, reinterpret_cast<const char*>(utf8), len);
 }
 
 QString TXmlTextReader::GetValue()
@@ -401,16 +427,23 @@ QString TXmlTextReader::GetValue()
     const unsigned char* utf8 = xmlTextReaderConstValue(m_reader);
     if (utf8 == nullptr) return QString();
     const qsizetype len = static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(utf8)));
-    if (len > 0 && len <= ShortValues::MaxLength) {
-        std::uint64_t key = 0;
-        for (qsizetype i = 0; i < len; ++i) key |= std::uint64_t(utf8[i]) << (8 * i);
-        if ((key & 0x8080808080808080ull) == 0) {
-            // Made on the first short value: most small documents never need it.
-            if (!m_shortValues) m_shortValues = std::make_unique<ShortValues>();
-            return m_shortValues->Lookup(key, reinterpret_cast<const char*>(utf8), len);
-        }
-    }
+    if (const QString* shared = FindShortValue(utf8, len)) return *shared;
     return Utf8Text(utf8, len);
+}
+
+const QString& TXmlTextReader::GetValueText()
+{
+    const unsigned char* utf8 = xmlTextReaderConstValue(m_reader);
+    const qsizetype len = utf8 ? static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(utf8))) : 0;
+    if (const QString* shared = utf8 ? FindShortValue(utf8, len) : nullptr) return *shared;
+    m_longValue = utf8 ? Utf8Text(utf8, len) : QString();
+    return m_longValue;
+}
+
+const QString& TXmlTextReader::GetNameText()
+{
+    const NameCache::Entry* e = m_names->Find(xmlTextReaderConstName(m_reader), m_reader);
+    return e != nullptr ? e->text : NoText();
 }
 
 namespace {

@@ -55,10 +55,17 @@ public:
     bool Read();
     TXmlReaderNodeType GetNodeType();
     QString GetName();
-    // The same, with the name's UTF-8 bytes, shared rather than copied: for a
-    // caller that keeps the name to compare it with a later one.
-    QString GetName(QByteArray& utf8);
+    // The same without a copy (valid until the next name asked), with what
+    // a caller that compares the name with a later one keeps: the address of
+    // libxml2's own copy when that stays put for the reader's life (the
+    // dictionary's names), otherwise (null address) the UTF-8 bytes, shared.
+    const QString& GetNameText(const char*& lasting, QByteArray& utf8);
     QString GetValue();
+    // The same texts without a copy: each stays valid until the next call
+    // of the same function, for a caller that copies it at once where it
+    // is kept.
+    const QString& GetNameText();
+    const QString& GetValueText();
     // The same texts as libxml2 holds them (UTF-8), without a copy: valid
     // until the next Read or move. For callers that compare or measure a
     // text rather than keep it.
@@ -83,6 +90,7 @@ private:
     friend struct XmlReaderCallbacks;
 
     int ReadStream(char* buffer, int len);
+    const QString* FindShortValue(const unsigned char* utf8, qsizetype len);
     void StoreError(const char* msg);
     void StoreGenericError(const char* piece);
     // The result rule shared by every integer answer of libxml2.
@@ -97,6 +105,7 @@ private:
     _xmlTextReader* m_reader = nullptr;
     QString m_lastError;
     QString m_genericPiece;
+    QString m_longValue;
     bool m_finished = false;
     // An exception raised by the stream inside libxml2's read callback waits
     // here and is raised again once the library call has returned.

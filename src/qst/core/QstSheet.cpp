@@ -55,29 +55,28 @@ int TQstSheet::GetTabImageIndex() const
 
 void TQstSheet::RemoveOwnComponents()
 {
-    // A component shared by many cells is freed once.
+    // A component shared by many cells is freed once, and the cells keep no
+    // pointer to a freed component: one walk finds them and lets go of them.
     QSet<TQstComponentDefinition*> seen;
     std::vector<TQstComponentDefinition*> found;
     TssCustomCellInfoStorage& infos = Cells().CellInfos();
     infos.BeginIterate();
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
+    TQstComponentDefinition* last = nullptr;
     while (infos.HasNext(p, info))
-        if (auto* qst = dynamic_cast<TssQstCellInfo*>(info); qst && qst->Component())
-            if (!seen.contains(qst->Component())) {
-                seen.insert(qst->Component());
-                found.push_back(qst->Component());
+        if (auto* qst = dynamic_cast<TssQstCellInfo*>(info); qst && qst->Component()) {
+            TQstComponentDefinition* const component = qst->Component();
+            if (component != last && !seen.contains(component)) {
+                seen.insert(component);
+                found.push_back(component);
             }
+            last = component;
+            qst->SetComponent(nullptr);
+        }
     infos.EndIterate();
-    for (TQstComponentDefinition* component : found) {
-        // The cells keep no pointer to a freed component.
-        infos.BeginIterate();
-        while (infos.HasNext(p, info))
-            if (auto* qst = dynamic_cast<TssQstCellInfo*>(info); qst && qst->Component() == component)
-                qst->SetComponent(nullptr);
-        infos.EndIterate();
+    for (TQstComponentDefinition* component : found)
         m_questionnaire.RemoveComponent(component);
-    }
 }
 
 void TQstSheet::Clear()
