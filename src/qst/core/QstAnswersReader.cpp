@@ -493,7 +493,7 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
     while (infos.HasNext(p, info))
-        if (auto* cell = dynamic_cast<TssQstCellInfo*>(info); cell && cell->Component())
+        if (auto* cell = QstCellInfoOf(info); cell && cell->Component())
             cellsOf[cell->Component()].append(p);
     infos.EndIterate();
     // Column then row, as TssPointList::SortColRow orders them, compared
@@ -559,7 +559,7 @@ void TAnswersLoad::ReadRootValues()
         TssCustomCellInfo* info = nullptr;
         try {
             while (infos.HasNext(p, info)) {
-                auto* cell = dynamic_cast<TssQstCellInfo*>(info);
+                auto* cell = QstCellInfoOf(info);
                 if (!cell || !cell->Component() || cell->Pattern())
                     continue;
                 const auto found = indexes.find(cell->Component());

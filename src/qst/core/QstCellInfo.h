@@ -11,11 +11,12 @@
 #include <QString>
 
 #include <memory>
+#include <typeinfo>
 
 class TQstComponentDefinition;
 class TQstPatternBuilder;
 
-class TssQstCellInfo : public TssCustomCellInfo {
+class TssQstCellInfo final : public TssCustomCellInfo {
 public:
     TssCustomCellInfo* Clone(bool withData) const override;
     TssEditorKind GetEditorKind() const override;
@@ -55,3 +56,11 @@ private:
     TssScrollState m_scrollState = 0;
     uint16_t m_scrollValue = 0;
 };
+
+// The questionnaire's information of a cell, or null for none or another
+// host's. Asked for every cell of large sheets: the class is final, so its
+// type identity answers without walking the class hierarchy.
+inline TssQstCellInfo* QstCellInfoOf(TssCustomCellInfo* info)
+{
+    return info && typeid(*info) == typeid(TssQstCellInfo) ? static_cast<TssQstCellInfo*>(info) : nullptr;
+}

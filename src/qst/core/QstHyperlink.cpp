@@ -80,7 +80,7 @@ std::vector<TCandidate> ComponentCells(const std::vector<TQstSheet*>& sheets, co
         TssPoint p;
         TssCustomCellInfo* info = nullptr;
         while (store.HasNext(p, info))
-            if (auto* qst = dynamic_cast<TssQstCellInfo*>(info); qst && qst->Component() && qst->Component()->Name() == name)
+            if (auto* qst = QstCellInfoOf(info); qst && qst->Component() && qst->Component()->Name() == name)
                 found.push_back({sheet, p, qst->Component(), qst->Pattern()});
         store.EndIterate();
     }

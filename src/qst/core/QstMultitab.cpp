@@ -142,7 +142,7 @@ bool TQstMultitabGroup::GetItemCell(const TQstSheet& sheet, TssPoint& cell) cons
     TssCustomCellInfo* info = nullptr;
     bool found = false;
     while (!found && infos.HasNext(p, info))
-        if (auto* qst = dynamic_cast<TssQstCellInfo*>(info);
+        if (auto* qst = QstCellInfoOf(info);
             qst && dynamic_cast<TQstComponentControl*>(qst->Component()) && qst->Component()->Name() == Name) {
             cell = p;
             found = true;

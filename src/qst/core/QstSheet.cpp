@@ -65,7 +65,7 @@ void TQstSheet::RemoveOwnComponents()
     TssCustomCellInfo* info = nullptr;
     TQstComponentDefinition* last = nullptr;
     while (infos.HasNext(p, info))
-        if (auto* qst = dynamic_cast<TssQstCellInfo*>(info); qst && qst->Component()) {
+        if (auto* qst = QstCellInfoOf(info); qst && qst->Component()) {
             TQstComponentDefinition* const component = qst->Component();
             if (component != last && !seen.contains(component)) {
                 seen.insert(component);
@@ -115,7 +115,7 @@ void TQstSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
     while (infos.HasNext(p, info))
-        if (auto* cell = dynamic_cast<TssQstCellInfo*>(info); cell && cell->Pattern()) {
+        if (auto* cell = QstCellInfoOf(info); cell && cell->Pattern()) {
             const auto it = clones.find(cell->Pattern());
             HX_ASSERT(it != clones.end(), kModule, __LINE__);
             cell->SetPattern(it->second);
@@ -199,7 +199,7 @@ bool TQstSheet::GetSheetNameOfItem(int item, const QString& groupName, QString& 
 
 TssQstCellInfo* TQstSheet::GetCellInfo(int col, int row) const
 {
-    return dynamic_cast<TssQstCellInfo*>(const_cast<TQstSheet*>(this)->Cells().CellInfos().GetCellInfo(col, row));
+    return QstCellInfoOf(const_cast<TQstSheet*>(this)->Cells().CellInfos().GetCellInfo(col, row));
 }
 
 void TQstSheet::SetCellInfo(int col, int row, TssQstCellInfo* info) { Cells().CellInfos().SetCellInfo(col, row, info); }
@@ -243,7 +243,7 @@ void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
     while (store.HasNext(p, info))
-        if (auto* qst = dynamic_cast<TssQstCellInfo*>(info); qst && qst->Component())
+        if (auto* qst = QstCellInfoOf(info); qst && qst->Component())
             cells.emplace_back(p, qst->Component());
     store.EndIterate();
     // The store's order is its hash order: names are given row by row so that
