@@ -92,13 +92,15 @@ TEST(MixedSAXReaderTest, ElementsDoNotCarryOverWhatCameBefore)
     RecordingReader r;
     r.keepNames = {"row"};
     QByteArray xml = "<sheet xmlns:p=\"u\">";
-    for (int i = 0; i < 1500; ++i) xml += "<row n=\"" + QByteArray::number(i) + "\"><c r=\"A\">v<f/></c></row>";
-    xml += "<row/><c/><p:c/><t>x</t><e/></sheet>";
+    for (int i = 0; i < 1500; ++i)
+        xml += "<row n=\"" + QByteArray::number(i) + "\" p:k=\"x\" z=\"1\"><c p:r=\"A\">v<f/></c></row>";
+    // Fewer attributes, and names without the prefix the earlier ones had.
+    xml += "<row/><c/><p:c/><t>x</t><e/><row k=\"9\"/><c r=\"B\"/></sheet>";
     r.ParseBytes(xml);
-    const QStringList last = r.events.mid(r.events.size() - 11);
+    const QStringList last = r.events.mid(r.events.size() - 15);
     EXPECT_EQ(last, (QStringList{"S:row", "E:row", "S:c", "E:c", "S:c", "E:p:c", "S:t", "E:t{x}", "S:e", "E:e",
-                                 "E:sheet[xmlns:p=u]"}));
-    EXPECT_EQ(r.events.at(r.events.size() - 12), QStringLiteral("E:row[n=1499](c[r=A](f){v})"));
+                                 "S:row", "E:row[k=9]", "S:c", "E:c[r=B]", "E:sheet[xmlns:p=u]"}));
+    EXPECT_EQ(r.events.at(r.events.size() - 16), QStringLiteral("E:row[n=1499,p:k=x,z=1](c[p:r=A](f){v})"));
     EXPECT_EQ(r.events.count(QStringLiteral("S:sheet*")), 1);
 }
 
