@@ -434,9 +434,13 @@ QString TXmlTextReader::GetValue()
 const QString& TXmlTextReader::GetValueText()
 {
     const unsigned char* utf8 = xmlTextReaderConstValue(m_reader);
-    const qsizetype len = utf8 ? static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(utf8))) : 0;
-    if (const QString* shared = utf8 ? FindShortValue(utf8, len) : nullptr) return *shared;
-    m_longValue = utf8 ? Utf8Text(utf8, len) : QString();
+    if (utf8 == nullptr) {
+        m_longValue.clear();
+        return m_longValue;
+    }
+    const qsizetype len = static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(utf8)));
+    if (const QString* shared = FindShortValue(utf8, len)) return *shared;
+    m_longValue = Utf8Text(utf8, len);
     return m_longValue;
 }
 

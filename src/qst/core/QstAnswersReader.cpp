@@ -496,12 +496,8 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
         if (auto* cell = QstCellInfoOf(info); cell && cell->Component())
             cellsOf[cell->Component()].append(p);
     infos.EndIterate();
-    // Column then row, as TssPointList::SortColRow orders them, compared
-    // inline: a sheet of answered lines has hundreds of thousands of points.
-    const auto colRowKey = [](const TssPoint& q) { return (uint32_t(q.GetCol()) << 20) | uint32_t(q.GetRow()); };
     for (auto& [component, points] : cellsOf)
-        std::sort(points.begin(), points.end(),
-                  [&](const TssPoint& a, const TssPoint& b) { return colRowKey(a) < colRowKey(b); });
+        points.SortColRow();
 
     const QString base = Base(sheet);
     for (int k = 0; k < sheet.GetPatternCount(); ++k) {

@@ -63,15 +63,12 @@ void TQstSheet::RemoveOwnComponents()
     infos.BeginIterate();
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
-    TQstComponentDefinition* last = nullptr;
     while (infos.HasNext(p, info))
         if (auto* qst = QstCellInfoOf(info); qst && qst->Component()) {
-            TQstComponentDefinition* const component = qst->Component();
-            if (component != last && !seen.contains(component)) {
-                seen.insert(component);
-                found.push_back(component);
+            if (!seen.contains(qst->Component())) {
+                seen.insert(qst->Component());
+                found.push_back(qst->Component());
             }
-            last = component;
             qst->SetComponent(nullptr);
         }
     infos.EndIterate();

@@ -107,30 +107,35 @@ void TssXLSXByteXml::AddText(const QString& text)
     AppendUtf8(m_escaped);
 }
 
-void TssXLSXByteXml::AddTextElement(const char* name, const QString& text)
+void TssXLSXByteXml::OpenTextElement(const char* name)
 {
     CloseStartTag();
     Put('<');
     Put(name);
     Put('>');
-    m_escaped.clear();
-    TSimpleXMLWriter::AppendEscapedText(m_escaped, text);
-    AppendUtf8(m_escaped);
+}
+
+void TssXLSXByteXml::CloseTextElement(const char* name)
+{
     Put("</");
     Put(name);
     Put('>');
 }
 
+void TssXLSXByteXml::AddTextElement(const char* name, const QString& text)
+{
+    OpenTextElement(name);
+    m_escaped.clear();
+    TSimpleXMLWriter::AppendEscapedText(m_escaped, text);
+    AppendUtf8(m_escaped);
+    CloseTextElement(name);
+}
+
 void TssXLSXByteXml::AddPlainTextElement(const char* name, const char* text, qsizetype length)
 {
-    CloseStartTag();
-    Put('<');
-    Put(name);
-    Put('>');
+    OpenTextElement(name);
     Put(text, length);
-    Put("</");
-    Put(name);
-    Put('>');
+    CloseTextElement(name);
 }
 
 void TssXLSXByteXml::EndElement()

@@ -38,6 +38,9 @@ public:
 
 private:
     void CloseStartTag();
+    // "<name>" and "</name>" of an element written whole, its text between.
+    void OpenTextElement(const char* name);
+    void CloseTextElement(const char* name);
     void AppendUtf8(const QString& text);
     // Room for `length` more bytes at the end, grown geometrically. The bytes
     // are written in place: QByteArray's own append costs more than the copy.

@@ -31,15 +31,13 @@ constexpr std::array<TOperatorPrefix, 6> kPrefixes{{{u"<>", TCriteriaOperator::N
 
 bool IsEmptyString(const TssValue& v) { return v.IsString() && v.GetTextView().isEmpty(); }
 
-int64_t CellsOf(const TssRect& r) { return r.ColCount() > 0 && r.RowCount() > 0 ? r.CellCount() : 0; }
-
 // Calls visit(index, value) for each cell of the clipped rectangle, column
 // by column, the value null for a row past the sheet's last data row (an
 // empty cell, not looked up).
 template <class Visit>
 void VisitCriteriaRange(const TReference& ref, const TssRect& r, Visit visit)
 {
-    if (CellsOf(r) == 0)
+    if (r.CellCountOrZero() == 0)
         return;
     const int cols = r.ColCount();
     const int rows = r.RowCount();
@@ -282,7 +280,7 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
     }
     const TssRect r = ref.GetClippedRect();
     auto bits = std::make_unique<TCacheBooleanArray>(std::max(r.ColCount(), 0) * std::max(r.RowCount(), 0));
-    const bool emptyMatches = CellsOf(r) > 0 && IsEmptyString(m_operand) && Matches(*TssValue::SharedEmptyValue());
+    const bool emptyMatches = r.CellCountOrZero() > 0 && IsEmptyString(m_operand) && Matches(*TssValue::SharedEmptyValue());
     VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
         if (value ? Matches(*value) : emptyMatches)
             bits->SetBit(index, true);
@@ -307,7 +305,7 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref, const
         return MatchReference(ref);
     const TssRect r = ref.GetClippedRect();
     const std::shared_ptr<const TssEqualityIndex> index = m_manager.KeptRanges().Get<TssEqualityIndex>(
-        m_manager, ref, CellsOf(r), caller, [&] { return std::make_shared<const TssEqualityIndex>(m_manager, ref); });
+        m_manager, ref, r.CellCountOrZero(), caller, [&] { return std::make_shared<const TssEqualityIndex>(m_manager, ref); });
     if (!index || index->TextMode() != m_manager.Workbook()->TextComparisonMode())
         return MatchReference(ref);
     // Reading the range for the index may have evaluated a formula that

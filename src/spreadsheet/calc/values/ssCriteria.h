@@ -49,7 +49,6 @@ public:
     static std::unique_ptr<TCacheBooleanArray> AndArrays(const std::vector<const TCacheBooleanArray*>& arrays);
 
 private:
-    bool IsSparse() const { return m_sparse; }
     void MakeDense();
 
     std::vector<uint32_t> m_bits;

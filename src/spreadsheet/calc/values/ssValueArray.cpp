@@ -6,7 +6,7 @@
 
 TssValueArray::TssValueArray(const TReference& ref) : m_ref(ref), m_rect(ref.GetClippedRect())
 {
-    const int64_t count = m_rect.ColCount() > 0 && m_rect.RowCount() > 0 ? m_rect.CellCount() : 0;
+    const int64_t count = m_rect.CellCountOrZero();
     m_values.resize(size_t(count));
     m_read.assign(size_t(count), false);
 }

@@ -679,9 +679,7 @@ TssValuePtr SumMatching(const TReference& sumRange, const TCacheBooleanArray& ma
 
 int64_t ClippedCellCount(const TReference& ref)
 {
-    const TssRect r = ref.GetClippedRect();
-    if (r.ColCount() <= 0 || r.RowCount() <= 0) return 0;
-    return r.CellCount();
+    return ref.GetClippedRect().CellCountOrZero();
 }
 
 } // namespace

@@ -271,8 +271,7 @@ std::shared_ptr<const TssSortedNumbers> KeptNumbers(const TReference& ref, TssVa
                                                     const TssFunctionExtra& extra)
 {
     if (!ref.Sheet) return nullptr;
-    const TssRect r = WalkedRect(ref);
-    const int64_t cells = r.ColCount() > 0 && r.RowCount() > 0 ? r.CellCount() : 0;
+    const int64_t cells = WalkedRect(ref).CellCountOrZero();
     return manager.KeptRanges().Get<TssSortedNumbers>(manager, ref, cells, CallerOf(extra), [&] {
         TDoubleList list;
         TssValue error;

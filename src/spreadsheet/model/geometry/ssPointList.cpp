@@ -13,5 +13,9 @@ int TssPointList::CompareColRow(const TssPoint& a, const TssPoint& b)
 
 void TssPointList::SortColRow()
 {
-    std::sort(begin(), end(), [](const TssPoint& a, const TssPoint& b) { return CompareColRow(a, b) < 0; });
+    // The order of CompareColRow, through one key per point (a column fits
+    // in 12 bits, a row in 20): lists of answered lines hold hundreds of
+    // thousands of points.
+    const auto colRowKey = [](const TssPoint& p) { return (uint32_t(p.GetCol()) << 20) | uint32_t(p.GetRow()); };
+    std::sort(begin(), end(), [&](const TssPoint& a, const TssPoint& b) { return colRowKey(a) < colRowKey(b); });
 }

@@ -31,6 +31,8 @@ struct TssRect {
     int ColCount() const { return GetRight() - GetLeft() + 1; }
     int RowCount() const { return GetBottom() - GetTop() + 1; }
     int64_t CellCount() const { return int64_t(ColCount()) * RowCount(); }
+    // The same, 0 when the right or bottom corner lies before the other.
+    int64_t CellCountOrZero() const { return ColCount() > 0 && RowCount() > 0 ? CellCount() : 0; }
     // Sum over both corners of column + row x 83.
     uint32_t Hash() const { return TopLeft.Hash() + BottomRight.Hash(); }
     void Clear();
