@@ -416,16 +416,14 @@ BENCHMARK(BM_RecalcOnlyWindowSum1M)->Unit(benchmark::kMillisecond)->Iterations(3
 // ---- many formulas over one range: growth with their count ----
 
 // N formulas, each reading the same N-row range (column A numbers, column C
-// texts or numbers beside them): RANK, MEDIAN, SUMIF and exact VLOOKUP. A
+// texts or numbers beside them): RANK, MEDIAN, SUMIF, COUNTIF and exact VLOOKUP. A
 // kept, ordered copy of the range answers each in log N, so the time per
 // formula ("ns_per_formula", processor time of the first full recalculation)
 // should grow at most with log N from 2,500 to
-// 160,000; a search of the range per formula grows with N. A size is skipped
-// when the size before it took so long that a growth with N (the whole at
-// N x N) would pass a minute: the skip names the time the size would take.
+// 160,000; a search of the range per formula grows with N. Every size runs.
 // VLOOKUP is typed beside its keys, inside its own table (every formula's
 // range then holds all the others), and apart from it.
-enum class TOverOne { Rank, Median, SumIf, VLookup, VLookupApart };
+enum class TOverOne { Rank, Median, SumIf, CountIf, VLookup, VLookupApart };
 
 QString OverOneFormula(TOverOne kind, int row, int n)
 {
@@ -436,6 +434,8 @@ QString OverOneFormula(TOverOne kind, int row, int n)
         return QStringLiteral("=MEDIAN(A$1:A$%1)+A%2").arg(n).arg(row);
     case TOverOne::SumIf:
         return QStringLiteral("=SUMIF(A$1:A$%1,A%2,C$1:C$%1)").arg(n).arg(row);
+    case TOverOne::CountIf:
+        return QStringLiteral("=COUNTIF(A$1:A$%1,A%2)").arg(n).arg(row);
     case TOverOne::VLookup:
     case TOverOne::VLookupApart:
         return QStringLiteral("=VLOOKUP(A%2,A$1:C$%1,3,FALSE)").arg(n).arg(row);
@@ -449,25 +449,6 @@ void BM_ManyOverOneRange(benchmark::State& state)
     static double previousSeconds = 0;
     static int previousN = 0;
     const int n = int(state.range(0));
-    if (previousN > 0 && previousSeconds * (double(n) / previousN) * (double(n) / previousN) > 60) {
-        state.SkipWithError(QStringLiteral("skipped: %1 s at N x N").arg(
-            previousSeconds * (double(n) / previousN) * (double(n) / previousN), 0, 'f', 0).toStdString().c_str());
-        for (auto _ : state) {
-        }
-        return;
-    }
-    // Formulas inside their own table: before each is evaluated, the walk
-    // of pending precedents goes from each to the next, every step holding
-    // the pending formulas of the whole table (N x N / 2 pointers).
-    if (Kind == TOverOne::VLookup && double(n) * n * 4 > 2e9) {
-        state.SkipWithError(QStringLiteral("skipped: the walk of pending precedents would hold %1 GB")
-                                .arg(double(n) * n * 4 / 1e9, 0, 'f', 1)
-                                .toStdString()
-                                .c_str());
-        for (auto _ : state) {
-        }
-        return;
-    }
     InstallCalculationEngine();
     TBook book;
     TssValueStorage& values = book.sheet->Cells().Values();
@@ -507,6 +488,7 @@ void OverOneSizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_ManyOverOneRange<TOverOne::Rank>)->Name("BM_ManyOverOneRange/RANK")->Apply(OverOneSizes);
 BENCHMARK(BM_ManyOverOneRange<TOverOne::Median>)->Name("BM_ManyOverOneRange/MEDIAN")->Apply(OverOneSizes);
 BENCHMARK(BM_ManyOverOneRange<TOverOne::SumIf>)->Name("BM_ManyOverOneRange/SUMIF")->Apply(OverOneSizes);
+BENCHMARK(BM_ManyOverOneRange<TOverOne::CountIf>)->Name("BM_ManyOverOneRange/COUNTIF")->Apply(OverOneSizes);
 BENCHMARK(BM_ManyOverOneRange<TOverOne::VLookup>)->Name("BM_ManyOverOneRange/VLOOKUP")->Apply(OverOneSizes);
 BENCHMARK(BM_ManyOverOneRange<TOverOne::VLookupApart>)->Name("BM_ManyOverOneRange/VLOOKUP_APART")->Apply(OverOneSizes);
 

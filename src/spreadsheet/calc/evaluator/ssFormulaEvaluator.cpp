@@ -8,6 +8,7 @@
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/calc/values/ssKeptRanges.h"
+#include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsText.h"
 #include "spreadsheet/model/cells/ssCell.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -998,6 +1000,15 @@ struct TPendingWalk {
     TBulkStack<TReference> precedents;
     TBulkStack<TssFormula*> pending;
     std::vector<TReference> formulaPrecedents;
+    // The ranges whose pending formulas a frame is going through, with the
+    // frame's depth (a frame goes through one at a time, so they stack as
+    // the frames do), and how many frames go through each.
+    struct TListing {
+        size_t depth;
+        TReference range;
+    };
+    std::vector<TListing> listings;
+    std::unordered_map<TReference, uint32_t, TReferenceHasher> listed;
 };
 
 class TSparedWalk {
@@ -1008,6 +1019,8 @@ public:
         m_walk->stack.resize(0);
         m_walk->precedents.resize(0);
         m_walk->pending.resize(0);
+        m_walk->listings.clear();
+        m_walk->listed.clear();
         TEvaluationSpares<TPendingWalk>::Give(m_walk);
     }
     TSparedWalk(const TSparedWalk&) = delete;
@@ -1105,9 +1118,26 @@ void WalkPendingPrecedents(TssFormula& root)
             stack.ForEach([](const Frame& frame) { frame.formula->SetWaitingOnPrecedents(false); });
         }
     } cleanup{stack};
+    // A frame above one that goes through a range's pending formulas was
+    // reached from one of them: if it reads that range too, it reads itself
+    // through the range (a cycle), and the frame below visits the range's
+    // formulas anyway. It does not list them again: a formula typed inside
+    // the table it looks up (every one reading the whole table) would
+    // otherwise stack the table's pending formulas once per formula.
+    std::vector<TPendingWalk::TListing>& listings = (*walk).listings;
+    auto& listed = (*walk).listed;
+    const auto endListing = [&](size_t depth) {
+        if (listings.empty() || listings.back().depth != depth)
+            return;
+        const auto it = listed.find(listings.back().range);
+        if (--it->second == 0)
+            listed.erase(it);
+        listings.pop_back();
+    };
     enter(&root);
     while (!stack.empty()) {
         Frame& top = stack.back();
+        const size_t depth = stack.size() - 1;
         if (top.nextPending < pending.size()) {
             TssFormula* f = pending[top.nextPending++];
             if (f->CalcState() != ssCalcPending || f->WaitingOnPrecedents() || !f->HasOrigin())
@@ -1120,16 +1150,31 @@ void WalkPendingPrecedents(TssFormula& root)
                 precedents.resize(top.firstPrecedent);
                 top.nextPending = top.firstPending;
                 top.nextPrecedent = top.firstPrecedent;
+                endListing(depth);
             }
             enter(f);
             continue;
         }
         if (top.nextPrecedent < precedents.size()) {
+            endListing(depth);
             pending.resize(top.firstPending);
-            AppendPendingFormulasIn(precedents[top.nextPrecedent++], pending);
             top.nextPending = top.firstPending;
+            const TReference& ref = precedents[top.nextPrecedent++];
+            if (ref.IsCell()) {
+                AppendPendingFormulasIn(ref, pending);
+                continue;
+            }
+            if (listed.count(ref) != 0)
+                continue;
+            const size_t before = pending.size();
+            AppendPendingFormulasIn(ref, pending);
+            if (pending.size() > before) {
+                listings.push_back({depth, ref});
+                ++listed[ref];
+            }
             continue;
         }
+        endListing(depth);
         TssFormula* done = top.formula;
         precedents.resize(top.firstPrecedent);
         pending.resize(top.firstPending);

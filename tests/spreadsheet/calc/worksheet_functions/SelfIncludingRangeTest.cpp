@@ -72,4 +72,33 @@ TEST_F(SelfIncludingRangeTest, ConditionalSumsOverTheirOwnCell)
     }
 }
 
+TEST_F(SelfIncludingRangeTest, LookupsTypedInsideTheirOwnTable)
+{
+    // Column B looks each key of A up in the table A:C that holds B itself;
+    // column C is made of formulas too, which the lookups read, and a total
+    // beside reads every lookup. Each lookup's table holds all the other
+    // pending lookups, so the precedents of each are met from inside the
+    // walk of another's; the keys are plain, so every lookup finds its row.
+    const int n = 120;
+    const auto key = [n](int row) { return double((row * 37) % n + 1); };
+    for (int row = 1; row <= n; ++row) {
+        Input(1, row, QString::number(key(row)));
+        Input(2, row, QStringLiteral("=VLOOKUP(A%1,A$1:C$%2,3,FALSE)").arg(row).arg(n));
+        Input(3, row, QStringLiteral("=A%1*2").arg(row));
+    }
+    Input(4, 1, QStringLiteral("=SUM(B1:B%1)").arg(n));
+    double total = 0;
+    for (int row = 1; row <= n; ++row)
+        total += 2 * key(row);
+    for (int round = 0; round < 2; ++round) {
+        wb.Recalculate(TssRecalcMode::Full);
+        for (int row = 1; row <= n; ++row) {
+            const TssValue* value = sheet->GetCalculatedValue(2, row);
+            ASSERT_TRUE(value->IsNumber()) << round << " " << row << " error " << int(value->GetErrorCode());
+            ASSERT_EQ(value->AsNumber(), 2 * key(row)) << round << " " << row;
+        }
+        EXPECT_EQ(sheet->GetCalculatedValue(4, 1)->AsNumber(), total) << round;
+    }
+}
+
 } // namespace
