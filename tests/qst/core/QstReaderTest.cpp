@@ -64,6 +64,18 @@ protected:
         QString message;
         ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
     }
+    // Loads an archive that must load through the document, as the program does.
+    static void LoadDocument(TQuestionnaire& q, const QstxBuilder& archive)
+    {
+        TQstDocumentReaders readers;
+        q.SetReaders(&readers);
+        QBuffer stream;
+        stream.setData(archive.Pack());
+        stream.open(QIODevice::ReadOnly);
+        QString message;
+        ASSERT_TRUE(q.LoadFromStream(stream, false, message)) << message.toStdString();
+        q.SetReaders(nullptr);
+    }
     // `call` raises `expected` (its beginning when `prefix`).
     static void ExpectRaises(const std::function<void()>& call, const QString& expected, bool prefix = false)
     {
@@ -742,16 +754,10 @@ TEST_F(QstReaderTest, AnsweredSheetsTakeTheirOwnView)
                              "<rows><row r=\"1\"><c c=\"1\"><v t=\"3\">not read</v></c></row></rows></sheet>"});
     // A part beyond the sheets is no sheet's.
     archive.Extra.push_back({"answers/sheets/sheet5.xml", "<sheet><view zoom=\"50\"/></sheet>"});
-    TQstDocumentReaders readers;
     for (const auto mode : {TQuestionnaire::Answer, TQuestionnaire::Design}) {
         SCOPED_TRACE(int(mode));
         TQuestionnaire q(mode);
-        q.SetReaders(&readers);
-        QBuffer stream;
-        stream.setData(archive.Pack());
-        stream.open(QIODevice::ReadOnly);
-        QString message;
-        ASSERT_TRUE(q.LoadFromStream(stream, false, message)) << message.toStdString();
+        LoadDocument(q, archive);
         const bool answered = mode == TQuestionnaire::Answer;
         TssSheet* first = q.Workbook().GetSheet(0);
         EXPECT_EQ(first->GetZoom(), answered ? 150 : 100);
@@ -780,7 +786,6 @@ TEST_F(QstReaderTest, APatternGrownByTheAnswersGrowsThePrintArea)
     struct TClear {
         ~TClear() { QstComponentRegistry::Clear(); }
     } clear;
-    TQstDocumentReaders readers;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.area + std::string(" ") + std::to_string(c.lines));
         QstxBuilder archive;
@@ -796,12 +801,7 @@ TEST_F(QstReaderTest, APatternGrownByTheAnswersGrowsThePrintArea)
             lines += "<r><v t=\"3\">P" + QByteArray::number(i) + "</v></r>";
         archive.Extra.push_back({"answers/Lines.xml", "<answers><c i=\"0\">" + lines + "</c></answers>"});
         TQuestionnaire q(TQuestionnaire::Answer);
-        q.SetReaders(&readers);
-        QBuffer stream;
-        stream.setData(archive.Pack());
-        stream.open(QIODevice::ReadOnly);
-        QString message;
-        ASSERT_TRUE(q.LoadFromStream(stream, false, message)) << message.toStdString();
+        LoadDocument(q, archive);
         TssSheet* sheet = q.Workbook().GetSheet(0);
         EXPECT_EQ(sheet->GetCellEditText(1, 2 + c.lines), QStringLiteral("P%1").arg(c.lines - 1));
         EXPECT_EQ(sheet->PrintArea().ToString(), QString::fromLatin1(c.grown));
