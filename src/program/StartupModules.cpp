@@ -27,6 +27,7 @@
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstFormulaLanguage.h"
 #include "qst/core/QstReader.h"
+#include "qst/v2/QstV2DocumentReaders.h"
 #include "spreadsheet/calc/localised_words/ssFunctionNameTable.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
@@ -146,12 +147,13 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     // The file icons the lists share stay on the main window's row.
     t.Add(Row(29, "main-list base: its file icons made by row 40"));
     // The ten component kinds the document readers make by their type codes, and the attachment
-    // cells' icons. With them, the archive reader every questionnaire the program makes is handed.
+    // cells' icons. With them, the readers every questionnaire the program makes is handed: the
+    // archive's, and the older block file's for a questionnaire in design mode.
     t.Add(TModuleRow{30, QStringLiteral("questionnaire components, attachment icons and archive reader"),
                      [] {
                          QstComponentRegistry::RegisterStandardKinds();
                          LoadAttachmentBitmaps();
-                         TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
+                         TQuestionnaire::SetDefaultReaders(std::make_shared<TQstV2DocumentReaders>());
                      },
                      [] {
                          TQuestionnaire::SetDefaultReaders(nullptr);

@@ -10,6 +10,7 @@
 #include "forms/mainwindow/FrmMain.h"
 #include "program/ProgramRun.h"
 #include "program/StartupModules.h"
+#include "qst/core/QstTexts.h"
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
@@ -336,27 +337,35 @@ TEST_F(Startup, TheProgramsDialogsHoldTheMessageDialogs)
 }
 
 // Between its row and that row's finalization, a questionnaire the program
-// makes reads archives; outside it, no reader is there. Last: reading loads
-// the archive library, which a start must not have loaded.
+// makes reads archives, and older block files in design mode; outside it, no
+// reader is there. Last: reading loads the archive library, which a start
+// must not have loaded.
 TEST_F(Startup, QuestionnairesReadArchivesWhileTheProgramRuns)
 {
-    const auto load = [] {
-        TQuestionnaire q(TQuestionnaire::Design);
+    const auto load = [](const QByteArray& bytes, TQuestionnaire::TMode mode = TQuestionnaire::Design) {
+        TQuestionnaire q(mode);
         QBuffer stream;
-        stream.setData("not an archive");
+        stream.setData(bytes);
         stream.open(QIODevice::ReadOnly);
         QString message;
         EXPECT_FALSE(q.LoadFromStream(stream, false, message));
         return message;
     };
+    // The signature of a block file, then a table of no block.
+    const QByteArray blockFile = QByteArray::fromHex("00000000FFFFFF0F") + QByteArray(8, '\0');
     const QString none = QStringLiteral("No reader for questionnaire archives");
-    EXPECT_EQ(load(), none);
+    const QString noBlockReader = QStringLiteral("No reader for questionnaire block files");
+    EXPECT_EQ(load("not an archive"), none);
+    EXPECT_EQ(load(blockFile), noBlockReader);
     TModuleTable table = BuildStartupTable(environment);
     table.Initialize();
-    const QString read = load();
+    EXPECT_EQ(load(blockFile), QStringLiteral("Exception:\rCorrupted file"));
+    EXPECT_EQ(load(blockFile, TQuestionnaire::Answer), LangText(QstText::QstRefused));
+    const QString read = load("not an archive");
     EXPECT_TRUE(read.startsWith(QStringLiteral("Exception: EQstArchiveError\r"))) << read.toStdString();
     table.Finalize();
-    EXPECT_EQ(load(), none);
+    EXPECT_EQ(load("not an archive"), none);
+    EXPECT_EQ(load(blockFile), noBlockReader);
 }
 
 } // namespace

@@ -34,6 +34,8 @@ namespace {
 
 const TLanguageStrings kSheetName{u"Feuil", u"Sheet"};
 const QString kMediaPrefix = QStringLiteral("../medias/");
+const QString kSheetPart = QStringLiteral("sheets/sheet");
+const QString kAnswerSheetPart = QStringLiteral("answers/sheets/sheet");
 constexpr int kBuiltinFormats = 8;
 
 // The class of the exception as its type is named in the source.
@@ -145,14 +147,8 @@ void TQstReader::Load(const QByteArray&)
     ReadMedias();
     progress.StepIt();
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
-    for (int i = 0; i < workbook.GetSheetCount(); ++i) {
-        auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i));
-        QBuffer stream;
-        stream.setData(m_archive->Extract(PartEntry(QStringLiteral("sheets/sheet") + QString::number(i))));
-        stream.open(QIODevice::ReadOnly);
-        HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
-        sheet->LoadSheetPart(*this, stream, false);
-    }
+    for (int i = 0; i < workbook.GetSheetCount(); ++i)
+        ReadSheetPart(i, false);
     ReadContainersPart(*this, m_archive->Extract(PartEntry(QStringLiteral("containers"))));
     try {
         ReadPart(QStringLiteral("printing"), [this](TSAXElement* root) {
@@ -168,7 +164,24 @@ void TQstReader::Load(const QByteArray&)
         m_questionnaire.BuildPatternNameIndex();
         ReadAnswers(*m_archive);
         progress.StepIt();
+        // The answered copy's own view of each sheet (zoom, frozen panes, grid,
+        // print area...), in the tab order the answers left: their group items
+        // have sheets of their own by now.
+        for (int i = 0; i < workbook.GetSheetCount(); ++i)
+            if (m_archive->Contains(PartEntry(kAnswerSheetPart + QString::number(i))))
+                ReadSheetPart(i, true);
     }
+}
+
+void TQstReader::ReadSheetPart(int index, bool answersOnly)
+{
+    auto* sheet = dynamic_cast<TQstSheet*>(m_questionnaire.Workbook().GetSheet(index));
+    HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
+    QBuffer stream;
+    stream.setData(m_archive->Extract(
+        PartEntry((answersOnly ? kAnswerSheetPart : kSheetPart) + QString::number(index))));
+    stream.open(QIODevice::ReadOnly);
+    sheet->LoadSheetPart(*this, stream, answersOnly);
 }
 
 void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler)

@@ -111,6 +111,9 @@ private:
     // Runs `handler` on the root of the part (a missing part raises).
     void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler);
     void ReadServerInfo(bool& proceed, QString& message);
+    // The sheet part of the sheet at `index`: the questionnaire's own, or the
+    // view the answers keep of it.
+    void ReadSheetPart(int index, bool answersOnly);
     void ReadWorkbook(TSAXElement* root);
     void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
     void ReadStyles(TSAXElement* root);

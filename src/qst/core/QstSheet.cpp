@@ -93,6 +93,7 @@ void TQstSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
         m_group = qst->m_group;
         m_hidden = qst->m_hidden;
         Printable = qst->Printable;
+        ViewH = qst->ViewH;
     }
     m_itemText.clear();
     m_itemIndex = -1;

@@ -124,6 +124,8 @@ public:
     // In answer mode a hidden sheet is no longer shown.
     void SetHidden(bool hidden);
     bool Printable = true;
+    // The view's "h" setting, kept as the file gives it.
+    bool ViewH = false;
 
     // The sheet's export names (its component cells) into `infos`.
     void FillExportInfos(TssXSLXQstExportInfos& infos);

@@ -161,10 +161,19 @@ void TSAXQstSheetReader::ReadView(const TSAXElement& view)
     m_sheet.SetFlapRow(std::clamp(view.GetAttrInt(QStringLiteral("flapRow"), 0), 0, kMaxRow));
     m_sheet.ShowHeaders = view.GetAttrBool(QStringLiteral("headers"), false);
     m_sheet.ShowFormulas = view.GetAttrBool(QStringLiteral("formulas"), false);
+    m_sheet.ViewH = view.GetAttrBool(QStringLiteral("h"), false);
     m_sheet.ShowGrid = view.GetAttrBool(QStringLiteral("grid"), false);
+    // Without the key the sheet keeps both bars: no bar would also stop the
+    // wheel, leaving rows below the window out of reach.
+    if (view.HasAttribute(QStringLiteral("scroll")))
+        m_sheet.ScrollBars = uint8_t(std::clamp(view.GetAttrInt(QStringLiteral("scroll"), 0), 0, 3));
     m_sheet.ShowZeros = view.GetAttrBool(QStringLiteral("zero"), false);
+    m_sheet.HiddenKind = uint8_t(std::clamp(view.GetAttrInt(QStringLiteral("eit"), 0), 0, 255));
     m_sheet.ClearTransparent();
     m_sheet.Printable = view.GetAttrBool(QStringLiteral("printable"), false);
+    // A text that is no range leaves the area as it was.
+    if (view.HasAttribute(QStringLiteral("area")))
+        m_sheet.PrintArea().SetFromText(view.GetAttr(QStringLiteral("area"), QString()));
     m_sheet.SetTabColor(uint32_t(view.GetAttrHex(QStringLiteral("tabcolor"), 0x20000000)));
     m_sheet.AllowResizeCols = view.GetAttrBool(QStringLiteral("AllowResizeCols"), false);
     m_sheet.AllowResizeRows = view.GetAttrBool(QStringLiteral("AllowResizeRows"), false);

@@ -27,6 +27,7 @@
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include <QApplication>
@@ -693,6 +694,40 @@ TEST_F(QstViewerTest, ADemoAnswerPaintsInBothLanguages)
                                                                     : QStringLiteral("viewer-en.png")));
         delete m_viewer.data();
     }
+}
+
+// An answer's own view of a sheet is the one the viewer shows: zoom 150,
+// three frozen rows, no grid and no headers over the model's view; with
+// HX_SHOTS_DIR set the picture is left there for a look.
+TEST_F(QstViewerTest, AnAnswersOwnViewIsTheOneShown)
+{
+    const QByteArray view = R"(<sheet><view zoom="150" flapRow="3" printable="1"><cols ppi="96" sz="64"/>)"
+                            R"(<rows ppi="96" sz="20"/></view></sheet>)";
+    ASSERT_TRUE(Open(DemoArchive(QStringLiteral("budget-2027"), QStringLiteral("budget-2026-12-E02"),
+                                 {{QStringLiteral("answers/sheets/sheet0.xml"), view}}),
+                     &m_answer, m_refresh))
+        << m_boxes->Texts.join(u'\n').toStdString();
+    TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+    TssSheet* budget = workbook.GetSheet(0);
+    ASSERT_EQ(Viewer().Shown()->GetSheet(), budget);
+    EXPECT_EQ(budget->GetZoom(), 150);
+    EXPECT_EQ(budget->GetFlapRow(), 3);
+    EXPECT_FALSE(budget->ShowGrid);
+    EXPECT_FALSE(budget->ShowHeaders);
+    // The second sheet keeps the view its answers give.
+    EXPECT_EQ(workbook.GetSheet(1)->GetZoom(), 100);
+    EXPECT_TRUE(workbook.GetSheet(1)->ShowGrid && workbook.GetSheet(1)->ShowHeaders);
+    Viewer().resize(900, 420);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    QTest::qWait(50);
+    TssSheetView& shown = *Viewer().Shown()->View();
+    EXPECT_EQ(shown.GetZoom(), 150);
+    EXPECT_EQ(shown.ViewInfo().GetColHeaderHeight(), 0);
+    EXPECT_EQ(shown.ViewInfo().GetRowHeaderWidth(), 0);
+    const QImage picture = Viewer().grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QString folder = qEnvironmentVariable("HX_SHOTS_DIR"); !folder.isEmpty())
+        picture.save(QDir(folder).filePath(QStringLiteral("viewer-answer-view.png")));
 }
 
 // The document's answers about the view's two tool buttons are off in the

@@ -2,6 +2,7 @@
 #include "QstxBuilder.h"
 
 #include "common/system/ScreenPixelsPerInch.h"
+#include "qst/core/QstComponents.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstTexts.h"
@@ -62,6 +63,18 @@ protected:
     {
         QString message;
         ASSERT_TRUE(Load(q, archive.Pack(), message)) << message.toStdString();
+    }
+    // Loads an archive that must load through the document, as the program does.
+    static void LoadDocument(TQuestionnaire& q, const QstxBuilder& archive)
+    {
+        TQstDocumentReaders readers;
+        q.SetReaders(&readers);
+        QBuffer stream;
+        stream.setData(archive.Pack());
+        stream.open(QIODevice::ReadOnly);
+        QString message;
+        ASSERT_TRUE(q.LoadFromStream(stream, false, message)) << message.toStdString();
+        q.SetReaders(nullptr);
     }
     // `call` raises `expected` (its beginning when `prefix`).
     static void ExpectRaises(const std::function<void()>& call, const QString& expected, bool prefix = false)
@@ -691,6 +704,108 @@ TEST_F(QstReaderTest, AnswersOnlySheetPartReadsTheViewOnly)
     EXPECT_TRUE(sheet->RowHeader().IsVisible(1));
     EXPECT_FALSE(sheet->RowHeader().IsVisible(2));
     EXPECT_EQ(sheet->Cells().Formulas().GetFormula(1, 1), nullptr);
+}
+
+// The view's remaining settings: "h", "scroll", "eit" and the print area
+// text, each as read; an absent "scroll" keeps both bars, a print area that
+// is no range leaves none.
+TEST_F(QstReaderTest, SheetViewKeepsItsBarsHiddenKindAndPrintArea)
+{
+    const struct {
+        const char* view;
+        bool h;
+        int scroll;
+        int hiddenKind;
+        const char* area;
+    } cases[] = {
+        {"", false, 3, 0, ""},
+        {"h=\"1\" scroll=\"2\" eit=\"2\" area=\"Q1!B2:D10\"", true, 2, 2, "B2:D10"},
+        {"h=\"0\" scroll=\"0\" eit=\"1\" area=\"A1:B3\"", false, 0, 1, "A1:B3"},
+        {"scroll=\"9\" area=\"no range\"", false, 3, 0, ""},
+        {"area=\"\"", false, 3, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        TQuestionnaire q(TQuestionnaire::Design);
+        QstxBuilder archive;
+        archive.Parts["sheets/sheet0.xml"] = "<sheet><view " + QByteArray(c.view) + "/></sheet>";
+        LoadGood(q, archive);
+        auto& sheet = dynamic_cast<TQstSheet&>(*q.Workbook().GetSheet(0));
+        EXPECT_EQ(sheet.ViewH, c.h);
+        EXPECT_EQ(sheet.ScrollBars, c.scroll);
+        EXPECT_EQ(sheet.HiddenKind, c.hiddenKind);
+        EXPECT_EQ(sheet.PrintArea().ToString(), QString::fromLatin1(c.area));
+    }
+}
+
+// In answer mode each sheet takes the view the answers keep of it, read after
+// the answers; a sheet without its part keeps the questionnaire's view, and
+// design mode never reads them.
+TEST_F(QstReaderTest, AnsweredSheetsTakeTheirOwnView)
+{
+    QstxBuilder archive;
+    archive.Sheets({QStringLiteral("Q1"), QStringLiteral("Q2")});
+    const QByteArray designView = "<sheet><view grid=\"1\" headers=\"1\" printable=\"1\"/></sheet>";
+    archive.Parts["sheets/sheet0.xml"] = designView;
+    archive.Parts["sheets/sheet1.xml"] = designView;
+    archive.Extra.push_back({"answers/##infos##.xml", "<i/>"});
+    archive.Extra.push_back({"answers/sheets/sheet0.xml",
+                             "<sheet><view zoom=\"150\" flapRow=\"3\" printable=\"1\" area=\"A1:B3\"/>"
+                             "<rows><row r=\"1\"><c c=\"1\"><v t=\"3\">not read</v></c></row></rows></sheet>"});
+    // A part beyond the sheets is no sheet's.
+    archive.Extra.push_back({"answers/sheets/sheet5.xml", "<sheet><view zoom=\"50\"/></sheet>"});
+    for (const auto mode : {TQuestionnaire::Answer, TQuestionnaire::Design}) {
+        SCOPED_TRACE(int(mode));
+        TQuestionnaire q(mode);
+        LoadDocument(q, archive);
+        const bool answered = mode == TQuestionnaire::Answer;
+        TssSheet* first = q.Workbook().GetSheet(0);
+        EXPECT_EQ(first->GetZoom(), answered ? 150 : 100);
+        EXPECT_EQ(first->GetFlapRow(), answered ? 3 : 0);
+        EXPECT_EQ(first->ShowGrid, !answered);
+        EXPECT_EQ(first->ShowHeaders, !answered);
+        EXPECT_EQ(first->PrintArea().ToString(), answered ? QStringLiteral("A1:B3") : QString());
+        EXPECT_EQ(first->GetCellEditText(1, 1), QString());
+        TssSheet* second = q.Workbook().GetSheet(1);
+        EXPECT_EQ(second->GetZoom(), 100);
+        EXPECT_TRUE(second->ShowGrid && second->ShowHeaders);
+    }
+}
+
+// A print area read with the sheet grows with a pattern grown by the answers
+// inside it (by the rows printed under the pattern), and moves down when the
+// pattern grows above it.
+TEST_F(QstReaderTest, APatternGrownByTheAnswersGrowsThePrintArea)
+{
+    const struct { const char* area; int lines; const char* grown; } cases[] = {
+        {"A1:B5", 3, "A1:B7"},
+        {"A1:B5", 1, "A1:B5"},
+        {"A10:B12", 3, "A12:B14"},
+    };
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TClear {
+        ~TClear() { QstComponentRegistry::Clear(); }
+    } clear;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area + std::string(" ") + std::to_string(c.lines));
+        QstxBuilder archive;
+        archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Product\"/>"
+                                          "<c t=\"e\" h=\"Quantity\"/></components></components>";
+        archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\" area=\"" + QByteArray(c.area) +
+                                             "\"/><rows><row r=\"3\"><c c=\"1\" q=\"0\"/><c c=\"2\" q=\"1\"/></row>"
+                                             "<row r=\"5\"><c c=\"1\"><v t=\"3\">Total</v></c></row></rows></sheet>";
+        archive.Parts["containers.xml"] =
+            "<containers><patterns><p s=\"0\" name=\"Lines\" range=\"A3:B3\" addline=\"1\"/></patterns></containers>";
+        QByteArray lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines += "<r><v t=\"3\">P" + QByteArray::number(i) + "</v></r>";
+        archive.Extra.push_back({"answers/Lines.xml", "<answers><c i=\"0\">" + lines + "</c></answers>"});
+        TQuestionnaire q(TQuestionnaire::Answer);
+        LoadDocument(q, archive);
+        TssSheet* sheet = q.Workbook().GetSheet(0);
+        EXPECT_EQ(sheet->GetCellEditText(1, 2 + c.lines), QStringLiteral("P%1").arg(c.lines - 1));
+        EXPECT_EQ(sheet->PrintArea().ToString(), QString::fromLatin1(c.grown));
+    }
 }
 
 // A chart of a sheet part is read from its own part, anchored and drawn; a

@@ -385,6 +385,41 @@ TEST_F(QstPrinting, PrintableSheetsAndNothingToExport)
     EXPECT_TRUE(host->Opened.isEmpty());
 }
 
+// The print area the sheet part gives is what its page holds: A1:B3 of a
+// sheet filled over A1:C10 prints three names and their numbers, nothing of
+// column C or of row 4; without an area the used range prints.
+TEST_F(QstPrinting, ThePrintAreaOfTheSheetIsWhatPrints)
+{
+    if (!HaveTools({QStringLiteral("pdftotext")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const auto sheet = [](const QByteArray& area) {
+        QByteArray xml = "<sheet><view printable=\"1\"" + area + "/><rows>";
+        for (int r = 1; r <= 10; ++r)
+            xml += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v t=\"3\">Name " + QByteArray::number(r) +
+                   "</v></c><c c=\"2\"><v>" + QByteArray::number(r * 10) + "</v></c><c c=\"3\"><v t=\"3\">Far " +
+                   QByteArray::number(r) + "</v></c></row>";
+        return xml + "</rows></sheet>";
+    };
+    const struct { QByteArray area; QStringList in, out; } cases[] = {
+        {" area=\"A1:B3\"", {"Name 1", "Name 3", "30"}, {"Name 4", "Far 1", "100"}},
+        {"", {"Name 1", "Name 10", "Far 1", "100"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area.toStdString());
+        QstxBuilder a;
+        a.Parts["sheets/sheet0.xml"] = sheet(c.area);
+        Load(a);
+        q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+        const QString pdf = Path(QStringLiteral("area.pdf"));
+        ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf)) << Printing().LastError.toStdString();
+        const QString text = PageText(pdf, 1);
+        for (const QString& expected : c.in)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString& absent : c.out)
+            EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(QstPrinting, FileNamesTakeThePdfExtension)
 {
     const struct {

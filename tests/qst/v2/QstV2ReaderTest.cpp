@@ -14,6 +14,7 @@
 #include "qst/core/QstMultitab.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
+#include "qst/v2/QstV2DocumentReaders.h"
 #include "qst/v2/QstV2Reader.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
@@ -136,6 +137,40 @@ TEST_F(QstV2, TheDocumentPicksTheReader)
         EXPECT_EQ(readers.archive, archive);
         EXPECT_EQ(readers.blocks, blocks);
     }
+}
+
+// The readers the program installs open the whole fixture through the
+// document in design mode; answer mode refuses it with its text before
+// anything is read.
+TEST_F(QstV2, TheProgramsReadersOpenOlderFilesInDesignModeOnly)
+{
+    TQstV2DocumentReaders readers;
+    const QByteArray file = QstV2Fixture::File();
+    InBoth([&](int language) {
+        for (const auto mode : {TQuestionnaire::Design, TQuestionnaire::Answer}) {
+            SCOPED_TRACE(int(mode));
+            TQuestionnaire document(mode);
+            document.SetReaders(&readers);
+            QBuffer buffer;
+            buffer.setData(file);
+            buffer.open(QIODevice::ReadOnly);
+            QString text;
+            const bool loaded = document.LoadFromStream(buffer, false, text);
+            if (mode == TQuestionnaire::Design) {
+                EXPECT_TRUE(loaded) << text.toStdString();
+                ASSERT_EQ(document.Workbook().GetSheetCount(), 2);
+                EXPECT_EQ(document.Workbook().GetSheet(0)->Name(), QStringLiteral("Questions"));
+                EXPECT_EQ(document.Workbook().GetSheet(0)->GetCellEditText(1, 2), QStringLiteral("North"));
+                EXPECT_EQ(document.GetComponentCount(), 14);
+                continue;
+            }
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(text, language == lgFrench
+                                ? QStringLiteral("Cette version d'Quillon ne peut ouvrir que les QSTX et non les QST.")
+                                : QStringLiteral("This version can only open QSTX files, not QST ones."));
+            EXPECT_EQ(document.GetComponentCount(), 0);
+        }
+    });
 }
 
 TEST_F(QstV2, InflationStopsAtTheLimits)
