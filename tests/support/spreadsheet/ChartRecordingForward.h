@@ -4,6 +4,10 @@
 
 #include "spreadsheet/paint/charts/ssChartRecordingSurface.h"
 
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
 class TChartRecordingForward final : public IssChartSurface {
 public:
     explicit TChartRecordingForward(TssChartRecordingSurface& inner) : m_inner(inner) {}
@@ -20,3 +24,17 @@ public:
 private:
     TssChartRecordingSurface& m_inner;
 };
+
+// A text the surface drew, laid out again as a painter lays it out in its box with its flags: every character
+// stands inside the box (nothing clipped away) and the lines fill its height exactly (no line more or fewer than
+// the box was measured for). Answers whether the text stood on more than one line.
+inline bool ExpectTextFillsItsBox(const TssChartRecord& text)
+{
+    const QFontMetricsF metrics(text.Font);
+    const QRectF box = text.Figure.Rect;
+    const QRectF needed = metrics.boundingRect(box, text.Flags, text.String);
+    EXPECT_GE(needed.left(), box.left() - 0.01) << text.String.toStdString();
+    EXPECT_LE(needed.right(), box.right() + 0.01) << text.String.toStdString();
+    EXPECT_NEAR(needed.height(), box.height(), 0.01) << text.String.toStdString();
+    return needed.height() > 1.5 * metrics.height();
+}

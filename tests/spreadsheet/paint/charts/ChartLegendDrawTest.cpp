@@ -283,6 +283,47 @@ TEST_F(ChartLegendDrawTest, BottomLegendMakesAGridWhenTheItemsDoNotFitInOneRow)
     EXPECT_LE(grid.Box().Bottom - grid.Box().Top, (inner.Bottom - inner.Top) / 2 + 1);
 }
 
+TEST_F(ChartLegendDrawTest, LegendWithItsOwnLayoutStandsWhereTheLayoutSays)
+{
+    // 5 % and 10 % of the chart from its left and top edges, 30 % wide and 25 % high: (20, 30)-(140, 105).
+    const QString legend = QStringLiteral(
+        "<c:legend><c:legendPos val=\"r\"/><c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>"
+        "<c:x val=\"0.05\"/><c:y val=\"0.1\"/><c:w val=\"0.3\"/><c:h val=\"0.25\"/></c:manualLayout></c:layout>"
+        "<c:overlay val=\"0\"/></c:legend>");
+    const TRect expected{20, 30, 140, 105};
+    struct Case {
+        const char* name;
+        QString plotLayout;
+    };
+    const Case cases[] = {
+        {"plot laid out automatically", QString()},
+        {"plot with its own layout",
+         QStringLiteral("<c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/><c:xMode val=\"edge\"/>"
+                        "<c:yMode val=\"edge\"/><c:x val=\"0.55\"/><c:y val=\"0.45\"/><c:w val=\"0.4\"/>"
+                        "<c:h val=\"0.45\"/></c:manualLayout></c:layout>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString plot = BarPlot("clustered", 3);
+        auto chart = std::make_unique<TRecordedLegendChart>(data);
+        chart->SetLogSink([](int, const QString&) {});
+        QString part = Part(plot, legend);
+        if (!c.plotLayout.isEmpty())
+            part.replace(QStringLiteral("<c:plotArea><c:layout/>"), QStringLiteral("<c:plotArea>") + c.plotLayout);
+        chart->LoadFromXmlText(part.toUtf8());
+        QImage canvas(400, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        chart->RenderToCanvas(painter, TRect{0, 0, 400, 300}, 1.0, true);
+        const TssLegend& drawn = *chart->Legend();
+        EXPECT_EQ(drawn.Box(), expected);
+        EXPECT_EQ(DrawnTexts(*chart), QStringList({"North", "South", "East"}));
+        // Every item is arranged inside the box.
+        const QRectF area(expected.Left, expected.Top, expected.Right - expected.Left, expected.Bottom - expected.Top);
+        for (const TssLegendItem& item : drawn.Items())
+            EXPECT_TRUE(area.contains(item.Box)) << item.Text.toStdString();
+    }
+}
+
 TEST_F(ChartLegendDrawTest, DeletedEntryIsWrittenBackAndStillShown)
 {
     const auto chart = Draw(BarPlot("clustered", 3),
