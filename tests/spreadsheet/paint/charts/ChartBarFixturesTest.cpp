@@ -127,18 +127,6 @@ TEST_F(ChartBarFixturesTest, RoundTripAndDrawBothWritersParts)
     }
 }
 
-// A chart that draws on a recording surface the test reads.
-class TRecordedFixtureChart final : public TssRenderedChart {
-public:
-    using TssRenderedChart::TssRenderedChart;
-    TssChartRecordingSurface surface;
-
-protected:
-    std::unique_ptr<IssChartSurface> CreateSurface(QPainter& /*painter*/) override
-    {
-        return std::make_unique<TChartRecordingForward>(surface);
-    }
-};
 
 TEST_F(ChartBarFixturesTest, LongAndTurnedCategoryNamesKeepEveryCharacter)
 {
@@ -149,9 +137,9 @@ TEST_F(ChartBarFixturesTest, LongAndTurnedCategoryNamesKeepEveryCharacter)
         TssWorkbook workbook{flEN};
         const auto charts = hxtest::LoadXlsxFixture(
             hxtest::ReadFileBytes(dir.filePath(QLatin1String(name) + QStringLiteral(".xlsx"))), workbook,
-            [](TssSheet* sheet) { return std::make_shared<TRecordedFixtureChart>(sheet); });
+            [](TssSheet* sheet) { return std::make_shared<TRecordedChart>(sheet); });
         ASSERT_EQ(charts.size(), 1u);
-        auto& chart = dynamic_cast<TRecordedFixtureChart&>(*charts.front().Chart);
+        auto& chart = dynamic_cast<TRecordedChart&>(*charts.front().Chart);
         hxtest::DrawChart(charts.front());
         QStringList drawn;
         bool wrapped = false;

@@ -22,17 +22,6 @@
 
 namespace {
 
-class TRecordedChart final : public TssRenderedChart {
-public:
-    using TssRenderedChart::TssRenderedChart;
-    TssChartRecordingSurface surface;
-
-protected:
-    std::unique_ptr<IssChartSurface> CreateSurface(QPainter& /*painter*/) override
-    {
-        return std::make_unique<TChartRecordingForward>(surface);
-    }
-};
 
 const QStringList kRegions{QStringLiteral("Overseas territories"), QStringLiteral("North region"),
                            QStringLiteral("Mainland"), QStringLiteral("South-east coastal area")};
@@ -62,33 +51,20 @@ QString Series(int k, bool categories, const QString& extra = QString())
              categories ? QStringLiteral("<c:cat><c:strRef><c:f>Data!$A$2:$A$5</c:f></c:strRef></c:cat>") : QString());
 }
 
-class ChartTextsDrawTest : public ::testing::Test {
+class ChartTextsDrawTest : public TRecordedChartTest {
 protected:
     ChartTextsDrawTest()
     {
-        UseFormulaEngine();
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgEnglish);
-        SetScreenPixelsPerInch(96);
-        TssChartGraphicFactory::Create();
-        data = workbook.AddSheet(QStringLiteral("Data"));
         for (int r = 0; r < 4; ++r) {
             data->Cells().Values().SetValue(1, 2 + r, TssValue::CreateString(kRegions[r]));
             SetNumber(data, 2, 2 + r, 10 + 7 * r);
             SetNumber(data, 3, 2 + r, 30 - 5 * r);
         }
     }
-    ~ChartTextsDrawTest() override { TssChartGraphicFactory::Free(); }
 
     std::unique_ptr<TRecordedChart> Draw(const QString& part, int width, int height)
     {
-        auto chart = std::make_unique<TRecordedChart>(data);
-        chart->SetLogSink([](int, const QString&) {});
-        chart->LoadFromXmlText(part.toUtf8());
-        QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&canvas);
-        chart->RenderToCanvas(painter, TRect{0, 0, width, height}, 1.0, true);
+        auto chart = DrawPart(part, width, height);
         EXPECT_EQ(chart->State(), TssChartState::Drawn);
         return chart;
     }
@@ -101,8 +77,6 @@ protected:
         return texts;
     }
 
-    TssWorkbook workbook{flEN};
-    TssSheet* data = nullptr;
 };
 
 TEST_F(ChartTextsDrawTest, LongAndTurnedCategoryLabelsKeepEveryCharacterOnTheMeasuredLines)
