@@ -69,17 +69,23 @@ QString CrossesText(TssAxisCrosses crosses)
     }
 }
 
-// A unit no scale can use (zero, negative, beyond the range sentinel) is automatic.
+// Units and skips are kept as the file gives them, written back the same;
+// the walks along the axis read the unusable ones as automatic or as 1.
 double ReadUnit(const TssColorXmlElement& element)
 {
     const double unit = element.GetAttrFloat(QStringLiteral("val"), 0);
-    return unit > 0 && !ChartValueUnset(unit) ? unit : 0;
+    return std::isfinite(unit) ? unit : 0;
 }
 
-// Skips below 1 would stall the label and tick walks: they read as 1.
 std::int32_t ReadSkip(const TssColorXmlElement& element)
 {
-    return std::max<std::int32_t>(1, element.GetAttrInt(QStringLiteral("val"), 1));
+    return element.GetAttrInt(QStringLiteral("val"), 1);
+}
+
+// A skip below 1 would stall the label and tick walks.
+std::int32_t UsableSkip(std::int32_t skip)
+{
+    return std::max<std::int32_t>(1, skip);
 }
 
 }  // namespace
@@ -318,14 +324,15 @@ void TssChartAxis::ReadAxisElement(const TssColorXmlElement& element)
 
 double TssChartAxis::GetMajorUnit() const
 {
-    return m_kind == Category ? m_tickMarkSkip * m_range.Unit : m_range.Unit;
+    return m_kind == Category ? UsableSkip(m_tickMarkSkip) * m_range.Unit : m_range.Unit;
 }
 
 double TssChartAxis::GetMinorUnit() const
 {
     if (m_kind == Category)
         return GetMajorUnit();
-    return m_minorUnit != 0 ? m_minorUnit : m_range.Unit / 5;
+    // A unit no walk can use (not above zero, or beyond the range sentinel) is automatic.
+    return m_minorUnit > 0 && !ChartValueUnset(m_minorUnit) ? m_minorUnit : m_range.Unit / 5;
 }
 
 double TssChartAxis::GetMinorOffset() const

@@ -263,6 +263,7 @@ void TssChartAxis::MeasureLabels(const TRect& working, const TRect& plot, TRect&
         const QSizeF size = measure ? measure(label->Text, *m_font, limit) : QSizeF(0, 0);
         label->TextWidth = float(std::isfinite(size.width()) ? size.width() : 0);
         label->TextHeight = float(std::isfinite(size.height()) ? size.height() : 0);
+        label->WrapWidth = std::isfinite(limit.width()) ? std::max(0.0, limit.width()) : 0;
     }
     if (m_radar) {
         if (m_kind == Value || manualLayout)

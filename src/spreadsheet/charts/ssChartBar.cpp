@@ -26,10 +26,9 @@ bool TssBarChart::LoadChildElement(const TssColorXmlElement& element)
         m_horizontal = element.GetAttr(QStringLiteral("val")) == QLatin1String("bar");
     } else if (name == QLatin1String("gapWidth")) {
         const bool given = element.HasAttribute(QStringLiteral("val"));
-        m_gapWidth = given ? std::clamp(element.GetAttrPercentage(QStringLiteral("val")), 0, MaxGapWidth)
-                           : DefaultGapWidth;
+        m_gapWidth = given ? element.GetAttrPercentage(QStringLiteral("val")) : DefaultGapWidth;
     } else if (name == QLatin1String("overlap")) {
-        m_overlap = std::clamp(element.GetAttrPercentage(QStringLiteral("val")), -MaxOverlap, MaxOverlap);
+        m_overlap = element.GetAttrPercentage(QStringLiteral("val"));
     } else {
         return false;
     }

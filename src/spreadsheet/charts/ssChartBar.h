@@ -17,9 +17,6 @@ struct TssBarGeometry {
 class TssBarChart final : public TssChartWithGrouping {
 public:
     static constexpr std::int32_t DefaultGapWidth = 150000;
-    // What a file may give: a gap of 0 to 500 %, an overlap of -100 to 100 %.
-    static constexpr std::int32_t MaxGapWidth = 500000;
-    static constexpr std::int32_t MaxOverlap = 100000;
 
     using TssChartWithGrouping::TssChartWithGrouping;
 

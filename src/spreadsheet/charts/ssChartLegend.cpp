@@ -372,10 +372,12 @@ void TssLegend::BuildLegend(const TRect& rect, bool automatic, TRect& box)
     };
 
     TssLegendMeasure measure;
-    TRect placed{0, 0, 0, 0};
+    // Placed by its position, the legend tells the caller the room it takes; a legend that stands where its own
+    // layout says takes none.
     if (placedByPosition) {
         measure = measureAll(QSizeF(limit.width() - keyWidth - 2 * s, limit.height()));
         const double n = double(m_items.size());
+        TRect& placed = m_box;
         switch (m_position) {
         case TssLegendPosition::Left:
         case TssLegendPosition::Right:
@@ -413,12 +415,13 @@ void TssLegend::BuildLegend(const TRect& rect, bool automatic, TRect& box)
             break;
         }
         }
-    } else {
-        placed = m_manualLayout->PlotRect(plotArea->OuterRect);
-        measure = measureAll(QSizeF(placed.Right - placed.Left - keyWidth - 2 * s, placed.Bottom - placed.Top));
+        box = placed;
     }
-    m_box = placed;
-    box = placed;
-    ArrangeLegendItems(m_items, QRectF(placed.Left, placed.Top, placed.Right - placed.Left, placed.Bottom - placed.Top),
-                       measure, !placedByPosition);
+    // Its own layout decides where the legend stands whoever asked for room (the room stays taken).
+    if (m_manualLayout) {
+        m_box = m_manualLayout->PlotRect(plotArea->OuterRect);
+        measure = measureAll(QSizeF(m_box.Right - m_box.Left - keyWidth - 2 * s, m_box.Bottom - m_box.Top));
+    }
+    ArrangeLegendItems(m_items, QRectF(m_box.Left, m_box.Top, m_box.Right - m_box.Left, m_box.Bottom - m_box.Top),
+                       measure, m_manualLayout != nullptr);
 }

@@ -19,15 +19,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
-// What a file may give: beyond these the layout has nothing sensible to draw.
-constexpr int kMinHoleSize = 1;
-constexpr int kMaxHoleSize = 90;
-constexpr int kMinSecondSize = 5;
-constexpr int kMaxSecondSize = 200;
-constexpr int kMaxFirstSliceAngle = 360;
+// Explosions beyond 400 % are read as 400 %.
 constexpr int kMaxExplosion = 400;
-// The of-pie's gap between the two plots, 0 to 500 %.
-constexpr int kMaxOfPieGap = 500000;
 
 double Normalized(double angle)
 {
@@ -42,7 +35,7 @@ bool OwnForm(const TssChart* chart)
 
 int ReadFirstSliceAngle(const TssColorXmlElement& element)
 {
-    return std::clamp(element.GetAttrInt(QStringLiteral("val"), 0), 0, kMaxFirstSliceAngle);
+    return element.GetAttrInt(QStringLiteral("val"), 0);
 }
 
 double StartAngle(int firstSliceAngle)
@@ -362,7 +355,7 @@ bool TssDoughnutChart::LoadChildElement(const TssColorXmlElement& element)
     if (name == QLatin1String("firstSliceAng"))
         m_firstSliceAngle = ReadFirstSliceAngle(element);
     else if (name == QLatin1String("holeSize"))
-        m_holeSize = std::clamp(element.GetAttrInt(QStringLiteral("val"), DefaultHoleSize), kMinHoleSize, kMaxHoleSize);
+        m_holeSize = element.GetAttrInt(QStringLiteral("val"), DefaultHoleSize);
     else
         return false;
     return true;
@@ -421,7 +414,8 @@ void TssDoughnutChart::BuildShapes(IssChartShapeSink& sink)
         maxExplosion = std::max(maxExplosion, std::clamp(int(series->GetExplosion(-1)), 0, kMaxExplosion));
     const double height = plot.Bottom - plot.Top;
     const double outer = std::round(height / 2 / (maxExplosion / 100.0 + 1));
-    const double hole = outer * m_holeSize / 100;
+    // A hole beyond the ring's outer edge (or below nothing) would turn the rings inside out.
+    const double hole = outer * std::clamp(m_holeSize, 0, 100) / 100;
     const double thickness = (outer - hole) / double(m_visibleSeries.size());
     const int cx = (plot.Left + plot.Right) / 2;
     const int cy = (plot.Top + plot.Bottom) / 2;
@@ -466,8 +460,11 @@ void TssDoughnutChart::BuildShapes(IssChartShapeSink& sink)
             const int handle = sink.AddDoughnut(&series, i, innerSquare, outerSquare, angle, sweep);
             sink.SetShare(handle, percentage, v);
             if (std::optional<TssChartTextShape> label = series.BuildLabelShape(i, false, false, v, percentage)) {
+                // A ring's labels stay on the ring's middle circle, exploded segment or not, whatever position
+                // they ask for.
                 const double rho = inner + thickness / 2;
-                const QPointF at(cx + dx + rho * std::cos(middle), cy + dy - rho * std::sin(middle));
+                const QPointF at(cx + rho * std::cos(middle), cy - rho * std::sin(middle));
+                label->Position = TssLabelPosition::NotSet;
                 sink.AddTextAtPoint(*label, at, limit, TssLabelPosition::Center, 0);
             }
         }
@@ -491,9 +488,9 @@ bool TssOfPieChart::LoadChildElement(const TssColorXmlElement& element)
     if (name == QLatin1String("ofPieType")) {
         m_bar = element.GetAttr(val) == QLatin1String("bar");
     } else if (name == QLatin1String("secondPieSize")) {
-        m_secondSize = std::clamp(element.GetAttrInt(val, DefaultSecondSize), kMinSecondSize, kMaxSecondSize);
+        m_secondSize = element.GetAttrInt(val, DefaultSecondSize);
     } else if (name == QLatin1String("gapWidth")) {
-        m_gapWidth = element.HasAttribute(val) ? std::clamp(element.GetAttrPercentage(val), 0, kMaxOfPieGap)
+        m_gapWidth = element.HasAttribute(val) ? element.GetAttrPercentage(val)
                                                : DefaultGapWidth;
     } else if (name == QLatin1String("splitType")) {
         m_splitType = ParseSplitType(element.GetAttr(val));
@@ -766,8 +763,9 @@ void TssOfPieChart::BuildShapes(IssChartShapeSink& sink)
     if (m_visibleSeries.empty())
         return;
     TssChartSeries& series = *m_visibleSeries.front();
-    const double s = m_secondSize / 100.0;
-    const double g = m_gapWidth / 100000.0;
+    // Below zero the second plot's radius turns negative and the main radius's divisor can reach zero.
+    const double s = std::max(0, m_secondSize) / 100.0;
+    const double g = std::max(0, m_gapWidth) / 100000.0;
     const double width = m_x.Upper() - m_x.Lower();
     double R = std::min(1.0, m_bar ? width / (s + g + 2) : width / ((s + 1) * 2 + g));
     double Q = R * s;

@@ -124,6 +124,9 @@ struct TssAxisLabelInfo {
     float Height = 0;
     float TextWidth = 0;
     float TextHeight = 0;
+    // The width the text was wrapped in when measured (0: not wrapped), so
+    // that it is drawn on the same lines.
+    double WrapWidth = 0;
 };
 
 struct TssAxisLabelInfos {

@@ -777,8 +777,20 @@ std::optional<TssChartTextShape> TssChartSeries::BuildLabelShape(int point, bool
             parts.append(GetLabelRangeText(point, shape.Color));
         if (info->ShowSeriesName)
             parts.append(GetSeriesName(false));
-        if (info->ShowCategoryName)
-            parts.append(isOther ? LangText(OtherText) : formatted(0));
+        if (info->ShowCategoryName) {
+            // A category axis names its categories as it labels them: in its own number format, from the
+            // series that gives the axis its categories.
+            const TssChartAxis* categories = m_group && !m_group->Axes().empty() ? m_group->Axes().front() : nullptr;
+            if (isOther) {
+                parts.append(LangText(OtherText));
+            } else if (categories && !categories->IsValueAxis()) {
+                QString text;
+                categories->GetCategoryLabel(point, shape.Color, text);
+                parts.append(text);
+            } else {
+                parts.append(formatted(0));
+            }
+        }
         if (info->ShowValue)
             parts.append(formatted(1));
         if (info->ShowPercent)

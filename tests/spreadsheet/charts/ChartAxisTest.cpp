@@ -123,19 +123,27 @@ TEST(ChartAxisTest, DefaultsAndMessages)
               QStringLiteral("invalid axis position: x"));
 }
 
-// Numbers that would stall or overflow the walks along an axis read as the safe default.
-TEST(ChartAxisTest, UnusableNumbersReadAsDefaults)
+// Numbers that would stall or overflow the walks along an axis are kept and written back as the file gives them;
+// the walks take them as the safe default.
+TEST(ChartAxisTest, UnusableNumbersAreKeptAndWalkedAsDefaults)
 {
     for (const char* skip : {"0", "-3"}) {
         const auto axis = ReadAxis(QStringLiteral("<catAx><tickLblSkip val=\"%1\"/><tickMarkSkip val=\"%1\"/></catAx>").arg(QLatin1String(skip)));
-        EXPECT_EQ(axis->TickLabelSkip(), 1) << skip;
-        EXPECT_EQ(axis->TickMarkSkip(), 1) << skip;
-        EXPECT_FALSE(Written(*axis, true).contains(QStringLiteral("Skip"))) << skip;
+        EXPECT_EQ(axis->TickLabelSkip(), QString::fromLatin1(skip).toInt()) << skip;
+        EXPECT_EQ(axis->TickMarkSkip(), QString::fromLatin1(skip).toInt()) << skip;
+        EXPECT_TRUE(Written(*axis, true).contains(QStringLiteral("<c:tickLblSkip val=\"%1\"/>").arg(QLatin1String(skip))))
+            << skip;
+        // The tick marks step by one category.
+        axis->SetRange(TssAxisRange{0, 10, 2});
+        EXPECT_EQ(axis->GetMajorUnit(), 2) << skip;
     }
     for (const char* unit : {"0", "-1", "1e300", "-1e-300"}) {
         const auto axis = ReadAxis(QStringLiteral("<valAx><majorUnit val=\"%1\"/><minorUnit val=\"%1\"/></valAx>").arg(QLatin1String(unit)));
-        EXPECT_EQ(axis->MajorUnitSetting(), 0) << unit;
-        EXPECT_EQ(axis->MinorUnitSetting(), 0) << unit;
+        EXPECT_EQ(axis->MajorUnitSetting(), QString::fromLatin1(unit).toDouble()) << unit;
+        EXPECT_EQ(axis->MinorUnitSetting(), QString::fromLatin1(unit).toDouble()) << unit;
+        // The minor unit is the automatic fifth of the major one.
+        axis->SetRange(TssAxisRange{0, 10, 2});
+        EXPECT_DOUBLE_EQ(axis->GetMinorUnit(), 0.4) << unit;
     }
     EXPECT_EQ(ReadAxis(QStringLiteral("<valAx><majorUnit val=\"1e-300\"/></valAx>"))->MajorUnitSetting(), 1e-300);
     const auto far = ReadAxis(QStringLiteral("<valAx><crosses val=\"max\"/><crossesAt val=\"-1e308\"/></valAx>"));

@@ -54,18 +54,22 @@ TEST_F(ChartBarTest, ReadsAndWritesItsElementsInBothForms)
     EXPECT_TRUE(Write(false).contains(QStringLiteral("<dropLines")));
 }
 
-TEST_F(ChartBarTest, NumbersFromFilesAreBounded)
+// Gap and overlap stand as the file gives them, written back so, and lay out as the geometry makes them.
+TEST_F(ChartBarTest, NumbersFromFilesAreKept)
 {
     struct Case {
         const char* xml;
         std::int32_t gap;
         std::int32_t overlap;
+        const char* written;
     };
     const Case cases[] = {
-        {"<gapWidth val=\"600\"/><overlap val=\"-150\"/>", 500000, -100000},
-        {"<gapWidth val=\"-5\"/><overlap val=\"250%\"/>", 0, 100000},
-        {"<gapWidth val=\"10000\"/>", 10000, 0},
-        {"<gapWidth/>", 150000, 0},
+        {"<gapWidth val=\"600\"/><overlap val=\"-150\"/>", 600000, -150000,
+         "<c:gapWidth val=\"600\"/><c:overlap val=\"-150\"/>"},
+        {"<gapWidth val=\"-5\"/><overlap val=\"250%\"/>", -5000, 250000,
+         "<c:gapWidth val=\"-5\"/><c:overlap val=\"250\"/>"},
+        {"<gapWidth val=\"10000\"/>", 10000, 0, "<c:gapWidth val=\"10\"/>"},
+        {"<gapWidth/>", 150000, 0, "<c:barDir val=\"col\"/><c:grouping"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -73,11 +77,12 @@ TEST_F(ChartBarTest, NumbersFromFilesAreBounded)
         auto& bar = dynamic_cast<TssBarChart&>(*area.Groups().front());
         EXPECT_EQ(bar.GapWidth(), c.gap);
         EXPECT_EQ(bar.Overlap(), c.overlap);
+        EXPECT_TRUE(Write(true).contains(QLatin1String(c.written))) << qPrintable(Write(true));
         bar.PrepareSeries();
         TssBarGeometry geometry;
-        // Within the bounds the bars always have a width.
+        // One series: T = 1 + g, whatever the overlap.
         ASSERT_TRUE(bar.ComputeBarGeometry(1, geometry));
-        EXPECT_GT(geometry.Width, 0);
+        EXPECT_DOUBLE_EQ(geometry.Width, 1 / (1 + c.gap / 100000.0));
     }
 }
 

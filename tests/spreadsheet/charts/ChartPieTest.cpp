@@ -68,22 +68,30 @@ TEST_F(ChartPieTest, ReadsAndWritesEachGroupInBothForms)
     EXPECT_EQ(dynamic_cast<TssOfPieChart&>(*copy).CustomSplit(), (std::set<int>{1}));
 }
 
-TEST_F(ChartPieTest, NumbersFromFilesAreBounded)
+// Angles, hole and second-plot sizes and gaps are kept as the file gives them and written back so; only what would
+// turn a ring or a plot inside out is bounded where it is drawn.
+TEST_F(ChartPieTest, NumbersFromFilesAreKeptAndDrawnSafely)
 {
     struct Case {
         const char* element;
         const char* xml;
         int angle;
         int holeOrSecond;
+        QStringList written;  // in the XLSX form
     };
     const Case cases[] = {
-        {"doughnutChart", "<holeSize val=\"0\"/><firstSliceAng val=\"-30\"/>", 0, 1},
-        {"doughnutChart", "<holeSize val=\"95\"/><firstSliceAng val=\"400\"/>", 360, 90},
-        {"doughnutChart", "<holeSize val=\"10\"/>", 0, 10},
-        {"pieChart", "<firstSliceAng val=\"720\"/>", 360, 0},
-        {"ofPieChart", "<secondPieSize val=\"2\"/>", 0, 5},
-        {"ofPieChart", "<secondPieSize val=\"300\"/>", 0, 200},
-        {"ofPieChart", "<secondPieSize val=\"150\"/>", 0, 150},
+        {"doughnutChart", "<holeSize val=\"0\"/><firstSliceAng val=\"-30\"/>", -30, 0,
+         {"<c:firstSliceAng val=\"-30\"/><c:holeSize val=\"0\"/>"}},
+        {"doughnutChart", "<holeSize val=\"95\"/><firstSliceAng val=\"400\"/>", 400, 95,
+         {"<c:firstSliceAng val=\"400\"/><c:holeSize val=\"95\"/>"}},
+        {"doughnutChart", "<holeSize val=\"250\"/>", 0, 250, {"<c:holeSize val=\"250\"/>"}},
+        {"doughnutChart", "<holeSize val=\"-40\"/>", 0, -40, {"<c:holeSize val=\"-40\"/>"}},
+        {"pieChart", "<firstSliceAng val=\"720\"/>", 720, 0, {"<c:firstSliceAng val=\"720\"/>"}},
+        {"ofPieChart", "<secondPieSize val=\"2\"/>", 0, 2, {"<c:secondPieSize val=\"2\"/>"}},
+        {"ofPieChart", "<secondPieSize val=\"300\"/><gapWidth val=\"900\"/>", 0, 300,
+         {"<c:secondPieSize val=\"300\"/>", "<c:gapWidth val=\"900\"/>"}},
+        {"ofPieChart", "<secondPieSize val=\"-100\"/><gapWidth val=\"-300\"/>", 0, -100,
+         {"<c:secondPieSize val=\"-100\"/>", "<c:gapWidth val=\"-300\"/>"}},
     };
     SetColumn(2, {3, 1, 1, 1});
     for (const Case& c : cases) {
@@ -98,12 +106,27 @@ TEST_F(ChartPieTest, NumbersFromFilesAreBounded)
         } else {
             EXPECT_EQ(dynamic_cast<TssOfPieChart&>(group).SecondSize(), c.holeOrSecond);
         }
-        // Within the bounds every group draws something with a finite size.
+        for (const QString& piece : c.written)
+            EXPECT_TRUE(Write(true).contains(piece)) << qPrintable(Write(true));
+        // Every group draws, no circle turned inside out; a ring's hole never reaches beyond the ring.
         TRecordingSink& drawn = Lay();
         ASSERT_FALSE(drawn.Pies.empty());
-        for (const auto& pie : drawn.Pies)
-            EXPECT_GT(pie.Ellipse.Right - pie.Ellipse.Left, 0);
+        for (const auto& pie : drawn.Pies) {
+            EXPECT_GE(pie.Ellipse.Right - pie.Ellipse.Left, 0);
+            EXPECT_GE(pie.Ellipse.Bottom - pie.Ellipse.Top, 0);
+            EXPECT_LE(pie.Ellipse.Right - pie.Ellipse.Left, 1000);
+            if (dynamic_cast<TssDoughnutChart*>(&group)) {
+                EXPECT_GE(pie.Brush.Left, pie.Ellipse.Left);
+                EXPECT_LE(pie.Brush.Right, pie.Ellipse.Right);
+            }
+        }
     }
+    // The first slice angle turns the slices by any number of whole turns and more.
+    SetColumn(2, {1, 1, 2});
+    Read(Group("pieChart", QStringLiteral("<firstSliceAng val=\"450\"/>")));
+    const double start = Lay().Pies.front().Start;
+    Read(Group("pieChart", QStringLiteral("<firstSliceAng val=\"90\"/>")));
+    EXPECT_NEAR(std::remainder(Lay().Pies.front().Start - start, 2 * kPi), 0, 1e-9);
 }
 
 TEST_F(ChartPieTest, PieSlicesRunClockwiseFromTwelveOClock)
@@ -422,6 +445,29 @@ TEST_F(ChartPieTest, DoughnutRingsFromTheInsideOut)
     SetColumn(2, {0, 0});
     Read(Group("doughnutChart", QString(), 2));
     EXPECT_TRUE(Lay().Pies.empty());
+}
+
+TEST_F(ChartPieTest, DoughnutLabelsStayOnTheRingsMiddleCircle)
+{
+    // Four quarters, the first exploded by 25 %, labels asking to stand outside: each label is centred on its
+    // segment's middle angle halfway through the ring (hole 250, ring 250 thick: radius 375), not moved with the
+    // exploded segment and not put outside.
+    SetColumn(2, {1, 1, 1, 1});
+    Read(Group("doughnutChart", QString(), 1,
+               QStringLiteral("<dPt><idx val=\"0\"/><explosion val=\"25\"/></dPt>"
+                              "<dLbls><dLblPos val=\"outEnd\"/><showVal val=\"1\"/></dLbls>")));
+    TRecordingSink& drawn = Lay();
+    ASSERT_EQ(drawn.Pies.size(), 4u);
+    EXPECT_NE(drawn.Pies[0].Ellipse, (TRect{0, 0, 1000, 1000}));  // the exploded segment moved
+    ASSERT_EQ(drawn.PointLabels.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const double middle = kPi / 4 - i * kPi / 2;
+        EXPECT_NEAR(drawn.PointLabels[size_t(i)].Point.x(), 500 + 375 * std::cos(middle), 1e-9);
+        EXPECT_NEAR(drawn.PointLabels[size_t(i)].Point.y(), 500 - 375 * std::sin(middle), 1e-9);
+        EXPECT_EQ(drawn.PointLabels[size_t(i)].Position, TssLabelPosition::NotSet);
+        EXPECT_EQ(drawn.PointLabels[size_t(i)].Fallback, TssLabelPosition::Center);
+    }
 }
 
 } // namespace

@@ -3,6 +3,20 @@
 // keeps: a chart makes a new surface for every drawing, the records outlive it.
 
 #include "spreadsheet/paint/charts/ssChartRecordingSurface.h"
+#include "spreadsheet/paint/charts/ssChartRenderer.h"
+
+#include "common/lang/LanguageManager.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/model/TestWorkbook.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
 
 class TChartRecordingForward final : public IssChartSurface {
 public:
@@ -20,3 +34,65 @@ public:
 private:
     TssChartRecordingSurface& m_inner;
 };
+
+// A whole chart drawn on a recording surface the test reads.
+class TRecordedChart final : public TssRenderedChart {
+public:
+    using TssRenderedChart::TssRenderedChart;
+    TssChartRecordingSurface surface;
+
+protected:
+    std::unique_ptr<IssChartSurface> CreateSurface(QPainter& /*painter*/) override
+    {
+        return std::make_unique<TChartRecordingForward>(surface);
+    }
+};
+
+// Whole charts read from their part over an English workbook with a "Data" sheet (96 pixels per inch, the
+// chart groups registered) and drawn on the recording surface.
+class TRecordedChartTest : public ::testing::Test {
+protected:
+    TRecordedChartTest()
+    {
+        UseFormulaEngine();
+        if (!TLanguageManager::Instance())
+            TLanguageManager::CreateInstance();
+        TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        SetScreenPixelsPerInch(96);
+        TssChartGraphicFactory::Create();
+        data = workbook.AddSheet(QStringLiteral("Data"));
+    }
+    ~TRecordedChartTest() override
+    {
+        if (TLanguageManager::Instance())
+            TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        TssChartGraphicFactory::Free();
+    }
+    std::unique_ptr<TRecordedChart> DrawPart(const QString& part, int width = 400, int height = 300)
+    {
+        auto chart = std::make_unique<TRecordedChart>(data);
+        chart->SetLogSink([](int, const QString&) {});
+        chart->LoadFromXmlText(part.toUtf8());
+        QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        chart->RenderToCanvas(painter, TRect{0, 0, width, height}, 1.0, true);
+        return chart;
+    }
+
+    TssWorkbook workbook{flEN};
+    TssSheet* data = nullptr;
+};
+
+// A text the surface drew, laid out again as a painter lays it out in its box with its flags: every character
+// stands inside the box (nothing clipped away) and the lines fill its height exactly (no line more or fewer than
+// the box was measured for). Answers whether the text stood on more than one line.
+inline bool ExpectTextFillsItsBox(const TssChartRecord& text)
+{
+    const QFontMetricsF metrics(text.Font);
+    const QRectF box = text.Figure.Rect;
+    const QRectF needed = metrics.boundingRect(box, text.Flags, text.String);
+    EXPECT_GE(needed.left(), box.left() - 0.01) << text.String.toStdString();
+    EXPECT_LE(needed.right(), box.right() + 0.01) << text.String.toStdString();
+    EXPECT_NEAR(needed.height(), box.height(), 0.01) << text.String.toStdString();
+    return needed.height() > 1.5 * metrics.height();
+}

@@ -20,6 +20,7 @@
 
 #include <zip.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -213,8 +214,12 @@ inline QString RelationshipTarget(const QByteArray& rels, const QString& id, con
     return QString();
 }
 
+// Makes the chart object a fixture's chart part is read into (a test may draw on its own surface).
+using TXlsxChartMaker = std::function<std::shared_ptr<TssRenderedChart>(TssSheet*)>;
+
 // Fills `workbook` with the fixture's sheets and answers its charts (already on their sheets).
-inline std::vector<TXlsxChart> LoadXlsxFixture(const QByteArray& bytes, TssWorkbook& workbook)
+inline std::vector<TXlsxChart> LoadXlsxFixture(const QByteArray& bytes, TssWorkbook& workbook,
+                                               const TXlsxChartMaker& make = {})
 {
     UseFormulaEngine();
     const TXlsxPackage package(bytes);
@@ -232,7 +237,7 @@ inline std::vector<TXlsxChart> LoadXlsxFixture(const QByteArray& bytes, TssWorkb
         const QByteArray rels = package.Read(QStringLiteral("xl/drawings/_rels/drawing%1.xml.rels").arg(i + 1));
         for (const auto& [id, rect] : ChartAnchors(drawingPart)) {
             const QString part = RelationshipTarget(rels, id, QStringLiteral("xl/drawings"));
-            auto chart = std::make_shared<TssRenderedChart>(sheet);
+            std::shared_ptr<TssRenderedChart> chart = make ? make(sheet) : std::make_shared<TssRenderedChart>(sheet);
             chart->LoadFromXmlText(package.Read(part));
             charts.push_back({chart, rect, part});
         }

@@ -28,7 +28,7 @@ void TssChartRecordingSurface::Stroke(const TssChartFigure& figure, const TssCha
 }
 
 void TssChartRecordingSurface::Text(const QString& text, const QRectF& layout, const QFont& font, const QBrush& brush,
-                                    int)
+                                    int flags)
 {
     TssChartFigure figure;
     figure.Operation = QStringLiteral("DrawString");
@@ -37,4 +37,5 @@ void TssChartRecordingSurface::Text(const QString& text, const QRectF& layout, c
     r.Brush.Brush = brush;
     r.String = text;
     r.Font = font;
+    r.Flags = flags;
 }

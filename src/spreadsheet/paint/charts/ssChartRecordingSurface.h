@@ -14,6 +14,8 @@ struct TssChartRecord {
     TssChartPen Pen;
     QString String;
     QFont Font;
+    // Qt's alignment and text flags of a text.
+    int Flags = 0;
     bool Antialiased = true;
     QTransform Transform;
 };

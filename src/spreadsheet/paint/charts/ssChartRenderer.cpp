@@ -497,7 +497,6 @@ void TssRenderedChart::DrawAxisLabels(TLabelSets& labelSets)
         int align = Qt::AlignHCenter;
         if (!(axis.IsRadar() && !axis.IsValueAxis()))
             align = k == 0 ? Qt::AlignRight : k == 2 ? Qt::AlignLeft : Qt::AlignHCenter;
-        const int flags = align | Qt::AlignVCenter;
         const int r = set.Rotation;
         for (const auto& label : set.Labels) {
             double x = label->X;
@@ -538,8 +537,18 @@ void TssRenderedChart::DrawAxisLabels(TLabelSets& labelSets)
                 m_backend.DrawRectangle(TRect{ChartRound(box.left()), ChartRound(box.top()), ChartRound(box.right()),
                                               ChartRound(box.bottom())},
                                         nullptr, fill, nullptr, nullptr, false);
+            // The text breaks into lines in the width it was measured in, not in its box: laid out again in the
+            // measured width the lines would come out differently (a line exactly as wide as its box may break
+            // once more). Its lines are no wider than the box and stand in it as the alignment puts them.
+            const bool wrapped = label->WrapWidth > 0;
+            const double wrap = wrapped ? std::max(label->WrapWidth, w) : w;
+            const double shift = align == Qt::AlignRight ? wrap - w : align == Qt::AlignHCenter ? (wrap - w) / 2 : 0;
+            const int flags = align | Qt::AlignVCenter | (wrapped ? int(Qt::TextWordWrap) : 0);
+            // Turned, the text keeps its own extent (w x h) about the origin; the box above is only its bounds.
+            const QRectF layout = r == 0 ? QRectF(x - shift, y, wrap, h) : QRectF(originX, originY, wrap, h);
             const QBrush brush = brushFont.CreateBrush(label->Color);
-            m_backend.DrawBoxedText(label->Text, box, flags, font, brush, r, originX, originY, nullptr);
+            m_backend.DrawBoxedText(label->Text, layout, flags, font, brush, r, originX - shift * c, originY - shift * s,
+                                    nullptr);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "support/spreadsheet/XlsxChartFixture.h"
 #include "spreadsheet/charts/ChartXmlLint.h"
 #include "spreadsheet/charts/ChartXmlTestWriter.h"
+#include "support/spreadsheet/ChartRecordingForward.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
@@ -70,7 +71,7 @@ protected:
 TEST_F(ChartBarFixturesTest, RoundTripAndDrawBothWritersParts)
 {
     const QStringList packages = Packages();
-    ASSERT_GE(packages.size(), 8);
+    ASSERT_GE(packages.size(), 10);
     int part = 0;
     for (const QString& path : packages) {
         SCOPED_TRACE(path.toStdString());
@@ -123,6 +124,33 @@ TEST_F(ChartBarFixturesTest, RoundTripAndDrawBothWritersParts)
         }
         EXPECT_GE(bars, 5);
         EXPECT_GE(lines, 4);
+    }
+}
+
+
+TEST_F(ChartBarFixturesTest, LongAndTurnedCategoryNamesKeepEveryCharacter)
+{
+    const QStringList regions{"Overseas territories", "North region", "Mainland and islands",
+                              "South-east coastal area", "Central plateau", "West"};
+    for (const char* name : {"col_long_labels", "col_long_rotated"}) {
+        SCOPED_TRACE(name);
+        TssWorkbook workbook{flEN};
+        const auto charts = hxtest::LoadXlsxFixture(
+            hxtest::ReadFileBytes(dir.filePath(QLatin1String(name) + QStringLiteral(".xlsx"))), workbook,
+            [](TssSheet* sheet) { return std::make_shared<TRecordedChart>(sheet); });
+        ASSERT_EQ(charts.size(), 1u);
+        auto& chart = dynamic_cast<TRecordedChart&>(*charts.front().Chart);
+        hxtest::DrawChart(charts.front());
+        QStringList drawn;
+        bool wrapped = false;
+        for (const TssChartRecord& r : chart.surface.Records())
+            if (r.kind == TssChartRecord::Text && regions.contains(r.String)) {
+                drawn << r.String;
+                wrapped = ExpectTextFillsItsBox(r) || wrapped;
+            }
+        EXPECT_EQ(drawn, regions);
+        // Straight, six long names share 480 pixels: some break into lines.
+        EXPECT_EQ(wrapped, QLatin1String(name) == QLatin1String("col_long_labels"));
     }
 }
 

@@ -27,19 +27,6 @@
 
 namespace {
 
-// The chart drawn on the recording surface.
-class TRecordedLegendChart final : public TssRenderedChart {
-public:
-    using TssRenderedChart::TssRenderedChart;
-    TssChartRecordingSurface surface;
-
-protected:
-    std::unique_ptr<IssChartSurface> CreateSurface(QPainter& /*painter*/) override
-    {
-        return std::make_unique<TChartRecordingForward>(surface);
-    }
-};
-
 // A group of the line kind that shows markers, with a coloured line: its
 // keys are lines with the marker in their middle, whatever group answers so.
 class TMarkedLineGroup final : public TssChartGraphic {
@@ -100,17 +87,10 @@ QString PiePlot()
     return QStringLiteral("<c:pieChart><c:varyColors val=\"1\"/>") + Series(0) + QStringLiteral("</c:pieChart>");
 }
 
-class ChartLegendDrawTest : public ::testing::Test {
+class ChartLegendDrawTest : public TRecordedChartTest {
 protected:
     ChartLegendDrawTest()
     {
-        UseFormulaEngine();
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgEnglish);
-        SetScreenPixelsPerInch(96);
-        TssChartGraphicFactory::Create();
-        data = workbook.AddSheet(QStringLiteral("Data"));
         const char* names[] = {"North", "South", "East", "West", "Centre"};
         for (int k = 0; k < 5; ++k) {
             data->Cells().Values().SetValue(2 + k, 1, TssValue::CreateString(QLatin1String(names[k])));
@@ -120,23 +100,11 @@ protected:
         for (int r = 0; r < 3; ++r)
             data->Cells().Values().SetValue(1, 2 + r, TssValue::CreateString(QStringLiteral("Q%1").arg(r + 1)));
     }
-    ~ChartLegendDrawTest() override
-    {
-        if (TLanguageManager::Instance())
-            TLanguageManager::Instance()->SetLanguage(lgEnglish);
-        TssChartGraphicFactory::Free();
-    }
 
-    std::unique_ptr<TRecordedLegendChart> Draw(const QString& plot, const QString& legend, int width = 400,
-                                               int height = 300)
+    std::unique_ptr<TRecordedChart> Draw(const QString& plot, const QString& legend, int width = 400,
+                                         int height = 300)
     {
-        auto chart = std::make_unique<TRecordedLegendChart>(data);
-        chart->SetLogSink([](int, const QString&) {});
-        chart->LoadFromXmlText(Part(plot, legend).toUtf8());
-        QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&canvas);
-        chart->RenderToCanvas(painter, TRect{0, 0, width, height}, 1.0, true);
-        return chart;
+        return DrawPart(Part(plot, legend), width, height);
     }
     static QStringList Texts(const TssLegend& legend)
     {
@@ -146,7 +114,7 @@ protected:
         return texts;
     }
     // The strings the surface drew inside the legend's box, in drawing order.
-    static QStringList DrawnTexts(const TRecordedLegendChart& chart)
+    static QStringList DrawnTexts(const TRecordedChart& chart)
     {
         const TRect& box = chart.Legend()->Box();
         const QRectF area(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
@@ -157,7 +125,7 @@ protected:
         return texts;
     }
     // Filled figures whose rectangle lies inside the legend's box (the keys), by operation.
-    static std::vector<const TssChartRecord*> Keys(const TRecordedLegendChart& chart)
+    static std::vector<const TssChartRecord*> Keys(const TRecordedChart& chart)
     {
         const TRect& box = chart.Legend()->Box();
         const QRectF area(box.Left, box.Top, box.Right - box.Left + 1, box.Bottom - box.Top + 1);
@@ -170,8 +138,6 @@ protected:
         return keys;
     }
 
-    TssWorkbook workbook{flEN};
-    TssSheet* data = nullptr;
 };
 
 TEST_F(ChartLegendDrawTest, RightLegendListsSeriesOneUnderTheOtherAndTakesItsRoom)
@@ -281,6 +247,41 @@ TEST_F(ChartLegendDrawTest, BottomLegendMakesAGridWhenTheItemsDoNotFitInOneRow)
     EXPECT_GT(items[size_t(columns)].Box.top(), items[0].Box.top());
     EXPECT_DOUBLE_EQ(items[size_t(columns)].Box.left(), items[0].Box.left());
     EXPECT_LE(grid.Box().Bottom - grid.Box().Top, (inner.Bottom - inner.Top) / 2 + 1);
+}
+
+TEST_F(ChartLegendDrawTest, LegendWithItsOwnLayoutStandsWhereTheLayoutSays)
+{
+    // 5 % and 10 % of the chart from its left and top edges, 30 % wide and 25 % high: (20, 30)-(140, 105).
+    const QString legend = QStringLiteral(
+        "<c:legend><c:legendPos val=\"r\"/><c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>"
+        "<c:x val=\"0.05\"/><c:y val=\"0.1\"/><c:w val=\"0.3\"/><c:h val=\"0.25\"/></c:manualLayout></c:layout>"
+        "<c:overlay val=\"0\"/></c:legend>");
+    const TRect expected{20, 30, 140, 105};
+    struct Case {
+        const char* name;
+        QString plotLayout;
+    };
+    const Case cases[] = {
+        {"plot laid out automatically", QString()},
+        {"plot with its own layout",
+         QStringLiteral("<c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/><c:xMode val=\"edge\"/>"
+                        "<c:yMode val=\"edge\"/><c:x val=\"0.55\"/><c:y val=\"0.45\"/><c:w val=\"0.4\"/>"
+                        "<c:h val=\"0.45\"/></c:manualLayout></c:layout>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString part = Part(BarPlot("clustered", 3), legend);
+        if (!c.plotLayout.isEmpty())
+            part.replace(QStringLiteral("<c:plotArea><c:layout/>"), QStringLiteral("<c:plotArea>") + c.plotLayout);
+        const auto chart = DrawPart(part);
+        const TssLegend& drawn = *chart->Legend();
+        EXPECT_EQ(drawn.Box(), expected);
+        EXPECT_EQ(DrawnTexts(*chart), QStringList({"North", "South", "East"}));
+        // Every item is arranged inside the box.
+        const QRectF area(expected.Left, expected.Top, expected.Right - expected.Left, expected.Bottom - expected.Top);
+        for (const TssLegendItem& item : drawn.Items())
+            EXPECT_TRUE(area.contains(item.Box)) << item.Text.toStdString();
+    }
 }
 
 TEST_F(ChartLegendDrawTest, DeletedEntryIsWrittenBackAndStillShown)

@@ -22,14 +22,20 @@ CASES = [
     ("col_reversed", {"type": "column"}, {"reverse": True, "label_position": "low"},
      {"reverse": True, "major_unit": 5, "minor_tick_mark": "inside", "major_tick_mark": "cross"}, 1),
     ("col_gap_overlap", {"type": "column"}, {"interval_unit": 2}, {"min": -10, "max": 30, "num_format": "0.0"}, 2),
+    # Category names that break into lines, straight and turned.
+    ("col_long_labels", {"type": "column"}, {}, {}, 2),
+    ("col_long_rotated", {"type": "column"}, {"num_font": {"rotation": -45}}, {}, 1),
 ]
+QUARTERS = ["Q1", "Q2", "Q3", "Q4", "Q5", "Q6"]
+REGIONS = ["Overseas territories", "North region", "Mainland and islands", "South-east coastal area",
+           "Central plateau", "West"]
 
 
 def write_case(path, name, kind, x_axis, y_axis, series_count):
     book = xlsxwriter.Workbook(path)
     sheet = book.add_worksheet("Data")
     sheet.write_row("A1", ["", "North", "South", "East"])
-    sheet.write_column("A2", ["Q1", "Q2", "Q3", "Q4", "Q5", "Q6"])
+    sheet.write_column("A2", REGIONS if "_long_" in name else QUARTERS)
     for k in range(3):
         sheet.write_column(1, 1 + k, DATA[k])
     chart = book.add_chart(kind)
