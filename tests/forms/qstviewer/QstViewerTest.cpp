@@ -27,9 +27,12 @@
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -693,6 +696,100 @@ TEST_F(QstViewerTest, ADemoAnswerPaintsInBothLanguages)
                                                                     : QStringLiteral("viewer-en.png")));
         delete m_viewer.data();
     }
+}
+
+// E01's answer in the viewer, worked with the keyboard as a respondent
+// would: the list of "Priorité" offers the component's choices with the
+// cell's one current and takes "Haute"; the calendar of "Date de saisie"
+// takes the day reached with the arrows; the check box shows its caption
+// beside its box; each input is recorded for undo. The same list opens in
+// the questionnaire sent, where the cell is empty.
+TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
+{
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh));
+    Viewer().resize(900, 640);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    Viewer().activateWindow();
+    (void)QTest::qWaitForWindowActive(&Viewer());
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    TssSheetView& view = *Viewer().Shown()->View();
+    const auto key = [&](int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, Qt::Key(code), mods);
+        QApplication::processEvents();
+    };
+    const auto select = [&](int col, int row) {
+        q.Workbook().SelectCell(sheet, col - 1, row - 1, false);
+        view.setFocus();
+        // A key on a view that has just taken the focus only clears that state.
+        key(Qt::Key_Shift);
+    };
+    const int recorded = q.CancelStack().Count();
+
+    select(5, 3);
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(view.CurrentEditor(), &view.ListEditor());
+    TssInplaceCombo& list = view.ListEditor();
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items << list.itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Haute"), QStringLiteral("Moyenne"), QStringLiteral("Basse")}));
+    EXPECT_EQ(list.currentText(), QStringLiteral("Moyenne"));
+    list.hidePopup();
+    list.setCurrentIndex(0);
+    key(Qt::Key_Return);
+    EXPECT_EQ(sheet->GetCellEditText(5, 3), QStringLiteral("Haute"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 1);
+
+    select(5, 2);
+    const double before = sheet->GetValue(5, 2)->AsNumber();
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(view.CurrentEditor(), &view.DateEditor());
+    ASSERT_TRUE(view.DateEditor().IsCalendarOpen());
+    QWidget* grid = view.DateEditor().Calendar()->findChild<QAbstractItemView*>();
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NE(sheet->GetValue(5, 2), nullptr);
+    EXPECT_DOUBLE_EQ(sheet->GetValue(5, 2)->AsNumber(), before + 1);
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 2);
+
+    // The check box below the grown table: its caption has room beside the box.
+    int box = 0;
+    for (int row = 1; row <= 20 && !box; ++row)
+        if (sheet->IsCellEditable(1, row) == TssEditorKind::CheckBox)
+            box = row;
+    ASSERT_GT(box, 0);
+    view.ViewInfo().Recalculate();
+    const TssViewInfoData& shown = view.ViewInfo().Data();
+    const TssInfoBrick* brick = nullptr;
+    for (int c = 1; c < shown.UsedCols && !brick; ++c)
+        for (int r = 1; r < shown.UsedRows && !brick; ++r)
+            if (shown.Brick(c, r).Col == 0 && shown.Brick(c, r).Row == box - 1)
+                brick = &shown.Brick(c, r);
+    ASSERT_NE(brick, nullptr);
+    ASSERT_EQ(brick->Buttons.size(), 1u);
+    EXPECT_GT(brick->Buttons[0].Caption.Right - brick->Buttons[0].Caption.Left, 150);
+    bool checked = false;
+    QString caption;
+    q.Workbook().Host().OnGetCheckText(sheet, 1, checked, caption, box);
+    EXPECT_EQ(caption, QStringLiteral("Je certifie ces montants exacts"));
+    EXPECT_TRUE(checked);
+    delete m_viewer.data();
+
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("models/budget-2027.qstx")), nullptr));
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    TQuestionnaire& sent = Viewer().Questionnaire();
+    TssSheetView& sentView = *Viewer().Shown()->View();
+    sent.Workbook().SelectCell(sent.Workbook().GetSheet(0), 4, 2, false);
+    ASSERT_TRUE(sentView.BeginEdit(false, false));
+    EXPECT_EQ(sentView.ListEditor().count(), 3);
+    EXPECT_EQ(sentView.ListEditor().GetText(), QString());
+    sentView.ListEditor().hidePopup();
 }
 
 // The document's answers about the view's two tool buttons are off in the
