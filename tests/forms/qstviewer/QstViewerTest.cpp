@@ -18,6 +18,7 @@
 #include "forms/validation/ValidationComment.h"
 #include "hxclient/objects/HxAnswer.h"
 #include "qst/core/QstComponents.h"
+#include "qst/core/QstDesktop.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
@@ -108,6 +109,17 @@ QList<TfrmHxQstViewer*> ViewersOf(const QObject& owner)
             viewers << viewer;
     return viewers;
 }
+
+// The file dialog of an attachment answers with the file a test put there.
+class TChosenFile : public IQstDesktop {
+public:
+    bool OpenAddress(const QUrl&) override { return false; }
+    TShellOpenResult OpenDocument(const QString&) override { return {kShellNoAssociation, QString()}; }
+    QString ChooseFileToOpen(const QString&) override { return Chosen; }
+    QString ChooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    void NotifyMainWindow(int, int) override {}
+    QString Chosen;
+};
 
 // Runs `act` on the next modal dialog once it shows.
 void OnNextModal(std::function<void(QWidget*)> act)
@@ -756,6 +768,51 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     ASSERT_NE(sheet->GetValue(5, 2), nullptr);
     EXPECT_DOUBLE_EQ(sheet->GetValue(5, 2)->AsNumber(), before + 1);
     EXPECT_EQ(q.CancelStack().Count(), recorded + 2);
+
+    // A number and a text typed into the table's first line.
+    const auto type = [&](int col, int row, const QString& text) {
+        select(col, row);
+        QTest::keyClicks(&view, text.left(1));
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        key(Qt::Key_Return);
+    };
+    type(2, 5, QStringLiteral("86000"));
+    type(1, 5, QStringLiteral("Salaires"));
+    EXPECT_DOUBLE_EQ(sheet->GetValue(2, 5)->AsNumber(), 86000);
+    EXPECT_EQ(sheet->GetCellEditText(1, 5), QStringLiteral("Salaires"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 4);
+    // The attachment's main action (F2) asks for a file and attaches it.
+    QTemporaryDir files;
+    const QString attached = files.filePath(QStringLiteral("facture.pdf"));
+    QFile file(attached);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4");
+    file.close();
+    auto desktop = std::make_shared<TChosenFile>();
+    desktop->Chosen = attached;
+    SetQstDesktop(desktop);
+    select(5, 4);
+    key(Qt::Key_F2);
+    SetQstDesktop(nullptr);
+    EXPECT_EQ(sheet->GetCellEditText(5, 4), QStringLiteral("facture.pdf"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 5);
+    // Every value taken is exported.
+    const QString xlsx = files.filePath(QStringLiteral("answer.xlsx"));
+    QStringList warnings;
+    QString message;
+    ASSERT_TRUE(q.ExportToXLSX(xlsx, warnings, message)) << message.toStdString();
+    QProcess read;
+    read.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\n"
+                                                     "s = openpyxl.load_workbook(sys.argv[1])['Fonctionnement']\n"
+                                                     "print('|'.join(str(s[r].value) for r in sys.argv[2:]))"),
+                xlsx, QStringLiteral("E3"), QStringLiteral("E2"), QStringLiteral("A5"), QStringLiteral("B5"),
+                QStringLiteral("E4")});
+    ASSERT_TRUE(read.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Haute|2026-11-20 00:00:00|Salaires|86000|facture.pdf"))
+        << read.readAllStandardError().toStdString();
 
     // The check box below the grown table: its caption has room beside the box.
     int box = 0;
