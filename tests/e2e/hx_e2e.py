@@ -879,6 +879,10 @@ def flow_viewer_export(run):
 # A point inside cell A2 of the first sheet of the budget answer, from the
 # viewer's top left corner (under the tool bar and the column headings).
 VIEWER_CELL_A2 = (140, 102)
+# The link "Voir les investissements" in A9 of the summary (rows of 20 pixels).
+VIEWER_SUMMARY_LINK = (90, 228)
+# The tab of the first site's sheet (the fourth tab).
+VIEWER_FIRST_SITE_TAB = (452, 626)
 
 
 def xlsx_cells(run, path, sheet, cells):
@@ -958,8 +962,11 @@ def flow_viewer_inputs(run):
     run.key("Right", "Right", "Right", "Right", "alt+Down")
     run.settle(0.8)
     run.shot("calendar-again")
-    # The calendar opens under E2: its grid's fourth row, Wednesday.
-    run.click(viewer, VIEWER_CELL_A2[0] + 560, VIEWER_CELL_A2[1] + 110)
+    # The calendar opens under E2: its grid's fourth row, Wednesday. The
+    # pointer rests on the day before the button goes down, as a hand's does.
+    run.xdotool("mousemove", "--window", viewer, str(VIEWER_CELL_A2[0] + 560), str(VIEWER_CELL_A2[1] + 110))
+    run.settle(0.5)
+    run.xdotool("click", "1")
     run.settle(0.8)
     run.shot("date-clicked")
     second = export_viewer_xlsx(run, viewer, "inputs-mouse.xlsx")
@@ -976,6 +983,18 @@ def flow_viewer_inputs(run):
     text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True, text=True).stdout
     if "Je certifie ces montants exacts" not in text or "Haute" not in text:
         raise Failure(f"the PDF lacks the check box's caption or the list's choice: {text!r}")
+    # The other pages, for a look: the investments' pattern, the summary
+    # with its link (which turns to the investments), the sites' items.
+    for page in ("investments", "summary"):
+        viewer_button(run, viewer, "next")
+        run.settle(0.5)
+        run.shot(page)
+    run.click(viewer, *VIEWER_SUMMARY_LINK)
+    run.settle(0.8)
+    run.shot("link-followed")
+    run.click(viewer, *VIEWER_FIRST_SITE_TAB)
+    run.settle(0.5)
+    run.shot("first-site")
     # Validated with a comment, then invalidated: the comment kept is offered
     # selected, so the new one replaces it.
     after = len(run.requests())

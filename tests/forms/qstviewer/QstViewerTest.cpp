@@ -740,6 +740,18 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     };
     const int recorded = q.CancelStack().Count();
 
+    // Typed on the cell: the list opens and goes to the choice typed.
+    select(5, 3);
+    QTest::keyClicks(&view, QStringLiteral("B"));
+    QApplication::processEvents();
+    ASSERT_EQ(view.CurrentEditor(), &view.ListEditor());
+    ASSERT_TRUE(view.ListEditor().IsListOpen());
+    QTest::keyClicks(view.ListEditor().view(), QStringLiteral("asse"));
+    QTest::keyClick(view.ListEditor().view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->GetCellEditText(5, 3), QStringLiteral("Basse"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 1);
+
     select(5, 3);
     key(Qt::Key_Down, Qt::AltModifier);
     ASSERT_EQ(view.CurrentEditor(), &view.ListEditor());
@@ -748,12 +760,12 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     for (int i = 0; i < list.count(); ++i)
         items << list.itemText(i);
     EXPECT_EQ(items, (QStringList{QStringLiteral("Haute"), QStringLiteral("Moyenne"), QStringLiteral("Basse")}));
-    EXPECT_EQ(list.currentText(), QStringLiteral("Moyenne"));
+    EXPECT_EQ(list.currentText(), QStringLiteral("Basse"));
     list.hidePopup();
     list.setCurrentIndex(0);
     key(Qt::Key_Return);
     EXPECT_EQ(sheet->GetCellEditText(5, 3), QStringLiteral("Haute"));
-    EXPECT_EQ(q.CancelStack().Count(), recorded + 1);
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 2);
 
     select(5, 2);
     const double before = sheet->GetValue(5, 2)->AsNumber();
@@ -767,7 +779,7 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     QApplication::processEvents();
     ASSERT_NE(sheet->GetValue(5, 2), nullptr);
     EXPECT_DOUBLE_EQ(sheet->GetValue(5, 2)->AsNumber(), before + 1);
-    EXPECT_EQ(q.CancelStack().Count(), recorded + 2);
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 3);
 
     // A number and a text typed into the table's first line.
     const auto type = [&](int col, int row, const QString& text) {
@@ -781,7 +793,7 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     type(1, 5, QStringLiteral("Salaires"));
     EXPECT_DOUBLE_EQ(sheet->GetValue(2, 5)->AsNumber(), 86000);
     EXPECT_EQ(sheet->GetCellEditText(1, 5), QStringLiteral("Salaires"));
-    EXPECT_EQ(q.CancelStack().Count(), recorded + 4);
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 5);
     // The attachment's main action (F2) asks for a file and attaches it.
     QTemporaryDir files;
     const QString attached = files.filePath(QStringLiteral("facture.pdf"));
@@ -796,7 +808,7 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     key(Qt::Key_F2);
     SetQstDesktop(nullptr);
     EXPECT_EQ(sheet->GetCellEditText(5, 4), QStringLiteral("facture.pdf"));
-    EXPECT_EQ(q.CancelStack().Count(), recorded + 5);
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 6);
     // Every value taken is exported.
     const QString xlsx = files.filePath(QStringLiteral("answer.xlsx"));
     QStringList warnings;
