@@ -16,7 +16,8 @@ entities, the preview sent on, the campaign listed), answers-validate (an
 answer validated with a comment from the viewer, another invalidated, the
 questionnaire sent viewed), viewer-export (XLSX, print preview and PDF from
 the viewer), viewer-inputs (the list, the calendar and the check box of an
-answer in the viewer, their values exported, its comment replaced), polling (the inbox's answer brought and opened), english (the
+answer in the viewer, their values exported, its comment replaced),
+polling (the inbox's answer brought and opened), english (the
 interface switched, and kept at the next start), close-campaigns (a
 statement date to come and a past one), rights (gestion made a developer
 by the administrator manages the users at its next logon), walk-<login> (every entry of the
@@ -955,15 +956,15 @@ def flow_viewer_inputs(run):
     got = xlsx_cells(run, first, "Fonctionnement", ["E2", "E3"])
     if got != {"E2": "2026-11-20", "E3": "Haute"}:
         raise Failure(f"the list's choice and the day picked are not in the export: {got}")
-    # The calendar again: a day clicked with the mouse, in the middle of its
-    # grid (a day of the month shown, the 20th being in its last row but one).
+    # The calendar again: a day clicked with the mouse.
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.click(viewer, *VIEWER_CELL_A2)
     run.key("Right", "Right", "Right", "Right", "alt+Down")
     run.settle(0.8)
     run.shot("calendar-again")
-    # The calendar opens under E2: its grid's fourth row, Wednesday. The
-    # pointer rests on the day before the button goes down, as a hand's does.
+    # The calendar opens under E2: the Wednesday of its grid's fourth row,
+    # the 18th. The pointer rests on the day before the button goes down,
+    # as a hand's does.
     run.xdotool("mousemove", "--window", viewer, str(VIEWER_CELL_A2[0] + 560), str(VIEWER_CELL_A2[1] + 110))
     run.settle(0.5)
     run.xdotool("click", "1")
