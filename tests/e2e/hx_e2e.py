@@ -922,6 +922,19 @@ def typed_comment(run, caption, comment):
     run.wait_no_window_of(dialog)
 
 
+def viewer_comment(run, viewer, menu, caption, comment, code):
+    """The viewer's validation menu `menu` "avec commentaire...", `comment`
+    typed into the box as it opens; the request sent, once the answers reloaded."""
+    after = len(run.requests())
+    viewer_button(run, viewer, menu)
+    run.key("Down", "Return")
+    typed_comment(run, caption, comment)
+    i = run.wait_request(code, after, f"the {menu} from the viewer")
+    run.wait_request(LIST_ANSWERS, i, f"the answers reloaded after the {menu}")
+    run.settle(1)
+    return run.requests()[i]
+
+
 def flow_viewer_inputs(run):
     """E01's answer worked in the viewer as a user does: "Haute" chosen in
     the list of "Priorité" with the keyboard, a day of "Date de saisie"
@@ -959,15 +972,21 @@ def flow_viewer_inputs(run):
     # The calendar again: a day clicked with the mouse.
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.click(viewer, *VIEWER_CELL_A2)
-    run.key("Right", "Right", "Right", "Right", "alt+Down")
-    run.settle(0.8)
-    run.shot("calendar-again")
-    # The calendar opens under E2: the Wednesday of its grid's fourth row,
-    # the 18th. The pointer rests on the day before the button goes down,
-    # as a hand's does.
-    run.xdotool("mousemove", "--window", viewer, str(VIEWER_CELL_A2[0] + 560), str(VIEWER_CELL_A2[1] + 110))
+    run.key("Right", "Right", "Right", "Right")
+    known = run.program_windows()
+    run.key("alt+Down")
+    calendar = run.wait_new_window(known, "the calendar")
     run.settle(0.5)
-    run.xdotool("click", "1")
+    run.shot("calendar-again")
+    # Its grid: a column of week numbers and seven days, under the month and
+    # the days' names; the Wednesday of the fourth week, the 18th. The
+    # pointer rests on the day before the button goes down, as a hand's does.
+    _, _, width, height = run.window_geometry(calendar)
+    run.xdotool("mousemove", "--window", calendar, str(width * 7 // 16), str(height * 11 // 16))
+    run.settle(0.5)
+    run.xdotool("mousedown", "1")
+    run.settle(0.15)
+    run.xdotool("mouseup", "1")
     run.settle(0.8)
     run.shot("date-clicked")
     second = export_viewer_xlsx(run, viewer, "inputs-mouse.xlsx")
@@ -998,23 +1017,11 @@ def flow_viewer_inputs(run):
     run.shot("first-site")
     # Validated with a comment, then invalidated: the comment kept is offered
     # selected, so the new one replaces it.
-    after = len(run.requests())
-    viewer_button(run, viewer, "validate")
-    run.key("Down", "Return")
-    typed_comment(run, "^Commentaire de validation", "Montants vérifiés")
-    i = run.wait_request(VALIDATE, after, "the validation from the viewer")
-    run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the validation")
-    run.settle(1)
-    after = len(run.requests())
-    viewer_button(run, viewer, "invalidate")
-    run.key("Down", "Return")
-    typed_comment(run, "^Commentaire d'invalidation", "Montant locaux à justifier")
-    i = run.wait_request(INVALIDATE, after, "the invalidation from the viewer")
-    request = run.requests()[i]
+    viewer_comment(run, viewer, "validate", "^Commentaire de validation", "Montants vérifiés", VALIDATE)
+    request = viewer_comment(run, viewer, "invalidate", "^Commentaire d'invalidation", "Montant locaux à justifier",
+                             INVALIDATE)
     if request[2] != answer_id or "<Comment>Montant locaux à justifier</Comment>" not in request_xml(request):
         raise Failure(f"the invalidation's comment is not the one typed: {request}")
-    run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the invalidation")
-    run.settle(1)
     close_viewer(run, viewer, button="close")
     run.xdotool("windowfocus", "--sync", answers, check=False)
     run.key("Escape")

@@ -758,6 +758,17 @@ void TssInplaceDate::hideEvent(QHideEvent* event)
     TssInplaceSpinEdit<QDateEdit>::hideEvent(event);
 }
 
+void TssInplaceDate::focusOutEvent(QFocusEvent* event)
+{
+    // The focus going into the open calendar (a click on a day takes it
+    // there) is still the edit: the calendar ends it.
+    if (m_popup->isVisible()) {
+        QDateEdit::focusOutEvent(event);
+        return;
+    }
+    TssInplaceSpinEdit<QDateEdit>::focusOutEvent(event);
+}
+
 bool TssInplaceDate::IsCalendarOpen() const
 {
     return m_popup->isVisible();

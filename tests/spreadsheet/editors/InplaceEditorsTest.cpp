@@ -405,6 +405,31 @@ TEST_F(InplaceEditorsTest, ADayChosenInTheCalendarOfAnEmptyDateIsItsValue)
     EXPECT_EQ(date.GetText(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+// A click on a day first takes the focus from the editor into its calendar:
+// that is no end of the edit, the day clicked is.
+TEST_F(InplaceEditorsTest, TheFocusGoingIntoTheCalendarDoesNotEndTheEdit)
+{
+    Open(date, QStringLiteral("19/11/2026"), true);
+    ASSERT_TRUE(date.IsCalendarOpen());
+    host.Commits.clear();
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(&date, &out);
+    QApplication::processEvents();
+    EXPECT_TRUE(host.Commits.empty());
+    EXPECT_TRUE(date.IsCalendarOpen());
+    emit date.Calendar()->clicked(QDate(2026, 11, 18));
+    QApplication::processEvents();
+    EXPECT_EQ(date.GetText(), QStringLiteral("18/11/2026"));
+    EXPECT_EQ(host.Commits.size(), 1u);
+    // Closed, the editor losing the focus ends the edit as before.
+    Open(date, QStringLiteral("19/11/2026"));
+    host.Commits.clear();
+    QApplication::sendEvent(&date, &out);
+    QApplication::processEvents();
+    EXPECT_EQ(host.Commits.size(), 1u);
+    date.hide();
+}
+
 // A list that offers no item for the cell's value, or from which nothing was
 // chosen, keeps the value it opened with.
 TEST_F(InplaceEditorsTest, AListWithNothingChosenKeepsItsValue)
