@@ -15,7 +15,9 @@ launch-preview-send (the demo's launch action run with preview for two
 entities, the preview sent on, the campaign listed), answers-validate (an
 answer validated with a comment from the viewer, another invalidated, the
 questionnaire sent viewed), viewer-export (XLSX, print preview and PDF from
-the viewer), polling (the inbox's answer brought and opened), english (the
+the viewer), viewer-inputs (the list, the calendar and the check box of an
+answer in the viewer, their values exported, its comment replaced),
+polling (the inbox's answer brought and opened), english (the
 interface switched, and kept at the next start), close-campaigns (a
 statement date to come and a past one), rights (gestion made a developer
 by the administrator manages the users at its next logon), walk-<login> (every entry of the
@@ -30,6 +32,7 @@ entity that has not answered).
 import argparse
 import datetime
 import ctypes
+import json
 import os
 import re
 import select
@@ -870,6 +873,160 @@ def flow_viewer_export(run):
     run.key("Escape")
     run.wait_no_window_of(answers)
     run.assert_no_log_error("the exports")
+    quit_and_check_logout(run, token)
+
+
+# -- the viewer's inputs ----------------------------------------------------
+# A point inside cell A2 of the first sheet of the budget answer, from the
+# viewer's top left corner (under the tool bar and the column headings).
+VIEWER_CELL_A2 = (140, 102)
+# The link "Voir les investissements" in A9 of the summary (rows of 20 pixels).
+VIEWER_SUMMARY_LINK = (90, 228)
+# The tab of the first site's sheet (the fourth tab).
+VIEWER_FIRST_SITE_TAB = (452, 626)
+
+
+def xlsx_cells(run, path, sheet, cells):
+    """The values of `cells` (A1 references) of `sheet` in the exported workbook, as openpyxl reads them."""
+    read = subprocess.run(["/usr/bin/python3", "-c", """
+import sys, json, datetime, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]
+def plain(v):
+    return v.date().isoformat() if isinstance(v, datetime.datetime) else v
+print(json.dumps({ref: plain(sheet[ref].value) for ref in sys.argv[3:]}))
+""", str(path), sheet, *cells], capture_output=True, text=True)
+    if read.returncode != 0:
+        raise Failure(f"openpyxl did not read {path}: {read.stderr.strip()}")
+    return json.loads(read.stdout)
+
+
+def export_viewer_xlsx(run, viewer, name):
+    known = run.program_windows()
+    viewer_button(run, viewer, "xlsx")
+    run.wait_new_window(known, "the file dialog of the XLSX export")
+    path = run.outputs / name
+    save_as(run, path, "the XLSX export")
+    run.settle(1)
+    run.close_windows_since(known, "the XLSX export's result")
+    return path
+
+
+def typed_comment(run, caption, comment):
+    """Types `comment` into the validation comment box as it opens (no select
+    all first) and confirms it."""
+    dialog = run.wait_window(caption, "the comment box")
+    run.settle(0.3)
+    run.type(comment)
+    run.shot("comment-typed")
+    run.key("shift+Tab", "shift+Tab", "space")
+    run.wait_no_window_of(dialog)
+
+
+def viewer_comment(run, viewer, menu, caption, comment, code):
+    """The viewer's validation menu `menu` "avec commentaire...", `comment`
+    typed into the box as it opens; the request sent, once the answers reloaded."""
+    after = len(run.requests())
+    viewer_button(run, viewer, menu)
+    run.key("Down", "Return")
+    typed_comment(run, caption, comment)
+    i = run.wait_request(code, after, f"the {menu} from the viewer")
+    run.wait_request(LIST_ANSWERS, i, f"the answers reloaded after the {menu}")
+    run.settle(1)
+    return run.requests()[i]
+
+
+def flow_viewer_inputs(run):
+    """E01's answer worked in the viewer as a user does: "Haute" chosen in
+    the list of "Priorité" with the keyboard, a day of "Date de saisie"
+    picked in the calendar with the arrows and Enter, then with the mouse;
+    the XLSX exports hold the new values, the PDF the check box's caption;
+    the answer validated with a comment, then invalidated with a comment
+    typed over the one kept."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    answers, viewer, answer_id = open_answer_in_viewer(run)
+    run.shot("viewer")
+    # A2, then E3 ("Priorité", holding "Moyenne") with the arrows.
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.click(viewer, *VIEWER_CELL_A2)
+    run.key("Right", "Right", "Right", "Right", "Down")
+    run.key("alt+Down")
+    run.settle(0.8)
+    run.shot("list-open")
+    # Haute is the choice above Moyenne.
+    run.key("Up", "Return")
+    run.settle(0.8)
+    run.shot("list-chosen")
+    # E2 ("Date de saisie", 19/11/2026): the calendar, one day on, Enter.
+    run.key("Up", "alt+Down")
+    run.settle(0.8)
+    run.shot("calendar-open")
+    run.key("Right", "Return")
+    run.settle(0.8)
+    run.shot("date-picked")
+    first = export_viewer_xlsx(run, viewer, "inputs-keys.xlsx")
+    got = xlsx_cells(run, first, "Fonctionnement", ["E2", "E3"])
+    if got != {"E2": "2026-11-20", "E3": "Haute"}:
+        raise Failure(f"the list's choice and the day picked are not in the export: {got}")
+    # The calendar again: a day clicked with the mouse.
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.click(viewer, *VIEWER_CELL_A2)
+    run.key("Right", "Right", "Right", "Right")
+    known = run.program_windows()
+    run.key("alt+Down")
+    calendar = run.wait_new_window(known, "the calendar")
+    run.settle(0.5)
+    run.shot("calendar-again")
+    # Its grid: a column of week numbers and seven days, under the month and
+    # the days' names; the Wednesday of the fourth week, the 18th. The
+    # pointer rests on the day before the button goes down, as a hand's does.
+    _, _, width, height = run.window_geometry(calendar)
+    run.xdotool("mousemove", "--window", calendar, str(width * 7 // 16), str(height * 11 // 16))
+    run.settle(0.5)
+    run.xdotool("mousedown", "1")
+    run.settle(0.15)
+    run.xdotool("mouseup", "1")
+    run.settle(0.8)
+    run.shot("date-clicked")
+    second = export_viewer_xlsx(run, viewer, "inputs-mouse.xlsx")
+    got = xlsx_cells(run, second, "Fonctionnement", ["E2", "E3"])
+    if not (isinstance(got["E2"], str) and got["E2"].startswith("2026-11") and got["E2"] != "2026-11-20"):
+        raise Failure(f"the day clicked in the calendar is not in the export: {got}")
+    # The check box's caption, in the PDF of every printable sheet.
+    known = run.program_windows()
+    pdf = run.outputs / "inputs.pdf"
+    viewer_button(run, viewer, "pdf")
+    run.wait_new_window(known, "the file dialog of the PDF export")
+    save_as(run, pdf, "the PDF export")
+    run.settle(1)
+    text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True, text=True).stdout
+    if "Je certifie ces montants exacts" not in text or "Haute" not in text:
+        raise Failure(f"the PDF lacks the check box's caption or the list's choice: {text!r}")
+    # The other pages, for a look: the investments' pattern, the summary
+    # with its link (which turns to the investments), the sites' items.
+    for page in ("investments", "summary"):
+        viewer_button(run, viewer, "next")
+        run.settle(0.5)
+        run.shot(page)
+    run.click(viewer, *VIEWER_SUMMARY_LINK)
+    run.settle(0.8)
+    run.shot("link-followed")
+    run.click(viewer, *VIEWER_FIRST_SITE_TAB)
+    run.settle(0.5)
+    run.shot("first-site")
+    # Validated with a comment, then invalidated: the comment kept is offered
+    # selected, so the new one replaces it.
+    viewer_comment(run, viewer, "validate", "^Commentaire de validation", "Montants vérifiés", VALIDATE)
+    request = viewer_comment(run, viewer, "invalidate", "^Commentaire d'invalidation", "Montant locaux à justifier",
+                             INVALIDATE)
+    if request[2] != answer_id or "<Comment>Montant locaux à justifier</Comment>" not in request_xml(request):
+        raise Failure(f"the invalidation's comment is not the one typed: {request}")
+    close_viewer(run, viewer, button="close")
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the viewer's inputs")
     quit_and_check_logout(run, token)
 
 
@@ -2173,6 +2330,8 @@ def main():
             flow_answers_validate(run)
         elif args.flow == "viewer-export":
             flow_viewer_export(run)
+        elif args.flow == "viewer-inputs":
+            flow_viewer_inputs(run)
         elif args.flow.startswith("walk-") and args.flow[5:] in PASSWORDS:
             flow_walk(run, args.flow[5:])
         elif args.flow == "polling":

@@ -48,6 +48,10 @@ void TfrmHxValidationComment::Prepare(const THxAnswer* answer, std::uint8_t mode
     memoComment->setPlainText(answer ? answer->ValidationComment : QString());
     setWindowTitle(LangText(kCaptions[m_mode]));
     memoComment->setReadOnly(m_mode == vcmView && !(answer && answer->HasValidationRight));
+    // The comment kept from the last change is offered whole: what the user
+    // types replaces it rather than running on after it.
+    memoComment->selectAll();
+    memoComment->setFocus();
 }
 
 int TfrmHxValidationComment::Execute(const THxAnswer* answer, std::uint8_t mode)

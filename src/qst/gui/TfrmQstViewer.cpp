@@ -5,6 +5,7 @@
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
 #include "qst/core/Questionnaire.h"
+#include "qst/gui/QstViewHost.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
@@ -80,7 +81,10 @@ void SetViewerActionTexts(QAction* action, const TLanguageStrings& caption)
 TfrmQstViewer::TfrmQstViewer(QWidget* parent) : QMainWindow(parent)
 {
     m_viewFactory = std::make_unique<TssShownWorkbookFactory>(this);
-    m_questionnaire = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer, m_viewFactory.get());
+    // The shown questionnaire's host fills the list editor of its combos and
+    // runs the buttons of its attachments.
+    m_questionnaire =
+        std::make_unique<TQuestionnaire>(TQuestionnaire::Answer, m_viewFactory.get(), TQstViewHost::Factory());
     m_questionnaire->Preview = true;
     if (TssShownWorkbook* shown = Shown())
         setCentralWidget(shown->Container());

@@ -389,6 +389,9 @@ TssInplaceCombo::TssInplaceCombo(IssInplaceEditHost& host, QWidget* view) : QCom
 
 QString TssInplaceCombo::GetText() const
 {
+    // A fixed list from which nothing is chosen leaves the cell as it was.
+    if (!isEditable() && currentIndex() < 0)
+        return m_state.RestoreText;
     QString text = currentText();
     text.remove(QLatin1Char('\r'));
     return text;
@@ -649,6 +652,27 @@ void TssInplaceSpinEdit<Base>::showEvent(QShowEvent* event)
 }
 
 template <typename Base>
+void TssInplaceSpinEdit<Base>::stepBy(int steps)
+{
+    if (m_null) {
+        m_null = false;
+        if constexpr (std::is_same_v<Base, QTimeEdit>)
+            this->setTime(QTime(0, 0));
+        else
+            this->setDate(QDate::currentDate());
+        return;
+    }
+    Base::stepBy(steps);
+}
+
+template <typename Base>
+void TssInplaceSpinEdit<Base>::ChooseValue(const QDate& date)
+{
+    m_null = false;
+    this->setDate(date);
+}
+
+template <typename Base>
 void TssInplaceSpinEdit<Base>::focusOutEvent(QFocusEvent* event)
 {
     Base::focusOutEvent(event);
@@ -669,14 +693,12 @@ TssInplaceDate::TssInplaceDate(IssInplaceEditHost& host, QWidget* view) : TssInp
     layout->setContentsMargins(1, 1, 1, 1);
     m_calendar = new QCalendarWidget(m_popup);
     layout->addWidget(m_calendar);
-    GuardedConnect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate date) {
-        setDate(date);
-        CloseCalendar(false);
-    });
-    GuardedConnect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
-        setDate(date);
-        CloseCalendar(false);
-    });
+    // A day clicked, or reached with the arrows and taken with Enter.
+    for (auto chosen : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        GuardedConnect(m_calendar, chosen, this, [this](QDate date) {
+            ChooseValue(date);
+            CloseCalendar(false);
+        });
     m_popup->installEventFilter(this);
     m_calendar->installEventFilter(this);
     // The calendar's grid takes the keys while it is open.
@@ -734,6 +756,17 @@ void TssInplaceDate::hideEvent(QHideEvent* event)
         m_closing = false;
     }
     TssInplaceSpinEdit<QDateEdit>::hideEvent(event);
+}
+
+void TssInplaceDate::focusOutEvent(QFocusEvent* event)
+{
+    // The focus going into the open calendar (a click on a day takes it
+    // there) is still the edit: the calendar ends it.
+    if (m_popup->isVisible()) {
+        QDateEdit::focusOutEvent(event);
+        return;
+    }
+    TssInplaceSpinEdit<QDateEdit>::focusOutEvent(event);
 }
 
 bool TssInplaceDate::IsCalendarOpen() const

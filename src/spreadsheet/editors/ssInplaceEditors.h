@@ -135,6 +135,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The arrows and the spin buttons: an empty editor starts from today's
+    // date (midnight) rather than from a value it does not show.
+    void stepBy(int steps) override;
+    // A value the user chose by other means than typing (the calendar): the
+    // editor is no longer empty.
+    void ChooseValue(const QDate& date);
     TssInplaceEditState m_state;
 
 private:
@@ -153,6 +159,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void CloseCalendar(bool cancelled);

@@ -462,7 +462,9 @@ bool TssSheetView::event(QEvent* event)
     switch (event->type()) {
     case kssCommitEditEvent:
         RunGuarded(this, [&] {
-            if (static_cast<TssCommitEditEvent*>(event)->Sheet == GetActiveSheet() && IsEditing())
+            // The date editor hides with its calendar before its request
+            // arrives: the edit still open is committed, shown or not.
+            if (static_cast<TssCommitEditEvent*>(event)->Sheet == GetActiveSheet() && m_editor)
                 EndEdit();
         });
         return true;

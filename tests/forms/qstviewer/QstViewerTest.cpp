@@ -18,6 +18,7 @@
 #include "forms/validation/ValidationComment.h"
 #include "hxclient/objects/HxAnswer.h"
 #include "qst/core/QstComponents.h"
+#include "qst/core/QstDesktop.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
@@ -30,7 +31,9 @@
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -106,6 +109,17 @@ QList<TfrmHxQstViewer*> ViewersOf(const QObject& owner)
             viewers << viewer;
     return viewers;
 }
+
+// The file dialog of an attachment answers with the file a test put there.
+class TChosenFile : public IQstDesktop {
+public:
+    bool OpenAddress(const QUrl&) override { return false; }
+    TShellOpenResult OpenDocument(const QString&) override { return {kShellNoAssociation, QString()}; }
+    QString ChooseFileToOpen(const QString&) override { return Chosen; }
+    QString ChooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    void NotifyMainWindow(int, int) override {}
+    QString Chosen;
+};
 
 // Runs `act` on the next modal dialog once it shows.
 void OnNextModal(std::function<void(QWidget*)> act)
@@ -728,6 +742,157 @@ TEST_F(QstViewerTest, AnAnswersOwnViewIsTheOneShown)
     EXPECT_FALSE(picture.isNull());
     if (const QString folder = qEnvironmentVariable("HX_SHOTS_DIR"); !folder.isEmpty())
         picture.save(QDir(folder).filePath(QStringLiteral("viewer-answer-view.png")));
+}
+
+// E01's answer in the viewer, worked with the keyboard as a respondent
+// would: the list of "Priorité" offers the component's choices with the
+// cell's one current and takes "Haute"; the calendar of "Date de saisie"
+// takes the day reached with the arrows; the check box shows its caption
+// beside its box; each input is recorded for undo. The same list opens in
+// the questionnaire sent, where the cell is empty.
+TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
+{
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh));
+    Viewer().resize(900, 640);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    Viewer().activateWindow();
+    (void)QTest::qWaitForWindowActive(&Viewer());
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    TssSheetView& view = *Viewer().Shown()->View();
+    const auto key = [&](int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, Qt::Key(code), mods);
+        QApplication::processEvents();
+    };
+    const auto select = [&](int col, int row) {
+        q.Workbook().SelectCell(sheet, col - 1, row - 1, false);
+        view.setFocus();
+        // A key on a view that has just taken the focus only clears that state.
+        key(Qt::Key_Shift);
+    };
+    const int recorded = q.CancelStack().Count();
+
+    // Typed on the cell: the list opens and goes to the choice typed.
+    select(5, 3);
+    QTest::keyClicks(&view, QStringLiteral("B"));
+    QApplication::processEvents();
+    ASSERT_EQ(view.CurrentEditor(), &view.ListEditor());
+    ASSERT_TRUE(view.ListEditor().IsListOpen());
+    QTest::keyClicks(view.ListEditor().view(), QStringLiteral("asse"));
+    QTest::keyClick(view.ListEditor().view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->GetCellEditText(5, 3), QStringLiteral("Basse"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 1);
+
+    select(5, 3);
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(view.CurrentEditor(), &view.ListEditor());
+    TssInplaceCombo& list = view.ListEditor();
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items << list.itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Haute"), QStringLiteral("Moyenne"), QStringLiteral("Basse")}));
+    EXPECT_EQ(list.currentText(), QStringLiteral("Basse"));
+    list.hidePopup();
+    list.setCurrentIndex(0);
+    key(Qt::Key_Return);
+    EXPECT_EQ(sheet->GetCellEditText(5, 3), QStringLiteral("Haute"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 2);
+
+    select(5, 2);
+    const double before = sheet->GetValue(5, 2)->AsNumber();
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(view.CurrentEditor(), &view.DateEditor());
+    ASSERT_TRUE(view.DateEditor().IsCalendarOpen());
+    QWidget* grid = view.DateEditor().Calendar()->findChild<QAbstractItemView*>();
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NE(sheet->GetValue(5, 2), nullptr);
+    EXPECT_DOUBLE_EQ(sheet->GetValue(5, 2)->AsNumber(), before + 1);
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 3);
+
+    // A number and a text typed into the table's first line.
+    const auto type = [&](int col, int row, const QString& text) {
+        select(col, row);
+        QTest::keyClicks(&view, text.left(1));
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        key(Qt::Key_Return);
+    };
+    type(2, 5, QStringLiteral("86000"));
+    type(1, 5, QStringLiteral("Salaires"));
+    EXPECT_DOUBLE_EQ(sheet->GetValue(2, 5)->AsNumber(), 86000);
+    EXPECT_EQ(sheet->GetCellEditText(1, 5), QStringLiteral("Salaires"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 5);
+    // The attachment's main action (F2) asks for a file and attaches it.
+    QTemporaryDir files;
+    const QString attached = files.filePath(QStringLiteral("facture.pdf"));
+    QFile file(attached);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4");
+    file.close();
+    auto desktop = std::make_shared<TChosenFile>();
+    desktop->Chosen = attached;
+    SetQstDesktop(desktop);
+    select(5, 4);
+    key(Qt::Key_F2);
+    SetQstDesktop(nullptr);
+    EXPECT_EQ(sheet->GetCellEditText(5, 4), QStringLiteral("facture.pdf"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 6);
+    // Every value taken is exported.
+    const QString xlsx = files.filePath(QStringLiteral("answer.xlsx"));
+    QStringList warnings;
+    QString message;
+    ASSERT_TRUE(q.ExportToXLSX(xlsx, warnings, message)) << message.toStdString();
+    QProcess read;
+    read.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\n"
+                                                     "s = openpyxl.load_workbook(sys.argv[1])['Fonctionnement']\n"
+                                                     "print('|'.join(str(s[r].value) for r in sys.argv[2:]))"),
+                xlsx, QStringLiteral("E3"), QStringLiteral("E2"), QStringLiteral("A5"), QStringLiteral("B5"),
+                QStringLiteral("E4")});
+    ASSERT_TRUE(read.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Haute|2026-11-20 00:00:00|Salaires|86000|facture.pdf"))
+        << read.readAllStandardError().toStdString();
+
+    // The check box below the grown table: its caption has room beside the box.
+    int box = 0;
+    for (int row = 1; row <= 20 && !box; ++row)
+        if (sheet->IsCellEditable(1, row) == TssEditorKind::CheckBox)
+            box = row;
+    ASSERT_GT(box, 0);
+    view.ViewInfo().Recalculate();
+    const TssViewInfoData& shown = view.ViewInfo().Data();
+    const TssInfoBrick* brick = nullptr;
+    for (int c = 1; c < shown.UsedCols && !brick; ++c)
+        for (int r = 1; r < shown.UsedRows && !brick; ++r)
+            if (shown.Brick(c, r).Col == 0 && shown.Brick(c, r).Row == box - 1)
+                brick = &shown.Brick(c, r);
+    ASSERT_NE(brick, nullptr);
+    ASSERT_EQ(brick->Buttons.size(), 1u);
+    EXPECT_GT(brick->Buttons[0].Caption.Right - brick->Buttons[0].Caption.Left, 150);
+    bool checked = false;
+    QString caption;
+    q.Workbook().Host().OnGetCheckText(sheet, 1, checked, caption, box);
+    EXPECT_EQ(caption, QStringLiteral("Je certifie ces montants exacts"));
+    EXPECT_TRUE(checked);
+    delete m_viewer.data();
+
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("models/budget-2027.qstx")), nullptr));
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    TQuestionnaire& sent = Viewer().Questionnaire();
+    TssSheetView& sentView = *Viewer().Shown()->View();
+    sent.Workbook().SelectCell(sent.Workbook().GetSheet(0), 4, 2, false);
+    ASSERT_TRUE(sentView.BeginEdit(false, false));
+    EXPECT_EQ(sentView.ListEditor().count(), 3);
+    EXPECT_EQ(sentView.ListEditor().GetText(), QString());
+    sentView.ListEditor().hidePopup();
 }
 
 // The document's answers about the view's two tool buttons are off in the

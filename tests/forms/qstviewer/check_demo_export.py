@@ -49,6 +49,7 @@ def check_pdf(pdf, password, date, prefix):
     text = run(["pdftotext", *extra, "-layout", pdf, "-"])
     for cell in ("Budget 2027", "Personnel", "71000", "Total", "Production", "Nouvelle ligne de production",
                  "Synthèse", "Lyon Part-Dieu", "Villeurbanne", "Haute", "justificatif-2026-12-E02.txt",
+                 "Je certifie ces montants exacts",
                  "Source : réponses au questionnaire Budget 2027"):
         check(cell in text or cell.replace(" ", "\u202f") in text or cell.replace(" ", "\xa0") in text,
               "%s: no %r in the text" % (pdf, cell))
@@ -98,6 +99,8 @@ def check_xlsx(path):
           "xlsx: no chart")
     check(wb["Fonctionnement"]["A4"].comment is not None, "xlsx: no comment on Fonctionnement!A4")
     check(wb["Fonctionnement"]["B2"].value == "E02", "xlsx: entity %r" % wb["Fonctionnement"]["B2"].value)
+    # The check box ticked, below the grown table.
+    check(wb["Fonctionnement"]["A10"].value is True, "xlsx: check box %r" % wb["Fonctionnement"]["A10"].value)
     check(wb["Vienne"]["B3"].value == 13, "xlsx: Vienne staff %r" % wb["Vienne"]["B3"].value)
 
 

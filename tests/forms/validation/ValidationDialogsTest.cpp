@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 #include <ostream>
@@ -82,6 +83,31 @@ TEST(ValidationComment, OkReturnsTheTypedTextEvenWhenReadOnly)
         });
         EXPECT_EQ(form.Execute(&answer, mode), QDialog::Accepted);
         EXPECT_EQ(form.Comment(), mode == vcmValidate ? QStringLiteral("après") : QStringLiteral("avant"));
+    }
+}
+
+// The comment kept from the answer's last validation is offered whole and
+// selected: what the user types replaces it ("Montants vérifiés" followed by
+// the new text was what a caret at its end gave).
+TEST(ValidationComment, TypingReplacesTheKeptComment)
+{
+    TFormTestEnvironment env;
+    THxAnswer answer;
+    answer.HasValidationRight = true;
+    answer.ValidationComment = QStringLiteral("Montants vérifiés\nligne 2");
+    for (const std::uint8_t mode : {vcmValidate, vcmInvalidate, vcmView}) {
+        SCOPED_TRACE(int(mode));
+        TfrmHxValidationComment form(nullptr);
+        QString shown;
+        OnNextModal([&shown](QDialog& dialog) {
+            auto& form = static_cast<TfrmHxValidationComment&>(dialog);
+            shown = form.memoComment->toPlainText();
+            QTest::keyClicks(form.memoComment, QStringLiteral("Montant locaux a justifier"));
+            form.btnOK->click();
+        });
+        EXPECT_EQ(form.Execute(&answer, mode), QDialog::Accepted);
+        EXPECT_EQ(shown, answer.ValidationComment);
+        EXPECT_EQ(form.Comment(), QStringLiteral("Montant locaux a justifier"));
     }
 }
 

@@ -375,6 +375,78 @@ TEST_F(InplaceEditorsTest, AnEmptyDateOpensEmptyAndAHiddenEditorTakesItsCalendar
     EXPECT_TRUE(time.text().isEmpty()) << time.text().toStdString();
 }
 
+// A day chosen in the calendar of an empty date editor, with the mouse or
+// with the arrows and Enter, is the editor's value.
+TEST_F(InplaceEditorsTest, ADayChosenInTheCalendarOfAnEmptyDateIsItsValue)
+{
+    const struct { const char* name; bool keys; } cases[] = {{"mouse", false}, {"arrows and Enter", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(date, QString(), true);
+        ASSERT_TRUE(date.IsCalendarOpen());
+        host.Commits.clear();
+        date.Calendar()->setSelectedDate(QDate(2026, 11, 24));
+        if (c.keys) {
+            QWidget* grid = date.Calendar()->findChild<QAbstractItemView*>();
+            ASSERT_NE(grid, nullptr);
+            QTest::keyClick(grid, Qt::Key_Right);
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else {
+            emit date.Calendar()->clicked(QDate(2026, 11, 25));
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(date.IsCalendarOpen());
+        EXPECT_EQ(date.GetText(), QStringLiteral("25/11/2026"));
+        EXPECT_FALSE(host.Commits.empty());
+    }
+    // The spin arrows of an empty editor start from today.
+    Open(date, QString());
+    QTest::keyClick(&date, Qt::Key_Up);
+    EXPECT_EQ(date.GetText(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// A click on a day first takes the focus from the editor into its calendar:
+// that is no end of the edit, the day clicked is.
+TEST_F(InplaceEditorsTest, TheFocusGoingIntoTheCalendarDoesNotEndTheEdit)
+{
+    Open(date, QStringLiteral("19/11/2026"), true);
+    ASSERT_TRUE(date.IsCalendarOpen());
+    host.Commits.clear();
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(&date, &out);
+    QApplication::processEvents();
+    EXPECT_TRUE(host.Commits.empty());
+    EXPECT_TRUE(date.IsCalendarOpen());
+    emit date.Calendar()->clicked(QDate(2026, 11, 18));
+    QApplication::processEvents();
+    EXPECT_EQ(date.GetText(), QStringLiteral("18/11/2026"));
+    EXPECT_EQ(host.Commits.size(), 1u);
+    // Closed, the editor losing the focus ends the edit as before.
+    Open(date, QStringLiteral("19/11/2026"));
+    host.Commits.clear();
+    QApplication::sendEvent(&date, &out);
+    QApplication::processEvents();
+    EXPECT_EQ(host.Commits.size(), 1u);
+    date.hide();
+}
+
+// A list that offers no item for the cell's value, or from which nothing was
+// chosen, keeps the value it opened with.
+TEST_F(InplaceEditorsTest, AListWithNothingChosenKeepsItsValue)
+{
+    Open(combo, QStringLiteral("Moyenne"));
+    combo.hidePopup();
+    EXPECT_EQ(combo.GetText(), QStringLiteral("Moyenne")) << "no items at all";
+    combo.addItems({QStringLiteral("Haute"), QStringLiteral("Basse")});
+    Open(combo, QStringLiteral("Moyenne"));
+    combo.hidePopup();
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.GetText(), QStringLiteral("Moyenne"));
+    combo.setCurrentIndex(0);
+    EXPECT_EQ(combo.GetText(), QStringLiteral("Haute"));
+    combo.hide();
+}
+
 TEST_F(InplaceEditorsTest, TimeSpinsWrapAndAnEmptyTimeReadsAsNoValue)
 {
     Open(time, QStringLiteral("23:10:00"));
