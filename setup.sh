@@ -28,6 +28,10 @@ PACKAGES=(
   xdotool imagemagick
   # fonts
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
+  # the desktop's "open" of exported documents and questionnaires: the
+  # launcher, the MIME database, the desktop entries' cache, and the type of
+  # a file by its name where no desktop environment runs (xdg-mime's generic mode)
+  xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -108,6 +112,9 @@ case "${1:-}" in
     demo_server_start "$ROOT/build/release"
     trap demo_server_stop EXIT
     demo_profile_write "$ROOT/build/release"
+    # Questionnaires handed to the desktop open in the program's viewer.
+    source "$ROOT/tools/desktop/desktop-entry.sh"
+    desktop_entry_register "$exe" || echo "The desktop entry of the program could not be written." >&2
     echo "Demo server on 127.0.0.1:$DEMO_SERVER_PORT, profile \"$HX_DEMO_PROFILE\" (logins: ${HX_DEMO_LOGINS[*]})"
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then xvfb-run -a "$exe"; else "$exe"; fi
     ;;

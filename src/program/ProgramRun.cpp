@@ -5,7 +5,10 @@
 #include "common/gui/SplashWindow.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
+#include "common/system/ShellOpen.h"
 #include "forms/answers/CampaignAnswersWindows.h"
+#include "forms/answers/QstViewerOwner.h"
 #include "forms/campaigndialogs/messages/MessageDialogs.h"
 #include "forms/campaigndialogs/users/UserDialogs.h"
 #include "forms/campaigndialogs/actioneditors/ActionEditors.h"
@@ -21,15 +24,23 @@
 #include "qst/gui/TfrmQstClipboardAskPastePattern.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
-#include <QScopeGuard>
+#include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
+#include <cerrno>
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,12 +150,118 @@ TProgramOptions ProgramOptionsFromEnvironment()
     return options;
 }
 
+namespace {
+
+// What questionnaires ask of the desktop goes through the services of
+// `window`, and the paste-pattern question of the questionnaire clipboard
+// has its form made once with it (a fresh one for each question), while
+// this lives.
+class TQstWindowServices {
+public:
+    explicit TQstWindowServices(QWidget* window)
+    {
+        SetQstDesktop(std::make_shared<TQstProgramDesktop>(window));
+        new TfrmQstClipboardAskPastePattern(window);
+        SetQstPastePatternQuestion(std::make_shared<TQstPastePatternQuestion>(window));
+    }
+    ~TQstWindowServices()
+    {
+        SetQstPastePatternQuestion(nullptr);
+        SetQstDesktop(nullptr);
+    }
+    TQstWindowServices(const TQstWindowServices&) = delete;
+    TQstWindowServices& operator=(const TQstWindowServices&) = delete;
+};
+
+// The questionnaire file a run was given, open for reading; none, with the
+// reason in the interface language, when it is no regular file that can be
+// read. Opened without waiting, so that a pipe or a device put in its place
+// is refused instead of blocking the start.
+std::unique_ptr<QIODevice> OpenDocumentFile(const QString& path, QString& reason)
+{
+    const TShellOpenResult checked = CheckDocumentToOpen(path);
+    if (!checked.Opened()) {
+        reason = checked.Reason;
+        return nullptr;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Only when the file changed since it was checked.
+        const int error = fd < 0 ? errno : EINVAL;
+        if (fd >= 0)
+            ::close(fd);
+        reason = qt_error_string(error);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        reason = file->errorString();
+        return nullptr;
+    }
+    return file;
+}
+
+// A run for one questionnaire file: the viewer alone, on no session (nothing
+// to validate), until it closes.
+int RunDocumentViewer(QApplication& app, const TProgramOptions& options)
+{
+    TQtTranslations qtTexts;
+    ApplyStoredLanguage();
+    InstallQstPrintingHost();
+    int result = 1;
+    // The viewer's owner keeps the list of its viewers; it never shows.
+    TfrmHxQstViewerOwner owner;
+    QPointer<TfrmHxQstViewer> viewer = new TfrmHxQstViewer(&owner);
+    {
+        const TQstWindowServices qstServices(viewer.data());
+        QString reason;
+        std::unique_ptr<QIODevice> document = OpenDocumentFile(options.Document, reason);
+        if (!document) {
+            ErrorBox(reason);
+        } else if (viewer->ShowDocument(nullptr, QFileInfo(options.Document).fileName(), std::move(document))) {
+            // The run is the viewer's: it ends with it, whatever other
+            // window (a preview, a box) is still about.
+            QObject::connect(viewer.data(), &QObject::destroyed, &app, &QCoreApplication::quit);
+            if (options.OnViewerShown)
+                QTimer::singleShot(0, viewer.data(), [&options, viewer] {
+                    if (viewer)
+                        options.OnViewerShown(*viewer);
+                });
+            result = app.exec();
+        }
+    }
+    // Before its owner, whose list it leaves as it goes.
+    delete viewer.data();
+    return result;
+}
+
+} // namespace
+
+QString DocumentArgument(const QStringList& arguments)
+{
+    if (arguments.size() != 2)
+        return QString();
+    const QString& argument = arguments.at(1);
+    if (argument.isEmpty() || argument.startsWith(u'-'))
+        return QString();
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(argument);
+        // A file of another machine is no file here.
+        return url.isLocalFile() && url.host().isEmpty() ? url.toLocalFile() : QString();
+    }
+    return argument;
+}
+
 int RunProgram(QApplication& app, const TProgramOptions& options)
 {
     SurviveFileSizeLimit();
     TModuleTable modules = BuildStartupTable(options.Environment);
     TModuleTableGuard finalizeModules(modules);
     modules.Initialize();
+    if (!options.Document.isEmpty())
+        return RunDocumentViewer(app, options);
 
     auto* splash = new TSplashWindow(ProgramModule());
     TSplashWindow::SetInstance(splash);
@@ -165,14 +282,7 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
         const TCampaignDialogsPtr dialogs = ProgramDialogs();
         InstallQstPrintingHost();
         auto mainWindow = std::make_unique<TfrmMain>(dialogs, ProgramSessionSources(), MakeMainList);
-        // What questionnaires ask of the desktop goes through the main window's services.
-        SetQstDesktop(std::make_shared<TQstProgramDesktop>(mainWindow.get()));
-        const auto desktopGone = qScopeGuard([] { SetQstDesktop(nullptr); });
-        // The paste-pattern question of the questionnaire clipboard: its form
-        // made once with the main window, and a fresh one for each question.
-        new TfrmQstClipboardAskPastePattern(mainWindow.get());
-        SetQstPastePatternQuestion(std::make_shared<TQstPastePatternQuestion>(mainWindow.get()));
-        const auto questionGone = qScopeGuard([] { SetQstPastePatternQuestion(nullptr); });
+        const TQstWindowServices qstServices(mainWindow.get());
         QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {
             window->show();
             RunGuarded(window, [window] { RestoreWindowState(*window); });

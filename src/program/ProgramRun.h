@@ -7,6 +7,9 @@
 #include "hxclient/commands/HxSession.h"
 #include "program/StartupModules.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 
 class QApplication;
@@ -18,6 +21,12 @@ struct TProgramOptions {
     TStartupEnvironment Environment;
     // Called once the message loop has shown the main window.
     std::function<void(QMainWindow&)> OnMainWindowShown;
+    // A questionnaire file to show alone in the viewer (the desktop's "open"
+    // of a ".qstx" file names it on the command line): no main window, no
+    // logon, and the run ends when the viewer closes. Empty for a normal start.
+    QString Document;
+    // In such a run, called once the message loop has shown the viewer.
+    std::function<void(QMainWindow&)> OnViewerShown;
 };
 
 // A write beyond the file-size limit (RLIMIT_FSIZE) then fails like any other
@@ -33,6 +42,13 @@ int RunProgram(QApplication& app, const TProgramOptions& options);
 // writes "first-show-ns <monotonic clock in ns>" to stderr and closes the window,
 // which ends the program the way a user's close does.
 TProgramOptions ProgramOptionsFromEnvironment();
+
+// The file the desktop asks the program to open: the one argument left after
+// Qt's own (`arguments` as QCoreApplication::arguments() gives them, the
+// program first), a path or a "file:" address; empty without one. Anything
+// else (an option, several arguments) is no document, and the program starts
+// as usual.
+QString DocumentArgument(const QStringList& arguments);
 
 // The list of a main-window tab page, filling its sheet, with the window's
 // dialogs; null for no page.

@@ -16,7 +16,9 @@ int main(int argc, char* argv[])
                                        QStringLiteral("Hexwell HXClient")});
     // A start-up that fails has finalized what it had initialized by now.
     try {
-        return RunProgram(app, ProgramOptionsFromEnvironment());
+        TProgramOptions options = ProgramOptionsFromEnvironment();
+        options.Document = DocumentArgument(QCoreApplication::arguments());
+        return RunProgram(app, options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -26,7 +26,8 @@ spreadsheet report run with preview, a report opened and read back, the
 reports sent), models-export-import (two models exported to a file, one
 deleted, the file imported back: over the one kept, as new for the other),
 reminder (a follow-up from the answers window to the
-entity that has not answered).
+entity that has not answered), desktop-open (questionnaires handed to the
+desktop, through the program's registered entry, open in its viewer).
 """
 
 import argparse
@@ -119,6 +120,9 @@ class Run:
         self.display = None
         self.server = None
         self.program = None
+        # Programs the flow started besides the program (the desktop's
+        # launcher), ended with the run.
+        self.others = []
         self.shot_count = 0
 
     # -- the virtual display ---------------------------------------------
@@ -384,6 +388,11 @@ class Run:
     def close(self):
         try:
             self.kill_program()
+            for pid in self.others:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
             self.stop_server()
         finally:
             self.stop_display()
@@ -557,6 +566,27 @@ def flow_launch(run):
     run.start_server()
     run.start_program()
     token = connect(run, "admin", PASSWORDS["admin"])
+    preview, listed, run_id = run_launch_with_preview(run)
+    known = run.program_windows()
+    run.xdotool("mousemove", "--window", preview, str(SEND_BUTTON[0]), str(SEND_BUTTON[1]), "click", "1")
+    sent = run.wait_request(SEND, listed, "the send of the previewed run")
+    if run.requests()[sent][1:3] != [token, run_id]:
+        raise Failure(f"the send is not of the previewed run {run_id}: {run.requests()[sent]}")
+    run.wait_no_window_of(preview)
+    run.shot("sent")
+    # The campaign the run made shows in the campaigns tab.
+    after = len(run.requests())
+    run.key("ctrl+Tab")
+    run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
+    time.sleep(0.5)
+    run.shot("campaigns")
+    quit_and_check_logout(run, token)
+
+
+def run_launch_with_preview(run):
+    """From the models tab of a connected main window: the demo's launch
+    action run with preview to two entities, until its preview shows.
+    Returns the preview window, the index of its list's request and the run's id."""
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[1], why="the actions list")
     time.sleep(0.5)
@@ -587,19 +617,103 @@ def flow_launch(run):
     preview = run.wait_new_window(known, "the preview window")
     time.sleep(1)
     run.shot("preview")
-    known = run.program_windows()
-    run.xdotool("mousemove", "--window", preview, str(SEND_BUTTON[0]), str(SEND_BUTTON[1]), "click", "1")
-    sent = run.wait_request(SEND, listed, "the send of the previewed run")
+    return preview, listed, run_id
+
+
+# -- questionnaires handed to the desktop ---------------------------------
+DESKTOP_SCRIPT = SOURCE / "tools" / "desktop" / "desktop-entry.sh"
+
+
+def use_the_desktop(run):
+    """The program's entry and the questionnaire type registered the way
+    "./setup.sh run" registers them, in the run's own home; the real desktop
+    launcher instead of the stand-in, with no desktop environment named:
+    xdg-open's generic way, as under the Xvfb that "./setup.sh run" starts."""
+    program = run.build / "src" / "program" / "hxclient"
+    r = subprocess.run(["bash", str(DESKTOP_SCRIPT), "register", str(program)], env=run.env,
+                       capture_output=True, text=True, timeout=60)
+    if r.returncode != 0:
+        raise Failure(f"the desktop entry was not registered: {r.stderr.strip()}")
+    run.env["PATH"] = os.pathsep.join(p for p in run.env["PATH"].split(os.pathsep) if p != str(run.bin))
+    for name in ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "BROWSER"):
+        run.env.pop(name, None)
+    if not shutil.which("xdg-open", path=run.env["PATH"]):
+        raise Failure("xdg-open (xdg-utils) is not installed")
+
+
+def wait_desktop_viewer(run, caption_regex, why):
+    """The viewer window that the desktop's "open" of a questionnaire
+    brought: a window of another process of this build's program, which the
+    run ends with it. Returns the window."""
+    window = run.wait_window(caption_regex, why)
+    pid = int(run.xdotool("getwindowpid", window).strip())
+    if run.program and pid == run.program.pid:
+        raise Failure(f"the questionnaire opened in the program itself, not through the desktop ({why})")
+    run.others.append(pid)
+    exe = Path(os.readlink(f"/proc/{pid}/exe"))
+    if exe != run.build / "src" / "program" / "hxclient":
+        raise Failure(f"the questionnaire opened in {exe}, not in the program's viewer ({why})")
+    run.settle(1.5)
+    return window
+
+
+def close_desktop_viewer(run, viewer):
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    # A questionnaire's viewer without an answer: no validation menus.
+    run.click(viewer, *VIEWER_BUTTONS["document-close"])
+    deadline = time.monotonic() + WAIT_SECONDS
+    while viewer in run.find_window(VIEWER_CAPTION) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    if viewer in run.find_window(VIEWER_CAPTION):
+        run.shot("viewer-stayed")
+        raise Failure("the viewer stayed open")
+
+
+def flow_desktop_open(run):
+    """Questionnaires handed to the desktop reach the program's viewer: a
+    ".qstx" file opened with xdg-open (with a name that needs quoting), then
+    the launch preview's "Visualiser le questionnaire" with the setting
+    "UseInternalQstViewer" at its default."""
+    use_the_desktop(run)
+    source = run.build / "tools" / "fakeserver" / "demo" / "questionnaires" / "models" / "budget-2027.qstx"
+    document = run.outputs / "Budget 2027 (copie) $HOME.qstx"
+    shutil.copyfile(source, document)
+    opener_log = open(run.root / "xdg-open.log", "w")
+    opener = subprocess.Popen(["xdg-open", str(document)], env=run.env, stdout=opener_log, stderr=subprocess.STDOUT,
+                              preexec_fn=die_with_parent)
+    run.others.append(opener.pid)
+    viewer = wait_desktop_viewer(run, r"^Budget 2027 \(copie\) \$HOME\.qstx$", "the file opened with xdg-open")
+    run.shot("desktop-viewer")
+    close_desktop_viewer(run, viewer)
+    # xdg-open waits for the program it started and answers with its exit status.
+    try:
+        rc = opener.wait(timeout=WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure("the viewer's process did not end with its window")
+    if rc != 0:
+        raise Failure(f"xdg-open or the viewer's process failed ({rc}); see {run.root / 'xdg-open.log'}")
+
+    # The launch preview hands its questionnaire to the desktop.
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    preview, listed, run_id = run_launch_with_preview(run)
+    run.key("Down", "Up")
+    run.settle(0.3)
+    run.click(preview, *VIEW_FILE_BUTTON)
+    blob = run.wait_request(PREVIEW_BLOB, listed, "the first questionnaire's document")
+    if run.requests()[blob][1:3] != [token, run_id]:
+        raise Failure(f"the document asked is not the run's: {run.requests()[blob]}")
+    viewer = wait_desktop_viewer(run, r"^~.*\.qstx$", "the preview's questionnaire")
+    run.shot("preview-viewer")
+    close_desktop_viewer(run, viewer)
+    # The run sent on, as the user would once the questionnaire looks right.
+    run.click(preview, *SEND_BUTTON)
+    sent = run.wait_request(SEND, blob, "the send of the previewed run")
     if run.requests()[sent][1:3] != [token, run_id]:
         raise Failure(f"the send is not of the previewed run {run_id}: {run.requests()[sent]}")
     run.wait_no_window_of(preview)
-    run.shot("sent")
-    # The campaign the run made shows in the campaigns tab.
-    after = len(run.requests())
-    run.key("ctrl+Tab")
-    run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
-    time.sleep(0.5)
-    run.shot("campaigns")
     quit_and_check_logout(run, token)
 
 
@@ -2357,6 +2471,8 @@ def main():
             flow_walk_answers(run)
         elif args.flow == "walk-viewer":
             flow_walk_viewer(run)
+        elif args.flow == "desktop-open":
+            flow_desktop_open(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:

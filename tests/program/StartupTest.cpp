@@ -8,6 +8,7 @@
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "forms/mainwindow/FrmMain.h"
+#include "forms/qstviewer/HxQstViewer.h"
 #include "program/ProgramRun.h"
 #include "program/StartupModules.h"
 #include "qst/core/QstTexts.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -324,6 +327,83 @@ TEST_F(Startup, QuitAfterFirstShowHookOnlyWhenTheEnvironmentAsksForIt)
         qputenv("HX_QUIT_AFTER_FIRST_SHOW", saved);
     else
         qunsetenv("HX_QUIT_AFTER_FIRST_SHOW");
+}
+
+TEST(DocumentArgument, OnlyALoneFileIsADocument)
+{
+    const struct {
+        QStringList Arguments;
+        QString Document;
+    } cases[] = {
+        {{"hxclient"}, ""},
+        {{"hxclient", "/tmp/a b/~x1.qstx"}, "/tmp/a b/~x1.qstx"},
+        {{"hxclient", "budget.qstx"}, "budget.qstx"},
+        {{"hxclient", "file:///tmp/a%20b/q.qstx"}, "/tmp/a b/q.qstx"},
+        // Not a local file: a path the viewer then finds missing.
+        {{"hxclient", "http://example.invalid/q.qstx"}, "http://example.invalid/q.qstx"},
+        {{"hxclient", "file://example.invalid/q.qstx"}, ""},
+        {{"hxclient", "--help"}, ""},
+        {{"hxclient", ""}, ""},
+        {{"hxclient", "a.qstx", "b.qstx"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(u' ').toStdString());
+        EXPECT_EQ(DocumentArgument(c.Arguments), c.Document);
+    }
+}
+
+// A run given a questionnaire file (the desktop's "open" of a ".qstx") shows
+// it alone in the viewer, with no main window and no logon, and ends when the
+// viewer closes; a file that is no questionnaire is refused with a box.
+TEST_F(Startup, ARunGivenAQuestionnaireShowsItAloneInTheViewer)
+{
+    // The run's boxes (the program's own presenter shows them), answered at
+    // once and noted.
+    QStringList boxes;
+    QTimer answering;
+    answering.setInterval(50);
+    QObject::connect(&answering, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    answering.start();
+    TProgramOptions options;
+    options.Environment = environment;
+    options.Document = QStringLiteral(HX_DEMO_QSTX_DIR "/models/budget-2027.qstx");
+    bool shown = false;
+    options.OnViewerShown = [&](QMainWindow& window) {
+        shown = true;
+        auto* viewer = dynamic_cast<TfrmHxQstViewer*>(&window);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(viewer->windowTitle(), QStringLiteral("budget-2027.qstx"));
+        EXPECT_NE(viewer->Shown(), nullptr);
+        EXPECT_EQ(viewer->Session(), nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_TRUE(top == viewer || !top->isVisible()) << top->metaObject()->className();
+        viewer->close();
+    };
+    EXPECT_EQ(RunProgram(*qApp, options), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ProgramModule(), nullptr);
+    EXPECT_EQ(boxes, QStringList());
+
+    const QString notQuestionnaire = root.filePath(QStringLiteral("notes.qstx"));
+    QFile file(notQuestionnaire);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a questionnaire");
+    file.close();
+    for (const QString& document : {notQuestionnaire, root.filePath(QStringLiteral("missing.qstx")), root.path()}) {
+        SCOPED_TRACE(document.toStdString());
+        boxes.clear();
+        options.Document = document;
+        shown = false;
+        EXPECT_EQ(RunProgram(*qApp, options), 1);
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    }
 }
 
 // The program's dialogs record holds the message dialogs, so that the messages

@@ -1,8 +1,8 @@
 #include "common/settings/FileSettingsStore.h"
 
-#include "common/settings/StagingFiles.h"
 #include "common/system/AtomicFile.h"
 #include "common/system/PlatformFolders.h"
+#include "common/system/StagingFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +95,7 @@ bool TFileSettingsStore::Persist(const TSettingsKey& userHive)
     const TStagingFolder folder(user.absolutePath(), true);
     folder.RemoveLeftovers(TStagingFolder::ReplacementsOf(user.fileName()));
     const QByteArray bytes = QJsonDocument(userHive.ToJson()).toJson(QJsonDocument::Indented);
-    if (!WriteFileAtomically(m_user.Path, bytes))
+    if (!WritePrivateFileAtomically(m_user.Path, bytes))
         return false;
     TFileState now = Stat(m_user.Path);
     now.Loaded = true;

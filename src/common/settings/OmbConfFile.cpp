@@ -127,7 +127,7 @@ bool TOmbConfFile::WriteValue(const QString& key, const QString& value)
     for (qsizetype i = 0; i < pairs.Keys.size(); ++i)
         text += pairs.Keys.at(i) + u'=' + pairs.Values.at(i) + QStringLiteral("\r\n");
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return WriteFileAtomically(m_fileName, bytes);
+    return WritePrivateFileAtomically(m_fileName, bytes);
 }
 
 bool TOmbConfFile::WriteInteger(const QString& key, qint32 value)

@@ -12,9 +12,6 @@ constexpr TLanguageStrings sVersion{u"Version", u"Version"};
 constexpr TLanguageStrings sUnknownVersion{u"Version inconnue", u"Unknown version"};
 constexpr TLanguageStrings sModifiedVersion{u"Version %s modifiée", u"Modified %s version"};
 
-// The year shown in the about box's label is fixed; it is not a version field.
-constexpr int kLabelYear = 2018;
-
 QMutex& VersionLock()
 {
     static QMutex lock;
@@ -41,12 +38,21 @@ std::optional<TVersionInfo> ProgramVersionInfo()
     return StoredVersion();
 }
 
+namespace {
+
+QString NumbersOf(const TVersionInfo& info)
+{
+    return Format("%d.%d.%db%d", info.Major, info.Minor, info.Release, info.Build);
+}
+
+} // namespace
+
 QString GetVersionText(bool withPrefix)
 {
     const auto info = ProgramVersionInfo();
     if (!info)
         return LangText(sUnknownVersion);
-    const QString text = Format("%d.%d.%db%d", info->Major, info->Minor, info->Release, info->Build);
+    const QString text = NumbersOf(*info);
     if (!withPrefix)
         return text;
     return LangText(sVersion) + u' ' + text;
@@ -60,7 +66,9 @@ QString GetVersionLabel(bool& modified)
         return LangText(sUnknownVersion);
     }
     modified = info->FileDescription.isEmpty() || info->FileDescription.contains(QStringLiteral("Modified"));
-    const QString label = Format("%d (build %d)", kLabelYear, info->Build);
+    // The same numbers as the log's and the settings' version text: a user
+    // quoting the about box names the build the log came from.
+    const QString label = NumbersOf(*info);
     if (modified)
         return LangTextFmt(sModifiedVersion, label);
     return LangText(sVersion) + u' ' + label;

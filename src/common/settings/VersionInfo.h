@@ -23,5 +23,5 @@ std::optional<TVersionInfo> ProgramVersionInfo();
 // "3.97.0b6478", with the prefix "Version 3.97.0b6478" (in the current
 // language); "Version inconnue" / "Unknown version" when the version is unknown.
 QString GetVersionText(bool withPrefix);
-// "Version 2018 (build 6478)" or, for a modified build, "Version 2018 (build 6478) modifiée".
+// "Version 3.97.0b6478" or, for a modified build, "Version 3.97.0b6478 modifiée".
 QString GetVersionLabel(bool& modified);

@@ -2,6 +2,7 @@
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
+#include "common/system/AtomicFile.h"
 #include "forms/exchange/ExportForm.h"
 #include "forms/exchange/SelectImportUpdateModels.h"
 #include "forms/models/ClientFiles.h"
@@ -49,7 +50,7 @@ bool ExportModels(QWidget* owner, THxSession* session)
         return false;
     }
     QString reason;
-    if (!WriteFileAtomically(params.FileName, data->data(), reason)) {
+    if (!WriteDocumentAtomically(params.FileName, data->data(), &reason)) {
         ErrorBox(LangTextFmt(kCannotWriteFileText, params.FileName, reason));
         return false;
     }

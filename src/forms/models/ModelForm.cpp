@@ -5,6 +5,7 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
+#include "common/system/AtomicFile.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/models/ClientFiles.h"
@@ -475,6 +476,6 @@ void TfrmHxModelXLS::SaveDocumentAs()
     if (fileName.isEmpty())
         return;
     QString reason;
-    if (!WriteFileAtomically(fileName, *model->Data, reason))
+    if (!WriteDocumentAtomically(fileName, *model->Data, &reason))
         ErrorBox(LangTextFmt(kCannotWriteFileText, fileName, reason));
 }

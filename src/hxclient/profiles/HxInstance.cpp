@@ -2,7 +2,7 @@
 
 #include "common/crypto/PasswordScrambling.h"
 #include "common/settings/OmbConfFile.h"
-#include "common/settings/StagingFiles.h"
+#include "common/system/StagingFiles.h"
 #include "common/text/CodePage.h"
 
 #include <QDir>

@@ -360,7 +360,7 @@ bool SaveAttachmentTo(TQstSheet& sheet, int col, int row, const QString& path, Q
     const TAttachmentCell cell = AttachmentCell(sheet, col, row);
     if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
         return false;
-    if (!WriteFileAtomically(path, cell.Info->Content())) {
+    if (!WriteDocumentAtomically(path, cell.Info->Content())) {
         message = LangTextFmt(CannotWrite, Shown(path));
         return false;
     }

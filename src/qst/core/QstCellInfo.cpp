@@ -73,7 +73,7 @@ bool TssQstCellInfo::SaveContentToFile(const QString& fileName, QString& error) 
 {
     if (m_content.isEmpty())
         return true;
-    if (WriteFileAtomically(fileName, m_content))
+    if (WriteDocumentAtomically(fileName, m_content))
         return true;
     error = QStringLiteral("Cannot write \"%1\"").arg(fileName);
     return false;

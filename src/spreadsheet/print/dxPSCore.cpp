@@ -703,7 +703,7 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
         error = QStringLiteral("The PDF document could not be made.");
         return false;
     }
-    if (!WriteFileAtomically(path, bytes)) {
+    if (!WriteDocumentAtomically(path, bytes)) {
         error = QStringLiteral("The file \"%1\" could not be written.").arg(path);
         return false;
     }
@@ -725,7 +725,7 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
         error = e.Message();
         return false;
     }
-    if (!WriteFileAtomically(path, bytes)) {
+    if (!WriteDocumentAtomically(path, bytes)) {
         error = QStringLiteral("The file \"%1\" could not be written.").arg(path);
         return false;
     }

@@ -145,7 +145,7 @@ bool TssXLSXWriter::SaveToFile(const QString& fileName, TssXSLXQstExportInfos* i
     QByteArray bytes;
     if (!WritePackage(bytes, infos, error))
         return false;
-    if (!WriteFileAtomically(fileName, bytes)) {
+    if (!WriteDocumentAtomically(fileName, bytes)) {
         error = Format(ssXLSXText::LocalText(UnableToWriteText), fileName);
         return false;
     }

@@ -1,6 +1,6 @@
 #include "common/settings/FileSettingsStore.h"
 #include "common/settings/OmbModule.h"
-#include "common/settings/StagingFiles.h"
+#include "common/system/StagingFiles.h"
 #include "TestFolders.h"
 
 #include <gtest/gtest.h>

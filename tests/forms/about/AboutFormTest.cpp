@@ -1,11 +1,13 @@
 #include "forms/about/AboutForm.h"
 #include "forms/about/GradientImage.h"
 
+#include "common/settings/VersionInfo.h"
 #include "forms/support/DesktopServices.h"
 #include "forms/support/FormTestSupport.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -37,13 +39,16 @@ TEST(AboutBox, TextsInBothLanguages)
         {lgEnglish, QStringLiteral("About Hexwell HXClient"), QStringLiteral("Phone"),
          QStringLiteral("Total memory: 16 Mo"), QStringLiteral("Used memory: 12.35 Mo")},
     };
+    SetProgramVersionInfo(TVersionInfo{3, 97, 0, 12, QStringLiteral("Hexwell HXClient")});
+    const auto versionGone = qScopeGuard([] { SetProgramVersionInfo(std::nullopt); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         TFormTestEnvironment env(c.language);
         TfrmAbout form;
         EXPECT_EQ(form.windowTitle(), c.caption);
         EXPECT_EQ(form.PhoneLabel()->text(), c.phone);
-        EXPECT_TRUE(form.VersionLabel()->text().startsWith(QStringLiteral("Hexwell HXClient ")));
+        // The version the log names, not a second one.
+        EXPECT_EQ(form.VersionLabel()->text(), QStringLiteral("Hexwell HXClient ") + GetVersionText(true));
         EXPECT_FALSE(form.CopyrightLabel()->text().isEmpty());
         EXPECT_FALSE(form.PhoneNumberLabel()->text().isEmpty());
         EXPECT_FALSE(form.OSLabel()->text().isEmpty());

@@ -12,9 +12,11 @@
 #include "support/hxclient/DemoServerRun.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,28 @@ TEST_F(DemoConnection, DemoLoginsAndAWrongPassword)
         EXPECT_EQ(Told(), c.told);
         EXPECT_EQ(m_session != nullptr, c.accepted);
     }
+}
+
+// The README names the demo logins with their passwords ("`admin` / `Admin#2026`"):
+// the logon offers each of them, in that order, and nothing else.
+TEST_F(DemoConnection, TheLoginListOffersTheLoginsTheReadmeNames)
+{
+    QFile readme(QStringLiteral(HX_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    QStringList named;
+    const QRegularExpression pair(QStringLiteral("`([a-z]+)` / `[^`]+`"));
+    for (auto it = pair.globalMatch(text); it.hasNext();)
+        named << it.next().captured(1);
+    ASSERT_GE(named.size(), 4) << "the README's demo logins";
+
+    TfrmHxInstanceLogin form(nullptr, {ProgramModule(), nullptr});
+    ASSERT_TRUE(form.Prepare());
+    ASSERT_EQ(form.InstanceCombo()->currentText(), kDemoProfile);
+    QStringList offered;
+    for (int i = 0; i < form.LoginCombo()->count(); ++i)
+        offered << form.LoginCombo()->itemText(i);
+    EXPECT_EQ(offered, named);
 }
 
 TEST_F(DemoConnection, AnExpiredPasswordIsChangedBeforeTheLogonEnds)

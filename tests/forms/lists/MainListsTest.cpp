@@ -151,7 +151,7 @@ const TListCase kDemoCases[] = {
     {"history", Maker<THxHistoriqueGridView>(), 8, 7,
      {{QStringLiteral("dev"), {{0, QStringLiteral("Remise à zéro (erreur de syntaxe)")}, {3, QStringLiteral("Error")}}, 12},
       {QStringLiteral("gestion"), {{0, QStringLiteral("Relance budget")}, {1, QStringLiteral("Follow-up")}}, 19}}},
-    {"messages", Maker<THxMessagesGridView>(), 2, 8,
+    {"messages", Maker<THxMessagesGridView>(), 2, 9,
      {{QStringLiteral("Lancement budget"), {{1, QStringLiteral("Budget 2027")}, {3, QStringLiteral("Submission")}}, 4},
       {QStringLiteral("Relance budget"), {{3, QStringLiteral("Followup")}, {4, QStringLiteral("Rappel : [[MODEL_NAME]]")}}, 4},
       {QStringLiteral("Envoi de la synthèse"), {{0, QStringLiteral("Finances")}, {3, QStringLiteral("Reporting")}}, 3}}},

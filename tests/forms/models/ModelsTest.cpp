@@ -228,8 +228,8 @@ TEST_F(ModelsListTest, AnEditIsSentOnlyWhenSomethingChanged)
             EXPECT_EQ(QByteArray::fromBase64(model.ChildText(QStringLiteral("Data")).toLatin1()), kQstBytes);
             EXPECT_EQ(model.ChildText(QStringLiteral("BlobName")), QStringLiteral("budget-v2.QSTX"));
         }
-        // The four messages of the model go back with it.
-        EXPECT_EQ(MessagesOf(model).size(), 4);
+        // The five messages of the model go back with it.
+        EXPECT_EQ(MessagesOf(model).size(), 5);
         current = QString::fromUtf8(c.sentName);
         EXPECT_EQ(SelectedName(*list), current);
     }
@@ -616,7 +616,7 @@ TEST_F(ModelEditorTest, TheMessageActionsFollowTheSelectionAndCallTheList)
     ASSERT_TRUE(editor.Prepare(m_admin.get(), budget.get(), &m_projects, &m_names));
     TScriptedMessageList& messages = *m_messageLists->Last;
     ASSERT_EQ(messages.Model, editor.WorkingModel());
-    EXPECT_EQ(messages.Tree->topLevelItemCount(), 4);
+    EXPECT_EQ(messages.Tree->topLevelItemCount(), 5);
     editor.UpdateMessageActions();
     EXPECT_TRUE(editor.AddMessageAction()->isEnabled());
     EXPECT_FALSE(editor.EditMessageAction()->isEnabled());

@@ -3,11 +3,13 @@
 // and saving.
 
 #include "XlsxTestSupport.h"
+#include "support/system/KilledAtRename.h"
 
 #include <QJsonArray>
 #include <QThread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -139,6 +141,33 @@ TEST(XlsxSave, FailuresKeepThePreviousFile)
     QFile written(path);
     written.open(QIODevice::ReadOnly);
     EXPECT_TRUE(written.readAll().startsWith("PK"));
+}
+
+// An export is the user's document: readable as the umask allows, like any
+// file of theirs. One killed between naming its copy and the rename leaves
+// that copy beside the workbook until the next export of the same workbook.
+TEST(XlsxSave, AnExportFollowsTheUmaskAndTheNextExportClearsAKilledOnesCopy)
+{
+    TestWorkbook t;
+    SetNumber(t.AddSheet(), 1, 1, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    TssXLSXWriter writer(&t.workbook, false);
+    QString error;
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(writer.SaveToFile(path, nullptr, error)) << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    const auto listing = [&] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    ASSERT_TRUE(KilledAtRename([&] { return writer.SaveToFile(path, nullptr, error); }));
+    EXPECT_EQ(listing().size(), 2) << listing().join(u' ').toStdString();
+    ASSERT_TRUE(writer.SaveToFile(path, nullptr, error)) << error.toStdString();
+    EXPECT_EQ(listing(), QStringList{QStringLiteral("book.xlsx")});
+    ::umask(oldMask);
 }
 
 } // namespace

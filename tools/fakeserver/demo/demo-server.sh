@@ -10,7 +10,7 @@
 # The port the demo tries first; a free one is taken when it is in use.
 HX_DEMO_PORT=47010
 HX_DEMO_PROFILE="Démo locale / Local demo (127.0.0.1)"
-HX_DEMO_LOGINS=(admin dev gestion)
+HX_DEMO_LOGINS=(admin dev gestion expire)
 HX_DEMO_DATA="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # demo_server_start BUILD_DIR [PORT]: starts fakehxserver --demo in the

@@ -8,6 +8,7 @@
 #include "hxclient/actions/HxActionLctCamp.h"
 #include "hxclient/actions/HxActionList.h"
 #include "hxclient/actions/HxActionPreviewData.h"
+#include "hxclient/actions/HxActionWithKernel.h"
 #include "hxclient/commands/HxActionCommands.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/commands/HxCommandUserPasswordChange.h"
@@ -509,6 +510,49 @@ TEST_F(DemoCatalogue, APreviewRunIsCommittedOrRolledBack)
         ASSERT_TRUE(after);
         EXPECT_EQ(after->NbLaunch, before->NbLaunch + ending.LaunchesAdded);
     }
+}
+
+// Every demo action that mails its documents to entities (launch, report,
+// restitution) offers a message and entities to its run dialog, and a preview
+// run of it produces documents.
+TEST_F(DemoCatalogue, EveryActionWithEntitiesRunsWithAMessage)
+{
+    const std::unique_ptr<THxActionList> actions = Actions();
+    ASSERT_TRUE(actions);
+    int tried = 0;
+    for (int i = 0; i < actions->Count(); ++i) {
+        auto* action = dynamic_cast<THxActionWithKernel*>(actions->GetItem(i));
+        if (!action)
+            continue;
+        SCOPED_TRACE(action->Name.toStdString());
+        ++tried;
+        THxCommandViewAction view(action->Id);
+        ASSERT_TRUE(Run(view, "view action"));
+        ASSERT_TRUE(view.GetAction(*action)) << view.DecodeError.toStdString();
+        THxCommandPrepareAction prepare;
+        prepare.Action = action;
+        ASSERT_TRUE(Run(prepare, "prepare action"));
+        action->LoadPrepareReply(prepare.GetResponseText());
+        ASSERT_GT(action->Messages.Count(), 0);
+        ASSERT_TRUE(action->Kernel);
+        ASSERT_GT(action->Kernel->Count(), 0);
+        action->Message = action->Messages.GetItem(0);
+        for (int k = 0; k < action->Kernel->Count(); ++k)
+            action->Kernel->GetItem(k)->Selected = true;
+        action->DateArrete = EncodeDate(2026, 12, 31);
+        action->Preview = true;
+        ASSERT_EQ(RunToItsEnd(*action), aesPrepared);
+        THxCommandPreviewAction preview;
+        preview.Action = action;
+        ASSERT_TRUE(Run(preview, "preview"));
+        action->LoadPreviewReply(THxAction::ReplyPayload(preview.GetResponseText()));
+        ASSERT_TRUE(action->PreviewData);
+        EXPECT_GT(action->PreviewData->Count(), 0);
+        THxCommandRollbackAction rollback;
+        rollback.Action = action;
+        EXPECT_TRUE(Run(rollback, "roll back"));
+    }
+    EXPECT_GE(tried, 3);
 }
 
 // Validating an answer moves the campaign's counters; invalidating, the

@@ -1,4 +1,4 @@
-#include "common/settings/StagingFiles.h"
+#include "common/system/StagingFiles.h"
 
 #include <QFile>
 

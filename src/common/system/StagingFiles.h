@@ -31,7 +31,7 @@ public:
 
     // The six random letters or digits that make a staging name unique.
     static QString UniquePart();
-    // The leftovers of WriteFileAtomically on `fileName`: "settings.json.AbCdEf".
+    // The leftovers of WritePrivateFileAtomically on `fileName`: "settings.json.AbCdEf".
     static QRegularExpression ReplacementsOf(const QString& fileName);
 
 private:
