@@ -5,9 +5,47 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOption>
+#include <QEvent>
+#include <QLayout>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
+
+namespace {
+
+// Watches a bar's width; once every button fits, folds its extra rows away
+// and lays it out again, which hides the overflow button.
+class TOverflowCollapser : public QObject {
+public:
+    explicit TOverflowCollapser(QToolBar& bar) : QObject(&bar), m_bar(bar) { bar.installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // After the bar's own layout has run on the new width.
+        if (event->type() == QEvent::Resize && m_bar.width() >= m_bar.sizeHint().width())
+            QMetaObject::invokeMethod(this, [this] { Collapse(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Collapse()
+    {
+        if (m_bar.width() < m_bar.sizeHint().width())
+            return;
+        // The button is checked while it holds the bar open on extra rows.
+        for (QToolButton* button : m_bar.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (button->objectName() == QLatin1String("qt_toolbar_ext_button") && button->isChecked())
+                button->click();
+        m_bar.layout()->invalidate();
+        m_bar.layout()->activate();
+    }
+
+    QToolBar& m_bar;
+};
+
+} // namespace
 
 int ColumnTextsWidth(const QTreeView& view, int column)
 {
@@ -44,4 +82,9 @@ int ComboBoxWidthFor(const QComboBox& combo, const QStringList& texts, bool with
 QSize WidenedToLayout(const QWidget& window, QSize design)
 {
     return design.expandedTo(QSize(window.sizeHint().width(), 0));
+}
+
+void CollapseOverflowWhenRoom(QToolBar& bar)
+{
+    new TOverflowCollapser(bar);
 }

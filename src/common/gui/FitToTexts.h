@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QToolBar;
 class QTreeView;
 class QWidget;
 
@@ -22,3 +23,9 @@ int ComboBoxWidthFor(const QComboBox& combo, const QStringList& texts, bool with
 // `design` widened to what the window's layout asks for: its tool bars with
 // every button, its fields at their least width.
 QSize WidenedToLayout(const QWidget& window, QSize design);
+// Makes a main window's tool bar give up the rows its overflow button opened,
+// and the button itself, as soon as the window gives it room for every
+// button: Qt keeps both until the pointer leaves the bar, and an animated
+// window keeps the button for good, an empty "››". The window must not
+// animate its bars (QMainWindow::setAnimated(false)).
+void CollapseOverflowWhenRoom(QToolBar& bar);

@@ -361,6 +361,10 @@ void TfrmMain::CreateMenusAndBars()
     m_mainBar = addToolBar(QStringLiteral("Main"));
     m_mainBar->setObjectName(QStringLiteral("Main"));
     m_mainBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A bar opened on extra rows by its overflow button folds back once the
+    // window is wide enough, without the button; animated, the button would stay.
+    setAnimated(false);
+    CollapseOverflowWhenRoom(*m_mainBar);
     AddItems(m_mainBar, m_actions,
              {acFicConnect, acFicDisconnect, kGroup, acUserManagement, acGroupManagement, acDefaultMessages, kGroup,
               acDoPolling, acViewPollingHisto, kGroup, acRefreshAll});

@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cxxabi.h>
 
@@ -158,12 +160,27 @@ TEST_F(DemoMainWindow, TheFirstSizeShowsEveryButtonAndEveryText)
             SaveWindowShot(window, "HX_SHOTS_DIR", prefix + QStringLiteral("-tab%1.png").arg(page));
         }
     }
-    // Narrowed until the main bar folds, then enlarged again.
+    // Narrowed until the main bar folds, its overflow button pressed (the
+    // bar opens on extra rows), then enlarged again: every button on one row
+    // and no overflow button left.
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 600)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     window.Pages()->setCurrentIndex(TfrmMain::pgModels);
-    window.resize(500, 720);
-    QCoreApplication::processEvents();
-    window.resize(1400, 720);
-    QCoreApplication::processEvents();
+    window.resize(500, first.height());
+    settle();
+    auto* bar = window.findChild<QToolBar*>(QStringLiteral("Main"));
+    ASSERT_NE(bar, nullptr);
+    auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_TRUE(overflow->isVisible());
+    overflow->click();
+    settle();
+    window.resize(first);
+    settle();
     EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "");
     TLanguageManager::Instance()->SetLanguage(lgFrench);
     window.close();
