@@ -1,6 +1,7 @@
 #include "forms/answers/ListReponseGrid.h"
 
 #include "common/base/HxException.h"
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -389,6 +390,8 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner, TCampaignDialogsPtr
 
     FollowLanguage(true);
     UpdateActions();
+    // Both bars whole in the language in force, every command still shown.
+    resize(WidenedToLayout(*this, size()));
 }
 
 TfrmHxListReponseGrid::~TfrmHxListReponseGrid()

@@ -1,6 +1,7 @@
 #include "forms/compartments/HxClientTableComboBox.h"
 
 #include "common/base/Rect.h"
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "forms/compartments/HxViewTableDataForm.h"
 #include "hxclient/gui/StatusImages.h"
@@ -241,7 +242,9 @@ bool THxClientTableComboBox::ReadOnly() const
 
 int THxClientTableComboBox::NeededWidth() const
 {
-    return m_combo->fontMetrics().horizontalAdvance(m_combo->currentText()) + m_combo->height();
+    // The list around the entry's image and text, then the magnifier's square.
+    const bool image = !m_combo->itemIcon(m_combo->currentIndex()).isNull();
+    return ComboBoxWidthFor(*m_combo, {m_combo->currentText()}, image) + m_combo->height();
 }
 
 QRect THxClientTableComboBox::ViewDataRect() const

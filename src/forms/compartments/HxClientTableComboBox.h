@@ -85,8 +85,10 @@ public:
     void DropDown(bool open);
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
-    // The selected text's width in the list's font plus the list's height:
-    // what a column needs to show the picker whole.
+    // The width of a list showing the selected entry whole (its image, its
+    // text in the list's font, the frame and the drop-down button) plus the
+    // list's height for the magnifier: what a column needs to show the picker
+    // whole.
     int NeededWidth() const;
 
     TGetSessionEvent OnGetSession;

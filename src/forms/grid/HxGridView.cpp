@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,8 @@ namespace {
 constexpr int kDataRowHeight = 19;
 constexpr int kGroupRowHeight = 32;
 
-// Draws a row's image in front of the text of the image column; the image is
-// not part of the text's best fit (the first visible column gets room for it).
+// Draws a row's image in front of the text of the image column, and counts
+// it in the cell's width so that the column's best fit leaves the text whole.
 class TGridCellDelegate : public QStyledItemDelegate {
 public:
     TGridCellDelegate(THxGridView& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
@@ -52,6 +53,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const QImage* image = ImageOf(index))
+            size.rwidth() += image->width() + 1;
         const auto* view = m_grid.View();
         size.setHeight(view->IsGroupRow(index) ? kGroupRowHeight : kDataRowHeight);
         return size;
@@ -347,6 +350,13 @@ void THxGridView::ApplyBestFit()
 {
     for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
         m_grid->setColumnWidth(tag, m_view->Column(tag)->BestFitWidth());
+}
+
+void THxGridView::WidenToBestFit()
+{
+    for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
+        if (m_view->Column(tag)->Visible())
+            m_grid->setColumnWidth(tag, std::max(m_grid->columnWidth(tag), m_view->Column(tag)->BestFitWidth()));
 }
 
 void THxGridView::LoadLayout(const QString& suffix)

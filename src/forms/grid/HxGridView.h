@@ -77,6 +77,9 @@ public:
     void ClearFilter();
     // Every column takes its best-fit width.
     void ApplyBestFit();
+    // Every shown column narrower than its best fit (new captions, new
+    // texts) takes it; wider ones keep the width the user gave them.
+    void WidenToBestFit();
 
     // Not owned; null draws no images.
     void SetImages(const QList<QImage>* images) { m_images = images; }

@@ -311,4 +311,6 @@ void THxMainGridView::LanguageChanged()
     // rows instead would close every group before the reload saves them.
     Grid()->viewport()->update();
     ExecuteRefresh();
+    // The other language's captions and texts whole.
+    WidenToBestFit();
 }

@@ -112,12 +112,9 @@ void TcxOmbrelGridColumn::SetVisible(bool visible)
 
 int TcxOmbrelGridColumn::BestFitWidth() const
 {
-    const THxGridView& grid = m_view.GridView();
-    const THxGridControl* control = grid.Grid();
-    int width = std::max(control->ContentWidth(Tag), control->header()->sectionSizeHint(Tag));
-    if (VisibleIndex() == 0 && grid.Images() && control->isVisible())
-        width += 16;
-    return width;
+    // The rows' images are part of their cells' measure.
+    const THxGridControl* control = m_view.GridView().Grid();
+    return std::max(control->ContentWidth(Tag), control->header()->sectionSizeHint(Tag));
 }
 
 TcxOmbrelGridTableView::TcxOmbrelGridTableView(THxGridView& grid) : QAbstractItemModel(&grid), m_grid(grid)

@@ -42,8 +42,8 @@ public:
     int VisibleIndex() const;
     bool Visible() const;
     void SetVisible(bool visible);
-    // The widest content, plus room for the row images in front of the first
-    // visible column when the list draws images and the view is shown.
+    // The widest of the caption and the cells, each cell with the row image
+    // drawn in front of its text.
     int BestFitWidth() const;
 
 private:

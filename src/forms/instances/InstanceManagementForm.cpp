@@ -1,6 +1,7 @@
 #include "forms/instances/InstanceManagementForm.h"
 
 #include "common/gui/DialogLayout.h"
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/PatchedListView.h"
 #include "common/lang/LanguageManager.h"
@@ -124,6 +125,7 @@ void TfrmHxInstanceManagement::Fill()
         TPatchedListView::SetItemData(row, m_list->GetItem(i));
         FillRow(row, *m_list->GetItem(i));
     }
+    WidenColumnsToTexts(*m_listView);
     aclUpdate();
 }
 

@@ -2,6 +2,7 @@
 #include "forms/workflow/WorkflowPanel.h"
 
 #include "common/gui/DialogLayout.h"
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
@@ -158,16 +159,6 @@ void BindListOperation(TfrmMain& window, TMainActionId id, int page, void (TList
 constexpr int kFirstWidth = 1024;
 constexpr int kFirstHeight = 720;
 
-// The first size scaled to the screen's resolution, kept within nine tenths
-// of the screen so that the frame and title bar stay on it.
-QSize FirstWindowSize(const QScreen* screen)
-{
-    QSize size(ScaleToScreenPPI(kFirstWidth), ScaleToScreenPPI(kFirstHeight));
-    if (screen)
-        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
-    return size;
-}
-
 qint32 ReadSetting(const QString& name, qint32 fallback)
 {
     qint32 value = fallback;
@@ -179,6 +170,13 @@ qint32 ReadSetting(const QString& name, qint32 fallback)
 
 } // namespace
 
+QSize MainWindowFirstSize(const QWidget& window, QSize available)
+{
+    // Widened to show the main bar and the tabs' bars with every button.
+    const QSize size = WidenedToLayout(window, QSize(ScaleToScreenPPI(kFirstWidth), ScaleToScreenPPI(kFirstHeight)));
+    return available.isValid() ? size.boundedTo(available * 9 / 10) : size;
+}
+
 TfrmMain::TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const TListFactory& makeList,
                    QWidget* parent)
     : QMainWindow(parent), m_dialogs(DialogsOrNone(std::move(dialogs))), m_sources(std::move(sources))
@@ -188,7 +186,6 @@ TfrmMain::TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const
     m_pages = new QTabWidget(this);
     setCentralWidget(m_pages);
     CreateSheets(makeList);
-    resize(FirstWindowSize(screen()));
     for (size_t i = 0; i < m_panels.size(); ++i) {
         auto* panel = new QWidget(this);
         auto* layout = new QHBoxLayout(panel);
@@ -213,6 +210,8 @@ TfrmMain::TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const
     RefreshLanguage();
     SyncLanguageButtons();
     UpdateActions();
+    // Sized once the bars hold their texts.
+    resize(MainWindowFirstSize(*this, screen() ? screen()->availableGeometry().size() : QSize()));
     qApp->installEventFilter(this);
 }
 
@@ -362,6 +361,10 @@ void TfrmMain::CreateMenusAndBars()
     m_mainBar = addToolBar(QStringLiteral("Main"));
     m_mainBar->setObjectName(QStringLiteral("Main"));
     m_mainBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A bar opened on extra rows by its overflow button folds back once the
+    // window is wide enough, without the button; animated, the button would stay.
+    setAnimated(false);
+    CollapseOverflowWhenRoom(*m_mainBar);
     AddItems(m_mainBar, m_actions,
              {acFicConnect, acFicDisconnect, kGroup, acUserManagement, acGroupManagement, acDefaultMessages, kGroup,
               acDoPolling, acViewPollingHisto, kGroup, acRefreshAll});

@@ -26,6 +26,12 @@ class QSplitter;
 class QToolBar;
 class TWorkflowPanel;
 
+// The size the main window first opens with, before any placement is stored:
+// its design size widened to show its tool bars whole, kept within nine
+// tenths of `available` (the screen's room; invalid: no bound) so that the
+// frame and title bar stay on the screen.
+QSize MainWindowFirstSize(const QWidget& window, QSize available);
+
 class TfrmMain : public QMainWindow, public ILocalizedComponent {
 public:
     // The tab pages in their order; their indexes are the pages the server's

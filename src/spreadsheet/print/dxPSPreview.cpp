@@ -1,5 +1,6 @@
 #include "spreadsheet/print/dxPSPreview.h"
 
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/PrintingTexts.h"
 #include "common/messages/MessageBoxes.h"
@@ -88,8 +89,9 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
         }
     });
     GuardedConnect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] { UpdateStatus(); });
-    resize(900, 700);
     Retranslate();
+    // Every command on the bar in the language in force.
+    resize(WidenedToLayout(*this, QSize(900, 700)));
 }
 
 TdxPSPreviewWindow::~TdxPSPreviewWindow() { m_printer.PreviewPage = 0; }

@@ -4,6 +4,7 @@
 // shell, and the replies it must survive.
 #include "AnswersTestSupport.h"
 #include "../support/LanguagesAndResolutions.h"
+#include "../support/ReadableTexts.h"
 #include "../support/ShownButtons.h"
 #include "../support/WindowShots.h"
 #include "../../common/crypto/CertificateFixtures.h"
@@ -700,6 +701,26 @@ TEST_F(AnswersWindowTest, TheCloseButtonStaysOnTheBarHoweverNarrowTheWindow)
         window.resize(window.minimumSize());
         QCoreApplication::processEvents();
         EXPECT_TRUE(ShowsOnItsBar(window, window.acClose)) << "least width " << window.width();
+        m_window.reset();
+    });
+}
+
+// At the size the window opens with, in both languages, both bars show every
+// button and the lists every text; narrowed until the bars fold and enlarged
+// again, no overflow button stays.
+TEST_F(AnswersWindowTest, TheOpeningSizeShowsEveryButtonAndEveryText)
+{
+    ForEachLanguageAndResolution([this](unsigned char, int, const QString& suffix) {
+        TfrmHxListReponseGrid& window = Open();
+        EXPECT_EQ(UnreadableTexts(window), "");
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-opening-%1.png").arg(suffix));
+        const QSize opening = window.size();
+        window.show();
+        window.resize(window.minimumSize());
+        QCoreApplication::processEvents();
+        window.resize(opening);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "") << "enlarged again";
         m_window.reset();
     });
 }

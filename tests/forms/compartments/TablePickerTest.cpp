@@ -5,10 +5,12 @@
 
 #include "forms/compartments/HxClientTableComboBox.h"
 #include "forms/compartments/HxViewTableDataForm.h"
+#include "support/gui/ReadableWidgets.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
@@ -67,8 +69,14 @@ TEST(TablePicker, FiltersKeepTheDatabaseOrder)
     EXPECT_EQ(picker.GetSelectedTableName(), QStringLiteral("<b>BUDGET</b>"));
     // Markup in a name is shown as typed.
     EXPECT_EQ(picker.Combo()->currentText(), QStringLiteral("<b>BUDGET</b>"));
-    EXPECT_EQ(picker.NeededWidth(),
-              picker.Combo()->fontMetrics().horizontalAdvance(QStringLiteral("<b>BUDGET</b>")) + picker.Combo()->height());
+    // At the width it asks for, the list shows its entry whole, image and all,
+    // beside the magnifier.
+    picker.resize(picker.NeededWidth(), picker.height());
+    owner.show();
+    QApplication::processEvents();
+    EXPECT_EQ(CutCombos(owner).join(u'\n').toStdString(), "");
+    EXPECT_EQ(picker.ViewDataRect().width(), picker.Combo()->height());
+    owner.hide();
     picker.Clear();
     EXPECT_EQ(picker.GetSelectedTable(), nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -216,34 +217,39 @@ TEST_F(GridViewTest, UnchangedLayoutIsNotWrittenAgain)
     }
 }
 
-TEST_F(GridViewTest, ImagesGetRoomOnlyInTheFirstVisibleColumnAndOnlyWithAnImageList)
+// The cells that draw a row's image in front of their text measure both, in
+// the column the images go to, shown or not: the best fit leaves the text
+// whole. Rows without an image and other columns measure their text alone.
+TEST_F(GridViewTest, ImagesGetRoomInTheirColumnOnlyWithAnImageList)
 {
     const QList<QImage> images{QImage(16, 16, QImage::Format_ARGB32)};
-    const struct {
-        bool WithImages;
-        int ImageColumn;
-        int ExtraInColumn0;
-    } cases[] = {{false, 0, 0}, {true, 0, 16}, {true, 1, 16}};
-    for (const auto& c : cases) {
-        m_owner = std::make_unique<QWidget>();
-        auto grid = MakeGrid();
-        grid->SetImages(c.WithImages ? &images : nullptr);
-        grid->ImageColumn = c.ImageColumn;
-        m_owner->resize(500, 200);
-        m_owner->show();
-        const THxGridControl* control = grid->Grid();
-        for (int id = 0; id < 4; ++id) {
-            const int plain = std::max(control->ContentWidth(id), control->header()->sectionSizeHint(id));
-            EXPECT_EQ(grid->ColumnById(id)->BestFitWidth(), plain + (id == 0 ? c.ExtraInColumn0 : 0))
-                << c.WithImages << c.ImageColumn << " column " << id;
+    for (const bool shown : {true, false}) {
+        for (const int imageColumn : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "shown " << shown << " image column " << imageColumn);
+            m_owner = std::make_unique<QWidget>();
+            auto grid = MakeGrid();
+            // Long texts on the rows with an image: theirs are the widest cells.
+            grid->View()->SetValue(0, 0, QStringLiteral("Ressources humaines"));
+            grid->View()->SetValue(0, 1, 123456789);
+            grid->ImageColumn = imageColumn;
+            if (shown) {
+                m_owner->resize(500, 200);
+                m_owner->show();
+            }
+            const THxGridControl* control = grid->Grid();
+            std::array<int, 4> plain{};
+            for (int id = 0; id < 4; ++id)
+                plain[static_cast<size_t>(id)] = control->ContentWidth(id);
+            grid->SetImages(&images);
+            for (int id = 0; id < 4; ++id) {
+                EXPECT_EQ(control->ContentWidth(id), plain[static_cast<size_t>(id)] + (id == imageColumn ? 17 : 0))
+                    << "column " << id;
+                EXPECT_EQ(grid->ColumnById(id)->BestFitWidth(),
+                          std::max(control->ContentWidth(id), control->header()->sectionSizeHint(id)))
+                    << "column " << id;
+            }
         }
     }
-    // Hidden view: no extra room, as the grid measures it.
-    m_owner = std::make_unique<QWidget>();
-    auto hidden = MakeGrid();
-    hidden->SetImages(&images);
-    EXPECT_EQ(hidden->ColumnById(0)->BestFitWidth(),
-              std::max(hidden->Grid()->ContentWidth(0), hidden->Grid()->header()->sectionSizeHint(0)));
 }
 
 TEST_F(GridViewTest, GroupRowIsNeverASelectedRow)

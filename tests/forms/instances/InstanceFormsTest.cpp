@@ -7,6 +7,7 @@
 #include "fakeserver/FakeCertificates.h"
 #include "forms/support/DesktopServices.h"
 #include "forms/support/FormTestSupport.h"
+#include "forms/support/ReadableTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -765,7 +766,7 @@ TEST_F(InstanceManagement, TextsFitInBothLanguages)
             {&form, QStringLiteral("instance-tls")},
         };
         for (const auto& [shown, name] : forms) {
-            EXPECT_EQ(CutTexts(*shown), "") << name.toStdString();
+            EXPECT_EQ(UnreadableTexts(*shown), "") << name.toStdString();
             SaveFormShot(*shown, name + suffix);
         }
     }

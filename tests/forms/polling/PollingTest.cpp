@@ -4,6 +4,7 @@
 #include "../lists/ListOpsFixture.h"
 #include "../support/LanguagesAndResolutions.h"
 #include "../support/ShownButtons.h"
+#include "support/gui/ReadableWidgets.h"
 #include "../support/WindowShots.h"
 
 #include "forms/polling/ListPolling.h"
@@ -234,6 +235,8 @@ TEST_F(PollingTest, TheHistoryShowsItsCloseButtonAndWholeColumns)
         const THxGridView& grid = *history.Grid();
         for (int column = 0; column < grid.View()->ColumnCount(); ++column)
             EXPECT_GE(grid.Grid()->columnWidth(column), grid.View()->Column(column)->BestFitWidth()) << column;
+        // The states whole beside their images.
+        EXPECT_EQ(CutCells(history).join(u'\n').toStdString(), "");
         SaveWindowShot(history, "HX_SHOTS", QStringLiteral("polling-history-%1.png").arg(suffix));
     });
 }

@@ -5,6 +5,8 @@
 #include "forms/connection/InstanceLoginForm.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/support/FormTestSupport.h"
+#include "forms/support/ReadableTexts.h"
+#include "forms/support/WindowShots.h"
 #include "hxclient/actions/HxActionFactory.h"
 #include "program/ProgramRun.h"
 #include "support/hxclient/DemoServerRun.h"
@@ -22,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cxxabi.h>
 
@@ -125,6 +129,61 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
         window.close();
         EXPECT_EQ(window.Session(), nullptr);
     }
+}
+
+// At the size the window first opens with on a common screen (at 96 pixels
+// per inch), in both languages, every tab of the demo's administrator shows
+// its whole tool bars, the main one included, and every cell and caption of
+// its list; narrowed and enlarged again, the bars keep no overflow button.
+TEST_F(DemoMainWindow, TheFirstSizeShowsEveryButtonAndEveryText)
+{
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources(), MakeMainList);
+    // Never narrower than its design, never beyond nine tenths of the screen.
+    const QSize first = MainWindowFirstSize(window, QSize(1920, 1080));
+    EXPECT_GE(first.width(), 1024);
+    EXPECT_EQ(first.height(), 720);
+    EXPECT_EQ(MainWindowFirstSize(window, QSize(800, 600)), QSize(720, 540));
+    ConnectAs(window, QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    ASSERT_NE(window.Session(), nullptr);
+    window.resize(first);
+    window.show();
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        TLanguageManager::Instance()->SetLanguage(language);
+        const QString prefix = QStringLiteral("first-size-%1").arg(language == lgFrench ? "fr" : "en");
+        for (int page = 0; page < TfrmMain::kPageCount; ++page) {
+            SCOPED_TRACE(prefix.toStdString() + " page " + std::to_string(page));
+            window.Pages()->setCurrentIndex(page);
+            if (THxMainGridView* list = window.List(page))
+                list->ExpandAllGroups();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(UnreadableTexts(window), "");
+            SaveWindowShot(window, "HX_SHOTS_DIR", prefix + QStringLiteral("-tab%1.png").arg(page));
+        }
+    }
+    // Narrowed until the main bar folds, its overflow button pressed (the
+    // bar opens on extra rows), then enlarged again: every button on one row
+    // and no overflow button left.
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 600)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    window.Pages()->setCurrentIndex(TfrmMain::pgModels);
+    window.resize(500, first.height());
+    settle();
+    auto* bar = window.findChild<QToolBar*>(QStringLiteral("Main"));
+    ASSERT_NE(bar, nullptr);
+    auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_TRUE(overflow->isVisible());
+    overflow->click();
+    settle();
+    window.resize(first);
+    settle();
+    EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "");
+    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    window.close();
 }
 
 } // namespace

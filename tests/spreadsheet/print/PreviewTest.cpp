@@ -8,6 +8,8 @@
 #include "common/lang/PrintingTexts.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "spreadsheet/print/dxPSPreview.h"
+#include "forms/support/WindowShots.h"
+#include "support/gui/ReadableWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +108,36 @@ TEST(PrintPreview, TextsFollowTheLanguage)
             EXPECT_EQ(window.Command(QStringLiteral("close"))->text(), QString::fromUtf16(c.close));
         }
         EXPECT_EQ(window.Command(QStringLiteral("close"))->text(), PrintingText(ptPvHintClosePreview));
+    }
+    ResetPrintingTexts();
+}
+
+// At the size the window opens with, in both languages, the bar shows every
+// command, the PDF export's too; narrowed until it folds and enlarged again,
+// no overflow button stays.
+TEST(PrintPreview, TheOpeningSizeShowsEveryCommand)
+{
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        SCOPED_TRACE(language == lgFrench ? "fr" : "en");
+        TLanguageManager manager;
+        manager.SetLanguage(language);
+        ApplyPrintingTexts(manager);
+        TPrintFixture f;
+        f.Text(1, 1, QStringLiteral("x"));
+        TdxComponentPrinter printer;
+        printer.OnExportToPDF = [] {};
+        f.AddLink(printer);
+        TdxPSPreviewWindow window(printer);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "");
+        SaveWindowShot(window, "HX_SHOTS", QStringLiteral("preview-%1.png").arg(language == lgFrench ? "fr" : "en"));
+        const QSize opening = window.size();
+        window.resize(300, opening.height());
+        QApplication::processEvents();
+        window.resize(opening);
+        QApplication::processEvents();
+        EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "") << "enlarged again";
     }
     ResetPrintingTexts();
 }

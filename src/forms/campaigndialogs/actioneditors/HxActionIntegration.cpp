@@ -1,6 +1,7 @@
 #include "forms/campaigndialogs/actioneditors/HxActionIntegration.h"
 
 #include "common/gui/ControlAnchors.h"
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -239,6 +240,7 @@ void TOmbrelColumnsListView::RefreshLanguage()
     setHeaderLabels({QString(), LangText(kColumnName), LangText(kTargetName)});
     for (int column = 1; column <= HxActions::THxExportParams::kSysColumnCount; ++column)
         ShowRow(column);
+    WidenColumnsToTexts(*this);
 }
 
 // ---------------------------------------------------------------- editor

@@ -1,6 +1,7 @@
 #include "forms/campaigndialogs/actioneditors/HxActionXLOmbSimple.h"
 
 #include "common/gui/ControlAnchors.h"
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -132,6 +133,7 @@ void TDataListView::Refill()
     }
     if (current >= 0 && current < topLevelItemCount())
         setCurrentItem(topLevelItem(current));
+    WidenColumnsToTexts(*this);
 }
 
 QRect TDataListView::CellRect(int row, TCell cell) const

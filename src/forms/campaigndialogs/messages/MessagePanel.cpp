@@ -1,6 +1,7 @@
 #include "forms/campaigndialogs/messages/MessagePanel.h"
 
 #include "common/gui/ControlAnchors.h"
+#include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/ScreenCursor.h"
@@ -156,6 +157,7 @@ TMessagePanel::TMessagePanel(QWidget* owner) : QWidget(owner)
             combo->addItem(GetRecipientsModeText(mode), mode);
     }
     FillToModes(false);
+    WidenRecipientLists();
 
     TControlAnchors& anchors = TControlAnchors::Of(this);
     for (QLineEdit* edit : {editTo, editCC, editBCC, editReplyTo, editSubject})
@@ -168,6 +170,28 @@ TMessagePanel::TMessagePanel(QWidget* owner) : QWidget(owner)
         watched->installEventFilter(this);
     GuardedConnect(cbTo, &QComboBox::currentIndexChanged, this, [this](int) { UpdateCustomAddress(); });
     UpdateCustomAddress();
+}
+
+void TMessagePanel::WidenRecipientLists()
+{
+    // Every entry either wording of the To list or the copy lists can show.
+    QStringList entries;
+    for (int mode = 0; mode < 4; ++mode)
+        entries << GetRecipientModeText(mode, false) << GetRecipientModeText(mode, true);
+    for (int mode = 1; mode < kRecipientModeCount; ++mode)
+        entries << GetRecipientsModeText(mode);
+    m_comboExtra = std::max(0, ComboBoxWidthFor(*cbTo, entries) - M(mComboWidth));
+    if (m_comboExtra == 0)
+        return;
+    // The panel grows by as much, the fields to the right keep their width.
+    resize(width() + m_comboExtra, height());
+    for (QComboBox* combo : {cbTo, cbCC, cbBCC})
+        combo->resize(combo->width() + m_comboExtra, combo->height());
+    for (QLineEdit* edit : {editTo, editCC, editBCC})
+        edit->move(edit->x() + m_comboExtra, edit->y());
+    for (QWidget* wide : {static_cast<QWidget*>(editReplyTo), static_cast<QWidget*>(editSubject),
+                          static_cast<QWidget*>(memoBody)})
+        wide->resize(wide->width() + m_comboExtra, wide->height());
 }
 
 void TMessagePanel::FillToModes(bool toEach)
@@ -200,16 +224,17 @@ void TMessagePanel::ShowRecipientRow(bool show)
     if (show == m_rowShown)
         return;
     m_rowShown = show;
-    // What the panel gained in width since it was laid out stays with the edits.
-    const int extra = width() - M(mWidth);
+    // What the panel gained in width since it was laid out stays with the edits
+    // (the recipient lists' own gain with the lists).
+    const int extra = width() - M(mWidth) - m_comboExtra;
     for (QWidget* w : {static_cast<QWidget*>(lblTo), static_cast<QWidget*>(cbTo), static_cast<QWidget*>(cbCC),
                        static_cast<QWidget*>(cbBCC)})
         w->setVisible(show);
     if (!show)
         editTo->setVisible(false);
     for (QLineEdit* edit : {editCC, editBCC})
-        edit->setGeometry(show ? M(mAddressLeft) : M(mComboLeft), edit->y(),
-                          (show ? M(mAddressWidth) : M(mWideWidth)) + extra, edit->height());
+        edit->setGeometry(show ? M(mAddressLeft) + m_comboExtra : M(mComboLeft), edit->y(),
+                          (show ? M(mAddressWidth) : M(mWideWidth) + m_comboExtra) + extra, edit->height());
     MoveAll(show ? M(mRowShift) : -M(mRowShift));
     if (show)
         UpdateCustomAddress();

@@ -76,6 +76,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WidenRecipientLists();
     void FillToModes(bool toEach);
     void ShowRecipientRow(bool show);
     void MoveAll(int dy);
@@ -91,6 +92,9 @@ private:
     THxMessageType m_type = mtAnswerARFirst;
     QString m_loadedBody;
     bool m_rowShown = true;
+    // What the recipient lists gained over their design width to show their
+    // longest entry; the address fields right of them move by as much.
+    int m_comboExtra = 0;
     bool m_readOnly = false;
     QMenu* m_textMenu = nullptr;
     QMenu* m_addressMenu = nullptr;

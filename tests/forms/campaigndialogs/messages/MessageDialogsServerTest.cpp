@@ -10,6 +10,7 @@
 #include "forms/campaigndialogs/messages/MessageForms.h"
 #include "forms/campaigndialogs/messages/MessagePanel.h"
 #include "forms/support/FormTestSupport.h"
+#include "forms/support/ReadableTexts.h"
 #include "forms/support/WindowShots.h"
 #include "hxclient/commands/HxListCommands.h"
 #include "hxclient/commands/HxViewCommands.h"
@@ -245,7 +246,7 @@ TEST_F(MessageDialogsServerTest, TheDefaultMessagesInBothLanguages)
             caption = form.windowTitle();
             first = form.cbType->itemText(0);
             form.cbType->setCurrentIndex(4);
-            cut = CutTexts(form);
+            cut = UnreadableTexts(form);
             SaveWindowShot(form, "HX_FORM_SHOTS",
                            QStringLiteral("frmHxDefaultMessages-%1.png").arg(french ? "fr" : "en"));
         });

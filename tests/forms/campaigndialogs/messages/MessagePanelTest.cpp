@@ -8,6 +8,7 @@
 #include "forms/campaigndialogs/messages/MessagePanel.h"
 #include "forms/support/FormTestSupport.h"
 #include "forms/support/LanguagesAndResolutions.h"
+#include "forms/support/ReadableTexts.h"
 #include "forms/support/WindowShots.h"
 #include "hxclient/objects/HxCompartment.h"
 #include "hxclient/objects/HxModel.h"
@@ -207,8 +208,11 @@ TEST_F(MessagePanelTest, EachTypeShowsItsRecipientRowAndModes)
         EXPECT_EQ(panel->cbTo->isVisible(), c.Row);
         EXPECT_EQ(panel->cbCC->isVisible(), c.Row);
         EXPECT_EQ(panel->lblTo->isVisible(), c.Row);
-        EXPECT_EQ(panel->editCC->x(), c.Row ? s(333) : s(92));
-        EXPECT_EQ(panel->editBCC->width(), c.Row ? s(200) : s(441));
+        // The address fields 10 pixels right of the recipient lists, or in
+        // their place up to the panel's right margin.
+        const int listsEnd = panel->cbCC->geometry().right() + 1;
+        EXPECT_EQ(panel->editCC->x(), c.Row ? listsEnd + s(10) : s(92));
+        EXPECT_EQ(panel->editBCC->width(), c.Row ? s(200) : panel->width() - s(92) - s(8));
         EXPECT_EQ(panel->editSubject->y(), subjectTop - (c.Row ? 0 : s(28)));
         EXPECT_EQ(panel->memoBody->height(), bodyHeight + (c.Row ? 0 : s(28)));
         EXPECT_EQ(panel->lblCC->y(), c.Row ? s(38) : s(10));
@@ -233,7 +237,7 @@ TEST_F(MessagePanelTest, EachTypeShowsItsRecipientRowAndModes)
         panel->SetMessageType(mtFollowUp);
         EXPECT_EQ(panel->editSubject->y(), subjectTop);
         EXPECT_EQ(panel->memoBody->height(), bodyHeight);
-        EXPECT_EQ(panel->editCC->x(), s(333));
+        EXPECT_EQ(panel->editCC->x(), panel->cbCC->geometry().right() + 1 + s(10));
     }
 }
 
@@ -324,14 +328,24 @@ TEST_F(MessagePanelTest, ThePanelScalesWithTheResolution)
         message->BodyText = QStringLiteral("Bonjour,\n\tvotre réponse <i>manque</i>.");
         panel->LoadMessage(message.get());
         const auto s = [ppi](int v) { return (v * ppi + 48) / 96; };
-        EXPECT_EQ(panel->size(), QSize(s(541), s(506)));
-        EXPECT_EQ(panel->memoBody->geometry(), QRect(s(6), s(10) + 3 * s(28) + s(33) + s(23) + s(52), s(527), s(227)));
+        // Wider by what the recipient lists need beyond their design width.
+        const int gain = panel->cbCC->width() - s(231);
+        EXPECT_GE(gain, 0);
+        EXPECT_EQ(panel->size(), QSize(s(541) + gain, s(506)));
+        EXPECT_EQ(panel->memoBody->geometry(),
+                  QRect(s(6), s(10) + 3 * s(28) + s(33) + s(23) + s(52), s(527) + gain, s(227)));
         EXPECT_EQ(panel->cbCC->geometry().left(), s(92));
         panel->SetMessageType(mtQstSend);
         EXPECT_EQ(panel->editSubject->y(), s(10) + 3 * s(28) + s(33) + s(23) - s(28));
         panel->SetMessageType(mtFollowUp);
         SaveWindowShot(window, "HX_FORM_SHOTS", QStringLiteral("MessagePanel-%1.png").arg(suffix));
         EXPECT_EQ(CutTexts(window), "");
+        // Every entry of the recipient lists whole.
+        for (QComboBox* list : {panel->cbTo, panel->cbCC, panel->cbBCC})
+            for (int entry = 0; entry < list->count(); ++entry) {
+                list->setCurrentIndex(entry);
+                EXPECT_EQ(CutCombos(window).join(u'\n').toStdString(), "");
+            }
     });
     TMessagePanel::FinalizeScale();
 }
@@ -644,7 +658,7 @@ TEST_F(MessagePanelTest, TheDialogsInBothLanguages)
             message->ToOverride = QStringLiteral("chef@demo.localhost");
             TfrmHxMessage form(nullptr);
             form.Prepare(message.get(), &model, nullptr, false, 0, nullptr, nullptr);
-            EXPECT_EQ(CutTexts(form), "");
+            EXPECT_EQ(UnreadableTexts(form), "");
             EXPECT_EQ(RichTextLabels(form), QStringList());
             SaveWindowShot(form, "HX_FORM_SHOTS",
                            QStringLiteral("frmHxMessage-%1-%2.png").arg(type == mtQstSend ? "submission" : "followup", suffix));

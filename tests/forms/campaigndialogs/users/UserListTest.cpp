@@ -9,6 +9,7 @@
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/commands/HxViewCommands.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
+#include "support/gui/ReadableWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +80,10 @@ TEST_F(UserListTest, TheListShowsEveryUserWithItsImageAndCaptionsInBothLanguages
     EXPECT_EQ(grid.View()->Value(0, 1).toString(), QStringLiteral("Administrator"));
     EXPECT_EQ(form->Grid()->GetRecordImageIndex(0), 5);
     EXPECT_EQ(form->Grid()->GetRecordImageIndex(3), 11);
+    // The logins whole beside their images, every command on the bar.
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ((CutCells(*form) + FoldedBarButtons(*form)).join(u'\n').toStdString(), "");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("User Management"));
     EXPECT_EQ(form->acUnlockUser->text(), QStringLiteral("Unlock user"));
     TLanguageManager::Instance()->SetLanguage(lgFrench);

@@ -5,6 +5,7 @@
 
 #include "EditorsFixture.h"
 
+#include "../../../support/ReadableTexts.h"
 #include "../../../support/WindowShots.h"
 #include "forms/campaigndialogs/actioneditors/ChooseNewActionType.h"
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
@@ -74,7 +75,7 @@ TEST_F(EditorWindowsTest, ChooserAndEveryLaunchTabInBothLanguages)
             editor.Pages()->setCurrentIndex(tab);
             SCOPED_TRACE(tabs[tab]);
             // The tree's content is larger than its view: it scrolls.
-            QStringList cut = QString::fromStdString(CutTexts(editor)).split(u'\n', Qt::SkipEmptyParts);
+            QStringList cut = QString::fromStdString(UnreadableTexts(editor)).split(u'\n', Qt::SkipEmptyParts);
             cut.removeIf([](const QString& line) { return line.contains(QStringLiteral("CompartmentTreeContent")); });
             EXPECT_EQ(cut, QStringList());
             EXPECT_EQ(CoveredCaptions(*editor.Pages()->currentWidget()).join(u'\n').toStdString(), "");

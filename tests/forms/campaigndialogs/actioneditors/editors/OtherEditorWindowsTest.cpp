@@ -5,6 +5,7 @@
 
 #include "EditorsFixture.h"
 
+#include "../../../support/ReadableTexts.h"
 #include "../../../support/WindowShots.h"
 #include "forms/campaigndialogs/actioneditors/HxActionIntegration.h"
 #include "forms/campaigndialogs/actioneditors/HxActionRestitutionQst.h"
@@ -45,7 +46,7 @@ protected:
                 if (pages)
                     pages->setCurrentIndex(tab);
                 SCOPED_TRACE(shot.toStdString() + " " + std::to_string(tab) + " " + suffix.toStdString());
-                QStringList cut = QString::fromStdString(CutTexts(editor)).split(u'\n', Qt::SkipEmptyParts);
+                QStringList cut = QString::fromStdString(UnreadableTexts(editor)).split(u'\n', Qt::SkipEmptyParts);
                 // The tree's content is larger than its view: it scrolls.
                 cut.removeIf([](const QString& line) { return line.contains(QStringLiteral("CompartmentTreeContent")); });
                 EXPECT_EQ(cut.join(u'\n').toStdString(), "");
