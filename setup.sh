@@ -131,10 +131,23 @@ case "${1:-}" in
     # real X display: they run next, on a virtual one they share, one at a
     # time; then the end-to-end flows (also "xserver"), side by side, each on
     # a virtual display it starts itself.
-    (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$(jobs)" --timeout 600 -LE 'slow|xserver')
+    # A test executable runs all its cases in one process, and many wait on
+    # their fake servers and timers for a third of their time or more: half
+    # as many again as cores keep the cores busy, no more than one per GiB of
+    # available memory (a test under the sanitizers takes a few hundred MiB).
+    test_jobs=$(( $(jobs) * 3 / 2 ))
+    mem=$(awk '/^MemAvailable:/ {print int($2 / 1024 / 1024)}' /proc/meminfo 2>/dev/null || echo 1)
+    [ "$test_jobs" -le "${mem:-1}" ] || test_jobs=${mem:-1}
+    [ "$test_jobs" -ge 1 ] || test_jobs=1
+    (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$test_jobs" --timeout 600 -LE 'slow|xserver')
+    # A case that skips (a tool it compares with is missing) passes its
+    # executable's run: name them.
+    if grep -q '^\[  SKIPPED \] [A-Za-z]' "$ROOT/build/asan/Testing/Temporary/LastTest.log"; then
+      echo "Cases skipped:"
+      grep -h '^\[  SKIPPED \] [A-Za-z]' "$ROOT/build/asan/Testing/Temporary/LastTest.log" | sed 's/ ([0-9]* ms)$//' | sort -u
+    fi
     # The X keyboard library hands the string checker an unterminated buffer
-    # through strndup (also when CTest lists an executable's tests), which
-    # only the strict string checks object to.
+    # through strndup, which only the strict string checks object to.
     (cd "$ROOT/build/asan" && export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" &&
        rc=0 &&
        { xvfb-run -a -s "-screen 0 1600x1000x24" \

@@ -27,13 +27,20 @@ endfunction()
 
 # hx_add_test(name LABEL label [DEPS targets...] [QT modules...] [COST seconds]
 #             [XSERVER tests... [XSERVER_ENV VAR=value...]])
-# One GoogleTest executable from the .cpp files of the current folder.
-# COST: roughly how long its tests run; CTest starts the costly ones first so
-# that a long test does not run alone at the end of a parallel run.
+# One GoogleTest executable from the .cpp files of the current folder, run by
+# CTest as one process for all its cases: under the sanitizers, starting a
+# process costs more than most cases, so a process per case spent most of a
+# run starting them.
+# COST: roughly how long its cases run, in seconds under the sanitizers.
+# CTest starts the costly ones first so that a long one does not run alone at
+# the end of a parallel run, and one that costs more than HX_TEST_SHARD_COST
+# is split into shards (GoogleTest's GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX),
+# tests of their own named <name>/<i>, that run side by side.
 # The XSERVER tests (gtest names) need a real X display: they carry the extra
 # label "xserver" and take the platform from the caller, so that
 # "./setup.sh test" runs them in a pass of their own on a virtual display
 # (QT_QPA_PLATFORM=xcb under xvfb-run) while the others run offscreen.
+set(HX_TEST_SHARD_COST 60)
 function(hx_add_test name)
   cmake_parse_arguments(A "" "LABEL;COST" "DEPS;QT;LIBS;XSERVER;XSERVER_ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -46,27 +53,38 @@ function(hx_add_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_LIBS} ${qtlibs} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE HX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                              HX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(cost "")
-  if(A_COST)
-    set(cost COST ${A_COST})
-  endif()
+  set(filter "")
   if(A_XSERVER)
     list(JOIN A_XSERVER ":" xtests)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${xtests}"
-                         PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
-    # Registered by name: the discovery would flatten their lists of labels
-    # and variables. The X keyboard library hands the string checker an
-    # unterminated buffer through strndup, which only the strict string
-    # checks object to.
+    set(filter "--gtest_filter=-${xtests}")
+  endif()
+  set(cost 0)
+  if(A_COST)
+    set(cost ${A_COST})
+  endif()
+  math(EXPR shards "(${cost} + ${HX_TEST_SHARD_COST} - 1) / ${HX_TEST_SHARD_COST}")
+  if(shards LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} ${filter})
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST ${cost})
+  else()
+    math(EXPR last "${shards} - 1")
+    math(EXPR shard_cost "${cost} / ${shards}")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}/${i} COMMAND ${name} ${filter})
+      set_tests_properties(${name}/${i} PROPERTIES LABELS "${A_LABEL}" COST ${shard_cost}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
+  if(A_XSERVER)
+    # One test each, so that CTest names the one that skipped. The X keyboard
+    # library hands the string checker an unterminated buffer through
+    # strndup, which only the strict string checks object to.
     set(xenv "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0" ${A_XSERVER_ENV})
     foreach(t IN LISTS A_XSERVER)
       add_test(NAME ${t} COMMAND ${name} --gtest_filter=${t})
       set_tests_properties(${t} PROPERTIES LABELS "${A_LABEL};xserver" RUN_SERIAL TRUE ENVIRONMENT "${xenv}"
                                            SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${cost})
   endif()
   # The "slow" tests run in an optimised build of their own, which builds
   # only them (target slow_tests).
@@ -77,6 +95,13 @@ function(hx_add_test name)
     add_dependencies(slow_tests ${name})
   endif()
 endfunction()
+
+# The short libFuzzer runs of the test suite (label "fuzz") mutate for at
+# most this many seconds, whatever their number of runs. libFuzzer passes all
+# the seeds first whatever the cap, so every run still replays its corpus;
+# under the sanitizers the mutations alone would otherwise take minutes of a
+# small machine's time. Long runs are for the run-fuzz.sh scripts.
+set(HX_FUZZ_SHORT_SECONDS 15)
 
 # hx_add_benchmark(name [DEPS targets...] [QT modules...])
 function(hx_add_benchmark name)
