@@ -6,6 +6,7 @@
 // Prints each round, the medians and their ratio, and the peak memory of each
 // side against the inflated size of the archive.
 
+#include "ProcessMemory.h"
 #include "QstxPack.h"
 
 #include "qst/core/QstComponents.h"
@@ -31,25 +32,6 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// The resident peak of the process in KiB; ResetPeak starts a new peak.
-long PeakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // Inflates every entry and walks it; gives the bytes inflated.

@@ -1,6 +1,7 @@
 #include "common/xml/XmlTextReader.h"
 
 #include "common/xml/XmlLibrary.h"
+#include "common/xml/XmlMessages.h"
 
 #include <QIODevice>
 
@@ -297,7 +298,7 @@ int TXmlTextReader::ReadStream(char* buffer, int len)
 void TXmlTextReader::StoreError(const char* msg)
 {
     try {
-        m_lastError = msg != nullptr ? QString::fromUtf8(msg) : QString();
+        m_lastError = msg != nullptr ? XmlOwnMessage(QString::fromUtf8(msg)) : QString();
     } catch (...) {
         // Out of memory while keeping the text: the failure still surfaces
         // through the negative answer that follows.
@@ -310,7 +311,7 @@ void TXmlTextReader::StoreGenericError(const char* piece)
     try {
         m_genericPiece += QString::fromUtf8(piece);
         if (!m_genericPiece.endsWith(u'\n')) return;
-        m_lastError = m_genericPiece;
+        m_lastError = XmlOwnMessage(m_genericPiece);
         m_genericPiece.clear();
     } catch (...) {
     }

@@ -4,6 +4,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/xml/XmlException.h"
 #include "common/xml/XmlLibrary.h"
+#include "common/xml/XmlMessages.h"
 #include "common/xml/XmlMarkupScanner.h"
 
 #include <libxml/parser.h>
@@ -134,7 +135,7 @@ QString ParserMessage(xmlParserCtxt* ctxt)
     const xmlError* error = xmlCtxtGetLastError(ctxt);
     if (!error || !error->message)
         return QStringLiteral("XML parse error");
-    return Format(QStringLiteral("%s (line %d, column %d)"), QString::fromUtf8(error->message).trimmed(), error->line,
+    return Format(QStringLiteral("%s (line %d, column %d)"), XmlOwnMessage(QString::fromUtf8(error->message)), error->line,
                   error->int2);
 }
 

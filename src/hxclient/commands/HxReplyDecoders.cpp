@@ -126,7 +126,7 @@ THxXmlDocumentPtr ParseReplyXml(const QString& xml, const TXmlTreeOptions& optio
 THxXmlNode ListRoot(const THxXmlDocument& document, QStringView name)
 {
     const THxXmlNode root = document.DocumentElement();
-    if (root.Name() != name && root.ChildElements().empty())
+    if (root.Name() != name)
         throw EConvertError(LangTextFmt(kWrongListRoot, root.Name().left(64), name.toString()));
     return root;
 }

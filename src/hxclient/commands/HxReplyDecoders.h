@@ -53,9 +53,8 @@ THxXmlDocumentPtr ParseReplyDocument(QStringView xml, const TXmlTreeOptions& opt
 THxXmlDocumentPtr ParseReplyXml(const QString& xml, const TXmlTreeOptions& options = {});
 
 // The document element of a list reply, whose name is `name`. A root of
-// another name holding no element raises EConvertError: it is a reply of
-// another kind, which would read as an empty list. One holding elements is
-// read as the list, whose items say what they are.
+// another name raises EConvertError, whatever it holds: it is a reply of
+// another kind, whose children would read as items of this list.
 THxXmlNode ListRoot(const THxXmlDocument& document, QStringView name);
 
 // A new T read by its LoadFromXml from the document element of `xml`.

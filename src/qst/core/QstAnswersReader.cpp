@@ -1,6 +1,7 @@
 #include "qst/core/QstAnswersReader.h"
 
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SimpleXmlReader.h"
 #include "qst/core/QstArchive.h"
@@ -11,6 +12,7 @@
 #include "qst/core/QstPatternFilter.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/QstSheet.h"
+#include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
@@ -29,6 +31,18 @@
 
 #include <algorithm>
 #include <unordered_map>
+
+namespace {
+
+// An answers entry whose structure is broken: the reader's error, in the user's language.
+void RequireElement(const QString& entry, const TSAXElement& element, const char* name)
+{
+    if (element.LocalName() != QLatin1String(name))
+        throw Exception(LangTextFmt(QstText::MalformedPart, entry,
+                                    LangTextFmt(QstText::UnexpectedElement, element.LocalName(), QLatin1String(name))));
+}
+
+} // namespace
 
 namespace {
 
@@ -79,8 +93,7 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
 {
     const int depth = m_depth++;
     if (depth == 1) {
-        if (element->LocalName() != QStringLiteral("c"))
-            AssertionFailureInSource(__FILE__, __LINE__);
+        RequireElement(m_entry, *element, "c");
         const int index = QstIntAttribute(*element, QStringLiteral("i"), 0);
         if (index < 0 || index >= m_componentCount)
             throw Exception(Format(QStringLiteral("Error \"%s\": component index %d out of bounds (%d components)"),
@@ -97,8 +110,7 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
         if (m_current)
             m_current->reserve(size_t(std::min(expected, m_maxLines)));
     } else if (depth == 2) {
-        if (element->LocalName() != QStringLiteral("r"))
-            AssertionFailureInSource(__FILE__, __LINE__);
+        RequireElement(m_entry, *element, "r");
         if (*m_currentCount >= m_maxLines)
             throw Exception(Format(m_tooManyLines, m_entry, int64_t(m_maxLines)));
         ++*m_currentCount;
@@ -135,7 +147,8 @@ void TSAXPatternFiltersReader::Read(const QString& entry, const QByteArray& byte
     m_entry = entry;
     ParseBytes(*this, bytes);
     if (m_filters != 1)
-        AssertionFailureInSource(__FILE__, __LINE__);
+        throw Exception(LangTextFmt(QstText::MalformedPart, entry,
+                                    LangTextFmt(QstText::ExpectedOne, QStringLiteral("filter"), int64_t(m_filters))));
 }
 
 void TSAXPatternFiltersReader::StartElement(TSAXElement* element, bool& keep)
@@ -145,8 +158,10 @@ void TSAXPatternFiltersReader::StartElement(TSAXElement* element, bool& keep)
         throw Exception(Format(QStringLiteral("Error \"%s\": more than %d elements"), m_entry, int64_t(MaxElements)));
     if (depth != 1)
         return;
-    if (element->LocalName() != QStringLiteral("filter") || ++m_filters > 1)
-        AssertionFailureInSource(__FILE__, __LINE__);
+    RequireElement(m_entry, *element, "filter");
+    if (++m_filters > 1)
+        throw Exception(LangTextFmt(QstText::MalformedPart, m_entry,
+                                    LangTextFmt(QstText::ExpectedOne, QStringLiteral("filter"), int64_t(m_filters))));
     keep = true;
 }
 
@@ -171,8 +186,7 @@ void TSAXMOItemsReader::StartElement(TSAXElement* element, bool& keep)
     const int depth = m_depth++;
     if (depth != 1)
         return;
-    if (element->LocalName() != QStringLiteral("item"))
-        AssertionFailureInSource(__FILE__, __LINE__);
+    RequireElement(m_entry, *element, "item");
     if (m_items.size() >= m_maxItems)
         throw Exception(Format(QStringLiteral("Error \"%s\": more than %d items"), m_entry, int64_t(m_maxItems)));
     keep = true;

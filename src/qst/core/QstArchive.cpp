@@ -1,7 +1,9 @@
 #include "qst/core/QstArchive.h"
 
 #include "common/base/HxFormat.h"
-#include "spreadsheet/xlsx/ssXLSXPackage.h"
+
+#include <QSet>
+#include <QtEndian>
 
 #include <zip.h>
 
@@ -22,6 +24,31 @@ QString ZipText(int code)
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return text;
+}
+
+// The first name the central directory holds twice, read straight from the
+// bytes: libzip refuses such a directory with its bare "File already exists".
+QString DuplicateName(const QByteArray& bytes, int maxEntries)
+{
+    const auto u16 = [&](qsizetype at) { return at + 2 <= bytes.size() ? qFromLittleEndian<uint16_t>(bytes.constData() + at) : 0; };
+    const auto u32 = [&](qsizetype at) { return at + 4 <= bytes.size() ? qFromLittleEndian<uint32_t>(bytes.constData() + at) : 0u; };
+    const qsizetype eocd = bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > bytes.size())
+        return QString();
+    qsizetype at = qsizetype(u32(eocd + 16));
+    const int count = std::min<int>(u16(eocd + 10), maxEntries);
+    QSet<QByteArray> seen;
+    for (int i = 0; i < count && at + 46 <= bytes.size() && u32(at) == 0x02014b50u; ++i) {
+        const qsizetype length = u16(at + 28);
+        if (at + 46 + length > bytes.size())
+            break;
+        const QByteArray name = bytes.mid(at + 46, length);
+        if (seen.contains(name))
+            return QString::fromUtf8(name);
+        seen.insert(name);
+        at += 46 + length + u16(at + 30) + u16(at + 32);
+    }
+    return QString();
 }
 
 bool IsFolderName(const QString& name) { return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')); }
@@ -57,10 +84,15 @@ TQstArchive::TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limit
     if (source)
         m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!m_archive) {
+        const bool duplicate = zip_error_code_zip(&error) == ZIP_ER_EXISTS;
         const QString text = QString::fromUtf8(zip_error_strerror(&error));
         if (source)
             zip_source_free(source);
         zip_error_fini(&error);
+        if (duplicate) {
+            const QString name = DuplicateName(m_bytes, m_limits.MaxEntries);
+            Raise(QStringLiteral("duplicate name"), name.isEmpty() ? QStringLiteral("?") : name);
+        }
         throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
     }
     try {
@@ -79,6 +111,7 @@ void TQstArchive::ReadDirectory()
     if (count < 0 || count > m_limits.MaxEntries)
         throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %d entries (at most %d)"), int64_t(count),
                                       int64_t(m_limits.MaxEntries)));
+    int64_t stored = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* guessed = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = guessed ? QString::fromUtf8(guessed) : QString();
@@ -97,12 +130,20 @@ void TQstArchive::ReadDirectory()
             Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             Raise(QStringLiteral("encrypted"), name);
+        if (stat.valid & ZIP_STAT_COMP_SIZE)
+            stored += int64_t(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(m_bytes.size())));
         m_index.insert(key, i);
         if (!IsFolderName(name)) {
             QString stored = name;
             m_names << stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
         }
     }
+    // A directory may claim more stored bytes than the file has: the file's size caps them.
+    stored = std::min<int64_t>(stored, m_bytes.size());
+    const int64_t byRatio = stored > (m_limits.MaxTotalSize - m_limits.ArchiveAllowance) / std::max<int64_t>(1, m_limits.MaxArchiveRatio)
+                                ? m_limits.MaxTotalSize
+                                : m_limits.ArchiveAllowance + stored * m_limits.MaxArchiveRatio;
+    m_budget = std::min(m_limits.MaxTotalSize, byRatio);
 }
 
 TQstArchive::~TQstArchive()
@@ -132,19 +173,34 @@ QByteArray TQstArchive::Extract(const QString& name)
     return Inflate(*found, name);
 }
 
-QByteArray TQstArchive::Inflate(int64_t index, const QString& name)
+QByteArray TQstArchive::ExtractHead(const QString& name, int count)
+{
+    const auto found = m_index.constFind(Key(name));
+    if (found == m_index.constEnd())
+        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": not found"), name),
+                               EQstArchiveError::NotFound);
+    return Inflate(*found, name, std::max(0, count));
+}
+
+// With `head` at 0 or above, only that many bytes at most are inflated and
+// counted; the entry is not checked past them.
+QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
         Raise(QStringLiteral("unreadable"), name);
-    const int64_t declared = int64_t(stat.size);
-    if (declared < 0 || declared > m_limits.MaxEntrySize)
+    const int64_t size = int64_t(stat.size);
+    if (size < 0 || size > m_limits.MaxEntrySize)
         Raise(QStringLiteral("too large"), name);
-    if (m_produced + declared > m_limits.MaxTotalSize)
-        Raise(QStringLiteral("the archive inflates beyond its limit"), name);
+    // Refused before anything is inflated: the budget bounds the memory, not only the count.
+    const int64_t declared = head >= 0 ? std::min(head, size) : size;
+    if (m_produced + declared > m_budget)
+        Raise(Format(QStringLiteral("the archive inflates beyond its budget of %d bytes (%d stored bytes)"), m_budget,
+                     int64_t(m_bytes.size())),
+              name);
     const int64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? int64_t(stat.comp_size) : 0;
-    if (declared > m_limits.LargeEntrySize && declared > compressed * m_limits.MaxRatio)
+    if (size > m_limits.LargeEntrySize && size > compressed * m_limits.MaxRatio)
         Raise(QStringLiteral("compression ratio beyond its limit"), name);
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0),
                                                           zip_fclose);
@@ -171,6 +227,15 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name)
         if (filled + read > declared)
             Raise(QStringLiteral("more bytes than declared"), name);
         filled += read;
+        // A head is all that was asked for: what follows is not looked at.
+        if (head >= 0 && filled == declared)
+            break;
+    }
+    if (head >= 0 && filled < declared) {
+        // An entry shorter than its head: the truncation is reported when it is read in full.
+        out.truncate(qsizetype(filled));
+        m_produced += filled;
+        return out;
     }
     if (filled != declared)
         Raise(QStringLiteral("truncated"), name);
@@ -192,14 +257,50 @@ QStringList TQstArchive::FilesIn(const QString& folder) const
 
 QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& prefix)
 {
-    TQstArchive source(bytes);
+    // The entries are deleted from a copy: the others keep their stored
+    // bytes, never inflated, so that what the copy costs is its size.
     const QString key = Key(prefix);
-    TssXLSXArchive out;
-    for (const QString& name : source.m_names) {
-        const QString entry = Key(name);
-        if (entry == key || entry.startsWith(key + QLatin1Char('/')))
-            continue;
-        out.Add(name, source.Extract(name));
+    QByteArray copy = bytes;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(copy.constData(), zip_uint64_t(copy.size()), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        throw EQstArchiveError(QStringLiteral("Invalid archive: no memory"));
     }
-    return out.Finish();
+    zip_source_keep(source);
+    const std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> owned(source, zip_source_free);
+    zip_t* archive = zip_open_from_source(source, ZIP_CHECKCONS, &error);
+    if (!archive) {
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
+    }
+    zip_error_fini(&error);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        QString entry = name ? QString::fromUtf8(name) : QString();
+        entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        entry = entry.toCaseFolded();
+        while (entry.endsWith(QLatin1Char('/')))
+            entry.chop(1);
+        if (entry == key || entry.startsWith(key + QLatin1Char('/')))
+            zip_delete(archive, zip_uint64_t(i));
+    }
+    if (zip_close(archive) < 0) {
+        const QString text = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(source) < 0)
+        throw EQstArchiveError(QStringLiteral("Invalid archive: the copy cannot be read"));
+    QByteArray out(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_source_read(source, out.data(), stat.size);
+    zip_source_close(source);
+    if (read != zip_int64_t(stat.size))
+        throw EQstArchiveError(QStringLiteral("Invalid archive: the copy cannot be read"));
+    return out;
 }

@@ -16,13 +16,30 @@
 
 struct zip;
 
-// The limits an archive is read under (settings of the reader).
+// The limits an archive is read under (settings of the reader). Every figure
+// bounds what a small file can make the load spend; each states its reason.
 struct TQstArchiveLimits {
+    // One entry: the largest sheet parts of real questionnaires are tens of
+    // MiB of XML, pictures a few MiB.
     int64_t MaxEntrySize = int64_t(256) << 20;
+    // Everything one load inflates, whatever the archive's size: the memory a
+    // questionnaire may take before it is a machine's problem.
     int64_t MaxTotalSize = int64_t(1) << 30;
-    // Above LargeEntrySize, at most this many bytes produced per compressed byte.
+    // Above LargeEntrySize, at most this many bytes produced per compressed
+    // byte of the entry: deflate reaches about 1,000 on runs of one byte, XML
+    // parts stay under 100.
     int64_t LargeEntrySize = int64_t(1) << 20;
     int64_t MaxRatio = 200;
+    // The whole archive: at most ArchiveAllowance plus MaxArchiveRatio bytes
+    // per stored byte of all its entries. Counted over the archive, not one
+    // entry at a time, so that many small entries that each pass the per-entry
+    // test cannot add up to a bomb. The allowance lets a small archive of
+    // well-compressed XML read in full; 100 is above what real sheet parts
+    // reach (20 to 60).
+    int64_t ArchiveAllowance = int64_t(32) << 20;
+    int64_t MaxArchiveRatio = 100;
+    // The directory is read whole at open: 20,000 entries is ten times the
+    // largest questionnaire's media and comments.
     int MaxEntries = 20000;
 };
 
@@ -57,14 +74,21 @@ public:
     // inside `folder` (e.g. "medias").
     QStringList FilesIn(const QString& folder) const;
     int Count() const { return int(m_names.size()); }
+    // At most the first `count` bytes of the entry, inflating only those.
+    QByteArray ExtractHead(const QString& name, int count);
+    // What this archive may inflate in all (ArchiveAllowance plus
+    // MaxArchiveRatio times the stored bytes, within MaxTotalSize), and what
+    // it has inflated so far.
+    int64_t InflationBudget() const { return m_budget; }
+    int64_t Inflated() const { return m_produced; }
 
-    // `bytes` without the entries whose key starts with `prefix` (keyed),
-    // re-encoded in memory.
+    // `bytes` without the entries whose key starts with `prefix` (keyed); the
+    // other entries keep their stored bytes (nothing is inflated).
     static QByteArray WithoutEntries(const QByteArray& bytes, const QString& prefix);
 
 private:
     void ReadDirectory();
-    QByteArray Inflate(int64_t index, const QString& name);
+    QByteArray Inflate(int64_t index, const QString& name, int64_t head = -1);
 
     QByteArray m_bytes;
     TQstArchiveLimits m_limits;
@@ -72,4 +96,5 @@ private:
     QHash<QString, int64_t> m_index;  // key -> entry index
     QStringList m_names;              // stored names, "/" separators, in entry order
     int64_t m_produced = 0;
+    int64_t m_budget = 0;
 };

@@ -21,7 +21,6 @@
 #include <cmath>
 
 namespace {
-const QString kModule = QStringLiteral("Qst/UQstComponents");
 
 // The settings texts of a sheet's workbook are read with; the user's without one.
 TFormatSettings SettingsOf(const TssSheet* sheet)
@@ -272,8 +271,8 @@ bool TQstComponentCombo::ValidateText(const QString& text, TssSheet* sheet, int 
     const TssDataSource* source = CellSource(sheet, col, row);
     if (source && source->Kind() != TssDataSourceKind::FixedList)
         return true;
-    HX_ASSERT(source != nullptr, kModule, __LINE__);
-    if (InItems(*source, text))
+    // A cell the file left without its list of choices accepts none of them.
+    if (source && InItems(*source, text))
         return true;
     message = LangTextFmt(QstText::NotInList, text, GetDisplayText());
     return false;
@@ -410,8 +409,8 @@ bool TQstComponentRadiogroup::ValidateText(const QString& text, TssSheet* sheet,
     if (text.isNull())
         return true;
     const TssDataSource* source = CellSource(sheet, col, row);
-    HX_ASSERT(source && source->Kind() == TssDataSourceKind::FixedList, kModule, __LINE__);
-    if (InItems(*source, text))
+    // A cell the file left without its fixed list accepts no choice.
+    if (source && source->Kind() == TssDataSourceKind::FixedList && InItems(*source, text))
         return true;
     message = LangTextFmt(QstText::NotInList, text, GetDisplayText());
     return false;

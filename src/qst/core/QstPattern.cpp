@@ -319,6 +319,15 @@ void TQstPatternBuilder::CheckRanges() const
     if (Initial.TopLeft != Model.TopLeft || Initial.GetRight() != Model.GetRight())
         throw EQstOpenError(
             Format(QStringLiteral("%s %s: invalid FDesignBaseRange, TopLeft <> Pattern.TopLeft"), who, Name));
+    // Refused before a row is filled: the expansion at load costs what the range holds.
+    if (Initial.GetBottom() > ssMaxRow)
+        throw EQstOpenError(LangTextFmt(QstText::PatternBeyondSheet, Name, int64_t(Initial.RowCount())));
+    const int64_t items = Initial.RowCount() / ItemHeight();
+    if (items > MaxDesignItems)
+        throw EQstOpenError(LangTextFmt(QstText::PatternTooManyItems, Name, items, MaxDesignItems));
+    if ((items - 1) * Model.CellCount() > MaxDesignCells)
+        throw EQstOpenError(
+            LangTextFmt(QstText::PatternTooManyCells, Name, (items - 1) * Model.CellCount(), MaxDesignCells));
 }
 
 TQstPatternBuilder* TQstPatternBuilder::LoadFromXml(TQuestionnaire& questionnaire, const TSAXElement& element)

@@ -101,6 +101,11 @@ public:
     // The ranges checked as the readers check them; raises on a bad one.
     // The largest model block a file may give a pattern.
     static constexpr int64_t MaxModelCells = int64_t(1) << 20;
+    // The initial range is laid out at load, item by item: a designer lays
+    // out tens of items, never thousands; and what the copies fill in all
+    // (items times model cells) is bounded as the model block is.
+    static constexpr int64_t MaxDesignItems = 10000;
+    static constexpr int64_t MaxDesignCells = int64_t(1) << 20;
     void CheckRanges() const;
     // A copy for `sheet` (a copy of this pattern's sheet), not attached.
     std::unique_ptr<TQstPatternBuilder> Clone(TQstSheet* sheet) const;

@@ -10,6 +10,7 @@
 #include "qst/core/QstPatternFilter.h"
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstStructureReaders.h"
+#include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
@@ -36,6 +37,16 @@ const TLanguageStrings kSheetName{u"Feuil", u"Sheet"};
 const QString kMediaPrefix = QStringLiteral("../medias/");
 const QString kSheetPart = QStringLiteral("sheets/sheet");
 const QString kAnswerSheetPart = QStringLiteral("answers/sheets/sheet");
+const TLanguageStrings kNotQuestionnaire{
+    u"Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml",
+    u"This file is not a questionnaire archive: it has no props.xml part"};
+const TLanguageStrings kPictureUnreadable{u"Image %s illisible : %s", u"Invalid picture %s: %s"};
+const TLanguageStrings kPictureSize{u"Image %s illisible : taille %dx%d", u"Invalid picture %s: size %dx%d"};
+const TLanguageStrings kPictureTooLarge{u"Image %s trop grande : %dx%d pixels (au plus %d)",
+                                        u"Picture %s too large: %dx%d pixels (at most %d)"};
+const TLanguageStrings kPicturesTooLarge{
+    u"Image %s : %dx%d pixels de plus dépassent le total des images du document (au plus %d pixels)",
+    u"Picture %s: %dx%d more pixels exceed the document's total for pictures (at most %d pixels)"};
 constexpr int kBuiltinFormats = 8;
 
 // The class of the exception as its type is named in the source.
@@ -46,6 +57,19 @@ QString ExceptionClass(const std::exception& e)
     const QString text = status == 0 && name ? QString::fromUtf8(name) : QStringLiteral("Exception");
     std::free(name);
     return text;
+}
+
+// The part's structure is broken: the reader's error, in the user's language.
+[[noreturn]] void RaiseMalformed(const char* part, const QString& detail)
+{
+    throw Exception(LangTextFmt(QstText::MalformedPart, QLatin1String(part), detail));
+}
+
+void RequireName(const char* part, const TSAXElement& element, const TSAXElement& parent, const char* name)
+{
+    if (element.LocalName() != QLatin1String(name))
+        RaiseMalformed(part, LangTextFmt(QstText::UnexpectedChild, element.LocalName(), parent.LocalName(),
+                                         QLatin1String(name)));
 }
 
 QString ExceptionText(const std::exception& e)
@@ -90,6 +114,9 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
         m_questionnaire.Progress().Start(m_questionnaire.Mode() == TQuestionnaire::Answer ? 4 : 3);
         m_comparisonMode = workbook.TextComparisonMode();
         m_archive = std::make_unique<TQstArchive>(archive, m_limits);
+        // An empty file opens as an archive without entries: it is no questionnaire, not one missing a part.
+        if (!m_archive->Contains(PartEntry(QStringLiteral("props"))))
+            throw EQstArchiveError(LangText(kNotQuestionnaire), EQstArchiveError::NotFound);
         m_questionnaire.Preview = m_archive->Contains(QStringLiteral("preview"))
                                   || m_archive->Contains(QStringLiteral("preview.xml"));
         ReadPart(QStringLiteral("props"),
@@ -224,8 +251,9 @@ void TQstReader::ReadWorkbook(TSAXElement* root)
     for (int i = 0; i < sheets->GetChildCount(); ++i) {
         const TSAXElement* sheet = sheets->GetChild(i);
         const QString name = sheet->GetAttr(QStringLiteral("name"), QString());
-        if (sheet->LocalName() != QStringLiteral("sheet") || name.isEmpty())
-            AssertionFailureInSource(__FILE__, __LINE__);
+        RequireName("workbook.xml", *sheet, *sheets, "sheet");
+        if (name.isEmpty())
+            RaiseMalformed("workbook.xml", LangTextFmt(QstText::MissingAttribute, sheet->LocalName(), QStringLiteral("name")));
         workbook.AddSheet(name);
         sheetNames << name;
     }
@@ -239,8 +267,7 @@ void TQstReader::ReadDefinedNames(const TSAXElement* names, const QStringList& s
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     for (int i = 0; i < names->GetChildCount(); ++i) {
         const TSAXElement* element = names->GetChild(i);
-        if (element->LocalName() != QStringLiteral("definedName"))
-            AssertionFailureInSource(__FILE__, __LINE__);
+        RequireName("workbook.xml", *element, *names, "definedName");
         std::unique_ptr<TssDefinedName> name = TssDefinedName::LoadFromXml(&workbook, *element, &sheetNames);
         if (!name)
             continue;
@@ -343,8 +370,7 @@ void TQstReader::ReadStyles(TSAXElement* root)
         cache.ClearFonts();
         for (int i = 0; i < list->GetChildCount(); ++i) {
             const TSAXElement& font = *list->GetChild(i);
-            if (font.LocalName() != QStringLiteral("font"))
-                AssertionFailureInSource(__FILE__, __LINE__);
+            RequireName("styles.xml", font, *list, "font");
             uint8_t style = 0;
             if (BoolAttribute(font, "b"))
                 style |= fsBold;
@@ -388,7 +414,8 @@ void TQstReader::ReadStyles(TSAXElement* root)
                     continue;
                 const int comma = a->Value().indexOf(QLatin1Char(','));
                 if (comma < 0)
-                    AssertionFailureInSource(__FILE__, __LINE__);
+                    RaiseMalformed("styles.xml", LangTextFmt(QstText::MissingAttribute, element.LocalName(),
+                                                             QLatin1String(kEdges[edge])));
                 int line = 0;
                 if (!TryStrToInt(a->Value().left(comma), line) || line < 0 || line > lsNone)
                     throw Exception(Format(QStringLiteral("Invalid edge \"%s\""), a->Value().left(40)));
@@ -590,40 +617,70 @@ PssCellStyleRec TQstReader::GetStyle(int index)
 void TQstReader::ReadMedias()
 {
     m_medias.clear();
+    m_mediaEntries.clear();
+    m_pictures.clear();
+    m_decodedPixels = 0;
     for (const QString& name : m_archive->FilesIn(QStringLiteral("medias"))) {
-        auto stream = std::make_shared<QBuffer>();
-        stream->setData(m_archive->Extract(name));
-        stream->open(QIODevice::ReadOnly);
-        if (IsPEImageStream(*stream))
-            throw Exception(QStringLiteral("Tampered file"));
         const QString key = (kMediaPrefix + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)).toCaseFolded();
-        if (m_medias.contains(key))
+        if (m_mediaEntries.contains(key))
             throw Exception(Format(QStringLiteral("Duplicate key: %s"), key));
-        m_medias.insert(key, stream);
+        m_mediaEntries.insert(key, name);
+        // Only an entry that starts as an executable image does is read in full
+        // now; the others wait for a part to show them.
+        const QByteArray head = m_archive->ExtractHead(name, 2);
+        if (head.startsWith("MZ"))
+            MediaStream(key);
     }
+}
+
+QBuffer& TQstReader::MediaStream(const QString& folded)
+{
+    if (const auto kept = m_medias.constFind(folded); kept != m_medias.constEnd())
+        return **kept;
+    auto stream = std::make_shared<QBuffer>();
+    stream->setData(m_archive->Extract(m_mediaEntries.value(folded)));
+    stream->open(QIODevice::ReadOnly);
+    if (IsPEImageStream(*stream))
+        throw Exception(QStringLiteral("Tampered file"));
+    m_medias.insert(folded, stream);
+    return *stream;
 }
 
 QBuffer& TQstReader::GetMediaStream(const QString& key)
 {
-    const auto found = m_medias.constFind(key.toCaseFolded());
-    if (found == m_medias.constEnd())
+    const QString folded = key.toCaseFolded();
+    if (!m_mediaEntries.contains(folded) || !m_archive)
         throw Exception(Format(QStringLiteral("%s.GetMediaStream: target %s not found"), ClassName(), key));
-    return **found;
+    return MediaStream(folded);
 }
 
 QImage TQstReader::LoadGraphic(const QString& key, QByteArray* encoded, QString* extensionOut)
+{
+    const QString folded = key.toCaseFolded();
+    auto decoded = m_pictures.constFind(folded);
+    if (decoded == m_pictures.constEnd())
+        decoded = m_pictures.insert(folded, DecodePicture(key));
+    if (encoded && extensionOut && !decoded->Encoded.isEmpty()) {
+        *encoded = decoded->Encoded;
+        *extensionOut = decoded->Extension;
+    }
+    return decoded->Image;
+}
+
+TQstReader::TDecodedPicture TQstReader::DecodePicture(const QString& key)
 {
     QBuffer& media = GetMediaStream(key);
     const QString extension = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1).toLower();
     static const QHash<QString, QByteArray> kFormats = {{QStringLiteral("png"), "png"},  {QStringLiteral("jpg"), "jpeg"},
                                                         {QStringLiteral("jpeg"), "jpeg"}, {QStringLiteral("bmp"), "bmp"},
                                                         {QStringLiteral("tif"), "tiff"}, {QStringLiteral("tiff"), "tiff"}};
+    TDecodedPicture picture;
     if (extension == QStringLiteral("wmf") || extension == QStringLiteral("emf")) {
         m_questionnaire.Workbook().Log(llWarn, QStringLiteral("No decoder for the metafile %s: a placeholder is shown"),
                                        key);
-        QImage placeholder(32, 32, QImage::Format_RGB32);
-        placeholder.fill(Qt::lightGray);
-        return placeholder;
+        picture.Image = QImage(32, 32, QImage::Format_RGB32);
+        picture.Image.fill(Qt::lightGray);
+        return picture;
     }
     const auto format = kFormats.constFind(extension);
     if (format == kFormats.constEnd())
@@ -633,18 +690,29 @@ QImage TQstReader::LoadGraphic(const QString& key, QByteArray* encoded, QString*
     stream.setData(media.data());
     stream.open(QIODevice::ReadOnly);
     QImageReader reader(&stream, *format);
+    // The decoder's own limit is ours: the largest picture admitted, at the
+    // widest pixels a decoder makes (64 bits), so that it never refuses what
+    // the checks below let through, nor takes more.
+    reader.setAllocationLimit(int((MaxPicturePixels * 8) >> 20));
     const QSize size = reader.size();
-    if (!size.isValid() || int64_t(size.width()) * size.height() > MaxPicturePixels)
-        throw Exception(Format(QStringLiteral("Invalid picture %s: size %dx%d"), key, int64_t(size.width()),
-                               int64_t(size.height())));
-    QImage image;
-    if (!reader.read(&image))
-        throw Exception(Format(QStringLiteral("Invalid picture %s: %s"), key, reader.errorString()));
-    if (encoded && extensionOut && (*format == "png" || *format == "jpeg")) {
-        *encoded = media.data();
-        *extensionOut = extension;
+    if (!size.isValid())
+        throw Exception(LangTextFmt(kPictureSize, key, int64_t(size.width()), int64_t(size.height())));
+    const int64_t pixels = int64_t(size.width()) * size.height();
+    if (pixels > MaxPicturePixels)
+        throw Exception(LangTextFmt(kPictureTooLarge, key, int64_t(size.width()), int64_t(size.height()),
+                                    MaxPicturePixels));
+    if (m_decodedPixels + pixels > MaxDocumentPixels)
+        throw Exception(LangTextFmt(kPicturesTooLarge, key, int64_t(size.width()), int64_t(size.height()),
+                                    MaxDocumentPixels));
+    ++m_decodes;
+    if (!reader.read(&picture.Image))
+        throw Exception(LangTextFmt(kPictureUnreadable, key, reader.errorString()));
+    m_decodedPixels += pixels;
+    if (*format == "png" || *format == "jpeg") {
+        picture.Encoded = media.data();
+        picture.Extension = extension;
     }
-    return image;
+    return picture;
 }
 
 QByteArray TQstReader::ExtractEntry(const QString& name)

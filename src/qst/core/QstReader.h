@@ -91,12 +91,20 @@ public:
     // The picture of the media `key`, decoded by its extension (PNG, JPEG,
     // BMP, TIFF); a metafile, which has no decoder here, gives a placeholder
     // and one log line. Raises "Unsupported graphic type: %s" for another
-    // extension, and for a picture that cannot be decoded or whose size is
-    // beyond MaxPicturePixels.
+    // extension, and for a picture that cannot be decoded, whose size is
+    // beyond MaxPicturePixels or would take the document's decoded pictures
+    // beyond MaxDocumentPixels. A media is decoded once: every picture that
+    // shows it shares the same pixels.
     // `encoded` and `extension`, when given, receive the bytes and the
     // extension of a PNG or JPEG that decoded, for an export to keep them.
     QImage LoadGraphic(const QString& key, QByteArray* encoded = nullptr, QString* extension = nullptr);
     static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
+    // Distinct pictures of one document, in pixels: two of the largest.
+    static constexpr int64_t MaxDocumentPixels = 2 * MaxPicturePixels;
+    // Pictures decoded by this reader (one per media shown, however many pictures show it).
+    int DecodeCount() const { return m_decodes; }
+    // The archive being read (null outside a load).
+    const TQstArchive* Archive() const { return m_archive.get(); }
     // The answers folder of `archive` applied to the questionnaire read so
     // far (answer mode); its active tab and comment are kept for the end of
     // the load (QstAnswersReader.cpp).
@@ -123,6 +131,13 @@ private:
     void ReadCondition(const TSAXElement& element, TssConditionalFormula& condition);
     std::unique_ptr<TssOldMFC> ReadOldMFC(const TSAXElement& element);
     void ReadMedias();
+    QBuffer& MediaStream(const QString& folded);
+    struct TDecodedPicture {
+        QImage Image;
+        QByteArray Encoded;
+        QString Extension;
+    };
+    TDecodedPicture DecodePicture(const QString& key);
     void CleanUp(bool failed);
 
     TQuestionnaire& m_questionnaire;
@@ -132,7 +147,13 @@ private:
     // (en-US), whatever the user's locale; made once, read for every cell.
     TFormatSettings m_settings;
     std::unique_ptr<TQstArchive> m_archive;
+    // Media are inflated when a part first asks for them: the names are
+    // known at the start (case-folded key -> entry name), the bytes on use.
+    QHash<QString, QString> m_mediaEntries;
     QHash<QString, std::shared_ptr<QBuffer>> m_medias;  // case-folded key
+    QHash<QString, TDecodedPicture> m_pictures;  // case-folded key
+    int m_decodes = 0;
+    int64_t m_decodedPixels = 0;
     TssFnctLanguage m_sourceLanguage = flEN;
     uint8_t m_comparisonMode = 0;
     std::vector<TssCellStyleRec> m_styles;

@@ -1,10 +1,12 @@
 #include "qst/core/QstSheetReader.h"
 
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "common/xml/SAXElement.h"
 #include "qst/core/QstComponent.h"
 #include "qst/core/QstReader.h"
 #include "qst/core/QstSheet.h"
+#include "qst/core/QstTexts.h"
 #include "qst/core/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/conditioning/ssConditioning.h"
@@ -28,9 +30,20 @@
 #include <QHash>
 
 namespace {
-const QString kModule = QStringLiteral("Qst/UQst");
 constexpr int kMaxCol = 4095;
 constexpr int kMaxRow = 1048575;
+
+// The sheet part's structure is broken: the reader's error, in the user's language.
+[[noreturn]] void RaiseMalformed(const TssSheet& sheet, const QString& detail)
+{
+    throw Exception(LangTextFmt(QstText::MalformedSheet, sheet.Name(), detail));
+}
+
+void RequireChild(const TssSheet& sheet, const TSAXElement* child, const TSAXElement& parent, const char* name)
+{
+    if (!child)
+        RaiseMalformed(sheet, LangTextFmt(QstText::MissingChild, parent.LocalName(), QLatin1String(name)));
+}
 
 void CheckCell(int col, int row, const QString& what)
 {
@@ -280,7 +293,8 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
             return attrs[which] ? attrs[which]->AsInteger() : -1;
         };
         const int col = attrInt(caCol);
-        HX_ASSERT(col > 0, kModule, __LINE__);
+        if (col <= 0)
+            RaiseMalformed(m_sheet, LangTextFmt(QstText::MissingAttribute, cell.LocalName(), QStringLiteral("c")));
         CheckCell(col, row, QStringLiteral("Cell"));
         if (const int s = attrInt(caStyle); s >= 0) {
             // Each cell holds a reference, so that a record another cell
@@ -366,7 +380,7 @@ void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
         picture->SetZOrder(element.GetAttrInt(QStringLiteral("zorder"), 0));
         picture->SetMacro(element.GetAttr(QStringLiteral("macro"), QString()));
         const TSAXElement* info = element.FindChild(QStringLiteral("sizesinfo"));
-        HX_ASSERT(info != nullptr, kModule, __LINE__);
+        RequireChild(m_sheet, info, element, "sizesinfo");
         picture->SetAnchor(ReadQstAnchor(*info));
         QByteArray encoded;
         QString extension;
@@ -403,13 +417,17 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
         });
         chart->SetPictureNamingHook([targets](const QByteArray& picture) { return targets->value(picture); });
         const QString target = element.GetAttr(QStringLiteral("target"), QString());
-        chart->LoadFromXmlText(m_reader.ExtractEntry(target));
+        try {
+            chart->LoadFromXmlText(m_reader.ExtractEntry(target));
+        } catch (const Exception& e) {
+            throw Exception(LangTextFmt(QstText::MalformedPart, target, e.Message()));
+        }
         // The reader is gone once the archive is read.
         chart->SetArchivePictureHook(nullptr);
         chart->SetZOrder(element.GetAttrInt(QStringLiteral("zorder"), 0));
         chart->SetMacro(element.GetAttr(QStringLiteral("macro"), QString()));
         const TSAXElement* info = element.FindChild(QStringLiteral("sizesinfo"));
-        HX_ASSERT(info != nullptr, kModule, __LINE__);
+        RequireChild(m_sheet, info, element, "sizesinfo");
         chart->SetAnchor(ReadQstAnchor(*info));
         m_sheet.Charts().push_back(std::move(chart));
     }
@@ -420,7 +438,9 @@ void TSAXQstSheetReader::ReadConditions(const TSAXElement& conds, int col, int r
     const TssCell cell(&m_sheet, col, row);
     for (int i = 0; i < conds.GetChildCount(); ++i) {
         const TSAXElement& cond = *conds.GetChild(i);
-        HX_ASSERT(cond.LocalName() == QLatin1String("cond"), kModule, __LINE__);
+        if (cond.LocalName() != QLatin1String("cond"))
+            RaiseMalformed(m_sheet, LangTextFmt(QstText::UnexpectedChild, cond.LocalName(), conds.LocalName(),
+                                                QStringLiteral("cond")));
         const QString type = cond.GetAttr(QStringLiteral("type"), QString());
         std::unique_ptr<TssConditioning> conditioning;
         if (type == QLatin1String("TssSheetConditioning")) {
@@ -458,7 +478,8 @@ void TSAXQstSheetReader::ReadValidation(const TSAXElement& element)
         const TSAXElement* f = item.FindChild(QStringLiteral("f"));
         const TSAXElement* msgf = item.FindChild(QStringLiteral("msgf"));
         const TSAXElement* msgv = item.FindChild(QStringLiteral("msgv"));
-        HX_ASSERT(f != nullptr && (msgf || msgv), kModule, __LINE__);
+        RequireChild(m_sheet, f, item, "f");
+        RequireChild(m_sheet, msgf ? msgf : msgv, item, "msgv");
         std::unique_ptr<TssFormula> condition = m_reader.ParseFormula(f->Text(), &m_sheet, p);
         std::unique_ptr<TssFormula> message = msgf ? m_reader.ParseFormula(msgf->Text(), &m_sheet, p) : nullptr;
         TssValuePtr value = msgf ? TssValuePtr() : m_reader.ReadValue(*msgv);
@@ -486,7 +507,7 @@ void TSAXQstSheetReader::ReadHyperlink(const TSAXElement& element)
         throw Exception(Format(QStringLiteral("Too many hyperlinks (at most %d)"), int64_t(MaxListItems)));
     const TssPoint p = ReadCellAttr(element);
     const TSAXElement* f = element.FindChild(QStringLiteral("f"));
-    HX_ASSERT(f != nullptr, kModule, __LINE__);
+    RequireChild(m_sheet, f, element, "f");
     auto link = std::make_unique<TssHyperlink>(TssCell(&m_sheet, p.GetCol(), p.GetRow()));
     // A link's formula is evaluated at the cell that asks (its anchor or a
     // copy of it), as one set from its text is: it carries no origin.
@@ -516,7 +537,8 @@ void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
         break;
     }
     case 3:
-        HX_ASSERT(element.GetChildCount() == 1, kModule, __LINE__);
+        if (element.GetChildCount() != 1)
+            RaiseMalformed(m_sheet, LangTextFmt(QstText::MissingChild, element.LocalName(), QStringLiteral("f")));
         source = TssDataSource::CreateFormula(cell, m_reader.ParseFormula(element.GetChild(0)->Text(), &m_sheet, p).release());
         break;
     case 4: {
@@ -539,7 +561,7 @@ void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
         break;
     }
     default:
-        AssertionFailure(kModule, __LINE__);
+        RaiseMalformed(m_sheet, LangTextFmt(QstText::MissingAttribute, element.LocalName(), QStringLiteral("t")));
     }
     m_dataSources.push_back(m_sheet.AddDataSource(std::move(source)));
 }

@@ -70,6 +70,27 @@ inline constexpr TLanguageStrings NotImportable{u"Non importable", u"Not importa
 // Undo captions.
 inline constexpr TLanguageStrings InputCaption{u"Saisie de \"%s\" dans %s", u"Input \"%s\" at %s"};
 inline constexpr TLanguageStrings DeleteCaption{u"Effacer la valeur en %s", u"Delete value at %s"};
+
+// Archive reading: a part whose structure is broken (not the program's own
+// assertion: the data is at fault, and the user reads why).
+inline constexpr TLanguageStrings MalformedPart{u"Partie %s invalide : %s", u"Invalid part %s: %s"};
+inline constexpr TLanguageStrings MalformedSheet{u"Feuille \"%s\" invalide : %s", u"Invalid sheet \"%s\": %s"};
+inline constexpr TLanguageStrings MissingChild{u"<%s> sans <%s>", u"<%s> without <%s>"};
+inline constexpr TLanguageStrings UnexpectedChild{u"<%s> dans <%s>, où <%s> est attendu",
+                                                  u"<%s> in <%s> where <%s> is expected"};
+inline constexpr TLanguageStrings ExpectedOne{u"un seul <%s> attendu, %d trouvés", u"exactly one <%s> expected, %d found"};
+inline constexpr TLanguageStrings UnexpectedElement{u"<%s> où <%s> est attendu", u"<%s> where <%s> is expected"};
+inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valable",
+                                                   u"<%s> without a valid %s attribute"};
+inline constexpr TLanguageStrings PatternBeyondSheet{
+    u"Motif \"%s\" : sa zone initiale (%d lignes) dépasse la dernière ligne de la feuille",
+    u"Pattern \"%s\": its initial range (%d rows) passes the sheet's last row"};
+inline constexpr TLanguageStrings PatternTooManyItems{
+    u"Motif \"%s\" : sa zone initiale compte %d lignes de motif (au plus %d)",
+    u"Pattern \"%s\": its initial range holds %d items (at most %d)"};
+inline constexpr TLanguageStrings PatternTooManyCells{
+    u"Motif \"%s\" : sa zone initiale remplit %d cellules (au plus %d)",
+    u"Pattern \"%s\": its initial range fills %d cells (at most %d)"};
 } // namespace QstText
 
 QString QstBoolToText(bool value);

@@ -166,7 +166,7 @@ void TssChart::LoadFromXmlText(const QByteArray& part)
         throw Exception(QStringLiteral("Chart part refused: %1 bytes, more than %2").arg(part.size()).arg(MaxPartBytes));
     std::unique_ptr<TssColorXmlElement> root;
     try {
-        root = TssColorXmlElement::Parse(part);
+        root = TssColorXmlElement::Parse(part, QStringLiteral("XML"));
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Chart part unreadable: ") + e.Message());
     }

@@ -1,5 +1,6 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
+#include "common/xml/XmlMessages.h"
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
 
@@ -52,7 +53,8 @@ QString ParserMessage(xmlParserCtxtPtr ctxt)
     const xmlError* err = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr;
     if (!err || !err->message)
         return QStringLiteral("unknown parser error");
-    return Format(QStringLiteral("line %d: %s"), err->line, FromXmlChars(reinterpret_cast<const xmlChar*>(err->message)).trimmed());
+    return Format(QStringLiteral("line %d: %s"), err->line,
+                  XmlOwnMessage(FromXmlChars(reinterpret_cast<const xmlChar*>(err->message))).trimmed());
 }
 
 } // namespace
@@ -130,7 +132,7 @@ double XmlTextToFloat(const QString& text)
 
 TssColorXmlElement::TssColorXmlElement(QString localName) : m_localName(std::move(localName)) {}
 
-std::unique_ptr<TssColorXmlElement> TssColorXmlElement::Parse(const QByteArray& xml)
+std::unique_ptr<TssColorXmlElement> TssColorXmlElement::Parse(const QByteArray& xml, const QString& what)
 {
     ParserContext p;
     if (!p.ctxt)
@@ -139,12 +141,12 @@ std::unique_ptr<TssColorXmlElement> TssColorXmlElement::Parse(const QByteArray& 
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     p.doc = xmlCtxtReadMemory(p.ctxt, xml.constData(), int(xml.size()), nullptr, nullptr, options);
     if (!p.doc || !p.ctxt->wellFormed || !p.ctxt->nsWellFormed)
-        throw Exception(QStringLiteral("Invalid colour XML: ") + ParserMessage(p.ctxt));
+        throw Exception(Format(QStringLiteral("Invalid %s: %s"), what, ParserMessage(p.ctxt)));
     if (p.doc->intSubset || p.doc->extSubset)
-        throw Exception(QStringLiteral("Invalid colour XML: a document type declaration is not allowed"));
+        throw Exception(Format(QStringLiteral("Invalid %s: a document type declaration is not allowed"), what));
     const xmlNode* root = xmlDocGetRootElement(p.doc);
     if (!root)
-        throw Exception(QStringLiteral("Invalid colour XML: no root element"));
+        throw Exception(Format(QStringLiteral("Invalid %s: no root element"), what));
     return FromNode(root);
 }
 

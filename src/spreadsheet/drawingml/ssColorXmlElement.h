@@ -23,7 +23,9 @@ public:
     // document type declaration, raise the program's exception with the
     // parser's message. Entities are not substituted and nothing is loaded
     // from outside.
-    static std::unique_ptr<TssColorXmlElement> Parse(const QByteArray& xml);
+    // A document that does not parse raises "Invalid <what>: line ...".
+    static std::unique_ptr<TssColorXmlElement> Parse(const QByteArray& xml,
+                                                     const QString& what = QStringLiteral("colour XML"));
     // Copies an element of a libxml2 tree with its attributes and children.
     static std::unique_ptr<TssColorXmlElement> FromNode(const _xmlNode* node);
 

@@ -199,8 +199,8 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
          "Error \"answers\\P\": component index 7 out of bounds (2 components)"},
         {"huge component number", "<a><c i=\"99999999999\"><r/></c></a>", -1,
          "Invalid value \"99999999999\" of attribute i"},
-        {"not c", "<a><x/></a>", -1, "Echec de l'assertion"},
-        {"not r", "<a><c i=\"0\"><x/></c></a>", -1, "Echec de l'assertion"},
+        {"not c", "<a><x/></a>", -1, "Partie answers\\P invalide : <x> où <c> est attendu"},
+        {"not r", "<a><c i=\"0\"><x/></c></a>", -1, "Partie answers\\P invalide : <x> où <r> est attendu"},
         {"bad value", "<a><c i=\"0\"><r><v t=\"9\">1</v></r></c><c i=\"1\"><r/></c></a>", -1,
          "TssValue.LoadFromXml: invalid value type 9"},
         {"bad attachment number", "<a><c i=\"0\"><r a=\"-2\"/></c><c i=\"1\"><r/></c></a>", -1,
@@ -360,7 +360,7 @@ TEST_F(QstAnswersTest, GroupItemListsAreCheckedAndBounded)
          "Multitab group \"G\" item \"a\" generates duplicate sheet name \"a\""},
         {"existing sheet", {{"answers/G/items.xml", "<items><item>Other</item></items>"}},
          "Multitab group \"G\" item \"Other\" generates duplicate sheet name \"Other\""},
-        {"not item", {{"answers/G/items.xml", "<items><x/></items>"}}, "Echec de l'assertion"},
+        {"not item", {{"answers/G/items.xml", "<items><x/></items>"}}, "Partie answers\\G\\items invalide : <x> où <item> est attendu"},
         {"too many", {{"answers/G/items.xml", many}}, "Error \"answers\\G\\items\": more than 4096 items"},
         {"items making too many sheets",
          {{"answers/G/items.xml", "<items><item>a</item><item>b</item></items>"}}, ""},
@@ -541,9 +541,9 @@ TEST_F(QstAnswersTest, FilterPartsLoadIntoThePatternsFilter)
          "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
         {"column off the sheet", "<x><filter><col c=\"0\" r=\"99999999\"/></filter></x>",
          "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
-        {"two filters", "<x><filter/><filter/></x>", "Echec de l'assertion", {}},
-        {"no filter", "<x/>", "Echec de l'assertion", {}},
-        {"not a filter", "<x><y/></x>", "Echec de l'assertion", {}},
+        {"two filters", "<x><filter/><filter/></x>", "Partie answers\\P.filters invalide : un seul <filter> attendu, 2 trouvés", {}},
+        {"no filter", "<x/>", "Partie answers\\P.filters invalide : un seul <filter> attendu, 0 trouvés", {}},
+        {"not a filter", "<x><y/></x>", "Partie answers\\P.filters invalide : <y> où <filter> est attendu", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

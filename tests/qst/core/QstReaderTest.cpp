@@ -312,7 +312,8 @@ TEST_F(QstReaderTest, DefinedNamesGoToTheirScopeOrAreSkipped)
     archive.Parts["workbook.xml"] = "<workbook><sheets><sheet name=\"A\"/></sheets><definedNames><name/>"
                                     "</definedNames></workbook>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: EAssertionFailed\r"))) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rPartie workbook.xml invalide : <name> dans <definedNames>, "
+                                      "où <definedName> est attendu"));
 }
 
 TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
@@ -353,7 +354,7 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     const std::vector<std::pair<const char*, const char*>> bad = {
         {"<style fontIdx=\"2\"/>", "Exception: Exception\rCannot find font index 2"},
         {"<style fontIdx=\"-1\"/>", "Exception: Exception\rCannot find font index -1"},
-        {"<style bTop=\"1\"/>", "Exception: EAssertionFailed\r"},
+        {"<style bTop=\"1\"/>", "Exception: Exception\rPartie styles.xml invalide : <style> sans attribut bTop valable"},
         {"<style Halign=\"300\"/>", "Exception: Exception\rInvalid value \"300\" of attribute Halign"},
         {"<style brush=\"x\"/>", "Exception: Exception\rInvalid value \"x\" of attribute brush"},
     };
@@ -433,6 +434,7 @@ TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)
         EXPECT_EQ(image.size(), QSize(5, 3)) << key;
     }
     EXPECT_FALSE(reader->LoadGraphic(QStringLiteral("../medias/d.wmf")).isNull());
+    Language(lgEnglish);
     ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/e.gif")); },
                  QStringLiteral("Unsupported graphic type: .gif"));
     // Refused before any pixel is allocated, whether the decoder reads the size or not.
@@ -461,9 +463,10 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
     std::vector<QstxEntry> many;
     for (int i = 0; i < 60; ++i)
         many.push_back({"medias/m" + QByteArray::number(i) + ".png", "x"});
+    // Comments are read at load, each one: together they pass the total.
     std::vector<QstxEntry> total;
     for (int i = 0; i < 5; ++i)
-        total.push_back({"medias/t" + QByteArray::number(i) + ".png", QByteArray(800 << 10, char('a' + i)), false});
+        total.push_back({"comments/" + QByteArray::number(i) + ".rtf", QByteArray(800 << 10, char('a' + i)), false});
     const std::vector<Case> cases = {
         {"climbing name", {{"../evil.png", "x"}}, "../evil.png\": invalid name"},
         {"climbing media", {{"medias/../../evil.png", "x"}}, "invalid name"},
@@ -476,7 +479,7 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
         {"duplicate by case", {{"PROPS.xml", "<props/>"}}, "PROPS.xml\": duplicate name"},
         {"ratio bomb", {{"medias/bomb.png", zeros}}, "medias/bomb.png\": compression ratio beyond its limit"},
         {"size bomb", {{"medias/big.png", QByteArray(2 << 20, 'a'), false}}, "medias/big.png\": too large"},
-        {"total", total, "the archive inflates beyond its limit"},
+        {"total", total, "the archive inflates beyond its budget"},
         {"entry count", many, "entries (at most 50)"},
         {"wrong CRC", {{"medias/crc.png", "some picture", true, -1, 0x12345678}}, "medias/crc.png\": wrong CRC"},
         {"truncated", {{"medias/cut.png", QByteArray(5000, 'z'), false, -1, -1, 0, 100}}, "Invalid archive"},
@@ -489,6 +492,16 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
         SCOPED_TRACE(c.what);
         QstxBuilder archive;
         archive.Extra = c.extra;
+        // Media are inflated when shown: the sheet shows every one.
+        QByteArray pictures, comments;
+        for (const QstxEntry& e : c.extra) {
+            if (e.Name.startsWith("comments/"))
+                comments += "<c/>";
+            else
+                pictures += "<p target=\"../" + e.Name + "\"><sizesinfo/></p>";
+        }
+        archive.Parts["sheets/sheet0.xml"] = "<sheet><pictures>" + pictures + "</pictures></sheet>";
+        archive.Parts["tables.xml"] = "<tables><comments>" + comments + "</comments></tables>";
         TQuestionnaire q(TQuestionnaire::Design);
         QString message;
         EXPECT_FALSE(Load(q, archive.Pack(), message, small));
@@ -507,7 +520,7 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
         EXPECT_FALSE(Load(q, bytes, message));
         EXPECT_TRUE(message.contains(QLatin1String(expected))) << message.toStdString();
     };
-    refused(QByteArray(), "Archive entry \"props.xml\": not found");
+    refused(QByteArray(), "Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml");
     refused(QByteArray("PK\x03\x04 not really"), "Invalid archive");
     QstxBuilder archive;
     QByteArray sheets;
@@ -516,7 +529,7 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
     archive.Parts["workbook.xml"] = "<workbook><sheets>" + sheets + "</sheets></workbook>";
     refused(archive.Pack(), "Too many sheets");
     archive.Parts["workbook.xml"] = "<workbook><sheets><sheet/></sheets></workbook>";
-    refused(archive.Pack(), "Exception: EAssertionFailed\r");
+    refused(archive.Pack(), "Exception: Exception\rPartie workbook.xml invalide : <sheet> sans attribut name valable");
     QByteArray deep;
     for (int i = 0; i < 5000; ++i)
         deep += "<a>";
@@ -860,7 +873,8 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     QString message;
     TQuestionnaire other(TQuestionnaire::Design);
     EXPECT_FALSE(Load(other, selfReference.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rNot a chart part: \"sheet\""));
+    EXPECT_EQ(message,
+              QStringLiteral("Exception: Exception\rPartie ../sheets/sheet0.xml invalide : Not a chart part: \"sheet\""));
 }
 
 // A picture's macro names its action in either family, without case and
@@ -917,7 +931,7 @@ TEST_F(QstReaderTest, DeeplyNestedSheetPartsFailCleanly)
         archive.Parts["sheets/sheet0.xml"] = part;
         QString message;
         EXPECT_FALSE(Load(q, archive.Pack(), message)) << kept;
-        EXPECT_TRUE(message.contains(QStringLiteral("Excessive depth in document"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("des éléments imbriqués sur plus de 256 niveaux"))) << message.toStdString();
     }
 }
 

@@ -177,7 +177,7 @@ TEST_F(QstStructureReaders, ListsAndNestingAreBounded)
         deep += "<a>";
     archive.Parts["components.xml"] = deep;
     EXPECT_FALSE(Load(message));
-    EXPECT_TRUE(message.contains(QStringLiteral("Excessive depth in document"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("des éléments imbriqués sur plus de 256 niveaux"))) << message.toStdString();
 }
 
 } // namespace

@@ -23,6 +23,8 @@ struct QstxEntry {
     int64_t KeptBytes = -1;
     // The central directory points at the data of this earlier entry (-1: its own).
     int OverlapWith = -1;
+    // The deflated data when already made (many entries of the same bytes).
+    QByteArray Compressed;
 };
 
 inline QByteArray RawDeflate(const QByteArray& data)
@@ -48,7 +50,7 @@ inline QByteArray PackZip(const std::vector<QstxEntry>& entries)
     const auto u16 = [](QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
     const auto u32 = [&](QByteArray& b, uint32_t v) { u16(b, uint16_t(v & 0xFFFF)); u16(b, uint16_t(v >> 16)); };
     for (const QstxEntry& e : entries) {
-        QByteArray body = e.Deflate ? RawDeflate(e.Data) : e.Data;
+        QByteArray body = !e.Compressed.isEmpty() ? e.Compressed : e.Deflate ? RawDeflate(e.Data) : e.Data;
         const uint32_t crc = e.Crc >= 0 ? uint32_t(e.Crc)
                                         : uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.Data.constData()),
                                                          uInt(e.Data.size())));

@@ -134,6 +134,11 @@ TEST_F(HostileReplyTest, ListRepliesAreClearErrors)
          wrongRoot("Campaigns", "Pollings")},
         {"sessions under another root", sessions, QStringLiteral("<Users/>"), wrongRoot("Users", "Sessions")},
         {"import models under another root", importModels, QStringLiteral("<root/>"), wrongRoot("root", "Models")},
+        // Items under a root of another name are a reply of another kind, whatever they hold.
+        {"user items under another root", Users(),
+         QStringLiteral("<Wrong><Item><UId>9</UId><Login>dan</Login></Item></Wrong>"), wrongRoot("Wrong", "Users")},
+        {"model items under another root", Models(), QStringLiteral("1\t<Items><Item><MId>1</MId></Item></Items>"),
+         wrongRoot("Items", "Models")},
         {"a user of 2,000 attributes", Users(),
          QStringLiteral("<Users><Item") + Attributes(2000) + QStringLiteral("/></Users>"), kTooMany},
         {"900 campaigns of 100 attributes", Campaigns(),
@@ -149,14 +154,12 @@ TEST_F(HostileReplyTest, ListRepliesAreClearErrors)
     }
 }
 
-// Empty lists under their own roots still read, and so do items under a root
-// of another name: they say what they are.
-TEST_F(HostileReplyTest, ListRepliesUnderTheirRootsOrWithItemsStillRead)
+// Empty lists under their own roots still read.
+TEST_F(HostileReplyTest, ListRepliesUnderTheirRootsStillRead)
 {
     for (const auto& [decode, payload] :
          {std::pair{Users(), QStringLiteral("<Users/>")}, std::pair{Models(), QStringLiteral("1\t<Models/>")},
-          std::pair{Campaigns(), QStringLiteral("<Campaigns/>")},
-          std::pair{Users(), QStringLiteral("<Items><Item><UId>9</UId><Login>dan</Login></Item></Items>")}}) {
+          std::pair{Campaigns(), QStringLiteral("<Campaigns/>")}}) {
         SCOPED_TRACE(payload.toStdString());
         const TDecoded decoded = decode(payload);
         EXPECT_TRUE(decoded.Decoded) << decoded.Error.toStdString();

@@ -1,10 +1,14 @@
 // libFuzzer target of the questionnaire archive reader: the first byte picks
 // the document's mode, the rest is the archive. Whatever the bytes, the load
 // ends with a message or a document, never a crash, a hang or a file.
+// Built twice: under limits far tighter than the program's, so that inputs
+// run fast, and (HX_QST_FUZZ_PROGRAM_LIMITS) under the program's own limits,
+// where what a small input can make the reader spend is what a user meets.
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes the seed archives
 // of the test fixtures there.
 
 #include "../QstxBuilder.h"
+#include "../QstxHostile.h"
 #include "QstxPack.h"
 
 #include "common/lang/LanguageManager.h"
@@ -67,6 +71,14 @@ void WriteSeeds(const QString& folder)
     for (const auto& [name, bytes] : seeds)
         all.push_back({QLatin1String(name), bytes});
     all.push_back({QStringLiteral("formats"), QByteArray(1, '\0') + formats.Pack()});
+    // The archives that once cost far more than their size, made small
+    // enough for the fuzzer's inputs.
+    all.push_back({QStringLiteral("hostile_shared_picture"), QByteArray(1, '\0') + QstxHostile::SharedPicture(40, 600, 400)});
+    all.push_back({QStringLiteral("hostile_media"), QByteArray(1, '\0') + QstxHostile::ManyMedia(40, 65536)});
+    all.push_back({QStringLiteral("hostile_comments"), QByteArray(1, '\0') + QstxHostile::ManyComments(40, 65536)});
+    all.push_back({QStringLiteral("hostile_tall_range"), QByteArray(1, '\1') + QstxHostile::TallInitialRange(1000000)});
+    all.push_back({QStringLiteral("hostile_range_at_bound"), QByteArray(1, '\1') + QstxHostile::TallInitialRange(10000)});
+    all.push_back({QStringLiteral("hostile_no_sizes"), QByteArray(1, '\0') + QstxHostile::PictureWithoutSizes()});
     // The kit's fixture folders, the answered one in answer mode.
     const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
     for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -98,9 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     TQstArchiveLimits limits;
+#ifndef HX_QST_FUZZ_PROGRAM_LIMITS
     limits.MaxEntrySize = 4 << 20;
     limits.MaxTotalSize = 16 << 20;
     limits.MaxEntries = 500;
+#endif
     TQuestionnaire q(data[0] & 1 ? TQuestionnaire::Answer : TQuestionnaire::Design);
     TQstReader reader(q, (data[0] & 2) != 0, limits);
     QString message;

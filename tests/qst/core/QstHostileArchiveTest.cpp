@@ -1,0 +1,227 @@
+// Archives that are small but once cost a great deal (QstxHostile.h): each
+// ends in a clear refusal or a load bounded by what it really holds, and the
+// texts a user meets are the program's, in the session's language.
+
+#include "QstTestSupport.h"
+#include "QstxHostile.h"
+
+#include "qst/core/QstPattern.h"
+#include "qst/core/QstReader.h"
+#include "qst/core/QstSheet.h"
+#include "qst/core/QstWorkbook.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+
+#include <QImage>
+
+namespace {
+
+class QstHostileArchiveTest : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        TOperatorCharTable::Initialize();
+        Language(lgEnglish);
+    }
+    bool Load(TQuestionnaire& q, const QByteArray& archive, QString& message)
+    {
+        reader = std::make_unique<TQstReader>(q, false);
+        return reader->LoadFromStream(archive, message);
+    }
+    // The message of a load that must fail.
+    QString Refusal(const QByteArray& archive, TQuestionnaire::TMode mode = TQuestionnaire::Design)
+    {
+        TQuestionnaire q(mode);
+        QString message;
+        EXPECT_FALSE(Load(q, archive, message));
+        return message;
+    }
+    std::unique_ptr<TQstReader> reader;
+};
+
+TEST_F(QstHostileArchiveTest, OnePictureIsDecodedOnceForAllItsReferences)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QString message;
+    ASSERT_TRUE(Load(q, QstxHostile::SharedPicture(12, 64, 48), message)) << message.toStdString();
+    EXPECT_EQ(reader->DecodeCount(), 1);
+    auto* sheet = dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    ASSERT_EQ(sheet->Pictures().size(), 12u);
+    const uchar* pixels = sheet->Pictures().front()->GetGraphic().constBits();
+    for (const auto& picture : sheet->Pictures()) {
+        EXPECT_EQ(picture->GetGraphic().size(), QSize(64, 48));
+        // Shared, not copied: every picture shows the same pixels.
+        EXPECT_EQ(picture->GetGraphic().constBits(), pixels);
+    }
+}
+
+// The decoder takes what the pixel cap admits (it refused an 8000 x 8000 PNG
+// on its own, failing the document with its own words), and a picture beyond
+// the cap is refused by name before anything is decoded.
+TEST_F(QstHostileArchiveTest, PictureSizeLimitIsOursAndNamesThePicture)
+{
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QString message;
+        ASSERT_TRUE(Load(q, QstxHostile::SharedPicture(2, 8000, 8000), message)) << message.toStdString();
+        EXPECT_EQ(reader->DecodeCount(), 1);
+        EXPECT_EQ(dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0))->Pictures().front()->GetGraphic().size(),
+                  QSize(8000, 8000));
+    }
+    InBoth([&](int language) {
+        const QString message = Refusal(QstxHostile::SharedPicture(1, 9000, 8000));
+        EXPECT_EQ(message, language == lgEnglish
+                               ? QStringLiteral("Exception: Exception\rPicture ../medias/big.png too large: 9000x8000 "
+                                                "pixels (at most 67108864)")
+                               : QStringLiteral("Exception: Exception\rImage ../medias/big.png trop grande : 9000x8000 "
+                                                "pixels (au plus 67108864)"));
+    });
+}
+
+// Media no part shows are not inflated: a thousand entries of 1 MiB cost
+// their names, not a GiB.
+TEST_F(QstHostileArchiveTest, UnusedMediaAreNotInflated)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QString message;
+    ASSERT_TRUE(Load(q, QstxHostile::ManyMedia(1000), message)) << message.toStdString();
+    EXPECT_LT(reader->Archive()->Inflated(), int64_t(1) << 20);
+    // Asked for, a media is inflated then and kept.
+    EXPECT_EQ(reader->GetMediaStream(QStringLiteral("../medias/m7.png")).size(), 1 << 20);
+    EXPECT_GE(reader->Archive()->Inflated(), int64_t(1) << 20);
+}
+
+// Many entries that each pass the per-entry limits add up against the
+// archive's budget, and the entry that would pass it is refused before it is
+// inflated.
+TEST_F(QstHostileArchiveTest, ManySmallEntriesAreRefusedBeforeTheBudgetIsSpent)
+{
+    const QByteArray archive = QstxHostile::ManyComments(1100);
+    TQuestionnaire q(TQuestionnaire::Design);
+    QString message;
+    EXPECT_FALSE(Load(q, archive, message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: EQstArchiveError\rArchive entry \"comments/")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("the archive inflates beyond its budget of"))) << message.toStdString();
+    const TQstArchiveLimits limits;
+    const int64_t budget = reader->Archive()->InflationBudget();
+    // The stored bytes of the entries are a little less than the file.
+    EXPECT_LE(budget, limits.ArchiveAllowance + limits.MaxArchiveRatio * archive.size());
+    EXPECT_GE(budget, limits.ArchiveAllowance + limits.MaxArchiveRatio * archive.size() * 8 / 10);
+    EXPECT_LE(reader->Archive()->Inflated(), budget);
+    EXPECT_GT(reader->Archive()->Inflated(), budget - (int64_t(1) << 20));
+    EXPECT_LT(budget, int64_t(200) << 20);
+}
+
+TEST_F(QstHostileArchiveTest, InitialRangeBeyondItsBoundIsRefusedByName)
+{
+    InBoth([&](int language) {
+        for (const TQuestionnaire::TMode mode : {TQuestionnaire::Design, TQuestionnaire::Answer}) {
+            const QString message = Refusal(QstxHostile::TallInitialRange(1000000), mode);
+            EXPECT_EQ(message, language == lgEnglish
+                                   ? QStringLiteral("Pattern \"Tall\": its initial range holds 1000000 items (at most "
+                                                    "10000)")
+                                   : QStringLiteral("Motif \"Tall\" : sa zone initiale compte 1000000 lignes de motif "
+                                                    "(au plus 10000)"));
+        }
+    });
+    Language(lgEnglish);
+    // Within the bound the range is laid out at load.
+    TQuestionnaire q(TQuestionnaire::Answer);
+    QString message;
+    ASSERT_TRUE(Load(q, QstxHostile::TallInitialRange(int(TQstPatternBuilder::MaxDesignItems)), message))
+        << message.toStdString();
+    auto* sheet = dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    EXPECT_EQ(sheet->GetPattern(0)->GetItemCount(), TQstPatternBuilder::MaxDesignItems);
+}
+
+TEST_F(QstHostileArchiveTest, BrokenStructureIsTheReadersErrorInTheSessionsLanguage)
+{
+    InBoth([&](int language) {
+        EXPECT_EQ(Refusal(QstxHostile::PictureWithoutSizes()),
+                  language == lgEnglish ? QStringLiteral("Exception: Exception\rInvalid sheet \"Q1\": <p> without <sizesinfo>")
+                                        : QStringLiteral("Exception: Exception\rFeuille \"Q1\" invalide : <p> sans <sizesinfo>"));
+    });
+    Language(lgEnglish);
+    struct Case {
+        const char* name;
+        const char* part;
+        QByteArray xml;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"sheet not named", "workbook.xml", "<workbook><sheets><sheet/></sheets></workbook>",
+         "Invalid part workbook.xml: <sheet> without a valid name attribute"},
+        {"another child of sheets", "workbook.xml", "<workbook><sheets><x name=\"a\"/></sheets></workbook>",
+         "Invalid part workbook.xml: <x> in <sheets> where <sheet> is expected"},
+        {"another child of definedNames", "workbook.xml",
+         "<workbook><sheets><sheet name=\"Q1\"/></sheets><definedNames><name/></definedNames></workbook>",
+         "Invalid part workbook.xml: <name> in <definedNames> where <definedName> is expected"},
+        {"another child of fonts", "styles.xml", "<styles><fonts><x/></fonts></styles>",
+         "Invalid part styles.xml: <x> in <fonts> where <font> is expected"},
+        {"edge without colour", "styles.xml", "<styles><styles><s bTop=\"1\"/></styles></styles>",
+         "Invalid part styles.xml: <s> without a valid bTop attribute"},
+        {"cell without column", "sheets/sheet0.xml", "<sheet><rows><row r=\"1\"><c/></row></rows></sheet>",
+         "Invalid sheet \"Q1\": <c> without a valid c attribute"},
+        {"hyperlink without formula", "sheets/sheet0.xml", "<sheet><hyperlinks><h c=\"B2\"/></hyperlinks></sheet>",
+         "Invalid sheet \"Q1\": <h> without <f>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QstxBuilder archive;
+        archive.Parts[c.part] = c.xml;
+        const QString message = Refusal(archive.Pack());
+        EXPECT_FALSE(message.contains(QStringLiteral("assertion"), Qt::CaseInsensitive)) << message.toStdString();
+        EXPECT_EQ(message, QStringLiteral("Exception: Exception\r") + QLatin1String(c.english));
+    }
+}
+
+// What libraries say in their own words is said in the program's.
+TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
+{
+    QstxBuilder deep;
+    deep.Parts["sheets/sheet0.xml"] = "<sheet>" + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300)
+                                      + "</sheet>";
+    EXPECT_EQ(Refusal(deep.Pack()), QStringLiteral("Exception: EXmlException\rXML document refused: elements nested more "
+                                                   "than 256 levels deep"));
+
+    QByteArray entities = "<!DOCTYPE sheet [<!ENTITY a0 \"" + QByteArray("x").repeated(64) + "\">";
+    for (int i = 1; i < 12; ++i)
+        entities += "<!ENTITY a" + QByteArray::number(i) + " \"" + ("&a" + QByteArray::number(i - 1) + ";").repeated(8)
+                    + "\">";
+    QstxBuilder amplified;
+    amplified.Parts["sheets/sheet0.xml"] = entities + "]><sheet>&a11;</sheet>";
+    const QString amplification = Refusal(amplified.Pack());
+    EXPECT_EQ(amplification, QStringLiteral("Exception: EXmlException\rXML document refused: its entities expand far "
+                                            "beyond their own text (amplification)"));
+
+    // A duplicate entry is named.
+    QstxBuilder twice;
+    twice.Extra.push_back({"props.xml", "<props version=\"7\"/>"});
+    EXPECT_EQ(Refusal(twice.Pack()), QStringLiteral("Exception: EQstArchiveError\rArchive entry \"props.xml\": duplicate name"));
+
+    InBoth([&](int language) {
+        const QString notQuestionnaire = language == lgEnglish
+                                             ? QStringLiteral("This file is not a questionnaire archive: it has no props.xml part")
+                                             : QStringLiteral("Ce fichier n'est pas une archive de questionnaire : il n'a "
+                                                              "pas de partie props.xml");
+        EXPECT_EQ(Refusal(QByteArray()), QStringLiteral("Exception: EQstArchiveError\r") + notQuestionnaire);
+        QstxBuilder noProps;
+        noProps.Parts.remove("props.xml");
+        EXPECT_EQ(Refusal(noProps.Pack()), QStringLiteral("Exception: EQstArchiveError\r") + notQuestionnaire);
+    });
+    Language(lgEnglish);
+
+    // A chart part fault names the part, never colours.
+    QstxBuilder chart;
+    chart.Parts["sheets/sheet0.xml"] =
+        "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo/></chart></charts></sheet>";
+    chart.Extra.push_back({"charts/chart1.xml", "<c:chartSpace xmlns:c=\"x\"><c:chart>"});
+    const QString broken = Refusal(chart.Pack());
+    EXPECT_TRUE(broken.startsWith(QStringLiteral("Exception: Exception\rInvalid part ../charts/chart1.xml: Chart part "
+                                                 "unreadable: Invalid XML: line 1")))
+        << broken.toStdString();
+    EXPECT_FALSE(broken.contains(QStringLiteral("colour"))) << broken.toStdString();
+}
+
+} // namespace

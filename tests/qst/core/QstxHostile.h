@@ -1,0 +1,126 @@
+#pragma once
+// Small archives that once bought a great deal of time or memory, made in
+// memory (no binary is kept in the tree): the tests, the fuzz seeds and the
+// benchmark of hostile archives share them.
+
+#include "QstxBuilder.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace QstxHostile {
+
+// A PNG of `width` x `height` black RGB pixels: a few KiB that decode to
+// width x height x 4 bytes. Compressed row by row, never held whole.
+inline QByteArray BlankPng(int width, int height)
+{
+    const auto chunk = [](QByteArray& out, const char* type, const QByteArray& data) {
+        char length[4];
+        qToBigEndian<quint32>(quint32(data.size()), length);
+        out.append(length, 4);
+        const QByteArray body = QByteArray(type, 4) + data;
+        out.append(body);
+        char crc[4];
+        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc);
+        out.append(crc, 4);
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    z_stream z{};
+    deflateInit(&z, 9);
+    const QByteArray row(1 + 3 * qsizetype(width), '\0');  // filter byte 0, then black
+    QByteArray compressed;
+    char buffer[65536];
+    for (int y = 0; y < height; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            compressed.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+    }
+    deflateEnd(&z);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", compressed);
+    chunk(png, "IEND", QByteArray());
+    return png;
+}
+
+// One picture of the sheet part showing `target`.
+inline QByteArray PictureElement(const QByteArray& target, bool withSizes = true)
+{
+    return "<p target=\"" + target + "\">" + (withSizes ? QByteArray("<sizesinfo type=\"2\" topLeft=\"2,3\"/>") : "")
+           + "</p>";
+}
+
+// One width x height PNG shown by `references` pictures of one sheet.
+inline QByteArray SharedPicture(int references = 40, int width = 5000, int height = 5000)
+{
+    QstxBuilder archive;
+    archive.Extra.push_back({"medias/big.png", BlankPng(width, height)});
+    QByteArray pictures;
+    for (int i = 0; i < references; ++i)
+        pictures += PictureElement("../medias/big.png");
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><pictures>" + pictures + "</pictures></sheet>";
+    return archive.Pack();
+}
+
+// `count` media entries of `size` zero bytes each, shown by no part.
+inline QByteArray ManyMedia(int count = 1000, int size = 1 << 20)
+{
+    QstxBuilder archive;
+    const QByteArray zeros(size, '\0');
+    const QByteArray deflated = RawDeflate(zeros);
+    for (int i = 0; i < count; ++i) {
+        archive.Extra.push_back({"medias/m" + QByteArray::number(i) + ".png", zeros});
+        archive.Extra.back().Compressed = deflated;
+    }
+    return archive.Pack();
+}
+
+// `count` comments whose texts are `size` zero bytes each: every entry is
+// read at load, each one well within the per-entry limits.
+inline QByteArray ManyComments(int count = 1100, int size = 1 << 20)
+{
+    QstxBuilder archive;
+    const QByteArray zeros(size, '\0');
+    const QByteArray deflated = RawDeflate(zeros);
+    QByteArray comments;
+    for (int i = 0; i < count; ++i) {
+        comments += "<c/>";
+        archive.Extra.push_back({"comments/" + QByteArray::number(i) + ".rtf", zeros});
+        archive.Extra.back().Compressed = deflated;
+    }
+    archive.Parts["tables.xml"] = "<tables><comments>" + comments + "</comments></tables>";
+    return archive.Pack();
+}
+
+// A pattern of one row whose initial range is `rows` rows high.
+inline QByteArray TallInitialRange(int rows = 1000000)
+{
+    QstxBuilder archive;
+    archive.Parts["containers.xml"] = "<containers><patterns><p s=\"0\" name=\"Tall\" range=\"A2:C2\" irange=\"A2:C"
+                                      + QByteArray::number(rows + 1) + "\"/></patterns></containers>";
+    return archive.Pack();
+}
+
+// A picture element without its <sizesinfo>.
+inline QByteArray PictureWithoutSizes()
+{
+    QstxBuilder archive;
+    archive.Extra.push_back({"medias/a.png", BlankPng(4, 4)});
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><pictures>" + PictureElement("../medias/a.png", false)
+                                         + "</pictures></sheet>";
+    return archive.Pack();
+}
+
+} // namespace QstxHostile
