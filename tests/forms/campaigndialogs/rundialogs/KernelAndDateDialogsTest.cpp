@@ -267,8 +267,8 @@ TEST_F(KernelValuesTest, AForwardingCellKeepsARefusedAddressInItsEditor)
             QCoreApplication::processEvents();
     };
 
+    // Every way into a cell edits it: becoming current opens its editor.
     grid->setCurrentIndex(cell);
-    grid->edit(cell);
     ASSERT_NE(editor(), nullptr);
     editor()->setEditText(QStringLiteral("not an address"));
     PressEnter(editor());
