@@ -6,6 +6,7 @@
 #include "../../answers/AnswersTestSupport.h"
 
 #include "../../support/KeyPresses.h"
+#include "../../support/WindowShots.h"
 
 #include "common/crypto/Base64.h"
 #include "common/gui/QtMessageBoxPresenter.h"
@@ -352,6 +353,7 @@ TEST_F(ActionPreviewTest, EnterOnTheClosingQuestionKeepsThePreparedRun)
     QString question;
     OnNextModal([&question](QDialog& box) {
         question = static_cast<QMessageBox&>(box).text();
+        SaveWindowShot(box, "HX_RUN_DIALOG_SHOTS", QStringLiteral("preview-close-question.png"));
         PressEnter(&box);
     });
     form->CloseAction()->trigger();
