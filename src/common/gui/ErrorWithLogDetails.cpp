@@ -18,8 +18,8 @@
 namespace {
 
 const TLanguageStrings kOK = {u"OK", u"OK"};
-const TLanguageStrings kShowDetails = {u"Details >>", u"Details >>"};
-const TLanguageStrings kHideDetails = {u"<< Details", u"<< Details"};
+const TLanguageStrings kShowDetails = {u"Détails >>", u"Details >>"};
+const TLanguageStrings kHideDetails = {u"<< Détails", u"<< Details"};
 
 constexpr int kClientWidth = 497;
 constexpr int kClientHeight = 278;
@@ -41,6 +41,11 @@ QFont DialogFont(bool bold)
 }
 
 } // namespace
+
+QString DetailsButtonText(bool detailsShown)
+{
+    return LangText(detailsShown ? kHideDetails : kShowDetails);
+}
 
 TfrmErrorWithLogDetails::TfrmErrorWithLogDetails(QWidget* owner)
     : QDialog(owner ? owner : ApplicationMainForm(),
@@ -107,7 +112,7 @@ void TfrmErrorWithLogDetails::Prepare(const QString& message, const QString& det
     resize(width, m_collapsedHeight);
 
     btnOK->setText(LangText(kOK));
-    btnDetails->setText(LangText(kShowDetails));
+    btnDetails->setText(DetailsButtonText(false));
     SetResizable(false);
 }
 
@@ -128,14 +133,14 @@ void TfrmErrorWithLogDetails::btnDetailsClick()
         memoDetails->setGeometry(0, height() - memoHeight, width(), memoHeight);
         anchors.Anchor(memoDetails, akAll);
         memoDetails->show();
-        btnDetails->setText(LangText(kHideDetails));
+        btnDetails->setText(DetailsButtonText(true));
         return;
     }
     anchors.Release(memoDetails);
     memoDetails->hide();
     // Back to the height the dialog opened with.
     resize(width(), m_collapsedHeight);
-    btnDetails->setText(LangText(kShowDetails));
+    btnDetails->setText(DetailsButtonText(false));
     SetResizable(false);
 }
 

@@ -6,8 +6,13 @@
 #include <QDialog>
 
 class QLabel;
+class QString;
 class QPlainTextEdit;
 class QPushButton;
+
+// The caption of a button that shows or hides details, in the interface
+// language ("Details >>" while they are hidden, "<< Details" while they show).
+QString DetailsButtonText(bool detailsShown);
 
 class TfrmErrorWithLogDetails : public QDialog {
 public:

@@ -1,6 +1,7 @@
 #include "common/gui/PatchedListView.h"
 
 #include "common/base/HxException.h"
+#include "common/gui/CellEditorKeys.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/PatchedListViewHeader.h"
 
@@ -56,6 +57,7 @@ TPatchedListView::TPatchedListView(QWidget* owner) : QTreeWidget(owner), m_heade
     setAllColumnsShowFocus(true);
     setSortingEnabled(false);
     setAutoFillBackground(true);
+    KeepCellEditorKeys(this);
     m_header->setSectionsClickable(true);
     m_header->setSectionsMovable(false);
     m_header->setStretchLastSection(false);

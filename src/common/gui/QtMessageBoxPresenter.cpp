@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,17 +24,18 @@ QMessageBox::Icon IconOf(unsigned flags)
     }
 }
 
-QMessageBox::StandardButtons ButtonsOf(unsigned flags)
+// The buttons of the set in `flags`, in the order the box shows them.
+std::vector<QMessageBox::StandardButton> ButtonsOf(unsigned flags)
 {
     switch (flags & MB_BUTTONMASK) {
     case MB_OKCANCEL:
-        return QMessageBox::Ok | QMessageBox::Cancel;
+        return {QMessageBox::Ok, QMessageBox::Cancel};
     case MB_YESNOCANCEL:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
     case MB_YESNO:
-        return QMessageBox::Yes | QMessageBox::No;
+        return {QMessageBox::Yes, QMessageBox::No};
     default:
-        return QMessageBox::Ok;
+        return {QMessageBox::Ok};
     }
 }
 
@@ -48,7 +50,15 @@ QWidget* BoxOwner()
 
 QMessageBox* TQtMessageBoxPresenter::CreateBox(const QString& text, const QString& caption, unsigned flags)
 {
-    auto* box = new QMessageBox(IconOf(flags), caption, QString(), ButtonsOf(flags), BoxOwner());
+    const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(flags);
+    QMessageBox::StandardButtons set;
+    for (const QMessageBox::StandardButton button : buttons)
+        set |= button;
+    auto* box = new QMessageBox(IconOf(flags), caption, QString(), set, BoxOwner());
+    // Without a default of its own Qt would pick the accepting button (Yes
+    // or OK), whatever the question: the default is always said here.
+    const std::size_t defaultButton = (flags & MB_DEFMASK) >> 8;
+    box->setDefaultButton(buttons.at(defaultButton < buttons.size() ? defaultButton : 0));
     box->setTextFormat(Qt::PlainText);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-// Message-box flags: one icon plus one button set, added together.
+// Message-box flags: one icon, one button set and the default button (the one
+// Enter presses; the first when none is named), added together.
 constexpr unsigned MB_OK = 0;
 constexpr unsigned MB_OKCANCEL = 1;
 constexpr unsigned MB_YESNOCANCEL = 3;
@@ -15,8 +16,12 @@ constexpr unsigned MB_YESNO = 4;
 constexpr unsigned MB_ICONERROR = 16;
 constexpr unsigned MB_ICONWARNING = 48;
 constexpr unsigned MB_ICONINFORMATION = 64;
+constexpr unsigned MB_DEFBUTTON1 = 0x000;
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
 constexpr unsigned MB_BUTTONMASK = 0x0F;
 constexpr unsigned MB_ICONMASK = 0xF0;
+constexpr unsigned MB_DEFMASK = 0xF00;
 
 // The buttons a box returns; 0 when no box could be shown.
 constexpr int IDOK = 1;

@@ -69,14 +69,14 @@ int WarningYesNoLang(const TLanguageStrings& record)
     return WarningYesNo(LangText(record));
 }
 
-int WarningYesNoCancel(const QString& text)
+int WarningYesNoCancel(const QString& text, unsigned defaultButton)
 {
-    return MsgBox(text, MB_ICONWARNING + MB_YESNOCANCEL);
+    return MsgBox(text, MB_ICONWARNING + MB_YESNOCANCEL + (defaultButton & MB_DEFMASK));
 }
 
-int WarningYesNoCancelLang(const TLanguageStrings& record)
+int WarningYesNoCancelLang(const TLanguageStrings& record, unsigned defaultButton)
 {
-    return WarningYesNoCancel(LangText(record));
+    return WarningYesNoCancel(LangText(record), defaultButton);
 }
 
 void InfoBox(const QString& text)

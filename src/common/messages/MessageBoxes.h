@@ -83,8 +83,9 @@ int WarningYesNoLangFmt(const TLanguageStrings& record, const Args&... args)
 {
     return WarningYesNo(LangTextFmt(record, args...));
 }
-int WarningYesNoCancel(const QString& text);
-int WarningYesNoCancelLang(const TLanguageStrings& record);
+// `defaultButton`: MB_DEFBUTTON1 (Yes), MB_DEFBUTTON2 (No) or MB_DEFBUTTON3 (Cancel).
+int WarningYesNoCancel(const QString& text, unsigned defaultButton = MB_DEFBUTTON1);
+int WarningYesNoCancelLang(const TLanguageStrings& record, unsigned defaultButton = MB_DEFBUTTON1);
 
 void InfoBox(const QString& text);
 void InfoBoxLang(const TLanguageStrings& record);

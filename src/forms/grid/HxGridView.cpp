@@ -1,6 +1,7 @@
 #include "forms/grid/HxGridView.h"
 
 #include "common/base/HxException.h"
+#include "common/gui/CellEditorKeys.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/settings/ApplicationModule.h"
 #include "common/text/FormatDateTime.h"
@@ -136,6 +137,7 @@ void THxGridView::BuildGrid(QWidget* owner)
     m_grid->setModel(m_view);
     m_grid->setItemDelegate(new TGridCellDelegate(*this));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KeepCellEditorKeys(m_grid);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setTextElideMode(Qt::ElideRight);

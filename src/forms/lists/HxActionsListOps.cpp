@@ -3,6 +3,7 @@
 #include "forms/lists/HxMainLists.h"
 #include "forms/lists/ListOpsSupport.h"
 
+#include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
@@ -108,8 +109,10 @@ bool THxActionsGridView::NewActionFromModel(THxActionClass actionClass, std::int
             made->ModelName = modelName;
         action = std::move(made);
         return true;
-    } catch (const Exception&) {
+    } catch (...) {
+        // Add would otherwise end without a word: the user is told why.
         action.reset();
+        HandleGuiException(std::current_exception(), Grid());
         return false;
     }
 }

@@ -84,7 +84,8 @@ public:
     static bool ShowPreview(THxAction* action, THxSession* session, bool diagnostic, bool justRun,
                             const TCampaignDialogs& dialogs);
     // A new action of `actionClass` for the model, read against the model's
-    // metadata; false (with `action` none) when the metadata did not come.
+    // metadata; false (with `action` none) when the metadata did not come or
+    // the action could not be built (the error is shown).
     bool NewActionFromModel(THxActionClass actionClass, std::int64_t modelId, std::unique_ptr<THxAction>& action);
     // The loaded actions of the model, in list order.
     THxSmallActionList SiblingActions(std::int64_t modelId) const;

@@ -1,5 +1,6 @@
 #include "forms/qstviewer/ExportToExcelResult.h"
 
+#include "common/gui/ErrorWithLogDetails.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/ScreenPixelsPerInch.h"
@@ -25,8 +26,6 @@ constexpr TLanguageStrings kWarning{
     u"\"Details\" to view the full list."};
 constexpr TLanguageStrings kOpen{u"Ouvrir avec Excel", u"Open with Excel"};
 constexpr TLanguageStrings kTitle{u"Export Excel", u"Export to Excel"};
-const QString kDetailsMore = QStringLiteral("Details >>");
-const QString kDetailsLess = QStringLiteral("<< Details");
 
 } // namespace
 
@@ -40,7 +39,7 @@ TfrmExportToExcelResult::TfrmExportToExcelResult(QWidget* owner) : QDialog(owner
     lblMsg->setTextFormat(Qt::PlainText);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
-    btnDetails = new QPushButton(kDetailsMore, this);
+    btnDetails = new QPushButton(DetailsButtonText(false), this);
     bbtnXLOpen = new QPushButton(this);
     memoDetails = new QPlainTextEdit(this);
     memoDetails->setReadOnly(true);
@@ -67,7 +66,7 @@ void TfrmExportToExcelResult::Prepare(const QStringList& details, const QString&
     btnDetails->setVisible(withDetails);
     m_detailsShown = false;
     memoDetails->hide();
-    btnDetails->setText(kDetailsMore);
+    btnDetails->setText(DetailsButtonText(false));
     Arrange();
 }
 
@@ -111,7 +110,7 @@ void TfrmExportToExcelResult::ToggleDetails()
 {
     m_detailsShown = !m_detailsShown;
     memoDetails->setVisible(m_detailsShown);
-    btnDetails->setText(m_detailsShown ? kDetailsLess : kDetailsMore);
+    btnDetails->setText(DetailsButtonText(m_detailsShown));
     Arrange();
 }
 

@@ -357,7 +357,9 @@ bool TfrmHxActionPreview::CloseQuery()
 {
     if (!m_rollBackOnClose || m_done)
         return true;
-    if (WarningYesNoCancelLang(kConfirmAbort) != IDYES)
+    // No is the default: closing must not throw the prepared run away on a
+    // mere Enter.
+    if (WarningYesNoCancelLang(kConfirmAbort, MB_DEFBUTTON2) != IDYES)
         return false;
     // Rolled back without asking again; a refused rollback keeps the form.
     acRollbackExecute(false);

@@ -1,6 +1,7 @@
 #include "forms/campaigndialogs/rundialogs/SelectKernelValues.h"
 
 #include "common/base/Clock.h"
+#include "common/gui/CellEditorKeys.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -100,11 +101,13 @@ QString FourDigitYearFormat()
 }
 
 // The forwarding cells: an editable list of the recent addresses; a value
-// that is no plausible address is refused and the cell keeps its text.
+// that is no plausible address is refused and the cell's editor stays open
+// with the text as typed, whatever ended the edit (Enter, Tab, a click
+// elsewhere).
 class TForwardingDelegate : public QStyledItemDelegate {
 public:
-    TForwardingDelegate(TfrmHxSelectKernelValues& dialog, QObject* parent)
-        : QStyledItemDelegate(parent), m_dialog(dialog)
+    TForwardingDelegate(TfrmHxSelectKernelValues& dialog, QAbstractItemView* view)
+        : QStyledItemDelegate(view), m_dialog(dialog), m_view(view)
     {
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
@@ -117,17 +120,38 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        static_cast<QComboBox*>(editor)->setEditText(index.data().toString());
+        const bool refused = m_refusedCell.isValid() && m_refusedCell == index;
+        static_cast<QComboBox*>(editor)->setEditText(refused ? m_refusedText : index.data().toString());
+        m_refusedCell = QPersistentModelIndex();
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        const QString text = static_cast<QComboBox*>(editor)->currentText().trimmed();
-        if (m_dialog.ValidateAddress(text))
+        const QString typed = static_cast<QComboBox*>(editor)->currentText();
+        const QString text = typed.trimmed();
+        if (m_dialog.ValidateAddress(text)) {
             model->setData(index, text);
+            return;
+        }
+        // The view closes this editor once the data is committed: the cell
+        // is opened again at once, on the text the user typed.
+        m_refusedCell = index;
+        m_refusedText = typed;
+        QMetaObject::invokeMethod(
+            m_view,
+            [view = m_view, cell = QPersistentModelIndex(index)] {
+                if (!cell.isValid() || !view->isVisible())
+                    return;
+                view->setCurrentIndex(cell);
+                view->edit(cell);
+            },
+            Qt::QueuedConnection);
     }
 
 private:
     TfrmHxSelectKernelValues& m_dialog;
+    QAbstractItemView* m_view;
+    mutable QPersistentModelIndex m_refusedCell;
+    mutable QString m_refusedText;
 };
 
 } // namespace
@@ -234,6 +258,7 @@ THxSelectValuesListGrid::THxSelectValuesListGrid(TfrmHxSelectKernelValues& dialo
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(false);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepCellEditorKeys(m_grid);
 }
 
 void THxSelectValuesListGrid::SetKernel(TAxesValuesList* kernel, bool forwardingAllowed)

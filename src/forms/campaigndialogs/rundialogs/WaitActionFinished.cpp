@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -36,6 +37,24 @@ const TLanguageStrings kSeeWarnings{
     u"L'exécution a produit des avertissements. Voulez-vous consulter le log correspondant ?",
     u"Warnings occured while running action. Do you want to check the log ?"};
 const TLanguageStrings kWarnings{u"Avertissements", u"Warnings"};
+
+// The most characters of the run's own text the body of its error dialog
+// shows; the whole text stays in the details.
+constexpr qsizetype kShownReasonLength = 200;
+
+// What the error dialog of a failed run says in its body: the program's text
+// for the error code, or, for a code the program has no text for, the run's
+// own reason (its first line), so that the body is never empty.
+QString RunErrorMessage(qint32 code, const QString& runText)
+{
+    const QString known = GetServerErrorText(code);
+    if (!known.isEmpty())
+        return known;
+    QString reason = runText.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0, QString::SectionSkipEmpty).trimmed();
+    if (reason.size() > kShownReasonLength)
+        reason = reason.left(kShownReasonLength - 3) + QStringLiteral("...");
+    return reason;
+}
 
 constexpr int kFirstPauseMs = 1000;
 constexpr int kPauseStepMs = 250;
@@ -278,7 +297,8 @@ bool TfrmHxWaitActionFinished::WaitForAction(QWidget* owner, THxSession* session
     if (modal != QDialog::Accepted)
         return false;
     if (final.IsError()) {
-        ShowErrorWithLogDetails(GetServerErrorText(final.ErrorCode), ShownServerText(final.Text),
+        const QString details = ShownServerText(final.Text);
+        ShowErrorWithLogDetails(RunErrorMessage(final.ErrorCode, details), details,
                                 LangTextFmt(kRunError, final.ErrorCode));
         return false;
     }

@@ -119,6 +119,24 @@ TEST(QtMessageBox, IconsButtonsAndAnswers)
     EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     box.reset(TQtMessageBoxPresenter::CreateBox("t", "c", 1));
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+    // The default button (the one Enter presses) is the one the flags name,
+    // the first when they name none.
+    const struct {
+        unsigned Flags;
+        QMessageBox::StandardButton Default;
+    } defaults[] = {
+        {48 + 3, QMessageBox::Yes},
+        {48 + 3 + MB_DEFBUTTON2, QMessageBox::No},
+        {48 + 3 + MB_DEFBUTTON3, QMessageBox::Cancel},
+        {48 + 4 + MB_DEFBUTTON2, QMessageBox::No},
+        {1 + MB_DEFBUTTON2, QMessageBox::Cancel},
+        {4 + MB_DEFBUTTON3, QMessageBox::Yes},   // no third button: the first
+        {0 + MB_DEFBUTTON2, QMessageBox::Ok},
+    };
+    for (const auto& d : defaults) {
+        box.reset(TQtMessageBoxPresenter::CreateBox("t", "c", d.Flags));
+        EXPECT_EQ(box->defaultButton(), box->button(d.Default)) << d.Flags;
+    }
 
     WhenModalShows([](QWidget* modal) {
         auto* shown = qobject_cast<QMessageBox*>(modal);

@@ -5,7 +5,11 @@
 
 #include "../../answers/AnswersTestSupport.h"
 
+#include "../../support/KeyPresses.h"
+#include "../../support/WindowShots.h"
+
 #include "common/crypto/Base64.h"
+#include "common/gui/QtMessageBoxPresenter.h"
 #include "forms/campaigndialogs/rundialogs/ActionPreview.h"
 #include "hxclient/actions/HxActionLctCamp.h"
 #include "hxclient/actions/HxActionPreviewData.h"
@@ -13,6 +17,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
@@ -333,6 +338,30 @@ TEST_F(ActionPreviewTest, ClosingAFreshPreviewAsksAndYesRollsBack)
         EXPECT_EQ(form->isVisible(), answer != IDYES);
         EXPECT_EQ(CodesSinceMark(), answer == IDYES ? TCodes{1057} : TCodes{});
     }
+}
+
+// The closing question has No for its default: Enter, as the user presses
+// it on the real box, keeps the prepared run and sends nothing.
+TEST_F(ActionPreviewTest, EnterOnTheClosingQuestionKeepsThePreparedRun)
+{
+    auto action = PreparedRun();
+    auto form = Form();
+    ASSERT_TRUE(form->Prepare(action.get(), m_session.get(), false, true));
+    form->show();
+    MarkRequests();
+    SetMessageBoxPresenter(std::make_shared<TQtMessageBoxPresenter>());
+    QString question;
+    OnNextModal([&question](QDialog& box) {
+        question = static_cast<QMessageBox&>(box).text();
+        SaveWindowShot(box, "HX_RUN_DIALOG_SHOTS", QStringLiteral("preview-close-question.png"));
+        PressEnter(&box);
+    });
+    form->CloseAction()->trigger();
+    SetMessageBoxPresenter(m_env.Boxes);
+    EXPECT_EQ(question, QStringLiteral("Are you sure you want to cancel this action ?"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(CodesSinceMark(), TCodes{});
+    EXPECT_EQ(m_env.Boxes->Boxes.size(), 0u);
 }
 
 TEST_F(ActionPreviewTest, ADiagnosticPreviewCannotSendAndClosesWithoutAQuestion)

@@ -4,6 +4,8 @@
 // dialogs are driven without their modal loop: prepared, changed, then OK.
 #include "RunDialogsFixture.h"
 
+#include "../../support/KeyPresses.h"
+
 #include "common/base/Clock.h"
 #include "common/base/FormatSettings.h"
 #include "common/settings/ApplicationModule.h"
@@ -244,6 +246,47 @@ TEST_F(KernelValuesTest, GlobalForwardingIgnoresTheRowsOwnAddresses)
         EXPECT_EQ(launch->Kernel->GetItem(0)->EMail, global ? QString() : QStringLiteral("row@demo.localhost"));
         EXPECT_EQ(launch->Kernel->GetItem(1)->EMail, QString());
     }
+}
+
+// A forwarding cell is edited in place: Enter ends the edit of the cell,
+// never the dialog; an address that is no address is refused and the cell's
+// editor stays open on the text as typed.
+TEST_F(KernelValuesTest, AForwardingCellKeepsARefusedAddressInItsEditor)
+{
+    auto action = Prepared(kLaunchAction, 0);
+    auto dialog = Dialog();
+    ASSERT_TRUE(dialog->Prepare(Kernel(action)));
+    dialog->show();
+    QTableWidget* grid = dialog->ValuesGrid().Grid();
+    const int column = dialog->ValuesGrid().ForwardingColumn();
+    ASSERT_GE(column, 0);
+    const QModelIndex cell = grid->model()->index(0, column);
+    const auto editor = [&] { return qobject_cast<QComboBox*>(grid->indexWidget(cell)); };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    // Every way into a cell edits it: becoming current opens its editor.
+    grid->setCurrentIndex(cell);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setEditText(QStringLiteral("not an address"));
+    PressEnter(editor());
+    settle();
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("The address \"not an address\" is not valid.")});
+    ASSERT_NE(editor(), nullptr) << "the refused text's editor was closed";
+    EXPECT_EQ(editor()->currentText(), QStringLiteral("not an address"));
+    EXPECT_EQ(grid->item(0, column) ? grid->item(0, column)->text() : QString(), QString());
+    EXPECT_TRUE(dialog->isVisible());
+
+    editor()->setEditText(QStringLiteral("row@demo.localhost"));
+    PressEnter(editor());
+    settle();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(grid->item(0, column)->text(), QStringLiteral("row@demo.localhost"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Errors().size(), 1);
 }
 
 // Rows that hold more or fewer values than the first fill the columns they have.

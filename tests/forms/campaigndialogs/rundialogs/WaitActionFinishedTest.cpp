@@ -4,11 +4,16 @@
 // request) and what it reports afterwards.
 #include "RunDialogsFixture.h"
 
+#include "../../support/WindowShots.h"
+
+#include "common/gui/ErrorWithLogDetails.h"
+#include "common/gui/ErrorWithLogDetailsPresenter.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/ServerMessageTable.h"
 #include "hxclient/commands/HxViewCommands.h"
 #include "hxclient/protocol/ShownServerText.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -318,13 +323,54 @@ TEST_F(WaitActionFinishedTest, ARunInErrorShowsItsCodeAndLogAndNeverAsksAboutWar
         EXPECT_EQ(result.State, 0);
         ASSERT_EQ(dialogs->Shown.size(), 1u);
         // The run's text as every outside text is shown: escaped and cut.
-        EXPECT_EQ(dialogs->Shown[0].value(0), GetServerErrorText(42));
+        // The program has no text of its own for the code: the body says the
+        // run's reason, short, and the details hold it whole.
+        ASSERT_EQ(GetServerErrorText(42), QString());
+        EXPECT_TRUE(dialogs->Shown[0].value(0).startsWith(QStringLiteral("<b>table locked</b>\\x1B[2Jxxx")))
+            << dialogs->Shown[0].value(0).left(40).toStdString();
+        EXPECT_EQ(dialogs->Shown[0].value(0).size(), 200);
+        EXPECT_TRUE(dialogs->Shown[0].value(0).endsWith(QStringLiteral("x...")));
         EXPECT_TRUE(dialogs->Shown[0].value(1).startsWith(QStringLiteral("<b>table locked</b>\\x1B[2J")))
             << dialogs->Shown[0].value(1).left(40).toStdString();
         EXPECT_LE(dialogs->Shown[0].value(1).size(), MaxShownServerText);
         EXPECT_EQ(dialogs->Shown[0].value(2), QString::fromUtf8(c.Caption));
         EXPECT_EQ(m_env.Boxes->Texts(), QStringList());
         EXPECT_EQ(Count(1052), 0);
+    }
+    SetErrorDialogPresenter(m_env.ErrorDialogs);
+    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+}
+
+// The error dialog itself: the run's reason in its body, above the buttons
+// (pictured in both languages with the details open).
+TEST_F(WaitActionFinishedTest, TheErrorDialogOfAFailedRunSaysWhyInItsBody)
+{
+    SetErrorDialogPresenter(std::make_shared<TErrorWithLogDetailsPresenter>());
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        TLanguageManager::Instance()->SetLanguage(language);
+        const QString suffix = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
+        QJsonObject failed;
+        failed[QStringLiteral("ErrorCode")] = 5003;
+        failed[QStringLiteral("ErrorText")] = QStringLiteral("No campaign is open for 31/12/2026\rE01 was not sent");
+        QString body;
+        // The wait box is modal too: only the error dialog is answered.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* error = dynamic_cast<TfrmErrorWithLogDetails*>(QApplication::activeModalWidget());
+            if (!error)
+                return;
+            poll.stop();
+            body = error->lblMsg->isVisible() ? error->lblMsg->text() : QString();
+            EXPECT_LT(error->lblMsg->geometry().bottom(), error->btnOK->y());
+            EXPECT_EQ(error->btnDetails->text(), DetailsButtonText(false));
+            error->btnDetailsClick();
+            SaveWindowShot(*error, "HX_RUN_DIALOG_SHOTS", QStringLiteral("run-error-%1.png").arg(suffix));
+            error->accept();
+        });
+        poll.start(10);
+        TAcsResult result;
+        EXPECT_FALSE(Wait(AddTimeline({1, 3}, failed), false, result));
+        EXPECT_EQ(body, QStringLiteral("No campaign is open for 31/12/2026"));
     }
     SetErrorDialogPresenter(m_env.ErrorDialogs);
     TLanguageManager::Instance()->SetLanguage(lgEnglish);

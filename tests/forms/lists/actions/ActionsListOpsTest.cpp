@@ -3,6 +3,7 @@
 // focuses afterwards.
 #include "../ListOpsFixture.h"
 
+#include "common/base/HxException.h"
 #include "hxclient/actions/HxActionExecSQL.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
@@ -74,6 +75,28 @@ TEST_F(ActionsListOpsTest, AnAddedActionIsInsertedAndFocusedThoughAnotherRowWasS
     EXPECT_EQ(Rows(), before + 1);
     EXPECT_EQ(SelectedName(list), QStringLiteral("Purge des brouillons"));
     EXPECT_EQ(m_env.Services->Errors, QStringList());
+}
+
+// An action that cannot be built from its model is not added, and the user
+// is told why instead of Add doing nothing.
+TEST_F(ActionsListOpsTest, AnAddWhoseActionCannotBeBuiltShowsWhy)
+{
+    static const THxActionClassInfo failing{
+        "THxActionUnbuildable", 9, [](std::int64_t) -> std::unique_ptr<THxAction> {
+            throw Exception(QStringLiteral("The configuration of this action cannot be built."));
+        }};
+    const_cast<THxActionFactory*>(THxActionFactory::Instance())->RegisterClass(&failing);
+    THxActionsGridView& list = LoadActions();
+    const int before = Rows();
+    m_chooser->Type = 9;
+    m_chooser->ModelId = 101;
+    list.AddItem();
+    EXPECT_EQ(CodesSinceMark(), TCodes{1032});
+    EXPECT_EQ(m_editor->Calls, 0);
+    EXPECT_EQ(Rows(), before);
+    ASSERT_EQ(m_env.ErrorDialogs->Errors.size(), 1);
+    EXPECT_TRUE(m_env.ErrorDialogs->Errors[0].startsWith(QStringLiteral("The configuration of this action cannot be built. | ")))
+        << m_env.ErrorDialogs->Errors[0].toStdString();
 }
 
 TEST_F(ActionsListOpsTest, AnAddEndsWithoutSendingWhenADialogIsCancelled)

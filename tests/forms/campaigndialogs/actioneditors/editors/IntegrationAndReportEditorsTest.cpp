@@ -6,6 +6,8 @@
 
 #include "EditorsFixture.h"
 
+#include "../../../support/KeyPresses.h"
+
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
 #include "forms/campaigndialogs/actioneditors/DiffusionPanel.h"
 #include "forms/campaigndialogs/actioneditors/HxActionIntegration.h"
@@ -162,6 +164,36 @@ TEST_F(IntegrationAndReportEditorsTest, SystemColumnsLoseTheirNameUncheckedAndAs
         EXPECT_EQ(action->IntConfig().ExportParams.GetSysColumnName(5), QStringLiteral("<i>COMMENTAIRE</i>"));
         EXPECT_EQ(action->IntConfig().ExportParams.GetSysColumnName(8), QStringLiteral("DATE_ARRETE"));
     }
+}
+
+// Enter in a list's in-place editor ends the edit of that cell only: the
+// name is kept and the editor dialog stays open, its OK not pressed.
+TEST_F(IntegrationAndReportEditorsTest, EnterInACellEditorEndsTheCellNotTheDialog)
+{
+    auto integrationAction = Stored<THxActionIntCamp>(302);
+    auto integration = Open<TfrmHxActionIntegration>(integrationAction.get());
+    integration->show();
+    TOmbrelColumnsListView* columns = integration->Columns();
+    columns->SetChecked(5, true);
+    ASSERT_TRUE(columns->BeginEdit(5));
+    columns->InplaceEdit()->setText(QStringLiteral("COMMENTAIRE"));
+    PressEnter(columns->InplaceEdit());
+    EXPECT_TRUE(columns->InplaceEdit()->isHidden());
+    EXPECT_EQ(columns->topLevelItem(4)->text(2), QStringLiteral("COMMENTAIRE"));
+    EXPECT_TRUE(integration->isVisible());
+    EXPECT_NE(integration->result(), QDialog::Accepted);
+
+    auto reportAction = Stored<THxActionXLOmbSimple>(303);
+    auto report = Open<TfrmHxActionXLOmbSimple>(reportAction.get());
+    report->show();
+    report->Tables()->ClickCell(0, TDataListView::dcSheet);
+    ASSERT_NE(report->Tables()->InplaceEdit(), nullptr);
+    report->Tables()->InplaceEdit()->setText(QStringLiteral("Synthèse"));
+    PressEnter(report->Tables()->InplaceEdit());
+    EXPECT_EQ(report->Rows()[0]->Table->SheetName, QStringLiteral("Synthèse"));
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_NE(report->result(), QDialog::Accepted);
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList());
 }
 
 TEST_F(IntegrationAndReportEditorsTest, TheAnswersSelectionAndTheCompartmentTablesAreCheckedInOrder)
