@@ -38,7 +38,7 @@ XML
   local launch=$data/$HX_DESKTOP_ID/hxclient
   case $launch in
     *[!A-Za-z0-9_./+-]*)
-      # Quoted, with the desktop entry specification's escapes.
+      # Quoted, with the escapes an Exec key of a desktop entry takes.
       launch=${launch//\\/\\\\\\\\}
       launch=${launch//\"/\\\\\"}
       launch=${launch//\`/\\\\\`}

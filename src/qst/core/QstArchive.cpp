@@ -1,6 +1,7 @@
 #include "qst/core/QstArchive.h"
 
 #include "common/base/HxFormat.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include <QSet>
 #include <QtEndian>
@@ -257,50 +258,17 @@ QStringList TQstArchive::FilesIn(const QString& folder) const
 
 QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& prefix)
 {
-    // The entries are deleted from a copy: the others keep their stored
-    // bytes, never inflated, so that what the copy costs is its size.
+    // A new archive of the other entries. (Deleting the entries in place
+    // through libzip's buffer source frees memory the buffer shares with
+    // the copy it writes, twice.)
+    TQstArchive source(bytes);
     const QString key = Key(prefix);
-    QByteArray copy = bytes;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(copy.constData(), zip_uint64_t(copy.size()), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        throw EQstArchiveError(QStringLiteral("Invalid archive: no memory"));
-    }
-    zip_source_keep(source);
-    const std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> owned(source, zip_source_free);
-    zip_t* archive = zip_open_from_source(source, ZIP_CHECKCONS, &error);
-    if (!archive) {
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
-    }
-    zip_error_fini(&error);
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        QString entry = name ? QString::fromUtf8(name) : QString();
-        entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        entry = entry.toCaseFolded();
-        while (entry.endsWith(QLatin1Char('/')))
-            entry.chop(1);
+    TssXLSXArchive out;
+    for (const QString& name : source.m_names) {
+        const QString entry = Key(name);
         if (entry == key || entry.startsWith(key + QLatin1Char('/')))
-            zip_delete(archive, zip_uint64_t(i));
+            continue;
+        out.Add(name, source.Extract(name));
     }
-    if (zip_close(archive) < 0) {
-        const QString text = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
-        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
-    }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(source) < 0)
-        throw EQstArchiveError(QStringLiteral("Invalid archive: the copy cannot be read"));
-    QByteArray out(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_source_read(source, out.data(), stat.size);
-    zip_source_close(source);
-    if (read != zip_int64_t(stat.size))
-        throw EQstArchiveError(QStringLiteral("Invalid archive: the copy cannot be read"));
-    return out;
+    return out.Finish();
 }

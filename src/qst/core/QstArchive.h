@@ -82,8 +82,8 @@ public:
     int64_t InflationBudget() const { return m_budget; }
     int64_t Inflated() const { return m_produced; }
 
-    // `bytes` without the entries whose key starts with `prefix` (keyed); the
-    // other entries keep their stored bytes (nothing is inflated).
+    // `bytes` without the entries whose key starts with `prefix` (keyed),
+    // re-encoded in memory under this archive's limits.
     static QByteArray WithoutEntries(const QByteArray& bytes, const QString& prefix);
 
 private:

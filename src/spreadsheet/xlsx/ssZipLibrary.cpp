@@ -11,7 +11,6 @@
 // made.
 #define HX_LIBZIP_ENTRIES(X, R)                   \
     X(zip_close, 1)                               \
-    X(zip_delete, 2)                              \
     R(zip_discard, 1)                             \
     X(zip_error_code_zip, 1)                      \
     R(zip_error_fini, 1)                          \
@@ -39,7 +38,6 @@
     X(zip_source_open, 1)                         \
     X(zip_source_read, 3)                         \
     X(zip_source_seek, 3)                         \
-    X(zip_source_stat, 2)                         \
     X(zip_source_tell, 1)                         \
     X(zip_stat_index, 4)                          \
     X(zip_stat_init, 1)                           \

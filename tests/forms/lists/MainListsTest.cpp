@@ -347,9 +347,9 @@ TEST_F(BrokenListsTest, AGoodLoadAfterABrokenOneShowsTheRowsAgain)
     m_core.SetReply(1092, QStringLiteral("OK\t1\tbroken"));
     std::unique_ptr<THxMainGridView> list = Load(Maker<THxMessagesGridView>());
     ASSERT_TRUE(list->LoadFailed());
-    m_core.SetReply(1092, QStringLiteral("OK\t1\t<Items><Item><Id>7</Id><Name>m</Name><Type>5</Type>"
+    m_core.SetReply(1092, QStringLiteral("OK\t1\t<Messages><Item><Id>7</Id><Name>m</Name><Type>5</Type>"
                                          "<ModelId>3</ModelId><ModelName>Mod</ModelName><ModelType>1</ModelType>"
-                                         "</Item></Items>"));
+                                         "</Item></Messages>"));
     list->Refresh();
     EXPECT_FALSE(list->LoadFailed());
     ASSERT_EQ(list->View()->RecordCount(), 1);
@@ -361,9 +361,9 @@ TEST_F(BrokenListsTest, AGoodLoadAfterABrokenOneShowsTheRowsAgain)
 // but the image and the background may be drawn in that cell.
 TEST_F(BrokenListsTest, TheImageCellDrawsNoTextButItsOwn)
 {
-    m_core.SetReply(1092, QStringLiteral("OK\t1\t<Items><Item><Id>7</Id><Name>m</Name><Type>5</Type>"
+    m_core.SetReply(1092, QStringLiteral("OK\t1\t<Messages><Item><Id>7</Id><Name>m</Name><Type>5</Type>"
                                          "<ModelId>3</ModelId><ModelName>A long model name</ModelName>"
-                                         "<ModelType>0</ModelType></Item></Items>"));
+                                         "<ModelType>0</ModelType></Item></Messages>"));
     std::unique_ptr<THxMainGridView> list = Load(Maker<THxMessagesGridView>());
     ASSERT_EQ(list->View()->RecordCount(), 1);
     m_owner.resize(800, 200);

@@ -22,16 +22,26 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
-// Names are measured in a font: the view's application is there when it asks.
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "qst_core_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
+// Names are measured in a font: the view's application is there while a test
+// asks, and gone after it, as other tests check what happens without one.
+class TGuiApplicationWhileTesting {
+public:
+    TGuiApplicationWhileTesting()
+    {
+        static int argc = 1;
+        static char name[] = "qst_core_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            m_application.emplace(argc, argv);
+    }
+
+private:
+    std::optional<QGuiApplication> m_application;
+};
 
 class QstHostHooks : public QstSheetTest {
 protected:
@@ -312,7 +322,7 @@ TEST_F(QstHostHooks, ContentQueriesHintsClicksAndNotices)
 
 TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
 {
-    EnsureGuiApplication();
+    const TGuiApplicationWhileTesting gui;
     auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
     const TRect cell{100, 50, 300, 130};
     const auto images = [&](double zoom) {
@@ -379,7 +389,7 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
 // cell's explicit alignment names; before, and with other alignments, it is centred.
 TEST_F(QstHostHooks, PictureFollowsTheCellAlignmentFromFormatSix)
 {
-    EnsureGuiApplication();
+    const TGuiApplicationWhileTesting gui;
     auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
     file->DrawImageInsteadOfIcon = true;
     QImage picture(100, 20, QImage::Format_RGB32);
@@ -422,7 +432,7 @@ TEST_F(QstHostHooks, PictureFollowsTheCellAlignmentFromFormatSix)
 // buttons, and in design mode its button alone; other cells are not its business.
 TEST_F(QstHostHooks, PrintedAttachmentsShowTheContentOrTheButton)
 {
-    EnsureGuiApplication();
+    const TGuiApplicationWhileTesting gui;
     LoadAttachmentBitmaps();
     struct TFreeIcons {
         ~TFreeIcons() { FreeAttachmentBitmaps(); }

@@ -392,7 +392,7 @@ TEST_F(HistoryListOpsTest, TheTabsAndTheErrorWindowFollowTheLanguage)
         EXPECT_EQ(messages.ColumnById(1)->Caption, QString::fromUtf8(c.MessagesModel));
         EXPECT_EQ(actions.View()->RecordCount(), 9);
         EXPECT_EQ(history.View()->RecordCount(), 7);
-        EXPECT_EQ(messages.View()->RecordCount(), 8);
+        EXPECT_EQ(messages.View()->RecordCount(), 9);
         const QString suffix = QString::fromLatin1(c.Suffix);
         // The switch folds the groups (the grid rebuilds its rows): open them for the pictures.
         for (THxMainGridView* list : {static_cast<THxMainGridView*>(&actions), static_cast<THxMainGridView*>(&history),

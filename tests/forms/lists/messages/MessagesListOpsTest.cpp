@@ -48,7 +48,7 @@ TEST_F(MessagesListOpsTest, AnAddOffersTheTypesOfTheRowsModelAndFocusesTheNewMes
         {"Envoi de la synthèse", 1u << mtXLSSend, mtXLSSend, "Synthèse budgétaire", {QStringLiteral("Envoi de la synthèse")}},
         {"Relance budget", 0xBF, mtEndCampaign, "Budget 2027",
          {QStringLiteral("Lancement budget"), QStringLiteral("Accusé de réception"), QStringLiteral("Relance budget"),
-          QStringLiteral("Clôture budget")}},
+          QStringLiteral("Clôture budget"), QStringLiteral("Restitution budget")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Row);
