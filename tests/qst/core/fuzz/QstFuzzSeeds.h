@@ -2,10 +2,13 @@
 // The questionnaire fuzz targets write their seeds into the corpus folder the short runs name
 // (HX_QST_FUZZ_SEEDS); a seed already there is kept, so a corpus grows across runs.
 
+#include "common/lang/LanguageManager.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -21,4 +24,16 @@ void WriteQstFuzzSeeds(const QString& folder, const std::vector<std::pair<TName,
         if (!file.exists() && file.open(QIODevice::WriteOnly))
             file.write(bytes);
     }
+}
+
+// What a questionnaire target needs before its first input, once its
+// application and tables are made: the language manager, and its seeds
+// written into the corpus folder when a short run names one.
+template <class TWrite>
+void StartQstFuzzTarget(TWrite writeSeeds)
+{
+    if (!TLanguageManager::Instance())
+        TLanguageManager::CreateInstance();
+    if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
+        writeSeeds(QString::fromLocal8Bit(seeds));
 }

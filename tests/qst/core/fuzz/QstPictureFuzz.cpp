@@ -85,10 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QGuiApplication app(*argc, *argv);
     TOperatorCharTable::Initialize();
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
-    if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
-        WriteSeeds(QString::fromLocal8Bit(seeds));
+    StartQstFuzzTarget(WriteSeeds);
     return 0;
 }
 
