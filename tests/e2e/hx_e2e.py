@@ -2090,13 +2090,13 @@ def flow_new_campaign(run):
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
     run.settle(0.5)
-    # The messages tab: the Budget group and its four messages, then the
+    # The messages tab: the Budget group and its five messages, then the
     # Effectifs group and its launch message, whose model the new one joins.
     after = len(run.requests())
     run.click(main, *LIST_EMPTY_SPOT)
     run.key(*(["ctrl+Tab"] * 4))
     run.wait_request(TAB_LISTS[4], after, "the messages list")
-    focus_main_list(run, main, 6)
+    focus_main_list(run, main, 7)
     after = len(run.requests())
     popup(run, 1)  # "Ajouter au modèle"
     i = run.wait_request(VIEW_MODEL_NO_RIGHTS, after, "the model of the new message")
