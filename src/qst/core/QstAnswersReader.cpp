@@ -4,6 +4,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SimpleXmlReader.h"
+#include "common/xml/XmlTextReader.h"
 #include "qst/core/QstArchive.h"
 #include "qst/core/QstCellInfo.h"
 #include "qst/core/QstMultitab.h"
@@ -75,7 +76,59 @@ TSAXAnswersReader::TSAXAnswersReader(TQstReader& reader, bool counting, int comp
 void TSAXAnswersReader::Read(const QString& entry, const QByteArray& bytes)
 {
     m_entry = entry;
-    ParseBytes(*this, bytes);
+    m_depth = 0;
+    QByteArray data = bytes;
+    QBuffer stream(&data);
+    stream.open(QIODevice::ReadOnly);
+    // A part holds a million nodes for a million lines, and the handlers look
+    // at no element once it has ended: the nodes are read straight off the
+    // pull reader into three elements made once (the lines' parents, the
+    // value or formula being read, anything deeper), instead of one element
+    // per node taken, stacked and handed back. The handlers and what they
+    // see are those of the event reader: the name and attributes of the
+    // elements down to the value, and the text directly inside the value.
+    TXmlTextReader reader(&stream);
+    TSAXElement outer{QString()}, value{QString()}, deeper{QString()};
+    std::vector<std::unique_ptr<TSAXElement>> spare;
+    const auto fill = [&reader, &spare](TSAXElement& element) {
+        element.Reuse(reader.GetNameText(), spare);
+        if (!reader.GetHasAttributes())
+            return;
+        const int count = reader.GetAttributeCount();
+        for (int i = 0; i < count; ++i) {
+            reader.MoveToAttribute(i);
+            const QString& text = reader.GetValueText();
+            element.AddAttribute(reader.GetNameText(), text);
+        }
+        reader.MoveToElement();
+    };
+    constexpr int kValueDepth = 3;
+    while (reader.Read()) {
+        switch (reader.GetNodeType()) {
+        case xntElement: {
+            const bool empty = reader.GetIsEmptyElement();
+            TSAXElement& element = m_depth == kValueDepth ? value : m_depth < kValueDepth ? outer : deeper;
+            // Below the value the handlers only count elements.
+            if (m_depth <= kValueDepth)
+                fill(element);
+            bool keep = false;
+            StartElement(&element, keep);
+            if (empty)
+                EndElement(&element);
+            break;
+        }
+        case xntText:
+        case xntSignificantWhitespace:
+            if (m_depth == kValueDepth + 1)
+                value.SetText(reader.GetValue());
+            break;
+        case xntEndElement:
+            EndElement(m_depth == kValueDepth + 1 ? &value : &outer);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 int TSAXAnswersReader::LineCount() const
@@ -132,7 +185,8 @@ bool TSAXAnswersReader::EndElement(TSAXElement* element)
         return true;
     TAnswerItem& item = m_current->back();
     if (element->LocalName() == QStringLiteral("v")) {
-        item.Value = m_reader.ReadValue(*element);
+        item.Value = m_reader.ReadCellValue(*element);
+        item.HasValue = true;
     } else if (element->LocalName() == QStringLiteral("f")) {
         item.Formula = element->Text();
         item.HasFormula = true;
@@ -631,7 +685,10 @@ void TAnswersLoad::Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item)
         formulas.SetFormula(col, row, formula.release());
     } else {
         formulas.SetFormula(col, row, nullptr);
-        sheet.Cells().Values().SetValue(col, row, std::move(item.Value));
+        if (item.HasValue)
+            sheet.Cells().Values().SetValue(col, row, std::move(item.Value));
+        else
+            sheet.Cells().Values().SetValue(col, row, TssValuePtr());
     }
     if (item.Attachment < 0)
         return;

@@ -24,9 +24,10 @@ class TQstPatternFilter;
 // is handed to a cell.
 struct TAnswerItem {
     int Attachment = -1;
-    TssValuePtr Value;
-    QString Formula;
+    bool HasValue = false;
     bool HasFormula = false;
+    TssValue Value;
+    QString Formula;
 };
 
 // An answer part: per component index, its lines in order. In counting mode
