@@ -7,7 +7,8 @@
 // opened and exported to XLSX as a user would.
 // bench_qst_open open KIND FILE...: reads each FILE and opens it (design mode
 // for cells and formulas, answer mode for answers), then prints the seconds
-// of the open ("open S") and the peak resident memory so far ("peak KiB").
+// of the open ("open S"), the processor time it took ("cpu S") and the peak
+// resident memory so far ("peak KiB").
 
 #include "QstxPack.h"
 
@@ -125,6 +126,15 @@ TQuestionnaire::TMode ModeOf(const QByteArray& kind)
     return kind == "answers" ? TQuestionnaire::Answer : TQuestionnaire::Design;
 }
 
+// User and system time of the process: on a loaded machine the wall time
+// also counts the waits for the CPU.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 bool Open(TQuestionnaire& q, const QByteArray& bytes)
 {
     TQstReader reader(q, false);
@@ -174,6 +184,7 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = CpuSeconds();
         QFile file(QString::fromLocal8Bit(argv[i]));
         if (!file.open(QIODevice::ReadOnly))
             return 1;
@@ -182,9 +193,10 @@ int main(int argc, char** argv)
         if (!Open(*q, bytes))
             return 1;
         const double open = timer.nsecsElapsed() / 1e9;
+        const double cpu = CpuSeconds() - cpuBefore;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("open %.3f\npeak %ld\n", open, usage.ru_maxrss);
+        std::printf("open %.3f\ncpu %.3f\npeak %ld\n", open, cpu, usage.ru_maxrss);
         // The last questionnaire's tear-down is no part of the open.
         if (i + 1 < argc)
             delete q;
