@@ -3,7 +3,7 @@
 // 1. Reading the answers folder: 20 sheets, each a pattern of five input
 //    columns, 5,000 answered lines per sheet (line counts, values, a filter),
 //    against libzip opening the same archive plus libxml2's text reader
-//    walking every one of its entries (the floor). Goal: at most 3x.
+//    walking every one of its entries (the floor). Goal: at most 1.5x.
 // 2. A 5,000-item pattern with five filtered columns: ComputeVisibleItems and
 //    Apply against reading the same cells' display texts (the floor).
 //    Goal: at most 1.5x.
@@ -32,6 +32,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -45,6 +46,15 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Processor milliseconds of this thread: on a loaded machine the wall time
+// also counts the waits for the CPU.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + t.tv_nsec / 1e6;
 }
 
 // A questionnaire of `sheets` sheets, each with one pattern over A1:E1.
@@ -89,7 +99,7 @@ QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
     return PackZip(entries);
 }
 
-[[gnu::noinline]] double ReadAnswers(const QByteArray& bytes, int sheets)
+[[gnu::noinline]] double ReadAnswers(const QByteArray& bytes, int sheets, double& cpu)
 {
     TQuestionnaire q(TQuestionnaire::Answer);
     Build(q, sheets);
@@ -98,6 +108,7 @@ QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
     TssWorkbook& workbook = q.Workbook();
     QElapsedTimer timer;
     timer.start();
+    cpu = ThreadCpuMs();
     workbook.Lock();
     workbook.BeginLoading();
     {
@@ -107,14 +118,16 @@ QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
     }
     workbook.EndLoading();
     workbook.Unlock();
+    cpu = ThreadCpuMs() - cpu;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // libzip opens the archive and libxml2's text reader walks every entry.
-[[gnu::noinline]] double Floor(const QByteArray& bytes)
+[[gnu::noinline]] double Floor(const QByteArray& bytes, double& cpu)
 {
     QElapsedTimer timer;
     timer.start();
+    cpu = ThreadCpuMs();
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
@@ -135,6 +148,7 @@ QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
     }
     zip_close(archive);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    cpu = ThreadCpuMs() - cpu;
     if (nodes == 0)
         std::fprintf(stderr, "no node read\n");
     return ms;
@@ -211,16 +225,25 @@ int main(int argc, char** argv)
     // Sides alternated; the medians of the rounds are compared (on a busy
     // machine the fastest rounds of each side are luck).
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    std::vector<double> reads, floors;
+    std::vector<double> reads, floors, readsCpu, floorsCpu;
     for (int round = 0; round < rounds; ++round) {
-        floors.push_back(Floor(bytes));
-        reads.push_back(ReadAnswers(bytes, sheets));
-        std::printf("round %d: floor %.1f ms, read %.1f ms\n", round + 1, floors.back(), reads.back());
+        double cpu = 0;
+        floors.push_back(Floor(bytes, cpu));
+        floorsCpu.push_back(cpu);
+        reads.push_back(ReadAnswers(bytes, sheets, cpu));
+        readsCpu.push_back(cpu);
+        std::printf("round %d: floor %.1f ms (cpu %.1f ms), read %.1f ms (cpu %.1f ms)\n", round + 1, floors.back(),
+                    floorsCpu.back(), reads.back(), readsCpu.back());
     }
+    const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     const double read = Median(reads), floor = Median(floors);
     std::printf("answers folder: %d sheets x %d lines (%lld bytes): median read %.1f ms, libzip+libxml2 floor %.1f ms, "
-                "ratio %.2f (goal <= 3)\n",
+                "ratio %.2f (goal <= 1.5)\n",
                 sheets, lines, static_cast<long long>(bytes.size()), read, floor, read / floor);
+    std::printf("  wall: read min %.1f median %.1f ms, floor min %.1f median %.1f ms; cpu: read min %.1f median %.1f ms, "
+                "floor min %.1f median %.1f ms, ratio of medians %.2f\n",
+                least(reads), read, least(floors), floor, least(readsCpu), Median(readsCpu), least(floorsCpu),
+                Median(floorsCpu), Median(readsCpu) / Median(floorsCpu));
 
     TFilterCase filter(lines);
     double apply = 1e300, texts = 1e300;

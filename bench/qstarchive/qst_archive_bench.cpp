@@ -22,6 +22,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -32,6 +33,15 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Processor seconds of this thread: on a loaded machine the wall time also
+// counts the waits for the CPU.
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 // Inflates every entry and walks it; gives the bytes inflated.
@@ -111,7 +121,7 @@ int main(int argc, char** argv)
     const QByteArray archive = GenerateQstx(options);
     std::printf("archive: %d sheets x %d rows, %lld bytes packed, component cells %s\n", options.Sheets, options.Rows,
                 static_cast<long long>(archive.size()), options.ComponentCells ? "yes" : "no (components not read)");
-    std::vector<double> floor, load;
+    std::vector<double> floor, load, floorCpu, loadCpu;
     qint64 inflated = 0;
     long floorPeak = 0, loadPeak = 0;
     const long base = PeakKiB();
@@ -121,23 +131,31 @@ int main(int argc, char** argv)
         ResetPeak();
         const long before = PeakKiB();
         timer.restart();
+        double cpu = ThreadCpu();
         inflated = Floor(archive, nodes);
         floor.push_back(timer.nsecsElapsed() / 1e9);
+        floorCpu.push_back(ThreadCpu() - cpu);
         floorPeak = std::max(floorPeak, PeakKiB() - before);
         ResetPeak();
         const long beforeLoad = PeakKiB();
         QString message;
         timer.restart();
+        cpu = ThreadCpu();
         if (!Load(archive, message)) {
             std::fprintf(stderr, "load failed: %s\n", qPrintable(message));
             return 1;
         }
         load.push_back(timer.nsecsElapsed() / 1e9);
+        loadCpu.push_back(ThreadCpu() - cpu);
         loadPeak = std::max(loadPeak, PeakKiB() - beforeLoad);
-        std::printf("round %d: floor %.3f s (%ld nodes), load %.3f s\n", r + 1, floor.back(), nodes, load.back());
+        std::printf("round %d: floor %.3f s (cpu %.3f s, %ld nodes), load %.3f s (cpu %.3f s)\n", r + 1, floor.back(),
+                    floorCpu.back(), nodes, load.back(), loadCpu.back());
     }
-    std::printf("median: floor %.3f s, load %.3f s, ratio %.2f\n", Median(floor), Median(load),
-                Median(load) / Median(floor));
+    const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("wall: floor min %.3f median %.3f s, load min %.3f median %.3f s, ratio of medians %.2f\n", least(floor),
+                Median(floor), least(load), Median(load), Median(load) / Median(floor));
+    std::printf("cpu: floor min %.3f median %.3f s, load min %.3f median %.3f s, ratio of medians %.2f\n",
+                least(floorCpu), Median(floorCpu), least(loadCpu), Median(loadCpu), Median(loadCpu) / Median(floorCpu));
     std::printf("inflated %.1f MiB; peak above the start (%ld KiB): floor %.1f MiB, load %.1f MiB (%.1f x inflated)\n",
                 inflated / 1048576.0, base, floorPeak / 1024.0, loadPeak / 1024.0,
                 loadPeak * 1024.0 / double(std::max<qint64>(1, inflated)));

@@ -102,14 +102,19 @@ def libreoffice(profile, tiny, path):
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(600):
+    # A loaded machine may take minutes to start it (the first time, to make the profile).
+    for _ in range(6000):
         try:
             ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
             break
         except Exception:
             time.sleep(0.1)
     else:
-        p.kill()
+        for pid in descendants(p.pid) + [p.pid]:
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
         sys.exit("soffice did not answer")
     desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
     options = props(Hidden=True, ReadOnly=True)

@@ -20,19 +20,9 @@ const TLanguageStrings kValueExpected{u"valeur \"%s\" attendu, \"%s\" trouvé.",
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-// `count` decimal integers separated by ",".
-void ToIntegers(const QString& text, int* values, int count)
-{
-    const QStringList parts = text.split(u',');
-    if (parts.size() != count)
-        NotAnInteger(text);
-    for (int i = 0; i < count; ++i)
-        values[i] = TQstV2Tokens::ToInteger(parts[i]);
-}
-
 // Nearly every code line is a few decimal digits: read those directly, as
 // the general conversion (signs, spaces, hexadecimal forms) would.
-bool ReadPlainDigits(const QString& text, int& value)
+bool ReadPlainDigits(QStringView text, int& value)
 {
     if (text.isEmpty() || text.size() > 9)
         return false;
@@ -44,6 +34,29 @@ bool ReadPlainDigits(const QString& text, int& value)
     }
     value = read;
     return true;
+}
+
+// `count` decimal integers separated by ",". Cells give two on every line:
+// plain digits are read in place, without a list of copies.
+void ToIntegers(const QString& text, int* values, int count)
+{
+    int found = 0;
+    qsizetype start = 0;
+    bool plain = true;
+    for (qsizetype i = 0; plain && i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u',')
+            continue;
+        plain = found < count && ReadPlainDigits(QStringView(text).sliced(start, i - start), values[found]);
+        ++found;
+        start = i + 1;
+    }
+    if (plain && found == count)
+        return;
+    const QStringList parts = text.split(u',');
+    if (parts.size() != count)
+        NotAnInteger(text);
+    for (int i = 0; i < count; ++i)
+        values[i] = TQstV2Tokens::ToInteger(parts[i]);
 }
 
 } // namespace

@@ -9,6 +9,21 @@
 
 #include <cmath>
 
+namespace {
+
+// The general text of a number: grids hold mostly whole numbers, whose text
+// is their digits, without the digit search every other number takes.
+QString NumberText(double value, const TFormatSettings& settings)
+{
+    // Below 10^15 a whole number has at most the fifteen digits the general
+    // form shows, all of them; zero of either sign shows as "0".
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(value == 0 ? 0 : qint64(value));
+    return FloatToStr(value, settings);
+}
+
+} // namespace
+
 void TQstV2ValueText::Add(const TQstV2Tokens& tokens)
 {
     const QString& value = tokens.Value();
@@ -25,7 +40,7 @@ void TQstV2ValueText::Add(const TQstV2Tokens& tokens)
             m_inQuote = false;
         break;
     case 103:
-        m_formulaText += FloatToStr(tokens.AsDouble(), m_settings);
+        m_formulaText += NumberText(tokens.AsDouble(), m_settings);
         m_formula = true;
         break;
     case 109:
@@ -39,7 +54,7 @@ void TQstV2ValueText::Add(const TQstV2Tokens& tokens)
         m_hasPlainLine = true;
         break;
     case 105:
-        m_plain += FloatToStr(tokens.AsDouble(), m_settings);
+        m_plain += NumberText(tokens.AsDouble(), m_settings);
         break;
     case 106:
         m_plain += DateToStr(tokens.AsDouble(), m_settings);
