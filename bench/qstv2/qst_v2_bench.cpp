@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,7 +60,16 @@ QByteArray MakeFile(int grids, int rows)
     return b.Pack();
 }
 
-double Load(const QByteArray& file)
+// Processor milliseconds of this thread: on a loaded machine the wall time
+// also counts the waits for the CPU.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Load(const QByteArray& file, std::vector<double>& cpu)
 {
     TQuestionnaire q(TQuestionnaire::Design);
     QByteArray bytes = file;
@@ -67,18 +77,21 @@ double Load(const QByteArray& file)
     buffer.open(QIODevice::ReadOnly);
     QElapsedTimer timer;
     timer.start();
+    const double start = ThreadCpuMs();
     TQstV2Reader reader(q);
     QString message;
     if (!reader.LoadFromStream(buffer, message))
         std::printf("load failed: %s\n", qPrintable(message));
+    cpu.push_back(ThreadCpuMs() - start);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // The blocks inflated with zlib and the text cut at its line ends.
-double Floor(const QByteArray& file)
+double Floor(const QByteArray& file, std::vector<double>& cpu)
 {
     QElapsedTimer timer;
     timer.start();
+    const double start = ThreadCpuMs();
     const uint32_t count = qFromLittleEndian<quint32>(file.constData() + 8);
     qsizetype lines = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -102,6 +115,7 @@ double Floor(const QByteArray& file)
         lines += QString::fromUtf8(out).split(QStringLiteral("\r\n")).size();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    cpu.push_back(ThreadCpuMs() - start);
     if (lines == 0)
         std::printf("no lines\n");
     return ms;
@@ -119,16 +133,16 @@ int main(int argc, char** argv)
     const int rows = argc > 2 ? std::max(1, atoi(argv[2])) : 5000;
     const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
     const QByteArray file = MakeFile(grids, rows);
-    std::vector<double> loads;
-    std::vector<double> floors;
+    std::vector<double> loads, loadsCpu;
+    std::vector<double> floors, floorsCpu;
     for (int i = 0; i < rounds; ++i) {
         // Alternated, so that neither side has the warmer caches throughout.
         if (i % 2 == 0) {
-            loads.push_back(Load(file));
-            floors.push_back(Floor(file));
+            loads.push_back(Load(file, loadsCpu));
+            floors.push_back(Floor(file, floorsCpu));
         } else {
-            floors.push_back(Floor(file));
-            loads.push_back(Load(file));
+            floors.push_back(Floor(file, floorsCpu));
+            loads.push_back(Load(file, loadsCpu));
         }
     }
     const auto median = [](std::vector<double> v) {
@@ -140,5 +154,10 @@ int main(int argc, char** argv)
     std::printf("%d grids x %d rows, %lld bytes, %d rounds: load %.1f ms, inflate and split %.1f ms (medians), "
                 "ratio %.2f\n",
                 grids, rows, static_cast<long long>(file.size()), rounds, load, floor, load / floor);
+    const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("wall: load min %.1f median %.1f ms, floor min %.1f median %.1f ms; cpu: load min %.1f median %.1f ms, "
+                "floor min %.1f median %.1f ms, ratio of medians %.2f\n",
+                least(loads), load, least(floors), floor, least(loadsCpu), median(loadsCpu), least(floorsCpu),
+                median(floorsCpu), median(loadsCpu) / median(floorsCpu));
     return 0;
 }
