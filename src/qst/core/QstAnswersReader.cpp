@@ -188,8 +188,12 @@ bool TSAXAnswersReader::EndElement(TSAXElement* element)
         item.Value = m_reader.ReadCellValue(*element);
         item.HasValue = true;
     } else if (element->LocalName() == QStringLiteral("f")) {
-        item.Formula = element->Text();
-        item.HasFormula = true;
+        if (item.Formula < 0) {
+            item.Formula = int(m_formulas.size());
+            m_formulas.push_back(element->Text());
+        } else {
+            m_formulas[size_t(item.Formula)] = element->Text();
+        }
     }
     return true;
 }
@@ -280,7 +284,7 @@ private:
     void ReadFilters(TQstSheet& sheet);
     void ReadRootValues();
     void ReadInfos(int& activeIndex, QString& comment);
-    void Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item);
+    void Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item, const TSAXAnswersReader& part);
 
     TQstReader& m_reader;
     TQstArchive& m_archive;
@@ -580,7 +584,7 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
                 throw Exception(Format(QStringLiteral("Error \"%s\": CurrPoints.Count(%d) <> List.Count(%d)"), entry,
                                        int64_t(cells), int64_t(list.size())));
             for (int line = 0; line < cells; ++line)
-                Apply(sheet, found->second[line], list[size_t(line)]);
+                Apply(sheet, found->second[line], list[size_t(line)], *part->second);
         }
         m_parts.erase(part);
         m_q.Progress().SubStepIt();
@@ -653,7 +657,7 @@ void TAnswersLoad::ReadRootValues()
             const auto cell = it.value().constFind(index);
             if (cell == it.value().constEnd())
                 throw Exception(Format(QStringLiteral("%d not found"), int64_t(index)));
-            Apply(*cell->first, cell->second, list.front());
+            Apply(*cell->first, cell->second, list.front(), reader);
         }
     }
 }
@@ -673,12 +677,12 @@ void TAnswersLoad::ReadInfos(int& activeIndex, QString& comment)
     reader.Parse(&stream);
 }
 
-void TAnswersLoad::Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item)
+void TAnswersLoad::Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item, const TSAXAnswersReader& part)
 {
     const int col = p.GetCol(), row = p.GetRow();
     auto& formulas = sheet.Cells().Formulas();
-    if (item.HasFormula) {
-        std::unique_ptr<TssFormula> formula = m_reader.ParseFormula(item.Formula, &sheet, p);
+    if (item.HasFormula()) {
+        std::unique_ptr<TssFormula> formula = m_reader.ParseFormula(part.FormulaText(item), &sheet, p);
         formula->SetMultiTabGroup(GroupMark(sheet.Group()));
         if (const TssFormula* current = formulas.GetItemAt(p); current && current->ExpandedFormula())
             formula->SetExpandedFormula(current->ExpandedFormula());

@@ -19,15 +19,16 @@
 class TQstReader;
 class TQstPatternFilter;
 
-// One line of one component: a value or a formula (without "="), and the
-// number of an attached file (-1: none). The value stays the item's until it
-// is handed to a cell.
+// One line of one component: a value or a formula (its text is the part's,
+// see TSAXAnswersReader::FormulaText), and the number of an attached file
+// (-1: none). The value stays the item's until it is handed to a cell. Kept
+// small: a part holds one per line and component until its lines are applied.
 struct TAnswerItem {
     int Attachment = -1;
+    int Formula = -1;
     bool HasValue = false;
-    bool HasFormula = false;
     TssValue Value;
-    QString Formula;
+    bool HasFormula() const { return Formula >= 0; }
 };
 
 // An answer part: per component index, its lines in order. In counting mode
@@ -43,6 +44,8 @@ public:
 
     // Component index to its lines, in the order of the indexes.
     std::map<int, std::vector<TAnswerItem>>& Answers() { return m_answers; }
+    // The formula of an item that has one (without "=").
+    const QString& FormulaText(const TAnswerItem& item) const { return m_formulas[size_t(item.Formula)]; }
     // The common number of lines of the part's components, -1 without any;
     // raises "Incoherent PB lines count" when they differ.
     int LineCount() const;
@@ -61,6 +64,7 @@ private:
     QString m_tooManyLines;
     QString m_entry;
     std::map<int, std::vector<TAnswerItem>> m_answers;
+    std::vector<QString> m_formulas;
     std::map<int, int> m_counts;
     int* m_currentCount = nullptr;
     std::vector<TAnswerItem>* m_current = nullptr;
