@@ -32,7 +32,7 @@ void TRangeDependents::ResetArrays()
     std::vector<uint64_t>().swap(m_taken);
     std::vector<uint32_t>().swap(m_sheetBands);
     std::vector<uint32_t>().swap(m_bandStarts);
-    std::vector<uint32_t>().swap(m_bandRanges);
+    std::vector<int32_t>().swap(m_bandReach);
     std::vector<uint32_t>().swap(m_tall);
     m_count = 0;
 }
@@ -129,47 +129,30 @@ void TRangeDependents::EndFiling()
 
 void TRangeDependents::IndexBands()
 {
-    // Per sheet, as many bands as its lowest short range reaches.
+    const auto topBand = [this](size_t i) { return BandOf(TssPoint{uint32_t(m_keys[i].top)}.GetRow()); };
+    const auto bottomBand = [this](size_t i) { return BandOf(TssPoint{m_keys[i].bottom}.GetRow()); };
+    // Per sheet, as many bands as its lowest top row needs.
     std::vector<uint32_t> bandCounts(m_sheets.size(), 0);
-    size_t listed = 0;
-    const auto isTall = [this](size_t i) {
-        return BandOf(TssPoint{m_keys[i].bottom}.GetRow()) - BandOf(TssPoint{uint32_t(m_keys[i].top)}.GetRow()) >=
-               kMaxBands;
-    };
     for (size_t i = 0; i < m_keys.size(); ++i) {
-        if (isTall(i)) {
-            m_tall.push_back(uint32_t(i));
-            continue;
-        }
-        const size_t sheet = size_t(m_keys[i].top >> 32);
-        const int top = BandOf(TssPoint{uint32_t(m_keys[i].top)}.GetRow());
-        const int bottom = BandOf(TssPoint{m_keys[i].bottom}.GetRow());
-        bandCounts[sheet] = std::max(bandCounts[sheet], uint32_t(bottom + 1));
-        listed += size_t(bottom - top + 1);
+        uint32_t& count = bandCounts[size_t(m_keys[i].top >> 32)];
+        count = std::max(count, uint32_t(topBand(i) + 1));
     }
     m_sheetBands.assign(m_sheets.size() + 1, 0);
     for (size_t sheet = 0; sheet < m_sheets.size(); ++sheet)
         m_sheetBands[sheet + 1] = m_sheetBands[sheet] + bandCounts[sheet];
-    // Counted, then placed: each band's ranges in their sorted order.
     m_bandStarts.assign(size_t(m_sheetBands.back()) + 1, 0);
-    const auto forEachBand = [this](size_t i, auto&& visit) {
-        const TssPoint topLeft{uint32_t(m_keys[i].top)};
-        const TssPoint bottomRight{m_keys[i].bottom};
-        const size_t first = m_sheetBands[size_t(m_keys[i].top >> 32)];
-        for (int band = BandOf(topLeft.GetRow()); band <= BandOf(bottomRight.GetRow()); ++band)
-            visit(first + size_t(band));
-    };
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if (!isTall(i))
-            forEachBand(i, [this](size_t band) { ++m_bandStarts[band + 1]; });
-    for (size_t band = 1; band < m_bandStarts.size(); ++band)
-        m_bandStarts[band] += m_bandStarts[band - 1];
-    m_bandRanges.resize(listed);
-    HxBulkMemory::AdviseHugePages(m_bandRanges);
-    std::vector<uint32_t> next(m_bandStarts.begin(), m_bandStarts.end() - 1);
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if (!isTall(i))
-            forEachBand(i, [&](size_t band) { m_bandRanges[next[band]++] = uint32_t(i); });
+    m_bandReach.assign(size_t(m_sheetBands.back()), -1);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        const size_t slot = m_sheetBands[size_t(m_keys[i].top >> 32)] + size_t(topBand(i));
+        ++m_bandStarts[slot + 1];
+        if (bottomBand(i) - topBand(i) >= kMaxBands)
+            m_tall.push_back(uint32_t(i));
+        else
+            m_bandReach[slot] = std::max(m_bandReach[slot], int32_t(bottomBand(i)));
+    }
+    // The ranges of a band follow each other, the bands in sheet order as the ranges are sorted.
+    for (size_t slot = 1; slot < m_bandStarts.size(); ++slot)
+        m_bandStarts[slot] += m_bandStarts[slot - 1];
 }
 
 TReference TRangeDependents::RangeAt(size_t index) const
@@ -236,7 +219,7 @@ int64_t TRangeDependents::MemoryBytes(int64_t& formulaBytes) const
     formulaBytes = int64_t(m_formulas.capacity() * sizeof(TssFormula*) + m_runStarts.capacity() * sizeof(uint32_t));
     return formulaBytes +
            int64_t(m_keys.capacity() * sizeof(TRangeKey) + m_taken.capacity() * sizeof(uint64_t) +
-                   (m_sheetBands.capacity() + m_bandStarts.capacity() + m_bandRanges.capacity() + m_tall.capacity()) *
+                   (m_sheetBands.capacity() + m_bandStarts.capacity() + m_bandReach.capacity() + m_tall.capacity()) *
                        sizeof(uint32_t) +
                    m_sheets.capacity() * sizeof(void*) + m_sheetNumbers.size() * 4 * sizeof(void*));
 }

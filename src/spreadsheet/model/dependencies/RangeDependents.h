@@ -1,8 +1,8 @@
 #pragma once
 // The ranges read by the formulas of a bulk filing, with the formulas reading
 // each: the ranges sorted by sheet and corners, their formulas in runs of one
-// array, and for the search by changed cell each range listed under the bands
-// of rows it covers in one more array. A million sliding windows thus cost a
+// array, and for the search by changed cell where the ranges of each band of
+// 64 rows (by their top row) start. A million sliding windows thus cost a
 // few arrays rather than a hash node, a slot and band lists each. Like the
 // single cells beside it, it is written in bulk, into an empty index only; a
 // single change takes a range out (whoever files one by one then holds it,
@@ -13,6 +13,7 @@
 
 #include "spreadsheet/model/references/Reference.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -103,11 +104,14 @@ private:
     std::vector<uint32_t> m_runStarts;
     std::vector<TssFormula*> m_formulas;
     std::vector<uint64_t> m_taken;
-    // Sheet n's band b lists the short ranges m_bandRanges[m_bandStarts[m_sheetBands[n] + b] ..
-    // m_bandStarts[m_sheetBands[n] + b + 1]); the sheet has m_sheetBands[n + 1] - m_sheetBands[n] bands.
+    // The ranges are sorted by their top row: sheet n's band b (of the rows
+    // of their top) holds the ranges m_bandStarts[m_sheetBands[n] + b] ..
+    // m_bandStarts[m_sheetBands[n] + b + 1] - 1, and m_bandReach the lowest
+    // band its short ranges reach (-1 for none). A cell is covered only by
+    // short ranges starting at most kMaxBands - 1 bands above its own.
     std::vector<uint32_t> m_sheetBands;
     std::vector<uint32_t> m_bandStarts;
-    std::vector<uint32_t> m_bandRanges;
+    std::vector<int32_t> m_bandReach;
     std::vector<uint32_t> m_tall;
     int32_t m_count = 0;
     uint64_t m_firstOrder = 0;
@@ -125,21 +129,23 @@ void TRangeDependents::ForEachCovering(const TssSheet* sheet, const TssPoint& p,
     const int64_t number = FindSheet(sheet);
     if (number < 0)
         return;
-    const size_t band = size_t(BandOf(p.GetRow()));
-    const size_t first = m_sheetBands[size_t(number)];
-    if (band >= m_sheetBands[size_t(number) + 1] - first)
-        return;
     const int col = p.GetCol();
     const int row = p.GetRow();
-    for (uint32_t i = m_bandStarts[first + band]; i < m_bandStarts[first + band + 1]; ++i) {
-        const size_t index = m_bandRanges[i];
-        if (IsTaken(index))
+    const int band = BandOf(row);
+    const size_t first = m_sheetBands[size_t(number)];
+    const int bands = int(m_sheetBands[size_t(number) + 1] - first);
+    for (int from = std::min(band, bands - 1); from >= 0 && from > band - kMaxBands; --from) {
+        const size_t slot = first + size_t(from);
+        if (m_bandReach[slot] < band)
             continue;
-        const TssPoint topLeft{uint32_t(m_keys[index].top)};
-        const TssPoint bottomRight{m_keys[index].bottom};
-        if (col >= topLeft.GetCol() && col <= bottomRight.GetCol() && row >= topLeft.GetRow() &&
-            row <= bottomRight.GetRow())
+        for (uint32_t index = m_bandStarts[slot]; index < m_bandStarts[slot + 1]; ++index) {
+            const TssPoint topLeft{uint32_t(m_keys[index].top)};
+            const TssPoint bottomRight{m_keys[index].bottom};
+            if (row < topLeft.GetRow() || row > bottomRight.GetRow() || col < topLeft.GetCol() || col > bottomRight.GetCol() ||
+                BandOf(bottomRight.GetRow()) - from >= kMaxBands || IsTaken(index))
+                continue;
             visit(RangeAt(index), m_firstOrder + m_keys[index].place);
+        }
     }
 }
 
