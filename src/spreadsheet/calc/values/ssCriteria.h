@@ -109,6 +109,13 @@ public:
     const TCacheBooleanArray* MatchReference(const TReference& ref, const TssCallerCell& caller);
     // "=" (or no operator) with a number, a boolean or a text without wildcards.
     bool AsksForOneValue() const;
+    // The matches in `ref` of a criterion that is a number or a boolean, for
+    // a formula in `caller`, through the range's kept index; null when the
+    // range has none (or the criterion is of another kind), and the cache is
+    // then the way. N formulas each asking one range for a value of their own
+    // would otherwise make and keep N criteria, each with its own cache.
+    static std::unique_ptr<TCacheBooleanArray> MatchOneValue(TssValueManager& manager, const TssValue& criterion,
+                                                             const TReference& ref, const TssCallerCell& caller);
 
     TCriteriaOperator Operator() const { return m_operator; }
     const TssValue& Operand() const { return m_operand; }
