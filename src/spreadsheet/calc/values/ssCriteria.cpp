@@ -326,7 +326,7 @@ std::unique_ptr<TCacheBooleanArray> TCriteria::MatchOneValue(TssValueManager& ma
     const TssRect r = ref.GetClippedRect();
     const std::shared_ptr<const TssEqualityIndex> index = manager.KeptRanges().Get<TssEqualityIndex>(
         manager, ref, r.CellCountOrZero(), caller, [&] { return std::make_shared<const TssEqualityIndex>(manager, ref); });
-    if (!index || index->TextMode() != manager.Workbook()->TextComparisonMode())
+    if (!index || index->HoldsFormulas() || index->TextMode() != manager.Workbook()->TextComparisonMode())
         return nullptr;
     return TCacheBooleanArray::FromPositions(index->Count(), index->Find(criterion));
 }
@@ -363,6 +363,13 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
                 m_numbers.push_back({x, index});
         }
     });
+    if (r.CellCountOrZero() > 0 && ref.Sheet->Cells().Formulas().GetCount() > 0) {
+        const TssFormulaStorage& formulas = ref.Sheet->Cells().Formulas();
+        const int lastRow = std::min(r.GetBottom(), ref.Sheet->GetLastDataRow());
+        for (int col = r.GetLeft(); col <= r.GetRight() && !m_holdsFormulas; ++col)
+            for (int row = r.GetTop(); row <= lastRow && !m_holdsFormulas; ++row)
+                m_holdsFormulas = formulas.GetItem(col, row) != nullptr;
+    }
     m_texts.reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i)
         m_texts.push_back({QStringView(m_textBlock.data() + spans[i].first, qsizetype(spans[i].second)), textPositions[i]});
