@@ -825,12 +825,16 @@ def time_libreoffice(session, path, workload, runs, result, first_run=0, only=No
 def time_libreoffice_fresh(work, timeout, profile, warm_up, path, workload, result, run):
     """time_libreoffice's run, each load in a soffice of its own: its first recalculation of the book is
     timed, as ours and ssconvert's are (fresh processes), not one after earlier rounds in the same process.
-    The one-formula book takes the profile's one-off work out of the first load first."""
+    The one-formula book, loaded and recalculated first, takes the one-off work of the profile and of the
+    interpreter's start out."""
     for forced in ((False, True) if run % 2 == 0 else (True, False)):
         session = LibreOfficeSession(work, timeout, profile)
         try:
             session.start()
-            session.close(session.load(warm_up, False)[0])
+            # Its recalculation too: the interpreter's own start is not the book's recalculation.
+            doc = session.load(warm_up, False)[0]
+            session.calculate_all(doc)
+            session.close(doc)
             time_libreoffice(session, path, workload, 1, result, first_run=run, only=forced)
         finally:
             session.stop()

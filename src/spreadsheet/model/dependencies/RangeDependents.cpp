@@ -4,26 +4,6 @@
 
 #include <algorithm>
 
-uint32_t TRangeDependents::SheetNumber(const TssSheet* sheet)
-{
-    if (sheet != m_lastSheet) {
-        const auto [it, added] = m_sheetNumbers.try_emplace(sheet, uint32_t(m_sheets.size()));
-        if (added)
-            m_sheets.push_back(sheet);
-        m_lastSheet = sheet;
-        m_lastNumber = it->second;
-    }
-    return m_lastNumber;
-}
-
-int64_t TRangeDependents::FindSheet(const TssSheet* sheet) const
-{
-    if (sheet == m_lastSheet && m_lastSheet)
-        return m_lastNumber;
-    const auto it = m_sheetNumbers.find(sheet);
-    return it == m_sheetNumbers.end() ? -1 : int64_t(it->second);
-}
-
 void TRangeDependents::ResetArrays()
 {
     std::vector<TRangeKey>().swap(m_keys);
@@ -39,10 +19,7 @@ void TRangeDependents::ResetArrays()
 
 void TRangeDependents::Clear()
 {
-    std::vector<const TssSheet*>().swap(m_sheets);
-    std::unordered_map<const TssSheet*, uint32_t>().swap(m_sheetNumbers);
-    m_lastSheet = nullptr;
-    m_lastNumber = 0;
+    m_sheets.Clear();
     ResetArrays();
     std::vector<TPending>().swap(m_pending);
     m_inPlace = false;
@@ -77,7 +54,7 @@ void TRangeDependents::Push(const TRangeKey& key, TssFormula* formula)
 
 void TRangeDependents::File(const TReference& range, TssFormula* formula)
 {
-    const TRangeKey key{(uint64_t(SheetNumber(range.Sheet)) << 32) | range.TopLeft.Value, range.BottomRight.Value,
+    const TRangeKey key{(uint64_t(m_sheets.Number(range.Sheet)) << 32) | range.TopLeft.Value, range.BottomRight.Value,
                         uint32_t(m_filed++)};
     if (m_inPlace && (m_keys.empty() || !(key < m_keys.back()))) {
         Push(key, formula);
@@ -132,13 +109,13 @@ void TRangeDependents::IndexBands()
     const auto topBand = [this](size_t i) { return BandOf(TssPoint{uint32_t(m_keys[i].top)}.GetRow()); };
     const auto bottomBand = [this](size_t i) { return BandOf(TssPoint{m_keys[i].bottom}.GetRow()); };
     // Per sheet, as many bands as its lowest top row needs.
-    std::vector<uint32_t> bandCounts(m_sheets.size(), 0);
+    std::vector<uint32_t> bandCounts(m_sheets.Count(), 0);
     for (size_t i = 0; i < m_keys.size(); ++i) {
         uint32_t& count = bandCounts[size_t(m_keys[i].top >> 32)];
         count = std::max(count, uint32_t(topBand(i) + 1));
     }
-    m_sheetBands.assign(m_sheets.size() + 1, 0);
-    for (size_t sheet = 0; sheet < m_sheets.size(); ++sheet)
+    m_sheetBands.assign(m_sheets.Count() + 1, 0);
+    for (size_t sheet = 0; sheet < m_sheets.Count(); ++sheet)
         m_sheetBands[sheet + 1] = m_sheetBands[sheet] + bandCounts[sheet];
     m_bandStarts.assign(size_t(m_sheetBands.back()) + 1, 0);
     m_bandReach.assign(size_t(m_sheetBands.back()), -1);
@@ -158,7 +135,7 @@ void TRangeDependents::IndexBands()
 TReference TRangeDependents::RangeAt(size_t index) const
 {
     TReference range;
-    range.Sheet = const_cast<TssSheet*>(m_sheets[size_t(m_keys[index].top >> 32)]);
+    range.Sheet = const_cast<TssSheet*>(m_sheets.Sheet(size_t(m_keys[index].top >> 32)));
     range.TopLeft.Value = uint32_t(m_keys[index].top);
     range.BottomRight.Value = m_keys[index].bottom;
     return range;
@@ -168,7 +145,7 @@ int64_t TRangeDependents::IndexOf(const TReference& range) const
 {
     if (!range.IsRange() || m_count == 0)
         return -1;
-    const int64_t sheet = FindSheet(range.Sheet);
+    const int64_t sheet = m_sheets.Find(range.Sheet);
     if (sheet < 0)
         return -1;
     const TRangeKey key{(uint64_t(sheet) << 32) | range.TopLeft.Value, range.BottomRight.Value, 0};
@@ -220,6 +197,6 @@ int64_t TRangeDependents::MemoryBytes(int64_t& formulaBytes) const
     return formulaBytes +
            int64_t(m_keys.capacity() * sizeof(TRangeKey) + m_taken.capacity() * sizeof(uint64_t) +
                    (m_sheetBands.capacity() + m_bandStarts.capacity() + m_bandReach.capacity() + m_tall.capacity()) *
-                       sizeof(uint32_t) +
-                   m_sheets.capacity() * sizeof(void*) + m_sheetNumbers.size() * 4 * sizeof(void*));
+                       sizeof(uint32_t)) +
+           m_sheets.MemoryBytes();
 }

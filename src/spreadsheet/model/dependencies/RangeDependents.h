@@ -11,12 +11,12 @@
 // Each range carries its place in the order in which range keys were added
 // (`order`): the filing's first order plus the place of its first pair.
 
+#include "spreadsheet/model/dependencies/SheetNumbers.h"
 #include "spreadsheet/model/references/Reference.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 class TssFormula;
@@ -78,9 +78,6 @@ private:
         TssFormula* formula;
     };
 
-    uint32_t SheetNumber(const TssSheet* sheet);
-    // The sheet's number, -1 when none of its ranges is held.
-    int64_t FindSheet(const TssSheet* sheet) const;
     int64_t IndexOf(const TReference& range) const;
     TReference RangeAt(size_t index) const;
     bool IsTaken(size_t index) const
@@ -94,10 +91,7 @@ private:
     // Lists the ranges under their bands once the arrays are complete.
     void IndexBands();
 
-    std::vector<const TssSheet*> m_sheets;
-    std::unordered_map<const TssSheet*, uint32_t> m_sheetNumbers;
-    const TssSheet* m_lastSheet = nullptr;
-    uint32_t m_lastNumber = 0;
+    TSheetNumbers m_sheets;
     // The ranges, sorted; range i's formulas are [m_runStarts[i],
     // m_runStarts[i + 1]) of m_formulas, or m_formulas[i] alone with no run starts.
     std::vector<TRangeKey> m_keys;
@@ -126,7 +120,7 @@ void TRangeDependents::ForEachCovering(const TssSheet* sheet, const TssPoint& p,
 {
     if (m_count == 0)
         return;
-    const int64_t number = FindSheet(sheet);
+    const int64_t number = m_sheets.Find(sheet);
     if (number < 0)
         return;
     const int col = p.GetCol();
