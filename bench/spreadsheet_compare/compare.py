@@ -665,7 +665,8 @@ class LibreOfficeSession:
         from com.sun.star.connection import NoConnectException
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.monotonic() + 60
+        # A start per load now: on a loaded machine one may take more than a minute.
+        deadline = time.monotonic() + max(60, min(self.timeout, 300))
         while True:
             try:
                 ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
