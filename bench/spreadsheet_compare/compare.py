@@ -20,7 +20,7 @@ workbook_recalc_all() timed inside ssconvert --recalc and as ssconvert
 --recalc minus ssconvert, same file. Ours: the first full recalculation of
 the book just built (what the others do after a load) and a warm one (caches
 kept), both reported. The three sides take turns run by run, in a rotating
-order. Medians and spreads of the runs; the section "recalculation only" below
+order. Min and median of the runs; the section "recalculation only" below
 tells the details. Everything runs locally. Where the cores of a machine differ
 in speed (a virtual machine's often do), --cpus pins every side to the same
 ones; LibreOffice may calculate with several threads, so one CPU can slow it.
@@ -471,8 +471,10 @@ def print_table(workloads, times, start_up):
 # value, so that a load with recalculation off provably computes nothing and
 # a recalculated cell provably was.
 #
-# LibreOffice: one headless soffice with a throw-away profile, driven through
-# UNO over a named pipe. Each run loads the book twice, alternately first:
+# LibreOffice: headless soffice with a throw-away profile, driven through UNO
+# over a named pipe, a fresh process for each load (as ours and ssconvert are
+# fresh processes), a one-formula book loaded first to take the profile's
+# one-off work out. Each run loads the book twice, alternately first:
 # with recalculation on load off (then calculateAll(), timed, is the
 # in-process figure) and with recalculation on load forced; forced minus off
 # is the figure measured from outside.
@@ -624,9 +626,12 @@ class Series:
 class LibreOfficeSession:
     """One headless soffice driven through UNO over a named pipe."""
 
-    def __init__(self, work, timeout):
+    started = 0   # sessions started by this process: each has a pipe of its own
+
+    def __init__(self, work, timeout, profile=None):
         self.work = work
         self.timeout = timeout
+        self.profile = profile   # a profile to reuse (its first start's one-off work done), else a new one
         self.proc = None
         self.desktop = None
         self.config = None
@@ -640,12 +645,15 @@ class LibreOfficeSession:
         soffice = shutil.which("soffice") or shutil.which("libreoffice")
         if not soffice:
             raise HarnessError("LibreOffice (soffice) is missing: apt-get install libreoffice-calc-nogui")
-        profile = tempfile.mkdtemp(prefix="lo-profile-", dir=self.work)
-        user = os.path.join(profile, "user")
-        os.makedirs(user)
-        with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as f:
-            f.write(differential.RECALC_PROFILE)
-        pipe = "hx-recalc-compare-%d" % os.getpid()
+        profile = self.profile
+        if profile is None:
+            profile = self.profile = tempfile.mkdtemp(prefix="lo-profile-", dir=self.work)
+            user = os.path.join(profile, "user")
+            os.makedirs(user)
+            with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as f:
+                f.write(differential.RECALC_PROFILE)
+        LibreOfficeSession.started += 1
+        pipe = "hx-recalc-compare-%d-%d" % (os.getpid(), LibreOfficeSession.started)
         env = differential.tool_env()
         env["HOME"] = profile
         self.proc = subprocess.Popen([soffice, "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
@@ -657,7 +665,8 @@ class LibreOfficeSession:
         from com.sun.star.connection import NoConnectException
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.monotonic() + 60
+        # A start per load now: on a loaded machine one may take more than a minute.
+        deadline = time.monotonic() + max(60, min(self.timeout, 300))
         while True:
             try:
                 ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
@@ -783,11 +792,14 @@ def check_summary(summary, workload, recalculated):
     return "%s: %s" % ("wrong results" if recalculated else "recalculated with recalculation off", ", ".join(wrong))
 
 
-def time_libreoffice(session, path, workload, runs, result, first_run=0):
-    """Fills result["lo_off"], ["lo_forced"], ["lo_calc"] (Series); runs are numbered from first_run."""
+def time_libreoffice(session, path, workload, runs, result, first_run=0, only=None):
+    """Fills result["lo_off"], ["lo_forced"], ["lo_calc"] (Series); runs are numbered from first_run.
+    With `only` (True or False) one load only, forced or not."""
     for run in range(first_run, first_run + runs):
         # Alternate which load goes first, so that neither gets the warmer caches every time.
         for forced in ((False, True) if run % 2 == 0 else (True, False)):
+            if only is not None and forced != only:
+                continue
             doc, seconds = session.load(path, forced)
             try:
                 # The count and sum of the results are part of both measures: a cell left dirty by
@@ -809,6 +821,24 @@ def time_libreoffice(session, path, workload, runs, result, first_run=0):
                         raise HarnessError("calculateAll: %s" % wrong)
             finally:
                 session.close(doc)
+
+
+def time_libreoffice_fresh(work, timeout, profile, warm_up, path, workload, result, run):
+    """time_libreoffice's run, each load in a soffice of its own: its first recalculation of the book is
+    timed, as ours and ssconvert's are (fresh processes), not one after earlier rounds in the same process.
+    The one-formula book, loaded and recalculated first, takes the one-off work of the profile and of the
+    interpreter's start out."""
+    for forced in ((False, True) if run % 2 == 0 else (True, False)):
+        session = LibreOfficeSession(work, timeout, profile)
+        try:
+            session.start()
+            # Its recalculation too: the interpreter's own start is not the book's recalculation.
+            doc = session.load(warm_up, False)[0]
+            session.calculate_all(doc)
+            session.close(doc)
+            time_libreoffice(session, path, workload, 1, result, first_run=run, only=forced)
+        finally:
+            session.stop()
 
 
 RECALC_TIMER = r"""
@@ -927,9 +957,10 @@ def time_ours_recalc(args, workload, result, problems, runs=None):
 
 
 def fmt_s(series):
+    """min/median of the runs."""
     if series is None or series.median() is None:
         return "-"
-    return "%.3f±%.3f" % (series.median(), series.spread() / 2.0)
+    return "%.3f/%.3f" % (min(series.times), series.median())
 
 
 def difference(forced, off):
@@ -1010,8 +1041,9 @@ def print_recalc_table(workloads, results):
                  fmt_times(r["gn_calc"].median(), first), goal_met(r, "ours_first"), first_goal_met(r)))
     print("first/warm: the goal is at most %g." % FIRST_GOAL)
     print()
-    print("Medians of the runs in seconds, ± half their spread (max - min). ours: one full recalculation of the")
-    print("built book, recalculated once before (stale results before each). LO calcAll: calculateAll() timed inside soffice after a load")
+    print("Seconds, min/median of the runs (ratios: of the medians). ours: one full recalculation of the")
+    print("built book, recalculated once before (stale results before each). LO calcAll: calculateAll() timed inside a")
+    print("fresh soffice (one per run, as ours and ssconvert are fresh processes) after a load")
     print("with recalculation off; GN recalc: workbook_recalc_all() timed inside ssconvert --recalc. f-off:")
     print("whole load with recalculation forced minus load with it off, same file, runs alternated; its noise is")
     print("the larger spread of the two, and '?' marks a difference inside that noise. x/o > 1: ours is faster;")
@@ -1045,16 +1077,21 @@ def compare_recalc_only(args, work):
     if not timer:
         problems.append("Gnumeric: no C compiler for the in-process timer; only forced-minus-off is given")
     session = None
+    lo_profile = None
     # The first load of a fresh profile and the first ssconvert do one-off work: a one-formula book, not counted.
     warm_up = os.path.join(work, "recalc-warm-up.xlsx")
     write_stale_xlsx(start_up_workload(), warm_up)
     try:
         try:
+            # Whether LibreOffice runs at all; each measure then starts a soffice of its own on the
+            # profile this first start made.
             session = LibreOfficeSession(work, args.timeout)
             session.start()
+            lo_profile = session.profile
             session.close(session.load(warm_up, False)[0])
         except (HarnessError, differential.ToolTimeout) as e:
             problems.append("LibreOffice: %s" % e)
+        finally:
             if session is not None:
                 session.stop()
                 session = None
@@ -1084,18 +1121,13 @@ def compare_recalc_only(args, work):
                         continue
                     try:
                         if side == "lo":
-                            if session is None:
-                                session = LibreOfficeSession(work, args.timeout)
-                                session.start()
-                            time_libreoffice(session, path, w, 1, results[w.key], first_run=run)
+                            time_libreoffice_fresh(work, args.timeout, lo_profile, warm_up, path, w, results[w.key],
+                                                   run)
                         else:
                             time_gnumeric(path, work, w, 1, args.timeout, timer, results[w.key], first_run=run)
                     except (HarnessError, differential.ToolTimeout) as e:
                         failed.add(side)
                         problems.append("%s, %s: %s" % ("LibreOffice" if side == "lo" else "Gnumeric", w.title, e))
-                        if side == "lo" and session is not None:
-                            session.stop()
-                            session = None
             os.remove(path)
     finally:
         if session is not None:

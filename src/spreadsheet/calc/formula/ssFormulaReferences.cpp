@@ -251,15 +251,19 @@ void TssFormula::GetPrecedents(TssSheet* sheet, std::vector<TReference>& result)
         anyRange = anyRange || ref.IsRange();
     }
     // A cell inside a range the formula also reads adds nothing to what it depends on.
+    // Each range, in its order, drops the last such cell; the ranges stay in
+    // place (only cells go), so they are walked where they stand, with no
+    // list of them to allocate for each of a million formulas.
     if (anyRange) {
-        std::vector<TReference> ranges;
-        for (const TReference& ref : result)
-            if (ref.IsRange())
-                ranges.push_back(ref);
-        for (const TReference& range : ranges) {
-            for (auto it = result.rbegin(); it != result.rend(); ++it) {
-                if (it->IsCell() && it->Sheet == range.Sheet && range.Range().Contains(it->TopLeft)) {
-                    result.erase(std::next(it).base());
+        for (size_t r = 0; r < result.size(); ++r) {
+            if (!result[r].IsRange())
+                continue;
+            const TReference range = result[r];
+            for (size_t k = result.size(); k-- > 0;) {
+                if (result[k].IsCell() && result[k].Sheet == range.Sheet && range.Range().Contains(result[k].TopLeft)) {
+                    result.erase(result.begin() + std::ptrdiff_t(k));
+                    if (k < r)
+                        --r;
                     break;
                 }
             }

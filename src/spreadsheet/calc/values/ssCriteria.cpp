@@ -1,6 +1,7 @@
 #include "spreadsheet/calc/values/ssCriteria.h"
 
 #include "common/base/HxException.h"
+#include "common/containers/BulkMemory.h"
 #include "common/text/TextUtils.h"
 #include "spreadsheet/calc/values/RegexMatcher.h"
 #include "spreadsheet/calc/values/ssKeptRanges.h"
@@ -315,6 +316,21 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref, const
     return m_arrays.Keep(ref, TCacheBooleanArray::FromPositions(index->Count(), index->Find(m_operand)));
 }
 
+std::unique_ptr<TCacheBooleanArray> TCriteria::MatchOneValue(TssValueManager& manager, const TssValue& criterion,
+                                                             const TReference& ref, const TssCallerCell& caller)
+{
+    // Such a criterion is its own operand, with "=": what AsksForOneValue
+    // tells of the criterion made from it.
+    if (!(criterion.IsNumber() || criterion.IsBoolean()) || !ref.Sheet)
+        return nullptr;
+    const TssRect r = ref.GetClippedRect();
+    const std::shared_ptr<const TssEqualityIndex> index = manager.KeptRanges().Get<TssEqualityIndex>(
+        manager, ref, r.CellCountOrZero(), caller, [&] { return std::make_shared<const TssEqualityIndex>(manager, ref); });
+    if (!index || index->HoldsFormulas() || index->TextMode() != manager.Workbook()->TextComparisonMode())
+        return nullptr;
+    return TCacheBooleanArray::FromPositions(index->Count(), index->Find(criterion));
+}
+
 // ---- the index of a range by value ----
 
 TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& ref)
@@ -325,6 +341,10 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     // The texts side by side in one block, viewed once it stops growing.
     std::vector<std::pair<size_t, size_t>> spans;
     std::vector<int> textPositions;
+    // Room for a number per cell at once: growing by copies touches twice
+    // the memory, and fresh memory costs its page faults.
+    m_numbers.reserve(size_t(m_count));
+    HxBulkMemory::AdviseHugePages(m_numbers);
     VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
         if (!value)
             return;
@@ -343,6 +363,13 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
                 m_numbers.push_back({x, index});
         }
     });
+    if (r.CellCountOrZero() > 0 && ref.Sheet->Cells().Formulas().GetCount() > 0) {
+        const TssFormulaStorage& formulas = ref.Sheet->Cells().Formulas();
+        const int lastRow = std::min(r.GetBottom(), ref.Sheet->GetLastDataRow());
+        for (int col = r.GetLeft(); col <= r.GetRight() && !m_holdsFormulas; ++col)
+            for (int row = r.GetTop(); row <= lastRow && !m_holdsFormulas; ++row)
+                m_holdsFormulas = formulas.GetItem(col, row) != nullptr;
+    }
     m_texts.reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i)
         m_texts.push_back({QStringView(m_textBlock.data() + spans[i].first, qsizetype(spans[i].second)), textPositions[i]});

@@ -71,6 +71,10 @@ public:
 
     int Count() const { return m_count; }
     uint8_t TextMode() const { return m_mode; }
+    // Whether a cell of the range holds a formula: its value may then change
+    // while a recalculation runs, and the criteria cache, which keeps the
+    // first answer each criterion got, is the one to ask.
+    bool HoldsFormulas() const { return m_holdsFormulas; }
     // The positions (as in the match arrays), ascending, of the cells equal
     // to `operand`, a number, a boolean or a non-empty text.
     std::vector<int> Find(const TssValue& operand) const;
@@ -87,6 +91,7 @@ private:
 
     int m_count = 0;
     uint8_t m_mode = 0;
+    bool m_holdsFormulas = false;
     std::vector<TNumber> m_numbers;
     std::vector<char16_t> m_textBlock;
     std::vector<TText> m_texts;
@@ -109,6 +114,13 @@ public:
     const TCacheBooleanArray* MatchReference(const TReference& ref, const TssCallerCell& caller);
     // "=" (or no operator) with a number, a boolean or a text without wildcards.
     bool AsksForOneValue() const;
+    // The matches in `ref` of a criterion that is a number or a boolean, for
+    // a formula in `caller`, through the range's kept index; null when the
+    // range has none, holds formulas, or the criterion is of another kind:
+    // the cache is then the way. N formulas each asking one range for a value of their own
+    // would otherwise make and keep N criteria, each with its own cache.
+    static std::unique_ptr<TCacheBooleanArray> MatchOneValue(TssValueManager& manager, const TssValue& criterion,
+                                                             const TReference& ref, const TssCallerCell& caller);
 
     TCriteriaOperator Operator() const { return m_operator; }
     const TssValue& Operand() const { return m_operand; }

@@ -760,6 +760,8 @@ TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, T
     const TReference* sumRange = arguments.Count() > 2 ? arguments.GetItem(2)->GetReference() : criteriaRange;
     if (!sumRange || !sumRange->Sheet) return TssValue::CreateError(errRef);
     if (ClippedCellCount(*criteriaRange) > ClippedCellCount(*sumRange)) return TssValue::CreateError(errNA);
+    if (const auto matches = TCriteria::MatchOneValue(*manager, *criteriaValue, *criteriaRange, CallerOf(extra)))
+        return SumMatching(*sumRange, *matches, average);
     TCriteria* criteria = manager->GetCriteria(*criteriaValue, 0);
     const TCacheBooleanArray* matches = criteria->MatchReference(*criteriaRange, CallerOf(extra));
     return SumMatching(*sumRange, *matches, average);

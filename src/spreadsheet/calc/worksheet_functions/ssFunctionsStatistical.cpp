@@ -114,6 +114,8 @@ TssValuePtr FnCountIf(const TssValueList& a, TssValueManager* m, TssFunctionExtr
     if (!range || !range->Sheet) return TssValue::CreateError(errRef);
     const TssValue* criteriaValue = ResolveArgument(a, 1, e);
     if (criteriaValue->IsError()) return TssValue::Clone(criteriaValue);
+    if (const auto matches = TCriteria::MatchOneValue(*m, *criteriaValue, *range, CallerOf(e)))
+        return NumberValue(matches->CountSetBits());
     return NumberValue(m->GetCriteria(*criteriaValue, 0)->MatchReference(*range, CallerOf(e))->CountSetBits());
 }
 

@@ -54,14 +54,7 @@ void SortByKey(std::vector<TCellFormula>& items)
 
 uint64_t TCellDependents::KeyOf(const TReference& cell)
 {
-    if (cell.Sheet != m_lastSheet) {
-        const auto [it, added] = m_sheetNumbers.try_emplace(cell.Sheet, uint32_t(m_sheets.size()));
-        if (added)
-            m_sheets.push_back(cell.Sheet);
-        m_lastSheet = cell.Sheet;
-        m_lastNumber = it->second;
-    }
-    return (uint64_t(m_lastNumber) << 32) | cell.TopLeft.Value;
+    return (uint64_t(m_sheets.Number(cell.Sheet)) << 32) | cell.TopLeft.Value;
 }
 
 void TCellDependents::Add(std::vector<TCellFormula>& pairs)
@@ -145,7 +138,7 @@ void TCellDependents::Seal()
 {
     if (!m_runStarts.empty())
         m_runStarts.push_back(uint32_t(m_formulas.size()));
-    m_sheetStarts.resize(m_sheets.size() + 1, 0);
+    m_sheetStarts.resize(m_sheets.Count() + 1, 0);
     for (size_t sheet = 1; sheet < m_sheetStarts.size(); ++sheet)
         m_sheetStarts[sheet] += m_sheetStarts[sheet - 1];
     m_count = int32_t(m_points.size());
@@ -195,11 +188,11 @@ int64_t TCellDependents::IndexOf(const TReference& cell) const
 {
     if (!cell.IsCell() || m_count == 0)
         return -1;
-    const auto it = m_sheetNumbers.find(cell.Sheet);
-    if (it == m_sheetNumbers.end() || size_t(it->second) + 1 >= m_sheetStarts.size())
+    const int64_t sheet = m_sheets.Find(cell.Sheet);
+    if (sheet < 0 || size_t(sheet) + 1 >= m_sheetStarts.size())
         return -1;
-    const auto first = m_points.begin() + m_sheetStarts[it->second];
-    const auto last = m_points.begin() + m_sheetStarts[it->second + 1];
+    const auto first = m_points.begin() + m_sheetStarts[size_t(sheet)];
+    const auto last = m_points.begin() + m_sheetStarts[size_t(sheet) + 1];
     const auto found = std::lower_bound(first, last, cell.TopLeft.Value);
     if (found == last || *found != cell.TopLeft.Value)
         return -1;
@@ -236,10 +229,7 @@ bool TCellDependents::Take(const TReference& cell, std::vector<TssFormula*>& for
 
 void TCellDependents::Clear()
 {
-    std::vector<const TssSheet*>().swap(m_sheets);
-    std::unordered_map<const TssSheet*, uint32_t>().swap(m_sheetNumbers);
-    m_lastSheet = nullptr;
-    m_lastNumber = 0;
+    m_sheets.Clear();
     ResetArrays();
 }
 
@@ -247,6 +237,5 @@ int64_t TCellDependents::MemoryBytes(int64_t& formulaBytes) const
 {
     formulaBytes = int64_t(m_formulas.capacity() * sizeof(TssFormula*) + m_runStarts.capacity() * sizeof(uint32_t));
     return formulaBytes + int64_t(m_points.capacity() * sizeof(uint32_t) + m_sheetStarts.capacity() * sizeof(uint32_t) +
-                                  m_taken.capacity() * sizeof(uint64_t) + m_sheets.capacity() * sizeof(void*) +
-                                  m_sheetNumbers.size() * 4 * sizeof(void*));
+                                  m_taken.capacity() * sizeof(uint64_t)) + m_sheets.MemoryBytes();
 }

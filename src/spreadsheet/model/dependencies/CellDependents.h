@@ -7,11 +7,11 @@
 // takes a cell out (whoever files one by one then holds it), so that each
 // cell lives in one place only.
 
+#include "spreadsheet/model/dependencies/SheetNumbers.h"
 #include "spreadsheet/model/references/Reference.h"
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 class TssFormula;
@@ -76,11 +76,7 @@ private:
     void Seal();
     void FileOutOfOrder(uint64_t key, TssFormula* formula);
 
-    // The sheets by number, and the numbers by sheet.
-    std::vector<const TssSheet*> m_sheets;
-    std::unordered_map<const TssSheet*, uint32_t> m_sheetNumbers;
-    const TssSheet* m_lastSheet = nullptr;
-    uint32_t m_lastNumber = 0;
+    TSheetNumbers m_sheets;
     // The points held, sorted within each sheet; sheet n's are
     // [m_sheetStarts[n], m_sheetStarts[n + 1]).
     std::vector<uint32_t> m_points;

@@ -17,11 +17,9 @@ constexpr int32_t kInitialLevel = 12;
 TReference VolatileMark() { return TReference{}; }
 
 // Bands of 64 rows; a range over more than 16 bands (about a thousand rows,
-// whole columns above all) is tested against the changed cells instead.
-constexpr int kBandShift = 6;
-constexpr int kMaxBands = 16;
-
-int BandOf(int row) { return row >> kBandShift; }
+// whole columns above all) is tested against the changed cells instead. The
+// bulk ranges use the same bands.
+int BandOf(int row) { return TRangeDependents::BandOf(row); }
 
 bool Covers(const TReference& key, const TssPoint& p)
 {
@@ -44,6 +42,7 @@ void TssDependencyManager::Clear()
     ++m_changes;
     m_dictionary.Clear();
     m_cells.Clear();
+    m_ranges.Clear();
     m_bands.clear();
     m_tallRanges.clear();
 }
@@ -61,11 +60,10 @@ void TssDependencyManager::ForEachBand(const TReference& key, F&& visit)
         visit(TBandKey{key.Sheet, band});
 }
 
-void TssDependencyManager::IndexRange(const TReference& key)
+void TssDependencyManager::IndexRange(const TReference& key, uint64_t order)
 {
-    const TRangeEntry entry{key, m_nextOrder++};
-    const TssRect r = key.Range();
-    if (BandOf(r.GetBottom()) - BandOf(r.GetTop()) >= kMaxBands) {
+    const TRangeEntry entry{key, order};
+    if (TRangeDependents::IsTall(key)) {
         m_tallRanges.push_back(entry);
         return;
     }
@@ -80,8 +78,7 @@ void TssDependencyManager::UnindexRange(const TReference& key)
         if (it != entries.end())
             entries.erase(it);
     };
-    const TssRect r = key.Range();
-    if (BandOf(r.GetBottom()) - BandOf(r.GetTop()) >= kMaxBands) {
+    if (TRangeDependents::IsTall(key)) {
         drop(m_tallRanges);
         return;
     }
@@ -100,25 +97,30 @@ void TssDependencyManager::UnindexRange(const TReference& key)
 void TssDependencyManager::FindRanges(const std::vector<TReference>& refs, int left, int top, int width, int height,
                                       TRangeEntries& found) const
 {
+    const auto take = [&found](const TReference& key, uint64_t order) { found.push_back(TRangeEntry{key, order}); };
     for (const TReference& ref : refs) {
-        const auto it = m_bands.find(TBandKey{ref.Sheet, BandOf(ref.TopLeft.GetRow())});
+        m_ranges.ForEachCovering(ref.Sheet, ref.TopLeft, take);
+        const auto it = m_bands.empty() ? m_bands.end() : m_bands.find(TBandKey{ref.Sheet, BandOf(ref.TopLeft.GetRow())});
         if (it == m_bands.end())
             continue;
         for (const TRangeEntry& entry : it->second)
             if (Covers(entry.key, ref.TopLeft))
                 found.push_back(entry);
     }
-    if (!m_tallRanges.empty()) {
+    if (!m_tallRanges.empty() || m_ranges.HasTall()) {
         TQuadTree tree(left, top, width, height);
         for (const TReference& ref : refs)
             tree.InsertReference(ref);
         std::vector<TReference> inside;
-        for (const TRangeEntry& entry : m_tallRanges) {
-            const TssRect r = entry.key.Range();
-            tree.Query(r.GetLeft(), r.GetTop(), r.ColCount(), r.RowCount(), entry.key.Sheet, inside);
+        const auto test = [&](const TReference& key, uint64_t order) {
+            const TssRect r = key.Range();
+            tree.Query(r.GetLeft(), r.GetTop(), r.ColCount(), r.RowCount(), key.Sheet, inside);
             if (!inside.empty())
-                found.push_back(entry);
-        }
+                found.push_back(TRangeEntry{key, order});
+        };
+        for (const TRangeEntry& entry : m_tallRanges)
+            test(entry.key, entry.order);
+        m_ranges.ForEachTall(test);
     }
     std::sort(found.begin(), found.end(), [](const TRangeEntry& a, const TRangeEntry& b) { return a.order < b.order; });
     found.erase(std::unique(found.begin(), found.end(),
@@ -138,6 +140,20 @@ void TssDependencyManager::MoveToHash(const TReference& key)
         list.Add(formula);
 }
 
+void TssDependencyManager::MoveRangeToHash(const TReference& key)
+{
+    if (m_ranges.Empty())
+        return;
+    m_moved.clear();
+    uint64_t order = 0;
+    if (!m_ranges.Take(key, m_moved, order))
+        return;
+    TDichotomicList& list = m_dictionary.FindOrAdd(key);
+    for (TssFormula* formula : m_moved)
+        list.Add(formula);
+    IndexRange(key, order);
+}
+
 void TssDependencyManager::AddFormula(TssFormula* formula)
 {
     if (!formula)
@@ -147,6 +163,8 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
     for (const TReference& key : m_precedents) {
         if (key.IsCell())
             MoveToHash(key);
+        else if (key.IsRange())
+            MoveRangeToHash(key);
         bool added = false;
         TDichotomicList& list = m_dictionary.FindOrAdd(key, added);
         if (added && key.IsRange())
@@ -164,6 +182,10 @@ void TssDependencyManager::AddFormulas(const std::vector<TssFormula*>& formulas)
     pairs.reserve(formulas.size());   // pages never written cost nothing
     HxBulkMemory::AdviseHugePages(pairs);
     m_cells.BeginFiling(formulas.size());
+    // Into an index of no range, the ranges go to arrays as well.
+    const bool rangesApart = m_ranges.Empty() && m_dictionary.RangeKeys().empty();
+    if (rangesApart)
+        m_ranges.BeginFiling(formulas.size(), m_nextOrder);
     const int32_t otherKeys = int32_t(m_dictionary.RangeKeys().size()) + (m_dictionary.Find(VolatileMark()) ? 1 : 0);
     const bool hashHoldsCells = m_dictionary.Count() > otherKeys;
     for (TssFormula* formula : formulas) {
@@ -173,11 +195,17 @@ void TssDependencyManager::AddFormulas(const std::vector<TssFormula*>& formulas)
         for (const TReference& key : m_precedents) {
             if (key.IsCell() && !(hashHoldsCells && m_dictionary.Find(key)))
                 m_cells.File(m_cells.KeyOf(key), formula);
+            else if (rangesApart && key.IsRange())
+                m_ranges.File(key, formula);
             else
                 pairs.push_back({key, formula});
         }
     }
     m_cells.EndFiling();
+    if (rangesApart) {
+        m_ranges.EndFiling();
+        m_nextOrder += m_ranges.OrdersFiled();
+    }
     std::vector<TReference> addedRanges;
     m_dictionary.AddAll(pairs, addedRanges);
     for (const TReference& key : addedRanges)
@@ -205,6 +233,19 @@ void TssDependencyManager::RemoveFormula(TssFormula* formula)
                 continue;
             }
             MoveToHash(key);
+        } else if (key.IsRange() && !m_ranges.Empty()) {
+            // The same for a range.
+            const std::span<TssFormula* const> held = m_ranges.Find(key);
+            const bool reads = std::find(held.begin(), held.end(), formula) != held.end();
+            if (!reads && !held.empty() && held.size() <= size_t(TDichotomicList::kLinearSearchMax))
+                continue;
+            if (reads && held.size() == 1) {
+                m_moved.clear();
+                uint64_t order = 0;
+                m_ranges.Take(key, m_moved, order);
+                continue;
+            }
+            MoveRangeToHash(key);
         }
         TDichotomicList* list = m_dictionary.Find(key);
         if (!list)
@@ -245,14 +286,14 @@ void TssDependencyManager::GetAffectedKeys(const std::vector<TReference>& refs, 
     int minRow = INT_MAX;
     int maxRow = -1;
     for (const TReference& ref : refs) {
-        if (m_dictionary.Find(ref) || m_cells.Contains(ref))
+        if (m_dictionary.Find(ref) || m_cells.Contains(ref) || m_ranges.Contains(ref))
             keys.push_back(ref);
         minCol = std::min(minCol, ref.TopLeft.GetCol());
         maxCol = std::max(maxCol, ref.TopLeft.GetCol());
         minRow = std::min(minRow, ref.TopLeft.GetRow());
         maxRow = std::max(maxRow, ref.TopLeft.GetRow());
     }
-    if (m_dictionary.RangeKeys().empty())
+    if (m_dictionary.RangeKeys().empty() && m_ranges.Empty())
         return;
     m_found.clear();
     FindRanges(refs, minCol, minRow, maxCol - minCol + 1, maxRow - minRow + 1, m_found);
@@ -278,8 +319,33 @@ bool TssDependencyManager::FindKey(const TReference& key, std::span<TssFormula* 
         formulas = list->Items();
         return true;
     }
-    formulas = m_cells.Find(key);
+    formulas = key.IsRange() ? m_ranges.Find(key) : m_cells.Find(key);
     return !formulas.empty();
+}
+
+std::vector<TReference> TssDependencyManager::RangeKeys() const
+{
+    std::vector<std::pair<uint64_t, TReference>> ordered;
+    m_ranges.AppendRanges(ordered);
+    // A hashed range's order is in its entry under its first band, or among the tall ones.
+    for (const TReference& key : m_dictionary.RangeKeys()) {
+        const TRangeEntries* entries = &m_tallRanges;
+        if (!TRangeDependents::IsTall(key)) {
+            const auto it = m_bands.find(TBandKey{key.Sheet, BandOf(key.TopLeft.GetRow())});
+            if (it == m_bands.end())
+                continue;
+            entries = &it->second;
+        }
+        for (const TRangeEntry& entry : *entries)
+            if (entry.key == key)
+                ordered.emplace_back(entry.order, key);
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TReference> keys;
+    keys.reserve(ordered.size());
+    for (const auto& entry : ordered)
+        keys.push_back(entry.second);
+    return keys;
 }
 
 void TssDependencyManager::GetCellDependents(TssSheet* sheet, const TssPoint& p, std::vector<TssFormula*>& dependents,
@@ -306,7 +372,9 @@ int32_t TssDependencyManager::GetMemorySize(int64_t& listBytes) const
 {
     const int64_t own = (int64_t(sizeof(*this)) + 4 + 7) / 8 * 8;
     int64_t cellListBytes = 0;
-    const int64_t total = own + m_dictionary.GetMemorySize(listBytes) + m_cells.MemoryBytes(cellListBytes);
-    listBytes += cellListBytes;
+    int64_t rangeListBytes = 0;
+    const int64_t total = own + m_dictionary.GetMemorySize(listBytes) + m_cells.MemoryBytes(cellListBytes) +
+                          m_ranges.MemoryBytes(rangeListBytes);
+    listBytes += cellListBytes + rangeListBytes;
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }

@@ -3,12 +3,13 @@
 // volatile mark that some formula reads to the formulas that read them.
 // Exact keys are found by hashing; range keys through the bands of rows they
 // cover, or, for ranges over many bands, by testing each against a quad tree
-// of the changed cells. The single cells of a bulk filing (a full
-// recalculation's, a million of them in a large book) are kept apart in
+// of the changed cells. The single cells and the ranges of a bulk filing (a
+// full recalculation's, a million of them in a large book) are kept apart in
 // sorted arrays, built far faster than a node each; a single change moves
-// the cell it touches into the hash. It evaluates nothing.
+// the key it touches into the hash. It evaluates nothing.
 
 #include "spreadsheet/model/dependencies/CellDependents.h"
+#include "spreadsheet/model/dependencies/RangeDependents.h"
 #include "spreadsheet/model/dependencies/ReferenceListDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 
@@ -39,16 +40,19 @@ public:
     // Leaves the index AddFormula for each in turn leaves, built in one pass.
     void AddFormulas(const std::vector<TssFormula*>& formulas) override;
     void Rebuild() override;
-    int32_t GetEntryCount() const override { return m_dictionary.Count() + m_cells.Count(); }
+    int32_t GetEntryCount() const override { return m_dictionary.Count() + m_cells.Count() + m_ranges.Count(); }
     bool CountsChanges() const override { return true; }
     uint64_t ChangeCount() const override { return m_changes; }
-    int32_t GetRangeKeyCount() const { return int32_t(m_dictionary.RangeKeys().size()); }
+    int32_t GetRangeKeyCount() const { return int32_t(m_dictionary.RangeKeys().size()) + m_ranges.Count(); }
+    // Every range key, in the order in which they were added (the order in which queries answer them).
+    std::vector<TReference> RangeKeys() const;
     // The estimate in bytes; `listBytes` receives the formula lists' part.
     int32_t GetMemorySize(int64_t& listBytes) const;
 
-    // The hashed keys only: the cells of a bulk filing are in BulkCells.
+    // The hashed keys only: the cells and ranges of a bulk filing are in BulkCells and BulkRanges.
     const TReferenceListDictionary& Dictionary() const { return m_dictionary; }
     const TCellDependents& BulkCells() const { return m_cells; }
+    const TRangeDependents& BulkRanges() const { return m_ranges; }
     // The formulas filed under `key`, in their order; false when it is absent.
     bool FindKey(const TReference& key, std::span<TssFormula* const>& formulas) const;
     // The keys a change of `refs` touches, volatile mark first.
@@ -71,7 +75,8 @@ private:
     };
     using TRangeEntries = std::vector<TRangeEntry>;
 
-    void IndexRange(const TReference& key);
+    void IndexRange(const TReference& key) { IndexRange(key, m_nextOrder++); }
+    void IndexRange(const TReference& key, uint64_t order);
     void UnindexRange(const TReference& key);
     // `left`, `top`, `width`, `height`: the box of the changed cells' top-left corners.
     void FindRanges(const std::vector<TReference>& refs, int left, int top, int width, int height,
@@ -79,6 +84,8 @@ private:
     // A cell of the bulk filing that a single change touches moves into the
     // hash, its formulas in their order, as filing one by one leaves it.
     void MoveToHash(const TReference& key);
+    // The same for a range of the bulk filing, which keeps its order.
+    void MoveRangeToHash(const TReference& key);
     template <typename F>
     static void ForEachBand(const TReference& key, F&& visit);
 
@@ -86,6 +93,7 @@ private:
     TReferenceListDictionary m_dictionary;
     // Never a key the dictionary holds.
     TCellDependents m_cells;
+    TRangeDependents m_ranges;
     // Each range key filed under every band of rows it covers on its sheet,
     // so that typing into a cell looks at the ranges near it rather than at
     // every range of the workbook; ranges over too many bands are kept apart.

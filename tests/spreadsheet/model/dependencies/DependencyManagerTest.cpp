@@ -183,7 +183,7 @@ TEST_F(DependencyManagerTest, RangeKeysAreFoundInTheirOrderOfAddition)
         for (const TReference& ref : refs)
             if (mgr.Dictionary().Find(ref))
                 expected.push_back(ref);
-        for (const TReference& key : mgr.Dictionary().RangeKeys()) {
+        for (const TReference& key : mgr.RangeKeys()) {
             const TssRect r = key.Range();
             const bool hit = std::any_of(refs.begin(), refs.end(), [&](const TReference& ref) {
                 const int col = ref.TopLeft.GetCol();
@@ -397,7 +397,7 @@ TEST_F(DependencyManagerTest, FilingAllAtOnceLeavesTheIndexFiledOneByOne)
     fresh.AddFormulas(all);
     for (const TssDependencyManager* built : {&atOnce, &fresh}) {
         ASSERT_EQ(built->GetEntryCount(), oneByOne.GetEntryCount());
-        EXPECT_TRUE(built->Dictionary().RangeKeys() == oneByOne.Dictionary().RangeKeys());
+        EXPECT_TRUE(built->RangeKeys() == oneByOne.RangeKeys());
         for (TssFormula* f : all) {
             if (!f)
                 continue;
@@ -542,7 +542,7 @@ TEST_F(DependencyManagerTest, ChangesAfterABulkFilingLeaveTheIndexFiledOneByOne)
 
     auto compare = [&](int step) {
         ASSERT_EQ(bulk.GetEntryCount(), oneByOne.GetEntryCount()) << step;
-        ASSERT_TRUE(bulk.Dictionary().RangeKeys() == oneByOne.Dictionary().RangeKeys()) << step;
+        ASSERT_TRUE(bulk.RangeKeys() == oneByOne.RangeKeys()) << step;
         for (const TReference& key : keys) {
             std::span<TssFormula* const> found;
             std::span<TssFormula* const> expected;

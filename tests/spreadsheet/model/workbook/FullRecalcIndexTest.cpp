@@ -106,7 +106,7 @@ void ExpectIndexAsRebuilt(TssWorkbook& wb)
     for (TssFormula* f : all)
         fresh.AddFormula(f);
     EXPECT_EQ(index.GetEntryCount(), fresh.GetEntryCount());
-    EXPECT_TRUE(index.Dictionary().RangeKeys() == fresh.Dictionary().RangeKeys());
+    EXPECT_TRUE(index.RangeKeys() == fresh.RangeKeys());
     for (TssFormula* f : all) {
         for (const TReference& key : f->GetPrecedents(nullptr)) {
             std::span<TssFormula* const> built;
@@ -322,6 +322,61 @@ TEST(FullRecalcIndex, AWorkbookReadingDefinedNamesIsReindexedEveryTime)
     book.wb.Recalculate(TssRecalcMode::Full);
     EXPECT_NE(IndexOf(book.wb).ChangeCount(), built);
     EXPECT_EQ(book.s->GetValue(4, 3)->AsNumber(), 8);
+}
+
+// The ranges a full recalculation files (windows within a band of rows,
+// across two, and over many) answer the typed inputs inside them: every
+// window holding a changed cell, and only those, shows the new sum, as a
+// recalculation from scratch does.
+TEST(FullRecalcIndex, RangesFiledByTheFullRecalculationAnswerTypedInputs)
+{
+    std::unique_ptr<TssWorkbook> owned = MakeWorkbook();
+    TssWorkbook& wb = *owned;
+    wb.SetDependencyManager(std::make_shared<TssDependencyManager>(&wb));
+    TssSheet* s = wb.AddSheet(QStringLiteral("S"));
+    const int rows = 300;
+    std::vector<double> a(rows + 1200, 0.0);
+    for (int row = 1; row <= rows; ++row) {
+        a[size_t(row)] = row % 7;
+        SetNumber(s, 1, row, row % 7);
+    }
+    const auto height = [](int row) { return row % 50 == 0 ? 1100 : 10 + row % 5; };
+    for (int row = 1; row <= rows; ++row)
+        TBook::Store(s, 2, row,
+                     QStringLiteral("=SUM(A%1:A%2)").arg(row).arg(row + height(row) - 1).toUtf8().constData());
+    wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_GT(IndexOf(wb).BulkRanges().Count(), 0);
+    const auto expectSums = [&](const char* when) {
+        for (int row = 1; row <= rows; ++row) {
+            double sum = 0;
+            for (int r = row; r < row + height(row); ++r)
+                sum += a[size_t(r)];
+            ASSERT_EQ(s->GetValue(2, row)->AsNumber(), sum) << when << " B" << row;
+        }
+    };
+    expectSums("first");
+    for (const int row : {1, 63, 64, 65, 128, 200, 299}) {
+        a[size_t(row)] += 100;
+        TBook::Type(s, 1, row, QByteArray::number(a[size_t(row)]).constData());
+        expectSums("typed");
+    }
+    // A window typed anew and one removed leave the others answering.
+    TBook::Type(s, 2, 64, "=SUM(A64:A73)");
+    TBook::Type(s, 2, 65, "");
+    a[70] += 1;
+    TBook::Type(s, 1, 70, QByteArray::number(a[70]).constData());
+    double sum = 0;
+    for (int r = 64; r <= 73; ++r)
+        sum += a[size_t(r)];
+    EXPECT_EQ(s->GetValue(2, 64)->AsNumber(), sum);
+    EXPECT_EQ(s->GetValue(2, 66)->AsNumber(), [&] {
+        double w = 0;
+        for (int r = 66; r < 66 + height(66); ++r)
+            w += a[size_t(r)];
+        return w;
+    }());
+    wb.Recalculate(TssRecalcMode::Full);
+    ExpectIndexAsRebuilt(wb);
 }
 
 } // namespace
