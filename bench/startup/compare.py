@@ -12,6 +12,7 @@ log and runtime files go to a fresh temporary home, never the user's.
     bench/startup/compare.py --xcb --display :76  # the xcb runs on an X server already running
     bench/startup/compare.py --build build/release --no-build --bare PATH
     bench/startup/compare.py --no-build --also before=PATH   # another build of the program in the same rotation
+    bench/startup/compare.py --cpu 3              # every run of either side pinned to that core
 """
 
 import argparse
@@ -68,11 +69,11 @@ def cpu_of_children():
     return usage.ru_utime + usage.ru_stime
 
 
-def run_once(exe, env):
+def run_once(exe, env, pin):
     """(ms to the first showing, ms to the exit, CPU ms of the whole run) of one run."""
     cpu = cpu_of_children()
     start = time.monotonic_ns()
-    done = subprocess.run([exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=60)
+    done = subprocess.run(pin + [exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=60)
     end = time.monotonic_ns()
     cpu = (cpu_of_children() - cpu) * 1000
     if done.returncode != 0:
@@ -83,14 +84,14 @@ def run_once(exe, env):
     return (int(shown[0]) - start) / 1e6, (end - start) / 1e6, cpu
 
 
-def compare(programs, env, runs, warmup):
+def compare(programs, env, runs, warmup, pin):
     times = {name: ([], [], []) for name in programs}
     for i in range(warmup + runs):
         # Alternate, and swap which goes first every other round, so that a
         # burst of load on the machine falls on both sides alike.
         order = list(programs.items()) if i % 2 == 0 else list(reversed(programs.items()))
         for name, exe in order:
-            figures = run_once(exe, env)
+            figures = run_once(exe, env, pin)
             if i >= warmup:
                 for column, value in zip(times[name], figures):
                     column.append(value)
@@ -114,6 +115,11 @@ def report_one(label, name, times, runs):
     print(f"{name:18}{med(prog_shown):14.1f}{med(prog_total):10.1f}{med(prog_cpu):10.1f}")
     print(f"{'ratio':18}{med(prog_shown) / med(bare_shown):14.2f}{med(prog_total) / med(bare_total):10.2f}"
           f"{med(prog_cpu) / med(bare_cpu):10.2f}")
+    print(f"-- fastest runs, ms")
+    print(f"{'bare Qt window':18}{min(bare_shown):14.1f}{min(bare_total):10.1f}{min(bare_cpu):10.1f}")
+    print(f"{name:18}{min(prog_shown):14.1f}{min(prog_total):10.1f}{min(prog_cpu):10.1f}")
+    print(f"{'ratio':18}{min(prog_shown) / min(bare_shown):14.2f}{min(prog_total) / min(bare_total):10.2f}"
+          f"{min(prog_cpu) / min(bare_cpu):10.2f}")
     # The ratio of medians hides how the pairs spread; the quartiles of the
     # per-round ratios show it.
     pairs = sorted(p / b for p, b in zip(prog_shown, bare_shown))
@@ -133,6 +139,8 @@ def main():
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--xcb", action="store_true", help="also measure with the xcb plugin under a private Xvfb")
     parser.add_argument("--display", help="with --xcb: an X server already running (e.g. :76) instead of a private one")
+    parser.add_argument("--cpu", help="pin every run to this core (taskset -c), both sides alike")
+    parser.add_argument("--no-offscreen", action="store_true", help="with --xcb: the xcb runs only")
     args = parser.parse_args()
 
     build_dir = os.path.abspath(args.build)
@@ -150,12 +158,14 @@ def main():
         env["QT_QPA_PLATFORM"] = "offscreen"
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
-        report("offscreen", compare(programs, env, args.runs, args.warmup), args.runs)
+        pin = ["taskset", "-c", args.cpu] if args.cpu else []
+        if not (args.xcb and args.no_offscreen):
+            report("offscreen", compare(programs, env, args.runs, args.warmup, pin), args.runs)
         if args.xcb:
             xvfb, display = (None, args.display) if args.display else start_xvfb()
             try:
                 env = dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=display)
-                report(f"xcb on Xvfb {display}", compare(programs, env, args.runs, args.warmup), args.runs)
+                report(f"xcb on Xvfb {display}", compare(programs, env, args.runs, args.warmup, pin), args.runs)
             finally:
                 if xvfb is not None:
                     xvfb.terminate()

@@ -4,6 +4,7 @@
 #include "hxclient/actions/HxActionList.h"
 #include "hxclient/commands/HxReplyDecoders.h"
 #include "hxclient/objects/HxAnswer.h"
+#include "hxclient/objects/HxAnswersReply.h"
 #include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxClientMetadata.h"
 #include "hxclient/objects/HxEntity.h"
@@ -114,13 +115,9 @@ std::unique_ptr<THxAnswerList> THxCommandListReponse::GetAnswers(std::unique_ptr
     std::unique_ptr<THxEntityList> readEntities;
     auto answers = DecodeOrNone(
         [&] {
-            const THxXmlDocumentPtr document = ParseReplyXml(AfterTwoTabs(Response->Text));
-            const THxXmlNode root = document->DocumentElement();
-            auto table = std::make_unique<THxAnswerList>();
-            table->LoadFromXml(root);
-            readEntities = std::make_unique<THxEntityList>();
-            readEntities->LoadFromXml(root.FindChild(u"Entities"), *table);
-            return table;
+            THxAnswersReply reply = DecodeAnswersReply(AfterTwoTabs(Response->Text));
+            readEntities = std::move(reply.Entities);
+            return std::move(reply.Table);
         },
         DecodeError);
     if (answers)

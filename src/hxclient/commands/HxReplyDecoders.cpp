@@ -102,9 +102,14 @@ QString AfterFirstTab(const QString& payload)
     return tab < 0 ? payload : payload.mid(tab + 1);
 }
 
-QString AfterTwoTabs(const QString& payload)
+QStringView AfterTwoTabs(QStringView payload)
 {
-    return AfterFirstTab(AfterFirstTab(payload));
+    for (int cut = 0; cut < 2; ++cut) {
+        const qsizetype tab = payload.indexOf(kTab);
+        if (tab >= 0)
+            payload = payload.mid(tab + 1);
+    }
+    return payload;
 }
 
 THxXmlDocumentPtr ParseReplyDocument(QStringView xml, const TXmlTreeOptions& options)

@@ -29,7 +29,8 @@ class THxModelList;
 // The payload after its first TAB; the whole payload when it has none.
 QString AfterFirstTab(const QString& payload);
 // The payload after its first two TABs, each cut made only when there is one.
-QString AfterTwoTabs(const QString& payload);
+// Not copied: a list reply may be hundreds of megabytes.
+QStringView AfterTwoTabs(QStringView payload);
 
 // Runs `decode`; an exception becomes the empty result and its message `error`.
 template <typename Decode>

@@ -176,7 +176,26 @@ void THxAnswer::LoadFromXml(const THxXmlNode& line, const THxAnswerList& table)
                            TCellContext{cell, kSystemColumns[column->Position]});
         }
     }
+    if (table.Count() > 0)
+        read.ShareTextsWith(*table.GetItem(table.Count() - 1));
     *this = std::move(read);
+}
+
+void THxAnswer::ShareTextsWith(const THxAnswer& other)
+{
+    // The lines of one entity follow each other and repeat its e-mail
+    // address and axis texts: equal texts share one copy.
+    const auto share = [](QString& text, const QString& same) {
+        if (!text.isEmpty() && text == same)
+            text = same;
+    };
+    share(EMail, other.EMail);
+    share(EffAddr, other.EffAddr);
+    share(Validator, other.Validator);
+    if (other.AxisTexts.size() == AxisTexts.size()) {
+        for (std::size_t i = 0; i < AxisTexts.size(); ++i)
+            share(AxisTexts[i].Text, other.AxisTexts[i].Text);
+    }
 }
 
 // --- THxAnswerList ------------------------------------------------------------
@@ -256,10 +275,14 @@ void THxAnswerList::LoadFromXml(const THxXmlNode& node)
     read.ReadColumns(node.FindChild(u"Columns"));
     const std::vector<THxXmlNode> lines = node.FindChild(u"Lines").ChildElements();
     read.m_items.Items().reserve(lines.size());
-    for (const THxXmlNode& line : lines) {
-        auto answer = std::make_unique<THxAnswer>();
-        answer->LoadFromXml(line, read);
-        read.Add(std::move(answer));
-    }
+    for (const THxXmlNode& line : lines)
+        read.AddLineFromXml(line);
     Swap(read);
+}
+
+void THxAnswerList::AddLineFromXml(const THxXmlNode& line)
+{
+    auto answer = std::make_unique<THxAnswer>();
+    answer->LoadFromXml(line, *this);
+    Add(std::move(answer));
 }

@@ -77,6 +77,9 @@ public:
     // cell raises, naming the cell and the value, and leaves the answer
     // unchanged.
     void LoadFromXml(const THxXmlNode& line, const THxAnswerList& table);
+
+private:
+    void ShareTextsWith(const THxAnswer& other);
 };
 
 class THxAnswerList {
@@ -108,13 +111,17 @@ public:
     // raises, naming the element, the item and the value, and leaves the
     // table as it was.
     void LoadFromXml(const THxXmlNode& node);
+    // The same a piece at a time, on an empty table, as a reply is parsed:
+    // the children of "Columns" (null: none), then each line in turn. A
+    // malformed piece raises and leaves the table part made.
+    void ReadColumns(const THxXmlNode& columns);
+    void AddLineFromXml(const THxXmlNode& line);
 
     int SystemColumnCount() const { return m_systemColumnCount; }
     // The column numbered `idx` in the lines, or none.
     const TColumn* FindColumn(std::int32_t idx) const;
 
 private:
-    void ReadColumns(const THxXmlNode& columns);
     void Swap(THxAnswerList& other);
 
     THxOwnedList<THxAnswer> m_items{"THxAnswerList"};

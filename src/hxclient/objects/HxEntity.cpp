@@ -18,10 +18,12 @@ const TLanguageStrings kTooManyAxes = {
     u"Réponse du serveur invalide : une entité a %d valeurs d'axe pour %d colonnes d'axe.",
     u"Invalid server reply: an entity has %d axis values for %d axis columns."};
 
+} // namespace
+
 // The answers of a table by the identifiers an entity refers to them with.
-class TAnswerIndex {
+class THxAnswerIndex {
 public:
-    explicit TAnswerIndex(const THxAnswerList& answers)
+    explicit THxAnswerIndex(const THxAnswerList& answers)
     {
         m_byAId.reserve(static_cast<std::size_t>(answers.Count()));
         for (int i = 0; i < answers.Count(); ++i) {
@@ -55,6 +57,8 @@ private:
     std::unordered_map<std::int64_t, THxAnswer*> m_byQId;
 };
 
+namespace {
+
 THxXmlNode RequiredChild(const THxXmlNode& node, QStringView name)
 {
     const THxXmlNode child = node.FindChild(name);
@@ -77,7 +81,7 @@ void OrderAnswers(std::vector<THxAnswer*>& answers)
 }
 
 std::unique_ptr<THxEntity> ReadEntity(const THxXmlNode& node, const THxAnswerList& answers,
-                                      const TAnswerIndex& index)
+                                      const THxAnswerIndex& index)
 {
     const QString element = node.Name();
     auto entity = std::make_unique<THxEntity>();
@@ -183,9 +187,23 @@ void THxEntityList::LoadFromXml(const THxXmlNode& node, const THxAnswerList& ans
 {
     std::vector<std::unique_ptr<THxEntity>> entities;
     if (!node.IsNull()) {
-        const TAnswerIndex index(answers);
+        const THxEntityReader reader(answers);
         for (const THxXmlNode& child : node.ChildElements())
-            entities.push_back(ReadEntity(child, answers, index));
+            entities.push_back(reader.Read(child));
     }
     m_items.Items().swap(entities);
+}
+
+// --- THxEntityReader ----------------------------------------------------------
+
+THxEntityReader::THxEntityReader(const THxAnswerList& answers)
+    : m_answers(answers), m_index(std::make_unique<THxAnswerIndex>(answers))
+{
+}
+
+THxEntityReader::~THxEntityReader() = default;
+
+std::unique_ptr<THxEntity> THxEntityReader::Read(const THxXmlNode& node) const
+{
+    return ReadEntity(node, m_answers, *m_index);
 }

@@ -53,6 +53,27 @@ public:
     THxAnswer* GetLastSent() const;
 };
 
+class THxAnswerIndex;
+
+// Reads entities one at a time against a whole answer table, which must
+// outlive the reader and the entities. Indexing the table raises when an AId
+// is repeated.
+class THxEntityReader {
+public:
+    explicit THxEntityReader(const THxAnswerList& answers);
+    ~THxEntityReader();
+    THxEntityReader(const THxEntityReader&) = delete;
+    THxEntityReader& operator=(const THxEntityReader&) = delete;
+
+    // A malformed entity or a reference the table lacks raises, naming the
+    // element and the value; so do more axis values than axis columns.
+    std::unique_ptr<THxEntity> Read(const THxXmlNode& node) const;
+
+private:
+    const THxAnswerList& m_answers;
+    std::unique_ptr<THxAnswerIndex> m_index;
+};
+
 class THxEntityList {
 public:
     int Count() const { return m_items.Count(); }

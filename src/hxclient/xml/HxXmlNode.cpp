@@ -21,9 +21,23 @@ bool IsElement(const xmlNode* node)
     return node && node->type == XML_ELEMENT_NODE;
 }
 
-bool HasName(const xmlNode* node, const QByteArray& name)
+// A name of the tree against one the program asks for, without making the
+// latter UTF-8 when it is ASCII (every name the program asks for).
+bool NameIs(const xmlChar* name, QStringView wanted)
 {
-    return xmlStrEqual(node->name, X(name)) != 0;
+    if (!name)
+        return false;
+    qsizetype i = 0;
+    for (; i < wanted.size(); ++i) {
+        const char16_t c = wanted[i].unicode();
+        if (c == 0)
+            return false;
+        if (c >= 0x80)
+            return xmlStrEqual(name, X(wanted.toUtf8())) != 0;
+        if (name[i] != c)
+            return false;
+    }
+    return name[i] == 0;
 }
 
 // Character references we wrote ourselves ("#9") are read back as their
@@ -92,9 +106,8 @@ THxXmlNode THxXmlNode::FindChild(QStringView name) const
 {
     if (!m_node)
         return THxXmlNode();
-    const QByteArray utf8 = name.toUtf8();
     for (xmlNode* c = m_node->children; c; c = c->next) {
-        if (IsElement(c) && HasName(c, utf8))
+        if (IsElement(c) && NameIs(c->name, name))
             return THxXmlNode(c);
     }
     return THxXmlNode();
@@ -121,11 +134,10 @@ THxXmlValue THxXmlNode::Attribute(QStringView name) const
 {
     if (!IsElement(m_node))
         return std::nullopt;
-    const QByteArray utf8 = name.toUtf8();
     // Only attributes present in the element: DTD defaults are not applied and
     // entity references are not expanded.
     for (const xmlAttr* a = m_node->properties; a; a = a->next) {
-        if (!xmlStrEqual(a->name, X(utf8)))
+        if (!NameIs(a->name, name))
             continue;
         QString text;
         for (const xmlNode* c = a->children; c; c = c->next) {
