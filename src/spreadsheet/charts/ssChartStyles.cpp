@@ -6,7 +6,7 @@
 #include "spreadsheet/charts/ssChartPictureWriter.h"
 #include "spreadsheet/drawingml/ChartNumeric.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
-#include "spreadsheet/drawingml/ChartXmlWriter.h"
+#include "spreadsheet/charts/ssChartWriteContext.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
@@ -29,7 +29,7 @@ const QString kModule = QStringLiteral("Spreadsheet/UssChartStyles");
 // when the content is written, also when writing fails.
 class TPrefixScope {
 public:
-    TPrefixScope(IChartXmlWriter& writer, const QString& prefix) : m_writer(writer), m_saved(writer.CurrentPrefix())
+    TPrefixScope(IssChartXmlWriter& writer, const QString& prefix) : m_writer(writer), m_saved(writer.CurrentPrefix())
     {
         m_writer.SwitchPrefix(prefix);
     }
@@ -38,7 +38,7 @@ public:
     TPrefixScope& operator=(const TPrefixScope&) = delete;
 
 private:
-    IChartXmlWriter& m_writer;
+    IssChartXmlWriter& m_writer;
     QString m_saved;
 };
 
@@ -47,7 +47,7 @@ QString IntText(std::int64_t v)
     return QString::number(v);
 }
 
-void WriteColorElement(IChartXmlWriter& writer, const QString& name, TssXLColor& color)
+void WriteColorElement(IssChartXmlWriter& writer, const QString& name, TssXLColor& color)
 {
     writer.StartElement(name);
     color.SaveToXml(writer);
@@ -178,7 +178,7 @@ TssRelativeRect ReadRelativeRect(const TssColorXmlElement& element)
             element.GetAttrPercentage(QStringLiteral("r")), element.GetAttrPercentage(QStringLiteral("b"))};
 }
 
-void WriteRelativeRect(const TssRelativeRect& rect, IChartXmlWriter& writer, const QString& elementName)
+void WriteRelativeRect(const TssRelativeRect& rect, IssChartXmlWriter& writer, const QString& elementName)
 {
     writer.StartElement(elementName);
     writer.AddAttribute(QStringLiteral("l"), IntText(rect.L));
@@ -243,7 +243,7 @@ std::unique_ptr<TssShapeFillStyle> TssNoFill::Clone(TssChart* chart) const
     return std::make_unique<TssNoFill>(chart);
 }
 
-void TssNoFill::SaveToXml(IChartXmlWriter& writer)
+void TssNoFill::SaveToXml(IssChartXmlWriter& writer)
 {
     writer.StartElement(QStringLiteral("noFill"));
     writer.EndElement();
@@ -273,7 +273,7 @@ void TssSolidFill::LoadFromXml(const TssColorXmlElement& element)
     m_color.LoadFromXml(element, m_chart->ThemeColors());
 }
 
-void TssSolidFill::SaveToXml(IChartXmlWriter& writer)
+void TssSolidFill::SaveToXml(IssChartXmlWriter& writer)
 {
     WriteColorElement(writer, QStringLiteral("solidFill"), m_color);
 }
@@ -363,7 +363,7 @@ void TssGradientFill::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssGradientFill::SaveToXml(IChartXmlWriter& writer)
+void TssGradientFill::SaveToXml(IssChartXmlWriter& writer)
 {
     writer.StartElement(QStringLiteral("gradFill"));
     writer.AddAttribute(QStringLiteral("flip"), ToText(m_flip));
@@ -511,7 +511,7 @@ void TssPatternFill::LoadFromXml(const TssColorXmlElement& element)
         m_background.LoadFromXml(*bg, m_chart->ThemeColors());
 }
 
-void TssPatternFill::SaveToXml(IChartXmlWriter& writer)
+void TssPatternFill::SaveToXml(IssChartXmlWriter& writer)
 {
     QString name;
     if (!TChartPatternVocabulary::TryGetHatchName(m_hatchStyle, name))
@@ -659,18 +659,19 @@ void TssBlipFill::LoadFromXml(const TssColorXmlElement& element)
     SetPicture(picture);
 }
 
-void TssBlipFill::SaveToXml(IChartXmlWriter& writer)
+void TssBlipFill::SaveToXml(IssChartXmlWriter& writer)
 {
     QString target;
     QString relationshipId;
-    if (m_chart->SavingOwnForm()) {
+    const TssChartWriteContext& context = writer.Context();
+    if (context.OwnForm()) {
         if (m_chart->PictureNamingHook() && !m_picture.isEmpty())
             target = m_chart->PictureNamingHook()(m_picture);
-    } else if (m_chart->PictureWriter() && !m_picture.isEmpty()) {
+    } else if (context.Pictures && !m_picture.isEmpty()) {
         QBuffer buffer(&m_picture);
         buffer.open(QIODevice::ReadOnly);
         const QByteArray format = QImageReader::imageFormat(&buffer);
-        relationshipId = m_chart->PictureWriter()->AddPicture(m_picture, format.isEmpty() ? QStringLiteral("png")
+        relationshipId = context.Pictures->AddPicture(m_picture, format.isEmpty() ? QStringLiteral("png")
                                                                                           : QString::fromLatin1(format));
     }
     if (target.isEmpty() && relationshipId.isEmpty()) {
@@ -861,7 +862,7 @@ void TssShapeLineStyle::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssShapeLineStyle::SaveToXml(IChartXmlWriter& writer, TssShapeFillStyle* lineFill)
+void TssShapeLineStyle::SaveToXml(IssChartXmlWriter& writer, TssShapeFillStyle* lineFill)
 {
     if (m_width != 0)
         writer.AddAttribute(QStringLiteral("w"), IntText(m_width));
@@ -1030,7 +1031,7 @@ void TssShapeProperties::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssShapeProperties::SaveToXml(IChartXmlWriter& writer)
+void TssShapeProperties::SaveToXml(IssChartXmlWriter& writer)
 {
     const bool fill = m_fill && !m_fillDefaulted;
     const bool lineFill = m_lineFill && !m_lineFillDefaulted;
@@ -1200,7 +1201,7 @@ bool TssChartFont::LoadRunProperties(const TssColorXmlElement& element, IssTheme
     return true;
 }
 
-void TssChartFont::SaveToTxPr(IChartXmlWriter& writer)
+void TssChartFont::SaveToTxPr(IssChartXmlWriter& writer)
 {
     writer.StartElement(QStringLiteral("txPr"));
     {
@@ -1220,7 +1221,7 @@ void TssChartFont::SaveToTxPr(IChartXmlWriter& writer)
     writer.EndElement();
 }
 
-void TssChartFont::SaveRunProperties(IChartXmlWriter& writer)
+void TssChartFont::SaveRunProperties(IssChartXmlWriter& writer)
 {
     writer.AddAttribute(QStringLiteral("sz"), IntText(m_size));
     if (m_style & FontBold)

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-class IChartXmlWriter;
+class IssChartXmlWriter;
 class TssChart;
 class TssColorXmlElement;
 
@@ -43,7 +43,7 @@ struct TssRelativeRect {
 };
 
 TssRelativeRect ReadRelativeRect(const TssColorXmlElement& element);
-void WriteRelativeRect(const TssRelativeRect& rect, IChartXmlWriter& writer, const QString& elementName);
+void WriteRelativeRect(const TssRelativeRect& rect, IssChartXmlWriter& writer, const QString& elementName);
 // Edges L, T, R, B moved inwards by the percentages of the width and height.
 QRect InsetByRelativeRect(const QRect& rect, const TssRelativeRect& relative);
 
@@ -75,7 +75,7 @@ public:
     // The same class; the kinds compare their data too.
     virtual bool Equals(const TssShapeFillStyle* other) const;
     virtual void LoadFromXml(const TssColorXmlElement& element);
-    virtual void SaveToXml(IChartXmlWriter& writer) = 0;
+    virtual void SaveToXml(IssChartXmlWriter& writer) = 0;
     // True when CreateBrush needs the outline of the primitive being drawn.
     virtual bool NeedsShapePath() const { return false; }
     virtual bool IsTransparent() = 0;
@@ -90,7 +90,7 @@ class TssNoFill final : public TssShapeFillStyle {
 public:
     using TssShapeFillStyle::TssShapeFillStyle;
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
     bool IsTransparent() override { return true; }
 };
 
@@ -101,7 +101,7 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
     bool IsTransparent() override;
     bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
     TssXLColor& Color() { return m_color; }
@@ -122,7 +122,7 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
     bool NeedsShapePath() const override { return m_kind == Path && m_pathType == TssPathType::Shape; }
     bool IsTransparent() override { return false; }
     bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
@@ -151,7 +151,7 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
     bool IsTransparent() override { return false; }
     bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
 
@@ -172,7 +172,7 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
     bool NeedsShapePath() const override { return m_stretch; }
     bool IsTransparent() override { return false; }
     bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
@@ -234,7 +234,7 @@ public:
     bool Equals(const TssShapeLineStyle* other) const;
     void LoadFromXml(const TssColorXmlElement& element);
     // The content of the open "ln" element, with the line's fill when given.
-    void SaveToXml(IChartXmlWriter& writer, TssShapeFillStyle* lineFill);
+    void SaveToXml(IssChartXmlWriter& writer, TssShapeFillStyle* lineFill);
 
     TssChart* Chart() const { return m_chart; }
     std::int32_t Width() const { return m_width; }
@@ -310,7 +310,7 @@ public:
     // The "spPr" element.
     void LoadFromXml(const TssColorXmlElement& element);
     // Nothing when every member is absent or defaulted.
-    void SaveToXml(IChartXmlWriter& writer);
+    void SaveToXml(IssChartXmlWriter& writer);
     // Fills in what is missing (ssColorNone gives no fill); `lineWidth` in points.
     void ApplyDefaults(TColor fillColor, TColor lineColor, float lineWidth);
 
@@ -379,9 +379,9 @@ public:
 
     static bool HasTextProperties(const TssColorXmlElement& txPr);
     void LoadFromTxPr(const TssColorXmlElement& txPr, IssThemeColorSource* themeColors);
-    void SaveToTxPr(IChartXmlWriter& writer);
+    void SaveToTxPr(IssChartXmlWriter& writer);
     bool LoadRunProperties(const TssColorXmlElement& element, IssThemeColorSource* themeColors);
-    void SaveRunProperties(IChartXmlWriter& writer);
+    void SaveRunProperties(IssChartXmlWriter& writer);
 
     // The font colour, or `overrideColor` opaque when it is not ssColorNone.
     QBrush CreateBrush(TColor overrideColor);

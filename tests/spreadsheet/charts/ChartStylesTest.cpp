@@ -330,8 +330,10 @@ TEST_F(ChartStylesTest, PictureFillsWriteThroughTheHookOrThePackage)
     chart.SetArchivePictureHook([&png](const QString& target) { return target == QLatin1String("medias/p1.png") ? png : QByteArray(); });
     auto fill = read(R"(<a:blipFill><a:blip><a:qst target="medias/p1.png"/><a:alphaModFix amt="50000"/></a:blip><a:tile sx="50000" flip="xy"/></a:blipFill>)");
     ASSERT_FALSE(fill->Image().isNull());
-    auto write = [&fill] {
+    TssChartWriteContext context;
+    auto write = [&fill, &context] {
         TChartXmlTestWriter writer;
+        writer.WriteContext = context;
         writer.SwitchPrefix(QStringLiteral("a"));
         fill->SaveToXml(writer);
         return writer.Text();
@@ -345,8 +347,7 @@ TEST_F(ChartStylesTest, PictureFillsWriteThroughTheHookOrThePackage)
     EXPECT_EQ(write(), QStringLiteral(R"(<a:blipFill><a:blip><a:qst target="medias/p7.png"/><a:alphaModFix amt="50000"/></a:blip><a:tile flip="xy" sx="50000"/></a:blipFill>)"));
     // Into a package, through the writer's picture operation.
     TPictureWriterDouble package;
-    chart.SetSavingOwnForm(false);
-    chart.SetPictureWriter(&package);
+    context = {TssChartForm::Package, &package, nullptr};
     const QString xlsx = write();
     EXPECT_TRUE(xlsx.contains(QStringLiteral("r:embed=\"rId1\""))) << xlsx.toStdString();
     EXPECT_EQ(package.extensions, QStringList{QStringLiteral("png")});
