@@ -459,7 +459,7 @@ void TssTextShape::Draw(TssChartBackendGdip& backend)
 {
     m_drawn = true;
     const QFont font = TssChartBackendGdip::CreateFont(m_font.get(), m_chart->Zoom());
-    const QBrush brush = m_font->CreateBrush(m_color);
+    const QBrush brush = CreateFontBrush(*m_font, m_color);
     backend.DrawRotatedText(m_text, m_bounds, Qt::AlignCenter | Qt::TextWordWrap, font, brush, m_font->Rotation(),
                             m_bounds.x() + m_bounds.width() / 2, m_bounds.y() + m_bounds.height() / 2, m_fill.get(),
                             m_lineFill.get(), m_line.get());

@@ -7,7 +7,7 @@
 #include "common/base/Rect.h"
 #include "spreadsheet/charts/ssChartDrawingOrder.h"
 #include "spreadsheet/charts/ssChartRecords.h"
-#include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/paint/charts/ssChartBrushes.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
 #include <QPoint>
