@@ -188,12 +188,19 @@ const std::vector<TSource>& Sources()
     return sources;
 }
 
+// A line that defines a class or struct; its name is the first capture.
+const QRegularExpression& ClassDefinition()
+{
+    static const QRegularExpression definition(
+        QStringLiteral(R"(^\s*(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)\s*(?:final\s*)?(?:[:{]|$))"));
+    return definition;
+}
+
 // The layers whose headers define each class or struct.
 const QHash<QString, QSet<QString>>& ClassLayers()
 {
     static const QHash<QString, QSet<QString>> layers = [] {
-        static const QRegularExpression definition(
-            QStringLiteral(R"(^\s*(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)\s*(?:final\s*)?(?:[:{]|$))"));
+        const QRegularExpression& definition = ClassDefinition();
         QHash<QString, QSet<QString>> map;
         for (const TSource& s : Sources()) {
             if (!s.Path.endsWith(QLatin1String(".h")))
@@ -358,6 +365,135 @@ TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
                           Case{"forms", "forms/campaigndialogs/actioneditors", true},
                           Case{"hxclient", "forms/compartments", true}})
         EXPECT_EQ(forbidden(QLatin1String(c.From), QLatin1String(c.To)), c.Forbidden) << c.From << " -> " << c.To;
+}
+
+// ---------------------------------------------------------------- the chart rooms
+// A chart's classes live in their rooms: the chart model, its painting and the
+// package's chart part writer. Elsewhere a chart is reached through the model's
+// drawing interfaces, never by casting down to one of its classes; and the chart
+// model holds data, so that it includes (and its own folder names) none of Qt's
+// painting types.
+
+const QStringList kChartRooms{"spreadsheet/charts/", "spreadsheet/paint/charts/", "spreadsheet/xlsx/ssXLSXChartPart."};
+// The chart model's files: its folder, and the model's drawing interfaces (includes only).
+const QStringList kChartModel{"spreadsheet/charts/", "spreadsheet/model/sheet/ssSheetDrawing."};
+
+bool StartsWithAny(const QString& path, const QStringList& prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const QString& p) { return path.startsWith(p); });
+}
+
+// A line without its line comment.
+QString CodeOf(const QString& line)
+{
+    const qsizetype comment = line.indexOf(QLatin1String("//"));
+    return comment < 0 ? line : line.left(comment);
+}
+
+// The classes and structs the headers of the chart rooms define.
+const QSet<QString>& ChartClasses()
+{
+    static const QSet<QString> classes = [] {
+        QSet<QString> names;
+        for (const TSource& s : Sources())
+            if (s.Path.endsWith(QLatin1String(".h")) && StartsWithAny(s.Path, kChartRooms))
+                for (const QString& line : s.Lines)
+                    if (const QRegularExpressionMatch m = ClassDefinition().match(line); m.hasMatch())
+                        names.insert(m.captured(1));
+        return names;
+    }();
+    return classes;
+}
+
+// "path:line: text" for each cast to a chart class in `lines` of `path` (below src/), unless in one of `rooms`.
+QStringList ChartCasts(const QString& path, const QStringList& lines, const QStringList& rooms)
+{
+    static const QRegularExpression cast(QStringLiteral(
+        R"(\b(?:dynamic_cast|static_cast|reinterpret_cast|qobject_cast|dynamic_pointer_cast|static_pointer_cast)\s*<\s*(?:const\s+)?(\w+))"));
+    QStringList found;
+    if (StartsWithAny(path, rooms))
+        return found;
+    for (int i = 0; i < lines.size(); ++i) {
+        QRegularExpressionMatchIterator it = cast.globalMatch(CodeOf(lines[i]));
+        while (it.hasNext())
+            if (ChartClasses().contains(it.next().captured(1)))
+                found << QStringLiteral("src/%1:%2: %3").arg(path).arg(i + 1).arg(lines[i].trimmed());
+    }
+    return found;
+}
+
+// "path:line: text" for each painting type of Qt the chart model's `lines` include or (in its folder) name.
+QStringList PaintingTypes(const QString& path, const QStringList& lines, const QStringList& model)
+{
+    static const QRegularExpression include(QStringLiteral(
+        R"(^\s*#\s*include\s*<(?:QtGui/)?(?:QBrush|QPen|QPainter|QPainterPath|QGradient|QLinearGradient|QRadialGradient)>)"));
+    static const QRegularExpression name(QStringLiteral(R"(\b(?:QBrush|QPen|QPainter|QPainterPath)\b)"));
+    QStringList found;
+    if (!StartsWithAny(path, model))
+        return found;
+    const bool ownFolder = path.startsWith(QLatin1String("spreadsheet/charts/"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString code = CodeOf(lines[i]);
+        if (include.match(code).hasMatch() || (ownFolder && name.match(code).hasMatch()))
+            found << QStringLiteral("src/%1:%2: %3").arg(path).arg(i + 1).arg(lines[i].trimmed());
+    }
+    return found;
+}
+
+TEST(ChartRooms, OnlyTheChartRoomsCastToAChartClass)
+{
+    ASSERT_TRUE(ChartClasses().contains(QStringLiteral("TssChart")));
+    ASSERT_TRUE(ChartClasses().contains(QStringLiteral("TssRenderedChart")));
+    QStringList found;
+    for (const TSource& s : Sources())
+        found << ChartCasts(s.Path, s.Lines, kChartRooms);
+    EXPECT_TRUE(found.isEmpty()) << "reach the chart through the drawing interfaces:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ChartRooms, TheChartModelIncludesNoPaintingType)
+{
+    QStringList found;
+    for (const TSource& s : Sources())
+        found << PaintingTypes(s.Path, s.Lines, kChartModel);
+    EXPECT_TRUE(found.isEmpty()) << "brushes, pens and painters are made in paint/charts:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ChartRooms, TheChecksSeeABreach)
+{
+    // The rooms themselves cast and paint: read as if they were outside, the tree has breaches of both kinds.
+    QStringList casts;
+    QStringList painting;
+    for (const TSource& s : Sources()) {
+        casts << ChartCasts(s.Path, s.Lines, {});
+        painting << PaintingTypes(s.Path, s.Lines, {QStringLiteral("spreadsheet/paint/charts/")});
+    }
+    EXPECT_FALSE(casts.isEmpty());
+    EXPECT_FALSE(painting.isEmpty());
+    const struct {
+        const char* Path;
+        const char* Code;
+        int Casts;
+        int Painting;
+    } cases[] = {
+        {"spreadsheet/view/ssSheetPainter.cpp", "if (auto* c = dynamic_cast<TssRenderedChart*>(d.get()))", 1, 0},
+        {"qst/print/QstPrinting.cpp", "const auto& c = static_cast<const TssChart&>(*d);", 1, 0},
+        {"spreadsheet/xlsx/ssXLSXDrawings.cpp", "auto c = std::dynamic_pointer_cast<TssChart>(drawing);", 1, 0},
+        {"spreadsheet/view/ssSheetPainter.cpp", "auto* p = dynamic_cast<ISheetPicture*>(d.get());", 0, 0},
+        {"spreadsheet/view/ssSheetPainter.cpp", "// dynamic_cast<TssChart*>(d) read in a comment", 0, 0},
+        {"spreadsheet/paint/charts/ssChartShapes.cpp", "auto* s = dynamic_cast<TssSeriesShape*>(shape);", 0, 0},
+        {"spreadsheet/xlsx/ssXLSXChartPart.cpp", "auto* c = dynamic_cast<TssChart*>(&m_chart);", 0, 0},
+        {"spreadsheet/charts/ssChartStyles.h", "#include <QBrush>", 0, 1},
+        {"spreadsheet/charts/ssChartStyles.cpp", "QPen pen(Qt::red);", 0, 1},
+        {"spreadsheet/model/sheet/ssSheetDrawing.h", "#include <QtGui/QPainter>", 0, 1},
+        {"spreadsheet/paint/charts/ssChartBrushes.h", "#include <QBrush>", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines{QString::fromUtf8(c.Code)};
+        EXPECT_EQ(ChartCasts(QLatin1String(c.Path), lines, kChartRooms).size(), c.Casts) << c.Code;
+        EXPECT_EQ(PaintingTypes(QLatin1String(c.Path), lines, kChartModel).size(), c.Painting) << c.Code;
+    }
 }
 
 } // namespace

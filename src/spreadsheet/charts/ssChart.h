@@ -2,9 +2,8 @@
 // The chart as far as its style objects need an owner: the sheet it is drawn
 // on (and through it the workbook's theme colours and log), the zoom, the
 // hooks through which a questionnaire's charts find and name their pictures,
-// the pictures an XLSX chart part refers to, and the writer a chart saved
-// into an XLSX package adds its pictures through. The chart object grows
-// around it.
+// and the pictures an XLSX chart part refers to. What a save writes it as
+// travels with the writer (`ssChartWriteContext.h`), not on the chart.
 
 #include "spreadsheet/charts/ssChartStyles.h"
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
@@ -16,12 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class IChartXmlWriter;
-class IssCellExportContext;
+class IssChartXmlWriter;
 class TssColorXmlElement;
-class IssChartPictureWriter;
 class TssChartPlotArea;
 class TssTitle;
 class TssLegend;
@@ -36,16 +34,13 @@ struct TssChartPictureRelationship {
     QByteArray Picture;
 };
 
-// What the chart is doing, which decides what it may do next (a drawing lays
-// it out again unless the state is Drawn).
+// Whether the chart's drawing is up to date (a drawing lays it out again
+// unless the state is Drawn), and in which form a chart part was read.
 enum class TssChartState : std::uint8_t {
     Drawn = 0,
     NeedsLayout = 1,
     LoadingForeign = 3,
     LoadingOwn = 4,
-    Cloning = 5,
-    SavingOwn = 6,
-    SavingXlsx = 7,
 };
 
 class TssChart : public IDefaultBorderStyleProvider, public ISheetChart {
@@ -87,14 +82,6 @@ public:
     }
     void SetPictureRelationships(std::vector<TssChartPictureRelationship> relationships);
 
-    // True while the chart is written in the questionnaire's own form, false
-    // while it is written into an XLSX package.
-    bool SavingOwnForm() const { return m_savingOwnForm; }
-    void SetSavingOwnForm(bool own) { m_savingOwnForm = own; }
-    // The package writer of an XLSX save; null otherwise.
-    IssChartPictureWriter* PictureWriter() const { return m_pictureWriter; }
-    void SetPictureWriter(IssChartPictureWriter* writer) { m_pictureWriter = writer; }
-
     // The workbook's log (levels 0 INFO ... 4 DBG); nothing without one unless a sink is set.
     void Log(int level, const QString& text) const;
     void SetLogSink(TLogSink sink) { m_logSink = std::move(sink); }
@@ -113,9 +100,6 @@ public:
     // The plot area the chart's texts ask about its groups; the chart part's reader owns it.
     TssChartPlotArea* PlotArea() const { return m_plotArea; }
     void SetPlotArea(TssChartPlotArea* plotArea) { m_plotArea = plotArea; }
-    // How references name sheets in the package being written; null outside an XLSX save.
-    const IssCellExportContext* ExportContext() const { return m_exportContext; }
-    void SetExportContext(const IssCellExportContext* context) { m_exportContext = context; }
 
     // ISheetDrawing: a chart has no macro, is always visible and never clickable.
     void SetMacro(const QString& /*text*/) override {}
@@ -148,23 +132,19 @@ public:
     static constexpr int MaxPartElements = 200000;
     static constexpr int MaxPartDepth = 64;
     void LoadFromXmlText(const QByteArray& part);
-    // Writes "chartSpace" in the questionnaire's own form or, with `xlsx`,
-    // as a package part (version 1 from then on).
-    void SaveToXml(IChartXmlWriter& writer, bool xlsx);
-    // ISheetChart: the part on `stream`, through a writer of its own; in a
-    // package the chart's pictures get relationships of the chart part,
-    // written as "xl/charts/_rels/chart<n>.xml.rels" when there are any.
-    bool SaveToXml(QIODevice& stream, IssChartPackage* package, int chartNumber) override;
+    // Writes "chartSpace" in the form the writer's context names (version 1 from then on).
+    void SaveToXml(IssChartXmlWriter& writer);
 
     TssChartState State() const { return m_state; }
     void SetState(TssChartState state) { m_state = state; }
     // 0 for a part read without a version; 1 once saved.
     int Version() const { return m_version; }
     void SetVersion(int version) { m_version = version; }
-    // During a clone, the target workbook's object standing for `source`
-    // (null stays null; without a map the object itself). Only while cloning;
-    // an object missing from the map is a fault of the caller.
+    // While this chart is being filled as a clone, the target workbook's
+    // object standing for `source` (null stays null; without a map the object
+    // itself). Only then; an object missing from the map is a fault of the caller.
     TNumberFormat* MapClonedObject(const TNumberFormat* source) const;
+    bool IsBeingCloned() const { return m_cloneMap.has_value(); }
 
     // The chart area's shape properties, owned by the chart.
     TssShapeProperties& ChartAreaProperties() { return *m_chartArea; }
@@ -188,11 +168,6 @@ public:
     // (pixels), widened and heightened by twice the text margin.
     QSizeF MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize,
                        const QSizeF& limit) const;
-    // The export's naming of sheets while saving into a package, else null.
-    const IssCellExportContext* GetExportContext() const
-    {
-        return m_state == TssChartState::SavingXlsx ? m_exportContext : nullptr;
-    }
 
 protected:
     // A new chart of this chart's own class on `sheet`: a clone keeps what
@@ -206,7 +181,8 @@ private:
     int m_zOrder = 0;
     int m_version = 0;
     mutable TssChartState m_state = TssChartState::NeedsLayout;
-    const TNumberFormatMap* m_cloneMap = nullptr;
+    // Present only while CloneToSheet fills this chart as a copy.
+    std::optional<const TNumberFormatMap*> m_cloneMap;
     std::unique_ptr<TssChartPlotArea> m_ownPlotArea;
     std::unique_ptr<TssShapeProperties> m_chartArea;
     std::unique_ptr<TssTitle> m_title;
@@ -219,12 +195,9 @@ private:
     TPictureNamingHook m_namingHook;
     std::vector<TssChartPictureRelationship> m_relationships;
     bool m_hasRelationships = false;
-    bool m_savingOwnForm = true;
-    IssChartPictureWriter* m_pictureWriter = nullptr;
     TLogSink m_logSink;
     TssDisplayBlanksAs m_displayBlanksAs = TssDisplayBlanksAs::Gap;
     bool m_plotVisibleOnly = true;
     int m_style = 2;
     TssChartPlotArea* m_plotArea = nullptr;
-    const IssCellExportContext* m_exportContext = nullptr;
 };

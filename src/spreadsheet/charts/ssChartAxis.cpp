@@ -37,7 +37,7 @@ std::unique_ptr<TssShapeProperties> CopyProperties(const TssShapeProperties* sou
     return source ? source->Clone(chart) : nullptr;
 }
 
-void WriteGridlines(IChartXmlWriter& writer, const QString& name, TssShapeProperties* properties)
+void WriteGridlines(IssChartXmlWriter& writer, const QString& name, TssShapeProperties* properties)
 {
     if (!properties)
         return;
@@ -153,8 +153,8 @@ void TssChartAxis::Assign(const TssChartAxis& source)
     m_numberFormat = nullptr;
     if (!m_sourceLinked) {
         // A copy onto another workbook takes that workbook's equal format.
-        m_numberFormat = chart && chart->State() == TssChartState::Cloning ? chart->MapClonedObject(source.m_numberFormat)
-                                                                           : source.m_numberFormat;
+        m_numberFormat = chart && chart->IsBeingCloned() ? chart->MapClonedObject(source.m_numberFormat)
+                                                         : source.m_numberFormat;
     }
 }
 
@@ -449,7 +449,7 @@ void TssChartAxis::SetPixelRange(const QRectF& rect)
                              m_range.Minimum, m_range.Maximum);
 }
 
-void TssChartAxis::SaveToXml(IChartXmlWriter& writer) const
+void TssChartAxis::SaveToXml(IssChartXmlWriter& writer) const
 {
     // The schema's sequence of the axis elements.
     const bool scaledPercent = m_kind == Value && m_percent && m_percentScaled;
@@ -469,8 +469,7 @@ void TssChartAxis::SaveToXml(IChartXmlWriter& writer) const
     WriteChartVal(writer, QStringLiteral("tickLblPos"), ToText(m_tickLabelPosition));
     m_line->SaveToXml(writer);
     // The XLSX schema wants the font before the crossing; the own form keeps it after.
-    const TssChart* chart = Chart();
-    const bool ownForm = chart && chart->SavingOwnForm();
+    const bool ownForm = writer.Context().OwnForm();
     if (!ownForm)
         m_font->SaveToTxPr(writer);
     WriteChartVal(writer, QStringLiteral("crossAx"), QString::number(m_crossAxisId));

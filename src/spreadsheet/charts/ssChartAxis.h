@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-class IChartXmlWriter;
+class IssChartXmlWriter;
 class IssChartShapeSink;
 class TNumberFormat;
 class TssChart;
@@ -45,7 +45,7 @@ public:
     void Clear();
     // "catAx" or "valAx".
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     QString ElementName() const;
 
     float GetDefaultBorderWidth() override { return 0.75f; }

@@ -35,7 +35,7 @@ bool TssBarChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-void TssBarChart::WriteGapAndOverlap(IChartXmlWriter& writer) const
+void TssBarChart::WriteGapAndOverlap(IssChartXmlWriter& writer) const
 {
     if (m_gapWidth != DefaultGapWidth)
         WriteChartVal(writer, QStringLiteral("gapWidth"), m_gapWidth / 1000);
@@ -43,10 +43,10 @@ void TssBarChart::WriteGapAndOverlap(IChartXmlWriter& writer) const
         WriteChartVal(writer, QStringLiteral("overlap"), m_overlap / 1000);
 }
 
-void TssBarChart::SaveHeader(IChartXmlWriter& writer) const
+void TssBarChart::SaveHeader(IssChartXmlWriter& writer) const
 {
     const QString direction = m_horizontal ? QStringLiteral("bar") : QStringLiteral("col");
-    if (!SavesOwnForm()) {
+    if (!writer.Context().OwnForm()) {
         // The schema's order: direction, grouping; gap and overlap follow the labels.
         WriteChartVal(writer, QStringLiteral("barDir"), direction);
         TssChartWithGrouping::SaveHeader(writer);
@@ -57,9 +57,9 @@ void TssBarChart::SaveHeader(IChartXmlWriter& writer) const
     WriteGapAndOverlap(writer);
 }
 
-void TssBarChart::SaveTrailer(IChartXmlWriter& writer) const
+void TssBarChart::SaveTrailer(IssChartXmlWriter& writer) const
 {
-    if (!SavesOwnForm())
+    if (!writer.Context().OwnForm())
         WriteGapAndOverlap(writer);
 }
 

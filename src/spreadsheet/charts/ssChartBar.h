@@ -21,8 +21,8 @@ public:
     using TssChartWithGrouping::TssChartWithGrouping;
 
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
-    void SaveTrailer(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
+    void SaveTrailer(IssChartXmlWriter& writer) const override;
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;
     QSize GetMaxLabelSize() const override;
@@ -50,7 +50,7 @@ private:
     // The axes a bar layout needs: categories first, values second (assertion otherwise).
     void CheckAxes() const;
     // Own form: in the header; XLSX form: after the labels.
-    void WriteGapAndOverlap(IChartXmlWriter& writer) const;
+    void WriteGapAndOverlap(IssChartXmlWriter& writer) const;
     // Edges of a bar from x to x + width across the categories and from `base` to `top` along the values.
     TRect BarRect(double x, double width, double base, double top) const;
     double CategoryStart() const;

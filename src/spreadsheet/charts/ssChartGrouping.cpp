@@ -36,21 +36,21 @@ bool TssChartWithGrouping::LoadChildElement(const TssColorXmlElement& element)
     return false;
 }
 
-void TssChartWithGrouping::SaveHeader(IChartXmlWriter& writer) const
+void TssChartWithGrouping::SaveHeader(IssChartXmlWriter& writer) const
 {
     static const QString names[] = {QString(), QStringLiteral("stacked"), QStringLiteral("percentStacked")};
     WriteChartVal(writer, QStringLiteral("grouping"), m_grouping == Standard ? StandardGroupingName() : names[m_grouping]);
-    if (m_dropLines && SavesOwnForm()) {
+    if (m_dropLines && writer.Context().OwnForm()) {
         writer.StartElement(QStringLiteral("dropLines"));
         m_dropLines->SaveToXml(writer);
         writer.EndElement();
     }
 }
 
-void TssChartWithGrouping::SaveTrailer(IChartXmlWriter& writer) const
+void TssChartWithGrouping::SaveTrailer(IssChartXmlWriter& writer) const
 {
     // The XLSX schema puts drop lines after the series and labels.
-    if (m_dropLines && !SavesOwnForm() && WritesDropLines()) {
+    if (m_dropLines && !writer.Context().OwnForm() && WritesDropLines()) {
         writer.StartElement(QStringLiteral("dropLines"));
         m_dropLines->SaveToXml(writer);
         writer.EndElement();

@@ -18,8 +18,8 @@ public:
     using TssChartGraphic::TssChartGraphic;
 
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
-    void SaveTrailer(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
+    void SaveTrailer(IssChartXmlWriter& writer) const override;
     void GetValueRange(int dimension, double& minimum, bool& outFlag, bool& categoryLike, double& maximum) override;
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;

@@ -49,7 +49,7 @@ void TssLegendEntry::LoadFromXml(const TssColorXmlElement& element)
     HX_ASSERT(m_index >= 0, kModule, __LINE__);
 }
 
-void TssLegendEntry::SaveToXml(IChartXmlWriter& writer) const
+void TssLegendEntry::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("legendEntry"));
     WriteChartVal(writer, QStringLiteral("idx"), m_index);
@@ -130,12 +130,12 @@ void TssLegend::LoadFromXml(const TssColorXmlElement& element)
     m_font->Assign(*common);
 }
 
-void TssLegend::SaveToXml(IChartXmlWriter& writer) const
+void TssLegend::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("legend"));
     const QString position = ToText(m_position);
     const QString overlay = m_overlay ? QStringLiteral("1") : QStringLiteral("0");
-    if (!m_chart || m_chart->SavingOwnForm()) {
+    if (writer.Context().OwnForm()) {
         if (m_manualLayout)
             m_manualLayout->SaveToXml(writer);
         SaveBoxAndFont(writer);
@@ -154,7 +154,7 @@ void TssLegend::SaveToXml(IChartXmlWriter& writer) const
     writer.EndElement();
 }
 
-void TssLegend::SaveBoxAndFont(IChartXmlWriter& writer) const
+void TssLegend::SaveBoxAndFont(IssChartXmlWriter& writer) const
 {
     if (TssShapeProperties* properties = ShapeProperties())
         properties->SaveToXml(writer);
@@ -162,7 +162,7 @@ void TssLegend::SaveBoxAndFont(IChartXmlWriter& writer) const
         m_font->SaveToTxPr(writer);
 }
 
-void TssLegend::SaveEntries(IChartXmlWriter& writer) const
+void TssLegend::SaveEntries(IssChartXmlWriter& writer) const
 {
     for (const auto& [index, entry] : m_entries)
         entry->SaveToXml(writer);

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-class IChartXmlWriter;
+class IssChartXmlWriter;
 class TssChart;
 class TssChartGraphic;
 class TssColorXmlElement;
@@ -32,7 +32,7 @@ public:
     // An entry without its index fails with the assertion.
     void LoadFromXml(const TssColorXmlElement& element);
     // "idx", "delete" only when deleted, the font's "txPr".
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     std::unique_ptr<TssLegendEntry> Clone(TssLegend* legend) const;
 
     std::int32_t Index() const { return m_index; }
@@ -73,7 +73,7 @@ public:
     void LoadFromXml(const TssColorXmlElement& element);
     // Own form: layout, shape, font, position, overlay, entries; the XLSX
     // form in the schema's sequence.
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     // Overlay off, entries, shape properties, font and manual layout gone; the position stays.
     void Clear();
     std::unique_ptr<TssLegend> Clone(TssChart* chart) const;
@@ -105,8 +105,8 @@ public:
     QFont ItemFont() const;
 
 private:
-    void SaveBoxAndFont(IChartXmlWriter& writer) const;
-    void SaveEntries(IChartXmlWriter& writer) const;
+    void SaveBoxAndFont(IssChartXmlWriter& writer) const;
+    void SaveEntries(IssChartXmlWriter& writer) const;
 
     TssChart* m_chart;
     std::map<std::int32_t, std::unique_ptr<TssLegendEntry>> m_entries;

@@ -42,7 +42,7 @@ bool TssLineChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-void TssLineChart::SaveTrailer(IChartXmlWriter& writer) const
+void TssLineChart::SaveTrailer(IssChartXmlWriter& writer) const
 {
     TssChartWithGrouping::SaveTrailer(writer);
     if (m_highLowLines) {

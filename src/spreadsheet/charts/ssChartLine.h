@@ -14,7 +14,7 @@ public:
     using TssChartWithGrouping::TssChartWithGrouping;
 
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveTrailer(IChartXmlWriter& writer) const override;
+    void SaveTrailer(IssChartXmlWriter& writer) const override;
     float GetDefaultBorderWidth() override { return 2.25f; }
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;

@@ -6,7 +6,6 @@
 #include "spreadsheet/charts/ssChartLegend.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
-#include "spreadsheet/charts/ssChartStateScope.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/model/references/SheetDependency.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -76,10 +75,8 @@ bool TssChart::ShiftReferences(TssSheet* changedSheet, const TssRect& band, int 
 std::shared_ptr<ISheetChart> TssChart::CloneToSheet(TssSheet* target, const TNumberFormatMap* map) const
 {
     HX_ASSERT(target != nullptr && target->ClassName() == QLatin1String("TssSheet"), kModule, __LINE__);
-    TssChartStateScope sourceState(m_state, TssChartState::Cloning);
     std::shared_ptr<TssChart> copy = CreateEmpty(target);
     copy->m_cloneMap = map;
-    copy->m_state = TssChartState::Cloning;
     try {
         copy->m_anchor = m_anchor;
         copy->m_name = m_name;
@@ -101,10 +98,10 @@ std::shared_ptr<ISheetChart> TssChart::CloneToSheet(TssSheet* target, const TNum
             copy->m_title->Assign(*m_title);
         }
     } catch (...) {
-        copy->m_cloneMap = nullptr;
+        copy->m_cloneMap.reset();
         throw;
     }
-    copy->m_cloneMap = nullptr;
+    copy->m_cloneMap.reset();
     copy->m_state = TssChartState::NeedsLayout;
     return copy;
 }
@@ -116,13 +113,14 @@ std::shared_ptr<TssChart> TssChart::CreateEmpty(TssSheet* sheet) const
 
 TNumberFormat* TssChart::MapClonedObject(const TNumberFormat* source) const
 {
-    HX_ASSERT(m_state == TssChartState::Cloning, kModule, __LINE__);
+    HX_ASSERT(m_cloneMap.has_value(), kModule, __LINE__);
     if (!source)
         return nullptr;
-    if (!m_cloneMap)
+    const TNumberFormatMap* map = *m_cloneMap;
+    if (!map)
         return const_cast<TNumberFormat*>(source);
-    const auto found = m_cloneMap->find(source);
-    HX_ASSERT(found != m_cloneMap->end(), kModule, __LINE__);
+    const auto found = map->find(source);
+    HX_ASSERT(found != map->end(), kModule, __LINE__);
     return found->second;
 }
 

@@ -4,25 +4,16 @@
 
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartLegend.h"
-
 #include "spreadsheet/charts/ssChartPlotArea.h"
-#include "spreadsheet/charts/ssChartStateScope.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
-#include "spreadsheet/charts/ssChartPictureWriter.h"
-
 #include "common/base/HxException.h"
-#include "common/xml/SimpleXMLWriter.h"
-
-#include <QBuffer>
 
 #include <QStringList>
-
-#include <optional>
 
 namespace {
 
@@ -79,86 +70,7 @@ void CheckPartBounds(const TssColorXmlElement& element, int depth, int& count)
         CheckPartBounds(*child, depth + 1, count);
 }
 
-// The chart writer's prefixes become the simple writer's.
-class TSimpleChartXmlWriter final : public IChartXmlWriter {
-public:
-    explicit TSimpleChartXmlWriter(TSimpleXMLWriter& xml) : m_xml(xml) {}
-    void StartElement(const QString& name) override { m_xml.StartElement(name); }
-    void AddAttribute(const QString& name, const QString& value) override { m_xml.AddAttribute(name, value); }
-    void EndElement() override { m_xml.EndElement(); }
-    void WriteText(const QString& text) override { m_xml.AddText(text); }
-    QString CurrentPrefix() const override { return m_xml.Prefix(); }
-    void SwitchPrefix(const QString& prefix) override { m_xml.SetPrefix(prefix); }
-
-private:
-    TSimpleXMLWriter& m_xml;
-};
-
-// The chart part's own relationships while it is saved into a package: every
-// picture a fill adds is stored among the package's media and related to the part.
-class TChartPartPictures final : public IssChartPictureWriter {
-public:
-    explicit TChartPartPictures(IssChartPackage& package) : m_package(package) {}
-    QString AddPicture(const QByteArray& picture, const QString& extension) override
-    {
-        m_targets.append(m_package.AddMedia(picture, extension));
-        return QStringLiteral("rId%1").arg(m_targets.size());
-    }
-    bool IsEmpty() const { return m_targets.isEmpty(); }
-    QByteArray RelationshipsPart() const
-    {
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        TSimpleXMLWriter xml(&buffer, true);
-        xml.StartElement(QStringLiteral("Relationships"));
-        xml.AddAttribute(QStringLiteral("xmlns"),
-                         QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships"));
-        for (qsizetype i = 0; i < m_targets.size(); ++i) {
-            xml.StartElement(QStringLiteral("Relationship"));
-            xml.AddAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(i + 1));
-            xml.AddAttribute(QStringLiteral("Type"), QStringLiteral(
-                "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"));
-            xml.AddAttribute(QStringLiteral("Target"), m_targets[i]);
-            xml.EndElement();
-        }
-        xml.EndElement();
-        xml.Finish();
-        return buffer.data();
-    }
-
-private:
-    IssChartPackage& m_package;
-    QStringList m_targets;
-};
-
 } // namespace
-
-bool TssChart::SaveToXml(QIODevice& stream, IssChartPackage* package, int chartNumber)
-{
-    std::optional<TChartPartPictures> pictures;
-    if (package)
-        pictures.emplace(*package);
-    struct TRestore {
-        TssChart& chart;
-        IssChartPictureWriter* writer;
-        const IssCellExportContext* context;
-        ~TRestore()
-        {
-            chart.m_pictureWriter = writer;
-            chart.m_exportContext = context;
-        }
-    } restore{*this, m_pictureWriter, m_exportContext};
-    m_pictureWriter = pictures ? &*pictures : nullptr;
-    m_exportContext = package ? package->ExportContext() : nullptr;
-    TSimpleXMLWriter xml(&stream, false);
-    TSimpleChartXmlWriter writer(xml);
-    SaveToXml(writer, package != nullptr);
-    const bool closed = xml.Finish();
-    if (pictures && !pictures->IsEmpty())
-        package->AddPart(QStringLiteral("xl/charts/_rels/chart%1.xml.rels").arg(chartNumber),
-                         pictures->RelationshipsPart());
-    return closed;
-}
 
 void TssChart::LoadFromXmlText(const QByteArray& part)
 {
@@ -263,17 +175,10 @@ void TssChart::LoadFromXml(const TssColorXmlElement& chartSpace)
     m_chartArea->Line()->SetAlignment(TssPenAlignment::Inset);
 }
 
-void TssChart::SaveToXml(IChartXmlWriter& writer, bool xlsx)
+void TssChart::SaveToXml(IssChartXmlWriter& writer)
 {
     m_version = 1;
-    TssChartStateScope state(m_state, xlsx ? TssChartState::SavingXlsx : TssChartState::SavingOwn);
-    const bool savedOwnForm = m_savingOwnForm;
-    m_savingOwnForm = !xlsx;
-    struct TRestoreForm {
-        bool& flag;
-        bool saved;
-        ~TRestoreForm() { flag = saved; }
-    } restoreForm{m_savingOwnForm, savedOwnForm};
+    const bool xlsx = !writer.Context().OwnForm();
     if (xlsx)
         if (TssChartPlotArea* plotArea = PlotArea())
             for (const auto& group : plotArea->Groups())

@@ -28,11 +28,6 @@ double Normalized(double angle)
     return angle < 0 ? angle + kTwoPi : angle;
 }
 
-bool OwnForm(const TssChart* chart)
-{
-    return !chart || chart->SavingOwnForm();
-}
-
 int ReadFirstSliceAngle(const TssColorXmlElement& element)
 {
     return element.GetAttrInt(QStringLiteral("val"), 0);
@@ -286,16 +281,16 @@ bool TssPieChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-void TssPieChart::SaveHeader(IChartXmlWriter& writer) const
+void TssPieChart::SaveHeader(IssChartXmlWriter& writer) const
 {
-    if (OwnForm(Chart()) && m_firstSliceAngle != 0)
+    if (writer.Context().OwnForm() && m_firstSliceAngle != 0)
         WriteChartVal(writer, QStringLiteral("firstSliceAng"), m_firstSliceAngle);
 }
 
-void TssPieChart::SaveTrailer(IChartXmlWriter& writer) const
+void TssPieChart::SaveTrailer(IssChartXmlWriter& writer) const
 {
     // The XLSX schema puts the angle after the series and labels.
-    if (!OwnForm(Chart()) && m_firstSliceAngle != 0)
+    if (!writer.Context().OwnForm() && m_firstSliceAngle != 0)
         WriteChartVal(writer, QStringLiteral("firstSliceAng"), m_firstSliceAngle);
 }
 
@@ -361,21 +356,21 @@ bool TssDoughnutChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-void TssDoughnutChart::WriteOptions(IChartXmlWriter& writer) const
+void TssDoughnutChart::WriteOptions(IssChartXmlWriter& writer) const
 {
     WriteChartVal(writer, QStringLiteral("firstSliceAng"), m_firstSliceAngle);
     WriteChartVal(writer, QStringLiteral("holeSize"), m_holeSize);
 }
 
-void TssDoughnutChart::SaveHeader(IChartXmlWriter& writer) const
+void TssDoughnutChart::SaveHeader(IssChartXmlWriter& writer) const
 {
-    if (OwnForm(Chart()))
+    if (writer.Context().OwnForm())
         WriteOptions(writer);
 }
 
-void TssDoughnutChart::SaveTrailer(IChartXmlWriter& writer) const
+void TssDoughnutChart::SaveTrailer(IssChartXmlWriter& writer) const
 {
-    if (!OwnForm(Chart()))
+    if (!writer.Context().OwnForm())
         WriteOptions(writer);
 }
 
@@ -519,9 +514,9 @@ void TssOfPieChart::AfterLoad()
     m_seriesLines->ApplyDefaults(ssColorNone, 0, 0.75f);
 }
 
-void TssOfPieChart::WriteOptions(IChartXmlWriter& writer) const
+void TssOfPieChart::WriteOptions(IssChartXmlWriter& writer) const
 {
-    const bool own = OwnForm(Chart());
+    const bool own = writer.Context().OwnForm();
     if (own) {
         WriteChartVal(writer, QStringLiteral("ofPieType"), m_bar ? QStringLiteral("bar") : QStringLiteral("pie"));
         if (m_secondSize != DefaultSecondSize)
@@ -547,17 +542,17 @@ void TssOfPieChart::WriteOptions(IChartXmlWriter& writer) const
     writer.EndElement();
 }
 
-void TssOfPieChart::SaveHeader(IChartXmlWriter& writer) const
+void TssOfPieChart::SaveHeader(IssChartXmlWriter& writer) const
 {
-    if (OwnForm(Chart()))
+    if (writer.Context().OwnForm())
         WriteOptions(writer);
     else
         WriteChartVal(writer, QStringLiteral("ofPieType"), m_bar ? QStringLiteral("bar") : QStringLiteral("pie"));
 }
 
-void TssOfPieChart::SaveTrailer(IChartXmlWriter& writer) const
+void TssOfPieChart::SaveTrailer(IssChartXmlWriter& writer) const
 {
-    if (!OwnForm(Chart()))
+    if (!writer.Context().OwnForm())
         WriteOptions(writer);
 }
 

@@ -104,8 +104,8 @@ class TssPieChart final : public TssChartWidthPie {
 public:
     using TssChartWidthPie::TssChartWidthPie;
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
-    void SaveTrailer(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
+    void SaveTrailer(IssChartXmlWriter& writer) const override;
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;
     QString GetElementName() const override { return QStringLiteral("pieChart"); }
@@ -124,8 +124,8 @@ public:
     static constexpr std::int32_t DefaultHoleSize = 50;
     using TssChartGraphic::TssChartGraphic;
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
-    void SaveTrailer(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
+    void SaveTrailer(IssChartXmlWriter& writer) const override;
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;
     QString GetElementName() const override { return QStringLiteral("doughnutChart"); }
@@ -142,7 +142,7 @@ public:
     std::int32_t HoleSize() const { return m_holeSize; }
 
 private:
-    void WriteOptions(IChartXmlWriter& writer) const;
+    void WriteOptions(IssChartXmlWriter& writer) const;
 
     std::int32_t m_firstSliceAngle = 0;
     std::int32_t m_holeSize = DefaultHoleSize;
@@ -155,8 +155,8 @@ public:
     explicit TssOfPieChart(TssChartPlotArea* plotArea);
     ~TssOfPieChart() override;
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
-    void SaveTrailer(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
+    void SaveTrailer(IssChartXmlWriter& writer) const override;
     void AfterLoad() override;
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;
@@ -179,7 +179,7 @@ public:
     void Split(TssChartSeries& series, std::vector<int>& main, std::vector<int>& second) const;
 
 private:
-    void WriteOptions(IChartXmlWriter& writer) const;
+    void WriteOptions(IssChartXmlWriter& writer) const;
     void AddConnector(IssChartShapeSink& sink, TssChartSeries* series, const QPointF& from, const QPointF& to);
     void AddBarConnectors(IssChartShapeSink& sink, TssChartSeries& series, const TssPieF& other,
                           const std::vector<TssBarF>& segments);

@@ -33,12 +33,6 @@ TssChart* TssChartGraphic::Chart() const
     return m_plotArea ? m_plotArea->Chart() : nullptr;
 }
 
-bool TssChartGraphic::SavesOwnForm() const
-{
-    const TssChart* chart = Chart();
-    return !chart || chart->SavingOwnForm();
-}
-
 void TssChartGraphic::Clear()
 {
     m_series.clear();
@@ -94,7 +88,7 @@ void TssChartGraphic::LoadFromXml(const TssColorXmlElement& element)
     AfterLoad();
 }
 
-void TssChartGraphic::SaveToXml(IChartXmlWriter& writer) const
+void TssChartGraphic::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(GetElementName());
     SaveHeader(writer);
@@ -352,7 +346,7 @@ void TssChartPlotArea::LoadFromXml(const TssColorXmlElement& element)
     LinkAxes();
 }
 
-void TssChartPlotArea::SaveToXml(IChartXmlWriter& writer) const
+void TssChartPlotArea::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("plotArea"));
     if (m_layout)

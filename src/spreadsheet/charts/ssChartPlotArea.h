@@ -35,8 +35,8 @@ public:
     TssChartGraphic& operator=(const TssChartGraphic&) = delete;
 
     virtual bool LoadChildElement(const TssColorXmlElement& /*element*/) { return false; }
-    virtual void SaveHeader(IChartXmlWriter& /*writer*/) const {}
-    virtual void SaveTrailer(IChartXmlWriter& /*writer*/) const {}
+    virtual void SaveHeader(IssChartXmlWriter& /*writer*/) const {}
+    virtual void SaveTrailer(IssChartXmlWriter& /*writer*/) const {}
     // `outFlag` is always false; `categoryLike` set when some series' data count as categories.
     virtual void GetValueRange(int dimension, double& minimum, bool& outFlag, bool& categoryLike, double& maximum);
     virtual bool VaryColorsWithManySeries() const { return false; }
@@ -74,7 +74,7 @@ public:
 
     std::unique_ptr<TssChartGraphic> Clone(TssChartPlotArea* plotArea) const;
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     void PrepareSeries();
     int GetMaxPointCount(int dimension);
     void RenameSheet(const QString& oldName, const QString& newName);
@@ -84,8 +84,6 @@ public:
 
     TssChartPlotArea* PlotArea() const { return m_plotArea; }
     TssChart* Chart() const;
-    // Whether a save writes the program's own form; a group outside any chart always does.
-    bool SavesOwnForm() const;
     const std::vector<std::unique_ptr<TssChartSeries>>& Series() const { return m_series; }
     const std::vector<TssChartSeries*>& VisibleSeries() const { return m_visibleSeries; }
     TssDataLabels* DataLabels() const { return m_labels.get(); }
@@ -142,7 +140,7 @@ public:
     void Clear();
     void Assign(const TssChartPlotArea& source);
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     void LinkAxes();
     // Every axis' range, then where each crosses its partner (which needs both ranges).
     void ComputeAxisRanges();

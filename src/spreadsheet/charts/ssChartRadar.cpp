@@ -26,10 +26,10 @@ bool TssRadarChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-void TssRadarChart::SaveHeader(IChartXmlWriter& writer) const
+void TssRadarChart::SaveHeader(IssChartXmlWriter& writer) const
 {
     // The XLSX schema requires the style; our own form leaves the standard one out.
-    if (!SavesOwnForm() || m_style != TssRadarStyle::Standard)
+    if (!writer.Context().OwnForm() || m_style != TssRadarStyle::Standard)
         WriteChartVal(writer, QStringLiteral("radarStyle"), ToText(m_style));
 }
 

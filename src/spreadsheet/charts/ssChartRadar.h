@@ -9,7 +9,7 @@ public:
     using TssChartGraphic::TssChartGraphic;
 
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
     float GetDefaultBorderWidth() override { return m_style == TssRadarStyle::Filled ? 0.75f : 2.25f; }
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;

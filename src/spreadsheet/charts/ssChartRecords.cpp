@@ -5,7 +5,7 @@
 #include "common/base/FloatText.h"
 #include "common/base/HxFormat.h"
 #include "spreadsheet/drawingml/ChartNumeric.h"
-#include "spreadsheet/drawingml/ChartXmlWriter.h"
+#include "spreadsheet/charts/ssChartWriteContext.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
@@ -21,7 +21,7 @@ namespace {
 
 const QString kWorkbookScope = QStringLiteral("[0]");
 
-void WriteValElement(IChartXmlWriter& writer, const QString& name, const QString& value)
+void WriteValElement(IssChartXmlWriter& writer, const QString& name, const QString& value)
 {
     writer.StartElement(name);
     writer.AddAttribute(QStringLiteral("val"), value);
@@ -122,7 +122,7 @@ QString TssChartDependency::FormulaText(const IssCellExportContext* context) con
     return SheetRangeRefToStr(sheet, m_reference.Range, flags);
 }
 
-void TssChartDependency::SaveToXml(IChartXmlWriter& writer, bool numeric, const QString* elementName,
+void TssChartDependency::SaveToXml(IssChartXmlWriter& writer, bool numeric, const QString* elementName,
                                    const IssCellExportContext* context) const
 {
     if (!IsSet())
@@ -231,7 +231,7 @@ void TssAxisScaling::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssAxisScaling::SaveToXml(IChartXmlWriter& writer, bool asPercent) const
+void TssAxisScaling::SaveToXml(IssChartXmlWriter& writer, bool asPercent) const
 {
     // The schema's sequence: logBase, orientation, max, min.
     writer.StartElement(QStringLiteral("scaling"));
@@ -270,7 +270,7 @@ void TssManualLayout::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssManualLayout::SaveToXml(IChartXmlWriter& writer) const
+void TssManualLayout::SaveToXml(IssChartXmlWriter& writer) const
 {
     static const QString kModes[] = {QStringLiteral("xMode"), QStringLiteral("yMode"), QStringLiteral("wMode"),
                                      QStringLiteral("hMode")};

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class IChartXmlWriter;
+class IssChartXmlWriter;
 class IssCellExportContext;
 class TssColorXmlElement;
 class TssSheet;
@@ -32,7 +32,7 @@ public:
     void ReadDataSource(const TssColorXmlElement& element);
     // "numRef" when numeric, else `elementName`, else "strRef"; nothing when
     // not set. With a context, sheet names are written as the package names them.
-    void SaveToXml(IChartXmlWriter& writer, bool numeric, const QString* elementName,
+    void SaveToXml(IssChartXmlWriter& writer, bool numeric, const QString* elementName,
                    const IssCellExportContext* context) const;
 
     void RenameSheet(const QString& oldName, const QString& newName);
@@ -68,7 +68,7 @@ public:
     // The "scaling" element; any "logBase" raises "log scale not supported".
     void LoadFromXml(const TssColorXmlElement& element);
     // Minimum and maximum divided by 100 for an axis that shows percentages.
-    void SaveToXml(IChartXmlWriter& writer, bool asPercent) const;
+    void SaveToXml(IssChartXmlWriter& writer, bool asPercent) const;
 
     Orientation orientation = MinMax;
     double Minimum = 0;
@@ -93,7 +93,7 @@ public:
     void Clear() { *this = TssManualLayout(); }
     std::unique_ptr<TssManualLayout> Clone() const { return std::make_unique<TssManualLayout>(*this); }
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     void SetValue(Entry entry, double value);
     void SetMode(Entry entry, Mode mode);
 

@@ -90,7 +90,7 @@ bool TssScatterChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-void TssScatterChart::SaveHeader(IChartXmlWriter& writer) const
+void TssScatterChart::SaveHeader(IssChartXmlWriter& writer) const
 {
     WriteChartVal(writer, QStringLiteral("scatterStyle"), ToText(m_style));
 }
@@ -173,7 +173,7 @@ bool TssBubbleChart::LoadChildElement(const TssColorXmlElement& element)
     return true;
 }
 
-void TssBubbleChart::WriteOptions(IChartXmlWriter& writer) const
+void TssBubbleChart::WriteOptions(IssChartXmlWriter& writer) const
 {
     if (m_scale != DefaultScale)
         WriteChartVal(writer, QStringLiteral("bubbleScale"), m_scale / 1000);
@@ -182,16 +182,16 @@ void TssBubbleChart::WriteOptions(IChartXmlWriter& writer) const
         WriteChartVal(writer, QStringLiteral("sizeRepresents"), QStringLiteral("w"));
 }
 
-void TssBubbleChart::SaveHeader(IChartXmlWriter& writer) const
+void TssBubbleChart::SaveHeader(IssChartXmlWriter& writer) const
 {
-    if (SavesOwnForm())
+    if (writer.Context().OwnForm())
         WriteOptions(writer);
 }
 
-void TssBubbleChart::SaveTrailer(IChartXmlWriter& writer) const
+void TssBubbleChart::SaveTrailer(IssChartXmlWriter& writer) const
 {
     // The XLSX schema puts the options after the series and labels.
-    if (!SavesOwnForm())
+    if (!writer.Context().OwnForm())
         WriteOptions(writer);
 }
 

@@ -12,7 +12,7 @@ public:
     using TssChartGraphic::TssChartGraphic;
 
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
     float GetDefaultBorderWidth() override { return 2.25f; }
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;
@@ -41,8 +41,8 @@ public:
     using TssChartGraphic::TssChartGraphic;
 
     bool LoadChildElement(const TssColorXmlElement& element) override;
-    void SaveHeader(IChartXmlWriter& writer) const override;
-    void SaveTrailer(IChartXmlWriter& writer) const override;
+    void SaveHeader(IssChartXmlWriter& writer) const override;
+    void SaveTrailer(IssChartXmlWriter& writer) const override;
     void Clear() override;
     void Assign(const TssChartGraphic& source) override;
     bool IsXYKind() const override { return true; }
@@ -57,7 +57,7 @@ public:
     bool SizeIsWidth() const { return m_sizeIsWidth; }
 
 private:
-    void WriteOptions(IChartXmlWriter& writer) const;
+    void WriteOptions(IssChartXmlWriter& writer) const;
     // The largest size the bubbles are measured against; 0 when there is none.
     double ReferenceSize();
 

@@ -262,29 +262,22 @@ void TssChartSeries::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-bool TssChartSeries::WritingXlsx() const
-{
-    const TssChart* chart = Chart();
-    return chart && !chart->SavingOwnForm();
-}
-
 bool TssChartSeries::Allows(TssSeriesElement element) const
 {
     return m_group && (m_group->SeriesElements() & element);
 }
 
-void TssChartSeries::SaveReference(IChartXmlWriter& writer, const TssChartDependency& reference, bool numeric,
+void TssChartSeries::SaveReference(IssChartXmlWriter& writer, const TssChartDependency& reference, bool numeric,
                                    const QString& elementName) const
 {
-    const TssChart* chart = Chart();
     writer.StartElement(elementName);
-    reference.SaveToXml(writer, numeric, nullptr, chart ? chart->ExportContext() : nullptr);
+    reference.SaveToXml(writer, numeric, nullptr, writer.Context().SheetNames);
     writer.EndElement();
 }
 
-void TssChartSeries::SaveToXml(IChartXmlWriter& writer) const
+void TssChartSeries::SaveToXml(IssChartXmlWriter& writer) const
 {
-    const bool xlsx = WritingXlsx();
+    const bool xlsx = !writer.Context().OwnForm();
     auto saveName = [&] {
         if (m_nameIsLiteral && !m_name.isEmpty()) {
             writer.StartElement(QStringLiteral("tx"));
@@ -795,7 +788,7 @@ std::optional<TssChartTextShape> TssChartSeries::BuildLabelShape(int point, bool
             parts.append(formatted(1));
         if (info->ShowPercent)
             parts.append(QString::number(ChartRound(percent)) + u'%');
-        if (info->ShowBubbleSize && ClassName() == QLatin1String("TssChartSeriesBubble"))
+        if (info->ShowBubbleSize && Kind() == TKind::Bubble)
             parts.append(formatted(2));
         shape.Text = parts.join(separator);
     }
@@ -805,7 +798,7 @@ std::optional<TssChartTextShape> TssChartSeries::BuildLabelShape(int point, bool
     shape.ShapeProperties = GetLabelShapeProperties(point);
     shape.Font = GetLabelFont(point);
     shape.DefaultSize = LabelFontSize;
-    shape.DrawingKey = LabelDrawingKey + std::int64_t(m_group ? m_group->GroupIndex() : 0) * 10000 + m_order;
+    shape.DrawingKey = ChartDrawingKey(TssChartLayer::Labels, m_group ? m_group->GroupIndex() : 0, m_order);
     shape.Position = info->Position;
     return shape;
 }
@@ -826,7 +819,7 @@ bool TssChartSeriesCatVal::LoadDataElement(const TssColorXmlElement& element)
     return false;
 }
 
-void TssChartSeriesCatVal::SaveData(IChartXmlWriter& writer) const
+void TssChartSeriesCatVal::SaveData(IssChartXmlWriter& writer) const
 {
     if (!m_categoriesAbsent && m_categoryReference.IsSet())
         SaveReference(writer, m_categoryReference, m_categoryData.Generated, QStringLiteral("cat"));
@@ -853,7 +846,7 @@ bool TssChartSeriesXY::LoadDataElement(const TssColorXmlElement& element)
     return false;
 }
 
-void TssChartSeriesXY::SaveData(IChartXmlWriter& writer) const
+void TssChartSeriesXY::SaveData(IssChartXmlWriter& writer) const
 {
     if (m_categoryReference.IsSet())
         SaveReference(writer, m_categoryReference, true, QStringLiteral("xVal"));
@@ -896,13 +889,12 @@ bool TssChartSeriesBubble::LoadDataElement(const TssColorXmlElement& element)
     return false;
 }
 
-void TssChartSeriesBubble::SaveData(IChartXmlWriter& writer) const
+void TssChartSeriesBubble::SaveData(IssChartXmlWriter& writer) const
 {
     TssChartSeriesXY::SaveData(writer);
     writer.StartElement(QStringLiteral("bubbleSize"));
     if (m_sizeReference.IsSet()) {
-        const TssChart* chart = Chart();
-        m_sizeReference.SaveToXml(writer, true, nullptr, chart ? chart->ExportContext() : nullptr);
+        m_sizeReference.SaveToXml(writer, true, nullptr, writer.Context().SheetNames);
     }
     writer.EndElement();
     if (m_bubble3D)

@@ -80,7 +80,7 @@ public:
 
     virtual void Clear();
     virtual bool LoadDataElement(const TssColorXmlElement& element);
-    virtual void SaveData(IChartXmlWriter& writer) const = 0;
+    virtual void SaveData(IssChartXmlWriter& writer) const = 0;
     virtual void Assign(const TssChartSeries& source);
     virtual void RenameSheet(const QString& oldName, const QString& newName);
     virtual bool IsAffectedByRowShift(const TssSheet* sheet, const TssRect& range) const;
@@ -92,10 +92,13 @@ public:
     // True when the series is hidden (no values).
     virtual bool Prepare();
     virtual QString ClassName() const = 0;
+    // What the series reads: categories and values, X and Y, or X, Y and sizes.
+    enum class TKind : std::uint8_t { CatVal, XY, Bubble };
+    virtual TKind Kind() const = 0;
     virtual std::unique_ptr<TssChartSeries> CreateEmpty(TssChartGraphic* group) const = 0;
 
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     std::unique_ptr<TssChartSeries> Clone(TssChartGraphic* group) const;
 
     QString GetSeriesName(bool withPrefix) const;
@@ -148,8 +151,7 @@ public:
 protected:
     // Whether the group's kind of series holds the element in the XLSX form.
     bool Allows(TssSeriesElement element) const;
-    bool WritingXlsx() const;
-    void SaveReference(IChartXmlWriter& writer, const TssChartDependency& reference, bool numeric,
+    void SaveReference(IssChartXmlWriter& writer, const TssChartDependency& reference, bool numeric,
                        const QString& elementName) const;
 
     TssChartGraphic* m_group;
@@ -180,8 +182,9 @@ class TssChartSeriesCatVal : public TssChartSeries {
 public:
     using TssChartSeries::TssChartSeries;
     bool LoadDataElement(const TssColorXmlElement& element) override;
-    void SaveData(IChartXmlWriter& writer) const override;
+    void SaveData(IssChartXmlWriter& writer) const override;
     QString ClassName() const override { return QStringLiteral("TssChartSeriesCatVal"); }
+    TKind Kind() const override { return TKind::CatVal; }
     std::unique_ptr<TssChartSeries> CreateEmpty(TssChartGraphic* group) const override;
 };
 
@@ -189,9 +192,10 @@ class TssChartSeriesXY : public TssChartSeries {
 public:
     using TssChartSeries::TssChartSeries;
     bool LoadDataElement(const TssColorXmlElement& element) override;
-    void SaveData(IChartXmlWriter& writer) const override;
+    void SaveData(IssChartXmlWriter& writer) const override;
     bool Prepare() override;
     QString ClassName() const override { return QStringLiteral("TssChartSeriesXY"); }
+    TKind Kind() const override { return TKind::XY; }
     std::unique_ptr<TssChartSeries> CreateEmpty(TssChartGraphic* group) const override;
 };
 
@@ -200,7 +204,7 @@ public:
     explicit TssChartSeriesBubble(TssChartGraphic* group) : TssChartSeriesXY(group), m_sizeData(this) {}
     void Clear() override;
     bool LoadDataElement(const TssColorXmlElement& element) override;
-    void SaveData(IChartXmlWriter& writer) const override;
+    void SaveData(IssChartXmlWriter& writer) const override;
     void Assign(const TssChartSeries& source) override;
     void RenameSheet(const QString& oldName, const QString& newName) override;
     bool IsAffectedByRowShift(const TssSheet* sheet, const TssRect& range) const override;
@@ -210,6 +214,7 @@ public:
     TssSeriesDatas& GetSeriesValues(int dimension) override;
     bool Prepare() override;
     QString ClassName() const override { return QStringLiteral("TssChartSeriesBubble"); }
+    TKind Kind() const override { return TKind::Bubble; }
     std::unique_ptr<TssChartSeries> CreateEmpty(TssChartGraphic* group) const override;
     TssChartDependency& SizeReference() { return m_sizeReference; }
 

@@ -3,9 +3,9 @@
 // chart's shape list while the chart is laid out. The shapes draw through the
 // renderer's backend, a layer above the chart model, so the model names a
 // shape here by what it holds and the renderer (`TssRenderedChart`) makes it,
-// with its drawing key: a series shape's layer, group index and series order;
-// a text's `DrawingKey`; 1,100,000,000 for a vertical line; 500,000,000 for a
-// radar axis's lines and 700,000,000 for other axes'.
+// with its drawing key (`ssChartDrawingOrder.h`): a series shape's layer,
+// group index and series order; a text's `DrawingKey`; the layers of the
+// vertical lines and of the axes for theirs.
 
 #include "spreadsheet/charts/ssChartRecords.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"

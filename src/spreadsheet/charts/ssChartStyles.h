@@ -1,17 +1,15 @@
 #pragma once
 // The style objects every drawable chart element carries: its area fill, its
 // line with the line's own fill, and for texts a font. Each reads and writes
-// its DrawingML ("spPr", "txPr" and what they hold) and turns itself into
-// the brush, pen or font the chart backend draws with.
+// its DrawingML ("spPr", "txPr" and what they hold); the brushes and pens the
+// backend draws with are made from them in paint/charts (`ssChartBrushes.h`).
 
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 #include "spreadsheet/drawingml/ssXLColor.h"
 
-#include <QBrush>
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
-#include <QPainterPath>
 #include <QRect>
 #include <QString>
 
@@ -19,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class IChartXmlWriter;
+class IssChartXmlWriter;
 class TssChart;
 class TssColorXmlElement;
 
@@ -43,7 +41,7 @@ struct TssRelativeRect {
 };
 
 TssRelativeRect ReadRelativeRect(const TssColorXmlElement& element);
-void WriteRelativeRect(const TssRelativeRect& rect, IChartXmlWriter& writer, const QString& elementName);
+void WriteRelativeRect(const TssRelativeRect& rect, IssChartXmlWriter& writer, const QString& elementName);
 // Edges L, T, R, B moved inwards by the percentages of the width and height.
 QRect InsetByRelativeRect(const QRect& rect, const TssRelativeRect& relative);
 
@@ -56,12 +54,8 @@ public:
     virtual TssLineCap GetDefaultBorderCap() = 0;
 };
 
-// The brush a fill gives for one primitive.
-struct TssChartBrush {
-    QBrush Brush;
-    // An image brush whose pixels are valid only inside the primitive's outline.
-    bool ClipToPath = false;
-};
+// What a fill is: each kind is one class below.
+enum class TssFillKind : std::uint8_t { None, Solid, Gradient, Pattern, Picture };
 
 class TssShapeFillStyle {
 public:
@@ -75,12 +69,11 @@ public:
     // The same class; the kinds compare their data too.
     virtual bool Equals(const TssShapeFillStyle* other) const;
     virtual void LoadFromXml(const TssColorXmlElement& element);
-    virtual void SaveToXml(IChartXmlWriter& writer) = 0;
-    // True when CreateBrush needs the outline of the primitive being drawn.
+    virtual void SaveToXml(IssChartXmlWriter& writer) = 0;
+    virtual TssFillKind FillKind() const = 0;
+    // True when the fill's brush needs the outline of the primitive being drawn.
     virtual bool NeedsShapePath() const { return false; }
     virtual bool IsTransparent() = 0;
-    // False when there is no brush (nothing is then painted).
-    virtual bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush);
 
 protected:
     TssChart* m_chart;
@@ -90,7 +83,8 @@ class TssNoFill final : public TssShapeFillStyle {
 public:
     using TssShapeFillStyle::TssShapeFillStyle;
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
+    TssFillKind FillKind() const override { return TssFillKind::None; }
     bool IsTransparent() override { return true; }
 };
 
@@ -101,9 +95,9 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
+    TssFillKind FillKind() const override { return TssFillKind::Solid; }
     bool IsTransparent() override;
-    bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
     TssXLColor& Color() { return m_color; }
 
 private:
@@ -122,10 +116,10 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
+    TssFillKind FillKind() const override { return TssFillKind::Gradient; }
     bool NeedsShapePath() const override { return m_kind == Path && m_pathType == TssPathType::Shape; }
     bool IsTransparent() override { return false; }
-    bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
 
     std::vector<TssGradientFillStop>& Stops() { return m_stops; }
     Kind GradientKind() const { return m_kind; }
@@ -133,6 +127,7 @@ public:
     bool Scaled() const { return m_scaled; }
     TssPathType PathType() const { return m_pathType; }
     TssTileFlip Flip() const { return m_flip; }
+    const TssRelativeRect& TileRect() const { return m_tileRect; }
 
 private:
     std::vector<TssGradientFillStop> m_stops;
@@ -151,9 +146,9 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
+    TssFillKind FillKind() const override { return TssFillKind::Pattern; }
     bool IsTransparent() override { return false; }
-    bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
 
     int HatchStyle() const { return m_hatchStyle; }
     void SetHatchStyle(int style) { m_hatchStyle = style; }
@@ -172,10 +167,10 @@ public:
     std::unique_ptr<TssShapeFillStyle> Clone(TssChart* chart) const override;
     bool Equals(const TssShapeFillStyle* other) const override;
     void LoadFromXml(const TssColorXmlElement& element) override;
-    void SaveToXml(IChartXmlWriter& writer) override;
+    void SaveToXml(IssChartXmlWriter& writer) override;
+    TssFillKind FillKind() const override { return TssFillKind::Picture; }
     bool NeedsShapePath() const override { return m_stretch; }
     bool IsTransparent() override { return false; }
-    bool CreateBrush(const QRect& bounds, const QPainterPath* shapePath, TssChartBrush& brush) override;
 
     // Takes the encoded picture and decodes it (no image when it cannot be decoded).
     void SetPicture(const QByteArray& picture);
@@ -189,6 +184,13 @@ public:
     std::int32_t AlphaAmount() const { return m_alphaAmount; }
     void SetAlphaAmount(std::int32_t amount) { m_alphaAmount = amount; }
     void SetTile(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, TssTileFlip flip);
+    // The tile's scale (percentages) and offset (EMU); 0 for unset.
+    std::int32_t TileSx() const { return m_tileSx; }
+    std::int32_t TileSy() const { return m_tileSy; }
+    std::int32_t TileTx() const { return m_tileTx; }
+    std::int32_t TileTy() const { return m_tileTy; }
+    TssTileFlip Flip() const { return m_flip; }
+    const TssRelativeRect& FillRect() const { return m_fillRect; }
     // The picture's size in screen pixels at the chart's zoom.
     int GetScaledWidth() const;
     int GetScaledHeight() const;
@@ -234,7 +236,7 @@ public:
     bool Equals(const TssShapeLineStyle* other) const;
     void LoadFromXml(const TssColorXmlElement& element);
     // The content of the open "ln" element, with the line's fill when given.
-    void SaveToXml(IChartXmlWriter& writer, TssShapeFillStyle* lineFill);
+    void SaveToXml(IssChartXmlWriter& writer, TssShapeFillStyle* lineFill);
 
     TssChart* Chart() const { return m_chart; }
     std::int32_t Width() const { return m_width; }
@@ -267,27 +269,6 @@ private:
     TssPenAlignment m_alignment = TssPenAlignment::Center;
 };
 
-// The pen a line style gives: the parts QPen holds, and those the backend
-// draws itself (compound bands, inset alignment, line ends).
-struct TssChartPen {
-    QBrush Brush;
-    double Width = 1;                       // pixels
-    TssPenAlignment Alignment = TssPenAlignment::Center;
-    std::vector<double> Compound;           // band edges across the width, 0..1; empty for one band
-    Qt::PenCapStyle Cap = Qt::RoundCap;
-    Qt::PenJoinStyle Join = Qt::RoundJoin;
-    double MiterLimit = 10;
-    Qt::PenStyle Style = Qt::SolidLine;     // a system dash, or CustomDashLine with Dashes
-    std::vector<double> Dashes;             // in pen widths
-    Qt::PenCapStyle DashCap = Qt::FlatCap;
-    TssLineEnd StartEnd;                    // the head end
-    TssLineEnd EndEnd;                      // the tail end
-};
-
-// False when there is no brush, and so no pen.
-bool CreateLinePen(const TssShapeLineStyle& line, IDefaultBorderStyleProvider* provider, const QBrush& brush,
-                   TssChartPen& pen);
-
 class TssShapeProperties {
 public:
     explicit TssShapeProperties(TssChart* chart);
@@ -310,7 +291,7 @@ public:
     // The "spPr" element.
     void LoadFromXml(const TssColorXmlElement& element);
     // Nothing when every member is absent or defaulted.
-    void SaveToXml(IChartXmlWriter& writer);
+    void SaveToXml(IssChartXmlWriter& writer);
     // Fills in what is missing (ssColorNone gives no fill); `lineWidth` in points.
     void ApplyDefaults(TColor fillColor, TColor lineColor, float lineWidth);
 
@@ -379,12 +360,10 @@ public:
 
     static bool HasTextProperties(const TssColorXmlElement& txPr);
     void LoadFromTxPr(const TssColorXmlElement& txPr, IssThemeColorSource* themeColors);
-    void SaveToTxPr(IChartXmlWriter& writer);
+    void SaveToTxPr(IssChartXmlWriter& writer);
     bool LoadRunProperties(const TssColorXmlElement& element, IssThemeColorSource* themeColors);
-    void SaveRunProperties(IChartXmlWriter& writer);
+    void SaveRunProperties(IssChartXmlWriter& writer);
 
-    // The font colour, or `overrideColor` opaque when it is not ssColorNone.
-    QBrush CreateBrush(TColor overrideColor);
     // Pixel size from points x the screen's pixels per inch / 72 x zoom.
     QFont CreateFont(double zoom) const;
 
@@ -399,8 +378,3 @@ private:
     bool m_hasRotation = false;
     std::int32_t m_rotation = 0;
 };
-
-// ARGB as a QColor.
-QColor ArgbToQColor(std::uint32_t argb);
-// The 8 x 8 two-colour tile of a hatch style (0..52); null image for another number.
-QImage HatchTile(int style, QRgb foreground, QRgb background);

@@ -27,11 +27,6 @@ void LoadFont(TssChart* chart, const TssColorXmlElement& txPr, std::int32_t defa
     font->LoadFromTxPr(txPr, chart ? chart->ThemeColors() : nullptr);
 }
 
-bool SavingXlsx(const TssChart* chart)
-{
-    return chart && !chart->SavingOwnForm();
-}
-
 } // namespace
 
 std::unique_ptr<TssShapeProperties> ReadTextShapeProperties(TssChart* chart, const TssColorXmlElement& element)
@@ -66,7 +61,7 @@ void ReadChartNumFmt(TssChart* chart, const TssColorXmlElement& element, TNumber
                           .arg(chart->Sheet() ? chart->Sheet()->Name() : QString(), chart->GetName(), code));
 }
 
-void WriteChartNumFmt(IChartXmlWriter& writer, const QString& code, bool sourceLinked)
+void WriteChartNumFmt(IssChartXmlWriter& writer, const QString& code, bool sourceLinked)
 {
     writer.StartElement(QStringLiteral("numFmt"));
     writer.AddAttribute(QStringLiteral("formatCode"), code.isEmpty() ? QStringLiteral("General") : code);
@@ -74,7 +69,7 @@ void WriteChartNumFmt(IChartXmlWriter& writer, const QString& code, bool sourceL
     writer.EndElement();
 }
 
-void WriteChartNumFmt(IChartXmlWriter& writer, const TNumberFormat* format, const QString& readCode, bool sourceLinked)
+void WriteChartNumFmt(IssChartXmlWriter& writer, const TNumberFormat* format, const QString& readCode, bool sourceLinked)
 {
     if (!format) {
         WriteChartNumFmt(writer, readCode, sourceLinked);
@@ -140,10 +135,10 @@ void TssRichText::LoadFromXml(const TssColorXmlElement& element, std::int32_t de
     }
 }
 
-void TssRichText::SaveToXml(IChartXmlWriter& writer) const
+void TssRichText::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("rich"));
-    if (SavingXlsx(m_chart)) {
+    if (!writer.Context().OwnForm()) {
         TChartPrefixScope scope(writer, QStringLiteral("a"));
         writer.StartElement(QStringLiteral("bodyPr"));
         writer.EndElement();
@@ -229,13 +224,13 @@ void TssChartText::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssChartText::SaveLayout(IChartXmlWriter& writer) const
+void TssChartText::SaveLayout(IssChartXmlWriter& writer) const
 {
     if (m_layout)
         m_layout->SaveToXml(writer);
 }
 
-void TssChartText::SaveTx(IChartXmlWriter& writer) const
+void TssChartText::SaveTx(IssChartXmlWriter& writer) const
 {
     if (!HasText())
         return;
@@ -243,23 +238,23 @@ void TssChartText::SaveTx(IChartXmlWriter& writer) const
     if (m_rich)
         m_rich->SaveToXml(writer);
     else
-        m_reference.SaveToXml(writer, false, nullptr, m_chart ? m_chart->ExportContext() : nullptr);
+        m_reference.SaveToXml(writer, false, nullptr, writer.Context().SheetNames);
     writer.EndElement();
 }
 
-void TssChartText::SaveShapeProperties(IChartXmlWriter& writer) const
+void TssChartText::SaveShapeProperties(IssChartXmlWriter& writer) const
 {
     if (ShapeProperties())
         ShapeProperties()->SaveToXml(writer);
 }
 
-void TssChartText::SaveFont(IChartXmlWriter& writer) const
+void TssChartText::SaveFont(IssChartXmlWriter& writer) const
 {
     if (m_font)
         m_font->SaveToTxPr(writer);
 }
 
-void TssChartText::SaveToXml(IChartXmlWriter& writer) const
+void TssChartText::SaveToXml(IssChartXmlWriter& writer) const
 {
     SaveLayout(writer);
     SaveFont(writer);
@@ -347,10 +342,10 @@ void TssTitle::LoadFromXml(const TssColorXmlElement& element)
         m_overlay = ReadChartBool(*overlay, true);
 }
 
-void TssTitle::SaveToXml(IChartXmlWriter& writer) const
+void TssTitle::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("title"));
-    if (SavingXlsx(m_chart)) {
+    if (!writer.Context().OwnForm()) {
         m_text.SaveTx(writer);
         m_text.SaveLayout(writer);
         WriteChartBool(writer, QStringLiteral("overlay"), m_overlay);
@@ -441,7 +436,7 @@ void TssDataLabelInfo::Assign(const TssDataLabelInfo& source)
     *this = source;
     Group = group;
     // A copy onto another workbook takes that workbook's equal format.
-    if (TssChart* chart = Group ? Group->Chart() : nullptr; chart && chart->State() == TssChartState::Cloning)
+    if (TssChart* chart = Group ? Group->Chart() : nullptr; chart && chart->IsBeingCloned())
         NumberFormat = chart->MapClonedObject(source.NumberFormat);
 }
 
@@ -494,13 +489,13 @@ void TssDataLabelInfo::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssDataLabelInfo::SaveNumFmt(IChartXmlWriter& writer) const
+void TssDataLabelInfo::SaveNumFmt(IssChartXmlWriter& writer) const
 {
     if (NumberFormatSet)
         WriteChartNumFmt(writer, NumberFormat, FormatCode, SourceLinked);
 }
 
-void TssDataLabelInfo::SaveSettings(IChartXmlWriter& writer) const
+void TssDataLabelInfo::SaveSettings(IssChartXmlWriter& writer) const
 {
     if (PositionSet)
         WriteChartVal(writer, QStringLiteral("dLblPos"), ToText(Position));
@@ -519,7 +514,7 @@ void TssDataLabelInfo::SaveSettings(IChartXmlWriter& writer) const
     }
 }
 
-void TssDataLabelInfo::SaveExtensions(IChartXmlWriter& writer) const
+void TssDataLabelInfo::SaveExtensions(IssChartXmlWriter& writer) const
 {
     if (Defaults || !ShowLabelRange)
         return;
@@ -535,7 +530,7 @@ void TssDataLabelInfo::SaveExtensions(IChartXmlWriter& writer) const
     writer.EndElement();
 }
 
-void TssDataLabelInfo::SaveToXml(IChartXmlWriter& writer) const
+void TssDataLabelInfo::SaveToXml(IssChartXmlWriter& writer) const
 {
     if (PositionSet)
         WriteChartVal(writer, QStringLiteral("dLblPos"), ToText(Position));
@@ -596,11 +591,11 @@ void TssDataLabel::LoadFromXml(const TssColorXmlElement& element)
     m_text.LoadFromXml(element);
 }
 
-void TssDataLabel::SaveToXml(IChartXmlWriter& writer) const
+void TssDataLabel::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("dLbl"));
     WriteChartVal(writer, QStringLiteral("idx"), m_pointIndex);
-    if (SavingXlsx(m_text.Chart())) {
+    if (!writer.Context().OwnForm()) {
         if (m_info.Delete) {
             WriteChartBool(writer, QStringLiteral("delete"), true);
         } else {
@@ -678,10 +673,10 @@ void TssDataLabels::LoadFromXml(const TssColorXmlElement& element)
 
 // "showLeaderLines" is written whatever its value, so that a set flag
 // survives a save and a reload (reading takes a missing element as cleared).
-void TssDataLabels::SaveToXml(IChartXmlWriter& writer) const
+void TssDataLabels::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("dLbls"));
-    const bool xlsx = SavingXlsx(m_group ? m_group->Chart() : nullptr);
+    const bool xlsx = !writer.Context().OwnForm();
     auto savePointLabels = [&] {
         if (m_series)
             for (const auto& [index, label] : m_labels)
@@ -790,7 +785,7 @@ bool TssMarker::LoadFromXml(const TssColorXmlElement& element)
     return true;
 }
 
-void TssMarker::SaveToXml(IChartXmlWriter& writer) const
+void TssMarker::SaveToXml(IssChartXmlWriter& writer) const
 {
     writer.StartElement(QStringLiteral("marker"));
     if (m_symbol != TssMarkerSymbol::Auto)
@@ -843,9 +838,9 @@ void TssDataPoint::LoadFromXml(const TssColorXmlElement& element)
     }
 }
 
-void TssDataPoint::SaveToXml(IChartXmlWriter& writer) const
+void TssDataPoint::SaveToXml(IssChartXmlWriter& writer) const
 {
-    const bool xlsx = SavingXlsx(m_series ? m_series->Chart() : nullptr);
+    const bool xlsx = !writer.Context().OwnForm();
     writer.StartElement(QStringLiteral("dPt"));
     WriteChartVal(writer, QStringLiteral("idx"), m_index);
     WriteChartBool(writer, QStringLiteral("invertIfNegative"), false);

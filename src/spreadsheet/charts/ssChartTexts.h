@@ -4,6 +4,7 @@
 // per-point overrides and markers. The text shapes they give are plain
 // records (`TssChartTextShape`) that the chart's shapes are made from.
 
+#include "spreadsheet/charts/ssChartDrawingOrder.h"
 #include "spreadsheet/charts/ssChartRecords.h"
 #include "spreadsheet/charts/ssChartStyles.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
@@ -14,7 +15,7 @@
 #include <map>
 #include <memory>
 
-class IChartXmlWriter;
+class IssChartXmlWriter;
 class TNumberFormat;
 class TssChart;
 class TssChartGraphic;
@@ -24,8 +25,6 @@ class TssColorXmlElement;
 inline constexpr std::uint32_t ChartAutoColor = 0x1FFFFFFF;
 inline constexpr std::int32_t TitleFontSize = 1800;
 inline constexpr std::int32_t LabelFontSize = 1000;
-inline constexpr std::int64_t TitleDrawingKey = 1300000000;
-inline constexpr std::int64_t LabelDrawingKey = 1200000000;
 
 // What one text of the chart shows and where: the chart's shapes are made from it.
 struct TssChartTextShape {
@@ -50,7 +49,7 @@ public:
     std::unique_ptr<TssRichText> Clone(TssChart* chart) const;
     // The "rich" element.
     void LoadFromXml(const TssColorXmlElement& element, std::int32_t defaultSize);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
 
     const QString& Text() const { return m_text; }
     void SetText(const QString& text) { m_text = text; }
@@ -71,12 +70,12 @@ public:
     void Assign(const TssChartText& source);
     void LoadFromXml(const TssColorXmlElement& element);
     // Own form: layout, font, shape properties, text.
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     // The XLSX form's pieces, each where its enclosing element's sequence puts it.
-    void SaveLayout(IChartXmlWriter& writer) const;
-    void SaveTx(IChartXmlWriter& writer) const;
-    void SaveShapeProperties(IChartXmlWriter& writer) const;
-    void SaveFont(IChartXmlWriter& writer) const;
+    void SaveLayout(IssChartXmlWriter& writer) const;
+    void SaveTx(IssChartXmlWriter& writer) const;
+    void SaveShapeProperties(IssChartXmlWriter& writer) const;
+    void SaveFont(IssChartXmlWriter& writer) const;
 
     bool HasText() const { return m_rich || m_hasReference; }
     QString GetText(std::uint32_t& color) const;
@@ -106,7 +105,7 @@ public:
     explicit TssTitle(TssChart* chart) : m_chart(chart), m_text(chart, TitleFontSize) {}
     void Assign(const TssTitle& source);
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     QString GetText(std::uint32_t& color) const;
     // Measured in the plot area's inner rectangle; `inner` and `outer` as the last layout left them.
     TRect GetRect(bool useManualLayout, const TRect& inner, const TRect& outer) const;
@@ -130,11 +129,11 @@ public:
     void Assign(const TssDataLabelInfo& source);
     void LoadFromXml(const TssColorXmlElement& element);
     // Own form: the children in the order they were always written.
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     // The XLSX form's pieces: "numFmt"; "dLblPos" to "separator"; the extension list.
-    void SaveNumFmt(IChartXmlWriter& writer) const;
-    void SaveSettings(IChartXmlWriter& writer) const;
-    void SaveExtensions(IChartXmlWriter& writer) const;
+    void SaveNumFmt(IssChartXmlWriter& writer) const;
+    void SaveSettings(IssChartXmlWriter& writer) const;
+    void SaveExtensions(IssChartXmlWriter& writer) const;
     QString GetDefaultSeparator() const;
     QString GetSeparator() const { return SeparatorSet ? Separator : GetDefaultSeparator(); }
     void ReplaceNumberFormat(TNumberFormat* oldFormat, TNumberFormat* newFormat);
@@ -167,7 +166,7 @@ public:
     std::unique_ptr<TssDataLabel> Clone(TssChartSeries* series) const;
     // A label without a non-negative "idx" raises the assertion.
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
 
     TssChartSeries* Series() const { return m_series; }
     std::int32_t PointIndex() const { return m_pointIndex; }
@@ -189,7 +188,7 @@ public:
     TssDataLabels(TssChartGraphic* group, TssChartSeries* series);
     std::unique_ptr<TssDataLabels> Clone(TssChartGraphic* group, TssChartSeries* series) const;
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
     TssDataLabel* GetLabel(std::int32_t pointIndex) const;
     void RenameSheet(const QString& oldName, const QString& newName);
     bool IsAffectedByRowShift(const TssSheet* sheet, const TssRect& range) const;
@@ -220,7 +219,7 @@ public:
     std::unique_ptr<TssMarker> Clone(TssChart* chart) const;
     // False when the element has no child (no marker).
     bool LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
 
     TssMarkerSymbol Symbol() const { return m_symbol; }
     void SetSymbol(TssMarkerSymbol symbol) { m_symbol = symbol; }
@@ -238,7 +237,7 @@ public:
     explicit TssDataPoint(TssChartSeries* series) : m_series(series) {}
     std::unique_ptr<TssDataPoint> Clone(TssChartSeries* series) const;
     void LoadFromXml(const TssColorXmlElement& element);
-    void SaveToXml(IChartXmlWriter& writer) const;
+    void SaveToXml(IssChartXmlWriter& writer) const;
 
     std::int32_t Index() const { return m_index; }
     std::int32_t Explosion() const { return m_explosion; }
@@ -258,9 +257,9 @@ private:
 // A code the workbook cannot take is logged as an error and gives no format.
 void ReadChartNumFmt(TssChart* chart, const TssColorXmlElement& element, TNumberFormat*& format, QString& code,
                      bool& sourceLinked);
-void WriteChartNumFmt(IChartXmlWriter& writer, const QString& code, bool sourceLinked);
+void WriteChartNumFmt(IssChartXmlWriter& writer, const QString& code, bool sourceLinked);
 // Writes the format's en-US code, or the code as read when there is no format.
-void WriteChartNumFmt(IChartXmlWriter& writer, const TNumberFormat* format, const QString& readCode,
+void WriteChartNumFmt(IssChartXmlWriter& writer, const TNumberFormat* format, const QString& readCode,
                       bool sourceLinked);
 // The shape properties of a "spPr" child, without fill and line fill when it gives none.
 std::unique_ptr<TssShapeProperties> ReadTextShapeProperties(TssChart* chart, const TssColorXmlElement& element);

@@ -21,7 +21,7 @@ inline int TableIndex(long long n, int count)
     return int(r < 0 ? r + count : r);
 }
 
-#include "spreadsheet/drawingml/ChartXmlWriter.h"
+#include "spreadsheet/charts/ssChartWriteContext.h"
 
 // The writer's prefix switched for an element's content and put back after it.
 class TChartPrefixScope {

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXChartPart.h"
 #include "spreadsheet/xlsx/ssXLSXContext.h"
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "spreadsheet/xlsx/ssXLSXRelationships.h"
@@ -169,22 +170,6 @@ void WritePosition(TSimpleXMLWriter& xml, const QString& name, const TssXLSXAnch
     xml.EndElement();
 }
 
-// The chart's side of the package while it saves itself.
-class TChartPackage final : public IssChartPackage {
-public:
-    TChartPackage(const TssXLSXContext& context, TssXLSXMedia& media) : m_context(context), m_media(media) {}
-    const IssCellExportContext* ExportContext() const override { return &m_context; }
-    QString AddMedia(const QByteArray& picture, const QString& extension) override
-    {
-        return QStringLiteral("../media/") + m_media.AddPicture(picture, extension);
-    }
-    void AddPart(const QString& name, const QByteArray& bytes) override { m_media.Package().AddPart(name, bytes); }
-
-private:
-    const TssXLSXContext& m_context;
-    TssXLSXMedia& m_media;
-};
-
 } // namespace
 
 TssXLSXDrawingPart::TssXLSXDrawingPart(const TssXLSXContext& context, TssXLSXMedia& media, TssSheet& sheet,
@@ -313,14 +298,9 @@ bool TssXLSXDrawingPart::Write(TssXLSXPackage& package)
                          QStringLiteral("../charts/chart%1.xml").arg(number));
                 WriteAnchor(xml, *chart);
                 WriteChart(xml, relationshipId, id);
-                TChartPackage chartPackage(m_context, m_media);
-                QBuffer part;
-                part.open(QIODevice::ReadWrite);
-                if (!chart->SaveToXml(part, &chartPackage, number))
+                if (!TssXLSXChartPart(m_context, m_media, *chart, number).Write(package))
                     throw Exception(QStringLiteral("Chart \"%1\" of sheet \"%2\" could not be written")
                                         .arg(chart->GetName(), m_sheet.Name()));
-                package.AddPart(QStringLiteral("xl/charts/chart%1.xml").arg(number), part.data(),
-                                QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml"));
             }
             xml.AddEmptyElement(QStringLiteral("xdr:clientData"));
             xml.EndElement();

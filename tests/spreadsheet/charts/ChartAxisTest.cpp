@@ -67,8 +67,7 @@ QString ErrorOf(const std::function<void()>& call)
 
 QString Written(const TssChartAxis& axis, bool xlsx)
 {
-    TestChart().SetSavingOwnForm(!xlsx);
-    TChartXmlTestWriter writer;
+    TChartXmlTestWriter writer(xlsx);
     if (xlsx)
         writer.SwitchPrefix(QStringLiteral("c"));
     axis.SaveToXml(writer);

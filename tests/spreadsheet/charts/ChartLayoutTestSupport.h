@@ -202,8 +202,7 @@ protected:
     }
     QString Write(bool xlsx)
     {
-        chart->SetSavingOwnForm(!xlsx);
-        TChartXmlTestWriter writer;
+        TChartXmlTestWriter writer(xlsx);
         if (xlsx)
             writer.SwitchPrefix(QStringLiteral("c"));
         plotArea->SaveToXml(writer);
@@ -247,7 +246,6 @@ protected:
         }
         auto copy = plotArea->Groups().front()->Clone(plotArea.get());
         TChartXmlTestWriter writer;
-        chart->SetSavingOwnForm(true);
         copy->SaveToXml(writer);
         EXPECT_TRUE(own.contains(writer.Text())) << qPrintable(writer.Text());
     }

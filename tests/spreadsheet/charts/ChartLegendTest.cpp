@@ -33,9 +33,9 @@ protected:
             (QStringLiteral("<legend>") + inner + QStringLiteral("</legend>")).toUtf8()));
         return legend;
     }
-    static QString Write(const TssLegend& legend)
+    static QString Write(const TssLegend& legend, bool xlsx = false)
     {
-        TChartXmlTestWriter writer;
+        TChartXmlTestWriter writer(xlsx);
         legend.SaveToXml(writer);
         return writer.Text();
     }
@@ -61,12 +61,10 @@ TEST_F(ChartLegendTest, ReadsAndWritesItsEntries)
     EXPECT_EQ(Write(*legend), expected);
     EXPECT_EQ(Write(*legend->Clone(chart.get())), expected);
     // The XLSX form in the schema's sequence: the entries before the overlay.
-    chart->SetSavingOwnForm(false);
-    EXPECT_EQ(Write(*legend), QStringLiteral("<legend><legendPos val=\"r\"/>"
+    EXPECT_EQ(Write(*legend, true), QStringLiteral("<legend><legendPos val=\"r\"/>"
                                              "<legendEntry><idx val=\"0\"/></legendEntry>"
                                              "<legendEntry><idx val=\"2\"/><delete val=\"1\"/></legendEntry>"
                                              "<overlay val=\"0\"/></legend>"));
-    chart->SetSavingOwnForm(true);
 
     // No position: the legend stands at the bottom; overlay without a value is on; unknown names go right.
     EXPECT_EQ(Read(QString())->Position(), TssLegendPosition::Bottom);

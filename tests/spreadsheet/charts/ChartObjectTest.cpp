@@ -8,6 +8,8 @@
 
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
+#include "spreadsheet/charts/ssChartPartWriter.h"
+#include "spreadsheet/charts/ssChartPictureWriter.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/model/TestWorkbook.h"
 #include "spreadsheet/model/geometry/ssRect.h"
@@ -89,7 +91,6 @@ TEST_F(ChartObjectTest, AnswersAsADrawing)
     EXPECT_EQ(chart->State(), TssChartState::NeedsLayout);
     // A chart never loaded has no chart-area fill: the sheet shows through.
     EXPECT_TRUE(chart->IsChartAreaTransparent());
-    EXPECT_EQ(chart->GetExportContext(), nullptr);
 }
 
 TEST_F(ChartObjectTest, TitleDeletedHidesTheKeptTitle)
@@ -280,8 +281,8 @@ TEST_F(ChartObjectTest, ChartPartRoundTripsInBothForms)
         EXPECT_EQ(first.ChartAreaProperties().Line()->Alignment(), TssPenAlignment::Inset);
         EXPECT_TRUE(first.TitleDeleted());
         EXPECT_EQ(first.DisplayBlanksAs(), TssDisplayBlanksAs::Span);
-        TChartXmlTestWriter w1;
-        first.SaveToXml(w1, xlsx);
+        TChartXmlTestWriter w1(xlsx);
+        first.SaveToXml(w1);
         EXPECT_EQ(first.Version(), 1);
         EXPECT_EQ(first.State(), TssChartState::LoadingForeign);
         TssChart second(data);
@@ -291,8 +292,8 @@ TEST_F(ChartObjectTest, ChartPartRoundTripsInBothForms)
         EXPECT_EQ(second.DisplayBlanksAs(), TssDisplayBlanksAs::Span);
         EXPECT_FALSE(second.PlotVisibleOnly());
         EXPECT_EQ(second.PlotArea()->Groups().size(), 1u);
-        TChartXmlTestWriter w2;
-        second.SaveToXml(w2, xlsx);
+        TChartXmlTestWriter w2(xlsx);
+        second.SaveToXml(w2);
         EXPECT_EQ(w2.Text(), w1.Text());
         EXPECT_EQ(w1.Text().contains(QStringLiteral("date1904")), xlsx);
         EXPECT_EQ(w1.Text().contains(QStringLiteral("<c:version")), !xlsx);
@@ -307,21 +308,18 @@ TEST_F(ChartObjectTest, ChartPartRoundTripsInBothForms)
     }
 }
 
-// A package double: media named as the package names them, parts kept by name.
-class TChartPackageDouble final : public IssChartPackage {
+// A package's picture store double: each picture gets the next relationship id.
+class TChartPicturesDouble final : public IssChartPictureWriter {
 public:
-    const IssCellExportContext* ExportContext() const override { return nullptr; }
-    QString AddMedia(const QByteArray& picture, const QString& extension) override
+    QString AddPicture(const QByteArray& picture, const QString& /*extension*/) override
     {
         media.append(picture);
-        return QStringLiteral("../media/image%1.%2").arg(media.size()).arg(extension);
+        return QStringLiteral("rId%1").arg(media.size());
     }
-    void AddPart(const QString& name, const QByteArray& bytes) override { parts[name] = bytes; }
     QList<QByteArray> media;
-    std::map<QString, QByteArray> parts;
 };
 
-TEST_F(ChartObjectTest, SavedOnAStreamWithItsPicturesRelatedToThePart)
+TEST_F(ChartObjectTest, SavedOnAStreamWithItsPicturesGivenToThePackage)
 {
     QImage image(2, 2, QImage::Format_ARGB32);
     image.fill(Qt::red);
@@ -344,47 +342,43 @@ TEST_F(ChartObjectTest, SavedOnAStreamWithItsPicturesRelatedToThePart)
         ExpectLintedChartXml(file.fileName(), false);
     };
 
-    TChartPackageDouble package;
+    TChartPicturesDouble package;
+    const TssChartWriteContext context{TssChartForm::Package, &package, nullptr};
     QBuffer first;
     first.open(QIODevice::ReadWrite);
     // Whatever the stream held before is written over from its start.
     first.write(QByteArray(10, 'x'));
-    ASSERT_TRUE(pictured.SaveToXml(first, &package, 3));
+    ASSERT_TRUE(WriteChartPart(pictured, first, context));
     EXPECT_EQ(pictured.State(), TssChartState::Drawn);
-    EXPECT_EQ(pictured.PictureWriter(), nullptr);
     const QByteArray part = first.data();
     EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace"));
     EXPECT_TRUE(part.contains("<c:date1904 val=\"0\"/>"));
     EXPECT_TRUE(part.contains("r:embed=\"rId1\""));
     ASSERT_EQ(package.media.size(), 1);
     EXPECT_EQ(package.media.front(), png);
-    ASSERT_EQ(package.parts.size(), 1u);
-    const QByteArray rels = package.parts[QStringLiteral("xl/charts/_rels/chart3.xml.rels")];
-    EXPECT_TRUE(rels.contains("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                              "relationships/image\" Target=\"../media/image1.png\"/>"))
-        << rels.toStdString();
     lint(QStringLiteral("chart3.xml"), part);
-    lint(QStringLiteral("chart3.xml.rels"), rels);
+    // The context is the save's alone: a second save into a fresh store writes the same part.
+    TChartPicturesDouble again;
     QBuffer second;
     second.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(pictured.SaveToXml(second, &package, 3));
+    ASSERT_TRUE(WriteChartPart(pictured, second, {TssChartForm::Package, &again, nullptr}));
     EXPECT_EQ(second.data(), part);
 
-    // The own form: no package, no relationships; its pictures go through the naming hook.
+    // The own form: no package; its pictures go through the naming hook.
     pictured.SetPictureNamingHook([](const QByteArray&) { return QStringLiteral("medias/p2.png"); });
     QBuffer own;
     own.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(pictured.SaveToXml(own, nullptr, 4));
+    ASSERT_TRUE(WriteChartPart(pictured, own));
     EXPECT_TRUE(own.data().contains("<c:version val=\"1\"/>"));
     EXPECT_TRUE(own.data().contains("target=\"medias/p2.png\""));
-    EXPECT_EQ(package.parts.size(), 1u);
+    EXPECT_EQ(package.media.size(), 1);
     lint(QStringLiteral("own.xml"), own.data());
-    // A chart without pictures writes no relationships part.
-    TChartPackageDouble plain;
+    // A chart without pictures adds none.
+    TChartPicturesDouble plain;
     QBuffer bare;
     bare.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(chart->SaveToXml(bare, &plain, 1));
-    EXPECT_TRUE(plain.parts.empty());
+    ASSERT_TRUE(WriteChartPart(*chart, bare, {TssChartForm::Package, &plain, nullptr}));
+    EXPECT_TRUE(plain.media.empty());
 }
 
 // Bad parts raise a message that says what is wrong; the chart they were read

@@ -65,8 +65,7 @@ protected:
     }
     QString Write(bool xlsx)
     {
-        chart->SetSavingOwnForm(!xlsx);
-        TChartXmlTestWriter writer;
+        TChartXmlTestWriter writer(xlsx);
         if (xlsx)
             writer.SwitchPrefix(QStringLiteral("c"));
         plotArea->SaveToXml(writer);
@@ -216,8 +215,7 @@ TEST_F(ChartPlotAreaTest, TitlesFallBackAndFollowTheLanguage)
         "<title><tx><rich><bodyPr/><p><r><t>First</t></r></p><p><r><t>Sec</t></r><r><t>ond</t></r></p></rich></tx><overlay/></title>"));
     EXPECT_EQ(title.GetText(color), QStringLiteral("First\r\nSecond"));
     EXPECT_TRUE(title.Overlay());
-    chart->SetSavingOwnForm(false);
-    TChartXmlTestWriter writer;
+    TChartXmlTestWriter writer(TssChartForm::Package);
     title.SaveToXml(writer);
     EXPECT_EQ(writer.Text(), QStringLiteral("<title><tx><rich><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>First\r\nSecond</a:t></a:r></a:p></rich></tx><overlay val=\"1\"/></title>"));
 
@@ -357,7 +355,7 @@ TEST_F(ChartPlotAreaTest, RoundTripsInBothForms)
         // A clone writes the same.
         TssChartPlotArea copy(chart.get());
         copy.Assign(*plotArea);
-        TChartXmlTestWriter copyWriter;
+        TChartXmlTestWriter copyWriter(xlsx);
         if (xlsx)
             copyWriter.SwitchPrefix(QStringLiteral("c"));
         copy.SaveToXml(copyWriter);

@@ -136,8 +136,7 @@ TEST_F(ChartSeriesTest, GeneratedCategoriesAndMissingBubbleSizes)
     std::uint32_t color = 0;
     series.FormatDataValue(series.GetSeriesValues(0), 1, nullptr, text, color, false, false, 0);
     EXPECT_EQ(text, QStringLiteral("2"));   // labels and hints count from 1
-    chart->SetSavingOwnForm(false);
-    TChartXmlTestWriter writer;
+    TChartXmlTestWriter writer(TssChartForm::Package);
     series.SaveToXml(writer);
     EXPECT_FALSE(writer.Text().contains(QStringLiteral("<cat")));
 
@@ -146,7 +145,7 @@ TEST_F(ChartSeriesTest, GeneratedCategoriesAndMissingBubbleSizes)
                                                    "<yVal><numRef><f>Data!$B$1:$B$3</f></numRef></yVal></ser>"));
     bubble.PrepareSeries();
     EXPECT_TRUE(bubble.Series().front()->Hidden());
-    TChartXmlTestWriter bubbleWriter;
+    TChartXmlTestWriter bubbleWriter(TssChartForm::Package);
     bubble.Series().front()->SaveToXml(bubbleWriter);
     EXPECT_TRUE(bubbleWriter.Text().contains(QStringLiteral("<bubbleSize/>")));
     EXPECT_EQ(bubble.Series().front()->GetSeriesFormula(), QStringLiteral("=SERIES(\"\",Data!$A$1:$A$3,Data!$B$1:$B$3,1,)"));

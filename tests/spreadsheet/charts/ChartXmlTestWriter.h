@@ -1,13 +1,20 @@
 #pragma once
 // A chart XML writer for tests: well-formed XML text with the writer's
-// prefixes, attribute values and text escaped.
+// prefixes, attribute values and text escaped, written in the form its
+// context names (the questionnaire's own by default).
 
-#include "spreadsheet/drawingml/ChartXmlWriter.h"
+#include "spreadsheet/charts/ssChartWriteContext.h"
 
 #include <QStringList>
 
-class TChartXmlTestWriter : public IChartXmlWriter {
+class TChartXmlTestWriter : public IssChartXmlWriter {
 public:
+    TChartXmlTestWriter() = default;
+    explicit TChartXmlTestWriter(TssChartForm form) { WriteContext.Form = form; }
+    explicit TChartXmlTestWriter(bool xlsx) : TChartXmlTestWriter(xlsx ? TssChartForm::Package : TssChartForm::Questionnaire) {}
+    TssChartWriteContext WriteContext;
+    const TssChartWriteContext& Context() const override { return WriteContext; }
+
     void StartElement(const QString& name) override
     {
         CloseStartTag();

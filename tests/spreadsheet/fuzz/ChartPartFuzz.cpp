@@ -5,6 +5,8 @@
 
 #include "spreadsheet/charts/ChartXmlTestWriter.h"
 #include "spreadsheet/charts/ssChartBar.h"
+#include "spreadsheet/charts/ssChartPartWriter.h"
+#include "spreadsheet/charts/ssChartPictureWriter.h"
 #include "spreadsheet/charts/ssChartLine.h"
 #include "spreadsheet/charts/ssChartRadar.h"
 #include "spreadsheet/charts/ssChartScatter.h"
@@ -29,15 +31,13 @@ namespace {
 
 class TFuzzHost : public IssWorkbookHost {};
 
-// The package side of an XLSX save: media and parts dropped.
-class TFuzzPackage final : public IssChartPackage {
+// The package side of an XLSX save: pictures dropped.
+class TFuzzPictures final : public IssChartPictureWriter {
 public:
-    const IssCellExportContext* ExportContext() const override { return nullptr; }
-    QString AddMedia(const QByteArray& /*picture*/, const QString& extension) override
+    QString AddPicture(const QByteArray& /*picture*/, const QString& /*extension*/) override
     {
-        return QStringLiteral("../media/image1.") + extension;
+        return QStringLiteral("rId1");
     }
-    void AddPart(const QString& /*name*/, const QByteArray& /*bytes*/) override {}
 };
 
 // Numbers and Booleans only: the leak check cannot follow a live workbook's text payloads.
@@ -99,17 +99,17 @@ void Fuzz(const QByteArray& part)
     chart.SetLogSink([](int, const QString&) {});
     chart.LoadFromXmlText(part);
     for (bool xlsx : {false, true}) {
-        TChartXmlTestWriter writer;
-        chart.SaveToXml(writer, xlsx);
+        TChartXmlTestWriter writer(xlsx);
+        chart.SaveToXml(writer);
         TssRenderedChart again(DataSheet());
         again.SetLogSink([](int, const QString&) {});
         again.LoadFromXmlText(writer.Text().toUtf8());
     }
     // The package save on a stream, through the program's own XML writer.
-    TFuzzPackage package;
+    TFuzzPictures pictures;
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
-    chart.SaveToXml(stream, &package, 1);
+    WriteChartPart(chart, stream, {TssChartForm::Package, &pictures, nullptr});
     QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::blue);
     QPainter painter(&image);

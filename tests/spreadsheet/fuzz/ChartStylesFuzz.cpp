@@ -13,7 +13,7 @@
 #include "spreadsheet/charts/ssChartRecords.h"
 #include "spreadsheet/charts/ssChartStyles.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
-#include "spreadsheet/drawingml/ChartXmlWriter.h"
+#include "spreadsheet/charts/ssChartWriteContext.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"
@@ -29,8 +29,10 @@
 namespace {
 
 // Well-formed text is not needed: only the elements' sequence reaches the readers again.
-class TFuzzWriter : public IChartXmlWriter {
+class TFuzzWriter : public IssChartXmlWriter {
 public:
+    explicit TFuzzWriter(TssChartForm form) { m_context.Form = form; }
+    const TssChartWriteContext& Context() const override { return m_context; }
     void StartElement(const QString& name) override
     {
         Close();
@@ -63,6 +65,7 @@ private:
             m_text += u'>';
         m_tagOpen = false;
     }
+    TssChartWriteContext m_context;
     QString m_text;
     QStringList m_open;
     bool m_tagOpen = false;
@@ -158,7 +161,8 @@ void Fuzz(int which, const QByteArray& xml)
     chart.SetArchivePictureHook([](const QString&) { return TinyPng(); });
     chart.SetPictureNamingHook([](const QByteArray&) { return QStringLiteral("medias/p.png"); });
     for (int pass = 0; pass < 2; ++pass) {
-        TFuzzWriter writer;
+        // The plot area and the title are written in both forms, the rest in the own form.
+        TFuzzWriter writer(which >= 5 && pass == 1 ? TssChartForm::Package : TssChartForm::Questionnaire);
         switch (which) {
         case 0: {
             TssShapeProperties properties(&chart);
@@ -188,7 +192,6 @@ void Fuzz(int which, const QByteArray& xml)
             break;
         }
         case 5: {
-            chart.SetSavingOwnForm(pass == 0);
             TssChartPlotArea plotArea(&chart);
             chart.SetPlotArea(&plotArea);
             struct TForget {
@@ -203,7 +206,6 @@ void Fuzz(int which, const QByteArray& xml)
             break;
         }
         case 6: {
-            chart.SetSavingOwnForm(pass == 0);
             TssTitle title(&chart);
             title.LoadFromXml(*element);
             std::uint32_t color = 0;

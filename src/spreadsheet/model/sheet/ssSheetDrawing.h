@@ -4,7 +4,8 @@
 // reaches pictures (answered by the host) and charts (answered by the chart
 // model). How a drawing is painted, what hint it shows under the pointer and
 // how it is written to a file are asked by the layers that do those things,
-// through interfaces of their own (`spreadsheet/paint/ssDrawingRendering.h`).
+// through interfaces of their own (`spreadsheet/paint/ssDrawingRendering.h`,
+// the chart part writers of `spreadsheet/charts` and `spreadsheet/xlsx`).
 // Drawings are shared through counted references; a copied sheet owns its own
 // copies of its drawings.
 
@@ -17,9 +18,7 @@
 #include <memory>
 #include <unordered_map>
 
-class IssCellExportContext;
 class QImage;
-class QIODevice;
 class TssSheet;
 class TNumberFormat;
 struct TssRect;
@@ -84,19 +83,6 @@ public:
 // From the source workbook's number formats to the target's (null for General).
 using TNumberFormatMap = std::unordered_map<const TNumberFormat*, TNumberFormat*>;
 
-// What a chart saved into an XLSX package asks of the package being written.
-class IssChartPackage {
-public:
-    virtual ~IssChartPackage() = default;
-    // How the package names the sheets the chart's references read.
-    virtual const IssCellExportContext* ExportContext() const = 0;
-    // Stores an encoded picture (`extension` without dot) among the package's
-    // media; answers its target as a chart part names it ("../media/image1.png").
-    virtual QString AddMedia(const QByteArray& picture, const QString& extension) = 0;
-    // A part of the package by its name ("xl/charts/_rels/chart1.xml.rels").
-    virtual void AddPart(const QString& name, const QByteArray& bytes) = 0;
-};
-
 class ISheetChart : public ISheetDrawing {
 public:
     virtual QString GetName() const = 0;
@@ -110,11 +96,6 @@ public:
     // whatever was made of them before is stale.
     virtual void Invalidate() = 0;
     virtual void ReplaceNumberFormat(const TNumberFormat* oldFormat, TNumberFormat* newFormat) = 0;
-    // Writes the chart part into `stream` from its start: into an XLSX package
-    // with `package` (its pictures and its relationships part, named after
-    // `chartNumber`, go into the package), in the questionnaire's own form
-    // without. True when every element was closed.
-    virtual bool SaveToXml(QIODevice& stream, IssChartPackage* package, int chartNumber) = 0;
 };
 
 using ISheetDrawingPtr = std::shared_ptr<ISheetDrawing>;

@@ -66,12 +66,12 @@ bool TssChartBackendGdip::Paint(TssChartFigure& figure, const QRect& bounds, IDe
     const QPainterPath* shapePath = needsPath ? &figure.Path : nullptr;
     bool painted = false;
     TssChartBrush brush;
-    if (fill && !figure.Open && fill->CreateBrush(bounds, shapePath, brush)) {
+    if (fill && !figure.Open && CreateFillBrush(*fill, bounds, shapePath, brush)) {
         painted = true;
         figure.Operation = fillOperation;
         m_surface->Fill(figure, brush);
     }
-    if (lineFill && line && lineFill->CreateBrush(bounds, shapePath, brush)) {
+    if (lineFill && line && CreateFillBrush(*lineFill, bounds, shapePath, brush)) {
         painted = true;
         TssChartPen pen;
         if (CreateLinePen(*line, provider, brush.Brush, pen)) {
@@ -114,7 +114,7 @@ bool TssChartBackendGdip::DrawSegments(const std::vector<QLineF>& segments, cons
     TssChartBrush brush;
     TssChartFigure boundsFigure;
     boundsFigure.Path.addRect(bounds);
-    if (!lineFill->CreateBrush(bounds, lineFill->NeedsShapePath() ? &boundsFigure.Path : nullptr, brush))
+    if (!CreateFillBrush(*lineFill, bounds, lineFill->NeedsShapePath() ? &boundsFigure.Path : nullptr, brush))
         return false;
     TssChartPen pen;
     if (!CreateLinePen(*line, provider, brush.Brush, pen))

@@ -6,7 +6,7 @@
 // it made a brush (something was painted). Chart angles are radians,
 // counter-clockwise, as Qt's arcs run: they go to Qt as degrees unchanged.
 
-#include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/paint/charts/ssChartBrushes.h"
 #include "common/base/Rect.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 

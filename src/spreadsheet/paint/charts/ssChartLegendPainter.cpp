@@ -73,7 +73,7 @@ void DrawChartLegend(TssLegend& legend, TssChartBackendGdip& backend)
     if (TssShapeProperties* properties = legend.ShapeProperties())
         backend.DrawRectangle(box, chart, properties->Fill(), properties->LineFill(), properties->Line(), false);
     TssChartFont* own = legend.Font();
-    const QBrush brush = own ? own->CreateBrush(ssColorNone) : QBrush(Qt::black);
+    const QBrush brush = own ? CreateFontBrush(*own, ssColorNone) : QBrush(Qt::black);
     const QFont font = legend.ItemFont();
     const double gap = legend.KeySize().width() + 2 * legend.Spacing();
     for (const TssLegendItem& item : legend.Items()) {

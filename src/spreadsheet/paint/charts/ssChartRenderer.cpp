@@ -546,7 +546,7 @@ void TssRenderedChart::DrawAxisLabels(TLabelSets& labelSets)
             const int flags = align | Qt::AlignVCenter | (wrapped ? int(Qt::TextWordWrap) : 0);
             // Turned, the text keeps its own extent (w x h) about the origin; the box above is only its bounds.
             const QRectF layout = r == 0 ? QRectF(x - shift, y, wrap, h) : QRectF(originX, originY, wrap, h);
-            const QBrush brush = brushFont.CreateBrush(label->Color);
+            const QBrush brush = CreateFontBrush(brushFont, label->Color);
             m_backend.DrawBoxedText(label->Text, layout, flags, font, brush, r, originX - shift * c, originY - shift * s,
                                     nullptr);
         }

@@ -55,17 +55,12 @@ IDefaultBorderStyleProvider* ProviderOf(TssChartSeries* series) { return series-
 
 } // namespace
 
-std::int64_t SeriesShapeKey(int layer, int groupIndex, int seriesOrder)
-{
-    return static_cast<std::int64_t>(layer) * 100000000 + static_cast<std::int64_t>(groupIndex) * 10000 + seriesOrder;
-}
-
-TssSeriesShape::TssSeriesShape(TssChartSeries* series, int pointIndex, int layer)
+TssSeriesShape::TssSeriesShape(TssChartSeries* series, int pointIndex, TssChartLayer layer)
     : m_series(series), m_pointIndex(pointIndex)
 {
     HX_ASSERT(series != nullptr, kModule, __LINE__);
     const TssChartGraphic* group = series->Group();
-    m_key = SeriesShapeKey(layer, group ? group->GroupIndex() : 0, series->Order());
+    m_key = ChartDrawingKey(layer, group ? group->GroupIndex() : 0, series->Order());
 }
 
 template <typename Paint>
@@ -373,7 +368,7 @@ TssVecticalLine::TssVecticalLine(TssChartGraphic* group, const TssVecticalLineF&
     HX_ASSERT(properties != nullptr, kShapesModule, __LINE__);
     HX_ASSERT(group != nullptr, kShapesModule, __LINE__);
     HX_ASSERT(line.IsComplete(), kShapesModule, __LINE__);
-    m_key = DrawingKey;
+    m_key = ChartDrawingKey(TssChartLayer::VerticalLines);
 }
 
 void TssVecticalLine::Draw(TssChartBackendGdip& backend)
@@ -388,7 +383,7 @@ TssAxisLineShape::TssAxisLineShape(bool radar, const QPoint& from, const QPoint&
                                    IDefaultBorderStyleProvider* provider)
     : m_from(from), m_to(to), m_line(line), m_provider(provider)
 {
-    m_key = radar ? RadarKey : AxisKey;
+    m_key = ChartDrawingKey(radar ? TssChartLayer::RadarAxes : TssChartLayer::Axes);
 }
 
 void TssAxisLineShape::Draw(TssChartBackendGdip& backend)
@@ -464,7 +459,7 @@ void TssTextShape::Draw(TssChartBackendGdip& backend)
 {
     m_drawn = true;
     const QFont font = TssChartBackendGdip::CreateFont(m_font.get(), m_chart->Zoom());
-    const QBrush brush = m_font->CreateBrush(m_color);
+    const QBrush brush = CreateFontBrush(*m_font, m_color);
     backend.DrawRotatedText(m_text, m_bounds, Qt::AlignCenter | Qt::TextWordWrap, font, brush, m_font->Rotation(),
                             m_bounds.x() + m_bounds.width() / 2, m_bounds.y() + m_bounds.height() / 2, m_fill.get(),
                             m_lineFill.get(), m_line.get());

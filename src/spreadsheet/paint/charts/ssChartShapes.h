@@ -5,8 +5,9 @@
 // the hint can name the point under the mouse.
 
 #include "common/base/Rect.h"
+#include "spreadsheet/charts/ssChartDrawingOrder.h"
 #include "spreadsheet/charts/ssChartRecords.h"
-#include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/paint/charts/ssChartBrushes.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
 #include <QPoint>
@@ -65,13 +66,13 @@ public:
     // The value of an aggregated point (the "other" slice).
     double Value = 0;
 
-    virtual int GetLayer() const = 0;
+    virtual TssChartLayer GetLayer() const = 0;
     // The hint adds the rounded percentage.
     virtual bool ShowsPercentage() const { return false; }
 
 protected:
     // Asserts a series; the key orders layer, then group, then series.
-    TssSeriesShape(TssChartSeries* series, int pointIndex, int layer);
+    TssSeriesShape(TssChartSeries* series, int pointIndex, TssChartLayer layer);
     // The point's styles, handed back also when the backend raises.
     template <typename Paint>
     bool WithPointStyles(int point, Paint paint);
@@ -80,15 +81,12 @@ protected:
     int m_pointIndex;
 };
 
-// A series shape's key from its layer, group index and series order.
-std::int64_t SeriesShapeKey(int layer, int groupIndex, int seriesOrder);
-
 class TssBarShape : public TssSeriesShape {
 public:
-    static constexpr int Layer = 6;
+    static constexpr TssChartLayer Layer = TssChartLayer::Bars;
     // The rectangle as the group computed it: top may lie below bottom, right left of left.
     TssBarShape(TssChartSeries* series, int pointIndex, const TRect& rect);
-    int GetLayer() const override { return Layer; }
+    TssChartLayer GetLayer() const override { return Layer; }
     bool HitTest(int x, int y, int& pointIndex) const override;
     void Draw(TssChartBackendGdip& backend) override;
     const TRect& Rect() const { return m_rect; }
@@ -106,8 +104,8 @@ public:
 // A slice of a round chart: two rectangles, a start and a sweep.
 class TssSliceShape : public TssSeriesShape {
 public:
-    static constexpr int Layer = 2;
-    int GetLayer() const override { return Layer; }
+    static constexpr TssChartLayer Layer = TssChartLayer::Slices;
+    TssChartLayer GetLayer() const override { return Layer; }
     bool ClipToPlotArea() const override { return false; }
     bool ShowsPercentage() const override { return true; }
 
@@ -158,11 +156,11 @@ struct TssShapeBounds {
 
 class TssPolylineShape final : public TssSeriesShape {
 public:
-    static constexpr int Layer = 8;
+    static constexpr TssChartLayer Layer = TssChartLayer::Lines;
     TssPolylineShape(TssChartSeries* series, int pointIndex);
     void AddPoint(const QPoint& point, int pointIndex);
     bool Smooth = false;
-    int GetLayer() const override { return Layer; }
+    TssChartLayer GetLayer() const override { return Layer; }
     // Each segment takes the style of its end point; a smoothed line keeps its tangents across them.
     void Draw(TssChartBackendGdip& backend) override;
     // Segments the last drawing left invisible do not hit; before any drawing all do.
@@ -177,12 +175,12 @@ private:
 
 class TssPolygonShape final : public TssSeriesShape {
 public:
-    static constexpr int Layer = 4;
+    static constexpr TssChartLayer Layer = TssChartLayer::Polygons;
     TssPolygonShape(TssChartSeries* series, int pointIndex);
     void AddPoint(const QPoint& point);
     int GetPointCount() const { return static_cast<int>(m_points.size()); }
     QPoint GetPoint(int index) const { return m_points.at(static_cast<size_t>(index)); }
-    int GetLayer() const override { return Layer; }
+    TssChartLayer GetLayer() const override { return Layer; }
     void Draw(TssChartBackendGdip& backend) override;
     // Even-odd inside; the hit names the vertex that starts the run of x it falls in.
     bool HitTest(int x, int y, int& pointIndex) const override;
@@ -194,9 +192,9 @@ private:
 
 class TssBubbleShape final : public TssSeriesShape {
 public:
-    static constexpr int Layer = 8;
+    static constexpr TssChartLayer Layer = TssChartLayer::Lines;
     TssBubbleShape(TssChartSeries* series, int pointIndex, int cx, int cy, int radius, bool negative, bool threeD);
-    int GetLayer() const override { return Layer; }
+    TssChartLayer GetLayer() const override { return Layer; }
     bool ClipToPlotArea() const override { return false; }
     bool HitTest(int x, int y, int& pointIndex) const override;
     // A negative bubble is white with a black 2.25-point outline whatever the series says.
@@ -212,10 +210,10 @@ private:
 
 class TssMarkerShape final : public TssSeriesShape, public IDefaultBorderStyleProvider {
 public:
-    static constexpr int Layer = 10;
+    static constexpr TssChartLayer Layer = TssChartLayer::Markers;
     // The series' symbol and size for the point, centred on (x, y).
     static std::unique_ptr<TssMarkerShape> Create(int x, int y, TssChartSeries* series, int pointIndex);
-    int GetLayer() const override { return Layer; }
+    TssChartLayer GetLayer() const override { return Layer; }
     // A marker on the plot's edge is drawn whole; one wholly outside is cut away.
     bool ClipToPlotArea() const override;
     bool HitTest(int x, int y, int& pointIndex) const override;
@@ -237,9 +235,9 @@ private:
 // slice, drawn with the group's series lines; it never counts as drawn.
 class TssTangentLineShape final : public TssSeriesShape {
 public:
-    static constexpr int Layer = 0;
+    static constexpr TssChartLayer Layer = TssChartLayer::TangentLines;
     TssTangentLineShape(TssChartSeries* series, int pointIndex, int x1, int y1, int x2, int y2);
-    int GetLayer() const override { return Layer; }
+    TssChartLayer GetLayer() const override { return Layer; }
     bool ClipToPlotArea() const override { return false; }
     // The group must be an of-pie group.
     void Draw(TssChartBackendGdip& backend) override;
@@ -254,7 +252,6 @@ private:
 // A drop, high-low or series line of a grouped chart, drawn after every series shape.
 class TssVecticalLine final : public TssShape, public IDefaultBorderStyleProvider {
 public:
-    static constexpr std::int64_t DrawingKey = 1100000000;
     // Group and properties required, none of the line's values unset.
     TssVecticalLine(TssChartGraphic* group, const TssVecticalLineF& line, TssShapeProperties* properties);
     void Draw(TssChartBackendGdip& backend) override;
@@ -271,8 +268,6 @@ private:
 // One straight line of an axis (its line, a spoke or a tick mark), not clipped.
 class TssAxisLineShape final : public TssShape {
 public:
-    static constexpr std::int64_t RadarKey = 500000000;
-    static constexpr std::int64_t AxisKey = 700000000;
     TssAxisLineShape(bool radar, const QPoint& from, const QPoint& to, TssShapeProperties* line,
                      IDefaultBorderStyleProvider* provider);
     bool ClipToPlotArea() const override { return false; }

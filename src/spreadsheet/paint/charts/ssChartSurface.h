@@ -4,7 +4,7 @@
 // painter surface paints on a QPainter; the recording surface keeps every
 // call, for the layout tests.
 
-#include "spreadsheet/charts/ssChartStyles.h"
+#include "spreadsheet/paint/charts/ssChartBrushes.h"
 
 #include <QFont>
 #include <QPainterPath>

@@ -158,7 +158,6 @@ public:
             seriesRef.replace(oldName + QLatin1Char('!'), newName + QLatin1Char('!'));
     }
     void Invalidate() override { ++invalidations; }
-    bool SaveToXml(QIODevice&, IssChartPackage*, int) override { return true; }
     void ReplaceNumberFormat(const TNumberFormat* oldFormat, TNumberFormat* newFormat) override
     {
         if (format == oldFormat)

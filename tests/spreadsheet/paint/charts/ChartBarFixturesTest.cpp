@@ -90,12 +90,12 @@ TEST_F(ChartBarFixturesTest, RoundTripAndDrawBothWritersParts)
         EXPECT_EQ(chart.PlotArea()->Groups().front()->GetElementName(), QStringLiteral("barChart"));
         EXPECT_EQ(chart.PlotArea()->Axes().size(), 2u);
 
-        TChartXmlTestWriter first;
-        chart.SaveToXml(first, true);
+        TChartXmlTestWriter first(TssChartForm::Package);
+        chart.SaveToXml(first);
         TssChart again(workbook.GetSheet(0));
         again.LoadFromXmlText(first.Text().toUtf8());
-        TChartXmlTestWriter second;
-        again.SaveToXml(second, true);
+        TChartXmlTestWriter second(TssChartForm::Package);
+        again.SaveToXml(second);
         EXPECT_EQ(second.Text(), first.Text());
         const QString written = dir.filePath(QStringLiteral("written%1.xml").arg(++part));
         QFile file(written);

@@ -193,7 +193,7 @@ TEST_F(ChartLayoutTest, LinesBetweenSeriesAndOfAxes)
     EXPECT_TRUE(axisLine.Drawn());
     // A connector belongs to an of-pie group only.
     TssTangentLineShape tangent(Series(), 0, 0, 0, 5, 5);
-    EXPECT_EQ(tangent.Key(), SeriesShapeKey(0, group->GroupIndex(), 0));
+    EXPECT_EQ(tangent.Key(), ChartDrawingKey(TssChartLayer::TangentLines, group->GroupIndex(), 0));
     EXPECT_THROW(tangent.Draw(backend), EAssertionFailed);
     backend.EndDraw();
 }

@@ -182,7 +182,7 @@ void StrokeSegmentBySegment(IssChartSurface& surface, TssChartSeries& series, co
         series.GetPointStyle(static_cast<int>(i), styles, false);
         TssChartBrush brush;
         TssChartPen pen;
-        if (!styles.LineFill->CreateBrush(bounds.BrushRect(), nullptr, brush) ||
+        if (!CreateFillBrush(*styles.LineFill, bounds.BrushRect(), nullptr, brush) ||
             !CreateLinePen(*styles.Line, series.Group(), brush.Brush, pen))
             continue;
         const QPointF a = line[i - 1];
