@@ -1,8 +1,8 @@
 #include "qst/gui/QstViewHost.h"
 
-#include "qst/core/QstAttachment.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstSheet.h"
+#include "qst/core/interaction/QstAttachment.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstSheet.h"
 #include "spreadsheet/editors/ssInplaceEditors.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"

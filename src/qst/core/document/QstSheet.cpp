@@ -1,0 +1,303 @@
+#include "qst/core/document/QstSheet.h"
+
+#include "qst/core/document/QstComponent.h"
+#include "qst/core/document/QstMultitab.h"
+#include "qst/core/document/QstPattern.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/model/references/RefText.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXExportInfos.h"
+
+#include <QSet>
+
+#include <unordered_map>
+
+#include <algorithm>
+
+namespace {
+const QString kModule = QStringLiteral("Qst/UQst");
+}
+
+std::shared_ptr<ISheetPicture> TQstPicture::Clone(TssSheet* target) const
+{
+    auto copy = std::make_shared<TQstPicture>(target ? target : m_sheet);
+    copy->m_anchor = m_anchor;
+    copy->m_visible = m_visible;
+    copy->m_zOrder = m_zOrder;
+    copy->m_graphic = m_graphic;
+    copy->m_encoded = m_encoded;
+    copy->m_extension = m_extension;
+    copy->Action = Action;
+    return copy;
+}
+
+TQstSheet::TQstSheet(TssWorkbook* workbook, TQuestionnaire& questionnaire)
+    : TssSheet(workbook), m_questionnaire(questionnaire)
+{
+}
+
+TQstSheet::~TQstSheet()
+{
+    if (m_questionnaire.Mode() == TQuestionnaire::Design)
+        RemoveOwnComponents();
+}
+
+int TQstSheet::GetTabImageIndex() const
+{
+    if (m_questionnaire.Mode() != TQuestionnaire::Design)
+        return -1;
+    if (m_group)
+        return m_hidden ? 1 : 0;
+    return m_hidden ? 2 : -1;
+}
+
+void TQstSheet::RemoveOwnComponents()
+{
+    // A component shared by many cells is freed once, and the cells keep no
+    // pointer to a freed component: one walk finds them and lets go of them.
+    QSet<TQstComponentDefinition*> seen;
+    std::vector<TQstComponentDefinition*> found;
+    TssCustomCellInfoStorage& infos = Cells().CellInfos();
+    infos.BeginIterate();
+    TssPoint p;
+    TssCustomCellInfo* info = nullptr;
+    while (infos.HasNext(p, info))
+        if (auto* qst = QstCellInfoOf(info); qst && qst->Component()) {
+            if (!seen.contains(qst->Component())) {
+                seen.insert(qst->Component());
+                found.push_back(qst->Component());
+            }
+            qst->SetComponent(nullptr);
+        }
+    infos.EndIterate();
+    for (TQstComponentDefinition* component : found)
+        m_questionnaire.RemoveComponent(component);
+}
+
+void TQstSheet::Clear()
+{
+    if (m_questionnaire.Mode() == TQuestionnaire::Design)
+        RemoveOwnComponents();
+    m_patterns.clear();
+    TssSheet::Clear();
+}
+
+ISheetPicturePtr TQstSheet::CreatePicture() { return std::make_shared<TQstPicture>(this); }
+
+void TQstSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
+{
+    TssSheet::Assign(source, sheets);
+    if (auto* qst = dynamic_cast<TQstSheet*>(&source)) {
+        m_group = qst->m_group;
+        m_hidden = qst->m_hidden;
+        Printable = qst->Printable;
+        ViewH = qst->ViewH;
+    }
+    m_itemText.clear();
+    m_itemIndex = -1;
+    m_masterName = source.Name();
+    m_patterns.clear();
+    auto* qst = dynamic_cast<TQstSheet*>(&source);
+    if (!qst)
+        return;
+    // The copied cells point at the source's patterns until they get the clones.
+    std::unordered_map<const TQstPatternBuilder*, TQstPatternBuilder*> clones;
+    for (const auto& pattern : qst->m_patterns) {
+        m_patterns.push_back(pattern->Clone(this));
+        clones[pattern.get()] = m_patterns.back().get();
+    }
+    TssCustomCellInfoStorage& infos = Cells().CellInfos();
+    infos.BeginIterate();
+    TssPoint p;
+    TssCustomCellInfo* info = nullptr;
+    while (infos.HasNext(p, info))
+        if (auto* cell = QstCellInfoOf(info); cell && cell->Pattern()) {
+            const auto it = clones.find(cell->Pattern());
+            HX_ASSERT(it != clones.end(), kModule, __LINE__);
+            cell->SetPattern(it->second);
+        }
+    infos.EndIterate();
+}
+
+void TQstSheet::AddPattern(std::unique_ptr<TQstPatternBuilder> pattern)
+{
+    TQstPatternBuilder* added = pattern.get();
+    m_patterns.push_back(std::move(pattern));
+    for (const TssPoint& p : added->GetModelCells()) {
+        TssQstCellInfo* info = GetCellInfo(p.GetCol(), p.GetRow());
+        if (!info) {
+            info = new TssQstCellInfo;
+            SetCellInfo(p.GetCol(), p.GetRow(), info);
+        }
+        info->SetPattern(added);
+    }
+}
+
+TQstPatternBuilder* TQstSheet::GetPatternAt(int col, int row, int& item) const
+{
+    item = 0;
+    for (const auto& pattern : m_patterns)
+        if (pattern->Area.Contains(col, row)) {
+            item = pattern->GetItemNumber(row);
+            return pattern.get();
+        }
+    return nullptr;
+}
+
+TRect TQstSheet::GetPrintRect() const
+{
+    TRect rect = const_cast<TQstSheet*>(this)->PrintArea().GetRect();
+    if (rect == TRect{})
+        return rect;
+    for (const auto& pattern : m_patterns)
+        if (pattern->PrintTail >= 0)
+            rect.Bottom = std::max(rect.Bottom, std::min(ssMaxRow - 1, pattern->Area.GetBottom() - 1 + pattern->PrintTail));
+    // A tail may end inside a merged area: the printout takes it whole.
+    return const_cast<TQstSheet*>(this)->Cells().MergedCells().ExpandToMerges(rect);
+}
+
+int TQstSheet::GetPatternNumber(int col, int row) const
+{
+    int item = 0;
+    if (m_questionnaire.Mode() == TQuestionnaire::Answer)
+        GetPatternAt(col, row, item);
+    return item;
+}
+
+int TQstSheet::GetItemNumber() const
+{
+    if (m_questionnaire.Mode() != TQuestionnaire::Answer || !m_group || m_group->Masters().empty())
+        return -1;
+    const int first = m_group->GetFirstSheetIndex();
+    return (Workbook()->IndexOfSheet(this) - first) / int(m_group->Masters().size()) + 1;
+}
+
+bool TQstSheet::GetSheetNameOfItem(int item, const QString& groupName, QString& sheetName, int masterIndex) const
+{
+    if (m_questionnaire.Mode() != TQuestionnaire::Answer)
+        return false;
+    TQstMultitabGroup* group = nullptr;
+    if (!groupName.isEmpty())
+        group = m_questionnaire.FindMultitabGroup(groupName);
+    else if (m_questionnaire.GetMultitabGroupCount() == 1)
+        group = m_questionnaire.GetMultitabGroup(0);
+    else
+        group = m_group;
+    if (!group || item < 1 || masterIndex < 0 || masterIndex >= int(group->Masters().size()))
+        return false;
+    const int64_t index = int64_t(group->GetFirstSheetIndex()) + int64_t(item - 1) * int64_t(group->Masters().size()) +
+                          masterIndex;
+    if (group->GetFirstSheetIndex() < 0 || index >= Workbook()->GetSheetCount())
+        return false;
+    sheetName = Workbook()->GetSheet(int(index))->Name();
+    return true;
+}
+
+TssQstCellInfo* TQstSheet::GetCellInfo(int col, int row) const
+{
+    return QstCellInfoOf(const_cast<TQstSheet*>(this)->Cells().CellInfos().GetCellInfo(col, row));
+}
+
+void TQstSheet::SetCellInfo(int col, int row, TssQstCellInfo* info) { Cells().CellInfos().SetCellInfo(col, row, info); }
+
+TQstComponentDefinition* TQstSheet::GetCellComponent(int col, int row) const
+{
+    const TssQstCellInfo* info = GetCellInfo(col, row);
+    return info ? info->Component() : nullptr;
+}
+
+void TQstSheet::SetItem(const QString& text, int index)
+{
+    HX_ASSERT(Workbook()->IsLoading(), kModule, __LINE__);
+    if (!m_group)
+        return;
+    m_itemText = text;
+    m_itemIndex = index;
+}
+
+void TQstSheet::SetHidden(bool hidden)
+{
+    m_hidden = hidden;
+    if (hidden && m_questionnaire.Mode() == TQuestionnaire::Answer)
+        Hide(0);
+}
+
+bool TQstSheet::IsFreeForGroupName(int col, int row) const
+{
+    const TssCell cell(const_cast<TQstSheet*>(this), col, row);
+    const TssCellStyleRec* style = cell.GetStyleRec();
+    return !GetCellComponent(col, row) && !cell.GetValue() && !cell.GetComment() && !cell.GetNumberFormat() &&
+           !cell.GetMFCRules() && !cell.GetConditionalLock() &&
+           (!style || style == Workbook()->StyleCache().GetDefaultRec());
+}
+
+void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
+{
+    TssCustomCellInfoStorage& store = Cells().CellInfos();
+    std::vector<std::pair<TssPoint, TQstComponentDefinition*>> cells;
+    store.BeginIterate();
+    TssPoint p;
+    TssCustomCellInfo* info = nullptr;
+    while (store.HasNext(p, info))
+        if (auto* qst = QstCellInfoOf(info); qst && qst->Component())
+            cells.emplace_back(p, qst->Component());
+    store.EndIterate();
+    // The store's order is its hash order: names are given row by row so that
+    // the first cell of a shared component keeps its name.
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return a.first.GetRow() != b.first.GetRow() ? a.first.GetRow() < b.first.GetRow() : a.first.GetCol() < b.first.GetCol();
+    });
+    const auto add = [&](const TssPoint& cell, const QString& text) {
+        TssXLSXDefinedNameInfo name;
+        name.scopeSheet = this;
+        name.cell = cell;
+        name.name = text;
+        name.local = m_group != nullptr;
+        name.reportInvalid = true;
+        if (!m_questionnaire.ClaimExportName(name.name, name.local ? this : nullptr)) {
+            Workbook()->Log(1, QStringLiteral("Export name \"%s\" already given; not put at %s!%s"), name.name, Name(),
+                            CellRefToStr(cell.GetCol(), cell.GetRow(), false, false));
+            return;
+        }
+        infos.ExtraDefinedNames.push_back(std::move(name));
+    };
+    bool hasGroupCell = false;
+    for (const auto& [cell, component] : cells) {
+        int item = 0;
+        const TQstPatternBuilder* pattern = GetPatternAt(cell.GetCol(), cell.GetRow(), item);
+        // Only the model item names a pattern's cells.
+        if (pattern && item != 1)
+            continue;
+        if (m_group && component->Name().compare(m_group->Name, Qt::CaseInsensitive) == 0) {
+            add(cell, component->Name() + QStringLiteral(".MO"));
+            hasGroupCell = true;
+            continue;
+        }
+        if (component->IsControl() || component->IsHyperlink())
+            continue;
+        add(cell, pattern ? pattern->Name + QLatin1Char('?') + component->Name() : component->Name());
+    }
+    for (const auto& pattern : m_patterns)
+        if (pattern->Area.GetBottom() < ssMaxRow)
+            add(ssPoint(pattern->Area.GetLeft(), pattern->Area.GetBottom() + 1), pattern->Name + QStringLiteral(".FOOTER"));
+    if (m_group && !hasGroupCell) {
+        // The first free cell row by row: every cell passed over is a stored
+        // one, so the walk is no longer than the cells the sheet holds.
+        // Below the last stored row every cell is unstored, hence free.
+        const int lastRow = std::min(ssMaxRow, Cells().GetMaxRow() + 1);
+        TssPoint free;
+        bool found = false;
+        for (int row = 1; row <= lastRow && !found; ++row)
+            for (int col = 1; col <= ssMaxCol && !found; ++col)
+                if (row == Cells().GetMaxRow() + 1 || IsFreeForGroupName(col, row)) {
+                    free = ssPoint(col, row);
+                    found = true;
+                }
+        if (found) {
+            add(free, m_group->Name + QStringLiteral(".MO"));
+            infos.AdditionalValues.push_back({this, free, m_itemText});
+        }
+    }
+}
