@@ -28,7 +28,8 @@ public:
     virtual void LoadKindFromXml(const TSAXElement&) {}
     virtual QString GetHint() const { return m_displayName; }
     virtual void SetCustomizable(bool value) { m_customizable = value; }
-    virtual void SetMandatory(bool value) { m_mandatory = value; }
+    // A kind that cannot be mandatory stays optional whatever it is given.
+    virtual void SetMandatory(bool value) { m_mandatory = value && CanBeMandatory(); }
     virtual void SetNotExportable(bool value) { m_notExportable = value; }
     virtual bool GetNotExportable() const { return m_notExportable; }
     virtual void SetNotImportable(bool value) { m_notImportable = value; }

@@ -18,6 +18,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -32,16 +33,6 @@ QString DecimalText(double value, const TFormatSettings& settings)
 {
     QString text = QString::number(value, 'g', 15);
     return text.replace(QLatin1Char('.'), settings.DecimalSeparator);
-}
-
-void Visible(TQstPropertyRecord& record, const TLanguageStrings& caption, uint8_t editor, const QString& value,
-             bool visible = true, bool readOnly = false)
-{
-    record.Caption = LangText(caption);
-    record.Editor = editor;
-    record.Value = value;
-    record.Visible = visible;
-    record.ReadOnly = readOnly;
 }
 
 // A bound of an edit constraint, a date or a time from its designer text:
@@ -137,22 +128,14 @@ QHash<QChar, TQstComponentFactory>& Registry()
     return registry;
 }
 
-template <typename T>
-void Register()
-{
-    QstComponentRegistry::RegisterComponentClass(T::StaticTypeChar(),
-                                                 [](TQuestionnaire* q) -> TQstComponentDefinition* { return new T(q); });
-}
 } // namespace
 
 // ---- edit
 
-TQstComponentEdit::TQstComponentEdit(TQuestionnaire* questionnaire, const QString& className)
-    : TQstComponentDefinition(questionnaire, className)
+TQstComponentEdit::TQstComponentEdit(TQuestionnaire* questionnaire, QChar typeChar)
+    : TQstKindComponent(questionnaire, typeChar)
 {
 }
-
-QString TQstComponentEdit::GetKindName() const { return LangText(QstText::KindEdit); }
 
 QString TQstComponentEdit::GetHint() const { return WithCommonLines(*this, Constraint.Describe()); }
 
@@ -174,87 +157,11 @@ void TQstComponentEdit::SaveToXml(TSimpleXMLWriter& writer) const { Constraint.S
 
 void TQstComponentEdit::LoadKindFromXml(const TSAXElement& element) { Constraint.LoadFromXml(&element); }
 
-void TQstComponentEdit::GetConstraintProperty(int first, int index, bool manual, int lengthCap,
-                                              TQstPropertyRecord& record) const
-{
-    const bool numeric = Constraint.IsNumeric();
-    const TFormatSettings settings = GetGlobalFormatSettings();
-    switch (index - first) {
-    case 0: {
-        QString type;
-        QstNumberTypeToText(Constraint.Kind, type);
-        Visible(record, QstText::DataType, TQstPropertyRecord::NumberType, type, manual);
-        return;
-    }
-    case 1:
-        Visible(record, QstText::MaxLength, TQstPropertyRecord::Integer, QString::number(Constraint.MaxLength),
-                manual && !numeric);
-        if (lengthCap > 0)
-            record.Caption = LangTextFmt(QstText::MaxLengthAtMost, lengthCap);
-        return;
-    case 2:
-        Visible(record, QstText::Maximum, TQstPropertyRecord::Decimal,
-                Constraint.MaxSet ? DecimalText(Constraint.Max, settings) : QString(), manual && numeric);
-        return;
-    default:
-        Visible(record, QstText::Minimum, TQstPropertyRecord::Decimal,
-                Constraint.MinSet ? DecimalText(Constraint.Min, settings) : QString(), manual && numeric);
-        return;
-    }
-}
-
-bool TQstComponentEdit::SetConstraintProperty(int first, const TQstPropertyRecord& record, int,
-                                              std::vector<int>& changed)
-{
-    TQstEditConstraint& c = Constraint;
-    switch (record.Index - first) {
-    case 0: {
-        const int kind = QstTextToNumberType(record.Value);
-        if (kind == c.Kind)
-            return false;
-        c.Kind = uint8_t(kind);
-        changed = {first + 1, first + 2, first + 3};
-        return true;
-    }
-    case 1:
-        return SetInt(record.Value, 0, c.MaxLength);
-    case 2:
-        return SetBound(record.Value, true, c.Min, c.MinSet, c.Max, c.MaxSet, ParseDecimal);
-    default:
-        return SetBound(record.Value, false, c.Min, c.MinSet, c.Max, c.MaxSet, ParseDecimal);
-    }
-}
-
-void TQstComponentEdit::GetProperty(TssSheet* sheet, int col, int row, int index, TQstPropertyRecord& record) const
-{
-    if (index < BasePropertyCount)
-        return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
-    CheckPropertyIndex(index, "GetProperty");
-    record.Owner = TQstPropertyRecord::Component;
-    record.Index = index;
-    GetConstraintProperty(BasePropertyCount, index, true, 0, record);
-}
-
-bool TQstComponentEdit::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
-                                    std::vector<int>& changed)
-{
-    if (record.Index < BasePropertyCount)
-        return TQstComponentDefinition::SetProperty(sheet, col, row, record, changed);
-    CheckPropertyIndex(record.Index, "SetProperty");
-    changed.clear();
-    const bool done = SetConstraintProperty(BasePropertyCount, record, 0, changed);
-    if (sheet)
-        ApplyDefaultValue(*sheet, col, row, done);
-    return done;
-}
-
 // ---- combo
 
-TQstComponentCombo::TQstComponentCombo(TQuestionnaire* questionnaire) : TQstComponentEdit(questionnaire, StaticClassName())
+TQstComponentCombo::TQstComponentCombo(TQuestionnaire* questionnaire) : TQstComponentEdit(questionnaire, QLatin1Char('c'))
 {
 }
-
-QString TQstComponentCombo::GetKindName() const { return LangText(QstText::KindCombo); }
 
 QString TQstComponentCombo::GetHint() const
 {
@@ -292,74 +199,12 @@ void TQstComponentCombo::LoadKindFromXml(const TSAXElement& element)
     Constraint.LoadFromXml(&element);
 }
 
-void TQstComponentCombo::GetProperty(TssSheet* sheet, int col, int row, int index, TQstPropertyRecord& record) const
-{
-    if (index < BasePropertyCount)
-        return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
-    CheckPropertyIndex(index, "GetProperty");
-    record.Owner = TQstPropertyRecord::Component;
-    record.Index = index;
-    const TssDataSource* source = CellSource(sheet, col, row);
-    const QString text = SourceText(source, sheet, col, row);
-    switch (index - BasePropertyCount) {
-    case 0:
-        return Visible(record, QstText::DataSourceType, TQstPropertyRecord::DataSourceForm,
-                       QstDataSourceKindToText(SourceForm(source)), true, true);
-    case 1:
-        return Visible(record, QstText::Items, TQstPropertyRecord::ItemList, text, SourceForm(source) == 4, true);
-    case 2:
-        return Visible(record, QstText::DataSource, TQstPropertyRecord::FreeText, text, true, true);
-    case 3:
-        return Visible(record, QstText::Sort, TQstPropertyRecord::SortOrder, QstSortOrderToText(SortOrder));
-    case 4:
-        return Visible(record, QstText::ManualInput, TQstPropertyRecord::Boolean, QstBoolToText(ManualInput));
-    default:
-        return GetConstraintProperty(BasePropertyCount + 5, index, ManualInput, MaxLengthCap, record);
-    }
-}
-
-bool TQstComponentCombo::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
-                                     std::vector<int>& changed)
-{
-    if (record.Index < BasePropertyCount)
-        return TQstComponentDefinition::SetProperty(sheet, col, row, record, changed);
-    CheckPropertyIndex(record.Index, "SetProperty");
-    changed.clear();
-    bool done = false;
-    switch (record.Index - BasePropertyCount) {
-    case 0:
-    case 1:
-    case 2:
-        break;
-    case 3: {
-        const int order = QstTextToSortOrder(record.Value);
-        done = order != SortOrder;
-        SortOrder = uint8_t(order);
-        break;
-    }
-    case 4:
-        done = SetFlag(record.Value, ManualInput);
-        if (done)
-            for (int i = 5; i <= 8; ++i)
-                changed.push_back(BasePropertyCount + i);
-        break;
-    default:
-        done = SetConstraintProperty(BasePropertyCount + 5, record, MaxLengthCap, changed);
-        break;
-    }
-    if (sheet)
-        ApplyDefaultValue(*sheet, col, row, done);
-    return done;
-}
-
 // ---- check box
 
 TQstComponentCheckBox::TQstComponentCheckBox(TQuestionnaire* questionnaire)
-    : TQstComponentDefinition(questionnaire, StaticClassName())
+    : TQstKindComponent(questionnaire, QLatin1Char('k'))
 {
 }
-
-QString TQstComponentCheckBox::GetKindName() const { return LangText(QstText::KindCheckBox); }
 
 void TQstComponentCheckBox::SaveToXml(TSimpleXMLWriter& writer) const
 {
@@ -369,38 +214,12 @@ void TQstComponentCheckBox::SaveToXml(TSimpleXMLWriter& writer) const
 
 void TQstComponentCheckBox::LoadKindFromXml(const TSAXElement& element) { Title = element.Text(); }
 
-void TQstComponentCheckBox::GetProperty(TssSheet* sheet, int col, int row, int index, TQstPropertyRecord& record) const
-{
-    if (index < BasePropertyCount)
-        return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
-    CheckPropertyIndex(index, "GetProperty");
-    record.Owner = TQstPropertyRecord::Component;
-    record.Index = index;
-    Visible(record, QstText::Title, TQstPropertyRecord::FreeText, Title);
-}
-
-bool TQstComponentCheckBox::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
-                                        std::vector<int>& changed)
-{
-    if (record.Index < BasePropertyCount)
-        return TQstComponentDefinition::SetProperty(sheet, col, row, record, changed);
-    CheckPropertyIndex(record.Index, "SetProperty");
-    changed.clear();
-    const bool done = record.Value != Title;
-    Title = record.Value;
-    if (sheet)
-        ApplyDefaultValue(*sheet, col, row, done);
-    return done;
-}
-
 // ---- radio group
 
 TQstComponentRadiogroup::TQstComponentRadiogroup(TQuestionnaire* questionnaire)
-    : TQstComponentDefinition(questionnaire, StaticClassName())
+    : TQstKindComponent(questionnaire, QLatin1Char('r'))
 {
 }
-
-QString TQstComponentRadiogroup::GetKindName() const { return LangText(QstText::KindRadiogroup); }
 
 bool TQstComponentRadiogroup::ValidateText(const QString& text, TssSheet* sheet, int col, int row,
                                            QString& message) const
@@ -426,43 +245,12 @@ void TQstComponentRadiogroup::LoadKindFromXml(const TSAXElement& element)
     Columns = element.GetAttrInt(QStringLiteral("cols"), 0);
 }
 
-void TQstComponentRadiogroup::GetProperty(TssSheet* sheet, int col, int row, int index,
-                                          TQstPropertyRecord& record) const
-{
-    if (index < BasePropertyCount)
-        return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
-    CheckPropertyIndex(index, "GetProperty");
-    record.Owner = TQstPropertyRecord::Component;
-    record.Index = index;
-    if (index == BasePropertyCount)
-        Visible(record, QstText::Items, TQstPropertyRecord::ItemList,
-                SourceText(CellSource(sheet, col, row), sheet, col, row), true, true);
-    else
-        Visible(record, QstText::Columns, TQstPropertyRecord::Integer, QString::number(Columns));
-}
-
-bool TQstComponentRadiogroup::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
-                                          std::vector<int>& changed)
-{
-    if (record.Index < BasePropertyCount)
-        return TQstComponentDefinition::SetProperty(sheet, col, row, record, changed);
-    CheckPropertyIndex(record.Index, "SetProperty");
-    changed.clear();
-    const bool done = record.Index == BasePropertyCount + 1 && SetInt(record.Value, 1, Columns);
-    // The view repaints the cell from the changed list it is given.
-    if (sheet)
-        ApplyDefaultValue(*sheet, col, row, done);
-    return done;
-}
-
 // ---- control
 
 TQstComponentControl::TQstComponentControl(TQuestionnaire* questionnaire)
-    : TQstComponentDefinition(questionnaire, StaticClassName())
+    : TQstKindComponent(questionnaire, QLatin1Char('o'))
 {
 }
-
-QString TQstComponentControl::GetKindName() const { return LangText(QstText::KindControl); }
 
 TssEditorKind TQstComponentControl::GetCellKind() const
 {
@@ -494,41 +282,12 @@ void TQstComponentControl::LoadKindFromXml(const TSAXElement& element)
     MaxLength = element.GetAttrInt(QStringLiteral("maxlength"), 250);
 }
 
-void TQstComponentControl::GetProperty(TssSheet* sheet, int col, int row, int index, TQstPropertyRecord& record) const
-{
-    if (index < BasePropertyCount)
-        return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
-    CheckPropertyIndex(index, "GetProperty");
-    record.Owner = TQstPropertyRecord::Component;
-    record.Index = index;
-    if (index == BasePropertyCount)
-        Visible(record, QstText::Answer, TQstPropertyRecord::Boolean, QstBoolToText(PartOfAnswer));
-    else
-        Visible(record, QstText::MaxLength, TQstPropertyRecord::Integer, QString::number(MaxLength));
-}
-
-bool TQstComponentControl::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
-                                       std::vector<int>& changed)
-{
-    if (record.Index < BasePropertyCount)
-        return TQstComponentDefinition::SetProperty(sheet, col, row, record, changed);
-    CheckPropertyIndex(record.Index, "SetProperty");
-    changed.clear();
-    const bool done = record.Index == BasePropertyCount ? SetFlag(record.Value, PartOfAnswer)
-                                                        : SetInt(record.Value, 1, MaxLength);
-    if (sheet)
-        ApplyDefaultValue(*sheet, col, row, done);
-    return done;
-}
-
 // ---- date and time
 
-TQstComponentDate::TQstComponentDate(TQuestionnaire* questionnaire, const QString& className)
-    : TQstComponentDefinition(questionnaire, className)
+TQstComponentDate::TQstComponentDate(TQuestionnaire* questionnaire, QChar typeChar)
+    : TQstKindComponent(questionnaire, typeChar)
 {
 }
-
-QString TQstComponentDate::GetKindName() const { return LangText(QstText::KindDate); }
 
 QString TQstComponentDate::BoundText(double value, const TFormatSettings& settings) const
 {
@@ -599,90 +358,31 @@ void TQstComponentDate::LoadKindFromXml(const TSAXElement& element)
     ReadBound(element, "max", Max, MaxSet);
 }
 
-void TQstComponentDate::GetProperty(TssSheet* sheet, int col, int row, int index, TQstPropertyRecord& record) const
-{
-    if (index < BasePropertyCount)
-        return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
-    CheckPropertyIndex(index, "GetProperty");
-    record.Owner = TQstPropertyRecord::Component;
-    record.Index = index;
-    const TFormatSettings settings = GetGlobalFormatSettings();
-    const bool time = IsTime();
-    const uint8_t editor = time ? TQstPropertyRecord::TimeValue : TQstPropertyRecord::DateValue;
-    if (index == BasePropertyCount)
-        Visible(record, time ? QstText::MaximumTime : QstText::MaximumDate, editor,
-                MaxSet ? BoundText(Max, settings) : QString());
-    else
-        Visible(record, time ? QstText::MinimumTime : QstText::MinimumDate, editor,
-                MinSet ? BoundText(Min, settings) : QString());
-}
-
-bool TQstComponentDate::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
-                                    std::vector<int>& changed)
-{
-    if (record.Index < BasePropertyCount)
-        return TQstComponentDefinition::SetProperty(sheet, col, row, record, changed);
-    CheckPropertyIndex(record.Index, "SetProperty");
-    changed.clear();
-    const bool time = IsTime();
-    const auto parse = [time](const QString& text, double& value) {
-        TDateTime v = 0;
-        const bool ok = time ? TryStrToTime(text.trimmed(), v, GetGlobalFormatSettings())
-                             : TryStrToDate(text.trimmed(), v, GetGlobalFormatSettings());
-        value = v;
-        return ok;
-    };
-    const bool done = SetBound(record.Value, record.Index == BasePropertyCount, Min, MinSet, Max, MaxSet, parse);
-    if (sheet)
-        ApplyDefaultValue(*sheet, col, row, done);
-    return done;
-}
-
-TQstComponentTime::TQstComponentTime(TQuestionnaire* questionnaire) : TQstComponentDate(questionnaire, StaticClassName())
+TQstComponentTime::TQstComponentTime(TQuestionnaire* questionnaire) : TQstComponentDate(questionnaire, QLatin1Char('t'))
 {
 }
-
-QString TQstComponentTime::GetKindName() const { return LangText(QstText::KindTime); }
 
 // ---- hyperlink
 
 TQstComponentHyperlink::TQstComponentHyperlink(TQuestionnaire* questionnaire)
-    : TQstComponentDefinition(questionnaire, StaticClassName())
+    : TQstKindComponent(questionnaire, QLatin1Char('h'))
 {
     SetCustomizable(false);
-}
-
-QString TQstComponentHyperlink::GetKindName() const { return LangText(QstText::KindHyperlink); }
-
-void TQstComponentHyperlink::GetProperty(TssSheet* sheet, int col, int row, int index,
-                                         TQstPropertyRecord& record) const
-{
-    if (index < BasePropertyCount)
-        return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
-    CheckPropertyIndex(index, "GetProperty");
-    record.Owner = TQstPropertyRecord::Component;
-    record.Index = index;
-    // The link's formula text is shown once links are read with their cells.
-    Visible(record, QstText::KindHyperlink, TQstPropertyRecord::FreeText, QString(), true, true);
 }
 
 // ---- attachment
 
 TQstComponentAttachment::TQstComponentAttachment(TQuestionnaire* questionnaire)
-    : TQstComponentDefinition(questionnaire, StaticClassName())
+    : TQstKindComponent(questionnaire, QLatin1Char('a'))
 {
 }
-
-QString TQstComponentAttachment::GetKindName() const { return LangText(QstText::KindAttachment); }
 
 // ---- scroll bar
 
 TQstComponentScrollBar::TQstComponentScrollBar(TQuestionnaire* questionnaire)
-    : TQstComponentDefinition(questionnaire, StaticClassName())
+    : TQstKindComponent(questionnaire, QLatin1Char('s'))
 {
 }
-
-QString TQstComponentScrollBar::GetKindName() const { return LangText(QstText::KindScrollBar); }
 
 int TQstComponentScrollBar::Clamp(int64_t position) const
 {
@@ -776,75 +476,368 @@ void TQstComponentScrollBar::LoadKindFromXml(const TSAXElement& element)
     CustomValue = element.GetAttrInt(QStringLiteral("value"), 0);
 }
 
-void TQstComponentScrollBar::GetProperty(TssSheet* sheet, int col, int row, int index,
-                                         TQstPropertyRecord& record) const
+// ---- the table
+
+namespace {
+
+template <typename T>
+const T& As(const TQstKindComponent& c)
+{
+    // The table's rows make their own class; a line is only asked of its row's components.
+    return static_cast<const T&>(c);
+}
+
+template <typename T>
+T& As(TQstKindComponent& c)
+{
+    return static_cast<T&>(c);
+}
+
+void Show(TQstPropertyRecord& record, const QString& value, bool visible = true, bool readOnly = false)
+{
+    record.Value = value;
+    record.Visible = visible;
+    record.ReadOnly = readOnly;
+}
+
+// The edit constraint's four lines (type, length, maximum, minimum), shown
+// only while the kind types its text (a combo with manual input).
+template <int Line>
+constexpr TQstPropertyLine ConstraintLines[] = {
+    {QstText::DataType, TQstPropertyRecord::NumberType,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         const auto& e = As<TQstComponentEdit>(c);
+         QString type;
+         QstNumberTypeToText(e.Constraint.Kind, type);
+         Show(r, type, e.TypesText());
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>& changed) {
+         TQstEditConstraint& constraint = As<TQstComponentEdit>(c).Constraint;
+         const int kind = QstTextToNumberType(value);
+         if (kind == constraint.Kind)
+             return false;
+         constraint.Kind = uint8_t(kind);
+         changed = {Line + 1, Line + 2, Line + 3};
+         return true;
+     }},
+    {QstText::MaxLength, TQstPropertyRecord::Integer,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         const auto& e = As<TQstComponentEdit>(c);
+         Show(r, QString::number(e.Constraint.MaxLength), e.TypesText() && !e.Constraint.IsNumeric());
+         if (e.LengthCap() > 0)
+             r.Caption = LangTextFmt(QstText::MaxLengthAtMost, e.LengthCap());
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetInt(value, 0, As<TQstComponentEdit>(c).Constraint.MaxLength);
+     }},
+    {QstText::Maximum, TQstPropertyRecord::Decimal,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         const auto& e = As<TQstComponentEdit>(c);
+         Show(r, e.Constraint.MaxSet ? DecimalText(e.Constraint.Max, GetGlobalFormatSettings()) : QString(),
+              e.TypesText() && e.Constraint.IsNumeric());
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         TQstEditConstraint& k = As<TQstComponentEdit>(c).Constraint;
+         return SetBound(value, true, k.Min, k.MinSet, k.Max, k.MaxSet, ParseDecimal);
+     }},
+    {QstText::Minimum, TQstPropertyRecord::Decimal,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         const auto& e = As<TQstComponentEdit>(c);
+         Show(r, e.Constraint.MinSet ? DecimalText(e.Constraint.Min, GetGlobalFormatSettings()) : QString(),
+              e.TypesText() && e.Constraint.IsNumeric());
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         TQstEditConstraint& k = As<TQstComponentEdit>(c).Constraint;
+         return SetBound(value, false, k.Min, k.MinSet, k.Max, k.MaxSet, ParseDecimal);
+     }},
+};
+
+template <size_t A, size_t B>
+constexpr std::array<TQstPropertyLine, A + B> Joined(const TQstPropertyLine (&a)[A], const TQstPropertyLine (&b)[B])
+{
+    std::array<TQstPropertyLine, A + B> lines{};
+    for (size_t i = 0; i < A; ++i)
+        lines[i] = a[i];
+    for (size_t i = 0; i < B; ++i)
+        lines[A + i] = b[i];
+    return lines;
+}
+
+constexpr TQstPropertyLine kComboOwnLines[] = {
+    {QstText::DataSourceType, TQstPropertyRecord::DataSourceForm,
+     [](const TQstKindComponent&, const TQstPropertyPlace& p, TQstPropertyRecord& r) {
+         Show(r, QstDataSourceKindToText(SourceForm(CellSource(p.Sheet, p.Col, p.Row))), true, true);
+     },},
+    {QstText::Items, TQstPropertyRecord::ItemList,
+     [](const TQstKindComponent&, const TQstPropertyPlace& p, TQstPropertyRecord& r) {
+         const TssDataSource* source = CellSource(p.Sheet, p.Col, p.Row);
+         Show(r, SourceText(source, p.Sheet, p.Col, p.Row), SourceForm(source) == 4, true);
+     },},
+    {QstText::DataSource, TQstPropertyRecord::FreeText,
+     [](const TQstKindComponent&, const TQstPropertyPlace& p, TQstPropertyRecord& r) {
+         Show(r, SourceText(CellSource(p.Sheet, p.Col, p.Row), p.Sheet, p.Col, p.Row), true, true);
+     },},
+    {QstText::Sort, TQstPropertyRecord::SortOrder,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QstSortOrderToText(As<TQstComponentCombo>(c).SortOrder));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         auto& combo = As<TQstComponentCombo>(c);
+         const int order = QstTextToSortOrder(value);
+         const bool done = order != combo.SortOrder;
+         combo.SortOrder = uint8_t(order);
+         return done;
+     }},
+    {QstText::ManualInput, TQstPropertyRecord::Boolean,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QstBoolToText(As<TQstComponentCombo>(c).ManualInput));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>& changed) {
+         const bool done = SetFlag(value, As<TQstComponentCombo>(c).ManualInput);
+         if (done)
+             changed = {5, 6, 7, 8};
+         return done;
+     }},
+};
+
+constexpr auto kComboLines = Joined(kComboOwnLines, ConstraintLines<5>);
+
+constexpr TQstPropertyLine kCheckBoxLines[] = {
+    {QstText::Title, TQstPropertyRecord::FreeText,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, As<TQstComponentCheckBox>(c).Title);
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         QString& title = As<TQstComponentCheckBox>(c).Title;
+         const bool done = value != title;
+         title = value;
+         return done;
+     }},
+};
+
+constexpr TQstPropertyLine kRadiogroupLines[] = {
+    {QstText::Items, TQstPropertyRecord::ItemList,
+     [](const TQstKindComponent&, const TQstPropertyPlace& p, TQstPropertyRecord& r) {
+         Show(r, SourceText(CellSource(p.Sheet, p.Col, p.Row), p.Sheet, p.Col, p.Row), true, true);
+     },},
+    {QstText::Columns, TQstPropertyRecord::Integer,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QString::number(As<TQstComponentRadiogroup>(c).Columns));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetInt(value, 1, As<TQstComponentRadiogroup>(c).Columns);
+     }},
+};
+
+constexpr TQstPropertyLine kControlLines[] = {
+    {QstText::Answer, TQstPropertyRecord::Boolean,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QstBoolToText(As<TQstComponentControl>(c).PartOfAnswer));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetFlag(value, As<TQstComponentControl>(c).PartOfAnswer);
+     }},
+    {QstText::MaxLength, TQstPropertyRecord::Integer,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QString::number(As<TQstComponentControl>(c).MaxLength));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetInt(value, 1, As<TQstComponentControl>(c).MaxLength);
+     }},
+};
+
+// A date's or a time's bound from its designer text.
+bool SetDateBound(TQstKindComponent& c, const QString& text, bool isMax)
+{
+    auto& d = As<TQstComponentDate>(c);
+    const bool time = d.IsTime();
+    const auto parse = [time](const QString& t, double& value) {
+        TDateTime v = 0;
+        const bool ok = time ? TryStrToTime(t.trimmed(), v, GetGlobalFormatSettings())
+                             : TryStrToDate(t.trimmed(), v, GetGlobalFormatSettings());
+        value = v;
+        return ok;
+    };
+    return SetBound(text, isMax, d.Min, d.MinSet, d.Max, d.MaxSet, parse);
+}
+
+template <bool IsMax>
+void GetDateBound(const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r)
+{
+    const auto& d = As<TQstComponentDate>(c);
+    const bool set = IsMax ? d.MaxSet : d.MinSet;
+    Show(r, set ? d.BoundText(IsMax ? d.Max : d.Min, GetGlobalFormatSettings()) : QString());
+}
+
+constexpr TQstPropertyLine kDateLines[] = {
+    {QstText::MaximumDate, TQstPropertyRecord::DateValue, GetDateBound<true>,
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) { return SetDateBound(c, value, true); }},
+    {QstText::MinimumDate, TQstPropertyRecord::DateValue, GetDateBound<false>,
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) { return SetDateBound(c, value, false); }},
+};
+
+constexpr TQstPropertyLine kTimeLines[] = {
+    {QstText::MaximumTime, TQstPropertyRecord::TimeValue, kDateLines[0].Get, kDateLines[0].Set},
+    {QstText::MinimumTime, TQstPropertyRecord::TimeValue, kDateLines[1].Get, kDateLines[1].Set},
+};
+
+constexpr TQstPropertyLine kHyperlinkLines[] = {
+    // The link's formula text is shown once links are read with their cells.
+    {QstText::KindHyperlink, TQstPropertyRecord::FreeText,
+     [](const TQstKindComponent&, const TQstPropertyPlace&, TQstPropertyRecord& r) { Show(r, QString(), true, true); }},
+};
+
+// A scroll bar's whole-number line: `accept` says whether the parsed value may replace the field.
+template <int TQstComponentScrollBar::*Field>
+bool SetScrollNumber(TQstKindComponent& c, const QString& text, bool (*accept)(const TQstComponentScrollBar&, int))
+{
+    auto& bar = As<TQstComponentScrollBar>(c);
+    int value = 0;
+    if (!TryStrToInt(text.trimmed(), value) || !accept(bar, value) || value == bar.*Field)
+        return false;
+    bar.*Field = value;
+    return true;
+}
+
+template <int TQstComponentScrollBar::*Field>
+void GetScrollNumber(const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r)
+{
+    Show(r, QString::number(As<TQstComponentScrollBar>(c).*Field));
+}
+
+constexpr TQstPropertyLine kScrollBarLines[] = {
+    {QstText::Minimum, TQstPropertyRecord::Integer, GetScrollNumber<&TQstComponentScrollBar::Min>,
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetScrollNumber<&TQstComponentScrollBar::Min>(
+             c, value, [](const TQstComponentScrollBar& b, int v) { return v < b.Max; });
+     }},
+    {QstText::Maximum, TQstPropertyRecord::Integer, GetScrollNumber<&TQstComponentScrollBar::Max>,
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetScrollNumber<&TQstComponentScrollBar::Max>(
+             c, value, [](const TQstComponentScrollBar& b, int v) { return v > b.Min; });
+     }},
+    {QstText::Increment, TQstPropertyRecord::Integer, GetScrollNumber<&TQstComponentScrollBar::Increment>,
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetScrollNumber<&TQstComponentScrollBar::Increment>(
+             c, value, [](const TQstComponentScrollBar& b, int v) {
+                 return v >= 1 && int64_t(v) <= int64_t(b.Max) - int64_t(b.Min);
+             });
+     }},
+    {QstText::DefaultValue, TQstPropertyRecord::ScrollDefault,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QstScrollPositionToText(As<TQstComponentScrollBar>(c).DefaultKind));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>& changed) {
+         auto& bar = As<TQstComponentScrollBar>(c);
+         const int kind = QstTextToScrollPosition(value);
+         const bool done = kind != bar.DefaultKind;
+         bar.DefaultKind = uint8_t(kind);
+         if (done)
+             changed = {4};
+         return done;
+     }},
+    {QstText::CustomValue, TQstPropertyRecord::Integer,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         const auto& bar = As<TQstComponentScrollBar>(c);
+         Show(r, QString::number(bar.CustomValue), bar.DefaultKind == 3);
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         return SetScrollNumber<&TQstComponentScrollBar::CustomValue>(
+             c, value, [](const TQstComponentScrollBar& b, int v) {
+                 return b.DefaultKind == 3 && v >= b.Min && v <= b.Max;
+             });
+     }},
+    {QstText::Vertical, TQstPropertyRecord::Boolean,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QstBoolToText(As<TQstComponentScrollBar>(c).Direction == 1));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         auto& bar = As<TQstComponentScrollBar>(c);
+         bool vertical = bar.Direction == 1;
+         const bool done = SetFlag(value, vertical);
+         bar.Direction = vertical ? 1 : 0;
+         return done;
+     }},
+};
+
+template <typename T>
+TQstComponentDefinition* Make(TQuestionnaire* questionnaire)
+{
+    return new T(questionnaire);
+}
+
+using E = TssEditorKind;
+using L = TQstPropertyLine;
+constexpr TQstComponentKind kKinds[] = {
+    // code, class, name, editor, value kind, can be mandatory, designer lines, maker
+    {u'e', "TQstComponentEdit", QstText::KindEdit, E::Text, 0, true, ConstraintLines<0>, Make<TQstComponentEdit>},
+    {u'c', "TQstComponentCombo", QstText::KindCombo, E::DropDownList, 0, true, kComboLines, Make<TQstComponentCombo>},
+    {u'k', "TQstComponentCheckBox", QstText::KindCheckBox, E::CheckBox, 0, true, kCheckBoxLines,
+     Make<TQstComponentCheckBox>},
+    {u'r', "TQstComponentRadiogroup", QstText::KindRadiogroup, E::RadioGroup, 0, true, kRadiogroupLines,
+     Make<TQstComponentRadiogroup>},
+    {u'o', "TQstComponentControl", QstText::KindControl, E::NotEditable, 0, false, kControlLines,
+     Make<TQstComponentControl>},
+    {u'd', "TQstComponentDate", QstText::KindDate, E::Date, 3, true, kDateLines, Make<TQstComponentDate>},
+    {u't', "TQstComponentTime", QstText::KindTime, E::Time, 4, true, kTimeLines, Make<TQstComponentTime>},
+    {u'h', "TQstComponentHyperlink", QstText::KindHyperlink, E::Hyperlink, 0, false, kHyperlinkLines,
+     Make<TQstComponentHyperlink>},
+    {u'a', "TQstComponentAttachment", QstText::KindAttachment, E::Attachment, 0, true, std::span<const L>(),
+     Make<TQstComponentAttachment>},
+    {u's', "TQstComponentScrollBar", QstText::KindScrollBar, E::ScrollBar, 1, false, kScrollBarLines,
+     Make<TQstComponentScrollBar>},
+};
+
+} // namespace
+
+std::span<const TQstComponentKind> QstComponentKinds() { return kKinds; }
+
+const TQstComponentKind& QstComponentKind(QChar typeChar)
+{
+    for (const TQstComponentKind& kind : kKinds)
+        if (kind.TypeChar == typeChar)
+            return kind;
+    throw Exception(Format(QStringLiteral("Unknown component type %s"), QString(typeChar)));
+}
+
+TQstKindComponent::TQstKindComponent(TQuestionnaire* questionnaire, QChar typeChar)
+    : TQstKindComponent(questionnaire, QstComponentKind(typeChar))
+{
+}
+
+TQstKindComponent::TQstKindComponent(TQuestionnaire* questionnaire, const TQstComponentKind& kind)
+    : TQstComponentDefinition(questionnaire, QLatin1String(kind.ClassName)), m_kind(kind)
+{
+}
+
+QString TQstKindComponent::GetKindName() const { return LangText(m_kind.Name); }
+
+void TQstKindComponent::GetProperty(TssSheet* sheet, int col, int row, int index, TQstPropertyRecord& record) const
 {
     if (index < BasePropertyCount)
         return TQstComponentDefinition::GetProperty(sheet, col, row, index, record);
     CheckPropertyIndex(index, "GetProperty");
+    const TQstPropertyLine& line = m_kind.Properties[size_t(index - BasePropertyCount)];
     record.Owner = TQstPropertyRecord::Component;
     record.Index = index;
-    switch (index - BasePropertyCount) {
-    case 0: return Visible(record, QstText::Minimum, TQstPropertyRecord::Integer, QString::number(Min));
-    case 1: return Visible(record, QstText::Maximum, TQstPropertyRecord::Integer, QString::number(Max));
-    case 2: return Visible(record, QstText::Increment, TQstPropertyRecord::Integer, QString::number(Increment));
-    case 3:
-        return Visible(record, QstText::DefaultValue, TQstPropertyRecord::ScrollDefault,
-                       QstScrollPositionToText(DefaultKind));
-    case 4:
-        return Visible(record, QstText::CustomValue, TQstPropertyRecord::Integer, QString::number(CustomValue),
-                       DefaultKind == 3);
-    default:
-        return Visible(record, QstText::Vertical, TQstPropertyRecord::Boolean, QstBoolToText(Direction == 1));
-    }
+    record.Caption = LangText(line.Caption);
+    record.Editor = line.Editor;
+    line.Get(*this, TQstPropertyPlace{sheet, col, row}, record);
 }
 
-bool TQstComponentScrollBar::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
-                                         std::vector<int>& changed)
+bool TQstKindComponent::SetProperty(TssSheet* sheet, int col, int row, const TQstPropertyRecord& record,
+                                    std::vector<int>& changed)
 {
     if (record.Index < BasePropertyCount)
         return TQstComponentDefinition::SetProperty(sheet, col, row, record, changed);
     CheckPropertyIndex(record.Index, "SetProperty");
     changed.clear();
-    int value = 0;
-    const bool parsed = TryStrToInt(record.Value.trimmed(), value);
-    bool done = false;
-    switch (record.Index - BasePropertyCount) {
-    case 0:
-        done = parsed && value < Max && value != Min;
-        if (done)
-            Min = value;
-        break;
-    case 1:
-        done = parsed && value > Min && value != Max;
-        if (done)
-            Max = value;
-        break;
-    case 2:
-        done = parsed && value >= 1 && int64_t(value) <= int64_t(Max) - int64_t(Min) && value != Increment;
-        if (done)
-            Increment = value;
-        break;
-    case 3: {
-        const int kind = QstTextToScrollPosition(record.Value);
-        done = kind != DefaultKind;
-        DefaultKind = uint8_t(kind);
-        if (done)
-            changed.push_back(BasePropertyCount + 4);
-        break;
-    }
-    case 4:
-        done = parsed && DefaultKind == 3 && value >= Min && value <= Max && value != CustomValue;
-        if (done)
-            CustomValue = value;
-        break;
-    default: {
-        bool vertical = Direction == 1;
-        done = SetFlag(record.Value, vertical);
-        Direction = vertical ? 1 : 0;
-        break;
-    }
-    }
+    const TQstPropertyLine& line = m_kind.Properties[size_t(record.Index - BasePropertyCount)];
+    // A line without a setter is shown only.
+    const bool done = line.Set && line.Set(*this, record.Value, changed);
+    for (int& other : changed)
+        other += BasePropertyCount;
+    // The view repaints the cell from the changed list it is given.
     if (sheet)
         ApplyDefaultValue(*sheet, col, row, done);
     return done;
@@ -857,16 +850,8 @@ void RegisterComponentClass(QChar typeChar, TQstComponentFactory factory) { Regi
 
 void RegisterStandardKinds()
 {
-    Register<TQstComponentEdit>();
-    Register<TQstComponentCombo>();
-    Register<TQstComponentCheckBox>();
-    Register<TQstComponentRadiogroup>();
-    Register<TQstComponentControl>();
-    Register<TQstComponentDate>();
-    Register<TQstComponentTime>();
-    Register<TQstComponentHyperlink>();
-    Register<TQstComponentAttachment>();
-    Register<TQstComponentScrollBar>();
+    for (const TQstComponentKind& kind : kKinds)
+        RegisterComponentClass(kind.TypeChar, kind.Make);
 }
 
 void Clear() { Registry().clear(); }
