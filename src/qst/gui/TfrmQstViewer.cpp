@@ -186,7 +186,7 @@ namespace {
 
 TQstSheet* ActiveQstSheet(TQuestionnaire& questionnaire)
 {
-    return dynamic_cast<TQstSheet*>(questionnaire.Workbook().GetActiveSheet());
+    return questionnaire.Workbook().ActiveQstSheet();
 }
 
 } // namespace

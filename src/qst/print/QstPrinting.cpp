@@ -75,7 +75,7 @@ std::vector<TQstSheet*> PrintableSheets(TQuestionnaire& questionnaire, TQstSheet
     std::vector<TQstSheet*> sheets;
     TssQstWorkbook& workbook = questionnaire.Workbook();
     for (int i = 0; i < workbook.GetSheetCount(); ++i) {
-        auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i));
+        auto* sheet = workbook.QstSheet(i);
         if (!sheet || (only && sheet != only))
             continue;
         if (sheet->IsVisible() && !sheet->IsHidden() && sheet->Printable)

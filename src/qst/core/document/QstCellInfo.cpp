@@ -3,7 +3,6 @@
 #include "common/system/AtomicFile.h"
 #include "common/system/GraphicClass.h"
 #include "qst/core/document/QstComponent.h"
-#include "qst/core/interaction/QstHyperlink.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -55,11 +54,6 @@ bool TssQstCellInfo::HoldsInput() const
 }
 
 bool TssQstCellInfo::IsLocked() const { return !m_component || !m_component->AcceptsInput(); }
-
-int TssQstCellInfo::GetXLSXFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula) const
-{
-    return m_component && m_component->IsHyperlink() && HyperlinkExportFormula(cell, context, formula) ? 1 : 0;
-}
 
 bool TssQstCellInfo::IsExported() const { return !m_component || !m_component->GetNotExportable(); }
 

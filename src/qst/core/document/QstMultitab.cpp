@@ -53,11 +53,10 @@ void TQstMultitabGroup::LoadFromXml(const TSAXElement& element, int version)
     const TSAXElement* sheets = element.FindChild(QStringLiteral("sheets"));
     if (!sheets)
         throw EQstOpenError(Format(QStringLiteral("Multitab group \"%s\" has no sheets"), Name));
-    TssWorkbook& workbook = Questionnaire().Workbook();
+    TssQstWorkbook& workbook = Questionnaire().Workbook();
     for (int i = 0; i < sheets->GetChildCount(); ++i) {
         const int index = sheets->GetChild(i)->GetAttrInt(QStringLiteral("i"), -1);
-        auto* sheet = index >= 0 && index < workbook.GetSheetCount() ? dynamic_cast<TQstSheet*>(workbook.GetSheet(index))
-                                                                     : nullptr;
+        auto* sheet = workbook.QstSheet(index);
         if (!sheet)
             throw EQstOpenError(
                 Format(QStringLiteral("Multitab group \"%s\": sheet index %d out of range"), Name, index));
@@ -127,9 +126,9 @@ TQstSheet* TQstMultitabGroup::GetSheetForItem(int master, const QString& item) c
 int TQstMultitabGroup::GetFirstSheetIndex() const
 {
     CheckAnswerMode("GetFirstSheetIndex");
-    TssWorkbook& workbook = Questionnaire().Workbook();
+    TssQstWorkbook& workbook = Questionnaire().Workbook();
     for (int i = 0; i < workbook.GetSheetCount(); ++i)
-        if (auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i)); sheet && sheet->Group() == this)
+        if (auto* sheet = workbook.QstSheet(i); sheet && sheet->Group() == this)
             return i;
     return -1;
 }

@@ -332,10 +332,9 @@ void TQstPatternBuilder::CheckRanges() const
 
 TQstPatternBuilder* TQstPatternBuilder::LoadFromXml(TQuestionnaire& questionnaire, const TSAXElement& element)
 {
-    TssWorkbook& workbook = questionnaire.Workbook();
+    TssQstWorkbook& workbook = questionnaire.Workbook();
     const int index = element.GetAttrInt(QStringLiteral("s"), -1);
-    auto* sheet = index >= 0 && index < workbook.GetSheetCount() ? dynamic_cast<TQstSheet*>(workbook.GetSheet(index))
-                                                                 : nullptr;
+    auto* sheet = workbook.QstSheet(index);
     if (!sheet)
         throw EQstOpenError(Format(QStringLiteral("%s: sheet index %d out of range"), StaticClassName(), index));
     auto pattern = std::make_unique<TQstPatternBuilder>(&questionnaire, sheet);

@@ -103,13 +103,15 @@ public:
     TQstPatternFilterColumn* FindColumn(const TssPoint& position) const;
     // Raises ".GetValue: key not found" when the cell is not a column.
     TQstPatternFilterColumn& GetColumn(const TssPoint& position) const;
+    [[noreturn]] static void ThrowKeyNotFound();
 
     // One empty column per cell of the block that no merged area covers.
     void InitColumns();
     // The "filter" element of the pattern's filter part: the columns by
     // their "c" and "r", each child an accepted value ("f" its number format,
     // "v" the value) under the text it shows. English boolean and error names
-    // become those of the language the sheet is shown in.
+    // become those of the language the sheet is shown in. Defined with the
+    // readers (io/QstPatternFilterReader.cpp).
     void LoadFromXml(TQstReader& reader, const TSAXElement& element);
     // One bit per item, set for the visible ones; the caller owns it.
     std::unique_ptr<TBooleanArray> ComputeVisibleItems() const;

@@ -86,10 +86,14 @@ void TQstSheet::Clear()
 
 ISheetPicturePtr TQstSheet::CreatePicture() { return std::make_shared<TQstPicture>(this); }
 
+TQstSheet* QstSheetOf(TssSheet* sheet) { return dynamic_cast<TQstSheet*>(sheet); }
+
+const TQstSheet* QstSheetOf(const TssSheet* sheet) { return dynamic_cast<const TQstSheet*>(sheet); }
+
 void TQstSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
 {
     TssSheet::Assign(source, sheets);
-    if (auto* qst = dynamic_cast<TQstSheet*>(&source)) {
+    if (auto* qst = QstSheetOf(&source)) {
         m_group = qst->m_group;
         m_hidden = qst->m_hidden;
         Printable = qst->Printable;
@@ -99,7 +103,7 @@ void TQstSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
     m_itemIndex = -1;
     m_masterName = source.Name();
     m_patterns.clear();
-    auto* qst = dynamic_cast<TQstSheet*>(&source);
+    auto* qst = QstSheetOf(&source);
     if (!qst)
         return;
     // The copied cells point at the source's patterns until they get the clones.

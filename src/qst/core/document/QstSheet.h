@@ -143,3 +143,8 @@ private:
     QString m_masterName;
     bool m_hidden = false;
 };
+
+// `sheet` as a questionnaire sheet, the one place that asks; null for none or
+// for another workbook's (TssQstWorkbook gives its own sheets typed).
+TQstSheet* QstSheetOf(TssSheet* sheet);
+const TQstSheet* QstSheetOf(const TssSheet* sheet);

@@ -40,6 +40,17 @@ bool TQstWorkbookHost::DrawingClicked(TssWorkbook& workbook, ISheetDrawing& draw
     return false;
 }
 
+TQstSheet* TssQstWorkbook::QstSheet(int index) const
+{
+    return index >= 0 && index < GetSheetCount() ? QstSheetOf(GetSheet(index)) : nullptr;
+}
+
+TQstSheet* TssQstWorkbook::ActiveQstSheet() const { return QstSheetOf(GetActiveSheet()); }
+
+TQstSheet* TssQstWorkbook::FindQstSheet(const QString& name) const { return QstSheetOf(FindSheet(name)); }
+
+TQstSheet* TssQstWorkbook::AddQstSheet(const QString& name, int index) { return QstSheetOf(AddSheet(name, index)); }
+
 TssSheet* TQstWorkbookHost::CreateSheet(TssWorkbook& workbook) { return new TQstSheet(&workbook, m_questionnaire); }
 
 void TQstWorkbookHost::WriteLog(int level, const QString& text)
@@ -51,7 +62,7 @@ bool TQstWorkbookHost::TabMovesToInputCells() { return m_questionnaire.Mode() ==
 
 bool TQstWorkbookHost::IsInputCell(TssSheet* sheet, int col, int row)
 {
-    auto* qst = dynamic_cast<TQstSheet*>(sheet);
+    const TQstSheet* qst = QstSheetOf(sheet);
     const TQstComponentDefinition* component = qst ? qst->GetCellComponent(col, row) : nullptr;
     return component && !component->IsControl() && !sheet->IsConditionallyLocked(col, row);
 }

@@ -10,6 +10,7 @@
 class QColor;
 class QFont;
 class QPainter;
+class TQstSheet;
 class TQuestionnaire;
 
 class TssQstWorkbook : public TssWorkbook {
@@ -18,6 +19,12 @@ public:
                    IssSheetViewFactory* shown);
     QString ClassName() const override { return QStringLiteral("TssQstWorkbook"); }
     TQuestionnaire& Questionnaire() const { return m_questionnaire; }
+    // Its sheets as the questionnaire's (its host makes every one), so that
+    // no caller casts: null out of range or for a name not found.
+    TQstSheet* QstSheet(int index) const;
+    TQstSheet* ActiveQstSheet() const;
+    TQstSheet* FindQstSheet(const QString& name) const;
+    TQstSheet* AddQstSheet(const QString& name, int index = -1);
 
 private:
     TQuestionnaire& m_questionnaire;

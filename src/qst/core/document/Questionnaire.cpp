@@ -3,7 +3,6 @@
 #include "common/base/HxFormat.h"
 #include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
-#include "qst/core/interaction/QstAttachment.h"
 #include "qst/core/document/QstFormulaLanguage.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/document/QstSheet.h"
@@ -13,6 +12,7 @@
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/xlsx/ssXLSXWriter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QIODevice>
 
@@ -67,7 +67,8 @@ TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown, const THo
 
 TQuestionnaire::~TQuestionnaire()
 {
-    RemoveAttachmentFolders(*this);
+    for (const QString& folder : m_attachmentFolders)
+        QDir(folder).removeRecursively();
     m_styleIndex.clear();
     m_progress.reset();
     m_printing.reset();
@@ -142,7 +143,7 @@ void TQuestionnaire::SetCellComponent(TQstSheet& sheet, const TssPoint& cell, TQ
 
 TQstComponentDefinition* TQuestionnaire::GetCellComponent(TssSheet* sheet, int col, int row) const
 {
-    const auto* qst = dynamic_cast<TQstSheet*>(sheet);
+    const TQstSheet* qst = QstSheetOf(sheet);
     return qst ? qst->GetCellComponent(col, row) : nullptr;
 }
 
@@ -150,7 +151,7 @@ void TQuestionnaire::BuildPatternNameIndex()
 {
     m_patternNames.clear();
     for (int i = 0; i < m_workbook->GetSheetCount(); ++i) {
-        auto* sheet = dynamic_cast<TQstSheet*>(m_workbook->GetSheet(i));
+        auto* sheet = m_workbook->QstSheet(i);
         for (int k = 0; sheet && k < sheet->GetPatternCount(); ++k) {
             const TQstPatternBuilder* pattern = sheet->GetPattern(k);
             for (const TssPoint& p : pattern->GetModelCells())
@@ -220,7 +221,7 @@ bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings
     m_exportNames.clear();
     std::vector<TQstSheet*> exported;
     for (int i = 0; i < m_workbook->GetSheetCount(); ++i)
-        if (auto* sheet = dynamic_cast<TQstSheet*>(m_workbook->GetSheet(i)); sheet && sheet->IsExported())
+        if (auto* sheet = m_workbook->QstSheet(i); sheet && sheet->IsExported())
             exported.push_back(sheet);
     for (TQstSheet* sheet : exported)
         for (int k = 0; k < sheet->GetPatternCount(); ++k)

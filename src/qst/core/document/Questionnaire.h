@@ -124,6 +124,10 @@ public:
 
     // While an export runs: false when `name` was already given in the same scope (null: the workbook).
     bool ClaimExportName(const QString& name, const TssSheet* scope);
+    // The private folders the respondent's attachments were opened into;
+    // removed with their files when the questionnaire goes.
+    QStringList& AttachmentFolders() { return m_attachmentFolders; }
+    const QStringList& AttachmentFolders() const { return m_attachmentFolders; }
 
     // What a host may hang on the document (this program hangs nothing).
     std::function<void()> SendAction;
@@ -155,4 +159,5 @@ private:
     std::shared_ptr<IQstDocumentReaders> m_defaultReaders;
     IQstDocumentReaders* m_readers = nullptr;
     QSet<QString> m_exportNames;
+    QStringList m_attachmentFolders;
 };

@@ -148,12 +148,6 @@ TAttachmentCell AttachmentCell(TQstSheet& sheet, int col, int row)
     return cell;
 }
 
-QHash<const TQuestionnaire*, QStringList>& Folders()
-{
-    static QHash<const TQuestionnaire*, QStringList> folders;
-    return folders;
-}
-
 // A new folder of the user's alone inside the private temporary folder.
 QString NewPrivateFolder(QString& message)
 {
@@ -386,7 +380,7 @@ bool OpenAttachment(TQstSheet& sheet, int col, int row, QString& written, QStrin
         message = LangTextFmt(CannotWrite, Shown(name));
         return false;
     }
-    Folders()[&sheet.Questionnaire()] << folder;
+    sheet.Questionnaire().AttachmentFolders() << folder;
     const QString path = QDir(folder).filePath(name);
     if (!WriteNewFile(path, cell.Info->Content())) {
         message = LangTextFmt(CannotWrite, Shown(name));
@@ -444,13 +438,4 @@ void AttachmentAction(TQstSheet& sheet, int col, int row, int action)
     }
 }
 
-QStringList OpenedAttachmentFolders(const TQuestionnaire& questionnaire)
-{
-    return Folders().value(&questionnaire);
-}
-
-void RemoveAttachmentFolders(const TQuestionnaire& questionnaire)
-{
-    for (const QString& folder : Folders().take(&questionnaire))
-        QDir(folder).removeRecursively();
-}
+QStringList OpenedAttachmentFolders(const TQuestionnaire& questionnaire) { return questionnaire.AttachmentFolders(); }

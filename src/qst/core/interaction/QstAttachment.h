@@ -70,4 +70,3 @@ double AttachmentSizeCapMB();
 // The folders where the questionnaire's attachments were opened; removed
 // with their files when the questionnaire goes.
 QStringList OpenedAttachmentFolders(const TQuestionnaire& questionnaire);
-void RemoveAttachmentFolders(const TQuestionnaire& questionnaire);

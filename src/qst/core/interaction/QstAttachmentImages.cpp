@@ -37,7 +37,7 @@ struct TAttachmentView {
 TAttachmentView ViewOf(TssSheet* sheet, int col, int row)
 {
     TAttachmentView view;
-    view.Sheet = dynamic_cast<TQstSheet*>(sheet);
+    view.Sheet = QstSheetOf(sheet);
     view.Info = view.Sheet ? view.Sheet->GetCellInfo(col, row) : nullptr;
     view.Component = view.Info ? dynamic_cast<const TQstComponentAttachment*>(view.Info->Component()) : nullptr;
     if (!view.Component)

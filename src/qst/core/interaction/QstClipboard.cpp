@@ -31,7 +31,7 @@ constexpr TLanguageStrings ClearCaption{u"Effacer", u"Clear"};
 
 TssQstCellInfo* InfoOf(const TssCell& cell)
 {
-    auto* sheet = dynamic_cast<TQstSheet*>(cell.GetSheet());
+    auto* sheet = QstSheetOf(cell.GetSheet());
     return sheet ? sheet->GetCellInfo(cell.GetCol(), cell.GetRow()) : nullptr;
 }
 
@@ -223,7 +223,7 @@ TssPasteResult TssQstClipboardManager::PreprocessDestRange(TssSheet* sourceSheet
     pattern = nullptr;
     firstItem = 0;
     itemCount = 0;
-    auto* sheet = dynamic_cast<TQstSheet*>(destinationSheet);
+    auto* sheet = QstSheetOf(destinationSheet);
     if (!sheet || !sourceSheet || sheet->Questionnaire().Mode() != TQuestionnaire::Answer)
         return TssPasteResult::peOk;
     int k = 0;
@@ -305,7 +305,7 @@ TssPasteResult TssQstClipboardManager::PreprocessDestRange(TssSheet* sourceSheet
 
 void TssQstClipboardManager::AfterPaste(TssSheet* destination, const TssCellList& cells, int first, int second, int third)
 {
-    auto* sheet = dynamic_cast<TQstSheet*>(destination);
+    auto* sheet = QstSheetOf(destination);
     if (!sheet || cells.GetCount() == 0 || sheet->Questionnaire().Mode() != TQuestionnaire::Answer)
         return;
     sheet->Questionnaire().CancelStack().Push(LangText(PasteCaption), const_cast<TssCellList*>(&cells),
@@ -314,7 +314,7 @@ void TssQstClipboardManager::AfterPaste(TssSheet* destination, const TssCellList
 
 bool TssQstClipboardManager::ClearSelection(TssSheet& target)
 {
-    auto* sheet = dynamic_cast<TQstSheet*>(&target);
+    auto* sheet = QstSheetOf(&target);
     if (!sheet || sheet->Questionnaire().Mode() != TQuestionnaire::Answer)
         return false;
     TssCellList selected;

@@ -26,8 +26,6 @@ namespace {
 
 constexpr TLanguageStrings InvalidFormula{u"Cette formule est invalide.", u"This formula is invalid"};
 
-TQstSheet* QstSheetOf(TssSheet* sheet) { return dynamic_cast<TQstSheet*>(sheet); }
-
 bool ValidationInvalid(TssSheet& sheet, int col, int row)
 {
     return sheet.ValidationRules().GetTargetState(ssPoint(col, row)) == 1;

@@ -65,7 +65,7 @@ std::vector<TQstSheet*> SheetsOf(TssWorkbook& workbook, TQstMultitabGroup* group
 {
     std::vector<TQstSheet*> sheets;
     for (int i = 0; i < workbook.GetSheetCount(); ++i)
-        if (auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i));
+        if (auto* sheet = QstSheetOf(workbook.GetSheet(i));
             sheet && sheet->Group() == group && sheet->GetItemText() == item)
             sheets.push_back(sheet);
     return sheets;
@@ -196,7 +196,7 @@ int ResolveHyperlink(TQstSheet& sheet, int col, int row, QString& external, TQst
                 if (SameText(workbook.GetSheet(i)->Name(), link.Target))
                     found = workbook.GetSheet(i);
         }
-        auto* page = dynamic_cast<TQstSheet*>(found);
+        auto* page = QstSheetOf(found);
         if (!page)
             return qlkNone;
         target = {page, 1, 1};
@@ -305,7 +305,7 @@ void FollowHyperlink(TQstSheet& sheet, int col, int row)
 
 bool HyperlinkExportFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula)
 {
-    auto* sheet = dynamic_cast<TQstSheet*>(cell.GetSheet());
+    auto* sheet = QstSheetOf(cell.GetSheet());
     const TssFormula* own = cell.GetFormula();
     // The formula's text is the writer's own, with its renamed sheets.
     const auto* writer = dynamic_cast<const TssXLSXContext*>(&context);
@@ -351,4 +351,9 @@ bool HyperlinkExportFormula(const TssCell& cell, const IssCellExportContext& con
     location.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     formula = QStringLiteral("HYPERLINK(\"%1\", %2)").arg(location, text);
     return true;
+}
+
+int TssQstCellInfo::GetXLSXFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula) const
+{
+    return m_component && m_component->IsHyperlink() && HyperlinkExportFormula(cell, context, formula) ? 1 : 0;
 }
