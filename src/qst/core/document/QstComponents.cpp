@@ -500,6 +500,23 @@ void Show(TQstPropertyRecord& record, const QString& value, bool visible = true,
     record.ReadOnly = readOnly;
 }
 
+// A numeric constraint's bound, shown while the kind types numbers.
+template <bool IsMax>
+void GetDecimalBound(const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r)
+{
+    const auto& e = As<TQstComponentEdit>(c);
+    const bool set = IsMax ? e.Constraint.MaxSet : e.Constraint.MinSet;
+    const double bound = IsMax ? e.Constraint.Max : e.Constraint.Min;
+    Show(r, set ? DecimalText(bound, GetGlobalFormatSettings()) : QString(), e.TypesText() && e.Constraint.IsNumeric());
+}
+
+template <bool IsMax>
+bool SetDecimalBound(TQstKindComponent& c, const QString& value, std::vector<int>&)
+{
+    TQstEditConstraint& k = As<TQstComponentEdit>(c).Constraint;
+    return SetBound(value, IsMax, k.Min, k.MinSet, k.Max, k.MaxSet, ParseDecimal);
+}
+
 // The edit constraint's four lines (type, length, maximum, minimum), shown
 // only while the kind types its text (a combo with manual input).
 template <int Line>
@@ -530,26 +547,8 @@ constexpr TQstPropertyLine ConstraintLines[] = {
      [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
          return SetInt(value, 0, As<TQstComponentEdit>(c).Constraint.MaxLength);
      }},
-    {QstText::Maximum, TQstPropertyRecord::Decimal,
-     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
-         const auto& e = As<TQstComponentEdit>(c);
-         Show(r, e.Constraint.MaxSet ? DecimalText(e.Constraint.Max, GetGlobalFormatSettings()) : QString(),
-              e.TypesText() && e.Constraint.IsNumeric());
-     },
-     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
-         TQstEditConstraint& k = As<TQstComponentEdit>(c).Constraint;
-         return SetBound(value, true, k.Min, k.MinSet, k.Max, k.MaxSet, ParseDecimal);
-     }},
-    {QstText::Minimum, TQstPropertyRecord::Decimal,
-     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
-         const auto& e = As<TQstComponentEdit>(c);
-         Show(r, e.Constraint.MinSet ? DecimalText(e.Constraint.Min, GetGlobalFormatSettings()) : QString(),
-              e.TypesText() && e.Constraint.IsNumeric());
-     },
-     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
-         TQstEditConstraint& k = As<TQstComponentEdit>(c).Constraint;
-         return SetBound(value, false, k.Min, k.MinSet, k.Max, k.MaxSet, ParseDecimal);
-     }},
+    {QstText::Maximum, TQstPropertyRecord::Decimal, GetDecimalBound<true>, SetDecimalBound<true>},
+    {QstText::Minimum, TQstPropertyRecord::Decimal, GetDecimalBound<false>, SetDecimalBound<false>},
 };
 
 template <size_t A, size_t B>
