@@ -59,7 +59,8 @@ const TSubFolder kSpreadsheetFolders[] = {
 // patterns, objects, texts, printing settings, the change record) at the
 // bottom; beside each other above it, the archive and its part readers (io)
 // and what the user's hand does to a document (interaction: host hooks,
-// clipboard, attachments, links). The printing reads the document; the reader
+// clipboard, attachments, links); above them, the export to an XLSX package,
+// which writes the links' formulas. The printing reads the document; the reader
 // of older files (v2) fills it through the readers' shared parts and the
 // printing settings; the widgets (gui) sit above them all (the printing
 // reaches its dialog through a host the program installs). No source sits
@@ -68,6 +69,7 @@ const TSubFolder kQstFolders[] = {
     {"core/document", {}, true},
     {"core/io", {"core/document"}, true},
     {"core/interaction", {"core/document"}, true},
+    {"core/export", {"core/document", "core/interaction"}, true},
     {"print", {"core/document"}, false},
     {"gui", {"core/document", "core/interaction", "print"}, false},
     {"v2", {"core/document", "core/io", "print"}, false},
@@ -382,6 +384,8 @@ TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
                           Case{"qst/core/io", "qst/core/interaction", true},
                           Case{"qst/core/interaction", "qst/core/io", true},
                           Case{"qst/core/interaction", "qst/core/document", false},
+                          Case{"qst/core/interaction", "qst/core/export", true},
+                          Case{"qst/core/export", "qst/core/interaction", false},
                           Case{"qst/print", "qst/core/io", true},
                           Case{"qst/v2", "qst/core/io", false},
                           Case{"qst/core/io", "qst/v2", true},

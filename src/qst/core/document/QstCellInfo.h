@@ -26,7 +26,7 @@ public:
     TssValuePtr GetDefaultValue() const override;
     bool HoldsInput() const override;
     bool IsLocked() const override;
-    // A hyperlink's export formula, made where links are resolved (QstHyperlink.cpp).
+    // A hyperlink's export formula (export/QstExport.cpp).
     int GetXLSXFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula) const override;
     bool IsExported() const override;
 

@@ -8,7 +8,6 @@
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
-#include "spreadsheet/xlsx/ssXLSXExportInfos.h"
 
 #include <QSet>
 
@@ -235,73 +234,4 @@ bool TQstSheet::IsFreeForGroupName(int col, int row) const
     return !GetCellComponent(col, row) && !cell.GetValue() && !cell.GetComment() && !cell.GetNumberFormat() &&
            !cell.GetMFCRules() && !cell.GetConditionalLock() &&
            (!style || style == Workbook()->StyleCache().GetDefaultRec());
-}
-
-void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
-{
-    TssCustomCellInfoStorage& store = Cells().CellInfos();
-    std::vector<std::pair<TssPoint, TQstComponentDefinition*>> cells;
-    store.BeginIterate();
-    TssPoint p;
-    TssCustomCellInfo* info = nullptr;
-    while (store.HasNext(p, info))
-        if (auto* qst = QstCellInfoOf(info); qst && qst->Component())
-            cells.emplace_back(p, qst->Component());
-    store.EndIterate();
-    // The store's order is its hash order: names are given row by row so that
-    // the first cell of a shared component keeps its name.
-    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
-        return a.first.GetRow() != b.first.GetRow() ? a.first.GetRow() < b.first.GetRow() : a.first.GetCol() < b.first.GetCol();
-    });
-    const auto add = [&](const TssPoint& cell, const QString& text) {
-        TssXLSXDefinedNameInfo name;
-        name.scopeSheet = this;
-        name.cell = cell;
-        name.name = text;
-        name.local = m_group != nullptr;
-        name.reportInvalid = true;
-        if (!m_questionnaire.ClaimExportName(name.name, name.local ? this : nullptr)) {
-            Workbook()->Log(1, QStringLiteral("Export name \"%s\" already given; not put at %s!%s"), name.name, Name(),
-                            CellRefToStr(cell.GetCol(), cell.GetRow(), false, false));
-            return;
-        }
-        infos.ExtraDefinedNames.push_back(std::move(name));
-    };
-    bool hasGroupCell = false;
-    for (const auto& [cell, component] : cells) {
-        int item = 0;
-        const TQstPatternBuilder* pattern = GetPatternAt(cell.GetCol(), cell.GetRow(), item);
-        // Only the model item names a pattern's cells.
-        if (pattern && item != 1)
-            continue;
-        if (m_group && component->Name().compare(m_group->Name, Qt::CaseInsensitive) == 0) {
-            add(cell, component->Name() + QStringLiteral(".MO"));
-            hasGroupCell = true;
-            continue;
-        }
-        if (component->IsControl() || component->IsHyperlink())
-            continue;
-        add(cell, pattern ? pattern->Name + QLatin1Char('?') + component->Name() : component->Name());
-    }
-    for (const auto& pattern : m_patterns)
-        if (pattern->Area.GetBottom() < ssMaxRow)
-            add(ssPoint(pattern->Area.GetLeft(), pattern->Area.GetBottom() + 1), pattern->Name + QStringLiteral(".FOOTER"));
-    if (m_group && !hasGroupCell) {
-        // The first free cell row by row: every cell passed over is a stored
-        // one, so the walk is no longer than the cells the sheet holds.
-        // Below the last stored row every cell is unstored, hence free.
-        const int lastRow = std::min(ssMaxRow, Cells().GetMaxRow() + 1);
-        TssPoint free;
-        bool found = false;
-        for (int row = 1; row <= lastRow && !found; ++row)
-            for (int col = 1; col <= ssMaxCol && !found; ++col)
-                if (row == Cells().GetMaxRow() + 1 || IsFreeForGroupName(col, row)) {
-                    free = ssPoint(col, row);
-                    found = true;
-                }
-        if (found) {
-            add(free, m_group->Name + QStringLiteral(".MO"));
-            infos.AdditionalValues.push_back({this, free, m_itemText});
-        }
-    }
 }

@@ -10,10 +10,8 @@
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
-#include "spreadsheet/xlsx/ssXLSXWriter.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QIODevice>
 
 #include <algorithm>
@@ -200,59 +198,4 @@ TQstMultitabGroup* TQuestionnaire::FindMultitabGroup(const QString& name) const
         if (group->Name.compare(name, Qt::CaseInsensitive) == 0)
             return group.get();
     return nullptr;
-}
-
-bool TQuestionnaire::ClaimExportName(const QString& name, const TssSheet* scope)
-{
-    const QString key = QString::number(quintptr(scope), 16) + QLatin1Char('!') + name.toLower();
-    if (m_exportNames.contains(key))
-        return false;
-    m_exportNames.insert(key);
-    return true;
-}
-
-bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message)
-{
-    TssXSLXQstExportInfos infos;
-    TssXLSXWriter writer(m_workbook.get(), false);
-    QSet<QString> used;
-    QElapsedTimer timer;
-    timer.start();
-    m_exportNames.clear();
-    std::vector<TQstSheet*> exported;
-    for (int i = 0; i < m_workbook->GetSheetCount(); ++i)
-        if (auto* sheet = m_workbook->QstSheet(i); sheet && sheet->IsExported())
-            exported.push_back(sheet);
-    for (TQstSheet* sheet : exported)
-        for (int k = 0; k < sheet->GetPatternCount(); ++k)
-            infos.PatternInfos.push_back({sheet, sheet->GetPattern(k)->Model, sheet->GetPattern(k)->Area});
-    for (TQstSheet* sheet : exported) {
-        const QString sanitized = TssSheet::SanitizeName(sheet->Name()).left(31);
-        QString chosen = sanitized;
-        if (used.contains(chosen.toLower())) {
-            const QString base = sanitized.left(28);
-            for (int n = 0;; ++n) {
-                chosen = base + QString::number(n);
-                if (chosen.size() > 31) {
-                    message = Format(QStringLiteral("Cannot find name for sheet \"%s\""), sheet->Name());
-                    m_exportNames.clear();
-                    return false;
-                }
-                if (!used.contains(chosen.toLower()))
-                    break;
-            }
-        }
-        if (chosen != sheet->Name())
-            infos.SheetRenames.Add(sheet->Name(), chosen);
-        used.insert(chosen.toLower());
-        sheet->FillExportInfos(infos);
-    }
-    m_exportNames.clear();
-    QString error;
-    const bool saved = writer.SaveToFile(fileName, &infos, error);
-    m_workbook->Log(3, QStringLiteral("Export to \"%s\" took %1.2f ms"), fileName, double(timer.nsecsElapsed()) / 1e6);
-    if (saved)
-        warnings = writer.Warnings();
-    message = error;
-    return saved;
 }

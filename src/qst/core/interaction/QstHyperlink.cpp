@@ -16,7 +16,6 @@
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/references/RefText.h"
-#include "spreadsheet/xlsx/ssXLSXContext.h"
 
 #include <QRegularExpression>
 
@@ -301,59 +300,4 @@ void FollowHyperlink(TQstSheet& sheet, int col, int row)
     }
     default: break;
     }
-}
-
-bool HyperlinkExportFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula)
-{
-    auto* sheet = QstSheetOf(cell.GetSheet());
-    const TssFormula* own = cell.GetFormula();
-    // The formula's text is the writer's own, with its renamed sheets.
-    const auto* writer = dynamic_cast<const TssXLSXContext*>(&context);
-    if (!sheet || !own || !writer)
-        return false;
-    QString external;
-    TQstComponentDefinition* component = nullptr;
-    TQstLinkTarget target;
-    const int kind = ResolveHyperlink(*sheet, cell.GetCol(), cell.GetRow(), external, component, target);
-    QString location;
-    const auto cellLocation = [&](int col, int row) {
-        return target.Sheet == sheet ? CellRefToStr(col, row, false, false)
-                                     : SheetCellRefToStr(context.ExportSheetName(target.Sheet->Name()), col, row,
-                                                         false, false);
-    };
-    switch (kind) {
-    case qlkPage: {
-        // Header items are 0-based.
-        int col = 0, row = 0;
-        while (col < ssMaxCol - 1 && !target.Sheet->ColHeader().IsVisible(col))
-            ++col;
-        while (row < ssMaxRow - 1 && !target.Sheet->RowHeader().IsVisible(row))
-            ++row;
-        location = QLatin1Char('#') + cellLocation(col + 1, row + 1);
-        break;
-    }
-    case qlkComponent:
-        if (component)
-            location = QLatin1Char('#')
-                       + (target.Sheet->Group()
-                              ? QuoteSheetName(context.ExportSheetName(target.Sheet->Name())) + QLatin1Char('!')
-                              : QString())
-                       + component->Name();
-        else
-            location = QLatin1Char('#') + cellLocation(target.Col, target.Row);
-        break;
-    case qlkExternal: location = external; break;
-    default: return false;
-    }
-    QString text = writer->FormulaText(*own);
-    if (own->UsesAliasFunctions())
-        text.remove(QStringLiteral("HXMS."));
-    location.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    formula = QStringLiteral("HYPERLINK(\"%1\", %2)").arg(location, text);
-    return true;
-}
-
-int TssQstCellInfo::GetXLSXFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula) const
-{
-    return m_component && m_component->IsHyperlink() && HyperlinkExportFormula(cell, context, formula) ? 1 : 0;
 }

@@ -57,10 +57,3 @@ void FollowHyperlink(TQstSheet& sheet, int col, int row);
 // host, or mailto with a plausible address, parsed strictly, without control
 // characters or blanks. False with `reason` (in the interface language) otherwise.
 bool CheckExternalLink(const QString& text, QUrl& url, QString& reason);
-
-// The link of an export: "HYPERLINK(location, formula)" for the cell's formula
-// text as the writer gives it, with the location in export names; false when
-// the link leads nowhere.
-class IssCellExportContext;
-class TssCell;
-bool HyperlinkExportFormula(const TssCell& cell, const IssCellExportContext& context, QString& formula);
