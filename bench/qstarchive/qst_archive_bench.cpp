@@ -9,10 +9,10 @@
 #include "ProcessMemory.h"
 #include "QstxPack.h"
 
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstReader.h"
-#include "qst/core/Questionnaire.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/core/document/Questionnaire.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 // (a few rows make a file small enough to look at).
 // Prints the seconds of each round of each and the ratio of the medians.
 
-#include "qst/core/QstComponent.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponent.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/xlsx/ssXLSXWriter.h"
 

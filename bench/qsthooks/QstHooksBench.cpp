@@ -9,11 +9,11 @@
 // --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 
 #include "common/lang/LanguageManager.h"
-#include "qst/core/QstAttachment.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/interaction/QstAttachment.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/gui/ssCellControls.h"

@@ -4,11 +4,11 @@
 // and their ratio; the argument overrides the item count.
 
 #include "common/lang/LanguageManager.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstPattern.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/geometry/ssPoint.h"

@@ -11,8 +11,8 @@
 #include <zlib.h>
 
 #include "common/lang/LanguageManager.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/Questionnaire.h"
 #include "qst/v2/QstV2Reader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 

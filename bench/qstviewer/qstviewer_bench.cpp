@@ -7,9 +7,9 @@
 
 #include "QstxPack.h"
 
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstReader.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/core/document/Questionnaire.h"
 #include "qst/gui/TfrmQstViewer.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"

@@ -4,7 +4,7 @@
 // the file dialogs) and the main window, which hears of selections, editors
 // and inputs through posted events.
 
-#include "qst/core/QstDesktop.h"
+#include "qst/core/interaction/QstDesktop.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -25,6 +25,8 @@ struct TLayerRule {
     QStringList Forbidden;
     // Core code: no header of Qt Widgets (it links QtCore and QtGui and tests headless).
     bool NoWidgets = false;
+    // Classes of a forbidden layer this one may still name ahead (never include).
+    QStringList NamedAhead = {};
 };
 
 // The spreadsheet from the bottom up, each folder with the siblings it may
@@ -52,21 +54,25 @@ const TSubFolder kSpreadsheetFolders[] = {
     {"viewcontrol", {"model", "calc", "drawingml", "charts", "gui", "paint", "view", "editors", "clipboard"}, false},
 };
 
-// The questionnaire engine: its core (document, components, patterns,
-// archive, formula language) below the layout, and the viewer, the input and
-// the printing above the layout; the reader of older files (v2) above the
-// printing, whose settings it fills; its widgets (gui) above them all (the
-// printing reaches its dialog through a host the program installs). A source
-// straight in src/qst would count as
-// core; there is none (see EveryQstFolderHasItsPlace).
+// The questionnaire engine. Its core is in rooms: the document (the
+// questionnaire, its workbook and sheets, cell information, components,
+// patterns, objects, texts, printing settings, the change record) at the
+// bottom; beside each other above it, the archive and its part readers (io)
+// and what the user's hand does to a document (interaction: host hooks,
+// clipboard, attachments, links); above them, the export to an XLSX package,
+// which writes the links' formulas. The printing reads the document; the reader
+// of older files (v2) fills it through the readers' shared parts and the
+// printing settings; the widgets (gui) sit above them all (the printing
+// reaches its dialog through a host the program installs). No source sits
+// straight in src/qst or src/qst/core (see EveryQstFolderHasItsPlace).
 const TSubFolder kQstFolders[] = {
-    {"core", {}, true},
-    {"layout", {"core"}, false},
-    {"input", {"core", "layout"}, false},
-    {"print", {"core", "layout"}, false},
-    {"viewer", {"core", "layout", "input"}, false},
-    {"gui", {"core", "layout", "input", "print"}, false},
-    {"v2", {"core", "layout", "print"}, false},
+    {"core/document", {}, true},
+    {"core/io", {"core/document"}, true},
+    {"core/interaction", {"core/document"}, true},
+    {"core/export", {"core/document", "core/interaction"}, true},
+    {"print", {"core/document"}, false},
+    {"gui", {"core/document", "core/interaction", "print"}, false},
+    {"v2", {"core/document", "core/io", "print"}, false},
 };
 
 // The real campaign dialogs, one folder each below forms/campaigndialogs.
@@ -115,6 +121,11 @@ std::vector<TLayerRule> Rules()
     };
     AddFolderRules(rules, QStringLiteral("spreadsheet"), kSpreadsheetFolders, {"hxclient", "qst", "forms", "program"});
     AddFolderRules(rules, QStringLiteral("qst"), kQstFolders, {"forms", "program"});
+    // The sheet and the pattern filter declare their loaders, which io defines
+    // beside the archive's reader (QstSheetReader.cpp, QstPatternFilterReader.cpp).
+    for (TLayerRule& rule : rules)
+        if (rule.Layer == QLatin1String("qst/core/document"))
+            rule.NamedAhead = {QStringLiteral("TQstReader")};
     rules.push_back({"forms", QStringList{"program"} + Prefixed("forms/campaigndialogs/", kCampaignDialogFolders)});
     for (const QString& dialogs : kCampaignDialogFolders) {
         QStringList others = kCampaignDialogFolders;
@@ -138,8 +149,8 @@ QString LayerOf(const QString& path)
         return parts.size() > 2 ? top + QLatin1Char('/') + parts[1] : top;
     if (top == QLatin1String("qst")) {
         for (const TSubFolder& f : kQstFolders)
-            if (parts.size() > 2 && parts[1] == QLatin1String(f.Folder))
-                return top + QLatin1Char('/') + parts[1];
+            if (path.startsWith(QStringLiteral("qst/%1/").arg(QLatin1String(f.Folder))))
+                return top + QLatin1Char('/') + QLatin1String(f.Folder);
         return QStringLiteral("qst/core");
     }
     if (top == QLatin1String("forms")) {
@@ -257,7 +268,7 @@ QStringList Breaches(const TLayerRule& rule)
                 breach = breach || (rule.NoWidgets && WidgetHeaders().contains(header));
             } else if (const QRegularExpressionMatch d = declaration.match(line); d.hasMatch()) {
                 const QSet<QString> owners = ClassLayers().value(d.captured(1));
-                breach = !owners.isEmpty() &&
+                breach = !owners.isEmpty() && !rule.NamedAhead.contains(d.captured(1)) &&
                          std::all_of(owners.begin(), owners.end(), [&](const QString& l) { return IsForbidden(rule, l); });
             }
             if (breach)
@@ -289,14 +300,25 @@ TEST(Layers, EverySpreadsheetFolderHasItsPlace)
 
 TEST(Layers, EveryQstFolderHasItsPlace)
 {
-    // Every source of the engine sits in a folder of the table.
+    // Every source of the engine sits in a folder of the table: none straight
+    // in src/qst or in src/qst/core, whose rooms have their own rows.
+    const QStringList sources{QStringLiteral("*.h"), QStringLiteral("*.cpp")};
     const QDir qst(QStringLiteral(HX_SOURCE_DIR "/src/qst"));
-    EXPECT_TRUE(qst.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files).isEmpty());
+    const QDir core(qst.filePath(QStringLiteral("core")));
+    EXPECT_TRUE(qst.entryList(sources, QDir::Files).isEmpty());
+    EXPECT_TRUE(core.entryList(sources, QDir::Files).isEmpty());
     const QStringList known = Names(kQstFolders);
-    const QStringList present = qst.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_FALSE(present.isEmpty());
+    QStringList present;
+    for (const QString& folder : qst.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (folder != QLatin1String("core"))
+            present << folder;
+    for (const QString& room : core.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        present << QStringLiteral("core/") + room;
+    ASSERT_GT(present.size(), 3);
     for (const QString& folder : present)
         EXPECT_TRUE(known.contains(folder)) << "src/qst/" << folder.toStdString() << " has no row";
+    for (const QString& folder : known)
+        EXPECT_TRUE(present.contains(folder)) << "the row of src/qst/" << folder.toStdString() << " has no folder";
 }
 
 // A check that finds nothing because it reads nothing would pass forever:
@@ -317,6 +339,18 @@ TEST(Layers, TheCheckSeesAForwardDeclaration)
     EXPECT_FALSE(found.filter(expected).isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(Layers, TheCheckSeesAClassNamedAheadUnlessAllowed)
+{
+    // The document names the archive's reader ahead for its loaders; without
+    // its allowance, that is a breach.
+    const TLayerRule documentBelowIo{"qst/core/document", {"qst/core/io"}, true};
+    const QRegularExpression expected(QStringLiteral(R"(QstSheet\.h:\d+: class TQstReader;$)"));
+    EXPECT_FALSE(Breaches(documentBelowIo).filter(expected).isEmpty());
+    TLayerRule allowed = documentBelowIo;
+    allowed.NamedAhead = {QStringLiteral("TQstReader")};
+    EXPECT_TRUE(Breaches(allowed).filter(expected).isEmpty());
+}
+
 TEST(Layers, TheCheckSeesAWidgetHeader)
 {
     ASSERT_TRUE(WidgetHeaders().contains(QStringLiteral("QWidget")));
@@ -335,7 +369,8 @@ TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
         return false;
     };
     EXPECT_EQ(LayerOf(QStringLiteral("spreadsheet/paint/charts/ssChartPainter.h")), QStringLiteral("spreadsheet/paint"));
-    EXPECT_EQ(LayerOf(QStringLiteral("qst/QstFormulaLanguage.h")), QStringLiteral("qst/core"));
+    EXPECT_EQ(LayerOf(QStringLiteral("qst/core/io/QstReader.h")), QStringLiteral("qst/core/io"));
+    EXPECT_EQ(LayerOf(QStringLiteral("qst/core/document/QstSheet.h")), QStringLiteral("qst/core/document"));
     EXPECT_EQ(LayerOf(QStringLiteral("forms/campaigndialogs/CampaignDialogs.h")), QStringLiteral("forms"));
     EXPECT_EQ(LayerOf(QStringLiteral("forms/campaigndialogs/messages/MessageEditor.h")),
               QStringLiteral("forms/campaigndialogs/messages"));
@@ -351,9 +386,16 @@ TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
                           Case{"spreadsheet/xlsx", "spreadsheet/charts", false},
                           Case{"spreadsheet/charts", "spreadsheet/paint", true},
                           Case{"spreadsheet/charts", "spreadsheet/xlsx", true},
-                          Case{"qst/core", "qst/layout", true},
-                          Case{"qst/layout", "qst/viewer", true},
-                          Case{"qst/viewer", "qst/layout", false},
+                          Case{"qst/core/document", "qst/core/io", true},
+                          Case{"qst/core/document", "qst/core/interaction", true},
+                          Case{"qst/core/io", "qst/core/interaction", true},
+                          Case{"qst/core/interaction", "qst/core/io", true},
+                          Case{"qst/core/interaction", "qst/core/document", false},
+                          Case{"qst/core/interaction", "qst/core/export", true},
+                          Case{"qst/core/export", "qst/core/interaction", false},
+                          Case{"qst/print", "qst/core/io", true},
+                          Case{"qst/v2", "qst/core/io", false},
+                          Case{"qst/core/io", "qst/v2", true},
                           Case{"forms", "forms/campaigndialogs/rundialogs", true},
                           Case{"forms/campaigndialogs/users", "forms/campaigndialogs/messages", true},
                           Case{"forms/campaigndialogs/users", "forms", false},
@@ -494,6 +536,51 @@ TEST(ChartRooms, TheChecksSeeABreach)
         EXPECT_EQ(ChartCasts(QLatin1String(c.Path), lines, kChartRooms).size(), c.Casts) << c.Code;
         EXPECT_EQ(PaintingTypes(QLatin1String(c.Path), lines, kChartModel).size(), c.Painting) << c.Code;
     }
+}
+
+// The questionnaire sheet is asked for by type in the document room alone
+// (QstSheetOf, and the workbook's typed accessors); everyone else takes what
+// those give. "path:line: text" for every cast to TQstSheet outside `room`.
+QStringList QstSheetCasts(const QString& room)
+{
+    static const QRegularExpression cast(
+        QStringLiteral(R"((?:dynamic|static|reinterpret)_cast\s*<\s*(?:const\s+)?TQstSheet\s*[*&])"));
+    QStringList found;
+    for (const TSource& s : Sources()) {
+        if (s.Path.startsWith(room + QLatin1Char('/')))
+            continue;
+        for (int i = 0; i < s.Lines.size(); ++i)
+            if (cast.match(s.Lines[i]).hasMatch())
+                found << QStringLiteral("src/%1:%2: %3").arg(s.Path).arg(i + 1).arg(s.Lines[i].trimmed());
+    }
+    return found;
+}
+
+// The readers' own casts wait for the work on the readers' bodies; a file
+// leaves this list as soon as it casts no more.
+const QStringList kReadersStillCasting{QStringLiteral("src/qst/core/io/QstReader.cpp"),
+                                       QStringLiteral("src/qst/core/io/QstAnswersReader.cpp"),
+                                       QStringLiteral("src/qst/core/io/QstStructureReaders.cpp")};
+
+TEST(Layers, OnlyTheQstDocumentCastsToItsSheet)
+{
+    QStringList found = QstSheetCasts(QStringLiteral("qst/core/document"));
+    for (const QString& file : kReadersStillCasting) {
+        const QStringList own = found.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(file) + ':'));
+        EXPECT_FALSE(own.isEmpty()) << file.toStdString() << " casts no more: take it off the list";
+        for (const QString& line : own)
+            found.removeAll(line);
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(Layers, TheCheckSeesACastToTheQstSheet)
+{
+    // The document room's own cast, seen when another room is the one allowed.
+    const QStringList found = QstSheetCasts(QStringLiteral("qst/core/io"));
+    const QRegularExpression expected(
+        QStringLiteral(R"(^src/qst/core/document/QstSheet\.cpp:\d+: .*dynamic_cast<TQstSheet\*>)"));
+    EXPECT_FALSE(found.filter(expected).isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

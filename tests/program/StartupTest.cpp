@@ -11,8 +11,8 @@
 #include "forms/qstviewer/HxQstViewer.h"
 #include "program/ProgramRun.h"
 #include "program/StartupModules.h"
-#include "qst/core/QstTexts.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstTexts.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "hxclient/commands/HxValidationCommands.h"
 #include "hxclient/objects/HxAnswer.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/Questionnaire.h"
 
 #include <QAction>
 #include <QApplication>

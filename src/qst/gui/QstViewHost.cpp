@@ -1,8 +1,8 @@
 #include "qst/gui/QstViewHost.h"
 
-#include "qst/core/QstAttachment.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstSheet.h"
+#include "qst/core/interaction/QstAttachment.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstSheet.h"
 #include "spreadsheet/editors/ssInplaceEditors.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
@@ -28,7 +28,7 @@ void TQstViewHost::PrepareEditor(TssSheet* sheet, int col, int row, TssEditorKin
                                cell.GetRefText());
         return;
     }
-    auto* qst = dynamic_cast<TQstSheet*>(sheet);
+    auto* qst = QstSheetOf(sheet);
     const auto* component = qst ? dynamic_cast<const TQstComponentCombo*>(qst->GetCellComponent(col, row)) : nullptr;
     if (!component)
         return;
@@ -60,6 +60,6 @@ void TQstViewHost::PrepareEditor(TssSheet* sheet, int col, int row, TssEditorKin
 
 void TQstViewHost::ImageClick(TssSheet* sheet, int col, int row, int value)
 {
-    if (auto* qst = dynamic_cast<TQstSheet*>(sheet); qst && value >= 0 && value <= 3)
+    if (auto* qst = QstSheetOf(sheet); qst && value >= 0 && value <= 3)
         AttachmentAction(*qst, col, row, value);
 }

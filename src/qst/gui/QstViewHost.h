@@ -3,8 +3,8 @@
 // with the view's widget questions, the drop-down list of a combo cell and
 // the buttons of an attachment cell.
 
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
 class TQstViewHost : public TQstWorkbookHost, public IssSheetViewWidgetHost {

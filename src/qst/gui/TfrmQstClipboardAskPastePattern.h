@@ -3,7 +3,7 @@
 // destination item, below it, or paste over the items there (appending what
 // is missing). Escape gives up.
 
-#include "qst/core/QstClipboard.h"
+#include "qst/core/interaction/QstClipboard.h"
 
 #include <QDialog>
 

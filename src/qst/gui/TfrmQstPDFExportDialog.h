@@ -3,7 +3,7 @@
 // exported, the document's security and whether the file opens afterwards.
 // Its texts are the printing system's (they follow its language).
 
-#include "qst/core/QstPrintSettings.h"
+#include "qst/core/document/QstPrintSettings.h"
 
 #include <QDialog>
 

@@ -2,9 +2,9 @@
 
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "qst/gui/QstViewHost.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
@@ -186,7 +186,7 @@ namespace {
 
 TQstSheet* ActiveQstSheet(TQuestionnaire& questionnaire)
 {
-    return dynamic_cast<TQstSheet*>(questionnaire.Workbook().GetActiveSheet());
+    return questionnaire.Workbook().ActiveQstSheet();
 }
 
 } // namespace

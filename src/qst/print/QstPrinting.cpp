@@ -6,9 +6,9 @@
 #include "common/settings/ApplicationModule.h"
 #include "common/system/ScreenCursor.h"
 #include "common/system/ScreenPixelsPerInch.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/print/ssPrintingLink.h"
@@ -75,7 +75,7 @@ std::vector<TQstSheet*> PrintableSheets(TQuestionnaire& questionnaire, TQstSheet
     std::vector<TQstSheet*> sheets;
     TssQstWorkbook& workbook = questionnaire.Workbook();
     for (int i = 0; i < workbook.GetSheetCount(); ++i) {
-        auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i));
+        auto* sheet = workbook.QstSheet(i);
         if (!sheet || (only && sheet != only))
             continue;
         if (sheet->IsVisible() && !sheet->IsHidden() && sheet->Printable)

@@ -7,7 +7,7 @@
 //
 // What the printing asks of the program goes through IQstPrintingHost.
 
-#include "qst/core/QstDocumentParts.h"
+#include "qst/core/document/QstDocumentParts.h"
 #include "qst/print/QstPrintingHost.h"
 #include "spreadsheet/print/dxPSPdf.h"
 

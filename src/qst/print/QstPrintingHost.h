@@ -5,7 +5,7 @@
 // Apart from the printing itself, so that installing it brings nothing of the
 // questionnaire engine into the program.
 
-#include "qst/core/QstPrintSettings.h"
+#include "qst/core/document/QstPrintSettings.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // reader of the core, and the older reader for block files (which a
 // questionnaire hands over in design mode only).
 
-#include "qst/core/QstReader.h"
+#include "qst/core/io/QstReader.h"
 
 class TQstV2DocumentReaders : public TQstDocumentReaders {
 public:

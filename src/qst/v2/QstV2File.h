@@ -7,7 +7,7 @@
 // or hostile file ends in "Corrupted file" or a zlib error, never in a large
 // allocation.
 
-#include "qst/core/QstArchive.h"
+#include "qst/core/io/QstArchive.h"
 
 #include <QByteArray>
 #include <QStringList>

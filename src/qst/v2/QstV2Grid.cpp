@@ -3,11 +3,11 @@
 #include "qst/v2/QstV2Reader.h"
 
 #include "common/base/HxException.h"
-#include "qst/core/QstComponent.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponent.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "qst/v2/QstV2Components.h"
 #include "qst/v2/QstV2Values.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -17,10 +17,10 @@
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
-#include "qst/core/QstSheetReader.h"
+#include "qst/core/io/QstSheetReader.h"
 #include "common/settings/LogWriter.h"
 #include "common/system/ScreenPixelsPerInch.h"
-#include "qst/core/QstReader.h"
+#include "qst/core/io/QstReader.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -6,11 +6,11 @@
 #include "common/lang/LanguageManager.h"
 #include "common/settings/LogWriter.h"
 #include "common/text/FormatDateTime.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstMultitab.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstMultitab.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "qst/v2/QstV2Values.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 
@@ -422,7 +422,7 @@ void TQstV2Reader::PassSheets()
         const auto head = std::find_if(heads.begin(), heads.end(), [&](const THead& h) { return h.PageId == page.Id; });
         if (head == heads.end())
             continue;
-        auto* sheet = static_cast<TQstSheet*>(workbook.AddSheet(head->Name));
+        auto* sheet = workbook.AddQstSheet(head->Name);
         if (page.Hidden)
             sheet->SetHidden(true);
         m_sheets[head->SheetId] = sheet;
@@ -446,7 +446,7 @@ void TQstV2Reader::CreateGroups()
         m_questionnaire.AddMultitabGroup(std::move(group));
         for (int64_t pageId : entry.Pages)
             for (int i = 0; i < workbook.GetSheetCount(); ++i) {
-                auto* sheet = static_cast<TQstSheet*>(workbook.GetSheet(i));
+                auto* sheet = workbook.QstSheet(i);
                 const auto at = m_sheetPages.find(sheet);
                 if (at != m_sheetPages.end() && at->second == pageId)
                     added->AddMaster(sheet);

@@ -5,8 +5,8 @@
 // late tables). A load that fails leaves the questionnaire empty but for one
 // default sheet, with the message "<class>:\r<text>".
 
-#include "qst/core/QstArchive.h"
-#include "qst/core/QstPattern.h"
+#include "qst/core/io/QstArchive.h"
+#include "qst/core/document/QstPattern.h"
 #include "qst/v2/QstV2File.h"
 #include "qst/v2/QstV2Tokens.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"

@@ -5,7 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/text/NumberText.h"
 #include "common/text/TextUtils.h"
-#include "qst/core/QstObjects.h"
+#include "qst/core/document/QstObjects.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "QstDesktopDouble.h"
 #include "QstTestSupport.h"
 
-#include "qst/core/QstAttachment.h"
-#include "qst/core/QstCancelStack.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/interaction/QstAttachment.h"
+#include "qst/core/document/QstCancelStack.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
 

@@ -1,4 +1,4 @@
-#include "qst/core/QstCellInfo.h"
+#include "qst/core/document/QstCellInfo.h"
 
 #include <QBuffer>
 #include <QFile>

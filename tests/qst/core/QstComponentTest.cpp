@@ -1,8 +1,8 @@
 #include "QstTestSupport.h"
 
-#include "qst/core/QstCellInfo.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstCellInfo.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 namespace {

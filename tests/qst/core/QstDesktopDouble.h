@@ -4,7 +4,7 @@
 // real desktop. Both are installed while the double lives.
 
 #include "common/messages/MessageBoxPresenter.h"
-#include "qst/core/QstDesktop.h"
+#include "qst/core/interaction/QstDesktop.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "QstTestSupport.h"
 
 #include "common/xml/SimpleXMLWriter.h"
-#include "qst/core/QstEditConstraint.h"
+#include "qst/core/document/QstEditConstraint.h"
 
 namespace {
 

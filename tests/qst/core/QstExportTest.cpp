@@ -1,7 +1,7 @@
 #include "QstTestSupport.h"
 
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "qst/core/QstPattern.h"
+#include "qst/core/document/QstPattern.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

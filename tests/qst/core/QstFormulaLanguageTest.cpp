@@ -1,4 +1,4 @@
-#include "qst/core/QstFormulaLanguage.h"
+#include "qst/core/document/QstFormulaLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "QstTestSupport.h"
 #include "QstxHostile.h"
 
-#include "qst/core/QstPattern.h"
-#include "qst/core/QstReader.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include <QImage>

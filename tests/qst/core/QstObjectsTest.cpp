@@ -1,8 +1,8 @@
 #include "QstTestSupport.h"
 
 #include "common/system/ScreenPixelsPerInch.h"
-#include "qst/core/QstObjects.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstObjects.h"
+#include "qst/core/document/QstWorkbook.h"
 
 #include <climits>
 

@@ -5,9 +5,9 @@
 
 #include "QstTestSupport.h"
 
-#include "qst/core/QstPattern.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 class QstSheetTest : public QstLanguageTest {

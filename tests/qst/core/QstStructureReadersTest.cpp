@@ -4,13 +4,13 @@
 #include "QstTestSupport.h"
 #include "QstxBuilder.h"
 
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstMultitab.h"
-#include "qst/core/QstPattern.h"
-#include "qst/core/QstReader.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstStructureReaders.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstMultitab.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/io/QstStructureReaders.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 
 namespace {

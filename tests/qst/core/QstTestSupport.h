@@ -8,8 +8,8 @@
 #include "common/system/PlatformFolders.h"
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXmlReader.h"
-#include "qst/core/QstComponent.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponent.h"
+#include "qst/core/document/Questionnaire.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "QstTestSupport.h"
 
-#include "qst/core/QstTexts.h"
+#include "qst/core/document/QstTexts.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

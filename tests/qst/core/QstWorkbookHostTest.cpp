@@ -4,8 +4,8 @@
 #include "common/settings/ApplicationModule.h"
 #include "common/settings/MemorySettingsStore.h"
 #include "common/system/PlatformFolders.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "QstTestSupport.h"
 
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/model/workbook/ssSheetView.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 

@@ -8,11 +8,11 @@
 
 #include "../core/QstTestSupport.h"
 
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstMultitab.h"
-#include "qst/core/QstPattern.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstMultitab.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "qst/v2/QstV2Reader.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"

@@ -7,9 +7,9 @@
 
 #include "../core/QstTestSupport.h"
 
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "qst/v2/QstV2Reader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 

@@ -13,7 +13,7 @@
 
 #include "common/lang/LanguageManager.h"
 #include "QstFuzzSeeds.h"
-#include "qst/core/QstReader.h"
+#include "qst/core/io/QstReader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes seed texts there.
 
 #include "common/lang/LanguageManager.h"
-#include "qst/core/QstAttachment.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstHyperlink.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/interaction/QstAttachment.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/interaction/QstHyperlink.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"

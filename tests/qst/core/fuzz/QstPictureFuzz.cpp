@@ -12,7 +12,7 @@
 #include "QstFuzzSeeds.h"
 
 #include "common/lang/LanguageManager.h"
-#include "qst/core/QstReader.h"
+#include "qst/core/io/QstReader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include <QBuffer>

@@ -7,11 +7,11 @@
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
 #include "QstFuzzSeeds.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstReader.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstStructureReaders.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/io/QstStructureReaders.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 
 #include <QCoreApplication>

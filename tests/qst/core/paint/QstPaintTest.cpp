@@ -4,10 +4,10 @@
 
 #include "qst/core/QstTestSupport.h"
 
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstPattern.h"
-#include "qst/core/QstSheet.h"
-#include "qst/core/QstWorkbook.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/view/sheetrender/SheetRender.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/model/cells/ssCell.h"

@@ -8,9 +8,9 @@
 #include "QstV2Fixture.h"
 
 #include "common/lang/LanguageManager.h"
-#include "qst/core/QstComponents.h"
-#include "qst/core/QstWorkbook.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "qst/v2/QstV2Reader.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"

@@ -1,0 +1,201 @@
+#include "qst/core/document/Questionnaire.h"
+
+#include "common/base/HxFormat.h"
+#include "common/base/ServiceSlot.h"
+#include "common/lang/LanguageManager.h"
+#include "qst/core/document/QstFormulaLanguage.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstTexts.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/cells/ssCell.h"
+
+#include <QDir>
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace {
+// What a load answers while the document's formats have no reader.
+class TNoReaders : public IQstDocumentReaders {
+public:
+    bool LoadArchive(TQuestionnaire&, const QByteArray&, bool, QString& message) override
+    {
+        message = QStringLiteral("No reader for questionnaire archives");
+        return false;
+    }
+    bool LoadBlockFile(TQuestionnaire&, QIODevice&, QString& message) override
+    {
+        message = QStringLiteral("No reader for questionnaire block files");
+        return false;
+    }
+};
+
+TNoReaders& NoReaders()
+{
+    static TNoReaders readers;
+    return readers;
+}
+
+constinit TServiceSlot<IQstDocumentReaders> g_defaultReaders;
+
+const QByteArray kBlockFileSignature("\x00\x00\x00\x00\xFF\xFF\xFF\x0F", 8);
+} // namespace
+
+void TQuestionnaire::SetDefaultReaders(std::shared_ptr<IQstDocumentReaders> readers)
+{
+    g_defaultReaders.Set(std::move(readers));
+}
+
+TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown, const THostFactory& host)
+    : m_mode(mode), m_defaultReaders(g_defaultReaders.Get()), m_readers(m_defaultReaders.get())
+{
+    m_ids = std::make_unique<TQstIDGenerator>();
+    m_properties = std::make_unique<TQuestionnaireProperties>(this);
+    m_serverInfo = std::make_unique<THXServerSentQstInfo>(this);
+    m_progress = std::make_unique<TProgressBarManager>();
+    m_host = host ? host(*this) : std::make_unique<TQstWorkbookHost>(*this);
+    m_workbook = std::make_unique<TssQstWorkbook>(*this, TssFnctLanguage(TQstFormulaLanguage::Default()),
+                                                  m_host.get(), shown);
+    m_components = std::make_unique<TQstObjectList<TQstComponentDefinition>>(true, true);
+    m_cancelStack = std::make_unique<TQstCancelStack>(this);
+    m_printing = std::make_unique<TQstPrinting>();
+}
+
+TQuestionnaire::~TQuestionnaire()
+{
+    for (const QString& folder : m_attachmentFolders)
+        QDir(folder).removeRecursively();
+    m_styleIndex.clear();
+    m_progress.reset();
+    m_printing.reset();
+    m_cancelStack.reset();
+    m_serverInfo.reset();
+    m_archive.clear();
+    m_properties.reset();
+    m_groups.clear();
+    // The sheets go before the components their cells point at.
+    m_workbook.reset();
+    m_components.reset();
+    m_transpositions.clear();
+    m_ids.reset();
+    m_patternNames.clear();
+    m_host.reset();
+}
+
+void TQuestionnaire::Clear()
+{
+    // The printing objects print the sheets: they go before them.
+    m_printing->Objects.reset();
+    // Entries refer to sheets, headers and patterns: they go first.
+    m_cancelStack->Clear(false);
+    m_workbook->Clear();
+    m_groups.clear();
+    m_components->Clear();
+    m_transpositions.clear();
+    m_properties->Reset();
+    m_serverInfo->Reset();
+    m_printing->Reset();
+    Modified = false;
+    Preview = false;
+    AnswerComment.clear();
+    m_styleIndex.clear();
+    m_patternNames.clear();
+}
+
+bool TQuestionnaire::LoadFromStream(QIODevice& stream, bool structureOnly, QString& message)
+{
+    IQstDocumentReaders& readers = m_readers ? *m_readers : NoReaders();
+    bool blockFile = false;
+    if (stream.size() > 8) {
+        const qint64 start = stream.pos();
+        blockFile = stream.peek(8) == kBlockFileSignature;
+        stream.seek(start);
+    }
+    if (!blockFile) {
+        m_archive = stream.readAll();
+        return readers.LoadArchive(*this, m_archive, structureOnly, message);
+    }
+    if (m_mode == Answer) {
+        message = LangText(QstText::QstRefused);
+        return false;
+    }
+    return readers.LoadBlockFile(*this, stream, message);
+}
+
+int TQuestionnaire::AddComponent(TQstComponentDefinition* component) { return m_components->Add(component); }
+
+void TQuestionnaire::SetCellComponent(TQstSheet& sheet, const TssPoint& cell, TQstComponentDefinition* component)
+{
+    // A component shared by many cells is listed once, so that it is freed once.
+    if (component && m_components->FindById(component->Id()) != component)
+        AddComponent(component);
+    TssQstCellInfo* info = sheet.GetCellInfo(cell.GetCol(), cell.GetRow());
+    if (!info) {
+        info = new TssQstCellInfo;
+        sheet.SetCellInfo(cell.GetCol(), cell.GetRow(), info);
+    }
+    info->SetComponent(component);
+}
+
+TQstComponentDefinition* TQuestionnaire::GetCellComponent(TssSheet* sheet, int col, int row) const
+{
+    const TQstSheet* qst = QstSheetOf(sheet);
+    return qst ? qst->GetCellComponent(col, row) : nullptr;
+}
+
+void TQuestionnaire::BuildPatternNameIndex()
+{
+    m_patternNames.clear();
+    for (int i = 0; i < m_workbook->GetSheetCount(); ++i) {
+        auto* sheet = m_workbook->QstSheet(i);
+        for (int k = 0; sheet && k < sheet->GetPatternCount(); ++k) {
+            const TQstPatternBuilder* pattern = sheet->GetPattern(k);
+            for (const TssPoint& p : pattern->GetModelCells())
+                if (const TQstComponentDefinition* c = sheet->GetCellComponent(p.GetCol(), p.GetRow())) {
+                    // Pattern names are one name whatever their case: the first spelling stays.
+                    QSet<QString>& names = m_patternNames[c->Name()];
+                    if (std::none_of(names.cbegin(), names.cend(), [&](const QString& name) {
+                            return name.compare(pattern->Name, Qt::CaseInsensitive) == 0;
+                        }))
+                        names.insert(pattern->Name);
+                }
+        }
+    }
+}
+
+void TQuestionnaire::CollectAliasFormulaCells(std::vector<TssCell>& cells, const TQstMultitabGroup* group) const
+{
+    cells.clear();
+    const TssMultiTabGroup* owner = group;
+    std::vector<TssPoint> points;
+    for (int i = 0; i < m_workbook->GetSheetCount(); ++i) {
+        TssSheet* sheet = m_workbook->GetSheet(i);
+        TssFormulaStorage& formulas = sheet->Cells().Formulas();
+        points.clear();
+        formulas.BeginIterate();
+        TssPoint p;
+        TssFormula* formula = nullptr;
+        while (formulas.HasNext(p, formula))
+            if (formula && formula->UsesAliasFunctions() && formula->MultiTabGroup() == owner)
+                points.push_back(p);
+        formulas.EndIterate();
+        // The store's order is its hashing's: the reader expands in a fixed one.
+        std::sort(points.begin(), points.end(), [](const TssPoint& a, const TssPoint& b) {
+            return a.GetCol() != b.GetCol() ? a.GetCol() < b.GetCol() : a.GetRow() < b.GetRow();
+        });
+        for (const TssPoint& point : points)
+            cells.emplace_back(sheet, point.GetCol(), point.GetRow());
+    }
+}
+
+void TQuestionnaire::AddMultitabGroup(std::unique_ptr<TQstMultitabGroup> group) { m_groups.push_back(std::move(group)); }
+
+TQstMultitabGroup* TQuestionnaire::FindMultitabGroup(const QString& name) const
+{
+    for (const auto& group : m_groups)
+        if (group->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return group.get();
+    return nullptr;
+}

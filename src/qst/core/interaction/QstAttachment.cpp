@@ -1,0 +1,441 @@
+#include "qst/core/interaction/QstAttachment.h"
+
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
+#include "common/settings/ApplicationModule.h"
+#include "common/system/AtomicFile.h"
+#include "common/system/ExecutableFiles.h"
+#include "common/system/TempFiles.h"
+#include "qst/core/document/QstCancelStack.h"
+#include "qst/core/document/QstCellInfo.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/interaction/QstDesktop.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/model/cells/ssCell.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr TLanguageStrings ExtensionRefused{u"L'extension du fichier %s n'est pas autorisée.",
+                                            u"The file extension %s is not allowed."};
+constexpr TLanguageStrings CannotOpen{
+    u"Impossible d'ouvrir le fichier : \r\n%s.\rVérifiez qu'il n'est pas utilisé par un autre processus.",
+    u"Unable to open file:\r\n%s.\rPlease check that it is not used by another process."};
+constexpr TLanguageStrings TooLarge{u"Cette pièce jointe dépasse les %1.2f Mo autorisés.",
+                                    u"This attachment's size is over %1.2f MB."};
+constexpr TLanguageStrings ExecutableRefused{u"Les fichiers exécutables sont interdits dans les pièces jointes.",
+                                             u"Executable files are not allowed in attachments."};
+constexpr TLanguageStrings CannotWrite{
+    u"Impossible d'écrire le fichier \"%s\" \rVérifiez qu'il n'est pas en lecture seule ou utilisé par un autre "
+    u"processus et réessayez.",
+    u"Unable to write file \"%s\"\rMake sure it is not readonly or being used by another process and try again."};
+constexpr TLanguageStrings AttachCaption{u"Pièce jointe \"%s\"", u"Attachment \"%s\""};
+constexpr TLanguageStrings NameRefused{u"Le nom de fichier \"%s\" ne peut pas être utilisé.",
+                                       u"The file name \"%s\" cannot be used."};
+
+constexpr double BytesPerMB = 1048576.0;
+constexpr double DefaultCapMB = 100;
+
+const QString& Setting(const QString& name, QString& value)
+{
+    value.clear();
+    if (TOmbModule* module = ApplicationModule())
+        module->ReadString(1, name, value);
+    return value;
+}
+
+// Names are shown bounded and printable.
+QString Shown(const QString& text)
+{
+    QString shown;
+    for (const QChar c : QStringView(text).left(260))
+        shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
+    return shown;
+}
+
+QString DottedExtension(const QString& name)
+{
+    const QString base = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : base.mid(dot);
+}
+
+QString DropLeadingQuote(const QString& path)
+{
+    return path.startsWith(QLatin1Char('\'')) ? path.mid(1) : path;
+}
+
+bool PatternListMatches(const QString& list, const QString& starred)
+{
+    for (const QString& entry : list.split(QLatin1Char(';'))) {
+        const QString e = entry.trimmed();
+        if (e == QLatin1String("*.*") || e.compare(starred, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool SizeAllowed(int64_t bytes, double maxSize, QString& message)
+{
+    const double cap = maxSize > 0 ? maxSize : AttachmentSizeCapMB();
+    if (cap > 0 && double(bytes) / BytesPerMB > cap) {
+        message = LangTextFmt(TooLarge, cap);
+        return false;
+    }
+    return true;
+}
+
+bool FilterAllowed(const QString& name, const QString& filter, bool checkFilter, QString& message)
+{
+    if (checkFilter && !filter.isEmpty() && !AttachmentFilterMatches(DottedExtension(name), filter)) {
+        message = LangTextFmt(ExtensionRefused, Shown(name));
+        return false;
+    }
+    return true;
+}
+
+// A regular file read whole, refused above `limit` bytes; never blocks on a pipe or a device.
+bool ReadRegularFile(const QString& path, int64_t limit, QByteArray& bytes, int64_t& size, QString& message)
+{
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        message = LangTextFmt(CannotOpen, Shown(path));
+        return false;
+    }
+    size = file.size();
+    if (size > limit)
+        return true;
+    bytes = file.read(limit + 1);
+    if (file.error() != QFile::NoError) {
+        message = LangTextFmt(CannotOpen, Shown(path));
+        return false;
+    }
+    size = bytes.size();
+    return true;
+}
+
+int64_t CapBytes(double maxSize)
+{
+    const double cap = maxSize > 0 ? maxSize : AttachmentSizeCapMB();
+    return int64_t(std::min(cap > 0 ? cap : DefaultCapMB, 4096.0) * BytesPerMB);
+}
+
+struct TAttachmentCell {
+    TssQstCellInfo* Info = nullptr;
+    TQstComponentAttachment* Component = nullptr;
+    QString Name;
+};
+
+TAttachmentCell AttachmentCell(TQstSheet& sheet, int col, int row)
+{
+    TAttachmentCell cell;
+    cell.Info = sheet.GetCellInfo(col, row);
+    cell.Component = cell.Info ? dynamic_cast<TQstComponentAttachment*>(cell.Info->Component()) : nullptr;
+    if (const TssValue* value = TssCell(&sheet, col, row).GetValue(); value && value->Kind() == TssValueKind::String)
+        cell.Name = value->GetText();
+    return cell;
+}
+
+// A new folder of the user's alone inside the private temporary folder.
+QString NewPrivateFolder(QString& message)
+{
+    QString base;
+    try {
+        base = PrivateTempFolder();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+        return QString();
+    }
+    QByteArray pattern = QDir(base).filePath(QStringLiteral("qst-XXXXXX")).toLocal8Bit();
+    if (!mkdtemp(pattern.data())) {
+        message = QString::fromLocal8Bit(strerror(errno));
+        return QString();
+    }
+    return QString::fromLocal8Bit(pattern);
+}
+
+// Exclusively, mode 0600, never through a link.
+bool WriteNewFile(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+            return false;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0;
+}
+
+} // namespace
+
+const char* const DefaultRefusedExtensions =
+    ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC;.MSI;.MSP;.SCR;.PIF;.CPL;.HTA;.JAR;.LNK;.PS1;.REG;"
+    ".SH;.BASH;.CSH;.KSH;.ZSH;.RUN;.BIN;.APPIMAGE;.DESKTOP;.PY;.PL;.RB";
+
+QString AttachmentDialogFilter(const QString& filter)
+{
+    const QString windows = filter.contains(QLatin1Char('|')) ? filter : filter + QLatin1Char('|') + filter;
+    const QStringList parts = windows.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts.at(i + 1).split(QLatin1Char(';')))
+            if (!p.trimmed().isEmpty())
+                patterns << p.trimmed();
+        if (patterns.isEmpty())
+            continue;
+        QString description = parts.at(i).trimmed();
+        description.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        entries << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return entries.isEmpty() ? QStringLiteral("* (*)") : entries.join(QStringLiteral(";;"));
+}
+
+bool AttachmentFilterMatches(const QString& extension, const QString& filter)
+{
+    const QString starred =
+        QLatin1Char('*') + (extension.startsWith(QLatin1Char('.')) ? extension : QLatin1Char('.') + extension);
+    if (!filter.contains(QLatin1Char('|')))
+        return PatternListMatches(filter, starred);
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        if (PatternListMatches(parts.at(i).trimmed(), starred))
+            return true;
+    return false;
+}
+
+bool CheckAttachmentFile(const QString& path, const QString& filter, bool checkFilter, QString& message,
+                         double maxSize)
+{
+    message.clear();
+    const QString file = DropLeadingQuote(path);
+    if (!FilterAllowed(file, filter, checkFilter, message))
+        return false;
+    QByteArray bytes;
+    int64_t size = 0;
+    if (!ReadRegularFile(file, CapBytes(maxSize), bytes, size, message))
+        return false;
+    if (!SizeAllowed(size, maxSize, message))
+        return false;
+    return IsAllowedAttachmentContent(file, bytes, message);
+}
+
+bool CheckAttachmentStream(const QString& name, const QString& filter, bool checkFilter, QString& message,
+                           double maxSize, const QByteArray& stream)
+{
+    message.clear();
+    const QString file = DropLeadingQuote(name);
+    return FilterAllowed(file, filter, checkFilter, message) && SizeAllowed(stream.size(), maxSize, message);
+}
+
+bool IsAllowedAttachment(const QString& path, QString& message)
+{
+    message.clear();
+    if (path.trimmed().isEmpty())
+        return true;
+    QByteArray bytes;
+    int64_t size = 0;
+    if (!ReadRegularFile(path, CapBytes(0), bytes, size, message))
+        return false;
+    if (!SizeAllowed(size, 0, message))
+        return false;
+    return IsAllowedAttachmentContent(path, bytes, message);
+}
+
+bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, QString& message)
+{
+    message.clear();
+    QByteArray copy = content;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    if (IsExecutableStream(buffer)) {
+        message = LangText(ExecutableRefused);
+        return false;
+    }
+    const QString extension = DottedExtension(name);
+    if (extension.isEmpty())
+        return true;
+    QStringList refused = RefusedAttachmentExtensions();
+    refused << QStringLiteral(".desktop");
+    for (const QString& e : refused)
+        if (e.compare(extension, Qt::CaseInsensitive) == 0) {
+            message = LangTextFmt(ExtensionRefused, Shown(name));
+            return false;
+        }
+    return true;
+}
+
+QString AttachmentBaseName(const QString& name)
+{
+    const QString base = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") || base.startsWith(QLatin1Char('-'))
+        || base.size() > 255)
+        return QString();
+    for (const QChar c : base)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format)
+            return QString();
+    return base;
+}
+
+QStringList RefusedAttachmentExtensions()
+{
+    QString list = qEnvironmentVariable("PATHEXT");
+    if (list.trimmed().isEmpty() && Setting(QStringLiteral("AttachmentRefusedExtensions"), list).trimmed().isEmpty())
+        list = QString::fromLatin1(DefaultRefusedExtensions);
+    QStringList out;
+    for (const QString& entry : list.split(QLatin1Char(';'))) {
+        const QString e = entry.trimmed();
+        if (!e.isEmpty())
+            out << (e.startsWith(QLatin1Char('.')) ? e : QLatin1Char('.') + e);
+    }
+    return out;
+}
+
+double AttachmentSizeCapMB()
+{
+    double value = 0;
+    if (TOmbModule* module = ApplicationModule(); module && module->ReadFloat(1, QStringLiteral("AttachmentMaxSizeMB"), value)
+                                                  && value > 0)
+        return value;
+    return DefaultCapMB;
+}
+
+bool AttachFile(TQstSheet& sheet, int col, int row, const QString& path, QString& message)
+{
+    TQuestionnaire& questionnaire = sheet.Questionnaire();
+    TAttachmentCell cell = AttachmentCell(sheet, col, row);
+    if (questionnaire.Mode() != TQuestionnaire::Answer || !cell.Info || !cell.Component || cell.Component->ReadOnly
+        || sheet.IsConditionallyLocked(col, row))
+        return false;
+    if (!CheckAttachmentFile(path, cell.Component->FileFilter, false, message, cell.Component->MaxSize))
+        return false;
+    const QString file = DropLeadingQuote(path);
+    QByteArray bytes;
+    int64_t size = 0;
+    if (!ReadRegularFile(file, CapBytes(cell.Component->MaxSize), bytes, size, message))
+        return false;
+    // The file may have grown or changed since it was checked: what is kept is what is checked.
+    if (!SizeAllowed(size, cell.Component->MaxSize, message) || !IsAllowedAttachmentContent(file, bytes, message))
+        return false;
+    const QString name = QFileInfo(file).fileName();
+    TssCell target(&sheet, col, row);
+    questionnaire.CancelStack().Push(LangTextFmt(AttachCaption, name), &target, TQstCancelKind::CustomInput);
+    cell.Info->SetContent(QByteArray());
+    cell.Info->SetContent(std::move(bytes));
+    bool circular = false;
+    sheet.SetInput(col, row, name, circular);
+    questionnaire.Modified = true;
+    return true;
+}
+
+bool SaveAttachmentTo(TQstSheet& sheet, int col, int row, const QString& path, QString& message)
+{
+    const TAttachmentCell cell = AttachmentCell(sheet, col, row);
+    if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
+        return false;
+    if (!WriteDocumentAtomically(path, cell.Info->Content())) {
+        message = LangTextFmt(CannotWrite, Shown(path));
+        return false;
+    }
+    return true;
+}
+
+bool OpenAttachment(TQstSheet& sheet, int col, int row, QString& written, QString& message)
+{
+    written.clear();
+    const TAttachmentCell cell = AttachmentCell(sheet, col, row);
+    if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
+        return false;
+    const QString name = AttachmentBaseName(cell.Name);
+    if (name.isEmpty()) {
+        message = LangTextFmt(NameRefused, Shown(cell.Name));
+        return false;
+    }
+    // Refused before anything is written: the desktop never sees it.
+    if (!IsAllowedAttachmentContent(name, cell.Info->Content(), message))
+        return false;
+    const QString folder = NewPrivateFolder(message);
+    if (folder.isEmpty()) {
+        message = LangTextFmt(CannotWrite, Shown(name));
+        return false;
+    }
+    sheet.Questionnaire().AttachmentFolders() << folder;
+    const QString path = QDir(folder).filePath(name);
+    if (!WriteNewFile(path, cell.Info->Content())) {
+        message = LangTextFmt(CannotWrite, Shown(name));
+        return false;
+    }
+    written = path;
+    const TShellOpenResult result = QstDesktop().OpenDocument(path);
+    if (!result.Opened()) {
+        message = result.Reason.isEmpty() ? LangTextFmt(CannotOpen, Shown(name)) : result.Reason;
+        return false;
+    }
+    return true;
+}
+
+void AttachmentAction(TQstSheet& sheet, int col, int row, int action)
+{
+    if (sheet.Questionnaire().Mode() != TQuestionnaire::Answer)
+        return;
+    const TAttachmentCell cell = AttachmentCell(sheet, col, row);
+    if (!cell.Component)
+        return;
+    QString message;
+    const auto saveAs = [&] {
+        if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
+            return;
+        const QString proposed = AttachmentBaseName(cell.Name);
+        const QString extension = DottedExtension(proposed);
+        const QString path = QstDesktop().ChooseFileToSave(
+            proposed, QStringLiteral("%1 (*%2)").arg(extension.mid(1), extension), extension.mid(1));
+        if (!path.isEmpty() && !SaveAttachmentTo(sheet, col, row, path, message))
+            ErrorBox(message);
+    };
+    switch (action) {
+    case 0:
+        if (cell.Component->ReadOnly) {
+            saveAs();
+        } else {
+            const QString path = QstDesktop().ChooseFileToOpen(AttachmentDialogFilter(cell.Component->FileFilter));
+            if (!path.isEmpty() && !AttachFile(sheet, col, row, path, message) && !message.isEmpty())
+                ErrorBox(message);
+        }
+        break;
+    case 1:
+        if (!cell.Component->ReadOnly)
+            saveAs();
+        break;
+    case 2:
+    case 3: {
+        QString written;
+        if (!OpenAttachment(sheet, col, row, written, message) && !message.isEmpty())
+            ErrorBox(message);
+        break;
+    }
+    default: break;
+    }
+}
+
+QStringList OpenedAttachmentFolders(const TQuestionnaire& questionnaire) { return questionnaire.AttachmentFolders(); }

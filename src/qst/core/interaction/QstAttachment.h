@@ -1,0 +1,72 @@
+#pragma once
+// Attachment cells: the file a respondent attaches, saves elsewhere or opens
+// with the program for its type, the icons the cell shows, and the checks a
+// file passes on its way in (type, size) and on its way to the desktop
+// (nothing that the desktop would run). Files come from documents and from
+// respondents alike: opening one writes only its base name, exclusively, into
+// a fresh private folder that goes with the questionnaire.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class TQstComponentAttachment;
+class TQstSheet;
+class TQuestionnaire;
+
+// Icons of the cell's buttons, 18 by 18, drawn by the program.
+enum TQstAttachmentIcon : int {
+    qaiNone = -1,
+    qaiClipDown = 2000, // a read-only attachment outside answer mode
+    qaiClipUp = 2001,   // an attachment that takes input
+    qaiDiskette = 2002, // save
+};
+void LoadAttachmentBitmaps();
+void FreeAttachmentBitmaps();
+// Null before LoadAttachmentBitmaps and for qaiNone.
+const QImage* AttachmentBitmap(int icon);
+int AttachmentMainIcon(const TQstComponentAttachment& component, bool answerMode);
+int AttachmentSaveIcon(const TQstComponentAttachment& component);
+
+// Actions of a cell (1-based) in answer mode: 0 the main one (save as for a
+// read-only attachment, attach otherwise), 1 save as (attachments that take
+// input), 2 and 3 open. Refusals are shown in an error box.
+void AttachmentAction(TQstSheet& sheet, int col, int row, int action);
+// The steps after the dialogs, each false with `message` when refused (nothing changed then).
+bool AttachFile(TQstSheet& sheet, int col, int row, const QString& path, QString& message);
+bool SaveAttachmentTo(TQstSheet& sheet, int col, int row, const QString& path, QString& message);
+// The written file's path in `written`.
+bool OpenAttachment(TQstSheet& sheet, int col, int row, QString& written, QString& message);
+
+// The component's filter as a file dialog takes it ("Name (*.a *.b);;...").
+QString AttachmentDialogFilter(const QString& filter);
+// True when the extension (with or without its dot) is one the filter lets through.
+bool AttachmentFilterMatches(const QString& extension, const QString& filter);
+// A path a respondent chose: filter (when asked), readable regular file, size
+// against `maxSize` megabytes or, when that is 0, the program's cap; then
+// IsAllowedAttachment.
+bool CheckAttachmentFile(const QString& path, const QString& filter, bool checkFilter, QString& message,
+                         double maxSize);
+// A file copied from another cell: filter and size only.
+bool CheckAttachmentStream(const QString& name, const QString& filter, bool checkFilter, QString& message,
+                           double maxSize, const QByteArray& stream);
+// Reads the file (at most the cap) and applies IsAllowedAttachmentContent; a blank path is allowed.
+bool IsAllowedAttachment(const QString& path, QString& message);
+// Refuses what the desktop would run: executable content whatever the name,
+// ".desktop" files and the refused extensions.
+bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, QString& message);
+
+// The last component of a stored name, or empty when it is no name a file may
+// be written under ("", ".", "..", control characters, a leading "-").
+QString AttachmentBaseName(const QString& name);
+// "PATHEXT" split at ";" when set, else the setting "AttachmentRefusedExtensions"
+// (or its default, DefaultRefusedExtensions), each with its leading dot.
+QStringList RefusedAttachmentExtensions();
+extern const char* const DefaultRefusedExtensions;
+// The setting "AttachmentMaxSizeMB" (default 100) for components that set no maximum.
+double AttachmentSizeCapMB();
+
+// The folders where the questionnaire's attachments were opened; removed
+// with their files when the questionnaire goes.
+QStringList OpenedAttachmentFolders(const TQuestionnaire& questionnaire);

@@ -1,0 +1,274 @@
+#include "qst/core/io/QstArchive.h"
+
+#include "common/base/HxFormat.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
+
+#include <QSet>
+#include <QtEndian>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void Raise(const QString& text, const QString& name)
+{
+    throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": %s"), name, text));
+}
+
+QString ZipText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// The first name the central directory holds twice, read straight from the
+// bytes: libzip refuses such a directory with its bare "File already exists".
+QString DuplicateName(const QByteArray& bytes, int maxEntries)
+{
+    const auto u16 = [&](qsizetype at) { return at + 2 <= bytes.size() ? qFromLittleEndian<uint16_t>(bytes.constData() + at) : 0; };
+    const auto u32 = [&](qsizetype at) { return at + 4 <= bytes.size() ? qFromLittleEndian<uint32_t>(bytes.constData() + at) : 0u; };
+    const qsizetype eocd = bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > bytes.size())
+        return QString();
+    qsizetype at = qsizetype(u32(eocd + 16));
+    const int count = std::min<int>(u16(eocd + 10), maxEntries);
+    QSet<QByteArray> seen;
+    for (int i = 0; i < count && at + 46 <= bytes.size() && u32(at) == 0x02014b50u; ++i) {
+        const qsizetype length = u16(at + 28);
+        if (at + 46 + length > bytes.size())
+            break;
+        const QByteArray name = bytes.mid(at + 46, length);
+        if (seen.contains(name))
+            return QString::fromUtf8(name);
+        seen.insert(name);
+        at += 46 + length + u16(at + 30) + u16(at + 32);
+    }
+    return QString();
+}
+
+bool IsFolderName(const QString& name) { return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')); }
+
+} // namespace
+
+QString TQstArchive::Key(const QString& name)
+{
+    QString key = name;
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (key.endsWith(QLatin1Char('/')))
+        key.chop(1);
+    const bool rooted = key.startsWith(QLatin1Char('/'))
+                        || (key.size() >= 2 && key[1] == QLatin1Char(':') && key[0].isLetter());
+    if (key.isEmpty() || rooted)
+        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+    for (const QStringView part : QStringView(key).split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+    }
+    for (const QChar c : key) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+    }
+    return key.toCaseFolded();
+}
+
+TQstArchive::TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limits) : m_bytes(bytes), m_limits(limits)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    if (source)
+        m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_archive) {
+        const bool duplicate = zip_error_code_zip(&error) == ZIP_ER_EXISTS;
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        if (duplicate) {
+            const QString name = DuplicateName(m_bytes, m_limits.MaxEntries);
+            Raise(QStringLiteral("duplicate name"), name.isEmpty() ? QStringLiteral("?") : name);
+        }
+        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
+    }
+    try {
+        ReadDirectory();
+    } catch (...) {
+        // The destructor does not run for an object whose constructor raised.
+        zip_discard(m_archive);
+        m_archive = nullptr;
+        throw;
+    }
+}
+
+void TQstArchive::ReadDirectory()
+{
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    if (count < 0 || count > m_limits.MaxEntries)
+        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %d entries (at most %d)"), int64_t(count),
+                                      int64_t(m_limits.MaxEntries)));
+    int64_t stored = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* guessed = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = guessed ? QString::fromUtf8(guessed) : QString();
+        // The guess turns old code-page control bytes into pictographs: the stored bytes decide.
+        const char* raw = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        for (const char* c = raw; c && *c; ++c) {
+            if (uint8_t(*c) < 0x20 || uint8_t(*c) == 0x7F)
+                Raise(QStringLiteral("invalid name"), name);
+        }
+        const QString key = Key(name);
+        if (m_index.contains(key))
+            Raise(QStringLiteral("duplicate name"), name);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &stat) < 0)
+            Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+            Raise(QStringLiteral("encrypted"), name);
+        if (stat.valid & ZIP_STAT_COMP_SIZE)
+            stored += int64_t(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(m_bytes.size())));
+        m_index.insert(key, i);
+        if (!IsFolderName(name)) {
+            QString stored = name;
+            m_names << stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        }
+    }
+    // A directory may claim more stored bytes than the file has: the file's size caps them.
+    stored = std::min<int64_t>(stored, m_bytes.size());
+    const int64_t byRatio = stored > (m_limits.MaxTotalSize - m_limits.ArchiveAllowance) / std::max<int64_t>(1, m_limits.MaxArchiveRatio)
+                                ? m_limits.MaxTotalSize
+                                : m_limits.ArchiveAllowance + stored * m_limits.MaxArchiveRatio;
+    m_budget = std::min(m_limits.MaxTotalSize, byRatio);
+}
+
+TQstArchive::~TQstArchive()
+{
+    if (m_archive)
+        zip_discard(m_archive);
+}
+
+bool TQstArchive::Contains(const QString& name) const { return m_index.contains(Key(name)); }
+
+bool TQstArchive::HasFolder(const QString& folder) const
+{
+    const QString key = Key(folder);
+    for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
+        if (it.key() == key || it.key().startsWith(key + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QByteArray TQstArchive::Extract(const QString& name)
+{
+    const auto found = m_index.constFind(Key(name));
+    if (found == m_index.constEnd())
+        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": not found"), name),
+                               EQstArchiveError::NotFound);
+    return Inflate(*found, name);
+}
+
+QByteArray TQstArchive::ExtractHead(const QString& name, int count)
+{
+    const auto found = m_index.constFind(Key(name));
+    if (found == m_index.constEnd())
+        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": not found"), name),
+                               EQstArchiveError::NotFound);
+    return Inflate(*found, name, std::max(0, count));
+}
+
+// With `head` at 0 or above, only that many bytes at most are inflated and
+// counted; the entry is not checked past them.
+QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+        Raise(QStringLiteral("unreadable"), name);
+    const int64_t size = int64_t(stat.size);
+    if (size < 0 || size > m_limits.MaxEntrySize)
+        Raise(QStringLiteral("too large"), name);
+    // Refused before anything is inflated: the budget bounds the memory, not only the count.
+    const int64_t declared = head >= 0 ? std::min(head, size) : size;
+    if (m_produced + declared > m_budget)
+        Raise(Format(QStringLiteral("the archive inflates beyond its budget of %d bytes (%d stored bytes)"), m_budget,
+                     int64_t(m_bytes.size())),
+              name);
+    const int64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? int64_t(stat.comp_size) : 0;
+    if (size > m_limits.LargeEntrySize && size > compressed * m_limits.MaxRatio)
+        Raise(QStringLiteral("compression ratio beyond its limit"), name);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0),
+                                                          zip_fclose);
+    if (!file)
+        Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
+    // Inflated straight into the result (a copy through a buffer showed in
+    // large loads); once the declared size is filled, one more byte is asked
+    // for aside, only to find out whether the entry holds more.
+    QByteArray out(qsizetype(declared), Qt::Uninitialized);
+    int64_t filled = 0;
+    char extra = 0;
+    for (;;) {
+        constexpr int64_t kChunk = 65536;
+        char* target = filled < declared ? out.data() + filled : &extra;
+        const int64_t want = filled < declared ? std::min(kChunk, declared - filled) : 1;
+        const zip_int64_t read = zip_fread(file.get(), target, zip_uint64_t(want));
+        if (read < 0) {
+            const int code = zip_error_code_zip(zip_file_get_error(file.get()));
+            Raise(code == ZIP_ER_CRC ? QStringLiteral("wrong CRC") : ZipText(code), name);
+        }
+        if (read == 0)
+            break;
+        // The declared size is the only size allowed: more is a lie, not data.
+        if (filled + read > declared)
+            Raise(QStringLiteral("more bytes than declared"), name);
+        filled += read;
+        // A head is all that was asked for: what follows is not looked at.
+        if (head >= 0 && filled == declared)
+            break;
+    }
+    if (head >= 0 && filled < declared) {
+        // An entry shorter than its head: the truncation is reported when it is read in full.
+        out.truncate(qsizetype(filled));
+        m_produced += filled;
+        return out;
+    }
+    if (filled != declared)
+        Raise(QStringLiteral("truncated"), name);
+    m_produced += declared;
+    return out;
+}
+
+QStringList TQstArchive::FilesIn(const QString& folder) const
+{
+    const QString prefix = Key(folder) + QLatin1Char('/');
+    QStringList files;
+    for (const QString& name : m_names) {
+        const QString key = Key(name);
+        if (key.startsWith(prefix) && key.indexOf(QLatin1Char('/'), prefix.size()) < 0)
+            files << name;
+    }
+    return files;
+}
+
+QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& prefix)
+{
+    // A new archive of the other entries. (Deleting the entries in place
+    // through libzip's buffer source frees memory the buffer shares with
+    // the copy it writes, twice.)
+    TQstArchive source(bytes);
+    const QString key = Key(prefix);
+    TssXLSXArchive out;
+    for (const QString& name : source.m_names) {
+        const QString entry = Key(name);
+        if (entry == key || entry.startsWith(key + QLatin1Char('/')))
+            continue;
+        out.Add(name, source.Extract(name));
+    }
+    return out.Finish();
+}

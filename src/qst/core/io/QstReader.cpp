@@ -1,0 +1,745 @@
+#include "qst/core/io/QstReader.h"
+
+#include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
+#include "common/settings/LogWriter.h"
+#include "common/system/ExecutableFiles.h"
+#include "common/xml/SAXElement.h"
+#include "common/xml/SimpleXmlReader.h"
+#include "qst/core/document/QstMultitab.h"
+#include "qst/core/document/QstPatternFilter.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/io/QstStructureReaders.h"
+#include "qst/core/document/QstTexts.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "spreadsheet/model/names/ssDefinedName.h"
+#include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/objects/ssComment.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/values/ssValue.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
+#include "common/text/NumberText.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
+
+#include <QElapsedTimer>
+#include <QImageReader>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+const TLanguageStrings kSheetName{u"Feuil", u"Sheet"};
+const QString kMediaPrefix = QStringLiteral("../medias/");
+const QString kSheetPart = QStringLiteral("sheets/sheet");
+const QString kAnswerSheetPart = QStringLiteral("answers/sheets/sheet");
+const TLanguageStrings kNotQuestionnaire{
+    u"Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml",
+    u"This file is not a questionnaire archive: it has no props.xml part"};
+const TLanguageStrings kPictureUnreadable{u"Image %s illisible : %s", u"Invalid picture %s: %s"};
+const TLanguageStrings kPictureSize{u"Image %s illisible : taille %dx%d", u"Invalid picture %s: size %dx%d"};
+const TLanguageStrings kPictureTooLarge{u"Image %s trop grande : %dx%d pixels (au plus %d)",
+                                        u"Picture %s too large: %dx%d pixels (at most %d)"};
+const TLanguageStrings kPicturesTooLarge{
+    u"Image %s : %dx%d pixels de plus dépassent le total des images du document (au plus %d pixels)",
+    u"Picture %s: %dx%d more pixels exceed the document's total for pictures (at most %d pixels)"};
+constexpr int kBuiltinFormats = 8;
+
+// The class of the exception as its type is named in the source.
+QString ExceptionClass(const std::exception& e)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    const QString text = status == 0 && name ? QString::fromUtf8(name) : QStringLiteral("Exception");
+    std::free(name);
+    return text;
+}
+
+// The part's structure is broken: the reader's error, in the user's language.
+[[noreturn]] void RaiseMalformed(const char* part, const QString& detail)
+{
+    throw Exception(LangTextFmt(QstText::MalformedPart, QLatin1String(part), detail));
+}
+
+void RequireName(const char* part, const TSAXElement& element, const TSAXElement& parent, const char* name)
+{
+    if (element.LocalName() != QLatin1String(name))
+        RaiseMalformed(part, LangTextFmt(QstText::UnexpectedChild, element.LocalName(), parent.LocalName(),
+                                         QLatin1String(name)));
+}
+
+QString ExceptionText(const std::exception& e)
+{
+    if (const auto* ours = dynamic_cast<const Exception*>(&e))
+        return ours->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TQstReader::TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits)
+    : m_questionnaire(questionnaire),
+      m_structureOnly(structureOnly && questionnaire.Mode() == TQuestionnaire::Answer),
+      m_limits(limits), m_settings(InvariantFormulaSettings()),
+      m_sourceLanguage(questionnaire.Workbook().GetFormulaLanguage())
+{
+}
+
+TQstReader::~TQstReader() = default;
+
+QString TQstReader::PartEntry(const QString& part)
+{
+    return part.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ? part : part + QStringLiteral(".xml");
+}
+
+bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
+{
+    m_archive.reset();
+    QElapsedTimer clock;
+    clock.start();
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    workbook.Lock();
+    bool failed = true;
+    try {
+        m_questionnaire.Clear();
+        m_sourceLanguage = workbook.GetFormulaLanguage();
+        workbook.SetFormulaLanguage(flEN);
+        workbook.BeginLoading();
+        m_activeSheet = 0;
+        m_answerComment.clear();
+        m_questionnaire.Progress().Start(m_questionnaire.Mode() == TQuestionnaire::Answer ? 4 : 3);
+        m_comparisonMode = workbook.TextComparisonMode();
+        m_archive = std::make_unique<TQstArchive>(archive, m_limits);
+        // An empty file opens as an archive without entries: it is no questionnaire, not one missing a part.
+        if (!m_archive->Contains(PartEntry(QStringLiteral("props"))))
+            throw EQstArchiveError(LangText(kNotQuestionnaire), EQstArchiveError::NotFound);
+        m_questionnaire.Preview = m_archive->Contains(QStringLiteral("preview"))
+                                  || m_archive->Contains(QStringLiteral("preview.xml"));
+        ReadPart(QStringLiteral("props"),
+                 [this](TSAXElement* root) { m_questionnaire.Properties().LoadFromXml(root); });
+        bool proceed = true;
+        if (m_questionnaire.Mode() == TQuestionnaire::Answer)
+            ReadServerInfo(proceed, message);
+        if (proceed) {
+            Load(archive);
+            failed = false;
+        } else {
+            workbook.Log(llError, message);
+        }
+    } catch (const EQstOpenError& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
+    }
+    if (!failed) {
+        // What the document keeps of the archive is the questionnaire without its answers.
+        if (m_questionnaire.Mode() == TQuestionnaire::Answer && m_archive->HasFolder(QStringLiteral("answers"))) {
+            try {
+                m_questionnaire.ArchiveCopy() = TQstArchive::WithoutEntries(archive, QStringLiteral("answers"));
+            } catch (const std::exception& e) {
+                message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
+                failed = true;
+            }
+        }
+    }
+    CleanUp(failed);
+    workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
+    // Nothing calculated while the parts were read: every formula is now.
+    workbook.Unlock(TssRecalcMode::Full);
+    // Every sheet added while loading was selected in its turn: the one shown
+    // is the sheet the answers keep as active, else the first.
+    if (workbook.GetSheetCount() > 0)
+        workbook.ActivateTab(m_activeSheet > 0 && m_activeSheet < workbook.GetSheetCount() ? m_activeSheet : 0);
+    m_questionnaire.AnswerComment = m_answerComment;
+    if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer)
+        ApplyPatternFilters(workbook);
+    workbook.EndLoading();
+    m_questionnaire.Progress().Hide();
+    return !failed;
+}
+
+void TQstReader::Load(const QByteArray&)
+{
+    TProgressBarManager& progress = m_questionnaire.Progress();
+    progress.StepIt();
+    ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
+    // These parts' readers come with their issues; each must be present and well formed.
+    ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
+    ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
+    ReadComponentsPart(*this, m_archive->Extract(PartEntry(QStringLiteral("components"))));
+    ReadMedias();
+    progress.StepIt();
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    for (int i = 0; i < workbook.GetSheetCount(); ++i)
+        ReadSheetPart(i, false);
+    ReadContainersPart(*this, m_archive->Extract(PartEntry(QStringLiteral("containers"))));
+    try {
+        ReadPart(QStringLiteral("printing"), [this](TSAXElement* root) {
+            if (root)
+                m_questionnaire.Printing().LoadFromXml(*root);
+        });
+    } catch (const EQstArchiveError& e) {
+        // Only an absent entry means no printing settings; any other archive error is one.
+        if (e.Code != EQstArchiveError::NotFound)
+            throw;
+    }
+    if (m_questionnaire.Mode() == TQuestionnaire::Answer) {
+        m_questionnaire.BuildPatternNameIndex();
+        ReadAnswers(*m_archive);
+        progress.StepIt();
+        // The answered copy's own view of each sheet (zoom, frozen panes, grid,
+        // print area...), in the tab order the answers left: their group items
+        // have sheets of their own by now.
+        for (int i = 0; i < workbook.GetSheetCount(); ++i)
+            if (m_archive->Contains(PartEntry(kAnswerSheetPart + QString::number(i))))
+                ReadSheetPart(i, true);
+    }
+}
+
+void TQstReader::ReadSheetPart(int index, bool answersOnly)
+{
+    auto* sheet = dynamic_cast<TQstSheet*>(m_questionnaire.Workbook().GetSheet(index));
+    HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
+    QBuffer stream;
+    stream.setData(m_archive->Extract(
+        PartEntry((answersOnly ? kAnswerSheetPart : kSheetPart) + QString::number(index))));
+    stream.open(QIODevice::ReadOnly);
+    sheet->LoadSheetPart(*this, stream, answersOnly);
+}
+
+void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler)
+{
+    const QByteArray bytes = m_archive->Extract(PartEntry(part));
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    TSimpleXmlReader reader([&handler](TSAXElement* root) { handler(root); });
+    reader.Parse(&stream);
+}
+
+void TQstReader::ReadServerInfo(bool& proceed, QString& message)
+{
+    THXServerSentQstInfo& info = m_questionnaire.ServerInfo();
+    try {
+        ReadPart(QStringLiteral("hxserverinfo"), [&info](TSAXElement* root) {
+            if (root)
+                info.LoadFromXml(*root);
+        });
+        if (m_questionnaire.OnServerInfo)
+            m_questionnaire.OnServerInfo(info, proceed, message);
+    } catch (const std::exception&) {
+        // A stamp that cannot be read is no stamp: the document still opens.
+        info.Reset();
+        proceed = true;
+    }
+}
+
+void TQstReader::ReadWorkbook(TSAXElement* root)
+{
+    const TSAXElement* sheets = root ? root->FindChild(QStringLiteral("sheets")) : nullptr;
+    if (!sheets)
+        return;
+    if (sheets->GetChildCount() > MaxSheets)
+        throw Exception(Format(QStringLiteral("Too many sheets: %d (at most %d)"), int64_t(sheets->GetChildCount()),
+                               int64_t(MaxSheets)));
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    QStringList sheetNames;
+    for (int i = 0; i < sheets->GetChildCount(); ++i) {
+        const TSAXElement* sheet = sheets->GetChild(i);
+        const QString name = sheet->GetAttr(QStringLiteral("name"), QString());
+        RequireName("workbook.xml", *sheet, *sheets, "sheet");
+        if (name.isEmpty())
+            RaiseMalformed("workbook.xml", LangTextFmt(QstText::MissingAttribute, sheet->LocalName(), QStringLiteral("name")));
+        workbook.AddSheet(name);
+        sheetNames << name;
+    }
+    ReadDefinedNames(root->FindChild(QStringLiteral("definedNames")), sheetNames);
+}
+
+void TQstReader::ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames)
+{
+    if (!names)
+        return;
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    for (int i = 0; i < names->GetChildCount(); ++i) {
+        const TSAXElement* element = names->GetChild(i);
+        RequireName("workbook.xml", *element, *names, "definedName");
+        std::unique_ptr<TssDefinedName> name = TssDefinedName::LoadFromXml(&workbook, *element, &sheetNames);
+        if (!name)
+            continue;
+        const QString& target = name->Reference().SheetName;
+        if (!name->IsFormula() && !target.isEmpty() && !workbook.FindSheet(target)) {
+            workbook.Log(llWarn, QStringLiteral("Skipped invalid defined name \"%s\": %s missing sheet %s"), name->Name(),
+                         element->Text(), target);
+            continue;
+        }
+        if (!element->HasAttribute(QStringLiteral("localSheetId"))) {
+            workbook.DefinedNames().Add(std::move(name));
+        } else if (name->LocalSheetId() >= 0 && name->LocalSheetId() < workbook.GetSheetCount()) {
+            workbook.GetSheet(name->LocalSheetId())->DefinedNames().Add(std::move(name));
+        } else {
+            workbook.Log(llWarn, QStringLiteral("Skipped invalid defined name \"%s\": %s, localId out of bounds"),
+                         name->Name(), element->Text());
+        }
+    }
+}
+
+namespace {
+
+TssColor ColorAttribute(const TSAXElement& element, const QString& name, TssColor defaultValue)
+{
+    const TSAXAttribute* a = element.FindAttribute(name);
+    if (!a)
+        return defaultValue;
+    const int64_t value = QstHexToInt64(a->Value(), name);
+    if (value < 0 || value > 0xFFFFFFFFLL)
+        throw Exception(Format(QStringLiteral("Invalid colour \"%s\" of attribute %s"), a->Value().left(40), name));
+    return TssColor(value);
+}
+
+TRect RectAttribute(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    int v[4] = {0, 0, 0, 0};
+    if (parts.size() != 4)
+        throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+    for (int i = 0; i < 4; ++i) {
+        if (!TryStrToInt(parts[i].trimmed(), v[i]))
+            throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+    }
+    return TRect{v[0], v[1], v[2], v[3]};
+}
+
+bool BoolAttribute(const TSAXElement& element, const char* name)
+{
+    return element.GetAttrBool(QLatin1String(name), false);
+}
+
+} // namespace
+
+void TQstReader::ReadNumberFormats(const TSAXElement* list)
+{
+    // Cells name formats by their index in the workbook's table: the eight
+    // built-in ones first, then the part's in its order.
+    TNumberFormatter& formatter = m_questionnaire.Workbook().NumberFormatter();
+    formatter.ResetFormats();
+    QHash<const TNumberFormat*, int>& index = m_questionnaire.NumberFormatIndex();
+    index.clear();
+    HX_ASSERT(formatter.Formats().Count() == kBuiltinFormats, QStringLiteral("Qst/UQst"), __LINE__);
+    for (int i = 0; i < kBuiltinFormats; ++i)
+        index.insert(formatter.Formats().GetItem(i), i);
+    if (!list)
+        return;
+    if (list->GetChildCount() > MaxStyles)
+        throw Exception(Format(QStringLiteral("Too many number formats: %d (at most %d)"),
+                               int64_t(list->GetChildCount()), int64_t(MaxStyles)));
+    for (int i = 0; i < list->GetChildCount(); ++i) {
+        auto format = std::make_unique<TNumberFormat>(formatter);
+        format->LoadFromXml(*list->GetChild(i));
+        index.insert(format.get(), formatter.Formats().Count());
+        formatter.Formats().Add(format.release());
+    }
+}
+
+TNumberFormat* TQstReader::GetNumberFormat(int index)
+{
+    TNumberFormat* format = m_questionnaire.Workbook().NumberFormatter().Formats().GetItem(index);
+    if (!format)
+        throw Exception(Format(QStringLiteral("Number format index out of bounds: %d"), int64_t(index)));
+    return format;
+}
+
+void TQstReader::ReadStyles(TSAXElement* root)
+{
+    m_styles.clear();
+    m_internedStyles.clear();
+    m_mfcStyles.clear();
+    ReadNumberFormats(root ? root->FindChild(QStringLiteral("formats")) : nullptr);
+    if (!root)
+        return;
+    TssStyleCache& cache = m_questionnaire.Workbook().StyleCache();
+    std::vector<PssFontRec> fonts;
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("fonts"))) {
+        if (list->GetChildCount() > MaxFonts)
+            throw Exception(Format(QStringLiteral("Too many fonts: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxFonts)));
+        cache.ClearFonts();
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& font = *list->GetChild(i);
+            RequireName("styles.xml", font, *list, "font");
+            uint8_t style = 0;
+            if (BoolAttribute(font, "b"))
+                style |= fsBold;
+            if (BoolAttribute(font, "i"))
+                style |= fsItalic;
+            if (BoolAttribute(font, "u"))
+                style |= fsUnderline;
+            if (BoolAttribute(font, "s"))
+                style |= fsStrikeOut;
+            fonts.push_back(cache.FindOrAddFont(
+                font.GetAttr(QStringLiteral("name"), QString()), style, ColorAttribute(font, QStringLiteral("color"), 0),
+                int16_t(QstIntAttribute(font, QStringLiteral("rot"), 0, -360, 360)),
+                int8_t(QstIntAttribute(font, QStringLiteral("sz"), 0, 0, 127)),
+                uint8_t(QstIntAttribute(font, QStringLiteral("charset"), 0, 0, 255))));
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("styles"))) {
+        if (list->GetChildCount() > MaxStyles)
+            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxStyles)));
+        static const char* const kEdges[4] = {"bLeft", "bTop", "bRight", "bBottom"};
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& element = *list->GetChild(i);
+            TssCellStyleRec rec;
+            if (const TSAXAttribute* index = element.FindAttribute(QStringLiteral("fontIdx"))) {
+                int position = -1;
+                if (!TryStrToInt(index->Value(), position) || position < 0 || position >= int(fonts.size()))
+                    throw Exception(Format(QStringLiteral("Cannot find font index %d"), int64_t(position)));
+                rec.Font = fonts[size_t(position)];
+            }
+            rec.HorzAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Halign"), 0, 0, haJustify));
+            rec.VertAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Valign"), 0, 0, vaJustify));
+            rec.WrapText = BoolAttribute(element, "wb") ? 1 : 0;
+            rec.Indent = uint8_t(QstIntAttribute(element, QStringLiteral("indent"), 0, 0, 250));
+            rec.FillPattern = uint8_t(QstIntAttribute(element, QStringLiteral("brush"), 0, 0, fsLightTrellis));
+            rec.PatternColor = ColorAttribute(element, QStringLiteral("fgColor"), ssAutoColor);
+            rec.BackgroundColor = ColorAttribute(element, QStringLiteral("bkColor"), ssAutoColor);
+            for (int edge = 0; edge < 4; ++edge) {
+                const TSAXAttribute* a = element.FindAttribute(QLatin1String(kEdges[edge]));
+                if (!a)
+                    continue;
+                const int comma = a->Value().indexOf(QLatin1Char(','));
+                if (comma < 0)
+                    RaiseMalformed("styles.xml", LangTextFmt(QstText::MissingAttribute, element.LocalName(),
+                                                             QLatin1String(kEdges[edge])));
+                int line = 0;
+                if (!TryStrToInt(a->Value().left(comma), line) || line < 0 || line > lsNone)
+                    throw Exception(Format(QStringLiteral("Invalid edge \"%s\""), a->Value().left(40)));
+                const int64_t color = QstHexToInt64(a->Value().mid(comma + 1), QLatin1String(kEdges[edge]));
+                rec.Borders.Edges[size_t(edge)] = {uint8_t(line), TssColor(color & 0xFFFFFFFF)};
+            }
+            m_styles.push_back(rec);
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("dstyles"))) {
+        if (list->GetChildCount() > MaxStyles)
+            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+                                   int64_t(MaxStyles)));
+        for (int i = 0; i < list->GetChildCount(); ++i)
+            m_mfcStyles.push_back(ReadDifferentialStyle(*list->GetChild(i)));
+    }
+    if (!m_styles.empty())
+        cache.LoadStyleRecords(m_styles);
+}
+
+TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
+{
+    TssMFCStyle style;
+    if (element.HasAttribute(QStringLiteral("fc")))
+        style.SetFontColor(ColorAttribute(element, QStringLiteral("fc"), 0));
+    if (element.HasAttribute(QStringLiteral("fs"))) {
+        const int bits = QstIntAttribute(element, QStringLiteral("fs"), 0, 0, 255);
+        if (bits & (fsBold | fsItalic))
+            style.SetBoldItalic(uint8_t(bits));
+        if (bits & (fsUnderline | fsStrikeOut))
+            style.SetUnderlineStrike(uint8_t(bits));
+    }
+    if (element.HasAttribute(QStringLiteral("brush")))
+        style.SetPatternType(uint8_t(QstIntAttribute(element, QStringLiteral("brush"), 0, 0, fsLightTrellis)));
+    if (element.HasAttribute(QStringLiteral("fgColor")))
+        style.SetPatternColor(ColorAttribute(element, QStringLiteral("fgColor"), 0));
+    if (element.HasAttribute(QStringLiteral("bkColor")))
+        style.SetBackColor(ColorAttribute(element, QStringLiteral("bkColor"), 0));
+    return style;
+}
+
+std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)
+{
+    m_formulaText.resize(0);
+    m_formulaText.append(u'=').append(text);
+    TssWorkbook& workbook = m_questionnaire.Workbook();
+    auto formula = sheet ? std::make_unique<TssFormula>(&workbook, sheet, cell) : std::make_unique<TssFormula>(&workbook);
+    // Parse tokenizes into the thread's kept token list and compiles only a
+    // valid list: a load reads formulas by the hundred thousand.
+    formula->Parse(m_formulaText, m_settings, flEN);
+    if (!formula->IsCompiled())
+        throw Exception(Format(QStringLiteral("Invalid formula: %s"), text));
+    return formula;
+}
+
+TssValuePtr TQstReader::ReadValue(const TSAXElement& element)
+{
+    TssValuePtr value = TssValue::Create();
+    value->LoadFromXml(element, m_settings);
+    return value;
+}
+
+TssValue TQstReader::ReadCellValue(const TSAXElement& element)
+{
+    TssValue value;
+    value.LoadFromXml(element, m_settings);
+    return value;
+}
+
+void TQstReader::ReadTables(TSAXElement* root)
+{
+    m_comments.clear();
+    m_locks.clear();
+    m_oldMFCs.clear();
+    if (!root)
+        return;
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("comments"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many comments: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            const TSAXElement& element = *list->GetChild(i);
+            TssComment comment;
+            comment.FillColor = ColorAttribute(element, QStringLiteral("color"), 0);
+            comment.Opacity = QstIntAttribute(element, QStringLiteral("a"), 0, 0, 255);
+            if (const TSAXAttribute* r = element.FindAttribute(QStringLiteral("r")))
+                comment.Box = RectAttribute(r->Value());
+            if (const TSAXAttribute* m = element.FindAttribute(QStringLiteral("m")))
+                comment.Insets = RectAttribute(m->Value());
+            comment.Content = m_archive->Extract(QStringLiteral("comments/%1.rtf").arg(i));
+            m_comments.push_back(workbook.CommentTable().Intern(comment));
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("locks"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many locks: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            std::unique_ptr<TssConditionalLock> lock = workbook.LockTable().CreateLock();
+            ReadCondition(*list->GetChild(i), *lock);
+            m_locks.push_back(workbook.LockTable().Intern(*lock));
+        }
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("mfcs"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many legacy conditional formats: %d"),
+                                   int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i)
+            m_oldMFCs.push_back(ReadOldMFC(*list->GetChild(i)));
+    }
+    if (const TSAXElement* list = root->FindChild(QStringLiteral("transpos"))) {
+        if (list->GetChildCount() > MaxTableItems)
+            throw Exception(Format(QStringLiteral("Too many transpositions: %d"), int64_t(list->GetChildCount())));
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            TQstTransposition transposition;
+            transposition.LoadFromXml(*list->GetChild(i));
+            m_questionnaire.Transpositions().push_back(std::move(transposition));
+        }
+    }
+}
+
+std::unique_ptr<TssOldMFC> TQstReader::ReadOldMFC(const TSAXElement& element)
+{
+    auto format = std::make_unique<TssOldMFC>();
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const TSAXElement& child = *element.GetChild(i);
+        auto item = std::make_unique<TssOldMFCItem>(&m_questionnaire.Workbook());
+        if (const TSAXAttribute* s = child.FindAttribute(QStringLiteral("s"))) {
+            int position = -1;
+            if (!TryStrToInt(s->Value(), position) || position < 0 || position >= int(m_mfcStyles.size()))
+                throw Exception(Format(QStringLiteral("Cannot find differential style index %s"), s->Value().left(40)));
+            item->Style = m_mfcStyles[size_t(position)];
+        }
+        item->StopIfTrue = child.GetAttrBool(QStringLiteral("stop"), true);
+        ReadCondition(child, *item->Condition);
+        format->Items.push_back(std::move(item));
+    }
+    return format;
+}
+
+const TssOldMFC& TQstReader::GetOldMFC(int id) const
+{
+    if (id < 0 || id >= int(m_oldMFCs.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetOldMFC: Index out of bounds"));
+    return *m_oldMFCs[size_t(id)];
+}
+
+void TQstReader::ReadCondition(const TSAXElement& element, TssConditionalFormula& condition)
+{
+    const int kind = QstIntAttribute(element, QStringLiteral("t"), 0, 0, ckExpression);
+    const int op = kind == ckCellValue ? QstIntAttribute(element, QStringLiteral("op"), coEqual, coBetween, coLessOrEqual)
+                                       : int(coEqual);
+    TssConditionOperand first, second;
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const TSAXElement& child = *element.GetChild(i);
+        const QString& name = child.LocalName();
+        TssConditionOperand* operand = name == QStringLiteral("f") || name == QStringLiteral("v") ? &first
+                                       : name == QStringLiteral("f2") || name == QStringLiteral("v2") ? &second
+                                                                                                  : nullptr;
+        if (!operand)
+            continue;
+        operand->Clear();
+        if (name.startsWith(QLatin1Char('f')))
+            operand->Formula = ParseFormula(child.Text());
+        else
+            operand->Value = ReadValue(child);
+    }
+    condition.SetOperands(uint8_t(kind), uint8_t(op), std::move(first), std::move(second));
+}
+
+TssComment* TQstReader::GetComment(int id) const
+{
+    if (id < 0 || id >= int(m_comments.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetComment: Index out of bounds"));
+    return m_comments[size_t(id)];
+}
+
+TssConditionalLock* TQstReader::GetLock(int id) const
+{
+    if (id < 0 || id >= int(m_locks.size()) || !m_locks[size_t(id)])
+        throw Exception(ClassName() + QStringLiteral(".GetLock: Index out of bounds"));
+    return m_locks[size_t(id)];
+}
+
+PssCellStyleRec TQstReader::GetStyle(int index)
+{
+    if (index < 0 || index >= int(m_styles.size()))
+        throw Exception(ClassName() + QStringLiteral(".GetStyle: Index out of bounds"));
+    // Every styled cell asks: the record is looked up once per index. It
+    // stays interned for the whole load (the cache holds it from
+    // LoadStyleRecords on, and each cell takes a reference of its own).
+    if (m_internedStyles.size() != m_styles.size())
+        m_internedStyles.assign(m_styles.size(), nullptr);
+    PssCellStyleRec& interned = m_internedStyles[size_t(index)];
+    if (!interned)
+        interned = m_questionnaire.Workbook().StyleCache().GetStyle(m_styles[size_t(index)]);
+    return interned;
+}
+
+void TQstReader::ReadMedias()
+{
+    m_medias.clear();
+    m_mediaEntries.clear();
+    m_pictures.clear();
+    m_decodedPixels = 0;
+    for (const QString& name : m_archive->FilesIn(QStringLiteral("medias"))) {
+        const QString key = (kMediaPrefix + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)).toCaseFolded();
+        if (m_mediaEntries.contains(key))
+            throw Exception(Format(QStringLiteral("Duplicate key: %s"), key));
+        m_mediaEntries.insert(key, name);
+        // Only an entry that starts as an executable image does is read in full
+        // now; the others wait for a part to show them.
+        const QByteArray head = m_archive->ExtractHead(name, 2);
+        if (head.startsWith("MZ"))
+            MediaStream(key);
+    }
+}
+
+QBuffer& TQstReader::MediaStream(const QString& folded)
+{
+    if (const auto kept = m_medias.constFind(folded); kept != m_medias.constEnd())
+        return **kept;
+    auto stream = std::make_shared<QBuffer>();
+    stream->setData(m_archive->Extract(m_mediaEntries.value(folded)));
+    stream->open(QIODevice::ReadOnly);
+    if (IsPEImageStream(*stream))
+        throw Exception(QStringLiteral("Tampered file"));
+    m_medias.insert(folded, stream);
+    return *stream;
+}
+
+QBuffer& TQstReader::GetMediaStream(const QString& key)
+{
+    const QString folded = key.toCaseFolded();
+    if (!m_mediaEntries.contains(folded) || !m_archive)
+        throw Exception(Format(QStringLiteral("%s.GetMediaStream: target %s not found"), ClassName(), key));
+    return MediaStream(folded);
+}
+
+QImage TQstReader::LoadGraphic(const QString& key, QByteArray* encoded, QString* extensionOut)
+{
+    const QString folded = key.toCaseFolded();
+    auto decoded = m_pictures.constFind(folded);
+    if (decoded == m_pictures.constEnd())
+        decoded = m_pictures.insert(folded, DecodePicture(key));
+    if (encoded && extensionOut && !decoded->Encoded.isEmpty()) {
+        *encoded = decoded->Encoded;
+        *extensionOut = decoded->Extension;
+    }
+    return decoded->Image;
+}
+
+TQstReader::TDecodedPicture TQstReader::DecodePicture(const QString& key)
+{
+    QBuffer& media = GetMediaStream(key);
+    const QString extension = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    static const QHash<QString, QByteArray> kFormats = {{QStringLiteral("png"), "png"},  {QStringLiteral("jpg"), "jpeg"},
+                                                        {QStringLiteral("jpeg"), "jpeg"}, {QStringLiteral("bmp"), "bmp"},
+                                                        {QStringLiteral("tif"), "tiff"}, {QStringLiteral("tiff"), "tiff"}};
+    TDecodedPicture picture;
+    if (extension == QStringLiteral("wmf") || extension == QStringLiteral("emf")) {
+        m_questionnaire.Workbook().Log(llWarn, QStringLiteral("No decoder for the metafile %s: a placeholder is shown"),
+                                       key);
+        picture.Image = QImage(32, 32, QImage::Format_RGB32);
+        picture.Image.fill(Qt::lightGray);
+        return picture;
+    }
+    const auto format = kFormats.constFind(extension);
+    if (format == kFormats.constEnd())
+        throw Exception(Format(QStringLiteral("Unsupported graphic type: %s"), QLatin1Char('.') + extension));
+    // A copy: the media stream's position stays where the caller left it.
+    QBuffer stream;
+    stream.setData(media.data());
+    stream.open(QIODevice::ReadOnly);
+    QImageReader reader(&stream, *format);
+    // The decoder's own limit is ours: the largest picture admitted, at the
+    // widest pixels a decoder makes (64 bits), so that it never refuses what
+    // the checks below let through, nor takes more.
+    reader.setAllocationLimit(int((MaxPicturePixels * 8) >> 20));
+    const QSize size = reader.size();
+    if (!size.isValid())
+        throw Exception(LangTextFmt(kPictureSize, key, int64_t(size.width()), int64_t(size.height())));
+    const int64_t pixels = int64_t(size.width()) * size.height();
+    if (pixels > MaxPicturePixels)
+        throw Exception(LangTextFmt(kPictureTooLarge, key, int64_t(size.width()), int64_t(size.height()),
+                                    MaxPicturePixels));
+    if (m_decodedPixels + pixels > MaxDocumentPixels)
+        throw Exception(LangTextFmt(kPicturesTooLarge, key, int64_t(size.width()), int64_t(size.height()),
+                                    MaxDocumentPixels));
+    ++m_decodes;
+    if (!reader.read(&picture.Image))
+        throw Exception(LangTextFmt(kPictureUnreadable, key, reader.errorString()));
+    m_decodedPixels += pixels;
+    if (*format == "png" || *format == "jpeg") {
+        picture.Encoded = media.data();
+        picture.Extension = extension;
+    }
+    return picture;
+}
+
+QByteArray TQstReader::ExtractEntry(const QString& name)
+{
+    return m_archive->Extract(name.startsWith(QStringLiteral("../")) ? name.mid(3) : name);
+}
+
+void TQstReader::CleanUp(bool failed)
+{
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    if (workbook.GetSheetCount() == 0)
+        workbook.AddSheet(LangText(kSheetName) + QLatin1Char('1'));
+    if (failed)
+        workbook.SetTextComparisonMode(m_comparisonMode);
+    workbook.SetFormulaLanguage(m_sourceLanguage);
+    workbook.RebuildValidationIndexes();
+}
+
+bool TQstDocumentReaders::LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+                                      QString& message)
+{
+    TQstReader reader(questionnaire, structureOnly, Limits);
+    return reader.LoadFromStream(archive, message);
+}
+
+bool TQstDocumentReaders::LoadBlockFile(TQuestionnaire&, QIODevice&, QString& message)
+{
+    message = QStringLiteral("No reader for questionnaire block files");
+    return false;
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The reader of questionnaire archives (".qstx"): the parts in their fixed
+// order, the media map, the messages of a failed load and the clean-up that
+// runs whatever happened. The archive is read in memory under the limits of
+// TQstArchive; the parts' own readers are added part by part.
+
+#include "qst/core/io/QstArchive.h"
+#include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+#include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/styles/ssStyleTypes.h"
+#include "spreadsheet/model/values/ssValue.h"
+#include "common/base/FormatSettings.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TSAXElement;
+class TssComment;
+class TssConditionalFormula;
+class TssConditionalLock;
+class TssFormula;
+class TssSheet;
+class TNumberFormat;
+
+// What the objects being loaded may ask of the reader.
+class IQstReader {
+public:
+    virtual ~IQstReader() = default;
+    virtual TQuestionnaire& GetQuestionnaire() = 0;
+    // The media stream of `key` ("../medias/<file>", any letter case), its
+    // position unchanged; raises "<class>.GetMediaStream: target %s not found".
+    virtual QBuffer& GetMediaStream(const QString& key) = 0;
+    // The entry's bytes; a leading "../" is dropped from the name first.
+    virtual QByteArray ExtractEntry(const QString& name) = 0;
+    virtual TssFnctLanguage GetSourceFormulaLanguage() const = 0;
+};
+
+class TQstReader : public IQstReader {
+public:
+    // Structure-only applies in answer mode only.
+    TQstReader(TQuestionnaire& questionnaire, bool structureOnly, const TQstArchiveLimits& limits = TQstArchiveLimits());
+    ~TQstReader() override;
+    QString ClassName() const { return QStringLiteral("TQstReader"); }
+
+    bool LoadFromStream(const QByteArray& archive, QString& message);
+
+    TQuestionnaire& GetQuestionnaire() override { return m_questionnaire; }
+    QBuffer& GetMediaStream(const QString& key) override;
+    QByteArray ExtractEntry(const QString& name) override;
+    TssFnctLanguage GetSourceFormulaLanguage() const override { return m_sourceLanguage; }
+
+    // The entry name of a part: ".xml" is added unless the name has it.
+    static QString PartEntry(const QString& part);
+    // Most sheets a workbook part may declare.
+    static constexpr int MaxSheets = 4096;
+    static constexpr int MaxFonts = 4096;
+    static constexpr int MaxStyles = 65536;
+    // The interned record of the styles part's record at `index`; raises
+    // "<class>.GetStyle: Index out of bounds" outside the list.
+    PssCellStyleRec GetStyle(int index);
+    // The format at `index` of the workbook's table (the eight built-in
+    // formats, then the styles part's); raises outside the table.
+    TNumberFormat* GetNumberFormat(int index);
+    // The differential styles of the styles part, in its order.
+    const std::vector<TssMFCStyle>& GetMFCStyles() const { return m_mfcStyles; }
+    // The text (without "=") compiled in English with the invariant
+    // settings, for `cell` of `sheet` when given; raises "Invalid formula: %s".
+    std::unique_ptr<TssFormula> ParseFormula(const QString& text, TssSheet* sheet = nullptr,
+                                             const TssPoint& cell = TssPoint());
+    // A value element read with the invariant settings.
+    TssValuePtr ReadValue(const TSAXElement& element);
+    // The same value by value, for a store that keeps values in place.
+    TssValue ReadCellValue(const TSAXElement& element);
+    // What the tables part registered under `id`; raises "<class>.GetComment:
+    // Index out of bounds" (GetLock likewise) for an unknown id.
+    TssComment* GetComment(int id) const;
+    TssConditionalLock* GetLock(int id) const;
+    // The legacy conditional format the tables part registered under `id`;
+    // raises "<class>.GetOldMFC: Index out of bounds" for an unknown id.
+    const TssOldMFC& GetOldMFC(int id) const;
+    static constexpr int MaxTableItems = 1 << 20;
+    // The picture of the media `key`, decoded by its extension (PNG, JPEG,
+    // BMP, TIFF); a metafile, which has no decoder here, gives a placeholder
+    // and one log line. Raises "Unsupported graphic type: %s" for another
+    // extension, and for a picture that cannot be decoded, whose size is
+    // beyond MaxPicturePixels or would take the document's decoded pictures
+    // beyond MaxDocumentPixels. A media is decoded once: every picture that
+    // shows it shares the same pixels.
+    // `encoded` and `extension`, when given, receive the bytes and the
+    // extension of a PNG or JPEG that decoded, for an export to keep them.
+    QImage LoadGraphic(const QString& key, QByteArray* encoded = nullptr, QString* extension = nullptr);
+    static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
+    // Distinct pictures of one document, in pixels: two of the largest.
+    static constexpr int64_t MaxDocumentPixels = 2 * MaxPicturePixels;
+    // Pictures decoded by this reader (one per media shown, however many pictures show it).
+    int DecodeCount() const { return m_decodes; }
+    // The archive being read (null outside a load).
+    const TQstArchive* Archive() const { return m_archive.get(); }
+    // The answers folder of `archive` applied to the questionnaire read so
+    // far (answer mode); its active tab and comment are kept for the end of
+    // the load (QstAnswersReader.cpp).
+    void ReadAnswers(TQstArchive& archive);
+    int AnswerActiveIndex() const { return m_activeSheet; }
+    const QString& AnswerComment() const { return m_answerComment; }
+    // Longest text a multi-sheet call may expand to.
+    static constexpr int MaxExpandedFormulaLength = 65536;
+
+private:
+    void Load(const QByteArray& archive);
+    // Runs `handler` on the root of the part (a missing part raises).
+    void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler);
+    void ReadServerInfo(bool& proceed, QString& message);
+    // The sheet part of the sheet at `index`: the questionnaire's own, or the
+    // view the answers keep of it.
+    void ReadSheetPart(int index, bool answersOnly);
+    void ReadWorkbook(TSAXElement* root);
+    void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
+    void ReadStyles(TSAXElement* root);
+    void ReadNumberFormats(const TSAXElement* list);
+    static TssMFCStyle ReadDifferentialStyle(const TSAXElement& element);
+    void ReadTables(TSAXElement* root);
+    void ReadCondition(const TSAXElement& element, TssConditionalFormula& condition);
+    std::unique_ptr<TssOldMFC> ReadOldMFC(const TSAXElement& element);
+    void ReadMedias();
+    QBuffer& MediaStream(const QString& folded);
+    struct TDecodedPicture {
+        QImage Image;
+        QByteArray Encoded;
+        QString Extension;
+    };
+    TDecodedPicture DecodePicture(const QString& key);
+    void CleanUp(bool failed);
+
+    TQuestionnaire& m_questionnaire;
+    bool m_structureOnly;
+    TQstArchiveLimits m_limits;
+    // Every number, date and formula of an archive is written with these
+    // (en-US), whatever the user's locale; made once, read for every cell.
+    TFormatSettings m_settings;
+    std::unique_ptr<TQstArchive> m_archive;
+    // Media are inflated when a part first asks for them: the names are
+    // known at the start (case-folded key -> entry name), the bytes on use.
+    QHash<QString, QString> m_mediaEntries;
+    QHash<QString, std::shared_ptr<QBuffer>> m_medias;  // case-folded key
+    QHash<QString, TDecodedPicture> m_pictures;  // case-folded key
+    int m_decodes = 0;
+    int64_t m_decodedPixels = 0;
+    TssFnctLanguage m_sourceLanguage = flEN;
+    uint8_t m_comparisonMode = 0;
+    std::vector<TssCellStyleRec> m_styles;
+    // The interned record of each of m_styles, once asked for.
+    std::vector<PssCellStyleRec> m_internedStyles;
+    std::vector<TssMFCStyle> m_mfcStyles;
+    std::vector<TssComment*> m_comments;
+    std::vector<TssConditionalLock*> m_locks;
+    std::vector<std::unique_ptr<TssOldMFC>> m_oldMFCs;
+    int m_activeSheet = 0;
+    QString m_answerComment;
+    // "=" and the formula text being parsed: its capacity serves every
+    // formula of the load.
+    QString m_formulaText;
+};
+
+// The document readers the program hands its questionnaires.
+class TQstDocumentReaders : public IQstDocumentReaders {
+public:
+    bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+                     QString& message) override;
+    bool LoadBlockFile(TQuestionnaire& questionnaire, QIODevice& stream, QString& message) override;
+    TQstArchiveLimits Limits;
+};

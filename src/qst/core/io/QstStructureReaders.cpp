@@ -1,0 +1,150 @@
+#include "qst/core/io/QstStructureReaders.h"
+
+#include "common/base/HxFormat.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstMultitab.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
+
+#include <QBuffer>
+
+#include <memory>
+
+namespace {
+
+template <typename TState>
+void ParsePart(TMixedSAXReader<TState>& parser, const QByteArray& part)
+{
+    QBuffer stream;
+    stream.setData(part);
+    stream.open(QIODevice::ReadOnly);
+    parser.Parse(&stream);
+}
+
+// The next element of a bounded list; past the limit the part is refused.
+void Count(int& count, int limit, const char* what)
+{
+    if (++count > limit)
+        throw EQstOpenError(Format(QStringLiteral("Too many %s: more than %d"), QString::fromLatin1(what), limit));
+}
+
+} // namespace
+
+// ---- components
+
+TSAXComponentsReader::TSAXComponentsReader(TQstReader& reader) : m_questionnaire(reader.GetQuestionnaire()) {}
+
+void TSAXComponentsReader::StartElement(TSAXElement* element, bool& keep)
+{
+    std::vector<TSAXComponentsReaderState>& states = StateStack();
+    TSAXComponentsReaderState next = crsOther;
+    if (element->IsDocumentElement()) {
+        next = crsRoot;
+    } else if (!states.empty()) {
+        if (states.back() == crsRoot && element->LocalName() == QLatin1String("components")) {
+            next = crsComponents;
+        } else if (states.back() == crsComponents) {
+            // One component held at a time, in the order of the list.
+            Count(m_count, MaxComponents, "components");
+            next = crsComponent;
+            keep = true;
+        }
+    }
+    states.push_back(next);
+}
+
+bool TSAXComponentsReader::EndElement(TSAXElement* element)
+{
+    std::vector<TSAXComponentsReaderState>& states = StateStack();
+    const TSAXComponentsReaderState state = states.back();
+    states.pop_back();
+    if (state == crsComponent)
+        ReadComponent(*element);
+    return true;
+}
+
+void TSAXComponentsReader::ReadComponent(const TSAXElement& element)
+{
+    std::unique_ptr<TQstComponentDefinition> component(
+        QstComponentRegistry::CreateComponent(element.GetAttr(QStringLiteral("t"), QString()), &m_questionnaire));
+    component->LoadCommonFromXml(element);
+    m_questionnaire.AddComponent(component.release());
+}
+
+// ---- containers
+
+TSAXContainersReader::TSAXContainersReader(TQstReader& reader) : m_questionnaire(reader.GetQuestionnaire()) {}
+
+void TSAXContainersReader::StartElement(TSAXElement* element, bool& keep)
+{
+    std::vector<TSAXContainersReaderState>& states = StateStack();
+    TSAXContainersReaderState next = compOther;
+    const QString& name = element->LocalName();
+    if (element->IsDocumentElement()) {
+        next = compRoot;
+    } else if (!states.empty()) {
+        switch (states.back()) {
+        case compRoot:
+            if (name == QLatin1String("patterns"))
+                next = compPatterns;
+            else if (name == QLatin1String("multitabs"))
+                next = compMultiTabs;
+            break;
+        case compPatterns:
+            Count(m_patterns, MaxPatterns, "patterns");
+            next = compPattern;
+            keep = true;
+            break;
+        case compMultiTabs:
+            Count(m_groups, MaxGroups, "multi-tab groups");
+            next = compMultiTab;
+            keep = true;
+            break;
+        default: break;
+        }
+    }
+    states.push_back(next);
+}
+
+bool TSAXContainersReader::EndElement(TSAXElement* element)
+{
+    std::vector<TSAXContainersReaderState>& states = StateStack();
+    const TSAXContainersReaderState state = states.back();
+    states.pop_back();
+    if (state == compPattern)
+        TQstPatternBuilder::LoadFromXml(m_questionnaire, *element);
+    else if (state == compMultiTab)
+        ReadGroup(*element);
+    return true;
+}
+
+void TSAXContainersReader::ReadGroup(const TSAXElement& element)
+{
+    auto group = std::make_unique<TQstMultitabGroup>(&m_questionnaire);
+    try {
+        group->LoadFromXml(element, m_questionnaire.Properties().FormatVersion);
+    } catch (...) {
+        // The sheets it had taken must not keep a group that is about to go.
+        TssQstWorkbook& workbook = m_questionnaire.Workbook();
+        for (int i = 0; i < workbook.GetSheetCount(); ++i)
+            if (auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i)); sheet && sheet->Group() == group.get())
+                sheet->SetGroup(nullptr);
+        throw;
+    }
+    m_questionnaire.AddMultitabGroup(std::move(group));
+}
+
+void ReadComponentsPart(TQstReader& reader, const QByteArray& part)
+{
+    TSAXComponentsReader parser(reader);
+    ParsePart(parser, part);
+}
+
+void ReadContainersPart(TQstReader& reader, const QByteArray& part)
+{
+    TSAXContainersReader parser(reader);
+    ParsePart(parser, part);
+}
