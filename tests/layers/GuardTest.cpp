@@ -166,4 +166,71 @@ TEST(GuiGuard, TheCheckTellsAGuardedConnectFromAnUnguardedOne)
               QStringList{QStringLiteral("3: connect(a, &A::b, this, [] { f(); })")});
 }
 
+// A process-wide service (an object some layer reads while another replaces
+// it) lives in a TServiceSlot (common/base/ServiceSlot.h), whose readers hold
+// their own copy under its lock, or in the program's services record: a
+// smart pointer kept in a function's static or at namespace scope, replaced
+// without a lock, pulls the service out from under a reader on another thread.
+// The start-up tables (filled by their row, read-only until its finalization)
+// hold concrete types and are not services.
+QStringList UnlockedServiceSlots(const QString& text)
+{
+    static const QRegularExpression slot(QStringLiteral(
+        R"((?:\bstatic\s+(?:constinit\s+)?std::(?:shared|unique)_ptr<[^;()]*>|^(?:constinit\s+)?std::(?:shared|unique)_ptr<\s*(?:const\s+)?I[A-Z]\w*\s*>)\s+\w+\s*[;={])"),
+        QRegularExpression::MultilineOption);
+    const QString code = CodeOnly(text);
+    QStringList found;
+    QRegularExpressionMatchIterator it = slot.globalMatch(code);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype line = code.left(match.capturedStart()).count(u'\n') + 1;
+        found << QStringLiteral("%1: %2").arg(line).arg(match.captured(0).simplified());
+    }
+    return found;
+}
+
+TEST(ServiceSlots, NoProcessWideServiceIsHeldWithoutTheLock)
+{
+    QStringList found;
+    QDirIterator it(QStringLiteral(HX_SOURCE_DIR "/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            found << path + QStringLiteral(": unreadable");
+            continue;
+        }
+        ++files;
+        for (const QString& hit : UnlockedServiceSlots(QString::fromUtf8(file.readAll())))
+            found << path + QStringLiteral(":") + hit;
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(found.isEmpty()) << "hold the service in a TServiceSlot:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ServiceSlots, TheCheckTellsAnUnlockedSlotFromALockedOne)
+{
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"function static", "std::shared_ptr<IDesktop>& Slot()\n{\n    static std::shared_ptr<IDesktop> desktop;\n", 1},
+        {"function static made at once", "    static std::shared_ptr<IShell> service = std::make_shared<TShell>();", 1},
+        {"owned wrapper", "    static std::unique_ptr<THTTPWrapper> wrapper;", 1},
+        {"namespace scope", "std::shared_ptr<IQstDesktop> gDesktop;", 1},
+        {"locked slot", "constinit TServiceSlot<IQstDesktop> gDesktop;", 0},
+        {"function-local locked slot", "    static TServiceSlot<IShell> slot(std::make_shared<TShell>());", 0},
+        {"constant", "    static const std::shared_ptr<IHxTransport> tcp = std::make_shared<TTcp>();", 0},
+        {"factory", "    static std::unique_ptr<THxResponse> Parse(QString reply);", 0},
+        {"member", "    std::shared_ptr<IQstDesktop> m_desktop;", 0},
+        {"start-up table", "std::unique_ptr<TMessageTable> gTable;", 0},
+        {"comment", "// static std::shared_ptr<IDesktop> desktop;", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnlockedServiceSlots(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
+}
+
 } // namespace
