@@ -19,9 +19,7 @@
 #include "forms/qstviewer/HxQstViewer.h"
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-#include "program/QstPrintingHost.h"
-#include "program/QstProgramDesktop.h"
-#include "qst/gui/TfrmQstClipboardAskPastePattern.h"
+#include "program/ProgramServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -152,27 +150,6 @@ TProgramOptions ProgramOptionsFromEnvironment()
 
 namespace {
 
-// What questionnaires ask of the desktop goes through the services of
-// `window`, and the paste-pattern question of the questionnaire clipboard
-// has its form made once with it (a fresh one for each question), while
-// this lives.
-class TQstWindowServices {
-public:
-    explicit TQstWindowServices(QWidget* window)
-    {
-        SetQstDesktop(std::make_shared<TQstProgramDesktop>(window));
-        new TfrmQstClipboardAskPastePattern(window);
-        SetQstPastePatternQuestion(std::make_shared<TQstPastePatternQuestion>(window));
-    }
-    ~TQstWindowServices()
-    {
-        SetQstPastePatternQuestion(nullptr);
-        SetQstDesktop(nullptr);
-    }
-    TQstWindowServices(const TQstWindowServices&) = delete;
-    TQstWindowServices& operator=(const TQstWindowServices&) = delete;
-};
-
 // The questionnaire file a run was given, open for reading; none, with the
 // reason in the interface language, when it is no regular file that can be
 // read. Opened without waiting, so that a pipe or a device put in its place
@@ -209,13 +186,13 @@ int RunDocumentViewer(QApplication& app, const TProgramOptions& options)
 {
     TQtTranslations qtTexts;
     ApplyStoredLanguage();
-    InstallQstPrintingHost();
     int result = 1;
     // The viewer's owner keeps the list of its viewers; it never shows.
     TfrmHxQstViewerOwner owner;
     QPointer<TfrmHxQstViewer> viewer = new TfrmHxQstViewer(&owner);
     {
-        const TQstWindowServices qstServices(viewer.data());
+        TProgramServices services;
+        services.InstallFor(viewer.data());
         QString reason;
         std::unique_ptr<QIODevice> document = OpenDocumentFile(options.Document, reason);
         if (!document) {
@@ -231,6 +208,7 @@ int RunDocumentViewer(QApplication& app, const TProgramOptions& options)
                 });
             result = app.exec();
         }
+        services.Uninstall();
     }
     // Before its owner, whose list it leaves as it goes.
     delete viewer.data();
@@ -263,8 +241,8 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
     if (!options.Document.isEmpty())
         return RunDocumentViewer(app, options);
 
-    auto* splash = new TSplashWindow(ProgramModule());
-    TSplashWindow::SetInstance(splash);
+    // The start-up's splash, kept until the main window first shows.
+    QPointer<TSplashWindow> splash = new TSplashWindow(ProgramModule());
     splash->ShowSplash();
     QCoreApplication::processEvents();
 
@@ -277,16 +255,16 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
         // Qt's own texts follow the interface language from the first window on.
         TQtTranslations qtTexts;
         ApplyStoredLanguage();
-        // The dialogs of this run, handed to the main window and on to every
-        // window that opens one.
-        const TCampaignDialogsPtr dialogs = ProgramDialogs();
-        InstallQstPrintingHost();
-        auto mainWindow = std::make_unique<TfrmMain>(dialogs, ProgramSessionSources(), MakeMainList);
-        const TQstWindowServices qstServices(mainWindow.get());
-        QTimer::singleShot(0, mainWindow.get(), [&options, window = mainWindow.get()] {
+        // The services of this run: the dialogs and sessions handed to the
+        // main window and on to every window that opens one; the
+        // questionnaire's desktop answering for the main window.
+        TProgramServices services;
+        auto mainWindow = std::make_unique<TfrmMain>(services.Dialogs, services.Sessions, services.MakeList);
+        services.InstallFor(mainWindow.get());
+        QTimer::singleShot(0, mainWindow.get(), [&options, splash, window = mainWindow.get()] {
             window->show();
             RunGuarded(window, [window] { RestoreWindowState(*window); });
-            TSplashWindow::FreeInstance();
+            delete splash.data();
             if (options.OnMainWindowShown)
                 options.OnMainWindowShown(*window);
             // The user logs on first thing, unless the window is gone already.
@@ -294,8 +272,9 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
                 QTimer::singleShot(0, window, [window] { RunGuarded(window, [window] { window->Connect(); }); });
         });
         result = app.exec();
+        services.Uninstall();
     }
     // A splash still up (the main window never showed) goes with the forms.
-    TSplashWindow::FreeInstance();
+    delete splash.data();
     return result;
 }

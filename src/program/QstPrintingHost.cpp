@@ -30,4 +30,4 @@ public:
 
 } // namespace
 
-void InstallQstPrintingHost() { SetQstPrintingHost(std::make_shared<TProgramQstPrintingHost>()); }
+std::shared_ptr<IQstPrintingHost> MakeQstPrintingHost() { return std::make_shared<TProgramQstPrintingHost>(); }

@@ -2,5 +2,9 @@
 // What the questionnaires' printing asks of the program: its PDF options
 // dialog, the choice of the file and the opening of the exported file.
 
-// Installs the program's host of the questionnaires' printing.
-void InstallQstPrintingHost();
+#include <memory>
+
+class IQstPrintingHost;
+
+// The program's host of the questionnaires' printing.
+std::shared_ptr<IQstPrintingHost> MakeQstPrintingHost();

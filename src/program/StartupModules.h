@@ -1,6 +1,8 @@
 #pragma once
 // The program's start-up table: every module's initialization in its fixed
-// order, finalized in the reverse order at shutdown.
+// order, finalized in the reverse order at shutdown. Only work done at
+// start-up has a row: what is made at first use (the XML library, the shared
+// worksheet values, style measures) needs none.
 
 #include "common/settings/SettingsStore.h"
 #include "common/system/ModuleTable.h"
@@ -14,6 +16,6 @@ struct TStartupEnvironment {
     std::shared_ptr<ISettingsStore> Store;
 };
 
-// Row 38, the program settings module, comes after every row that might use
+// The program settings row comes after every row that might use
 // the log or a setting, so that none of them does.
 TModuleTable BuildStartupTable(const TStartupEnvironment& environment);

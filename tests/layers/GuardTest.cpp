@@ -116,7 +116,10 @@ QStringList UnguardedConnects(const QString& text)
     return found;
 }
 
-TEST(GuiGuard, EveryConnectedFunctorGoesThroughGuardedConnect)
+// What `check` finds in every source file below src/ but `skipped` (a path
+// ending), each hit prefixed by its file; false in `readAll` when too few
+// files were read to believe the answer.
+QStringList FindInSources(QStringList (*check)(const QString&), const char* skipped = nullptr)
 {
     QStringList found;
     QDirIterator it(QStringLiteral(HX_SOURCE_DIR "/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
@@ -124,8 +127,7 @@ TEST(GuiGuard, EveryConnectedFunctorGoesThroughGuardedConnect)
     int files = 0;
     while (it.hasNext()) {
         const QString path = it.next();
-        // The guard itself: GuardedConnect connects its guarded wrapper.
-        if (path.endsWith(QLatin1String("/src/common/gui/GuiErrorGuard.h")))
+        if (skipped && path.endsWith(QLatin1String(skipped)))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -133,10 +135,17 @@ TEST(GuiGuard, EveryConnectedFunctorGoesThroughGuardedConnect)
             continue;
         }
         ++files;
-        for (const QString& hit : UnguardedConnects(QString::fromUtf8(file.readAll())))
+        for (const QString& hit : check(QString::fromUtf8(file.readAll())))
             found << path + QStringLiteral(":") + hit;
     }
     EXPECT_GT(files, 100);
+    return found;
+}
+
+TEST(GuiGuard, EveryConnectedFunctorGoesThroughGuardedConnect)
+{
+    // The guard itself: GuardedConnect connects its guarded wrapper.
+    const QStringList found = FindInSources(UnguardedConnects, "/src/common/gui/GuiErrorGuard.h");
     EXPECT_TRUE(found.isEmpty()) << "connect a functor with GuardedConnect:\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
 }
@@ -164,6 +173,110 @@ TEST(GuiGuard, TheCheckTellsAGuardedConnectFromAnUnguardedOne)
         EXPECT_EQ(UnguardedConnects(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
     EXPECT_EQ(UnguardedConnects(QStringLiteral("x;\n\nconnect(a, &A::b, this, [] { f(); });")),
               QStringList{QStringLiteral("3: connect(a, &A::b, this, [] { f(); })")});
+}
+
+// "<line>: <declaration>" for each match of `declaration` in the code of
+// `text` that `passed` (when given) does not pass over.
+QStringList Declarations(const QRegularExpression& declaration, const QString& text,
+                         bool (*passed)(const QRegularExpressionMatch&) = nullptr)
+{
+    const QString code = CodeOnly(text);
+    QStringList found;
+    QRegularExpressionMatchIterator it = declaration.globalMatch(code);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (passed && passed(match))
+            continue;
+        const qsizetype line = code.left(match.capturedStart()).count(u'\n') + 1;
+        found << QStringLiteral("%1: %2").arg(line).arg(match.captured(0).simplified());
+    }
+    return found;
+}
+
+// A process-wide service (an object some layer reads while another replaces
+// it) lives in a TServiceSlot (common/base/ServiceSlot.h), whose readers hold
+// their own copy under its lock, or in the program's services record: a
+// smart pointer kept in a function's static or at namespace scope, replaced
+// without a lock, pulls the service out from under a reader on another thread.
+// The start-up tables (filled by their row, read-only until its finalization)
+// hold concrete types and are not services.
+QStringList UnlockedServiceSlots(const QString& text)
+{
+    static const QRegularExpression slot(QStringLiteral(
+        R"((?:\bstatic\s+(?:constinit\s+)?std::(?:shared|unique)_ptr<[^;()]*>|^(?:constinit\s+)?std::(?:shared|unique)_ptr<\s*(?:const\s+)?I[A-Z]\w*\s*>)\s+\w+\s*[;={])"),
+        QRegularExpression::MultilineOption);
+    return Declarations(slot, text);
+}
+
+TEST(ServiceSlots, NoProcessWideServiceIsHeldWithoutTheLock)
+{
+    const QStringList found = FindInSources(UnlockedServiceSlots);
+    EXPECT_TRUE(found.isEmpty()) << "hold the service in a TServiceSlot:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ServiceSlots, TheCheckTellsAnUnlockedSlotFromALockedOne)
+{
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"function static", "std::shared_ptr<IDesktop>& Slot()\n{\n    static std::shared_ptr<IDesktop> desktop;\n", 1},
+        {"function static made at once", "    static std::shared_ptr<IShell> service = std::make_shared<TShell>();", 1},
+        {"owned wrapper", "    static std::unique_ptr<THTTPWrapper> wrapper;", 1},
+        {"namespace scope", "std::shared_ptr<IQstDesktop> gDesktop;", 1},
+        {"locked slot", "constinit TServiceSlot<IQstDesktop> gDesktop;", 0},
+        {"function-local locked slot", "    static TServiceSlot<IShell> slot(std::make_shared<TShell>());", 0},
+        {"constant", "    static const std::shared_ptr<IHxTransport> tcp = std::make_shared<TTcp>();", 0},
+        {"factory", "    static std::unique_ptr<THxResponse> Parse(QString reply);", 0},
+        {"member", "    std::shared_ptr<IQstDesktop> m_desktop;", 0},
+        {"start-up table", "std::unique_ptr<TMessageTable> gTable;", 0},
+        {"comment", "// static std::shared_ptr<IDesktop> desktop;", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnlockedServiceSlots(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
+}
+
+// Every per-thread cache lives in the thread's spares (common/containers/
+// ThreadSpares.h), which keep, lend and free them by one rule: a thread_local
+// elsewhere holds only per-thread state (a pointer, a flag, a number).
+QStringList HandMadeThreadCaches(const QString& text)
+{
+    static const QRegularExpression local(QStringLiteral(R"(\bthread_local\s+([^;=({]*?)\s*\w+\s*(?:\[[^\]]*\]\s*)?[;=({])"));
+    return Declarations(local, text, [](const QRegularExpressionMatch& match) {
+        static const QRegularExpression state(QStringLiteral(
+            R"(^(?:const\s+)?(?:[\w:]+\s*\*|bool|char|int|unsigned|long|double|float|u?int(?:8|16|32|64)_t|std::size_t|\w+Func)$)"));
+        return state.match(match.captured(1).simplified()).hasMatch();
+    });
+}
+
+TEST(ThreadCaches, EveryPerThreadCacheIsKeptInTheThreadSpares)
+{
+    const QStringList found = FindInSources(HandMadeThreadCaches, "/src/common/containers/ThreadSpares.h");
+    EXPECT_TRUE(found.isEmpty()) << "keep the cache in TThreadSpares or ThreadOwn:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ThreadCaches, TheCheckTellsACacheFromPerThreadState)
+{
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"collators", "    thread_local QCollator collators[2];", 1},
+        {"made at first use", "    thread_local QCollator collator = [] { return QCollator(); }();", 1},
+        {"image map", "    thread_local std::unordered_map<TKey, QImage, THash> images;", 1},
+        {"scratch stack", "    thread_local TBulkStack<TssFormula*> found;", 1},
+        {"pointer", "thread_local TTreeParse* tCurrentParse = nullptr;", 0},
+        {"flag", "thread_local bool t_genericInstalled = false;", 0},
+        {"mode", "thread_local uint8_t t_evaluationMode = ssTextComparisonDefault;", 0},
+        {"function pointer", "thread_local xmlGenericErrorFunc t_previousFunc = nullptr;", 0},
+        {"spares", "    const TThreadSpares<TControlImages>::TLoan images;", 0},
+        {"comment", "// thread_local QCollator collator;", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HandMadeThreadCaches(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
 }
 
 } // namespace

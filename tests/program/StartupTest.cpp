@@ -58,38 +58,33 @@ protected:
 TEST_F(Startup, TableHoldsEveryRowInItsFixedOrder)
 {
     const TModuleTable table = BuildStartupTable(environment);
-    ASSERT_EQ(table.Rows().size(), 40u);
+    ASSERT_EQ(table.Rows().size(), 21u);
     for (size_t i = 0; i < table.Rows().size(); ++i)
         EXPECT_EQ(table.Rows()[i].Number, static_cast<int>(i) + 1);
     EXPECT_EQ(table.Rows()[0].Name, "format settings and GUI services");
     EXPECT_EQ(table.Rows()[1].Name, "language manager and printing texts");
-    EXPECT_EQ(table.Rows()[37].Name, "program settings");
-    EXPECT_EQ(table.Rows()[39].Name, "file icons the lists share");
+    EXPECT_EQ(table.Rows()[4].Name, "certificate dialog as the certificate view");
+    EXPECT_EQ(table.Rows()[19].Name, "program settings");
+    EXPECT_EQ(table.Rows()[20].Name, "file icons the lists share");
 }
 
-TEST_F(Startup, EachRowsLabelSaysWhatItDoesOrWhereItsWorkHappens)
+// What is made at first use has no row: a row that does nothing at start-up
+// only makes the table longer to read.
+TEST_F(Startup, EveryRowDoesWorkAtStartUp)
 {
     const TModuleTable table = BuildStartupTable(environment);
     for (const TModuleRow& row : table.Rows()) {
         SCOPED_TRACE(row.Number);
         EXPECT_FALSE(row.Name.isEmpty());
-        if (row.Initialize || row.Finalize) {
-            EXPECT_FALSE(row.Name.contains(u':')) << row.Name.toStdString();
-            continue;
-        }
-        // "<what the row stands for>: <where its work happens>"
-        const QString where = row.Name.section(QStringLiteral(": "), 1);
-        EXPECT_FALSE(where.isEmpty()) << row.Name.toStdString();
+        EXPECT_TRUE(row.Initialize) << row.Name.toStdString();
     }
-    EXPECT_TRUE(table.Rows()[5].Name.contains(QStringLiteral("certificate dialog")));
-    EXPECT_TRUE(table.Rows()[8].Name.endsWith(QStringLiteral("loaded at first use")));
 }
 
 TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
 {
     TModuleTable table = BuildStartupTable(environment);
-    // Row 38 reads the settings last; the language manager exists long before.
-    table.Add(TModuleRow{41, "probe",
+    // The settings are read last; the language manager exists long before.
+    table.Add(TModuleRow{22, "probe",
                          [] {
                              ASSERT_NE(TLanguageManager::Instance(), nullptr);
                              ASSERT_NE(ProgramModule(), nullptr);
@@ -126,7 +121,8 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
     options.Environment = environment;
     options.OnMainWindowShown = [&](QMainWindow& window) {
         shown = true;
-        EXPECT_EQ(TSplashWindow::Instance(), nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_EQ(dynamic_cast<TSplashWindow*>(top), nullptr);
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.windowTitle(), "Hexwell HXClient");
         // No display name of the program's own: Qt would add it to every

@@ -7,6 +7,10 @@
 //
 // `Kept` bounds how many a thread keeps (kKeepAll: as many as it ever gave
 // back at once); `TTag` gives one type several independent shelves.
+//
+// Every per-thread cache of the program lives here: lent objects through
+// TThreadSpares, and the rare object a thread keeps for itself whose
+// reference outlives the call that asked for it through ThreadOwn.
 
 #include <cstddef>
 #include <cstdint>
@@ -116,3 +120,15 @@ private:
         return shelf;
     }
 };
+
+// The one object of type T this thread keeps for itself, made at its first
+// use and freed when the thread ends. Unlike a spare it is not lent: the
+// reference stays valid on this thread, and a call made within another gets
+// the same object, so it suits a snapshot read many times, not a scratch
+// object filled by each call.
+template <typename T, typename TTag = void>
+T& ThreadOwn()
+{
+    thread_local T object;
+    return object;
+}

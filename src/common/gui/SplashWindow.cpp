@@ -18,26 +18,7 @@ private:
     bool& m_flag;
 };
 
-TSplashWindow* gSplash = nullptr;
-
 } // namespace
-
-void TSplashWindow::SetInstance(TSplashWindow* splash)
-{
-    gSplash = splash;
-}
-
-TSplashWindow* TSplashWindow::Instance()
-{
-    return gSplash;
-}
-
-void TSplashWindow::FreeInstance()
-{
-    TSplashWindow* splash = gSplash;
-    gSplash = nullptr;
-    delete splash;
-}
 
 TSplashWindow::TSplashWindow(TOmbModule* module, QWidget* owner)
     : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),

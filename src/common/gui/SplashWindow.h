@@ -20,13 +20,6 @@ public:
     // The picture the window paints (logo drawn over its background).
     const QImage& Bitmap() const { return m_bitmap; }
 
-    // The process-wide splash window of the start-up: kept from its showing
-    // until the main window's first showing frees it.
-    static void SetInstance(TSplashWindow* splash);
-    static TSplashWindow* Instance();
-    // Clears the reference first, then frees the window.
-    static void FreeInstance();
-
     // Each colour channel multiplied by alpha / 255, rounded to the nearest
     // integer as MulDiv does.
     static QImage Premultiplied(const QImage& image);

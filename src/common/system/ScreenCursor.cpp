@@ -1,6 +1,7 @@
 #include "common/system/ScreenCursor.h"
 
 #include "common/base/ServiceSlot.h"
+#include "common/containers/ThreadSpares.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -68,11 +69,7 @@ public:
 private:
     // Per thread, as the cursors it replaced are: showings on one thread
     // never put back another's.
-    static std::vector<TCursor>& Replaced()
-    {
-        thread_local std::vector<TCursor> replaced;
-        return replaced;
-    }
+    static std::vector<TCursor>& Replaced() { return ThreadOwn<std::vector<TCursor>, TScreenBusyCursor>(); }
 };
 
 } // namespace

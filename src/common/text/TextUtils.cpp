@@ -1,8 +1,8 @@
 #include "common/text/TextUtils.h"
 
+#include "common/text/Collation.h"
 #include "common/text/NumberText.h"
 
-#include <QCollator>
 #include <QLocale>
 
 namespace {
@@ -19,22 +19,6 @@ QString TrimBlanksAndControls(const QString& text)
     while (first < last && IsBlankOrControl(text[first])) ++first;
     while (last > first && IsBlankOrControl(text[last - 1])) --last;
     return text.mid(first, last - first);
-}
-
-// Collators are costly to build: one per thread, rebuilt when the default
-// locale changes.
-QCollator& Collator(bool caseSensitive)
-{
-    thread_local QCollator collators[2];
-    thread_local QString localeName[2];
-    const int i = caseSensitive ? 1 : 0;
-    const QLocale locale;
-    if (localeName[i] != locale.name() || localeName[i].isNull()) {
-        collators[i] = QCollator(locale);
-        collators[i].setCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-        localeName[i] = locale.name();
-    }
-    return collators[i];
 }
 
 bool IsRegExSpecial(QChar c)
@@ -66,7 +50,7 @@ QString JoinStrings(const QString& separator, const QStringList& list)
 
 int CompareStrings(const QString& a, const QString& b, bool caseSensitive)
 {
-    return Collator(caseSensitive).compare(a, b);
+    return CollateTexts(a, b, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 void IntersectStringLists(const QStringList& list1, const QStringList& list2, QStringList& result,

@@ -1,5 +1,7 @@
 #include "forms/support/DesktopServices.h"
 
+#include "common/base/ServiceSlot.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
@@ -31,17 +33,20 @@ public:
     }
 };
 
-std::shared_ptr<IShellOpenService>& Shell()
+TServiceSlot<IShellOpenService>& ShellSlot()
 {
-    static std::shared_ptr<IShellOpenService> service = std::make_shared<TDesktopShell>();
-    return service;
+    static TServiceSlot<IShellOpenService> slot(std::make_shared<TDesktopShell>());
+    return slot;
 }
 
-std::shared_ptr<IFileDialogService>& FileDialog()
+TServiceSlot<IFileDialogService>& FileDialogSlot()
 {
-    static std::shared_ptr<IFileDialogService> service = std::make_shared<TDesktopFileDialog>();
-    return service;
+    static TServiceSlot<IFileDialogService> slot(std::make_shared<TDesktopFileDialog>());
+    return slot;
 }
+
+std::shared_ptr<IShellOpenService> Shell() { return ShellSlot().Get(); }
+std::shared_ptr<IFileDialogService> FileDialog() { return FileDialogSlot().Get(); }
 
 } // namespace
 
@@ -54,12 +59,12 @@ TShellOpenResult IShellOpenService::OpenDocument(const QString& path, QWidget* p
 
 void SetShellOpenService(std::shared_ptr<IShellOpenService> service)
 {
-    Shell() = service ? std::move(service) : std::make_shared<TDesktopShell>();
+    ShellSlot().Set(std::move(service));
 }
 
 void SetFileDialogService(std::shared_ptr<IFileDialogService> service)
 {
-    FileDialog() = service ? std::move(service) : std::make_shared<TDesktopFileDialog>();
+    FileDialogSlot().Set(std::move(service));
 }
 
 bool ShellOpen(const QUrl& url, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "hxclient/http/HTTPWrapper.h"
 
+#include "common/base/ServiceSlot.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
 #include <QMutexLocker>
@@ -10,13 +11,12 @@ namespace {
 
 constexpr unsigned char kLogInfo = 0;
 
-std::unique_ptr<THTTPWrapper>& WrapperSlot()
+// Until CreateHTTPWrapper, and after FreeHTTPWrapper, the fallback answers.
+TServiceSlot<THTTPWrapper>& WrapperSlot()
 {
-    static std::unique_ptr<THTTPWrapper> wrapper;
-    return wrapper;
+    static TServiceSlot<THTTPWrapper> slot(std::make_shared<THTTPWrapper>());
+    return slot;
 }
-
-QMutex gWrapperSlotLock;
 
 QString SchemeClassName(unsigned char scheme)
 {
@@ -32,19 +32,11 @@ QString SchemeClassName(unsigned char scheme)
 
 } // namespace
 
-THTTPWrapper& HTTPWrapper()
-{
-    QMutexLocker locker(&gWrapperSlotLock);
-    if (!WrapperSlot())
-        WrapperSlot() = std::make_unique<THTTPWrapper>();
-    return *WrapperSlot();
-}
+std::shared_ptr<THTTPWrapper> HTTPWrapper() { return WrapperSlot().Get(); }
 
-void FreeHTTPWrapper()
-{
-    QMutexLocker locker(&gWrapperSlotLock);
-    WrapperSlot().reset();
-}
+void CreateHTTPWrapper() { WrapperSlot().Set(std::make_shared<THTTPWrapper>()); }
+
+void FreeHTTPWrapper() { WrapperSlot().Set(nullptr); }
 
 void THTTPWrapper::Attach(THttpAuthContext& context) const
 {

@@ -14,6 +14,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
+
 struct THttpAuthContext {
     bool IsHttps = false;
     unsigned char Scheme = hasNone;
@@ -67,6 +69,9 @@ private:
     TAuthCredentialsList m_credentials;
 };
 
-// The one wrapper of the process; created on first use, freed by FreeHTTPWrapper.
-THTTPWrapper& HTTPWrapper();
+// The one wrapper of the process, held by the caller for the length of its
+// request: a wrapper freed meanwhile stays alive until that request ends.
+// CreateHTTPWrapper starts a fresh one (no remembered credentials).
+std::shared_ptr<THTTPWrapper> HTTPWrapper();
+void CreateHTTPWrapper();
 void FreeHTTPWrapper();

@@ -193,6 +193,8 @@ private:
     const THxExchangeRequest& m_request;
     IHxExchangeHost& m_host;
     const THxCancelToken* m_cancel;
+    // The one in force when the request began, for all its rounds.
+    const std::shared_ptr<THTTPWrapper> m_wrapper = HTTPWrapper();
     CURL* m_client = nullptr;
     curl_slist* m_headers = nullptr;
     TPostState m_state;
@@ -250,7 +252,7 @@ void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
 
 bool THttpPost::Answer(bool proxy, long status, QString& refusal)
 {
-    THTTPWrapper& wrapper = HTTPWrapper();
+    THTTPWrapper& wrapper = *m_wrapper;
     THttpAuthContext& context = proxy ? m_proxy : m_server;
     QByteArray& user = proxy ? m_proxyUser : m_user;
     QByteArray& password = proxy ? m_proxyPassword : m_password;
@@ -289,7 +291,7 @@ std::unique_ptr<THxResponse> THttpPost::Run()
         return Failure(kHttpErrorKind,
                        QStringLiteral("Invalid server address: ") + AddressWithoutUserInfo(m_request.Params.URL));
 
-    THTTPWrapper& wrapper = HTTPWrapper();
+    THTTPWrapper& wrapper = *m_wrapper;
     wrapper.Attach(m_server);
     wrapper.Attach(m_proxy);
     m_state.IsHttps = wrapper.SetupTls(m_server, address);
@@ -367,7 +369,7 @@ THxExchangeResult THxHttpTransport::Exchange(const THxExchangeRequest& request, 
 void CreateHttpSupport()
 {
     // The HTTP library itself is loaded and initialised by the first POST.
-    HTTPWrapper();
+    CreateHTTPWrapper();
 }
 
 void FreeHttpSupport()

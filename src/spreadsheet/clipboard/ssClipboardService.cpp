@@ -1,16 +1,30 @@
 #include "spreadsheet/clipboard/ssClipboardService.h"
 
+#include "common/base/ServiceSlot.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 namespace {
 
-std::shared_ptr<IssClipboardService>& InstalledService()
+TServiceSlot<IssClipboardService>& Slot()
 {
-    static std::shared_ptr<IssClipboardService> service;
-    return service;
+    static TServiceSlot<IssClipboardService> slot(std::make_shared<TssSystemClipboard>());
+    return slot;
 }
+
+// Each call holds the service in force for its own length, so that a
+// replacement meanwhile does not pull it out from under the caller.
+class TClipboardRelay final : public IssClipboardService {
+public:
+    void Put(const QString& text, const QString& mimeType, const QByteArray& data) override
+    {
+        Slot().Get()->Put(text, mimeType, data);
+    }
+    QString Text() const override { return Slot().Get()->Text(); }
+    QByteArray Data(const QString& mimeType) const override { return Slot().Get()->Data(mimeType); }
+};
 
 } // namespace
 
@@ -32,9 +46,8 @@ QByteArray TssSystemClipboard::Data(const QString& mimeType) const
 
 IssClipboardService& ClipboardService()
 {
-    static TssSystemClipboard system;
-    std::shared_ptr<IssClipboardService>& installed = InstalledService();
-    return installed ? *installed : system;
+    static TClipboardRelay relay;
+    return relay;
 }
 
-void SetClipboardService(std::shared_ptr<IssClipboardService> service) { InstalledService() = std::move(service); }
+void SetClipboardService(std::shared_ptr<IssClipboardService> service) { Slot().Set(std::move(service)); }

@@ -1,5 +1,7 @@
 #include "spreadsheet/gui/ssCellControls.h"
 
+#include "common/containers/ThreadSpares.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -70,6 +72,9 @@ struct TControlImageKeyHash {
     size_t operator()(const TControlImageKey& k) const { return std::hash<uint64_t>()(k.Place * 31 + k.Drawing); }
 };
 
+// Each painting thread keeps the images it drew.
+using TControlImages = std::unordered_map<TControlImageKey, QImage, TControlImageKeyHash>;
+
 // The target image under `area` (device pixels) when it is of one opaque colour.
 bool UniformBackground(const QImage& target, const QRect& area, uint32_t& colour)
 {
@@ -114,18 +119,18 @@ bool DrawCached(QPainter& painter, const QRect& r, uint8_t kind, uint8_t state, 
     const TControlImageKey key{uint64_t(background) << 32 | uint64_t(r.width()) << 16 | uint64_t(r.height()),
                                uint64_t(kind) << 24 | uint64_t(state) << 16 | uint64_t(margin) << 12
                                    | uint64_t(antialiased) << 8 | uint64_t(target.format())};
-    thread_local std::unordered_map<TControlImageKey, QImage, TControlImageKeyHash> images;
-    auto it = images.find(key);
-    if (it == images.end()) {
-        if (images.size() >= kMostImages)
-            images.clear();
+    const TThreadSpares<TControlImages>::TLoan images;
+    auto it = images->find(key);
+    if (it == images->end()) {
+        if (images->size() >= kMostImages)
+            images->clear();
         QImage image(area.size(), target.format());
         image.fill(uint(background));
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, antialiased);
         draw(p, QRect(QPoint(margin, margin), r.size()));
         p.end();
-        it = images.emplace(key, std::move(image)).first;
+        it = images->emplace(key, std::move(image)).first;
     }
     painter.drawImage(area.topLeft(), it->second);
     return true;

@@ -127,17 +127,6 @@ TEST_F(SplashWindow, LogoPixelsAsMulDivPremultipliedThem)
     EXPECT_TRUE(logo == detected);
 }
 
-TEST_F(SplashWindow, ProcessWideReferenceIsClearedBeforeTheWindowGoes)
-{
-    QPointer<TSplashWindow> splash = new TSplashWindow(module.get());
-    TSplashWindow::SetInstance(splash);
-    EXPECT_EQ(TSplashWindow::Instance(), splash.data());
-    TSplashWindow::FreeInstance();
-    EXPECT_EQ(TSplashWindow::Instance(), nullptr);
-    EXPECT_TRUE(splash.isNull());
-    TSplashWindow::FreeInstance();
-}
-
 TEST_F(SplashWindow, WidgetPlacementRoundTripsThroughTheModule)
 {
     module->LoadKeys();

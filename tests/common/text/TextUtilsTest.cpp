@@ -33,6 +33,17 @@ TEST(CompareStrings, WithAndWithoutCase)
     QLocale::setDefault(QLocale::c());
 }
 
+// A thread keeps its collators; a change of the default locale is seen at
+// the next comparison, not when the thread next starts.
+TEST(CompareStrings, FollowsAChangeOfTheDefaultLocale)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_LT(CompareStrings(QStringLiteral("\u00f6l"), QStringLiteral("zon"), false), 0);
+    QLocale::setDefault(QLocale(QStringLiteral("sv_SE")));
+    EXPECT_GT(CompareStrings(QStringLiteral("\u00f6l"), QStringLiteral("zon"), false), 0);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(IntersectStringLists, EachCommonValueOnceInOrder)
 {
     QStringList result{QStringLiteral("old")};

@@ -436,7 +436,7 @@ TEST_F(ApacheTest, BasicAuthenticationAskedOnceThenReused)
     EXPECT_TRUE(status.Succeeded()) << status.GetResponseText().toStdString();
     EXPECT_EQ(m_prompt->Questions.size(), 1u);
     TAuthCredentials stored;
-    EXPECT_TRUE(HTTPWrapper().FindCredentials(QStringLiteral("HX Basic"), stored));
+    EXPECT_TRUE(HTTPWrapper()->FindCredentials(QStringLiteral("HX Basic"), stored));
 }
 
 TEST_F(ApacheTest, DigestAuthenticationAndAnotherRealm)

@@ -32,6 +32,6 @@ private:
 void InstallActionEditors(TCampaignDialogs& dialogs);
 
 // The measures of the distribution, statement-date and compartment panels,
-// scaled to the screen (start-up row 34).
+// scaled to the screen (at start-up).
 void InitActionEditorPanels();
 void FreeActionEditorPanels();

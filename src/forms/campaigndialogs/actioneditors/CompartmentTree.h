@@ -33,7 +33,7 @@ class THxSession;
 class TCompartmentControl;
 class TCompartmentTreeScrollBox;
 
-// The measures of the tree, scaled once (start-up row 34).
+// The measures of the tree, scaled once (at start-up).
 struct TCompartmentTreeMeasures {
     int Border = 3;
     int SplitterGap = 3;

@@ -1,6 +1,6 @@
 #pragma once
 // The measures the distribution, statement-date and compartment panels lay
-// themselves out with, scaled once to the screen (start-up row 34) so that
+// themselves out with, scaled once to the screen (at start-up) so that
 // every panel of a run agrees; tests that change the resolution scale again.
 
 #include <QStringList>
@@ -29,7 +29,7 @@ struct TPanelMeasures {
     int CheckRoom = 0;   // below the forwarding check box's top
 };
 
-// Scales the measures at the screen's resolution (start-up row 34; tests
+// Scales the measures at the screen's resolution (at start-up; tests
 // call it again after changing the resolution).
 void InitPanelMeasures();
 void FreePanelMeasures();

@@ -48,7 +48,7 @@ public:
 };
 // Null: every paste on a pattern is given up (QstPasteQuestion.cpp).
 void SetQstPastePatternQuestion(std::shared_ptr<IQstPastePatternQuestion> question);
-IQstPastePatternQuestion* QstPastePatternQuestion();
+std::shared_ptr<IQstPastePatternQuestion> QstPastePatternQuestion();
 
 class TssQstClipboardManager : public TssClipboardManager {
 public:

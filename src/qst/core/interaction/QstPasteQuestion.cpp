@@ -3,16 +3,14 @@
 
 #include "qst/core/interaction/QstClipboard.h"
 
+#include "common/base/ServiceSlot.h"
+
 namespace {
 
-std::shared_ptr<IQstPastePatternQuestion>& Slot()
-{
-    static std::shared_ptr<IQstPastePatternQuestion> question;
-    return question;
-}
+constinit TServiceSlot<IQstPastePatternQuestion> gQuestion;
 
 } // namespace
 
-void SetQstPastePatternQuestion(std::shared_ptr<IQstPastePatternQuestion> question) { Slot() = std::move(question); }
+void SetQstPastePatternQuestion(std::shared_ptr<IQstPastePatternQuestion> question) { gQuestion.Set(std::move(question)); }
 
-IQstPastePatternQuestion* QstPastePatternQuestion() { return Slot().get(); }
+std::shared_ptr<IQstPastePatternQuestion> QstPastePatternQuestion() { return gQuestion.Get(); }

@@ -1041,11 +1041,11 @@ private:
     ref.Init(sheet, range);
     if (!sheet->Cells().Formulas().MayHaveEntriesInColumns(ref.TopLeft.GetCol(), ref.BottomRight.GetCol()))
         return false;
-    thread_local TBulkStack<TssFormula*> found;
-    found.resize(0);
-    AppendPendingFormulasIn(ref, found);
-    const bool any = !found.empty();
-    found.resize(0);
+    const TThreadSpares<TBulkStack<TssFormula*>>::TLoan found;
+    found->resize(0);
+    AppendPendingFormulasIn(ref, *found);
+    const bool any = !found->empty();
+    found->resize(0);
     return any;
 }
 

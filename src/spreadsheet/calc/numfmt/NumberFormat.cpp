@@ -4,6 +4,7 @@
 #include "common/base/FloatText.h"
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
+#include "common/containers/ThreadSpares.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
@@ -1071,7 +1072,7 @@ const TFormatSettings& GlobalNames()
         bool taken = false;
         TFormatSettings settings;
     };
-    thread_local Snapshot snapshot;
+    Snapshot& snapshot = ThreadOwn<Snapshot>();
     const quint64 generation = GlobalFormatSettingsGeneration();
     if (!snapshot.taken || snapshot.generation != generation) {
         snapshot.settings = GetGlobalFormatSettings();

@@ -1,33 +1,10 @@
 #include "spreadsheet/model/comparison/TextComparison.h"
 
-#include <QCollator>
-#include <QLocale>
+#include "common/text/Collation.h"
 
 namespace {
 
 thread_local uint8_t t_evaluationMode = ssTextComparisonDefault;
-
-// Collators are costly to build and are not shared between threads; each
-// thread keeps its own pair.
-QCollator& UserCollator()
-{
-    thread_local QCollator collator = [] {
-        QCollator c(QLocale::system());
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
-
-QCollator& InvariantCollator()
-{
-    thread_local QCollator collator = [] {
-        QCollator c(QLocale(QLocale::English, QLocale::UnitedStates));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -47,9 +24,9 @@ int CompareTextByMode(QStringView a, QStringView b, uint8_t mode)
         return int(!a.isEmpty()) - int(!b.isEmpty());
     switch (mode) {
     case 0:
-        return Sign(UserCollator().compare(a, b));
+        return Sign(CollateTexts(a, b, Qt::CaseInsensitive));
     case 1:
-        return Sign(InvariantCollator().compare(a, b));
+        return Sign(CollateTexts(a, b, Qt::CaseInsensitive, TCollationLocale::Invariant));
     default:
         return Sign(a.compare(b, Qt::CaseSensitive));
     }
@@ -59,7 +36,7 @@ bool SameNameText(QStringView a, QStringView b)
 {
     if (a.isEmpty() || b.isEmpty())
         return a.isEmpty() && b.isEmpty();
-    return UserCollator().compare(a, b) == 0;
+    return CollateTexts(a, b, Qt::CaseInsensitive) == 0;
 }
 
 void RenameIfSameName(const QString& oldName, const QString& newName, QString& name)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -118,6 +120,21 @@ TEST(TssValue, TextComparisonFollowsTheMode)
         const TssTextComparisonScope scope(mode);
         EXPECT_FALSE(TssValue::Equals(Str("Total"), &upper));
     }
+}
+
+// The workbook's start mode compares in the user's locale, the one the
+// program's start sets as Qt's default (and which the text functions and the
+// lists sort by): in French "été" sorts before "f", not after "z".
+TEST(TssValue, UserModeComparesInTheDefaultLocale)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
+    EXPECT_LT(CompareTextByMode(u"\u00e9t\u00e9", u"f", 0), 0);
+    EXPECT_TRUE(SameNameText(u"\u00c9t\u00e9", u"\u00e9T\u00c9"));
+    // The invariant mode stays US English whatever the user's locale.
+    QLocale::setDefault(QLocale(QStringLiteral("sv_SE")));
+    EXPECT_GT(CompareTextByMode(u"\u00f6l", u"zon", 0), 0);
+    EXPECT_LT(CompareTextByMode(u"\u00f6l", u"zon", 1), 0);
+    QLocale::setDefault(QLocale::c());
 }
 
 // The one number comparison behind operators, lookups, criteria and ranks:

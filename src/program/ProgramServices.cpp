@@ -1,0 +1,42 @@
+#include "program/ProgramServices.h"
+
+#include "program/ProgramRun.h"
+#include "program/QstPrintingHost.h"
+#include "program/QstProgramDesktop.h"
+#include "qst/core/QstClipboard.h"
+#include "qst/gui/TfrmQstClipboardAskPastePattern.h"
+#include "qst/print/QstPrintingHost.h"
+
+TProgramServices::TProgramServices()
+    : Dialogs(ProgramDialogs()), Sessions(ProgramSessionSources()), MakeList(MakeMainList),
+      QstPrinting(MakeQstPrintingHost())
+{
+}
+
+TProgramServices::~TProgramServices() { Uninstall(); }
+
+void TProgramServices::Uninstall()
+{
+    if (!m_installed)
+        return;
+    m_installed = false;
+    SetQstPastePatternQuestion(nullptr);
+    SetQstDesktop(nullptr);
+    SetQstPrintingHost(nullptr);
+}
+
+void TProgramServices::InstallFor(QWidget* window)
+{
+    if (!QstDesktop)
+        QstDesktop = std::make_shared<TQstProgramDesktop>(window);
+    if (!QstPasteQuestion) {
+        // The question's form is made once with the window; each question
+        // makes a fresh one of its own.
+        new TfrmQstClipboardAskPastePattern(window);
+        QstPasteQuestion = std::make_shared<TQstPastePatternQuestion>(window);
+    }
+    SetQstPrintingHost(QstPrinting);
+    SetQstDesktop(QstDesktop);
+    SetQstPastePatternQuestion(QstPasteQuestion);
+    m_installed = true;
+}
