@@ -5,7 +5,7 @@
 
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
-#include "spreadsheet/view/ssCellImagesHost.h"
+#include "spreadsheet/paint/ssCellImagesHost.h"
 
 class QColor;
 class QFont;

@@ -1,6 +1,6 @@
 #include "spreadsheet/print/ssPrintedCell.h"
 
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 #include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssListener.h"

@@ -9,7 +9,7 @@
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssHostRelay.h"
+#include "spreadsheet/paint/ssHostRelay.h"
 
 #include <QFontMetrics>
 

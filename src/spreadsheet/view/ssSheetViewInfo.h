@@ -8,7 +8,7 @@
 
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
 #include "spreadsheet/view/ssSheetViewHost.h"
-#include "spreadsheet/view/ssViewInfoData.h"
+#include "spreadsheet/paint/ssViewInfoData.h"
 
 #include <QString>
 

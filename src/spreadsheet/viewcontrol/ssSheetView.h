@@ -10,9 +10,9 @@
 
 #include "spreadsheet/editors/ssInplaceEditors.h"
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
-#include "spreadsheet/model/workbook/ssSheetView.h"
+#include "spreadsheet/model/workbook/IssSheetView.h"
 #include "spreadsheet/view/ssSheetViewHost.h"
-#include "spreadsheet/view/ssViewInfoData.h"
+#include "spreadsheet/paint/ssViewInfoData.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

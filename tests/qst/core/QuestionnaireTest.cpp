@@ -2,7 +2,7 @@
 
 #include "qst/core/QstSheet.h"
 #include "qst/core/QstWorkbook.h"
-#include "spreadsheet/model/workbook/ssSheetView.h"
+#include "spreadsheet/model/workbook/IssSheetView.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QBuffer>

@@ -5,7 +5,7 @@
 
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -6,7 +6,7 @@
 
 #include "sheetrender/SheetFixture.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "spreadsheet/drawingml/Units.h"
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 
 
 namespace {

@@ -6,7 +6,7 @@
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssCellImagesHost.h"
+#include "spreadsheet/paint/ssCellImagesHost.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QImage>

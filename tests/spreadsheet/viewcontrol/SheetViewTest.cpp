@@ -6,7 +6,7 @@
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/clipboard/ssClipboardService.h"
 #include "spreadsheet/clipboard/ssClipboardStream.h"
-#include "spreadsheet/gui/ssCommentWindows.h"
+#include "spreadsheet/paint/ssCommentWindows.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"

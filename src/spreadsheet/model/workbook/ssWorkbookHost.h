@@ -103,6 +103,6 @@ public:
 
     // The picture behind a sheet whose background flag is set; a null
     // picture leaves the sheet's default fill. (Cells that show host images
-    // ask a host of the view's own: spreadsheet/view/ssCellImagesHost.h.)
+    // ask a host of the view's own: spreadsheet/paint/ssCellImagesHost.h.)
     virtual void OnGetBackground(TssSheet*, QImage& /*picture*/, TRect& /*source*/) {}
 };

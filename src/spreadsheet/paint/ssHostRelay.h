@@ -4,7 +4,7 @@
 // its host answers directly.
 
 #include "spreadsheet/model/workbook/ssWorkbook.h"
-#include "spreadsheet/view/ssCellImagesHost.h"
+#include "spreadsheet/paint/ssCellImagesHost.h"
 
 template <typename F>
 void RelayToHost(TssWorkbook& workbook, F&& f)

@@ -1,11 +1,11 @@
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
-#include "spreadsheet/view/ssHostRelay.h"
+#include "spreadsheet/paint/ssHostRelay.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/paint/ssDrawingRendering.h"
 
