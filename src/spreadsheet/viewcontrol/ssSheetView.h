@@ -116,7 +116,6 @@ public:
     // The layout's host.
     TRect GetClientRect() const override;
     bool HasWindow() const override { return true; }
-    bool IsCommittingEdit() const override { return m_committing; }
     void InvalidateRect(const TRect& rect) override;
     void Invalidate() override;
     void UpdateScrollBars() override;
@@ -198,6 +197,7 @@ protected:
 private:
     friend class TssSheetToolButton;
     IssSheetViewWidgetHost* WidgetHost() const;
+    bool TabMovesToInputCells() const;
     bool EventsEnabled() const;
     TssListener* Listener() const;
     void KeyDown(QKeyEvent* event);

@@ -46,6 +46,22 @@ TEST_F(ViewFixture, GridLinesFollowZoomAndFills)
     }
 }
 
+// While the control commits an edit it holds the layout: the commit's cell
+// writes do not rebuild the snapshot under the editor.
+TEST_F(ViewFixture, HeldRebuildsKeepTheSnapshotUntilReleased)
+{
+    sheet->SetZoom(100);
+    info->Recalculate();
+    ASSERT_TRUE(info->Data().GridLinesVisible);
+    info->HoldRebuilds(true);
+    sheet->SetZoom(25);
+    info->Recalculate();
+    EXPECT_TRUE(info->Data().GridLinesVisible);
+    info->HoldRebuilds(false);
+    info->Recalculate();
+    EXPECT_FALSE(info->Data().GridLinesVisible);
+}
+
 TEST_F(ViewFixture, TextSpillsUntilTwoPixelsBeforeTheNextText)
 {
     const QString longText = QStringLiteral("A rather long text that needs several columns");

@@ -1,26 +1,57 @@
 #pragma once
-// The layout and the painter ask the workbook's host through its listener,
-// which stays silent while muted; a headless workbook has no listener and
-// its host answers directly.
+// The one way the view, the painter, the printing and the clipboard reach a
+// part of the workbook's host: nothing happens while the workbook's listener
+// is muted or when the host has no such part, and a question then gets the
+// asker's own default. A headless workbook has no listener; its host is
+// asked directly.
 
+#include "spreadsheet/model/workbook/ssListener.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
-#include "spreadsheet/paint/ssCellImagesHost.h"
 
-template <typename F>
-void RelayToHost(TssWorkbook& workbook, F&& f)
+#include <optional>
+#include <type_traits>
+
+// The part `Part` of `host`, or null. Parts the model does not know (the
+// painter's image cells) are found on the host object itself.
+template <typename Part>
+Part* HostPart(IssWorkbookHost& host)
 {
-    if (TssListener* listener = workbook.Listener())
-        listener->Relay(f);
+    if constexpr (std::is_same_v<Part, IssWorkbookHost>)
+        return &host;
+    else if constexpr (std::is_same_v<Part, IssCellContentHost>)
+        return host.CellContent();
+    else if constexpr (std::is_same_v<Part, IssCellInputHost>)
+        return host.CellInput();
+    else if constexpr (std::is_same_v<Part, IssHostFunctions>)
+        return host.Functions();
+    else if constexpr (std::is_same_v<Part, IssWorkbookEvents>)
+        return host.Events();
     else
-        f(workbook.Host());
+        return dynamic_cast<Part*>(&host);
 }
 
-// The same, for the host's image cells: nothing when the host shows none.
-template <typename F>
-void RelayToImagesHost(TssWorkbook& workbook, F&& f)
+// Calls `f` with the host's part unless muted.
+template <typename Part, typename F>
+void TellHost(const TssWorkbook& workbook, F&& f)
 {
-    RelayToHost(workbook, [&](IssWorkbookHost& host) {
-        if (auto* images = dynamic_cast<IssCellImagesHost*>(&host))
-            f(*images);
+    if (const TssListener* listener = workbook.Listener(); listener && listener->EventsDisabled())
+        return;
+    if (Part* part = HostPart<Part>(workbook.Host()))
+        f(*part);
+}
+
+// The host's answer, or `fallback` when muted, without the part, or (for an
+// optional answer) without one.
+template <typename Part, typename T, typename F>
+T AskHost(const TssWorkbook& workbook, T fallback, F&& f)
+{
+    TellHost<Part>(workbook, [&](Part& part) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(f(part))>, std::optional<T>>) {
+            if (auto answer = f(part))
+                fallback = std::move(*answer);
+        } else {
+            fallback = f(part);
+        }
     });
+    return fallback;
 }
