@@ -16,12 +16,12 @@
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QApplication>

@@ -13,8 +13,8 @@
 #include "QstxPack.h"
 
 #include "qst/core/QstComponents.h"
-#include "qst/core/QstReader.h"
-#include "qst/core/Questionnaire.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 
 #include <QCoreApplication>

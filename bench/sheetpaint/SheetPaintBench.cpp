@@ -13,7 +13,7 @@
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "program/ProgramRun.h"
 #include "program/QstPrintingHost.h"
 #include "program/QstProgramDesktop.h"
-#include "qst/core/QstClipboard.h"
+#include "qst/core/interaction/QstClipboard.h"
 #include "qst/gui/TfrmQstClipboardAskPastePattern.h"
 #include "qst/print/QstPrintingHost.h"
 

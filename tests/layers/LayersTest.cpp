@@ -44,14 +44,19 @@ const TSubFolder kSpreadsheetFolders[] = {
     {"model", {"calc", "drawingml"}, true},
     {"calc", {"model", "drawingml"}, true},
     {"charts", {"model", "calc", "drawingml"}, true},
-    {"gui", {"model", "calc", "drawingml"}, false},
-    {"editors", {"model", "calc", "drawingml", "gui"}, false},
+    // The sheet's screen, by role: `editors` are the in-place editor widgets
+    // (they know no view), `paint` draws every pixel (the snapshot it is
+    // given, cell controls, comment pop-ups, tabs, charts), `view` holds the
+    // view state (layout, scroll position, pixels to cells) and builds the
+    // snapshot, `viewcontrol` is the widget that takes input and owns the
+    // tabs and the editors.
+    {"editors", {}, false},
     {"clipboard", {"model", "calc", "drawingml"}, false},
-    {"paint", {"model", "calc", "drawingml", "charts", "gui"}, false},
-    {"view", {"model", "calc", "drawingml", "charts", "gui", "paint"}, false},
-    {"print", {"model", "calc", "drawingml", "charts", "gui", "paint"}, false},
+    {"paint", {"model", "calc", "drawingml", "charts"}, false},
+    {"view", {"model", "calc", "drawingml", "charts", "paint"}, false},
+    {"print", {"model", "calc", "drawingml", "charts", "paint"}, false},
     {"xlsx", {"model", "calc", "drawingml", "charts"}, false},
-    {"viewcontrol", {"model", "calc", "drawingml", "charts", "gui", "paint", "view", "editors", "clipboard"}, false},
+    {"viewcontrol", {"model", "calc", "drawingml", "charts", "paint", "view", "editors", "clipboard"}, false},
 };
 
 // The questionnaire engine. Its core is in rooms: the document (the
@@ -331,11 +336,11 @@ TEST(Layers, TheCheckSeesAnInclude)
 
 TEST(Layers, TheCheckSeesAForwardDeclaration)
 {
-    // The sheet painter declares the canvas's text parameters ahead
-    // (`struct TssTextParameters;`); were paint above the view, that would be one.
-    const TLayerRule viewBelowPaint{"spreadsheet/view", {"spreadsheet/paint"}};
-    const QStringList found = Breaches(viewBelowPaint);
-    const QRegularExpression expected(QStringLiteral(R"(ssSheetPainter\.h:\d+: struct TssTextParameters;$)"));
+    // The layout declares the workbook ahead (`class TssWorkbook;`); were
+    // the model above the view, that would be one.
+    const TLayerRule viewBelowModel{"spreadsheet/view", {"spreadsheet/model"}};
+    const QStringList found = Breaches(viewBelowModel);
+    const QRegularExpression expected(QStringLiteral(R"(ssSheetViewInfo\.h:\d+: class TssWorkbook;$)"));
     EXPECT_FALSE(found.filter(expected).isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -356,6 +361,19 @@ TEST(Layers, TheCheckSeesAWidgetHeader)
     ASSERT_TRUE(WidgetHeaders().contains(QStringLiteral("QWidget")));
     const TLayerRule viewControlAsCore{"spreadsheet/viewcontrol", {}, true};
     EXPECT_FALSE(Breaches(viewControlAsCore).isEmpty());
+}
+
+TEST(Layers, TheModelKnowsNothingOfTheScreen)
+{
+    // The workbook reaches its view, its tabs and its host only through
+    // interfaces of its own; no folder of the sheet's screen may be named.
+    const std::vector<TLayerRule> rules = Rules();
+    const auto model = std::find_if(rules.begin(), rules.end(),
+                                    [](const TLayerRule& r) { return r.Layer == QLatin1String("spreadsheet/model"); });
+    ASSERT_NE(model, rules.end());
+    for (const char* screen : {"view", "viewcontrol", "editors", "paint", "print", "clipboard"})
+        EXPECT_TRUE(IsForbidden(*model, QStringLiteral("spreadsheet/") + QLatin1String(screen))) << screen;
+    EXPECT_TRUE(Breaches(*model).isEmpty()) << Breaches(*model).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
@@ -519,11 +537,11 @@ TEST(ChartRooms, TheChecksSeeABreach)
         int Casts;
         int Painting;
     } cases[] = {
-        {"spreadsheet/view/ssSheetPainter.cpp", "if (auto* c = dynamic_cast<TssRenderedChart*>(d.get()))", 1, 0},
+        {"spreadsheet/paint/ssSheetPainter.cpp", "if (auto* c = dynamic_cast<TssRenderedChart*>(d.get()))", 1, 0},
         {"qst/print/QstPrinting.cpp", "const auto& c = static_cast<const TssChart&>(*d);", 1, 0},
         {"spreadsheet/xlsx/ssXLSXDrawings.cpp", "auto c = std::dynamic_pointer_cast<TssChart>(drawing);", 1, 0},
-        {"spreadsheet/view/ssSheetPainter.cpp", "auto* p = dynamic_cast<ISheetPicture*>(d.get());", 0, 0},
-        {"spreadsheet/view/ssSheetPainter.cpp", "// dynamic_cast<TssChart*>(d) read in a comment", 0, 0},
+        {"spreadsheet/paint/ssSheetPainter.cpp", "auto* p = dynamic_cast<ISheetPicture*>(d.get());", 0, 0},
+        {"spreadsheet/paint/ssSheetPainter.cpp", "// dynamic_cast<TssChart*>(d) read in a comment", 0, 0},
         {"spreadsheet/paint/charts/ssChartShapes.cpp", "auto* s = dynamic_cast<TssSeriesShape*>(shape);", 0, 0},
         {"spreadsheet/xlsx/ssXLSXChartPart.cpp", "auto* c = dynamic_cast<TssChart*>(&m_chart);", 0, 0},
         {"spreadsheet/charts/ssChartStyles.h", "#include <QBrush>", 0, 1},

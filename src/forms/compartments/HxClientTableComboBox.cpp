@@ -6,7 +6,7 @@
 #include "forms/compartments/HxViewTableDataForm.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/objects/HxClientDatabase.h"
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "forms/compartments/HxClientTableComboBox.h"
 #include "forms/support/FormWidgets.h"
 #include "hxclient/objects/HxClientDatabase.h"
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "spreadsheet/clipboard/ssClipboardStream.h"
 #include "spreadsheet/model/conditioning/ssConditioningManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
@@ -73,12 +74,11 @@ bool TssClipboardManager::RequestPaste(TssSheet* sheet)
     const TRect& selection = sheet->Selection().GetItem(0);
     if (!listener || !sheet->ColHeader().IsVisible(selection.Left) || !sheet->RowHeader().IsVisible(selection.Top))
         return false;
-    bool asked = false;
-    listener->Relay([&](IssWorkbookHost& host) {
-        host.OnPaste(sheet, selection.Left, selection.Top);
-        asked = true;
-    });
-    return asked;
+    if (listener->EventsDisabled())
+        return false;
+    TellHost<IssCellInputHost>(*m_workbook,
+                               [&](IssCellInputHost& host) { host.Paste(sheet, HostCell(selection.Left, selection.Top)); });
+    return true;
 }
 
 void TssClipboardManager::MarkProtectedValues(TssClipboardValueList& values)

@@ -11,7 +11,7 @@
 // painted too.
 
 #include "common/base/Rect.h"
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 
 #include <QBrush>

@@ -1,9 +1,10 @@
 #include "spreadsheet/print/ssPrintedCell.h"
 
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 #include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssListener.h"
+#include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 
@@ -286,7 +287,10 @@ bool TdxReportCellSSString::DrawControl(const TdxPSRenderInfo& info, const QRect
         return false;
     if (const TssListener* listener = workbook->Listener(); listener && listener->EventsDisabled())
         return true;
-    IssWorkbookHost& host = workbook->Host();
+    const TssPoint at = ssPoint(SheetCol, SheetRow);
+    auto ask = [&](auto fallback, auto question) {
+        return AskHost<IssCellContentHost>(*workbook, fallback, question);
+    };
     QPainter& p = *info.Painter;
     const TRect cell = ToTRect(content.adjusted(2, 2, -2, -2));
     const QFont font = FontIndex >= 0 ? info.DeviceFont(info.Fonts->Get(FontIndex)) : p.font();
@@ -299,41 +303,39 @@ bool TdxReportCellSSString::DrawControl(const TdxPSRenderInfo& info, const QRect
     };
     switch (EditorKind) {
     case 5: {
-        int selected = -1, columns = 1, items = 0;
-        QString extra;
-        QStringList captions;
-        host.OnGetListItems(Sheet, SheetCol, selected, extra, captions, SheetRow);
-        host.OnGetButtonText(Sheet, SheetCol, columns, items, SheetRow);
+        const TssListItems items =
+            ask(TssListItems{}, [&](IssCellContentHost& host) { return host.ListItems(Sheet, at); });
+        const TssButtonText text =
+            ask(TssButtonText{}, [&](IssCellContentHost& host) { return host.ButtonText(Sheet, at); });
+        const QStringList& captions = items.Captions;
         TssButtonTextLayout layout;
-        CalcButtonListLayout(cell, int(captions.size()), columns, 1.0, layout);
+        CalcButtonListLayout(cell, int(captions.size()), text.Columns, 1.0, layout);
         for (size_t i = 0; i < layout.size() && i < size_t(captions.size()); ++i) {
-            DrawRadioButton(p, layout[i].Button, int(i) == selected, false);
+            DrawRadioButton(p, layout[i].Button, int(i) == items.Selected, false);
             caption(layout[i].Caption, captions[qsizetype(i)]);
         }
         PrintedKind = 5;
         return true;
     }
     case 7: {
-        bool checked = false;
-        QString text;
-        host.OnGetCheckText(Sheet, SheetCol, checked, text, SheetRow);
+        const TssCheckText check =
+            ask(TssCheckText{}, [&](IssCellContentHost& host) { return host.CheckText(Sheet, at); });
         TssButtonTextLayout layout;
         CalcCheckBoxLayout(cell, StyleHorzAlign, 1.0, layout);
         if (!layout.empty()) {
-            DrawCheckBox(p, layout[0].Button, checked, false);
+            DrawCheckBox(p, layout[0].Button, check.Checked, false);
             if (RectWidth(layout[0].Caption) > 0)
-                caption(layout[0].Caption, text);
+                caption(layout[0].Caption, check.Caption);
         }
         PrintedKind = 7;
         return true;
     }
     case 9: {
-        int position = 0, maximum = 100, minimum = 0;
-        bool vertical = false;
-        host.OnGetInfoBrick(Sheet, SheetCol, position, maximum, minimum, vertical, SheetRow);
+        const TssScrollValues bar =
+            ask(TssScrollValues{}, [&](IssCellContentHost& host) { return host.ScrollValues(Sheet, at); });
         TssScrollBarLayout layout;
-        CalcScrollBarLayout(ToTRect(content), vertical, minimum, maximum, position, 1.0, layout);
-        DrawScrollBarButtons(p, vertical, 0, layout, false);
+        CalcScrollBarLayout(ToTRect(content), bar.Vertical, bar.Minimum, bar.Maximum, bar.Position, 1.0, layout);
+        DrawScrollBarButtons(p, bar.Vertical, 0, layout, false);
         PrintedKind = 9;
         return true;
     }

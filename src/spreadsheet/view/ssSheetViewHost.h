@@ -1,6 +1,8 @@
 #pragma once
 // What the sheet layout asks of the control that shows it: the window's
 // client area, whether it exists yet, repaint requests and the scroll bars.
+// Nothing of the control's editors: while it commits an edit, the control
+// holds the layout's rebuilds (TssSheetViewInfo::HoldRebuilds).
 // The sheet view control implements it; tests give a fixed rectangle and
 // record what was invalidated.
 
@@ -15,8 +17,6 @@ public:
     // False until the control has a window; a rebuild asked "only with a
     // window" waits for it.
     virtual bool HasWindow() const = 0;
-    // An in-place edit is being committed: the layout must not rebuild under it.
-    virtual bool IsCommittingEdit() const { return false; }
     // Repaint of part of the control (control coordinates) and of all of it.
     virtual void InvalidateRect(const TRect& rect) = 0;
     virtual void Invalidate() = 0;

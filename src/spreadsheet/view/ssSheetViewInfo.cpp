@@ -9,7 +9,7 @@
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssHostRelay.h"
+#include "spreadsheet/paint/ssCellImagesHost.h"
 
 #include <QFontMetrics>
 
@@ -137,7 +137,7 @@ int64_t TssSheetViewInfo::ScaledExtent(bool rows, int from, int to) const
 
 bool TssSheetViewInfo::CanRebuild() const
 {
-    return !m_rebuilding && !EventsOff(m_workbook) && !m_host.IsCommittingEdit();
+    return !m_rebuilding && !EventsOff(m_workbook) && !m_held;
 }
 
 void TssSheetViewInfo::CalcOutline(TssOutlineInfoData& data, int levels, bool rows)
@@ -365,37 +365,32 @@ void TssSheetViewInfo::LayoutWidgets(TssBrickContent& brick, const TCellSource& 
 {
     const double zoom = m_sheet->GetZoom() / 100.0;
     const TRect inner{rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2};
-    const int col = cell.AnchorCol + 1;
-    const int row = cell.AnchorRow + 1;
+    const TssPoint at = HostCell(cell.AnchorCol, cell.AnchorRow);
     switch (brick.Kind) {
     case ckOptionList: {
-        int columns = 1;
-        int items = 0;
-        RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetButtonText(m_sheet, col, columns, items, row); });
-        if (items > 0 && items <= 1000)
-            CalcButtonListLayout(inner, items, columns, zoom, brick.Buttons);
+        const TssButtonText text = AskHost<IssCellContentHost>(
+            m_workbook, TssButtonText{}, [&](IssCellContentHost& host) { return host.ButtonText(m_sheet, at); });
+        if (text.Items > 0 && text.Items <= 1000)
+            CalcButtonListLayout(inner, text.Items, text.Columns, zoom, brick.Buttons);
         break;
     }
     case ckImages: {
         // A merged area's images sit one pixel below its text, clear of the top border.
         const TRect area = merged ? TRect{rect.Left, rect.Top + 1, rect.Right, rect.Bottom + 1} : rect;
-        brick.Images.clear();
-        RelayToImagesHost(m_workbook, [&](IssCellImagesHost& host) { host.OnGetImages(m_sheet, zoom, brick.Images, area, row, col); });
+        brick.Images = AskHost<IssCellImagesHost>(m_workbook, std::vector<TRect>{}, [&](IssCellImagesHost& host) {
+            return host.CellImages(m_sheet, at, zoom, area);
+        });
         break;
     }
     case ckCheckBox:
         CalcCheckBoxLayout(inner, horz, zoom, brick.Buttons);
         break;
     case ckScrollBar: {
-        int position = 0;
-        int maximum = 100;
-        int minimum = 0;
-        bool vertical = false;
-        RelayToHost(m_workbook,
-                    [&](IssWorkbookHost& host) { host.OnGetInfoBrick(m_sheet, col, position, maximum, minimum, vertical, row); });
-        brick.ScrollVertical = vertical;
-        CalcScrollBarLayout(rect, vertical, minimum, maximum, position, zoom, brick.ScrollBar);
-        if (const TssCustomCellInfo* info = m_sheet->Cells().CellInfos().GetCellInfo(col, row)) {
+        const TssScrollValues bar = AskHost<IssCellContentHost>(
+            m_workbook, TssScrollValues{}, [&](IssCellContentHost& host) { return host.ScrollValues(m_sheet, at); });
+        brick.ScrollVertical = bar.Vertical;
+        CalcScrollBarLayout(rect, bar.Vertical, bar.Minimum, bar.Maximum, bar.Position, zoom, brick.ScrollBar);
+        if (const TssCustomCellInfo* info = m_sheet->Cells().CellInfos().GetCellInfo(at.GetCol(), at.GetRow())) {
             const TssScrollState state = info->GetScrollState();
             brick.FirstArrowPressed = state & 1;
             brick.SecondArrowPressed = state & 2;
@@ -435,9 +430,9 @@ void TssSheetViewInfo::BuildCellBrick(int c, int r, const TCellSource& cell, boo
     TssCell handle(m_sheet, cell.AnchorCol + 1, cell.AnchorRow + 1);
     b.HasComment = handle.GetComment() != nullptr;
     b.ValidationMark = m_workbook.ShowValidationMarks && handle.GetValidationConstraint() != nullptr;
-    bool mark = false;
-    RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetCellMark(m_sheet, cell.AnchorCol + 1, mark, cell.AnchorRow + 1); });
-    b.HostMark = mark;
+    b.HostMark = AskHost<IssCellContentHost>(m_workbook, false, [&](IssCellContentHost& host) {
+        return host.CellMark(m_sheet, HostCell(cell.AnchorCol, cell.AnchorRow));
+    });
     b.HasText = !cell.Text.isEmpty() && !cell.Merged;
     if (cell.Merged) {
         b.UnionIndex = BuildUnionBrick(c, r, cell);

@@ -8,7 +8,7 @@
 
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
 #include "spreadsheet/view/ssSheetViewHost.h"
-#include "spreadsheet/view/ssViewInfoData.h"
+#include "spreadsheet/paint/ssViewInfoData.h"
 
 #include <QString>
 
@@ -28,6 +28,10 @@ public:
     // Rebuilds the snapshot; with `onlyWithWindow` nothing happens while the
     // control has no window.
     void Recalculate(bool onlyWithWindow = false);
+    // While held, rebuilds do nothing: the control holds them while it
+    // commits an in-place edit, whose cell writes must not rebuild the
+    // layout under the editor.
+    void HoldRebuilds(bool hold) { m_held = hold; }
     const TssViewInfoData& Data() const { return m_data; }
     TssWorkbook& Workbook() const { return m_workbook; }
     TssSheet* Sheet() const { return m_sheet; }
@@ -116,4 +120,5 @@ private:
     bool m_allLeftAligned = false;
     int m_smallFontLimit = 0;
     bool m_rebuilding = false;
+    bool m_held = false;
 };

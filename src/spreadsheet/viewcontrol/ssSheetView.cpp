@@ -4,16 +4,16 @@
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/clipboard/ssClipboardManager.h"
-#include "spreadsheet/gui/ssCommentWindows.h"
+#include "spreadsheet/paint/ssCommentWindows.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssHostRelay.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/model/workbook/ssHostRelay.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
-#include "spreadsheet/view/ssViewText.h"
+#include "spreadsheet/paint/ssViewText.h"
 #include "spreadsheet/viewcontrol/ssViewKeys.h"
 
 #include <QApplication>
@@ -180,9 +180,15 @@ TssListener* TssSheetView::Listener() const { return m_workbook.Listener(); }
 
 bool TssSheetView::EventsEnabled() const { return !Listener() || !Listener()->EventsDisabled(); }
 
+bool TssSheetView::TabMovesToInputCells() const
+{
+    IssCellInputHost* input = m_workbook.Host().CellInput();
+    return input && input->TabMovesToInputCells();
+}
+
 IssSheetViewWidgetHost* TssSheetView::WidgetHost() const
 {
-    return dynamic_cast<IssSheetViewWidgetHost*>(&m_workbook.Host());
+    return HostPart<IssSheetViewWidgetHost>(m_workbook.Host());
 }
 
 int TssSheetView::MinimumItemSize() const
@@ -216,10 +222,12 @@ bool TssSheetView::BackgroundPicture(QImage& picture, QRect& source) const
     TssSheet* sheet = GetActiveSheet();
     if (!sheet || !sheet->Transparent)
         return false;
-    TRect from;
-    RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetBackground(sheet, picture, from); });
-    if (picture.isNull())
+    const TssSheetBackground back = AskHost<IssCellContentHost>(
+        m_workbook, TssSheetBackground{}, [&](IssCellContentHost& host) { return host.Background(sheet); });
+    if (back.Picture.isNull())
         return false;
+    picture = back.Picture;
+    const TRect& from = back.Source;
     source = QRect(from.Left, from.Top, RectWidth(from), RectHeight(from));
     return true;
 }
@@ -228,8 +236,8 @@ void TssSheetView::EditTextChanged(const QString& text)
 {
     TssSheet* sheet = GetActiveSheet();
     if (Listener() && sheet)
-        Listener()->Relay(
-            [&](IssWorkbookHost& host) { host.OnEditTextChanged(sheet, m_editCell.X + 1, text, m_editCell.Y + 1); });
+        TellHost<IssCellInputHost>(
+            m_workbook, [&](IssCellInputHost& host) { host.EditTextChanged(sheet, HostCell(m_editCell), text); });
 }
 
 // ---- refresh and updates ----
@@ -278,7 +286,7 @@ void TssSheetView::SetZoom(int zoom)
     if (now == old)
         return;
     if (Listener())
-        Listener()->Relay([&](IssWorkbookHost& host) { host.OnZoomChanged(sheet, old, now); });
+        TellHost<IssWorkbookEvents>(m_workbook, [&](IssWorkbookEvents& host) { host.OnZoomChanged(sheet, old, now); });
     Refresh();
 }
 
@@ -692,14 +700,15 @@ void TssSheetView::SelectionChanged(bool complete)
     if (sheet->Selection().IsSingleCell() && Listener()) {
         m_toolEnabled = false;
         m_altToolEnabled = false;
-        Listener()->Relay([&](IssWorkbookHost& host) {
-            host.OnGetToolEnabled(sheet, m_toolEnabled);
-            host.OnGetAltToolEnabled(sheet, m_altToolEnabled);
+        TellHost<IssCellContentHost>(m_workbook, [&](IssCellContentHost& host) {
+            m_toolEnabled = host.ToolEnabled(sheet);
+            m_altToolEnabled = host.AltToolEnabled(sheet);
         });
     }
     if (isVisible())
         m_viewInfo->UpdateSelection();
-    m_workbook.Host().OnActiveSheetChanged(sheet, complete);
+    if (IssWorkbookEvents* events = m_workbook.Host().Events())
+        events->OnActiveSheetChanged(sheet, complete);
     PlaceToolButtons();
     Invalidate();
 }
@@ -777,9 +786,9 @@ void TssSheetView::PlaceToolButtons()
     }
     bool enabled = false, altEnabled = false;
     if (Listener())
-        Listener()->Relay([&](IssWorkbookHost& host) {
-            host.OnGetToolEnabled(sheet, enabled);
-            host.OnGetAltToolEnabled(sheet, altEnabled);
+        TellHost<IssCellContentHost>(m_workbook, [&](IssCellContentHost& host) {
+            enabled = host.ToolEnabled(sheet);
+            altEnabled = host.AltToolEnabled(sheet);
         });
     IssSheetViewWidgetHost* host = EventsEnabled() ? WidgetHost() : nullptr;
     enabled = enabled && host && host->GetToolMenu(sheet, false);
@@ -992,7 +1001,7 @@ void TssSheetView::keyReleaseEvent(QKeyEvent* event)
         const int key = event->key();
         if (key == Qt::Key_Shift && sheet->Selection().GetKind() == skCells)
             SelectionChanged(true);
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && m_freshFocus && m_workbook.Host().TabMovesToInputCells()) {
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && m_freshFocus && TabMovesToInputCells()) {
             m_freshFocus = false;
             if (m_activeCell.X < 0 || m_activeCell.Y < 0) {
                 SelectCell(0, 0, false);
@@ -1043,7 +1052,7 @@ void TssSheetView::Navigate(int key, Qt::KeyboardModifiers mods, bool fromTab)
     const TRect range = selection.GetCount() > 0 ? selection.GetItem(0) : TRect{0, 0, 0, 0};
     TPoint& active = m_activeCell;
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-    if (arrow && fromTab && m_workbook.Host().TabMovesToInputCells()) {
+    if (arrow && fromTab && TabMovesToInputCells()) {
         TPoint cell = active;
         if (NextInputCell(*sheet, key == Qt::Key_Left, false, cell))
             SelectCell(cell.X, cell.Y, false);
@@ -1178,7 +1187,7 @@ bool TssSheetView::BeginEdit(bool typed, bool dropDown)
     else
         m_viewInfo->ClearCellText(col, row);
     if (Listener())
-        Listener()->Relay([&](IssWorkbookHost& host) { host.OnBeforeEdit(sheet, col + 1, row + 1); });
+        TellHost<IssCellInputHost>(m_workbook, [&](IssCellInputHost& host) { host.BeforeEdit(sheet, HostCell(col, row)); });
     QWidget* widget = editor->Widget();
     widget->setGeometry(rect.Left, rect.Top, Width(rect) + 1, Height(rect) + 1);
     if (editor == m_textEdit) {
@@ -1223,6 +1232,15 @@ bool TssSheetView::EndEdit()
         return true;
     TssSheet* sheet = GetActiveSheet();
     TFlagScope committing(m_committing);
+    m_viewInfo->HoldRebuilds(true);
+    struct TRelease {
+        TssSheetViewInfo& Info;
+        ~TRelease() { Info.HoldRebuilds(false); }
+    } release{*m_viewInfo};
+    const auto endCommit = [&] {
+        m_committing = false;
+        m_viewInfo->HoldRebuilds(false);
+    };
     m_freshFocus = false;
     IssInplaceEdit* editor = m_editor;
     editor->SetNoExitNotice(true);
@@ -1285,10 +1303,10 @@ bool TssSheetView::EndEdit()
         editor->Widget()->hide();
         m_editor = nullptr;
         FocusView(false);
-        m_committing = false;
+        endCommit();
         PlaceToolButtons();
     }
-    m_committing = false;
+    endCommit();
     m_viewInfo->Recalculate();
     Invalidate();
     return result;

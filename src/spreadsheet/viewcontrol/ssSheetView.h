@@ -10,9 +10,9 @@
 
 #include "spreadsheet/editors/ssInplaceEditors.h"
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
-#include "spreadsheet/model/workbook/ssSheetView.h"
+#include "spreadsheet/model/workbook/IssSheetView.h"
 #include "spreadsheet/view/ssSheetViewHost.h"
-#include "spreadsheet/view/ssViewInfoData.h"
+#include "spreadsheet/paint/ssViewInfoData.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -116,7 +116,6 @@ public:
     // The layout's host.
     TRect GetClientRect() const override;
     bool HasWindow() const override { return true; }
-    bool IsCommittingEdit() const override { return m_committing; }
     void InvalidateRect(const TRect& rect) override;
     void Invalidate() override;
     void UpdateScrollBars() override;
@@ -198,6 +197,7 @@ protected:
 private:
     friend class TssSheetToolButton;
     IssSheetViewWidgetHost* WidgetHost() const;
+    bool TabMovesToInputCells() const;
     bool EventsEnabled() const;
     TssListener* Listener() const;
     void KeyDown(QKeyEvent* event);

@@ -6,9 +6,10 @@
 
 #include "common/gui/GuiErrorGuard.h"
 #include "common/base/FloatText.h"
-#include "spreadsheet/gui/ssCommentWindows.h"
+#include "spreadsheet/paint/ssCommentWindows.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
@@ -191,10 +192,13 @@ void TssSheetView::WidgetPress(const TssHitTestInfo& info, uint32_t hit)
 {
     TssSheet* sheet = GetActiveSheet();
     const int col = info.Col, row = info.Row;
+    const TssPoint at = HostCell(col, row);
     TssListener* listener = Listener();
-    auto relay = [&](auto&& call) {
-        if (listener)
-            listener->Relay(call);
+    auto content = [&](auto fallback, auto question) {
+        return listener ? AskHost<IssCellContentHost>(m_workbook, fallback, question) : fallback;
+    };
+    auto input = [&](auto proposal, auto question) {
+        return listener ? AskHost<IssCellInputHost>(m_workbook, proposal, question) : proposal;
     };
     auto notify = [&] {
         if (listener)
@@ -205,22 +209,23 @@ void TssSheetView::WidgetPress(const TssHitTestInfo& info, uint32_t hit)
         m_mouseState = ssmsThumb;
         m_thumbCell = TPoint{col, row};
         m_thumbRect = info.CellRect;
-        relay([&](IssWorkbookHost& host) {
-            host.OnGetInfoBrick(sheet, col + 1, m_thumbPos, m_thumbMax, m_thumbMin, m_thumbVertical, row + 1);
-        });
+        const TssScrollValues bar = content(TssScrollValues{m_thumbPos, m_thumbMax, m_thumbMin, m_thumbVertical},
+                                            [&](IssCellContentHost& host) { return host.ScrollValues(sheet, at); });
+        m_thumbPos = bar.Position;
+        m_thumbMax = bar.Maximum;
+        m_thumbMin = bar.Minimum;
+        m_thumbVertical = bar.Vertical;
         return;
     }
     if ((hit & htOptionButton) && info.Item >= 0) {
         m_editCell = TPoint{col, row};
-        int selected = -1;
-        QString extra;
-        QStringList captions;
-        relay([&](IssWorkbookHost& host) { host.OnGetListItems(sheet, col + 1, selected, extra, captions, row + 1); });
-        int index = info.Item < captions.size() ? info.Item : -1;
+        const QStringList captions =
+            content(TssListItems{}, [&](IssCellContentHost& host) { return host.ListItems(sheet, at); }).Captions;
+        const int index = info.Item < captions.size() ? info.Item : -1;
         const QString caption = index >= 0 ? captions.at(index) : QString();
-        bool accepted = true;
-        relay([&](IssWorkbookHost& host) { host.OnListItemSelect(sheet, col + 1, accepted, index, row + 1); });
-        if (accepted) {
+        if (input(TssVerdict<int>{true, index}, [&](IssCellInputHost& host) {
+                return host.ListItemSelect(sheet, at, index);
+            }).Accepted) {
             bool circular = false;
             sheet->SetInput(col + 1, row + 1, caption, circular);
         }
@@ -228,12 +233,13 @@ void TssSheetView::WidgetPress(const TssHitTestInfo& info, uint32_t hit)
         return;
     }
     if ((hit & htCheckBox) && info.Item >= 0) {
-        bool state = !ValueIsChecked(sheet->GetValue(col + 1, row + 1));
-        bool accepted = true;
-        relay([&](IssWorkbookHost& host) { host.OnCheckToggle(sheet, col + 1, accepted, state, row + 1); });
-        if (accepted) {
+        const bool proposed = !ValueIsChecked(sheet->GetValue(at.GetCol(), at.GetRow()));
+        const TssVerdict<bool> verdict = input(TssVerdict<bool>{true, proposed}, [&](IssCellInputHost& host) {
+            return host.CheckToggle(sheet, at, proposed);
+        });
+        if (verdict.Accepted) {
             bool circular = false;
-            sheet->SetInput(col + 1, row + 1, m_workbook.GetBooleanText(state), circular);
+            sheet->SetInput(col + 1, row + 1, m_workbook.GetBooleanText(verdict.Value), circular);
         }
         notify();
         return;
@@ -243,18 +249,15 @@ void TssSheetView::WidgetPress(const TssHitTestInfo& info, uint32_t hit)
         const int part = info.Item == 0 ? 0 : 2;
         if (TssCustomCellInfo* cellInfo = sheet->Cells().CellInfos().GetCellInfo(col + 1, row + 1))
             cellInfo->SetScrollPressed(part == 0 ? 0 : 1, true);
-        int position = 0, maximum = 0, minimum = 0;
-        bool vertical = false;
-        relay([&](IssWorkbookHost& host) {
-            host.OnGetInfoBrick(sheet, col + 1, position, maximum, minimum, vertical, row + 1);
+        const double position =
+            content(TssScrollValues{0, 0, 0, false}, [&](IssCellContentHost& host) {
+                return host.ScrollValues(sheet, at);
+            }).Position;
+        const TssVerdict<double> verdict = input(TssVerdict<double>{true, position}, [&](IssCellInputHost& host) {
+            return host.NumberChange(sheet, at, position, false, part);
         });
-        double value = position;
-        bool accepted = true;
-        relay([&](IssWorkbookHost& host) {
-            host.OnNumberChange(sheet, col + 1, accepted, false, value, part, row + 1);
-        });
-        if (accepted)
-            InputNumber(col, row, value);
+        if (verdict.Accepted)
+            InputNumber(col, row, verdict.Value);
         notify();
         return;
     }
@@ -342,14 +345,13 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
                 cellInfo->ResetScrollState();
             if (const std::optional<double> offered =
                     ThumbDragValue(m_thumbVertical ? point.y() : point.x(), start, stop, m_thumbMin, m_thumbMax)) {
-                double value = *offered;
-                bool accepted = true;
+                TssVerdict<double> verdict{true, *offered};
                 if (Listener())
-                    Listener()->Relay([&](IssWorkbookHost& host) {
-                        host.OnNumberChange(sheet, m_thumbCell.X + 1, accepted, true, value, 1, m_thumbCell.Y + 1);
+                    verdict = AskHost<IssCellInputHost>(m_workbook, verdict, [&](IssCellInputHost& host) {
+                        return host.NumberChange(sheet, HostCell(m_thumbCell), *offered, true, 1);
                     });
-                if (accepted)
-                    InputNumber(m_thumbCell.X, m_thumbCell.Y, value);
+                if (verdict.Accepted)
+                    InputNumber(m_thumbCell.X, m_thumbCell.Y, verdict.Value);
                 if (Listener())
                     Listener()->NotifyCellInput();
                 Refresh();
@@ -389,9 +391,8 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
             if (!comment && otherCell && EventsEnabled()) {
                 QString hint;
                 if (!info.GetCellFullText(hitInfo.Col, hitInfo.Row, hint)) {
-                    hint.clear();
-                    Listener()->Relay([&](IssWorkbookHost& host) {
-                        host.OnGetCellHint(sheet, hitInfo.Col + 1, hint, hitInfo.Row + 1);
+                    hint = AskHost<IssCellContentHost>(m_workbook, QString(), [&](IssCellContentHost& host) {
+                        return host.CellHint(sheet, HostCell(hitInfo.Col, hitInfo.Row));
                     });
                 }
                 if (!hint.isEmpty())
@@ -458,7 +459,7 @@ void TssSheetView::ReleaseOutline()
         return;
     TssSheetHeader& header = (m_mouseState & ssmsResizeCol) ? sheet->ColHeader() : sheet->RowHeader();
     if (Listener())
-        Listener()->Relay([&](IssWorkbookHost& host) { host.OnOutlineChanged(sheet, header); });
+        TellHost<IssWorkbookEvents>(m_workbook, [&](IssWorkbookEvents& host) { host.OnOutlineChanged(sheet, header); });
     if (m_resizeIndex >= 0)
         ToggleOutlineGroup(header, m_resizeIndex);
     else
@@ -489,7 +490,8 @@ void TssSheetView::mouseReleaseEvent(QMouseEvent* event)
             if (m_sizeChanged) {
                 TssSheetHeader& header = m_resizingRows ? sheet->RowHeader() : sheet->ColHeader();
                 if (Listener())
-                    Listener()->Relay([&](IssWorkbookHost& host) { host.OnSizeChanging(sheet, header, m_resizeIndex); });
+                    TellHost<IssWorkbookEvents>(
+                        m_workbook, [&](IssWorkbookEvents& host) { host.OnSizeChanging(sheet, header, m_resizeIndex); });
                 header.SetScaledSize(m_resizeIndex, m_resizeNewSize);
                 if (m_resizingRows)
                     header.SetAutoSized(m_resizeIndex, false);
@@ -524,9 +526,8 @@ void TssSheetView::mouseReleaseEvent(QMouseEvent* event)
         if (drawing && drawing->IsClickable() && m_workbook.Host().DrawingClicked(m_workbook, *drawing))
             return;
         if ((hit & htCell) && Listener()) {
-            bool handled = false;
-            Listener()->Relay([&](IssWorkbookHost& host) { host.OnCellClick(sheet, info.Col + 1, handled, info.Row + 1); });
-            m_clickHandled = handled;
+            m_clickHandled = AskHost<IssCellInputHost>(
+                m_workbook, false, [&](IssCellInputHost& host) { return host.CellClick(sheet, HostCell(info.Col, info.Row)); });
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include "common/gui/GuiErrorGuard.h"
+#include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
 
@@ -112,9 +113,7 @@ void TssShownWorkbook::TabMouseUp(int tabIndex, const TPoint& mouse)
         return;
     m_workbook.ActivateTab(tabIndex);
     TssSheet* sheet = m_workbook.GetSheet(tabIndex);
-    if (TssListener* listener = m_workbook.Listener())
-        listener->Relay([&](IssWorkbookHost& host) {
-            if (auto* widgets = dynamic_cast<IssSheetViewWidgetHost*>(&host))
-                widgets->OnTabMouseUp(m_workbook, sheet, mouse);
-        });
+    if (m_workbook.Listener())
+        TellHost<IssSheetViewWidgetHost>(
+            m_workbook, [&](IssSheetViewWidgetHost& widgets) { widgets.OnTabMouseUp(m_workbook, sheet, mouse); });
 }

@@ -7,6 +7,7 @@
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/cells/ssCellList.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QStringList>
@@ -21,14 +22,21 @@ bool HasOnly(Qt::KeyboardModifiers mods, Qt::KeyboardModifiers allowed)
     return !(mods & ~(allowed | Qt::KeypadModifier));
 }
 
-// Relays through the sheet's listener: silent while it is muted.
-template <typename F>
-void Ask(TssSheet& sheet, F&& call)
+// The sheet's workbook's host, silent while muted (ssHostRelay.h).
+template <typename T, typename F>
+T AskInput(TssSheet& sheet, T proposal, F&& question)
 {
-    if (TssListener* listener = sheet.GetListener())
-        listener->Relay(std::forward<F>(call));
-    else
-        call(sheet.Workbook()->Host());
+    return AskHost<IssCellInputHost>(*sheet.Workbook(), proposal, std::forward<F>(question));
+}
+template <typename T, typename F>
+T AskContent(TssSheet& sheet, T fallback, F&& question)
+{
+    return AskHost<IssCellContentHost>(*sheet.Workbook(), fallback, std::forward<F>(question));
+}
+template <typename F>
+void TellInput(TssSheet& sheet, F&& tell)
+{
+    TellHost<IssCellInputHost>(*sheet.Workbook(), std::forward<F>(tell));
 }
 
 void Notify(TssSheet& sheet)
@@ -143,8 +151,9 @@ TssKeyCommand KeyCommandFor(const TssKeyContext& c)
 
 bool NextInputCell(TssSheet& sheet, bool backwards, bool includeStart, TPoint& cell)
 {
-    IssWorkbookHost& host = sheet.Workbook()->Host();
-    if (includeStart && host.IsInputCell(&sheet, cell.X + 1, cell.Y + 1))
+    IssCellInputHost* host = sheet.Workbook()->Host().CellInput();
+    auto input = [&](int col, int row) { return host && host->IsInputCell(&sheet, HostCell(col, row)); };
+    if (includeStart && input(cell.X, cell.Y))
         return true;
     const int cols = sheet.Cells().CellInfos().GetMaxCol();
     const int rows = sheet.Cells().CellInfos().GetMaxRow();
@@ -154,7 +163,7 @@ bool NextInputCell(TssSheet& sheet, bool backwards, bool includeStart, TPoint& c
     const TssSheetHeader& rowHeader = sheet.RowHeader();
     auto usable = [&](int col, int row) {
         return colHeader.IsVisible(col) && rowHeader.IsVisible(row) && colHeader.GetScaledSize(col) > 3 &&
-               rowHeader.GetScaledSize(row) > 3 && host.IsInputCell(&sheet, col + 1, row + 1);
+               rowHeader.GetScaledSize(row) > 3 && input(col, row);
     };
     // A start outside the area enters it at its edge.
     TPoint p{std::clamp(cell.X, -1, cols), std::clamp(cell.Y, 0, rows - 1)};
@@ -200,9 +209,10 @@ TssCommitResult CommitCellText(TssSheet& sheet, int col, int row, const QString&
         Notify(sheet);
         return result;
     }
-    bool accepted = true;
-    Ask(sheet, [&](IssWorkbookHost& host) { host.OnValidateEdit(&sheet, result.Text, accepted); });
-    if (!accepted) {
+    const TssVerdict<QString> verdict = AskInput(sheet, TssVerdict<QString>{true, result.Text},
+                                                 [&](IssCellInputHost& host) { return host.ValidateEdit(&sheet, result.Text); });
+    result.Text = verdict.Value;
+    if (!verdict.Accepted) {
         result.Outcome = TssCommitOutcome::Refused;
         return result;
     }
@@ -213,13 +223,13 @@ TssCommitResult CommitCellText(TssSheet& sheet, int col, int row, const QString&
         result.Outcome = TssCommitOutcome::FormulaError;
         result.ErrorPosition = FormulaErrorPosition(sheet.Workbook()->FormatSettings(), result.Text);
         Input(sheet, col, row, old);
-        Ask(sheet, [&](IssWorkbookHost& host) { host.OnFormulaError(&sheet, col + 1, result.Text, row + 1); });
+        TellInput(sheet, [&](IssCellInputHost& host) { host.FormulaError(&sheet, HostCell(col, row), result.Text); });
         return result;
     }
     if (circular) {
         result.Outcome = TssCommitOutcome::Rejected;
         Input(sheet, col, row, old);
-        Ask(sheet, [&](IssWorkbookHost& host) { host.OnInputRefused(&sheet, col + 1, result.Text, row + 1); });
+        TellInput(sheet, [&](IssCellInputHost& host) { host.InputRefused(&sheet, HostCell(col, row), result.Text); });
         return result;
     }
     result.Outcome = TssCommitOutcome::Accepted;
@@ -229,18 +239,21 @@ TssCommitResult CommitCellText(TssSheet& sheet, int col, int row, const QString&
 
 bool StepOptionList(TssSheet& sheet, int col, int row, bool next)
 {
-    int selected = -1;
-    QString extra;
-    QStringList captions;
-    Ask(sheet, [&](IssWorkbookHost& host) { host.OnGetListItems(&sheet, col + 1, selected, extra, captions, row + 1); });
+    const TssPoint at = HostCell(col, row);
+    const TssListItems items =
+        AskContent(sheet, TssListItems{}, [&](IssCellContentHost& host) { return host.ListItems(&sheet, at); });
+    const QStringList& captions = items.Captions;
     if (captions.isEmpty())
         return false;
-    int index = -1;
+    const int selected = items.Selected;
+    int proposed = -1;
     if (next)
-        index = (selected < 0 || selected + 1 >= captions.size()) ? 0 : selected + 1;
-    bool accepted = true;
-    Ask(sheet, [&](IssWorkbookHost& host) { host.OnListItemSelect(&sheet, col + 1, accepted, index, row + 1); });
-    if (accepted)
+        proposed = (selected < 0 || selected + 1 >= captions.size()) ? 0 : selected + 1;
+    const TssVerdict<int> verdict = AskInput(sheet, TssVerdict<int>{true, proposed}, [&](IssCellInputHost& host) {
+        return host.ListItemSelect(&sheet, at, proposed);
+    });
+    const int index = verdict.Value;
+    if (verdict.Accepted)
         Input(sheet, col, row, index >= 0 && index < captions.size() ? captions.at(index) : QString());
     Notify(sheet);
     return true;
@@ -248,39 +261,35 @@ bool StepOptionList(TssSheet& sheet, int col, int row, bool next)
 
 void ToggleCheckBox(TssSheet& sheet, int col, int row)
 {
-    bool checked = false;
-    QString caption;
-    Ask(sheet, [&](IssWorkbookHost& host) { host.OnGetCheckText(&sheet, col + 1, checked, caption, row + 1); });
-    bool state = !checked;
-    bool accepted = true;
-    Ask(sheet, [&](IssWorkbookHost& host) { host.OnCheckToggle(&sheet, col + 1, accepted, state, row + 1); });
-    if (accepted)
-        Input(sheet, col, row, sheet.Workbook()->GetBooleanText(state));
+    const TssPoint at = HostCell(col, row);
+    const TssCheckText check =
+        AskContent(sheet, TssCheckText{}, [&](IssCellContentHost& host) { return host.CheckText(&sheet, at); });
+    const TssVerdict<bool> verdict = AskInput(sheet, TssVerdict<bool>{true, !check.Checked}, [&](IssCellInputHost& host) {
+        return host.CheckToggle(&sheet, at, !check.Checked);
+    });
+    if (verdict.Accepted)
+        Input(sheet, col, row, sheet.Workbook()->GetBooleanText(verdict.Value));
     Notify(sheet);
 }
 
 void StepScrollBar(TssSheet& sheet, int col, int row, bool plus)
 {
-    int position = 0, maximum = 0, minimum = 0;
-    bool vertical = false;
-    Ask(sheet, [&](IssWorkbookHost& host) {
-        host.OnGetInfoBrick(&sheet, col + 1, position, maximum, minimum, vertical, row + 1);
+    const TssPoint at = HostCell(col, row);
+    const double position =
+        AskContent(sheet, TssScrollValues{0, 0, 0, false}, [&](IssCellContentHost& host) {
+            return host.ScrollValues(&sheet, at);
+        }).Position;
+    const TssVerdict<double> verdict = AskInput(sheet, TssVerdict<double>{true, position}, [&](IssCellInputHost& host) {
+        return host.NumberChange(&sheet, at, position, false, plus ? 2 : 0);
     });
-    double value = position;
-    bool accepted = true;
-    Ask(sheet, [&](IssWorkbookHost& host) {
-        host.OnNumberChange(&sheet, col + 1, accepted, false, value, plus ? 2 : 0, row + 1);
-    });
-    if (accepted)
-        Input(sheet, col, row, FloatToStr(value, sheet.Workbook()->FormatSettings()));
+    if (verdict.Accepted)
+        Input(sheet, col, row, FloatToStr(verdict.Value, sheet.Workbook()->FormatSettings()));
     Notify(sheet);
 }
 
 std::vector<int> DeleteSelectedCells(TssSheet& sheet)
 {
-    bool handled = false;
-    Ask(sheet, [&](IssWorkbookHost& host) { handled = host.OnDeleteCells(&sheet); });
-    if (handled) {
+    if (AskInput(sheet, false, [&](IssCellInputHost& host) { return host.DeleteCells(&sheet); })) {
         Notify(sheet);
         return {};
     }

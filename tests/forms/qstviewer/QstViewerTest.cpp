@@ -876,11 +876,10 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     ASSERT_NE(brick, nullptr);
     ASSERT_EQ(brick->Buttons.size(), 1u);
     EXPECT_GT(brick->Buttons[0].Caption.Right - brick->Buttons[0].Caption.Left, 150);
-    bool checked = false;
-    QString caption;
-    q.Workbook().Host().OnGetCheckText(sheet, 1, checked, caption, box);
-    EXPECT_EQ(caption, QStringLiteral("Je certifie ces montants exacts"));
-    EXPECT_TRUE(checked);
+    const std::optional<TssCheckText> check = q.Workbook().Host().CellContent()->CheckText(sheet, ssPoint(1, box));
+    ASSERT_TRUE(check.has_value());
+    EXPECT_EQ(check->Caption, QStringLiteral("Je certifie ces montants exacts"));
+    EXPECT_TRUE(check->Checked);
     delete m_viewer.data();
 
     ASSERT_TRUE(Open(DemoFile(QStringLiteral("models/budget-2027.qstx")), nullptr));
@@ -904,10 +903,8 @@ TEST_F(QstViewerTest, TheViewerHearsNothingOfTheToolButtons)
         TssSheet* sheet = q.Workbook().GetSheet(0);
         sheet->Selection().Clear();
         sheet->Selection().Add(MakeRect(0, 2, 0, 2));
-        bool tool = false, alt = false;
-        q.Workbook().Host().OnGetToolEnabled(sheet, tool);
-        q.Workbook().Host().OnGetAltToolEnabled(sheet, alt);
-        return std::pair{tool, alt};
+        IssCellContentHost& content = *q.Workbook().Host().CellContent();
+        return std::pair{content.ToolEnabled(sheet), content.AltToolEnabled(sheet)};
     };
     TQuestionnaire headless(TQuestionnaire::Answer);
     QBuffer buffer;

@@ -312,7 +312,7 @@ TEST_F(QstClipboard, ClearingEmptiesInputCellsByTheirRules)
     Put(5, 1, QStringLiteral("text"));
     Put(6, 1, QStringLiteral("plain"));
     sheet->Selection().Add(TRect{0, 0, 5, 0});
-    bool handled = q.Workbook().Host().OnDeleteCells(sheet);
+    bool handled = q.Workbook().Host().CellInput()->DeleteCells(sheet);
     EXPECT_TRUE(handled);
     EXPECT_EQ(Text(1, 1), q.Workbook().GetBooleanText(false));
     EXPECT_EQ(Text(2, 1), "3");

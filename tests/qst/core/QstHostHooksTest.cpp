@@ -53,11 +53,13 @@ protected:
     }
     bool Mark(int col, int row)
     {
-        bool mark = false;
-        host().OnGetCellMark(sheet, col, mark, row);
-        return mark;
+        return host().CellMark(sheet, ssPoint(col, row));
     }
-    IssWorkbookHost& host() { return q.Workbook().Host(); }
+    static TQstWorkbookHost& HostOf(TQuestionnaire& questionnaire)
+    {
+        return static_cast<TQstWorkbookHost&>(questionnaire.Workbook().Host());
+    }
+    TQstWorkbookHost& host() { return HostOf(q); }
     // The three things a refused input leaves as they were.
     void ExpectNothingRecorded(int col, int row, const QString& text)
     {
@@ -78,13 +80,12 @@ TEST_F(QstHostHooks, ScrollBarStepsClampAndRecord)
     bar->Max = 10;
     bar->Increment = 3;
     Put(2, 2, QStringLiteral("10"));
-    int position = -1, maximum = -1, minimum = -1;
-    bool vertical = true;
-    host().OnGetInfoBrick(sheet, 2, position, maximum, minimum, vertical, 2);
-    EXPECT_EQ(position, 10);
-    EXPECT_EQ(maximum, 10);
-    EXPECT_EQ(minimum, 0);
-    EXPECT_FALSE(vertical);
+    const std::optional<TssScrollValues> values = host().ScrollValues(sheet, ssPoint(2, 2));
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(values->Position, 10);
+    EXPECT_EQ(values->Maximum, 10);
+    EXPECT_EQ(values->Minimum, 0);
+    EXPECT_FALSE(values->Vertical);
     // Up at the maximum, or dragged to where it is: refused, nothing recorded.
     struct Case {
         bool dragging;
@@ -92,34 +93,20 @@ TEST_F(QstHostHooks, ScrollBarStepsClampAndRecord)
         int part;
     };
     for (const Case& c : {Case{false, 10, 2}, Case{true, 10, 1}, Case{true, 250, 1}}) {
-        bool accepted = true;
-        double value = c.value;
-        host().OnNumberChange(sheet, 2, accepted, c.dragging, value, c.part, 2);
-        EXPECT_FALSE(accepted);
+        EXPECT_FALSE(host().NumberChange(sheet, ssPoint(2, 2), c.value, c.dragging, c.part).Accepted);
         ExpectNothingRecorded(2, 2, QStringLiteral("10"));
     }
-    // A refusal on entry stays one.
-    bool accepted = false;
-    double value = 0;
-    host().OnNumberChange(sheet, 2, accepted, false, value, 0, 2);
-    EXPECT_FALSE(accepted);
     // Down by the increment, then dragged below the minimum.
-    accepted = true;
-    value = 10;
-    host().OnNumberChange(sheet, 2, accepted, false, value, 0, 2);
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(value, 7);
+    TssVerdict<double> verdict = host().NumberChange(sheet, ssPoint(2, 2), 10, false, 0);
+    EXPECT_TRUE(verdict.Accepted);
+    EXPECT_EQ(verdict.Value, 7);
     EXPECT_EQ(q.CancelStack().Count(), 1);
     EXPECT_TRUE(q.Modified);
-    accepted = true;
-    value = -40;
-    host().OnNumberChange(sheet, 2, accepted, true, value, 1, 2);
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(value, 0);
+    verdict = host().NumberChange(sheet, ssPoint(2, 2), -40, true, 1);
+    EXPECT_TRUE(verdict.Accepted);
+    EXPECT_EQ(verdict.Value, 0);
     // Other cells are no scroll bars.
-    accepted = true;
-    host().OnNumberChange(sheet, 5, accepted, false, value, 0, 5);
-    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(host().NumberChange(sheet, ssPoint(5, 5), 0, false, 0).Accepted);
 }
 
 TEST_F(QstHostHooks, NamedListsAcrossPatterns)
@@ -130,27 +117,24 @@ TEST_F(QstHostHooks, NamedListsAcrossPatterns)
     Pattern(QStringLiteral("<p s=\"0\" name=\"P\" range=\"C3:D4\"/>"))->AppendItems(2);
     Pattern(QStringLiteral("<p s=\"0\" name=\"Q\" range=\"E10:F10\"/>"));
     q.BuildPatternNameIndex();
-    TSheetDependency range;
-    range.InitCell(QString(), ssPoint(1, 1), false, false);
-    host().OnResolveNamedList(sheet, QStringLiteral("City"), range);
+    TSheetDependency range = host().NamedList(sheet, QStringLiteral("City"));
     EXPECT_FALSE(range.IsValid());
     EXPECT_TRUE(log.lines.contains(QStringLiteral(
         "4 OnDataSourceAskQst: skipping source \"City\" from \"S\": ambiguous name should have pattern name")))
         << log.lines.join('\n').toStdString();
-    host().OnResolveNamedList(sheet, QStringLiteral("p?City"), range);
+    range = host().NamedList(sheet, QStringLiteral("p?City"));
     ASSERT_TRUE(range.IsValid());
     EXPECT_EQ(range.SheetName, "S");
     EXPECT_EQ(range.Range, ssRect(3, 3, 3, 8)); // three items of two rows
-    host().OnResolveNamedList(sheet, QStringLiteral("Zip"), range);
+    range = host().NamedList(sheet, QStringLiteral("Zip"));
     EXPECT_EQ(range.Range, ssRect(6, 10, 6, 10));
-    host().OnResolveNamedList(sheet, QStringLiteral("R?City"), range);
+    range = host().NamedList(sheet, QStringLiteral("R?City"));
     EXPECT_FALSE(range.IsValid());
     EXPECT_TRUE(log.lines.contains(QStringLiteral("4 OnDataSourceAskQst: no pattern named \"R\" found for \"R?City\"")));
     // Design mode resolves nothing.
     TQuestionnaire design(TQuestionnaire::Design);
     auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
-    range.InitCell(QString(), ssPoint(1, 1), false, false);
-    design.Workbook().Host().OnResolveNamedList(other, QStringLiteral("p?City"), range);
+    range = HostOf(design).NamedList(other, QStringLiteral("p?City"));
     EXPECT_FALSE(range.IsValid());
 }
 
@@ -173,19 +157,13 @@ TEST_F(QstHostHooks, BlankSingleItemIsUnmarkedUntilOneInput)
     EXPECT_TRUE(Mark(1, 3));
     // The first tool button follows the mark of the single selected cell.
     Select(1, 3);
-    bool enabled = false;
-    host().OnGetToolEnabled(sheet, enabled);
-    EXPECT_TRUE(enabled);
-    host().OnGetAltToolEnabled(sheet, enabled);
-    EXPECT_FALSE(enabled); // the pattern neither adds nor deletes items
+    EXPECT_TRUE(host().ToolEnabled(sheet));
+    EXPECT_FALSE(host().AltToolEnabled(sheet)); // the pattern neither adds nor deletes items
     pattern->AddLine = true;
-    host().OnGetAltToolEnabled(sheet, enabled);
-    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(host().AltToolEnabled(sheet));
     Select(4, 2);
-    host().OnGetToolEnabled(sheet, enabled);
-    EXPECT_FALSE(enabled);
-    host().OnGetAltToolEnabled(sheet, enabled);
-    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(host().ToolEnabled(sheet));
+    EXPECT_FALSE(host().AltToolEnabled(sheet));
 }
 
 TEST_F(QstHostHooks, RefusedInputsLeaveCellStackAndFlag)
@@ -207,25 +185,19 @@ TEST_F(QstHostHooks, RefusedInputsLeaveCellStackAndFlag)
         SCOPED_TRACE(c.text);
         desktop.boxes->boxes.clear();
         Select(c.col, c.row);
-        QString text = QString::fromUtf8(c.text);
-        bool accepted = true;
-        host().OnValidateEdit(sheet, text, accepted);
-        EXPECT_FALSE(accepted);
+        EXPECT_FALSE(host().ValidateEdit(sheet, QString::fromUtf8(c.text)).Accepted);
         EXPECT_EQ(desktop.boxes->boxes.size(), 1);
         ExpectNothingRecorded(c.col, c.row, QString::fromUtf8(c.before));
     }
     // Accepted: an undo entry captioned from the text and the cell, and the flag.
     Select(3, 6);
-    QString text = QStringLiteral("Jones");
-    bool accepted = true;
-    host().OnValidateEdit(sheet, text, accepted);
-    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(host().ValidateEdit(sheet, QStringLiteral("Jones")).Accepted);
     ASSERT_EQ(q.CancelStack().Count(), 1);
     EXPECT_EQ(q.CancelStack().Top().Caption, QstInputUndoCaption(3, 6, QStringLiteral("Jones")));
     EXPECT_TRUE(q.Modified);
     // An invalid formula drops that entry, with its box.
     desktop.boxes->boxes.clear();
-    host().OnFormulaError(sheet, 3, QStringLiteral("=SUM("), 6);
+    host().FormulaError(sheet, ssPoint(3, 6), QStringLiteral("=SUM("));
     EXPECT_EQ(q.CancelStack().Count(), 0);
     EXPECT_EQ(desktop.boxes->boxes, QStringList{"Cette formule est invalide."});
 }
@@ -237,10 +209,7 @@ TEST_F(QstHostHooks, DesignModeMarksModifiedWithoutUndo)
     auto* c = new TQstComponentEdit(&design);
     design.SetCellComponent(*other, ssPoint(1, 1), c);
     other->Selection().Add(TRect{0, 0, 0, 0});
-    QString text = QStringLiteral("x");
-    bool accepted = true;
-    design.Workbook().Host().OnValidateEdit(other, text, accepted);
-    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(HostOf(design).ValidateEdit(other, QStringLiteral("x")).Accepted);
     EXPECT_TRUE(design.Modified);
     EXPECT_EQ(design.CancelStack().Count(), 0);
 }
@@ -252,21 +221,16 @@ TEST_F(QstHostHooks, RadioGroupsAndCheckBoxes)
     const TssCell cell(sheet, 2, 2);
     TssCell(sheet, 2, 2).SetDataSource(sheet->AddDataSource(
         TssDataSource::CreateFixedList(cell, {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")})));
-    int columns = -1, items = -1;
-    host().OnGetButtonText(sheet, 2, columns, items, 2);
-    EXPECT_EQ(columns, 1);
-    EXPECT_EQ(items, 3);
+    const std::optional<TssButtonText> buttons = host().ButtonText(sheet, ssPoint(2, 2));
+    ASSERT_TRUE(buttons.has_value());
+    EXPECT_EQ(buttons->Columns, 1);
+    EXPECT_EQ(buttons->Items, 3);
     Put(2, 2, QStringLiteral("Green"));
-    int selected = -5;
-    QString extra;
-    QStringList captions;
-    host().OnGetListItems(sheet, 2, selected, extra, captions, 2);
-    EXPECT_EQ(captions, (QStringList{"Red", "Green", "Blue"}));
-    EXPECT_EQ(selected, 1);
-    bool accepted = true;
-    int index = 2;
-    host().OnListItemSelect(sheet, 2, accepted, index, 2);
-    EXPECT_TRUE(accepted);
+    const std::optional<TssListItems> items = host().ListItems(sheet, ssPoint(2, 2));
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(items->Captions, (QStringList{"Red", "Green", "Blue"}));
+    EXPECT_EQ(items->Selected, 1);
+    EXPECT_TRUE(host().ListItemSelect(sheet, ssPoint(2, 2), 2).Accepted);
     ASSERT_EQ(q.CancelStack().Count(), 1);
     EXPECT_EQ(q.CancelStack().Top().Caption, QstInputUndoCaption(2, 2, QStringLiteral("Blue")));
 
@@ -274,48 +238,34 @@ TEST_F(QstHostHooks, RadioGroupsAndCheckBoxes)
     box->Title = QStringLiteral("I agree");
     for (const char* input : {"1", "TRUE", "0", "FALSE", ""}) {
         Put(3, 3, QString::fromUtf8(input));
-        bool checked = false;
-        QString caption;
-        host().OnGetCheckText(sheet, 3, checked, caption, 3);
-        EXPECT_EQ(caption, "I agree");
-        EXPECT_EQ(checked, QByteArray(input) == "1" || QByteArray(input) == "TRUE") << input;
+        const std::optional<TssCheckText> check = host().CheckText(sheet, ssPoint(3, 3));
+        ASSERT_TRUE(check.has_value());
+        EXPECT_EQ(check->Caption, "I agree");
+        EXPECT_EQ(check->Checked, QByteArray(input) == "1" || QByteArray(input) == "TRUE") << input;
     }
-    bool state = true;
-    accepted = true;
-    host().OnCheckToggle(sheet, 3, accepted, state, 3);
-    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(host().CheckToggle(sheet, ssPoint(3, 3), true).Accepted);
     EXPECT_EQ(q.CancelStack().Count(), 2);
 }
 
 TEST_F(QstHostHooks, ContentQueriesHintsClicksAndNotices)
 {
     Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
-    int64_t size = 5;
-    host().OnGetAttachmentSize(sheet, ssPoint(1, 1), size);
-    EXPECT_EQ(size, -1);
-    host().OnGetAttachmentSize(sheet, ssPoint(2, 2), size);
-    EXPECT_EQ(size, 0);
-    QByteArray stream;
-    host().OnGetCellHashInfo(sheet, ssPoint(2, 2), stream);
-    EXPECT_TRUE(stream.isEmpty());
+    EXPECT_EQ(host().AttachmentSize(sheet, ssPoint(1, 1)), -1);
+    EXPECT_EQ(host().AttachmentSize(sheet, ssPoint(2, 2)), 0);
+    EXPECT_TRUE(host().CellHashInfo(sheet, ssPoint(2, 2), QByteArray()).isEmpty());
     sheet->GetCellInfo(2, 2)->SetContent("12345678");
-    host().OnGetAttachmentSize(sheet, ssPoint(2, 2), size);
-    EXPECT_EQ(size, 8);
-    host().OnGetCellHashInfo(sheet, ssPoint(2, 2), stream);
-    EXPECT_EQ(stream, "12345678");
+    EXPECT_EQ(host().AttachmentSize(sheet, ssPoint(2, 2)), 8);
+    EXPECT_EQ(host().CellHashInfo(sheet, ssPoint(2, 2), QByteArray("so far")), "12345678");
 
-    QString hint = QStringLiteral("long text");
-    host().OnGetCellHint(sheet, 2, hint, 2);
-    EXPECT_TRUE(hint.isEmpty());
+    EXPECT_TRUE(host().CellHint(sheet, ssPoint(2, 2)).isEmpty());
 
     auto* link = Bind<TQstComponentHyperlink>(4, 4, QStringLiteral("Link"));
     (void)link;
     auto made = std::make_unique<TssHyperlink>(TssCell(sheet, 4, 4));
     made->SetFormulaText(QStringLiteral("=\"https://example.org\""), q.Workbook().FormatSettings(), flEN);
     TssCell(sheet, 4, 4).SetHyperlink(sheet->AddHyperlink(std::move(made)));
-    bool handled = false;
-    host().OnCellClick(sheet, 2, handled, 2);
-    host().OnCellClick(sheet, 4, handled, 4);
+    host().CellClick(sheet, ssPoint(2, 2));
+    host().CellClick(sheet, ssPoint(4, 4));
     host().OnInputDone(q.Workbook());
     EXPECT_EQ(desktop.desktop->log, (QStringList{"open https://example.org", "notify 0x403 0"}));
 }
@@ -326,9 +276,7 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
     auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
     const TRect cell{100, 50, 300, 130};
     const auto images = [&](double zoom) {
-        std::vector<TRect> rects;
-        static_cast<TQstWorkbookHost&>(host()).OnGetImages(sheet, zoom, rects, cell, 2, 2);
-        return rects;
+        return host().CellImages(sheet, ssPoint(2, 2), zoom, cell);
     };
     const auto rect = [](int l, int t, int r, int b) { return TRect{l, t, r, b}; };
     for (double zoom : {1.0, 1.5}) {
@@ -363,8 +311,7 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
     TQuestionnaire design(TQuestionnaire::Design);
     auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
     design.SetCellComponent(*other, ssPoint(2, 2), new TQstComponentAttachment(&design));
-    std::vector<TRect> one;
-    static_cast<TQstWorkbookHost&>(design.Workbook().Host()).OnGetImages(other, 1.5, one, cell, 2, 2);
+    const std::vector<TRect> one = HostOf(design).CellImages(other, ssPoint(2, 2), 1.5, cell);
     EXPECT_EQ(one, (std::vector<TRect>{rect(186, 76, 213, 103)}));
     // A picture drawn instead of the icon: natural size when it fits, else kept in proportion or stretched.
     file->ReadOnly = false;
@@ -421,8 +368,7 @@ TEST_F(QstHostHooks, PictureFollowsTheCellAlignmentFromFormatSix)
         TssCellStyle style(&q.Workbook().StyleCache(), 1, 1, &sheet->Cells());
         style.SetHorzAlign(c.horz);
         style.SetVertAlign(c.vert);
-        std::vector<TRect> rects;
-        static_cast<TQstWorkbookHost&>(host()).OnGetImages(sheet, 1.0, rects, cell, 2, 2);
+        const std::vector<TRect> rects = host().CellImages(sheet, ssPoint(2, 2), 1.0, cell);
         ASSERT_EQ(rects.size(), 3u);
         EXPECT_EQ(rects[2], c.expected);
     }

@@ -69,9 +69,9 @@ TEST(QstWorkbookHost, ProgressEventsMoveTheDocumentsBar)
     q.Progress().SetBar(&bar);
     q.Progress().SetMessagePump([] {});
     q.Progress().Start(1);
-    q.Workbook().Host().OnProgressStart(q.Workbook(), 4);
+    q.Workbook().Host().Events()->OnProgressStart(q.Workbook(), 4);
     for (int i = 0; i < 2; ++i)
-        q.Workbook().Host().OnProgressStep(q.Workbook());
+        q.Workbook().Host().Events()->OnProgressStep(q.Workbook());
     EXPECT_GT(bar.position, 0);
     q.Progress().SetBar(nullptr);
 }

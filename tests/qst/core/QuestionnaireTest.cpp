@@ -2,7 +2,7 @@
 
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
-#include "spreadsheet/model/workbook/ssSheetView.h"
+#include "spreadsheet/model/workbook/IssSheetView.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QBuffer>
@@ -112,9 +112,10 @@ TEST_F(Questionnaire, PlainCellsAreEditableInDesignModeOnly)
                                                                               : TssEditorKind::NotEditable);
         q.SetCellComponent(*sheet, ssPoint(3, 3), NewComponent(q, QStringLiteral("A")));
         EXPECT_EQ(sheet->IsCellEditable(3, 3), TssEditorKind::Text);
-        EXPECT_EQ(q.Workbook().Host().TabMovesToInputCells(), mode == TQuestionnaire::Answer);
-        EXPECT_TRUE(q.Workbook().Host().IsInputCell(sheet, 3, 3));
-        EXPECT_FALSE(q.Workbook().Host().IsInputCell(sheet, 2, 2));
+        IssCellInputHost& input = *q.Workbook().Host().CellInput();
+        EXPECT_EQ(input.TabMovesToInputCells(), mode == TQuestionnaire::Answer);
+        EXPECT_TRUE(input.IsInputCell(sheet, ssPoint(3, 3)));
+        EXPECT_FALSE(input.IsInputCell(sheet, ssPoint(2, 2)));
         EXPECT_EQ(q.GetCellComponent(sheet, 3, 3)->Name(), "A");
         EXPECT_EQ(q.GetCellComponent(sheet, 2, 3), nullptr);
         EXPECT_EQ(q.Workbook().ClassName(), "TssQstWorkbook");

@@ -272,8 +272,7 @@ TEST_P(QstSheetView, ClickedLinkSelectsItsComponentCell)
     link->SetFormulaText(QStringLiteral("=\"qsth://C6\""), q->Workbook().FormatSettings(), flEN);
     TssCell(sheet, 1, 10).SetHyperlink(sheet->AddHyperlink(std::move(link)));
     Select(1, 1);
-    bool handled = false;
-    q->Workbook().Host().OnCellClick(sheet, 1, handled, 10);
+    q->Workbook().Host().CellInput()->CellClick(sheet, ssPoint(1, 10));
     EXPECT_EQ(sheet->Selection().GetActiveCell(), (TPoint{1, 5})); // B6, 0-based
 }
 

@@ -34,10 +34,13 @@ public:
 // Pastes the clipboard's private stream at the cell it is asked for, as a
 // questionnaire does: the stream is read into a workbook of its own, and
 // each value goes through the manager.
-class PastingHost : public IssWorkbookHost {
+class PastingHost : public IssWorkbookHost, public IssCellInputHost {
 public:
-    bool OnPaste(TssSheet* sheet, int col, int row) override
+    IssCellInputHost* CellInput() override { return this; }
+    bool Paste(TssSheet* sheet, const TssPoint& cell) override
     {
+        // The selection's 0-based corner.
+        const int col = cell.GetCol() - 1, row = cell.GetRow() - 1;
         asks.push_back({col, row});
         if (!paste)
             return false;

@@ -19,8 +19,9 @@
 #include <utility>
 
 // Answers the controls of the cells it was told about; a cell can be made to throw.
-class TPrintHostDouble : public IssWorkbookHost {
+class TPrintHostDouble : public IssWorkbookHost, public IssCellContentHost {
 public:
+    IssCellContentHost* CellContent() override { return this; }
     struct TControl {
         TssEditorKind Kind = TssEditorKind::Text;
         QStringList Captions;
@@ -36,35 +37,28 @@ public:
         auto it = Controls.find({col, row});
         return it == Controls.end() ? nullptr : &it->second;
     }
-    void OnGetListItems(TssSheet*, int col, int& selected, QString&, QStringList& captions, int row) override
+    std::optional<TssListItems> ListItems(TssSheet*, const TssPoint& cell) override
     {
-        if (const TControl* c = Find(col, row)) {
-            if (c->Throws)
-                throw Exception(QStringLiteral("the answers are not loaded"));
-            selected = c->Selected;
-            captions = c->Captions;
-        }
+        const TControl* c = Find(cell.GetCol(), cell.GetRow());
+        if (!c)
+            return std::nullopt;
+        if (c->Throws)
+            throw Exception(QStringLiteral("the answers are not loaded"));
+        return TssListItems{c->Selected, c->Captions};
     }
-    void OnGetButtonText(TssSheet*, int col, int& columns, int& items, int row) override
+    std::optional<TssButtonText> ButtonText(TssSheet*, const TssPoint& cell) override
     {
-        if (const TControl* c = Find(col, row)) {
-            columns = c->Columns;
-            items = int(c->Captions.size());
-        }
+        const TControl* c = Find(cell.GetCol(), cell.GetRow());
+        return c ? std::optional(TssButtonText{c->Columns, int(c->Captions.size())}) : std::nullopt;
     }
-    void OnGetCheckText(TssSheet*, int col, bool& checked, QString& caption, int row) override
+    std::optional<TssCheckText> CheckText(TssSheet*, const TssPoint& cell) override
     {
-        if (const TControl* c = Find(col, row)) {
-            checked = c->Checked;
-            caption = c->Captions.value(0);
-        }
+        const TControl* c = Find(cell.GetCol(), cell.GetRow());
+        return c ? std::optional(TssCheckText{c->Checked, c->Captions.value(0)}) : std::nullopt;
     }
-    void OnGetInfoBrick(TssSheet*, int, int& position, int& maximum, int& minimum, bool& vertical, int) override
+    std::optional<TssScrollValues> ScrollValues(TssSheet*, const TssPoint&) override
     {
-        position = 30;
-        maximum = 100;
-        minimum = 0;
-        vertical = false;
+        return TssScrollValues{30, 100, 0, false};
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -112,8 +112,8 @@ TEST_F(PainterFixture, TheHostPaintsImageCells)
 
 TEST_F(PainterFixture, BackgroundPictureShowsThroughUnfilledCells)
 {
-    hooks.Background = QImage(host.Client.Right, host.Client.Bottom, QImage::Format_RGB32);
-    hooks.Background.fill(QColor(250, 220, 40));
+    hooks.BackgroundPicture = QImage(host.Client.Right, host.Client.Bottom, QImage::Format_RGB32);
+    hooks.BackgroundPicture.fill(QColor(250, 220, 40));
     hooks.BackgroundSource = TRect{0, 0, host.Client.Right, host.Client.Bottom};
     Style(2, 2)->GetBrush()->SetBrush(fsSolid, 0xFF0000, ssAutoColor); // blue
     info->Recalculate();
@@ -126,7 +126,7 @@ TEST_F(PainterFixture, BackgroundPictureShowsThroughUnfilledCells)
     const QImage image = Render();
     EXPECT_EQ(At(image, plain.Left + 5, plain.Top + 5), yellow);
     EXPECT_EQ(At(image, filled.Left + 5, filled.Top + 5), 0x0000FFu);
-    hooks.Background = QImage(); // the flag without a picture keeps the sheet's own fill
+    hooks.BackgroundPicture = QImage(); // the flag without a picture keeps the sheet's own fill
     EXPECT_EQ(At(Render(), plain.Left + 5, plain.Top + 5), 0xFFFFFFu);
 }
 

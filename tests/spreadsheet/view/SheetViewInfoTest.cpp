@@ -6,7 +6,7 @@
 
 #include "sheetrender/SheetFixture.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "spreadsheet/drawingml/Units.h"
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 
 
 namespace {
@@ -44,6 +44,22 @@ TEST_F(ViewFixture, GridLinesFollowZoomAndFills)
         for (int e = 0; e < 4; ++e)
             EXPECT_EQ(b.Edges[size_t(e)].LineStyle, c.edge) << "edge " << e;
     }
+}
+
+// While the control commits an edit it holds the layout: the commit's cell
+// writes do not rebuild the snapshot under the editor.
+TEST_F(ViewFixture, HeldRebuildsKeepTheSnapshotUntilReleased)
+{
+    sheet->SetZoom(100);
+    info->Recalculate();
+    ASSERT_TRUE(info->Data().GridLinesVisible);
+    info->HoldRebuilds(true);
+    sheet->SetZoom(25);
+    info->Recalculate();
+    EXPECT_TRUE(info->Data().GridLinesVisible);
+    info->HoldRebuilds(false);
+    info->Recalculate();
+    EXPECT_FALSE(info->Data().GridLinesVisible);
 }
 
 TEST_F(ViewFixture, TextSpillsUntilTwoPixelsBeforeTheNextText)

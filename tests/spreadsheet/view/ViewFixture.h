@@ -6,7 +6,7 @@
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssCellImagesHost.h"
+#include "spreadsheet/paint/ssCellImagesHost.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QImage>
@@ -34,36 +34,33 @@ public:
 
 // The host's answers for image cells and the background picture: images at
 // the cell's top-left, ten pixels square at zoom 100, painted in one colour.
-class TViewHooks : public IssWorkbookHost, public IssCellImagesHost {
+class TViewHooks : public IssWorkbookHost, public IssCellContentHost, public IssCellImagesHost {
 public:
+    IssCellContentHost* CellContent() override { return this; }
     struct TAsked {
         int Col, Row;
         double Zoom;
         TRect Cell;
     };
-    void OnGetImages(TssSheet*, double zoom, std::vector<TRect>& images, const TRect& cell, int row, int col) override
+    std::vector<TRect> CellImages(TssSheet*, const TssPoint& at, double zoom, const TRect& cell) override
     {
-        Asked.push_back(TAsked{col, row, zoom, cell});
+        Asked.push_back(TAsked{at.GetCol(), at.GetRow(), zoom, cell});
         const int side = int(10 * zoom);
-        images.push_back(TRect{cell.Left + 2, cell.Top + 2, cell.Left + 2 + side, cell.Top + 2 + side});
+        return {TRect{cell.Left + 2, cell.Top + 2, cell.Left + 2 + side, cell.Top + 2 + side}};
     }
-    void OnDrawImages(TssSheet*, TssCanvasWrapper& canvas, const TssTextParameters&, const std::vector<TRect>& images,
-                      const TRect&, int row, int col) override
+    void DrawCellImages(TssSheet*, const TssPoint& at, TssCanvasWrapper& canvas, const TssTextParameters&,
+                        const std::vector<TRect>& images, const TRect&) override
     {
-        Drawn.push_back(TPoint{col, row});
+        Drawn.push_back(at.ToColRow());
         for (const TRect& r : images)
             canvas.Painter()->fillRect(QRect(r.Left, r.Top, RectWidth(r), RectHeight(r)), ImageColor);
     }
-    void OnGetBackground(TssSheet*, QImage& picture, TRect& source) override
-    {
-        picture = Background;
-        source = BackgroundSource;
-    }
+    TssSheetBackground Background(TssSheet*) override { return {BackgroundPicture, BackgroundSource}; }
 
     std::vector<TAsked> Asked;
     std::vector<TPoint> Drawn;
     QColor ImageColor = Qt::green;
-    QImage Background;
+    QImage BackgroundPicture;
     TRect BackgroundSource;
 };
 

@@ -1,6 +1,6 @@
 // Cell text layout: line positions, wrapping and the bound on measuring.
 
-#include "spreadsheet/view/ssViewText.h"
+#include "spreadsheet/paint/ssViewText.h"
 
 #include <gtest/gtest.h>
 

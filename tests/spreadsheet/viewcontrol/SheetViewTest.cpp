@@ -6,7 +6,7 @@
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/clipboard/ssClipboardService.h"
 #include "spreadsheet/clipboard/ssClipboardStream.h"
-#include "spreadsheet/gui/ssCommentWindows.h"
+#include "spreadsheet/paint/ssCommentWindows.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
@@ -35,13 +35,9 @@ public:
     QMenu* Menu = nullptr;
     QMenu* AltMenu = nullptr;
     // The picture behind a sheet whose background flag is set.
-    QImage Background;
+    QImage BackgroundPicture;
     TRect BackgroundSource{};
-    void OnGetBackground(TssSheet*, QImage& picture, TRect& source) override
-    {
-        picture = Background;
-        source = BackgroundSource;
-    }
+    TssSheetBackground Background(TssSheet*) override { return {BackgroundPicture, BackgroundSource}; }
     QMenu* GetToolMenu(TssSheet*, bool alternative) override { return alternative ? AltMenu : Menu; }
     void PrepareEditor(TssSheet*, int col, int row, TssEditorKind kind, IssInplaceEdit& editor) override
     {
@@ -231,7 +227,7 @@ TEST_F(SheetViewTest, TheTextEditorOverTheBackgroundPictureShowsThePictureBeneat
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * 3 + y) % 256));
-    host.Background = picture;
+    host.BackgroundPicture = picture;
     host.BackgroundSource = TRect{25, 15, 25 + 800, 15 + 500};
     const TssColor yellowBgr = 0x0000FFFF;
     TssCellStyle(&workbook.StyleCache(), 3, 1, &sheet->Cells()).GetBrush()->SetBrush(fsSolid, yellowBgr, ssAutoColor);
@@ -762,7 +758,7 @@ TEST_F(SheetViewTest, CtrlVAsksTheHostToPasteAtTheVisibleTopLeftCell)
     sheet->Selection().Add(MakeRect(2, 4, 3, 5));
     host.Take();
     Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    EXPECT_EQ(host.TakeActions(), QStringList{"Paste 2,4"}) << "0-based, as the clipboard manager asks";
+    EXPECT_EQ(host.TakeActions(), QStringList{"Paste 3,5"}) << "the model cell, as every host question";
     EXPECT_EQ(view.MouseState(), 0);
 
     sheet->ColHeader().SetVisible(2, false);
@@ -881,7 +877,7 @@ TEST_F(SheetViewTest, ToolButtonsShowOnlyWhenEnabledAndGivenAMenu)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.ToolEnabled = c.enabled;
+        host.ToolEnabledAnswer = c.enabled;
         host.Menu = c.menu;
         Click(2, 2);
         EXPECT_EQ(view.ToolButton(false).isVisible(), c.shown);
@@ -892,7 +888,7 @@ TEST_F(SheetViewTest, ToolButtonsShowOnlyWhenEnabledAndGivenAMenu)
             EXPECT_EQ(view.ToolButton(false).pos(), QPoint(cell.Right + 4, cell.Top));
         }
     }
-    host.ToolEnabled = true;
+    host.ToolEnabledAnswer = true;
     host.Menu = &menu;
     Click(2, 2);
     Type(QStringLiteral("t"));

@@ -18,7 +18,10 @@
 // Readable failures of the log assertions.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-class TLoggingHost : public IssWorkbookHost {
+class TLoggingHost : public IssWorkbookHost,
+                     public IssCellContentHost,
+                     public IssCellInputHost,
+                     public IssWorkbookEvents {
 public:
     QStringList Log;
     std::set<std::pair<int, int>> InputCells; // 1-based
@@ -31,83 +34,91 @@ public:
     bool Checked = false;
     double NextNumber = 0;
     bool HostDeletes = false;
-    bool ToolEnabled = false;
-    bool AltToolEnabled = false;
+    bool ToolEnabledAnswer = false;
+    bool AltToolEnabledAnswer = false;
     // Throws from the click question when set.
     bool ThrowOnClick = false;
 
     void Write(const QString& line) { Log << line; }
+    static QString At(const TssPoint& cell) { return QStringLiteral("%1,%2").arg(cell.GetCol()).arg(cell.GetRow()); }
+
+    IssCellContentHost* CellContent() override { return this; }
+    IssCellInputHost* CellInput() override { return this; }
+    IssWorkbookEvents* Events() override { return this; }
 
     bool TabMovesToInputCells() override { return TabToInputCells; }
-    bool IsInputCell(TssSheet*, int col, int row) override { return InputCells.count({col, row}) > 0; }
+    bool IsInputCell(TssSheet*, const TssPoint& cell) override
+    {
+        return InputCells.count({cell.GetCol(), cell.GetRow()}) > 0;
+    }
     void OnInputDone(TssWorkbook&) override { Write(QStringLiteral("InputDone")); }
     void OnActiveSheetChanged(TssSheet*, bool flag) override { Write(QStringLiteral("ActiveSheetChanged %1").arg(flag)); }
-    void OnValidateEdit(TssSheet*, QString& text, bool& accepted) override
+    TssVerdict<QString> ValidateEdit(TssSheet*, const QString& text) override
     {
         Write(QStringLiteral("ValidateEdit ") + text);
-        if (RefusedTexts.contains(text))
-            accepted = false;
+        TssVerdict<QString> verdict{!RefusedTexts.contains(text), text};
         if (auto it = Rewrites.find(text); it != Rewrites.end())
-            text = it->second;
+            verdict.Value = it->second;
+        return verdict;
     }
-    void OnFormulaError(TssSheet*, int col, const QString& text, int row) override
+    void FormulaError(TssSheet*, const TssPoint& cell, const QString& text) override
     {
-        Write(QStringLiteral("FormulaError %1,%2 %3").arg(col).arg(row).arg(text));
+        Write(QStringLiteral("FormulaError %1 %2").arg(At(cell), text));
     }
-    void OnInputRefused(TssSheet*, int col, const QString& text, int row) override
+    void InputRefused(TssSheet*, const TssPoint& cell, const QString& text) override
     {
-        Write(QStringLiteral("InputRefused %1,%2 %3").arg(col).arg(row).arg(text));
+        Write(QStringLiteral("InputRefused %1 %2").arg(At(cell), text));
     }
-    void OnGetListItems(TssSheet*, int col, int& selected, QString&, QStringList& captions, int row) override
+    std::optional<TssListItems> ListItems(TssSheet*, const TssPoint& cell) override
     {
-        Write(QStringLiteral("GetListItems %1,%2").arg(col).arg(row));
-        selected = SelectedCaption;
-        captions = Captions;
+        Write(QStringLiteral("GetListItems ") + At(cell));
+        return TssListItems{SelectedCaption, Captions};
     }
-    void OnListItemSelect(TssSheet*, int col, bool&, int& index, int row) override
+    TssVerdict<int> ListItemSelect(TssSheet*, const TssPoint& cell, int index) override
     {
-        Write(QStringLiteral("ListItemSelect %1,%2 %3").arg(col).arg(row).arg(index));
+        Write(QStringLiteral("ListItemSelect %1 %2").arg(At(cell)).arg(index));
+        return {true, index};
     }
-    void OnGetCheckText(TssSheet*, int col, bool& checked, QString&, int row) override
+    std::optional<TssCheckText> CheckText(TssSheet*, const TssPoint& cell) override
     {
-        Write(QStringLiteral("GetCheckText %1,%2").arg(col).arg(row));
-        checked = Checked;
+        Write(QStringLiteral("GetCheckText ") + At(cell));
+        return TssCheckText{Checked, QString()};
     }
-    void OnCheckToggle(TssSheet*, int col, bool&, bool& state, int row) override
+    TssVerdict<bool> CheckToggle(TssSheet*, const TssPoint& cell, bool state) override
     {
-        Write(QStringLiteral("CheckToggle %1,%2 %3").arg(col).arg(row).arg(state));
+        Write(QStringLiteral("CheckToggle %1 %2").arg(At(cell)).arg(state));
+        return {true, state};
     }
-    void OnGetInfoBrick(TssSheet*, int col, int& position, int& maximum, int& minimum, bool&, int row) override
+    std::optional<TssScrollValues> ScrollValues(TssSheet*, const TssPoint& cell) override
     {
-        Write(QStringLiteral("GetInfoBrick %1,%2").arg(col).arg(row));
-        position = 5;
-        maximum = 10;
-        minimum = 0;
+        Write(QStringLiteral("GetInfoBrick ") + At(cell));
+        return TssScrollValues{5, 10, 0, false};
     }
-    void OnNumberChange(TssSheet*, int col, bool&, bool dragging, double& value, int part, int row) override
+    TssVerdict<double> NumberChange(TssSheet*, const TssPoint& cell, double value, bool dragging, int part) override
     {
-        Write(QStringLiteral("NumberChange %1,%2 %3 %4 part %5").arg(col).arg(row).arg(dragging).arg(value).arg(part));
-        value = NextNumber;
+        Write(QStringLiteral("NumberChange %1 %2 %3 part %4").arg(At(cell)).arg(dragging).arg(value).arg(part));
+        return {true, NextNumber};
     }
-    bool OnDeleteCells(TssSheet*) override
+    bool DeleteCells(TssSheet*) override
     {
         Write(QStringLiteral("DeleteCells"));
         return HostDeletes;
     }
-    void OnBeforeEdit(TssSheet*, int col, int row) override { Write(QStringLiteral("BeforeEdit %1,%2").arg(col).arg(row)); }
-    void OnEditTextChanged(TssSheet*, int col, const QString& text, int row) override
+    void BeforeEdit(TssSheet*, const TssPoint& cell) override { Write(QStringLiteral("BeforeEdit ") + At(cell)); }
+    void EditTextChanged(TssSheet*, const TssPoint& cell, const QString& text) override
     {
-        Write(QStringLiteral("EditTextChanged %1,%2 %3").arg(col).arg(row).arg(text));
+        Write(QStringLiteral("EditTextChanged %1 %2").arg(At(cell), text));
     }
     void OnZoomChanged(TssSheet*, int oldZoom, int newZoom) override
     {
         Write(QStringLiteral("ZoomChanged %1 %2").arg(oldZoom).arg(newZoom));
     }
-    void OnCellClick(TssSheet*, int col, bool&, int row) override
+    bool CellClick(TssSheet*, const TssPoint& cell) override
     {
-        Write(QStringLiteral("CellClick %1,%2").arg(col).arg(row));
+        Write(QStringLiteral("CellClick ") + At(cell));
         if (ThrowOnClick)
             throw Exception(QStringLiteral("the host failed"));
+        return false;
     }
     void OnSizeChanging(TssSheet*, TssSheetHeader& header, int index) override
     {
@@ -117,13 +128,13 @@ public:
     {
         Write(QStringLiteral("OutlineChanged %1").arg(header.IsRows() ? "rows" : "cols"));
     }
-    bool OnPaste(TssSheet*, int col, int row) override
+    bool Paste(TssSheet*, const TssPoint& cell) override
     {
-        Write(QStringLiteral("Paste %1,%2").arg(col).arg(row));
+        Write(QStringLiteral("Paste ") + At(cell));
         return true;
     }
-    void OnGetToolEnabled(TssSheet*, bool& enabled) override { enabled = ToolEnabled; }
-    void OnGetAltToolEnabled(TssSheet*, bool& enabled) override { enabled = AltToolEnabled; }
+    bool ToolEnabled(TssSheet*) override { return ToolEnabledAnswer; }
+    bool AltToolEnabled(TssSheet*) override { return AltToolEnabledAnswer; }
 
     // The log since the last call, emptied.
     QStringList Take() { return std::exchange(Log, {}); }

@@ -26,13 +26,13 @@ bool MakingGoldens()
     return v && *v && *v != '0';
 }
 
-class GoldenHost : public IssWorkbookHost {
+class GoldenHost : public IssWorkbookHost, public IssHostFunctions {
 public:
-    void OnResolveNamedList(TssSheet*, const QString& name, TSheetDependency& range) override
+    IssHostFunctions* Functions() override { return this; }
+    TSheetDependency NamedList(TssSheet*, const QString& name) override
     {
         const auto it = lists.find(name);
-        if (it != lists.end())
-            range = it->second;
+        return it != lists.end() ? it->second : TSheetDependency();
     }
     std::map<QString, TSheetDependency> lists;
 };

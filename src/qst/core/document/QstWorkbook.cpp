@@ -60,8 +60,9 @@ void TQstWorkbookHost::WriteLog(int level, const QString& text)
 
 bool TQstWorkbookHost::TabMovesToInputCells() { return m_questionnaire.Mode() == TQuestionnaire::Answer; }
 
-bool TQstWorkbookHost::IsInputCell(TssSheet* sheet, int col, int row)
+bool TQstWorkbookHost::IsInputCell(TssSheet* sheet, const TssPoint& cell)
 {
+    const int col = cell.GetCol(), row = cell.GetRow();
     const TQstSheet* qst = QstSheetOf(sheet);
     const TQstComponentDefinition* component = qst ? qst->GetCellComponent(col, row) : nullptr;
     return component && !component->IsControl() && !sheet->IsConditionallyLocked(col, row);

@@ -156,12 +156,9 @@ std::vector<TRect> TQstWorkbookHost::AttachmentLayout(TssSheet* sheet, double zo
     return images;
 }
 
-void TQstWorkbookHost::OnGetImages(TssSheet* sheet, double zoom, std::vector<TRect>& images, const TRect& cell, int row,
-                                   int col)
+std::vector<TRect> TQstWorkbookHost::CellImages(TssSheet* sheet, const TssPoint& cell, double zoom, const TRect& rect)
 {
-    std::vector<TRect> layout = AttachmentLayout(sheet, zoom, cell, row, col, NameFont(zoom));
-    if (!layout.empty())
-        images = std::move(layout);
+    return AttachmentLayout(sheet, zoom, rect, cell.GetRow(), cell.GetCol(), NameFont(zoom));
 }
 
 namespace {
@@ -222,10 +219,10 @@ void PaintAttachment(const TAttachmentView& view, const std::vector<TRect>& imag
 
 } // namespace
 
-void TQstWorkbookHost::OnDrawImages(TssSheet* sheet, TssCanvasWrapper& canvas, const TssTextParameters& params,
-                                    const std::vector<TRect>& images, const TRect&, int row, int col)
+void TQstWorkbookHost::DrawCellImages(TssSheet* sheet, const TssPoint& cell, TssCanvasWrapper& canvas,
+                                      const TssTextParameters& params, const std::vector<TRect>& images, const TRect&)
 {
-    const TAttachmentView view = ViewOf(sheet, col, row);
+    const TAttachmentView view = ViewOf(sheet, cell.GetCol(), cell.GetRow());
     if (!view.Component || !canvas.Painter() || images.empty())
         return;
     TAttachmentPaint paint;

@@ -104,113 +104,116 @@ static bool AcceptInput(TQstSheet& sheet, int col, int row, const QString& text,
     return true;
 }
 
-void TQstWorkbookHost::OnGetCellMark(TssSheet* sheet, int col, bool& mark, int row)
+bool TQstWorkbookHost::CellMark(TssSheet* sheet, const TssPoint& cell)
 {
-    if (TQstSheet* qst = QstSheetOf(sheet))
-        mark = CellNeedsAttention(*qst, col, row);
+    TQstSheet* qst = QstSheetOf(sheet);
+    return qst && CellNeedsAttention(*qst, cell.GetCol(), cell.GetRow());
 }
 
-void TQstWorkbookHost::OnGetButtonText(TssSheet* sheet, int col, int& columnCount, int& itemCount, int row)
+std::optional<TssButtonText> TQstWorkbookHost::ButtonText(TssSheet* sheet, const TssPoint& cell)
 {
+    const int col = cell.GetCol(), row = cell.GetRow();
     TQstSheet* qst = QstSheetOf(sheet);
     const auto* radio = qst ? dynamic_cast<const TQstComponentRadiogroup*>(qst->GetCellComponent(col, row)) : nullptr;
     if (!radio)
-        return;
+        return std::nullopt;
+    TssButtonText text;
     // A file may give no columns: one column then.
-    columnCount = std::max(1, radio->Columns);
+    text.Columns = std::max(1, radio->Columns);
     if (const TssDataSource* source = FixedList(*sheet, col, row))
-        itemCount = source->GetFixedItemCount();
+        text.Items = source->GetFixedItemCount();
+    return text;
 }
 
-void TQstWorkbookHost::OnGetListItems(TssSheet* sheet, int col, int& selected, QString&, QStringList& captions, int row)
+std::optional<TssListItems> TQstWorkbookHost::ListItems(TssSheet* sheet, const TssPoint& cell)
 {
+    const int col = cell.GetCol(), row = cell.GetRow();
     TQstSheet* qst = QstSheetOf(sheet);
     const auto* radio = qst ? dynamic_cast<const TQstComponentRadiogroup*>(qst->GetCellComponent(col, row)) : nullptr;
     if (!radio)
-        return;
+        return std::nullopt;
     const TssDataSource* source = FixedList(*sheet, col, row);
     if (!source)
-        return;
-    captions = FixedItems(*source);
-    selected = int(captions.indexOf(DisplayText(*sheet, col, row)));
+        return std::nullopt;
+    TssListItems items;
+    items.Captions = FixedItems(*source);
+    items.Selected = int(items.Captions.indexOf(DisplayText(*sheet, col, row)));
+    return items;
 }
 
-void TQstWorkbookHost::OnGetInfoBrick(TssSheet* sheet, int col, int& position, int& maximum, int& minimum,
-                                      bool& vertical, int row)
+std::optional<TssScrollValues> TQstWorkbookHost::ScrollValues(TssSheet* sheet, const TssPoint& cell)
 {
+    const int col = cell.GetCol(), row = cell.GetRow();
     TQstSheet* qst = QstSheetOf(sheet);
     const auto* bar = qst ? dynamic_cast<const TQstComponentScrollBar*>(qst->GetCellComponent(col, row)) : nullptr;
     if (!bar)
-        return;
-    minimum = bar->Min;
-    maximum = bar->Max;
-    vertical = bar->Direction == 1;
-    position = bar->GetPosition(*sheet, col, row);
+        return std::nullopt;
+    return TssScrollValues{bar->GetPosition(*sheet, col, row), bar->Max, bar->Min, bar->Direction == 1};
 }
 
-void TQstWorkbookHost::OnGetCheckText(TssSheet* sheet, int col, bool& checked, QString& caption, int row)
+std::optional<TssCheckText> TQstWorkbookHost::CheckText(TssSheet* sheet, const TssPoint& cell)
 {
+    const int col = cell.GetCol(), row = cell.GetRow();
     TQstSheet* qst = QstSheetOf(sheet);
     const auto* box = qst ? dynamic_cast<const TQstComponentCheckBox*>(qst->GetCellComponent(col, row)) : nullptr;
     if (!box)
-        return;
-    caption = box->Title;
+        return std::nullopt;
     const TssValue* value = sheet->GetValue(col, row);
-    checked = value
-              && ((value->Kind() == TssValueKind::Boolean && value->GetBoolean())
-                  || (value->Kind() == TssValueKind::Number && value->AsNumber() != 0));
+    const bool checked = value
+                         && ((value->Kind() == TssValueKind::Boolean && value->GetBoolean())
+                             || (value->Kind() == TssValueKind::Number && value->AsNumber() != 0));
+    return TssCheckText{checked, box->Title};
 }
 
-void TQstWorkbookHost::OnValidateEdit(TssSheet* sheet, QString& text, bool& accepted)
+TssVerdict<QString> TQstWorkbookHost::ValidateEdit(TssSheet* sheet, const QString& text)
 {
+    TssVerdict<QString> verdict{true, text};
     TQstSheet* qst = QstSheetOf(sheet);
-    if (!qst || !accepted)
-        return;
+    if (!qst)
+        return verdict;
     const TPoint active = sheet->Selection().GetActiveCell();
     if (active.X < 0 || active.Y < 0)
-        return;
-    accepted = AcceptInput(*qst, active.X + 1, active.Y + 1, text, true, text);
+        return verdict;
+    verdict.Accepted = AcceptInput(*qst, active.X + 1, active.Y + 1, text, true, verdict.Value);
+    return verdict;
 }
 
-void TQstWorkbookHost::OnListItemSelect(TssSheet* sheet, int col, bool& accepted, int& index, int row)
+TssVerdict<int> TQstWorkbookHost::ListItemSelect(TssSheet* sheet, const TssPoint& cell, int index)
 {
+    const int col = cell.GetCol(), row = cell.GetRow();
     TQstSheet* qst = QstSheetOf(sheet);
-    if (!qst || !accepted || m_questionnaire.Mode() != TQuestionnaire::Answer)
-        return;
+    if (!qst || m_questionnaire.Mode() != TQuestionnaire::Answer)
+        return {true, index};
     const TssDataSource* source = FixedList(*sheet, col, row);
-    if (!source) {
-        accepted = false;
-        return;
-    }
-    const QString text = index >= 0 && index < source->GetFixedItemCount() ? source->GetFixedItemAt(index) : QString();
-    accepted = AcceptInput(*qst, col, row, text, false, text);
+    if (!source)
+        return {false, index};
+    QString text = index >= 0 && index < source->GetFixedItemCount() ? source->GetFixedItemAt(index) : QString();
+    return {AcceptInput(*qst, col, row, text, false, text), index};
 }
 
-void TQstWorkbookHost::OnCheckToggle(TssSheet* sheet, int col, bool& accepted, bool& state, int row)
+TssVerdict<bool> TQstWorkbookHost::CheckToggle(TssSheet* sheet, const TssPoint& cell, bool state)
 {
     TQstSheet* qst = QstSheetOf(sheet);
-    if (!qst || !accepted || m_questionnaire.Mode() != TQuestionnaire::Answer)
-        return;
-    const QString text = m_questionnaire.Workbook().GetBooleanText(state);
-    accepted = AcceptInput(*qst, col, row, text, false, text);
+    if (!qst || m_questionnaire.Mode() != TQuestionnaire::Answer)
+        return {true, state};
+    QString text = m_questionnaire.Workbook().GetBooleanText(state);
+    return {AcceptInput(*qst, cell.GetCol(), cell.GetRow(), text, false, text), state};
 }
 
-void TQstWorkbookHost::OnNumberChange(TssSheet* sheet, int col, bool& accepted, bool dragging, double& value,
-                                      int part, int row)
+TssVerdict<double> TQstWorkbookHost::NumberChange(TssSheet* sheet, const TssPoint& cell, double value, bool dragging,
+                                                  int part)
 {
-    if (!accepted)
-        return;
-    accepted = false;
+    const int col = cell.GetCol(), row = cell.GetRow();
     TQstSheet* qst = QstSheetOf(sheet);
     const auto* bar = qst ? dynamic_cast<const TQstComponentScrollBar*>(qst->GetCellComponent(col, row)) : nullptr;
     if (!bar)
-        return;
+        return {false, value};
     const TssValue* stored = sheet->GetValue(col, row);
     const int64_t requested = std::isfinite(value) ? int64_t(std::clamp(value, -2e9, 2e9)) : 0;
     const int current = stored ? stored->GetInt32() : bar->Clamp(requested);
     const int target = dragging ? bar->Clamp(requested) : bar->Step(current, part);
     if (target == current)
-        return;
+        return {false, value};
     const bool answer = m_questionnaire.Mode() == TQuestionnaire::Answer;
     if (answer) {
         QString message;
@@ -220,50 +223,49 @@ void TQstWorkbookHost::OnNumberChange(TssSheet* sheet, int col, bool& accepted, 
             && !pattern->Key().CheckInput(*qst, col, row, QString::number(target), message)) {
             m_questionnaire.Workbook().HideComments();
             WarningBox(message);
-            return;
+            return {false, value};
         }
-        TssCell cell(qst, col, row);
-        m_questionnaire.CancelStack().Push(QstInputUndoCaption(col, row, QString::number(current)), &cell,
+        TssCell undone(qst, col, row);
+        m_questionnaire.CancelStack().Push(QstInputUndoCaption(col, row, QString::number(current)), &undone,
                                            TQstCancelKind::Input);
     }
-    value = target;
-    accepted = true;
     m_questionnaire.Modified = true;
+    return {true, double(target)};
 }
 
-void TQstWorkbookHost::OnGetCellHint(TssSheet*, int, QString& hint, int) { hint.clear(); }
-
-void TQstWorkbookHost::OnGetToolEnabled(TssSheet* sheet, bool& enabled)
+bool TQstWorkbookHost::ToolEnabled(TssSheet* sheet)
 {
     TQstSheet* qst = QstSheetOf(sheet);
     if (!qst || !ToolButtonHooks || m_questionnaire.Mode() != TQuestionnaire::Answer)
-        return;
+        return false;
     const TPoint active = sheet->Selection().GetActiveCell();
-    enabled = sheet->Selection().IsSingleCell() && active.X >= 0 && CellNeedsAttention(*qst, active.X + 1, active.Y + 1);
+    return sheet->Selection().IsSingleCell() && active.X >= 0 && CellNeedsAttention(*qst, active.X + 1, active.Y + 1);
 }
 
-void TQstWorkbookHost::OnGetAltToolEnabled(TssSheet* sheet, bool& enabled)
+bool TQstWorkbookHost::AltToolEnabled(TssSheet* sheet)
 {
     TQstSheet* qst = QstSheetOf(sheet);
     if (!qst || !ToolButtonHooks || m_questionnaire.Mode() != TQuestionnaire::Answer)
-        return;
+        return false;
     const TPoint active = sheet->Selection().GetActiveCell();
     int item = 0;
     const TQstPatternBuilder* pattern =
         sheet->Selection().IsSingleCell() && active.X >= 0 ? qst->GetPatternAt(active.X + 1, active.Y + 1, item) : nullptr;
-    enabled = pattern && (pattern->AddLine || pattern->DelLine);
+    return pattern && (pattern->AddLine || pattern->DelLine);
 }
 
-void TQstWorkbookHost::OnCellClick(TssSheet* sheet, int col, bool&, int row)
+bool TQstWorkbookHost::CellClick(TssSheet* sheet, const TssPoint& cell)
 {
+    const int col = cell.GetCol(), row = cell.GetRow();
     TQstSheet* qst = QstSheetOf(sheet);
     if (!qst || m_questionnaire.Mode() != TQuestionnaire::Answer)
-        return;
+        return false;
     if (const TQstComponentDefinition* component = qst->GetCellComponent(col, row); component && component->IsHyperlink())
         FollowHyperlink(*qst, col, row);
+    return false;
 }
 
-void TQstWorkbookHost::OnFormulaError(TssSheet*, int, const QString&, int)
+void TQstWorkbookHost::FormulaError(TssSheet*, const TssPoint&, const QString&)
 {
     ErrorBoxLang(InvalidFormula);
     if (m_questionnaire.Mode() == TQuestionnaire::Answer && m_questionnaire.CancelStack().Count() > 0)
@@ -272,12 +274,13 @@ void TQstWorkbookHost::OnFormulaError(TssSheet*, int, const QString&, int)
 
 void TQstWorkbookHost::OnInputDone(TssWorkbook&) { QstDesktop().NotifyMainWindow(0x403, 0); }
 
-void TQstWorkbookHost::OnResolveNamedList(TssSheet* sheet, const QString& listName, TSheetDependency& range)
+TSheetDependency TQstWorkbookHost::NamedList(TssSheet* sheet, const QString& listName)
 {
+    TSheetDependency range;
     range.Clear();
     TQstSheet* qst = QstSheetOf(sheet);
     if (!qst || m_questionnaire.Mode() != TQuestionnaire::Answer)
-        return;
+        return range;
     TssWorkbook& workbook = m_questionnaire.Workbook();
     QString patternName, componentName;
     if (!QstSplitAtQuestionMark(listName, patternName, componentName) || patternName.isEmpty()) {
@@ -288,7 +291,7 @@ void TQstWorkbookHost::OnResolveNamedList(TssSheet* sheet, const QString& listNa
             workbook.Log(4, QStringLiteral("OnDataSourceAskQst: skipping source \"%s\" from \"%s\": ambiguous name "
                                            "should have pattern name"),
                          listName, sheet->Name());
-            return;
+            return range;
         }
         if (patterns.size() == 1)
             patternName = *patterns.begin();
@@ -302,7 +305,7 @@ void TQstWorkbookHost::OnResolveNamedList(TssSheet* sheet, const QString& listNa
     if (found.empty()) {
         workbook.Log(4, QStringLiteral("OnDataSourceAskQst: no pattern named \"%s\" found for \"%s\""), patternName,
                      listName);
-        return;
+        return range;
     }
     TQstPatternBuilder* pattern = found.front();
     if (found.size() > 1) {
@@ -316,7 +319,7 @@ void TQstWorkbookHost::OnResolveNamedList(TssSheet* sheet, const QString& listNa
             workbook.Log(4, QStringLiteral("OnDataSourceAskQst: cannot found multitab-pattern \"%s\" for header \"%s\" "
                                            "and item=\"%s\""),
                          patternName, listName, qst->GetItemText());
-            return;
+            return range;
         }
     }
     TQstSheet* owner = pattern->Sheet();
@@ -332,17 +335,16 @@ void TQstWorkbookHost::OnResolveNamedList(TssSheet* sheet, const QString& listNa
                 continue;
             const int64_t bottom = int64_t(r) + int64_t(pattern->GetItemCount()) * pattern->ItemHeight() - 1;
             range.InitRange(owner->Name(), ssRect(c, r, c, int(std::min<int64_t>(bottom, ssMaxRow))), TssRefFlags());
-            return;
+            return range;
         }
+    return range;
 }
 
-void TQstWorkbookHost::OnGetAxis(TssSheet* sheet, int groupOffset, bool& found, bool wantValue, int itemOffset,
-                                 QString& axisValue, QString& axisName)
+std::optional<TssAxisItem> TQstWorkbookHost::Axis(TssSheet* sheet, int groupOffset, bool wantValue, int itemOffset)
 {
     TQstSheet* qst = QstSheetOf(sheet);
-    found = false;
     if (!qst || (groupOffset != 0 && itemOffset != 0) || !qst->Group())
-        return;
+        return std::nullopt;
     TQstMultitabGroup* group = qst->Group();
     if (groupOffset != 0) {
         int index = -1;
@@ -351,13 +353,13 @@ void TQstWorkbookHost::OnGetAxis(TssSheet* sheet, int groupOffset, bool& found, 
                 index = i;
         const int64_t wanted = int64_t(index) + groupOffset;
         if (index < 0 || wanted < 0 || wanted >= m_questionnaire.GetMultitabGroupCount())
-            return;
+            return std::nullopt;
         group = m_questionnaire.GetMultitabGroup(int(wanted));
     }
-    axisName = group->Name;
-    found = true;
+    TssAxisItem item;
+    item.Name = group->Name;
     if (!wantValue)
-        return;
+        return item;
     TssWorkbook& workbook = m_questionnaire.Workbook();
     std::vector<TQstSheet*> sheets;
     int position = -1;
@@ -369,55 +371,52 @@ void TQstWorkbookHost::OnGetAxis(TssSheet* sheet, int groupOffset, bool& found, 
         }
     const int masters = std::max<int>(1, int(group->Masters().size()));
     const int64_t wanted = int64_t(position) + int64_t(itemOffset) * masters;
-    found = false;
     if (sheets.size() % size_t(masters) != 0 || position < 0 || wanted < 0 || wanted >= int64_t(sheets.size())) {
         if (sheets.size() % size_t(masters) != 0)
             workbook.Log(2, QStringLiteral("Internal error: (Sheets.Count mod Group.FMasters.Count) <> 0"));
-        return;
+        return std::nullopt;
     }
-    axisValue = sheets.at(size_t(wanted))->GetItemText();
-    found = true;
+    item.Value = sheets.at(size_t(wanted))->GetItemText();
+    return item;
 }
 
-void TQstWorkbookHost::OnGetAxisSheetName(TssSheet* sheet, const QString& groupName, bool& found, int occurrence,
-                                          const QString& axisValue, QString& sheetName)
+std::optional<QString> TQstWorkbookHost::AxisSheetName(TssSheet* sheet, const QString& groupName, int occurrence,
+                                                       const QString& axisValue)
 {
     TQstSheet* qst = QstSheetOf(sheet);
-    found = false;
     if (!qst)
-        return;
+        return std::nullopt;
     TQstMultitabGroup* group = !groupName.isEmpty()                            ? m_questionnaire.FindMultitabGroup(groupName)
                                : m_questionnaire.GetMultitabGroupCount() == 1 ? m_questionnaire.GetMultitabGroup(0)
                                                                                : qst->Group();
     if (!group || occurrence < 0)
-        return;
+        return std::nullopt;
     TssWorkbook& workbook = m_questionnaire.Workbook();
     int seen = 0;
     for (int i = 0; i < workbook.GetSheetCount(); ++i)
         if (TQstSheet* s = QstSheetOf(workbook.GetSheet(i)); s && s->Group() == group && s->GetItemText() == axisValue)
-            if (seen++ == occurrence) {
-                sheetName = s->Name();
-                found = true;
-                return;
-            }
+            if (seen++ == occurrence)
+                return s->Name();
+    return std::nullopt;
 }
 
-void TQstWorkbookHost::OnGetAttachmentSize(TssSheet* sheet, const TssPoint& cell, int64_t& size)
+int64_t TQstWorkbookHost::AttachmentSize(TssSheet* sheet, const TssPoint& cell)
 {
     TQstSheet* qst = QstSheetOf(sheet);
     const TssQstCellInfo* info = qst ? qst->GetCellInfo(cell.GetCol(), cell.GetRow()) : nullptr;
-    size = info ? info->Content().size() : -1;
+    return info ? int64_t(info->Content().size()) : -1;
 }
 
-void TQstWorkbookHost::OnGetCellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray& stream)
+QByteArray TQstWorkbookHost::CellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray stream)
 {
     TQstSheet* qst = QstSheetOf(sheet);
     if (const TssQstCellInfo* info = qst ? qst->GetCellInfo(cell.GetCol(), cell.GetRow()) : nullptr;
         info && !info->HasNoContent())
-        stream = info->Content();
+        return info->Content();
+    return stream;
 }
 
-bool TQstWorkbookHost::OnDeleteCells(TssSheet* sheet)
+bool TQstWorkbookHost::DeleteCells(TssSheet* sheet)
 {
     if (!sheet || m_questionnaire.Mode() != TQuestionnaire::Answer)
         return false;
@@ -427,4 +426,4 @@ bool TQstWorkbookHost::OnDeleteCells(TssSheet* sheet)
 
 void TQstWorkbookHost::OnActiveSheetChanged(TssSheet*, bool flag) { QstDesktop().NotifyMainWindow(0x401, flag ? 1 : 0); }
 
-void TQstWorkbookHost::OnBeforeEdit(TssSheet*, int, int) { QstDesktop().NotifyMainWindow(0x402, 0); }
+void TQstWorkbookHost::BeforeEdit(TssSheet*, const TssPoint&) { QstDesktop().NotifyMainWindow(0x402, 0); }

@@ -181,9 +181,8 @@ TssValuePtr FnHash(const TssValueList& arguments, TssValueManager* manager, TssF
 TssValuePtr MailAddress(TssFunctionExtra& extra, bool admin)
 {
     TssValuePtr value;
-    IssWorkbookHost& host = extra.Sheet->Workbook()->Host();
-    if (admin) host.OnGetAdminMailAddress(extra.Sheet, value);
-    else host.OnGetValidMailAddress(extra.Sheet, value);
+    if (IssHostFunctions* functions = extra.Sheet->Workbook()->Host().Functions())
+        value = admin ? functions->AdminMailAddress(extra.Sheet) : functions->ValidMailAddress(extra.Sheet);
     return value ? std::move(value) : TssValue::CreateError(errNA);
 }
 

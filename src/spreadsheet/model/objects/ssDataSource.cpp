@@ -155,7 +155,8 @@ void TssDataSource::RenameSheet(const QString& oldName, const QString& newName)
 bool TssDataSource::ResolveNamed(const TssCell& cell, TSheetDependency& dep, TssSheet*& sheet) const
 {
     TssWorkbook* workbook = cell.GetWorkbook();
-    workbook->Host().OnResolveNamedList(cell.GetSheet(), m_text, dep);
+    if (IssHostFunctions* functions = workbook->Host().Functions())
+        dep = functions->NamedList(cell.GetSheet(), m_text);
     if (!dep.IsValid())
         return false;
     sheet = workbook->FindSheet(dep.SheetName, dep.SheetName.isEmpty() ? cell.GetSheet() : nullptr);

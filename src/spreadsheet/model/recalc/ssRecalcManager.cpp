@@ -108,7 +108,8 @@ void TssRecalcManager::RecalculateAll()
             InvalidateFullIndex();
             m_dependencyManager->Clear();
         }
-        m_workbook.Host().OnProgressStart(m_workbook, int(formulas.size()));
+        if (IssWorkbookEvents* events = m_workbook.Host().Events())
+            events->OnProgressStart(m_workbook, int(formulas.size()));
         if (rebuild) {
             m_dependencyManager->AddFormulas(formulas);
             bool readsNames = false;
@@ -123,7 +124,8 @@ void TssRecalcManager::RecalculateAll()
             m_fullOrder.formulas = std::move(formulas);
         m_workbook.ConditioningManager().UpdateSheetVisibility();
         m_workbook.ConditioningManager().Update(nullptr, nullptr);
-        m_workbook.Host().OnRecalculated(m_workbook);
+        if (IssWorkbookEvents* events = m_workbook.Host().Events())
+            events->OnRecalculated(m_workbook);
     } catch (...) {
         // The pending cells stay for the next recalculation.
         m_recalculatingAll = false;
@@ -441,7 +443,8 @@ void TssRecalcManager::EvaluateList(const std::vector<TssFormula*>& formulas, bo
     // its sheet's evaluation as it is, not looked up again with its result.
     for (TssFormula* f : formulas) {
         if (withProgress)
-            m_workbook.Host().OnProgressStep(m_workbook);
+            if (IssWorkbookEvents* events = m_workbook.Host().Events())
+                events->OnProgressStep(m_workbook);
         if (f->CalcState() != ssCalcPending)
             continue;
         const TssPoint& p = f->OriginPoint();

@@ -627,27 +627,35 @@ TRect TssSheet::GetDrawingRect(const ISheetDrawing& drawing, bool at100) const
 
 bool TssSheet::GetAxis(int groupOffset, bool wantValue, int itemOffset, QString& axisValue, QString& axisName)
 {
-    bool found = false;
-    m_workbook->Host().OnGetAxis(this, groupOffset, found, wantValue, itemOffset, axisValue, axisName);
-    return found;
+    IssHostFunctions* functions = m_workbook->Host().Functions();
+    const std::optional<TssAxisItem> item =
+        functions ? functions->Axis(this, groupOffset, wantValue, itemOffset) : std::nullopt;
+    if (item) {
+        axisValue = item->Value;
+        axisName = item->Name;
+    }
+    return item.has_value();
 }
 
 bool TssSheet::GetAxisSheetName(const QString& groupName, const QString& axisValue, int occurrence,
                                 QString& sheetName)
 {
-    bool found = false;
-    m_workbook->Host().OnGetAxisSheetName(this, groupName, found, occurrence, axisValue, sheetName);
-    return found;
+    IssHostFunctions* functions = m_workbook->Host().Functions();
+    const std::optional<QString> name =
+        functions ? functions->AxisSheetName(this, groupName, occurrence, axisValue) : std::nullopt;
+    if (name)
+        sheetName = *name;
+    return name.has_value();
 }
 
 int64_t TssSheet::GetAttachmentSize(int col, int row)
 {
-    int64_t size = -1;
-    m_workbook->Host().OnGetAttachmentSize(this, ssPoint(col, row), size);
-    return size;
+    IssHostFunctions* functions = m_workbook->Host().Functions();
+    return functions ? functions->AttachmentSize(this, ssPoint(col, row)) : -1;
 }
 
 void TssSheet::GetCellHashInfo(const TssPoint& cell, QByteArray& stream)
 {
-    m_workbook->Host().OnGetCellHashInfo(this, cell, stream);
+    if (IssHostFunctions* functions = m_workbook->Host().Functions())
+        stream = functions->CellHashInfo(this, cell, std::move(stream));
 }

@@ -11,6 +11,8 @@ int TssListener::EnableEvents()
     return m_muteCount;
 }
 
-IssWorkbookHost& TssListener::HostOf() const { return m_workbook.Host(); }
-
-void TssListener::NotifyCellInput() { HostOf().OnInputDone(m_workbook); }
+void TssListener::NotifyCellInput()
+{
+    if (IssWorkbookEvents* events = m_workbook.Host().Events())
+        events->OnInputDone(m_workbook);
+}

@@ -1,6 +1,7 @@
 #pragma once
-// Relays the questions and notifications of a shown workbook's view, painter
-// and printing to its host, and stays silent while muted.
+// The mute of a shown workbook's host: while events are disabled the view,
+// the painter and the printing ask nothing of the host and tell it nothing
+// (ssHostRelay.h).
 
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
@@ -15,20 +16,10 @@ public:
     int EnableEvents();
     bool EventsDisabled() const { return m_muteCount > 0; }
 
-    // Calls `relay` with the workbook's host unless muted; out-arguments the
-    // relay passes keep their preset values while muted.
-    template <typename F>
-    void Relay(F&& relay)
-    {
-        if (!EventsDisabled())
-            relay(HostOf());
-    }
     // A completed input: told to the host even while muted.
     void NotifyCellInput();
 
 private:
-    IssWorkbookHost& HostOf() const;
-
     TssWorkbook& m_workbook;
     int m_muteCount = 0;
 };

@@ -522,8 +522,10 @@ void TssWorkbook::ActiveSheetChanged()
     ShowActiveSheet();
     if (!m_view || !EventsEnabled())
         return;
-    m_host->OnTabChange(*this);
-    m_host->OnActiveSheetChanged(m_view->GetSheet(), true);
+    if (IssWorkbookEvents* events = m_host->Events()) {
+        events->OnTabChange(*this);
+        events->OnActiveSheetChanged(m_view->GetSheet(), true);
+    }
 }
 
 // Locking, loading and exporting ---------------------------------------------

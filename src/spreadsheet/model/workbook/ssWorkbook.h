@@ -21,7 +21,7 @@
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
 #include "spreadsheet/model/workbook/ssListener.h"
 #include "spreadsheet/model/workbook/ssSheetTabs.h"
-#include "spreadsheet/model/workbook/ssSheetView.h"
+#include "spreadsheet/model/workbook/IssSheetView.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/model/styles/ssZoomFonts.h"
 

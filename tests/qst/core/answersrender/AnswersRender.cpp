@@ -17,7 +17,7 @@
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QApplication>

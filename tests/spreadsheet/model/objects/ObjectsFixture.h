@@ -19,14 +19,14 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
 
-class ObjectsHost : public IssWorkbookHost {
+class ObjectsHost : public IssWorkbookHost, public IssHostFunctions {
 public:
+    IssHostFunctions* Functions() override { return this; }
     void WriteLog(int level, const QString& text) override { log << QString::number(level) + u' ' + text; }
-    void OnResolveNamedList(TssSheet*, const QString& name, TSheetDependency& range) override
+    TSheetDependency NamedList(TssSheet*, const QString& name) override
     {
-        auto it = lists.find(name);
-        if (it != lists.end())
-            range = it->second;
+        const auto it = lists.find(name);
+        return it != lists.end() ? it->second : TSheetDependency();
     }
     QStringList log;
     std::map<QString, TSheetDependency> lists;

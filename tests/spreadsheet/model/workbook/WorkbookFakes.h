@@ -196,13 +196,15 @@ public:
     TssEditorKind kind;
 };
 
-class RecordingHost : public IssWorkbookHost {
+class RecordingHost : public IssWorkbookHost, public IssHostFunctions, public IssWorkbookEvents {
 public:
+    IssHostFunctions* Functions() override { return this; }
+    IssWorkbookEvents* Events() override { return this; }
     void OnRecalculated(TssWorkbook&) override { ++recalculated; }
     void OnTabChange(TssWorkbook&) override { ++tabChanges; }
     void OnActiveSheetChanged(TssSheet* sheet, bool) override { activeSheets.push_back(sheet); }
     void WriteLog(int level, const QString& text) override { log << QString::number(level) + QLatin1Char(' ') + text; }
-    void OnGetAttachmentSize(TssSheet*, const TssPoint&, int64_t& size) override { size = 42; }
+    int64_t AttachmentSize(TssSheet*, const TssPoint&) override { return 42; }
     TssEditorKind GetDefaultEditorKind(TssWorkbook&) override { return TssEditorKind::NotEditable; }
 
     int recalculated = 0;
@@ -265,61 +267,57 @@ public:
 
     TssSheet* CreateSheet(TssWorkbook& workbook) override { return new Sheet(&workbook, *this); }
 
-    void OnGetAxis(TssSheet* sheet, int groupOffset, bool& found, bool wantValue, int itemOffset,
-                   QString& axisValue, QString& axisName) override
+    std::optional<TssAxisItem> Axis(TssSheet* sheet, int groupOffset, bool wantValue, int itemOffset) override
     {
         Check();
         const Group* own = GroupOf(sheet);
-        if (!own) return;
+        if (!own) return std::nullopt;
         const qsizetype target = (own - groups.data()) + groupOffset;
-        if (target < 0 || target >= qsizetype(groups.size())) return;
+        if (target < 0 || target >= qsizetype(groups.size())) return std::nullopt;
         const Group& group = groups[size_t(target)];
-        axisName = group.name;
-        if (!wantValue) {
-            found = true;
-            return;
-        }
+        TssAxisItem item{QString(), group.name};
+        if (!wantValue) return item;
         if (group.sheetCount % group.masters != 0)
             throw Exception(QStringLiteral("Internal error: (Sheets.Count mod Group.FMasters.Count) <> 0"));
         const int place = sheet->Workbook()->IndexOfSheet(sheet) - group.firstIndex + itemOffset * group.masters;
-        if (place < 0 || place >= group.sheetCount) return;
-        axisValue = group.axisValues.value(place);
-        found = true;
+        if (place < 0 || place >= group.sheetCount) return std::nullopt;
+        item.Value = group.axisValues.value(place);
+        return item;
     }
-    void OnGetAxisSheetName(TssSheet* sheet, const QString& groupName, bool& found, int occurrence,
-                            const QString& axisValue, QString& sheetName) override
+    std::optional<QString> AxisSheetName(TssSheet* sheet, const QString& groupName, int occurrence,
+                                         const QString& axisValue) override
     {
         Check();
         const Group* group = answerMode ? NamedGroup(groupName, sheet) : nullptr;
-        if (!group || axisValue.isEmpty()) return;
+        if (!group || axisValue.isEmpty()) return std::nullopt;
         for (int i = 0; i < group->sheetCount; ++i) {
             if (group->axisValues.value(i) != axisValue || occurrence-- > 0) continue;
-            sheetName = sheet->Workbook()->GetSheet(group->firstIndex + i)->Name();
-            found = true;
-            return;
+            return sheet->Workbook()->GetSheet(group->firstIndex + i)->Name();
         }
+        return std::nullopt;
     }
-    void OnGetAttachmentSize(TssSheet* sheet, const TssPoint& cell, int64_t& size) override
+    int64_t AttachmentSize(TssSheet* sheet, const TssPoint& cell) override
     {
         Check();
         const auto it = attachments.find({sheet->Name(), cell.Value});
-        size = it == attachments.end() ? -1 : it->second.size();
+        return it == attachments.end() ? -1 : int64_t(it->second.size());
     }
-    void OnGetCellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray& stream) override
+    QByteArray CellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray stream) override
     {
         Check();
         const auto it = attachments.find({sheet->Name(), cell.Value});
         if (it != attachments.end()) stream.append(it->second);
+        return stream;
     }
-    void OnGetValidMailAddress(TssSheet*, TssValuePtr& value) override
+    TssValuePtr ValidMailAddress(TssSheet*) override
     {
         Check();
-        if (!validMail.isEmpty()) value = TssValue::CreateString(validMail);
+        return validMail.isEmpty() ? nullptr : TssValue::CreateString(validMail);
     }
-    void OnGetAdminMailAddress(TssSheet*, TssValuePtr& value) override
+    TssValuePtr AdminMailAddress(TssSheet*) override
     {
         Check();
-        if (!adminMail.isEmpty()) value = TssValue::CreateString(adminMail);
+        return adminMail.isEmpty() ? nullptr : TssValue::CreateString(adminMail);
     }
 
     const Group* GroupOf(const TssSheet* sheet) const

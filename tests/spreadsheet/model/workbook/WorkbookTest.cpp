@@ -1,5 +1,7 @@
 #include "WorkbookFakes.h"
 
+#include "spreadsheet/model/workbook/ssHostRelay.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,9 +180,11 @@ TEST(WorkbookTest, TabChangeEventsOnlyWhileEventsAreEnabled)
     EXPECT_EQ(wb.Listener()->EnableEvents(), 0);   // never below 0
 }
 
-class CountingHost : public IssWorkbookHost {
+class CountingHost : public IssWorkbookHost, public IssCellContentHost, public IssWorkbookEvents {
 public:
-    void OnGetCellMark(TssSheet*, int, bool& mark, int) override { mark = true; }
+    IssCellContentHost* CellContent() override { return this; }
+    IssWorkbookEvents* Events() override { return this; }
+    bool CellMark(TssSheet*, const TssPoint&) override { return true; }
     void OnInputDone(TssWorkbook&) override { ++inputs; }
     int inputs = 0;
 };
@@ -191,13 +195,13 @@ TEST(WorkbookTest, ListenerRelaysOnlyWhileNotMutedButAlwaysReportsInputs)
     TssNullSheetViewFactory views;
     TssWorkbook wb(flEN, &host, &views);
     TssListener& listener = *wb.Listener();
-    bool mark = false;
-    listener.Relay([&](IssWorkbookHost& h) { h.OnGetCellMark(wb.GetSheet(0), 1, mark, 1); });
-    EXPECT_TRUE(mark);
+    auto mark = [&] {
+        return AskHost<IssCellContentHost>(
+            wb, false, [&](IssCellContentHost& h) { return h.CellMark(wb.GetSheet(0), ssPoint(1, 1)); });
+    };
+    EXPECT_TRUE(mark());
     EXPECT_EQ(listener.DisableEvents(), 1);
-    mark = false;
-    listener.Relay([&](IssWorkbookHost& h) { h.OnGetCellMark(wb.GetSheet(0), 1, mark, 1); });
-    EXPECT_FALSE(mark);   // the preset answer stays
+    EXPECT_FALSE(mark());   // the asker's default
     listener.NotifyCellInput();
     EXPECT_EQ(host.inputs, 1);
     EXPECT_EQ(listener.EnableEvents(), 0);

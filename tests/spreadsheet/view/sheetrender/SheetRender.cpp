@@ -2,7 +2,7 @@
 
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QPainter>

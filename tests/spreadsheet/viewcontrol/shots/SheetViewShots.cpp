@@ -35,12 +35,13 @@ private:
     TssEditorKind m_kind;
 };
 
-class THost : public IssWorkbookHost, public IssSheetViewWidgetHost {
+class THost : public IssWorkbookHost, public IssCellContentHost, public IssSheetViewWidgetHost {
 public:
+    IssCellContentHost* CellContent() override { return this; }
     QMenu Menu;
     THost() { Menu.addAction(QStringLiteral("Insert a row")); Menu.addAction(QStringLiteral("Delete the row")); }
-    void OnGetToolEnabled(TssSheet*, bool& enabled) override { enabled = true; }
-    void OnGetAltToolEnabled(TssSheet*, bool& enabled) override { enabled = true; }
+    bool ToolEnabled(TssSheet*) override { return true; }
+    bool AltToolEnabled(TssSheet*) override { return true; }
     QMenu* GetToolMenu(TssSheet*, bool) override { return &Menu; }
     QPixmap GetToolPicture(TssSheet*, bool alternative) override
     {

@@ -1,12 +1,12 @@
-#include "spreadsheet/view/ssSheetPainter.h"
+#include "spreadsheet/paint/ssSheetPainter.h"
 
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
-#include "spreadsheet/view/ssHostRelay.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/paint/ssCellImagesHost.h"
 #include "spreadsheet/paint/ssDrawingRendering.h"
 
 #include <QImage>
@@ -72,13 +72,14 @@ void TssSheetPainter::Paint(TssCanvasWrapper& canvas, const TssViewInfoData& dat
 
 void TssSheetPainter::PaintCells()
 {
-    QImage picture;
-    TRect source;
+    TssSheetBackground back;
     if (m_overPicture)
-        RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetBackground(m_sheet, picture, source); });
-    if (!picture.isNull()) {
+        back = AskHost<IssCellContentHost>(m_workbook, back,
+                                           [&](IssCellContentHost& host) { return host.Background(m_sheet); });
+    if (!back.Picture.isNull()) {
+        const TRect& source = back.Source;
         const QRect from(source.Left, source.Top, RectWidth(source), RectHeight(source));
-        m_canvas->Painter()->drawImage(QPoint(0, 0), picture, from);
+        m_canvas->Painter()->drawImage(QPoint(0, 0), back.Picture, from);
     } else {
         const PssCellStyleRec def = m_workbook.StyleCache().GetDefaultRec();
         m_canvas->FillCell(Closed(m_data.GridRect), def->FillPattern, false, false, def->PatternColor,
@@ -229,28 +230,23 @@ void TssSheetPainter::PaintContent(const TssBrickContent& b, const TRect& cellRe
             m_canvas->DrawSpinButton(Closed(buttonRect));
         break;
     case ckOptionList: {
-        int selected = -1;
-        QString extra;
-        QStringList captions;
-        RelayToHost(m_workbook, [&](IssWorkbookHost& host) {
-            host.OnGetListItems(m_sheet, col + 1, selected, extra, captions, row + 1);
-        });
-        m_canvas->DrawOptionList(cell, b.Buttons, Params(b.Text), selected, captions);
+        const TssListItems items = AskHost<IssCellContentHost>(
+            m_workbook, TssListItems{}, [&](IssCellContentHost& host) { return host.ListItems(m_sheet, HostCell(col, row)); });
+        m_canvas->DrawOptionList(cell, b.Buttons, Params(b.Text), items.Selected, items.Captions);
         break;
     }
     case ckImages: {
         m_canvas->SetBkMode(false);
         const TssTextParameters params = Params(b.Text);
-        RelayToImagesHost(m_workbook, [&](IssCellImagesHost& host) {
-            host.OnDrawImages(m_sheet, *m_canvas, params, b.Images, cell, row + 1, col + 1);
+        TellHost<IssCellImagesHost>(m_workbook, [&](IssCellImagesHost& host) {
+            host.DrawCellImages(m_sheet, HostCell(col, row), *m_canvas, params, b.Images, cell);
         });
         break;
     }
     case ckCheckBox: {
-        bool checked = false;
-        QString caption;
-        RelayToHost(m_workbook, [&](IssWorkbookHost& host) { host.OnGetCheckText(m_sheet, col + 1, checked, caption, row + 1); });
-        m_canvas->DrawCheckBox(cell, b.Buttons, Params(b.Text), caption, checked);
+        const TssCheckText check = AskHost<IssCellContentHost>(
+            m_workbook, TssCheckText{}, [&](IssCellContentHost& host) { return host.CheckText(m_sheet, HostCell(col, row)); });
+        m_canvas->DrawCheckBox(cell, b.Buttons, Params(b.Text), check.Caption, check.Checked);
         break;
     }
     case ckScrollBar:

@@ -1,4 +1,4 @@
-#include "spreadsheet/view/ssViewInfoData.h"
+#include "spreadsheet/paint/ssViewInfoData.h"
 
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"

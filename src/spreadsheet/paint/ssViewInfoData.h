@@ -7,10 +7,10 @@
 // left (top) to the next one's, fill and line rectangles are inclusive.
 
 #include "common/base/Rect.h"
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 #include "spreadsheet/model/cells/ssMFCCellResult.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
-#include "spreadsheet/view/ssViewText.h"
+#include "spreadsheet/paint/ssViewText.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "spreadsheet/gui/ssCommentWindows.h"
+#include "spreadsheet/paint/ssCommentWindows.h"
 
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssRichText.h"

@@ -6,7 +6,7 @@
 // resize line, drawings per frozen pane, the outline areas and the frozen
 // lines. Every rectangle comes from the snapshot; it decides no geometry.
 
-#include "spreadsheet/view/ssViewInfoData.h"
+#include "spreadsheet/paint/ssViewInfoData.h"
 
 class TssCanvasWrapper;
 class TssSheet;

@@ -1,4 +1,4 @@
-#include "spreadsheet/view/ssViewText.h"
+#include "spreadsheet/paint/ssViewText.h"
 
 #include <QtMath>
 

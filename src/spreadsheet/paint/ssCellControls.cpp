@@ -1,4 +1,4 @@
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 
 #include "common/containers/ThreadSpares.h"
 

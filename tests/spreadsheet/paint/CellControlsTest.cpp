@@ -1,7 +1,7 @@
 // In-cell controls: their places inside a cell at a zoom, the parts a point
 // falls on, and a drawing of every control at two zooms.
 
-#include "spreadsheet/gui/ssCellControls.h"
+#include "spreadsheet/paint/ssCellControls.h"
 
 #include <QImage>
 #include <QPainter>
