@@ -2,7 +2,7 @@
 // document, and hostile parts refused with a clear message.
 
 #include "QstTestSupport.h"
-#include "QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "qst/core/QstComponents.h"
 #include "qst/core/QstMultitab.h"

@@ -9,7 +9,7 @@
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/charts/ssChartTexts.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/geometry/ssRect.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
