@@ -109,8 +109,3 @@ QAction* AddFormAction(QWidget* form, FHandler handler, FAfter after)
     });
     return action;
 }
-
-// The first show of a list window: every column as wide as its caption and
-// texts, the window as wide as its tool bar and columns (at most nine tenths
-// of the screen).
-void FitListWindow(QWidget& window, THxGridView& grid, const QWidget& barRow);
