@@ -38,13 +38,7 @@ THxListWindow::~THxListWindow()
 
 QAction* THxListWindow::AddListAction(std::function<void()> handler)
 {
-    auto* action = new QAction(this);
-    addAction(action);
-    GuardedConnect(action, &QAction::triggered, this, [this, handler = std::move(handler)] {
-        handler();
-        UpdateActions();
-    });
-    return action;
+    return AddFormAction(this, std::move(handler), [this] { UpdateActions(); });
 }
 
 void THxListWindow::AddCountCombo()
