@@ -49,7 +49,11 @@ with tempfile.TemporaryDirectory() as tmp:
     wb.save(tiny)
     profile = os.path.join(tmp, "lo")
     ours = {"open": [], "pdf": [], "xlsx": [], "open+pdf": [], "open+xlsx": [], "process": []}
+    # LibreOffice's whole conversions and those of the one-cell workbook, apart:
+    # under load one round's difference can fall below zero, so the start-up
+    # comes off as min from min and median from median.
     lo = {"pdf": [], "xlsx": []}
+    lo_start = {"pdf": [], "xlsx": []}
     peak = {"ours": 0, "lo": 0}
     soffice(profile, "pdf", tiny, os.path.join(tmp, "warm"))  # the profile is made once, outside the rounds
     # LibreOffice needs an XLSX of ours: one run of ours before the rounds writes it.
@@ -75,7 +79,8 @@ with tempfile.TemporaryDirectory() as tmp:
             d = os.path.join(tmp, "lo%d%s" % (r, target))
             start_up, _, _ = soffice(profile, target, tiny, d + "-tiny")
             elapsed_lo, kib, _ = soffice(profile, target, xlsx, d)
-            lo[target].append(elapsed_lo - start_up)
+            lo[target].append(elapsed_lo)
+            lo_start[target].append(start_up)
             peak["lo"] = max(peak["lo"], kib)
 
     for r in range(rounds):
@@ -84,16 +89,20 @@ with tempfile.TemporaryDirectory() as tmp:
         print("round %d: ours open %.2f s + pdf %.2f s = %.2f s, + xlsx %.2f s = %.2f s (process %.2f s); "
               "LibreOffice load + pdf %.2f s, load + xlsx %.2f s"
               % (r + 1, ours["open"][-1], ours["pdf"][-1], ours["open+pdf"][-1], ours["xlsx"][-1],
-                 ours["open+xlsx"][-1], ours["process"][-1], lo["pdf"][-1], lo["xlsx"][-1]))
-    mm = lambda v: "min %.2f s, median %.2f s" % (min(v), statistics.median(v))
+                 ours["open+xlsx"][-1], ours["process"][-1], lo["pdf"][-1] - lo_start["pdf"][-1],
+                 lo["xlsx"][-1] - lo_start["xlsx"][-1]))
+    med = statistics.median
+    mm = lambda v: "min %.2f s, median %.2f s" % (min(v), med(v))
     for k in ("open", "pdf", "xlsx", "open+pdf", "open+xlsx", "process"):
         print("ours %-9s %s" % (k, mm(ours[k])))
+    net = {}
     for k in ("pdf", "xlsx"):
-        print("LibreOffice load + %-4s %s (start-up subtracted)" % (k, mm(lo[k])))
+        net[k] = (min(lo[k]) - min(lo_start[k]), med(lo[k]) - med(lo_start[k]))
+        print("LibreOffice load + %-4s %s, the one-cell workbook %s: less start-up min %.2f s, median %.2f s"
+              % (k, mm(lo[k]), mm(lo_start[k]), net[k][0], net[k][1]))
     for ours_key, lo_key in (("open+pdf", "pdf"), ("open+xlsx", "xlsx")):
         print("ratio ours %s / LibreOffice load + %s: %.2f of the minima, %.2f of the medians"
-              % (ours_key, lo_key, min(ours[ours_key]) / min(lo[lo_key]),
-                 statistics.median(ours[ours_key]) / statistics.median(lo[lo_key])))
+              % (ours_key, lo_key, min(ours[ours_key]) / net[lo_key][0], med(ours[ours_key]) / net[lo_key][1]))
     print("peak memory: ours %d MiB, LibreOffice %d MiB" % (peak["ours"] // 1024, peak["lo"] // 1024))
     last = os.path.join(tmp, "ours%d" % (rounds - 1))
     print("files: answer.pdf %d bytes, answer.xlsx %d bytes" % (os.path.getsize(os.path.join(last, "answer.pdf")),

@@ -55,7 +55,9 @@ with tempfile.TemporaryDirectory() as tmp:
     # Our first run writes the XLSX LibreOffice reads; LibreOffice's first run makes its profile.
     run([bench, ours_pdf, sheet] + shape)
     soffice(profile, tiny, lo_out)
-    ours, lo, fill = [], [], []
+    # LibreOffice's whole conversions and the one-cell ones apart: the start-up
+    # comes off as min from min and median from median.
+    ours, lo, lo_start, fill = [], [], [], []
 
     def our_side():
         _, text = run([bench, ours_pdf, os.path.join(tmp, "again.xlsx")] + shape)
@@ -64,19 +66,21 @@ with tempfile.TemporaryDirectory() as tmp:
         fill.append(float(steps["fill"]))
 
     def lo_side():
-        start_up = soffice(profile, tiny, lo_out)
-        lo.append(soffice(profile, sheet, lo_out) - start_up)
+        lo_start.append(soffice(profile, tiny, lo_out))
+        lo.append(soffice(profile, sheet, lo_out))
 
     for r in range(rounds):
         for side in ((our_side, lo_side) if r % 2 == 0 else (lo_side, our_side)):
             side()
         print("round %d: ours print %.3f s; LibreOffice load + print %.3f s (start-up subtracted)"
-              % (r + 1, ours[-1], lo[-1]))
-    mm = lambda v: "min %.3f s, median %.3f s" % (min(v), statistics.median(v))
+              % (r + 1, ours[-1], lo[-1] - lo_start[-1]))
+    med = statistics.median
+    mm = lambda v: "min %.3f s, median %.3f s" % (min(v), med(v))
+    net = (min(lo) - min(lo_start), med(lo) - med(lo_start))
     print("ours: %s (the sheet built in %s, not counted)" % (mm(ours), mm(fill)))
-    print("LibreOffice: %s" % mm(lo))
-    print("ratio ours / LibreOffice: %.2f of the minima, %.2f of the medians"
-          % (min(ours) / min(lo), statistics.median(ours) / statistics.median(lo)))
+    print("LibreOffice: %s, the one-cell workbook %s: less start-up min %.3f s, median %.3f s"
+          % (mm(lo), mm(lo_start), net[0], net[1]))
+    print("ratio ours / LibreOffice: %.2f of the minima, %.2f of the medians" % (min(ours) / net[0], med(ours) / net[1]))
     lo_pdf = os.path.join(lo_out, "sheet.pdf")
     print("ours.pdf %d bytes, %s pages; libreoffice.pdf %d bytes, %s pages"
           % (os.path.getsize(ours_pdf), pages(ours_pdf), os.path.getsize(lo_pdf), pages(lo_pdf)))
