@@ -6,7 +6,7 @@
 // copies and nothing else. Goal: Prepare at most 2x the floor.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_chartseries
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 

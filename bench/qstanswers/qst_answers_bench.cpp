@@ -10,7 +10,7 @@
 //
 // Arguments: the number of lines per sheet, of sheets and of rounds (5000 20 5).
 
-#include "../../tests/qst/core/QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/io/QstArchive.h"

@@ -5,7 +5,7 @@
 // rounds, the two sides alternated; prints the medians and their ratio
 // (goal: at most 3). The arguments override the grid, row and round counts.
 
-#include "qst/v2/QstBuilder.h"
+#include "support/qst/QstV2Builder.h"
 
 #include <QtEndian>
 #include <zlib.h>

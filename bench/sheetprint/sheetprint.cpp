@@ -2,7 +2,7 @@
 // writes it as XLSX (for the comparison) and prints it to PDF. Prints the
 // seconds each step took and the page count.
 
-#include "spreadsheet/print/PrintFixture.h"
+#include "support/spreadsheet/PrintFixture.h"
 
 #include "spreadsheet/xlsx/ssXLSXWriter.h"
 

@@ -1,11 +1,14 @@
 // One million numeric cells in a sheet's value store: set, read back and
-// iterated, with the heap the store holds per cell.
+// iterated, with the heap the store holds per cell. The heap is measured with
+// large blocks kept in the arena (below) or, with HX_CELLS_DEFAULT_ALLOCATOR=1
+// in the environment, with the allocator as the program runs it: run both.
 
 #include "spreadsheet/model/storage/ssValueStorage.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -16,14 +19,22 @@ constexpr int kRows = 10000;   // 1,000,000 cells: a sheet of 100 columns
 // Large blocks (node chunks, bucket arrays) come from the arena too, not
 // from mappings of their own: a mapped block aligned on a huge page counts
 // its alignment slack, and whether a block is mapped depends on the
-// allocator's moving threshold, so the figure would depend on the run.
-const bool kArenaOnly = mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
+// allocator's moving threshold, so the figure would depend on the run. The
+// program itself runs with the default allocator: that figure (mappings and
+// their slack counted) is the one a user's memory sees.
+const bool kArenaOnly =
+    !std::getenv("HX_CELLS_DEFAULT_ALLOCATOR") && mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
 
-size_t HeapInUse()
+struct THeap {
+    size_t Arena = 0;   // in use in the arena
+    size_t Mapped = 0;  // blocks mapped on their own
+};
+
+THeap HeapInUse()
 {
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return {info.uordblks, info.hblkhd};
 }
 
 void FillByMove(TssValueStorage& store)
@@ -56,20 +67,23 @@ void BM_SetCellsOwnedValues(benchmark::State& state)
 
 void BM_SetCellsInPlace(benchmark::State& state)
 {
-    size_t bytesPerCell = 0;
+    double arenaPerCell = 0, mappedPerCell = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const size_t before = HeapInUse();
+        const THeap before = HeapInUse();
         state.ResumeTiming();
         auto store = std::make_unique<TssValueStorage>(7);
         FillByMove(*store);
         state.PauseTiming();
-        bytesPerCell = (HeapInUse() - before) / size_t(kCols * kRows);
+        const THeap after = HeapInUse();
+        arenaPerCell = (double(after.Arena) - double(before.Arena)) / (kCols * kRows);
+        mappedPerCell = (double(after.Mapped) - double(before.Mapped)) / (kCols * kRows);
         store.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCols * kRows);
-    state.counters["bytes_per_cell"] = double(bytesPerCell);
+    state.counters["bytes_per_cell"] = arenaPerCell + mappedPerCell;
+    state.counters["mapped_per_cell"] = mappedPerCell;
     state.counters["arena_only"] = kArenaOnly ? 1 : 0;
 }
 

@@ -5,26 +5,17 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
-#include "common/system/ScreenPixelsPerInch.h"
 #include "forms/polling/PollerStatus.h"
-#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxDeleteCommands.h"
 #include "hxclient/commands/HxListCommands.h"
 #include "hxclient/commands/HxSession.h"
 #include "hxclient/protocol/EnumLabels.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QScreen>
 #include <QToolBar>
-#include <QVBoxLayout>
-#include <QWidgetAction>
+#include <QPainter>
 
-#include <algorithm>
 
 namespace {
 
@@ -155,54 +146,25 @@ void THxPollingGrid::DblClick()
 // ---- TfrmHxListPolling
 
 TfrmHxListPolling::TfrmHxListPolling(QWidget* owner, TCampaignDialogsPtr dialogs)
-    : QDialog(owner), m_dialogs(DialogsOrNone(std::move(dialogs)))
+    : THxListWindow(owner, kWidth, kHeight, TFirstFit::Now), m_dialogs(DialogsOrNone(std::move(dialogs)))
 {
-    resize(ScaleToScreenPPI(kWidth), ScaleToScreenPPI(kHeight));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_gridHost = new QWidget(this);
-    layout->addWidget(m_gridHost, 1);
-
-    const auto make = [this](auto handler) {
-        auto* action = new QAction(this);
-        addAction(action);
-        GuardedConnect(action, &QAction::triggered, this, [this, handler] {
-            handler();
-            UpdateActions();
-        });
-        return action;
-    };
-    acRefresh = make([this] { LoadList(); });
+    acRefresh = AddListAction([this] { LoadList(); });
     acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    acClose = make([this] { done(1); });
-    acViewLog = make([this] { ViewLog(); });
-    acDeletePolling = make([this] { DeletePolling(); });
+    acClose = AddListAction([this] { done(1); });
+    acViewLog = AddListAction([this] { ViewLog(); });
+    acDeletePolling = AddListAction([this] { DeletePolling(); });
     acDeletePolling->setShortcut(QKeySequence(Qt::Key_Delete));
-    acPurgePolling = make([this] { PurgePolling(); });
-    acExpandAll = make([this] { m_grid->ExpandAllGroups(); });
-    acCollapseAll = make([this] { m_grid->CollapseAllGroups(); });
+    acPurgePolling = AddListAction([this] { PurgePolling(); });
+    acExpandAll = AddListAction([this] { m_grid->ExpandAllGroups(); });
+    acCollapseAll = AddListAction([this] { m_grid->CollapseAllGroups(); });
 
-    QLabel* countLabel = PlainLabel(bar);
-    countLabel->setObjectName(QStringLiteral("countLabel"));
-    dxcbCount = new QComboBox(bar);
-    dxcbCount->setEditable(true);
-    dxcbCount->setFixedWidth(ScaleToScreenPPI(100));
-    dxcbCount->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"), QStringLiteral("1000")});
-    dxcbCount->setCurrentIndex(0);
-    bar->addWidget(countLabel);
-    bar->addWidget(dxcbCount);
-    bar->addActions({acViewLog, acDeletePolling, acPurgePolling});
-    bar->addSeparator();
-    bar->addAction(acRefresh);
-    m_barRow = ToolBarRowWithClose(bar, acClose);
-    layout->insertWidget(0, m_barRow);
+    AddCountCombo();
+    m_bar->addActions({acViewLog, acDeletePolling, acPurgePolling});
+    m_bar->addSeparator();
+    m_bar->addAction(acRefresh);
+    FinishToolBar(acClose);
 
-    m_grid = std::make_unique<THxPollingGrid>(m_gridHost);
-    m_grid->CreateColumns();
-    m_grid->LoadLayout();
+    m_grid = MakeGrid<THxPollingGrid>();
     m_grid->OnDblClick = [this] {
         ViewLog();
         UpdateActions();
@@ -215,25 +177,16 @@ TfrmHxListPolling::TfrmHxListPolling(QWidget* owner, TCampaignDialogsPtr dialogs
     GuardedConnect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                    [this] { UpdateActions(); });
     // A chosen or typed count reloads (typing: on Enter).
-    GuardedConnect(dxcbCount, &QComboBox::activated, this, [this](int) {
+    GuardedConnect(CountCombo(), &QComboBox::activated, this, [this](int) {
         if (m_grid->View()->ColumnCount() > 0)
             LoadList();
         UpdateActions();
     });
 
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->RegisterComponent(this);
-    RefreshLanguage();
-    UpdateActions();
+    RegisterLanguage();
 }
 
-TfrmHxListPolling::~TfrmHxListPolling()
-{
-    if (TLanguageManager* languages = TLanguageManager::Instance())
-        languages->UnregisterComponent(this);
-    RunGuarded(this, [this] { m_grid->SaveLayout(); });
-    m_grid.reset();
-}
+TfrmHxListPolling::~TfrmHxListPolling() = default;
 
 void TfrmHxListPolling::RefreshLanguage()
 {
@@ -244,35 +197,9 @@ void TfrmHxListPolling::RefreshLanguage()
     acPurgePolling->setText(LangText(kPurge));
     acExpandAll->setText(LangText(kExpandAll));
     acCollapseAll->setText(LangText(kCollapseAll));
-    if (auto* label = findChild<QLabel*>(QStringLiteral("countLabel")))
-        label->setText(LangText(kCount) + QLatin1Char(' '));
+    RefreshCountCaption(kCount);
     m_grid->RefreshCaptions();
     setWindowTitle(m_list ? LangText(kTitle) + LangTextFmt(kLines, m_list->Count()) : LangText(kTitle));
-}
-
-void TfrmHxListPolling::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_fitted)
-        return;
-    m_fitted = true;
-    RunGuarded(this, [this] { FitToContents(); });
-}
-
-void TfrmHxListPolling::FitToContents()
-{
-    // The image of the first column counts only once the grid shows.
-    m_grid->ApplyBestFit();
-    const QTreeView* grid = m_grid->Grid();
-    int columns = 0;
-    for (int column = 0; column < m_grid->View()->ColumnCount(); ++column)
-        if (!grid->isColumnHidden(column))
-            columns += m_grid->View()->Column(column)->BestFitWidth();
-    const int gridWidth = columns + grid->width() - grid->viewport()->width();
-    QSize wanted(std::max({width(), m_barRow->sizeHint().width(), gridWidth + width() - grid->width()}), height());
-    if (const QScreen* shown = screen())
-        wanted = wanted.boundedTo(shown->availableGeometry().size() * 9 / 10);
-    resize(wanted);
 }
 
 int TfrmHxListPolling::Privilege() const
@@ -307,14 +234,12 @@ void TfrmHxListPolling::LoadList()
 {
     if (!m_session)
         return;
-    const QString text = dxcbCount->currentText().trimmed();
-    bool number = false;
-    int count = text.toInt(&number);
-    if (text.isEmpty() || !number)
+    int count = 0;
+    if (!TypedCount(count))
         return;
     if (count > kMaxLines) {
         count = kMaxLines;
-        dxcbCount->setEditText(QString::number(kMaxLines));
+        CountCombo()->setEditText(QString::number(kMaxLines));
         WarningBoxLangFmt(kTruncated, kMaxLines);
     }
     m_grid->Fill(nullptr);

@@ -3,19 +3,17 @@
 // log of one, and the deletion of one or of them all. The window lists on a
 // session copy of its own.
 
-#include "common/lang/LocalizedComponent.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/grid/HxGridView.h"
+#include "forms/grid/HxListWindow.h"
 #include "hxclient/objects/HxPolling.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QList>
 
 #include <memory>
 
 class QAction;
-class QComboBox;
 class QMenu;
 class THxSession;
 
@@ -44,7 +42,7 @@ private:
     const THxPollingList* m_list = nullptr;
 };
 
-class TfrmHxListPolling : public QDialog, public ILocalizedComponent {
+class TfrmHxListPolling : public THxListWindow {
 public:
     TfrmHxListPolling(QWidget* owner, TCampaignDialogsPtr dialogs);
     ~TfrmHxListPolling() override;
@@ -59,13 +57,12 @@ public:
     void ViewLog();
     void DeletePolling();
     void PurgePolling();
-    void UpdateActions();
+    void UpdateActions() override;
 
     void RefreshLanguage() override;
 
-    THxPollingGrid* Grid() const { return m_grid.get(); }
+    THxPollingGrid* Grid() const { return m_grid; }
     const THxPollingList* List() const { return m_list.get(); }
-    QComboBox* CountCombo() const { return dxcbCount; }
     QAction* acRefresh;
     QAction* acClose;
     QAction* acViewLog;
@@ -74,24 +71,12 @@ public:
     QAction* acExpandAll;
     QAction* acCollapseAll;
 
-protected:
-    // Escape: Cancel (2).
-    void reject() override { done(2); }
-    // The first show fits the columns to their texts and the window to its
-    // tool bar and columns.
-    void showEvent(QShowEvent* event) override;
-
 private:
     int Privilege() const;
-    void FitToContents();
     void Deleted(qint64 id);
 
-    QComboBox* dxcbCount;
-    QWidget* m_gridHost;
-    QWidget* m_barRow;
-    bool m_fitted = false;
     QMenu* m_popup;
-    std::unique_ptr<THxPollingGrid> m_grid;
+    THxPollingGrid* m_grid;
     std::unique_ptr<THxPollingList> m_list;
     TCampaignDialogsPtr m_dialogs;
     std::unique_ptr<THxSession> m_session;

@@ -1,12 +1,15 @@
 #pragma once
 // Small pieces the dialogs of the forms build themselves from.
 
+#include "common/gui/GuiErrorGuard.h"
+
+#include <QAction>
 #include <QString>
+#include <QWidget>
 
 #include <initializer_list>
 #include <utility>
 
-class QAction;
 class QLabel;
 class QToolBar;
 class QWidget;
@@ -49,3 +52,17 @@ int LayOutFieldRows(TFieldRows rows, int top, int labelWidth, int fieldWidth);
 // window the close button never folds into the bar's overflow menu. The row
 // takes the bar's place in the window's layout.
 QWidget* ToolBarRowWithClose(QToolBar* bar, QAction* close);
+
+// An action of `form` (its shortcut works while the form has the focus) that
+// runs `handler`, then `after` (the form's update of its actions' states).
+template <typename FHandler, typename FAfter>
+QAction* AddFormAction(QWidget* form, FHandler handler, FAfter after)
+{
+    auto* action = new QAction(form);
+    form->addAction(action);
+    GuardedConnect(action, &QAction::triggered, form, [handler, after] {
+        handler();
+        after();
+    });
+    return action;
+}

@@ -1,5 +1,5 @@
 #include "QstTestSupport.h"
-#include "QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "common/base/HxException.h"
 #include "qst/core/io/QstAnswersReader.h"

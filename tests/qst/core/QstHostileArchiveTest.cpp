@@ -3,7 +3,7 @@
 // texts a user meets are the program's, in the session's language.
 
 #include "QstTestSupport.h"
-#include "QstxHostile.h"
+#include "support/qst/QstxHostile.h"
 
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/io/QstReader.h"

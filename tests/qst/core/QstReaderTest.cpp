@@ -1,5 +1,5 @@
 #include "QstTestSupport.h"
-#include "QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/document/QstComponents.h"

@@ -2,7 +2,7 @@
 // document, and hostile parts refused with a clear message.
 
 #include "QstTestSupport.h"
-#include "QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstMultitab.h"

@@ -1,5 +1,5 @@
 #include "QstTestSupport.h"
-#include "QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 #include "QstxPack.h"
 
 #include "qst/core/io/QstArchive.h"

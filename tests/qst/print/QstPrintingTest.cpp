@@ -6,7 +6,7 @@
 // cannot be written), checked with qpdf and poppler's tools.
 
 #include "qst/core/QstTestSupport.h"
-#include "qst/core/QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 #include "support/print/PdfTools.h"
 
 #include "common/crypto/SettingScrambler.h"

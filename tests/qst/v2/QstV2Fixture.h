@@ -3,7 +3,7 @@
 // second in a multi-tab group), every component keyword, a picture, a chart
 // filled with a picture of the resources, and a pattern with a key.
 
-#include "QstBuilder.h"
+#include "support/qst/QstV2Builder.h"
 
 #include <QBuffer>
 #include <QImage>

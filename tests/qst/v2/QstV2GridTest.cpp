@@ -3,7 +3,7 @@
 // build; hostile values end the load with their message, the questionnaire
 // emptied.
 
-#include "QstBuilder.h"
+#include "support/qst/QstV2Builder.h"
 #include "QstV2Fixture.h"
 
 #include "../core/QstTestSupport.h"

@@ -3,7 +3,7 @@
 // mode, a file loaded into it, and the checks of a failed load (the file's
 // message, the questionnaire emptied but for one default sheet).
 
-#include "QstBuilder.h"
+#include "support/qst/QstV2Builder.h"
 
 #include "../core/QstTestSupport.h"
 

@@ -3,7 +3,7 @@
 // late tables), each failure ending in the file's message with the
 // questionnaire emptied.
 
-#include "QstBuilder.h"
+#include "support/qst/QstV2Builder.h"
 #include "QstV2Fixture.h"
 #include "QstV2LoadFixture.h"
 

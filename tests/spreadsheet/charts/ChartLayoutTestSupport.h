@@ -12,7 +12,7 @@
 #include "spreadsheet/charts/ssChartShapeSink.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
 #include <QFile>

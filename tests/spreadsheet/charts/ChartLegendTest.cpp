@@ -6,7 +6,7 @@
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartLegend.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
 #include "common/base/HxException.h"

@@ -11,7 +11,7 @@
 #include "spreadsheet/charts/ssChartPartWriter.h"
 #include "spreadsheet/charts/ssChartPictureWriter.h"
 #include "spreadsheet/charts/ssChartTexts.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/geometry/ssRect.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"

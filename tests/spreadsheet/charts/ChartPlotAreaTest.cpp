@@ -9,7 +9,7 @@
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
 #include <QDir>

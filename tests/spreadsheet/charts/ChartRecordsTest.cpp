@@ -5,7 +5,7 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 #include "common/xml/SAXAttribute.h"
 #include "common/xml/SAXElement.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
 #include <cmath>

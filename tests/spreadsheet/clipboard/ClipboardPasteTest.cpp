@@ -1,7 +1,7 @@
 // The paste key: when the host is asked to paste, and a host that pastes what
 // a copy put on the clipboard.
 
-#include "../model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "MemoryClipboard.h"
 
 #include "common/base/Rect.h"

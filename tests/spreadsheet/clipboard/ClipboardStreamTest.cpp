@@ -1,7 +1,7 @@
 // The clipboard's text and stream: what a copy writes, what the reader
 // restores, and how it turns down streams that do not hold together.
 
-#include "../model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "MemoryClipboard.h"
 
 #include "common/base/HxException.h"

@@ -12,7 +12,7 @@
 #include "spreadsheet/charts/ssChartScatter.h"
 #include "common/base/HxException.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "support/spreadsheet/ChartTestGroups.h"

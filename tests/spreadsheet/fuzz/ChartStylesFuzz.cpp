@@ -17,7 +17,7 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "spreadsheet/paint/ssMFCRuleSample.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "support/spreadsheet/GoldenImage.h"

@@ -4,7 +4,7 @@
 
 #include "support/OnDemandLibraryChecks.h"
 #include "support/print/PdfTools.h"
-#include "spreadsheet/print/PrintFixture.h"
+#include "support/spreadsheet/PrintFixture.h"
 #include "spreadsheet/print/dxPSPdf.h"
 
 #include <qpdf/qpdf-c.h>

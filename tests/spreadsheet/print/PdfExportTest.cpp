@@ -4,7 +4,7 @@
 // the previous file.
 
 #include "support/print/PdfTools.h"
-#include "spreadsheet/print/PrintFixture.h"
+#include "support/spreadsheet/PrintFixture.h"
 
 #include "spreadsheet/model/references/RefText.h"
 

@@ -2,7 +2,7 @@
 // languages, page setup through the dialog service, and the message when
 // there is nothing to print.
 
-#include "spreadsheet/print/PrintFixture.h"
+#include "support/spreadsheet/PrintFixture.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/lang/PrintingTexts.h"

@@ -2,7 +2,7 @@
 // overflow, appended columns, merged areas, suppressed formats, hidden
 // columns, colours), the double-line joins and what bad input gives.
 
-#include "spreadsheet/print/PrintFixture.h"
+#include "support/spreadsheet/PrintFixture.h"
 
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 

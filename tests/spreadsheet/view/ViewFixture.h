@@ -2,7 +2,7 @@
 // A headless workbook with one sheet shown through a sheet layout on a fixed
 // client rectangle; the host records what the layout asks it to repaint.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"

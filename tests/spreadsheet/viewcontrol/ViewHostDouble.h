@@ -3,7 +3,7 @@
 // notification it receives into a log (1-based cells, as the host sees them)
 // and answers from its tables.
 
-#include "../model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXmlReader.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/xlsx/ssXLSXWriter.h"
 #include "spreadsheet/drawingml/Units.h"

@@ -8,7 +8,7 @@
 // number them; anchors measure columns 64 and rows 20 pixels, the default
 // sizes of both writers.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 
 #include <QByteArray>

@@ -11,6 +11,7 @@
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
 #include "forms/campaigndialogs/actioneditors/DateArreteSourcePanel.h"
 #include "forms/campaigndialogs/actioneditors/DiffusionPanel.h"
+#include "forms/campaigndialogs/actioneditors/HxActionRestitutionQst.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
 #include "hxclient/actions/HxActionLctCamp.h"
 #include "hxclient/objects/HxMessage.h"
@@ -31,8 +32,6 @@
 namespace {
 
 const TLanguageStrings kNewCaption{u"Nouvelle action de lancement", u"New Launch Action"};
-const TLanguageStrings kTabData{u"Données", u"Data"};
-const TLanguageStrings kTabMessages{u"Messages du modèle", u"Model Messages"};
 const TLanguageStrings kTabAuthent{u"Authentification", u"Authentication"};
 const TLanguageStrings kQstName{u"Nom du questionnaire", u"Questionnaire name"};
 const TLanguageStrings kBlocking{u"Erreurs de personnalisation bloquantes", u"Blocking personnalization errors"};
@@ -71,9 +70,6 @@ const TLanguageStrings kAuthent[4] = {
      u"document",
      u"Active Directory: ask the credentials for the user whos email matches the correspondant's email."},
 };
-const TLanguageStrings kSystemVariables{u"Variables systèmes", u"System variables"};
-const TLanguageStrings kRoot{u"Racine", u"Root"};
-const TLanguageStrings kKernel{u"Noyau", u"Kernel"};
 
 // Message types the launch's model may carry: all but the reporting mail.
 constexpr unsigned kLaunchMessageTypes = 0xBF;
@@ -95,17 +91,10 @@ QLabel* NoteLabel(QWidget* parent)
 } // namespace
 
 TfrmHxActionLancement::TfrmHxActionLancement(QWidget* owner, const TCampaignDialogs& dialogs)
-    : THxTabbedActionForm(owner, QSize(680, 560))
+    : THxCompartmentActionForm(owner, QSize(680, 560))
 {
     CreateTabs(dialogs);
     RegisterLanguage();
-}
-
-TfrmHxActionLancement::~TfrmHxActionLancement()
-{
-    // The tree lets go of the action before the action's owner frees it.
-    if (tsData)
-        tsData->Tree()->SetAction(nullptr);
 }
 
 THxActionClass TfrmHxActionLancement::GetActionClass() const
@@ -118,38 +107,12 @@ void TfrmHxActionLancement::GetNewActionCaption(QString& text) const
     text = LangText(kNewCaption);
 }
 
-TCompartmentTreeScrollBox* TfrmHxActionLancement::Tree() const
-{
-    return tsData->Tree();
-}
-
 void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
 {
-    tsDiffusion = new QWidget;
-    tsData = new TActionDataTab(nullptr);
-    m_messages = new TActionMessagesTab(nullptr, dialogs);
     tsPublication = new QWidget;
     tsAuthentMode = new QWidget;
-    for (QWidget* page : {tsDiffusion, static_cast<QWidget*>(tsData), static_cast<QWidget*>(m_messages), tsPublication,
-                          tsAuthentMode})
-        PG->addTab(page, QString());
-    tsData->Tree()->SetBarManager(this);
-    tsData->Tree()->setObjectName(QStringLiteral("CompartmentTree"));
-
-    m_diffusion = new TDiffusionPanel(tsDiffusion);
-    lblQstName = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
-    edtQstName = new QLineEdit(tsDiffusion);
-    edtQstName->setContextMenuPolicy(Qt::CustomContextMenu);
-    GuardedConnect(edtQstName, &QLineEdit::customContextMenuRequested, this, [this](QPoint pos) {
-        std::unique_ptr<QMenu> menu(BuildPlaceholderMenu());
-        menu->exec(edtQstName->mapToGlobal(pos));
-    });
-    m_dateSource = new TDateArreteSourcePanel(tsDiffusion);
-    cbPersoErrorAsErrors = BoldCheck(tsDiffusion);
-    const auto session = [this] { return GetSession(); };
-    m_diffusion->SetSessionCallback(session);
-    m_dateSource->SetSessionCallback(session);
-    LayOutDiffusionTab();
+    CreateCompartmentTabs(dialogs, {tsPublication, tsAuthentMode});
+    LayOutDiffusionRows();
 
     cbUsePubRefresh = BoldCheck(tsPublication);
     lblPubRefresh = NoteLabel(tsPublication);
@@ -179,19 +142,6 @@ void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
         m_authentLabel[mode]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_authentLabel[mode]->installEventFilter(this);
     }
-}
-
-void TfrmHxActionLancement::LayOutDiffusionTab()
-{
-    const TPanelMeasures& m = PanelMeasures();
-    m_diffusion->move(0, 0);
-    const int nameTop = m_diffusion->height() + m.Margin;
-    lblQstName->move(m.LeftLabel, nameTop + m.LabelDrop);
-    edtQstName->setGeometry(m.LeftControl, nameTop, m.RightControl + m.ControlWidth - m.LeftControl,
-                            edtQstName->sizeHint().height());
-    m_dateSource->move(0, nameTop + edtQstName->height());
-    cbPersoErrorAsErrors->move(m.LeftLabel, m_dateSource->y() + m_dateSource->height());
-    cbPersoErrorAsErrors->resize(m.PanelWidth - m.LeftLabel, cbPersoErrorAsErrors->sizeHint().height());
 }
 
 void TfrmHxActionLancement::LayOutPublicationTab()
@@ -232,13 +182,9 @@ void TfrmHxActionLancement::LayOutPublicationTab()
 
 void TfrmHxActionLancement::RefreshLanguage()
 {
-    PG->setTabText(0, QStringLiteral("Diffusion"));
-    PG->setTabText(1, LangText(kTabData));
-    PG->setTabText(2, LangText(kTabMessages));
+    RefreshDiffusionTexts(kQstName);
     PG->setTabText(3, QStringLiteral("Publication"));
     PG->setTabText(4, LangText(kTabAuthent));
-    lblQstName->setText(LangText(kQstName));
-    FitCaption(lblQstName);
     cbPersoErrorAsErrors->setText(LangText(kBlocking));
     cbUsePubRefresh->setText(LangText(kHttpCheck));
     lblPubRefresh->setText(LangText(kHttpCheckNote));
@@ -262,26 +208,13 @@ void TfrmHxActionLancement::RefreshLanguage()
 int TfrmHxActionLancement::Prepare(THxSession* session, THxAction* action, bool isNew,
                                    const THxSmallActionList* siblings)
 {
-    const int result = THxActionForm::LoadAction(session, action, isNew, siblings);
-    if (result != QDialog::Accepted)
+    if (const int result = LoadActionAs(m_launch, session, action, isNew, siblings); result != QDialog::Accepted)
         return result;
-    m_launch = dynamic_cast<THxActionLctCamp*>(action);
-    if (!m_launch)
-        return QDialog::Rejected;
     TBusyCursorScope busy;
     THxActionLctCampConfig& config = m_launch->LctConfig();
     const THxClientMetadata* metadata = config.Metadata.get();
 
-    Tree()->Session = session;
-    Tree()->SetReadOnly(ReadOnly);
-    Tree()->SetAction(action);
-    m_diffusion->SetAction(action);
-    m_dateSource->SetAction(action);
-
-    if (isNew)
-        config.TaggedQstName = Format(QStringLiteral("[[%s]]%s"), SysVarName(0), kQstExtension);
-    edtQstName->setText(config.TaggedQstName);
-    cbPersoErrorAsErrors->setChecked(config.PersoErrorAsErrors);
+    ShowConfig(config, session, action, isNew, kQstExtension);
 
     const bool hasPublishUrl = metadata && metadata->HasPublishURL;
     for (QCheckBox* box : {cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit, cbUseSyncDesc})
@@ -313,17 +246,12 @@ int TfrmHxActionLancement::Prepare(THxSession* session, THxAction* action, bool 
     }
 
     ApplyPublicationRules();
-    SetupReadOnlyButtons(btnOK, btnCancel);
-    THxModel* model = metadata ? metadata->Model.get() : nullptr;
-    m_messages->Setup(session, model, kLaunchMessageTypes, ReadOnly, [this] { return KernelColumns(); });
-    m_messagesAtLoad = model ? model->Messages.Clone() : nullptr;
+    SetupMessages(session, metadata ? metadata->Model.get() : nullptr, kLaunchMessageTypes);
 
     if (ReadOnly) {
-        edtQstName->setReadOnly(true);
-        m_diffusion->SetReadOnly(true);
-        m_dateSource->SetReadOnly(true);
+        SetDiffusionReadOnly();
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 cbPersoErrorAsErrors, cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit,
+                 cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit,
                  cbSwitchToMailIfHTTPFailed, cbUseSyncDesc, comboSyncAction, m_authent[0], m_authent[1],
                  m_authent[2], m_authent[3]})
             control->setEnabled(false);
@@ -343,54 +271,12 @@ void TfrmHxActionLancement::ApplyPublicationRules()
     comboSyncAction->setEnabled(sync && cxrbtnSyncDescOther->isChecked());
 }
 
-QStringList TfrmHxActionLancement::KernelColumns() const
-{
-    QStringList columns;
-    m_diffusion->GetKernelColumns(columns);
-    return columns;
-}
-
-QMenu* TfrmHxActionLancement::BuildPlaceholderMenu()
-{
-    auto* menu = new QMenu(this);
-    const auto add = [this, menu](const QString& caption, const QString& name) {
-        QAction* item = menu->addAction(caption);
-        // Inserted as typed text: the name is never read as anything else.
-        GuardedConnect(item, &QAction::triggered, this, [this, name] {
-            edtQstName->insert(QStringLiteral("[[") + name + QStringLiteral("]]"));
-        });
-    };
-    menu->addSection(LangText(kSystemVariables));
-    for (THxSysVar variable : {THxSysVar(0), THxSysVar(1), THxSysVar(2), THxSysVar(6)})
-        add(GetSysVarText(variable), SysVarName(variable));
-    const THxClientMetadata* metadata = m_launch ? m_launch->LctConfig().Metadata.get() : nullptr;
-    QStringList rootAxes;
-    if (metadata && metadata->Tree && metadata->Tree->Root) {
-        rootAxes = metadata->Tree->Root->Compartment->Axes;
-        menu->addSection(LangText(kRoot));
-        for (const QString& axis : rootAxes)
-            add(axis, axis);
-    }
-    menu->addSection(LangText(kKernel));
-    for (const QString& column : KernelColumns())
-        if (!rootAxes.contains(column))
-            add(column, column);
-    return menu;
-}
-
 void TfrmHxActionLancement::btnOKClick()
 {
     if (!m_launch || !CheckHeaderInput())
         return;
-    QString name = edtQstName->text();
-    if (!name.isEmpty() && !name.toLower().endsWith(kQstExtension)) {
-        name += kQstExtension;
-        edtQstName->setText(name);
-    }
     THxActionLctCampConfig& config = m_launch->LctConfig();
-    StoreHeaderFields();
-    config.TaggedQstName = name;
-    config.PersoErrorAsErrors = cbPersoErrorAsErrors->isChecked();
+    StoreConfig(config, kQstExtension);
     std::uint32_t flags = 0;
     if (cbUsePubRefresh->isChecked())
         flags |= hxpfHttpCheck;
@@ -410,25 +296,10 @@ void TfrmHxActionLancement::btnOKClick()
         flags = 0;
     config.PublicationFlags = flags;
 
-    QString message;
-    if (!m_diffusion->CheckAndStore(message))
-        return void(ShowRefusal(message, tsDiffusion));
-    if (!m_dateSource->CheckAndStore(message))
-        return void(ShowRefusal(message, tsDiffusion));
-    if (!Tree()->ApplyToConfig(message))
-        return void(ShowRefusal(message, tsData));
-
-    const THxModel* model = config.Metadata ? config.Metadata->Model.get() : nullptr;
-    if (model && m_messagesAtLoad && !model->Messages.SameAs(*m_messagesAtLoad))
-        config.ModelMessagesChanged = true;
+    const THxModel* model = nullptr;
+    if (!StoreDiffusionAndMessages(config, model))
+        return;
     if (model) {
-        for (int i = 0; i < model->Messages.Count(); ++i) {
-            const THxMessage* msg = model->Messages.GetItem(i);
-            QString reason;
-            if (msg->Type == mtQstSend && !msg->CheckPublishUrlSeparated(reason))
-                return void(ShowRefusal(Format(QStringLiteral("Message \"%s\": "), msg->Name) + u'\n' + reason,
-                                        m_messages));
-        }
         if (cbUsePubDiffusion->isChecked()) {
             QString warning;
             for (int i = 0; i < model->Messages.Count(); ++i) {
@@ -461,11 +332,4 @@ bool TfrmHxActionLancement::eventFilter(QObject* watched, QEvent* event)
             if (watched == m_authentLabel[mode] && m_authent[mode]->isEnabled())
                 m_authent[mode]->click();
     return THxActionForm::eventFilter(watched, event);
-}
-
-void TfrmHxActionLancement::changeEvent(QEvent* event)
-{
-    THxActionForm::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        Tree()->viewport()->update();
 }

@@ -4,29 +4,19 @@
 // model's messages, the publication over HTTP and the authentication of
 // whoever opens the questionnaire.
 
-#include "forms/campaigndialogs/actioneditors/TabbedActionForm.h"
-
-#include <memory>
+#include "forms/campaigndialogs/actioneditors/DiffusionActionForm.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QRadioButton;
-class QTabWidget;
 class THxActionLctCamp;
-class THxMessageList;
-class TActionDataTab;
-class TActionMessagesTab;
-class TCompartmentTreeScrollBox;
-class TDateArreteSourcePanel;
-class TDiffusionPanel;
 struct TCampaignDialogs;
 
-class TfrmHxActionLancement : public THxTabbedActionForm {
+class TfrmHxActionLancement : public THxCompartmentActionForm {
 public:
     TfrmHxActionLancement(QWidget* owner, const TCampaignDialogs& dialogs);
-    ~TfrmHxActionLancement() override;
 
     THxActionClass GetActionClass() const override;
     void GetNewActionCaption(QString& text) const override;
@@ -34,16 +24,9 @@ public:
     void btnOKClick() override;
     // Enables the publication boxes that the checked ones allow.
     void ApplyPublicationRules();
-    // The questionnaire name's placeholder menu, as a right click builds it.
-    QMenu* BuildPlaceholderMenu();
     void RefreshLanguage() override;
 
-    TDiffusionPanel* Diffusion() const { return m_diffusion; }
-    TDateArreteSourcePanel* DateSource() const { return m_dateSource; }
-    TCompartmentTreeScrollBox* Tree() const;
-    TActionMessagesTab* Messages() const { return m_messages; }
-    QLineEdit* QstNameEdit() const { return edtQstName; }
-    QCheckBox* BlockingCheck() const { return cbPersoErrorAsErrors; }
+    QLineEdit* QstNameEdit() const { return edtFileName; }
     QCheckBox* HttpCheck() const { return cbUsePubRefresh; }
     QCheckBox* HttpDelivery() const { return cbUsePubDiffusion; }
     QCheckBox* HttpSubmission() const { return cbUsePubTransmit; }
@@ -58,28 +41,16 @@ public:
     QLabel* AuthentLabel(int mode) const { return m_authentLabel[mode]; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateTabs(const TCampaignDialogs& dialogs);
-    void LayOutDiffusionTab();
     void LayOutPublicationTab();
-    QStringList KernelColumns() const;
 
     THxActionLctCamp* m_launch = nullptr;
-    std::unique_ptr<THxMessageList> m_messagesAtLoad;
 
-    QWidget* tsDiffusion;
-    TActionDataTab* tsData;
-    TActionMessagesTab* m_messages;
     QWidget* tsPublication;
     QWidget* tsAuthentMode;
-    TDiffusionPanel* m_diffusion;
-    QLabel* lblQstName;
-    QLineEdit* edtQstName;
-    TDateArreteSourcePanel* m_dateSource;
-    QCheckBox* cbPersoErrorAsErrors;
     QCheckBox* cbUsePubRefresh;
     QLabel* lblPubRefresh;
     QCheckBox* cbUsePubDiffusion;

@@ -30,12 +30,8 @@
 namespace {
 
 const TLanguageStrings kNewCaption{u"Nouvelle action de restitution QSTX", u"New QSTX based reporting action"};
-const TLanguageStrings kTabData{u"Données", u"Data"};
-const TLanguageStrings kTabMessages{u"Messages du modèle", u"Model Messages"};
 const TLanguageStrings kFileName{u"Nom du fichier", u"Filename"};
 const TLanguageStrings kBlocking{u"Erreurs de personnalisation bloquantes", u"Blocking personnalization errors"};
-const TLanguageStrings kSendMails{u"Envoi de mail", u"Send mail"};
-const TLanguageStrings kWriteFiles{u"Stockage des fichiers", u"Files storing"};
 const TLanguageStrings kOneOption{u"Il faut cocher au moins une option: \n\"%s\" ou \"%s\"",
                                   u"You must check at least one option:\n\"%s\" or \"%s\""};
 const TLanguageStrings kSystemVariables{u"Variables systèmes", u"System variables"};
@@ -86,17 +82,11 @@ QMenu* BuildTaggedNameMenu(QWidget* owner, QLineEdit* edit, const THxClientMetad
 }
 
 TfrmHxActionRestitutionQst::TfrmHxActionRestitutionQst(QWidget* owner, const TCampaignDialogs& dialogs)
-    : THxTabbedActionForm(owner, QSize(680, 560))
+    : THxCompartmentActionForm(owner, QSize(680, 560))
 {
-    CreateTabs(dialogs);
+    CreateCompartmentTabs(dialogs);
+    m_mailing.Create(tsDiffusion, this);
     RegisterLanguage();
-}
-
-TfrmHxActionRestitutionQst::~TfrmHxActionRestitutionQst()
-{
-    // The tree lets go of the action before the action's owner frees it.
-    if (tsData)
-        tsData->Tree()->SetAction(nullptr);
 }
 
 THxActionClass TfrmHxActionRestitutionQst::GetActionClass() const
@@ -109,194 +99,53 @@ void TfrmHxActionRestitutionQst::GetNewActionCaption(QString& text) const
     text = LangText(kNewCaption);
 }
 
-TCompartmentTreeScrollBox* TfrmHxActionRestitutionQst::Tree() const
-{
-    return tsData->Tree();
-}
-
-void TfrmHxActionRestitutionQst::CreateTabs(const TCampaignDialogs& dialogs)
-{
-    tsDiffusion = new QWidget;
-    tsData = new TActionDataTab(nullptr);
-    m_messages = new TActionMessagesTab(nullptr, dialogs);
-    for (QWidget* page : {tsDiffusion, static_cast<QWidget*>(tsData), static_cast<QWidget*>(m_messages)})
-        PG->addTab(page, QString());
-    tsData->Tree()->SetBarManager(this);
-    tsData->Tree()->setObjectName(QStringLiteral("CompartmentTree"));
-
-    m_diffusion = new TDiffusionPanel(tsDiffusion);
-    lblFileName = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
-    edtFileName = new QLineEdit(tsDiffusion);
-    edtFileName->setContextMenuPolicy(Qt::CustomContextMenu);
-    GuardedConnect(edtFileName, &QLineEdit::customContextMenuRequested, this, [this](QPoint pos) {
-        std::unique_ptr<QMenu> menu(BuildPlaceholderMenu());
-        menu->exec(edtFileName->mapToGlobal(pos));
-    });
-    m_dateSource = new TDateArreteSourcePanel(tsDiffusion);
-    cbPersoErrorAsErrors = BoldCheck(tsDiffusion);
-    cbDoSendMails = BoldCheck(tsDiffusion);
-    cbDoZipFiles = new QCheckBox(tsDiffusion);
-    cbDoWriteFiles = BoldCheck(tsDiffusion);
-    cbDoZipCopiedFiles = new QCheckBox(tsDiffusion);
-    for (QCheckBox* main : {cbDoSendMails, cbDoWriteFiles})
-        GuardedConnect(main, &QCheckBox::clicked, this, [this] { ApplyCompressionRule(); });
-    const auto session = [this] { return GetSession(); };
-    m_diffusion->SetSessionCallback(session);
-    m_dateSource->SetSessionCallback(session);
-
-}
-
-void TfrmHxActionRestitutionQst::LayOutDiffusionTab()
-{
-    const TPanelMeasures& m = PanelMeasures();
-    m_diffusion->move(0, 0);
-    const int nameTop = m_diffusion->height() + m.Margin;
-    lblFileName->move(m.LeftLabel, nameTop + m.LabelDrop);
-    edtFileName->setGeometry(m.LeftControl, nameTop, m.RightControl + m.ControlWidth - m.LeftControl,
-                             edtFileName->sizeHint().height());
-    m_dateSource->move(0, nameTop + edtFileName->height());
-    const int checkHeight = cbPersoErrorAsErrors->sizeHint().height();
-    cbPersoErrorAsErrors->setGeometry(m.LeftLabel, m_dateSource->y() + m_dateSource->height(),
-                                      m.PanelWidth - m.LeftLabel, checkHeight);
-    // The compression boxes stand 4 pixels right of the wider main box, one above the other.
-    const int mainWidth = std::max(cbDoSendMails->sizeHint().width(), cbDoWriteFiles->sizeHint().width());
-    const int sendTop = cbPersoErrorAsErrors->y() + checkHeight + S(8);
-    cbDoSendMails->setGeometry(m.LeftLabel, sendTop, mainWidth, checkHeight);
-    cbDoWriteFiles->setGeometry(m.LeftLabel, sendTop + checkHeight + S(8), mainWidth, checkHeight);
-    const int zipLeft = m.LeftLabel + mainWidth + S(4);
-    cbDoZipFiles->setGeometry(zipLeft, sendTop, cbDoZipFiles->sizeHint().width(), checkHeight);
-    cbDoZipCopiedFiles->setGeometry(zipLeft, cbDoWriteFiles->y(), cbDoZipCopiedFiles->sizeHint().width(),
-                                    checkHeight);
-}
-
 void TfrmHxActionRestitutionQst::RefreshLanguage()
 {
-    PG->setTabText(0, QStringLiteral("Diffusion"));
-    PG->setTabText(1, LangText(kTabData));
-    PG->setTabText(2, LangText(kTabMessages));
-    lblFileName->setText(LangText(kFileName));
-    FitCaption(lblFileName);
+    RefreshDiffusionTexts(kFileName);
     cbPersoErrorAsErrors->setText(LangText(kBlocking));
-    cbDoSendMails->setText(LangText(kSendMails));
-    cbDoWriteFiles->setText(LangText(kWriteFiles));
-    cbDoZipFiles->setText(QStringLiteral("Compression"));
-    cbDoZipCopiedFiles->setText(QStringLiteral("Compression"));
-    LayOutDiffusionTab();
+    m_mailing.RefreshTexts();
+    // The compression boxes stand 4 pixels right of the wider main box, one above the other.
+    const int checkHeight = cbPersoErrorAsErrors->sizeHint().height();
+    m_mailing.LayOut(PanelMeasures().LeftLabel, LayOutDiffusionRows() + S(8), checkHeight, 0);
     RefreshButtons();
 }
 
 int TfrmHxActionRestitutionQst::Prepare(THxSession* session, THxAction* action, bool isNew,
                                         const THxSmallActionList* siblings)
 {
-    const int result = THxActionForm::LoadAction(session, action, isNew, siblings);
-    if (result != QDialog::Accepted)
+    if (const int result = LoadActionAs(m_restitution, session, action, isNew, siblings); result != QDialog::Accepted)
         return result;
-    m_restitution = dynamic_cast<THxActionRestitutionQst*>(action);
-    if (!m_restitution)
-        return QDialog::Rejected;
-    TBusyCursorScope busy;
     THxActionRestitutionQstConfig& config = m_restitution->RestitutionConfig();
-    const THxClientMetadata* metadata = config.Metadata.get();
-
-    Tree()->Session = session;
-    Tree()->SetReadOnly(ReadOnly);
-    Tree()->SetAction(action);
-    m_diffusion->SetAction(action);
-    m_dateSource->SetAction(action);
-
-    if (isNew)
-        config.TaggedQstName = Format(QStringLiteral("[[%s]].xlsx"), SysVarName(THxSysVar(0)));
-    edtFileName->setText(config.TaggedQstName);
-    cbPersoErrorAsErrors->setChecked(config.PersoErrorAsErrors);
-    cbDoSendMails->setChecked(config.DoSendMails);
-    cbDoZipFiles->setChecked(config.DoZipFiles);
-    cbDoWriteFiles->setChecked(config.DoWriteFiles);
-    cbDoZipCopiedFiles->setChecked(config.DoZipCopiedFiles);
+    TBusyCursorScope busy;
+    ShowConfig(config, session, action, isNew, kXlsxExtension);
+    m_mailing.Load(config);
     config.PublicationFlags = 0;
 
-    SetupReadOnlyButtons(btnOK, btnCancel);
-    THxModel* model = metadata ? metadata->Model.get() : nullptr;
-    m_messages->Setup(session, model, kRestitutionMessageTypes, ReadOnly, [this] { return KernelColumns(); });
-    m_messagesAtLoad = model ? model->Messages.Clone() : nullptr;
+    SetupMessages(session, config.Metadata ? config.Metadata->Model.get() : nullptr, kRestitutionMessageTypes);
     if (ReadOnly) {
         GetNameEdit()->setReadOnly(true);
-        edtFileName->setReadOnly(true);
-        m_diffusion->SetReadOnly(true);
-        m_dateSource->SetReadOnly(true);
-        for (QCheckBox* box :
-             {cbPersoErrorAsErrors, cbDoSendMails, cbDoZipFiles, cbDoWriteFiles, cbDoZipCopiedFiles})
-            box->setEnabled(false);
+        SetDiffusionReadOnly();
+        m_mailing.Disable();
     }
-    ApplyCompressionRule();
+    m_mailing.ApplyCompressionRule(ReadOnly);
     RefreshLanguage();
     return QDialog::Accepted;
-}
-
-void TfrmHxActionRestitutionQst::ApplyCompressionRule()
-{
-    FollowMainBox(cbDoSendMails, cbDoZipFiles, ReadOnly);
-    FollowMainBox(cbDoWriteFiles, cbDoZipCopiedFiles, ReadOnly);
-}
-
-QStringList TfrmHxActionRestitutionQst::KernelColumns() const
-{
-    QStringList columns;
-    m_diffusion->GetKernelColumns(columns);
-    return columns;
-}
-
-QMenu* TfrmHxActionRestitutionQst::BuildPlaceholderMenu()
-{
-    const THxClientMetadata* metadata = m_restitution ? m_restitution->RestitutionConfig().Metadata.get() : nullptr;
-    return BuildTaggedNameMenu(this, edtFileName, metadata, KernelColumns());
 }
 
 void TfrmHxActionRestitutionQst::btnOKClick()
 {
     if (!m_restitution || !CheckHeaderInput())
         return;
-    if (!cbDoSendMails->isChecked() && !cbDoWriteFiles->isChecked())
-        return void(ShowRefusal(OneOptionNeededText(cbDoSendMails->text(), cbDoWriteFiles->text()), tsDiffusion));
-    QString name = edtFileName->text();
-    if (!name.isEmpty() && !name.toLower().endsWith(kXlsxExtension)) {
-        name += kXlsxExtension;
-        edtFileName->setText(name);
-    }
+    if (const QString refusal = m_mailing.NoneCheckedRefusal(); !refusal.isEmpty())
+        return void(ShowRefusal(refusal, tsDiffusion));
     THxActionRestitutionQstConfig& config = m_restitution->RestitutionConfig();
-    StoreHeaderFields();
-    config.TaggedQstName = name;
-    config.PersoErrorAsErrors = cbPersoErrorAsErrors->isChecked();
+    StoreConfig(config, kXlsxExtension);
     config.PublicationFlags = 0;
-    config.DoSendMails = cbDoSendMails->isChecked();
-    config.DoZipFiles = cbDoZipFiles->isChecked();
-    config.DoWriteFiles = cbDoWriteFiles->isChecked();
-    config.DoZipCopiedFiles = cbDoZipCopiedFiles->isChecked();
+    m_mailing.Store(config);
 
-    QString message;
-    if (!m_diffusion->CheckAndStore(message))
-        return void(ShowRefusal(message, tsDiffusion));
-    if (!m_dateSource->CheckAndStore(message))
-        return void(ShowRefusal(message, tsDiffusion));
-    if (!Tree()->ApplyToConfig(message))
-        return void(ShowRefusal(message, tsData));
-
-    const THxModel* model = config.Metadata ? config.Metadata->Model.get() : nullptr;
-    if (model && m_messagesAtLoad && !model->Messages.SameAs(*m_messagesAtLoad))
-        config.ModelMessagesChanged = true;
-    for (int i = 0; model && i < model->Messages.Count(); ++i) {
-        const THxMessage* msg = model->Messages.GetItem(i);
-        QString reason;
-        if (msg->Type == mtQstSend && !msg->CheckPublishUrlSeparated(reason))
-            return void(ShowRefusal(Format(QStringLiteral("Message \"%s\": "), msg->Name) + u'\n' + reason,
-                                    m_messages));
-    }
+    const THxModel* model = nullptr;
+    if (!StoreDiffusionAndMessages(config, model))
+        return;
     m_restitution->CommandTimeout = GetTimeoutSpin()->value() * 60;
     accept();
-}
-
-void TfrmHxActionRestitutionQst::changeEvent(QEvent* event)
-{
-    THxActionForm::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        Tree()->viewport()->update();
 }

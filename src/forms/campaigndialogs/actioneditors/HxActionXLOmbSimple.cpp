@@ -36,12 +36,8 @@
 namespace {
 
 const TLanguageStrings kNewCaption{u"Nouvelle action de restitution", u"New restitution action"};
-const TLanguageStrings kTabData{u"Données", u"Data"};
-const TLanguageStrings kTabMessages{u"Messages du modèle", u"Model Messages"};
 const TLanguageStrings kFileName{u"Nom du fichier généré", u"Generated filename"};
 const TLanguageStrings kFormat{u"Format généré", u"Generated format"};
-const TLanguageStrings kSendMails{u"Envoi de mail", u"Send mail"};
-const TLanguageStrings kWriteFiles{u"Stockage des fichiers", u"Files storing"};
 const TLanguageStrings kTableColumn{u"Table/Vue", u"Table/View"};
 const TLanguageStrings kSheetColumn{u"Nom de la feuille Excel", u"Excel SheetName"};
 const TLanguageStrings kSortColumn{u"Tri", u"Sorting"};
@@ -291,7 +287,7 @@ void TDataListView::RefreshLanguage()
 // ---------------------------------------------------------------- editor
 
 TfrmHxActionXLOmbSimple::TfrmHxActionXLOmbSimple(QWidget* owner, const TCampaignDialogs& dialogs)
-    : THxTabbedActionForm(owner, QSize(680, 560))
+    : THxDiffusionActionForm(owner, QSize(680, 560))
 {
     CreateTabs(dialogs);
     RegisterLanguage();
@@ -309,21 +305,8 @@ void TfrmHxActionXLOmbSimple::GetNewActionCaption(QString& text) const
 
 void TfrmHxActionXLOmbSimple::CreateTabs(const TCampaignDialogs& dialogs)
 {
-    tsDiffusion = new QWidget;
     tsData = new QWidget;
-    m_messages = new TActionMessagesTab(nullptr, dialogs);
-    for (QWidget* page : {tsDiffusion, tsData, static_cast<QWidget*>(m_messages)})
-        PG->addTab(page, QString());
-
-    m_diffusion = new TDiffusionPanel(tsDiffusion);
-    m_diffusion->SetSessionCallback([this] { return GetSession(); });
-    lblFileName = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
-    edtFileName = new QLineEdit(tsDiffusion);
-    edtFileName->setContextMenuPolicy(Qt::CustomContextMenu);
-    GuardedConnect(edtFileName, &QLineEdit::customContextMenuRequested, this, [this](QPoint pos) {
-        std::unique_ptr<QMenu> menu(BuildPlaceholderMenu());
-        menu->exec(edtFileName->mapToGlobal(pos));
-    });
+    CreateDiffusionTabs(dialogs, tsData);
     lblFormat = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     rbExcel = new QRadioButton(tsDiffusion);
     rbPDF = new QRadioButton(tsDiffusion);
@@ -332,12 +315,7 @@ void TfrmHxActionXLOmbSimple::CreateTabs(const TCampaignDialogs& dialogs)
         bold.setBold(true);
         button->setFont(bold);
     }
-    cbDoSendMails = BoldCheck(tsDiffusion);
-    cbDoZipFiles = new QCheckBox(tsDiffusion);
-    cbDoWriteFiles = BoldCheck(tsDiffusion);
-    cbDoZipCopiedFiles = new QCheckBox(tsDiffusion);
-    for (QCheckBox* main : {cbDoSendMails, cbDoWriteFiles})
-        GuardedConnect(main, &QCheckBox::clicked, this, [this] { ApplyCompressionRule(); });
+    m_mailing.Create(tsDiffusion, this);
 
     m_tables = new TDataListView(tsData);
     m_tables->setObjectName(QStringLiteral("Tables"));
@@ -360,43 +338,24 @@ void TfrmHxActionXLOmbSimple::CreateTabs(const TCampaignDialogs& dialogs)
 void TfrmHxActionXLOmbSimple::LayOutDiffusionTab()
 {
     const TPanelMeasures& m = PanelMeasures();
-    m_diffusion->move(0, 0);
-    const int nameTop = m_diffusion->height() + m.Margin;
-    lblFileName->move(m.LeftLabel, nameTop + m.LabelDrop);
-    edtFileName->setGeometry(m.LeftControl, nameTop, m.RightControl + m.ControlWidth - m.LeftControl,
-                             edtFileName->sizeHint().height());
-    const int formatTop = edtFileName->y() + edtFileName->height() + S(10);
+    const int formatTop = LayOutNameRow() + S(10);
     lblFormat->move(m.LeftLabel, formatTop + m.LabelDrop);
     rbExcel->setGeometry(m.LeftControl, formatTop, rbExcel->sizeHint().width(), rbExcel->sizeHint().height());
     rbPDF->setGeometry(rbExcel->x() + rbExcel->width() + S(16), formatTop, rbPDF->sizeHint().width(),
                        rbPDF->sizeHint().height());
-    const int checkHeight = cbDoSendMails->sizeHint().height();
-    const int sendTop = formatTop + rbExcel->height() + S(10);
     // The compression boxes stand in the file name's column, or past a main box's caption that is wider.
-    const int mainWidth = std::max(cbDoSendMails->sizeHint().width(), cbDoWriteFiles->sizeHint().width());
-    const int zipLeft = std::max(m.LeftControl, m.LeftLabel + mainWidth + S(4));
-    cbDoSendMails->setGeometry(m.LeftLabel, sendTop, mainWidth, checkHeight);
-    cbDoWriteFiles->setGeometry(m.LeftLabel, sendTop + checkHeight + S(8), mainWidth, checkHeight);
-    cbDoZipFiles->setGeometry(zipLeft, sendTop, cbDoZipFiles->sizeHint().width(), checkHeight);
-    cbDoZipCopiedFiles->setGeometry(zipLeft, cbDoWriteFiles->y(), cbDoZipCopiedFiles->sizeHint().width(),
-                                    checkHeight);
+    m_mailing.LayOut(m.LeftLabel, formatTop + rbExcel->height() + S(10), m_mailing.SendMails->sizeHint().height(),
+                     m.LeftControl);
 }
 
 void TfrmHxActionXLOmbSimple::RefreshLanguage()
 {
-    PG->setTabText(0, QStringLiteral("Diffusion"));
-    PG->setTabText(1, LangText(kTabData));
-    PG->setTabText(2, LangText(kTabMessages));
-    lblFileName->setText(LangText(kFileName));
-    FitCaption(lblFileName);
+    RefreshDiffusionTexts(kFileName);
     lblFormat->setText(LangText(kFormat));
     FitCaption(lblFormat);
     rbExcel->setText(QStringLiteral("Excel"));
     rbPDF->setText(QStringLiteral("PDF"));
-    cbDoSendMails->setText(LangText(kSendMails));
-    cbDoWriteFiles->setText(LangText(kWriteFiles));
-    cbDoZipFiles->setText(QStringLiteral("Compression"));
-    cbDoZipCopiedFiles->setText(QStringLiteral("Compression"));
+    m_mailing.RefreshTexts();
     acDelTable->setText(LangText(kDelTable));
     LayOutDiffusionTab();
     RefreshButtons();
@@ -405,12 +364,8 @@ void TfrmHxActionXLOmbSimple::RefreshLanguage()
 int TfrmHxActionXLOmbSimple::Prepare(THxSession* session, THxAction* action, bool isNew,
                                      const THxSmallActionList* siblings)
 {
-    const int result = THxActionForm::LoadAction(session, action, isNew, siblings);
-    if (result != QDialog::Accepted)
+    if (const int result = LoadActionAs(m_report, session, action, isNew, siblings); result != QDialog::Accepted)
         return result;
-    m_report = dynamic_cast<THxActionXLOmbSimple*>(action);
-    if (!m_report)
-        return QDialog::Rejected;
     TBusyCursorScope busy;
     THxActionXLOmbSimpleConfig& config = m_report->ReportConfig();
     const THxClientMetadata* metadata = config.Metadata.get();
@@ -432,42 +387,22 @@ int TfrmHxActionXLOmbSimple::Prepare(THxSession* session, THxAction* action, boo
     m_tables->Setup(metadata ? &metadata->Database : nullptr, &m_rows, ReadOnly);
 
     edtFileName->setText(config.FullGeneratedFilesPath);
-    cbDoSendMails->setChecked(config.DoSendMails);
-    cbDoZipFiles->setChecked(config.DoZipFiles);
-    cbDoWriteFiles->setChecked(config.DoWriteFiles);
-    cbDoZipCopiedFiles->setChecked(config.DoZipCopiedFiles);
+    m_mailing.Load(config);
     const bool toPdf = metadata && metadata->HasXLStoPDF;
     rbPDF->setEnabled(toPdf && !ReadOnly);
     rbExcel->setEnabled(!ReadOnly);
     (toPdf && config.Format == hxxfPdf ? rbPDF : rbExcel)->setChecked(true);
 
-    SetupReadOnlyButtons(btnOK, btnCancel);
-    THxModel* model = metadata ? metadata->Model.get() : nullptr;
-    m_messages->Setup(session, model, kReportMessageTypes, ReadOnly, [this] { return KernelColumns(); });
-    m_messagesAtLoad = model ? model->Messages.Clone() : nullptr;
+    SetupMessages(session, metadata ? metadata->Model.get() : nullptr, kReportMessageTypes);
     if (ReadOnly) {
         GetNameEdit()->setReadOnly(true);
         edtFileName->setReadOnly(true);
         m_diffusion->SetReadOnly(true);
-        for (QCheckBox* box : {cbDoSendMails, cbDoZipFiles, cbDoWriteFiles, cbDoZipCopiedFiles})
-            box->setEnabled(false);
+        m_mailing.Disable();
     }
-    ApplyCompressionRule();
+    m_mailing.ApplyCompressionRule(ReadOnly);
     RefreshLanguage();
     return QDialog::Accepted;
-}
-
-void TfrmHxActionXLOmbSimple::ApplyCompressionRule()
-{
-    FollowMainBox(cbDoSendMails, cbDoZipFiles, ReadOnly);
-    FollowMainBox(cbDoWriteFiles, cbDoZipCopiedFiles, ReadOnly);
-}
-
-QStringList TfrmHxActionXLOmbSimple::KernelColumns() const
-{
-    QStringList columns;
-    m_diffusion->GetKernelColumns(columns);
-    return columns;
 }
 
 QMenu* TfrmHxActionXLOmbSimple::BuildPlaceholderMenu()
@@ -509,21 +444,18 @@ void TfrmHxActionXLOmbSimple::btnOKClick()
     if (!m_report || !CheckHeaderInput())
         return;
     m_tables->HideInplace();
-    if (cbDoWriteFiles->isChecked() && edtFileName->text().isEmpty())
+    if (m_mailing.WriteFiles->isChecked() && edtFileName->text().isEmpty())
         return void(ShowRefusal(LangText(kNeedFileName), tsDiffusion));
     const bool anyTable = std::any_of(m_rows.begin(), m_rows.end(), [](const auto& row) { return row->ClientTable; });
     if (!anyTable)
         return void(ShowRefusal(LangText(kNeedTable), tsData));
-    if (!cbDoSendMails->isChecked() && !cbDoWriteFiles->isChecked())
-        return void(ShowRefusal(OneOptionNeededText(cbDoSendMails->text(), cbDoWriteFiles->text()), tsDiffusion));
+    if (const QString refusal = m_mailing.NoneCheckedRefusal(); !refusal.isEmpty())
+        return void(ShowRefusal(refusal, tsDiffusion));
 
     StoreHeaderFields();
     THxActionXLOmbSimpleConfig& config = m_report->ReportConfig();
     config.FullGeneratedFilesPath = edtFileName->text();
-    config.DoSendMails = cbDoSendMails->isChecked();
-    config.DoZipFiles = cbDoZipFiles->isChecked();
-    config.DoWriteFiles = cbDoWriteFiles->isChecked();
-    config.DoZipCopiedFiles = cbDoZipCopiedFiles->isChecked();
+    m_mailing.Store(config);
     config.Format = rbPDF->isChecked() ? hxxfPdf : hxxfWorkbook;
     config.Tables.Clear();
     for (const auto& row : m_rows)
@@ -536,7 +468,7 @@ void TfrmHxActionXLOmbSimple::btnOKClick()
     if (!config.CheckGeneratedFileName(message))
         return void(ShowRefusal(message, tsDiffusion));
     const THxModel* model = config.Metadata ? config.Metadata->Model.get() : nullptr;
-    if (model && m_messagesAtLoad && !model->Messages.SameAs(*m_messagesAtLoad))
+    if (MessagesChanged(model))
         config.ModelMessagesChanged = true;
     m_report->CommandTimeout = GetTimeoutSpin()->value() * 60;
     accept();

@@ -6,7 +6,7 @@
 
 #include "common/gui/PatchedListView.h"
 #include "common/lang/LocalizedComponent.h"
-#include "forms/campaigndialogs/actioneditors/TabbedActionForm.h"
+#include "forms/campaigndialogs/actioneditors/DiffusionActionForm.h"
 #include "hxclient/actions/HxXLOmbTable.h"
 
 #include <memory>
@@ -21,9 +21,6 @@ class THxActionXLOmbSimple;
 class THxClientDatabase;
 class THxClientTable;
 class THxClientTableComboBox;
-class THxMessageList;
-class TActionMessagesTab;
-class TDiffusionPanel;
 struct TCampaignDialogs;
 
 // One row of the table list: its own copy of the report table (an empty one
@@ -84,7 +81,7 @@ private:
     int m_editRow = -1;
 };
 
-class TfrmHxActionXLOmbSimple : public THxTabbedActionForm {
+class TfrmHxActionXLOmbSimple : public THxDiffusionActionForm {
 public:
     TfrmHxActionXLOmbSimple(QWidget* owner, const TCampaignDialogs& dialogs);
 
@@ -93,49 +90,36 @@ public:
     int Prepare(THxSession* session, THxAction* action, bool isNew, const THxSmallActionList* siblings) override;
 
     void btnOKClick() override;
-    void ApplyCompressionRule();
     // "Diffusion" and the diffusion axes chosen in the panel.
-    QMenu* BuildPlaceholderMenu();
+    QMenu* BuildPlaceholderMenu() override;
     // Removes the selected row when the rule allows it.
     void acDelTableExecute();
     bool CanDeleteTable() const;
     void RefreshLanguage() override;
 
-    TDiffusionPanel* Diffusion() const { return m_diffusion; }
-    TActionMessagesTab* Messages() const { return m_messages; }
     TDataListView* Tables() const { return m_tables; }
     const TDataCoupleList& Rows() const { return m_rows; }
     QLineEdit* FileNameEdit() const { return edtFileName; }
     QRadioButton* ExcelButton() const { return rbExcel; }
     QRadioButton* PdfButton() const { return rbPDF; }
-    QCheckBox* SendMails() const { return cbDoSendMails; }
-    QCheckBox* ZipMails() const { return cbDoZipFiles; }
-    QCheckBox* WriteFiles() const { return cbDoWriteFiles; }
-    QCheckBox* ZipFiles() const { return cbDoZipCopiedFiles; }
+    QCheckBox* SendMails() const { return m_mailing.SendMails; }
+    QCheckBox* ZipMails() const { return m_mailing.ZipMails; }
+    QCheckBox* WriteFiles() const { return m_mailing.WriteFiles; }
+    QCheckBox* ZipFiles() const { return m_mailing.ZipFiles; }
     QAction* DeleteTableAction() const { return acDelTable; }
 
 private:
     void CreateTabs(const TCampaignDialogs& dialogs);
     void LayOutDiffusionTab();
-    QStringList KernelColumns() const;
 
     THxActionXLOmbSimple* m_report = nullptr;
-    std::unique_ptr<THxMessageList> m_messagesAtLoad;
     TDataCoupleList m_rows;
 
-    QWidget* tsDiffusion;
     QWidget* tsData;
-    TActionMessagesTab* m_messages;
-    TDiffusionPanel* m_diffusion;
-    QLabel* lblFileName;
-    QLineEdit* edtFileName;
     QLabel* lblFormat;
     QRadioButton* rbExcel;
     QRadioButton* rbPDF;
-    QCheckBox* cbDoSendMails;
-    QCheckBox* cbDoZipFiles;
-    QCheckBox* cbDoWriteFiles;
-    QCheckBox* cbDoZipCopiedFiles;
+    TMailingBoxes m_mailing;
     TDataListView* m_tables;
     QAction* acDelTable;
 };

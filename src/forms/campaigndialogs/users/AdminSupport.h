@@ -9,6 +9,7 @@
 #include "common/lang/LocalizedComponent.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
+#include "forms/support/FormWidgets.h"
 #include "forms/grid/HxGridView.h"
 #include "hxclient/commands/HxCommand.h"
 
@@ -95,22 +96,3 @@ void RefreshColumnCaptions(THxGridView& grid, std::span<const TLanguageStrings> 
     grid.View()->Changed();
     grid.View()->EndUpdate();
 }
-
-// An action of `form` (its shortcut works while the form has the focus) that
-// runs `handler`, then `after` (the form's update of its actions' states).
-template <typename FHandler, typename FAfter>
-QAction* AddFormAction(QWidget* form, FHandler handler, FAfter after)
-{
-    auto* action = new QAction(form);
-    form->addAction(action);
-    GuardedConnect(action, &QAction::triggered, form, [handler, after] {
-        handler();
-        after();
-    });
-    return action;
-}
-
-// The first show of a list window: every column as wide as its caption and
-// texts, the window as wide as its tool bar and columns (at most nine tenths
-// of the screen).
-void FitListWindow(QWidget& window, THxGridView& grid, const QWidget& barRow);

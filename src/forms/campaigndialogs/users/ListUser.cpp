@@ -5,12 +5,10 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
-#include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/users/AdminSupport.h"
 #include "forms/campaigndialogs/users/SessionHisto.h"
 #include "forms/campaigndialogs/users/UserForms.h"
 #include "forms/campaigndialogs/users/UserImages.h"
-#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxDeleteCommands.h"
 #include "hxclient/commands/HxEditCommands.h"
 #include "hxclient/commands/HxInsertCommands.h"
@@ -23,9 +21,7 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -135,38 +131,25 @@ bool THxUserListGrid::SelectLogin(const QString& login)
 
 // ---- TfrmHXListUser
 
-TfrmHXListUser::TfrmHXListUser(QWidget* owner) : QDialog(owner)
+TfrmHXListUser::TfrmHXListUser(QWidget* owner) : THxListWindow(owner, 720, 400, TFirstFit::OnceShown)
 {
-    resize(ScaleToScreenPPI(720), ScaleToScreenPPI(400));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* gridHost = new QWidget(this);
-
-    const auto make = [this](auto handler) { return AddFormAction(this, handler, [this] { UpdateActions(); }); };
-    acRefresh = make([this] { LoadUsers(); });
+    acRefresh = AddListAction([this] { LoadUsers(); });
     acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    acClose = make([this] { done(1); });
-    acAddUser = make([this] { AddUser(); });
-    acEditUser = make([this] { EditUser(); });
-    acDeleteUser = make([this] { DeleteUser(); });
-    acUserRights = make([this] { UserRights(); });
-    acViewSessionHisto = make([this] { ViewSessionHisto(); });
-    acUnlockUser = make([this] { UnlockUser(); });
-    bar->addActions({acAddUser, acEditUser, acDeleteUser});
-    bar->addSeparator();
-    bar->addActions({acUserRights, acUnlockUser, acViewSessionHisto});
-    bar->addSeparator();
-    bar->addAction(acRefresh);
-    m_barRow = ToolBarRowWithClose(bar, acClose);
-    layout->addWidget(m_barRow);
-    layout->addWidget(gridHost, 1);
+    acClose = AddListAction([this] { done(1); });
+    acAddUser = AddListAction([this] { AddUser(); });
+    acEditUser = AddListAction([this] { EditUser(); });
+    acDeleteUser = AddListAction([this] { DeleteUser(); });
+    acUserRights = AddListAction([this] { UserRights(); });
+    acViewSessionHisto = AddListAction([this] { ViewSessionHisto(); });
+    acUnlockUser = AddListAction([this] { UnlockUser(); });
+    m_bar->addActions({acAddUser, acEditUser, acDeleteUser});
+    m_bar->addSeparator();
+    m_bar->addActions({acUserRights, acUnlockUser, acViewSessionHisto});
+    m_bar->addSeparator();
+    m_bar->addAction(acRefresh);
+    FinishToolBar(acClose);
 
-    m_grid = std::make_unique<THxUserListGrid>(gridHost);
-    m_grid->CreateColumns();
-    m_grid->LoadLayout();
+    m_grid = MakeGrid<THxUserListGrid>();
     m_grid->OnDblClick = [this] {
         if (acUserRights->isEnabled())
             acUserRights->trigger();
@@ -179,17 +162,10 @@ TfrmHXListUser::TfrmHXListUser(QWidget* owner) : QDialog(owner)
     GuardedConnect(m_grid->Grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                    [this] { UpdateActions(); });
 
-    RegisterLanguage(this);
-    RefreshLanguage();
-    UpdateActions();
+    RegisterLanguage();
 }
 
-TfrmHXListUser::~TfrmHXListUser()
-{
-    UnregisterLanguage(this);
-    RunGuarded(this, [this] { m_grid->SaveLayout(); });
-    m_grid.reset();
-}
+TfrmHXListUser::~TfrmHXListUser() = default;
 
 void TfrmHXListUser::RefreshLanguage()
 {
@@ -360,14 +336,4 @@ void TfrmHXListUser::ViewSessionHisto()
         return;
     TfrmHxListSessionHisto history(this);
     history.Execute(m_session.get());
-}
-
-void TfrmHXListUser::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_fitted)
-        return;
-    m_fitted = true;
-    // Once the grid shows: the row images count in the first column's width.
-    QTimer::singleShot(0, this, [this] { RunGuarded(this, [this] { FitListWindow(*this, *m_grid, *m_barRow); }); });
 }

@@ -3,11 +3,9 @@
 // add, edit, delete and the session history for an administrator, and the
 // rights and unlocking of a user.
 
-#include "common/lang/LocalizedComponent.h"
 #include "forms/grid/HxGridView.h"
+#include "forms/grid/HxListWindow.h"
 #include "hxclient/objects/HxUserList.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <memory>
@@ -38,7 +36,7 @@ private:
     const THxUserList* m_list = nullptr;
 };
 
-class TfrmHXListUser : public QDialog, public ILocalizedComponent {
+class TfrmHXListUser : public THxListWindow {
 public:
     explicit TfrmHXListUser(QWidget* owner);
     ~TfrmHXListUser() override;
@@ -53,11 +51,11 @@ public:
     void UnlockUser();
     void UserRights();
     void ViewSessionHisto();
-    void UpdateActions();
+    void UpdateActions() override;
 
     void RefreshLanguage() override;
 
-    THxUserListGrid* Grid() const { return m_grid.get(); }
+    THxUserListGrid* Grid() const { return m_grid; }
     const THxUserList* List() const { return m_list.get(); }
     QAction* acRefresh;
     QAction* acClose;
@@ -68,21 +66,12 @@ public:
     QAction* acViewSessionHisto;
     QAction* acUnlockUser;
 
-protected:
-    // Escape: Cancel (2).
-    void reject() override { done(2); }
-    // The first show fits the columns and the window to its contents.
-    void showEvent(QShowEvent* event) override;
-
 private:
     int LoggedPrivilege() const;
-
-    QWidget* m_barRow = nullptr;
-    bool m_fitted = false;
     QString LoggedLogin() const;
 
     QMenu* popMenu;
-    std::unique_ptr<THxUserListGrid> m_grid;
+    THxUserListGrid* m_grid;
     std::unique_ptr<THxUserList> m_list;
     std::unique_ptr<THxSession> m_session;
     THxPasswordPolicy* m_policy = nullptr;

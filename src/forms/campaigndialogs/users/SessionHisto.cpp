@@ -5,10 +5,8 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
-#include "common/system/ScreenPixelsPerInch.h"
 #include "forms/campaigndialogs/users/AdminSupport.h"
 #include "forms/campaigndialogs/users/UserImages.h"
-#include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxDeleteCommands.h"
 #include "hxclient/commands/HxListCommands.h"
 #include "hxclient/commands/HxSession.h"
@@ -16,12 +14,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -104,63 +98,37 @@ int THxSessionHistoGrid::GetRecordImageIndex(int recordIndex)
 
 // ---- TfrmHxListSessionHisto
 
-TfrmHxListSessionHisto::TfrmHxListSessionHisto(QWidget* owner) : QDialog(owner)
+TfrmHxListSessionHisto::TfrmHxListSessionHisto(QWidget* owner)
+    : THxListWindow(owner, 760, 420, TFirstFit::OnceShown)
 {
-    resize(ScaleToScreenPPI(760), ScaleToScreenPPI(420));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* gridHost = new QWidget(this);
-
-    const auto make = [this](auto handler) { return AddFormAction(this, handler, [] {}); };
-    acRefresh = make([this] { LoadHistory(); });
+    acRefresh = AddListAction([this] { LoadHistory(); });
     acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    acClose = make([this] { done(1); });
-    acPurgeHisto = make([this] { PurgeHisto(); });
-    acExpandAll = make([this] { m_grid->ExpandAllGroups(); });
-    acCollapseAll = make([this] { m_grid->CollapseAllGroups(); });
+    acClose = AddListAction([this] { done(1); });
+    acPurgeHisto = AddListAction([this] { PurgeHisto(); });
+    acExpandAll = AddListAction([this] { m_grid->ExpandAllGroups(); });
+    acCollapseAll = AddListAction([this] { m_grid->CollapseAllGroups(); });
 
-    QLabel* countLabel = PlainLabel(bar);
-    countLabel->setObjectName(QStringLiteral("countLabel"));
-    dxcbCount = new QComboBox(bar);
-    dxcbCount->setEditable(true);
-    dxcbCount->setFixedWidth(ScaleToScreenPPI(100));
-    dxcbCount->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"), QStringLiteral("1000")});
-    dxcbCount->setCurrentIndex(0);
-    bar->addAction(acRefresh);
-    bar->addSeparator();
-    bar->addWidget(countLabel);
-    bar->addWidget(dxcbCount);
-    bar->addSeparator();
-    bar->addActions({acPurgeHisto, acExpandAll, acCollapseAll});
-    m_barRow = ToolBarRowWithClose(bar, acClose);
-    layout->addWidget(m_barRow);
-    layout->addWidget(gridHost, 1);
+    m_bar->addAction(acRefresh);
+    m_bar->addSeparator();
+    AddCountCombo();
+    m_bar->addSeparator();
+    m_bar->addActions({acPurgeHisto, acExpandAll, acCollapseAll});
+    FinishToolBar(acClose);
 
-    m_grid = std::make_unique<THxSessionHistoGrid>(gridHost);
-    m_grid->CreateColumns();
-    m_grid->LoadLayout();
+    m_grid = MakeGrid<THxSessionHistoGrid>();
     m_popup = new QMenu(this);
     m_popup->addActions({acExpandAll, acCollapseAll});
     m_grid->SetPopupMenu(m_popup);
     // A chosen or typed count reloads (typing: on Enter).
-    GuardedConnect(dxcbCount, &QComboBox::activated, this, [this](int) {
+    GuardedConnect(CountCombo(), &QComboBox::activated, this, [this](int) {
         if (m_session)
             LoadHistory();
     });
 
-    RegisterLanguage(this);
-    RefreshLanguage();
+    RegisterLanguage();
 }
 
-TfrmHxListSessionHisto::~TfrmHxListSessionHisto()
-{
-    UnregisterLanguage(this);
-    RunGuarded(this, [this] { m_grid->SaveLayout(); });
-    m_grid.reset();
-}
+TfrmHxListSessionHisto::~TfrmHxListSessionHisto() = default;
 
 void TfrmHxListSessionHisto::RefreshLanguage()
 {
@@ -169,8 +137,7 @@ void TfrmHxListSessionHisto::RefreshLanguage()
     acPurgeHisto->setText(LangText(kPurge));
     acExpandAll->setText(LangText(kExpandAll));
     acCollapseAll->setText(LangText(kCollapseAll));
-    if (auto* label = findChild<QLabel*>(QStringLiteral("countLabel")))
-        label->setText(LangText(kCount) + QLatin1Char(' '));
+    RefreshCountCaption(kCount);
     m_grid->RefreshCaptions();
     ShowCount();
 }
@@ -203,9 +170,8 @@ bool TfrmHxListSessionHisto::LoadHistory()
 {
     if (!m_session)
         return false;
-    bool number = false;
-    const int count = dxcbCount->currentText().trimmed().toInt(&number);
-    if (!number)
+    int count = 0;
+    if (!TypedCount(count))
         return false;
     m_list.reset();
     m_grid->Fill(nullptr);
@@ -225,14 +191,4 @@ void TfrmHxListSessionHisto::PurgeHisto()
     if (!SendAdminCommand(this, m_session.get(), command))
         return;
     LoadHistory();
-}
-
-void TfrmHxListSessionHisto::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_fitted)
-        return;
-    m_fitted = true;
-    // Once the grid shows: the row images count in the first column's width.
-    QTimer::singleShot(0, this, [this] { RunGuarded(this, [this] { FitListWindow(*this, *m_grid, *m_barRow); }); });
 }

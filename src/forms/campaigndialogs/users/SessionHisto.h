@@ -3,16 +3,13 @@
 // with which client. The window lists on a session copy of its own, asks for
 // more lines and empties the whole history.
 
-#include "common/lang/LocalizedComponent.h"
 #include "forms/grid/HxGridView.h"
+#include "forms/grid/HxListWindow.h"
 #include "hxclient/objects/HxPolling.h"
-
-#include <QDialog>
 
 #include <memory>
 
 class QAction;
-class QComboBox;
 class QMenu;
 class THxSession;
 
@@ -32,7 +29,7 @@ private:
     const THxSessionHistoList* m_list = nullptr;
 };
 
-class TfrmHxListSessionHisto : public QDialog, public ILocalizedComponent {
+class TfrmHxListSessionHisto : public THxListWindow {
 public:
     explicit TfrmHxListSessionHisto(QWidget* owner);
     ~TfrmHxListSessionHisto() override;
@@ -48,30 +45,19 @@ public:
 
     void RefreshLanguage() override;
 
-    THxSessionHistoGrid* Grid() const { return m_grid.get(); }
+    THxSessionHistoGrid* Grid() const { return m_grid; }
     const THxSessionHistoList* List() const { return m_list.get(); }
-    QComboBox* CountCombo() const { return dxcbCount; }
     QAction* acRefresh;
     QAction* acClose;
     QAction* acPurgeHisto;
     QAction* acExpandAll;
     QAction* acCollapseAll;
 
-protected:
-    // Escape: Cancel (2).
-    void reject() override { done(2); }
-    // The first show fits the columns and the window to its contents.
-    void showEvent(QShowEvent* event) override;
-
 private:
     void ShowCount();
 
-    QWidget* m_barRow = nullptr;
-    bool m_fitted = false;
-
-    QComboBox* dxcbCount;
     QMenu* m_popup;
-    std::unique_ptr<THxSessionHistoGrid> m_grid;
+    THxSessionHistoGrid* m_grid;
     std::unique_ptr<THxSessionHistoList> m_list;
     std::unique_ptr<THxSession> m_session;
 };

@@ -5,7 +5,7 @@
 //
 //   answersrender UNFILTERED.png FILTERED.png
 
-#include "../QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/io/QstArchive.h"

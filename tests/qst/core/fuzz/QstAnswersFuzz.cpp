@@ -9,7 +9,7 @@
 // crash, a hang or unbounded memory.
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes seed inputs there.
 
-#include "../QstxBuilder.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "common/lang/LanguageManager.h"
 #include "QstFuzzSeeds.h"

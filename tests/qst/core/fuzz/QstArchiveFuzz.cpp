@@ -7,8 +7,8 @@
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes the seed archives
 // of the test fixtures there.
 
-#include "../QstxBuilder.h"
-#include "../QstxHostile.h"
+#include "support/qst/QstxBuilder.h"
+#include "support/qst/QstxHostile.h"
 #include "QstxPack.h"
 
 #include "common/lang/LanguageManager.h"

@@ -7,8 +7,8 @@
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes seed pictures of
 // each format there.
 
-#include "../QstxBuilder.h"
-#include "../QstxHostile.h"
+#include "support/qst/QstxBuilder.h"
+#include "support/qst/QstxHostile.h"
 #include "QstFuzzSeeds.h"
 
 #include "common/lang/LanguageManager.h"

@@ -4,7 +4,7 @@
 // questionnaire, in bounded time and memory, never a crash.
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes the seeds there.
 
-#include "../QstBuilder.h"
+#include "support/qst/QstV2Builder.h"
 #include "../QstV2Fixture.h"
 
 #include "common/lang/LanguageManager.h"

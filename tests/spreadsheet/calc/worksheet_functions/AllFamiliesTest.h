@@ -4,7 +4,7 @@
 // again, so that a suite building the repository from a few families gets
 // only those.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
 #include "spreadsheet/calc/worksheet_functions/ssFunctionFamilies.h"

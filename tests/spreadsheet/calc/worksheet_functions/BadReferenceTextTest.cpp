@@ -2,7 +2,7 @@
 // INDIRECT typed in a cell, and searches over whole columns and rows of a
 // nearly empty sheet give their answer; nothing raises.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "AllFamiliesTest.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"

@@ -5,7 +5,7 @@
 // formulas read it (kept copies), and by the same workbook without that
 // index (every formula scans).
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "AllFamiliesTest.h"
 #include "spreadsheet/calc/evaluator/ssFormulaEvaluator.h"

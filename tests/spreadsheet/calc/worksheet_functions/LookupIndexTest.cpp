@@ -4,7 +4,7 @@
 // the recalculation (sorted keys), and by direct calls on a copy of the table
 // that nothing keeps (scan).
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "AllFamiliesTest.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"

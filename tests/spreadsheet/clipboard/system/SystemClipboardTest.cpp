@@ -1,7 +1,7 @@
 // A copy through the system clipboard: read back in the process, and, on an X
 // display with xclip, by another program.
 
-#include "../../model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/base/Rect.h"
 #include "spreadsheet/clipboard/ssClipboardManager.h"

@@ -1,5 +1,5 @@
 #include "CellTestFixture.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/cells/ssCellList.h"

@@ -2,7 +2,7 @@
 // what an incremental update touches, how they follow row moves and copies,
 // and what broken ones do.
 
-#include "../TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "spreadsheet/clipboard/ssClipboardManager.h"
 #include "spreadsheet/model/conditioning/ssConditioning.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A workbook with one sheet and helpers that build conditional formats.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/mfc/ssMFCManager.h"
 

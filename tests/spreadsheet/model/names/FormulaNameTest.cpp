@@ -1,6 +1,6 @@
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/xml/SAXAttribute.h"
 #include "common/xml/SAXElement.h"

@@ -2,7 +2,7 @@
 // A headless workbook with two sheets for the cell-object tests, a host that
 // keeps the log and answers named lists, and small helpers.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/lang/LanguageManager.h"
 #include "spreadsheet/calc/formula/ssFormula.h"

@@ -1,7 +1,7 @@
 // Rows inserted and deleted in a band: cells move, references follow, and
 // nothing is pointed at that was freed or moved onto other cells.
 
-#include "../TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/geometry/ssRect.h"

@@ -1,4 +1,4 @@
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"

@@ -3,7 +3,7 @@
 // stand-ins for the layers above the workbook: a recording dependency
 // manager, pictures, charts, cell information and a host.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "spreadsheet/calc/evaluator/ssFormulaEngine.h"
 #include "spreadsheet/model/comparison/TextComparison.h"

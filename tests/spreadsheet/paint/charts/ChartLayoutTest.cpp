@@ -12,7 +12,7 @@
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/drawingml/ChartNumeric.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "support/spreadsheet/ChartRecordingForward.h"

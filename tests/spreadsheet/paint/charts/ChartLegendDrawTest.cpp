@@ -12,7 +12,7 @@
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/charts/ssChartSeries.h"
 #include "spreadsheet/drawingml/Units.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "support/spreadsheet/ChartRecordingForward.h"

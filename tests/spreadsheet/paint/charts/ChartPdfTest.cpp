@@ -4,7 +4,7 @@
 
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "support/spreadsheet/ChartTestGroups.h"

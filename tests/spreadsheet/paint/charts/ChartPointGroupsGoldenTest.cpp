@@ -14,7 +14,7 @@
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "support/spreadsheet/GoldenImage.h"
 
 #include <QPainter>

@@ -7,7 +7,7 @@
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/model/sheet/ssSheet.h"

@@ -5,7 +5,7 @@
 // looked at; the pixels are checked against the colours.
 
 #include "common/lang/LanguageManager.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"

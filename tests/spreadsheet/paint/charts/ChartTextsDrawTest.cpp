@@ -10,7 +10,7 @@
 #include "common/lang/LanguageManager.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/drawingml/Units.h"
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "support/spreadsheet/ChartRecordingForward.h"

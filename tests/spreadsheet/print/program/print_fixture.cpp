@@ -2,7 +2,7 @@
 // Prints the showcase workbook to a PDF file, photographs the preview window
 // or opens it.
 
-#include "spreadsheet/print/PrintFixture.h"
+#include "support/spreadsheet/PrintFixture.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/lang/PrintingTexts.h"

@@ -1,5 +1,5 @@
 // Usage: sheetview_shots <output folder>
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "common/lang/LanguageManager.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssComment.h"

@@ -2,7 +2,7 @@
 // small flat document (absolute, relative, constant, formula, broken, local
 // and hidden names), read back as the questionnaire reader reads them.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/xml/SAXAttribute.h"
 #include "common/xml/SAXElement.h"

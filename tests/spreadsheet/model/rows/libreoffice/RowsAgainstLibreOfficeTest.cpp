@@ -3,7 +3,7 @@
 // ranges afterwards, read from both packages by the same reader, must agree
 // except where the two programs knowingly differ (listed below).
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/names/ssDefinedName.h"

@@ -4,7 +4,7 @@
 // conditional-format bars and icons, and a host that answers the in-cell
 // controls.
 
-#include "spreadsheet/model/TestWorkbook.h"
+#include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/cells/ssStyledCell.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
