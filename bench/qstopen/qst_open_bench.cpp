@@ -12,7 +12,7 @@
 
 #include "QstxPack.h"
 
-#include "qst/core/QstComponents.h"
+#include "qst/core/document/QstComponents.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
