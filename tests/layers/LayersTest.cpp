@@ -1,8 +1,8 @@
 // Layers point one way: a source under a lower layer's folder never includes a
 // header of a higher layer or of a sibling, nor declares one of their classes
-// ahead (`class X;` naming a class a higher layer defines). The map is the one
-// in ARCHITECTURE.md; folders the issues have not written yet have their rows
-// already, so that the first source put there is held to them.
+// ahead (`class X;` naming a class a higher layer defines). ARCHITECTURE.md
+// shows the tables below as its layer block (TheMapShowsTheTable), and every
+// folder has a row and every row a folder.
 
 #include <QDir>
 #include <QDirIterator>
@@ -376,7 +376,7 @@ TEST(Layers, TheModelKnowsNothingOfTheScreen)
     EXPECT_TRUE(Breaches(*model).isEmpty()) << Breaches(*model).join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(Layers, FoldersNotWrittenYetHaveTheirLayer)
+TEST(Layers, PathsFindTheirLayerAndItsNeighbours)
 {
     const std::vector<TLayerRule> rules = Rules();
     auto forbidden = [&](const QString& from, const QString& to) {
@@ -599,6 +599,39 @@ TEST(Layers, TheCheckSeesACastToTheQstSheet)
     const QRegularExpression expected(
         QStringLiteral(R"(^src/qst/core/document/QstSheet\.cpp:\d+: .*dynamic_cast<TQstSheet\*>)"));
     EXPECT_FALSE(found.filter(expected).isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The block under "Layers" in ARCHITECTURE.md is the tables above written out: one line a folder
+// of the spreadsheet and of the questionnaire engine, the siblings it may include, and whether it
+// is core code. A folder added, moved or given new neighbours changes both, or this fails with
+// the block to paste.
+QString LayerMap()
+{
+    QString out;
+    auto write = [&out](const QString& top, const auto& folders) {
+        for (const TSubFolder& f : folders) {
+            const QString name = (top + QLatin1Char('/') + QLatin1String(f.Folder)).leftJustified(26);
+            const QString allowed = f.Allowed.isEmpty() ? QStringLiteral("-") : f.Allowed.join(QStringLiteral(", "));
+            out += (name + allowed + (f.Core ? QStringLiteral("  (core)") : QString())).trimmed() + QLatin1Char('\n');
+        }
+    };
+    write(QStringLiteral("spreadsheet"), kSpreadsheetFolders);
+    write(QStringLiteral("qst"), kQstFolders);
+    return out;
+}
+
+TEST(Layers, TheMapShowsTheTable)
+{
+    QFile file(QStringLiteral(HX_SOURCE_DIR "/ARCHITECTURE.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString open = QStringLiteral("```layers\n");
+    const qsizetype begin = text.indexOf(open);
+    ASSERT_GE(begin, 0) << "ARCHITECTURE.md has no ```layers block";
+    const qsizetype end = text.indexOf(QStringLiteral("```"), begin + open.size());
+    ASSERT_GT(end, begin);
+    const QString block = text.mid(begin + open.size(), end - begin - open.size());
+    EXPECT_EQ(block.toStdString(), LayerMap().toStdString()) << "the block to paste:\n" << LayerMap().toStdString();
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "forms/campaigndialogs/actioneditors/CompartmentTree.h"
 #include "forms/campaigndialogs/actioneditors/DateArreteSourcePanel.h"
 #include "forms/campaigndialogs/actioneditors/DiffusionPanel.h"
-#include "forms/campaigndialogs/actioneditors/HxActionRestitutionQst.h"
 #include "forms/campaigndialogs/actioneditors/PanelMeasures.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/objects/HxModel.h"

@@ -189,3 +189,12 @@ private:
     void SetChecked(bool send, bool zipMails, bool write, bool zipFiles);
     void GetChecked(bool& send, bool& zipMails, bool& write, bool& zipFiles) const;
 };
+
+// The menu of the placeholders a tagged file name may hold: the system
+// variables, the root compartment's axes, then the kernel columns not among
+// them; a click types the name between "[[" and "]]" into `edit`.
+QMenu* BuildTaggedNameMenu(QWidget* owner, QLineEdit* edit, const THxClientMetadata* metadata,
+                           const QStringList& kernelColumns);
+
+// "You must check at least one option" naming the two boxes.
+QString OneOptionNeededText(const QString& first, const QString& second);

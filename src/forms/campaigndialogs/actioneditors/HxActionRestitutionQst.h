@@ -34,11 +34,3 @@ private:
     TMailingBoxes m_mailing;
 };
 
-// The menu of the placeholders a tagged file name may hold: the system
-// variables, the root compartment's axes, then the kernel columns not among
-// them; a click types the name between "[[" and "]]" into `edit`.
-// "You must check at least one option" naming the two boxes.
-QString OneOptionNeededText(const QString& first, const QString& second);
-
-QMenu* BuildTaggedNameMenu(QWidget* owner, QLineEdit* edit, const THxClientMetadata* metadata,
-                           const QStringList& kernelColumns);
