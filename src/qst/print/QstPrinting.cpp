@@ -9,7 +9,6 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
-#include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/print/ssPrintingLink.h"
 
@@ -316,7 +315,7 @@ void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, co
         p.save();
         p.setClipRect(clip, Qt::IntersectClip);
         try {
-            if (auto* renderer = dynamic_cast<IssDrawingRenderer*>(d.get())) {
+            if (auto* renderer = d->Renderer()) {
                 if (!renderer->IsTransparent())
                     p.fillRect(target, Qt::white);
                 p.scale(1 / resolution, 1 / resolution);

@@ -7,7 +7,6 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/paint/ssCellImagesHost.h"
-#include "spreadsheet/paint/ssDrawingRendering.h"
 
 #include <QImage>
 #include <QPainter>
@@ -326,7 +325,7 @@ void TssSheetPainter::PaintDrawings()
         OffsetRectBy(r, corner.Right - dx, corner.Bottom - dy);
         if (RectWidth(r) <= 0 || RectHeight(r) <= 0)
             return;
-        if (auto* renderer = dynamic_cast<IssDrawingRenderer*>(d.get())) {
+        if (auto* renderer = d->Renderer()) {
             renderer->RenderToCanvas(p, r, zoom, false);
             return;
         }

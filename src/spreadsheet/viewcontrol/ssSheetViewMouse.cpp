@@ -11,7 +11,6 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
-#include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 
 #include <QMouseEvent>
@@ -363,7 +362,7 @@ void TssSheetView::MouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::
     TssHitTestInfo hitInfo;
     const uint32_t hit = info.HitTest(point.x(), point.y(), drawing, hitInfo);
     const bool extending = m_mouseState & ssmsExtending;
-    if (auto* hints = dynamic_cast<IssDrawingHints*>(drawing.get())) {
+    if (auto* hints = drawing ? drawing->Hints() : nullptr) {
         QString text;
         if (!hints->GetHintText(hitInfo.Point.X, hitInfo.Point.Y, text) || text.isEmpty()) {
             QToolTip::hideText();

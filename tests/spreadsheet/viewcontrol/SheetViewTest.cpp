@@ -12,7 +12,6 @@
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleEditors.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
-#include "spreadsheet/paint/ssDrawingRendering.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
@@ -515,6 +514,7 @@ TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)
 class TChartDouble : public FakeChart, public IssDrawingHints {
 public:
     using FakeChart::FakeChart;
+    IssDrawingHints* Hints() override { return this; }
     bool GetHintText(int x, int, QString& text) override
     {
         asked.push_back(x);

@@ -3,12 +3,13 @@
 // identity and the ranges it reads) and the interfaces through which the sheet
 // reaches pictures (answered by the host) and charts (answered by the chart
 // model). How a drawing is painted, what hint it shows under the pointer and
-// how it is written to a file are asked by the layers that do those things,
-// through interfaces of their own (`spreadsheet/paint/ssDrawingRendering.h`,
-// the chart part writers of `spreadsheet/charts` and `spreadsheet/xlsx`).
+// how it is written to a file: a drawing that draws itself answers
+// `Renderer()` and `Hints()` (below), and the chart part writers of
+// `spreadsheet/charts` and `spreadsheet/xlsx` write charts.
 // Drawings are shared through counted references; a copied sheet owns its own
 // copies of its drawings.
 
+#include "common/base/Rect.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <QByteArray>
@@ -47,6 +48,31 @@ void ClearDrawingAnchor(TssDrawingAnchor& anchor);
 // leaves the anchor unchanged.
 void MoveDrawingAnchor(TssDrawingAnchor& anchor, const TssPoint& newFrom);
 
+class QPainter;
+
+// What the painter and the view ask of a drawing that draws itself (a chart)
+// rather than stretching a graphic into its rectangle; the painting layer
+// implements them, the model only names them.
+class IssDrawingRenderer {
+public:
+    virtual ~IssDrawingRenderer() = default;
+
+    virtual bool IsTransparent() const = 0;
+    // `rect` in control pixels; `zoom` 1 for 100 %. `forceBitmap` draws
+    // through a white bitmap even where the sheet could show through (a
+    // raster printer's page); the sheet view passes false.
+    virtual void RenderToCanvas(QPainter& canvas, const TRect& rect, double zoom, bool forceBitmap) = 0;
+};
+
+class IssDrawingHints {
+public:
+    virtual ~IssDrawingHints() = default;
+
+    // The hint of the part drawn at (x, y), relative to the drawing's
+    // rectangle; false when that part has none.
+    virtual bool GetHintText(int x, int y, QString& text) = 0;
+};
+
 class ISheetDrawing {
 public:
     virtual ~ISheetDrawing() = default;
@@ -64,6 +90,10 @@ public:
     // True when a row shift at `band` on `changedSheet` touches the anchor or a reference.
     virtual bool ReferencesArea(TssSheet* changedSheet, const TssRect& band) const = 0;
     virtual bool ShiftReferences(TssSheet* changedSheet, const TssRect& band, int rowDelta) = 0;
+    // A drawing that draws itself answers these; a graphic stretched into its
+    // rectangle (and a drawing left out of painting) answers none.
+    virtual IssDrawingRenderer* Renderer() { return nullptr; }
+    virtual IssDrawingHints* Hints() { return nullptr; }
 };
 
 class ISheetPicture : public ISheetDrawing {

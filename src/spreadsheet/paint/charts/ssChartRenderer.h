@@ -10,7 +10,6 @@
 #include "spreadsheet/charts/ssChartShapeSink.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartShapes.h"
-#include "spreadsheet/paint/ssDrawingRendering.h"
 
 #include <QImage>
 
@@ -35,6 +34,8 @@ public:
     explicit TssRenderedChart(TssSheet* sheet);
     ~TssRenderedChart() override;
 
+    IssDrawingRenderer* Renderer() override { return this; }
+    IssDrawingHints* Hints() override { return this; }
     bool IsTransparent() const override { return IsChartAreaTransparent(); }
     void RenderToCanvas(QPainter& canvas, const TRect& rect, double zoom, bool forceBitmap) override;
     bool GetHintText(int x, int y, QString& text) override;

@@ -194,9 +194,9 @@ TEST(ChartRendererTest, ClonesDrawAndAnswerHints)
     TssRenderedChart chart(sheet);
     FillChartArea(chart, RGBToColor(0, 200, 0));
     const ISheetChartPtr copy = chart.CloneToSheet(other, nullptr);
-    auto* renderer = dynamic_cast<IssDrawingRenderer*>(copy.get());
+    auto* renderer = copy->Renderer();
     ASSERT_NE(renderer, nullptr);
-    EXPECT_NE(dynamic_cast<IssDrawingHints*>(copy.get()), nullptr);
+    EXPECT_NE(copy->Hints(), nullptr);
     QImage canvas = Canvas();
     {
         QPainter painter(&canvas);
