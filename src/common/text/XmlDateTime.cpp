@@ -3,6 +3,10 @@
 #include "common/base/HxException.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -39,6 +43,37 @@ int ZoneOffsetSeconds(const QString& zone)
     throw EConvertError(QStringLiteral("'%1' is not a valid XML date and time").arg(text));
 }
 
+// The system's zone, made again only when the TZ variable changes. Asking
+// the C library for each date (QDateTime::toLocalTime) has it check the
+// zone file anew every time, a file-system call per date of a reply of
+// thousands; the rules are the same tz database either way.
+const QTimeZone& SystemZone()
+{
+    thread_local bool made = false;
+    thread_local bool hadVariable = false;
+    thread_local std::string variable;
+    thread_local QTimeZone zone;
+    const char* now = std::getenv("TZ");
+    if (!made || hadVariable != (now != nullptr) || (now && variable != now)) {
+        hadVariable = now != nullptr;
+        variable = now ? now : "";
+        zone = QTimeZone::systemTimeZone();
+        made = true;
+    }
+    return zone;
+}
+
+// The local wall-clock time of a UTC instant.
+QDateTime LocalFields(const QDateTime& utc)
+{
+    const QTimeZone& zone = SystemZone();
+    if (!zone.isValid())
+        return utc.toLocalTime();
+    // Still in UTC, moved by the zone's offset: the date and time read off it
+    // are the local ones.
+    return utc.addSecs(zone.offsetFromUtc(utc));
+}
+
 } // namespace
 
 TDateTime XMLDateTimeToDateTime(const QString& text, bool keepUtc)
@@ -56,5 +91,5 @@ TDateTime XMLDateTimeToDateTime(const QString& text, bool keepUtc)
     if (!date.isValid() || !time.isValid() || date.year() > 9999) Invalid(text);
     QDateTime utc(endOfDay ? date.addDays(1) : date, time, Qt::UTC);
     utc = utc.addSecs(-ZoneOffsetSeconds(m.captured(8)));
-    return QDateTimeToDateTime(keepUtc ? utc : utc.toLocalTime());
+    return QDateTimeToDateTime(keepUtc ? utc : LocalFields(utc));
 }
