@@ -1,14 +1,15 @@
 #pragma once
-// Event-style reading of an XML document: the pull reader's nodes become two
-// handler calls per element. A handler may ask to keep an element; its whole
-// subtree is then collected (children attached to parents) and handed to the
-// end handler, so small self-contained parts of a large document are read as
-// trees while the rest streams past. The state stack is free for the derived
+// Event-style reading of an XML document: the parser's events
+// (XmlEventParse.h) become two handler calls per element. A handler may ask to
+// keep an element; its whole subtree is then collected (children attached to
+// parents) and handed to the end handler, so small self-contained parts of a
+// large document are read as trees while the rest streams past. The state stack is free for the derived
 // reader to track where it is.
 
 #include "common/base/HxException.h"
 #include "common/xml/SAXElement.h"
-#include "common/xml/XmlTextReader.h"
+#include "common/xml/XmlEventParse.h"
+#include "common/xml/XmlException.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -49,25 +50,8 @@ public:
         m_stateStack.clear();
         if (stream == nullptr) throw EArgumentNullException(QStringLiteral("Stream"));
         stream->seek(0);
-        TXmlTextReader reader(stream);
-        bool firstElement = true;
-        while (!m_stop && reader.Read()) {
-            switch (reader.GetNodeType()) {
-            case xntElement:
-                StartNode(reader, firstElement);
-                firstElement = false;
-                break;
-            case xntText:
-            case xntSignificantWhitespace:
-                if (!m_elementStack.empty()) m_elementStack.back().element->SetText(reader.GetValue());
-                break;
-            case xntEndElement:
-                EndNode(reader);
-                break;
-            default:
-                break;
-            }
-        }
+        Events events(*this);
+        ParseXmlEvents(*stream, events);
         if (!m_stop && !m_stateStack.empty()) AssertionFailure(Module, LineStateStack);
     }
 
@@ -89,29 +73,35 @@ private:
     struct OpenElement {
         TSAXElement* element;
         bool ownedByParent;
-        // The start tag's name as the reader gave it: the address of the
-        // reader's lasting copy, or else its UTF-8 bytes.
-        const char* lastingName;
-        QByteArray name;
     };
 
-    void StartNode(TXmlTextReader& reader, bool documentElement)
+    // The parser's events, passed on to the reader.
+    class Events final : public IXmlEventSink {
+    public:
+        explicit Events(TMixedSAXReader& reader) : m_reader(reader) {}
+        void StartElement(const QString& qualifiedName, const TXmlEventAttribute* attributes, int count) override
+        {
+            m_reader.StartNode(qualifiedName, attributes, count, m_first);
+            m_first = false;
+        }
+        void EndElement() override { m_reader.EndNode(); }
+        void Text(const QString& text) override
+        {
+            if (!m_reader.m_elementStack.empty()) m_reader.m_elementStack.back().element->SetText(text);
+        }
+        bool Stopped() const override { return m_reader.m_stop; }
+
+    private:
+        TMixedSAXReader& m_reader;
+        bool m_first = true;
+    };
+
+    void StartNode(const QString& qualifiedName, const TXmlEventAttribute* attributes, int count, bool documentElement)
     {
         using namespace MixedSAXReaderDetail;
-        const char* lastingName = nullptr;
-        QByteArray name;
-        std::unique_ptr<TSAXElement> element = TakeElement(reader.GetNameText(lastingName, name));
+        std::unique_ptr<TSAXElement> element = TakeElement(qualifiedName);
         element->SetDocumentElement(documentElement);
-        if (reader.GetHasAttributes()) {
-            const int count = reader.GetAttributeCount();
-            for (int i = 0; i < count; ++i) {
-                reader.MoveToAttribute(i);
-                const QString& value = reader.GetValueText();
-                element->AddAttribute(reader.GetNameText(), value);
-            }
-            reader.MoveToElement();
-        }
-        const bool empty = reader.GetIsEmptyElement();
+        for (int i = 0; i < count; ++i) element->AddAttribute(*attributes[i].Name, *attributes[i].Value);
         bool keep = false;
         StartElement(element.get(), keep);
         TSAXElement* raw = element.get();
@@ -125,56 +115,17 @@ private:
             m_elementStack.back().element->AddChild(element.release());
             ownedByParent = true;
         }
-        if (empty) {
-            element.release();
-            FinishElement(raw, ownedByParent);
-            return;
-        }
-        m_elementStack.push_back({raw, ownedByParent, lastingName, std::move(name)});
+        m_elementStack.push_back({raw, ownedByParent});
         element.release();
     }
 
-    void EndNode(TXmlTextReader& reader)
+    void EndNode()
     {
         using namespace MixedSAXReaderDetail;
         if (m_elementStack.empty()) AssertionFailure(Module, LineUnbalancedEnd);
-        const OpenElement& top = m_elementStack.back();
-        if (!EndMatches(reader, top)) return;
-        TSAXElement* const element = top.element;
-        const bool ownedByParent = top.ownedByParent;
+        const OpenElement top = m_elementStack.back();
         m_elementStack.pop_back();
-        FinishElement(element, ownedByParent);
-    }
-
-    // Whether the end tag under the reader closes the element. Only compared,
-    // never kept: the start tag's lasting name or the same bytes match at once;
-    // otherwise a plain ASCII name is compared, as the reader holds it, with
-    // the element's prefix and local name, and any other goes through the
-    // name's text.
-    static bool EndMatches(TXmlTextReader& reader, const OpenElement& open)
-    {
-        const QUtf8StringView name = reader.GetNameView();
-        if (open.lastingName != nullptr && name.data() == open.lastingName)
-            return true;
-        const QUtf8StringView start = open.lastingName != nullptr ? QUtf8StringView(open.lastingName)
-                                                                  : QUtf8StringView(open.name);
-        if (name.size() == start.size() &&
-            (name.isEmpty() || std::memcmp(name.data(), start.data(), size_t(name.size())) == 0))
-            return true;
-        const TSAXElement& element = *open.element;
-        bool ascii = true;
-        for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (!ascii) {
-            QString prefix, localName;
-            SplitQualifiedName(reader.GetName(), prefix, localName);
-            return element.LocalName() == localName && element.Prefix() == prefix;
-        }
-        const char* text = name.data();
-        const auto* colon = static_cast<const char*>(std::memchr(text, ':', size_t(name.size())));
-        const qsizetype prefixSize = colon ? colon - text : 0;
-        const qsizetype localStart = colon ? prefixSize + 1 : 0;
-        return element.LocalName() == QLatin1StringView(text + localStart, name.size() - localStart) &&
-               element.Prefix() == QLatin1StringView(text, prefixSize);
+        FinishElement(top.element, top.ownedByParent);
     }
 
     // Elements come and go once per node: those that ended are kept for the

@@ -4,7 +4,9 @@
 
 #include <libxml/encoding.h>
 #include <libxml/globals.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlreader.h>
@@ -21,9 +23,11 @@
     X(__xmlGenericErrorContext, 0)           \
     X(xmlAddChild, 2)                        \
     X(xmlCharEncCloseFunc, 1)                \
+    X(xmlCreatePushParserCtxt, 5)            \
     X(xmlCtxtGetLastError, 1)                \
     X(xmlCtxtReadMemory, 6)                  \
     X(xmlCtxtReadIO, 7)                      \
+    X(xmlCtxtUseOptions, 2)                  \
     X(xmlDocDumpFormatMemoryEnc, 5)          \
     X(xmlDocGetRootElement, 1)               \
     X(xmlDocSetRootElement, 2)               \
@@ -43,13 +47,16 @@
     X(xmlNewTextReader, 2)                   \
     X(xmlNodeListGetString, 3)               \
     X(xmlNodeSetContent, 2)                  \
+    X(xmlParseChunk, 4)                      \
     X(xmlParserInputBufferCreateIO, 4)       \
     X(xmlSetExternalEntityLoader, 1)         \
     X(xmlSetGenericErrorFunc, 2)             \
+    X(xmlSAXVersion, 2)                      \
     X(xmlSetProp, 3)                         \
     X(xmlStopParser, 1)                      \
     X(xmlStrEqual, 2)                        \
     X(xmlStrdup, 1)                          \
+    X(xmlStringLenDecodeEntities, 7)         \
     X(xmlTextReaderAttributeCount, 1)        \
     X(xmlTextReaderConstName, 1)             \
     X(xmlTextReaderConstString, 2)           \

@@ -121,6 +121,8 @@ private:
 
 } // namespace
 
+QString XmlUtf8Text(const unsigned char* utf8, qsizetype len) { return Utf8Text(utf8, len); }
+
 // libxml2 hands the reader the same interned name strings over and over
 // (element and attribute names live in the parser's dictionary); converting
 // each once keeps names cheap. Entries are checked against the bytes, so a

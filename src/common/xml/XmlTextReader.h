@@ -40,6 +40,10 @@ enum TXmlReaderNodeType : int {
     xntXmlDeclaration = 17,
 };
 
+// `len` bytes of UTF-8 as the readers give texts: bytes that are not strict
+// UTF-8 give the empty string.
+QString XmlUtf8Text(const unsigned char* utf8, qsizetype len);
+
 class TXmlTextReader {
 public:
     // Reading starts at the stream's current position. The stream is not

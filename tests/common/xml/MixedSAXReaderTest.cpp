@@ -74,6 +74,19 @@ TEST(MixedSAXReaderTest, EventsAndTextRules)
                                      "E:a[x=1]{tail}"}));
 }
 
+// References are read as the tree builder reads them: in a value, "&amp;"
+// and a character reference give their characters; in content they join
+// the text around them, while a comment, a CDATA section or a processing
+// instruction ends a run of text (the last run is the element's).
+TEST(MixedSAXReaderTest, ReferencesAndTextRuns)
+{
+    RecordingReader r;
+    r.ParseBytes("<a v=\"x&amp;y&#38;z&lt;&#x41;\" w=\"1\" s=\"1\" t=\"2\"><b>p&amp;q&#65;r</b><c>1<!--x-->2</c>"
+                 "<d>1<?p?>2&gt;</d><e>1<![CDATA[2]]></e></a>");
+    EXPECT_EQ(r.events, (QStringList{"S:a*", "S:b", "E:b{p&qAr}", "S:c", "E:c{2}", "S:d", "E:d{2>}", "S:e", "E:e{1}",
+                                     "E:a[v=x&y&z<A,w=1,s=1,t=2]"}));
+}
+
 TEST(MixedSAXReaderTest, KeptSubtreeIsHandedWhole)
 {
     RecordingReader r;
