@@ -4,7 +4,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SimpleXmlReader.h"
-#include "common/xml/XmlTextReader.h"
+#include "common/xml/XmlEventParse.h"
 #include "qst/core/io/QstArchive.h"
 #include "qst/core/document/QstCellInfo.h"
 #include "qst/core/document/QstMultitab.h"
@@ -81,54 +81,47 @@ void TSAXAnswersReader::Read(const QString& entry, const QByteArray& bytes)
     QBuffer stream(&data);
     stream.open(QIODevice::ReadOnly);
     // A part holds a million nodes for a million lines, and the handlers look
-    // at no element once it has ended: the nodes are read straight off the
-    // pull reader into three elements made once (the lines' parents, the
-    // value or formula being read, anything deeper), instead of one element
-    // per node taken, stacked and handed back. The handlers and what they
-    // see are those of the event reader: the name and attributes of the
-    // elements down to the value, and the text directly inside the value.
-    TXmlTextReader reader(&stream);
-    TSAXElement outer{QString()}, value{QString()}, deeper{QString()};
-    std::vector<std::unique_ptr<TSAXElement>> spare;
-    const auto fill = [&reader, &spare](TSAXElement& element) {
-        element.Reuse(reader.GetNameText(), spare);
-        if (!reader.GetHasAttributes())
-            return;
-        const int count = reader.GetAttributeCount();
-        for (int i = 0; i < count; ++i) {
-            reader.MoveToAttribute(i);
-            const QString& text = reader.GetValueText();
-            element.AddAttribute(reader.GetNameText(), text);
-        }
-        reader.MoveToElement();
-    };
+    // at no element once it has ended: the parser's events go straight into
+    // three elements made once (the lines' parents, the value or formula
+    // being read, anything deeper), instead of one element per node taken,
+    // stacked and handed back. The handlers and what they see are those of
+    // the event reader: the name and attributes of the elements down to the
+    // value, and the text directly inside the value.
     constexpr int kValueDepth = 3;
-    while (reader.Read()) {
-        switch (reader.GetNodeType()) {
-        case xntElement: {
-            const bool empty = reader.GetIsEmptyElement();
-            TSAXElement& element = m_depth == kValueDepth ? value : m_depth < kValueDepth ? outer : deeper;
+    class TEvents final : public IXmlEventSink {
+    public:
+        explicit TEvents(TSAXAnswersReader& reader) : m_reader(reader) {}
+        void StartElement(const QString& name, const TXmlEventAttribute* attributes, int count) override
+        {
+            const int depth = m_reader.m_depth;
+            TSAXElement& element = depth == kValueDepth ? m_value : depth < kValueDepth ? m_outer : m_deeper;
             // Below the value the handlers only count elements.
-            if (m_depth <= kValueDepth)
-                fill(element);
+            if (depth <= kValueDepth) {
+                element.Reuse(name, m_spare);
+                for (int i = 0; i < count; ++i)
+                    element.AddAttribute(*attributes[i].Name, *attributes[i].Value);
+            }
             bool keep = false;
-            StartElement(&element, keep);
-            if (empty)
-                EndElement(&element);
-            break;
+            m_reader.StartElement(&element, keep);
         }
-        case xntText:
-        case xntSignificantWhitespace:
-            if (m_depth == kValueDepth + 1)
-                value.SetText(reader.GetValue());
-            break;
-        case xntEndElement:
-            EndElement(m_depth == kValueDepth + 1 ? &value : &outer);
-            break;
-        default:
-            break;
+        void EndElement() override
+        {
+            m_reader.EndElement(m_reader.m_depth == kValueDepth + 1 ? &m_value : &m_outer);
         }
-    }
+        void Text(const QString& text) override
+        {
+            if (m_reader.m_depth == kValueDepth + 1)
+                m_value.SetText(text);
+        }
+        bool Stopped() const override { return false; }
+
+    private:
+        TSAXAnswersReader& m_reader;
+        TSAXElement m_outer{QString()}, m_value{QString()}, m_deeper{QString()};
+        std::vector<std::unique_ptr<TSAXElement>> m_spare;
+    };
+    TEvents events(*this);
+    ParseXmlEvents(stream, events);
 }
 
 int TSAXAnswersReader::LineCount() const
