@@ -6,6 +6,7 @@
 #include "common/xml/XmlLibrary.h"
 #include "common/xml/XmlMarkupScanner.h"
 #include "common/xml/XmlMessages.h"
+#include "common/xml/XmlShortValues.h"
 #include "common/xml/XmlTextReader.h"
 
 #include <QIODevice>
@@ -67,38 +68,6 @@ private:
     std::vector<Entry> m_entries = std::vector<Entry>(256);
 };
 
-// Short ASCII values (style numbers, flags, indices) come back all through a
-// document: the same bytes give the same shared string, keyed by the bytes
-// packed into a word.
-class TShortValues {
-public:
-    static constexpr qsizetype MaxLength = 8;
-    // Null for a value that is not short plain ASCII.
-    const QString* Find(const unsigned char* s, qsizetype len)
-    {
-        if (len <= 0 || len > MaxLength)
-            return nullptr;
-        std::uint64_t key = 0;
-        for (qsizetype i = 0; i < len; ++i)
-            key |= std::uint64_t(s[i]) << (8 * i);
-        if ((key & 0x8080808080808080ull) != 0)
-            return nullptr;
-        Entry& e = m_entries[size_t((key * 0x9E3779B97F4A7C15ull) >> 55)];
-        if (e.Key != key) {
-            e.Key = key;
-            e.Text = QString::fromLatin1(reinterpret_cast<const char*>(s), len);
-        }
-        return &e.Text;
-    }
-
-private:
-    struct Entry {
-        std::uint64_t Key = 0;
-        QString Text;
-    };
-    std::vector<Entry> m_entries = std::vector<Entry>(512);
-};
-
 struct TEventParse {
     xmlParserCtxtPtr Ctxt = nullptr;
     IXmlEventSink* Sink = nullptr;
@@ -107,7 +76,7 @@ struct TEventParse {
     // The character data of the run in progress, in UTF-8.
     std::string Run;
     TNameCache Names;
-    TShortValues Shorts;
+    TXmlShortValues Shorts;
     // The attributes of the element being started, kept between elements.
     std::vector<TXmlEventAttribute> Attributes;
     std::vector<QString> Values;

@@ -2,6 +2,7 @@
 
 #include "common/xml/XmlLibrary.h"
 #include "common/xml/XmlMessages.h"
+#include "common/xml/XmlShortValues.h"
 
 #include <QIODevice>
 
@@ -169,30 +170,6 @@ struct TXmlTextReader::NameCache {
     {
         const Entry* e = Find(utf8, reader);
         return e != nullptr ? e->text : QString();
-    }
-};
-
-// Short values come back all through a document (style numbers, cell types,
-// flags, indices): the same bytes give the same shared string rather than a
-// new one each time. Plain ASCII of up to 8 bytes, keyed by the bytes
-// themselves packed into a word, so a hit is exact without comparing texts.
-struct TXmlTextReader::ShortValues {
-    static constexpr qsizetype MaxLength = 8;
-    struct Entry {
-        std::uint64_t key = 0;   // no text packs to 0: the empty string never comes here
-        QString text;
-    };
-    static constexpr size_t Size = 512;   // indexed by the top 9 bits of the mixed key
-    std::vector<Entry> entries = std::vector<Entry>(Size);
-
-    // `key` holds the `len` bytes of `s`, which are ASCII.
-    const QString& Lookup(std::uint64_t key, const char* s, qsizetype len)
-    {
-        Entry& e = entries[size_t((key * 0x9E3779B97F4A7C15ull) >> 55)];
-        if (e.key == key) return e.text;
-        e.key = key;
-        e.text = QString::fromLatin1(s, len);
-        return e.text;
     }
 };
 
@@ -416,13 +393,10 @@ const QString& TXmlTextReader::GetNameText(const char*& lasting, QByteArray& utf
 // The shared string of a short ASCII value (null for any other).
 const QString* TXmlTextReader::FindShortValue(const unsigned char* utf8, qsizetype len)
 {
-    if (len <= 0 || len > ShortValues::MaxLength) return nullptr;
-    std::uint64_t key = 0;
-    for (qsizetype i = 0; i < len; ++i) key |= std::uint64_t(utf8[i]) << (8 * i);
-    if ((key & 0x8080808080808080ull) != 0) return nullptr;
+    if (len <= 0 || len > TXmlShortValues::MaxLength) return nullptr;
     // Made on the first short value: most small documents never need it.
-    if (!m_shortValues) m_shortValues = std::make_unique<ShortValues>();
-    return &m_shortValues->Lookup(key, reinterpret_cast<const char*>(utf8), len);
+    if (!m_shortValues) m_shortValues = std::make_unique<TXmlShortValues>();
+    return m_shortValues->Find(utf8, len);
 }
 
 QString TXmlTextReader::GetValue()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QIODevice;
+class TXmlShortValues;
 struct _xmlTextReader;
 struct _xmlParserInputBuffer;
 
@@ -89,7 +90,6 @@ public:
 
 private:
     struct NameCache;
-    struct ShortValues;
 
     friend struct XmlReaderCallbacks;
 
@@ -115,6 +115,6 @@ private:
     // here and is raised again once the library call has returned.
     std::exception_ptr m_pending;
     std::unique_ptr<NameCache> m_names;
-    std::unique_ptr<ShortValues> m_shortValues;
+    std::unique_ptr<TXmlShortValues> m_shortValues;
     TXmlMarkupScanner m_scanner;
 };
