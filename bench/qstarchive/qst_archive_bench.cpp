@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <libxml/xmlreader.h>
+#include <malloc.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -93,6 +94,24 @@ bool Load(const QByteArray& archive, QString& message)
     return reader.LoadFromStream(archive, message);
 }
 
+// Heap bytes the loaded document holds (the allocator's bytes in use with the
+// document alive, against before the load), and the cells it holds: what
+// stays, apart from what the load only passes through.
+void HeldByDocument(const QByteArray& archive, long cells)
+{
+    const size_t before = mallinfo2().uordblks;
+    TQuestionnaire q(TQuestionnaire::Design);
+    TQstReader reader(q, false);
+    QString message;
+    if (!reader.LoadFromStream(archive, message)) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(message));
+        std::exit(1);
+    }
+    const double held = double(mallinfo2().uordblks) - double(before);
+    std::printf("the document holds %.1f MiB of heap: %.1f bytes per cell (%ld cells)\n", held / 1048576.0,
+                held / double(std::max(1L, cells)), cells);
+}
+
 // Whether this build's reader fills the component list, so that cells may name components.
 bool ComponentsAreRead()
 {
@@ -159,6 +178,8 @@ int main(int argc, char** argv)
     std::printf("inflated %.1f MiB; peak above the start (%ld KiB): floor %.1f MiB, load %.1f MiB (%.1f x inflated)\n",
                 inflated / 1048576.0, base, floorPeak / 1024.0, loadPeak / 1024.0,
                 loadPeak * 1024.0 / double(std::max<qint64>(1, inflated)));
+    // Each row has five cells, the sheet's first row and its total row five and one.
+    HeldByDocument(archive, long(options.Sheets) * (long(options.Rows) * 5 + 6));
     QstComponentRegistry::Clear();
     return 0;
 }
