@@ -16,6 +16,7 @@
 #include "hxclient/objects/HxCompartment.h"
 #include "hxclient/objects/HxCompartmentTree.h"
 #include "hxclient/objects/HxAnswer.h"
+#include "hxclient/objects/HxAnswersReply.h"
 #include "hxclient/objects/HxAxisValues.h"
 #include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxEntity.h"
@@ -26,6 +27,7 @@
 #include "hxclient/objects/HxPolling.h"
 #include "hxclient/protocol/EnumLabels.h"
 #include "hxclient/xml/HxXmlUtils.h"
+#include "common/xml/XmlException.h"
 
 #include "hxclient/commands/HxModelReply.h"
 #include "hxclient/commands/HxReplyDecoders.h"
@@ -484,6 +486,39 @@ extern const TServerXmlReader kServerXmlReaders[] = {
      [](const THxXmlNode& root) {
          THxActionLctCamp action(1);
          action.LoadPreviewDocument(root);
+     }},
+    // The answers reply as the list command decodes it, its lines and
+    // entities read and freed while the parser goes on, against the same
+    // document read whole: both read the same counts or both fail.
+    {"answers reply decoded while it is parsed",
+     [](const THxXmlNode& root) {
+         THxAnswerList table;
+         THxEntityList entities;
+         bool treeRead = false;
+         try {
+             table.LoadFromXml(root);
+             entities.LoadFromXml(root.FindChild(u"Entities"), table);
+             treeRead = true;
+         } catch (const Exception&) {
+         }
+         THxAnswersReply reply;
+         try {
+             reply = DecodeAnswersReply(ReplyText(root));
+         } catch (const EXmlException&) {
+             // The document written back is parsed anew and may pass a bound
+             // the first parse did not: nothing to compare.
+             return;
+         } catch (const Exception&) {
+             Require(!treeRead);
+             return;
+         }
+         Require(treeRead && reply.Table->Count() == table.Count() && reply.Entities->Count() == entities.Count());
+         for (int i = 0; i < table.Count(); ++i)
+             Require(reply.Table->GetItem(i)->AId == table.GetItem(i)->AId &&
+                     reply.Table->GetItem(i)->DateEnvoi == table.GetItem(i)->DateEnvoi);
+         for (int i = 0; i < entities.Count(); ++i)
+             Require(reply.Entities->GetItem(i)->Answers.size() == entities.GetItem(i)->Answers.size());
+         ShowEntities(*reply.Entities, *reply.Table);
      }},
 };
 

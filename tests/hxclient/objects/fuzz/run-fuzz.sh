@@ -24,6 +24,7 @@ objects="$src/hxclient/objects/HxObjectList.cpp $src/hxclient/objects/HxNamedObj
     $src/hxclient/objects/HxObjectRead.cpp $src/hxclient/objects/HxMessage.cpp $src/hxclient/objects/HxModel.cpp
     $src/hxclient/objects/HxAxisValues.cpp $src/common/crypto/Base64.cpp
     $src/hxclient/objects/HxCampagne.cpp $src/hxclient/objects/HxAnswer.cpp $src/hxclient/objects/HxEntity.cpp
+    $src/hxclient/objects/HxAnswersReply.cpp
     $src/hxclient/protocol/EnumLabels.cpp
     $src/hxclient/objects/HxRights.cpp $src/hxclient/objects/HxGroup.cpp $src/hxclient/objects/HxPolling.cpp
     $src/hxclient/objects/HxPasswordPolicy.cpp $src/hxclient/actions/*.cpp
