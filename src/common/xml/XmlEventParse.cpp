@@ -154,15 +154,23 @@ void Flush(TEventParse& state)
     state.Run.clear();
 }
 
+// The parse an element's start or end goes to, once the text before it has
+// gone; null when it goes nowhere.
+TEventParse* ElementEvent(void* context)
+{
+    TEventParse* state = Own(context);
+    if (!state)
+        return nullptr;
+    Flush(*state);
+    return state->Failure || state->Stopped ? nullptr : state;
+}
+
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* /*uri*/,
                     int namespaceCount, const xmlChar** namespaces, int attributeCount, int /*defaulted*/,
                     const xmlChar** attributes)
 {
-    TEventParse* state = Own(context);
+    TEventParse* state = ElementEvent(context);
     if (!state)
-        return;
-    Flush(*state);
-    if (state->Failure || state->Stopped)
         return;
     Guarded(*state, [&] {
         if (++state->Depth > kMaxDepth + 1)
@@ -212,11 +220,8 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
 
 void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 {
-    TEventParse* state = Own(context);
+    TEventParse* state = ElementEvent(context);
     if (!state)
-        return;
-    Flush(*state);
-    if (state->Failure || state->Stopped)
         return;
     --state->Depth;
     Guarded(*state, [&] { state->Sink->EndElement(); });
