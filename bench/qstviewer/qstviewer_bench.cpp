@@ -15,6 +15,7 @@
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
 #include <QBuffer>

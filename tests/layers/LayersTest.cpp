@@ -365,7 +365,7 @@ TEST(Layers, TheCheckSeesAWidgetHeader)
 
 TEST(Layers, TheModelKnowsNothingOfTheScreen)
 {
-    // The workbook reaches its view, its tabs and its host only through
+    // The workbook reaches its view, its observers and its host only through
     // interfaces of its own; no folder of the sheet's screen may be named.
     const std::vector<TLayerRule> rules = Rules();
     const auto model = std::find_if(rules.begin(), rules.end(),
@@ -599,6 +599,60 @@ TEST(Layers, TheCheckSeesACastToTheQstSheet)
     const QRegularExpression expected(
         QStringLiteral(R"(^src/qst/core/document/QstSheet\.cpp:\d+: .*dynamic_cast<TQstSheet\*>)"));
     EXPECT_FALSE(found.filter(expected).isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// ---------------------------------------------------------------- the sheet tabs
+// The tabs of a shown workbook and the moves between sheets are the view
+// control's: the model announces what happens to its sheets and keeps no tab
+// list of its own. "path:line: text" for each line of code under one of
+// `model` (folders below src/) that names the tab list.
+QStringList TabListNames(const QString& path, const QStringList& lines, const QStringList& model)
+{
+    static const QRegularExpression name(QStringLiteral(R"(\bTssSheetTabs?\b|\bssSheetTabs\.h\b)"));
+    QStringList found;
+    if (!StartsWithAny(path, model))
+        return found;
+    for (int i = 0; i < lines.size(); ++i)
+        if (name.match(CodeOf(lines[i])).hasMatch())
+            found << QStringLiteral("src/%1:%2: %3").arg(path).arg(i + 1).arg(lines[i].trimmed());
+    return found;
+}
+
+const QStringList kSpreadsheetModel{QStringLiteral("spreadsheet/model/")};
+
+TEST(SheetTabs, TheModelNamesNoTabList)
+{
+    QStringList found;
+    for (const TSource& s : Sources())
+        found << TabListNames(s.Path, s.Lines, kSpreadsheetModel);
+    EXPECT_TRUE(found.isEmpty()) << "the view control keeps the tabs (IssWorkbookObserver tells it):\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(SheetTabs, TheCheckSeesABreach)
+{
+    // The view control names its tab list: read as if it were the model, it breaches.
+    QStringList found;
+    for (const TSource& s : Sources())
+        found << TabListNames(s.Path, s.Lines, {QStringLiteral("spreadsheet/viewcontrol/")});
+    EXPECT_FALSE(found.isEmpty());
+    const struct {
+        const char* Path;
+        const char* Code;
+        int Breaches;
+    } cases[] = {
+        {"spreadsheet/model/workbook/ssWorkbook.h", "#include \"spreadsheet/viewcontrol/ssSheetTabs.h\"", 1},
+        {"spreadsheet/model/workbook/ssWorkbook.h", "    std::unique_ptr<TssSheetTabs> m_tabs;", 1},
+        {"spreadsheet/model/workbook/ssWorkbook.cpp", "    const TssSheetTab& tab = Tab(i);", 1},
+        {"spreadsheet/model/sheet/ssSheet.h", "class TssSheetTabs;", 1},
+        {"spreadsheet/model/workbook/ssWorkbook.cpp", "    // the view's TssSheetTabs follow", 0},
+        {"spreadsheet/model/workbook/ssWorkbook.cpp", "    TssSheetTabsOfOwn other;", 0},
+        {"spreadsheet/viewcontrol/ssShownWorkbook.h", "    TssSheetTabs m_tabs;", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TabListNames(QLatin1String(c.Path), {QString::fromUtf8(c.Code)}, kSpreadsheetModel).size(),
+                  c.Breaches)
+            << c.Code;
 }
 
 // The block under "Layers" in ARCHITECTURE.md is the tables above written out: one line a folder

@@ -7,7 +7,8 @@
 #include "qst/core/document/Questionnaire.h"
 #include "qst/gui/QstViewHost.h"
 #include "qst/print/QstPrinting.h"
-#include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QAction>
 #include <QLinearGradient>
@@ -167,7 +168,7 @@ void TfrmQstViewer::UpdateActions()
 {
     const TssShownWorkbook* shown = Shown();
     const bool tabs = shown && shown->TabBar() && !shown->TabBar()->isHidden();
-    const bool enabled = tabs && !m_questionnaire->Workbook().View()->IsEditing();
+    const bool enabled = tabs && !m_questionnaire->Workbook().IsEditing();
     for (QAction* action :
          {acFilePageSetup, acFilePreview, acFilePrint, acFilePDFExport, acFilePDFExportSetup, acPrevPage, acNextPage})
         action->setEnabled(enabled);
@@ -219,12 +220,14 @@ void TfrmQstViewer::ExportToPDFSetup()
 
 void TfrmQstViewer::PrevPage()
 {
-    m_questionnaire->Workbook().ActivateAdjacentSheet(-1);
+    if (TssShownWorkbook* shown = Shown())
+        shown->ActivateAdjacentSheet(-1);
     UpdateActions();
 }
 
 void TfrmQstViewer::NextPage()
 {
-    m_questionnaire->Workbook().ActivateAdjacentSheet(1);
+    if (TssShownWorkbook* shown = Shown())
+        shown->ActivateAdjacentSheet(1);
     UpdateActions();
 }

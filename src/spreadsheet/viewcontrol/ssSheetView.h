@@ -10,7 +10,6 @@
 
 #include "spreadsheet/editors/ssInplaceEditors.h"
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
-#include "spreadsheet/model/workbook/IssSheetView.h"
 #include "spreadsheet/view/ssSheetViewHost.h"
 #include "spreadsheet/paint/ssViewInfoData.h"
 
@@ -276,57 +275,4 @@ private:
     QPoint m_lastMovePoint{-1, -1};
     QPointF m_gestureOrigin;
     int m_panAxis = 0;
-};
-
-// The widgets of a shown workbook: its sheet tabs (painted by the slanted tab
-// painter) under the sheet view, in one container made in `parent`. The
-// workbook owns the result; freeing it frees the widgets.
-class TssShownWorkbookFactory : public IssSheetViewFactory {
-public:
-    explicit TssShownWorkbookFactory(QWidget* parent) : m_parent(parent) {}
-    IssSheetView* CreateView(TssWorkbook& workbook) override;
-
-private:
-    QPointer<QWidget> m_parent;
-};
-
-class QTabBar;
-
-class TssShownWorkbook : public IssSheetView {
-public:
-    TssShownWorkbook(TssWorkbook& workbook, QWidget* parent);
-    ~TssShownWorkbook() override;
-
-    QWidget* Container() const { return m_container; }
-    TssSheetView* View() const { return m_view; }
-    QTabBar* TabBar() const { return m_tabBar; }
-    // The tab bar follows the workbook's tabs.
-    void SyncTabs();
-    // The right button was released over tab `tabIndex`: its sheet becomes
-    // the active one and the host hears of it.
-    void TabMouseUp(int tabIndex, const TPoint& mouse);
-
-    void BeginUpdate() override;
-    void EndUpdate() override;
-    void ShowSheet(TssSheet* sheet) override;
-    TssSheet* GetSheet() const override { return m_sheet; }
-    void Refresh() override;
-    bool IsEditing() const override;
-    bool CommitEdit() override;
-    void SelectCell(int col, int row, bool extend) override;
-    void HideComments() override;
-    void FocusEnter() override;
-
-private:
-    // The tab bar is about to show another sheet: false refuses (the
-    // workbook is locked, or the cell being edited keeps its edit).
-    bool TabChanging();
-
-    TssWorkbook& m_workbook;
-    TssSheet* m_sheet = nullptr;
-    QPointer<QWidget> m_container;
-    TssSheetView* m_view = nullptr;
-    QTabBar* m_tabBar = nullptr;
-    std::unique_ptr<QStyle> m_tabStyle;
-    bool m_syncing = false;
 };

@@ -1,12 +1,25 @@
-#include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include "common/gui/GuiErrorGuard.h"
+#include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
+#include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// Sets a flag for the life of a scope.
+struct TFlagScope {
+    explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+    bool& Flag;
+};
+
+} // namespace
 
 IssSheetView* TssShownWorkbookFactory::CreateView(TssWorkbook& workbook)
 {
@@ -34,76 +47,164 @@ TssShownWorkbook::TssShownWorkbook(TssWorkbook& workbook, QWidget* parent) : m_w
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(m_container);
     }
+    // The tab the user picks activates its sheet, which tells the host once.
     GuardedConnect(m_tabBar, &QTabBar::currentChanged, m_container.data(), [this](int index) {
         if (m_syncing || index < 0)
             return;
         if (!TabChanging()) {
-            SyncTabs();
+            SyncTabBar();
             return;
         }
         m_workbook.ActivateTab(index);
-        m_workbook.ActiveSheetChanged();
     });
+    for (int i = 0; i < m_workbook.GetSheetCount(); ++i)
+        OnSheetAdded(i);
+    m_workbook.Subscribe(*this);
+    SyncTabBar();
 }
 
 TssShownWorkbook::~TssShownWorkbook()
 {
+    m_workbook.Unsubscribe(*this);
     delete m_container.data();
 }
 
-void TssShownWorkbook::SyncTabs()
+TssSheetTab TssShownWorkbook::TabOf(int index) const
 {
-    TssSheetTabs* tabs = m_workbook.Tabs();
-    if (!tabs || !m_tabBar)
+    const TssSheet& sheet = *m_workbook.GetSheet(index);
+    return TssSheetTab{TssSheetTabs::CaptionOf(sheet.Name()), sheet.IsVisible(), sheet.GetTabColor()};
+}
+
+void TssShownWorkbook::SyncTabBar()
+{
+    if (!m_tabBar)
         return;
-    m_syncing = true;
-    struct TEnd {
-        bool& Flag;
-        ~TEnd() { Flag = false; }
-    } end{m_syncing};
-    while (m_tabBar->count() > tabs->Count())
+    TFlagScope syncing(m_syncing);
+    m_tabs.SetSelectedIndex(m_workbook.GetSheetCount() > 0 ? m_workbook.IndexOfSheet(m_workbook.GetActiveSheet()) : -1);
+    while (m_tabBar->count() > m_tabs.Count())
         m_tabBar->removeTab(m_tabBar->count() - 1);
-    for (int i = 0; i < tabs->Count(); ++i) {
-        const TssSheetTab& tab = tabs->Tab(i);
+    for (int i = 0; i < m_tabs.Count(); ++i) {
+        const TssSheetTab& tab = m_tabs.Tab(i);
         if (i >= m_tabBar->count())
             m_tabBar->addTab(tab.Caption);
         else if (m_tabBar->tabText(i) != tab.Caption)
             m_tabBar->setTabText(i, tab.Caption);
         m_tabBar->setTabVisible(i, tab.Visible);
     }
-    m_tabBar->setVisible(tabs->BarVisible);
-    if (tabs->SelectedIndex() >= 0)
-        m_tabBar->setCurrentIndex(tabs->SelectedIndex());
+    m_tabBar->setVisible(m_tabs.BarVisible);
+    if (m_tabs.SelectedIndex() >= 0)
+        m_tabBar->setCurrentIndex(m_tabs.SelectedIndex());
 }
 
-void TssShownWorkbook::BeginUpdate() { m_view->BeginUpdate(); }
-void TssShownWorkbook::EndUpdate() { m_view->EndUpdate(); }
+// What the workbook announces -------------------------------------------------
+
+void TssShownWorkbook::OnSheetAdded(int index)
+{
+    m_tabs.Insert(index, QString());
+    m_tabs.Tab(index) = TabOf(index);
+    SyncTabBar();
+}
+
+void TssShownWorkbook::OnSheetRemoved(TssSheet& sheet, int index)
+{
+    m_tabs.Delete(index);
+    if (m_sheet != &sheet) {
+        SyncTabBar();
+        return;
+    }
+    // The view lets go of the sheet before it is freed and shows the sheet
+    // now active.
+    ShowSheet(nullptr);
+    ShowActiveSheet();
+}
+
+void TssShownWorkbook::OnSheetsCleared()
+{
+    m_tabs.Clear();
+    ShowSheet(nullptr);
+}
+
+void TssShownWorkbook::OnSheetRenamed(int index)
+{
+    m_tabs.Tab(index).Caption = TabOf(index).Caption;
+    SyncTabBar();
+}
+
+void TssShownWorkbook::OnSheetVisibilityChanged(int index)
+{
+    m_tabs.Tab(index).Visible = TabOf(index).Visible;
+    SyncTabBar();
+}
+
+void TssShownWorkbook::OnTabColorChanged(int index) { m_tabs.Tab(index).Color = TabOf(index).Color; }
+
+void TssShownWorkbook::OnActiveSheetChanged()
+{
+    m_view->setFocus(Qt::OtherFocusReason);
+    ShowActiveSheet();
+}
+
+void TssShownWorkbook::OnLocked() { m_view->BeginUpdate(); }
+void TssShownWorkbook::OnUnlocked() { m_view->EndUpdate(); }
+
+void TssShownWorkbook::OnLoadingChanged(bool loading)
+{
+    // The bar is hidden while the sheets are read.
+    m_tabs.BarVisible = !loading;
+    if (loading)
+        SyncTabBar();
+    else
+        Refresh();
+}
+
+void TssShownWorkbook::OnSelectCell(int col, int row, bool extend) { m_view->SelectCell(col, row, extend); }
+void TssShownWorkbook::OnHideComments() { m_view->HideCommentWindows(); }
+
+// Showing and moving ----------------------------------------------------------
 
 void TssShownWorkbook::ShowSheet(TssSheet* sheet)
 {
     m_sheet = sheet;
     m_view->ShowSheet(sheet);
-    SyncTabs();
+    SyncTabBar();
+}
+
+void TssShownWorkbook::ShowActiveSheet()
+{
+    if (m_workbook.GetSheetCount() == 0)
+        return;
+    TssListener& listener = *m_workbook.Listener();
+    listener.DisableEvents();
+    try {
+        ShowSheet(m_workbook.GetActiveSheet());
+    } catch (...) {
+        listener.EnableEvents();
+        throw;
+    }
+    listener.EnableEvents();
+    Refresh();
 }
 
 void TssShownWorkbook::Refresh()
 {
-    SyncTabs();
+    SyncTabBar();
     m_view->Refresh();
 }
 
+void TssShownWorkbook::ActivateAdjacentSheet(int direction)
+{
+    if (TssSheet* next = m_workbook.AdjacentVisibleSheet(m_sheet, direction))
+        m_workbook.ActivateSheet(next);
+}
+
 bool TssShownWorkbook::IsEditing() const { return m_view->IsEditing(); }
-bool TssShownWorkbook::CommitEdit() { return m_view->EndEdit(); }
-void TssShownWorkbook::SelectCell(int col, int row, bool extend) { m_view->SelectCell(col, row, extend); }
-void TssShownWorkbook::HideComments() { m_view->HideCommentWindows(); }
-void TssShownWorkbook::FocusEnter() { m_view->setFocus(Qt::OtherFocusReason); }
 
 bool TssShownWorkbook::TabChanging()
 {
     if (m_workbook.IsLocked())
         return false;
     if (IsEditing())
-        return CommitEdit();
+        return m_view->EndEdit();
     return true;
 }
 
@@ -113,7 +214,6 @@ void TssShownWorkbook::TabMouseUp(int tabIndex, const TPoint& mouse)
         return;
     m_workbook.ActivateTab(tabIndex);
     TssSheet* sheet = m_workbook.GetSheet(tabIndex);
-    if (m_workbook.Listener())
-        TellHost<IssSheetViewWidgetHost>(
-            m_workbook, [&](IssSheetViewWidgetHost& widgets) { widgets.OnTabMouseUp(m_workbook, sheet, mouse); });
+    TellHost<IssSheetViewWidgetHost>(
+        m_workbook, [&](IssSheetViewWidgetHost& widgets) { widgets.OnTabMouseUp(m_workbook, sheet, mouse); });
 }

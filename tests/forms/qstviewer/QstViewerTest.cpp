@@ -30,6 +30,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -19,6 +19,7 @@
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -14,6 +14,7 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -949,6 +950,104 @@ TEST_F(SheetViewTest, ALockedWorkbookKeepsItsTab)
     shown.TabBar()->setCurrentIndex(1);
     EXPECT_EQ(shown.TabBar()->currentIndex(), 1);
     EXPECT_EQ(workbook.GetActiveSheet(), two);
+}
+
+// The shown workbook's tab list and its tab bar are the workbook's sheets in
+// order (caption with "&" doubled, visibility, colour), the active sheet's tab
+// selected; the sheet shown is never one that has gone.
+void ExpectTabsFollow(TssWorkbook& workbook, TssShownWorkbook& shown)
+{
+    const TssSheetTabs& tabs = shown.Tabs();
+    const QTabBar& bar = *shown.TabBar();
+    ASSERT_EQ(tabs.Count(), workbook.GetSheetCount());
+    ASSERT_EQ(bar.count(), tabs.Count());
+    for (int i = 0; i < tabs.Count(); ++i) {
+        const TssSheet& sheet = *workbook.GetSheet(i);
+        EXPECT_EQ(tabs.Tab(i).Caption, TssSheetTabs::CaptionOf(sheet.Name())) << i;
+        EXPECT_EQ(tabs.Tab(i).Visible, sheet.IsVisible()) << i;
+        EXPECT_EQ(tabs.Tab(i).Color, sheet.GetTabColor()) << i;
+        EXPECT_EQ(bar.tabText(i), tabs.Tab(i).Caption) << i;
+        EXPECT_EQ(bar.isTabVisible(i), sheet.IsVisible()) << i;
+    }
+    const int active = workbook.GetSheetCount() > 0 ? workbook.IndexOfSheet(workbook.GetActiveSheet()) : -1;
+    EXPECT_EQ(tabs.SelectedIndex(), active);
+    if (active >= 0)
+        EXPECT_EQ(bar.currentIndex(), active);
+    EXPECT_TRUE(!shown.GetSheet() || workbook.IndexOfSheet(shown.GetSheet()) >= 0);
+}
+
+TEST_F(SheetViewTest, TheTabsFollowTheWorkbook)
+{
+    TssSheet* copied = nullptr;
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {
+        {"added last", [&] { workbook.AddSheet(QStringLiteral("B")); }},
+        {"added first, with an ampersand", [&] { workbook.AddSheet(QStringLiteral("R&D"), 0); }},
+        {"added in the middle", [&] { workbook.AddSheet(QStringLiteral("C"), 2); }},
+        {"renamed", [&] { workbook.SetSheetName(workbook.FindSheet(QStringLiteral("B")), QStringLiteral("B&B")); }},
+        {"coloured", [&] { workbook.GetSheet(1)->SetTabColor(0x123456); }},
+        {"activated", [&] { workbook.ActivateTab(1); }},
+        {"the active one hidden", [&] { workbook.GetSheet(1)->Hide(0); }},
+        {"shown again", [&] { workbook.GetSheet(1)->Unhide(0); }},
+        {"a sheet before the active one removed", [&] { workbook.RemoveSheet(workbook.GetSheet(0), TssRemoveSheetMode::Delete); }},
+        {"copied", [&] { copied = workbook.CopySheet(*workbook.GetSheet(0), QStringLiteral("Copy"), 1); }},
+        {"the shown sheet removed", [&] {
+             // A new sheet is active but not yet shown.
+             workbook.ActivateTab(0);
+             workbook.ActivateSheet(copied);
+             ASSERT_EQ(shown.GetSheet(), copied);
+             workbook.RemoveSheet(copied, TssRemoveSheetMode::Delete);
+             EXPECT_EQ(shown.GetSheet(), workbook.GetActiveSheet());
+         }},
+        {"the last sheet detached", [&] {
+             std::unique_ptr<TssSheet> gone(workbook.GetSheet(workbook.GetSheetCount() - 1));
+             workbook.RemoveSheet(gone.get(), TssRemoveSheetMode::Detach);
+         }},
+        {"cleared", [&] { workbook.Clear(); }},
+        {"a sheet after clearing", [&] { workbook.AddSheet(QStringLiteral("New")); }},
+    };
+    ExpectTabsFollow(workbook, shown);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run();
+        ExpectTabsFollow(workbook, shown);
+    }
+    workbook.BeginLoading();
+    EXPECT_FALSE(shown.TabBar()->isVisibleTo(&window)) << "the bar is hidden while the sheets are read";
+    workbook.EndLoading();
+    EXPECT_TRUE(shown.TabBar()->isVisibleTo(&window));
+}
+
+TEST_F(SheetViewTest, ATabClickTellsTheHostOnce)
+{
+    TssSheet* two = workbook.AddSheet(QStringLiteral("Two"));
+    workbook.ActivateTab(0);
+    host.Take();
+    shown.TabBar()->setCurrentIndex(1);
+    EXPECT_EQ(workbook.GetActiveSheet(), two);
+    EXPECT_EQ(shown.GetSheet(), two);
+    EXPECT_EQ(host.Take(), QStringList{"ActiveSheetChanged 1"});
+}
+
+TEST_F(SheetViewTest, NextAndPreviousGoFromTheShownSheetPastHiddenOnes)
+{
+    TssSheet* b = workbook.AddSheet(QStringLiteral("B"));
+    TssSheet* c = workbook.AddSheet(QStringLiteral("C"));
+    TssSheet* d = workbook.AddSheet(QStringLiteral("D"));
+    c->Hide(0);
+    workbook.ActivateSheet(sheet);
+    const struct {
+        int direction;
+        TssSheet* next;
+    } cases[] = {{1, b}, {1, d}, {1, sheet}, {-1, d}, {-3, b}, {0, b}};
+    for (const auto& k : cases) {
+        shown.ActivateAdjacentSheet(k.direction);
+        EXPECT_EQ(workbook.GetActiveSheet(), k.next) << k.direction;
+        EXPECT_EQ(shown.GetSheet(), k.next) << k.direction;
+        EXPECT_EQ(shown.TabBar()->currentIndex(), workbook.IndexOfSheet(k.next)) << k.direction;
+    }
 }
 
 TEST(ShownWorkbook, TheFirstSheetIsNamedByTheInterfaceLanguageAndShownInTheTabBar)

@@ -30,8 +30,9 @@ bool TQstWorkbookHost::DrawingClicked(TssWorkbook& workbook, ISheetDrawing& draw
             action();
     };
     switch (picture->Action) {
-    case TQstImageAction::NextPage: workbook.ActivateAdjacentSheet(1); break;
-    case TQstImageAction::PreviousPage: workbook.ActivateAdjacentSheet(-1); break;
+    // From the active sheet to the next or previous visible one.
+    case TQstImageAction::NextPage: workbook.ActivateSheet(workbook.AdjacentVisibleSheet(nullptr, 1)); break;
+    case TQstImageAction::PreviousPage: workbook.ActivateSheet(workbook.AdjacentVisibleSheet(nullptr, -1)); break;
     case TQstImageAction::Send: invoke(m_questionnaire.SendAction); break;
     case TQstImageAction::Import: invoke(m_questionnaire.ImportAction); break;
     case TQstImageAction::Export: invoke(m_questionnaire.ExportAction); break;

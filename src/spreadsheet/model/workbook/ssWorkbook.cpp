@@ -124,9 +124,8 @@ TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssShe
     if (!shown)
         return;
     m_listener = std::make_unique<TssListener>(*this);
-    m_tabIndexByName = std::make_unique<TStringDictionary<int>>(CaseInsensitiveStringEqualityComparer());
-    m_tabs = std::make_unique<TssSheetTabs>();
     AddSheet(LangText(kSheetNamePrefix) + QLatin1Char('1'));
+    // The view subscribes as it is made and takes the sheets as they are.
     m_view.reset(shown->CreateView(*this));
     ShowActiveSheet();
 }
@@ -164,12 +163,10 @@ void TssWorkbook::Clear()
     Lock();
     try {
         m_recalc->InvalidateFullIndex();
-        if (m_tabs)
-            m_tabs->Clear();
+        m_activeIndex = -1;
         ClearCaches();
         m_definedNames.Clear();
-        if (m_view)
-            m_view->ShowSheet(nullptr);
+        Announce([](IssWorkbookObserver& o) { o.OnSheetsCleared(); });
         m_recalc->ClearIndex(false);
         FreeSheets();
         m_lockTable->Clear();
@@ -179,8 +176,6 @@ void TssWorkbook::Clear()
         m_conditioningManager->Clear();
         m_zoomFonts.Clear();
         m_sheetsByName.Clear();
-        if (m_tabIndexByName)
-            m_tabIndexByName->Clear();
     } catch (...) {
         Unlock(TssRecalcMode::None);
         throw;
@@ -237,11 +232,11 @@ TssSheet* TssWorkbook::AddSheet(const QString& name, int index)
     TssSheet* added = sheet.get();
     m_recalc->InvalidateFullIndex();
     m_sheets.insert(m_sheets.begin() + index, std::move(sheet));
-    if (m_tabs) {
-        m_tabs->Insert(index, TssSheetTabs::CaptionOf(name));
-        m_tabs->SetSelectedIndex(index);
-        RebuildTabIndex();
-    }
+    // A shown workbook's new sheet is the active one, without the events of
+    // an activation.
+    if (IsShown())
+        m_activeIndex = index;
+    Announce([index](IssWorkbookObserver& o) { o.OnSheetAdded(index); });
     return added;
 }
 
@@ -261,29 +256,9 @@ void TssWorkbook::SetSheetName(TssSheet* sheet, const QString& name)
     m_recalc->InvalidateFullIndex();
     sheet->SetNameField(name);
     m_sheetsByName.Add(name, sheet);
-    int tab = -1;
-    if (m_tabIndexByName && m_tabIndexByName->TryGetValue(oldName, tab)) {
-        m_tabIndexByName->Remove(oldName);
-        m_tabIndexByName->Add(name, tab);
-        m_tabs->Tab(tab).Caption = TssSheetTabs::CaptionOf(name);
-    }
-}
-
-void TssWorkbook::RebuildTabIndex()
-{
-    if (!m_tabIndexByName)
-        return;
-    m_tabIndexByName->Clear();
-    for (size_t i = 0; i < m_sheets.size(); ++i)
-        m_tabIndexByName->Add(m_sheets[i]->Name(), int(i));
-}
-
-int TssWorkbook::TabIndexOf(const TssSheet* sheet) const
-{
-    int tab = -1;
-    if (m_tabIndexByName && sheet)
-        m_tabIndexByName->TryGetValue(sheet->Name(), tab);
-    return tab;
+    // A sheet being added is named before it is in the list.
+    if (const int index = IndexOfSheet(sheet); index >= 0)
+        Announce([index](IssWorkbookObserver& o) { o.OnSheetRenamed(index); });
 }
 
 void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
@@ -295,30 +270,28 @@ void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
     try {
         m_recalc->InvalidateFullIndex();
         m_sheetsByName.Remove(sheet->Name());
-        if (m_tabs)
-            m_tabs->Delete(TabIndexOf(sheet));
         // The sheet's formulas leave the dependency index and its cells the
         // pending set, so nothing points into a sheet that has gone.
         ForEachFormula(*sheet, [this](TssFormula* f) { m_recalc->DependencyManager().RemoveFormula(f); });
         m_recalc->DropPendingOn(sheet);
-        if (m_view && m_view->GetSheet() == sheet)
-            m_view->ShowSheet(nullptr);
         std::unique_ptr<TssSheet> owned = std::move(m_sheets[size_t(index)]);
         m_sheets.erase(m_sheets.begin() + index);
+        // The active sheet stays active; in place of a removed one, the sheet
+        // that took its place (or the last).
+        if (m_activeIndex > index)
+            --m_activeIndex;
+        else if (m_activeIndex == index)
+            m_activeIndex = m_sheets.empty() ? -1 : std::min(index, GetSheetCount() - 1);
+        Announce([&](IssWorkbookObserver& o) { o.OnSheetRemoved(*sheet, index); });
         if (mode == TssRemoveSheetMode::Detach)
             (void)owned.release();
         else if (mode == TssRemoveSheetMode::Keep)
             m_detached.push_back(std::move(owned));
-        RebuildTabIndex();
-        if (m_tabs && m_tabs->SelectedIndex() < 0 && !m_sheets.empty())
-            m_tabs->SetSelectedIndex(std::min(index, GetSheetCount() - 1));
     } catch (...) {
         Unlock(TssRecalcMode::None);
         throw;
     }
     Unlock(TssRecalcMode::Full);
-    if (m_view && !m_view->GetSheet() && !m_sheets.empty())
-        ShowActiveSheet();
 }
 
 void TssWorkbook::RenameSheetReferences(const QString& oldName, const QString& newName,
@@ -401,96 +374,85 @@ TssSheet* TssWorkbook::CopySheet(TssSheet& source, const QString& name, int inde
 TssSheet* TssWorkbook::GetActiveSheet() const
 {
     HX_ASSERT(!m_sheets.empty(), kModule, __LINE__);
-    if (m_tabs) {
-        const int selected = m_tabs->SelectedIndex();
-        if (selected >= 0 && selected < GetSheetCount())
-            return m_sheets[size_t(selected)].get();
-    }
+    if (m_activeIndex >= 0 && m_activeIndex < GetSheetCount())
+        return m_sheets[size_t(m_activeIndex)].get();
     return m_sheets.front().get();
 }
 
 bool TssWorkbook::ActivateSheet(TssSheet* sheet)
 {
-    if (!m_tabs || !sheet || m_sheets.empty() || sheet == GetActiveSheet() || !sheet->IsVisible())
+    if (!IsShown() || !sheet || m_sheets.empty() || sheet == GetActiveSheet() || !sheet->IsVisible())
         return false;
-    const int tab = TabIndexOf(sheet);
-    if (tab < 0)
+    const int index = IndexOfSheet(sheet);
+    if (index < 0)
         return false;
-    m_tabs->SetSelectedIndex(tab);
+    m_activeIndex = index;
     ActiveSheetChanged();
     return true;
 }
 
 bool TssWorkbook::ActivateTab(int index)
 {
-    if (!m_tabs || index == m_tabs->SelectedIndex() || index < 0 || index >= m_tabs->Count())
+    if (!IsShown() || index == m_activeIndex || index < 0 || index >= GetSheetCount())
         return false;
-    m_tabs->SetSelectedIndex(index);
+    m_activeIndex = index;
     ActiveSheetChanged();
     return true;
 }
 
-void TssWorkbook::ActivateAdjacentSheet(int direction)
+TssSheet* TssWorkbook::AdjacentVisibleSheet(const TssSheet* from, int direction) const
 {
-    if (!m_view || direction == 0 || GetVisibleSheetCount() == 0)
-        return;
+    if (direction == 0 || GetVisibleSheetCount() == 0)
+        return nullptr;
     const int step = direction > 0 ? 1 : -1;
     const int count = GetSheetCount();
-    int index = IndexOfSheet(m_view->GetSheet());
+    int index = IndexOfSheet(from);
     if (index < 0)
         index = IndexOfSheet(GetActiveSheet());
     for (int n = 0; n < count; ++n) {
         index = (index + step + count) % count;
-        if (m_sheets[size_t(index)]->IsVisible()) {
-            ActivateSheet(m_sheets[size_t(index)].get());
-            return;
-        }
+        if (m_sheets[size_t(index)]->IsVisible())
+            return m_sheets[size_t(index)].get();
     }
+    return nullptr;
 }
 
 bool TssWorkbook::SetSheetVisibility(TssSheet* sheet, uint8_t visibility)
 {
     if (!sheet || visibility == sheet->GetVisibility())
         return false;
-    if (!m_tabs) {
+    if (!IsShown()) {
         sheet->StoreVisibility(visibility);
         return true;
     }
-    const int tab = TabIndexOf(sheet);
+    const int index = IndexOfSheet(sheet);
     const bool hiding = visibility & (ssHiddenByUser | ssHiddenByCondition);
-    const bool tabVisible = tab >= 0 && m_tabs->Tab(tab).Visible;
-    if (hiding && tabVisible && m_tabs->VisibleCount() <= 1)
+    const bool wasVisible = index >= 0 && sheet->IsVisible();
+    if (hiding && wasVisible && GetVisibleSheetCount() <= 1)
         return false;
     sheet->StoreVisibility(visibility);
-    if (tab < 0 || tabVisible == !hiding)
+    if (index < 0 || wasVisible == !hiding)
         return true;
-    m_tabs->Tab(tab).Visible = !hiding;
-    if (hiding && m_tabs->SelectedIndex() == tab) {
-        for (int i = 1; i < m_tabs->Count(); ++i) {
-            const int next = (tab + i) % m_tabs->Count();
-            if (m_tabs->Tab(next).Visible) {
-                m_tabs->SetSelectedIndex(next);
+    // A hidden active sheet gives way to the next visible one, without the
+    // events of an activation.
+    if (hiding && m_activeIndex == index) {
+        for (int i = 1; i < GetSheetCount(); ++i) {
+            const int next = (index + i) % GetSheetCount();
+            if (m_sheets[size_t(next)]->IsVisible()) {
+                m_activeIndex = next;
                 break;
             }
         }
     }
+    Announce([index](IssWorkbookObserver& o) { o.OnSheetVisibilityChanged(index); });
     ShowActiveSheet();
     return true;
 }
 
 void TssWorkbook::ShowActiveSheet()
 {
-    if (!m_view || m_sheets.empty())
-        return;
-    m_listener->DisableEvents();
-    try {
-        m_view->ShowSheet(GetActiveSheet());
-    } catch (...) {
-        m_listener->EnableEvents();
-        throw;
-    }
-    m_listener->EnableEvents();
-    m_view->Refresh();
+    if (!m_sheets.empty())
+        Announce([](IssWorkbookObserver& o) { o.OnShowActiveSheet(); });
 }
 
 void TssWorkbook::SelectCell(TssSheet* sheet, int col, int row, bool extend)
@@ -499,32 +461,39 @@ void TssWorkbook::SelectCell(TssSheet* sheet, int col, int row, bool extend)
         return;
     if (sheet != GetActiveSheet())
         ActivateSheet(sheet);
-    m_view->SelectCell(col, row, extend);
+    Announce([&](IssWorkbookObserver& o) { o.OnSelectCell(col, row, extend); });
 }
 
 void TssWorkbook::HideComments()
 {
-    if (m_view)
-        m_view->HideComments();
+    Announce([](IssWorkbookObserver& o) { o.OnHideComments(); });
 }
 
 void TssWorkbook::UpdateTabColor(TssSheet* sheet)
 {
-    const int tab = TabIndexOf(sheet);
-    if (tab >= 0)
-        m_tabs->Tab(tab).Color = sheet->GetTabColor();
+    if (const int index = IndexOfSheet(sheet); index >= 0)
+        Announce([index](IssWorkbookObserver& o) { o.OnTabColorChanged(index); });
+}
+
+void TssWorkbook::Subscribe(IssWorkbookObserver& observer)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), &observer) == m_observers.end())
+        m_observers.push_back(&observer);
+}
+
+void TssWorkbook::Unsubscribe(IssWorkbookObserver& observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), &observer), m_observers.end());
 }
 
 void TssWorkbook::ActiveSheetChanged()
 {
-    if (m_view)
-        m_view->FocusEnter();
-    ShowActiveSheet();
+    Announce([](IssWorkbookObserver& o) { o.OnActiveSheetChanged(); });
     if (!m_view || !EventsEnabled())
         return;
     if (IssWorkbookEvents* events = m_host->Events()) {
         events->OnTabChange(*this);
-        events->OnActiveSheetChanged(m_view->GetSheet(), true);
+        events->OnActiveSheetChanged(GetActiveSheet(), true);
     }
 }
 
@@ -535,8 +504,7 @@ int TssWorkbook::Lock()
     // The pending set is kept: inputs recorded before this lock still wait
     // for their recalculation.
     ++m_lockCount;
-    if (m_view)
-        m_view->BeginUpdate();
+    Announce([](IssWorkbookObserver& o) { o.OnLocked(); });
     return m_lockCount;
 }
 
@@ -549,12 +517,10 @@ int TssWorkbook::Unlock(TssRecalcMode mode, bool rebuild)
         if (count == 0)
             Recalculate(mode, rebuild);
     } catch (...) {
-        if (m_view)
-            m_view->EndUpdate();
+        Announce([](IssWorkbookObserver& o) { o.OnUnlocked(); });
         throw;
     }
-    if (m_view)
-        m_view->EndUpdate();
+    Announce([](IssWorkbookObserver& o) { o.OnUnlocked(); });
     return count;
 }
 
@@ -562,8 +528,7 @@ void TssWorkbook::BeginLoading()
 {
     m_recalc->InvalidateFullIndex();
     m_state |= StateLoading;
-    if (m_tabs)
-        m_tabs->BarVisible = false;
+    Announce([](IssWorkbookObserver& o) { o.OnLoadingChanged(true); });
 }
 
 void TssWorkbook::EndLoading()
@@ -571,10 +536,7 @@ void TssWorkbook::EndLoading()
     m_recalc->InvalidateFullIndex();
     m_state &= uint8_t(~StateLoading);
     RebuildValidationIndexes();
-    if (m_tabs)
-        m_tabs->BarVisible = true;
-    if (m_view)
-        m_view->Refresh();
+    Announce([](IssWorkbookObserver& o) { o.OnLoadingChanged(false); });
 }
 
 void TssWorkbook::BeginExport()

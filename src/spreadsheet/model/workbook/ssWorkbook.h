@@ -4,8 +4,10 @@
 // inputs (by its own manager, TssRecalcManager), the formula engine that runs its cells, and the host through which
 // a questionnaire (or a test) answers the workbook's questions and hears its
 // events. A workbook is built headless, or
-// shown (with a view factory): a shown workbook keeps tabs and a view and
-// always has a sheet.
+// shown (with a view factory): a shown workbook has a listener, an active
+// sheet of its choosing and a view, and starts with a sheet; it announces what
+// happens to its sheets to its observers (ssWorkbookObserver.h), which present
+// them.
 
 #include "common/base/FormatSettings.h"
 #include "common/containers/StringDictionary.h"
@@ -20,8 +22,8 @@
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 #include "spreadsheet/model/workbook/IssWorkbookEngine.h"
 #include "spreadsheet/model/workbook/ssListener.h"
-#include "spreadsheet/model/workbook/ssSheetTabs.h"
 #include "spreadsheet/model/workbook/IssSheetView.h"
+#include "spreadsheet/model/workbook/ssWorkbookObserver.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
 #include "spreadsheet/model/styles/ssZoomFonts.h"
 
@@ -29,6 +31,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -100,20 +103,28 @@ public:
                                const std::vector<TssSheet*>* sheets = nullptr);
     // A copy of `source` (of this or another workbook) named `name`, at `index`.
     TssSheet* CopySheet(TssSheet& source, const QString& name, int index = -1);
+    // The active sheet: a headless workbook's first sheet; a shown one's is
+    // chosen by ActivateSheet and ActivateTab (false when the sheet is the
+    // active one, hidden, or not in the workbook) and follows added sheets.
     TssSheet* GetActiveSheet() const;
     bool ActivateSheet(TssSheet* sheet);
     bool ActivateTab(int index);
-    void ActivateAdjacentSheet(int direction);
+    // The next visible sheet after `from` (the active sheet when `from` is not
+    // in the workbook) in the direction's sign, cyclically; `from` itself when
+    // it is the only visible sheet; none without a visible sheet.
+    TssSheet* AdjacentVisibleSheet(const TssSheet* from, int direction) const;
     bool SetSheetVisibility(TssSheet* sheet, uint8_t visibility);
+    // Asks the presenters to show the active sheet again: what it shows changed.
     void ShowActiveSheet();
+    // The host's requests of the view: select the 0-based cell of `sheet`
+    // (activated first), hide the comment windows.
     void SelectCell(TssSheet* sheet, int col, int row, bool extend);
     void HideComments();
     void UpdateTabColor(TssSheet* sheet);
-    // The active sheet changed (by its tab or by code): the view takes the
-    // focus and shows it, and the host hears of it. The tab bar's own events
-    // (a change it may refuse, a right-button release) are the shown
-    // workbook's, in the view control.
-    void ActiveSheetChanged();
+
+    // Observers hear what happens to the sheets; the workbook does not own them.
+    void Subscribe(IssWorkbookObserver& observer);
+    void Unsubscribe(IssWorkbookObserver& observer);
 
     // Locking, loading and exporting.
     int Lock();
@@ -128,7 +139,7 @@ public:
     bool IsExporting() const { return m_state & StateExporting; }
     bool IsRecalculatingAll() const { return m_recalc->IsRecalculatingAll(); }
     bool EventsEnabled() const;
-    bool IsShown() const { return m_tabs != nullptr; }
+    bool IsShown() const { return m_listener != nullptr; }
     bool IsEditing() const { return m_view && m_view->IsEditing(); }
 
     // Text, language and shared tables.
@@ -229,16 +240,25 @@ public:
     void RefreshCharts() { m_recalc->RefreshCharts(); }
 
     TssListener* Listener() const { return m_listener.get(); }
-    TssSheetTabs* Tabs() const { return m_tabs.get(); }
     IssSheetView* View() const { return m_view.get(); }
 
 private:
     enum : uint8_t { StateLoading = 1, StateExporting = 4 };
     class TFormatterHost;
 
-    void RebuildTabIndex();
     void RenameLockReferences(const QString& oldName, const QString& newName, const std::vector<TssSheet*>& sheets);
-    int TabIndexOf(const TssSheet* sheet) const;
+    // The active sheet changed: the observers show it, then the host hears of it.
+    void ActiveSheetChanged();
+    template <typename F>
+    void Announce(F&& tell)
+    {
+        // Over a copy, each one asked again: an observer told may make
+        // another one leave.
+        const std::vector<IssWorkbookObserver*> observers = m_observers;
+        for (IssWorkbookObserver* observer : observers)
+            if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+                tell(*observer);
+    }
     void FreeSheets();
     void InitThemeColors();
 
@@ -269,7 +289,8 @@ private:
     int m_headerFontSize = 8;
     TFontPtrZoomBucketList m_zoomFonts;
     std::unique_ptr<TssListener> m_listener;
-    std::unique_ptr<TssSheetTabs> m_tabs;
-    std::unique_ptr<TStringDictionary<int>> m_tabIndexByName;
+    // A shown workbook's; -1 for none (then the first sheet is active).
+    int m_activeIndex = -1;
+    std::vector<IssWorkbookObserver*> m_observers;
     std::unique_ptr<IssSheetView> m_view;
 };

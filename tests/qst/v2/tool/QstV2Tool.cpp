@@ -17,6 +17,7 @@
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
 #include <QDir>

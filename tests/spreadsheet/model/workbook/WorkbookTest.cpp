@@ -24,6 +24,44 @@ QStringList Names(const TssWorkbook& wb)
     return names;
 }
 
+// Writes down what a workbook announces, one line each.
+class RecordingObserver : public IssWorkbookObserver {
+public:
+    explicit RecordingObserver(TssWorkbook& wb) : m_wb(wb) { wb.Subscribe(*this); }
+    ~RecordingObserver() override { m_wb.Unsubscribe(*this); }
+    QStringList Take() { return std::exchange(log, {}); }
+
+    void OnSheetAdded(int index) override { Write("added", index); }
+    void OnSheetRemoved(TssSheet& sheet, int index) override
+    {
+        EXPECT_EQ(m_wb.IndexOfSheet(&sheet), -1) << "told once it has left the list";
+        Write("removed " + sheet.Name(), index);
+    }
+    void OnSheetsCleared() override { Write("cleared"); }
+    void OnSheetRenamed(int index) override { Write("renamed " + m_wb.GetSheet(index)->Name(), index); }
+    void OnSheetVisibilityChanged(int index) override { Write(m_wb.GetSheet(index)->IsVisible() ? "shown" : "hidden", index); }
+    void OnTabColorChanged(int index) override { Write("colour", index); }
+    void OnActiveSheetChanged() override { Write("activated " + m_wb.GetActiveSheet()->Name()); }
+    void OnShowActiveSheet() override { Write("show " + m_wb.GetActiveSheet()->Name()); }
+    void OnLocked() override { Write("locked"); }
+    void OnUnlocked() override { Write("unlocked"); }
+    void OnLoadingChanged(bool loading) override { Write(loading ? "loading" : "loaded"); }
+    void OnSelectCell(int col, int row, bool extend) override
+    {
+        log << QStringLiteral("select %1,%2%3").arg(col).arg(row).arg(extend ? " extend" : "");
+    }
+    void OnHideComments() override { Write("hide comments"); }
+
+    QStringList log;
+
+private:
+    void Write(const QString& what, int index = -1)
+    {
+        log << (index < 0 ? what : what + QLatin1Char(' ') + QString::number(index));
+    }
+    TssWorkbook& m_wb;
+};
+
 TEST(WorkbookTest, HeadlessWorkbookStartsEmptyAndTheFirstSheetIsActive)
 {
     TssWorkbook wb(flEN);
@@ -37,30 +75,37 @@ TEST(WorkbookTest, HeadlessWorkbookStartsEmptyAndTheFirstSheetIsActive)
     EXPECT_TRUE(wb.EventsEnabled());
 }
 
-TEST(WorkbookTest, ShownWorkbookHasTabsViewAndAFirstSheet)
+TEST(WorkbookTest, ShownWorkbookHasAViewAndAFirstSheet)
 {
     TssNullSheetViewFactory views;
     TssWorkbook wb(flFR, nullptr, &views);
     ASSERT_EQ(wb.GetSheetCount(), 1);
     EXPECT_EQ(wb.GetSheet(0)->Name(), QStringLiteral("Feuil1"));
-    ASSERT_NE(wb.Tabs(), nullptr);
-    EXPECT_EQ(wb.Tabs()->Count(), 1);
+    EXPECT_TRUE(wb.IsShown());
     ASSERT_NE(wb.View(), nullptr);
-    EXPECT_EQ(wb.View()->GetSheet(), wb.GetSheet(0));
+    EXPECT_FALSE(wb.IsEditing());
+    EXPECT_EQ(wb.GetActiveSheet(), wb.GetSheet(0));
 }
 
-TEST(WorkbookTest, AddSheetNamesAndPlacesSheets)
+TEST(WorkbookTest, AddSheetNamesAndPlacesSheetsAndTheNewOneIsActive)
 {
     TssNullSheetViewFactory views;
     TssWorkbook wb(flEN, nullptr, &views);
+    RecordingObserver told(wb);
     wb.AddSheet(QStringLiteral("B"), -1);
     wb.AddSheet(QStringLiteral("A"), 0);
     wb.AddSheet(QStringLiteral("R&D"), 99);
     EXPECT_EQ(Names(wb), (QStringList{"A", "Feuil1", "B", "R&D"}));
-    EXPECT_EQ(wb.Tabs()->Tab(3).Caption, QStringLiteral("R&&D"));
-    EXPECT_EQ(wb.Tabs()->SelectedIndex(), 3);
+    EXPECT_EQ(told.Take(), (QStringList{"added 1", "added 0", "added 3"}));
     EXPECT_EQ(wb.GetActiveSheet()->Name(), QStringLiteral("R&D"));
     EXPECT_EQ(wb.IndexOfSheet(wb.FindSheet(QStringLiteral("b"))), 2);
+    wb.SetSheetName(wb.GetSheet(2), QStringLiteral("Beta"));
+    EXPECT_EQ(told.Take(), QStringList{"renamed Beta 2"});
+
+    TssWorkbook headless(flEN);
+    headless.AddSheet(QStringLiteral("One"));
+    headless.AddSheet(QStringLiteral("Two"));
+    EXPECT_EQ(headless.GetActiveSheet()->Name(), QStringLiteral("One")) << "a headless workbook's is the first";
 }
 
 TEST(WorkbookTest, NamingRulesAndTheirMessages)
@@ -105,15 +150,18 @@ TEST(WorkbookTest, HidingTheLastVisibleSheetIsRefused)
     EXPECT_TRUE(first->IsVisible());
     EXPECT_FALSE(first->Hide(9));
     TssSheet* second = wb.AddSheet(QStringLiteral("Two"));
+    RecordingObserver told(wb);
     EXPECT_TRUE(second->Hide(0));
     EXPECT_FALSE(second->IsVisible());
-    EXPECT_FALSE(wb.Tabs()->Tab(1).Visible);
-    EXPECT_EQ(wb.GetActiveSheet(), first);   // the hidden tab is no longer selected
+    EXPECT_EQ(wb.GetActiveSheet(), first);   // the hidden sheet is no longer active
+    EXPECT_EQ(told.Take(), (QStringList{"hidden 1", "show Feuil1"}));
     EXPECT_FALSE(first->Hide(1));
     EXPECT_EQ(wb.GetVisibleSheetCount(), 1);
     EXPECT_TRUE(second->Unhide(0));
-    EXPECT_TRUE(wb.Tabs()->Tab(1).Visible);
+    EXPECT_EQ(told.Take(), (QStringList{"shown 1", "show Feuil1"}));
     EXPECT_FALSE(second->Unhide(0));
+    EXPECT_TRUE(second->Hide(3)) << "a reason that does not hide";
+    EXPECT_TRUE(told.Take().isEmpty());
 
     TssWorkbook headless(flEN);
     TssSheet* only = headless.AddSheet(QStringLiteral("Only"));
@@ -140,23 +188,104 @@ TEST(WorkbookTest, RemoveSheetModes)
     wb.reset();   // frees the kept sheet
 }
 
-TEST(WorkbookTest, RemovingATabRebuildsTheTabIndex)
+TEST(WorkbookTest, RemovingASheetKeepsTheActiveOneWhereItCan)
 {
     TssNullSheetViewFactory views;
     TssWorkbook wb(flEN, nullptr, &views);
-    wb.AddSheet(QStringLiteral("B"));
+    TssSheet* b = wb.AddSheet(QStringLiteral("B"));
     TssSheet* c = wb.AddSheet(QStringLiteral("C"));
+    TssSheet* d = wb.AddSheet(QStringLiteral("D"));
+    RecordingObserver told(wb);
+    ASSERT_TRUE(wb.ActivateSheet(c));
     wb.RemoveSheet(wb.GetSheet(0), TssRemoveSheetMode::Delete);
-    EXPECT_EQ(wb.Tabs()->Count(), 2);
-    EXPECT_EQ(wb.Tabs()->Tab(1).Caption, QStringLiteral("C"));
-    c->SetTabColor(0x123456);
-    EXPECT_EQ(wb.Tabs()->Tab(1).Color, 0x123456u);
+    EXPECT_EQ(wb.GetActiveSheet(), c) << "a sheet before it went";
+    wb.RemoveSheet(c, TssRemoveSheetMode::Delete);
+    EXPECT_EQ(wb.GetActiveSheet(), d) << "the sheet that took its place";
+    wb.RemoveSheet(d, TssRemoveSheetMode::Delete);
+    EXPECT_EQ(wb.GetActiveSheet(), b) << "the last";
+    EXPECT_EQ(told.Take(), (QStringList{"activated C", "locked", "removed Feuil1 0", "unlocked", "locked", "removed C 1",
+                                        "unlocked", "locked", "removed D 1", "unlocked"}));
+    b->SetTabColor(0x123456);
+    EXPECT_EQ(told.Take(), QStringList{"colour 0"});
+}
+
+TEST(WorkbookTest, ActivationAndTheAdjacentVisibleSheet)
+{
+    TssNullSheetViewFactory views;
+    TssWorkbook wb(flEN, nullptr, &views);
+    TssSheet* a = wb.GetSheet(0);
+    TssSheet* b = wb.AddSheet(QStringLiteral("B"));
+    TssSheet* c = wb.AddSheet(QStringLiteral("C"));
+    RecordingObserver told(wb);
     EXPECT_TRUE(wb.ActivateTab(0));
     EXPECT_FALSE(wb.ActivateTab(0));
     EXPECT_FALSE(wb.ActivateTab(5));
-    wb.ActivateAdjacentSheet(-1);   // cyclic
-    EXPECT_EQ(wb.GetActiveSheet(), c);
-    EXPECT_EQ(wb.View()->GetSheet(), c);
+    EXPECT_FALSE(wb.ActivateTab(-1));
+    EXPECT_EQ(told.Take(), QStringList{"activated Feuil1"});
+    b->Hide(0);
+    told.Take();
+    EXPECT_FALSE(wb.ActivateSheet(b)) << "hidden";
+    EXPECT_FALSE(wb.ActivateSheet(a)) << "already active";
+    EXPECT_FALSE(wb.ActivateSheet(nullptr));
+    EXPECT_TRUE(told.Take().isEmpty());
+    const struct {
+        TssSheet* from;
+        int direction;
+        TssSheet* next;
+    } cases[] = {
+        {a, 1, c}, {a, -1, c}, {c, 1, a}, {c, -5, a}, {nullptr, 1, c}, {a, 0, nullptr},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(wb.AdjacentVisibleSheet(k.from, k.direction), k.next) << k.direction;
+    c->Hide(0);
+    EXPECT_EQ(wb.AdjacentVisibleSheet(a, 1), a) << "the only visible sheet";
+
+    TssWorkbook headless(flEN);
+    EXPECT_EQ(headless.AdjacentVisibleSheet(nullptr, 1), nullptr);
+    TssSheet* one = headless.AddSheet(QStringLiteral("One"));
+    TssSheet* two = headless.AddSheet(QStringLiteral("Two"));
+    EXPECT_FALSE(headless.ActivateSheet(two)) << "a headless workbook's active sheet is its first";
+    EXPECT_EQ(headless.GetActiveSheet(), one);
+}
+
+TEST(WorkbookTest, TheHostsRequestsOfTheViewAreAnnounced)
+{
+    TssNullSheetViewFactory views;
+    TssWorkbook wb(flEN, nullptr, &views);
+    TssSheet* two = wb.AddSheet(QStringLiteral("Two"));
+    wb.ActivateTab(0);
+    RecordingObserver told(wb);
+    wb.SelectCell(two, 2, 3, true);
+    wb.HideComments();
+    EXPECT_EQ(told.Take(), (QStringList{"activated Two", "select 2,3 extend", "hide comments"}));
+    two->Hide(0);
+    told.Take();
+    wb.SelectCell(two, 1, 1, false);   // a hidden sheet's cell is not selected
+    EXPECT_EQ(told.Take(), QStringList{});
+    wb.SetHeaderColor(0x123456);
+    wb.SetFormulaLanguage(flFR);
+    EXPECT_EQ(told.Take(), (QStringList{"show Feuil1", "show Feuil1"}));
+
+    RecordingObserver leaving(wb);
+    wb.Unsubscribe(leaving);
+    wb.HideComments();
+    EXPECT_TRUE(leaving.Take().isEmpty());
+
+    // An observer told may send off another one, which then hears nothing more.
+    struct TSender : IssWorkbookObserver {
+        TssWorkbook* Workbook = nullptr;
+        IssWorkbookObserver* Other = nullptr;
+        void OnHideComments() override { Workbook->Unsubscribe(*Other); }
+    };
+    TssWorkbook other(flEN, nullptr, &views);
+    TSender sender;
+    other.Subscribe(sender);
+    RecordingObserver sent(other);
+    sender.Workbook = &other;
+    sender.Other = &sent;
+    other.HideComments();
+    EXPECT_TRUE(sent.Take().isEmpty());
+    other.Unsubscribe(sender);
 }
 
 TEST(WorkbookTest, TabChangeEventsOnlyWhileEventsAreEnabled)
@@ -211,21 +340,20 @@ TEST(WorkbookTest, LockingLoadingAndExportingFlags)
 {
     TssNullSheetViewFactory views;
     TssWorkbook wb(flEN, nullptr, &views);
-    auto* view = static_cast<TssNullSheetView*>(wb.View());
+    RecordingObserver told(wb);
     EXPECT_EQ(wb.Lock(), 1);
     EXPECT_EQ(wb.Lock(), 2);
-    EXPECT_EQ(view->UpdateCount(), 2);
     EXPECT_EQ(wb.Unlock(TssRecalcMode::None), 1);
     EXPECT_TRUE(wb.IsLocked());
     EXPECT_EQ(wb.Unlock(TssRecalcMode::None), 0);
     EXPECT_EQ(wb.Unlock(TssRecalcMode::None), 0);   // never below 0
-    EXPECT_EQ(view->UpdateCount(), 0);
+    EXPECT_EQ(told.Take(), (QStringList{"locked", "locked", "unlocked", "unlocked", "unlocked"}));
 
     wb.BeginLoading();
     EXPECT_TRUE(wb.IsLoading());
-    EXPECT_FALSE(wb.Tabs()->BarVisible);
     wb.EndLoading();
-    EXPECT_TRUE(wb.Tabs()->BarVisible);
+    EXPECT_FALSE(wb.IsLoading());
+    EXPECT_EQ(told.Take(), (QStringList{"loading", "loaded"}));
 
     wb.BeginExport();
     EXPECT_THROW(wb.BeginExport(), EAssertionFailed);
@@ -258,9 +386,10 @@ TEST(WorkbookTest, ClearRemovesEverySheet)
     TssNullSheetViewFactory views;
     TssWorkbook wb(flEN, nullptr, &views);
     wb.AddSheet(QStringLiteral("Two"));
+    RecordingObserver told(wb);
     wb.Clear();
     EXPECT_EQ(wb.GetSheetCount(), 0);
-    EXPECT_EQ(wb.Tabs()->Count(), 0);
+    EXPECT_EQ(told.Take(), (QStringList{"locked", "cleared", "unlocked"}));
     EXPECT_FALSE(wb.IsLocked());
     EXPECT_EQ(wb.FindSheet(QStringLiteral("Two")), nullptr);
     wb.AddSheet(QStringLiteral("Two"));

@@ -11,6 +11,7 @@
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
+#include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

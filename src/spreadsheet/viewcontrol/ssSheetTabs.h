@@ -1,7 +1,8 @@
 #pragma once
 // The tabs of a shown workbook, one per sheet in tab order: caption (with "&"
-// doubled), visibility, colour and the selected tab. The tab control draws
-// them; the workbook keeps them in step with its sheets.
+// doubled), visibility, colour and the selected tab. The shown workbook keeps
+// them in step with its workbook's sheets from what the workbook announces;
+// the tab bar shows them.
 
 #include <QString>
 
