@@ -17,6 +17,7 @@
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/objects/ssValidation.h"
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
