@@ -160,6 +160,28 @@ TEST_F(ChartLayoutTest, TextShapesMeasureAndPlace)
     EXPECT_EQ(surface.Records().front().String, QStringLiteral("123"));
 }
 
+// Fixed answers whatever the font: ten pixels a character, seven high.
+class TFixedMetrics final : public IssChartTextMetrics {
+public:
+    QSizeF WrappedSize(const QFont& /*font*/, const QString& text, const QSizeF& /*box*/) const override
+    {
+        return QSizeF(10.0 * double(text.size()), 7);
+    }
+};
+
+TEST_F(ChartLayoutTest, TextsMeasureThroughTheLayoutsPort)
+{
+    const TFixedMetrics metrics;
+    TssChartLayout layout(*chart, metrics);
+    const double margins = 2.0 * chart->GetTextMargin();
+    const QRectF box = layout.AddTextAtPoint(Label(QStringLiteral("1234")), QPointF(100, 100), QSizeF(1000, 1000),
+                                             TssLabelPosition::Center, 0);
+    EXPECT_EQ(box.size(), QSizeF(40 + margins, 7 + margins));
+    EXPECT_EQ(layout.Shapes().size(), 1u);
+    // The screen measures the same text otherwise.
+    EXPECT_NE(chart->MeasureText(QStringLiteral("1234"), nullptr, LabelFontSize, QSizeF(1000, 1000)), box.size());
+}
+
 TEST_F(ChartLayoutTest, LinesBetweenSeriesAndOfAxes)
 {
     TssShapeProperties lines(chart.get());
