@@ -5,6 +5,7 @@
 // QT_QPA_PLATFORM=offscreen ./bench_chartrender
 
 #include "spreadsheet/drawingml/Units.h"
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 
 #include <QGuiApplication>
@@ -26,14 +27,15 @@ QImage Canvas()
 
 void BM_CachedChart(benchmark::State& state)
 {
-    TssRenderedChart chart(nullptr);
+    TssChart chart(nullptr);
+    TssChartRenderer renderer(chart);
     chart.ChartAreaProperties().SetFill(TssSolidFill::CreateFromColor(&chart, RGBToColor(221, 235, 247)));
     QImage canvas = Canvas();
     QPainter painter(&canvas);
-    chart.RenderToCanvas(painter, kRect, 1.0, false);
+    renderer.RenderToCanvas(painter, kRect, 1.0, false);
     for (auto _ : state)
-        chart.RenderToCanvas(painter, kRect, 1.0, false);
-    if (chart.LayoutCount() != 1)
+        renderer.RenderToCanvas(painter, kRect, 1.0, false);
+    if (renderer.LayoutCount() != 1)
         state.SkipWithError("the chart was laid out again");
 }
 

@@ -62,7 +62,7 @@ inline TChartBenchTimes DrawFirstChartToPdf(const QString& path, const QString& 
                                          QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
         if (!charts.empty())
-            charts.front().Chart->RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, false);
+            charts.front().Renderer->RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, false);
         t.Draw = timer.nsecsElapsed() / 1e6;
         timer.restart();
     }  // the painter ends and the file is written

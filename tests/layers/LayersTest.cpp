@@ -500,10 +500,101 @@ QStringList PaintingTypes(const QString& path, const QStringList& lines, const Q
     return found;
 }
 
+// The chart model's own classes (its folder's headers), without the ports it
+// names for the rooms above it to implement (IssChartShapeSink, ...).
+const QSet<QString>& ChartModelClasses()
+{
+    static const QSet<QString> classes = [] {
+        static const QRegularExpression port(QStringLiteral("^I(?:ss)?[A-Z]"));
+        QSet<QString> names;
+        for (const TSource& s : Sources())
+            if (s.Path.endsWith(QLatin1String(".h")) && s.Path.startsWith(QLatin1String("spreadsheet/charts/")))
+                for (const QString& line : s.Lines)
+                    if (const QRegularExpressionMatch m = ClassDefinition().match(line);
+                        m.hasMatch() && !port.match(m.captured(1)).hasMatch())
+                        names.insert(m.captured(1));
+        return names;
+    }();
+    return classes;
+}
+
+// "path:line: text" for each class in `lines` of `path` that derives from a
+// chart model class, unless `path` is in the model's folder: the chart is
+// data, and what draws it holds it rather than being it. A class head may run
+// over several lines up to its brace.
+QStringList ChartModelSubclasses(const QString& path, const QStringList& lines, const QSet<QString>& model)
+{
+    static const QRegularExpression head(
+        QStringLiteral(R"(^\s*(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)\s*(?:final\s*)?(?::(?!:)|$))"));
+    static const QRegularExpression base(QStringLiteral(R"((?:^|[:,])\s*(?:(?:public|protected|private|virtual)\s+)*([A-Za-z_]\w*))"));
+    QStringList found;
+    if (path.startsWith(QLatin1String("spreadsheet/charts/")))
+        return found;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = head.match(CodeOf(lines[i]));
+        if (!m.hasMatch())
+            continue;
+        QString bases = CodeOf(lines[i]).mid(m.capturedEnd(1));
+        for (int j = i + 1; !bases.contains(QLatin1Char('{')) && !bases.contains(QLatin1Char(';')) && j < lines.size(); ++j)
+            bases += QLatin1Char(' ') + CodeOf(lines[j]);
+        bases = bases.section(QLatin1Char('{'), 0, 0);
+        QRegularExpressionMatchIterator it = base.globalMatch(bases);
+        while (it.hasNext())
+            if (model.contains(it.next().captured(1))) {
+                found << QStringLiteral("src/%1:%2: %3").arg(path).arg(i + 1).arg(lines[i].trimmed());
+                break;
+            }
+    }
+    return found;
+}
+
+TEST(ChartRooms, OnlyTheChartModelDerivesFromItsClasses)
+{
+    ASSERT_TRUE(ChartModelClasses().contains(QStringLiteral("TssChart")));
+    ASSERT_TRUE(ChartModelClasses().contains(QStringLiteral("TssChartGraphic")));
+    QStringList found;
+    for (const TSource& s : Sources())
+        found << ChartModelSubclasses(s.Path, s.Lines, ChartModelClasses());
+    EXPECT_TRUE(found.isEmpty()) << "hold the chart instead of deriving from it:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ChartRooms, TheSubclassCheckSeesABreach)
+{
+    // The model's own groups derive from its classes: read as if outside, the tree has breaches.
+    QStringList inside;
+    for (const TSource& s : Sources())
+        if (s.Path.startsWith(QLatin1String("spreadsheet/charts/")))
+            inside << ChartModelSubclasses(QStringLiteral("elsewhere/") + s.Path, s.Lines, ChartModelClasses());
+    EXPECT_FALSE(inside.isEmpty());
+    const struct {
+        const char* Path;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"spreadsheet/paint/charts/ssChartRenderer.h", "class TssRenderedChart : public TssChart,\n    public IssDrawingRenderer {", 1},
+        {"spreadsheet/paint/charts/ssChartRenderer.h", "class TssRenderedChart final\n    : public IssDrawingHints,\n      public TssChart {", 1},
+        {"qst/core/io/QstSheetChart.h", "struct TQstChart : TssChart {", 1},
+        {"spreadsheet/xlsx/ssXLSXChartPart.h", "class TssBar : protected virtual TssChartGraphic {", 1},
+        {"spreadsheet/paint/charts/ssChartLayout.h", "class TssChartLayout : public IssChartShapeSink {", 0},
+        {"spreadsheet/paint/charts/ssChartRenderer.h", "class TssChartRenderer : public IssChartPresentation, public IssDrawingRenderer {", 0},
+        {"spreadsheet/paint/charts/ssChartRenderer.h", "// class TssOld : public TssChart {", 0},
+        {"spreadsheet/paint/charts/ssChartRenderer.h", "class TssChartRenderer;", 0},
+        {"spreadsheet/paint/charts/ssChartShapes.h", "class TssSeriesShape : public TssShape {", 0},
+        {"spreadsheet/charts/ssChartBar.h", "class TssBarChart : public TssChartGraphic {", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChartModelSubclasses(QLatin1String(c.Path), QString::fromUtf8(c.Code).split(QLatin1Char('\n')),
+                                       ChartModelClasses())
+                      .size(),
+                  c.Found)
+            << c.Code;
+}
+
 TEST(ChartRooms, OnlyTheChartRoomsCastToAChartClass)
 {
     ASSERT_TRUE(ChartClasses().contains(QStringLiteral("TssChart")));
-    ASSERT_TRUE(ChartClasses().contains(QStringLiteral("TssRenderedChart")));
+    ASSERT_TRUE(ChartClasses().contains(QStringLiteral("TssChartRenderer")));
     QStringList found;
     for (const TSource& s : Sources())
         found << ChartCasts(s.Path, s.Lines, kChartRooms);
@@ -537,7 +628,7 @@ TEST(ChartRooms, TheChecksSeeABreach)
         int Casts;
         int Painting;
     } cases[] = {
-        {"spreadsheet/paint/ssSheetPainter.cpp", "if (auto* c = dynamic_cast<TssRenderedChart*>(d.get()))", 1, 0},
+        {"spreadsheet/paint/ssSheetPainter.cpp", "if (auto* c = dynamic_cast<TssChartRenderer*>(d.get()))", 1, 0},
         {"qst/print/QstPrinting.cpp", "const auto& c = static_cast<const TssChart&>(*d);", 1, 0},
         {"spreadsheet/xlsx/ssXLSXDrawings.cpp", "auto c = std::dynamic_pointer_cast<TssChart>(drawing);", 1, 0},
         {"spreadsheet/paint/ssSheetPainter.cpp", "auto* p = dynamic_cast<ISheetPicture*>(d.get());", 0, 0},

@@ -16,7 +16,7 @@
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
-#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "spreadsheet/charts/ssChart.h"
 #include "qst/core/io/QstSheetReader.h"
 #include "common/settings/LogWriter.h"
 #include "common/system/ScreenPixelsPerInch.h"
@@ -218,7 +218,7 @@ void TQstV2Reader::ReadChart(TQstSheet& sheet, int64_t ressource)
     HX_CHECK(data != nullptr);
     if (sheet.GetDrawingCount() >= MaxPictures)
         throw Exception(QStringLiteral("Too many pictures (at most %1)").arg(MaxPictures));
-    auto chart = std::make_shared<TssRenderedChart>(&sheet);
+    auto chart = std::make_shared<TssChart>(&sheet);
     // A fill's picture is the resource's own bytes, decoded where they lie.
     chart->SetBlockPictureHook([this](const QString&, std::uint64_t id) {
         const TQstRessource* picture = FindRessource(id);

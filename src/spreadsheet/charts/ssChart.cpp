@@ -2,6 +2,7 @@
 #include "spreadsheet/charts/ssChartLegend.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartPresentation.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 
 #include "spreadsheet/model/sheet/ssSheet.h"

@@ -3,7 +3,9 @@
 // on (and through it the workbook's theme colours and log), the zoom, the
 // hooks through which a questionnaire's charts find and name their pictures,
 // and the pictures an XLSX chart part refers to. What a save writes it as
-// travels with the writer (`ssChartWriteContext.h`), not on the chart.
+// travels with the writer (`ssChartWriteContext.h`), not on the chart; what
+// draws it is its presentation (`ssChartPresentation.h`), made by the room
+// that paints charts and owned here without the model knowing its kind.
 
 #include "spreadsheet/charts/ssChartStyles.h"
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
@@ -18,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class IssChartPresentation;
+class IssChartTextMetrics;
 class IssChartXmlWriter;
 class TssColorXmlElement;
 class TssChartPlotArea;
@@ -113,6 +117,12 @@ public:
     bool IsClickable() const override { return false; }
     bool ReferencesArea(TssSheet* changedSheet, const TssRect& band) const override;
     bool ShiftReferences(TssSheet* changedSheet, const TssRect& band, int rowDelta) override;
+    // Answered by the chart's presentation, made by the installed factory at
+    // the first question; none without a factory.
+    IssDrawingRenderer* Renderer() override;
+    IssDrawingHints* Hints() override;
+    // Replaces the presentation (null takes it away until the next question).
+    void SetPresentation(std::unique_ptr<IssChartPresentation> presentation);
 
     // ISheetChart.
     QString GetName() const override { return m_name; }
@@ -166,15 +176,15 @@ public:
     // The size `text` takes in `font` (a font of `defaultSize` hundredths of
     // a point without one) at the chart's zoom, wrapped within `limit`
     // (pixels), widened and heightened by twice the text margin.
+    // Measured by the screen's font metrics unless `metrics` are given.
     QSizeF MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize,
                        const QSizeF& limit) const;
-
-protected:
-    // A new chart of this chart's own class on `sheet`: a clone keeps what
-    // the chart can do beyond the model (drawing, hints).
-    virtual std::shared_ptr<TssChart> CreateEmpty(TssSheet* sheet) const;
+    QSizeF MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize, const QSizeF& limit,
+                       const IssChartTextMetrics& metrics) const;
 
 private:
+    IssChartPresentation* Presentation();
+
     TssSheet* m_sheet;
     TssDrawingAnchor m_anchor;
     QString m_name;
@@ -200,4 +210,6 @@ private:
     bool m_plotVisibleOnly = true;
     int m_style = 2;
     TssChartPlotArea* m_plotArea = nullptr;
+    // Last: it refers to the chart, so it goes first.
+    std::unique_ptr<IssChartPresentation> m_presentation;
 };

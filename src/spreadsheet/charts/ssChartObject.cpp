@@ -6,13 +6,15 @@
 #include "spreadsheet/charts/ssChartLegend.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartPresentation.h"
+#include "spreadsheet/charts/ssChartTextMetrics.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/model/references/SheetDependency.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include "common/base/HxException.h"
 
-#include <QFontMetricsF>
+#include <QFont>
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +77,7 @@ bool TssChart::ShiftReferences(TssSheet* changedSheet, const TssRect& band, int 
 std::shared_ptr<ISheetChart> TssChart::CloneToSheet(TssSheet* target, const TNumberFormatMap* map) const
 {
     HX_ASSERT(target != nullptr && target->ClassName() == QLatin1String("TssSheet"), kModule, __LINE__);
-    std::shared_ptr<TssChart> copy = CreateEmpty(target);
+    auto copy = std::make_shared<TssChart>(target);
     copy->m_cloneMap = map;
     try {
         copy->m_anchor = m_anchor;
@@ -104,11 +106,6 @@ std::shared_ptr<ISheetChart> TssChart::CloneToSheet(TssSheet* target, const TNum
     copy->m_cloneMap.reset();
     copy->m_state = TssChartState::NeedsLayout;
     return copy;
-}
-
-std::shared_ptr<TssChart> TssChart::CreateEmpty(TssSheet* sheet) const
-{
-    return std::make_shared<TssChart>(sheet);
 }
 
 TNumberFormat* TssChart::MapClonedObject(const TNumberFormat* source) const
@@ -157,13 +154,43 @@ int TssChart::GetTextMargin() const
 QSizeF TssChart::MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize,
                              const QSizeF& limit) const
 {
+    return MeasureText(text, font, defaultSize, limit, ScreenChartTextMetrics());
+}
+
+QSizeF TssChart::MeasureText(const QString& text, const TssChartFont* font, std::int32_t defaultSize,
+                             const QSizeF& limit, const IssChartTextMetrics& metrics) const
+{
     const TssChartFont fallback(defaultSize);
-    const QFontMetricsF metrics((font ? font : &fallback)->CreateFont(m_zoom));
     // A limit of no width leaves the text on its own lines.
     const double width = limit.width() > 0 ? limit.width() : 1e6;
     const double height = limit.height() > 0 ? limit.height() : 1e6;
     const QSizeF size =
-        metrics.boundingRect(QRectF(0, 0, width, height), Qt::AlignCenter | Qt::TextWordWrap, text).size();
+        metrics.WrappedSize((font ? font : &fallback)->CreateFont(m_zoom), text, QSizeF(width, height));
     const double margins = 2.0 * GetTextMargin();
     return QSizeF(size.width() + margins, size.height() + margins);
+}
+
+IssChartPresentation* TssChart::Presentation()
+{
+    if (!m_presentation)
+        if (const TssChartPresentationFactory make = ChartPresentationFactory())
+            m_presentation = make(*this);
+    return m_presentation.get();
+}
+
+IssDrawingRenderer* TssChart::Renderer()
+{
+    IssChartPresentation* presentation = Presentation();
+    return presentation ? &presentation->Renderer() : nullptr;
+}
+
+IssDrawingHints* TssChart::Hints()
+{
+    IssChartPresentation* presentation = Presentation();
+    return presentation ? &presentation->Hints() : nullptr;
+}
+
+void TssChart::SetPresentation(std::unique_ptr<IssChartPresentation> presentation)
+{
+    m_presentation = std::move(presentation);
 }

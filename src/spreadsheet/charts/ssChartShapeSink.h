@@ -2,7 +2,7 @@
 // What the chart groups, their labels, the title and the axes add to the
 // chart's shape list while the chart is laid out. The shapes draw through the
 // renderer's backend, a layer above the chart model, so the model names a
-// shape here by what it holds and the renderer (`TssRenderedChart`) makes it,
+// shape here by what it holds and the layout (`TssChartLayout`) makes it,
 // with its drawing key (`ssChartDrawingOrder.h`): a series shape's layer,
 // group index and series order; a text's `DrawingKey`; the layers of the
 // vertical lines and of the axes for theirs.

@@ -14,10 +14,10 @@
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/conditioning/ssConditioning.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
-#include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/objects/ssValidation.h"
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
@@ -842,8 +842,10 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     LoadGood(q, archive);
     TssSheet* sheet = q.Workbook().GetSheet(0);
     ASSERT_EQ(sheet->Charts().size(), 1u);
-    auto* chart = dynamic_cast<TssRenderedChart*>(sheet->Charts().front().get());
-    ASSERT_NE(chart, nullptr);
+    const ISheetChartPtr& chart = sheet->Charts().front();
+    // Drawn by the chart painting room, which the readers do not name.
+    IssDrawingRenderer* renderer = chart->Renderer();
+    ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(chart->GetZOrder(), 2);
     EXPECT_EQ(chart->GetAnchor().From, ssPoint(4, 2));
     EXPECT_EQ(chart->GetAnchor().Kind, TssAnchorKind::OneCell);
@@ -859,7 +861,7 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     canvas.fill(Qt::blue);
     {
         QPainter painter(&canvas);
-        chart->RenderToCanvas(painter, TRect{0, 0, 200, 150}, 1.0, false);
+        renderer->RenderToCanvas(painter, TRect{0, 0, 200, 150}, 1.0, false);
     }
     int drawn = 0;
     for (int y = 0; y < canvas.height(); ++y)

@@ -14,6 +14,7 @@
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "support/spreadsheet/TestWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbookHost.h"
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 
@@ -95,13 +96,13 @@ void BuildEveryShape(TTestChartGroup& group, IssChartShapeSink& sink)
 
 void Fuzz(const QByteArray& part)
 {
-    TssRenderedChart chart(DataSheet());
+    TssChart chart(DataSheet());
     chart.SetLogSink([](int, const QString&) {});
     chart.LoadFromXmlText(part);
     for (bool xlsx : {false, true}) {
         TChartXmlTestWriter writer(xlsx);
         chart.SaveToXml(writer);
-        TssRenderedChart again(DataSheet());
+        TssChart again(DataSheet());
         again.SetLogSink([](int, const QString&) {});
         again.LoadFromXmlText(writer.Text().toUtf8());
     }
@@ -113,10 +114,10 @@ void Fuzz(const QByteArray& part)
     QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::blue);
     QPainter painter(&image);
-    chart.RenderToCanvas(painter, TRect{2, 2, 38, 28}, 1.0, false);
-    chart.RenderToCanvas(painter, TRect{2, 2, 38, 28}, 1.0, true);
+    chart.Renderer()->RenderToCanvas(painter, TRect{2, 2, 38, 28}, 1.0, false);
+    chart.Renderer()->RenderToCanvas(painter, TRect{2, 2, 38, 28}, 1.0, true);
     QString hint;
-    chart.GetHintText(10, 10, hint);
+    chart.Hints()->GetHintText(10, 10, hint);
 }
 
 template <class TGroup>

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/paint/charts/ssChartRecordingSurface.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "support/spreadsheet/ChartRenderers.h"
 
 #include "common/lang/LanguageManager.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
@@ -35,10 +36,10 @@ private:
     TssChartRecordingSurface& m_inner;
 };
 
-// A whole chart drawn on a recording surface the test reads.
-class TRecordedChart final : public TssRenderedChart {
+// Draws a whole chart on a recording surface the test reads.
+class TRecordingRenderer final : public TssChartRenderer {
 public:
-    using TssRenderedChart::TssRenderedChart;
+    using TssChartRenderer::TssChartRenderer;
     TssChartRecordingSurface surface;
 
 protected:
@@ -46,6 +47,19 @@ protected:
     {
         return std::make_unique<TChartRecordingForward>(surface);
     }
+};
+
+// A chart and the recording renderer that draws it.
+struct TRecordedChart {
+    explicit TRecordedChart(TssSheet* sheet) : model(sheet), renderer(AttachRenderer<TRecordingRenderer>(model)) {}
+    TssLegend* Legend() const { return model.Legend(); }
+    TssChartPlotArea* PlotArea() const { return model.PlotArea(); }
+    TssChartState State() const { return model.State(); }
+    const std::vector<std::unique_ptr<TssShape>>& Shapes() const { return renderer.Shapes(); }
+
+    TssChart model;
+    TRecordingRenderer& renderer;
+    TssChartRecordingSurface& surface = renderer.surface;
 };
 
 // Whole charts read from their part over an English workbook with a "Data" sheet (96 pixels per inch, the
@@ -71,11 +85,11 @@ protected:
     std::unique_ptr<TRecordedChart> DrawPart(const QString& part, int width = 400, int height = 300)
     {
         auto chart = std::make_unique<TRecordedChart>(data);
-        chart->SetLogSink([](int, const QString&) {});
-        chart->LoadFromXmlText(part.toUtf8());
+        chart->model.SetLogSink([](int, const QString&) {});
+        chart->model.LoadFromXmlText(part.toUtf8());
         QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&canvas);
-        chart->RenderToCanvas(painter, TRect{0, 0, width, height}, 1.0, true);
+        chart->renderer.RenderToCanvas(painter, TRect{0, 0, width, height}, 1.0, true);
         return chart;
     }
 

@@ -9,7 +9,7 @@
 // sizes of both writers.
 
 #include "support/spreadsheet/TestWorkbook.h"
-#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "support/spreadsheet/ChartRenderers.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -71,7 +71,9 @@ private:
 };
 
 struct TXlsxChart {
-    std::shared_ptr<TssRenderedChart> Chart;
+    std::shared_ptr<TssChart> Chart;
+    // Owned by the chart.
+    TssChartRenderer* Renderer = nullptr;
     TRect Rect;  // in sheet pixels at zoom 1
     QString Part;
 };
@@ -214,8 +216,8 @@ inline QString RelationshipTarget(const QByteArray& rels, const QString& id, con
     return QString();
 }
 
-// Makes the chart object a fixture's chart part is read into (a test may draw on its own surface).
-using TXlsxChartMaker = std::function<std::shared_ptr<TssRenderedChart>(TssSheet*)>;
+// Attaches the renderer a fixture's chart is drawn by (a test may draw on its own surface).
+using TXlsxChartMaker = std::function<TssChartRenderer&(TssChart&)>;
 
 // Fills `workbook` with the fixture's sheets and answers its charts (already on their sheets).
 inline std::vector<TXlsxChart> LoadXlsxFixture(const QByteArray& bytes, TssWorkbook& workbook,
@@ -237,9 +239,10 @@ inline std::vector<TXlsxChart> LoadXlsxFixture(const QByteArray& bytes, TssWorkb
         const QByteArray rels = package.Read(QStringLiteral("xl/drawings/_rels/drawing%1.xml.rels").arg(i + 1));
         for (const auto& [id, rect] : ChartAnchors(drawingPart)) {
             const QString part = RelationshipTarget(rels, id, QStringLiteral("xl/drawings"));
-            std::shared_ptr<TssRenderedChart> chart = make ? make(sheet) : std::make_shared<TssRenderedChart>(sheet);
+            auto chart = std::make_shared<TssChart>(sheet);
+            TssChartRenderer& renderer = make ? make(*chart) : AttachRenderer(*chart);
             chart->LoadFromXmlText(package.Read(part));
-            charts.push_back({chart, rect, part});
+            charts.push_back({chart, &renderer, rect, part});
         }
     }
     return charts;
@@ -253,7 +256,7 @@ inline QImage DrawChart(const TXlsxChart& chart)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    chart.Chart->RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
+    chart.Renderer->RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
     return image;
 }
 

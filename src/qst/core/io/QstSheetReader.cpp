@@ -11,7 +11,7 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/conditioning/ssConditioning.h"
 #include "spreadsheet/model/geometry/ssRect.h"
-#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
@@ -398,8 +398,7 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
         throw Exception(Format(QStringLiteral("Too many pictures (at most %d)"), int64_t(MaxPictures)));
     for (int i = 0; i < charts.GetChildCount(); ++i) {
         const TSAXElement& element = *charts.GetChild(i);
-        // The chart drawn on the sheet: the renderer is the chart the view and printing paint.
-        auto chart = std::make_shared<TssRenderedChart>(&m_sheet);
+        auto chart = std::make_shared<TssChart>(&m_sheet);
         // Image fills come from the archive's media while the part is read; a
         // picture that is missing is no fill.
         // A picture saved again in the questionnaire's own form keeps the

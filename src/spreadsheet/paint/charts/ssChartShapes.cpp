@@ -394,8 +394,8 @@ void TssAxisLineShape::Draw(TssChartBackendGdip& backend)
 
 // ---------------------------------------------------------------- texts
 
-TssTextShape::TssTextShape(TssChart* chart, const TssChartTextShape& record)
-    : m_chart(chart), m_text(record.Text), m_color(record.Color), m_position(record.Position),
+TssTextShape::TssTextShape(TssChart* chart, const TssChartTextShape& record, const IssChartTextMetrics& metrics)
+    : m_chart(chart), m_metrics(metrics), m_text(record.Text), m_color(record.Color), m_position(record.Position),
       m_defaultSize(record.DefaultSize), m_layout(record.Layout)
 {
     m_key = record.DrawingKey;
@@ -418,7 +418,7 @@ void TssTextShape::SetBounds(const QRectF& bounds)
 
 QSizeF TssTextShape::MeasureText(const QSizeF& limit) const
 {
-    return m_chart->MeasureText(m_text, m_font.get(), m_defaultSize, limit);
+    return m_chart->MeasureText(m_text, m_font.get(), m_defaultSize, limit, m_metrics);
 }
 
 TRect TssTextShape::LayoutOuter() const

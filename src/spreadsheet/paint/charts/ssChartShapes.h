@@ -7,6 +7,7 @@
 #include "common/base/Rect.h"
 #include "spreadsheet/charts/ssChartDrawingOrder.h"
 #include "spreadsheet/charts/ssChartRecords.h"
+#include "spreadsheet/charts/ssChartTextMetrics.h"
 #include "spreadsheet/paint/charts/ssChartBrushes.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
@@ -288,7 +289,9 @@ class TssTextShape final : public TssShape {
 public:
     // The record's font, fill, line fill and line cloned for `chart`; without
     // them a font of the record's default size, no fill and a default line.
-    TssTextShape(TssChart* chart, const TssChartTextShape& record);
+    // Measured by `metrics`.
+    TssTextShape(TssChart* chart, const TssChartTextShape& record,
+                 const IssChartTextMetrics& metrics = ScreenChartTextMetrics());
     ~TssTextShape() override;
     bool ClipToPlotArea() const override { return false; }
     void Draw(TssChartBackendGdip& backend) override;
@@ -311,6 +314,7 @@ private:
     TRect LayoutOuter() const;
 
     TssChart* m_chart;
+    const IssChartTextMetrics& m_metrics;
     QString m_text;
     QRectF m_bounds;
     TRect m_intBounds{};

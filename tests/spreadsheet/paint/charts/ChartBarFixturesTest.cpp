@@ -84,7 +84,8 @@ TEST_F(ChartBarFixturesTest, RoundTripAndDrawBothWritersParts)
             continue;
         }
         ASSERT_EQ(charts.size(), 1u);
-        TssRenderedChart& chart = *charts.front().Chart;
+        TssChart& chart = *charts.front().Chart;
+        TssChartRenderer& renderer = *charts.front().Renderer;
         ASSERT_NE(chart.PlotArea(), nullptr);
         ASSERT_EQ(chart.PlotArea()->Groups().size(), 1u);
         EXPECT_EQ(chart.PlotArea()->Groups().front()->GetElementName(), QStringLiteral("barChart"));
@@ -112,13 +113,13 @@ TEST_F(ChartBarFixturesTest, RoundTripAndDrawBothWritersParts)
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            chart.RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
+            renderer.RenderToCanvas(painter, TRect{0, 0, w, h}, 1.0, true);
         }
         // Drawn (no error frame): bars, and the axes' lines and tick marks.
         EXPECT_EQ(chart.State(), TssChartState::Drawn);
         int bars = 0;
         int lines = 0;
-        for (const auto& shape : chart.Shapes()) {
+        for (const auto& shape : renderer.Shapes()) {
             bars += dynamic_cast<const TssBarShape*>(shape.get()) != nullptr;
             lines += dynamic_cast<const TssAxisLineShape*>(shape.get()) != nullptr;
         }
@@ -135,11 +136,15 @@ TEST_F(ChartBarFixturesTest, LongAndTurnedCategoryNamesKeepEveryCharacter)
     for (const char* name : {"col_long_labels", "col_long_rotated"}) {
         SCOPED_TRACE(name);
         TssWorkbook workbook{flEN};
+        TRecordingRenderer* recorder = nullptr;
         const auto charts = hxtest::LoadXlsxFixture(
             hxtest::ReadFileBytes(dir.filePath(QLatin1String(name) + QStringLiteral(".xlsx"))), workbook,
-            [](TssSheet* sheet) { return std::make_shared<TRecordedChart>(sheet); });
+            [&recording = recorder](TssChart& chart) -> TssChartRenderer& {
+                recording = &AttachRenderer<TRecordingRenderer>(chart);
+                return *recording;
+            });
         ASSERT_EQ(charts.size(), 1u);
-        auto& chart = dynamic_cast<TRecordedChart&>(*charts.front().Chart);
+        TRecordingRenderer& chart = *recorder;
         hxtest::DrawChart(charts.front());
         QStringList drawn;
         bool wrapped = false;

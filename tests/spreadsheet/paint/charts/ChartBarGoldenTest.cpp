@@ -6,6 +6,7 @@
 // by make_goldens.sh, and looked at before committing; the scales they show
 // are the ones the axis tests check by number.
 
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
@@ -82,7 +83,7 @@ protected:
 
     QImage Draw(const TBarCase& c)
     {
-        TssRenderedChart chart(data);
+        TssChart chart(data);
         chart.SetLogSink([](int, const QString&) {});
         QString group = QStringLiteral("<barChart>") + QLatin1String(c.group);
         for (int k = 0; k < c.seriesCount; ++k)
@@ -100,7 +101,7 @@ protected:
         QImage image = hxtest::GoldenCanvas(420, 300);
         {
             QPainter painter(&image);
-            chart.RenderToCanvas(painter, TRect{0, 0, 420, 300}, 1.0, true);
+            chart.Renderer()->RenderToCanvas(painter, TRect{0, 0, 420, 300}, 1.0, true);
         }
         chart.SetPlotArea(nullptr);
         return image;

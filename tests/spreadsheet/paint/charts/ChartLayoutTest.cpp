@@ -3,6 +3,7 @@
 // values, the margins the axes give, the second pass that makes room for the
 // labels, gridlines and the title drawn last.
 
+#include "spreadsheet/paint/charts/ssChartLayout.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/paint/charts/ssChartBackend.h"
 #include "spreadsheet/paint/charts/ssChartRecordingSurface.h"
@@ -30,25 +31,24 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A chart drawn on the recording surface, whose axes answer through the layout's hooks as a test sets them.
-class TLaidOutChart final : public TssRenderedChart {
+// A layout whose axes answer through its hooks as a test sets them.
+class TLaidOutLayout final : public TssChartLayout {
 public:
-    using TssRenderedChart::TssRenderedChart;
-    TssChartRecordingSurface surface;
+    using TssChartLayout::TssChartLayout;
     double fontPoints = 10;
     TssShapeProperties* gridlines = nullptr;
     TRect labelOverflow{0, 0, 0, 0};
+    // One label of the category axis, at the bottom.
+    TssAxisLabelInfo label;
+    std::int32_t rotation = 0;
 
-protected:
-    std::unique_ptr<IssChartSurface> CreateSurface(QPainter& /*painter*/) override
-    {
-        return std::make_unique<TChartRecordingForward>(surface);
-    }
-    double AxisFontPoints(const TssChartAxis& /*axis*/) const override { return fontPoints; }
     TssShapeProperties* AxisGridlines(const TssChartAxis& axis, bool major) const override
     {
         return major && axis.IsValueAxis() ? gridlines : nullptr;
     }
+
+protected:
+    double AxisFontPoints(const TssChartAxis& /*axis*/) const override { return fontPoints; }
     TRect MeasureAxisLabels(TssChartAxis& axis, const TRect&, const TRect&, bool, TssAxisLabelInfos& labels) override
     {
         if (!axis.IsValueAxis() && !label.Text.isEmpty()) {
@@ -62,11 +62,6 @@ protected:
     void BuildAxisShapes(TssChartAxis& /*axis*/) override {}
     // A label set here keeps the box it was given.
     void PositionAxisLabels(TssChartAxis& /*axis*/, const TRect& /*plot*/, TssAxisLabelInfos& /*labels*/) override {}
-
-public:
-    // One label of the category axis, at the bottom.
-    TssAxisLabelInfo label;
-    std::int32_t rotation = 0;
 };
 
 const QString kBarPlot = QStringLiteral(
@@ -83,7 +78,10 @@ protected:
         data = workbook.AddSheet(QStringLiteral("Data"));
         SetNumber(data, 2, 2, 7);
         SetNumber(data, 2, 3, 8);
-        chart = std::make_unique<TLaidOutChart>(data);
+        chart = std::make_unique<TssChart>(data);
+        auto [drawing, hooks] = AttachLayout<TLaidOutLayout, TRecordingRenderer>(*chart);
+        renderer = &drawing;
+        laidOut = &hooks;
         plotArea = ReadPlotArea(*chart, kBarPlot);
     }
     ~ChartLayoutTest() override { TTestChartGroup::BuildHook = nullptr; }
@@ -93,7 +91,7 @@ protected:
         QImage canvas(400, 300, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
-        chart->RenderToCanvas(painter, rect, 1.0, false);
+        renderer->RenderToCanvas(painter, rect, 1.0, false);
         return canvas;
     }
     TssChartTextShape Label(const QString& text) const
@@ -107,7 +105,9 @@ protected:
     TTestChartFactory factory;
     TssWorkbook workbook{flEN};
     TssSheet* data = nullptr;
-    std::unique_ptr<TLaidOutChart> chart;
+    std::unique_ptr<TssChart> chart;
+    TRecordingRenderer* renderer = nullptr;
+    TLaidOutLayout* laidOut = nullptr;
     std::unique_ptr<TssChartPlotArea> plotArea;
 };
 
@@ -158,6 +158,28 @@ TEST_F(ChartLayoutTest, TextShapesMeasureAndPlace)
     EXPECT_TRUE(text.Drawn());
     ASSERT_EQ(surface.Records().size(), 1u);
     EXPECT_EQ(surface.Records().front().String, QStringLiteral("123"));
+}
+
+// Fixed answers whatever the font: ten pixels a character, seven high.
+class TFixedMetrics final : public IssChartTextMetrics {
+public:
+    QSizeF WrappedSize(const QFont& /*font*/, const QString& text, const QSizeF& /*box*/) const override
+    {
+        return QSizeF(10.0 * double(text.size()), 7);
+    }
+};
+
+TEST_F(ChartLayoutTest, TextsMeasureThroughTheLayoutsPort)
+{
+    const TFixedMetrics metrics;
+    TssChartLayout layout(*chart, metrics);
+    const double margins = 2.0 * chart->GetTextMargin();
+    const QRectF box = layout.AddTextAtPoint(Label(QStringLiteral("1234")), QPointF(100, 100), QSizeF(1000, 1000),
+                                             TssLabelPosition::Center, 0);
+    EXPECT_EQ(box.size(), QSizeF(40 + margins, 7 + margins));
+    EXPECT_EQ(layout.Shapes().size(), 1u);
+    // The screen measures the same text otherwise.
+    EXPECT_NE(chart->MeasureText(QStringLiteral("1234"), nullptr, LabelFontSize, QSizeF(1000, 1000)), box.size());
 }
 
 TEST_F(ChartLayoutTest, LinesBetweenSeriesAndOfAxes)
@@ -231,7 +253,7 @@ TEST(ChartAxisStepper, WalksAreFiniteAndBounded)
 
 TEST_F(ChartLayoutTest, MarginsComeFromTheAxesFonts)
 {
-    chart->fontPoints = 20;
+    laidOut->fontPoints = 20;
     Render();
     // Left (value axis) and bottom (category axis) at 20 points; right and top take the opposite side's.
     EXPECT_EQ(plotArea->InnerRect.Left, 20);
@@ -239,13 +261,13 @@ TEST_F(ChartLayoutTest, MarginsComeFromTheAxesFonts)
     EXPECT_EQ(plotArea->InnerRect.Right, 280);
     EXPECT_EQ(plotArea->InnerRect.Bottom, 180);
     // A tiny font still leaves 2 pixels.
-    chart->fontPoints = 0.5;
+    laidOut->fontPoints = 0.5;
     chart->Invalidate();
     Render();
     EXPECT_EQ(plotArea->InnerRect.Left, 2);
     // Axis labels reaching beyond the plot take their room from it.
-    chart->fontPoints = 10;
-    chart->labelOverflow = TRect{-30, 0, 0, 12};
+    laidOut->fontPoints = 10;
+    laidOut->labelOverflow = TRect{-30, 0, 0, 12};
     chart->Invalidate();
     Render();
     EXPECT_EQ(plotArea->PlotRect.Left, 10 + 30);
@@ -270,11 +292,11 @@ TEST_F(ChartLayoutTest, TheSecondPassMakesRoomForLabelsAndTheTitleDrawsLast)
     // The first pass gave the whole inner rectangle; the label above the bar pushed the plot's top down.
     EXPECT_EQ(plot.Top, inner.Top + ChartRound(label.height() + chart->GetTextMargin()));
     EXPECT_EQ(plot.Bottom, inner.Bottom);
-    ASSERT_EQ(chart->Shapes().size(), 2u);
-    const auto* text = dynamic_cast<const TssTextShape*>(chart->Shapes().back().get());
+    ASSERT_EQ(renderer->Shapes().size(), 2u);
+    const auto* text = dynamic_cast<const TssTextShape*>(renderer->Shapes().back().get());
     ASSERT_NE(text, nullptr);
     EXPECT_GE(text->IntBounds().Top, inner.Top);
-    const auto* bar = dynamic_cast<const TssBarShape*>(chart->Shapes().front().get());
+    const auto* bar = dynamic_cast<const TssBarShape*>(renderer->Shapes().front().get());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Percentage, 40);
     EXPECT_EQ(bar->Value, 7);
@@ -286,8 +308,8 @@ TEST_F(ChartLayoutTest, TheSecondPassMakesRoomForLabelsAndTheTitleDrawsLast)
     chart->SetTitle(std::move(title));
     chart->Invalidate();
     Render();
-    ASSERT_EQ(chart->Shapes().size(), 3u);
-    EXPECT_EQ(chart->Shapes().back()->Key(), TitleDrawingKey);
+    ASSERT_EQ(renderer->Shapes().size(), 3u);
+    EXPECT_EQ(renderer->Shapes().back()->Key(), TitleDrawingKey);
     EXPECT_GT(plotArea->PlotRect.Top, plot.Top);
 }
 
@@ -296,7 +318,7 @@ TEST_F(ChartLayoutTest, GridlinesStepOverTheValueAxisAndFailIntoTheFrame)
     TssShapeProperties lines(chart.get());
     lines.SetLineFill(TssSolidFill::CreateFromColor(chart.get(), RGBToColor(0, 0, 255)));
     lines.SetLine(std::make_unique<TssShapeLineStyle>(chart.get()));
-    chart->gridlines = &lines;
+    laidOut->gridlines = &lines;
     Render();
     const TssChartAxis& values = *plotArea->Axes().back();
     ASSERT_TRUE(values.IsValueAxis());
@@ -306,7 +328,7 @@ TEST_F(ChartLayoutTest, GridlinesStepOverTheValueAxisAndFailIntoTheFrame)
         ++steps;
     EXPECT_GE(steps, 5);
     int blue = 0;
-    for (const TssChartRecord& r : chart->surface.Records())
+    for (const TssChartRecord& r : renderer->surface.Records())
         if (r.kind == TssChartRecord::Stroke && r.Pen.Brush.color() == QColor(Qt::blue)) {
             ++blue;
             const QRectF line = r.Figure.Path.boundingRect();
@@ -327,11 +349,11 @@ TEST_F(ChartLayoutTest, GridlinesStepOverTheValueAxisAndFailIntoTheFrame)
 
 TEST_F(ChartLayoutTest, AxisLabelsTurnAboutTheirOrigins)
 {
-    chart->label.Text = QStringLiteral("North");
-    chart->label.X = 100;
-    chart->label.Y = 50;
-    chart->label.Width = 40;
-    chart->label.Height = 10;
+    laidOut->label.Text = QStringLiteral("North");
+    laidOut->label.X = 100;
+    laidOut->label.Y = 50;
+    laidOut->label.Width = 40;
+    laidOut->label.Height = 10;
     const struct {
         std::int32_t rotation;
         QPointF origin;
@@ -344,12 +366,12 @@ TEST_F(ChartLayoutTest, AxisLabelsTurnAboutTheirOrigins)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rotation);
-        chart->rotation = c.rotation;
-        chart->surface.Clear();
+        laidOut->rotation = c.rotation;
+        renderer->surface.Clear();
         chart->Invalidate();
         Render();
         const TssChartRecord* text = nullptr;
-        for (const TssChartRecord& r : chart->surface.Records())
+        for (const TssChartRecord& r : renderer->surface.Records())
             if (r.kind == TssChartRecord::Text && r.String == QLatin1String("North"))
                 text = &r;
         ASSERT_NE(text, nullptr);

@@ -2,6 +2,7 @@
 // is drawn straight onto it, so its texts stay vector text; a filled one goes
 // through its cache bitmap and becomes a picture. Both files pass qpdf.
 
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 
 #include "support/spreadsheet/TestWorkbook.h"
@@ -51,16 +52,16 @@ TEST(ChartPdfTest, TransparentChartsGiveVectorTextFilledOnesAPicture)
     ASSERT_TRUE(dir.isValid());
     for (const bool transparent : {true, false}) {
         SCOPED_TRACE(transparent ? "transparent" : "filled");
-        TssRenderedChart chart(sheet);
+        TssChart chart(sheet);
         chart.LoadFromXmlText(TitledPart(transparent ? "<a:noFill/><a:ln><a:noFill/></a:ln>"
                                                      : "<a:solidFill><a:srgbClr val=\"DDEBF7\"/></a:solidFill>"));
-        ASSERT_EQ(chart.IsTransparent(), transparent);
+        ASSERT_EQ(chart.Renderer()->IsTransparent(), transparent);
         const QString path = dir.filePath(transparent ? QStringLiteral("transparent.pdf") : QStringLiteral("filled.pdf"));
         {
             QPdfWriter pdf(path);
             pdf.setResolution(96);
             QPainter painter(&pdf);
-            chart.RenderToCanvas(painter, TRect{40, 40, 440, 340}, 1.0, false);
+            chart.Renderer()->RenderToCanvas(painter, TRect{40, 40, 440, 340}, 1.0, false);
         }
         int exitCode = 0;
         const QString text = RunTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, exitCode);

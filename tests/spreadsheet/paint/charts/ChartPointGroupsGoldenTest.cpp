@@ -8,6 +8,7 @@
 // before committing. A group that cannot be laid out shows the red frame
 // while the charts beside it still draw.
 
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 
 #include "spreadsheet/charts/ssChartPlotArea.h"
@@ -110,14 +111,14 @@ protected:
 
     void DrawInto(QPainter& painter, const TRect& rect, const QString& plot, TssDisplayBlanksAs blanks)
     {
-        TssRenderedChart chart(data);
+        TssChart chart(data);
         chart.SetLogSink([](int, const QString&) {});
         chart.SetDisplayBlanksAs(blanks);
         TssChartPlotArea plotArea(&chart);
         chart.SetPlotArea(&plotArea);
         plotArea.LoadFromXml(
             *TssColorXmlElement::Parse((QStringLiteral("<plotArea>") + plot + QStringLiteral("</plotArea>")).toUtf8()));
-        chart.RenderToCanvas(painter, rect, 1.0, true);
+        chart.Renderer()->RenderToCanvas(painter, rect, 1.0, true);
         chart.SetPlotArea(nullptr);
     }
 

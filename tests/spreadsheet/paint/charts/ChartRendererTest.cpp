@@ -4,6 +4,7 @@
 
 #include "spreadsheet/paint/charts/ssChartRenderer.h"
 #include "spreadsheet/paint/charts/ssChartPainterSurface.h"
+#include "support/spreadsheet/ChartRenderers.h"
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
@@ -22,9 +23,9 @@
 namespace {
 
 // Records what the backend draws, and fails a layout on request.
-class TRecordedChart final : public TssRenderedChart {
+class TCountingRenderer final : public TssChartRenderer {
 public:
-    TRecordedChart() : TssRenderedChart(nullptr) {}
+    using TssChartRenderer::TssChartRenderer;
     int failures = 0;
     int primitives = 0;
 
@@ -58,7 +59,7 @@ protected:
             --failures;
             throw Exception(QStringLiteral("Series broken"));
         }
-        TssRenderedChart::LayOutAndDraw(target, area);
+        TssChartRenderer::LayOutAndDraw(target, area);
     }
 };
 
@@ -69,7 +70,7 @@ QImage Canvas(QColor color = Qt::blue)
     return image;
 }
 
-void Render(TssRenderedChart& chart, QImage& canvas, const TRect& rect, double zoom = 1.0, bool force = false)
+void Render(TssChartRenderer& chart, QImage& canvas, const TRect& rect, double zoom = 1.0, bool force = false)
 {
     QPainter painter(&canvas);
     chart.RenderToCanvas(painter, rect, zoom, force);
@@ -82,16 +83,17 @@ void FillChartArea(TssChart& chart, TColor color)
 
 TEST(ChartRendererTest, SecondDrawingAtTheSameSizeCopiesTheBitmap)
 {
-    TRecordedChart chart;
+    TssChart chart;
+    auto& renderer = AttachRenderer<TCountingRenderer>(chart);
     FillChartArea(chart, RGBToColor(0, 200, 0));
-    EXPECT_FALSE(chart.IsTransparent());
+    EXPECT_FALSE(renderer.IsTransparent());
     QImage first = Canvas();
-    Render(chart, first, TRect{10, 20, 110, 120});
-    EXPECT_EQ(chart.LayoutCount(), 1);
+    Render(renderer, first, TRect{10, 20, 110, 120});
+    EXPECT_EQ(renderer.LayoutCount(), 1);
     EXPECT_EQ(chart.State(), TssChartState::Drawn);
     EXPECT_EQ(QColor(first.pixel(50, 60)), QColor(0, 200, 0));
     EXPECT_EQ(QColor(first.pixel(5, 5)), QColor(Qt::blue));
-    const int drawn = chart.primitives;
+    const int drawn = renderer.primitives;
     EXPECT_GT(drawn, 0);
 
     struct Case {
@@ -109,36 +111,37 @@ TEST(ChartRendererTest, SecondDrawingAtTheSameSizeCopiesTheBitmap)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QImage canvas = Canvas();
-        const int before = chart.primitives;
-        Render(chart, canvas, c.rect, c.zoom);
-        EXPECT_EQ(chart.LayoutCount(), c.layouts);
+        const int before = renderer.primitives;
+        Render(renderer, canvas, c.rect, c.zoom);
+        EXPECT_EQ(renderer.LayoutCount(), c.layouts);
         if (c.layouts == 1)
-            EXPECT_EQ(chart.primitives, before);
+            EXPECT_EQ(renderer.primitives, before);
         EXPECT_EQ(QColor(canvas.pixel(c.rect.Left + 40, c.rect.Top + 40)), QColor(0, 200, 0));
     }
     // A recalculation makes the next drawing lay the chart out again.
     chart.Invalidate();
     QImage canvas = Canvas();
-    Render(chart, canvas, TRect{10, 20, 120, 120});
-    EXPECT_EQ(chart.LayoutCount(), 3);
+    Render(renderer, canvas, TRect{10, 20, 120, 120});
+    EXPECT_EQ(renderer.LayoutCount(), 3);
 }
 
 TEST(ChartRendererTest, TransparentChartsDrawOnTheCanvasUnlessABitmapIsForced)
 {
-    TRecordedChart chart;
-    EXPECT_TRUE(chart.IsTransparent());
+    TssChart chart;
+    auto& renderer = AttachRenderer<TCountingRenderer>(chart);
+    EXPECT_TRUE(renderer.IsTransparent());
     QImage canvas = Canvas();
-    Render(chart, canvas, TRect{30, 40, 130, 140});
-    Render(chart, canvas, TRect{30, 40, 130, 140});
-    EXPECT_EQ(chart.LayoutCount(), 2);
+    Render(renderer, canvas, TRect{30, 40, 130, 140});
+    Render(renderer, canvas, TRect{30, 40, 130, 140});
+    EXPECT_EQ(renderer.LayoutCount(), 2);
     EXPECT_EQ(chart.State(), TssChartState::NeedsLayout);
     EXPECT_EQ(chart.PlotArea()->OuterRect, (TRect{30, 40, 130, 140}));
     EXPECT_EQ(chart.PlotArea()->PlotRect, (TRect{40, 50, 120, 130}));
     EXPECT_EQ(QColor(canvas.pixel(60, 60)), QColor(Qt::blue));
-    EXPECT_TRUE(chart.CacheBitmap().isNull());
+    EXPECT_TRUE(renderer.CacheBitmap().isNull());
 
     QImage forced = Canvas();
-    Render(chart, forced, TRect{30, 40, 130, 140}, 1.0, true);
+    Render(renderer, forced, TRect{30, 40, 130, 140}, 1.0, true);
     EXPECT_EQ(chart.PlotArea()->OuterRect, (TRect{0, 0, 100, 100}));
     EXPECT_EQ(QColor(forced.pixel(60, 60)), QColor(Qt::white));
     EXPECT_EQ(chart.State(), TssChartState::Drawn);
@@ -146,11 +149,12 @@ TEST(ChartRendererTest, TransparentChartsDrawOnTheCanvasUnlessABitmapIsForced)
 
 TEST(ChartRendererTest, AFailureShowsInTheRedFrameAndIsRetried)
 {
-    TRecordedChart chart;
+    TssChart chart;
+    auto& renderer = AttachRenderer<TCountingRenderer>(chart);
     FillChartArea(chart, RGBToColor(0, 200, 0));
-    chart.failures = 1;
+    renderer.failures = 1;
     QImage canvas = Canvas();
-    Render(chart, canvas, TRect{10, 10, 190, 140});
+    Render(renderer, canvas, TRect{10, 10, 190, 140});
     EXPECT_EQ(chart.State(), TssChartState::NeedsLayout);
     EXPECT_EQ(QColor(canvas.pixel(10, 50)), QColor(Qt::red));
     EXPECT_EQ(QColor(canvas.pixel(189, 50)), QColor(Qt::red));
@@ -163,24 +167,25 @@ TEST(ChartRendererTest, AFailureShowsInTheRedFrameAndIsRetried)
     EXPECT_GT(redInside, 10) << "the message is written in red";
 
     QImage again = Canvas();
-    Render(chart, again, TRect{10, 10, 190, 140});
+    Render(renderer, again, TRect{10, 10, 190, 140});
     EXPECT_EQ(chart.State(), TssChartState::Drawn);
     EXPECT_EQ(QColor(again.pixel(15, 15)), QColor(0, 200, 0));
 }
 
 TEST(ChartRendererTest, OversizedDrawingsSkipTheBitmapAndEmptyOnesDrawNothing)
 {
-    TRecordedChart chart;
+    TssChart chart;
+    auto& renderer = AttachRenderer<TCountingRenderer>(chart);
     FillChartArea(chart, RGBToColor(0, 200, 0));
     QImage canvas = Canvas();
     // 40,000 x 40,000 pixels would need 6.4 GB of bitmap.
-    Render(chart, canvas, TRect{-20000, -20000, 20000, 20000});
-    EXPECT_TRUE(chart.CacheBitmap().isNull());
-    EXPECT_EQ(chart.LayoutCount(), 1);
+    Render(renderer, canvas, TRect{-20000, -20000, 20000, 20000});
+    EXPECT_TRUE(renderer.CacheBitmap().isNull());
+    EXPECT_EQ(renderer.LayoutCount(), 1);
     EXPECT_EQ(QColor(canvas.pixel(100, 75)), QColor(0, 200, 0));
     for (const TRect& empty : {TRect{10, 10, 10, 50}, TRect{10, 10, 50, 5}}) {
-        Render(chart, canvas, empty);
-        EXPECT_EQ(chart.LayoutCount(), 1);
+        Render(renderer, canvas, empty);
+        EXPECT_EQ(renderer.LayoutCount(), 1);
     }
 }
 
@@ -191,12 +196,14 @@ TEST(ChartRendererTest, ClonesDrawAndAnswerHints)
     TssWorkbook workbook{flEN, &host};
     TssSheet* sheet = workbook.AddSheet(QStringLiteral("Data"));
     TssSheet* other = workbook.AddSheet(QStringLiteral("Other"));
-    TssRenderedChart chart(sheet);
+    TssChart chart(sheet);
     FillChartArea(chart, RGBToColor(0, 200, 0));
     const ISheetChartPtr copy = chart.CloneToSheet(other, nullptr);
     auto* renderer = copy->Renderer();
     ASSERT_NE(renderer, nullptr);
     EXPECT_NE(copy->Hints(), nullptr);
+    // The copy is drawn by a presentation of its own, which keeps its own bitmap.
+    EXPECT_NE(renderer, chart.Renderer());
     QImage canvas = Canvas();
     {
         QPainter painter(&canvas);
@@ -205,21 +212,40 @@ TEST(ChartRendererTest, ClonesDrawAndAnswerHints)
     EXPECT_EQ(QColor(canvas.pixel(20, 20)), QColor(0, 200, 0));
     // No series shape was built: no hint, and an empty text.
     QString text = QStringLiteral("stale");
-    EXPECT_FALSE(chart.GetHintText(5, 5, text));
+    EXPECT_FALSE(copy->Hints()->GetHintText(5, 5, text));
     EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(ChartRendererTest, AChartIsDrawnOnlyWhileARendererIsInstalled)
+{
+    struct TReinstall {
+        ~TReinstall() { TssChartRenderer::Install(); }
+    } reinstall;
+    SetChartPresentationFactory(nullptr);
+    TssChart bare;
+    EXPECT_EQ(bare.Renderer(), nullptr);
+    EXPECT_EQ(bare.Hints(), nullptr);
+    // One the test attached answers even so, and the installed factory answers a chart asked again.
+    TssChart attached;
+    auto& renderer = AttachRenderer(attached);
+    EXPECT_EQ(attached.Renderer(), &renderer);
+    EXPECT_EQ(attached.Hints(), &renderer);
+    TssChartRenderer::Install();
+    EXPECT_NE(bare.Renderer(), nullptr);
+    EXPECT_NE(bare.Hints(), nullptr);
 }
 
 // A chart whose layout makes two bars: a red one sorted last though built first,
 // reaching past the plot, and a green one under it.
-class TShapedChart final : public TssRenderedChart {
+class TShapedLayout final : public TssChartLayout {
 public:
-    using TssRenderedChart::TssRenderedChart;
+    using TssChartLayout::TssChartLayout;
 
 protected:
     void BuildShapes() override
     {
-        TssChartSeries* series = PlotArea()->Groups().front()->Series().front().get();
-        const TRect plot = PlotArea()->PlotRect;
+        TssChartSeries* series = Chart().PlotArea()->Groups().front()->Series().front().get();
+        const TRect plot = Chart().PlotArea()->PlotRect;
         auto high = std::make_unique<TssBarShape>(series, 1, TRect{plot.Left + 10, plot.Top - 40, plot.Left + 30, plot.Bottom});
         high->SetKey(high->Key() + 1);
         AddShape(std::move(high));
@@ -238,7 +264,8 @@ TEST(ChartRendererTest, ShapesDrawInKeyOrderWithinTheirClipAndAnswerHints)
     TssSheet* data = workbook.AddSheet(QStringLiteral("Data"));
     SetNumber(data, 2, 2, 7);
     SetNumber(data, 2, 3, 8);
-    auto chart = std::make_shared<TShapedChart>(data);
+    auto chart = std::make_shared<TssChart>(data);
+    TssChartRenderer& renderer = AttachLayout<TShapedLayout>(*chart).first;
     auto plotArea = ReadPlotArea(*chart, QStringLiteral(
         "<plotArea><barChart><ser><idx val=\"0\"/><order val=\"0\"/>"
         "<spPr><solidFill><srgbClr val=\"00FF00\"/></solidFill><ln><noFill/></ln></spPr>"
@@ -246,19 +273,19 @@ TEST(ChartRendererTest, ShapesDrawInKeyOrderWithinTheirClipAndAnswerHints)
         "<val><numRef><f>Data!$B$2:$B$3</f></numRef></val></ser></barChart></plotArea>"));
     QImage canvas = Canvas(Qt::white);
     const TRect rect{20, 10, 180, 140};
-    Render(*chart, canvas, rect);
-    ASSERT_TRUE(chart->IsTransparent());
+    Render(renderer, canvas, rect);
+    ASSERT_TRUE(renderer.IsTransparent());
     const TRect plot = plotArea->PlotRect;
-    ASSERT_EQ(chart->Shapes().size(), 2u);
-    EXPECT_EQ(static_cast<const TssBarShape&>(*chart->Shapes().back()).PointIndex(), 1);
+    ASSERT_EQ(renderer.Shapes().size(), 2u);
+    EXPECT_EQ(static_cast<const TssBarShape&>(*renderer.Shapes().back()).PointIndex(), 1);
     // The red bar drew last, over the green one; above the plot it was cut away.
     EXPECT_EQ(canvas.pixelColor(plot.Left + 20, plot.Top + 20), QColor(Qt::red));
     EXPECT_NE(canvas.pixelColor(plot.Left + 20, plot.Top - 20), QColor(Qt::red));
     // Hints take points of the chart's rectangle.
     QString text;
-    ASSERT_TRUE(chart->GetHintText(plot.Left + 20 - rect.Left, plot.Top + 20 - rect.Top, text));
+    ASSERT_TRUE(renderer.GetHintText(plot.Left + 20 - rect.Left, plot.Top + 20 - rect.Top, text));
     EXPECT_EQ(text, QStringLiteral("Series1 Point 2 \rValue: 8"));
-    EXPECT_FALSE(chart->GetHintText(plot.Left + 50 - rect.Left, plot.Top + 20 - rect.Top, text));
+    EXPECT_FALSE(renderer.GetHintText(plot.Left + 50 - rect.Left, plot.Top + 20 - rect.Top, text));
 }
 
 } // namespace

@@ -68,7 +68,7 @@ protected:
         EXPECT_EQ(chart->State(), TssChartState::Drawn);
         return chart;
     }
-    static QStringList LabelTexts(const TssRenderedChart& chart)
+    static QStringList LabelTexts(const TRecordedChart& chart)
     {
         QStringList texts;
         for (const auto& shape : chart.Shapes())

@@ -1,7 +1,7 @@
 #include "SheetFixture.h"
 
 #include "common/base/HxException.h"
-#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "spreadsheet/charts/ssChart.h"
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
@@ -324,7 +324,7 @@ TSheetFixture BuildSheetFixture(const QByteArray& json)
     // Charts: a chart part (its text) and its anchor; a part the chart refuses fails the fixture.
     for (const QJsonValue& v : root.value(QStringLiteral("charts")).toArray()) {
         const QJsonObject o = v.toObject();
-        auto chart = std::make_shared<TssRenderedChart>(&sheet);
+        auto chart = std::make_shared<TssChart>(&sheet);
         try {
             chart->LoadFromXmlText(o.value(QStringLiteral("part")).toString().toUtf8());
         } catch (const Exception& e) {

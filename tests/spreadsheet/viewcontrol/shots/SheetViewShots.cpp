@@ -6,7 +6,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
-#include "spreadsheet/paint/charts/ssChartRenderer.h"
+#include "support/spreadsheet/ChartRenderers.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
@@ -87,8 +87,8 @@ void Fill(TssWorkbook& workbook)
     TssCell(sheet, 4, 2).SetComment(workbook.CommentTable().Intern(comment));
 }
 
-// A titled chart of the amounts beside the data.
-std::shared_ptr<TssRenderedChart> AddChart(TssSheet* sheet)
+// A titled chart of the amounts beside the data; the answer draws it (the sheet keeps the chart).
+TssChartRenderer& AddChart(TssSheet* sheet)
 {
     const QString part = QStringLiteral(
         "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
@@ -104,7 +104,8 @@ std::shared_ptr<TssRenderedChart> AddChart(TssSheet* sheet)
         "</c:valAx>"
         "<c:spPr><a:solidFill><a:srgbClr val=\"F2F2F2\"/></a:solidFill></c:spPr></c:plotArea></c:chart>"
         "</c:chartSpace>").arg(sheet->Name());
-    auto chart = std::make_shared<TssRenderedChart>(sheet);
+    auto chart = std::make_shared<TssChart>(sheet);
+    TssChartRenderer& renderer = AttachRenderer(*chart);
     chart->LoadFromXmlText(part.toUtf8());
     TssDrawingAnchor anchor;
     anchor.Kind = TssAnchorKind::OneCell;
@@ -113,7 +114,7 @@ std::shared_ptr<TssRenderedChart> AddChart(TssSheet* sheet)
     anchor.Height = 160 * 9525;
     chart->SetAnchor(anchor);
     sheet->Charts().push_back(chart);
-    return chart;
+    return renderer;
 }
 
 QPoint CellCenter(TssSheetView& view, int col, int row)
@@ -197,7 +198,7 @@ void FillChartData(TssSheet* sheet)
     }
 }
 
-std::shared_ptr<TssRenderedChart> AddKindChart(TssSheet* sheet, const TChartKind& kind, int index)
+TssChartRenderer& AddKindChart(TssSheet* sheet, const TChartKind& kind, int index)
 {
     const QString ref = QStringLiteral("'%1'!$%2$2:$%2$6").arg(sheet->Name());
     const bool pieKind = kind.Axes == 0;
@@ -244,7 +245,8 @@ std::shared_ptr<TssRenderedChart> AddKindChart(TssSheet* sheet, const TChartKind
                        "<c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea>") +
         group + series + QLatin1String(kind.Trailer) + axisIds + QStringLiteral("</%1>").arg(element) + axes +
         QStringLiteral("</c:plotArea><c:legend><c:legendPos val=\"r\"/></c:legend></c:chart></c:chartSpace>");
-    auto chart = std::make_shared<TssRenderedChart>(sheet);
+    auto chart = std::make_shared<TssChart>(sheet);
+    TssChartRenderer& renderer = AttachRenderer(*chart);
     chart->LoadFromXmlText(part.arg(QLatin1String(kind.Title)).toUtf8());
     TssDrawingAnchor anchor;
     anchor.Kind = TssAnchorKind::OneCell;
@@ -254,15 +256,15 @@ std::shared_ptr<TssRenderedChart> AddKindChart(TssSheet* sheet, const TChartKind
     anchor.Height = 220 * 9525;
     chart->SetAnchor(anchor);
     sheet->Charts().push_back(chart);
-    return chart;
+    return renderer;
 }
 
 // Where in the view a part of the last drawing of `chart` shows a hint: the
 // middle of the first part found (scanning rows from the top), and its hint.
-QPoint HintedPart(const TssRenderedChart& chart, QString& hint)
+QPoint HintedPart(TssChartRenderer& chart, QString& hint)
 {
     const TRect& drawn = chart.LastDrawingRect();
-    auto& hints = const_cast<TssRenderedChart&>(chart);
+    IssDrawingHints& hints = chart;
     long sumX = 0;
     long sumY = 0;
     long count = 0;
@@ -294,9 +296,9 @@ int ShootEveryChartType(const QString& folder)
     TssWorkbook workbook(flEN, &host, &factory);
     TssSheet* sheet = workbook.GetSheet(0);
     FillChartData(sheet);
-    std::vector<std::shared_ptr<TssRenderedChart>> charts;
+    std::vector<TssChartRenderer*> charts;
     for (int i = 0; i < int(std::size(kChartKinds)); ++i)
-        charts.push_back(AddKindChart(sheet, kChartKinds[i], i));
+        charts.push_back(&AddKindChart(sheet, kChartKinds[i], i));
     workbook.ActivateSheet(sheet);
     TssSheetView* shown = ShowWorkbook(window, workbook);
     if (!shown)
@@ -338,7 +340,7 @@ int main(int argc, char** argv)
         TssShownWorkbookFactory factory(&window);
         TssWorkbook workbook(flEN, &host, &factory);
         Fill(workbook);
-        const auto chart = AddChart(workbook.GetSheet(0));
+        TssChartRenderer& chart = AddChart(workbook.GetSheet(0));
         workbook.AddSheet(language == lgFrench ? QStringLiteral("Synthèse") : QStringLiteral("Summary"));
         workbook.ActivateSheet(workbook.GetSheet(0));
         TssSheetView* shown = ShowWorkbook(window, workbook);
@@ -349,8 +351,8 @@ int main(int argc, char** argv)
         // The chart's hint over its second bar, in the interface language.
         view.setFocus();
         {
-            const TRect plot = chart->PlotArea()->PlotRect;
-            const TRect& drawn = chart->LastDrawingRect();
+            const TRect plot = chart.Chart().PlotArea()->PlotRect;
+            const TRect& drawn = chart.LastDrawingRect();
             const int barWidth = (plot.Right - plot.Left) / 4;
             Mouse(view, QEvent::MouseMove,
                   QPoint(drawn.Left + plot.Left + barWidth + barWidth / 2, drawn.Top + plot.Bottom - 5), Qt::NoButton);
