@@ -574,21 +574,9 @@ QStringList QstSheetCasts(const QString& room)
     return found;
 }
 
-// The readers' own casts wait for the work on the readers' bodies; a file
-// leaves this list as soon as it casts no more.
-const QStringList kReadersStillCasting{QStringLiteral("src/qst/core/io/QstReader.cpp"),
-                                       QStringLiteral("src/qst/core/io/QstAnswersReader.cpp"),
-                                       QStringLiteral("src/qst/core/io/QstStructureReaders.cpp")};
-
 TEST(Layers, OnlyTheQstDocumentCastsToItsSheet)
 {
-    QStringList found = QstSheetCasts(QStringLiteral("qst/core/document"));
-    for (const QString& file : kReadersStillCasting) {
-        const QStringList own = found.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(file) + ':'));
-        EXPECT_FALSE(own.isEmpty()) << file.toStdString() << " casts no more: take it off the list";
-        for (const QString& line : own)
-            found.removeAll(line);
-    }
+    const QStringList found = QstSheetCasts(QStringLiteral("qst/core/document"));
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

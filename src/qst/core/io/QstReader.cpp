@@ -202,7 +202,7 @@ void TQstReader::Load(const QByteArray&)
 
 void TQstReader::ReadSheetPart(int index, bool answersOnly)
 {
-    auto* sheet = dynamic_cast<TQstSheet*>(m_questionnaire.Workbook().GetSheet(index));
+    auto* sheet = m_questionnaire.Workbook().QstSheet(index);
     HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
     QBuffer stream;
     stream.setData(m_archive->Extract(
