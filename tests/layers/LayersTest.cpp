@@ -128,9 +128,13 @@ std::vector<TLayerRule> Rules()
     AddFolderRules(rules, QStringLiteral("qst"), kQstFolders, {"forms", "program"});
     // The sheet and the pattern filter declare their loaders, which io defines
     // beside the archive's reader (QstSheetReader.cpp, QstPatternFilterReader.cpp).
+    // The workbook's host hands on the image cells' part, which the painter
+    // defines (paint/ssCellImagesHost.h), as it hands on its other parts.
     for (TLayerRule& rule : rules)
         if (rule.Layer == QLatin1String("qst/core/document"))
             rule.NamedAhead = {QStringLiteral("TQstReader")};
+        else if (rule.Layer == QLatin1String("spreadsheet/model"))
+            rule.NamedAhead = {QStringLiteral("IssCellImagesHost")};
     rules.push_back({"forms", QStringList{"program"} + Prefixed("forms/campaigndialogs/", kCampaignDialogFolders)});
     for (const QString& dialogs : kCampaignDialogFolders) {
         QStringList others = kCampaignDialogFolders;
