@@ -61,7 +61,7 @@ double ThreadCpuMs()
 void Build(TQuestionnaire& q, int sheets)
 {
     for (int s = 0; s < sheets; ++s) {
-        auto* sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S%1").arg(s)));
+        auto* sheet = q.Workbook().AddQstSheet(QStringLiteral("S%1").arg(s));
         for (int col = 1; col <= kColumns; ++col) {
             auto* c = new TQstComponentEdit(&q);
             c->SetName(QStringLiteral("C%1_%2").arg(s).arg(col));
@@ -80,7 +80,7 @@ QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
 {
     std::vector<QstxEntry> entries;
     for (int s = 0; s < sheets; ++s) {
-        auto* sheet = static_cast<TQstSheet*>(q.Workbook().GetSheet(s));
+        auto* sheet = q.Workbook().QstSheet(s);
         sheet->GetPattern(0)->Name = QStringLiteral("P%1").arg(s);
         QByteArray part = "<answers>";
         for (int col = 0; col < kColumns; ++col) {
@@ -104,7 +104,7 @@ QByteArray AnswersArchive(TQuestionnaire& q, int lines, int sheets)
     TQuestionnaire q(TQuestionnaire::Answer);
     Build(q, sheets);
     for (int s = 0; s < sheets; ++s)
-        static_cast<TQstSheet*>(q.Workbook().GetSheet(s))->GetPattern(0)->Name = QStringLiteral("P%1").arg(s);
+        q.Workbook().QstSheet(s)->GetPattern(0)->Name = QStringLiteral("P%1").arg(s);
     TssWorkbook& workbook = q.Workbook();
     QElapsedTimer timer;
     timer.start();
@@ -163,7 +163,7 @@ struct TFilterCase {
     explicit TFilterCase(int items)
     {
         Build(q, 1);
-        sheet = static_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+        sheet = q.Workbook().QstSheet(0);
         pattern = sheet->GetPattern(0);
         q.Workbook().Lock();
         q.Workbook().BeginLoading();

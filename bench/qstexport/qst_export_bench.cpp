@@ -38,8 +38,7 @@ void Fill(TQuestionnaire& q)
 {
     for (int s = 0; s < kSheets; ++s) {
         // Every third name needs sanitising.
-        auto* sheet = static_cast<TQstSheet*>(
-            q.Workbook().AddSheet(s % 3 == 0 ? QStringLiteral("Page:%1").arg(s) : QStringLiteral("Page %1").arg(s)));
+        auto* sheet = q.Workbook().AddQstSheet(s % 3 == 0 ? QStringLiteral("Page:%1").arg(s) : QStringLiteral("Page %1").arg(s));
         TssValueStorage& values = sheet->Cells().Values();
         std::vector<TBenchComponent*> components;
         for (int row = 1; row <= gRows; ++row) {

@@ -75,7 +75,7 @@ std::unique_ptr<TQuestionnaire> Answered()
 {
     Setup();
     auto q = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer);
-    auto* sheet = static_cast<TQstSheet*>(q->Workbook().AddSheet(QStringLiteral("S")));
+    auto* sheet = q->Workbook().AddQstSheet(QStringLiteral("S"));
     TQstComponentDefinition* kinds[] = {new TQstComponentCheckBox(q.get()), new TQstComponentRadiogroup(q.get()),
                                         new TQstComponentCombo(q.get()), new TQstComponentScrollBar(q.get()),
                                         new TQstComponentEdit(q.get()), new TQstComponentAttachment(q.get())};

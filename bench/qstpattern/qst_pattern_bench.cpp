@@ -34,7 +34,7 @@ QString CellText(int col, int row)
 double Pattern(int items)
 {
     TQuestionnaire q(TQuestionnaire::Answer);
-    auto* sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+    auto* sheet = q.Workbook().AddQstSheet(QStringLiteral("S"));
     auto* key = new TQstComponentEdit(&q);
     key->SetName(QStringLiteral("Key"));
     q.SetCellComponent(*sheet, ssPoint(1, 1), key);

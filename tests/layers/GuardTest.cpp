@@ -279,4 +279,26 @@ TEST(ThreadCaches, TheCheckTellsACacheFromPerThreadState)
         EXPECT_EQ(HandMadeThreadCaches(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
 }
 
+// The user's locale is set through SetUserLocale (common/text/Collation.h),
+// which tells the threads' kept collators; QLocale::setDefault called
+// anywhere else leaves them sorting in the old locale.
+QStringList DefaultLocaleSetters(const QString& text)
+{
+    static const QRegularExpression setter(QStringLiteral(R"(\bQLocale\s*::\s*setDefault\s*\()"));
+    return Declarations(setter, text);
+}
+
+TEST(UserLocale, OnlyTheCollationSetsTheDefaultLocale)
+{
+    const QStringList found = FindInSources(DefaultLocaleSetters, "/src/common/text/Collation.cpp");
+    EXPECT_TRUE(found.isEmpty()) << "set it with SetUserLocale:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(UserLocale, TheCheckSeesASetter)
+{
+    EXPECT_EQ(DefaultLocaleSetters(QStringLiteral("    QLocale::setDefault(QLocale(QLocale::French));")).size(), 1);
+    EXPECT_EQ(DefaultLocaleSetters(QStringLiteral("    // QLocale::setDefault(locale) would go unseen")).size(), 0);
+    EXPECT_EQ(DefaultLocaleSetters(QStringLiteral("    SetUserLocale(QLocale::system());")).size(), 0);
+}
+
 } // namespace

@@ -128,9 +128,13 @@ std::vector<TLayerRule> Rules()
     AddFolderRules(rules, QStringLiteral("qst"), kQstFolders, {"forms", "program"});
     // The sheet and the pattern filter declare their loaders, which io defines
     // beside the archive's reader (QstSheetReader.cpp, QstPatternFilterReader.cpp).
+    // The workbook's host hands on the image cells' part, which the painter
+    // defines (paint/ssCellImagesHost.h), as it hands on its other parts.
     for (TLayerRule& rule : rules)
         if (rule.Layer == QLatin1String("qst/core/document"))
             rule.NamedAhead = {QStringLiteral("TQstReader")};
+        else if (rule.Layer == QLatin1String("spreadsheet/model"))
+            rule.NamedAhead = {QStringLiteral("IssCellImagesHost")};
     rules.push_back({"forms", QStringList{"program"} + Prefixed("forms/campaigndialogs/", kCampaignDialogFolders)});
     for (const QString& dialogs : kCampaignDialogFolders) {
         QStringList others = kCampaignDialogFolders;
@@ -665,21 +669,9 @@ QStringList QstSheetCasts(const QString& room)
     return found;
 }
 
-// The readers' own casts wait for the work on the readers' bodies; a file
-// leaves this list as soon as it casts no more.
-const QStringList kReadersStillCasting{QStringLiteral("src/qst/core/io/QstReader.cpp"),
-                                       QStringLiteral("src/qst/core/io/QstAnswersReader.cpp"),
-                                       QStringLiteral("src/qst/core/io/QstStructureReaders.cpp")};
-
 TEST(Layers, OnlyTheQstDocumentCastsToItsSheet)
 {
-    QStringList found = QstSheetCasts(QStringLiteral("qst/core/document"));
-    for (const QString& file : kReadersStillCasting) {
-        const QStringList own = found.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(file) + ':'));
-        EXPECT_FALSE(own.isEmpty()) << file.toStdString() << " casts no more: take it off the list";
-        for (const QString& line : own)
-            found.removeAll(line);
-    }
+    const QStringList found = QstSheetCasts(QStringLiteral("qst/core/document"));
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -5,7 +5,6 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/PatchedListViewHeader.h"
 
-#include <QCollator>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -214,10 +213,8 @@ void TPatchedListView::SortRows(int column, int direction)
         QTreeWidgetItem* item = topLevelItem(i);
         rows.push_back({item, MakeListSortKey(kind, item->text(column), item->checkState(0) == Qt::Checked)});
     }
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseSensitive);
     StableMergeSort(rows, [&](const TSortRow& a, const TSortRow& b) {
-        return direction * CompareListSortKeys(kind, a.Key, b.Key, collator) < 0;
+        return direction * CompareListSortKeys(kind, a.Key, b.Key) < 0;
     });
 
     // Sorting moves rows; it changes neither the selection nor the current row.

@@ -1,9 +1,8 @@
 #include "common/gui/PatchedListViewSort.h"
 
+#include "common/text/Collation.h"
 #include "common/text/DateTimeScanner.h"
 #include "common/text/NumberText.h"
-
-#include <QCollator>
 
 const TColumnSortInfo* TColumnSortInfoList::Find(int column) const
 {
@@ -46,7 +45,7 @@ int CompareValues(double left, double right)
     return left > right ? 1 : 0;
 }
 
-int CompareReadValues(const TListSortKey& left, const TListSortKey& right, const QCollator& collator)
+int CompareReadValues(const TListSortKey& left, const TListSortKey& right)
 {
     const bool leftEmpty = left.Text.isEmpty();
     const bool rightEmpty = right.Text.isEmpty();
@@ -54,22 +53,21 @@ int CompareReadValues(const TListSortKey& left, const TListSortKey& right, const
         return int(leftEmpty) - int(rightEmpty);
     if (left.HasValue && right.HasValue)
         return CompareValues(left.Value, right.Value);
-    return collator.compare(left.Text, right.Text);
+    return CollateTexts(left.Text, right.Text, Qt::CaseSensitive);
 }
 
 } // namespace
 
-int CompareListSortKeys(std::uint8_t kind, const TListSortKey& left, const TListSortKey& right,
-                        const QCollator& collator)
+int CompareListSortKeys(std::uint8_t kind, const TListSortKey& left, const TListSortKey& right)
 {
     switch (kind) {
     case lskDateTime:
     case lskNumber:
-        return CompareReadValues(left, right, collator);
+        return CompareReadValues(left, right);
     case lskCheckState:
         return int(right.Checked) - int(left.Checked);
     case lskText:
-        return collator.compare(left.Text, right.Text);
+        return CollateTexts(left.Text, right.Text, Qt::CaseSensitive);
     default:
         return 0;
     }

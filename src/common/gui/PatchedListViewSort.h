@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-class QCollator;
 
 // What a column's texts are compared as.
 enum TListSortKind : std::uint8_t {
@@ -53,8 +52,7 @@ struct TListSortKey {
 TListSortKey MakeListSortKey(std::uint8_t kind, const QString& text, bool checked);
 
 // Negative, zero or positive as `left` sorts before, with or after `right` in
-// ascending order. Texts compare with the collator (locale-aware, case-
-// sensitive); empty dates and numbers sort after the others; a date or number
-// compares as text against a text that reads as none.
-int CompareListSortKeys(std::uint8_t kind, const TListSortKey& left, const TListSortKey& right,
-                        const QCollator& collator);
+// ascending order. Texts compare in the user's locale, case-sensitive;
+// empty dates and numbers sort after the others; a date or number compares
+// as text against a text that reads as none.
+int CompareListSortKeys(std::uint8_t kind, const TListSortKey& left, const TListSortKey& right);

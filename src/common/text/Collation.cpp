@@ -5,9 +5,14 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <atomic>
 #include <optional>
 
 namespace {
+
+// Moves each time the user's locale is set; a collator made for the user's
+// locale remembers the count it was made at.
+std::atomic<unsigned> g_userLocaleChanges{0};
 
 // One collator for each locale rule and case sensitivity, each made at its
 // first use on the thread.
@@ -17,16 +22,13 @@ public:
     {
         const bool user = rule == TCollationLocale::User;
         TKept& kept = m_kept[user ? 0 : 1][caseSensitivity == Qt::CaseSensitive ? 1 : 0];
-        if (!kept.Collator) {
-            kept.Locale = user ? QLocale() : QLocale(QLocale::English, QLocale::UnitedStates);
-            Make(kept, caseSensitivity);
-        } else if (user) {
-            // Only the user's locale can change; comparing two locales is cheap.
-            const QLocale current;
-            if (current != kept.Locale) {
-                kept.Locale = current;
-                Make(kept, caseSensitivity);
-            }
+        if (!user) {
+            if (!kept.Collator)
+                Make(kept, QLocale(QLocale::English, QLocale::UnitedStates), caseSensitivity);
+        } else if (const unsigned changes = g_userLocaleChanges.load(std::memory_order_acquire);
+                   !kept.Collator || kept.Changes != changes) {
+            kept.Changes = changes;
+            Make(kept, QLocale(), caseSensitivity);
         }
         return *kept.Collator;
     }
@@ -34,11 +36,11 @@ public:
 private:
     struct TKept {
         std::optional<QCollator> Collator;
-        QLocale Locale;
+        unsigned Changes = 0;
     };
-    static void Make(TKept& kept, Qt::CaseSensitivity caseSensitivity)
+    static void Make(TKept& kept, const QLocale& locale, Qt::CaseSensitivity caseSensitivity)
     {
-        kept.Collator.emplace(kept.Locale);
+        kept.Collator.emplace(locale);
         kept.Collator->setCaseSensitivity(caseSensitivity);
     }
 
@@ -51,4 +53,11 @@ int CollateTexts(QStringView a, QStringView b, Qt::CaseSensitivity caseSensitivi
 {
     const TThreadSpares<TCollators>::TLoan collators;
     return collators->For(locale, caseSensitivity).compare(a, b);
+}
+
+void SetUserLocale(const QLocale& locale)
+{
+    QLocale::setDefault(locale);
+    // After the locale: a thread that sees the new count builds with the new locale.
+    g_userLocaleChanges.fetch_add(1, std::memory_order_release);
 }

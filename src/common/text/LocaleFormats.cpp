@@ -3,6 +3,7 @@
 #include "common/base/FloatText.h"
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "common/text/Collation.h"
 #include "common/text/DateTimeScanner.h"
 #include "common/text/FormatDateTime.h"
 #include "common/text/NumberText.h"
@@ -302,7 +303,7 @@ const TFormatSettings& ServerFormatSettings()
 void ApplyLocaleToGlobalFormatSettings(TLocaleId locale)
 {
     const TLocaleInfo info = LocaleInfoOf(locale);
-    if (info.User.IsValid()) QLocale::setDefault(info.User.Locale());
+    if (info.User.IsValid()) SetUserLocale(info.User.Locale());
     TFormatSettings settings;
     GetLocaleFormatSettings(locale, settings);
     SetGlobalFormatSettings(settings);

@@ -4,8 +4,8 @@
 #include "common/settings/OmbConfFile.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/system/PlatformFolders.h"
+#include "common/text/Collation.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,10 +61,8 @@ void THxInstanceList::LoadAll()
         if (auto instance = THxInstance::LoadFromFile(m_folder + name))
             m_items.push_back(std::move(instance));
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(m_items.begin(), m_items.end(), [&collator](const auto& a, const auto& b) {
-        return collator.compare(a->Params.Name, b->Params.Name) < 0;
+    std::stable_sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
+        return CollateTexts(a->Params.Name, b->Params.Name, Qt::CaseInsensitive) < 0;
     });
 }
 

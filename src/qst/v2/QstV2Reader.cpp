@@ -11,10 +11,10 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
+#include "qst/core/io/QstLoading.h"
 #include "qst/v2/QstV2Values.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <map>
@@ -65,16 +65,11 @@ QStringList TQstV2Reader::GetItemList(int index) const
 
 bool TQstV2Reader::LoadFromStream(QIODevice& stream, QString& message)
 {
-    QElapsedTimer clock;
-    clock.start();
+    TQstLoading loading(m_questionnaire);
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
-    workbook.Lock();
     bool failed = true;
     try {
-        m_questionnaire.Clear();
-        m_sourceLanguage = workbook.GetFormulaLanguage();
-        workbook.SetFormulaLanguage(flEN);
-        workbook.BeginLoading();
+        m_sourceLanguage = loading.Begin();
         // The whole file is held in memory: its size bounds every length it gives.
         const qint64 size = stream.size() - stream.pos();
         if (size > m_limits.MaxTotalSize)
@@ -98,9 +93,8 @@ bool TQstV2Reader::LoadFromStream(QIODevice& stream, QString& message)
         workbook.AddSheet(LangText(kSheetName) + QLatin1Char('1'));
     workbook.SetFormulaLanguage(m_sourceLanguage);
     workbook.RebuildValidationIndexes();
-    workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
     // Nothing was calculated while the text was read: every formula is now.
-    workbook.Unlock(TssRecalcMode::Full);
+    loading.Finish();
     workbook.EndLoading();
     return !failed;
 }

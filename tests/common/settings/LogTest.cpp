@@ -5,6 +5,7 @@
 #include "common/settings/VersionInfo.h"
 #include "common/system/OSDescription.h"
 #include "TestFolders.h"
+#include "common/text/Collation.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,14 @@ class Log : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        SetUserLocale(QLocale(QLocale::French, QLocale::France));
         TClock::SetFixed(kWhen);
         SetProgramVersionInfo(TVersionInfo{3, 97, 0, 6478, "Hexwell HXClient"});
     }
     void TearDown() override
     {
         TClock::SetFixed(std::nullopt);
-        QLocale::setDefault(QLocale::system());
+        SetUserLocale(QLocale::system());
         SetProgramVersionInfo(std::nullopt);
     }
     TTestFolders folders;
@@ -55,9 +56,9 @@ TEST_F(Log, LineFormatLevelsAndContinuationLines)
 
 TEST_F(Log, StampUsesTheRegionalSeparators)
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    SetUserLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(LogTimeStamp(kWhen), "[12.03.2019 14:05:09]");
-    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+    SetUserLocale(QLocale(QLocale::Finnish, QLocale::Finland));
     EXPECT_EQ(LogTimeStamp(kWhen), "[12.03.2019 14.05.09]");
 }
 

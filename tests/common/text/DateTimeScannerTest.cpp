@@ -1,4 +1,5 @@
 #include "common/text/DateTimeScanner.h"
+#include "common/text/Collation.h"
 #include "common/text/LocaleFormats.h"
 #include "TextTestSupport.h"
 
@@ -141,7 +142,7 @@ TEST_F(DateTimeScannerTest, MiddleEastDayNameIsSkipped)
     fs.TimePMString = QStringLiteral("PM");
     TDateTime v = 0;
     EXPECT_FALSE(TryTextToDateTime(QStringLiteral("06/07/2009 Mon 10:00"), v, fs));
-    QLocale::setDefault(QLocale(QStringLiteral("ar_SA")));
+    SetUserLocale(QLocale(QStringLiteral("ar_SA")));
     EXPECT_TRUE(TryStrToDate(QStringLiteral("06/07/2009 Mon"), v, fs));
     EXPECT_EQ(v, 40000);
     EXPECT_TRUE(TryStrToDate(QStringLiteral("06/07/2009 Mon day"), v, fs));

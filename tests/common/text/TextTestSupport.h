@@ -4,6 +4,7 @@
 
 #include "common/base/Clock.h"
 #include "common/base/FormatSettings.h"
+#include "common/text/Collation.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
     {
         SetGlobalFormatSettings(m_saved);
         TClock::SetFixed(std::nullopt);
-        QLocale::setDefault(QLocale::c());
+        SetUserLocale(QLocale::c());
     }
 
 private:

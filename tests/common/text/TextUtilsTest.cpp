@@ -1,4 +1,5 @@
 #include "common/text/TextUtils.h"
+#include "common/text/Collation.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -26,22 +27,22 @@ TEST(JoinStrings, JoinsWithSeparator)
 
 TEST(CompareStrings, WithAndWithoutCase)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
+    SetUserLocale(QLocale(QStringLiteral("fr_FR")));
     EXPECT_EQ(CompareStrings(QStringLiteral("abc"), QStringLiteral("ABC"), false), 0);
     EXPECT_NE(CompareStrings(QStringLiteral("abc"), QStringLiteral("ABC"), true), 0);
     EXPECT_LT(CompareStrings(QStringLiteral("\u00e9t\u00e9"), QStringLiteral("f"), true), 0);
-    QLocale::setDefault(QLocale::c());
+    SetUserLocale(QLocale::c());
 }
 
 // A thread keeps its collators; a change of the default locale is seen at
 // the next comparison, not when the thread next starts.
 TEST(CompareStrings, FollowsAChangeOfTheDefaultLocale)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    SetUserLocale(QLocale(QStringLiteral("de_DE")));
     EXPECT_LT(CompareStrings(QStringLiteral("\u00f6l"), QStringLiteral("zon"), false), 0);
-    QLocale::setDefault(QLocale(QStringLiteral("sv_SE")));
+    SetUserLocale(QLocale(QStringLiteral("sv_SE")));
     EXPECT_GT(CompareStrings(QStringLiteral("\u00f6l"), QStringLiteral("zon"), false), 0);
-    QLocale::setDefault(QLocale::c());
+    SetUserLocale(QLocale::c());
 }
 
 TEST(IntersectStringLists, EachCommonValueOnceInOrder)

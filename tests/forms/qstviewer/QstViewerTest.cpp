@@ -604,9 +604,9 @@ TEST_F(QstViewerTest, TheDemoBudgetAnswerHoldsWhatARealQuestionnaireHas)
 {
     ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E02.qstx")), nullptr))
         << m_boxes->Texts.join(u'\n').toStdString();
-    TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+    TssQstWorkbook& workbook = Viewer().Questionnaire().Workbook();
     ASSERT_EQ(workbook.GetSheetCount(), 6);
-    auto* budget = dynamic_cast<TQstSheet*>(workbook.GetSheet(0));
+    auto* budget = workbook.QstSheet(0);
     ASSERT_NE(budget, nullptr);
     EXPECT_EQ(budget->Pictures().size(), 2u);
     EXPECT_NE(budget->Cells().Comments().GetComment(1, 4), nullptr);
@@ -640,13 +640,13 @@ TEST_F(QstViewerTest, TheDemoBudgetAnswerHoldsWhatARealQuestionnaireHas)
     }
     const QStringList sites{QStringLiteral("Lyon Part-Dieu"), QStringLiteral("Vienne"), QStringLiteral("Villeurbanne")};
     for (int i = 0; i < sites.size(); ++i) {
-        auto* item = dynamic_cast<TQstSheet*>(workbook.GetSheet(3 + i));
+        auto* item = workbook.QstSheet(3 + i);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->Group(), Viewer().Questionnaire().GetMultitabGroup(0));
         EXPECT_EQ(item->GetCellEditText(2, 2), sites[i]);
     }
     for (int i = 0; i < workbook.GetSheetCount(); ++i)
-        EXPECT_TRUE(dynamic_cast<TQstSheet&>(*workbook.GetSheet(i)).Printable) << i;
+        EXPECT_TRUE(workbook.QstSheet(i)->Printable) << i;
 }
 
 // The fake serves the packed archives: every demo answer it holds opens filled in.

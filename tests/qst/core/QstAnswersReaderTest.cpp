@@ -56,7 +56,7 @@ protected:
         const TssFormula* f = sheet->Cells().Formulas().GetItem(col, row);
         return f ? f->ToText(InvariantFormulaSettings(), flEN, nullptr, nullptr, 0, 0, true) : QString();
     }
-    TQstSheet* Sheet(const QString& name) { return static_cast<TQstSheet*>(q.Workbook().AddSheet(name)); }
+    TQstSheet* Sheet(const QString& name) { return q.Workbook().AddQstSheet(name); }
     // A new component bound to the cell; its index in the document's list.
     int Bind(TQstSheet* sheet, int col, int row, const QString& name)
     {
@@ -151,7 +151,7 @@ TEST_F(QstAnswersTest, EmptyFolderGivesThreeItemsPerGroupAndAPreview)
     ASSERT_EQ(q.Workbook().DetachedSheets().size(), 1u);
     // The detached master's pattern and every copy's reach their initial extent.
     EXPECT_EQ(p->GetItemCount(), 2);
-    auto* copy = static_cast<TQstSheet*>(q.Workbook().GetSheet(1));
+    auto* copy = q.Workbook().QstSheet(1);
     EXPECT_EQ(copy->GetPattern(0)->GetItemCount(), 2);
     EXPECT_EQ(copy->ItemIndex(), 1);
     EXPECT_EQ(copy->GetItemText(), QStringLiteral("G2"));
@@ -331,7 +331,7 @@ TEST_F(QstAnswersTest, GroupsMakeItemSheetsInTabOrderWithTheirOwnAnswers)
     EXPECT_EQ(wb.GetSheet(3)->Cells().Formulas().GetItem(1, 1)->MultiTabGroup(),
               reinterpret_cast<TssMultiTabGroup*>(q.GetMultitabGroup(0)));
     EXPECT_EQ(Text(wb.GetSheet(2), 1, 4), QStringLiteral("v"));
-    EXPECT_EQ(static_cast<TQstSheet*>(wb.GetSheet(4))->GetPattern(0)->GetItemCount(), 1);
+    EXPECT_EQ(q.Workbook().QstSheet(4)->GetPattern(0)->GetItemCount(), 1);
     // References between an item's sheets follow to the item's copies.
     EXPECT_EQ(FormulaText(wb.GetSheet(3), 2, 1), QStringLiteral("='B-Mb'!A3"));
 

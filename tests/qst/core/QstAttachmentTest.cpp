@@ -123,7 +123,7 @@ protected:
         env.Set("HOME", QFile::encodeName(home.path()));
         env.Set("TMPDIR", QFile::encodeName(tmp.path()));
         env.Unset("XDG_RUNTIME_DIR");
-        sheet = static_cast<TQstSheet*>(q->Workbook().AddSheet(QStringLiteral("S")));
+        sheet = q->Workbook().AddQstSheet(QStringLiteral("S"));
         component = new TQstComponentAttachment(q.get());
         component->SetName(QStringLiteral("File"));
         q->SetCellComponent(*sheet, ssPoint(2, 2), component);

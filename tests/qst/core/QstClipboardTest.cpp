@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         QstSheetTest::SetUp();
-        source = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Src")));
+        source = q.Workbook().AddQstSheet(QStringLiteral("Src"));
         SetQstPastePatternQuestion(question);
     }
     void TearDown() override
@@ -116,7 +116,7 @@ TEST_F(QstClipboard, PatternChecksOfAPaste)
     EXPECT_EQ(p->GetItemCount(), 3);
     // Design mode checks nothing.
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    auto* other = design.Workbook().AddQstSheet(QStringLiteral("S"));
     int first = 0, count = 0;
     TQstPatternBuilder* pattern = nullptr;
     TssRect to = ssRect(1, 4, 9, 4);

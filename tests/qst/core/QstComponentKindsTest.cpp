@@ -29,7 +29,7 @@ protected:
         saved = GetGlobalFormatSettings();
         QstComponentRegistry::Clear();
         QstComponentRegistry::RegisterStandardKinds();
-        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+        sheet = q.Workbook().AddQstSheet(QStringLiteral("S"));
         Locale(kFrance);
     }
     void TearDown() override
@@ -359,7 +359,7 @@ TEST_F(QstComponentKinds, EachKindWrittenThenReadIsEqual)
 TEST_F(QstComponentKinds, DesignerPropertyRules)
 {
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* sheetD = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("D")));
+    auto* sheetD = design.Workbook().AddQstSheet(QStringLiteral("D"));
     auto set = [&](TQstComponentDefinition& c, int index, const QString& value, std::vector<int>* changedOut = nullptr) {
         TQstPropertyRecord r;
         r.Index = index;

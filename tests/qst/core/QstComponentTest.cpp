@@ -113,7 +113,7 @@ TEST_F(QstComponent, SetPropertyReadsBooleansInTheCurrentLanguage)
 
 TEST_F(QstComponent, CompletenessOfMandatoryCells)
 {
-    TQstSheet* sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+    TQstSheet* sheet = q.Workbook().AddQstSheet(QStringLiteral("S"));
     TTestComponent* c = NewComponent(q, QStringLiteral("A"));
     q.AddComponent(c);
     c->SetMandatory(true);

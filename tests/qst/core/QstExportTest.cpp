@@ -40,7 +40,7 @@ QStringList Titles(const QJsonObject& read)
 
 class QstExport : public QstLanguageTest {
 protected:
-    TQstSheet* Sheet(const QString& name) { return static_cast<TQstSheet*>(q.Workbook().AddSheet(name)); }
+    TQstSheet* Sheet(const QString& name) { return q.Workbook().AddQstSheet(name); }
     void Bind(TQstSheet* sheet, int col, int row, const QString& name, const QString& value = QString())
     {
         q.SetCellComponent(*sheet, ssPoint(col, row), NewComponent(q, name));

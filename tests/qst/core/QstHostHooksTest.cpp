@@ -133,7 +133,7 @@ TEST_F(QstHostHooks, NamedListsAcrossPatterns)
     EXPECT_TRUE(log.lines.contains(QStringLiteral("4 OnDataSourceAskQst: no pattern named \"R\" found for \"R?City\"")));
     // Design mode resolves nothing.
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    auto* other = design.Workbook().AddQstSheet(QStringLiteral("S"));
     range = HostOf(design).NamedList(other, QStringLiteral("p?City"));
     EXPECT_FALSE(range.IsValid());
 }
@@ -205,7 +205,7 @@ TEST_F(QstHostHooks, RefusedInputsLeaveCellStackAndFlag)
 TEST_F(QstHostHooks, DesignModeMarksModifiedWithoutUndo)
 {
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    auto* other = design.Workbook().AddQstSheet(QStringLiteral("S"));
     auto* c = new TQstComponentEdit(&design);
     design.SetCellComponent(*other, ssPoint(1, 1), c);
     other->Selection().Add(TRect{0, 0, 0, 0});
@@ -309,7 +309,7 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
     EXPECT_EQ(r[0], TRect{});
     EXPECT_EQ(r[1], TRect{});
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    auto* other = design.Workbook().AddQstSheet(QStringLiteral("S"));
     design.SetCellComponent(*other, ssPoint(2, 2), new TQstComponentAttachment(&design));
     const std::vector<TRect> one = HostOf(design).CellImages(other, ssPoint(2, 2), 1.5, cell);
     EXPECT_EQ(one, (std::vector<TRect>{rect(186, 76, 213, 103)}));
@@ -414,7 +414,7 @@ TEST_F(QstHostHooks, PrintedAttachmentsShowTheContentOrTheButton)
     EXPECT_LT(ink.right(), 200 - 18 - 2);
     EXPECT_NEAR(ink.center().x(), 100, 3);
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* other = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    auto* other = design.Workbook().AddQstSheet(QStringLiteral("S"));
     design.SetCellComponent(*other, ssPoint(2, 2), new TQstComponentAttachment(&design));
     ink = inked(design, other, drawn);
     EXPECT_TRUE(drawn);

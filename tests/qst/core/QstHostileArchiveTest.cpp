@@ -45,7 +45,7 @@ TEST_F(QstHostileArchiveTest, OnePictureIsDecodedOnceForAllItsReferences)
     QString message;
     ASSERT_TRUE(Load(q, QstxHostile::SharedPicture(12, 64, 48), message)) << message.toStdString();
     EXPECT_EQ(reader->DecodeCount(), 1);
-    auto* sheet = dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    auto* sheet = q.Workbook().QstSheet(0);
     ASSERT_EQ(sheet->Pictures().size(), 12u);
     const uchar* pixels = sheet->Pictures().front()->GetGraphic().constBits();
     for (const auto& picture : sheet->Pictures()) {
@@ -65,7 +65,7 @@ TEST_F(QstHostileArchiveTest, PictureSizeLimitIsOursAndNamesThePicture)
         QString message;
         ASSERT_TRUE(Load(q, QstxHostile::SharedPicture(2, 8000, 8000), message)) << message.toStdString();
         EXPECT_EQ(reader->DecodeCount(), 1);
-        EXPECT_EQ(dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0))->Pictures().front()->GetGraphic().size(),
+        EXPECT_EQ(q.Workbook().QstSheet(0)->Pictures().front()->GetGraphic().size(),
                   QSize(8000, 8000));
     }
     InBoth([&](int language) {
@@ -131,7 +131,7 @@ TEST_F(QstHostileArchiveTest, InitialRangeBeyondItsBoundIsRefusedByName)
     QString message;
     ASSERT_TRUE(Load(q, QstxHostile::TallInitialRange(int(TQstPatternBuilder::MaxDesignItems)), message))
         << message.toStdString();
-    auto* sheet = dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    auto* sheet = q.Workbook().QstSheet(0);
     EXPECT_EQ(sheet->GetPattern(0)->GetItemCount(), TQstPatternBuilder::MaxDesignItems);
 }
 

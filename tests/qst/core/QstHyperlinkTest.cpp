@@ -114,8 +114,8 @@ protected:
         QstLanguageTest::SetUp();
         if (!TOperatorCharTable::IsInitialized())
             TOperatorCharTable::Initialize();
-        page1 = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Page 1")));
-        page2 = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Page 2")));
+        page1 = q.Workbook().AddQstSheet(QStringLiteral("Page 1"));
+        page2 = q.Workbook().AddQstSheet(QStringLiteral("Page 2"));
     }
     // A hyperlink component at (col, row) of `sheet` whose link formula is `formula`.
     void Link(TQstSheet* sheet, int col, int row, const QString& formula)
@@ -275,7 +275,7 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
 TEST_F(QstHyperlinks, DesignModeFollowsNothing)
 {
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* sheet = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("S")));
+    auto* sheet = design.Workbook().AddQstSheet(QStringLiteral("S"));
     auto* component = new TQstComponentHyperlink(&design);
     design.SetCellComponent(*sheet, ssPoint(1, 1), component);
     auto link = std::make_unique<TssHyperlink>(TssCell(sheet, 1, 1));

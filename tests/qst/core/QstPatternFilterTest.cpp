@@ -46,7 +46,7 @@ protected:
         QstLanguageTest::SetUp();
         if (!TOperatorCharTable::IsInitialized())
             TOperatorCharTable::Initialize();
-        sheet = q.Workbook().AddSheet(QStringLiteral("S"));
+        sheet = q.Workbook().AddQstSheet(QStringLiteral("S"));
     }
     void Input(int col, int row, const QString& text)
     {
@@ -70,7 +70,7 @@ protected:
         return hidden;
     }
     TQuestionnaire q{TQuestionnaire::Answer};
-    TssSheet* sheet = nullptr;
+    TQstSheet* sheet = nullptr;
 };
 
 TEST(QstBooleanArray, CountsSetBitsAndReadsFalseOutside)
@@ -239,12 +239,11 @@ TQstPatternBuilder* AttachPattern(TQuestionnaire& q, TQstSheet* sheet, int top, 
 TEST_F(QstPatternFilter, DocumentPatternsOwnFiltersInAnswerModeThatMoveAndCopy)
 {
     TQuestionnaire design(TQuestionnaire::Design);
-    auto* designSheet = static_cast<TQstSheet*>(design.Workbook().AddSheet(QStringLiteral("D")));
+    auto* designSheet = design.Workbook().AddQstSheet(QStringLiteral("D"));
     EXPECT_EQ(AttachPattern(design, designSheet, 1, 1)->Filter(), nullptr);
 
-    auto* qstSheet = static_cast<TQstSheet*>(sheet);
-    TQstPatternBuilder* upper = AttachPattern(q, qstSheet, 1, 2);
-    TQstPatternBuilder* lower = AttachPattern(q, qstSheet, 5, 1);
+    TQstPatternBuilder* upper = AttachPattern(q, sheet, 1, 2);
+    TQstPatternBuilder* lower = AttachPattern(q, sheet, 5, 1);
     ASSERT_NE(lower->Filter(), nullptr);
     lower->Filter()->InitColumns();
     lower->Filter()->GetColumn(ssPoint(1, 5)).AddValue(QStringLiteral("x"), nullptr);
@@ -257,7 +256,7 @@ TEST_F(QstPatternFilter, DocumentPatternsOwnFiltersInAnswerModeThatMoveAndCopy)
     ASSERT_NE(lower->Filter()->FindColumn(ssPoint(1, 6)), nullptr);
     EXPECT_TRUE(lower->Filter()->GetColumn(ssPoint(1, 6)).Contains(QStringLiteral("X")));
 
-    std::unique_ptr<TQstPatternBuilder> copy = lower->Clone(qstSheet);
+    std::unique_ptr<TQstPatternBuilder> copy = lower->Clone(sheet);
     ASSERT_NE(copy->Filter(), nullptr);
     EXPECT_EQ(copy->Filter()->Pattern(), copy.get());
     EXPECT_TRUE(copy->Filter()->GetColumn(ssPoint(1, 6)).Contains(QStringLiteral("x")));
@@ -276,10 +275,9 @@ TEST_F(QstPatternFilter, AFilterHidingEveryItemIsClearedWithAWarning)
 {
     QTemporaryDir dir;
     TQstLogCapture log(dir.path());
-    auto* qstSheet = static_cast<TQstSheet*>(sheet);
-    TQstPatternBuilder* hidingAll = AttachPattern(q, qstSheet, 1, 2);
+    TQstPatternBuilder* hidingAll = AttachPattern(q, sheet, 1, 2);
     hidingAll->Name = QStringLiteral("Tout");
-    TQstPatternBuilder* keeping = AttachPattern(q, qstSheet, 4, 2);
+    TQstPatternBuilder* keeping = AttachPattern(q, sheet, 4, 2);
     Input(1, 1, QStringLiteral("a"));
     Input(1, 4, QStringLiteral("a"));
     for (TQstPatternBuilder* p : {hidingAll, keeping}) {

@@ -30,7 +30,7 @@ protected:
         QstLanguageTest::SetUp();
         // Formulas need the tokenizer's table and the functions, which start-up makes.
         InstallCalculationEngine();
-        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+        sheet = q.Workbook().AddQstSheet(QStringLiteral("S"));
     }
     TQstPatternBuilder* Load(const QString& xml)
     {
@@ -234,7 +234,7 @@ TEST_F(QstPattern, SheetCopiesCloneTheirPatterns)
     TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A1:B1\"><key><msgf>\"dup \"&amp;B1</msgf>"
                                                 "<components><c i=\"0\"/></components></key></p>"));
     p->AppendItems(1);
-    auto* copy = static_cast<TQstSheet*>(q.Workbook().CopySheet(*sheet, QStringLiteral("Copy")));
+    auto* copy = QstSheetOf(q.Workbook().CopySheet(*sheet, QStringLiteral("Copy")));
     q.Workbook().RemoveSheet(sheet, TssRemoveSheetMode::Delete);
     ASSERT_EQ(copy->GetPatternCount(), 1);
     TQstPatternBuilder* clone = copy->GetPattern(0);
@@ -264,7 +264,7 @@ TEST_F(QstPattern, ExportNamesOfPatternsAndGroups)
     EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "P?Name@A1 Alone@A7 P.FOOTER@A4");
 
     // A group sheet without a component named like the group gets ".MO" at its first free cell.
-    auto* grouped = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("G")));
+    auto* grouped = q.Workbook().AddQstSheet(QStringLiteral("G"));
     TQstMultitabGroup group(&q);
     group.Name = QStringLiteral("Site");
     group.AddMaster(grouped);
@@ -283,7 +283,7 @@ TEST_F(QstPattern, ExportNamesOfPatternsAndGroups)
 
 class QstGroup : public QstLanguageTest {
 protected:
-    TQstSheet* Sheet(const QString& name) { return static_cast<TQstSheet*>(q.Workbook().AddSheet(name)); }
+    TQstSheet* Sheet(const QString& name) { return q.Workbook().AddQstSheet(name); }
     std::unique_ptr<TQstMultitabGroup> Read(const char* xml, int version)
     {
         auto group = std::make_unique<TQstMultitabGroup>(&q);
@@ -325,7 +325,7 @@ TEST_F(QstGroup, NamesFlagsAndItems)
         EXPECT_THROW(Read(bad, 3), EQstOpenError);
     }
     q.Workbook().GetSheet(2);
-    static_cast<TQstSheet*>(q.Workbook().GetSheet(2))->SetGroup(nullptr);
+    q.Workbook().QstSheet(2)->SetGroup(nullptr);
     // Items are matched with case.
     q.Workbook().BeginLoading();
     TQstSheet* paris = Sheet(QStringLiteral("Paris 1"));
@@ -613,7 +613,7 @@ namespace {
 // one group, in tab order and column by column.
 TEST_F(QstPattern, AliasFormulaCellsByGroup)
 {
-    auto* other = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("T")));
+    auto* other = q.Workbook().AddQstSheet(QStringLiteral("T"));
     Put(3, 1, QStringLiteral("=HXMS.SUM(A1:A3)"));
     Put(4, 5, QStringLiteral("=HXMS.MAX(A1,B2)"));
     Put(5, 1, QStringLiteral("=SUM(A1)"));

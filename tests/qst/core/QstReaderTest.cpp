@@ -702,7 +702,7 @@ TEST_F(QstReaderTest, AnswersOnlySheetPartReadsTheViewOnly)
 {
     TQuestionnaire q(TQuestionnaire::Design);
     LoadGood(q, QstxBuilder());
-    auto* sheet = dynamic_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    auto* sheet = q.Workbook().QstSheet(0);
     ASSERT_NE(sheet, nullptr);
     QBuffer part;
     part.setData("<sheet><view zoom=\"150\" AllowResizeRows=\"1\"><cols ppi=\"96\" sz=\"50\"/>"
@@ -743,7 +743,7 @@ TEST_F(QstReaderTest, SheetViewKeepsItsBarsHiddenKindAndPrintArea)
         QstxBuilder archive;
         archive.Parts["sheets/sheet0.xml"] = "<sheet><view " + QByteArray(c.view) + "/></sheet>";
         LoadGood(q, archive);
-        auto& sheet = dynamic_cast<TQstSheet&>(*q.Workbook().GetSheet(0));
+        auto& sheet = *q.Workbook().QstSheet(0);
         EXPECT_EQ(sheet.ViewH, c.h);
         EXPECT_EQ(sheet.ScrollBars, c.scroll);
         EXPECT_EQ(sheet.HiddenKind, c.hiddenKind);

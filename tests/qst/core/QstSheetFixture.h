@@ -17,7 +17,7 @@ protected:
         QstLanguageTest::SetUp();
         if (!TOperatorCharTable::IsInitialized())
             TOperatorCharTable::Initialize();
-        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("S")));
+        sheet = q.Workbook().AddQstSheet(QStringLiteral("S"));
     }
     template <typename T>
     T* Bind(int col, int row, const QString& name = QStringLiteral("C"))

@@ -40,7 +40,7 @@ protected:
     void ExpectGroupsHeld()
     {
         for (int i = 0; i < q.Workbook().GetSheetCount(); ++i) {
-            const TQstMultitabGroup* group = static_cast<TQstSheet*>(q.Workbook().GetSheet(i))->Group();
+            const TQstMultitabGroup* group = q.Workbook().QstSheet(i)->Group();
             bool held = group == nullptr;
             for (int k = 0; k < q.GetMultitabGroupCount() && !held; ++k)
                 held = q.GetMultitabGroup(k) == group;
@@ -84,7 +84,7 @@ TEST_F(QstStructureReaders, ComponentsPatternsAndGroupsLoad)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Title, "I agree");
 
-    auto* main = static_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    auto* main = q.Workbook().QstSheet(0);
     ASSERT_EQ(main->GetPatternCount(), 1);
     const TQstPatternBuilder* lines = main->GetPattern(0);
     EXPECT_EQ(lines->Name, "Lines");
@@ -100,7 +100,7 @@ TEST_F(QstStructureReaders, ComponentsPatternsAndGroupsLoad)
     EXPECT_TRUE(sites->IsAddDeleteAllowed());
     // In answer mode a document without answers gets its groups' items as sheets of their own and the
     // masters leave the workbook (the answers reader's work): sheets are found by name, not by place.
-    const auto sheet = [&](const char* name) { return static_cast<TQstSheet*>(q.Workbook().FindSheet(QString::fromLatin1(name))); };
+    const auto sheet = [&](const char* name) { return q.Workbook().FindQstSheet(QString::fromLatin1(name)); };
     ASSERT_EQ(sites->Masters().size(), 1u);
     EXPECT_EQ(sites->Masters().front()->Name(), "Site");
     ASSERT_NE(sheet("Other"), nullptr);

@@ -79,10 +79,10 @@ TEST(QstWorkbookHost, ProgressEventsMoveTheDocumentsBar)
 TEST(QstWorkbookHost, CopiesKeepTheDocumentsFlags)
 {
     TQuestionnaire q(TQuestionnaire::Design);
-    auto* source = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Source")));
+    auto* source = q.Workbook().AddQstSheet(QStringLiteral("Source"));
     source->Printable = false;
     source->SetHidden(true);
-    auto* copy = static_cast<TQstSheet*>(q.Workbook().CopySheet(*source, QStringLiteral("Copy")));
+    auto* copy = QstSheetOf(q.Workbook().CopySheet(*source, QStringLiteral("Copy")));
     EXPECT_FALSE(copy->Printable);
     EXPECT_TRUE(copy->IsHidden());
     EXPECT_EQ(copy->MasterName(), "Source");

@@ -51,7 +51,7 @@ protected:
     }
     static TQstSheet* Sheet(TQuestionnaire& q, const QString& name)
     {
-        return static_cast<TQstSheet*>(q.Workbook().AddSheet(name));
+        return q.Workbook().AddQstSheet(name);
     }
 };
 
@@ -186,13 +186,13 @@ TEST_F(Questionnaire, CreateClearAndDestroyWithSharedComponents)
             EXPECT_EQ(e.Message(), "TQstObjectList<TQstComponentDefinition>: GetItem index out of bounds");
         }
         // Clearing one sheet in design mode frees its components, once each.
-        auto* sheet = static_cast<TQstSheet*>(q->Workbook().GetSheet(0));
+        auto* sheet = q->Workbook().QstSheet(0);
         sheet->Clear();
         EXPECT_EQ(q->GetComponentCount(), mode == TQuestionnaire::Design ? 4 : 6);
         // Copies share their source's components.
         TssSheet* copy = q->Workbook().CopySheet(*q->Workbook().GetSheet(1), QStringLiteral("Copy"));
-        EXPECT_EQ(static_cast<TQstSheet*>(copy)->MasterName(), "S1");
-        EXPECT_EQ(static_cast<TQstSheet*>(copy)->GetCellComponent(2, 2)->Name(), "Shared1");
+        EXPECT_EQ(QstSheetOf(copy)->MasterName(), "S1");
+        EXPECT_EQ(QstSheetOf(copy)->GetCellComponent(2, 2)->Name(), "Shared1");
         // In design mode the copy's cells point at components its source's sheet frees first.
         q->Clear();
         EXPECT_EQ(q->GetComponentCount(), 0);
@@ -200,7 +200,7 @@ TEST_F(Questionnaire, CreateClearAndDestroyWithSharedComponents)
         EXPECT_FALSE(q->Modified);
         EXPECT_FALSE(q->Preview);
         Sheet(*q, QStringLiteral("Again"));
-        q->SetCellComponent(*static_cast<TQstSheet*>(q->Workbook().GetSheet(0)), ssPoint(1, 1),
+        q->SetCellComponent(*q->Workbook().QstSheet(0), ssPoint(1, 1),
                             NewComponent(*q, QStringLiteral("B")));
         q.reset();   // under the address checker: no cell outlives its component
     }

@@ -66,7 +66,7 @@ protected:
         SetMessageBoxPresenter(boxes);
         SetQstDesktop(desktop);
         q = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer, &factory, TQstViewHost::Factory());
-        sheet = static_cast<TQstSheet*>(q->Workbook().AddSheet(QStringLiteral("Page")));
+        sheet = q->Workbook().AddQstSheet(QStringLiteral("Page"));
         sheet->ColHeader().SetSize(0, 140);
         const auto label = [&](int row, const char* text) { Put(1, row, QString::fromUtf8(text)); };
         auto* box = Bind<TQstComponentCheckBox>(2, 2);

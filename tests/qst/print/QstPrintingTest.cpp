@@ -364,7 +364,7 @@ TEST_F(QstPrinting, PrintableSheetsAndNothingToExport)
     ASSERT_TRUE(Printing().PrepareLinks(nullptr));
     ASSERT_EQ(Printing().Links().size(), 1u);
     EXPECT_EQ(Printing().Links().front()->Sheet()->Name(), QStringLiteral("Q1"));
-    auto* q2 = static_cast<TQstSheet*>(q.Workbook().GetSheet(1));
+    auto* q2 = q.Workbook().QstSheet(1);
     EXPECT_FALSE(Printing().PrepareLinks(q2));
 
     InBoth([&](int language) {
@@ -539,7 +539,7 @@ TEST_F(QstPrinting, PicturesAndChartsOnEveryPageTheyCross)
                        "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></valAx>"
                        "</plotArea></chart></chartSpace>"});
     Load(a);
-    auto* qs = static_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    auto* qs = q.Workbook().QstSheet(0);
     ASSERT_EQ(qs->Charts().size(), 1u);
     // A red picture on column 6 from row 30, tall enough to cross the first page's end.
     ISheetPicturePtr picture = qs->CreatePicture();
@@ -694,7 +694,7 @@ TEST_F(QstPrinting, AttachmentCellsPrintTheirPictureOrTheirNameUnderTheIcon)
         ~TFreeIcons() { FreeAttachmentBitmaps(); }
     } freeIcons;
     Load(Archive(QByteArray(), 10));
-    auto* qs = static_cast<TQstSheet*>(q.Workbook().GetSheet(0));
+    auto* qs = q.Workbook().QstSheet(0);
     const auto attach = [&](int col, int row, const QString& name, const QByteArray& content, bool drawImage) {
         auto* file = new TQstComponentAttachment(&q);
         file->DrawImageInsteadOfIcon = drawImage;

@@ -460,7 +460,7 @@ TEST_F(QstV2Grid, TheWholeFixtureLoads)
     EXPECT_FALSE(q.GetCellComponent(first, 2, 24)->AcceptsInput());
     EXPECT_EQ(q.GetComponentCount(), 14);
     // The second grid's pattern, keyed by the component with id 150.
-    auto* patterned = static_cast<TQstSheet*>(second);
+    auto* patterned = q.Workbook().QstSheet(1);
     ASSERT_EQ(patterned->GetPatternCount(), 1);
     const TQstPatternBuilder* lines = patterned->GetPattern(0);
     EXPECT_EQ(lines->Name, QStringLiteral("Lines"));

@@ -290,8 +290,8 @@ TEST_F(QstV2, SheetsFollowThePages)
         .EndSection();
     ExpectLoads(File(t));
     EXPECT_EQ(SheetNames(), (QStringList{QStringLiteral("Three"), QStringLiteral("One")}));
-    EXPECT_TRUE(static_cast<TQstSheet*>(q.Workbook().GetSheet(1))->IsHidden());
-    EXPECT_FALSE(static_cast<TQstSheet*>(q.Workbook().GetSheet(0))->IsHidden());
+    EXPECT_TRUE(q.Workbook().QstSheet(1)->IsHidden());
+    EXPECT_FALSE(q.Workbook().QstSheet(0)->IsHidden());
 
     for (bool hidden : {false, true}) {
         QstText two = Pages({{1, hidden}});

@@ -448,7 +448,7 @@ TEST_F(QstV2Tables, TranspositionsAndPatterns)
     ASSERT_EQ(q.Transpositions().size(), 1u);
     EXPECT_EQ(q.Transpositions()[0].Name, QStringLiteral("T"));
     EXPECT_EQ(q.Transpositions()[0].Items, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    auto& sheet = static_cast<TQstSheet&>(Sheet());
+    auto& sheet = *q.Workbook().QstSheet(0);
     ASSERT_EQ(sheet.GetPatternCount(), 1);
     const TQstPatternBuilder& pattern = *sheet.GetPattern(0);
     EXPECT_EQ(pattern.Id(), 5);
@@ -470,8 +470,8 @@ TEST_F(QstV2Tables, TranspositionsAndPatterns)
     ExpectLoads(File(file([](QstText& t) {
         t.Token(13, "7").Token(41, "1,1,3,1").Token(900, "77").Token(408, "").Token(102, "((");
     })));
-    ASSERT_EQ(static_cast<TQstSheet&>(Sheet()).GetPatternCount(), 1);
-    EXPECT_TRUE(static_cast<TQstSheet&>(Sheet()).GetPattern(0)->Key().IsEmpty());
+    ASSERT_EQ(q.Workbook().QstSheet(0)->GetPatternCount(), 1);
+    EXPECT_TRUE(q.Workbook().QstSheet(0)->GetPattern(0)->Key().IsEmpty());
 
     const struct {
         const char* why;

@@ -104,8 +104,8 @@ TEST_F(PainterFixture, TheHostPaintsImageCells)
 {
     Kind(2, 1, TssEditorKind::Attachment);
     const QImage image = Render();
-    ASSERT_EQ(hooks.Drawn.size(), 1u);
-    EXPECT_EQ(hooks.Drawn[0], (TPoint{3, 2}));
+    ASSERT_EQ(hooks.Images.Drawn.size(), 1u);
+    EXPECT_EQ(hooks.Images.Drawn[0], (TPoint{3, 2}));
     const TRect r = Cell(2, 1).Images.at(0);
     EXPECT_EQ(At(image, r.Left + 4, r.Top + 4), QColor(Qt::green).rgb() & 0xFFFFFF);
 }

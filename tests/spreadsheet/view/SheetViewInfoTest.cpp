@@ -522,8 +522,8 @@ TEST_F(ViewFixture, ImageCellsAreLaidOutByTheHost)
     Merge(3, 2, 4, 3);
     sheet->SetZoom(200);
     info->Recalculate();
-    ASSERT_EQ(hooks.Asked.size(), 2u);
-    const TViewHooks::TAsked& cell = hooks.Asked[0];
+    ASSERT_EQ(hooks.Images.Asked.size(), 2u);
+    const TViewImages::TAsked& cell = hooks.Images.Asked[0];
     EXPECT_EQ(cell.Col, 2);
     EXPECT_EQ(cell.Row, 2);
     EXPECT_DOUBLE_EQ(cell.Zoom, 2.0);
@@ -532,7 +532,7 @@ TEST_F(ViewFixture, ImageCellsAreLaidOutByTheHost)
     ASSERT_EQ(b.Images.size(), 1u);
     EXPECT_EQ(RectWidth(b.Images[0]), 20);
     // A merged area asks once, for its anchor, one pixel below its text.
-    const TViewHooks::TAsked& area = hooks.Asked[1];
+    const TViewImages::TAsked& area = hooks.Images.Asked[1];
     EXPECT_EQ(area.Col, 4);
     EXPECT_EQ(area.Row, 3);
     ASSERT_EQ(info->Data().Unions.size(), 1u);

@@ -32,11 +32,11 @@ public:
     int ScrollBarUpdates = 0;
 };
 
-// The host's answers for image cells and the background picture: images at
-// the cell's top-left, ten pixels square at zoom 100, painted in one colour.
-class TViewHooks : public IssWorkbookHost, public IssCellContentHost, public IssCellImagesHost {
+// The host's image cells: images at the cell's top-left, ten pixels square
+// at zoom 100, painted in one colour. A part of its own, not the host object,
+// so that the view shows it finds the part through the host's accessor.
+class TViewImages : public IssCellImagesHost {
 public:
-    IssCellContentHost* CellContent() override { return this; }
     struct TAsked {
         int Col, Row;
         double Zoom;
@@ -55,11 +55,20 @@ public:
         for (const TRect& r : images)
             canvas.Painter()->fillRect(QRect(r.Left, r.Top, RectWidth(r), RectHeight(r)), ImageColor);
     }
-    TssSheetBackground Background(TssSheet*) override { return {BackgroundPicture, BackgroundSource}; }
 
     std::vector<TAsked> Asked;
     std::vector<TPoint> Drawn;
     QColor ImageColor = Qt::green;
+};
+
+// The host's answers for image cells and the background picture.
+class TViewHooks : public IssWorkbookHost, public IssCellContentHost {
+public:
+    IssCellContentHost* CellContent() override { return this; }
+    IssCellImagesHost* ImageCells() override { return &Images; }
+    TssSheetBackground Background(TssSheet*) override { return {BackgroundPicture, BackgroundSource}; }
+
+    TViewImages Images;
     QImage BackgroundPicture;
     TRect BackgroundSource;
 };

@@ -43,6 +43,7 @@ public:
     IssCellInputHost* CellInput() override { return this; }
     IssHostFunctions* Functions() override { return this; }
     IssWorkbookEvents* Events() override { return this; }
+    IssCellImagesHost* ImageCells() override { return this; }
 
     // Plain cells are typed into in design mode only.
     TssEditorKind GetDefaultEditorKind(TssWorkbook&) override;

@@ -292,7 +292,7 @@ std::vector<TQstSheet*> TAnswersLoad::TabSheets() const
 {
     std::vector<TQstSheet*> sheets;
     for (int i = 0; i < m_workbook.GetSheetCount(); ++i)
-        if (auto* sheet = dynamic_cast<TQstSheet*>(m_workbook.GetSheet(i)))
+        if (auto* sheet = m_workbook.QstSheet(i))
             sheets.push_back(sheet);
     return sheets;
 }
@@ -336,7 +336,7 @@ void TAnswersLoad::Run(int& activeIndex, QString& comment)
         }
         std::vector<TQstSheet*> sheets = TabSheets();
         for (const auto& detached : m_workbook.DetachedSheets())
-            if (auto* sheet = dynamic_cast<TQstSheet*>(detached.get()))
+            if (auto* sheet = QstSheetOf(detached.get()))
                 sheets.push_back(sheet);
         for (TQstSheet* sheet : sheets)
             for (int p = 0; p < sheet->GetPatternCount(); ++p) {
@@ -359,7 +359,7 @@ void TAnswersLoad::Run(int& activeIndex, QString& comment)
     if (m_structureOnly)
         return;
     for (const auto& detached : m_workbook.DetachedSheets())
-        if (auto* sheet = dynamic_cast<TQstSheet*>(detached.get()))
+        if (auto* sheet = QstSheetOf(detached.get()))
             for (int p = 0; p < sheet->GetPatternCount(); ++p)
                 sheet->GetPattern(p)->ExpandDesignItems();
 
@@ -401,7 +401,7 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
             if (m_workbook.FindSheet(name))
                 throw Exception(Format(QStringLiteral("Multitab group \"%s\" item \"%s\" generates duplicate sheet name \"%s\""),
                                        group.Name, item, name));
-            auto* child = dynamic_cast<TQstSheet*>(m_workbook.AddSheet(name, m * k + base + i));
+            auto* child = m_workbook.AddQstSheet(name, m * k + base + i);
             HX_CHECK(child != nullptr);
             children.push_back(child);
         }
@@ -481,7 +481,7 @@ void TAnswersLoad::ExpandAliasFormula(TQstMultitabGroup& group, const QStringLis
             if (argument.IsReference()) {
                 index = masterOf(argument.Text);
                 if (index < 0 && !argument.Text.isEmpty()) {
-                    const auto* other = dynamic_cast<TQstSheet*>(m_workbook.FindSheet(argument.Text));
+                    const auto* other = m_workbook.FindQstSheet(argument.Text);
                     if (other && other->Group() && other->Group() != &group)
                         return;
                 }

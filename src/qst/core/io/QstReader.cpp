@@ -9,6 +9,7 @@
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstPatternFilter.h"
 #include "qst/core/document/QstSheet.h"
+#include "qst/core/io/QstLoading.h"
 #include "qst/core/io/QstStructureReaders.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
@@ -24,7 +25,6 @@
 #include "common/text/NumberText.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 
-#include <QElapsedTimer>
 #include <QImageReader>
 
 #include <cxxabi.h>
@@ -99,16 +99,11 @@ QString TQstReader::PartEntry(const QString& part)
 bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
 {
     m_archive.reset();
-    QElapsedTimer clock;
-    clock.start();
+    TQstLoading loading(m_questionnaire);
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
-    workbook.Lock();
     bool failed = true;
     try {
-        m_questionnaire.Clear();
-        m_sourceLanguage = workbook.GetFormulaLanguage();
-        workbook.SetFormulaLanguage(flEN);
-        workbook.BeginLoading();
+        m_sourceLanguage = loading.Begin();
         m_activeSheet = 0;
         m_answerComment.clear();
         m_questionnaire.Progress().Start(m_questionnaire.Mode() == TQuestionnaire::Answer ? 4 : 3);
@@ -147,9 +142,8 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
         }
     }
     CleanUp(failed);
-    workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(clock.nsecsElapsed()) / 1e6);
     // Nothing calculated while the parts were read: every formula is now.
-    workbook.Unlock(TssRecalcMode::Full);
+    loading.Finish();
     // Every sheet added while loading was selected in its turn: the one shown
     // is the sheet the answers keep as active, else the first.
     if (workbook.GetSheetCount() > 0)
@@ -202,7 +196,7 @@ void TQstReader::Load(const QByteArray&)
 
 void TQstReader::ReadSheetPart(int index, bool answersOnly)
 {
-    auto* sheet = dynamic_cast<TQstSheet*>(m_questionnaire.Workbook().GetSheet(index));
+    auto* sheet = m_questionnaire.Workbook().QstSheet(index);
     HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
     QBuffer stream;
     stream.setData(m_archive->Extract(

@@ -130,7 +130,7 @@ void TSAXContainersReader::ReadGroup(const TSAXElement& element)
         // The sheets it had taken must not keep a group that is about to go.
         TssQstWorkbook& workbook = m_questionnaire.Workbook();
         for (int i = 0; i < workbook.GetSheetCount(); ++i)
-            if (auto* sheet = dynamic_cast<TQstSheet*>(workbook.GetSheet(i)); sheet && sheet->Group() == group.get())
+            if (auto* sheet = workbook.QstSheet(i); sheet && sheet->Group() == group.get())
                 sheet->SetGroup(nullptr);
         throw;
     }

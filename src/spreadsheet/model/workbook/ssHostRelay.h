@@ -11,8 +11,8 @@
 #include <optional>
 #include <type_traits>
 
-// The part `Part` of `host`, or null. Parts the model does not know (the
-// painter's image cells) are found on the host object itself.
+// The part `Part` of `host`, or null. The view control's widget host is
+// still found on the host object itself.
 template <typename Part>
 Part* HostPart(IssWorkbookHost& host)
 {
@@ -26,6 +26,8 @@ Part* HostPart(IssWorkbookHost& host)
         return host.Functions();
     else if constexpr (std::is_same_v<Part, IssWorkbookEvents>)
         return host.Events();
+    else if constexpr (std::is_same_v<Part, IssCellImagesHost>)
+        return host.ImageCells();
     else
         return dynamic_cast<Part*>(&host);
 }

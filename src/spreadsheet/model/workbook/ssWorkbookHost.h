@@ -26,6 +26,7 @@ class TssWorkbook;
 class TssSheet;
 class TssSheetHeader;
 class ISheetDrawing;
+class IssCellImagesHost;
 
 // The model cell of a view cell: the view counts columns and rows from 0.
 inline TssPoint HostCell(int viewCol, int viewRow) { return ssPoint(viewCol + 1, viewRow + 1); }
@@ -178,4 +179,8 @@ public:
     virtual IssCellInputHost* CellInput() { return nullptr; }
     virtual IssHostFunctions* Functions() { return nullptr; }
     virtual IssWorkbookEvents* Events() { return nullptr; }
+    // Cells that show host images are laid out and painted by the screen's
+    // layers, which define this part (paint/ssCellImagesHost.h); the model
+    // only hands it on.
+    virtual IssCellImagesHost* ImageCells() { return nullptr; }
 };

@@ -294,7 +294,7 @@ bool TssChartBackendGdip::DrawMarker(TssMarkerSymbol symbol, int cx, int cy, flo
     const TRect sq = edges(x - h, y - h, x + h, y + h);
     const QRect sqBounds = GdipRect(sq);
     const bool cross = symbol == TssMarkerSymbol::Plus || symbol == TssMarkerSymbol::Star || symbol == TssMarkerSymbol::X;
-    if (cross && !fillIsDefault && fill && !dynamic_cast<TssNoFill*>(fill))
+    if (cross && !fillIsDefault && fill && fill->FillKind() != TssFillKind::None)
         DrawRectangle(sq, provider, fill, lineFill, line, false);
     switch (symbol) {
     case TssMarkerSymbol::Circle:

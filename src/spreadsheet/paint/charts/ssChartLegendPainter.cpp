@@ -14,7 +14,7 @@ namespace {
 
 bool Visible(const TssShapeFillStyle* fill)
 {
-    return fill && !dynamic_cast<const TssNoFill*>(fill);
+    return fill && fill->FillKind() != TssFillKind::None;
 }
 
 // The key of one item at (x, y): a line with its marker for line kinds, else a box or the marker alone.

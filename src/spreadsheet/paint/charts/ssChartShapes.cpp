@@ -177,7 +177,7 @@ void TssPolylineShape::Draw(TssChartBackendGdip& backend)
     TssResolvedStyles own;
     for (size_t i = 1; i < n; ++i) {
         const TssResolvedStyles& s = m_series->GetSharedPointStyle(m_indexes[i], shared, own);
-        m_visible[i] = s.LineFill && !dynamic_cast<TssNoFill*>(s.LineFill);
+        m_visible[i] = s.LineFill && s.LineFill->FillKind() != TssFillKind::None;
         m_drawn = m_drawn || m_visible[i];
         backend.DrawCurve(points, static_cast<int>(i) - 1, 1, tension, ProviderOf(m_series), s.LineFill, s.Line,
                           bounds);

@@ -1,3 +1,5 @@
+#include "common/text/Collation.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -6,7 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    SetUserLocale(QLocale(QLocale::French, QLocale::France));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

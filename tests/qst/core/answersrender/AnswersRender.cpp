@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     InstallCalculationEngine();
     TLanguageManager::CreateInstance();
     TQuestionnaire q(TQuestionnaire::Answer);
-    auto* sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Foyer")));
+    auto* sheet = q.Workbook().AddQstSheet(QStringLiteral("Foyer"));
     const char* headings[] = {"Nom", "Majeur", "Ville"};
     for (int col = 1; col <= 3; ++col) {
         sheet->Cells().Values().SetValue(col, 1, TssValue::CreateString(QString::fromUtf8(headings[col - 1])));

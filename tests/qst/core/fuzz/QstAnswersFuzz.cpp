@@ -57,9 +57,9 @@ void AddPattern(TQuestionnaire& q, TQstSheet* sheet, const QString& name, int to
 // Components 0 and 1: P on Intro; 2: Intro!D1; 3, 4: Q on M; 5: M!D1.
 void Build(TQuestionnaire& q)
 {
-    auto* intro = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Intro")));
-    auto* master = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("M")));
-    auto* summary = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Summary")));
+    auto* intro = q.Workbook().AddQstSheet(QStringLiteral("Intro"));
+    auto* master = q.Workbook().AddQstSheet(QStringLiteral("M"));
+    auto* summary = q.Workbook().AddQstSheet(QStringLiteral("Summary"));
     AddPattern(q, intro, QStringLiteral("P"), 3);
     q.SetCellComponent(*intro, ssPoint(4, 1), NewComponent(q, QStringLiteral("root")));
     AddPattern(q, master, QStringLiteral("Q"), 3);

@@ -56,7 +56,7 @@ struct TFixture {
         TOperatorCharTable::Initialize();
         if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
             WriteSeeds(QString::fromLocal8Bit(seeds));
-        page = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Page 1")));
+        page = q.Workbook().AddQstSheet(QStringLiteral("Page 1"));
         q.Workbook().AddSheet(QStringLiteral("Page 2"));
         for (int row : {3, 5, 7}) {
             auto* total = new TQstComponentEdit(&q);

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Refused with its message: what matters is what is left behind.
     }
     for (int i = 0; i < q.Workbook().GetSheetCount(); ++i) {
-        const TQstMultitabGroup* group = static_cast<TQstSheet*>(q.Workbook().GetSheet(i))->Group();
+        const TQstMultitabGroup* group = q.Workbook().QstSheet(i)->Group();
         bool held = group == nullptr;
         for (int k = 0; k < q.GetMultitabGroupCount() && !held; ++k)
             held = q.GetMultitabGroup(k) == group;

@@ -25,7 +25,7 @@ protected:
         InstallCalculationEngine();
         QstComponentRegistry::Clear();
         QstComponentRegistry::RegisterStandardKinds();
-        sheet = static_cast<TQstSheet*>(q.Workbook().AddSheet(QStringLiteral("Form")));
+        sheet = q.Workbook().AddQstSheet(QStringLiteral("Form"));
         // Header indexes count from 0.
         sheet->ColHeader().SetSize(0, 170);
         sheet->ColHeader().SetSize(1, 170);

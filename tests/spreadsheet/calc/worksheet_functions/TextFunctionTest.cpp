@@ -4,6 +4,7 @@
 // time, and the workbook's settings and language (decimal comma, French
 // names).
 
+#include "common/text/Collation.h"
 #include "common/text/LocaleInfo.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/function_registry/ssFunctionRepository.h"
@@ -35,7 +36,7 @@ protected:
         FreeFunctionRepository();
         RegisterFunctionFamilies();
         // Upper and lower case follow the locale.
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        SetUserLocale(QLocale(QStringLiteral("en_US")));
     }
     static void TearDownTestSuite() { FreeFunctionRepository(); }
 

@@ -1,6 +1,7 @@
 #include "support/spreadsheet/TestWorkbook.h"
 
 #include "common/base/HxException.h"
+#include "common/text/Collation.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
@@ -127,14 +128,14 @@ TEST(TssValue, TextComparisonFollowsTheMode)
 // lists sort by): in French "été" sorts before "f", not after "z".
 TEST(TssValue, UserModeComparesInTheDefaultLocale)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
+    SetUserLocale(QLocale(QStringLiteral("fr_FR")));
     EXPECT_LT(CompareTextByMode(u"\u00e9t\u00e9", u"f", 0), 0);
     EXPECT_TRUE(SameNameText(u"\u00c9t\u00e9", u"\u00e9T\u00c9"));
     // The invariant mode stays US English whatever the user's locale.
-    QLocale::setDefault(QLocale(QStringLiteral("sv_SE")));
+    SetUserLocale(QLocale(QStringLiteral("sv_SE")));
     EXPECT_GT(CompareTextByMode(u"\u00f6l", u"zon", 0), 0);
     EXPECT_LT(CompareTextByMode(u"\u00f6l", u"zon", 1), 0);
-    QLocale::setDefault(QLocale::c());
+    SetUserLocale(QLocale::c());
 }
 
 // The one number comparison behind operators, lookups, criteria and ranks:

@@ -1,0 +1,30 @@
+#pragma once
+// What every reader of a questionnaire file does around its reading: the
+// workbook locked from the start, so that nothing is calculated while parts
+// arrive; the questionnaire emptied and the workbook loading with formulas
+// read in English; at the end the time it took logged and every formula
+// calculated at once.
+
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
+
+#include <QElapsedTimer>
+
+class TQuestionnaire;
+
+class TQstLoading {
+public:
+    // Starts the clock and locks the workbook.
+    explicit TQstLoading(TQuestionnaire& questionnaire);
+    TQstLoading(const TQstLoading&) = delete;
+    TQstLoading& operator=(const TQstLoading&) = delete;
+
+    // Empties the questionnaire and begins loading; answers the formula
+    // language to restore when done. Throws what emptying throws.
+    TssFnctLanguage Begin();
+    // Logs the time taken and unlocks the workbook, calculating every formula.
+    void Finish();
+
+private:
+    TQuestionnaire& m_questionnaire;
+    QElapsedTimer m_clock;
+};
