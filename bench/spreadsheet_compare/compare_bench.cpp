@@ -61,6 +61,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <ctime>
@@ -354,8 +357,23 @@ long ThreadPageFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+// Resident memory of the process in MiB: what the first recalculation adds
+// is memory it touched for the first time.
+double ResidentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 double FirstRecalculationMs(benchmark::State& state, TBook& book)
 {
+    const double residentStart = ResidentMiB();
     const long faultsStart = ThreadPageFaults();
     const double cpuStart = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
@@ -363,6 +381,7 @@ double FirstRecalculationMs(benchmark::State& state, TBook& book)
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["first_cpu_ms"] = ThreadCpuMs() - cpuStart;
     state.counters["first_faults"] = double(ThreadPageFaults() - faultsStart);
+    state.counters["first_new_mib"] = ResidentMiB() - residentStart;
     return elapsed;
 }
 

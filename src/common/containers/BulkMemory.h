@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <vector>
 
 namespace HxBulkMemory {
 
@@ -43,6 +45,67 @@ TBlockArray<T> MakeBlockArray(size_t count)
     T* items = static_cast<T*>(AllocateBlock(bytes));
     std::uninitialized_value_construct_n(items, count);
     return TBlockArray<T>(items, TBlockDelete{bytes});
+}
+
+// Bytes from which a buffer takes whole huge pages: advising only the whole
+// pages inside an ordinary allocation leaves its two ends on small pages, up
+// to a thousand faults for a list of a million, each dearer than the huge
+// page's one.
+inline constexpr size_t kBulkBytes = kHugePageBytes / 2;
+
+// The bytes a buffer of `bytes` is given: whole huge pages from kBulkBytes up.
+constexpr size_t BulkBytes(size_t bytes)
+{
+    return bytes < kBulkBytes ? bytes : (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
+
+// The allocator of the large lists the model fills for the first time in one
+// go (the dependency index, the order of a full recalculation, the cells of
+// a range): from kBulkBytes up a buffer is whole huge pages on a huge-page
+// boundary, below that an ordinary allocation.
+template <typename T>
+struct TBulkAllocator {
+    using value_type = T;
+    TBulkAllocator() = default;
+    template <typename U>
+    TBulkAllocator(const TBulkAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kBulkBytes)
+            return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(AllocateBlock(BulkBytes(bytes)));
+    }
+    void deallocate(T* items, size_t n) noexcept
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kBulkBytes)
+            ::operator delete(items);
+        else
+            FreeBlock(items, BulkBytes(bytes));
+    }
+    template <typename U>
+    bool operator==(const TBulkAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <typename T>
+using TBulkVector = std::vector<T, TBulkAllocator<T>>;
+
+// A scratch array of `count` items left unwritten, with the same pages as a
+// bulk list of that size.
+template <typename T>
+TBlockArray<T> MakeBulkScratch(size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    const size_t bytes = BulkBytes(std::max<size_t>(1, count) * sizeof(T));
+    return TBlockArray<T>(static_cast<T*>(AllocateBlock(bytes)), TBlockDelete{bytes});
 }
 
 // Advises the buffer of a vector that was just reserved.

@@ -65,6 +65,33 @@ TEST(HxBulkMemory, BlockArraysAreZeroedAndLargeOnesFillHugePages)
     }
 }
 
+// A bulk list from half a huge page up sits on whole huge pages (an ordinary
+// allocation leaves its two ends on small pages, each a fault of its own);
+// a smaller one is plain. Growing keeps what it holds, and the sizes given
+// back match the sizes taken (the sanitizers check the pairing).
+TEST(HxBulkMemory, BulkListsOfHalfAHugePageAndMoreSitOnWholeHugePages)
+{
+    for (const size_t count : {size_t(1), size_t(1000), HxBulkMemory::kBulkBytes / 8 - 1, HxBulkMemory::kBulkBytes / 8,
+                               kHuge / 8 + 1, 3 * kHuge / 8 + 5}) {
+        SCOPED_TRACE(count);
+        HxBulkMemory::TBulkVector<uint64_t> items;
+        items.reserve(count);
+        const bool bulk = count * 8 >= HxBulkMemory::kBulkBytes;
+        EXPECT_EQ(HugePageAligned(items.data()), bulk);
+        EXPECT_EQ(HxBulkMemory::BulkBytes(count * 8) % kHuge == 0, bulk);
+        for (size_t i = 0; i < count; ++i)
+            items.push_back(i * 7);
+        items.push_back(1);   // past the reserve: moved to a larger buffer
+        EXPECT_EQ(items[count - 1], (count - 1) * 7);
+        EXPECT_EQ(items.back(), 1u);
+        HxBulkMemory::TBulkVector<uint64_t>().swap(items);
+    }
+    const auto scratch = HxBulkMemory::MakeBulkScratch<uint32_t>(kHuge / 4 + 1);
+    EXPECT_TRUE(HugePageAligned(scratch.get()));
+    EXPECT_EQ(scratch.get_deleter().bytes, 2 * kHuge);
+    scratch[kHuge / 4] = 5;
+}
+
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 // The flags line of the mapping holding `p` in /proc/self/smaps, empty when not found.
 std::string MappingFlags(const void* p)

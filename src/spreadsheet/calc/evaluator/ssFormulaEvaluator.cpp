@@ -912,8 +912,9 @@ struct TKeptRangesNotice {
 
 // ---- pending precedents, computed without nesting ----
 
-// Appends the pending formulas inside `ref` to `out`.
-void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out)
+// Appends the pending formulas inside `ref` to `out`; with `firstOnly`, the
+// first one met (whoever only asks whether there is any stops there).
+void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out, bool firstOnly = false)
 {
     if (!ref.Sheet)
         return;
@@ -943,9 +944,13 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
             // A column without formulas has nothing pending: no look-ups.
             if (!store.MayHaveEntriesInColumn(col))
                 continue;
-            for (int row = r.GetTop(); row <= bottom; ++row)
-                if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending)
+            for (int row = r.GetTop(); row <= bottom; ++row) {
+                if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending) {
                     out.push_back(f);
+                    if (firstOnly)
+                        return;
+                }
+            }
         }
     };
     if (direct && cells <= SmallRange) {
@@ -964,9 +969,13 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
         store.BeginIterate();
         TssPoint p;
         TssFormula* f = nullptr;
-        while (store.HasNext(p, f))
-            if (f->CalcState() == ssCalcPending && r.Contains(p.GetCol(), p.GetRow()))
+        while (store.HasNext(p, f)) {
+            if (f->CalcState() == ssCalcPending && r.Contains(p.GetCol(), p.GetRow())) {
                 out.push_back(f);
+                if (firstOnly)
+                    break;
+            }
+        }
         store.EndIterate();
     }
     if (out.size() == before)
@@ -1043,7 +1052,7 @@ private:
         return false;
     const TThreadSpares<TBulkStack<TssFormula*>>::TLoan found;
     found->resize(0);
-    AppendPendingFormulasIn(ref, *found);
+    AppendPendingFormulasIn(ref, *found, true);
     const bool any = !found->empty();
     found->resize(0);
     return any;

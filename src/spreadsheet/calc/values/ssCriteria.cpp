@@ -344,7 +344,6 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     // Room for a number per cell at once: growing by copies touches twice
     // the memory, and fresh memory costs its page faults.
     m_numbers.reserve(size_t(m_count));
-    HxBulkMemory::AdviseHugePages(m_numbers);
     VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
         if (!value)
             return;

@@ -6,6 +6,7 @@
 // gets an index of its cells by value, which answers those asking for one
 // value without testing every cell.
 
+#include "common/containers/BulkMemory.h"
 #include "spreadsheet/calc/values/EvaluationCache.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
 #include "spreadsheet/model/values/ssValue.h"
@@ -92,7 +93,7 @@ private:
     int m_count = 0;
     uint8_t m_mode = 0;
     bool m_holdsFormulas = false;
-    std::vector<TNumber> m_numbers;
+    HxBulkMemory::TBulkVector<TNumber> m_numbers;
     std::vector<char16_t> m_textBlock;
     std::vector<TText> m_texts;
     std::vector<int> m_false;

@@ -2,6 +2,7 @@
 // The values of one referenced rectangle, read on first access, and the
 // value manager's cache of them for ranges that several formulas read.
 
+#include "common/containers/BulkMemory.h"
 #include "spreadsheet/calc/values/EvaluationCache.h"
 #include "spreadsheet/model/references/Reference.h"
 #include "spreadsheet/model/values/ssValue.h"
@@ -36,7 +37,7 @@ private:
     // each time the formula is evaluated, and a formula inside the range it
     // reads is evaluated again while it is read, so a kept pointer to it
     // would outlive its value.
-    std::vector<TssValue> m_values;
+    HxBulkMemory::TBulkVector<TssValue> m_values;
     std::vector<bool> m_read;
 };
 

@@ -1,5 +1,6 @@
 #include "spreadsheet/calc/worksheet_functions/ssFunctionsLookup.h"
 
+#include "common/containers/BulkMemory.h"
 #include "common/containers/ThreadSpares.h"
 #include "spreadsheet/calc/values/ssCriteria.h"
 #include "spreadsheet/calc/values/ssValueArray.h"
@@ -231,7 +232,7 @@ public:
           m_numbers(size_t(keys.Count)), m_texts(size_t(keys.Count))
     {
         // The texts side by side in one block: one allocation for them all.
-        std::vector<std::pair<size_t, size_t>> spans(static_cast<size_t>(m_count));
+        HxBulkMemory::TBulkVector<std::pair<size_t, size_t>> spans(static_cast<size_t>(m_count));
         for (int i = 0; i < m_count; ++i) {
             const TssValue& k = keys.Key(i);
             m_kinds[i] = KeyKindOf(k);
@@ -357,8 +358,8 @@ public:
 
     // Positions of the number keys by value, of the text keys by collation,
     // each equal run by position.
-    std::vector<TNumberKey> Numbers;
-    std::vector<TTextKey> Texts;
+    HxBulkMemory::TBulkVector<TNumberKey> Numbers;
+    HxBulkMemory::TBulkVector<TTextKey> Texts;
 
 private:
     // The collation's binary search costs a dozen comparisons of whole
@@ -430,10 +431,10 @@ private:
     uint8_t m_mode = 0;
     int m_count = 0;
     // Copies of the keys by position: kind, number, text.
-    std::vector<TKeyKind> m_kinds;
-    std::vector<double> m_numbers;
-    std::vector<char16_t> m_textBlock;
-    std::vector<QStringView> m_texts;
+    HxBulkMemory::TBulkVector<TKeyKind> m_kinds;
+    HxBulkMemory::TBulkVector<double> m_numbers;
+    HxBulkMemory::TBulkVector<char16_t> m_textBlock;
+    HxBulkMemory::TBulkVector<QStringView> m_texts;
     int m_firstFalse = -1;
     int m_firstTrue = -1;
     bool m_ascending = false;

@@ -18,7 +18,7 @@ bool ByKey(const TCellFormula& a, const TCellFormula& b) { return a.key < b.key;
 // already (a chain always does), so the check comes first; otherwise passes
 // of 16 bits, skipping those in which every key has the same digit (the
 // sheet's, with one sheet).
-void SortByKey(std::vector<TCellFormula>& items)
+void SortByKey(std::span<TCellFormula> items)
 {
     if (std::is_sorted(items.begin(), items.end(), ByKey))
         return;
@@ -28,8 +28,7 @@ void SortByKey(std::vector<TCellFormula>& items)
         return;
     }
     // Not value-initialised: every element is written by the first pass made.
-    std::unique_ptr<TCellFormula[]> scratch(new TCellFormula[n]);
-    HxBulkMemory::AdviseHugePages(scratch.get(), n * sizeof(TCellFormula));
+    const HxBulkMemory::TBlockArray<TCellFormula> scratch = HxBulkMemory::MakeBulkScratch<TCellFormula>(n);
     TCellFormula* from = items.data();
     TCellFormula* to = scratch.get();
     std::vector<uint32_t> counts(size_t(1) << 16);
@@ -57,7 +56,7 @@ uint64_t TCellDependents::KeyOf(const TReference& cell)
     return (uint64_t(m_sheets.Number(cell.Sheet)) << 32) | cell.TopLeft.Value;
 }
 
-void TCellDependents::Add(std::vector<TCellFormula>& pairs)
+void TCellDependents::Add(std::span<TCellFormula> pairs)
 {
     if (pairs.empty())
         return;
@@ -67,17 +66,17 @@ void TCellDependents::Add(std::vector<TCellFormula>& pairs)
         return;
     }
     // Merged with the cells held, whose formulas were filed first.
-    std::vector<TCellFormula> held;
+    HxBulkMemory::TBulkVector<TCellFormula> held;
     held.reserve(m_formulas.size());
     AppendHeld(held);
-    std::vector<TCellFormula> merged;
+    HxBulkMemory::TBulkVector<TCellFormula> merged;
     merged.reserve(held.size() + pairs.size());
     std::merge(held.begin(), held.end(), pairs.begin(), pairs.end(), std::back_inserter(merged), ByKey);
-    std::vector<TCellFormula>().swap(held);
+    decltype(held)().swap(held);
     Fill(merged);
 }
 
-void TCellDependents::AppendHeld(std::vector<TCellFormula>& out) const
+void TCellDependents::AppendHeld(HxBulkMemory::TBulkVector<TCellFormula>& out) const
 {
     for (size_t sheet = 0; sheet + 1 < m_sheetStarts.size(); ++sheet) {
         for (size_t i = m_sheetStarts[sheet]; i < m_sheetStarts[sheet + 1]; ++i) {
@@ -92,21 +91,19 @@ void TCellDependents::AppendHeld(std::vector<TCellFormula>& out) const
 
 void TCellDependents::ResetArrays()
 {
-    std::vector<uint32_t>().swap(m_points);
-    std::vector<uint32_t>().swap(m_sheetStarts);
-    std::vector<uint32_t>().swap(m_runStarts);
-    std::vector<TssFormula*>().swap(m_formulas);
-    std::vector<uint64_t>().swap(m_taken);
+    decltype(m_points)().swap(m_points);
+    decltype(m_sheetStarts)().swap(m_sheetStarts);
+    decltype(m_runStarts)().swap(m_runStarts);
+    decltype(m_formulas)().swap(m_formulas);
+    decltype(m_taken)().swap(m_taken);
     m_count = 0;
 }
 
-void TCellDependents::Fill(const std::vector<TCellFormula>& pairs)
+void TCellDependents::Fill(std::span<const TCellFormula> pairs)
 {
     ResetArrays();
     m_points.reserve(pairs.size());
-    HxBulkMemory::AdviseHugePages(m_points);
     m_formulas.reserve(pairs.size());
-    HxBulkMemory::AdviseHugePages(m_formulas);
     for (const TCellFormula& pair : pairs)
         Push(pair.key, pair.formula);
     Seal();
@@ -153,9 +150,7 @@ void TCellDependents::BeginFiling(size_t expected)
         return;
     ResetArrays();
     m_points.reserve(expected);
-    HxBulkMemory::AdviseHugePages(m_points);
     m_formulas.reserve(expected);
-    HxBulkMemory::AdviseHugePages(m_formulas);
 }
 
 void TCellDependents::FileOutOfOrder(uint64_t key, TssFormula* formula)
@@ -164,7 +159,6 @@ void TCellDependents::FileOutOfOrder(uint64_t key, TssFormula* formula)
         // The pairs written so far become pairs to sort with the rest.
         m_inPlace = false;
         m_pending.reserve(m_formulas.capacity());
-        HxBulkMemory::AdviseHugePages(m_pending);
         Seal();
         AppendHeld(m_pending);
         ResetArrays();
@@ -181,7 +175,7 @@ void TCellDependents::EndFiling()
         return;
     }
     Add(m_pending);
-    std::vector<TCellFormula>().swap(m_pending);
+    decltype(m_pending)().swap(m_pending);
 }
 
 int64_t TCellDependents::IndexOf(const TReference& cell) const

@@ -7,6 +7,7 @@
 // takes a cell out (whoever files one by one then holds it), so that each
 // cell lives in one place only.
 
+#include "common/containers/BulkMemory.h"
 #include "spreadsheet/model/dependencies/SheetNumbers.h"
 #include "spreadsheet/model/references/Reference.h"
 
@@ -28,7 +29,7 @@ public:
     uint64_t KeyOf(const TReference& cell);
     // Files the pairs, each cell's formulas after those it holds already, in
     // the order of `pairs` (which it reorders).
-    void Add(std::vector<TCellFormula>& pairs);
+    void Add(std::span<TCellFormula> pairs);
     // The same for pairs given one at a time between BeginFiling (with about
     // how many will come) and EndFiling. Into an empty index, pairs that come
     // in the order of their cells (a chain's do) are written in place, with
@@ -65,9 +66,9 @@ private:
     size_t RunBegin(size_t index) const { return m_runStarts.empty() ? index : m_runStarts[index]; }
     size_t RunEnd(size_t index) const { return m_runStarts.empty() ? index + 1 : m_runStarts[index + 1]; }
     // Fills the arrays from `pairs` sorted by key (the arrays empty).
-    void Fill(const std::vector<TCellFormula>& pairs);
+    void Fill(std::span<const TCellFormula> pairs);
     // The pairs of the cells held, in key order.
-    void AppendHeld(std::vector<TCellFormula>& out) const;
+    void AppendHeld(HxBulkMemory::TBulkVector<TCellFormula>& out) const;
     // Empties the arrays, keeping the sheets' numbers.
     void ResetArrays();
     // Appends a pair to the arrays, its key at least the last one's; Seal
@@ -79,18 +80,18 @@ private:
     TSheetNumbers m_sheets;
     // The points held, sorted within each sheet; sheet n's are
     // [m_sheetStarts[n], m_sheetStarts[n + 1]).
-    std::vector<uint32_t> m_points;
-    std::vector<uint32_t> m_sheetStarts;
+    HxBulkMemory::TBulkVector<uint32_t> m_points;
+    HxBulkMemory::TBulkVector<uint32_t> m_sheetStarts;
     // Point i's formulas are [m_runStarts[i], m_runStarts[i + 1]) of
     // m_formulas; with no run starts, point i's only formula is m_formulas[i].
-    std::vector<uint32_t> m_runStarts;
-    std::vector<TssFormula*> m_formulas;
+    HxBulkMemory::TBulkVector<uint32_t> m_runStarts;
+    HxBulkMemory::TBulkVector<TssFormula*> m_formulas;
     // One bit per point taken out since the filing; empty until the first.
-    std::vector<uint64_t> m_taken;
+    HxBulkMemory::TBulkVector<uint64_t> m_taken;
     int32_t m_count = 0;
     // While filing: the key of the last pair pushed, whether the pairs still
     // go to the arrays directly, and else the pairs to add at the end.
     uint64_t m_lastKey = 0;
     bool m_inPlace = false;
-    std::vector<TCellFormula> m_pending;
+    HxBulkMemory::TBulkVector<TCellFormula> m_pending;
 };

@@ -6,14 +6,14 @@
 
 void TRangeDependents::ResetArrays()
 {
-    std::vector<TRangeKey>().swap(m_keys);
-    std::vector<uint32_t>().swap(m_runStarts);
-    std::vector<TssFormula*>().swap(m_formulas);
-    std::vector<uint64_t>().swap(m_taken);
-    std::vector<uint32_t>().swap(m_sheetBands);
-    std::vector<uint32_t>().swap(m_bandStarts);
-    std::vector<int32_t>().swap(m_bandReach);
-    std::vector<uint32_t>().swap(m_tall);
+    decltype(m_keys)().swap(m_keys);
+    decltype(m_runStarts)().swap(m_runStarts);
+    decltype(m_formulas)().swap(m_formulas);
+    decltype(m_taken)().swap(m_taken);
+    decltype(m_sheetBands)().swap(m_sheetBands);
+    decltype(m_bandStarts)().swap(m_bandStarts);
+    decltype(m_bandReach)().swap(m_bandReach);
+    decltype(m_tall)().swap(m_tall);
     m_count = 0;
 }
 
@@ -21,7 +21,7 @@ void TRangeDependents::Clear()
 {
     m_sheets.Clear();
     ResetArrays();
-    std::vector<TPending>().swap(m_pending);
+    decltype(m_pending)().swap(m_pending);
     m_inPlace = false;
     m_filed = 0;
 }
@@ -32,9 +32,7 @@ void TRangeDependents::BeginFiling(size_t expected, uint64_t firstOrder)
     m_firstOrder = firstOrder;
     m_inPlace = true;
     m_keys.reserve(expected);
-    HxBulkMemory::AdviseHugePages(m_keys);
     m_formulas.reserve(expected);
-    HxBulkMemory::AdviseHugePages(m_formulas);
 }
 
 void TRangeDependents::Push(const TRangeKey& key, TssFormula* formula)
@@ -64,16 +62,15 @@ void TRangeDependents::File(const TReference& range, TssFormula* formula)
         // The pairs so far become pairs to sort with the rest.
         m_inPlace = false;
         m_pending.reserve(m_formulas.capacity());
-        HxBulkMemory::AdviseHugePages(m_pending);
         // Range i's run ends where the next one's starts; the last one's with the formulas.
         for (size_t i = 0; i < m_keys.size(); ++i) {
             const size_t end = i + 1 < m_keys.size() ? RunBegin(i + 1) : m_formulas.size();
             for (size_t f = RunBegin(i); f < end; ++f)
                 m_pending.push_back({m_keys[i], m_formulas[f]});
         }
-        std::vector<TRangeKey>().swap(m_keys);
-        std::vector<uint32_t>().swap(m_runStarts);
-        std::vector<TssFormula*>().swap(m_formulas);
+        decltype(m_keys)().swap(m_keys);
+        decltype(m_runStarts)().swap(m_runStarts);
+        decltype(m_formulas)().swap(m_formulas);
     }
     m_pending.push_back({key, formula});
 }
@@ -86,12 +83,10 @@ void TRangeDependents::EndFiling()
         std::stable_sort(m_pending.begin(), m_pending.end(),
                          [](const TPending& a, const TPending& b) { return a.key < b.key; });
         m_keys.reserve(m_pending.size());
-        HxBulkMemory::AdviseHugePages(m_keys);
         m_formulas.reserve(m_pending.size());
-        HxBulkMemory::AdviseHugePages(m_formulas);
         for (const TPending& pair : m_pending)
             Push(pair.key, pair.formula);
-        std::vector<TPending>().swap(m_pending);
+        decltype(m_pending)().swap(m_pending);
     }
     m_inPlace = false;
     if (!m_runStarts.empty())

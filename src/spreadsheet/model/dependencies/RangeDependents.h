@@ -11,6 +11,7 @@
 // Each range carries its place in the order in which range keys were added
 // (`order`): the filing's first order plus the place of its first pair.
 
+#include "common/containers/BulkMemory.h"
 #include "spreadsheet/model/dependencies/SheetNumbers.h"
 #include "spreadsheet/model/references/Reference.h"
 
@@ -94,25 +95,25 @@ private:
     TSheetNumbers m_sheets;
     // The ranges, sorted; range i's formulas are [m_runStarts[i],
     // m_runStarts[i + 1]) of m_formulas, or m_formulas[i] alone with no run starts.
-    std::vector<TRangeKey> m_keys;
-    std::vector<uint32_t> m_runStarts;
-    std::vector<TssFormula*> m_formulas;
-    std::vector<uint64_t> m_taken;
+    HxBulkMemory::TBulkVector<TRangeKey> m_keys;
+    HxBulkMemory::TBulkVector<uint32_t> m_runStarts;
+    HxBulkMemory::TBulkVector<TssFormula*> m_formulas;
+    HxBulkMemory::TBulkVector<uint64_t> m_taken;
     // The ranges are sorted by their top row: sheet n's band b (of the rows
     // of their top) holds the ranges m_bandStarts[m_sheetBands[n] + b] ..
     // m_bandStarts[m_sheetBands[n] + b + 1] - 1, and m_bandReach the lowest
     // band its short ranges reach (-1 for none). A cell is covered only by
     // short ranges starting at most kMaxBands - 1 bands above its own.
-    std::vector<uint32_t> m_sheetBands;
-    std::vector<uint32_t> m_bandStarts;
-    std::vector<int32_t> m_bandReach;
-    std::vector<uint32_t> m_tall;
+    HxBulkMemory::TBulkVector<uint32_t> m_sheetBands;
+    HxBulkMemory::TBulkVector<uint32_t> m_bandStarts;
+    HxBulkMemory::TBulkVector<int32_t> m_bandReach;
+    HxBulkMemory::TBulkVector<uint32_t> m_tall;
     int32_t m_count = 0;
     uint64_t m_firstOrder = 0;
     uint64_t m_filed = 0;
     // While filing: whether the pairs still come in order, else the pairs to sort at the end.
     bool m_inPlace = false;
-    std::vector<TPending> m_pending;
+    HxBulkMemory::TBulkVector<TPending> m_pending;
 };
 
 template <typename F>

@@ -77,9 +77,8 @@ void TReferenceListDictionary::ReserveIndex(size_t count)
     }
     if (size == m_index.size())
         return;
-    std::vector<Slot> old;
+    decltype(m_index) old;
     old.reserve(size);
-    HxBulkMemory::AdviseHugePages(old);
     old.resize(size, Slot{0, nullptr});
     old.swap(m_index);
     m_indexShift = shift;
@@ -170,11 +169,10 @@ struct TSpreadPair {
 
 // Stable sort by `spread` in four passes of 8 bits: few enough buckets for
 // the writes of each pass to stream.
-void SortBySpread(std::vector<TSpreadPair>& items)
+void SortBySpread(HxBulkMemory::TBulkVector<TSpreadPair>& items)
 {
-    std::vector<TSpreadPair> scratch;
+    HxBulkMemory::TBulkVector<TSpreadPair> scratch;
     scratch.reserve(items.size());
-    HxBulkMemory::AdviseHugePages(scratch);
     scratch.resize(items.size());
     auto* from = &items;
     auto* to = &scratch;
@@ -194,14 +192,13 @@ void SortBySpread(std::vector<TSpreadPair>& items)
 
 } // namespace
 
-void TReferenceListDictionary::AddAll(const std::vector<TKeyedFormula>& pairs, std::vector<TReference>& addedRanges)
+void TReferenceListDictionary::AddAll(std::span<const TKeyedFormula> pairs, std::vector<TReference>& addedRanges)
 {
     addedRanges.clear();
     if (pairs.empty())
         return;
-    std::vector<TSpreadPair> items;
+    HxBulkMemory::TBulkVector<TSpreadPair> items;
     items.reserve(pairs.size());
-    HxBulkMemory::AdviseHugePages(items);
     for (size_t i = 0; i < pairs.size(); ++i)
         items.push_back(TSpreadPair{Spread(pairs[i].key.Hash()), uint32_t(i), pairs[i].key, pairs[i].formula});
     // The home slot grows with the spread hash whatever the size of the
@@ -241,7 +238,7 @@ void TReferenceListDictionary::AddAll(const std::vector<TKeyedFormula>& pairs, s
         }
         node->list.Add(item.formula);
     }
-    std::vector<TSpreadPair>().swap(items);
+    decltype(items)().swap(items);
     std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     addedRanges.reserve(ranges.size());
     for (const auto& range : ranges) {

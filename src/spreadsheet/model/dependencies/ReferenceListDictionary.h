@@ -9,12 +9,14 @@
 // open-addressed array of (hash, node) slots, which reads one slot, and the
 // node only when the hash matches.
 
+#include "common/containers/BulkMemory.h"
 #include "common/containers/HashNodePool.h"
 #include "spreadsheet/model/references/Reference.h"
 #include "spreadsheet/model/dependencies/DichotomicList.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TssWorkbook;
@@ -47,7 +49,7 @@ public:
     // taken in the order of their slots, so that a large index is written
     // from one end to the other rather than at random, and the index is
     // sized once for all of them.
-    void AddAll(const std::vector<TKeyedFormula>& pairs, std::vector<TReference>& addedRanges);
+    void AddAll(std::span<const TKeyedFormula> pairs, std::vector<TReference>& addedRanges);
     void Remove(const TReference& key);
     // Null when absent.
     TDichotomicList* Find(const TReference& key) const;
@@ -89,6 +91,6 @@ private:
     int32_t m_level = 0;
     uint32_t m_bucketCount = 0;
     std::vector<TReference> m_rangeKeys;
-    std::vector<Slot> m_index;
+    HxBulkMemory::TBulkVector<Slot> m_index;
     uint32_t m_indexShift = 32;
 };

@@ -173,14 +173,13 @@ void TssDependencyManager::AddFormula(TssFormula* formula)
     }
 }
 
-void TssDependencyManager::AddFormulas(const std::vector<TssFormula*>& formulas)
+void TssDependencyManager::AddFormulas(std::span<TssFormula* const> formulas)
 {
     ++m_changes;
     // The cells go to the arrays, unless the hash holds them already (filed
     // one by one, or moved there by a change); the rest to the hash.
-    std::vector<TReferenceListDictionary::TKeyedFormula> pairs;
+    HxBulkMemory::TBulkVector<TReferenceListDictionary::TKeyedFormula> pairs;
     pairs.reserve(formulas.size());   // pages never written cost nothing
-    HxBulkMemory::AdviseHugePages(pairs);
     m_cells.BeginFiling(formulas.size());
     // Into an index of no range, the ranges go to arrays as well.
     const bool rangesApart = m_ranges.Empty() && m_dictionary.RangeKeys().empty();

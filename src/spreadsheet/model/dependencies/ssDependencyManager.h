@@ -38,7 +38,7 @@ public:
     void RemoveFormula(TssFormula* formula) override;
     void AddFormula(TssFormula* formula) override;
     // Leaves the index AddFormula for each in turn leaves, built in one pass.
-    void AddFormulas(const std::vector<TssFormula*>& formulas) override;
+    void AddFormulas(std::span<TssFormula* const> formulas) override;
     void Rebuild() override;
     int32_t GetEntryCount() const override { return m_dictionary.Count() + m_cells.Count() + m_ranges.Count(); }
     bool CountsChanges() const override { return true; }

@@ -99,7 +99,7 @@ void TssRecalcManager::RecalculateAll()
         // reads no state, and one pass less over a million formulas counts.
         // The list is held apart while in use: a recalculation started from
         // inside this one finds none and orders its own.
-        std::vector<TssFormula*> formulas = std::move(m_fullOrder.formulas);
+        HxBulkMemory::TBulkVector<TssFormula*> formulas = std::move(m_fullOrder.formulas);
         m_fullOrder.formulas.clear();
         // An index still as built from these very formulas is what building
         // it again would give.
@@ -151,15 +151,17 @@ namespace {
 uint32_t RowMajorKey(const TssPoint& p) { return p.Value; }
 
 using TPlacedFormula = std::pair<uint32_t, TssFormula*>;
+using TPlaces = HxBulkMemory::TBulkVector<uint32_t>;
+using TFormulaList = HxBulkMemory::TBulkVector<TssFormula*>;
+using TPlacedFormulas = HxBulkMemory::TBulkVector<TPlacedFormula>;
 
 // Appends the formulas of `cells` to `out`, and their keys to `keys`, by key
 // (keys are distinct: one per cell): as they come when already in order,
 // else in two passes of 16 bits, the second writing straight into `out`.
-void AppendByRowMajorKey(const std::vector<TPlacedFormula>& cells, std::vector<uint32_t>& keys,
-                         std::vector<TssFormula*>& out)
+void AppendByRowMajorKey(const TPlacedFormulas& cells, TPlaces& keys, TFormulaList& out)
 {
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    const auto append = [&](const std::vector<TPlacedFormula>& sorted) {
+    const auto append = [&](const TPlacedFormulas& sorted) {
         for (const auto& cell : sorted) {
             keys.push_back(cell.first);
             out.push_back(cell.second);
@@ -169,15 +171,13 @@ void AppendByRowMajorKey(const std::vector<TPlacedFormula>& cells, std::vector<u
         append(cells);
         return;
     }
-    std::vector<TPlacedFormula> scratch;
+    TPlacedFormulas scratch;
     if (cells.size() < 256) {
         scratch.assign(cells.begin(), cells.end());
         std::sort(scratch.begin(), scratch.end(), byKey);
         append(scratch);
         return;
     }
-    scratch.reserve(cells.size());
-    HxBulkMemory::AdviseHugePages(scratch);
     scratch.resize(cells.size());
     std::vector<uint32_t> counts(1u << 16);
     const auto offsets = [&counts](const auto& from, int shift) {
@@ -218,15 +218,13 @@ size_t PlacingRows(TssFormulaStorage& store)
 // each is placed at its row in `out` and `keys` themselves, which are then
 // closed up, with no list of what the store yielded and no sort. False, and
 // nothing appended, for any other store.
-bool AppendOnePerRow(TssFormulaStorage& store, std::vector<uint32_t>& keys, std::vector<TssFormula*>& out)
+bool AppendOnePerRow(TssFormulaStorage& store, TPlaces& keys, TFormulaList& out)
 {
     const size_t rows = PlacingRows(store);
     if (rows == 0)
         return false;
     const size_t base = out.size();
     out.resize(base + rows, nullptr);
-    keys.reserve(rows);
-    HxBulkMemory::AdviseHugePages(keys);
     keys.resize(rows);
     bool onePerRow = true;
     store.BeginIterate();
@@ -267,11 +265,10 @@ bool AppendOnePerRow(TssFormulaStorage& store, std::vector<uint32_t>& keys, std:
 }
 
 // The same for any store: what it yields, then sorted.
-void AppendSorted(TssFormulaStorage& store, std::vector<uint32_t>& keys, std::vector<TssFormula*>& out)
+void AppendSorted(TssFormulaStorage& store, TPlaces& keys, TFormulaList& out)
 {
-    std::vector<TPlacedFormula> cells;
+    TPlacedFormulas cells;
     cells.reserve(size_t(store.GetCount()));
-    HxBulkMemory::AdviseHugePages(cells);
     store.BeginIterate();
     try {
         TssPoint p;
@@ -295,7 +292,7 @@ bool TssRecalcManager::GatherFullOrder()
     const size_t sheetCount = size_t(m_workbook.GetSheetCount());
     // A workbook whose stores are as recorded yields the same again.
     size_t recorded = 0;
-    for (const std::vector<uint32_t>& places : order.places)
+    for (const TPlaces& places : order.places)
         recorded += places.size();
     // Not while a recalculation holds the list (it is then empty).
     const bool listAtHand = order.formulas.size() == recorded;
@@ -311,10 +308,9 @@ bool TssRecalcManager::GatherFullOrder()
         return false;
     // Row by row, so that a chain of formulas down a column finds its
     // precedents already computed instead of evaluating them nested.
-    std::vector<std::vector<uint32_t>> places(sheetCount);
-    std::vector<TssFormula*> formulas;
+    std::vector<TPlaces> places(sheetCount);
+    TFormulaList formulas;
     formulas.reserve(room);
-    HxBulkMemory::AdviseHugePages(formulas);
     std::vector<TssPointStorage::TChangeStamp> stamps(sheetCount);
     std::vector<TssSheet*> sheets(sheetCount);
     size_t kept = 0;   // the first sheets, as recorded
@@ -428,7 +424,7 @@ void TssRecalcManager::RecalcFormulas(const std::vector<TssFormula*>& formulas, 
     m_workbook.ConditioningManager().Update(&formulas, &changedCells);
 }
 
-void TssRecalcManager::EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress)
+void TssRecalcManager::EvaluateList(std::span<TssFormula* const> formulas, bool withProgress)
 {
     m_workbook.ClearCaches();
     for (TssFormula* f : formulas)

@@ -5,12 +5,14 @@
 // list of formulas with what follows it (conditionings, stale charts). The
 // workbook says when; this says what is computed and in which order.
 
+#include "common/containers/BulkMemory.h"
 #include "spreadsheet/model/references/ReferenceHashSet.h"
 #include "spreadsheet/model/storage/ssPointStorage.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -64,7 +66,7 @@ public:
     // What a full recalculation recorded of the sheets, which are about to go.
     void ForgetFullOrder() { m_fullOrder = TFullOrder{}; }
     // The order of the last full recalculation: row by row, sheet after sheet.
-    const std::vector<TssFormula*>& FullOrder() const { return m_fullOrder.formulas; }
+    std::span<TssFormula* const> FullOrder() const { return m_fullOrder.formulas; }
 
 private:
     void RecalculateAll();
@@ -77,7 +79,7 @@ private:
     // Whether the dependency index is still what the last full
     // recalculation built from the formulas it met.
     bool FullIndexCurrent() const;
-    void EvaluateList(const std::vector<TssFormula*>& formulas, bool withProgress);
+    void EvaluateList(std::span<TssFormula* const> formulas, bool withProgress);
 
     TssWorkbook& m_workbook;
     IDependencyManagerPtr m_dependencyManager;
@@ -92,10 +94,10 @@ private:
         // those of `formulas`, one sheet after the other. The order is its
         // own record, with no copy of what the storage yielded.
         std::vector<TssSheet*> sheets;
-        std::vector<std::vector<uint32_t>> places;
+        std::vector<HxBulkMemory::TBulkVector<uint32_t>> places;
         // Per sheet, its storage's stamp when that was recorded.
         std::vector<TssPointStorage::TChangeStamp> stamps;
-        std::vector<TssFormula*> formulas;
+        HxBulkMemory::TBulkVector<TssFormula*> formulas;
         bool indexBuilt = false;
         // A formula reading a defined name: names change by paths the
         // index does not see, so such a workbook is rebuilt every time.

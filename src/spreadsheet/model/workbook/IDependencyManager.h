@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TssFormula;
@@ -24,7 +25,7 @@ public:
     virtual void RemoveFormula(TssFormula* formula) = 0;
     virtual void AddFormula(TssFormula* formula) = 0;
     // The same for each of `formulas` in turn (a manager may file them all at once).
-    virtual void AddFormulas(const std::vector<TssFormula*>& formulas)
+    virtual void AddFormulas(std::span<TssFormula* const> formulas)
     {
         for (TssFormula* formula : formulas)
             AddFormula(formula);

@@ -85,6 +85,13 @@ std::vector<std::tuple<int, int, TssFormula*>> StoredFormulas(TssSheet* sheet)
 }
 
 // Every formula of the workbook, row by row, sheet after sheet.
+// The order the last full recalculation kept.
+std::vector<TssFormula*> FullOrderOf(TssWorkbook& wb)
+{
+    const std::span<TssFormula* const> order = wb.Recalc().FullOrder();
+    return {order.begin(), order.end()};
+}
+
 std::vector<TssFormula*> FormulasRowByRow(TssWorkbook& wb)
 {
     std::vector<TssFormula*> all;
@@ -284,19 +291,19 @@ TEST(FullRecalcIndex, TheFullOrderIsRowByRowHoweverTheSheetsAreFilled)
     for (const TLayout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         TBook book;
-        ASSERT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        ASSERT_EQ(FullOrderOf(book.wb), FormulasRowByRow(book.wb));
         layout.fill(book);
         book.wb.Recalculate(TssRecalcMode::Full);
-        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        EXPECT_EQ(FullOrderOf(book.wb), FormulasRowByRow(book.wb));
         // The second sheet changes, the first is kept as recorded.
         TBook::Store(book.wb.FindSheet(QStringLiteral("T")), 3, 2, "=A1*2");
         book.wb.Recalculate(TssRecalcMode::Full);
-        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        EXPECT_EQ(FullOrderOf(book.wb), FormulasRowByRow(book.wb));
         ExpectIndexAsRebuilt(book.wb);
         // Then the first, the second kept.
         TBook::Store(book.s, 2, 6, "=A5");
         book.wb.Recalculate(TssRecalcMode::Full);
-        EXPECT_EQ(book.wb.Recalc().FullOrder(), FormulasRowByRow(book.wb));
+        EXPECT_EQ(FullOrderOf(book.wb), FormulasRowByRow(book.wb));
         ExpectIndexAsRebuilt(book.wb);
     }
 }
