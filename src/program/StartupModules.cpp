@@ -51,12 +51,14 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     // The language manager and the printing texts in the chosen language.
     t.Add(TModuleRow{2, QStringLiteral("language manager and printing texts"),
                      [] {
-                         TLanguageManager::CreateInstance();
-                         InstallPrintingTexts(*TLanguageManager::Instance());
+                         const auto languages = std::make_shared<TLanguageManager>();
+                         SetLanguages(languages);
+                         InstallPrintingTexts(*languages);
                      },
                      [] {
-                         UninstallPrintingTexts(*TLanguageManager::Instance());
-                         TLanguageManager::FreeInstance();
+                         if (const auto languages = Languages())
+                             UninstallPrintingTexts(*languages);
+                         SetLanguages(nullptr);
                      }});
     // The table of the server's message texts by number.
     t.Add(TModuleRow{3, QStringLiteral("server message table"), FillServerMessageTable, FreeServerMessageTable});

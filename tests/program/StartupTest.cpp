@@ -86,14 +86,14 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     // The settings are read last; the language manager exists long before.
     table.Add(TModuleRow{22, "probe",
                          [] {
-                             ASSERT_NE(TLanguageManager::Instance(), nullptr);
+                             ASSERT_NE(Languages(), nullptr);
                              ASSERT_NE(ProgramModule(), nullptr);
                              ASSERT_NE(SysVarsByMessageType, nullptr);
                              ASSERT_NE(THxActionFactory::Instance(), nullptr);
                              ASSERT_NE(TssChartGraphicFactory::Instance(), nullptr);
                          },
                          [] {
-                             EXPECT_NE(TLanguageManager::Instance(), nullptr);
+                             EXPECT_NE(Languages(), nullptr);
                              EXPECT_NE(ProgramModule(), nullptr);
                          }});
     EXPECT_EQ(ProgramModule(), nullptr);
@@ -101,7 +101,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     EXPECT_EQ(ProgramModule()->GetKeyValue("ConnectTimeout"), 10000);
     table.Finalize();
     EXPECT_EQ(ProgramModule(), nullptr);
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    EXPECT_EQ(Languages(), nullptr);
     EXPECT_EQ(SysVarsByMessageType, nullptr);
     EXPECT_EQ(THxActionFactory::Instance(), nullptr);
     EXPECT_EQ(TssChartGraphicFactory::Instance(), nullptr);
@@ -131,14 +131,14 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
         EXPECT_EQ(window.geometry(), QRect(60, 70, 640, 480));
         EXPECT_EQ(static_cast<TfrmMain&>(window).Pages()->currentIndex(), 3);
         ASSERT_NE(ProgramModule(), nullptr);
-        EXPECT_EQ(TLanguageManager::Instance()->Language(), lgEnglish);
+        EXPECT_EQ(Languages()->Language(), lgEnglish);
         window.setGeometry(10, 20, 700, 500);
         window.close();
     };
     EXPECT_EQ(RunProgram(*qApp, options), 0);
     EXPECT_TRUE(shown);
     EXPECT_EQ(ProgramModule(), nullptr);
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    EXPECT_EQ(Languages(), nullptr);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "ActiveTabIndex"), 3);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainLeft"), 10);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainTop"), 20);

@@ -114,15 +114,15 @@ TEST_F(LanguageManager, LibraryTextsAreTheFortyRowsAndExtraTablesFollow)
 
 TEST(LanguageManagerInstance, ProcessWideManagerAndFallbackWithoutOne)
 {
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    EXPECT_EQ(Languages(), nullptr);
     EXPECT_EQ(LangText(sPrint), "Imprimer...");
-    TLanguageManager::CreateInstance();
-    ASSERT_NE(TLanguageManager::Instance(), nullptr);
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    ASSERT_NE(Languages(), nullptr);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(LangText(sPrint), "Print...");
     EXPECT_EQ(LangTextFmt(sCount, 2), "2 line(s)");
-    TLanguageManager::FreeInstance();
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    SetLanguages(nullptr);
+    EXPECT_EQ(Languages(), nullptr);
     ResetLibraryTexts();
 }
 

@@ -744,7 +744,7 @@ TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Validate);
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         EXPECT_EQ(window.acValidateAns->text(), QString::fromUtf8(c.Validate));
         EXPECT_TRUE(window.windowTitle().startsWith(QString::fromUtf8(c.Title)));
         EXPECT_EQ(window.EntitiesGrid()->View()->DisplayText(e02, axes + 1), QString::fromUtf8(c.Status));

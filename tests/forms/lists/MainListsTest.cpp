@@ -206,7 +206,7 @@ TEST_F(DemoListsTest, ColumnsFollowTheLanguageAndFreshLayoutsGroupByTheDefaultCo
         ASSERT_EQ(list->View()->GroupedColumns().size(), 1u);
         EXPECT_EQ(list->View()->GroupedColumns()[0]->Tag, c.Group);
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     std::unique_ptr<THxMainGridView> campaigns = Load(Maker<THxCampaignsGridView>());
     EXPECT_EQ(Captions(*campaigns)[2], QStringLiteral("Date d'arrêté"));
 }

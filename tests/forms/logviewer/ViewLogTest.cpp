@@ -75,7 +75,7 @@ TEST_F(ViewLogTest, WarningsOnlyKeepsWarnAndDiagOrSaysThereAreNone)
     } cases[] = {{lgFrench, "L'action s'est exécutée sans avertissement ni diagnostic."},
                  {lgEnglish, "The action was executed without warning or diagnostic."}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         m_env.Boxes->Boxes.clear();
         TSeen none = Show(kStamp + "[INFO]\ta\n" + kStamp + "[warn]\tlower case", true);
         EXPECT_EQ(none.Shown, 0);
@@ -99,7 +99,7 @@ TEST_F(ViewLogTest, TheWindowsTextsInBothLanguages)
     } cases[] = {{lgFrench, {"Ligne", "Date/Heure", "Type", "Message"}, "Fermer"},
                  {lgEnglish, {"Line", "Date/Time", "Type", "Message"}, "Close"}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         TSeen seen = Show(kStamp + "[INFO]\ta", false);
         EXPECT_EQ(seen.Headers, c.Headers);
         EXPECT_EQ(seen.Close, QString::fromUtf8(c.Close));

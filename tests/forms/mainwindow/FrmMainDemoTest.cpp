@@ -342,7 +342,7 @@ TEST_F(FrmMainDemoTest, LanguageSwitchRecaptionsEveryActionAndStoresOnlyAChange)
     for (const auto& row : rows) {
         SCOPED_TRACE(MainActionText(row.Trigger).Name);
         Run(row.Trigger);
-        EXPECT_EQ(TLanguageManager::Instance()->Language(), row.Language);
+        EXPECT_EQ(Languages()->Language(), row.Language);
         EXPECT_EQ(stored(), row.Stored);
         EXPECT_EQ(m_window->Action(acViewIHMLanguageFrench)->isChecked(), row.Language == lgFrench);
         EXPECT_EQ(m_window->Action(acViewIHMLanguageEnglish)->isChecked(), row.Language == lgEnglish);
@@ -407,14 +407,14 @@ TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(MainActionText(row.Id).Name);
-        TLanguageManager::Instance()->SetLanguage(row.Language);
+        Languages()->SetLanguage(row.Language);
         m_env.ErrorDialogs->Errors.clear();
         Run(row.Id);
         ASSERT_EQ(m_env.ErrorDialogs->Errors.size(), 1);
         EXPECT_EQ(m_env.ErrorDialogs->Errors[0].toStdString(), row.Error);
         EXPECT_NE(m_window->Session(), nullptr);
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     Sent();
     m_env.ErrorDialogs->Errors.clear();
     auto dialogs = std::make_shared<TAdminDialogs>();

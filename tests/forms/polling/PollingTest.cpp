@@ -172,7 +172,7 @@ TEST_F(PollingTest, EveryWayOfCancellingEndsTheWaitFalseAndLeavesTheSessionUsabl
 TEST_F(PollingTest, TheBoxAsksTheUserToWaitAndTakesNoMarkup)
 {
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         TfrmHxPollerStatus box(&m_owner);
         EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_EQ(box.Label()->textFormat(), Qt::PlainText);
@@ -208,12 +208,12 @@ TEST_F(PollingTest, TheHistoryListsTheRunsWithTheirStateAndCountInTheTitle)
     EXPECT_EQ(history.Grid()->GetRecordImageIndex(0), 4);
     EXPECT_EQ(history.Grid()->GetRecordImageIndex(1), 6);
     EXPECT_EQ(history.Grid()->GetRecordImageIndex(2), 7);
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(history.windowTitle(), QStringLiteral("Historique du polling: 3 ligne(s)"));
     EXPECT_EQ(grid.View()->Value(0, 0).toString(), QStringLiteral("Erreur"));
     EXPECT_EQ(grid.View()->Column(1)->Caption, QStringLiteral("Début"));
     EXPECT_EQ(history.acPurgePolling->text(), QStringLiteral("Purger"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(history.acPurgePolling->text(), QStringLiteral("Empty"));
     SaveWindowShot(history, "HX_SHOTS", QStringLiteral("polling-history.png"));
 }

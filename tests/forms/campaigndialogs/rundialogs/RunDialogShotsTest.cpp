@@ -29,7 +29,7 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
 {
     TLogLevelColors::Initialize();
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         const QString suffix = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
 
         TfrmHxWaitActionFinished::SetShownHookForTests([&suffix](TfrmHxWaitActionFinished& box) {
@@ -85,7 +85,7 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
                                QStringLiteral("Lancement budget"), false);
         TfrmHxViewLog::SetShownHookForTests({});
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     TLogLevelColors::Finalize();
 }
 

@@ -195,7 +195,7 @@ protected:
     {
         m_core.SetHandler(code, [reply](const TFakeRequest&) { return reply; });
     }
-    void Use(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    void Use(unsigned char language) { Languages()->SetLanguage(language); }
 
     TFormTestEnvironment m_env{lgEnglish};
     QTemporaryDir m_demo;
