@@ -279,4 +279,57 @@ TEST(ThreadCaches, TheCheckTellsACacheFromPerThreadState)
         EXPECT_EQ(HandMadeThreadCaches(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
 }
 
+// A process-wide object reached by `T::Instance()` hides who makes it, who
+// frees it and who may replace it, and a test cannot stand in for it: a
+// service belongs to the program's services record or a TServiceSlot, a table
+// without state is a constant. Only the stateless constant flyweights below
+// keep the form.
+const char* const kConstantFlyweights[] = {
+    // The print engine's edge patterns: one immutable object per pattern class.
+    "/src/spreadsheet/print/dxPSPatterns.h",
+    // Not a flyweight: the chart-group factory, which goes with the chart
+    // model's own rework; take it off this list then.
+    "/src/spreadsheet/charts/ssChartPlotArea.h",
+};
+
+QStringList InstanceSingletons(const QString& text)
+{
+    static const QRegularExpression accessor(QStringLiteral(
+        R"(\bstatic\s+(?:const\s+)?[\w:<>]+\s*(?:\*\s*const\s*|[&*])\s*(?:Create|Free)?Instance\s*\(\s*\)|\bstatic\s+void\s+(?:Create|Free)Instance\s*\(\s*\))"));
+    return Declarations(accessor, text);
+}
+
+TEST(Singletons, NoProcessWideObjectIsReachedThroughInstance)
+{
+    QStringList found = FindInSources(InstanceSingletons);
+    found.removeIf([](const QString& hit) {
+        for (const char* kept : kConstantFlyweights)
+            if (hit.section(u':', 0, 0).endsWith(QLatin1String(kept)))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(found.isEmpty()) << "make it a member of the services record, a TServiceSlot or a constant:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(Singletons, TheCheckTellsASingletonFromAnOrdinaryMember)
+{
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"reference", "    static TssConditioningRowShift& Instance();", 1},
+        {"pointer", "    static TLanguageManager* Instance();", 1},
+        {"constant reference", "        static const Name& Instance()\n        {", 1},
+        {"constant pointer", "    static const THxActionFactory* Instance();", 1},
+        {"creation", "    static void CreateInstance();\n    static void FreeInstance();", 2},
+        {"member accessor", "    THxInstance* Instance() const { return m_instance; }", 0},
+        {"other static", "    static QString LoadLastInstance();", 0},
+        {"comment", "// static TFoo& Instance();", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstanceSingletons(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
+}
+
 } // namespace

@@ -68,9 +68,6 @@ QStringList Captions(const THxMainGridView& list)
 
 class DemoListsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
@@ -285,8 +282,6 @@ const TBrokenCase kBrokenCases[] = {
 
 class BrokenListsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
     void SetUp() override
     {
         m_server.Start();

@@ -73,9 +73,6 @@ public:
 
 class FrmMainDemoTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         QString why;

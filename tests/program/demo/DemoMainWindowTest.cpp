@@ -253,10 +253,6 @@ TEST_F(DemoMainWindow, EveryEntryOfTheMainWindowOpensARealWindow)
     // windows do.
     const QStringList questionnaireViewer{};
 
-    // The start-up's action model (its row of the table), which the actions
-    // list reads its actions with; the rest of the start-up is the fixture's.
-    THxActionFactory::CreateInstance();
-    const std::unique_ptr<void, void (*)(void*)> factory(reinterpret_cast<void*>(1), [](void*) { THxActionFactory::FreeInstance(); });
     TfrmMain window(ProgramDialogs(), ProgramSessionSources(), MakeMainList);
     window.resize(1000, 520);
     window.show();

@@ -35,7 +35,7 @@ protected:
     // The action `id` as PrepareAction leaves it.
     std::unique_ptr<THxAction> Prepared(qint64 id, std::uint8_t type)
     {
-        std::unique_ptr<THxAction> action = THxActionFactory::Instance()->FindClass(type)->Create(id);
+        std::unique_ptr<THxAction> action = StandardActionFactory().FindClass(type)->Create(id);
         THxCommandPrepareAction prepare;
         prepare.Action = action.get();
         prepare.Execute(m_session.get(), true);

@@ -38,7 +38,7 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
         TAcsResult result;
         Wait(AddTimeline({4}), true, result);
 
-        std::unique_ptr<THxAction> action = THxActionFactory::Instance()->FindClass(0)->Create(kLaunchAction);
+        std::unique_ptr<THxAction> action = StandardActionFactory().FindClass(0)->Create(kLaunchAction);
         THxCommandPrepareAction prepare;
         prepare.Action = action.get();
         prepare.Execute(m_session.get(), true);

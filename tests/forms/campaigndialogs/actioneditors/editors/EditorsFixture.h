@@ -81,9 +81,6 @@ public:
 
 class EditorsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         QString why;
