@@ -4,6 +4,7 @@
 
 #include "forms/logviewer/LogLevelColors.h"
 #include "forms/logviewer/ViewLog.h"
+#include "support/gui/ShownWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ const QString kStamp = QStringLiteral("[2026-11-20 09:00:00]\t");
 class ViewLogTest : public ::testing::Test {
 protected:
     void SetUp() override { TLogLevelColors::Initialize(); }
-    void TearDown() override
-    {
-        TfrmHxViewLog::SetShownHookForTests({});
-        TLogLevelColors::Finalize();
-    }
+    void TearDown() override { TLogLevelColors::Finalize(); }
     struct TSeen {
         int Shown = 0;
         QString Title;
@@ -34,7 +31,7 @@ protected:
     TSeen Show(const QString& text, bool warningsOnly)
     {
         TSeen seen;
-        TfrmHxViewLog::SetShownHookForTests([&seen](TfrmHxViewLog& form) {
+        const TShownWindowWatch<TfrmHxViewLog> shown([&seen](TfrmHxViewLog& form) {
             ++seen.Shown;
             seen.Title = form.windowTitle();
             THxLogGridView& grid = form.LogGrid();

@@ -4,6 +4,7 @@
 
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/polling/PollerStatus.h"
+#include "support/gui/ShownWindows.h"
 #include "forms/workflow/WorkflowGeometry.h"
 #include "forms/workflow/WorkflowPanel.h"
 
@@ -483,7 +484,7 @@ public:
 TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCancelled)
 {
     m_dialogs->LogViewer = std::make_shared<TQuietLogViewer>();
-    TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
+    ProgramModule()->SetPollingPauses({1, 2, 1});
     const struct {
         const char* Name;
         bool Cancel;
@@ -492,7 +493,7 @@ TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCance
     Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, TfrmMain::pgCampaigns);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TfrmHxPollerStatus::SetShownHookForTests([&c](TfrmHxPollerStatus& box) {
+        const TShownWindowWatch<TfrmHxPollerStatus> shown([&c](TfrmHxPollerStatus& box) {
             if (c.Cancel)
                 box.CancelButton()->click();
         });
@@ -504,8 +505,6 @@ TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCance
         const bool refreshed = std::find(codes.begin(), codes.end(), 1039) != codes.end();
         EXPECT_EQ(refreshed, !c.Cancel);
     }
-    TfrmHxPollerStatus::SetShownHookForTests({});
-    TfrmHxPollerStatus::SetPeriodForTests(-1, 0, 0);
 }
 
 } // namespace

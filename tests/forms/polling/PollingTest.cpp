@@ -5,6 +5,7 @@
 #include "../support/LanguagesAndResolutions.h"
 #include "../support/ShownButtons.h"
 #include "support/gui/ReadableWidgets.h"
+#include "support/gui/ShownWindows.h"
 #include "../support/WindowShots.h"
 
 #include "forms/polling/ListPolling.h"
@@ -31,13 +32,7 @@ protected:
     void SetUp() override
     {
         ListOpsTest::SetUp();
-        TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
-    }
-    void TearDown() override
-    {
-        TfrmHxPollerStatus::SetPeriodForTests(-1, 0, 0);
-        TfrmHxPollerStatus::SetShownHookForTests({});
-        ListOpsTest::TearDown();
+        ProgramModule()->SetPollingPauses({1, 2, 1});
     }
     // Starts a run as the callers do; its id.
     qint64 StartPolling()
@@ -150,7 +145,7 @@ TEST_F(PollingTest, EveryWayOfCancellingEndsTheWaitFalseAndLeavesTheSessionUsabl
         m_log->Calls = 0;
         const qint64 id = AddPolling(4, QStringLiteral("long run"), 1000000);
         bool stillShownAfterCancel = false;
-        TfrmHxPollerStatus::SetShownHookForTests([&](TfrmHxPollerStatus& box) {
+        const TShownWindowWatch<TfrmHxPollerStatus> shown([&](TfrmHxPollerStatus& box) {
             c.Cancel(box);
             stillShownAfterCancel = box.isVisible();
         });

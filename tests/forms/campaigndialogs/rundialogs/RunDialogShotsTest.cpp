@@ -32,7 +32,7 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
         Languages()->SetLanguage(language);
         const QString suffix = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
 
-        TfrmHxWaitActionFinished::SetShownHookForTests([&suffix](TfrmHxWaitActionFinished& box) {
+        OnWaitBoxShown([&suffix](TfrmHxWaitActionFinished& box) {
             SaveWindowShot(box, kShots, QStringLiteral("wait-%1.png").arg(suffix));
         });
         TAcsResult result;
@@ -71,7 +71,7 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
         ASSERT_TRUE(preview.Prepare(action.get(), m_session.get(), false, true));
         SaveWindowShot(preview, kShots, QStringLiteral("preview-%1.png").arg(suffix));
 
-        TfrmHxViewLog::SetShownHookForTests([&suffix](TfrmHxViewLog& form) {
+        const TShownWindowWatch<TfrmHxViewLog> logShown([&suffix](TfrmHxViewLog& form) {
             SaveWindowShot(form, kShots, QStringLiteral("log-%1.png").arg(suffix));
             QTimer::singleShot(0, &form, [&form] { form.reject(); });
         });
@@ -83,7 +83,6 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
                                               "[2026-11-20 09:00:03]\t[ERR]\tmail server refused E02\n"
                                               "[2026-11-20 09:00:04]\t[DIAG]\tnothing was sent\n"),
                                QStringLiteral("Lancement budget"), false);
-        TfrmHxViewLog::SetShownHookForTests({});
     }
     Languages()->SetLanguage(lgEnglish);
     TLogLevelColors::Finalize();

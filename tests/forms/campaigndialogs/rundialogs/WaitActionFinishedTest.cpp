@@ -50,7 +50,7 @@ protected:
     // The box shown for the current wait (set on the GUI thread).
     void KeepBox()
     {
-        TfrmHxWaitActionFinished::SetShownHookForTests([this](TfrmHxWaitActionFinished& box) { m_box = &box; });
+        OnWaitBoxShown([this](TfrmHxWaitActionFinished& box) { m_box = &box; });
     }
     // Runs `act` on the shown box from the GUI thread while the worker
     // thread waits for it. The hand-over uses a standard mutex and condition
@@ -146,7 +146,7 @@ TEST_F(WaitActionFinishedTest, TheBoxSaysWhatItWaitsForInTheInterfaceLanguage)
         Languages()->SetLanguage(c.Language);
         QString label, button;
         bool frameless = false;
-        TfrmHxWaitActionFinished::SetShownHookForTests([&](TfrmHxWaitActionFinished& box) {
+        OnWaitBoxShown([&](TfrmHxWaitActionFinished& box) {
             label = box.Label()->text();
             button = box.CancelButton()->text();
             frameless = box.windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -215,7 +215,7 @@ TEST_F(WaitActionFinishedTest, ACancelEndsAStatusRequestUnderWayAndTheSessionGoe
         *answered = true;
         return QStringLiteral("OK\t2\t0\t0\t");
     });
-    TfrmHxWaitActionFinished::SetShownHookForTests([&arrived](TfrmHxWaitActionFinished& box) {
+    OnWaitBoxShown([&arrived](TfrmHxWaitActionFinished& box) {
         auto* poll = new QTimer(&box);
         QObject::connect(poll, &QTimer::timeout, &box, [poll, &box, &arrived] {
             if (arrived) {
