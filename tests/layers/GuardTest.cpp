@@ -332,4 +332,40 @@ TEST(Singletons, TheCheckTellsASingletonFromAnOrdinaryMember)
         EXPECT_EQ(InstanceSingletons(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
 }
 
+// A production form answers to its callers and its settings only: a static
+// hook "for tests" changes what every window does while a test has it set,
+// and ships in the program. Tests reach a window through what it is given
+// (parameters, the services record, the program module) or find it as it
+// shows (tests/support/gui/ShownWindows.h).
+QStringList TestHooks(const QString& text)
+{
+    static const QRegularExpression hook(QStringLiteral(R"(\b\w*ForTests?\b)"));
+    return Declarations(hook, text);
+}
+
+TEST(TestHooks, NoProductionCodeHasAHookForTests)
+{
+    const QStringList found = FindInSources(TestHooks);
+    EXPECT_TRUE(found.isEmpty()) << "give the form a parameter or a setting instead:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(TestHooks, TheCheckSeesAHookAndNotItsMention)
+{
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"shown hook", "    static void SetShownHookForTests(std::function<void(TfrmHxViewLog&)> hook);", 1},
+        {"period", "void TfrmHxPollerStatus::SetPeriodForTests(int firstMs, int steps, int stepMs)", 1},
+        {"single", "    static void SetPauseForTest(TRunPause pause);", 1},
+        {"comment", "// Tests set the pauses through the module, no SetPauseForTests.", 0},
+        {"string", "Log(\"ForTests\");", 0},
+        {"other word", "    bool WaitsForTestament() const;", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestHooks(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
+}
+
 } // namespace
