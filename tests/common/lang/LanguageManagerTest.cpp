@@ -126,4 +126,19 @@ TEST(LanguageManagerInstance, ProcessWideManagerAndFallbackWithoutOne)
     ResetLibraryTexts();
 }
 
+// A reader (a worker thread's message text, a closing window) holds its own
+// copy: replacing or uninstalling the manager never frees the one it uses.
+TEST(LanguageManagerInstance, AReaderKeepsItsManagerWhileItIsReplaced)
+{
+    SetLanguages(std::make_shared<TLanguageManager>());
+    const std::shared_ptr<TLanguageManager> held = Languages();
+    held->SetLanguage(lgEnglish);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    EXPECT_EQ(LangText(sPrint), "Imprimer...");
+    EXPECT_EQ(held->GetText(sPrint), "Print...");
+    SetLanguages(nullptr);
+    EXPECT_EQ(held->GetText(sPrint), "Print...");
+    ResetLibraryTexts();
+}
+
 } // namespace
