@@ -213,7 +213,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     InstallCalculationEngine();
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     const int sheets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     QByteArray bytes;

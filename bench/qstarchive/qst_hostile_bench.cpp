@@ -56,9 +56,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TOperatorCharTable::Initialize();
     QstComponentRegistry::RegisterStandardKinds();
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     struct Case {
         const char* name;
         std::function<QByteArray()> make;

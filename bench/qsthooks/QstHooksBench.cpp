@@ -66,8 +66,8 @@ void Setup()
     done = true;
     InstallCalculationEngine();
     TOperatorCharTable::Initialize();
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     LoadAttachmentBitmaps();
 }
 

@@ -84,7 +84,7 @@ double Floor(int items)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     TOperatorCharTable::Initialize();
     QstComponentRegistry::RegisterStandardKinds();
     const int items = argc > 1 ? std::max(2, atoi(argv[1])) : 5000;

@@ -126,7 +126,7 @@ double Floor(const QByteArray& file, std::vector<double>& cpu)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     TOperatorCharTable::Initialize();
     QstComponentRegistry::RegisterStandardKinds();
     const int grids = argc > 1 ? std::max(1, atoi(argv[1])) : 20;

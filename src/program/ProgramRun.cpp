@@ -47,7 +47,7 @@ void IgnoreSignal(int) { }
 // The interface language stored in "IHMLanguage"; French when it cannot be read.
 void ApplyStoredLanguage()
 {
-    TLanguageManager* languages = TLanguageManager::Instance();
+    const auto languages = Languages();
     if (!languages)
         return;
     unsigned char language = lgFrench;

@@ -16,7 +16,6 @@
 #include "forms/connection/AuthForm.h"
 #include "forms/grid/HxMainGridView.h"
 #include "forms/logviewer/LogLevelColors.h"
-#include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/commands/HxViewTableData.h"
 #include "hxclient/gui/StatusImages.h"
 #include "hxclient/http/HxHttpTransport.h"
@@ -51,12 +50,14 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     // The language manager and the printing texts in the chosen language.
     t.Add(TModuleRow{2, QStringLiteral("language manager and printing texts"),
                      [] {
-                         TLanguageManager::CreateInstance();
-                         InstallPrintingTexts(*TLanguageManager::Instance());
+                         const auto languages = std::make_shared<TLanguageManager>();
+                         SetLanguages(languages);
+                         InstallPrintingTexts(*languages);
                      },
                      [] {
-                         UninstallPrintingTexts(*TLanguageManager::Instance());
-                         TLanguageManager::FreeInstance();
+                         if (const auto languages = Languages())
+                             UninstallPrintingTexts(*languages);
+                         SetLanguages(nullptr);
                      }});
     // The table of the server's message texts by number.
     t.Add(TModuleRow{3, QStringLiteral("server message table"), FillServerMessageTable, FreeServerMessageTable});
@@ -117,11 +118,8 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                      }});
     // The formula language of new questionnaires, from the user's locale.
     t.Add(TModuleRow{15, QStringLiteral("formula language of new questionnaires"), TQstFormulaLanguage::Initialize, {}});
-    // The registry of the action classes, read by every action list.
-    t.Add(TModuleRow{16, QStringLiteral("action class registry"), THxActionFactory::CreateInstance,
-                     THxActionFactory::FreeInstance});
     // The panels' measures, scaled once to the screen.
-    t.Add(TModuleRow{17, QStringLiteral("scaled measures of the message panel, compartment tree and diffusion panel"),
+    t.Add(TModuleRow{16, QStringLiteral("scaled measures of the message panel, compartment tree and diffusion panel"),
                      [] {
                          TMessagePanel::InitializeScale();
                          InitActionEditorPanels();
@@ -131,11 +129,11 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          TMessagePanel::FinalizeScale();
                      }});
     // The colours of the server log's levels.
-    t.Add(TModuleRow{18, QStringLiteral("log level colours"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});
+    t.Add(TModuleRow{17, QStringLiteral("log level colours"), TLogLevelColors::Initialize, TLogLevelColors::Finalize});
     // How the table-data command reads the server's dates and numbers.
-    t.Add(TModuleRow{19, QStringLiteral("table-data date and number formats"), InitTableDataFormatSettings, {}});
+    t.Add(TModuleRow{18, QStringLiteral("table-data date and number formats"), InitTableDataFormatSettings, {}});
     // The program's module and settings, then what reads them: staging leftovers, key overrides, XML warnings.
-    t.Add(TModuleRow{20, QStringLiteral("program settings"),
+    t.Add(TModuleRow{19, QStringLiteral("program settings"),
                      [environment] {
                          TOmbModuleHXClient* module = CreateProgramModule(environment.Folders, environment.Store);
                          // Profile saves cut short in an earlier run left their copies.
@@ -151,6 +149,6 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
                          FreeProgramModule();
                      }});
     // The file icons the lists and the questionnaire engine share.
-    t.Add(TModuleRow{21, QStringLiteral("file icons the lists share"), CreateSharedFileIcons, FreeSharedFileIcons});
+    t.Add(TModuleRow{20, QStringLiteral("file icons the lists share"), CreateSharedFileIcons, FreeSharedFileIcons});
     return t;
 }

@@ -301,4 +301,93 @@ TEST(UserLocale, TheCheckSeesASetter)
     EXPECT_EQ(DefaultLocaleSetters(QStringLiteral("    SetUserLocale(QLocale::system());")).size(), 0);
 }
 
+// A process-wide object reached by `T::Instance()` hides who makes it, who
+// frees it and who may replace it, and a test cannot stand in for it: a
+// service belongs to the program's services record or a TServiceSlot, a table
+// without state is a constant. Only the stateless constant flyweights below
+// keep the form.
+const char* const kConstantFlyweights[] = {
+    // The print engine's edge patterns: one immutable object per pattern class.
+    "/src/spreadsheet/print/dxPSPatterns.h",
+    // Not a flyweight: the chart-group factory, which goes with the chart
+    // model's own rework; take it off this list then.
+    "/src/spreadsheet/charts/ssChartPlotArea.h",
+};
+
+QStringList InstanceSingletons(const QString& text)
+{
+    static const QRegularExpression accessor(QStringLiteral(
+        R"(\bstatic\s+(?:const\s+)?[\w:<>]+\s*(?:\*\s*const\s*|[&*])\s*(?:Create|Free)?Instance\s*\(\s*\)|\bstatic\s+void\s+(?:Create|Free)Instance\s*\(\s*\))"));
+    return Declarations(accessor, text);
+}
+
+TEST(Singletons, NoProcessWideObjectIsReachedThroughInstance)
+{
+    QStringList found = FindInSources(InstanceSingletons);
+    found.removeIf([](const QString& hit) {
+        for (const char* kept : kConstantFlyweights)
+            if (hit.section(u':', 0, 0).endsWith(QLatin1String(kept)))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(found.isEmpty()) << "make it a member of the services record, a TServiceSlot or a constant:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(Singletons, TheCheckTellsASingletonFromAnOrdinaryMember)
+{
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"reference", "    static TssConditioningRowShift& Instance();", 1},
+        {"pointer", "    static TLanguageManager* Instance();", 1},
+        {"constant reference", "        static const Name& Instance()\n        {", 1},
+        {"constant pointer", "    static const THxActionFactory* Instance();", 1},
+        {"creation", "    static void CreateInstance();\n    static void FreeInstance();", 2},
+        {"member accessor", "    THxInstance* Instance() const { return m_instance; }", 0},
+        {"other static", "    static QString LoadLastInstance();", 0},
+        {"comment", "// static TFoo& Instance();", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstanceSingletons(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
+}
+
+// A production form answers to its callers and its settings only: a static
+// hook "for tests" changes what every window does while a test has it set,
+// and ships in the program. Tests reach a window through what it is given
+// (parameters, the services record, the program module) or find it as it
+// shows (tests/support/gui/ShownWindows.h).
+QStringList TestHooks(const QString& text)
+{
+    static const QRegularExpression hook(QStringLiteral(R"(\b\w*ForTests?\b)"));
+    return Declarations(hook, text);
+}
+
+TEST(TestHooks, NoProductionCodeHasAHookForTests)
+{
+    const QStringList found = FindInSources(TestHooks);
+    EXPECT_TRUE(found.isEmpty()) << "give the form a parameter or a setting instead:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(TestHooks, TheCheckSeesAHookAndNotItsMention)
+{
+    const struct {
+        const char* Name;
+        const char* Code;
+        int Found;
+    } cases[] = {
+        {"shown hook", "    static void SetShownHookForTests(std::function<void(TfrmHxViewLog&)> hook);", 1},
+        {"period", "void TfrmHxPollerStatus::SetPeriodForTests(int firstMs, int steps, int stepMs)", 1},
+        {"single", "    static void SetPauseForTest(TRunPause pause);", 1},
+        {"comment", "// Tests set the pauses through the module, no SetPauseForTests.", 0},
+        {"string", "Log(\"ForTests\");", 0},
+        {"other word", "    bool WaitsForTestament() const;", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestHooks(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;
+}
+
 } // namespace

@@ -4,7 +4,6 @@
 #include "common/settings/MemorySettingsStore.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "common/settings/VersionInfo.h"
-#include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/objects/HxMessage.h"
 #include "hxclient/profiles/HxInstanceList.h"
 #include "forms/mainwindow/FrmMain.h"
@@ -58,14 +57,14 @@ protected:
 TEST_F(Startup, TableHoldsEveryRowInItsFixedOrder)
 {
     const TModuleTable table = BuildStartupTable(environment);
-    ASSERT_EQ(table.Rows().size(), 21u);
+    ASSERT_EQ(table.Rows().size(), 20u);
     for (size_t i = 0; i < table.Rows().size(); ++i)
         EXPECT_EQ(table.Rows()[i].Number, static_cast<int>(i) + 1);
     EXPECT_EQ(table.Rows()[0].Name, "format settings and GUI services");
     EXPECT_EQ(table.Rows()[1].Name, "language manager and printing texts");
     EXPECT_EQ(table.Rows()[4].Name, "certificate dialog as the certificate view");
-    EXPECT_EQ(table.Rows()[19].Name, "program settings");
-    EXPECT_EQ(table.Rows()[20].Name, "file icons the lists share");
+    EXPECT_EQ(table.Rows()[18].Name, "program settings");
+    EXPECT_EQ(table.Rows()[19].Name, "file icons the lists share");
 }
 
 // What is made at first use has no row: a row that does nothing at start-up
@@ -84,16 +83,15 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
 {
     TModuleTable table = BuildStartupTable(environment);
     // The settings are read last; the language manager exists long before.
-    table.Add(TModuleRow{22, "probe",
+    table.Add(TModuleRow{21, "probe",
                          [] {
-                             ASSERT_NE(TLanguageManager::Instance(), nullptr);
+                             ASSERT_NE(Languages(), nullptr);
                              ASSERT_NE(ProgramModule(), nullptr);
                              ASSERT_NE(SysVarsByMessageType, nullptr);
-                             ASSERT_NE(THxActionFactory::Instance(), nullptr);
                              ASSERT_NE(TssChartGraphicFactory::Instance(), nullptr);
                          },
                          [] {
-                             EXPECT_NE(TLanguageManager::Instance(), nullptr);
+                             EXPECT_NE(Languages(), nullptr);
                              EXPECT_NE(ProgramModule(), nullptr);
                          }});
     EXPECT_EQ(ProgramModule(), nullptr);
@@ -101,9 +99,8 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     EXPECT_EQ(ProgramModule()->GetKeyValue("ConnectTimeout"), 10000);
     table.Finalize();
     EXPECT_EQ(ProgramModule(), nullptr);
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    EXPECT_EQ(Languages(), nullptr);
     EXPECT_EQ(SysVarsByMessageType, nullptr);
-    EXPECT_EQ(THxActionFactory::Instance(), nullptr);
     EXPECT_EQ(TssChartGraphicFactory::Instance(), nullptr);
 }
 
@@ -131,14 +128,14 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
         EXPECT_EQ(window.geometry(), QRect(60, 70, 640, 480));
         EXPECT_EQ(static_cast<TfrmMain&>(window).Pages()->currentIndex(), 3);
         ASSERT_NE(ProgramModule(), nullptr);
-        EXPECT_EQ(TLanguageManager::Instance()->Language(), lgEnglish);
+        EXPECT_EQ(Languages()->Language(), lgEnglish);
         window.setGeometry(10, 20, 700, 500);
         window.close();
     };
     EXPECT_EQ(RunProgram(*qApp, options), 0);
     EXPECT_TRUE(shown);
     EXPECT_EQ(ProgramModule(), nullptr);
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    EXPECT_EQ(Languages(), nullptr);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "ActiveTabIndex"), 3);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainLeft"), 10);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainTop"), 20);

@@ -11,7 +11,7 @@
 
 TQtTranslations::TQtTranslations()
 {
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->RegisterComponent(this);
     else
         Install(lgFrench);
@@ -19,7 +19,7 @@ TQtTranslations::TQtTranslations()
 
 TQtTranslations::~TQtTranslations()
 {
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->UnregisterComponent(this);
     if (m_translator)
         QCoreApplication::removeTranslator(m_translator.get());
@@ -36,7 +36,7 @@ QString TQtTranslations::CatalogueFile(unsigned char language)
 
 void TQtTranslations::RefreshLanguage()
 {
-    const TLanguageManager* manager = TLanguageManager::Instance();
+    const auto manager = Languages();
     Install(manager ? manager->Language() : lgFrench);
 }
 

@@ -1,13 +1,13 @@
 #include "common/lang/LanguageManager.h"
 
+#include "common/base/ServiceSlot.h"
 #include "common/text/TextUtils.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
-std::atomic<TLanguageManager*> gInstance{nullptr};
+constinit TServiceSlot<TLanguageManager> gManager;
 
 QString Member(const char16_t* text)
 {
@@ -91,24 +91,18 @@ void TLanguageManager::AddLibraryTextTable(const TLibraryTextRow* rows, std::siz
         m_extraTables.push_back(TTable{rows, count});
 }
 
-TLanguageManager* TLanguageManager::Instance()
+std::shared_ptr<TLanguageManager> Languages()
 {
-    return gInstance.load();
+    return gManager.Get();
 }
 
-void TLanguageManager::CreateInstance()
+void SetLanguages(std::shared_ptr<TLanguageManager> manager)
 {
-    if (!gInstance.load())
-        gInstance.store(new TLanguageManager);
-}
-
-void TLanguageManager::FreeInstance()
-{
-    delete gInstance.exchange(nullptr);
+    gManager.Set(std::move(manager));
 }
 
 QString LangText(const TLanguageStrings& record)
 {
-    const TLanguageManager* manager = TLanguageManager::Instance();
+    const std::shared_ptr<const TLanguageManager> manager = Languages();
     return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgFrench);
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class TLanguageManager {
@@ -40,12 +41,6 @@ public:
     // the component library's own. The rows must outlive the manager.
     void AddLibraryTextTable(const TLibraryTextRow* rows, std::size_t count);
 
-    // The process-wide manager: created by the language module's initialization,
-    // freed by its finalization; null outside that span.
-    static TLanguageManager* Instance();
-    static void CreateInstance();
-    static void FreeInstance();
-
     // The member of `record` for `language` with the French-then-English fallback.
     static QString TextFor(const TLanguageStrings& record, unsigned char language);
 
@@ -61,7 +56,14 @@ private:
     std::atomic<unsigned char> m_language{lgFrench};
 };
 
-// GetText through the process-wide manager; French when there is none yet.
+// The manager in force: installed by the program's start-up row (or a test),
+// read from any layer and thread; none outside that span. A reader keeps its
+// own copy, so a replacement never frees a manager still in use.
+std::shared_ptr<TLanguageManager> Languages();
+// Null uninstalls it.
+void SetLanguages(std::shared_ptr<TLanguageManager> manager);
+
+// GetText through the manager in force; French when there is none yet.
 QString LangText(const TLanguageStrings& record);
 template <typename... Args>
 QString LangTextFmt(const TLanguageStrings& record, const Args&... args)

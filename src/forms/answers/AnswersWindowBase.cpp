@@ -16,7 +16,7 @@ TfrmHxAnswersWindowBase::~TfrmHxAnswersWindowBase() = default;
 
 void TfrmHxAnswersWindowBase::FollowLanguage(bool follow)
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance()) {
+    if (const auto languages = Languages()) {
         if (follow)
             languages->RegisterComponent(this);
         else

@@ -30,7 +30,7 @@ const TLanguageStrings kRealmUserPwd{u"Le serveur %s à l'adresse %s requiert un
 
 QString Text(const TLanguageStrings& record)
 {
-    const TLanguageManager* manager = TLanguageManager::Instance();
+    const auto manager = Languages();
     return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgFrench);
 }
 

@@ -58,14 +58,14 @@ TfrmForgotPassword::TfrmForgotPassword(QWidget* owner, THxSessionSources sources
     btnOk->resize(s(75), s(25));
     btnCancel->resize(s(75), s(25));
     LayoutDialogButtons(this, pnl, btnOk, 1, btnCancel);
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TfrmForgotPassword::~TfrmForgotPassword()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

@@ -74,14 +74,14 @@ TfrmHxInstanceLogin::TfrmHxInstanceLogin(QWidget* owner, THxSessionSources sourc
     btnOK->resize(s(75), s(25));
     btnCancel->resize(s(75), s(25));
     LayoutDialogButtons(this, pnl, btnOK, 1, btnCancel);
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TfrmHxInstanceLogin::~TfrmHxInstanceLogin()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

@@ -104,20 +104,20 @@ TfrmHxExport::TfrmHxExport(QWidget* owner) : QDialog(owner)
     GuardedConnect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     GuardedConnect(btnFile, &QToolButton::clicked, this, [this] { ChooseFile(); });
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TfrmHxExport::~TfrmHxExport()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 
 void TfrmHxExport::RefreshLanguage()
 {
-    const TLanguageManager* languages = TLanguageManager::Instance();
+    const auto languages = Languages();
     setWindowTitle(languages ? languages->GetTextNoEllipsis(kExportMenu) : LangText(kExportMenu));
     cbModels->setText(LangText(kModels));
     cbMessages->setText(LangText(kDefaultMessages));

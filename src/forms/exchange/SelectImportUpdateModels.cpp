@@ -74,14 +74,14 @@ TfrmHxSelectImportUpdateModels::TfrmHxSelectImportUpdateModels(QWidget* owner) :
     setMinimumSize(s(200), s(300));
     GuardedConnect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TfrmHxSelectImportUpdateModels::~TfrmHxSelectImportUpdateModels()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

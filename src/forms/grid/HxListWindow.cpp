@@ -29,7 +29,7 @@ THxListWindow::THxListWindow(QWidget* owner, int width, int height, TFirstFit fi
 
 THxListWindow::~THxListWindow()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
     if (m_listGrid)
         RunGuarded(this, [this] { m_listGrid->SaveLayout(); });
@@ -70,7 +70,7 @@ void THxListWindow::RefreshCountCaption(const TLanguageStrings& caption)
 
 void THxListWindow::RegisterLanguage()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
     UpdateActions();

@@ -46,14 +46,14 @@ THxMainGridView::THxMainGridView(QWidget* owner) : THxGridView(owner) {}
 
 THxMainGridView::~THxMainGridView()
 {
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->UnregisterComponent(this);
 }
 
 void THxMainGridView::Initialize()
 {
     ClearColumns();
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->RegisterComponent(this);
     LoadLayout();
     m_firstLoad = true;

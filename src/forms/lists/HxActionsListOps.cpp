@@ -125,9 +125,8 @@ void THxActionsGridView::AddItem()
     qint64 modelId = 0;
     if (Dialogs().NewActionType.Require().Execute(Grid(), Session(), false, type, modelId) != QDialog::Accepted)
         return;
-    const THxActionFactory* factory = THxActionFactory::Instance();
     std::unique_ptr<THxAction> action;
-    if (!NewActionFromModel(factory ? factory->FindClass(type) : nullptr, modelId, action))
+    if (!NewActionFromModel(m_actionClasses.FindClass(type), modelId, action))
         return;
     const THxSmallActionList siblings = SiblingActions(modelId);
     if (Dialogs().ActionEditor.Require().Edit(Grid(), Session(), action.get(), true, &siblings) != QDialog::Accepted)

@@ -101,10 +101,7 @@ void THxHistoriqueGridView::ViewPreview()
     const THxActionExecItem* item = GetSelectedExecItem();
     if (!item || !Session() || (item->Status != aesPrepared && item->Status != aesDiagnostic))
         return;
-    const THxActionFactory* factory = THxActionFactory::Instance();
-    if (!factory)
-        return;
-    std::unique_ptr<THxAction> action = factory->CreateAction(item->Type, item->AId);
+    std::unique_ptr<THxAction> action = StandardActionFactory().CreateAction(item->Type, item->AId);
     if (!dynamic_cast<THxActionWithKernel*>(action.get())) {
         // The preview would ask the server and then show nothing: say why instead.
         InfoBox(LangTextFmt(kNoPreview, GetActionTypeText(item->Type)));

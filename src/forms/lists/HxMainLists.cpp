@@ -177,8 +177,9 @@ bool THxModelsGridView::LoadData(QString& errorText)
 
 // ---- actions
 
-THxActionsGridView::THxActionsGridView(QWidget* owner, TCampaignDialogsPtr dialogs)
-    : THxMainGridView(owner), TListDialogs(std::move(dialogs))
+THxActionsGridView::THxActionsGridView(QWidget* owner, TCampaignDialogsPtr dialogs,
+                                       const THxActionFactory& actionClasses)
+    : THxMainGridView(owner), TListDialogs(std::move(dialogs)), m_actionClasses(actionClasses)
 {
     SingleGroup = true;
     SetImages(&MainListImages());

@@ -8,6 +8,7 @@
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/grid/HxMainGridView.h"
 #include "hxclient/actions/HxActionExecItem.h"
+#include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/actions/HxActionList.h"
 #include "hxclient/actions/HxSmallAction.h"
 #include "hxclient/objects/HxCampagne.h"
@@ -57,7 +58,9 @@ private:
 
 class THxActionsGridView : public THxMainGridView, public TListDialogs {
 public:
-    THxActionsGridView(QWidget* owner, TCampaignDialogsPtr dialogs);
+    // `actionClasses` are those a new action may be of.
+    THxActionsGridView(QWidget* owner, TCampaignDialogsPtr dialogs,
+                       const THxActionFactory& actionClasses = StandardActionFactory());
     QString GridClassName() const override { return QStringLiteral("THxActionsGridView"); }
     int GetColumnCount() const override { return 9; }
     TLanguageStrings GetColumnCaption(int id) const override;
@@ -95,6 +98,8 @@ public:
 private:
     void FillRow(int record, const THxAction& action);
     THxAction* SelectedAction() const;
+
+    const THxActionFactory& m_actionClasses;
 
     THxActionList m_actions;
 };

@@ -15,12 +15,6 @@ const TLanguageStrings kClose{u"Fermer", u"Close"};
 const TLanguageStrings kNoWarning{u"L'action s'est exécutée sans avertissement ni diagnostic.",
                                   u"The action was executed without warning or diagnostic."};
 
-std::function<void(TfrmHxViewLog&)>& ShownHook()
-{
-    static std::function<void(TfrmHxViewLog&)> hook;
-    return hook;
-}
-
 class TLogViewerDialog : public ILogViewerDialog {
 public:
     void ShowLog(QWidget* owner, const QString& logText, const QString& caption, bool warningsOnly) override
@@ -45,17 +39,10 @@ TfrmHxViewLog::TfrmHxViewLog(QWidget* owner) : QDialog(owner)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmHxViewLog::SetShownHookForTests(std::function<void(TfrmHxViewLog&)> hook)
-{
-    ShownHook() = std::move(hook);
-}
-
 void TfrmHxViewLog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     m_grid->FitColumns();
-    if (ShownHook())
-        ShownHook()(*this);
 }
 
 void TfrmHxViewLog::ShowLog(QWidget* owner, const QString& logText, const QString& caption, bool warningsOnly)

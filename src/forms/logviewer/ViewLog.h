@@ -19,10 +19,6 @@ public:
     // an empty window.
     static void ShowLog(QWidget* owner, const QString& logText, const QString& caption, bool warningsOnly);
 
-    // Test seam: called with the window once it is shown (to look at it and
-    // close it).
-    static void SetShownHookForTests(std::function<void(TfrmHxViewLog&)> hook);
-
     THxLogGridView& LogGrid() const { return *m_grid; }
     QPushButton* CloseButton() const { return btnClose; }
 

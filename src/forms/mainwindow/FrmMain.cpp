@@ -205,7 +205,7 @@ TfrmMain::TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const
     Action(acHideActionRelance)->setChecked(ReadSetting(kHideRelance, 1) != 0);
     Action(acHideActionCloseCamp)->setChecked(ReadSetting(kHideCloseCamp, 1) != 0);
     GuardedConnect(m_pages, &QTabWidget::currentChanged, this, [this](int index) { PageChanging(index); });
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->RegisterComponent(this);
     RefreshLanguage();
     SyncLanguageButtons();
@@ -218,7 +218,7 @@ TfrmMain::TfrmMain(TCampaignDialogsPtr dialogs, THxSessionSources sources, const
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->UnregisterComponent(this);
     RunGuarded(this, [this] { SaveLayouts(); });
     // The thread ends before the session it copied goes.
@@ -742,7 +742,7 @@ void TfrmMain::ChangeLanguage(int language)
         TfrmMain& Window;
         ~TSync() { Window.SyncLanguageButtons(); }
     } sync{*this};
-    TLanguageManager* manager = TLanguageManager::Instance();
+    const auto manager = Languages();
     if (!manager || language < 0 || language > 255 || language == manager->Language())
         return;
     if (TOmbModuleHXClient* module = ProgramModule())
@@ -752,7 +752,7 @@ void TfrmMain::ChangeLanguage(int language)
 
 void TfrmMain::SyncLanguageButtons()
 {
-    const TLanguageManager* manager = TLanguageManager::Instance();
+    const auto manager = Languages();
     const int current = manager ? manager->Language() : lgFrench;
     for (const TMainActionId id : {acViewIHMLanguageFrench, acViewIHMLanguageEnglish})
         Action(id)->setChecked(current == Action(id)->data().toInt());

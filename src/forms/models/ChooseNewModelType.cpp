@@ -40,14 +40,14 @@ TfrmHxChooseNewModelType::TfrmHxChooseNewModelType(QWidget* owner) : QDialog(own
     btnCancel->resize(s(75), s(25));
     LayoutDialogButtons(this, pnl, btnOk, 1, btnCancel);
     setFixedSize(size());
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TfrmHxChooseNewModelType::~TfrmHxChooseNewModelType()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

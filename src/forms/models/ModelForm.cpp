@@ -169,13 +169,13 @@ TfrmHxModel::TfrmHxModel(QWidget* owner, const TCampaignDialogs& dialogs, int cl
     GuardedConnect(m_actionUpdate, &QTimer::timeout, this, [this] { UpdateMessageActions(); });
     m_actionUpdate->start();
 
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
 }
 
 TfrmHxModel::~TfrmHxModel()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

@@ -7,6 +7,7 @@
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/support/FormWidgets.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/syscommands/HxCommandPollerStatusEx.h"
 
 #include <QCloseEvent>
@@ -23,22 +24,6 @@ namespace {
 
 const TLanguageStrings kCancelWait{u"Annuler l'attente", u"Cancel wait"};
 const TLanguageStrings kRunning{u"Polling en cours...", u"Running polling..."};
-
-struct TPeriod {
-    int FirstMs = 500;
-    int Steps = 8;
-    int StepMs = 500;
-};
-TPeriod& TestPeriod()
-{
-    static TPeriod period;
-    return period;
-}
-std::function<void(TfrmHxPollerStatus&)>& ShownHook()
-{
-    static std::function<void(TfrmHxPollerStatus&)> hook;
-    return hook;
-}
 
 } // namespace
 
@@ -131,24 +116,14 @@ TfrmHxPollerStatus::~TfrmHxPollerStatus()
     }
 }
 
-void TfrmHxPollerStatus::SetPeriodForTests(int firstMs, int steps, int stepMs)
-{
-    TestPeriod() = firstMs < 0 ? TPeriod{} : TPeriod{firstMs, steps, stepMs};
-}
-
-void TfrmHxPollerStatus::SetShownHookForTests(std::function<void(TfrmHxPollerStatus&)> hook)
-{
-    ShownHook() = std::move(hook);
-}
-
 int TfrmHxPollerStatus::Run(THxSession* session, qint64 pollingId)
 {
     m_finalState = 0;
     m_cancelled = false;
     setCursor(Qt::BusyCursor);
     m_thread = std::make_unique<THXPollerStatusThread>(*session, pollingId);
-    const TPeriod& period = TestPeriod();
-    m_thread->SetPeriod(period.FirstMs, period.Steps, period.StepMs);
+    const TOmbPollingPauses pauses = ProgramModule() ? ProgramModule()->PollingPauses() : TOmbPollingPauses{};
+    m_thread->SetPeriod(pauses.FirstMs, pauses.Steps, pauses.StepMs);
     // Queued to this box: the handler runs in the GUI thread, and never once
     // the box is gone.
     GuardedConnect(m_thread.get(), &QThread::finished, this, [this] { ThreadTerminated(); }, Qt::QueuedConnection);
@@ -197,8 +172,6 @@ void TfrmHxPollerStatus::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (const QWidget* owner = parentWidget())
         move(owner->window()->frameGeometry().center() - rect().center());
-    if (ShownHook())
-        ShownHook()(*this);
 }
 
 bool TfrmHxPollerStatus::WaitForPolling(QWidget* owner, THxSession* session, qint64 pollingId,

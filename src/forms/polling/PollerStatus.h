@@ -14,7 +14,6 @@
 #include <QWaitCondition>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -68,14 +67,8 @@ public:
     // itself (whatever its state), false when the user cancelled the wait.
     static bool WaitForPolling(QWidget* owner, THxSession* session, qint64 pollingId, const TCampaignDialogs& dialogs);
 
-    // Test seam: the pauses of every thread the box starts from now on
-    // (negative: the defaults).
-    static void SetPeriodForTests(int firstMs, int steps, int stepMs);
-    // Test seam: called with the box once it is shown, before the thread may
-    // end (to press cancel, or grab the box).
-    static void SetShownHookForTests(std::function<void(TfrmHxPollerStatus&)> hook);
-
-    // Starts the thread and runs the box modally; its modal result.
+    // Starts the thread (its pauses the program module's, the built-in ones
+    // without a module) and runs the box modally; its modal result.
     int Run(THxSession* session, qint64 pollingId);
     // "Annuler l'attente": raises the cancel; the box stays until the thread ends.
     void CancelWait();

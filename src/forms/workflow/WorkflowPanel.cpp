@@ -53,13 +53,13 @@ TWorkflowPanel::TWorkflowPanel(QWidget* parent) : QWidget(parent)
     m_titleFont.setBold(true);
     m_numberFont.setBold(true);
     m_captionFont.setBold(true);
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->RegisterComponent(this);
 }
 
 TWorkflowPanel::~TWorkflowPanel()
 {
-    if (TLanguageManager* manager = TLanguageManager::Instance())
+    if (const auto manager = Languages())
         manager->UnregisterComponent(this);
 }
 

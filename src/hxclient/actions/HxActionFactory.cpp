@@ -9,12 +9,6 @@
 #include "hxclient/actions/HxActionRestitutionQst.h"
 #include "hxclient/actions/HxActionXLOmbSimple.h"
 
-namespace {
-
-const THxActionFactory* GActionFactory = nullptr;
-
-} // namespace
-
 EHxUnknownActionType::EHxUnknownActionType(std::uint8_t type)
     // The text is the one the server's tools and logs know, misspelling kept.
     : Exception(Format(QStringLiteral("Unkown action class type: %d"), int(type)))
@@ -32,21 +26,10 @@ THxActionFactory::THxActionFactory()
     RegisterClass(HxActionClassOf<THxActionRestitutionQst>());
 }
 
-void THxActionFactory::CreateInstance()
+const THxActionFactory& StandardActionFactory()
 {
-    if (!GActionFactory)
-        GActionFactory = new THxActionFactory();
-}
-
-void THxActionFactory::FreeInstance()
-{
-    delete GActionFactory;
-    GActionFactory = nullptr;
-}
-
-const THxActionFactory* THxActionFactory::Instance()
-{
-    return GActionFactory;
+    static const THxActionFactory factory;
+    return factory;
 }
 
 void THxActionFactory::RegisterClass(THxActionClass actionClass)

@@ -1,7 +1,7 @@
 #pragma once
-// The registry of the action classes, keyed by their type byte. One instance
-// lives from the action model's start-up row to its finalization; it is only
-// read once filled.
+// The registry of the action classes, keyed by their type byte. The program
+// reads the standard one, which never changes; a test may make its own with
+// further classes.
 
 #include "hxclient/actions/HxAction.h"
 
@@ -11,11 +11,6 @@ class THxActionFactory {
 public:
     // Registers the seven action classes in type order.
     THxActionFactory();
-
-    static void CreateInstance();
-    static void FreeInstance();
-    // None outside the program's run (tests make their own).
-    static const THxActionFactory* Instance();
 
     void RegisterClass(THxActionClass actionClass);
     int Count() const { return static_cast<int>(m_classes.size()); }
@@ -29,6 +24,9 @@ public:
 private:
     std::vector<THxActionClass> m_classes;
 };
+
+// The seven action classes the server knows, made at first use and constant.
+const THxActionFactory& StandardActionFactory();
 
 // A type byte that no registered action class has.
 class EHxUnknownActionType : public Exception {

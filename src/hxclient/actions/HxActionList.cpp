@@ -19,7 +19,5 @@ void THxActionList::LoadFromXml(const THxXmlNode& element, const THxActionFactor
 
 void THxActionList::LoadFromXml(const THxXmlNode& element)
 {
-    const THxActionFactory* factory = THxActionFactory::Instance();
-    HX_CHECK(factory != nullptr);
-    LoadFromXml(element, *factory);
+    LoadFromXml(element, StandardActionFactory());
 }

@@ -13,6 +13,6 @@ public:
     // names in `factory`. A type no class has raises EHxUnknownActionType,
     // and any failure leaves the list as it was.
     void LoadFromXml(const THxXmlNode& element, const THxActionFactory& factory);
-    // The same with the program's factory (which must exist).
+    // The same with the standard action classes.
     void LoadFromXml(const THxXmlNode& element);
 };

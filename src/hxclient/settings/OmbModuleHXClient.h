@@ -21,6 +21,14 @@ struct TOmbConnectTimeouts {
     qint32 HTTPRead = kDefaultHTTPReadTimeout;
 };
 
+// The pauses of the wait on a polling run, in milliseconds: before the first
+// question of its state, then `Steps` pauses of `StepMs` between two.
+struct TOmbPollingPauses {
+    qint32 FirstMs = 500;
+    qint32 Steps = 8;
+    qint32 StepMs = 500;
+};
+
 class TOmbModuleHXClient : public TOmbModule {
 public:
     explicit TOmbModuleHXClient(const TPlatformFolders& folders, std::shared_ptr<ISettingsStore> store = {});
@@ -33,6 +41,10 @@ public:
     // set at start-up and by the preferences.
     TOmbConnectTimeouts Timeouts() const;
     void SetTimeouts(const TOmbConnectTimeouts& timeouts);
+    // Read by the polling wait as it starts (GUI thread); the built-in ones
+    // unless set.
+    TOmbPollingPauses PollingPauses() const { return m_pollingPauses; }
+    void SetPollingPauses(const TOmbPollingPauses& pauses) { m_pollingPauses = pauses; }
 
     static const QString ModuleName;
 
@@ -41,6 +53,7 @@ private:
     std::atomic<qint32> m_readTimeout{kDefaultReadTimeout};
     std::atomic<qint32> m_httpConnectTimeout{kDefaultHTTPConnectTimeout};
     std::atomic<qint32> m_httpReadTimeout{kDefaultHTTPReadTimeout};
+    TOmbPollingPauses m_pollingPauses;
 };
 
 // The process-wide module: null before CreateProgramModule and after FreeProgramModule.

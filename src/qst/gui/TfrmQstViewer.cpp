@@ -124,14 +124,14 @@ TfrmQstViewer::TfrmQstViewer(QWidget* parent) : QMainWindow(parent)
     m_idle->start();
 
     resize(900, 640);
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TfrmQstViewer::~TfrmQstViewer()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
     // The questionnaire's view lives in this window: the document goes first.
     m_questionnaire.reset();

@@ -235,22 +235,24 @@ int Pixels(int width, double percent)
     return std::clamp(int(std::lround(width * std::clamp(percent, 0.0, 100.0) / 100)), 0, width);
 }
 
+// [set][size list] -> the set's icons, highest band first.
+using TIconPictures = std::array<std::array<std::vector<QImage>, 3>, ssIconSetCount>;
+
+const TIconPictures& Pictures()
+{
+    static const TIconPictures pictures = [] {
+        static const int sizes[3] = {12, 16, 24};
+        TIconPictures drawn;
+        for (int set = 0; set < ssIconSetCount; ++set)
+            for (int list = 0; list < 3; ++list)
+                for (const Icon& icon : IconsOf(set))
+                    drawn[size_t(set)][size_t(list)].push_back(Draw(icon, sizes[list]));
+        return drawn;
+    }();
+    return pictures;
+}
+
 } // namespace
-
-TssMFCRessources& TssMFCRessources::Instance()
-{
-    static TssMFCRessources instance;
-    return instance;
-}
-
-TssMFCRessources::TssMFCRessources()
-{
-    static const int sizes[3] = {12, 16, 24};
-    for (int set = 0; set < ssIconSetCount; ++set)
-        for (int list = 0; list < 3; ++list)
-            for (const Icon& icon : IconsOf(set))
-                m_images[size_t(set)][size_t(list)].push_back(Draw(icon, sizes[list]));
-}
 
 int TssMFCRessources::ResourceId(int set, int sizeList, int icon)
 {
@@ -260,15 +262,15 @@ int TssMFCRessources::ResourceId(int set, int sizeList, int icon)
     return id + sizeList * IconCountOf(set) + icon;
 }
 
-const QImage* TssMFCRessources::GetImage(int set, int sizeList, int icon) const
+const QImage* TssMFCRessources::GetImage(int set, int sizeList, int icon)
 {
     if (set < 0 || set >= ssIconSetCount || sizeList < 0 || sizeList > 2 || icon < 0)
         return nullptr;
-    const auto& list = m_images[size_t(set)][size_t(sizeList)];
+    const auto& list = Pictures()[size_t(set)][size_t(sizeList)];
     return size_t(icon) < list.size() ? &list[size_t(icon)] : nullptr;
 }
 
-bool TssMFCRessources::GetIconSize(int set, int icon, int textHeight, int& height, int& width, int& sizeList) const
+bool TssMFCRessources::GetIconSize(int set, int icon, int textHeight, int& height, int& width, int& sizeList)
 {
     // Halves go to even, as the platform's rounding does.
     int d = int(std::nearbyint((textHeight + 2) * 0.70710678118654752444));
@@ -288,7 +290,7 @@ bool TssMFCRessources::GetIconSize(int set, int icon, int textHeight, int& heigh
 }
 
 void TssMFCRessources::GetIconRect(const TRect& cell, TssMFCCellResult& result, TRect& icon, bool extraMargin,
-                                   int textHeight, int& textStart) const
+                                   int textHeight, int& textStart)
 {
     icon = TRect{};
     if (!result.HasIcon)
@@ -324,7 +326,7 @@ void TssMFCRessources::GetIconRect(const TRect& cell, TssMFCCellResult& result, 
 }
 
 void TssMFCRessources::DrawIcon(const TssMFCCellResult& result, QPainter& painter, const TRect& clip,
-                                const TRect& icon) const
+                                const TRect& icon)
 {
     if (!result.HasIcon)
         return;
@@ -332,7 +334,7 @@ void TssMFCRessources::DrawIcon(const TssMFCCellResult& result, QPainter& painte
         DrawImage(*image, painter, clip, icon);
 }
 
-void TssMFCRessources::DrawImage(const QImage& image, QPainter& painter, const TRect& clip, const TRect& dest) const
+void TssMFCRessources::DrawImage(const QImage& image, QPainter& painter, const TRect& clip, const TRect& dest)
 {
     if (RectWidth(dest) == 0 || RectHeight(dest) == 0)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 // The pictures of the twenty icon sets, drawn in code at 12, 16 and 24
-// pixels once per process, and the drawing of what an evaluated cell asks
+// pixels at first use into a constant table, and the drawing of what an evaluated cell asks
 // for: its icon, placed by the cell's alignment, and its data bar.
 
 #include "common/base/Rect.h"
@@ -15,8 +15,6 @@ class QPainter;
 
 class TssMFCRessources {
 public:
-    static TssMFCRessources& Instance();
-
     // The numbering the pictures are known by: 6100 for the first icon of
     // the first set's 12-pixel list, sets after one another, each with its
     // 12-, then 16-, then 24-pixel list.
@@ -25,20 +23,15 @@ public:
     static constexpr int LastResourceId = 6324;
 
     // None when the set, list or index does not exist.
-    const QImage* GetImage(int set, int sizeList, int icon) const;
-    bool GetIconSize(int set, int icon, int textHeight, int& height, int& width, int& sizeList) const;
+    static const QImage* GetImage(int set, int sizeList, int icon);
+    static bool GetIconSize(int set, int icon, int textHeight, int& height, int& width, int& sizeList);
     // Clears `icon` without an icon; `textStart` moves past a placed one.
     // The alignments are the result's style record's.
-    void GetIconRect(const TRect& cell, TssMFCCellResult& result, TRect& icon, bool extraMargin, int textHeight,
-                     int& textStart) const;
-    void DrawIcon(const TssMFCCellResult& result, QPainter& painter, const TRect& clip, const TRect& icon) const;
-    void DrawImage(const QImage& image, QPainter& painter, const TRect& clip, const TRect& dest) const;
+    static void GetIconRect(const TRect& cell, TssMFCCellResult& result, TRect& icon, bool extraMargin,
+                            int textHeight, int& textStart);
+    static void DrawIcon(const TssMFCCellResult& result, QPainter& painter, const TRect& clip, const TRect& icon);
+    static void DrawImage(const QImage& image, QPainter& painter, const TRect& clip, const TRect& dest);
     static void FillBar(QPainter& painter, const TRect& rect, TssColor borderColor, bool border, bool gradient,
                         TssColor endColor, TssColor startColor);
     static void DrawDataBar(const TssMFCCellResult& result, QPainter& painter, const TRect& cell);
-
-private:
-    TssMFCRessources();
-    // [set][size list] -> the set's icons, highest band first.
-    std::array<std::array<std::vector<QImage>, 3>, 20> m_images;
 };

@@ -41,7 +41,6 @@ void DrawIconSet(TssCanvasWrapper& canvas, const TssMFCRuleIconSet& rule, const 
     const int count = IconCountOf(rule.IconSet);
     const int fifth = RectWidth(rect) / 5;
     const int top = rect.Top + (RectHeight(rect) - kSampleIconSize) / 2;
-    const TssMFCRessources& icons = TssMFCRessources::Instance();
     // Highest band first; a reversed set shows its icons the other way round.
     for (int band = 0; band < count && band < 5; ++band) {
         int set = rule.IconSet;
@@ -54,12 +53,12 @@ void DrawIconSet(TssCanvasWrapper& canvas, const TssMFCRuleIconSet& rule, const 
             set = t->CustomIconSet;
             index = t->CustomIconId;
         }
-        const QImage* image = icons.GetImage(set, kIconSizeList16, index);
+        const QImage* image = TssMFCRessources::GetImage(set, kIconSizeList16, index);
         if (!image)
             continue;
         const int left = rect.Left + band * fifth + (fifth - kSampleIconSize) / 2;
         const TRect dest = MakeRect(left, top, left + kSampleIconSize, top + kSampleIconSize);
-        icons.DrawImage(*image, *canvas.Painter(), rect, dest);
+        TssMFCRessources::DrawImage(*image, *canvas.Painter(), rect, dest);
     }
 }
 

@@ -109,7 +109,7 @@ void TssSheetPainter::PaintCells()
             TssMFCRessources::DrawDataBar(b.Display, *m_canvas->Painter(), b.FillRect);
             PaintContent(b, b.CellRect, b.CellRect, b.Col, b.Row);
             if (b.Display.HasIcon)
-                TssMFCRessources::Instance().DrawIcon(b.Display, *m_canvas->Painter(), Closed(b.CellRect), b.IconRect);
+                TssMFCRessources::DrawIcon(b.Display, *m_canvas->Painter(), Closed(b.CellRect), b.IconRect);
             PaintCellMarks(b);
         }
     }
@@ -132,7 +132,7 @@ void TssSheetPainter::PaintUnion(const TssUnionInfoBrick& u)
     TssMFCRessources::DrawDataBar(u.Display, *m_canvas->Painter(), Deflate(u.AreaRect, 3));
     PaintContent(u, u.AreaRect, Deflate(u.AreaRect, 1), u.Range.Left, u.Range.Top);
     if (u.Display.HasIcon)
-        TssMFCRessources::Instance().DrawIcon(u.Display, *m_canvas->Painter(), area, u.IconRect);
+        TssMFCRessources::DrawIcon(u.Display, *m_canvas->Painter(), area, u.IconRect);
     PaintUnionMarks(u);
     // The cells underneath must not paint over the area.
     m_canvas->ExcludeClip(Deflate(area, 1));

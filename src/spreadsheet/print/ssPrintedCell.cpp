@@ -236,7 +236,7 @@ QRectF TdxReportCellSSString::TextRect(const QRectF& rect) const
         TssMFCCellResult result = DisplayInfo;
         TRect icon;
         int textStart = int(rect.left());
-        TssMFCRessources::Instance().GetIconRect(ToTRect(rect), result, icon, false, int(rect.height()), textStart);
+        TssMFCRessources::GetIconRect(ToTRect(rect), result, icon, false, int(rect.height()), textStart);
         if (RectWidth(icon) > 0)
             r.setLeft(std::max(r.left(), double(textStart)));
     }
@@ -356,9 +356,9 @@ void TdxReportCellSSString::DrawContent(const TdxPSRenderInfo& info, const QRect
         TRect icon;
         int textStart = 0;
         const TRect cell = ToTRect(rect);
-        TssMFCRessources::Instance().GetIconRect(cell, result, icon, false, int(rect.height()), textStart);
+        TssMFCRessources::GetIconRect(cell, result, icon, false, int(rect.height()), textStart);
         if (RectWidth(icon) > 0)
-            TssMFCRessources::Instance().DrawIcon(result, *info.Painter, cell, icon);
+            TssMFCRessources::DrawIcon(result, *info.Painter, cell, icon);
     }
     try {
         if (DrawControl(info, rect))

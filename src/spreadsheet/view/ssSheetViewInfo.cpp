@@ -306,7 +306,7 @@ void TssSheetViewInfo::LayoutContent(TssBrickContent& brick, const TCellSource& 
     const int lineHeight = font && font->LineHeight ? font->LineHeight : metrics.height();
     if (cell.Display.HasIcon) {
         int textStart = brick.TextRect.Left;
-        TssMFCRessources::Instance().GetIconRect(rect, brick.Display, brick.IconRect, false, lineHeight, textStart);
+        TssMFCRessources::GetIconRect(rect, brick.Display, brick.IconRect, false, lineHeight, textStart);
         brick.TextRect.Left = textStart;
     }
     if (brick.Kind == ckDropDown || brick.Kind == ckSpin)

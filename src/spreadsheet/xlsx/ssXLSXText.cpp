@@ -154,7 +154,7 @@ bool WrittenAsFormula(const TssFormula* formula)
 
 QString LocalText(const TLanguageStrings& record)
 {
-    const TLanguageManager* manager = TLanguageManager::Instance();
+    const auto manager = Languages();
     return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgEnglish);
 }
 

@@ -43,8 +43,8 @@ TEST(QtTranslations, QtsOwnTextsFollowTheInterfaceLanguage)
 {
     if (!QFile::exists(TQtTranslations::CatalogueFile(lgFrench)))
         GTEST_SKIP() << "Qt's French catalogue is not installed: " << TQtTranslations::CatalogueFile(lgFrench).toStdString();
-    TLanguageManager::CreateInstance();
-    TLanguageManager& languages = *TLanguageManager::Instance();
+    SetLanguages(std::make_shared<TLanguageManager>());
+    TLanguageManager& languages = *Languages();
     languages.SetLanguage(lgEnglish);
     QDialogButtonBox open(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
     {
@@ -67,7 +67,7 @@ TEST(QtTranslations, QtsOwnTextsFollowTheInterfaceLanguage)
     // Gone with its owner.
     QCoreApplication::processEvents();
     ExpectTexts(NewMessageBoxTexts(), "&Yes", "&No", "Cancel");
-    TLanguageManager::FreeInstance();
+    SetLanguages(nullptr);
 }
 
 } // namespace

@@ -114,15 +114,30 @@ TEST_F(LanguageManager, LibraryTextsAreTheFortyRowsAndExtraTablesFollow)
 
 TEST(LanguageManagerInstance, ProcessWideManagerAndFallbackWithoutOne)
 {
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    EXPECT_EQ(Languages(), nullptr);
     EXPECT_EQ(LangText(sPrint), "Imprimer...");
-    TLanguageManager::CreateInstance();
-    ASSERT_NE(TLanguageManager::Instance(), nullptr);
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    ASSERT_NE(Languages(), nullptr);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(LangText(sPrint), "Print...");
     EXPECT_EQ(LangTextFmt(sCount, 2), "2 line(s)");
-    TLanguageManager::FreeInstance();
-    EXPECT_EQ(TLanguageManager::Instance(), nullptr);
+    SetLanguages(nullptr);
+    EXPECT_EQ(Languages(), nullptr);
+    ResetLibraryTexts();
+}
+
+// A reader (a worker thread's message text, a closing window) holds its own
+// copy: replacing or uninstalling the manager never frees the one it uses.
+TEST(LanguageManagerInstance, AReaderKeepsItsManagerWhileItIsReplaced)
+{
+    SetLanguages(std::make_shared<TLanguageManager>());
+    const std::shared_ptr<TLanguageManager> held = Languages();
+    held->SetLanguage(lgEnglish);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    EXPECT_EQ(LangText(sPrint), "Imprimer...");
+    EXPECT_EQ(held->GetText(sPrint), "Print...");
+    SetLanguages(nullptr);
+    EXPECT_EQ(held->GetText(sPrint), "Print...");
     ResetLibraryTexts();
 }
 

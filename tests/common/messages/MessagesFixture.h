@@ -7,7 +7,7 @@
 // A language manager for the test's life, in the language asked.
 class LanguageFixture : public ::testing::Test {
 protected:
-    void SetUp() override { TLanguageManager::CreateInstance(); }
-    void TearDown() override { TLanguageManager::FreeInstance(); }
-    void UseLanguage(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    void SetUp() override { SetLanguages(std::make_shared<TLanguageManager>()); }
+    void TearDown() override { SetLanguages(nullptr); }
+    void UseLanguage(unsigned char language) { Languages()->SetLanguage(language); }
 };

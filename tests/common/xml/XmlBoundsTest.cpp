@@ -36,10 +36,10 @@ class XmlBoundsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(lgEnglish);
     }
-    void TearDown() override { TLanguageManager::FreeInstance(); }
+    void TearDown() override { SetLanguages(nullptr); }
 };
 
 QByteArray Attributes(int count, char quote = '"')

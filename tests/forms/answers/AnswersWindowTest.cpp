@@ -15,6 +15,7 @@
 #include "forms/answers/AnswerWindowSupport.h"
 #include "forms/answers/ListReponseGrid.h"
 #include "forms/polling/PollerStatus.h"
+#include "support/gui/ShownWindows.h"
 #include "forms/runforms/RunForms.h"
 #include "forms/validation/ValidationComment.h"
 #include "hxclient/commands/HxValidationCommands.h"
@@ -45,13 +46,11 @@ protected:
     void SetUp() override
     {
         AnswersTest::SetUp();
-        TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
+        ProgramModule()->SetPollingPauses({1, 2, 1});
     }
     void TearDown() override
     {
         m_window.reset();
-        TfrmHxPollerStatus::SetPeriodForTests(-1, 0, 0);
-        TfrmHxPollerStatus::SetShownHookForTests({});
         AnswersTest::TearDown();
     }
 
@@ -677,8 +676,8 @@ TEST_F(AnswersWindowTest, ThePollingButtonReloadsOnlyWhenTheRunEndedByItself)
         m_window.reset();
     }
     TfrmHxListReponseGrid& window = Open();
-    TfrmHxPollerStatus::SetPeriodForTests(1000, 8, 1000);
-    TfrmHxPollerStatus::SetShownHookForTests([](TfrmHxPollerStatus& box) { box.CancelWait(); });
+    ProgramModule()->SetPollingPauses({1000, 8, 1000});
+    const TShownWindowWatch<TfrmHxPollerStatus> shown([](TfrmHxPollerStatus& box) { box.CancelWait(); });
     window.acDoPolling->trigger();
     for (const qint32 code : CodesSinceMark())
         EXPECT_NE(code, 1040);
@@ -744,7 +743,7 @@ TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Validate);
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         EXPECT_EQ(window.acValidateAns->text(), QString::fromUtf8(c.Validate));
         EXPECT_TRUE(window.windowTitle().startsWith(QString::fromUtf8(c.Title)));
         EXPECT_EQ(window.EntitiesGrid()->View()->DisplayText(e02, axes + 1), QString::fromUtf8(c.Status));

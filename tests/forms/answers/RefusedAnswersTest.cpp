@@ -209,7 +209,7 @@ TEST_F(RefusedAnswersTest, SwitchingTheLanguageRenamesTheReasonsAndKeepsTheSelec
     window.resize(1000, 300);
     Select(6004);
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         EXPECT_EQ(window.acAcceptRefused->text(), language == lgFrench ? QStringLiteral("Accepter cette réponse")
                                                                        : QStringLiteral("Accept this answer"));
         EXPECT_EQ(window.Grid()->View()->DisplayText(0, window.Grid()->AxisColumnCount() + 4),

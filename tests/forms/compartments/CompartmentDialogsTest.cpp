@@ -52,7 +52,7 @@ TEST(CompartmentSql, TheServersScriptIsShownReadOnlyAsText)
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(server.Codes(), std::vector<int>{1048});
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         TfrmHXCompSQL form(nullptr);
         form.Prepare(*script + QStringList{QStringLiteral("-- <b>not markup</b> &amp;")});
         EXPECT_TRUE(form.memo->isReadOnly());
@@ -284,7 +284,7 @@ TEST_F(ImportMethods, RefusalsComeInTheirOrderInBothLanguages)
          "La table pivot ne contient pas l'axe \"<b>P</b>\"", "The pivot table does not contain axis \"<b>P</b>\""},
     };
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         m_env.Boxes->Boxes.clear();
         const auto form = Open();
         QStringList expected;
@@ -373,7 +373,7 @@ TEST_F(ImportMethods, AxisButtonsOfferTheTablesColumnsAndKeepKeysOutOfTheUpdates
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Amount"), QStringLiteral("ENTITE"), QStringLiteral("MONTANT")}));
     EXPECT_EQ(form->cbtnKFKeyAxes->text(), QStringLiteral("ENTITE;MONTANT"));
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         TfrmHxImportMethods shown(nullptr);
         shown.Prepare(nullptr, m_database.get(), false, m_table, m_database->GetTable(0));
         SaveWindowShot(shown, "HX_FORM_SHOTS", Shot("compartment-import-method", language));
@@ -387,7 +387,7 @@ TEST_F(ImportMethods, ReadOnlyLocksTheChoicesAndSaysSo)
 {
     m_table.SetImportMethodType(hximKeyFields);
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         const auto form = Open(true);
         EXPECT_EQ(form->windowTitle(), language == lgFrench ? QStringLiteral("Intégration de la table \"TARGET\" (Lecture seule)")
                                                             : QStringLiteral("Integration of table \"TARGET\" (Readonly)"));

@@ -92,7 +92,7 @@ TEST_F(TableDataViewer, ShowsTheRowsWithNullCellsAndTheServersTotal)
 TEST_F(TableDataViewer, CountsAboveTheCapAreBroughtDownWithOneWarning)
 {
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         m_env.Boxes->Boxes.clear();
         m_server.Mark();
         TfrmHxViewTableData form(nullptr);
@@ -158,7 +158,7 @@ TEST_F(TableDataViewer, ManyLinesOfAManyLinesTable)
     ASSERT_TRUE(m_server.Oracle.LoadSections(
         QJsonDocument(QJsonObject{{"clientDatabase", QJsonObject{{"Tables", QJsonArray{table}}}}}).toJson(), why))
         << why.toStdString();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     TfrmHxViewTableData form(nullptr);
     form.Prepare(m_session.get(), QStringLiteral("GRANDE_TABLE"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("GRANDE_TABLE: 100/3500 line(s)"));

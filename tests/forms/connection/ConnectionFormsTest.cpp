@@ -1062,7 +1062,7 @@ TEST_F(ConnectionForms, TextsFitInBothLanguages)
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
         SCOPED_TRACE(suffix.toStdString());
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         TfrmHxUserPasswordChange forced;
         forced.Prepare(*session, true);
         TfrmHxUserPasswordChange plain;
@@ -1133,7 +1133,7 @@ TEST(LoginFormTexts, FollowTheLanguage)
     EXPECT_EQ(forgot.windowTitle(), QStringLiteral("Forgot password"));
     TfrmHxUserPasswordChange change;
     EXPECT_EQ(change.windowTitle(), QStringLiteral("Change your password"));
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(login.windowTitle(), QStringLiteral("Connexion à HXServer"));
     EXPECT_EQ(forgot.windowTitle(), QStringLiteral("Mot de passe oublié"));
 }

@@ -569,7 +569,7 @@ TEST_F(ExchangeTest, TheDialogsFollowTheLanguage)
          QStringLiteral("The following models already exist.\nSelect those you want to update.")},
     };
     for (const auto& l : languages) {
-        TLanguageManager::Instance()->SetLanguage(l.language);
+        Languages()->SetLanguage(l.language);
         EXPECT_EQ(exportForm.windowTitle(), l.title);
         EXPECT_EQ(exportForm.ModelsBox()->text(), l.models);
         EXPECT_EQ(importForm.ExplanationLabel()->text(), l.explanation);

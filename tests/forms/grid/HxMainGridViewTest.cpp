@@ -144,7 +144,7 @@ TEST_F(MainGridViewTest, GroupRowFocusedSelectsNoObject)
 TEST_F(MainGridViewTest, LanguageSwitchAfterMovingColumnsKeepsEachCaptionWithItsData)
 {
     m_list->MoveColumn(2, 0);
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     const QModelIndex firstRow = m_list->View()->index(0, 0, m_list->View()->index(0, 0));
     for (int id = 0; id < 3; ++id) {
         EXPECT_EQ(m_list->View()->headerData(id, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -156,7 +156,7 @@ TEST_F(MainGridViewTest, LanguageSwitchAfterMovingColumnsKeepsEachCaptionWithIts
         .toString()
         .toInt(&isNumber);
     EXPECT_TRUE(isNumber);
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(m_list->View()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Identifiant"));
 }
 
@@ -231,7 +231,7 @@ TEST_F(MainGridViewTest, LanguageSwitchKeepsOpenAndClosedGroups)
         if (reloads)
             m_list->SetRefreshAction(&refresh);
         m_list->Grid()->collapse(m_list->GroupRow(QStringLiteral("A")));
-        TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        Languages()->SetLanguage(lgEnglish);
         EXPECT_FALSE(m_list->Grid()->isExpanded(m_list->GroupRow(QStringLiteral("A"))));
         EXPECT_TRUE(m_list->Grid()->isExpanded(m_list->GroupRow(QStringLiteral("B"))));
         const QModelIndex group = m_list->GroupRow(QStringLiteral("B"));
@@ -240,7 +240,7 @@ TEST_F(MainGridViewTest, LanguageSwitchKeepsOpenAndClosedGroups)
                         .data()
                         .toString()
                         .startsWith(QStringLiteral("Group")));
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        Languages()->SetLanguage(lgFrench);
         m_list->Grid()->expand(m_list->GroupRow(QStringLiteral("A")));
         m_list->SetRefreshAction(nullptr);
     }

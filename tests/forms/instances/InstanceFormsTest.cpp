@@ -223,7 +223,7 @@ TEST_F(InstanceForms, TypedPortsAndTheUrlTextInEnglish)
     int at = 0;
     EXPECT_EQ(form.PortEdit()->validator()->validate(letters, at), QValidator::Invalid);
 
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     TfrmHxInstance english;
     english.Prepare(m_list, nullptr);
     EXPECT_EQ(english.windowTitle(), QStringLiteral("New alias"));
@@ -752,7 +752,7 @@ TEST_F(InstanceManagement, TextsFitInBothLanguages)
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
         SCOPED_TRACE(suffix.toStdString());
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         TfrmHxInstanceManagement list;
         list.Prepare(QString());
         Select(list, QStringLiteral("Production"));

@@ -209,9 +209,6 @@ inline void SelectRecord(THxMainGridView& list, int record, bool add = false)
 
 class ListOpsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         QString why;
@@ -233,10 +230,10 @@ protected:
     }
 
     // A list of class L on the session, loaded, its refresh bound as the main window binds it.
-    template <typename L>
-    L& Load(const THxSession* session = nullptr)
+    template <typename L, typename... Extra>
+    L& Load(const THxSession* session = nullptr, const Extra&... extra)
     {
-        auto list = std::make_unique<L>(&m_owner, m_dialogs);
+        auto list = std::make_unique<L>(&m_owner, m_dialogs, extra...);
         L& made = *list;
         m_list = std::move(list);
         made.Initialize();

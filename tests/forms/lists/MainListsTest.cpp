@@ -68,9 +68,6 @@ QStringList Captions(const THxMainGridView& list)
 
 class DemoListsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
@@ -206,7 +203,7 @@ TEST_F(DemoListsTest, ColumnsFollowTheLanguageAndFreshLayoutsGroupByTheDefaultCo
         ASSERT_EQ(list->View()->GroupedColumns().size(), 1u);
         EXPECT_EQ(list->View()->GroupedColumns()[0]->Tag, c.Group);
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     std::unique_ptr<THxMainGridView> campaigns = Load(Maker<THxCampaignsGridView>());
     EXPECT_EQ(Captions(*campaigns)[2], QStringLiteral("Date d'arrêté"));
 }
@@ -285,8 +282,6 @@ const TBrokenCase kBrokenCases[] = {
 
 class BrokenListsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
     void SetUp() override
     {
         m_server.Start();

@@ -4,6 +4,7 @@
 
 #include "forms/logviewer/LogLevelColors.h"
 #include "forms/logviewer/ViewLog.h"
+#include "support/gui/ShownWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ const QString kStamp = QStringLiteral("[2026-11-20 09:00:00]\t");
 class ViewLogTest : public ::testing::Test {
 protected:
     void SetUp() override { TLogLevelColors::Initialize(); }
-    void TearDown() override
-    {
-        TfrmHxViewLog::SetShownHookForTests({});
-        TLogLevelColors::Finalize();
-    }
+    void TearDown() override { TLogLevelColors::Finalize(); }
     struct TSeen {
         int Shown = 0;
         QString Title;
@@ -34,7 +31,7 @@ protected:
     TSeen Show(const QString& text, bool warningsOnly)
     {
         TSeen seen;
-        TfrmHxViewLog::SetShownHookForTests([&seen](TfrmHxViewLog& form) {
+        const TShownWindowWatch<TfrmHxViewLog> shown([&seen](TfrmHxViewLog& form) {
             ++seen.Shown;
             seen.Title = form.windowTitle();
             THxLogGridView& grid = form.LogGrid();
@@ -75,7 +72,7 @@ TEST_F(ViewLogTest, WarningsOnlyKeepsWarnAndDiagOrSaysThereAreNone)
     } cases[] = {{lgFrench, "L'action s'est exécutée sans avertissement ni diagnostic."},
                  {lgEnglish, "The action was executed without warning or diagnostic."}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         m_env.Boxes->Boxes.clear();
         TSeen none = Show(kStamp + "[INFO]\ta\n" + kStamp + "[warn]\tlower case", true);
         EXPECT_EQ(none.Shown, 0);
@@ -99,7 +96,7 @@ TEST_F(ViewLogTest, TheWindowsTextsInBothLanguages)
     } cases[] = {{lgFrench, {"Ligne", "Date/Heure", "Type", "Message"}, "Fermer"},
                  {lgEnglish, {"Line", "Date/Time", "Type", "Message"}, "Close"}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         TSeen seen = Show(kStamp + "[INFO]\ta", false);
         EXPECT_EQ(seen.Headers, c.Headers);
         EXPECT_EQ(seen.Close, QString::fromUtf8(c.Close));

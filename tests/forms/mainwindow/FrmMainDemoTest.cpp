@@ -4,6 +4,7 @@
 
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/polling/PollerStatus.h"
+#include "support/gui/ShownWindows.h"
 #include "forms/workflow/WorkflowGeometry.h"
 #include "forms/workflow/WorkflowPanel.h"
 
@@ -73,9 +74,6 @@ public:
 
 class FrmMainDemoTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         QString why;
@@ -342,7 +340,7 @@ TEST_F(FrmMainDemoTest, LanguageSwitchRecaptionsEveryActionAndStoresOnlyAChange)
     for (const auto& row : rows) {
         SCOPED_TRACE(MainActionText(row.Trigger).Name);
         Run(row.Trigger);
-        EXPECT_EQ(TLanguageManager::Instance()->Language(), row.Language);
+        EXPECT_EQ(Languages()->Language(), row.Language);
         EXPECT_EQ(stored(), row.Stored);
         EXPECT_EQ(m_window->Action(acViewIHMLanguageFrench)->isChecked(), row.Language == lgFrench);
         EXPECT_EQ(m_window->Action(acViewIHMLanguageEnglish)->isChecked(), row.Language == lgEnglish);
@@ -407,14 +405,14 @@ TEST_F(FrmMainDemoTest, ManagementFormsGetTheSessionOrAClearError)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(MainActionText(row.Id).Name);
-        TLanguageManager::Instance()->SetLanguage(row.Language);
+        Languages()->SetLanguage(row.Language);
         m_env.ErrorDialogs->Errors.clear();
         Run(row.Id);
         ASSERT_EQ(m_env.ErrorDialogs->Errors.size(), 1);
         EXPECT_EQ(m_env.ErrorDialogs->Errors[0].toStdString(), row.Error);
         EXPECT_NE(m_window->Session(), nullptr);
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     Sent();
     m_env.ErrorDialogs->Errors.clear();
     auto dialogs = std::make_shared<TAdminDialogs>();
@@ -486,7 +484,7 @@ public:
 TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCancelled)
 {
     m_dialogs->LogViewer = std::make_shared<TQuietLogViewer>();
-    TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
+    ProgramModule()->SetPollingPauses({1, 2, 1});
     const struct {
         const char* Name;
         bool Cancel;
@@ -495,7 +493,7 @@ TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCance
     Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, TfrmMain::pgCampaigns);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TfrmHxPollerStatus::SetShownHookForTests([&c](TfrmHxPollerStatus& box) {
+        const TShownWindowWatch<TfrmHxPollerStatus> shown([&c](TfrmHxPollerStatus& box) {
             if (c.Cancel)
                 box.CancelButton()->click();
         });
@@ -507,8 +505,6 @@ TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCance
         const bool refreshed = std::find(codes.begin(), codes.end(), 1039) != codes.end();
         EXPECT_EQ(refreshed, !c.Cancel);
     }
-    TfrmHxPollerStatus::SetShownHookForTests({});
-    TfrmHxPollerStatus::SetPeriodForTests(-1, 0, 0);
 }
 
 } // namespace

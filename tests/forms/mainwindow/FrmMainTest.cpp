@@ -114,15 +114,15 @@ TEST_F(FrmMainTest, TheStatusBarFollowsALanguageSwitch)
         {lgFrench, "Déconnexion de HXServer", "Connecté à prod[127.0.0.1:%1] en tant que alice"},
     };
     for (const auto& row : rows) {
-        TLanguageManager::Instance()->SetLanguage(row.Language);
+        Languages()->SetLanguage(row.Language);
         EXPECT_EQ(m_window->statusBar()->currentMessage(), QString::fromUtf8(row.Hint));
         EXPECT_EQ(m_window->StatusPanelText(0), QString::fromUtf8(row.Panel).arg(m_tcp.Port()));
     }
     // Away from the buttons no hint is left behind.
     QCursor::setPos(m_window->mapToGlobal(QPoint(-50, -50)));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(m_window->statusBar()->currentMessage(), QString());
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
 }
 
 TEST_F(FrmMainTest, SessionShowsInTheCaptionAndTheStatusPanels)
@@ -428,7 +428,7 @@ TEST_F(FrmMainTest, ChangedRegionalSettingsAskForARestart)
     };
     m_window->SetSession(NewSession());
     for (const auto& row : rows) {
-        TLanguageManager::Instance()->SetLanguage(row.Language);
+        Languages()->SetLanguage(row.Language);
         m_env.Boxes->Boxes.clear();
         QEvent change(QEvent::LocaleChange);
         QApplication::sendEvent(m_window.get(), &change);

@@ -265,7 +265,7 @@ TEST(MainActionRules, CaptionsAndHintsFollowTheUserAndTheLanguage)
     };
     TFormTestEnvironment env;
     for (const auto& row : rows) {
-        TLanguageManager::Instance()->SetLanguage(row.Language);
+        Languages()->SetLanguage(row.Language);
         const auto privilege = static_cast<std::uint8_t>(row.Privilege);
         EXPECT_EQ(MainActionCaption(row.Id, row.Connected, privilege), QString::fromUtf16(row.Caption))
             << MainActionText(row.Id).Name;

@@ -659,7 +659,7 @@ TEST_F(ModelEditorTest, TheEditorsFollowTheLanguageAndShowServerTextsPlain)
          QStringLiteral("Add")},
     };
     for (const auto& l : languages) {
-        TLanguageManager::Instance()->SetLanguage(l.language);
+        Languages()->SetLanguage(l.language);
         EXPECT_EQ(qst.windowTitle(), l.caption);
         EXPECT_EQ(qst.PollSendFirstBox()->text(), l.firstBox);
         EXPECT_EQ(xls.AddMessageAction()->text(), l.addAction);

@@ -5,6 +5,7 @@
 #include "../support/LanguagesAndResolutions.h"
 #include "../support/ShownButtons.h"
 #include "support/gui/ReadableWidgets.h"
+#include "support/gui/ShownWindows.h"
 #include "../support/WindowShots.h"
 
 #include "forms/polling/ListPolling.h"
@@ -31,13 +32,7 @@ protected:
     void SetUp() override
     {
         ListOpsTest::SetUp();
-        TfrmHxPollerStatus::SetPeriodForTests(1, 2, 1);
-    }
-    void TearDown() override
-    {
-        TfrmHxPollerStatus::SetPeriodForTests(-1, 0, 0);
-        TfrmHxPollerStatus::SetShownHookForTests({});
-        ListOpsTest::TearDown();
+        ProgramModule()->SetPollingPauses({1, 2, 1});
     }
     // Starts a run as the callers do; its id.
     qint64 StartPolling()
@@ -150,7 +145,7 @@ TEST_F(PollingTest, EveryWayOfCancellingEndsTheWaitFalseAndLeavesTheSessionUsabl
         m_log->Calls = 0;
         const qint64 id = AddPolling(4, QStringLiteral("long run"), 1000000);
         bool stillShownAfterCancel = false;
-        TfrmHxPollerStatus::SetShownHookForTests([&](TfrmHxPollerStatus& box) {
+        const TShownWindowWatch<TfrmHxPollerStatus> shown([&](TfrmHxPollerStatus& box) {
             c.Cancel(box);
             stillShownAfterCancel = box.isVisible();
         });
@@ -172,7 +167,7 @@ TEST_F(PollingTest, EveryWayOfCancellingEndsTheWaitFalseAndLeavesTheSessionUsabl
 TEST_F(PollingTest, TheBoxAsksTheUserToWaitAndTakesNoMarkup)
 {
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         TfrmHxPollerStatus box(&m_owner);
         EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_EQ(box.Label()->textFormat(), Qt::PlainText);
@@ -208,12 +203,12 @@ TEST_F(PollingTest, TheHistoryListsTheRunsWithTheirStateAndCountInTheTitle)
     EXPECT_EQ(history.Grid()->GetRecordImageIndex(0), 4);
     EXPECT_EQ(history.Grid()->GetRecordImageIndex(1), 6);
     EXPECT_EQ(history.Grid()->GetRecordImageIndex(2), 7);
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(history.windowTitle(), QStringLiteral("Historique du polling: 3 ligne(s)"));
     EXPECT_EQ(grid.View()->Value(0, 0).toString(), QStringLiteral("Erreur"));
     EXPECT_EQ(grid.View()->Column(1)->Caption, QStringLiteral("Début"));
     EXPECT_EQ(history.acPurgePolling->text(), QStringLiteral("Purger"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(history.acPurgePolling->text(), QStringLiteral("Empty"));
     SaveWindowShot(history, "HX_SHOTS", QStringLiteral("polling-history.png"));
 }

@@ -397,7 +397,7 @@ TEST_F(Preferences, TextsFitInBothLanguages)
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
         SCOPED_TRACE(suffix.toStdString());
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         TfrmHxPreferences form;
         form.Prepare();
         for (int page = 0; page < form.Pages()->count(); ++page) {

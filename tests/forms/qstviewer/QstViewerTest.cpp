@@ -142,9 +142,9 @@ protected:
     void SetUp() override
     {
         ListOpsTest::SetUp();
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(lgFrench);
         InstallCalculationEngine();
         // As the program's start-up does: charts know their groups.
         TssChartGraphicFactory::Create();
@@ -176,7 +176,7 @@ protected:
         SetMessageBoxPresenter(nullptr);
         TQuestionnaire::SetDefaultReaders(nullptr);
         QstComponentRegistry::Clear();
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        Languages()->SetLanguage(lgFrench);
         ListOpsTest::TearDown();
     }
     // A viewer of `bytes` for the test's answer (none: a sent questionnaire).
@@ -330,7 +330,7 @@ TEST_F(QstViewerTest, TheExportResultShowsDetailsOnlyForWarningsAsked)
 {
     const QStringList warnings{QStringLiteral("Lines.Qty")};
     for (int language : {int(lgFrench), int(lgEnglish)}) {
-        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(language));
+        Languages()->SetLanguage(static_cast<unsigned char>(language));
         TfrmExportToExcelResult result(nullptr);
         result.Prepare(warnings, QStringLiteral("/tmp/x/Orders.xlsx"), false);
         EXPECT_TRUE(result.btnDetails->isHidden());
@@ -458,7 +458,7 @@ TEST_F(QstViewerTest, CaptionsInFrenchAndEnglish)
         {Viewer().acClose, "Fermer", "Close"},
     };
     for (int language : {int(lgFrench), int(lgEnglish)}) {
-        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(language));
+        Languages()->SetLanguage(static_cast<unsigned char>(language));
         for (const auto& row : rows) {
             const QString text = QString::fromUtf8(language == lgFrench ? row.french : row.english);
             EXPECT_EQ(row.action->text(), text);
@@ -697,7 +697,7 @@ TEST_F(QstViewerTest, ADemoAnswerPaintsInBothLanguages)
 {
     THxAnswer answer = m_answer;
     for (int language : {int(lgFrench), int(lgEnglish)}) {
-        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(language));
+        Languages()->SetLanguage(static_cast<unsigned char>(language));
         ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E02.qstx")), &answer, m_refresh));
         Viewer().resize(900, 420);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));

@@ -95,8 +95,8 @@ class TFormTestEnvironment {
 public:
     explicit TFormTestEnvironment(unsigned char language = lgFrench)
     {
-        TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(language);
+        SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(language);
         CreateProgramModule(Folders.Folders, Store);
         SetMessageBoxPresenter(Boxes);
         SetHxCommandServices(Services);
@@ -110,7 +110,7 @@ public:
         SetHxCommandServices(nullptr);
         SetMessageBoxPresenter(nullptr);
         FreeProgramModule();
-        TLanguageManager::FreeInstance();
+        SetLanguages(nullptr);
     }
     TFormTestEnvironment(const TFormTestEnvironment&) = delete;
     TFormTestEnvironment& operator=(const TFormTestEnvironment&) = delete;

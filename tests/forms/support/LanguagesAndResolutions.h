@@ -19,7 +19,7 @@ void ForEachLanguageAndResolution(FCheck&& check)
         for (const int ppi : {96, 144}) {
             const QString suffix = QStringLiteral("%1-%2dpi").arg(language == lgFrench ? "fr" : "en").arg(ppi);
             SCOPED_TRACE(suffix.toStdString());
-            TLanguageManager::Instance()->SetLanguage(language);
+            Languages()->SetLanguage(language);
             TScreenMetrics::SetPixelsPerInch(ppi);
             check(language, ppi, suffix);
         }

@@ -117,12 +117,10 @@ TEST_F(ActionModel, ListTypeIsTheLowByteAndAnUnknownOneFailsTheWholeList)
     }
 }
 
-TEST_F(ActionModel, ListUsesTheProgramsFactory)
+TEST_F(ActionModel, ListUsesTheStandardActionClasses)
 {
-    THxActionFactory::CreateInstance();
     THxActionList list;
     list.LoadFromXml(Parse(QStringLiteral("<L><A><Type>5</Type></A></L>"))->DocumentElement());
-    THxActionFactory::FreeInstance();
     ASSERT_EQ(list.Count(), 1);
     EXPECT_NE(dynamic_cast<THxActionExecSQL*>(list[0]), nullptr);
 }

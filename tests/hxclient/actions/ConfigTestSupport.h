@@ -78,9 +78,9 @@ inline QString OnlyXmlParameter(const THxParameters& params)
 
 class InLanguage : public ::testing::Test {
 protected:
-    void SetUp() override { TLanguageManager::CreateInstance(); }
-    void TearDown() override { TLanguageManager::FreeInstance(); }
-    static void Use(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    void SetUp() override { SetLanguages(std::make_shared<TLanguageManager>()); }
+    void TearDown() override { SetLanguages(nullptr); }
+    static void Use(unsigned char language) { Languages()->SetLanguage(language); }
 };
 
 } // namespace configtest

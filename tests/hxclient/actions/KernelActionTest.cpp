@@ -287,15 +287,15 @@ TEST_F(KernelAction, ChecksAgainstTheClientDatabaseOnlyWarn)
 
 TEST(KernelActionFrench, MissingAddressBookTableWarnsInTheUsersLanguage)
 {
-    TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgFrench);
     THxActionLctCamp action(1);
     action.ReadXml(Parse(QStringLiteral("<Action><AddressBook><TableName>Carnet</TableName><AxeEMail>Mail</AxeEMail>"
                                         "</AddressBook><AffectationRuleTable><TableName>Rules</TableName>"
                                         "<AxeLinkAddrBook>Who</AxeLinkAddrBook></AffectationRuleTable></Action>"))
                        ->DocumentElement(),
                    Metadata());
-    TLanguageManager::FreeInstance();
+    SetLanguages(nullptr);
     EXPECT_EQ(action.Warnings, QStringList{QStringLiteral("Pas de table \"Carnet\" dans la base client.")});
     EXPECT_EQ(action.KernelConfig().AddressBookTable, QStringLiteral("Carnet"));
 }

@@ -62,7 +62,7 @@ TEST_F(ClientDatabase, CheckColumnMessages)
          "Pas de table \"clients\" dans la base client."},
     };
     for (unsigned char language : {lgEnglish, lgFrench}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         for (const Row& r : rows) {
             QString message = QStringLiteral("kept");
             EXPECT_EQ(db.CheckColumn(QString::fromUtf8(r.table), QString::fromUtf8(r.column), message), r.ok);

@@ -214,7 +214,7 @@ TEST_F(Compartments, ImportMethodTypesAndLabels)
         }
         EXPECT_EQ(t.ImportMethod, &t.KeyFields);
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(t.ImportMethod->GetLabel(), QStringLiteral("Champs clés"));
 }
 
@@ -267,7 +267,7 @@ TEST_F(Compartments, DisplayNames)
         EXPECT_EQ(c->GetDisplayName(false), QString::fromUtf8(r.shortName)) << r.mo << r.pb << r.tr;
         EXPECT_EQ(c->GetDisplayName(true), QString::fromUtf8(r.fullName)) << r.mo << r.pb << r.tr;
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(Key("", "", "")->GetDisplayName(true), QStringLiteral("Racine"));
 }
 

@@ -289,7 +289,7 @@ TEST_F(Groups, ValidateNamesTableAndColumnWhereEachLanguagePutsThem)
         SCOPED_TRACE(r.what);
         auto f = Filter(1, QString::fromUtf8(r.axes), QString::fromUtf8(r.table));
         for (const auto& [language, expected] : {std::pair{lgEnglish, r.english}, std::pair{lgFrench, r.french}}) {
-            TLanguageManager::Instance()->SetLanguage(language);
+            Languages()->SetLanguage(language);
             QString message = QStringLiteral("untouched");
             EXPECT_EQ(f->Validate(&db, message), QLatin1String(expected).isEmpty());
             EXPECT_EQ(message, QLatin1String(expected).isEmpty() ? QStringLiteral("untouched")

@@ -74,7 +74,7 @@ TEST_F(Messages, TypeLabelsAndRecipientChoice)
     }
     EXPECT_EQ(GetMessageTypeText(-1), QString());
     EXPECT_EQ(GetMessageTypeText(kMessageTypeCount), QString());
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(GetMessageTypeText(mtAnswerRefusedQstClosed), QStringLiteral("Refus réponse, questionnaire fermé"));
 }
 

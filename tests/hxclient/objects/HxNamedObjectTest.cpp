@@ -17,8 +17,8 @@ const QString kInvalidEn = QStringLiteral(
 
 class NameChecks : public ::testing::Test {
 protected:
-    void SetUp() override { TLanguageManager::CreateInstance(); }
-    void TearDown() override { TLanguageManager::FreeInstance(); }
+    void SetUp() override { SetLanguages(std::make_shared<TLanguageManager>()); }
+    void TearDown() override { SetLanguages(nullptr); }
 };
 
 TEST_F(NameChecks, EmptyNameFailsWithTheEmptyNameText)
@@ -26,7 +26,7 @@ TEST_F(NameChecks, EmptyNameFailsWithTheEmptyNameText)
     QString message;
     EXPECT_FALSE(THxNamedObject::CheckName(QString(), message));
     EXPECT_EQ(message, QStringLiteral("Le nom ne peut pas être vide."));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_FALSE(THxNamedObject::CheckName(QString(), message));
     EXPECT_EQ(message, QStringLiteral("Empty name not allowed."));
 }
@@ -44,7 +44,7 @@ TEST_F(NameChecks, ForbiddenCharactersFailWithTheInvalidNameText)
         EXPECT_FALSE(THxNamedObject::CheckName(name, message)) << qPrintable(name);
         EXPECT_EQ(message, kInvalidFr.arg(name));
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     QString message;
     EXPECT_FALSE(THxNamedObject::CheckName(QStringLiteral("a;b"), message));
     EXPECT_EQ(message, kInvalidEn.arg(QStringLiteral("a;b")));

@@ -118,7 +118,7 @@ TEST_F(PasswordPolicy, MessageListsEveryRuleWordForWordInBothLanguages)
     EXPECT_FALSE(policy.CheckPassword(QStringLiteral("aB3bcdef"), 0, message));
     EXPECT_EQ(message, QString::fromUtf8(kEnglishRules));
 
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_FALSE(policy.CheckPassword(QStringLiteral("aB3bcdef"), 0, message));
     EXPECT_EQ(message, QString::fromUtf8(kFrenchRules));
 }

@@ -46,9 +46,9 @@ const RightCase kRights[] = {
 
 TEST(RightLabels, EveryLabelAndCategoryInBothLanguages)
 {
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         for (const RightCase& c : kRights) {
             const bool fr = language == lgFrench;
             EXPECT_EQ(GetRightLabel(c.Number), QString::fromUtf8(fr ? c.French : c.English)) << c.Number;
@@ -56,7 +56,7 @@ TEST(RightLabels, EveryLabelAndCategoryInBothLanguages)
                 << c.Number;
         }
     }
-    TLanguageManager::FreeInstance();
+    SetLanguages(nullptr);
 }
 
 TEST(RightLabels, UnlistedNumbersHaveNoLabelAndFallInOther)

@@ -46,8 +46,8 @@ class EnglishTexts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(lgEnglish);
     }
-    void TearDown() override { TLanguageManager::FreeInstance(); }
+    void TearDown() override { SetLanguages(nullptr); }
 };

@@ -105,17 +105,17 @@ std::vector<LabelCase> AllLabels()
 
 class EnumLabels : public ::testing::Test {
 protected:
-    void SetUp() override { TLanguageManager::CreateInstance(); }
-    void TearDown() override { TLanguageManager::FreeInstance(); }
+    void SetUp() override { SetLanguages(std::make_shared<TLanguageManager>()); }
+    void TearDown() override { SetLanguages(nullptr); }
 };
 
 TEST_F(EnumLabels, EveryLabelInBothLanguages)
 {
     const std::vector<LabelCase> cases = AllLabels();
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     for (const LabelCase& c : cases)
         EXPECT_EQ(c.Get(c.Value), QString::fromUtf8(c.French)) << c.Function << " " << c.Value;
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     for (const LabelCase& c : cases)
         EXPECT_EQ(c.Get(c.Value), QString::fromUtf8(c.English)) << c.Function << " " << c.Value;
 }
@@ -135,7 +135,7 @@ TEST_F(EnumLabels, ValuesOutsideTheTablesGiveEmptyText)
 
 TEST(EnumLabelsNoManager, FrenchWithoutALanguageManager)
 {
-    ASSERT_EQ(TLanguageManager::Instance(), nullptr);
+    ASSERT_EQ(Languages(), nullptr);
     EXPECT_EQ(GetPrivilegeText(1), QStringLiteral("Administrateur"));
 }
 

@@ -223,7 +223,7 @@ TEST_F(MainWindowActions, MenusAndTabsFollowTheLanguage)
     ConnectAs(window, QStringLiteral("s3cret"));
     ASSERT_NE(window.Session(), nullptr);
     for (const auto& row : rows) {
-        TLanguageManager::Instance()->SetLanguage(row.language);
+        Languages()->SetLanguage(row.language);
         QStringList menus;
         for (QAction* menu : window.menuBar()->actions())
             menus << menu->text();

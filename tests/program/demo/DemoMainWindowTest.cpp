@@ -103,7 +103,7 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
             window.resize(1000, 520);
             window.show();
             for (const unsigned char language : {lgFrench, lgEnglish}) {
-                TLanguageManager::Instance()->SetLanguage(language);
+                Languages()->SetLanguage(language);
                 const QString prefix = QStringLiteral("demo-%1-%2").arg(QString::fromUtf8(row.login),
                                                                         language == lgFrench ? "fr" : "en");
                 QCoreApplication::processEvents();
@@ -124,7 +124,7 @@ TEST_F(DemoMainWindow, DemoUsersLogOnAndSeeTheTabsOfTheirRights)
                     screen->grabWindow(0).save(QDir(shots).filePath(prefix + QStringLiteral("-filemenu.png")));
                 window.FileMenu()->hide();
             }
-            TLanguageManager::Instance()->SetLanguage(lgFrench);
+            Languages()->SetLanguage(lgFrench);
         }
         window.close();
         EXPECT_EQ(window.Session(), nullptr);
@@ -148,7 +148,7 @@ TEST_F(DemoMainWindow, TheFirstSizeShowsEveryButtonAndEveryText)
     window.resize(first);
     window.show();
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         const QString prefix = QStringLiteral("first-size-%1").arg(language == lgFrench ? "fr" : "en");
         for (int page = 0; page < TfrmMain::kPageCount; ++page) {
             SCOPED_TRACE(prefix.toStdString() + " page " + std::to_string(page));
@@ -182,7 +182,7 @@ TEST_F(DemoMainWindow, TheFirstSizeShowsEveryButtonAndEveryText)
     window.resize(first);
     settle();
     EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "");
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     window.close();
 }
 
@@ -253,10 +253,6 @@ TEST_F(DemoMainWindow, EveryEntryOfTheMainWindowOpensARealWindow)
     // windows do.
     const QStringList questionnaireViewer{};
 
-    // The start-up's action model (its row of the table), which the actions
-    // list reads its actions with; the rest of the start-up is the fixture's.
-    THxActionFactory::CreateInstance();
-    const std::unique_ptr<void, void (*)(void*)> factory(reinterpret_cast<void*>(1), [](void*) { THxActionFactory::FreeInstance(); });
     TfrmMain window(ProgramDialogs(), ProgramSessionSources(), MakeMainList);
     window.resize(1000, 520);
     window.show();

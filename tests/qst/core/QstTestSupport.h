@@ -46,12 +46,12 @@ class QstLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(lgFrench);
     }
-    void TearDown() override { TLanguageManager::Instance()->SetLanguage(lgFrench); }
-    static void Language(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    void TearDown() override { Languages()->SetLanguage(lgFrench); }
+    static void Language(unsigned char language) { Languages()->SetLanguage(language); }
     // `check` runs once per interface language, French first, with the language's index.
     static void InBoth(const std::function<void(int)>& check)
     {

@@ -15,11 +15,11 @@ class PasteQuestion : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(lgFrench);
     }
-    void TearDown() override { TLanguageManager::Instance()->SetLanguage(lgFrench); }
+    void TearDown() override { Languages()->SetLanguage(lgFrench); }
 };
 
 TEST_F(PasteQuestion, ChoicesOfferedAndProposed)
@@ -70,7 +70,7 @@ TEST_F(PasteQuestion, CaptionsInBothLanguages)
     EXPECT_EQ(form.rbtnPasteAndAdd->text(), "Coller et remplacer");
     EXPECT_EQ(form.btnCancel->text(), "Annuler");
     EXPECT_TRUE(form.rbtnPasteAndAdd->font().bold());
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     form.Prepare(true, false, false);
     Shot(form, "paste-question-en");
     form.Prepare(false, false, true);

@@ -57,9 +57,9 @@ class QstSheetView : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(static_cast<unsigned char>(GetParam()));
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(static_cast<unsigned char>(GetParam()));
         if (!TOperatorCharTable::IsInitialized())
             TOperatorCharTable::Initialize();
         LoadAttachmentBitmaps();
@@ -109,7 +109,7 @@ protected:
         SetQstDesktop(nullptr);
         SetMessageBoxPresenter(nullptr);
         FreeAttachmentBitmaps();
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        Languages()->SetLanguage(lgFrench);
     }
     TssSheetView& view() { return *static_cast<TssShownWorkbook&>(*q->Workbook().View()).View(); }
     template <typename T>

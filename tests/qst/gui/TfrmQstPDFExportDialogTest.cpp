@@ -26,15 +26,15 @@ class PdfExportDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        InstallPrintingTexts(*TLanguageManager::Instance());
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        InstallPrintingTexts(*Languages());
+        Languages()->SetLanguage(lgFrench);
     }
     void TearDown() override
     {
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
-        UninstallPrintingTexts(*TLanguageManager::Instance());
+        Languages()->SetLanguage(lgFrench);
+        UninstallPrintingTexts(*Languages());
         ResetPrintingTexts();
     }
     static TQstPDFExportOptions Sample()
@@ -160,7 +160,7 @@ TEST_F(PdfExportDialog, FrenchAndEnglishTexts)
         {lgEnglish, u"PDF Export Options", u"&Security", u"Author", u"Open After Export", u"OK", u"Cancel"},
     };
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.language);
+        Languages()->SetLanguage(c.language);
         TfrmQstPDFExportDialog dialog;
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf16(c.caption));
         EXPECT_EQ(dialog.Tabs()->tabText(2), QString::fromUtf16(c.security));

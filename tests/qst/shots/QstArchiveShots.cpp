@@ -28,8 +28,8 @@ int main(int argc, char** argv)
     InstallCalculationEngine();
     // The chart groups are made by the factory the program makes on start-up.
     TssChartGraphicFactory::Create();
-    TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     QstComponentRegistry::RegisterStandardKinds();
     TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
     const QString fixtures = QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures/");

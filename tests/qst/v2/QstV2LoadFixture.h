@@ -40,7 +40,7 @@ protected:
         EXPECT_FALSE(Load(bytes, limits));
         EXPECT_EQ(message, expected) << message.toStdString();
         ASSERT_EQ(q.Workbook().GetSheetCount(), 1);
-        EXPECT_EQ(q.Workbook().GetSheet(0)->Name(), TLanguageManager::Instance()->Language() == lgFrench
+        EXPECT_EQ(q.Workbook().GetSheet(0)->Name(), Languages()->Language() == lgFrench
                                                         ? QStringLiteral("Feuil1")
                                                         : QStringLiteral("Sheet1"));
         EXPECT_EQ(q.GetComponentCount(), 0);

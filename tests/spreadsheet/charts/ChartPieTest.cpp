@@ -393,19 +393,19 @@ TEST_F(ChartPieTest, OfPieConnectorsJoinTheOtherSliceToTheSecondPiesSlices)
 
 TEST_F(ChartPieTest, OtherSliceIsNamedInTheInterfacesLanguage)
 {
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     SetColumn(2, {4, 4, 1, 3});
     Read(Group("ofPieChart", QStringLiteral("<ofPieType val=\"pie\"/><splitType val=\"pos\"/><splitPos val=\"2\"/>"),
                1, QStringLiteral("<dLbls><showCatName val=\"1\"/></dLbls>")));
     for (const auto& [language, name] : {std::pair{lgEnglish, "Other"}, std::pair{lgFrench, "Autre"}}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         const auto labels = Lay(TRect{0, 0, 2000, 1000}).PointLabels;
         ASSERT_FALSE(labels.empty());
         // The aggregated slice's label comes first, before the main and second slices'.
         EXPECT_EQ(labels.front().Text, QString::fromLatin1(name));
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(ChartPieTest, OfPieBarStacksItsSegmentsDownward)

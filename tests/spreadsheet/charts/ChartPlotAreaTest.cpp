@@ -194,14 +194,14 @@ TEST_F(ChartPlotAreaTest, AxesComputeTheirRanges)
 
 TEST_F(ChartPlotAreaTest, TitlesFallBackAndFollowTheLanguage)
 {
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     TssTitle title(chart.get());
     title.LoadFromXml(*TssColorXmlElement::Parse("<title/>"));
     std::uint32_t color = 0;
     for (const auto& [language, text] : {std::pair{lgFrench, QStringLiteral("Titre du graphique")},
                                          std::pair{lgEnglish, QStringLiteral("Chart title")}}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         Read(QStringLiteral("<barChart>") + kSeries + QStringLiteral("</barChart><lineChart>") + kSeries + QStringLiteral("</lineChart>"));
         EXPECT_EQ(title.GetText(color), text);   // two groups
     }
@@ -238,8 +238,8 @@ TEST_F(ChartPlotAreaTest, LabelTexts)
     const TFormatSettings saved = settings;
     settings.ListSeparator = u';';
     SetGlobalFormatSettings(settings);
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     const QString flags = QStringLiteral("<dLbls><showCatName val=\"1\"/><showPercent val=\"1\"/></dLbls>");
     const QString cat = QStringLiteral("<cat><strRef><f>Data!$A$2:$A$4</f></strRef></cat><val><numRef><f>Data!$B$2:$B$4</f></numRef></val>");
     const struct {
@@ -257,7 +257,7 @@ TEST_F(ChartPlotAreaTest, LabelTexts)
         {"barChart", "<dLbls><delete val=\"1\"/></dLbls>", false, ""},
         {"barChart", "<dLbls><dLbl><idx val=\"0\"/><tx><rich><p><r><t>Own</t></r></p></rich></tx><showVal/></dLbl></dLbls>", false, "Own"},
     };
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.labels);
         const QString kind = QString::fromUtf8(c.kind);
@@ -277,7 +277,7 @@ TEST_F(ChartPlotAreaTest, LabelTexts)
         EXPECT_EQ(shape->Text, expected);
         EXPECT_EQ(shape->DrawingKey, LabelDrawingKey);
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     auto french = plotArea->Groups().front()->Series().front()->BuildLabelShape(1, true, false, 0, 0);
     SetGlobalFormatSettings(saved);
     EXPECT_FALSE(french.has_value() && french->Text.isEmpty());

@@ -182,10 +182,10 @@ TEST_F(ChartSeriesTest, NamesAndFormulasInBothLanguages)
                        "<ser><idx val=\"3\"/><order val=\"3\"/><tx><strRef><f>Data!$F$9</f></strRef></tx></ser>"));
     group.PrepareSeries();
     const auto& s = group.Series();
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     for (const auto& [language, word] : {std::pair{lgFrench, QStringLiteral("Série")}, std::pair{lgEnglish, QStringLiteral("Series")}}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         EXPECT_EQ(s[0]->GetSeriesName(false), QStringLiteral("Say \"hi\""));
         EXPECT_EQ(s[0]->GetSeriesName(true), word + QStringLiteral(" \"Say \"hi\"\""));
         EXPECT_EQ(s[1]->GetSeriesName(true), word + QStringLiteral("2"));

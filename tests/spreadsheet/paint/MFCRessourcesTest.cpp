@@ -9,8 +9,6 @@
 
 namespace {
 
-TssMFCRessources& Res() { return TssMFCRessources::Instance(); }
-
 TEST(MFCRessourcesTest, PicturesAreNumberedSetAfterSet)
 {
     struct Case {
@@ -24,7 +22,7 @@ TEST(MFCRessourcesTest, PicturesAreNumberedSetAfterSet)
     for (int set = 0; set < ssIconSetCount; ++set)
         for (int list = 0; list < 3; ++list)
             for (int icon = 0; icon < IconCountOf(set); ++icon) {
-                const QImage* image = Res().GetImage(set, list, icon);
+                const QImage* image = TssMFCRessources::GetImage(set, list, icon);
                 ASSERT_TRUE(image);
                 const int sides[3] = {12, 16, 24};
                 EXPECT_EQ(image->width(), sides[list]);
@@ -47,7 +45,7 @@ TEST(MFCRessourcesTest, IconSizesSnapToThePictureLists)
     };
     for (const Case& c : cases) {
         int h = 0, w = 0, list = -1;
-        EXPECT_EQ(Res().GetIconSize(c.set, c.icon, c.textHeight, h, w, list), c.exists) << c.textHeight;
+        EXPECT_EQ(TssMFCRessources::GetIconSize(c.set, c.icon, c.textHeight, h, w, list), c.exists) << c.textHeight;
         EXPECT_EQ(h, c.size) << c.textHeight;
         EXPECT_EQ(w, c.size) << c.textHeight;
         EXPECT_EQ(list, c.list) << c.textHeight;
@@ -83,7 +81,7 @@ TEST(MFCRessourcesTest, IconsArePlacedByTheCellsAlignment)
         result.HideValue = c.hide;
         TRect icon;
         int textStart = 0;
-        Res().GetIconRect(cell, result, icon, false, 14, textStart);
+        TssMFCRessources::GetIconRect(cell, result, icon, false, 14, textStart);
         EXPECT_EQ(icon, c.expected) << c.what << ": " << icon.Left << "," << icon.Top << "," << icon.Right << ","
                                     << icon.Bottom;
         EXPECT_EQ(textStart, 14) << c.what;
@@ -95,7 +93,7 @@ TEST(MFCRessourcesTest, IconsArePlacedByTheCellsAlignment)
     none.IconIndex = 3;
     TRect icon{1, 2, 3, 4};
     int textStart = 0;
-    Res().GetIconRect(cell, none, icon, false, 14, textStart);
+    TssMFCRessources::GetIconRect(cell, none, icon, false, 14, textStart);
     EXPECT_EQ(icon, TRect{});
     EXPECT_EQ(textStart, 0);
 }
@@ -184,7 +182,7 @@ TEST(MFCRessourcesTest, SampleSheet)
             int x = 130;
             for (int list = 0; list < 3; ++list) {
                 for (int icon = 0; icon < IconCountOf(set); ++icon) {
-                    const QImage* picture = Res().GetImage(set, list, icon);
+                    const QImage* picture = TssMFCRessources::GetImage(set, list, icon);
                     painter.drawImage(x, y + (24 - picture->height()) / 2, *picture);
                     x += picture->width() + 3;
                 }

@@ -1053,13 +1053,13 @@ TEST_F(SheetViewTest, NextAndPreviousGoFromTheShownSheetPastHiddenOnes)
 TEST(ShownWorkbook, TheFirstSheetIsNamedByTheInterfaceLanguageAndShownInTheTabBar)
 {
     UseFormulaEngine();
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     struct Case {
         unsigned char language;
         const char* name;
     };
     for (const Case& c : {Case{lgFrench, "Feuil1"}, Case{lgEnglish, "Sheet1"}}) {
-        TLanguageManager::Instance()->SetLanguage(c.language);
+        Languages()->SetLanguage(c.language);
         QWidget parent;
         TssShownWorkbookFactory factory(&parent);
         TssWorkbook workbook(flEN, nullptr, &factory);
@@ -1072,8 +1072,8 @@ TEST(ShownWorkbook, TheFirstSheetIsNamedByTheInterfaceLanguageAndShownInTheTabBa
         workbook.ShowActiveSheet();
         EXPECT_EQ(shown.TabBar()->count(), 2);
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
-    TLanguageManager::FreeInstance();
+    Languages()->SetLanguage(lgFrench);
+    SetLanguages(nullptr);
 }
 
 } // namespace

@@ -69,17 +69,17 @@ protected:
     TRecordedChartTest()
     {
         UseFormulaEngine();
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(lgEnglish);
         SetScreenPixelsPerInch(96);
         TssChartGraphicFactory::Create();
         data = workbook.AddSheet(QStringLiteral("Data"));
     }
     ~TRecordedChartTest() override
     {
-        if (TLanguageManager::Instance())
-            TLanguageManager::Instance()->SetLanguage(lgEnglish);
+        if (Languages())
+            Languages()->SetLanguage(lgEnglish);
         TssChartGraphicFactory::Free();
     }
     std::unique_ptr<TRecordedChart> DrawPart(const QString& part, int width = 400, int height = 300)

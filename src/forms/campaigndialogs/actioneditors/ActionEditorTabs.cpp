@@ -60,14 +60,14 @@ TActionMessagesTab::TActionMessagesTab(QWidget* parent, const TCampaignDialogs& 
     update->setInterval(100);
     GuardedConnect(update, &QTimer::timeout, this, [this] { UpdateActions(); });
     update->start();
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TActionMessagesTab::~TActionMessagesTab()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

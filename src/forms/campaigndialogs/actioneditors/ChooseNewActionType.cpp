@@ -100,14 +100,14 @@ TfrmHxChooseNewActionType::TfrmHxChooseNewActionType(QWidget* owner) : QDialog(o
     btnCancel->resize(S(75), S(25));
     LayoutDialogButtons(this, pnl, btnOK, 1, btnCancel);
     SpreadTypeButtons();
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TfrmHxChooseNewActionType::~TfrmHxChooseNewActionType()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

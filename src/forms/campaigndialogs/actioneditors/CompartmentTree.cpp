@@ -606,13 +606,13 @@ TCompartmentTreeScrollBox::TCompartmentTreeScrollBox(QWidget* owner) : QScrollAr
         TfrmHxSortingInfos::Execute(owner, table, sorting, readOnly);
     };
     Dialogs.SqlScript = [](QWidget* owner, const QStringList& lines) { TfrmHXCompSQL::Execute(owner, lines); };
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
 }
 
 TCompartmentTreeScrollBox::~TCompartmentTreeScrollBox()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

@@ -32,7 +32,7 @@ TDateArreteSourcePanel::TDateArreteSourcePanel(QWidget* parent) : QWidget(parent
     cbColumn = new QComboBox(this);
     cbColumn->setGeometry(m.RightControl, m.FirstRowTop, m.ControlWidth, cbColumn->sizeHint().height());
     cbTable->SetOnChange([this] { RunGuarded(this, [this] { TableChanged(); }); });
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
     FitToContent();
@@ -40,7 +40,7 @@ TDateArreteSourcePanel::TDateArreteSourcePanel(QWidget* parent) : QWidget(parent
 
 TDateArreteSourcePanel::~TDateArreteSourcePanel()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

@@ -128,14 +128,14 @@ TDiffusionPanel::TDiffusionPanel(QWidget* parent) : QWidget(parent)
     GuardedConnect(lbValidation, &QListWidget::itemSelectionChanged, this, [this] { ValidationClicked(); });
     GuardedConnect(lbVisualization, &QListWidget::itemSelectionChanged, this, [this] { VisualizationClicked(); });
 
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TDiffusionPanel::~TDiffusionPanel()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

@@ -127,14 +127,14 @@ TOmbrelColumnsListView::TOmbrelColumnsListView(QWidget* owner) : TPatchedListVie
         if (!m_filling)
             ShowRow(indexOfTopLevelItem(item) + 1);
     });
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TOmbrelColumnsListView::~TOmbrelColumnsListView()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

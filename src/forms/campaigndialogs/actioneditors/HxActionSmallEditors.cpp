@@ -61,14 +61,14 @@ THxPanelActionForm::THxPanelActionForm(QWidget* owner, QSize clientSize) : THxAc
 
 void THxPanelActionForm::RegisterLanguage()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 THxPanelActionForm::~THxPanelActionForm()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

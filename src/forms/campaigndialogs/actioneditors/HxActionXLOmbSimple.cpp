@@ -76,14 +76,14 @@ TDataListView::TDataListView(QWidget* owner) : TPatchedListView(owner)
     setColumnWidth(dcTable, S(270));
     setColumnWidth(dcSheet, S(270));
     setColumnWidth(dcSorting, S(48));
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }
 
 TDataListView::~TDataListView()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 

@@ -49,14 +49,14 @@ THxTabbedActionForm::THxTabbedActionForm(QWidget* owner, QSize clientSize) : THx
 
 THxTabbedActionForm::~THxTabbedActionForm()
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(this);
 }
 
 void THxTabbedActionForm::RegisterLanguage()
 {
     SetTabOrders({PG, btnOK, btnCancel});
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(this);
     RefreshLanguage();
 }

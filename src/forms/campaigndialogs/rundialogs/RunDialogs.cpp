@@ -40,15 +40,17 @@ public:
 
 class TActionWaitDialog : public IActionWaitDialog {
 public:
-    explicit TActionWaitDialog(const TCampaignDialogs& dialogs) : m_dialogs(dialogs) {}
+    TActionWaitDialog(const TCampaignDialogs& dialogs, TRunPause pause) : m_dialogs(dialogs), m_pause(std::move(pause)) {}
     bool WaitForAction(QWidget* owner, THxSession* session, TAcsResult& result, bool waitForPreview,
                        qint64 execId) override
     {
-        return TfrmHxWaitActionFinished::WaitForAction(owner, session, execId, waitForPreview, result, m_dialogs);
+        return TfrmHxWaitActionFinished::WaitForAction(owner, session, execId, waitForPreview, result, m_dialogs,
+                                                       m_pause);
     }
 
 private:
     const TCampaignDialogs& m_dialogs;
+    const TRunPause m_pause;
 };
 
 class TActionPreviewDialog : public IActionPreviewDialog {
@@ -68,10 +70,10 @@ private:
 
 } // namespace
 
-void InstallRunDialogs(TCampaignDialogs& dialogs)
+void InstallRunDialogs(TCampaignDialogs& dialogs, TRunPause pause)
 {
     dialogs.KernelValues = std::make_shared<TKernelValuesDialog>(dialogs);
     dialogs.StatementDate = std::make_shared<TDateArreteDialog>();
-    dialogs.ActionWait = std::make_shared<TActionWaitDialog>(dialogs);
+    dialogs.ActionWait = std::make_shared<TActionWaitDialog>(dialogs, std::move(pause));
     dialogs.ActionPreview = std::make_shared<TActionPreviewDialog>(dialogs);
 }

@@ -4,8 +4,10 @@
 // the wait box and the preview.
 
 #include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/campaigndialogs/rundialogs/WaitActionFinished.h"
 
 // The dialogs reach the record's other entries (the message editor, the log
 // viewer, the questionnaire viewer, the wait box) through `dialogs`, which
-// must outlive them: it owns them.
-void InstallRunDialogs(TCampaignDialogs& dialogs);
+// must outlive them: it owns them. The wait box pauses through `pause`
+// (empty: real waits).
+void InstallRunDialogs(TCampaignDialogs& dialogs, TRunPause pause = {});

@@ -60,21 +60,12 @@ constexpr int kFirstPauseMs = 1000;
 constexpr int kPauseStepMs = 250;
 constexpr int kLongestStep = 15;
 
-TRunPause& TestPause()
-{
-    static TRunPause pause;
-    return pause;
-}
-std::function<void(TfrmHxWaitActionFinished&)>& ShownHook()
-{
-    static std::function<void(TfrmHxWaitActionFinished&)> hook;
-    return hook;
-}
-
 } // namespace
 
-THXActionStatusThread::THXActionStatusThread(const THxSession& session, qint64 execId, int extraFinishedState)
-    : m_session(session.Clone()), m_execId(execId), m_extraFinishedState(extraFinishedState)
+THXActionStatusThread::THXActionStatusThread(const THxSession& session, qint64 execId, int extraFinishedState,
+                                             TRunPause pause)
+    : m_session(session.Clone()), m_execId(execId), m_extraFinishedState(extraFinishedState),
+      m_pause(std::move(pause))
 {
 }
 
@@ -92,11 +83,6 @@ void THXActionStatusThread::WaitEnded()
     static_cast<void>(m_ended.load(std::memory_order_acquire));
 }
 
-void THXActionStatusThread::SetPauseForTests(TRunPause pause)
-{
-    TestPause() = std::move(pause);
-}
-
 void THXActionStatusThread::Cancel()
 {
     {
@@ -111,9 +97,9 @@ void THXActionStatusThread::Cancel()
 bool THXActionStatusThread::Pause(int milliseconds)
 {
     int wait = milliseconds;
-    if (const TRunPause& pause = TestPause()) {
-        // The test's pause says how it ends; a real wait only when asked.
-        if (!pause(milliseconds))
+    if (m_pause) {
+        // The caller's pause says how it ends; a real wait only when asked.
+        if (!m_pause(milliseconds))
             return false;
         wait = 0;
     }
@@ -162,8 +148,8 @@ void THXActionStatusThread::run()
     }
 }
 
-TfrmHxWaitActionFinished::TfrmHxWaitActionFinished(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+TfrmHxWaitActionFinished::TfrmHxWaitActionFinished(QWidget* owner, TRunPause pause)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_pause(std::move(pause))
 {
     setModal(true);
     setFixedSize(ScaleToScreenPPI(389), ScaleToScreenPPI(75));
@@ -202,11 +188,6 @@ TfrmHxWaitActionFinished::~TfrmHxWaitActionFinished()
     }
 }
 
-void TfrmHxWaitActionFinished::SetShownHookForTests(std::function<void(TfrmHxWaitActionFinished&)> hook)
-{
-    ShownHook() = std::move(hook);
-}
-
 int TfrmHxWaitActionFinished::StartWaiting(THxSession* session, bool waitForPreview, qint64 execId)
 {
     m_cancelled = false;
@@ -214,7 +195,7 @@ int TfrmHxWaitActionFinished::StartWaiting(THxSession* session, bool waitForPrev
     pnl->setCursor(Qt::BusyCursor);
     btnCancelWait->setText(LangText(kCancelWait));
     lblEnCours->setText(LangText(waitForPreview ? kPreparing : kRunning));
-    m_thread = std::make_unique<THXActionStatusThread>(*session, execId, waitForPreview ? 4 : 2);
+    m_thread = std::make_unique<THXActionStatusThread>(*session, execId, waitForPreview ? 4 : 2, m_pause);
     // Queued to this box: the handler runs in the GUI thread, and never once
     // the box is gone.
     connect(m_thread.get(), &QThread::finished, this, &TfrmHxWaitActionFinished::StatusThreadTerminated,
@@ -276,13 +257,11 @@ void TfrmHxWaitActionFinished::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (const QWidget* owner = parentWidget())
         move(owner->window()->frameGeometry().center() - rect().center());
-    if (ShownHook())
-        ShownHook()(*this);
 }
 
 bool TfrmHxWaitActionFinished::WaitForAction(QWidget* owner, THxSession* session, qint64 execId,
                                              bool waitForPreview, TAcsResult& result,
-                                             const TCampaignDialogs& dialogs)
+                                             const TCampaignDialogs& dialogs, const TRunPause& pause)
 {
     result = TAcsResult();
     if (!session)
@@ -290,7 +269,7 @@ bool TfrmHxWaitActionFinished::WaitForAction(QWidget* owner, THxSession* session
     int modal = QDialog::Rejected;
     TAcsResult final;
     {
-        TfrmHxWaitActionFinished box(owner);
+        TfrmHxWaitActionFinished box(owner, pause);
         modal = box.StartWaiting(session, waitForPreview, execId);
         final = box.Result();
     }

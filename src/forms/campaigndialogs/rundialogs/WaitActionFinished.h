@@ -22,9 +22,9 @@ class QLabel;
 struct TCampaignDialogs;
 class QPushButton;
 
-// Where the thread's pauses go: by default a wait that a cancel cuts short;
-// tests record the pauses and go on at once. Called on the worker thread.
-// False ends the wait as a cancel would.
+// Where the thread's pauses go: empty, a wait that a cancel cuts short; a
+// caller's own (a test's that records the pauses and goes on at once) is
+// called on the worker thread, and false ends the wait as a cancel would.
 using TRunPause = std::function<bool(int milliseconds)>;
 
 class THXActionStatusThread : public QThread {
@@ -32,7 +32,7 @@ public:
     // Sends its status requests on a copy of `session`: cancelling the copy
     // ends a request under way without closing the caller's session.
     // `extraFinishedState`: 4 for a preview run, else 2.
-    THXActionStatusThread(const THxSession& session, qint64 execId, int extraFinishedState);
+    THXActionStatusThread(const THxSession& session, qint64 execId, int extraFinishedState, TRunPause pause = {});
     // Cancels and waits first.
     ~THXActionStatusThread() override;
 
@@ -47,9 +47,6 @@ public:
     std::unique_ptr<THxResponse> TakeFailure() { return std::move(m_failure); }
     bool HasFailure() const { return m_failure != nullptr; }
 
-    // Test seam: the pauses of every thread from now on (empty: the real waits).
-    static void SetPauseForTests(TRunPause pause);
-
 protected:
     void run() override;
 
@@ -60,6 +57,7 @@ private:
     std::unique_ptr<THxSession> m_session;
     const qint64 m_execId;
     const int m_extraFinishedState;
+    const TRunPause m_pause;
     TAcsResult m_last;
     std::unique_ptr<THxResponse> m_failure;
     // Standard primitives: Qt's wait condition releases its mutex inside the
@@ -72,7 +70,7 @@ private:
 
 class TfrmHxWaitActionFinished : public QDialog {
 public:
-    explicit TfrmHxWaitActionFinished(QWidget* owner = nullptr);
+    explicit TfrmHxWaitActionFinished(QWidget* owner = nullptr, TRunPause pause = {});
     // Cancels a running thread and waits for it.
     ~TfrmHxWaitActionFinished() override;
 
@@ -82,10 +80,7 @@ public:
     // error; `result` then holds its final status, and stays empty otherwise.
     // The logs go to the log viewer of `dialogs`.
     static bool WaitForAction(QWidget* owner, THxSession* session, qint64 execId, bool waitForPreview,
-                              TAcsResult& result, const TCampaignDialogs& dialogs);
-
-    // Test seam: called with the box once it is shown (to press cancel).
-    static void SetShownHookForTests(std::function<void(TfrmHxWaitActionFinished&)> hook);
+                              TAcsResult& result, const TCampaignDialogs& dialogs, const TRunPause& pause = {});
 
     // Starts the thread and runs the box modally; its modal result.
     int StartWaiting(THxSession* session, bool waitForPreview, qint64 execId);
@@ -108,6 +103,7 @@ private:
     QWidget* pnl;
     QLabel* lblEnCours;
     QPushButton* btnCancelWait;
+    const TRunPause m_pause;
     std::unique_ptr<THXActionStatusThread> m_thread;
     bool m_cancelled = false;
     TAcsResult m_result;

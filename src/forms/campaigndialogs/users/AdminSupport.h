@@ -60,13 +60,13 @@ inline bool SendAdminCommand(QObject* owner, THxSession* session, THxCommand& co
 
 inline void RegisterLanguage(ILocalizedComponent* component)
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->RegisterComponent(component);
 }
 
 inline void UnregisterLanguage(ILocalizedComponent* component)
 {
-    if (TLanguageManager* languages = TLanguageManager::Instance())
+    if (const auto languages = Languages())
         languages->UnregisterComponent(component);
 }
 

@@ -253,12 +253,6 @@ TssConditioning* AddConditioning(const TssCell& cell, std::unique_ptr<TssConditi
 
 // Row moves ------------------------------------------------------------------
 
-TssConditioningRowShift& TssConditioningRowShift::Instance()
-{
-    static TssConditioningRowShift instance;
-    return instance;
-}
-
 void TssConditioningRowShift::ShiftRows(TssSheet& changedSheet, const TssRect& band, int delta)
 {
     ForEachConditioning(changedSheet, [&](const TssPoint&, TssConditioning* c) { c->UpdateForRows(band, delta); });

@@ -157,10 +157,9 @@ void ForEachConditioning(TssSheet& sheet, F&& visit)
 }
 
 // Keeps the conditionings of a sheet with their rows when rows are inserted,
-// deleted or repeated. Holds no state: one serves every sheet.
+// deleted or repeated. Holds no state; each sheet keeps one.
 class TssConditioningRowShift : public IssRowShiftTarget {
 public:
     void ShiftRows(TssSheet& changedSheet, const TssRect& band, int delta) override;
     void RowsShifted(TssSheet& changedSheet) override;
-    static TssConditioningRowShift& Instance();
 };

@@ -75,7 +75,7 @@ const TssIconSetInfo kIconSets[ssIconSetCount] = {
 
 QString LangText(const char16_t* french, const char16_t* english)
 {
-    const TLanguageManager* manager = TLanguageManager::Instance();
+    const auto manager = Languages();
     return TLanguageManager::TextFor(TLanguageStrings{french, english}, manager ? manager->Language() : static_cast<unsigned char>(lgEnglish));
 }
 

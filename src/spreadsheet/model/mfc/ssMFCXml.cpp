@@ -33,7 +33,7 @@ const char* const kDirectionNames[3] = {"context", "leftToRight", "rightToLeft"}
 
 QString Text(const char16_t* french, const char16_t* english)
 {
-    const TLanguageManager* manager = TLanguageManager::Instance();
+    const auto manager = Languages();
     return TLanguageManager::TextFor(TLanguageStrings{french, english},
                                      manager ? manager->Language() : static_cast<unsigned char>(lgEnglish));
 }

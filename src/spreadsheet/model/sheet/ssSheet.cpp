@@ -50,9 +50,10 @@ TssSheet::TssSheet(TssWorkbook* workbook)
       m_rowHeader(this, true, DefaultRowHeight)
 {
     m_mfcTable = std::make_unique<TssMFCTable>(this);
+    m_conditioningShift = std::make_unique<TssConditioningRowShift>();
     // Both live as long as the sheet, so neither ever leaves the list.
     AddRowShiftTarget(m_mfcTable.get());
-    AddRowShiftTarget(&TssConditioningRowShift::Instance());
+    AddRowShiftTarget(m_conditioningShift.get());
 }
 
 TssSheet::~TssSheet() = default;

@@ -231,6 +231,7 @@ private:
     TssValidationConstraintTable m_validation{this};
     // After the cells: its end empties their rule lists.
     std::unique_ptr<TssMFCTable> m_mfcTable;
+    std::unique_ptr<IssRowShiftTarget> m_conditioningShift;
     QString m_name;
     TssValue m_emptyValue;
     TssXLSXSheetProtection m_protection;

@@ -70,7 +70,7 @@ TEST_F(ErrorDialog, EveryButtonSpeaksTheInterfaceLanguage)
         const char* Hide;
     } cases[] = {{lgFrench, "Détails >>", "<< Détails"}, {lgEnglish, "Details >>", "<< Details"}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         TfrmErrorWithLogDetails dialog;
         dialog.Prepare(kShortMessage, kDetails, QString());
         EXPECT_EQ(dialog.btnOK->text(), "OK");

@@ -19,13 +19,13 @@ class GuiFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TLanguageManager::CreateInstance();
+        SetLanguages(std::make_shared<TLanguageManager>());
         TScreenMetrics::SetPixelsPerInch(96);
     }
     void TearDown() override
     {
         TScreenMetrics::SetPixelsPerInch(96);
-        TLanguageManager::FreeInstance();
+        SetLanguages(nullptr);
     }
 };
 

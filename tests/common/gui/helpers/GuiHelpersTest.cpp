@@ -34,7 +34,7 @@ protected:
 
 TEST_F(DialogButtons, RightOfThePanel)
 {
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     LayoutDialogButtons(&form, panel, ok, 0, cancel);
     EXPECT_EQ(panel->pos(), QPoint(4, 4));
     EXPECT_EQ(ok->pos(), QPoint(308, 4));

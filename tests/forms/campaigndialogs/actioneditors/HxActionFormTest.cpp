@@ -105,7 +105,7 @@ class ActionForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TLanguageManager::CreateInstance();
+        SetLanguages(std::make_shared<TLanguageManager>());
         m_presenter = std::make_shared<TRecordingPresenter>();
         SetMessageBoxPresenter(m_presenter);
     }
@@ -113,9 +113,9 @@ protected:
     {
         SetMessageBoxPresenter(nullptr);
         TScreenMetrics::SetPixelsPerInch(96);
-        TLanguageManager::FreeInstance();
+        SetLanguages(nullptr);
     }
-    static void Use(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    static void Use(unsigned char language) { Languages()->SetLanguage(language); }
 
     std::shared_ptr<TRecordingPresenter> m_presenter;
 };

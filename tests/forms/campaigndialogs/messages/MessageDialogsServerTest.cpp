@@ -29,7 +29,7 @@ using TCodes = std::vector<qint32>;
 class MessageDialogsServerTest : public ListOpsTest {
 protected:
     MessageDialogsServerTest() { InstallMessageDialogs(*m_dialogs); }
-    void SetLanguage(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    void SetLanguage(unsigned char language) { Languages()->SetLanguage(language); }
     QStringList Boxes() const { return m_env.Boxes->Texts(); }
     THxMessagesGridView& LoadMessages() { return Load<THxMessagesGridView>(); }
     void Select(THxMessagesGridView& list, const QString& name) { SelectRecord(list, RecordOf(list, 2, name)); }

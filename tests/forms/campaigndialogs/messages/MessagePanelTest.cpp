@@ -28,7 +28,7 @@ namespace {
 
 class MessagePanelTest : public ::testing::Test {
 protected:
-    void SetLanguage(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    void SetLanguage(unsigned char language) { Languages()->SetLanguage(language); }
     QStringList Boxes() const { return m_env.Boxes->Texts(); }
 
     TFormTestEnvironment m_env{lgFrench};

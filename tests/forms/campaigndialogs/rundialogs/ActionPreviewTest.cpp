@@ -76,7 +76,7 @@ TEST_F(ActionPreviewTest, OneRowPerItemUnderTheActionsName)
 {
     auto action = PreparedRun();
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         auto form = Form();
         ASSERT_TRUE(form->Prepare(action.get(), m_session.get(), false, true));
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Lancement budget"));
@@ -95,7 +95,7 @@ TEST_F(ActionPreviewTest, OneRowPerItemUnderTheActionsName)
         SelectRow(*form, 1);
         EXPECT_TRUE(form->ViewAction()->isEnabled());
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     // No item: nothing to show.
     action->PreviewData = std::make_unique<THxActionPreviewData>();
     EXPECT_EQ(Form()->Execute(action.get(), m_session.get(), false, true), QDialog::Rejected);
@@ -264,7 +264,7 @@ TEST_F(ActionPreviewTest, BadRepliesAndFilesThatCouldRunAreRefused)
         EXPECT_TRUE(form->TempFiles().isEmpty());
     }
     EXPECT_TRUE(m_shell->Urls.isEmpty());
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     m_env.Boxes->Boxes.clear();
     auto action = PreparedRun(QStringLiteral("run.desktop"));
     auto form = Form();
@@ -274,7 +274,7 @@ TEST_F(ActionPreviewTest, BadRepliesAndFilesThatCouldRunAreRefused)
     EXPECT_EQ(m_env.Boxes->Texts(),
               QStringList{QStringLiteral("Le fichier \"run_E01.desktop\" n'est pas ouvert : son contenu ou son extension "
                                          "pourrait lancer un programme.")});
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(ActionPreviewTest, SendCommitsAndWaitsAbortRollsBackAfterTheQuestion)
@@ -308,7 +308,7 @@ TEST_F(ActionPreviewTest, SendCommitsAndWaitsAbortRollsBackAfterTheQuestion)
 
 TEST_F(ActionPreviewTest, TheQuestionAndTheInvalidReplyInFrench)
 {
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     auto action = PreparedRun();
     auto form = Form();
     ASSERT_TRUE(form->Prepare(action.get(), m_session.get(), false, true));
@@ -319,7 +319,7 @@ TEST_F(ActionPreviewTest, TheQuestionAndTheInvalidReplyInFrench)
     form->RollbackAction()->trigger();
     EXPECT_EQ(m_env.Boxes->Texts(), (QStringList{QStringLiteral("Réponse du serveur HX invalide."),
                                                  QStringLiteral("Etes vous sûr(e) de vouloir abandonner cette action ?")}));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(ActionPreviewTest, ClosingAFreshPreviewAsksAndYesRollsBack)
@@ -391,7 +391,7 @@ TEST_F(ActionPreviewTest, WithAViewerOpenSendAndAbortAreRefusedAndTheRunStaysPre
          "Unable to cancel as there are remaining questionnaires being visualized."},
     };
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         auto action = PreparedRun();
         auto form = Form();
         ASSERT_TRUE(form->Prepare(action.get(), m_session.get(), false, true));
@@ -405,7 +405,7 @@ TEST_F(ActionPreviewTest, WithAViewerOpenSendAndAbortAreRefusedAndTheRunStaysPre
         EXPECT_EQ(CodesSinceMark(), TCodes{});
         form->RemoveViewer(&viewer);
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(ActionPreviewTest, ARefusedCommitKeepsThePreviewWhichThenClosesWithoutAsking)

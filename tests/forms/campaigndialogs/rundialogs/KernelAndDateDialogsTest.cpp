@@ -35,7 +35,7 @@ protected:
     // The action `id` as PrepareAction leaves it.
     std::unique_ptr<THxAction> Prepared(qint64 id, std::uint8_t type)
     {
-        std::unique_ptr<THxAction> action = THxActionFactory::Instance()->FindClass(type)->Create(id);
+        std::unique_ptr<THxAction> action = StandardActionFactory().FindClass(type)->Create(id);
         THxCommandPrepareAction prepare;
         prepare.Action = action.get();
         prepare.Execute(m_session.get(), true);
@@ -115,7 +115,7 @@ TEST_F(KernelValuesTest, ARefusalForEachMissingChoiceInBothLanguages)
          "L'adresse \"<b>nobody</b>\" n'est pas valide.", "The address \"<b>nobody</b>\" is not valid."},
     };
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.Name);
             auto action = Prepared(kLaunchAction, 0);
@@ -130,7 +130,7 @@ TEST_F(KernelValuesTest, ARefusalForEachMissingChoiceInBothLanguages)
             EXPECT_NE(dialog->result(), QDialog::Accepted);
         }
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(KernelValuesTest, NoMessageOrNoEntityRefusesBeforeTheDialogShows)
@@ -142,7 +142,7 @@ TEST_F(KernelValuesTest, NoMessageOrNoEntityRefusesBeforeTheDialogShows)
     } cases[] = {{lgFrench, "Aucun message à envoyer pour cette action.", "Aucune entité"},
                  {lgEnglish, "No message to send for this action.", "No entity"}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         m_env.Boxes->Boxes.clear();
         THxActionLctCamp noMessage;
         noMessage.Kernel->Add(std::make_unique<TAxesValues>());
@@ -152,7 +152,7 @@ TEST_F(KernelValuesTest, NoMessageOrNoEntityRefusesBeforeTheDialogShows)
         EXPECT_EQ(Dialog()->Execute(Kernel(action)), QDialog::Rejected);
         EXPECT_EQ(Errors(), (QStringList{QString::fromUtf8(c.NoMessage), QString::fromUtf8(c.NoEntity)}));
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(KernelValuesTest, AReportShowsNoDateEncryptionNorDiagnosticAndAPreparedDateIsKept)
@@ -431,7 +431,7 @@ TEST_F(DateArreteTest, WithoutADateOkIsRefusedInBothLanguages)
         const char* Text;
     } cases[] = {{lgFrench, "Sélectionnez une date d'arrêté"}, {lgEnglish, "Select a statement date"}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         m_env.Boxes->Boxes.clear();
         THxActionIntCamp action;
         TfrmHxSelectDateArreteForIntegration dialog(&m_owner);
@@ -442,7 +442,7 @@ TEST_F(DateArreteTest, WithoutADateOkIsRefusedInBothLanguages)
         EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QString::fromUtf8(c.Text)});
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 // The chosen date is the entry's own: a short format with a two-digit year

@@ -29,16 +29,16 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
 {
     TLogLevelColors::Initialize();
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         const QString suffix = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
 
-        TfrmHxWaitActionFinished::SetShownHookForTests([&suffix](TfrmHxWaitActionFinished& box) {
+        OnWaitBoxShown([&suffix](TfrmHxWaitActionFinished& box) {
             SaveWindowShot(box, kShots, QStringLiteral("wait-%1.png").arg(suffix));
         });
         TAcsResult result;
         Wait(AddTimeline({4}), true, result);
 
-        std::unique_ptr<THxAction> action = THxActionFactory::Instance()->FindClass(0)->Create(kLaunchAction);
+        std::unique_ptr<THxAction> action = StandardActionFactory().FindClass(0)->Create(kLaunchAction);
         THxCommandPrepareAction prepare;
         prepare.Action = action.get();
         prepare.Execute(m_session.get(), true);
@@ -71,7 +71,7 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
         ASSERT_TRUE(preview.Prepare(action.get(), m_session.get(), false, true));
         SaveWindowShot(preview, kShots, QStringLiteral("preview-%1.png").arg(suffix));
 
-        TfrmHxViewLog::SetShownHookForTests([&suffix](TfrmHxViewLog& form) {
+        const TShownWindowWatch<TfrmHxViewLog> logShown([&suffix](TfrmHxViewLog& form) {
             SaveWindowShot(form, kShots, QStringLiteral("log-%1.png").arg(suffix));
             QTimer::singleShot(0, &form, [&form] { form.reject(); });
         });
@@ -83,9 +83,8 @@ TEST_F(RunDialogShotsTest, EachWindowInBothLanguages)
                                               "[2026-11-20 09:00:03]\t[ERR]\tmail server refused E02\n"
                                               "[2026-11-20 09:00:04]\t[DIAG]\tnothing was sent\n"),
                                QStringLiteral("Lancement budget"), false);
-        TfrmHxViewLog::SetShownHookForTests({});
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     TLogLevelColors::Finalize();
 }
 

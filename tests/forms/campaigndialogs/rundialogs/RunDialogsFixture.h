@@ -7,6 +7,7 @@
 #include "../../lists/ListOpsFixture.h"
 
 #include "forms/campaigndialogs/rundialogs/WaitActionFinished.h"
+#include "support/gui/ShownWindows.h"
 
 #include <QJsonArray>
 #include <QMutex>
@@ -22,20 +23,28 @@ constexpr qint64 kLaunchAction = 301;
 class RunDialogsTest : public ListOpsTest {
 protected:
     RunDialogsTest() { m_dialogs->LogViewer = m_log; }
-    void SetUp() override
+    void TearDown() override
     {
-        ListOpsTest::SetUp();
-        THXActionStatusThread::SetPauseForTests([this](int ms) {
+        m_waitBoxShown.reset();
+        ListOpsTest::TearDown();
+    }
+
+    // Calls `seen` with each wait box as it shows, until the test ends or the
+    // next call.
+    void OnWaitBoxShown(std::function<void(TfrmHxWaitActionFinished&)> seen)
+    {
+        m_waitBoxShown = std::make_unique<TShownWindowWatch<TfrmHxWaitActionFinished>>(std::move(seen));
+    }
+
+    // The status thread's pauses, recorded instead of waited; m_onPause says
+    // how each ends.
+    TRunPause RecordedPause()
+    {
+        return [this](int ms) {
             QMutexLocker locker(&m_pauseLock);
             m_pauses.push_back(ms);
             return m_onPause ? m_onPause(ms) : true;
-        });
-    }
-    void TearDown() override
-    {
-        THXActionStatusThread::SetPauseForTests({});
-        TfrmHxWaitActionFinished::SetShownHookForTests({});
-        ListOpsTest::TearDown();
+        };
     }
 
     // A run of the launch action whose status requests see `timeline` one
@@ -75,7 +84,7 @@ protected:
             m_pauses.clear();
         }
         return TfrmHxWaitActionFinished::WaitForAction(&m_owner, m_session.get(), execId, preview, result,
-                                                       *m_dialogs);
+                                                       *m_dialogs, RecordedPause());
     }
 
     std::shared_ptr<TLogViewerDouble> m_log = std::make_shared<TLogViewerDouble>();
@@ -83,6 +92,7 @@ protected:
     std::vector<int> m_pauses;
     // Run on the worker thread at each pause; false ends the wait.
     std::function<bool(int)> m_onPause;
+    std::unique_ptr<TShownWindowWatch<TfrmHxWaitActionFinished>> m_waitBoxShown;
 };
 
 } // namespace rundialogs

@@ -63,7 +63,7 @@ class RunFlowTest : public RunDialogsTest {
 protected:
     RunFlowTest()
     {
-        InstallRunDialogs(*m_dialogs);
+        InstallRunDialogs(*m_dialogs, RecordedPause());
         m_dialogs->MessageEditor = std::make_shared<TMessageEditorDouble>();
     }
     void SetUp() override

@@ -50,7 +50,7 @@ protected:
     // The box shown for the current wait (set on the GUI thread).
     void KeepBox()
     {
-        TfrmHxWaitActionFinished::SetShownHookForTests([this](TfrmHxWaitActionFinished& box) { m_box = &box; });
+        OnWaitBoxShown([this](TfrmHxWaitActionFinished& box) { m_box = &box; });
     }
     // Runs `act` on the shown box from the GUI thread while the worker
     // thread waits for it. The hand-over uses a standard mutex and condition
@@ -143,10 +143,10 @@ TEST_F(WaitActionFinishedTest, TheBoxSaysWhatItWaitsForInTheInterfaceLanguage)
         {lgEnglish, true, "Action is being prepared...", "Cancel wait"},
     };
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         QString label, button;
         bool frameless = false;
-        TfrmHxWaitActionFinished::SetShownHookForTests([&](TfrmHxWaitActionFinished& box) {
+        OnWaitBoxShown([&](TfrmHxWaitActionFinished& box) {
             label = box.Label()->text();
             button = box.CancelButton()->text();
             frameless = box.windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -157,7 +157,7 @@ TEST_F(WaitActionFinishedTest, TheBoxSaysWhatItWaitsForInTheInterfaceLanguage)
         EXPECT_EQ(button, QString::fromUtf8(c.Button));
         EXPECT_TRUE(frameless);
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 // Cancel, Escape and a close request all stop the wait during a pause: the
@@ -215,7 +215,7 @@ TEST_F(WaitActionFinishedTest, ACancelEndsAStatusRequestUnderWayAndTheSessionGoe
         *answered = true;
         return QStringLiteral("OK\t2\t0\t0\t");
     });
-    TfrmHxWaitActionFinished::SetShownHookForTests([&arrived](TfrmHxWaitActionFinished& box) {
+    OnWaitBoxShown([&arrived](TfrmHxWaitActionFinished& box) {
         auto* poll = new QTimer(&box);
         QObject::connect(poll, &QTimer::timeout, &box, [poll, &box, &arrived] {
             if (arrived) {
@@ -290,7 +290,7 @@ TEST_F(WaitActionFinishedTest, AFailedStatusRequestIsShownAndTheWaitCountsAsCanc
     };
     Script(1053, QStringLiteral("ERR\t3001\tno such run"));
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         m_env.Boxes->Boxes.clear();
         m_env.Services->Errors.clear();
         TAcsResult result;
@@ -300,7 +300,7 @@ TEST_F(WaitActionFinishedTest, AFailedStatusRequestIsShownAndTheWaitCountsAsCanc
         EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QString::fromUtf8(c.Text)});
         EXPECT_EQ(Count(1052), 0);
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(WaitActionFinishedTest, ARunInErrorShowsItsCodeAndLogAndNeverAsksAboutWarnings)
@@ -312,7 +312,7 @@ TEST_F(WaitActionFinishedTest, ARunInErrorShowsItsCodeAndLogAndNeverAsksAboutWar
         const char* Caption;
     } cases[] = {{lgFrench, "Une erreur 42 s'est produite"}, {lgEnglish, "A 42 error has occured"}};
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         dialogs->Shown.clear();
         QJsonObject failed;
         failed[QStringLiteral("ErrorCode")] = 42;
@@ -338,7 +338,7 @@ TEST_F(WaitActionFinishedTest, ARunInErrorShowsItsCodeAndLogAndNeverAsksAboutWar
         EXPECT_EQ(Count(1052), 0);
     }
     SetErrorDialogPresenter(m_env.ErrorDialogs);
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 // The error dialog itself: the run's reason in its body, above the buttons
@@ -347,7 +347,7 @@ TEST_F(WaitActionFinishedTest, TheErrorDialogOfAFailedRunSaysWhyInItsBody)
 {
     SetErrorDialogPresenter(std::make_shared<TErrorWithLogDetailsPresenter>());
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         const QString suffix = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
         QJsonObject failed;
         failed[QStringLiteral("ErrorCode")] = 5003;
@@ -373,7 +373,7 @@ TEST_F(WaitActionFinishedTest, TheErrorDialogOfAFailedRunSaysWhyInItsBody)
         EXPECT_EQ(body, QStringLiteral("No campaign is open for 31/12/2026"));
     }
     SetErrorDialogPresenter(m_env.ErrorDialogs);
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(WaitActionFinishedTest, WarningsAskBeforeTheLogAndADiagnosticRunShowsItsLogAtOnce)
@@ -399,7 +399,7 @@ TEST_F(WaitActionFinishedTest, WarningsAskBeforeTheLogAndADiagnosticRunShowsItsL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         m_env.Boxes->Boxes.clear();
         m_env.Boxes->Answers = {c.Answer};
         m_log->Calls = 0;
@@ -420,7 +420,7 @@ TEST_F(WaitActionFinishedTest, WarningsAskBeforeTheLogAndADiagnosticRunShowsItsL
         }
         m_env.Boxes->Answers.clear();
     }
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
 }
 
 TEST_F(WaitActionFinishedTest, AFailedLogRequestIsShownAndTheRunStillSucceeds)

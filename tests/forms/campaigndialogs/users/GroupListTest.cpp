@@ -82,13 +82,13 @@ TEST_F(GroupListTest, TheListShowsTheGroupsAndTheRightsOfTheSelectedOneInCategor
     EXPECT_EQ(rights.RightItem(40)->checkState(0), Qt::Checked);
     EXPECT_EQ(rights.RightItem(100)->checkState(0), Qt::Unchecked);
 
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Gérer les groupes"));
     EXPECT_EQ(rights.ShownCategories().last(), QStringLiteral("Autre"));
     EXPECT_EQ(rights.RightItem(100)->text(1), QStringLiteral("Gérer les messages"));
     EXPECT_EQ(form->acCommit->text(), QStringLiteral("Valider et fermer"));
     SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("groups-fr.png"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(form->acCancel->text(), QStringLiteral("Cancel and close"));
     SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("groups-en.png"));
 }
@@ -114,7 +114,7 @@ TEST_F(GroupListTest, NamesAreUniqueIgnoringCaseForAddAndRename)
     Rename(*form, QStringLiteral("Ventes"));
     EXPECT_EQ(form->SelectedGroup()->Name, QStringLiteral("Ventes"));
     EXPECT_TRUE(Names(*form).contains(QStringLiteral("Ventes")));
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     ClearShown();
     Add(*form, QStringLiteral("VENTES"));
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Il y a déjà un groupe \"Ventes\"")});
@@ -220,7 +220,7 @@ TEST_F(GroupListTest, AFailedCommitKeepsEveryEditAndClosingThenAsks)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList{question});
     EXPECT_EQ(m_env.Boxes->Boxes.front().Flags & MB_ICONWARNING, unsigned(MB_ICONWARNING));
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     ClearShown();
     m_env.Boxes->Answers = {IDYES};
     form->close();
@@ -348,7 +348,7 @@ TEST_F(ItemFilterTest, TheRowsShowTheSavedFilterAndAnotherTableEmptiesTheColumns
         list.IdColumnValidate(0, QStringLiteral("ENTITE"));
         filters.OkClick();
         EXPECT_TRUE(filters.isVisible());
-        TLanguageManager::Instance()->SetLanguage(lgFrench);
+        Languages()->SetLanguage(lgFrench);
         EXPECT_EQ(filters.windowTitle(), QStringLiteral("Filtre par modèle pour le groupe \"Campagnes budget\""));
         EXPECT_EQ(list.headerItem()->text(2), QStringLiteral("Table/Vue filtrante"));
         SaveWindowShot(filters, "HX_SHOTS", QStringLiteral("group-filters-fr.png"));

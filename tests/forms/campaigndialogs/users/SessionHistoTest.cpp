@@ -52,7 +52,7 @@ TEST_F(SessionHistoTest, OpeningAsksTheFirstHundredAndShowsEveryEntry)
     EXPECT_EQ(view.Value(dev, 5).toString(), QStringLiteral("poste-dev"));
     EXPECT_EQ(form->Grid()->GetRecordImageIndex(dev), 3);
 
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Historique des connexions: %1 ligne(s)").arg(count));
     EXPECT_EQ(view.Column(3)->Caption, QStringLiteral("Déconnexion"));
     EXPECT_EQ(view.Column(7)->Caption, QStringLiteral("Déconnecté automatiquement"));
@@ -60,7 +60,7 @@ TEST_F(SessionHistoTest, OpeningAsksTheFirstHundredAndShowsEveryEntry)
     EXPECT_EQ(view.Value(dev, 1).toString(), QStringLiteral("Développeur"));
     EXPECT_EQ(form->acPurgeHisto->text(), QStringLiteral("Purger"));
     SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("session-history-fr.png"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(view.Column(5)->Caption, QStringLiteral("Hostname"));
     EXPECT_EQ(form->acPurgeHisto->text(), QStringLiteral("Empty"));
     SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("session-history-en.png"));
@@ -107,7 +107,7 @@ TEST_F(SessionHistoTest, PurgeAsksAndOnYesEmptiesThenReloads)
     EXPECT_EQ(CodesSinceMark(), (TCodes{1081, 1080}));
     EXPECT_EQ(FieldsOf(1081).front().size(), 2);
 
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     ClearShown();
     m_env.Boxes->Answers = {IDNO};
     form->PurgeHisto();

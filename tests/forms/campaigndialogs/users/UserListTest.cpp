@@ -86,13 +86,13 @@ TEST_F(UserListTest, TheListShowsEveryUserWithItsImageAndCaptionsInBothLanguages
     EXPECT_EQ((CutCells(*form) + FoldedBarButtons(*form)).join(u'\n').toStdString(), "");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("User Management"));
     EXPECT_EQ(form->acUnlockUser->text(), QStringLiteral("Unlock user"));
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Gérer les utilisateurs"));
     EXPECT_EQ(grid.View()->Value(0, 1).toString(), QStringLiteral("Administrateur"));
     EXPECT_EQ(grid.View()->Column(4)->Caption, QStringLiteral("Vérrouillé"));
     EXPECT_EQ(form->acUnlockUser->text(), QStringLiteral("Dévérrouiller l'utilisateur"));
     EXPECT_EQ(form->acViewSessionHisto->text(), QStringLiteral("Historique des connexions"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(form->acViewSessionHisto->text(), QStringLiteral("Connexions log"));
 }
 
@@ -247,7 +247,7 @@ TEST_F(UserListTest, DeletingOneselfIsRefusedBeforeAnyQuestionAndAnotherAfterIt)
 
 TEST_F(UserListTest, TheRefusalsAndTheQuestionSpeakFrench)
 {
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     const auto form = Open();
     ASSERT_TRUE(form->Grid()->SelectLogin(QStringLiteral("admin")));
     form->DeleteUser();
@@ -260,7 +260,7 @@ TEST_F(UserListTest, TheRefusalsAndTheQuestionSpeakFrench)
                                     QStringLiteral("Etes vous sûr(e) de vouloir supprimer l'utilisateur dev ?")}));
     EXPECT_EQ(CodesSinceMark(), TCodes{});
     SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("users-fr.png"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     SaveWindowShot(*form, "HX_SHOTS", QStringLiteral("users-en.png"));
 }
 
@@ -381,7 +381,7 @@ TEST_F(UserListTest, ARightsReplyWithoutAMappingIsAnInvalidResponse)
         EXPECT_EQ(CodesSinceMark(), TCodes{1061});
         EXPECT_EQ(Shown(), QStringList{QStringLiteral("Invalid response from HXServer.")});
     }
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     ClearShown();
     ASSERT_TRUE(form->Grid()->SelectLogin(QStringLiteral("gestion")));
     form->UserRights();
@@ -417,7 +417,7 @@ TEST_F(UserListTest, OddLoginsAreSentAsTypedWithoutBreakingTheRequest)
 
 TEST_F(UserListTest, TheEditorsTextsFollowTheLanguage)
 {
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     TfrmHxUser user(&m_owner);
     user.Prepare(m_session->User.get(), nullptr, m_policy.get());
     EXPECT_EQ(user.windowTitle(), QStringLiteral("Ajouter un utilisateur"));
@@ -431,11 +431,11 @@ TEST_F(UserListTest, TheEditorsTextsFollowTheLanguage)
                                     QStringLiteral("Le mot de passe ne peut pas être vide.")}));
     EXPECT_TRUE(RichTextLabels(user).isEmpty());
     SaveWindowShot(user, "HX_SHOTS", QStringLiteral("user-fr.png"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(user.cbPrivilege->itemText(2), QStringLiteral("Developer"));
     SaveWindowShot(user, "HX_SHOTS", QStringLiteral("user-en.png"));
 
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     TfrmHxUser edit(&m_owner);
     edit.Prepare(m_session->User.get(), m_session->User.get(), m_policy.get());
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edition d'un utilisateur"));
@@ -451,7 +451,7 @@ TEST_F(UserListTest, TheEditorsTextsFollowTheLanguage)
     EXPECT_EQ(rights.Grid().Table()->horizontalHeaderItem(0)->text(), QStringLiteral("Nom du modèle"));
     EXPECT_EQ(rights.btnCancel->text(), QStringLiteral("Annuler"));
     SaveWindowShot(rights, "HX_SHOTS", QStringLiteral("user-rights-fr.png"));
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     EXPECT_EQ(rights.Grid().Table()->horizontalHeaderItem(1)->text(), QStringLiteral("Project"));
 }
 

@@ -85,8 +85,13 @@ TEST_F(ActionsListOpsTest, AnAddWhoseActionCannotBeBuiltShowsWhy)
         "THxActionUnbuildable", 9, [](std::int64_t) -> std::unique_ptr<THxAction> {
             throw Exception(QStringLiteral("The configuration of this action cannot be built."));
         }};
-    const_cast<THxActionFactory*>(THxActionFactory::Instance())->RegisterClass(&failing);
-    THxActionsGridView& list = LoadActions();
+    // Outlives the list, which the fixture frees after the test.
+    static const THxActionFactory classes = [] {
+        THxActionFactory made;
+        made.RegisterClass(&failing);
+        return made;
+    }();
+    THxActionsGridView& list = Load<THxActionsGridView>(nullptr, classes);
     const int before = Rows();
     m_chooser->Type = 9;
     m_chooser->ModelId = 101;

@@ -61,7 +61,7 @@ TEST_F(CampaignsListTest, TheTabShowsTheFocusedCampaignInThePanelInEitherLanguag
         << top.name().toStdString();
     SaveWindowShot(tab, "HX_CAMPAIGN_SHOTS", QStringLiteral("campaigns-tab-fr.png"));
 
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     QCoreApplication::processEvents();
     EXPECT_EQ(list.ColumnById(1)->Caption, QStringLiteral("Model name"));
     // The captions are rebuilt and the focus goes with them: the panel follows.
@@ -75,7 +75,7 @@ TEST_F(CampaignsListTest, TheTabShowsTheFocusedCampaignInThePanelInEitherLanguag
     QCoreApplication::processEvents();
     ASSERT_NE(panel->Campaign(), nullptr);
     SaveWindowShot(tab, "HX_CAMPAIGN_SHOTS", QStringLiteral("campaigns-tab-en.png"));
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
 }
 
 } // namespace

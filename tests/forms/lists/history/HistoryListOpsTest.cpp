@@ -385,7 +385,7 @@ TEST_F(HistoryListOpsTest, TheTabsAndTheErrorWindowFollowTheLanguage)
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Suffix);
-        TLanguageManager::Instance()->SetLanguage(c.Language);
+        Languages()->SetLanguage(c.Language);
         QCoreApplication::processEvents();
         EXPECT_EQ(actions.ColumnById(1)->Caption, QString::fromUtf8(c.ActionsName));
         EXPECT_EQ(history.ColumnById(3)->Caption, QString::fromUtf8(c.HistoryStatus));

@@ -40,8 +40,8 @@ TEST(FormWidgets, LabelsShowTheirTextAsTyped)
 
 TEST(FormWidgets, BoldCaptionAtThePosition)
 {
-    TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     QWidget parent;
     QLabel* label = BoldLabelAt(&parent, QStringLiteral("<b>not rich</b>"), 12, 34);
     EXPECT_EQ(label->parent(), &parent);
@@ -55,7 +55,7 @@ TEST(FormWidgets, BoldCaptionAtThePosition)
     QLabel* text = BoldLabelAt(&parent, LangText(kCaption), 1, 2);
     EXPECT_EQ(text->text(), QStringLiteral("Model"));
     EXPECT_TRUE(text->font().bold());
-    TLanguageManager::FreeInstance();
+    SetLanguages(nullptr);
 }
 
 TEST(FormWidgets, FieldRowsFollowTheirMeasuresScaledToTheScreen)

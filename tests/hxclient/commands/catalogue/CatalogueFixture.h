@@ -54,17 +54,5 @@ protected:
     THxSession m_session;
 };
 
-// The same with the action classes registered, for replies that hold actions.
-class CatalogueWithActionsTest : public CatalogueTest {
-protected:
-    void SetUp() override
-    {
-        CatalogueTest::SetUp();
-        THxActionFactory::CreateInstance();
-    }
-    void TearDown() override
-    {
-        THxActionFactory::FreeInstance();
-        CatalogueTest::TearDown();
-    }
-};
+// The rows of replies that hold actions (read with the standard action classes).
+class CatalogueWithActionsTest : public CatalogueTest {};

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    if (!TLanguageManager::Instance()) {
-        TLanguageManager::CreateInstance();
+    if (!Languages()) {
+        SetLanguages(std::make_shared<TLanguageManager>());
         InitSysVarTables(); // as the program's start-up does
     }
     const TServerXmlReader& reader = kServerXmlReaders[data[0] % kServerXmlReaderCount];

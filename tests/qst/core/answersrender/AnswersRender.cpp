@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     InstallCalculationEngine();
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     TQuestionnaire q(TQuestionnaire::Answer);
     auto* sheet = q.Workbook().AddQstSheet(QStringLiteral("Foyer"));
     const char* headings[] = {"Nom", "Majeur", "Ville"};

@@ -32,8 +32,8 @@ void WriteQstFuzzSeeds(const QString& folder, const std::vector<std::pair<TName,
 template <class TWrite>
 void StartQstFuzzTarget(TWrite writeSeeds)
 {
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
         writeSeeds(QString::fromLocal8Bit(seeds));
 }

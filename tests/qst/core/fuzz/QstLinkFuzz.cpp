@@ -52,7 +52,7 @@ void Check(bool condition)
 struct TFixture {
     TFixture()
     {
-        TLanguageManager::CreateInstance();
+        SetLanguages(std::make_shared<TLanguageManager>());
         TOperatorCharTable::Initialize();
         if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
             WriteSeeds(QString::fromLocal8Bit(seeds));

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
     InstallCalculationEngine();
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     QstComponentRegistry::RegisterStandardKinds();
     if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
         WriteSeeds(QString::fromLocal8Bit(seeds));

@@ -108,7 +108,7 @@ void WriteSeeds(const QString& folder)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     TOperatorCharTable::Initialize();
     QstComponentRegistry::RegisterStandardKinds();
     if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))

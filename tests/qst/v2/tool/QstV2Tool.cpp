@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     TOperatorCharTable::Initialize();
     // The chart groups are made by the factory the program makes on start-up.
     TssChartGraphicFactory::Create();
-    TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     QstComponentRegistry::RegisterStandardKinds();
     QDir().mkpath(args[2]);
     const int status = Run(args[0], args[1], QDir(args[2]));

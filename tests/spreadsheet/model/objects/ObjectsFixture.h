@@ -62,9 +62,9 @@ protected:
     }
     static void UseLanguage(unsigned char language)
     {
-        if (!TLanguageManager::Instance())
-            TLanguageManager::CreateInstance();
-        TLanguageManager::Instance()->SetLanguage(language);
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(language);
     }
     // A cell formula stored and computed.
     void Input(int col, int row, const QString& text)

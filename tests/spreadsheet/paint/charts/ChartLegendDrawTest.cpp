@@ -363,7 +363,7 @@ TEST_F(ChartLegendDrawTest, SeriesNamesFollowTheLanguage)
                             kAxes + QStringLiteral("</c:barChart>") + kAxisElements;
     const QString legend = QStringLiteral("<c:legend><c:legendPos val=\"r\"/></c:legend>");
     EXPECT_EQ(DrawnTexts(*Draw(unnamed, legend)), QStringList({"Series1"}));
-    TLanguageManager::Instance()->SetLanguage(lgFrench);
+    Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(DrawnTexts(*Draw(unnamed, legend)), QStringList({QStringLiteral("Série1")}));
 }
 

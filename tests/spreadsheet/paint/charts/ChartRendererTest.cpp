@@ -256,9 +256,9 @@ protected:
 TEST(ChartRendererTest, ShapesDrawInKeyOrderWithinTheirClipAndAnswerHints)
 {
     UseFormulaEngine();
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     TTestChartFactory factory;
     TssWorkbook workbook{flEN};
     TssSheet* data = workbook.AddSheet(QStringLiteral("Data"));

@@ -312,8 +312,8 @@ TEST_F(ChartShapesTest, MarkersClipAndHit)
 
 TEST_F(ChartShapesTest, HintTextsInBothLanguages)
 {
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
     plotArea->Groups().front()->PrepareSeries();
     std::vector<std::unique_ptr<TssShape>> shapes;
     shapes.push_back(std::make_unique<TssBarShape>(Series(0), 2, TRect{0, 0, 100, 100}));
@@ -345,12 +345,12 @@ TEST_F(ChartShapesTest, HintTextsInBothLanguages)
         {lgEnglish, 250, "Series2 Point 1 "},
     };
     for (const auto& c : cases) {
-        TLanguageManager::Instance()->SetLanguage(c.language);
+        Languages()->SetLanguage(c.language);
         ASSERT_TRUE(ChartShapesHintText(shapes, c.x, 50, text));
         EXPECT_EQ(text, QString::fromUtf8(c.expected));
     }
     shapes.erase(shapes.begin());
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     ASSERT_TRUE(ChartShapesHintText(shapes, 50, 50, text));
     EXPECT_EQ(text, QStringLiteral("Series2 Point 2 \rValue: 3 (13 %)"));
     EXPECT_FALSE(ChartShapesHintText(shapes, 150, 50, text));

@@ -25,9 +25,9 @@ class TSwatchHost : public IssWorkbookHost {};
 TEST(ChartSwatches, FixtureSeriesLabelsAndAutomaticColours)
 {
     UseFormulaEngine();
-    if (!TLanguageManager::Instance())
-        TLanguageManager::CreateInstance();
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     TTestChartFactory factory;
     TSwatchHost host;
     TssWorkbook workbook{flEN, &host};

@@ -286,7 +286,7 @@ QPoint HintedPart(TssChartRenderer& chart, QString& hint)
 // A sheet with one chart of each type, then the hints over a bar and a pie's slice.
 int ShootEveryChartType(const QString& folder)
 {
-    TLanguageManager::Instance()->SetLanguage(lgEnglish);
+    Languages()->SetLanguage(lgEnglish);
     THost host;
     QWidget window;
     window.setWindowTitle(QStringLiteral("Every chart type"));
@@ -325,12 +325,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     UseFormulaEngine();
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     TssChartGraphicFactory::Create();
     if (ShootEveryChartType(folder) != 0)
         return 1;
     for (const unsigned char language : {lgFrench, lgEnglish}) {
-        TLanguageManager::Instance()->SetLanguage(language);
+        Languages()->SetLanguage(language);
         const QString tag = language == lgFrench ? QStringLiteral("fr") : QStringLiteral("en");
         THost host;
         QWidget window;
@@ -402,7 +402,7 @@ int main(int argc, char** argv)
         view.Scroll(true, TssScrollCode::LineDown, 1);
         Shot(window, folder, QStringLiteral("zoomed_scrolled"));
     }
-    TLanguageManager::FreeInstance();
+    SetLanguages(nullptr);
     TssChartGraphicFactory::Free();
     return 0;
 }

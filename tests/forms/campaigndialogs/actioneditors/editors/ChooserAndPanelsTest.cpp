@@ -100,7 +100,7 @@ TEST(ChooserLayout, TheTypeButtonsAreSpreadEvenlyDownTheirPanel)
     EXPECT_EQ(SpreadTops(8, 20, 5, 150), (std::vector<int>{8, 36, 64, 92, 122})); // 28.5 to 28
     EXPECT_EQ(SpreadTops(8, 20, 4, 100), (std::vector<int>{8, 29, 50, 72}));
     EXPECT_EQ(SpreadTops(5, 20, 1, 100), (std::vector<int>{5}));
-    TLanguageManager::CreateInstance();
+    SetLanguages(std::make_shared<TLanguageManager>());
     {
         TfrmHxChooseNewActionType form;
         const auto& buttons = form.TypeButtons();
@@ -110,7 +110,7 @@ TEST(ChooserLayout, TheTypeButtonsAreSpreadEvenlyDownTheirPanel)
         for (std::size_t i = 2; i + 1 < buttons.size(); ++i)
             EXPECT_EQ(buttons[i]->y() - buttons[i - 1]->y(), gap);
     }
-    TLanguageManager::FreeInstance();
+    SetLanguages(nullptr);
 }
 
 // ---- the distribution panel

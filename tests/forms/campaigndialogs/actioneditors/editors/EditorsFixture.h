@@ -81,9 +81,6 @@ public:
 
 class EditorsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         QString why;
@@ -195,7 +192,7 @@ protected:
     {
         m_core.SetHandler(code, [reply](const TFakeRequest&) { return reply; });
     }
-    void Use(unsigned char language) { TLanguageManager::Instance()->SetLanguage(language); }
+    void Use(unsigned char language) { Languages()->SetLanguage(language); }
 
     TFormTestEnvironment m_env{lgEnglish};
     QTemporaryDir m_demo;

@@ -65,10 +65,6 @@ int IndexOfName(const List& list, const QString& name)
 
 class DemoCatalogue : public ::testing::Test {
 protected:
-    // The action list reads through the factory the program's start-up makes.
-    static void SetUpTestSuite() { THxActionFactory::CreateInstance(); }
-    static void TearDownTestSuite() { THxActionFactory::FreeInstance(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
