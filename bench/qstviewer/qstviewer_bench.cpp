@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallCalculationEngine();
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     QstComponentRegistry::RegisterStandardKinds();
     TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
     QFile file(QString::fromLocal8Bit(argv[2]));

@@ -47,10 +47,10 @@ struct TSideTimes {
 inline int ConvertOnce(const char* in, const char* out)
 {
     SetScreenPixelsPerInch(96);
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     const hxbench::TChartBenchTimes t =
         hxbench::DrawFirstChartToPdf(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out));
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
     return t.Total() >= 0 && QFileInfo(QString::fromLocal8Bit(out)).size() > 0 ? 0 : 1;
 }
 
@@ -63,7 +63,7 @@ inline int RunChartBench(int argc, char** argv, const QString& script, const QSt
         return ConvertOnce(argv[2], argv[3]);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     SetScreenPixelsPerInch(96);
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     QTemporaryDir dir;
     QProcess process;
     process.start(QStringLiteral("/usr/bin/python3"), QStringList{script, dir.path()} + scriptArguments);
@@ -87,7 +87,7 @@ inline int RunChartBench(int argc, char** argv, const QString& script, const QSt
     }
     std::printf("ours in process (warm), medians: read %.1f ms, layout and drawing %.1f ms, PDF written %.1f ms\n",
                 hxbench::Median(read), hxbench::Median(draw), hxbench::Median(pdf));
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
 
     const QString self = QCoreApplication::applicationFilePath();
     const auto ours = [&](const QString& path) {
@@ -128,9 +128,9 @@ inline int RunChartBench(int argc, char** argv, const QString& script, const QSt
     // HX_BENCH_KEEP=1 keeps the files to look at.
     if (qEnvironmentVariableIsSet("HX_BENCH_KEEP")) {
         dir.setAutoRemove(false);
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         hxbench::DrawFirstChartToPdf(bench, ourPdf);
-        TssChartGraphicFactory::Free();
+        RemoveChartGraphics();
         std::printf("files kept in %s (%s, ours.pdf)\n", qPrintable(dir.path()), qPrintable(fixture));
     }
     return 0;

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     SetScreenPixelsPerInch(96);
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     QElapsedTimer timer;
     timer.start();
     TssWorkbook workbook(flEN);
@@ -149,6 +149,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("fill %.3f\nwrite %.3f\n", fill, timer.nsecsElapsed() / 1e9);
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
     return 0;
 }

@@ -97,8 +97,8 @@ TModuleTable BuildStartupTable(const TStartupEnvironment& environment)
     // The slanted sheet-tab style, known by its name and number to the tab bars that ask for it.
     t.Add(TModuleRow{11, QStringLiteral("slanted sheet-tab style"), RegisterTabControlPainters, UnregisterTabControlPainters});
     // The one chart-group factory: the chart-type element names and the group classes they make.
-    t.Add(TModuleRow{12, QStringLiteral("charting, the chart-group factory"), TssChartGraphicFactory::Create,
-                     TssChartGraphicFactory::Free});
+    t.Add(TModuleRow{12, QStringLiteral("charting, the chart-group factory"), InstallChartGraphics,
+                     RemoveChartGraphics});
     // The chart fill-pattern names and their hatch styles.
     t.Add(TModuleRow{13, QStringLiteral("chart fill-pattern names"), TChartPatternVocabulary::Initialize,
                      TChartPatternVocabulary::Finalize});

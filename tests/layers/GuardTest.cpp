@@ -309,9 +309,6 @@ TEST(UserLocale, TheCheckSeesASetter)
 const char* const kConstantFlyweights[] = {
     // The print engine's edge patterns: one immutable object per pattern class.
     "/src/spreadsheet/print/dxPSPatterns.h",
-    // Not a flyweight: the chart-group factory, which goes with the chart
-    // model's own rework; take it off this list then.
-    "/src/spreadsheet/charts/ssChartPlotArea.h",
 };
 
 QStringList InstanceSingletons(const QString& text)

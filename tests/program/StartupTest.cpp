@@ -88,7 +88,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
                              ASSERT_NE(Languages(), nullptr);
                              ASSERT_NE(ProgramModule(), nullptr);
                              ASSERT_NE(SysVarsByMessageType, nullptr);
-                             ASSERT_NE(TssChartGraphicFactory::Instance(), nullptr);
+                             ASSERT_NE(ChartGraphics(), nullptr);
                          },
                          [] {
                              EXPECT_NE(Languages(), nullptr);
@@ -101,7 +101,7 @@ TEST_F(Startup, SingletonsLiveFromTheirRowToItsFinalization)
     EXPECT_EQ(ProgramModule(), nullptr);
     EXPECT_EQ(Languages(), nullptr);
     EXPECT_EQ(SysVarsByMessageType, nullptr);
-    EXPECT_EQ(TssChartGraphicFactory::Instance(), nullptr);
+    EXPECT_EQ(ChartGraphics(), nullptr);
 }
 
 TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)

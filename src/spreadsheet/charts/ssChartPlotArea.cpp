@@ -11,6 +11,7 @@
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "common/base/ServiceSlot.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -18,7 +19,7 @@
 namespace {
 
 const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
-TssChartGraphicFactory* g_factory = nullptr;
+constinit TServiceSlot<TssChartGraphicFactory> gGraphics;
 
 } // namespace
 
@@ -221,21 +222,25 @@ void TssChartGraphic::ReplaceNumberFormat(TNumberFormat* oldFormat, TNumberForma
 
 // ---------------------------------------------------------------- factory
 
-TssChartGraphicFactory* TssChartGraphicFactory::Instance()
+std::shared_ptr<TssChartGraphicFactory> ChartGraphics()
 {
-    return g_factory;
+    return gGraphics.Get();
 }
 
-void TssChartGraphicFactory::Create()
+void SetChartGraphics(std::shared_ptr<TssChartGraphicFactory> factory)
 {
-    if (!g_factory)
-        g_factory = new TssChartGraphicFactory();
+    gGraphics.Set(std::move(factory));
 }
 
-void TssChartGraphicFactory::Free()
+void InstallChartGraphics()
 {
-    delete g_factory;
-    g_factory = nullptr;
+    if (!ChartGraphics())
+        SetChartGraphics(std::make_shared<TssChartGraphicFactory>());
+}
+
+void RemoveChartGraphics()
+{
+    SetChartGraphics(nullptr);
 }
 
 TssChartGraphicFactory::TssChartGraphicFactory()
@@ -317,7 +322,7 @@ void TssChartPlotArea::Assign(const TssChartPlotArea& source)
 void TssChartPlotArea::LoadFromXml(const TssColorXmlElement& element)
 {
     Clear();
-    TssChartGraphicFactory* factory = TssChartGraphicFactory::Instance();
+    const std::shared_ptr<const TssChartGraphicFactory> factory = ChartGraphics();
     for (const auto& child : element.Children()) {
         const QString& name = child->LocalName();
         if (name == QLatin1String("layout")) {

@@ -112,11 +112,6 @@ class TssChartGraphicFactory {
 public:
     using TMaker = std::function<std::unique_ptr<TssChartGraphic>(TssChartPlotArea*)>;
 
-    // The process-wide factory; null outside the charting start-up row.
-    static TssChartGraphicFactory* Instance();
-    static void Create();
-    static void Free();
-
     TssChartGraphicFactory();
     // A group class under its element name (the concrete groups register here).
     void Register(const QString& elementName, TMaker maker);
@@ -129,6 +124,15 @@ private:
     std::map<QString, TMaker> m_classes;
     std::set<QString> m_unsupported;
 };
+
+// The factory the chart reader asks, null until the charting start-up row
+// installs one: a plot area read without it holds no groups. Tests install
+// their own and may register test groups on it.
+std::shared_ptr<TssChartGraphicFactory> ChartGraphics();
+void SetChartGraphics(std::shared_ptr<TssChartGraphicFactory> factory);
+// The start-up row's pair: a standard factory unless one is installed; none.
+void InstallChartGraphics();
+void RemoveChartGraphics();
 
 class TssChartPlotArea : public IDefaultBorderStyleProvider {
 public:

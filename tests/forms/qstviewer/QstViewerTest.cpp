@@ -147,7 +147,7 @@ protected:
         Languages()->SetLanguage(lgFrench);
         InstallCalculationEngine();
         // As the program's start-up does: charts know their groups.
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         QstComponentRegistry::RegisterStandardKinds();
         TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
         SetMessageBoxPresenter(m_boxes);

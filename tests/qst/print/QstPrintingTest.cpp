@@ -512,15 +512,15 @@ TEST_F(QstPrinting, SecurityFromThePrintingPartAndAFolderThatCannotBeWritten)
 TEST_F(QstPrinting, PicturesAndChartsOnEveryPageTheyCross)
 {
     // The chart groups the program registers at start-up.
-    const bool made = TssChartGraphicFactory::Instance() == nullptr;
+    const bool made = ChartGraphics() == nullptr;
     if (made)
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
     struct TFree {
         bool Made;
         ~TFree()
         {
             if (Made)
-                TssChartGraphicFactory::Free();
+                RemoveChartGraphics();
         }
     } freeFactory{made};
     QstxBuilder a = Archive(QByteArray(), 120);

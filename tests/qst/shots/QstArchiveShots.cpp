@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     InstallCalculationEngine();
     // The chart groups are made by the factory the program makes on start-up.
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     SetLanguages(std::make_shared<TLanguageManager>());
     Languages()->SetLanguage(lgEnglish);
     QstComponentRegistry::RegisterStandardKinds();
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         window.grab().save(folder.filePath(QStringLiteral("qstx_") + name + QStringLiteral(".png")));
     }
     TQuestionnaire::SetDefaultReaders(nullptr);
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
     QstComponentRegistry::Clear();
     return status;
 }

@@ -291,7 +291,7 @@ TEST_F(ChartAxisLayoutTest, LinesAndTickMarks)
 
 TEST_F(ChartAxisLayoutTest, RadarSpokesAndLabels)
 {
-    TssChartGraphicFactory::Instance()->Register(QStringLiteral("radarChart"), [](TssChartPlotArea* area) {
+    ChartGraphics()->Register(QStringLiteral("radarChart"), [](TssChartPlotArea* area) {
         return std::make_unique<TTestChartGroup>(area, QStringLiteral("radarChart"));
     });
     SetColumn(2, {1, 2, 3, 4, 5, 6});

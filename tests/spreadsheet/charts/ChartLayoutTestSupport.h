@@ -143,7 +143,7 @@ protected:
     TChartLayoutTest()
     {
         UseFormulaEngine();
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         data = workbook.AddSheet(QStringLiteral("Data"));
         chart = std::make_unique<TssChart>(data);
     }
@@ -151,7 +151,7 @@ protected:
     {
         chart->SetPlotArea(nullptr);
         plotArea.reset();
-        TssChartGraphicFactory::Free();
+        RemoveChartGraphics();
     }
 
     // Values of column `col` from row 2 on; series k reads column 2 + k.

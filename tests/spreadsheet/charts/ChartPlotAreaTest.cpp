@@ -91,7 +91,7 @@ protected:
 
 TEST_F(ChartPlotAreaTest, FactoryKnowsItsNames)
 {
-    TssChartGraphicFactory* f = TssChartGraphicFactory::Instance();
+    const std::shared_ptr<TssChartGraphicFactory> f = ChartGraphics();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->IsChartElement(QStringLiteral("barChart")));
     EXPECT_TRUE(f->IsChartElement(QStringLiteral("surfaceChart")));

@@ -123,7 +123,7 @@ void Fuzz(const QByteArray& part)
 template <class TGroup>
 void RegisterRealGroup(const char* element)
 {
-    TssChartGraphicFactory::Instance()->Register(QString::fromLatin1(element), [](TssChartPlotArea* plotArea) {
+    ChartGraphics()->Register(QString::fromLatin1(element), [](TssChartPlotArea* plotArea) {
         return std::make_unique<TGroup>(plotArea);
     });
 }
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     static TTestChartFactory groups;
     TTestChartGroup::BuildHook = BuildEveryShape;
     // Bars are a real group: their scales, labels and layout are what the bar seeds reach.
-    TssChartGraphicFactory::Instance()->Register(QStringLiteral("barChart"), [](TssChartPlotArea* plotArea) {
+    ChartGraphics()->Register(QStringLiteral("barChart"), [](TssChartPlotArea* plotArea) {
         return std::make_unique<TssBarChart>(plotArea);
     });
     // So are the line, area, scatter, bubble and radar groups their seeds are written for.

@@ -37,8 +37,8 @@ const char* const kPieGroup = "<c:pieChart><c:varyColors val=\"1\"/>%1</c:pieCha
 
 class XlsxOfficeRoundTrip : public ::testing::Test {
 protected:
-    XlsxOfficeRoundTrip() { TssChartGraphicFactory::Create(); }
-    ~XlsxOfficeRoundTrip() override { TssChartGraphicFactory::Free(); }
+    XlsxOfficeRoundTrip() { InstallChartGraphics(); }
+    ~XlsxOfficeRoundTrip() override { RemoveChartGraphics(); }
 
     void AddChart(TssSheet* sheet, const char* group, int z, const TssDrawingAnchor& anchor)
     {

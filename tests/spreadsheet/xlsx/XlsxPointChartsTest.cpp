@@ -57,7 +57,7 @@ QString Group(const char* element, const char* header, bool xy, bool bubble, con
 TEST(XlsxPointCharts, ReadersFindEveryGroupAndItsSeries)
 {
     SetScreenPixelsPerInch(96);
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     {
         TestWorkbook t;
         TssSheet* sheet = t.AddSheet(QStringLiteral("Point data"));
@@ -132,7 +132,7 @@ TEST(XlsxPointCharts, ReadersFindEveryGroupAndItsSeries)
                                         QStringLiteral("chart:filled-radar"), QStringLiteral("chart:line"),
                                         QStringLiteral("chart:scatter")}));
     }
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
 }
 
 } // namespace

@@ -73,14 +73,14 @@ protected:
             SetLanguages(std::make_shared<TLanguageManager>());
         Languages()->SetLanguage(lgEnglish);
         SetScreenPixelsPerInch(96);
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         data = workbook.AddSheet(QStringLiteral("Data"));
     }
     ~TRecordedChartTest() override
     {
         if (Languages())
             Languages()->SetLanguage(lgEnglish);
-        TssChartGraphicFactory::Free();
+        RemoveChartGraphics();
     }
     std::unique_ptr<TRecordedChart> DrawPart(const QString& part, int width = 400, int height = 300)
     {

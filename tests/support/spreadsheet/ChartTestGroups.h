@@ -83,16 +83,16 @@ class TTestChartFactory {
 public:
     TTestChartFactory()
     {
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         for (const char* name : {"barChart", "lineChart", "areaChart", "scatterChart", "bubbleChart", "pieChart",
                                  "ofPieChart", "doughnutChart", "radarChart"}) {
             const QString element = QString::fromLatin1(name);
-            TssChartGraphicFactory::Instance()->Register(element, [element](TssChartPlotArea* plotArea) {
+            ChartGraphics()->Register(element, [element](TssChartPlotArea* plotArea) {
                 return std::make_unique<TTestChartGroup>(plotArea, element);
             });
         }
     }
-    ~TTestChartFactory() { TssChartGraphicFactory::Free(); }
+    ~TTestChartFactory() { RemoveChartGraphics(); }
     TTestChartFactory(const TTestChartFactory&) = delete;
     TTestChartFactory& operator=(const TTestChartFactory&) = delete;
 };

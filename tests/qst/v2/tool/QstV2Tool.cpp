@@ -88,13 +88,13 @@ int main(int argc, char** argv)
     InstallCalculationEngine();
     TOperatorCharTable::Initialize();
     // The chart groups are made by the factory the program makes on start-up.
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     SetLanguages(std::make_shared<TLanguageManager>());
     Languages()->SetLanguage(lgEnglish);
     QstComponentRegistry::RegisterStandardKinds();
     QDir().mkpath(args[2]);
     const int status = Run(args[0], args[1], QDir(args[2]));
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
     QstComponentRegistry::Clear();
     return status;
 }

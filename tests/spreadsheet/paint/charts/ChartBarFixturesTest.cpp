@@ -35,12 +35,12 @@ protected:
     void SetUp() override
     {
         SetScreenPixelsPerInch(96);
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         ASSERT_TRUE(dir.isValid());
         if (!RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HX_BAR_FIXTURES_SCRIPT), dir.path()}, 120000))
             GTEST_SKIP() << "python3-xlsxwriter cannot write the fixtures";
     }
-    void TearDown() override { TssChartGraphicFactory::Free(); }
+    void TearDown() override { RemoveChartGraphics(); }
 
     // The fixtures, and LibreOffice's saves of them when it is installed.
     QStringList Packages()

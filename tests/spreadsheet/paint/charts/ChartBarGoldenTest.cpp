@@ -67,7 +67,7 @@ protected:
             TChartPatternVocabulary::Initialize();
         SetScreenPixelsPerInch(96);
         UseFormulaEngine();
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         data = workbook.AddSheet(QStringLiteral("Data"));
         const char* names[] = {"North", "South", "East"};
         const double values[3][4] = {{12, 18, -6, 25}, {8, 14, 9, 4}, {5, 7, 11, 16}};
@@ -79,7 +79,7 @@ protected:
         for (int r = 0; r < 4; ++r)
             data->Cells().Values().SetValue(1, 2 + r, TssValue::CreateString(QStringLiteral("Q%1").arg(r + 1)));
     }
-    void TearDown() override { TssChartGraphicFactory::Free(); }
+    void TearDown() override { RemoveChartGraphics(); }
 
     QImage Draw(const TBarCase& c)
     {

@@ -321,7 +321,7 @@ TEST_F(ChartLegendDrawTest, KeysAreDrawnByTheKindOfSeries)
     EXPECT_EQ(keys[0]->Figure.Operation, QStringLiteral("FillPolygon"));
 
     // A group of the line kind: 28-pixel lines with the marker in their middle.
-    TssChartGraphicFactory::Instance()->Register(QStringLiteral("lineChart"), [](TssChartPlotArea* plotArea) {
+    ChartGraphics()->Register(QStringLiteral("lineChart"), [](TssChartPlotArea* plotArea) {
         return std::make_unique<TMarkedLineGroup>(plotArea);
     });
     QString line = QStringLiteral("<c:lineChart><c:grouping val=\"standard\"/>");
@@ -351,7 +351,7 @@ TEST_F(ChartLegendDrawTest, KeysAreDrawnByTheKindOfSeries)
     }
     EXPECT_EQ(strokes, 2);
     EXPECT_EQ(squares, 2);
-    TssChartGraphicFactory::Instance()->Unregister(QStringLiteral("lineChart"));
+    ChartGraphics()->Unregister(QStringLiteral("lineChart"));
 }
 
 TEST_F(ChartLegendDrawTest, SeriesNamesFollowTheLanguage)

@@ -91,7 +91,7 @@ protected:
             TChartPatternVocabulary::Initialize();
         SetScreenPixelsPerInch(96);
         UseFormulaEngine();
-        TssChartGraphicFactory::Create();
+        InstallChartGraphics();
         data = workbook.AddSheet(QStringLiteral("Data"));
         const char* names[] = {"North", "South", "East", "West"};
         // The blank in South's third row is a gap; West holds a negative size for the bubbles.
@@ -107,7 +107,7 @@ protected:
             SetNumber(data, 6, 2 + r, 1.5 + r * r * 0.5);
         }
     }
-    void TearDown() override { TssChartGraphicFactory::Free(); }
+    void TearDown() override { RemoveChartGraphics(); }
 
     void DrawInto(QPainter& painter, const TRect& rect, const QString& plot, TssDisplayBlanksAs blanks)
     {

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         return 2;
     }
     // The chart groups, as the program's start-up makes them.
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     try {
         TSheetFixture fixture = LoadSheetFixture(QString::fromLocal8Bit(argv[1]));
         const QImage image = RenderSheetFixture(fixture);

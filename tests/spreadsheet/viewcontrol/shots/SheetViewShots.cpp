@@ -326,7 +326,7 @@ int main(int argc, char** argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     UseFormulaEngine();
     SetLanguages(std::make_shared<TLanguageManager>());
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     if (ShootEveryChartType(folder) != 0)
         return 1;
     for (const unsigned char language : {lgFrench, lgEnglish}) {
@@ -403,6 +403,6 @@ int main(int argc, char** argv)
         Shot(window, folder, QStringLiteral("zoomed_scrolled"));
     }
     SetLanguages(nullptr);
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
     return 0;
 }

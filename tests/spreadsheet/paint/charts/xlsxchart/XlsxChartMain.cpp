@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         return 2;
     }
     SetScreenPixelsPerInch(96);
-    TssChartGraphicFactory::Create();
+    InstallChartGraphics();
     TssWorkbook workbook{flEN};
     try {
         const auto charts = hxtest::LoadXlsxFixture(hxtest::ReadFileBytes(QString::fromLocal8Bit(argv[1])), workbook);
@@ -64,6 +64,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    TssChartGraphicFactory::Free();
+    RemoveChartGraphics();
     return 0;
 }
