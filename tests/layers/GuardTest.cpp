@@ -13,6 +13,32 @@
 
 namespace {
 
+// Whether the token that ends just before `at` is a number (its first
+// character a digit): a quote there separates digits.
+bool InNumber(const QString& code, qsizetype at)
+{
+    qsizetype start = at;
+    while (start > 0 && (code.at(start - 1).isLetterOrNumber() || code.at(start - 1) == u'_' || code.at(start - 1) == u'\''))
+        --start;
+    return start < at && code.at(start).isDigit();
+}
+
+// Blanks the raw string whose opening quote is at `quote` (R"delim( ... )delim"),
+// quotes and backslashes inside it included; the index of its closing quote.
+qsizetype BlankRawString(QString& code, qsizetype quote)
+{
+    const qsizetype open = code.indexOf(u'(', quote);
+    if (open < 0)
+        return quote;
+    const QString close = QLatin1Char(')') + code.mid(quote + 1, open - quote - 1) + QLatin1Char('"');
+    qsizetype end = code.indexOf(close, open);
+    end = end < 0 ? code.size() - 1 : end + close.size() - 1;
+    for (qsizetype i = quote + 1; i < end; ++i)
+        if (code.at(i) != u'\n')
+            code[i] = u' ';
+    return end;
+}
+
 // `text` with comments and the contents of character and string literals
 // blanked out (line breaks kept), so that neither can look like a call.
 QString CodeOnly(const QString& text)
@@ -28,10 +54,12 @@ QString CodeOnly(const QString& text)
                 state = LineComment;
             else if (c == u'/' && next == u'*')
                 state = BlockComment;
+            else if (c == u'"' && i > 0 && code.at(i - 1) == u'R' && !InNumber(code, i - 1))
+                i = BlankRawString(code, i);
             else if (c == u'"')
                 state = String;
-            else if (c == u'\'' && !(i > 0 && code.at(i - 1).isLetterOrNumber()))
-                state = Char; // not a digit separator (1'000)
+            else if (c == u'\'' && !InNumber(code, i))
+                state = Char; // not a digit separator (1'000, 0xFF'FF); a prefix (u'-') starts one
             continue;
         case LineComment:
             if (c == u'\n')
@@ -274,6 +302,11 @@ TEST(ThreadCaches, TheCheckTellsACacheFromPerThreadState)
         {"function pointer", "thread_local xmlGenericErrorFunc t_previousFunc = nullptr;", 0},
         {"spares", "    const TThreadSpares<TControlImages>::TLoan images;", 0},
         {"comment", "// thread_local QCollator collator;", 0},
+        // What follows a prefixed character or a raw string holding a quote is still code.
+        {"after a prefixed character", "bool minus = c == u'-';\nconst QString s = \"'%1'\";\n    thread_local QTimeZone zone;", 1},
+        {"after a raw string", "QStringLiteral(R\"(a \"quoted\" word)\");\n    thread_local QTimeZone zone;", 1},
+        {"inside a raw string", "QStringLiteral(R\"x(thread_local QTimeZone zone;)x\");", 0},
+        {"digit separators", "int n = 1'000 + 0xFF'FF;\n    thread_local QTimeZone zone;", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HandMadeThreadCaches(QString::fromUtf8(c.Code)).size(), c.Found) << c.Name;

@@ -1,6 +1,7 @@
 #include "common/text/XmlDateTime.h"
 
 #include "common/base/HxException.h"
+#include "common/containers/ThreadSpares.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -47,20 +48,24 @@ int ZoneOffsetSeconds(const QString& zone)
 // the C library for each date (QDateTime::toLocalTime) has it check the
 // zone file anew every time, a file-system call per date of a reply of
 // thousands; the rules are the same tz database either way.
+struct TSystemZone {
+    bool made = false;
+    bool hadVariable = false;
+    std::string variable;
+    QTimeZone zone;
+};
+
 const QTimeZone& SystemZone()
 {
-    thread_local bool made = false;
-    thread_local bool hadVariable = false;
-    thread_local std::string variable;
-    thread_local QTimeZone zone;
+    TSystemZone& kept = ThreadOwn<TSystemZone>();
     const char* now = std::getenv("TZ");
-    if (!made || hadVariable != (now != nullptr) || (now && variable != now)) {
-        hadVariable = now != nullptr;
-        variable = now ? now : "";
-        zone = QTimeZone::systemTimeZone();
-        made = true;
+    if (!kept.made || kept.hadVariable != (now != nullptr) || (now && kept.variable != now)) {
+        kept.hadVariable = now != nullptr;
+        kept.variable = now ? now : "";
+        kept.zone = QTimeZone::systemTimeZone();
+        kept.made = true;
     }
-    return zone;
+    return kept.zone;
 }
 
 // The local wall-clock time of a UTC instant.
