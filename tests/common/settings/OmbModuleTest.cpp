@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kKey = "Software\\Ombrel\\Test";
+const QString kModuleKey = "Software\\Ombrel\\Test";
 
 class TTestModule : public TOmbModule {
 public:
@@ -71,7 +71,7 @@ TEST_F(OmbModule, BaseSettingsInOrderWithTheirDefaults)
     EXPECT_EQ(m->GetKeyValue("ProxyMode"), 1);
     EXPECT_EQ(m->GetKeyValue("ProxyServer"), QString());
     EXPECT_EQ(m->GetKeyValue("Ratio"), 0.5);
-    EXPECT_EQ(m->GetRegistryPath(), kKey);
+    EXPECT_EQ(m->GetRegistryPath(), kModuleKey);
     EXPECT_EQ(m->GetClientCode(), -1);
     // Loading again registers afresh rather than twice.
     m->LoadKeys();
@@ -101,9 +101,9 @@ TEST_F(OmbModule, EveryKindIsWrittenAndReadBackTyped)
     m->SetKeyValue("HXMainTop", 120);
     m->SetKeyValue("ProxyServer", "proxy:3128");
     m->SetKeyValue("Ratio", 2.25);
-    EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainTop"), 120);
-    EXPECT_EQ(store->ReadString(TSettingsHive::User, kKey, "ProxyServer"), "proxy:3128");
-    const auto ratio = store->ReadBinary(TSettingsHive::User, kKey, "Ratio");
+    EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kModuleKey, "HXMainTop"), 120);
+    EXPECT_EQ(store->ReadString(TSettingsHive::User, kModuleKey, "ProxyServer"), "proxy:3128");
+    const auto ratio = store->ReadBinary(TSettingsHive::User, kModuleKey, "Ratio");
     ASSERT_TRUE(ratio);
     EXPECT_EQ(ratio->size(), 8);
     auto again = Make();
@@ -119,13 +119,13 @@ TEST_F(OmbModule, EveryKindIsWrittenAndReadBackTyped)
 TEST_F(OmbModule, ValuesOfTheWrongTypeOrEmptyReadAsTheDefault)
 {
     auto m = Make();
-    store->WriteString(kKey, "ProxyMode", "2");
-    store->WriteInteger(kKey, "ProxyServer", 5);
-    store->WriteBinary(kKey, "Ratio", QByteArray(4, '\0'));
+    store->WriteString(kModuleKey, "ProxyMode", "2");
+    store->WriteInteger(kModuleKey, "ProxyServer", 5);
+    store->WriteBinary(kModuleKey, "Ratio", QByteArray(4, '\0'));
     EXPECT_EQ(m->GetKeyValue("ProxyMode"), 1);
     EXPECT_EQ(m->GetKeyValue("ProxyServer"), QString());
     EXPECT_EQ(m->GetKeyValue("Ratio"), 0.5);
-    store->WriteString(kKey, "Secret", "");
+    store->WriteString(kModuleKey, "Secret", "");
     EXPECT_EQ(m->GetKeyValue("Secret"), "none");
     // The raw string read: a missing value reads empty only when the key exists.
     QString text = "x";
@@ -136,10 +136,10 @@ TEST_F(OmbModule, ValuesOfTheWrongTypeOrEmptyReadAsTheDefault)
 
 TEST_F(OmbModule, MachineWideDefaults)
 {
-    store->SetMachineValue(kKey, "IHMLanguage", TSettingValue::FromInteger(1));
-    store->SetMachineValue(kKey, "ProxyServer", TSettingValue::FromString("machine-proxy"));
-    store->SetMachineValue(kKey, "ProxyPort", TSettingValue::FromString(""));
-    store->SetMachineValue(kKey, "ProxyMode", TSettingValue::FromString("2"));
+    store->SetMachineValue(kModuleKey, "IHMLanguage", TSettingValue::FromInteger(1));
+    store->SetMachineValue(kModuleKey, "ProxyServer", TSettingValue::FromString("machine-proxy"));
+    store->SetMachineValue(kModuleKey, "ProxyPort", TSettingValue::FromString(""));
+    store->SetMachineValue(kModuleKey, "ProxyMode", TSettingValue::FromString("2"));
     auto m = Make();
     EXPECT_EQ(m->GetKeyValue("IHMLanguage"), 1);
     EXPECT_EQ(m->GetKeyValue("ProxyServer"), "machine-proxy");
@@ -148,7 +148,7 @@ TEST_F(OmbModule, MachineWideDefaults)
     // The user's own value wins over the machine-wide default.
     m->SetKeyValue("IHMLanguage", 0);
     EXPECT_EQ(m->GetKeyValue("IHMLanguage"), 0);
-    EXPECT_EQ(store->ReadInteger(TSettingsHive::Machine, kKey, "IHMLanguage"), 1);
+    EXPECT_EQ(store->ReadInteger(TSettingsHive::Machine, kModuleKey, "IHMLanguage"), 1);
 }
 
 TEST_F(OmbModule, MachineWideTextsForBuiltInKeys)
@@ -156,11 +156,11 @@ TEST_F(OmbModule, MachineWideTextsForBuiltInKeys)
     auto m = Make();
     EXPECT_EQ(m->MachineWideText("SettingsPassPhrase"), std::nullopt);
     // A user value never replaces a machine-wide key; an empty machine value neither.
-    store->WriteString(kKey, "SettingsPassPhrase", "userxx");
-    store->SetMachineValue(kKey, "LogonAESKey", TSettingValue::FromString(""));
+    store->WriteString(kModuleKey, "SettingsPassPhrase", "userxx");
+    store->SetMachineValue(kModuleKey, "LogonAESKey", TSettingValue::FromString(""));
     EXPECT_EQ(m->MachineWideText("SettingsPassPhrase"), std::nullopt);
     EXPECT_EQ(m->MachineWideText("LogonAESKey"), std::nullopt);
-    store->SetMachineValue(kKey, "SettingsPassPhrase", TSettingValue::FromString("Abcdef"));
+    store->SetMachineValue(kModuleKey, "SettingsPassPhrase", TSettingValue::FromString("Abcdef"));
     EXPECT_EQ(m->MachineWideText("SettingsPassPhrase"), "Abcdef");
 }
 
@@ -168,16 +168,16 @@ TEST_F(OmbModule, EncipheredSettingsAreStoredScrambled)
 {
     auto m = Make();
     m->SetKeyValue("Secret", "p@ss");
-    const QString stored = store->ReadString(TSettingsHive::User, kKey, "Secret").value_or(QString());
+    const QString stored = store->ReadString(TSettingsHive::User, kModuleKey, "Secret").value_or(QString());
     EXPECT_NE(stored, "p@ss");
     EXPECT_EQ(stored, ScrambleSettingValue("p@ss"));
     EXPECT_EQ(m->GetKeyValue("Secret"), "p@ss");
     // A stored text the cipher refuses gives the empty text, never an exception.
-    store->WriteString(kKey, "Secret", "garbage!");
+    store->WriteString(kModuleKey, "Secret", "garbage!");
     EXPECT_EQ(m->GetKeyValue("Secret"), QString());
     // Only string settings are enciphered.
     m->SetKeyValue("ProxyServer", "plain");
-    EXPECT_EQ(store->ReadString(TSettingsHive::User, kKey, "ProxyServer"), "plain");
+    EXPECT_EQ(store->ReadString(TSettingsHive::User, kModuleKey, "ProxyServer"), "plain");
 }
 
 TEST_F(OmbModule, EveryReadSeesTheStoreAgainAndAFailedWriteKeepsTheNewValue)
@@ -189,7 +189,7 @@ TEST_F(OmbModule, EveryReadSeesTheStoreAgainAndAFailedWriteKeepsTheNewValue)
     m.LoadKeys();
     m.SetKeyValue("HXMainLeft", 10);
     TFileSettingsStore other(userFile, "");
-    other.WriteInteger(kKey, "HXMainLeft", 99);
+    other.WriteInteger(kModuleKey, "HXMainLeft", 99);
     EXPECT_EQ(m.GetKeyValue("HXMainLeft"), 99);
     const QByteArray before = ReadAll(userFile);
     {
@@ -254,7 +254,7 @@ TEST_F(OmbModule, NewVersionIsDecidedOncePerRun)
     {
         auto m = Make();
         EXPECT_TRUE(m->IsNewVersion());
-        EXPECT_EQ(store->ReadString(TSettingsHive::User, kKey, "HXVersion"), "Version 3.97.0b6478");
+        EXPECT_EQ(store->ReadString(TSettingsHive::User, kModuleKey, "HXVersion"), "Version 3.97.0b6478");
         EXPECT_TRUE(m->IsNewVersion());
     }
     EXPECT_FALSE(Make()->IsNewVersion());

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kKey = "Software\\Ombrel\\HXClient";
+const QString kStagingKey = "Software\\Ombrel\\HXClient";
 
 enum class TEntry { File, Link, Folder };
 
@@ -94,10 +94,10 @@ TEST_F(StagingFiles, NextWriteRemovesOnlyTheLeftoversAndNeverReadsThem)
 {
     PlantLeftovers();
     TFileSettingsStore store(userFile, TFileSettingsStore::MachineFileIn(folders.Folders.MachineConfigDir));
-    EXPECT_EQ(store.ReadString(TSettingsHive::User, kKey, "ProxyServer"), std::nullopt);
-    ASSERT_TRUE(store.WriteInteger(kKey, "DebugMode", 1));
+    EXPECT_EQ(store.ReadString(TSettingsHive::User, kStagingKey, "ProxyServer"), std::nullopt);
+    ASSERT_TRUE(store.WriteInteger(kStagingKey, "DebugMode", 1));
     ExpectOnlyLeftoversRemoved();
-    EXPECT_EQ(store.ReadString(TSettingsHive::User, kKey, "ProxyServer"), std::nullopt);
+    EXPECT_EQ(store.ReadString(TSettingsHive::User, kStagingKey, "ProxyServer"), std::nullopt);
 }
 
 TEST_F(StagingFiles, StartUpRemovesTheLeftoversOfTheSettingsFile)
@@ -126,7 +126,7 @@ TEST_F(StagingFiles, NothingIsRemovedWhileAnotherSaverHoldsTheFolder)
     }
     // The save itself does not wait for the clean-up.
     TFileSettingsStore store(userFile, QString());
-    EXPECT_TRUE(store.WriteInteger(kKey, "DebugMode", 1));
+    EXPECT_TRUE(store.WriteInteger(kStagingKey, "DebugMode", 1));
     EXPECT_TRUE(QFileInfo::exists(folder + "/settings.json.AbCdEf"));
     ::close(other);
     store.RemoveStagingFiles();

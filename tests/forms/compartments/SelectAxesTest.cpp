@@ -12,7 +12,7 @@
 
 namespace {
 
-QStringList Listed(const TfrmHxSelectAxesFromTable& form, bool selectedOnly)
+QStringList ListedAxes(const TfrmHxSelectAxesFromTable& form, bool selectedOnly)
 {
     QStringList out;
     for (int i = 0; i < form.LB->count(); ++i)
@@ -28,9 +28,9 @@ TEST(SelectAxesFromTable, ListsSortedAndPreselectsIgnoringCase)
     QStringList result{QStringLiteral("Amount"), QStringLiteral("zone")};
     form.Prepare({QStringLiteral("date"), QStringLiteral("AMOUNT"), QStringLiteral("Zone"), QStringLiteral("<b>id</b>")},
                  result);
-    EXPECT_EQ(Listed(form, false),
+    EXPECT_EQ(ListedAxes(form, false),
               (QStringList{QStringLiteral("<b>id</b>"), QStringLiteral("AMOUNT"), QStringLiteral("date"), QStringLiteral("Zone")}));
-    EXPECT_EQ(Listed(form, true), (QStringList{QStringLiteral("AMOUNT"), QStringLiteral("Zone")}));
+    EXPECT_EQ(ListedAxes(form, true), (QStringList{QStringLiteral("AMOUNT"), QStringLiteral("Zone")}));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Sélection d'axes"));
     EXPECT_GE(form.minimumWidth(), 300);
     EXPECT_GE(form.minimumHeight(), 200);

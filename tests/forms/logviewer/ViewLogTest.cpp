@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kStamp = QStringLiteral("[2026-11-20 09:00:00]\t");
+const QString kViewStamp = QStringLiteral("[2026-11-20 09:00:00]\t");
 
 class ViewLogTest : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ViewLogTest, WarningsOnlyKeepsWarnAndDiagOrSaysThereAreNone)
 {
-    const QString mixed = kStamp + "[INFO]\ta\n" + kStamp + "[WARN]\tb\n" + kStamp + "[ERR]\tc\n" + kStamp + "[DIAG]\td";
+    const QString mixed = kViewStamp + "[INFO]\ta\n" + kViewStamp + "[WARN]\tb\n" + kViewStamp + "[ERR]\tc\n" + kViewStamp + "[DIAG]\td";
     TSeen all = Show(mixed, false);
     EXPECT_EQ(all.Shown, 1);
     EXPECT_EQ(all.Levels, (QStringList{"INFO", "WARN", "ERR", "DIAG"}));
@@ -74,7 +74,7 @@ TEST_F(ViewLogTest, WarningsOnlyKeepsWarnAndDiagOrSaysThereAreNone)
     for (const auto& c : cases) {
         Languages()->SetLanguage(c.Language);
         m_env.Boxes->Boxes.clear();
-        TSeen none = Show(kStamp + "[INFO]\ta\n" + kStamp + "[warn]\tlower case", true);
+        TSeen none = Show(kViewStamp + "[INFO]\ta\n" + kViewStamp + "[warn]\tlower case", true);
         EXPECT_EQ(none.Shown, 0);
         EXPECT_EQ(m_env.Boxes->Texts(), QStringList{QString::fromUtf8(c.Text)});
     }
@@ -82,7 +82,7 @@ TEST_F(ViewLogTest, WarningsOnlyKeepsWarnAndDiagOrSaysThereAreNone)
 
 TEST_F(ViewLogTest, AnUnreadableLogShowsAnEmptyWindow)
 {
-    TSeen seen = Show(kStamp + "[INFO]\ta\n[yesterday]\t[INFO]\tb", false);
+    TSeen seen = Show(kViewStamp + "[INFO]\ta\n[yesterday]\t[INFO]\tb", false);
     EXPECT_EQ(seen.Shown, 1);
     EXPECT_EQ(seen.Rows, 0);
 }
@@ -97,7 +97,7 @@ TEST_F(ViewLogTest, TheWindowsTextsInBothLanguages)
                  {lgEnglish, {"Line", "Date/Time", "Type", "Message"}, "Close"}};
     for (const auto& c : cases) {
         Languages()->SetLanguage(c.Language);
-        TSeen seen = Show(kStamp + "[INFO]\ta", false);
+        TSeen seen = Show(kViewStamp + "[INFO]\ta", false);
         EXPECT_EQ(seen.Headers, c.Headers);
         EXPECT_EQ(seen.Close, QString::fromUtf8(c.Close));
     }
@@ -107,10 +107,10 @@ TEST_F(ViewLogTest, TheWindowsTextsInBothLanguages)
 // and what its cell is given to paint is bounded too.
 TEST_F(ViewLogTest, RowsAndCellsStayBoundedWhateverTheMessage)
 {
-    QString text = kStamp + "[INFO]\tmany";
+    QString text = kViewStamp + "[INFO]\tmany";
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("\nline");
-    text += u'\n' + kStamp + "[INFO]\t" + QString(10 * 1024 * 1024, u'y');
+    text += u'\n' + kViewStamp + "[INFO]\t" + QString(10 * 1024 * 1024, u'y');
     TSeen seen = Show(text, false);
     EXPECT_EQ(seen.Rows, 2);
     EXPECT_LE(seen.TallestRow, THxLogGridView::kMaxRowHeight);

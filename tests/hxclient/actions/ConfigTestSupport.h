@@ -46,7 +46,7 @@ inline QString Expected(const char* compactXml)
 
 // The "Action" element the insert and edit commands would send, checked by
 // xmllint.
-inline QString WrittenAction(const THxAction& action)
+inline QString WrittenActionElement(const THxAction& action)
 {
     const THxXmlDocumentPtr doc = NewXmlDocument();
     action.WriteXml(doc->CreateDocumentElement(u"Action"));
@@ -60,7 +60,7 @@ template <typename Action>
 std::unique_ptr<Action> ReadBack(const Action& action, std::unique_ptr<THxClientMetadata> metadata = nullptr)
 {
     auto copy = std::make_unique<Action>(action.Id);
-    const THxXmlDocumentPtr doc = LoadXmlDocument(WrittenAction(action));
+    const THxXmlDocumentPtr doc = LoadXmlDocument(WrittenActionElement(action));
     copy->ReadXml(doc->DocumentElement(), std::move(metadata));
     return copy;
 }

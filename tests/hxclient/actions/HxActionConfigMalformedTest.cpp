@@ -51,7 +51,7 @@ const char* GoodFor(int type)
 // Everything a failed read must not have changed.
 QString State(const THxAction& action)
 {
-    QString state = WrittenAction(action) + action.Warnings.join(QLatin1Char('|')) +
+    QString state = WrittenActionElement(action) + action.Warnings.join(QLatin1Char('|')) +
                     QString::number(action.CommandTimeout) + QString::number(action.DateArrete);
     if (const auto* integration = dynamic_cast<const THxActionIntCamp*>(&action)) {
         for (int i = 0; i < integration->StatementDates.Count(); ++i)

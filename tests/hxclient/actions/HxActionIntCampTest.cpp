@@ -54,7 +54,7 @@ TEST(IntegrationConfig, WritesItsChildrenInOrder)
     config.DateArreteSource.Table = QStringLiteral("Clients");
     config.DateArreteSource.Column = QStringLiteral("Stamp");
 
-    EXPECT_EQ(WrittenAction(action),
+    EXPECT_EQ(WrittenActionElement(action),
               Expected("<Action CommandTimeout=\"1200\"><ExportParams><Mode>0</Mode><ValidationStatus>2</ValidationStatus>"
                        "<UseValidationAxes>0</UseValidationAxes>"
                        "<ExportQstSentWithoutAnswer>1</ExportQstSentWithoutAnswer>"
@@ -68,7 +68,7 @@ TEST(IntegrationConfig, WritesItsChildrenInOrder)
     // Validation axes: no "Axes"; no column named: an empty "OmbrelColumns".
     config.ExportParams = THxExportParams();
     config.DateArreteSource.Clear();
-    EXPECT_EQ(WrittenAction(action),
+    EXPECT_EQ(WrittenActionElement(action),
               Expected("<Action CommandTimeout=\"1200\"><ExportParams><Mode>0</Mode><ValidationStatus>0</ValidationStatus>"
                        "<UseValidationAxes>1</UseValidationAxes>"
                        "<ExportQstSentWithoutAnswer>0</ExportQstSentWithoutAnswer><OmbrelColumns/></ExportParams>"
@@ -106,7 +106,7 @@ TEST(IntegrationConfig, ReadsBackWhatItWrites)
     ASSERT_EQ(read.GetCompartments()->Count(), 1);
     EXPECT_EQ((*read.GetCompartments())[0]->MO, QStringLiteral("Sites"));
     EXPECT_EQ(back->Warnings, QStringList());
-    EXPECT_EQ(WrittenAction(*back), WrittenAction(action));
+    EXPECT_EQ(WrittenActionElement(*back), WrittenActionElement(action));
 }
 
 TEST(ExportParams, ReadingRules)

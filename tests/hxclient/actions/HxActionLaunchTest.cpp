@@ -57,7 +57,7 @@ TEST(LaunchConfig, WritesTheKernelThenItsOwnChildrenInOrder)
     config.DateArreteSource.Table = QStringLiteral("Clients");
     config.DateArreteSource.Column = QStringLiteral("Stamp");
 
-    EXPECT_EQ(WrittenAction(action),
+    EXPECT_EQ(WrittenActionElement(action),
               Expected("<Action CommandTimeout=\"900\">" KERNEL_PART
                        "<TaggedQstName>Survey.qstx</TaggedQstName><PublicationFlags>11</PublicationFlags>"
                        "<PersoErrorAsErrors>0</PersoErrorAsErrors><AuthentMode>2</AuthentMode>"
@@ -67,7 +67,7 @@ TEST(LaunchConfig, WritesTheKernelThenItsOwnChildrenInOrder)
 
     // No statement-date source: no "DateArrete" child.
     config.DateArreteSource.Clear();
-    EXPECT_FALSE(WrittenAction(action).contains(QStringLiteral("DateArrete")));
+    EXPECT_FALSE(WrittenActionElement(action).contains(QStringLiteral("DateArrete")));
 }
 
 TEST(RestitutionConfig, WritesTheKernelThenItsOwnChildrenInOrder)
@@ -83,7 +83,7 @@ TEST(RestitutionConfig, WritesTheKernelThenItsOwnChildrenInOrder)
     config.DateArreteSource.Table = QStringLiteral("Clients");
     config.DateArreteSource.Column = QStringLiteral("Stamp");
 
-    EXPECT_EQ(WrittenAction(action),
+    EXPECT_EQ(WrittenActionElement(action),
               Expected("<Action CommandTimeout=\"600\">" KERNEL_PART
                        "<TaggedQstName>Back.qst</TaggedQstName><PublicationFlags>144</PublicationFlags>"
                        "<PersoErrorAsErrors>1</PersoErrorAsErrors><Compartments/>"
@@ -121,7 +121,7 @@ TEST(LaunchConfig, ReadsBackWhatItWrites)
     EXPECT_EQ((*read.GetCompartments())[0]->Tables.GetTableNames(QLatin1Char('|')), QStringLiteral("Orders"));
     EXPECT_EQ(read.DiffusionAxes, config.DiffusionAxes);
     EXPECT_EQ(back->Warnings, QStringList());
-    EXPECT_EQ(WrittenAction(*back), WrittenAction(action));
+    EXPECT_EQ(WrittenActionElement(*back), WrittenActionElement(action));
 }
 
 TEST(RestitutionConfig, ReadsBackWhatItWrites)
@@ -151,7 +151,7 @@ TEST(RestitutionConfig, ReadsBackWhatItWrites)
     EXPECT_TRUE(read.DoZipCopiedFiles);
     EXPECT_TRUE(read.DateArreteSource.IsEmpty());
     EXPECT_EQ(read.GetCompartments()->Count(), 1);
-    EXPECT_EQ(WrittenAction(*back), WrittenAction(action));
+    EXPECT_EQ(WrittenActionElement(*back), WrittenActionElement(action));
 }
 
 TEST(LaunchConfig, OldQuestionnaireNamesBecomeQstx)

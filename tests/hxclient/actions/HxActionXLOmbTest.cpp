@@ -47,7 +47,7 @@ TEST(ReportConfig, WritesTheKernelThenParamsAndTables)
     sorted->Sorting.LoadFromXml(sorting->DocumentElement());
     config.Tables.Add(std::move(sorted));
 
-    EXPECT_EQ(WrittenAction(action),
+    EXPECT_EQ(WrittenActionElement(action),
               Expected("<Action CommandTimeout=\"600\"><AuthEMailRedirecting>0</AuthEMailRedirecting>"
                        "<AddressBook><TableName></TableName><AxeEMail></AxeEMail></AddressBook>"
                        "<AffectationRuleTable><TableName>Affect</TableName><AxeLinkAddrBook></AxeLinkAddrBook>"
@@ -84,7 +84,7 @@ TEST(ReportConfig, ReadsBackWhatItWrites)
     EXPECT_TRUE(read.DoSendMails && read.DoWriteFiles && read.DoZipFiles && read.DoZipCopiedFiles);
     EXPECT_EQ(read.Format, hxxfPdf);
     EXPECT_TRUE(read.Tables.SameAs(config.Tables));
-    EXPECT_EQ(WrittenAction(*back), WrittenAction(action));
+    EXPECT_EQ(WrittenActionElement(*back), WrittenActionElement(action));
 
     // A clone copies the sorting rather than sharing it.
     const THxXmlDocumentPtr sorting = LoadXmlDocument(QStringLiteral("<Sorting><Sort>id</Sort></Sorting>"));

@@ -18,7 +18,7 @@ THxCompartmentList& LoadList(THxCompartmentList& list, const char* fixture, cons
     return list;
 }
 
-QString Written(const THxCompartmentList& list)
+QString WrittenCompartment(const THxCompartmentList& list)
 {
     return WriteDocument([&](const THxXmlNode& root) { list.SaveToXml(root); }, "Compartments");
 }
@@ -135,8 +135,8 @@ TEST_F(Compartments, PivotReadDefaultsDifferFromConstruction)
     ASSERT_EQ(lastResponse.ImportMethod, &lastResponse.Pivot);
     EXPECT_TRUE(lastResponse.Pivot.UseLastResponseAxes);
     EXPECT_TRUE(lastResponse.Pivot.Axes.isEmpty());
-    // Written back without Axes.
-    const QString text = Written(list);
+    // WrittenCompartment back without Axes.
+    const QString text = WrittenCompartment(list);
     EXPECT_EQ(text.count(QLatin1String("<Axes>")), 1) << qPrintable(text);
 }
 
@@ -144,7 +144,7 @@ TEST_F(Compartments, EveryWriterOutputIsWellFormedAndReadsBackEqual)
 {
     THxCompartmentList list;
     LoadList(list, "compartments_full.xml");
-    const QString text = Written(list);
+    const QString text = WrittenCompartment(list);
     EXPECT_TRUE(XmllintAccepts(text)) << qPrintable(text);
 
     THxCompartmentList back;
@@ -161,7 +161,7 @@ TEST_F(Compartments, EveryWriterOutputIsWellFormedAndReadsBackEqual)
     EXPECT_EQ(orders.KeyFields.UpdateAxes, (QStringList{QStringLiteral("qty"), QStringLiteral("price")}));
     EXPECT_TRUE(list[0]->Tables[0]->HasSorting());
     EXPECT_FALSE(list[0]->Tables[0]->Sorting[1]->Direction);
-    EXPECT_EQ(Written(back), text);
+    EXPECT_EQ(WrittenCompartment(back), text);
 }
 
 TEST_F(Compartments, SortingWritesDirectionsAndReadsAnyOtherValueAsAscending)
@@ -413,7 +413,7 @@ TEST_F(DatabaseCheck, LaunchAndIntegrationConfigurations)
         QStringList warnings;
         list.LoadFromXml(LoadXmlDocument(xml)->DocumentElement(), &db, r.integration, &warnings);
         EXPECT_EQ(warnings, r.warnings);
-        const QString text = Written(list);
+        const QString text = WrittenCompartment(list);
         EXPECT_TRUE(text.contains(QString::fromUtf8(r.written))) << qPrintable(text);
         // Without a database nothing is checked.
         THxCompartmentList unchecked;

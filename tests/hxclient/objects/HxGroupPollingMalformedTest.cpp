@@ -16,7 +16,7 @@ using namespace hxtest;
 
 namespace {
 
-enum class Target { Groups, Filters, Mapping, Pollings, Sessions, Policy };
+enum class GroupTarget { Groups, Filters, Mapping, Pollings, Sessions, Policy };
 
 struct Targets {
     THxGroupList groups;
@@ -36,15 +36,15 @@ struct Targets {
         policy.LoadFromXml(LoadData("password_policy.xml")->DocumentElement());
     }
 
-    void Read(Target target, const THxXmlNode& node)
+    void Read(GroupTarget target, const THxXmlNode& node)
     {
         switch (target) {
-        case Target::Groups: groups.LoadFromXml(node); break;
-        case Target::Filters: filters.LoadFromXml(node); break;
-        case Target::Mapping: mapping.LoadFromXml(node); break;
-        case Target::Pollings: pollings.LoadFromXml(node); break;
-        case Target::Sessions: sessions.LoadFromXml(node); break;
-        case Target::Policy: policy.LoadFromXml(node); break;
+        case GroupTarget::Groups: groups.LoadFromXml(node); break;
+        case GroupTarget::Filters: filters.LoadFromXml(node); break;
+        case GroupTarget::Mapping: mapping.LoadFromXml(node); break;
+        case GroupTarget::Pollings: pollings.LoadFromXml(node); break;
+        case GroupTarget::Sessions: sessions.LoadFromXml(node); break;
+        case GroupTarget::Policy: policy.LoadFromXml(node); break;
         }
     }
 
@@ -91,119 +91,119 @@ TEST_F(MalformedAdminReplies, ClearErrorAndNothingHalfRead)
     const QString mgroups = "<Groups><G GId=\"2\" Rights=\"1\"><Name>g</Name></G></Groups>";
     struct Row {
         const char* what;
-        Target target;
+        GroupTarget target;
         QString xml;
         QString error; // the message; "*" any parser message; a trailing "*" a message's start
     };
     const Row rows[] = {
         // groups
-        {"truncated group list", Target::Groups, "<G>" + okGroup + "<Group GId=\"2\" Rig", "*"},
-        {"group without GId", Target::Groups, "<G><Group Rights=\"1\"><Name>x</Name></Group></G>",
+        {"truncated group list", GroupTarget::Groups, "<G>" + okGroup + "<Group GId=\"2\" Rig", "*"},
+        {"group without GId", GroupTarget::Groups, "<G><Group Rights=\"1\"><Name>x</Name></Group></G>",
          "Group: required GId is missing"},
-        {"group GId not a number", Target::Groups, "<G><Group GId=\"seven\" Rights=\"1\"><Name>x</Name></Group></G>",
+        {"group GId not a number", GroupTarget::Groups, "<G><Group GId=\"seven\" Rights=\"1\"><Name>x</Name></Group></G>",
          "Group: GId \"seven\" is not a valid integer value"},
-        {"group GId empty", Target::Groups, "<G><Group GId=\"\" Rights=\"1\"><Name>x</Name></Group></G>",
+        {"group GId empty", GroupTarget::Groups, "<G><Group GId=\"\" Rights=\"1\"><Name>x</Name></Group></G>",
          "Group: GId \"\" is not a valid integer value"},
-        {"group GId beyond 64 bits", Target::Groups,
+        {"group GId beyond 64 bits", GroupTarget::Groups,
          "<G><Group GId=\"92233720368547758070\" Rights=\"1\"><Name>x</Name></Group></G>",
          "Group: GId \"92233720368547758070\" is not a valid integer value"},
-        {"group without Name", Target::Groups, "<G><Group GId=\"1\" Rights=\"1\"/></G>",
+        {"group without Name", GroupTarget::Groups, "<G><Group GId=\"1\" Rights=\"1\"/></G>",
          "Group: required Name is missing"},
-        {"group without Rights", Target::Groups, "<G><Group GId=\"1\"><Name>x</Name></Group></G>",
+        {"group without Rights", GroupTarget::Groups, "<G><Group GId=\"1\"><Name>x</Name></Group></G>",
          "Group: required Rights is missing"},
-        {"rights text longer than the rights", Target::Groups,
+        {"rights text longer than the rights", GroupTarget::Groups,
          "<G><Group GId=\"1\" Rights=\"" + long129 + "\"><Name>x</Name></Group></G>",
          "Group: Rights \"" + long129.left(64) + "\" is not a rights text (Invalid rights bit string length: 129)"},
-        {"the third group fails", Target::Groups, "<G>" + okGroup + okGroup + "<Group GId=\"3x\"/></G>",
+        {"the third group fails", GroupTarget::Groups, "<G>" + okGroup + okGroup + "<Group GId=\"3x\"/></G>",
          "Group: GId \"3x\" is not a valid integer value"},
-        {"a filter of a later group fails", Target::Groups,
+        {"a filter of a later group fails", GroupTarget::Groups,
          "<G>" + okGroup + "<Group GId=\"4\" Rights=\"0\"><Name>f</Name><Filters><Model Type=\"0\"/></Filters></Group></G>",
          "Model: required MId is missing"},
         // model filters
-        {"filter Type not a number", Target::Filters, "<F><Model MId=\"1\" Type=\"zero\"/></F>",
+        {"filter Type not a number", GroupTarget::Filters, "<F><Model MId=\"1\" Type=\"zero\"/></F>",
          "Model: Type \"zero\" is not a valid integer value"},
-        {"filter without Type", Target::Filters, "<F><Model MId=\"1\"><Name>n</Name></Model></F>",
+        {"filter without Type", GroupTarget::Filters, "<F><Model MId=\"1\"><Name>n</Name></Model></F>",
          "Model: required Type is missing"},
-        {"filter without Name", Target::Filters, "<F><Model MId=\"1\" Type=\"0\"><ItemFilter/></Model></F>",
+        {"filter without Name", GroupTarget::Filters, "<F><Model MId=\"1\" Type=\"0\"><ItemFilter/></Model></F>",
          "Model: required Name is missing"},
-        {"filter without ItemFilter", Target::Filters, "<F><Model MId=\"1\" Type=\"0\"><Name>n</Name></Model></F>",
+        {"filter without ItemFilter", GroupTarget::Filters, "<F><Model MId=\"1\" Type=\"0\"><Name>n</Name></Model></F>",
          "Model: required ItemFilter is missing"},
-        {"filter without TableName", Target::Filters,
+        {"filter without TableName", GroupTarget::Filters,
          "<F><Model MId=\"1\" Type=\"0\"><Name>n</Name><ItemFilter><AxeFilterIdentifiant>i</AxeFilterIdentifiant>"
          "<AxesFiltrants>a</AxesFiltrants></ItemFilter></Model></F>",
          "ItemFilter: required TableName is missing"},
-        {"filter without AxesFiltrants", Target::Filters,
+        {"filter without AxesFiltrants", GroupTarget::Filters,
          "<F><Model MId=\"1\" Type=\"0\"><Name>n</Name><ItemFilter><TableName>t</TableName>"
          "<AxeFilterIdentifiant>i</AxeFilterIdentifiant></ItemFilter></Model></F>",
          "ItemFilter: required AxesFiltrants is missing"},
         // a user's groups per model
-        {"mapping model without Project", Target::Mapping, "<U><Models><M MId=\"1\" Type=\"0\">m</M></Models></U>",
+        {"mapping model without Project", GroupTarget::Mapping, "<U><Models><M MId=\"1\" Type=\"0\">m</M></Models></U>",
          "M: required Project is missing"},
-        {"mapping model MId not a number", Target::Mapping,
+        {"mapping model MId not a number", GroupTarget::Mapping,
          "<U><Models><M MId=\"1.5\" Type=\"0\" Project=\"p\">m</M></Models></U>",
          "M: MId \"1.5\" is not a valid integer value"},
-        {"mapping model Type beyond an integer", Target::Mapping,
+        {"mapping model Type beyond an integer", GroupTarget::Mapping,
          "<U><Models><M MId=\"1\" Type=\"2147483648\" Project=\"p\">m</M></Models></U>",
          "M: Type \"2147483648\" is not a valid integer value"},
-        {"mapping group without Rights", Target::Mapping, "<U>" + models + "<Groups><G GId=\"2\"><Name>g</Name></G></Groups></U>",
+        {"mapping group without Rights", GroupTarget::Mapping, "<U>" + models + "<Groups><G GId=\"2\"><Name>g</Name></G></Groups></U>",
          "G: required Rights is missing"},
-        {"mapping of an unknown model", Target::Mapping,
+        {"mapping of an unknown model", GroupTarget::Mapping,
          "<U>" + models + mgroups + "<UserRights><M MId=\"1\"><G GId=\"2\"/></M><M MId=\"99\"/></UserRights></U>",
          "THxUserModelsGroupsMapping.LoadFromXml: Cannot find model 99"},
-        {"mapping of an unknown group", Target::Mapping,
+        {"mapping of an unknown group", GroupTarget::Mapping,
          "<U>" + models + mgroups + "<UserRights><M MId=\"1\"><G GId=\"2\"/><G GId=\"-8\"/></M></UserRights></U>",
          "THxUserModelsGroupsMapping.LoadFromXml: Cannot find group -8"},
-        {"mapping right without GId", Target::Mapping,
+        {"mapping right without GId", GroupTarget::Mapping,
          "<U>" + models + mgroups + "<UserRights><M MId=\"1\"><G Id=\"2\"/></M></UserRights></U>",
          "G: required GId is missing"},
-        {"mapping right without MId", Target::Mapping, "<U>" + models + mgroups + "<UserRights><M/></UserRights></U>",
+        {"mapping right without MId", GroupTarget::Mapping, "<U>" + models + mgroups + "<UserRights><M/></UserRights></U>",
          "M: required MId is missing"},
         // polling runs
-        {"run without Id", Target::Pollings, "<L>" + okRun + "<P><Status>0</Status></P></L>",
+        {"run without Id", GroupTarget::Pollings, "<L>" + okRun + "<P><Status>0</Status></P></L>",
          "P: required Id is missing"},
-        {"run with an empty Id", Target::Pollings, "<L><P><Id/><Status>0</Status></P></L>", "P: required Id is missing"},
-        {"run Id not a number", Target::Pollings, "<L><P><Id>12a</Id></P></L>", "P: Id \"12a\" is not a valid integer value"},
-        {"run without StartTimeStamp", Target::Pollings,
+        {"run with an empty Id", GroupTarget::Pollings, "<L><P><Id/><Status>0</Status></P></L>", "P: required Id is missing"},
+        {"run Id not a number", GroupTarget::Pollings, "<L><P><Id>12a</Id></P></L>", "P: Id \"12a\" is not a valid integer value"},
+        {"run without StartTimeStamp", GroupTarget::Pollings,
          "<L><P><Id>1</Id><EndTimeStamp>2026-01-01T00:00:00Z</EndTimeStamp><Status>0</Status></P></L>",
          "P: required StartTimeStamp is missing"},
-        {"run with a time that is no time", Target::Pollings,
+        {"run with a time that is no time", GroupTarget::Pollings,
          "<L><P><Id>1</Id><StartTimeStamp>2026-01-01T00:00:00Z</StartTimeStamp><EndTimeStamp>yesterday"
          "</EndTimeStamp><Status>0</Status></P></L>",
          "P: EndTimeStamp \"yesterday\" is not a date-time (*"},
-        {"run without Status", Target::Pollings,
+        {"run without Status", GroupTarget::Pollings,
          "<L><P><Id>1</Id><StartTimeStamp>2026-01-01T00:00:00Z</StartTimeStamp>"
          "<EndTimeStamp>2026-01-01T00:00:00Z</EndTimeStamp></P></L>",
          "P: required Status is missing"},
-        {"run status 5", Target::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>5") + "</L>",
+        {"run status 5", GroupTarget::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>5") + "</L>",
          "P: Status 5 is outside 0..4"},
-        {"run status -1", Target::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>-1") + "</L>",
+        {"run status -1", GroupTarget::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>-1") + "</L>",
          "P: Status -1 is outside 0..4"},
-        {"run status 260 (a byte would wrap it to 4)", Target::Pollings,
+        {"run status 260 (a byte would wrap it to 4)", GroupTarget::Pollings,
          "<L>" + QString(okRun).replace("<Status>0", "<Status>260") + "</L>", "P: Status 260 is outside 0..4"},
-        {"run status as a word", Target::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>OK") + "</L>",
+        {"run status as a word", GroupTarget::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>OK") + "</L>",
          "P: Status \"OK\" is not a valid integer value"},
         // session history
-        {"session privilege not a number", Target::Sessions,
+        {"session privilege not a number", GroupTarget::Sessions,
          "<L><S><Login>a</Login></S><S><Privilege>admin</Privilege></S></L>",
          "S: Privilege \"admin\" is not a valid integer value"},
-        {"session logon time that is no time", Target::Sessions, "<L><S><On>2026-13-45T99:00:00Z</On></S></L>",
+        {"session logon time that is no time", GroupTarget::Sessions, "<L><S><On>2026-13-45T99:00:00Z</On></S></L>",
          "S: On \"2026-13-45T99:00:00Z\" is not a date-time (*"},
-        {"session ALO not a number", Target::Sessions, "<L><S><ALO>yes</ALO></S></L>",
+        {"session ALO not a number", GroupTarget::Sessions, "<L><S><ALO>yes</ALO></S></L>",
          "S: ALO \"yes\" is not a valid integer value"},
         // password policy
-        {"policy without user rules", Target::Policy, "<P><PwdUsed>0</PwdUsed><PwdCheckerAdmin/></P>",
+        {"policy without user rules", GroupTarget::Policy, "<P><PwdUsed>0</PwdUsed><PwdCheckerAdmin/></P>",
          "P: required PwdChecker is missing"},
-        {"policy count not a number", Target::Policy,
+        {"policy count not a number", GroupTarget::Policy,
          "<P><PwdChecker/><PwdCheckerAdmin><PwdLenMin>-</PwdLenMin></PwdCheckerAdmin></P>",
          "PwdCheckerAdmin: PwdLenMin \"-\" is not a valid integer value"},
-        {"policy lifetime beyond an integer", Target::Policy,
+        {"policy lifetime beyond an integer", GroupTarget::Policy,
          "<P><LifeTimeMaxDays>99999999999</LifeTimeMaxDays><PwdChecker/><PwdCheckerAdmin/></P>",
          "P: LifeTimeMaxDays \"99999999999\" is not a valid integer value"},
         // the document itself
-        {"not XML", Target::Policy, "PwdUsed=1", "*"},
-        {"two roots", Target::Sessions, "<L/><L/>", "*"},
-        {"nesting beyond the parser's depth", Target::Groups, Repeat("<G>", 5000) + Repeat("</G>", 5000), "*"},
-        {"an external entity", Target::Pollings,
+        {"not XML", GroupTarget::Policy, "PwdUsed=1", "*"},
+        {"two roots", GroupTarget::Sessions, "<L/><L/>", "*"},
+        {"nesting beyond the parser's depth", GroupTarget::Groups, Repeat("<G>", 5000) + Repeat("</G>", 5000), "*"},
+        {"an external entity", GroupTarget::Pollings,
          "<!DOCTYPE L [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><L><P><Id>&e;</Id></P></L>", "P: required Id is missing"},
     };
     for (const Row& r : rows) {

@@ -42,7 +42,7 @@ std::unique_ptr<THxModel> SampleModel()
     return model;
 }
 
-THxXmlNode Root(const THxXmlDocumentPtr& doc)
+THxXmlNode ModelRoot(const THxXmlDocumentPtr& doc)
 {
     return doc->DocumentElement();
 }
@@ -52,7 +52,7 @@ TEST_F(Models, NoTypeOrDataWrittenWhenUnset)
     THxModel model(3);
     model.Name = QStringLiteral("m");
     const THxXmlDocumentPtr back = WrittenAndReadBack(*model.SaveToXml());
-    const THxXmlNode root = Root(back);
+    const THxXmlNode root = ModelRoot(back);
     EXPECT_EQ(root.Name(), QStringLiteral("Model"));
     QStringList names;
     for (const THxXmlNode& c : root.ChildElements())
@@ -64,7 +64,7 @@ TEST_F(Models, NoTypeOrDataWrittenWhenUnset)
     model.Type = hxmtRestitution;
     model.Data = QByteArray();
     const THxXmlDocumentPtr typedBack = WrittenAndReadBack(*model.SaveToXml());
-    const THxXmlNode typed = Root(typedBack);
+    const THxXmlNode typed = ModelRoot(typedBack);
     EXPECT_EQ(ChildText(typed, u"Type"), QStringLiteral("1"));
     EXPECT_FALSE(typed.FindChild(u"Data").IsNull());
 }
@@ -76,19 +76,19 @@ TEST_F(Models, DataRoundTripsThroughBase64InCData)
     QString text;
     const THxXmlDocumentPtr back = WrittenAndReadBack(*model->SaveToXml(), &text);
     EXPECT_TRUE(text.contains(QStringLiteral("<![CDATA[")));
-    const QString base64 = NodeText(Root(back).FindChild(u"Data"));
+    const QString base64 = NodeText(ModelRoot(back).FindChild(u"Data"));
     EXPECT_FALSE(base64.contains(QLatin1Char('\n')));
     EXPECT_TRUE(base64.endsWith(QLatin1Char('=')));
 
     THxModel read(model->Id);
-    read.LoadFromXml(Root(back), true);
+    read.LoadFromXml(ModelRoot(back), true);
     ASSERT_TRUE(read.Data.has_value());
     EXPECT_EQ(*read.Data, *model->Data);
     EXPECT_TRUE(read.SameAs(*model));
     EXPECT_EQ(read.Messages.GetItem(0)->BodyText, model->Messages.GetItem(0)->BodyText);
 
     THxModel withoutData(model->Id);
-    withoutData.LoadFromXml(Root(back), false);
+    withoutData.LoadFromXml(ModelRoot(back), false);
     EXPECT_FALSE(withoutData.Data.has_value());
     EXPECT_TRUE(withoutData.SameAs(*model)); // data counts only when both hold some
     withoutData.Data = QByteArray("other");
@@ -102,11 +102,11 @@ TEST_F(Models, LoadClearsWhatItReadsKeepsWhatIsMissingAndIgnoresAnEmptyElement)
     model->CreateLogin = QStringLiteral("creator");
     model->CreateTimeStamp = 45000.5;
 
-    model->LoadFromXml(Root(LoadXmlDocument(QStringLiteral("<Model> </Model>"))), true);
+    model->LoadFromXml(ModelRoot(LoadXmlDocument(QStringLiteral("<Model> </Model>"))), true);
     EXPECT_EQ(model->Name, QStringLiteral("Satisfaction 2026"));
     EXPECT_TRUE(model->Data.has_value());
 
-    model->LoadFromXml(Root(LoadXmlDocument(QStringLiteral("<Model><Name>N</Name><UpdateLogin>u</UpdateLogin>"
+    model->LoadFromXml(ModelRoot(LoadXmlDocument(QStringLiteral("<Model><Name>N</Name><UpdateLogin>u</UpdateLogin>"
                                                            "<PollSendFirst>2</PollSendFirst></Model>"))),
                        true);
     EXPECT_EQ(model->Id, 31);
@@ -122,7 +122,7 @@ TEST_F(Models, LoadClearsWhatItReadsKeepsWhatIsMissingAndIgnoresAnEmptyElement)
     EXPECT_EQ(model->Messages.Count(), 0);
     EXPECT_EQ(model->Compartments.Count(), 0);
 
-    model->LoadFromXml(Root(LoadXmlDocument(QStringLiteral(
+    model->LoadFromXml(ModelRoot(LoadXmlDocument(QStringLiteral(
                            "<Model><Name>N</Name><Compartments><Compartment><MO>M</MO><TableName>T</TableName>"
                            "</Compartment><Compartment><MO>M</MO><TableName>U</TableName></Compartment>"
                            "</Compartments></Model>"))),
@@ -157,9 +157,9 @@ TEST_F(Models, CompartmentsAreReadButNotWritten)
 {
     const auto model = SampleModel();
     const THxXmlDocumentPtr back = WrittenAndReadBack(*model->SaveToXml());
-    EXPECT_TRUE(Root(back).FindChild(u"Compartments").IsNull());
+    EXPECT_TRUE(ModelRoot(back).FindChild(u"Compartments").IsNull());
     THxModel read(model->Id);
-    read.LoadFromXml(Root(back), false);
+    read.LoadFromXml(ModelRoot(back), false);
     EXPECT_TRUE(read.SameAs(*model)); // compartments do not count
     EXPECT_EQ(read.Compartments.Count(), 0);
 }
@@ -182,7 +182,7 @@ TEST_F(Models, ListKeepsOnlyTheFilteredTypeAndTakesTheIdentifierFromMId)
     };
     for (const auto& c : cases) {
         THxModelList list;
-        list.LoadFromXml(Root(doc), c.Filter);
+        list.LoadFromXml(ModelRoot(doc), c.Filter);
         QStringList names;
         for (int i = 0; i < list.Count(); ++i)
             names << list.GetItem(i)->Name;

@@ -74,7 +74,7 @@ auto Dump(const List& list) -> decltype(Dump(*list.GetItem(0)))
     return out;
 }
 
-THxXmlNode Root(const THxXmlDocumentPtr& doc)
+THxXmlNode ReadRoot(const THxXmlDocumentPtr& doc)
 {
     return doc->DocumentElement();
 }
@@ -87,7 +87,7 @@ TReaderKind Kind(const char* name, std::function<void(T&)> fill, std::function<v
                            fill(target);
                            before = Dump(target);
                            try {
-                               read(target, Root(LoadXmlDocument(xml)));
+                               read(target, ReadRoot(LoadXmlDocument(xml)));
                                ADD_FAILURE() << "no error for " << xml.toStdString();
                            } catch (const EAssertionFailed&) {
                                EXPECT_EQ(Dump(target), before);
@@ -102,17 +102,17 @@ TReaderKind Kind(const char* name, std::function<void(T&)> fill, std::function<v
 
 void FillMessage(THxMessage& m)
 {
-    m.LoadFromXml(Root(LoadXmlDocument(kBeforeMessage)));
+    m.LoadFromXml(ReadRoot(LoadXmlDocument(kBeforeMessage)));
 }
 
 void FillMessageList(THxMessageList& list)
 {
-    list.LoadFromXml(Root(LoadXmlDocument(QStringLiteral("<L>") + kBeforeMessage + QStringLiteral("</L>"))));
+    list.LoadFromXml(ReadRoot(LoadXmlDocument(QStringLiteral("<L>") + kBeforeMessage + QStringLiteral("</L>"))));
 }
 
 void FillModel(THxModel& model)
 {
-    model.LoadFromXml(Root(LoadXmlDocument(QStringLiteral(
+    model.LoadFromXml(ReadRoot(LoadXmlDocument(QStringLiteral(
                           "<Model><Id>4</Id><Name>old</Name><Type>1</Type><CreateLogin>c</CreateLogin>"
                           "<CreateTimeStamp>2026-01-02T03:04:05Z</CreateTimeStamp><Data>AAEC</Data><Messages>") +
                       kBeforeMessage +
@@ -123,19 +123,19 @@ void FillModel(THxModel& model)
 
 void FillModelList(THxModelList& list)
 {
-    list.LoadFromXml(Root(LoadXmlDocument(QStringLiteral("<L><Item><MId>3</MId><Name>old</Name></Item></L>"))));
+    list.LoadFromXml(ReadRoot(LoadXmlDocument(QStringLiteral("<L><Item><MId>3</MId><Name>old</Name></Item></L>"))));
 }
 
 const QString kBeforeSet = QStringLiteral(R"(<VS><V C="k" T="System.String" U="2">old</V></VS>)");
 
 void FillSet(TAxesValues& set)
 {
-    set.LoadFromXml(Root(LoadXmlDocument(kBeforeSet)));
+    set.LoadFromXml(ReadRoot(LoadXmlDocument(kBeforeSet)));
 }
 
 void FillSelection(TSelectionAxesValues& set)
 {
-    set.LoadFromXml(Root(LoadXmlDocument(
+    set.LoadFromXml(ReadRoot(LoadXmlDocument(
         QStringLiteral(R"(<VS ValidationStatus="1" HasAnswers="1" LCS="2" LCST="2026-01-02T03:04:05Z">)"
                        R"(<V C="k" T="t" U="2">old</V></VS>)"))));
 }
@@ -143,7 +143,7 @@ void FillSelection(TSelectionAxesValues& set)
 template <typename List>
 void FillSetList(List& list)
 {
-    list.LoadFromXml(Root(LoadXmlDocument(QStringLiteral("<L>") + kBeforeSet + QStringLiteral("</L>"))), true);
+    list.LoadFromXml(ReadRoot(LoadXmlDocument(QStringLiteral("<L>") + kBeforeSet + QStringLiteral("</L>"))), true);
 }
 
 const TReaderKind& KindNamed(const std::string& name)
@@ -163,7 +163,7 @@ const TReaderKind& KindNamed(const std::string& name)
         Kind<THxMessageWithModelList>(
             "message with model list",
             [](THxMessageWithModelList& l) {
-                l.LoadFromXml(Root(LoadXmlDocument(QStringLiteral("<L><I><Id>1</Id><Type>3</Type></I></L>"))));
+                l.LoadFromXml(ReadRoot(LoadXmlDocument(QStringLiteral("<L><I><Id>1</Id><Type>3</Type></I></L>"))));
             },
             [](THxMessageWithModelList& l, const THxXmlNode& n) { l.LoadFromXml(n); }),
         Kind<THxModel>("model", FillModel, [](THxModel& m, const THxXmlNode& n) { m.LoadFromXml(n, true); }),

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kFive = QStringLiteral("4014000000000000");
+const QString kFiveBits = QStringLiteral("4014000000000000");
 
 // A number format entry: its head codes, then four sections of `section`.
 void NumberFormat(QstText& t, const QString& type, const std::function<void(QstText&, int)>& section = {})
@@ -245,7 +245,7 @@ TEST_F(QstV2Tables, ConditionsLocksValidationsAndComments)
         return [=](QstText& t) {
             t.Table(QStringLiteral("CONDITIONALFORMATS")).Key("CONDITIONALFORMAT").Key("CONDITIONALFORMATITEM")
                 .Token(400, "1").Token(401, "3").Token(402, "FF").Token(403, "1").Token(406, "FF00").Token(407, "")
-                .Token(105, kFive).EndTable();
+                .Token(105, kFiveBits).EndTable();
             t.Table(QStringLiteral("CONDITIONALLOCKS")).Key("CONDITIONALLOCK").Token(400, "2").Token(407, "")
                 .Token(102, lock).EndTable();
             t.Table(QStringLiteral("NEWVALIDATIONCONSTRAINTS")).Key("VALIDATIONCONSTRAINT").Token(800, "")
@@ -333,7 +333,7 @@ TEST_F(QstV2Tables, ConditionsLocksValidationsAndComments)
             [](QstText& t) {
                 t.Table(QStringLiteral("CONDITIONALFORMATS")).Key("CONDITIONALFORMAT").Key("CONDITIONALFORMATITEM")
                     .Token(400, "1").Token(401, "1").Token(407, "").Token(105, "3FF0000000000000").Token(408, "")
-                    .Token(105, kFive).Token(404, "1").Key("CONDITIONALFORMATITEM").Token(400, "2").Token(407, "")
+                    .Token(105, kFiveBits).Token(404, "1").Key("CONDITIONALFORMATITEM").Token(400, "2").Token(407, "")
                     .Token(102, "A1>2").EndTable();
             },
             [](QstText&) {});

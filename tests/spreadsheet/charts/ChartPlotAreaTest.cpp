@@ -21,7 +21,7 @@
 
 namespace {
 
-class TNullHost : public IssWorkbookHost {};
+class TPlotAreaHost : public IssWorkbookHost {};
 
 QString Axes(const char* extra = "")
 {
@@ -82,7 +82,7 @@ protected:
     }
 
     TTestChartFactory factory;
-    TNullHost host;
+    TPlotAreaHost host;
     TssWorkbook workbook{flEN, &host};
     TssSheet* data = nullptr;
     std::unique_ptr<TssChart> chart;

@@ -22,7 +22,7 @@ std::unique_ptr<TssColorXmlElement> Parse(const QString& xml)
     return TssColorXmlElement::Parse(xml.toUtf8());
 }
 
-QString ErrorOf(const std::function<void()>& call)
+QString RecordErrorOf(const std::function<void()>& call)
 {
     try {
         call();
@@ -71,10 +71,10 @@ TEST(ChartDependency, ReadsWritesAndNamesReferences)
                                        std::pair{"<strRef/>", "missing formula node"}}) {
         TssChartDependency dep;
         const QString text = QString::fromUtf8(xml);
-        EXPECT_EQ(ErrorOf([&dep, &text] { dep.ReadFormula(*Parse(text)); }), QString::fromUtf8(message));
+        EXPECT_EQ(RecordErrorOf([&dep, &text] { dep.ReadFormula(*Parse(text)); }), QString::fromUtf8(message));
     }
     TssChartDependency none;
-    EXPECT_EQ(ErrorOf([&] { none.ReadDataSource(*Parse(QStringLiteral("<cat><numLit/></cat>"))); }),
+    EXPECT_EQ(RecordErrorOf([&] { none.ReadDataSource(*Parse(QStringLiteral("<cat><numLit/></cat>"))); }),
               QStringLiteral("missing dependency"));
     none.ReadDataSource(*Parse(QStringLiteral("<cat><multiLvlStrRef><f>Data!A1</f></multiLvlStrRef><strRef><f>Data!B1</f></strRef></cat>")));
     EXPECT_EQ(none.ToString(), QStringLiteral("Data!$B$1"));
@@ -102,12 +102,12 @@ TEST(ChartDependency, RenamesAndExportNames)
     EXPECT_TRUE(sheetName.ShiftRows(nullptr, TssRect{}, 3));
 }
 
-class TNullHost : public IssWorkbookHost {};
+class TRecordsHost : public IssWorkbookHost {};
 
 TEST(ChartDependency, ToSheetDependencyEvaluatesNames)
 {
     UseFormulaEngine();
-    TNullHost host;
+    TRecordsHost host;
     TssWorkbook workbook{flEN, &host};
     TssSheet* data = workbook.AddSheet(QStringLiteral("Data"));
     auto define = [&workbook](const QString& name, const QString& text) {
@@ -145,7 +145,7 @@ TEST(ChartAxisScaling, ReadsAndWritesWithPercentAxes)
     TChartXmlTestWriter writer;
     scaling.SaveToXml(writer, true);
     EXPECT_EQ(writer.Text(), QStringLiteral(R"(<scaling><orientation val="maxMin"/><max val="1.5"/><min val="0.2"/></scaling>)"));
-    EXPECT_EQ(ErrorOf([&] { scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><logBase val="10"/></scaling>)"))); }),
+    EXPECT_EQ(RecordErrorOf([&] { scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><logBase val="10"/></scaling>)"))); }),
               QStringLiteral("log scale not supported"));
     EXPECT_TRUE(scaling.LogBaseSet);
     EXPECT_EQ(scaling.LogBase, 10);
@@ -157,7 +157,7 @@ TEST(ChartAxisScaling, UnreachableBoundsCountAsNotGiven)
 {
     for (const char* bad : {"NaN", "INF", "1e400"}) {
         TssAxisScaling scaling;
-        EXPECT_TRUE(ErrorOf([&] {
+        EXPECT_TRUE(RecordErrorOf([&] {
             scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><min val="%1"/></scaling>)").arg(QLatin1String(bad))));
         }).contains(QStringLiteral("is not a valid floating point value"))) << bad;
     }

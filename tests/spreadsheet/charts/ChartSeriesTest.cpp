@@ -21,7 +21,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-class TNullHost : public IssWorkbookHost {};
+class TSeriesHost : public IssWorkbookHost {};
 
 class ChartSeriesTest : public ::testing::Test {
 protected:
@@ -72,7 +72,7 @@ protected:
     }
 
     TTestChartFactory factory;
-    TNullHost host;
+    TSeriesHost host;
     TssWorkbook workbook{flEN, &host};
     TssSheet* data = nullptr;
     std::unique_ptr<TssChart> chart;

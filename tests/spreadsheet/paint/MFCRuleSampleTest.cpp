@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr TssColor kRed = 0x0000FF;
-constexpr TssColor kGreen = 0x00FF00;
+constexpr TssColor kSampleRed = 0x0000FF;
+constexpr TssColor kSampleGreen = 0x00FF00;
 constexpr TssColor kBlue = 0xFF0000;
-constexpr TssColor kYellow = 0x00FFFF;
+constexpr TssColor kSampleYellow = 0x00FFFF;
 
 class MFCRuleSampleTest : public ::testing::Test {
 protected:
@@ -69,11 +69,11 @@ TssColor At(const QImage& image, int x, int y) { return FromQColor(image.pixelCo
 TEST_F(MFCRuleSampleTest, ClassicRuleFillsWithItsPatternAndWritesInItsFontColour)
 {
     auto* rule = format.AddRule<TssMFCRuleClassic>();
-    rule->Style.SetBackColor(kYellow);
-    rule->Style.SetFontColor(kRed);
+    rule->Style.SetBackColor(kSampleYellow);
+    rule->Style.SetFontColor(kSampleRed);
     const QImage image = Paint(*rule);
-    EXPECT_EQ(At(image, 0, 0), kYellow);
-    EXPECT_EQ(At(image, 99, 23), kYellow);
+    EXPECT_EQ(At(image, 0, 0), kSampleYellow);
+    EXPECT_EQ(At(image, 99, 23), kSampleYellow);
     // Red ink over yellow: the green channel drops, red stays.
     int ink = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -127,18 +127,18 @@ TEST_F(MFCRuleSampleTest, DataBarReachesThreeQuarters)
 
 TEST_F(MFCRuleSampleTest, ColourScalesRunAcrossTheRectangle)
 {
-    const QImage two = Paint(*Scale({kRed, kGreen}));
-    EXPECT_TRUE(Near(two, 0, 5, kRed));
-    EXPECT_TRUE(Near(two, 99, 5, kGreen));
+    const QImage two = Paint(*Scale({kSampleRed, kSampleGreen}));
+    EXPECT_TRUE(Near(two, 0, 5, kSampleRed));
+    EXPECT_TRUE(Near(two, 99, 5, kSampleGreen));
     EXPECT_TRUE(Near(two, 50, 5, 0x008080, 12));
 
     // Three colours: the second at the middle, the third at the right.
-    const QImage three = Paint(*Scale({kRed, kYellow, kGreen}));
-    EXPECT_TRUE(Near(three, 0, 5, kRed));
-    EXPECT_TRUE(Near(three, 48, 5, kYellow, 16));
-    EXPECT_TRUE(Near(three, 99, 5, kGreen));
+    const QImage three = Paint(*Scale({kSampleRed, kSampleYellow, kSampleGreen}));
+    EXPECT_TRUE(Near(three, 0, 5, kSampleRed));
+    EXPECT_TRUE(Near(three, 48, 5, kSampleYellow, 16));
+    EXPECT_TRUE(Near(three, 99, 5, kSampleGreen));
 
-    EXPECT_THROW(Paint(*Scale({kRed})), EAssertionFailed);
+    EXPECT_THROW(Paint(*Scale({kSampleRed})), EAssertionFailed);
 }
 
 TEST_F(MFCRuleSampleTest, GoldenSamples)
@@ -151,7 +151,7 @@ TEST_F(MFCRuleSampleTest, GoldenSamples)
     classic->Style.SetBoldItalic(fsBold | fsItalic);
     auto* patterned = format.AddRule<TssMFCRuleClassic>();
     patterned->Style.SetPatternType(fsLightTrellis);
-    patterned->Style.SetPatternColor(kRed);
+    patterned->Style.SetPatternColor(kSampleRed);
     patterned->Style.SetUnderlineStrike(fsUnderline);
     auto* arrows = format.AddRule<TssMFCRuleIconSet>();
     arrows->IconSet = 0;
@@ -162,10 +162,10 @@ TEST_F(MFCRuleSampleTest, GoldenSamples)
     gradientBar->Border = true;
     gradientBar->BorderColor = 0x804000;
     auto* solidBar = format.AddRule<TssMFCRuleDataBar>();
-    solidBar->FillColor = kGreen;
+    solidBar->FillColor = kSampleGreen;
     solidBar->Gradient = false;
     const std::vector<const TssMFCRule*> rules = {classic, patterned, arrows, five, gradientBar, solidBar,
-                                                  Scale({kRed, kGreen}), Scale({kRed, kYellow, kGreen})};
+                                                  Scale({kSampleRed, kSampleGreen}), Scale({kSampleRed, kSampleYellow, kSampleGreen})};
     auto paintAll = [&] {
         QImage image = hxtest::GoldenCanvas(130, 30 * int(rules.size()));
         QPainter painter(&image);

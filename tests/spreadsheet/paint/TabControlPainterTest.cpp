@@ -17,7 +17,7 @@ namespace {
 
 const QColor kFace(0xEF, 0xEF, 0xEF);
 const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kYellow(0xFF, 0xFF, 0x00);
+const QColor kTabYellow(0xFF, 0xFF, 0x00);
 
 TEST(TabControlPainterRules, TabColourFallsBackAndLightensUnderTheMouse)
 {
@@ -99,7 +99,7 @@ TEST(TabControlPainterRules, CaptionColourFollowsBrightness)
         QColor expected;
     } cases[] = {
         {false, kNavy, Qt::white},
-        {false, kYellow, Qt::black},
+        {false, kTabYellow, Qt::black},
         {true, kNavy, Qt::black},
         // 0.299 * 128 + 0.587 * 128 + 0.114 * 128 = 128 > 127.5; 127 is not.
         {false, QColor(128, 128, 128), Qt::black},
@@ -175,7 +175,7 @@ TEST(TabControlPainterPaint, SelectedWhiteTabIsFlatAndCaptionsFollowTheirTab)
     for (int y = 4; y < 24; ++y)
         EXPECT_EQ(image.pixelColor(20, y).rgb(), QColor(Qt::white).rgb()) << y;
     // Captions: light pixels on the dark navy tab, dark ones on the yellow tab.
-    const QImage more = PaintTabs({{"Navy", kNavy, false, false}, {"Yellow", kYellow, false, false}});
+    const QImage more = PaintTabs({{"Navy", kNavy, false, false}, {"Yellow", kTabYellow, false, false}});
     auto count = [&](int left, int right, auto pred) {
         int n = 0;
         for (int y = 4; y < 24; ++y) {
@@ -207,7 +207,7 @@ TEST(TabControlPainterPaint, GoldenTabs)
     const std::vector<TabSample> tabs = {
         {"Selected", QColor(), true, false},     {"Hot", QColor(), false, true},
         {"Plain", QColor(), false, false},       {"Navy", kNavy, false, false},
-        {"Yellow", kYellow, false, false},       {"Navy hot", kNavy, false, true},
+        {"Yellow", kTabYellow, false, false},       {"Navy hot", kNavy, false, true},
         {"A caption far too long to fit", QColor(0x20, 0x90, 0x40), false, false},
     };
     const QImage first = PaintTabs(tabs);
@@ -233,7 +233,7 @@ TEST(TabControlPainterPaint, TabBarWidgetPaintsThroughTheStyle)
     bar.setShape(QTabBar::RoundedSouth);
     bar.setFont(hxtest::GoldenFont(12));
     for (const auto& [name, colour] : {std::pair{"Sheet1", QColor()}, std::pair{"Budget", kNavy},
-                                       std::pair{"Notes", kYellow}, std::pair{"Totals", QColor(0x20, 0x90, 0x40)}}) {
+                                       std::pair{"Notes", kTabYellow}, std::pair{"Totals", QColor(0x20, 0x90, 0x40)}}) {
         const int index = bar.addTab(QString::fromUtf8(name));
         if (colour.isValid())
             bar.setTabData(index, colour);
@@ -249,7 +249,7 @@ TEST(TabControlPainterPaint, TabBarWidgetPaintsThroughTheStyle)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             navy += image.pixelColor(x, y).rgb() == kNavy.rgb();
-            yellow += image.pixelColor(x, y).rgb() == kYellow.rgb();
+            yellow += image.pixelColor(x, y).rgb() == kTabYellow.rgb();
         }
     }
     EXPECT_GT(navy, 100);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString ChartPart(const QString& plot)
+QString PointChartPart(const QString& plot)
 {
     return QStringLiteral("<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea>") +
@@ -82,7 +82,7 @@ TEST(XlsxPointCharts, ReadersFindEveryGroupAndItsSeries)
         int z = 0;
         for (const Case& c : cases) {
             auto chart = std::make_shared<TssChart>(sheet);
-            chart->LoadFromXmlText(ChartPart(c.plot).toUtf8());
+            chart->LoadFromXmlText(PointChartPart(c.plot).toUtf8());
             ASSERT_EQ(chart->PlotArea()->Groups().size(), 1u) << c.type;
             chart->SetZOrder(++z);
             TssDrawingAnchor anchor;

@@ -13,9 +13,9 @@
 
 namespace {
 
-const QString kBudget = QStringLiteral("Budget 2027");
+const QString kOpsBudget = QStringLiteral("Budget 2027");
 const QString kClosedDate = QStringLiteral("2026-06-30");
-const QString kRunningDate = QStringLiteral("2026-12-31");
+const QString kOpsRunningDate = QStringLiteral("2026-12-31");
 
 // Picks the message named `name` in a run form's combo.
 void PickMessage(TfrmHxRunFormBase& form, const QString& name)
@@ -52,10 +52,10 @@ TEST_F(CampaignsListTest, DeleteAndReopenAskFirstAndApplyToClosedCampaignsOnly)
         {"delete, cancel the history question", kClosedDate, &THxCampaignsGridView::DeleteItem, {IDYES, IDCANCEL},
          {}, {}, 2},
         {"delete, no to the warning", kClosedDate, &THxCampaignsGridView::DeleteItem, {IDNO}, {}, {}, 1},
-        {"delete a running campaign", kRunningDate, &THxCampaignsGridView::DeleteItem, {IDYES, IDYES}, {}, {}, 0},
+        {"delete a running campaign", kOpsRunningDate, &THxCampaignsGridView::DeleteItem, {IDYES, IDYES}, {}, {}, 0},
         {"reopen", kClosedDate, &THxCampaignsGridView::ReopenSelected, {IDYES}, {1071, 1039}, {}, 1},
         {"reopen, answered no", kClosedDate, &THxCampaignsGridView::ReopenSelected, {IDNO}, {}, {}, 1},
-        {"reopen a running campaign", kRunningDate, &THxCampaignsGridView::ReopenSelected, {IDYES}, {}, {}, 0},
+        {"reopen a running campaign", kOpsRunningDate, &THxCampaignsGridView::ReopenSelected, {IDYES}, {}, {}, 0},
         {"close a closed campaign", kClosedDate, &THxCampaignsGridView::CloseSelected, {}, {}, {}, 0},
     };
     // Each case starts from the demo's state.
@@ -63,7 +63,7 @@ TEST_F(CampaignsListTest, DeleteAndReopenAskFirstAndApplyToClosedCampaignsOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         RestoreAndRefresh(demo);
-        ASSERT_NE(Select(kBudget, c.Date), nullptr);
+        ASSERT_NE(Select(kOpsBudget, c.Date), nullptr);
         m_env.Boxes->Boxes.clear();
         m_env.Boxes->Answers = c.Answers;
         const size_t mark = Mark();
@@ -84,7 +84,7 @@ TEST_F(CampaignsListTest, DeleteAndReopenAskFirstAndApplyToClosedCampaignsOnly)
 
 TEST_F(CampaignsListTest, DeleteWarnsThenAsksAboutTheHistoryInTheUsersLanguage)
 {
-    ASSERT_NE(Select(kBudget, kClosedDate), nullptr);
+    ASSERT_NE(Select(kOpsBudget, kClosedDate), nullptr);
     m_env.Boxes->Answers = {IDYES, IDNO};
     m_list->DeleteItem();
     ASSERT_EQ(m_env.Boxes->Boxes.size(), 2u);
@@ -99,7 +99,7 @@ TEST_F(CampaignsListTest, DeleteWarnsThenAsksAboutTheHistoryInTheUsersLanguage)
 
 TEST_F(CampaignsListTest, CloseRunsTheClosingActionForTheCampaignThenWaitsAndRefreshes)
 {
-    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    ASSERT_NE(Select(kOpsBudget, kOpsRunningDate), nullptr);
     const size_t mark = Mark();
     bool formSeen = false;
     OnNextModal([&](QDialog& dialog) {
@@ -121,7 +121,7 @@ TEST_F(CampaignsListTest, CloseRunsTheClosingActionForTheCampaignThenWaitsAndRef
     EXPECT_EQ(sent[0].Fields.mid(2), (QStringList{QStringLiteral("101"), QStringLiteral("4")}));
     EXPECT_TRUE(sent[1].Fields.value(3).contains(QStringLiteral("<DateArrete>2026-12-31"))) << sent[1].Text.toStdString();
     const TFakeXmlNode run = RunDocument(sent[2]);
-    EXPECT_TRUE(run.ChildText(QStringLiteral("DateArrete")).startsWith(kRunningDate));
+    EXPECT_TRUE(run.ChildText(QStringLiteral("DateArrete")).startsWith(kOpsRunningDate));
     ASSERT_NE(run.Child(QStringLiteral("Message")), nullptr);
     EXPECT_EQ(run.Child(QStringLiteral("Message"))->Attribute(QStringLiteral("Name")).value_or(QString()),
               QStringLiteral("Clôture budget"));
@@ -140,7 +140,7 @@ TEST_F(CampaignsListTest, CloseRunsTheClosingActionForTheCampaignThenWaitsAndRef
     // The reloaded list shows it closed, still focused.
     THxCampagne* campaign = m_list->GetSelectedCampaign();
     ASSERT_NE(campaign, nullptr);
-    EXPECT_EQ(DateText(campaign->DateArrete), kRunningDate);
+    EXPECT_EQ(DateText(campaign->DateArrete), kOpsRunningDate);
     EXPECT_EQ(campaign->Status, 1);
 }
 
@@ -183,7 +183,7 @@ TEST_F(CampaignsListTest, TheRunFormsPreselectAMessageTheServerTakes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         RestoreAndRefresh(demo);
-        ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+        ASSERT_NE(Select(kOpsBudget, kOpsRunningDate), nullptr);
         m_env.Services->Errors.clear();
         const size_t mark = Mark();
         QString preselected;
@@ -220,7 +220,7 @@ TEST_F(CampaignsListTest, TheRunFormsPreselectAMessageTheServerTakes)
 
 TEST_F(CampaignsListTest, CancellingTheClosingFormSendsNoRunAndDoesNotRefresh)
 {
-    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    ASSERT_NE(Select(kOpsBudget, kOpsRunningDate), nullptr);
     const size_t mark = Mark();
     OnNextModal([](QDialog& dialog) { dialog.reject(); });
     m_list->CloseSelected();
@@ -243,7 +243,7 @@ TEST_F(CampaignsListTest, WithoutTheWaitBoxNoClosingOrFollowUpStarts)
     m_dialogs->ActionWait = nullptr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+        ASSERT_NE(Select(kOpsBudget, kOpsRunningDate), nullptr);
         const size_t mark = Mark();
         // A run form that opens all the same is turned down and counted.
         const TModalRefuser forms;
@@ -261,7 +261,7 @@ TEST_F(CampaignsListTest, WithoutTheWaitBoxNoClosingOrFollowUpStarts)
 
 TEST_F(CampaignsListTest, FollowUpAutomaticSendsTheChosenCriteriaAndDoesNotRefresh)
 {
-    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    ASSERT_NE(Select(kOpsBudget, kOpsRunningDate), nullptr);
     const size_t mark = Mark();
     OnNextModal([](QDialog& dialog) {
         auto* form = dynamic_cast<TfrmHxActionRelanceExec*>(&dialog);
@@ -287,7 +287,7 @@ TEST_F(CampaignsListTest, FollowUpAutomaticSendsTheChosenCriteriaAndDoesNotRefre
 
 TEST_F(CampaignsListTest, FollowUpManualCancelKeepsTheFormOpenAndOkSendsTheTickedEntities)
 {
-    ASSERT_NE(Select(kBudget, kRunningDate), nullptr);
+    ASSERT_NE(Select(kOpsBudget, kOpsRunningDate), nullptr);
     const size_t mark = Mark();
     bool stayedOpen = false;
     OnNextModal([&](QDialog& dialog) {
@@ -333,7 +333,7 @@ TEST_F(CampaignsListTest, FocusFeedsThePanelAndAReloadRefocusesTheSameCampaignWh
     panel.resize(600, 300);
     m_list->SetWorkflowPanel(&panel);
     EXPECT_EQ(panel.Campaign(), nullptr);
-    THxCampagne* selected = Select(kBudget, kRunningDate);
+    THxCampagne* selected = Select(kOpsBudget, kOpsRunningDate);
     ASSERT_NE(selected, nullptr);
     ASSERT_NE(panel.Campaign(), nullptr);
     EXPECT_EQ(panel.Campaign()->NbQstSent, selected->NbQstSent);
@@ -351,15 +351,15 @@ TEST_F(CampaignsListTest, FocusFeedsThePanelAndAReloadRefocusesTheSameCampaignWh
     m_list->Refresh();
     THxCampagne* after = m_list->GetSelectedCampaign();
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->ModelName, kBudget);
-    EXPECT_EQ(DateText(after->DateArrete), kRunningDate);
+    EXPECT_EQ(after->ModelName, kOpsBudget);
+    EXPECT_EQ(DateText(after->DateArrete), kOpsRunningDate);
     int now = -1;
     for (int i = 0; i < m_list->Campaigns()->Count(); ++i)
         if (m_list->Campaigns()->GetItem(i) == after)
             now = i;
     EXPECT_NE(now, before);
     ASSERT_NE(panel.Campaign(), nullptr);
-    EXPECT_EQ(DateText(panel.Campaign()->DateArrete), kRunningDate);
+    EXPECT_EQ(DateText(panel.Campaign()->DateArrete), kOpsRunningDate);
     // No focus, no campaign in the panel.
     m_list->Grid()->selectionModel()->clearSelection();
     EXPECT_EQ(panel.Campaign(), nullptr);

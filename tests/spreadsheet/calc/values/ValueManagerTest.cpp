@@ -20,7 +20,7 @@ TFormatSettings UsSettings()
     return s;
 }
 
-TssValuePtr Num(double x, TssNumberKind kind = TssNumberKind::Number)
+TssValuePtr NumberOf(double x, TssNumberKind kind = TssNumberKind::Number)
 {
     TssValuePtr v(TssValue::CreateNumber(x));
     v->SetNumberKind(kind);
@@ -109,12 +109,12 @@ TEST_F(ValueManagerTest, DatesAndTimesGetTheirKinds)
 TEST_F(ValueManagerTest, ValueToTextByMode)
 {
     QString text;
-    TssValuePtr pct = Num(0.25, TssNumberKind::Percent);
+    TssValuePtr pct = NumberOf(0.25, TssNumberKind::Percent);
     TssValueManager::ValueToTextByMode(*pct, settings, flEN, TssTextMode::Display, text);
     EXPECT_EQ(text, QStringLiteral("25%"));
     TssValueManager::ValueToTextByMode(*pct, settings, flEN, TssTextMode::List, text);
     EXPECT_EQ(text, QStringLiteral("0.25"));
-    TssValuePtr date = Num(43831, TssNumberKind::Date);
+    TssValuePtr date = NumberOf(43831, TssNumberKind::Date);
     TssValueManager::ValueToTextByMode(*date, settings, flEN, TssTextMode::Display, text);
     EXPECT_EQ(text, QStringLiteral("1/1/2020"));
     TssValueManager::ValueToTextByMode(*date, settings, flEN, TssTextMode::Plain, text);
@@ -138,12 +138,12 @@ TEST_F(ValueManagerTest, ConversionsAndTheNumericMark)
     EXPECT_EQ(n->GetNumericTextState(), TssNumericTextState::Numeric);
 
     int32_t i = 0;
-    EXPECT_TRUE(vm.TryValueToInteger(*Num(-2.5), i));
+    EXPECT_TRUE(vm.TryValueToInteger(*NumberOf(-2.5), i));
     EXPECT_EQ(i, -3);
-    EXPECT_FALSE(vm.TryValueToInteger(*Num(3e9), i));
+    EXPECT_FALSE(vm.TryValueToInteger(*NumberOf(3e9), i));
 
     bool b = false;
-    EXPECT_TRUE(vm.TryValueToBoolean(*Num(2), b));
+    EXPECT_TRUE(vm.TryValueToBoolean(*NumberOf(2), b));
     EXPECT_TRUE(b);
     EXPECT_FALSE(vm.TryValueToBoolean(*s, b));
     TssValuePtr err(TssValue::CreateError(errNA));
@@ -157,7 +157,7 @@ TEST_F(ValueManagerTest, ConversionsAndTheNumericMark)
     const auto fromErr = vm.TryValueToDateTime(*err);
     EXPECT_FALSE(fromErr.Ok);
     EXPECT_EQ(fromErr.Value->GetErrorCode(), errValue);
-    const auto fromNumber = vm.TryValueToDateTime(*Num(2.5));
+    const auto fromNumber = vm.TryValueToDateTime(*NumberOf(2.5));
     EXPECT_TRUE(fromNumber.Ok);
     EXPECT_EQ(fromNumber.Value->NumberKind(), TssNumberKind::DateTime);
 }
@@ -173,23 +173,23 @@ struct ArithCase {
     TssNumberKind kind;
 };
 
-TssValuePtr Zero() { return Num(0); }
-TssValuePtr One() { return Num(1); }
-TssValuePtr MinusOne() { return Num(-1); }
-TssValuePtr Two() { return Num(2); }
-TssValuePtr MinusEight() { return Num(-8); }
-TssValuePtr Third() { return Num(1.0 / 3); }
-TssValuePtr ADate() { return Num(40000, TssNumberKind::Date); }
-TssValuePtr TenPct() { return Num(0.1, TssNumberKind::Percent); }
+TssValuePtr Zero() { return NumberOf(0); }
+TssValuePtr One() { return NumberOf(1); }
+TssValuePtr MinusOne() { return NumberOf(-1); }
+TssValuePtr Two() { return NumberOf(2); }
+TssValuePtr MinusEight() { return NumberOf(-8); }
+TssValuePtr Third() { return NumberOf(1.0 / 3); }
+TssValuePtr ADate() { return NumberOf(40000, TssNumberKind::Date); }
+TssValuePtr TenPct() { return NumberOf(0.1, TssNumberKind::Percent); }
 TssValuePtr TextA() { return TssValue::CreateString(QStringLiteral("a")); }
 TssValuePtr NA() { return TssValue::CreateError(errNA); }
-TssValuePtr Huge() { return Num(1e308); }
+TssValuePtr Huge() { return NumberOf(1e308); }
 TssValuePtr Text5() { return TssValue::CreateString(QStringLiteral("5")); }
 TssValuePtr Empty() { return TssValue::Create(); }
 TssValuePtr True() { return TssValue::CreateBoolean(true); }
-TssValuePtr MinusPct() { return Num(-0.25, TssNumberKind::Percent); }
-TssValuePtr MinusHuge() { return Num(-1e308); }
-TssValuePtr KindlessOne() { return Num(1, TssNumberKind::None); }
+TssValuePtr MinusPct() { return NumberOf(-0.25, TssNumberKind::Percent); }
+TssValuePtr MinusHuge() { return NumberOf(-1e308); }
+TssValuePtr KindlessOne() { return NumberOf(1, TssNumberKind::None); }
 
 // An error with its code, or a number with its value and kind.
 template <class Case>
@@ -300,8 +300,8 @@ TEST_F(ValueManagerTest, UnaryOperatorsShareTheErrorAndKindRules)
 
 TEST_F(ValueManagerTest, ResultMayBeAnOperand)
 {
-    TssValuePtr a = Num(3);
-    TssValuePtr b = Num(4);
+    TssValuePtr a = NumberOf(3);
+    TssValuePtr b = NumberOf(4);
     vm.Multiply(*a, *b, *a);
     EXPECT_EQ(a->AsNumber(), 12);
     vm.Negate(*a, *a);
@@ -385,7 +385,7 @@ TEST_F(AggregateTest, SumsWalkRangesColumnByColumn)
 
 TEST_F(AggregateTest, SumOfDatesKeepsTheDateKind)
 {
-    Put(1, 1, Num(40000, TssNumberKind::Date));
+    Put(1, 1, NumberOf(40000, TssNumberKind::Date));
     Put(1, 2, TssValue::CreateNumber(1));
     TssValueList args;
     AddRange(args, 1, 1, 1, 2);
@@ -412,7 +412,7 @@ TEST_F(AggregateTest, ValueArraysAreCachedOnlyForSharedRanges)
         EXPECT_FALSE(array->Cached);
     }
     EXPECT_EQ(vm.ValueArrayCacheCount(), 0);
-    TssValuePtr notRef = Num(1);
+    TssValuePtr notRef = NumberOf(1);
     EXPECT_THROW(vm.GetValueArray(*notRef), EAssertionFailed);
 }
 

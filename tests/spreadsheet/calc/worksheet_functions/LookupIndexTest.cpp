@@ -25,7 +25,7 @@ namespace {
 
 using TKeyMaker = std::function<TssValuePtr(int row, QRandomGenerator& random)>;
 
-TssValuePtr Text(const char* format, int n) { return TssValue::CreateString(QString::asprintf(format, n)); }
+TssValuePtr KeyText(const char* format, int n) { return TssValue::CreateString(QString::asprintf(format, n)); }
 
 struct TTable {
     const char* name;
@@ -36,19 +36,19 @@ struct TTable {
 // the comparison's order, unsorted, with gaps and errors.
 const TTable kTables[] = {
     {"ascending numbers with repeats", [](int r, QRandomGenerator&) { return TssValue::CreateNumber(r / 3 * 2); }},
-    {"ascending texts", [](int r, QRandomGenerator&) { return Text("k%03d", r * 5); }},
+    {"ascending texts", [](int r, QRandomGenerator&) { return KeyText("k%03d", r * 5); }},
     {"numbers then texts then booleans",
      [](int r, QRandomGenerator&) {
          if (r <= 20) return TssValue::CreateNumber(r * 10);
-         if (r <= 50) return Text("t%02d", r);
+         if (r <= 50) return KeyText("t%02d", r);
          return TssValue::CreateBoolean(r > 55);
      }},
-    {"texts differing in case", [](int r, QRandomGenerator&) { return Text(r % 2 ? "K%03d" : "k%03d", r / 2); }},
+    {"texts differing in case", [](int r, QRandomGenerator&) { return KeyText(r % 2 ? "K%03d" : "k%03d", r / 2); }},
     {"unsorted numbers", [](int, QRandomGenerator& g) { return TssValue::CreateNumber(g.bounded(40)); }},
     {"unsorted mixed",
      [](int, QRandomGenerator& g) {
          switch (g.bounded(5)) {
-         case 0: return Text("t%02d", int(g.bounded(30)));
+         case 0: return KeyText("t%02d", int(g.bounded(30)));
          case 1: return TssValue::CreateBoolean(g.bounded(2) == 1);
          case 2: return TssValue::CreateError(errNA);
          case 3: return TssValue::Create();
@@ -66,7 +66,7 @@ const TTable kTables[] = {
     {"unsorted identifiers and halves",
      [](int, QRandomGenerator& g) { return TssValue::CreateNumber(842020700000000.0 + g.bounded(40) / 2.0); }},
 };
-constexpr int kRows = 60;
+constexpr int kLookupRows = 60;
 
 // The lookup values tried on every table, as formula text.
 const char* const kLookupValues[] = {"-5",  "0",      "7",     "20",     "21.5", "100", "100.0000000000001", "117",
@@ -74,7 +74,7 @@ const char* const kLookupValues[] = {"-5",  "0",      "7",     "20",     "21.5",
                                      "TRUE", "FALSE",  "\"\"", "4006381333931", "4006381333930.5", "4006381333999",
                                      "842020700000003", "842020700000010.5", "842020700000011", "-842020700000011"};
 
-const char* const kFormulas[] = {
+const char* const kLookupFormulas[] = {
     "VLOOKUP(%1,$A$1:$B$60,2)",       "VLOOKUP(%1,$A$1:$B$60,2,FALSE)", "MATCH(%1,$A$1:$A$60)",
     "MATCH(%1,$A$1:$A$60,0)",         "MATCH(%1,$A$1:$A$60,-1)",        "LOOKUP(%1,$A$1:$A$60,$B$1:$B$60)",
     "LOOKUP(%1,$A$1:$B$60)",          "HLOOKUP(%1,$D$1:$BK$2,2)",       "HLOOKUP(%1,$D$1:$BK$2,2,FALSE)",
@@ -84,7 +84,7 @@ const char* const kFormulas[] = {
 void Fill(TssSheet* sheet, const TTable& table)
 {
     QRandomGenerator random(20261214);
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= kLookupRows; ++r) {
         TssValuePtr key = table.key(r, random);
         sheet->Cells().Values().SetValue(3 + r, 1, TssValue::Clone(key.get()));
         sheet->Cells().Values().SetValue(1, r, std::move(key));
@@ -100,17 +100,17 @@ void SetKeyCells(TssSheet* sheet, int r, const TssValue& key)
     sheet->Cells().Values().SetValue(1, r, TssValue::Clone(&key));
 }
 
-QString Describe(const TssValue& v)
+QString DescribeLookup(const TssValue& v)
 {
     QString text;
     TssValueManager::ValueToTextWithSettings(v, TFormatSettings(), flEN, text);
     return QString::number(int(v.Kind())) + u':' + text;
 }
 
-std::vector<QString> FormulaTexts()
+std::vector<QString> LookupFormulaTexts()
 {
     std::vector<QString> texts;
-    for (const char* formula : kFormulas)
+    for (const char* formula : kLookupFormulas)
         for (const char* value : kLookupValues)
             texts.push_back(QString::fromLatin1(formula).arg(QString::fromLatin1(value)));
     return texts;
@@ -154,7 +154,7 @@ struct TTablePair {
             bool circular = false;
             plainSheet->SetInput(100, 1, u'=' + texts[i], circular);
             const TssValue* scanned = plainSheet->GetCalculatedValue(100, 1);
-            EXPECT_EQ(Describe(*fast).toStdString(), Describe(*scanned).toStdString())
+            EXPECT_EQ(DescribeLookup(*fast).toStdString(), DescribeLookup(*scanned).toStdString())
                 << label << ": " << texts[i].toStdString();
         }
     }
@@ -163,7 +163,7 @@ struct TTablePair {
     TestWorkbook plain;
     TssSheet* sheet = nullptr;
     TssSheet* plainSheet = nullptr;
-    const std::vector<QString> texts = FormulaTexts();
+    const std::vector<QString> texts = LookupFormulaTexts();
 };
 
 class LookupIndexTest : public AllFamiliesTest {};

@@ -11,7 +11,7 @@ namespace {
 
 class WholeNumberComparisonTest : public AllFamiliesTest {};
 
-QString Describe(const TssValue& v)
+QString DescribeComparison(const TssValue& v)
 {
     QString text;
     TssValueManager::ValueToTextWithSettings(v, TFormatSettings(), flEN, text);
@@ -84,7 +84,7 @@ TEST_F(WholeNumberComparisonTest, DifferentWholeNumbersNeverCompareEqual)
     for (const auto& c : cases) {
         bool circular = false;
         sheet->SetInput(10, 1, QStringLiteral("=") + QString::fromLatin1(c.formula), circular);
-        EXPECT_EQ(Describe(*sheet->GetCalculatedValue(10, 1)).toStdString(), c.expected) << c.formula;
+        EXPECT_EQ(DescribeComparison(*sheet->GetCalculatedValue(10, 1)).toStdString(), c.expected) << c.formula;
     }
 }
 

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr TssColor kRed = 0x0000FF;
-constexpr TssColor kYellow = 0x00FFFF;
+constexpr TssColor kCachedRed = 0x0000FF;
+constexpr TssColor kCachedYellow = 0x00FFFF;
 
 using StyleCacheTest = StyleFixture;
 
@@ -33,9 +33,9 @@ TEST_F(StyleCacheTest, EqualLooksShareOneRecordAndCountsReturnToZero)
     auto a = Editor(1, 1);
     auto b = Editor(2, 1);
     for (auto* e : {a.get(), b.get()}) {
-        e->GetBrush()->SetBrush(fsSolid, kYellow, ssAutoColor);
-        e->GetFont()->SetFont(QStringLiteral("Arial"), 12, fsBold, ssDefaultCharset, 0, kRed);
-        e->SetEdge(eTop, lsThin, kRed);
+        e->GetBrush()->SetBrush(fsSolid, kCachedYellow, ssAutoColor);
+        e->GetFont()->SetFont(QStringLiteral("Arial"), 12, fsBold, ssDefaultCharset, 0, kCachedRed);
+        e->SetEdge(eTop, lsThin, kCachedRed);
     }
     ASSERT_NE(Stored(1, 1), nullptr);
     EXPECT_EQ(Stored(1, 1), Stored(2, 1));
@@ -140,9 +140,9 @@ TEST_F(StyleCacheTest, SweepFreesOnlyUnusedRecords)
 
 TEST_F(StyleCacheTest, FontsAreInternedByTheirFields)
 {
-    const PssFontRec f1 = cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kRed, 0, 11, 0);
-    const PssFontRec f2 = cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kRed, 0, 11, 0);
-    const PssFontRec f3 = cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kRed, 90, 11, 0);
+    const PssFontRec f1 = cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kCachedRed, 0, 11, 0);
+    const PssFontRec f2 = cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kCachedRed, 0, 11, 0);
+    const PssFontRec f3 = cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kCachedRed, 90, 11, 0);
     EXPECT_EQ(f1, f2);
     EXPECT_NE(f1, f3);
     EXPECT_EQ(cache->FindOrAddFontRec(*f3), f3);
@@ -150,19 +150,19 @@ TEST_F(StyleCacheTest, FontsAreInternedByTheirFields)
     EXPECT_EQ(cache->GetFont(0), cache->GetDefaultRec()->Font);
     // Each field tells entries apart; a long face is compared as it is kept (cut to 255 units).
     const QString longFace(300, u'F');
-    const PssFontRec cut = cache->FindOrAddFont(longFace, 0, kRed, 0, 11, 0);
-    EXPECT_EQ(cache->FindOrAddFont(longFace.left(255), 0, kRed, 0, 11, 0), cut);
-    EXPECT_NE(cache->FindOrAddFont(longFace.left(254), 0, kRed, 0, 11, 0), cut);
-    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kRed, 0, 12, 0), f1);
-    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kRed, 0, 11, 1), f1);
-    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), 0, kRed, 0, 11, 0), f1);
+    const PssFontRec cut = cache->FindOrAddFont(longFace, 0, kCachedRed, 0, 11, 0);
+    EXPECT_EQ(cache->FindOrAddFont(longFace.left(255), 0, kCachedRed, 0, 11, 0), cut);
+    EXPECT_NE(cache->FindOrAddFont(longFace.left(254), 0, kCachedRed, 0, 11, 0), cut);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kCachedRed, 0, 12, 0), f1);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, kCachedRed, 0, 11, 1), f1);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), 0, kCachedRed, 0, 11, 0), f1);
     EXPECT_NE(cache->FindOrAddFont(QStringLiteral("Calibri"), fsItalic, 0, 0, 11, 0), f1);
-    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("calibri"), fsItalic, kRed, 0, 11, 0), f1);
+    EXPECT_NE(cache->FindOrAddFont(QStringLiteral("calibri"), fsItalic, kCachedRed, 0, 11, 0), f1);
     // An entry held elsewhere finds this cache's entry of the same fields.
     TssFontRec outside;
     outside.SetFaceName(QStringLiteral("Calibri"));
     outside.Style = fsItalic;
-    outside.Color = kRed;
+    outside.Color = kCachedRed;
     outside.Size = 11;
     outside.Charset = 0;
     const int count = cache->GetFontCount();

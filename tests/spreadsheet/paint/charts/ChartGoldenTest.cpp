@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kGoldens = QStringLiteral(HX_TEST_DATA_DIR "/goldens");
+const QString kChartGoldens = QStringLiteral(HX_TEST_DATA_DIR "/goldens");
 constexpr double kPi = std::numbers::pi;
 
 class ChartGoldenTest : public ::testing::Test {
@@ -55,7 +55,7 @@ protected:
         };
         const QImage first = once();
         EXPECT_EQ(first, once()) << name.toStdString() << ": painting is not repeatable";
-        EXPECT_TRUE(hxtest::MatchesGolden(first, kGoldens, name));
+        EXPECT_TRUE(hxtest::MatchesGolden(first, kChartGoldens, name));
     }
 
     std::unique_ptr<TssShapeFillStyle> Solid(int r, int g, int b)

@@ -47,7 +47,7 @@ public:
     }
 };
 
-QString Series(int k, const QString& extra = QString())
+QString LegendSeries(int k, const QString& extra = QString())
 {
     const QChar column(QLatin1Char(char('B' + k)));
     return QStringLiteral("<c:ser><c:idx val=\"%1\"/><c:order val=\"%1\"/><c:tx><c:strRef><c:f>Data!$%2$1</c:f>"
@@ -78,13 +78,13 @@ QString BarPlot(const char* grouping, int series, const QString& seriesExtra = Q
     QString xml = QStringLiteral("<c:barChart><c:barDir val=\"%1\"/><c:grouping val=\"%2\"/>")
                       .arg(QLatin1String(direction), QLatin1String(grouping));
     for (int k = 0; k < series; ++k)
-        xml += Series(k, seriesExtra);
+        xml += LegendSeries(k, seriesExtra);
     return xml + kAxes + QStringLiteral("</c:barChart>") + kAxisElements;
 }
 
 QString PiePlot()
 {
-    return QStringLiteral("<c:pieChart><c:varyColors val=\"1\"/>") + Series(0) + QStringLiteral("</c:pieChart>");
+    return QStringLiteral("<c:pieChart><c:varyColors val=\"1\"/>") + LegendSeries(0) + QStringLiteral("</c:pieChart>");
 }
 
 class ChartLegendDrawTest : public TRecordedChartTest {
@@ -326,7 +326,7 @@ TEST_F(ChartLegendDrawTest, KeysAreDrawnByTheKindOfSeries)
     });
     QString line = QStringLiteral("<c:lineChart><c:grouping val=\"standard\"/>");
     for (int k = 0; k < 2; ++k)
-        line += Series(k, QStringLiteral("<c:marker><c:symbol val=\"square\"/></c:marker>"));
+        line += LegendSeries(k, QStringLiteral("<c:marker><c:symbol val=\"square\"/></c:marker>"));
     line += kAxes + QStringLiteral("</c:lineChart>") + kAxisElements;
     const auto lines = Draw(line, QStringLiteral("<c:legend><c:legendPos val=\"r\"/></c:legend>"));
     const TssLegend& legend = *lines->Legend();
@@ -356,7 +356,7 @@ TEST_F(ChartLegendDrawTest, KeysAreDrawnByTheKindOfSeries)
 
 TEST_F(ChartLegendDrawTest, SeriesNamesFollowTheLanguage)
 {
-    // Series without names are numbered in the interface's language.
+    // LegendSeries without names are numbered in the interface's language.
     const QString unnamed = QStringLiteral(
         "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/>"
         "<c:order val=\"0\"/><c:val><c:numRef><c:f>Data!$B$2:$B$4</c:f></c:numRef></c:val></c:ser>") +

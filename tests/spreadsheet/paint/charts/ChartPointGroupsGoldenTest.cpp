@@ -24,14 +24,14 @@
 
 namespace {
 
-const QString kGoldens = QStringLiteral(HX_TEST_DATA_DIR "/goldens");
+const QString kPointGoldens = QStringLiteral(HX_TEST_DATA_DIR "/goldens");
 
 const QString kFont = QStringLiteral("<txPr><bodyPr/><p><pPr><defRPr sz=\"900\"><latin typeface=\"Liberation Sans\"/>"
                                      "</defRPr></pPr></p></txPr>");
 const QString kLabels = QStringLiteral("<dLbls><showVal val=\"1\"/></dLbls>");
 
-// Series k: name in row 1 and values in rows 2 to 6 of column B + k, categories in column A.
-QString Series(int k, const QString& extra = QString())
+// PointSeries k: name in row 1 and values in rows 2 to 6 of column B + k, categories in column A.
+QString PointSeries(int k, const QString& extra = QString())
 {
     const QChar column(QLatin1Char(char('B' + k)));
     return QStringLiteral("<ser><idx val=\"%1\"/><order val=\"%1\"/><tx><strRef><f>Data!$%2$1</f></strRef></tx>%3"
@@ -135,7 +135,7 @@ protected:
         SCOPED_TRACE(name);
         const QImage first = Draw(plot, blanks);
         EXPECT_EQ(first, Draw(plot, blanks)) << name << ": drawing is not repeatable";
-        EXPECT_TRUE(hxtest::MatchesGolden(first, kGoldens, QString::fromLatin1(name)));
+        EXPECT_TRUE(hxtest::MatchesGolden(first, kPointGoldens, QString::fromLatin1(name)));
     }
 
     TssWorkbook workbook{flEN};
@@ -146,23 +146,23 @@ TEST_F(ChartPointGroupsGoldenTest, LinesAndAreas)
 {
     const QString circles = QStringLiteral("<marker><symbol val=\"circle\"/><size val=\"6\"/></marker>");
     Check("line_markers_gap", Group("lineChart", "<grouping val=\"standard\"/><marker val=\"1\"/>",
-                                    Series(0) + Series(1) + Series(2, kLabels)) + CategoryAxes());
+                                    PointSeries(0) + PointSeries(1) + PointSeries(2, kLabels)) + CategoryAxes());
     Check("line_smooth_span", Group("lineChart", "<grouping val=\"standard\"/>",
-                                    Series(0, circles + QStringLiteral("<smooth val=\"1\"/>")) + Series(1)) +
+                                    PointSeries(0, circles + QStringLiteral("<smooth val=\"1\"/>")) + PointSeries(1)) +
                                   CategoryAxes("midCat"),
           TssDisplayBlanksAs::Span);
     Check("line_stacked_drop_hilow",
-          Group("lineChart", "<grouping val=\"stacked\"/>", Series(0) + Series(1) + Series(2),
+          Group("lineChart", "<grouping val=\"stacked\"/>", PointSeries(0) + PointSeries(1) + PointSeries(2),
                 "<dropLines/><hiLowLines/><marker val=\"1\"/>") +
               CategoryAxes());
-    Check("area_standard", Group("areaChart", "<grouping val=\"standard\"/>", Series(2) + Series(0, kLabels)) +
+    Check("area_standard", Group("areaChart", "<grouping val=\"standard\"/>", PointSeries(2) + PointSeries(0, kLabels)) +
                                CategoryAxes());
-    Check("area_stacked_drop", Group("areaChart", "<grouping val=\"stacked\"/>", Series(0) + Series(1) + Series(2),
+    Check("area_stacked_drop", Group("areaChart", "<grouping val=\"stacked\"/>", PointSeries(0) + PointSeries(1) + PointSeries(2),
                                      "<dropLines/>") +
                                    CategoryAxes(),
           TssDisplayBlanksAs::Zero);
     Check("area_percent", Group("areaChart", "<grouping val=\"percentStacked\"/>",
-                                Series(0) + Series(1) + Series(2, kLabels)) +
+                                PointSeries(0) + PointSeries(1) + PointSeries(2, kLabels)) +
                               CategoryAxes("midCat"));
 }
 
@@ -183,9 +183,9 @@ TEST_F(ChartPointGroupsGoldenTest, ScatterBubbleAndRadar)
                        "<crossAx val=\"2\"/></catAx><valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/>"
                        "<majorGridlines/>%1<crossAx val=\"1\"/><crossBetween val=\"between\"/></valAx>")
             .arg(kFont);
-    Check("radar_standard", Group("radarChart", "<radarStyle val=\"standard\"/>", Series(0) + Series(2)) + radarAxes);
-    Check("radar_marker_gap", Group("radarChart", "<radarStyle val=\"marker\"/>", Series(1, kLabels)) + radarAxes);
-    Check("radar_filled", Group("radarChart", "<radarStyle val=\"filled\"/>", Series(2) + Series(0)) + radarAxes);
+    Check("radar_standard", Group("radarChart", "<radarStyle val=\"standard\"/>", PointSeries(0) + PointSeries(2)) + radarAxes);
+    Check("radar_marker_gap", Group("radarChart", "<radarStyle val=\"marker\"/>", PointSeries(1, kLabels)) + radarAxes);
+    Check("radar_filled", Group("radarChart", "<radarStyle val=\"filled\"/>", PointSeries(2) + PointSeries(0)) + radarAxes);
 }
 
 TEST_F(ChartPointGroupsGoldenTest, PiesOfPiesAndDoughnuts)
@@ -198,18 +198,18 @@ TEST_F(ChartPointGroupsGoldenTest, PiesOfPiesAndDoughnuts)
     const QString percent = QStringLiteral("<dLbls><dLblPos val=\"%1\"/><showVal val=\"1\"/><showPercent val=\"1\"/>"
                                            "</dLbls>");
     Check("pie_exploded_outend", pieGroup("pieChart", "<firstSliceAng val=\"30\"/>",
-                                          Series(0, QStringLiteral("<explosion val=\"25\"/>") + percent.arg(QStringLiteral("outEnd"))), ""));
-    Check("pie_bestfit", pieGroup("pieChart", "", Series(2, percent.arg(QStringLiteral("bestFit"))), ""));
+                                          PointSeries(0, QStringLiteral("<explosion val=\"25\"/>") + percent.arg(QStringLiteral("outEnd"))), ""));
+    Check("pie_bestfit", pieGroup("pieChart", "", PointSeries(2, percent.arg(QStringLiteral("bestFit"))), ""));
     Check("ofpie_pie", pieGroup("ofPieChart", "<gapWidth val=\"100\"/><splitType val=\"pos\"/><splitPos val=\"2\"/>"
                                 "<secondPieSize val=\"60\"/><serLines/>",
-                                Series(0, percent.arg(QStringLiteral("ctr"))), "").replace(
+                                PointSeries(0, percent.arg(QStringLiteral("ctr"))), "").replace(
                                 QStringLiteral("<varyColors"), QStringLiteral("<ofPieType val=\"pie\"/><varyColors")));
     Check("ofpie_bar", pieGroup("ofPieChart", "<gapWidth val=\"100\"/><splitType val=\"pos\"/><splitPos val=\"3\"/>"
                                 "<secondPieSize val=\"75\"/><serLines/>",
-                                Series(2), "").replace(
+                                PointSeries(2), "").replace(
                                 QStringLiteral("<varyColors"), QStringLiteral("<ofPieType val=\"bar\"/><varyColors")));
     Check("doughnut_two_rings", pieGroup("doughnutChart", "<firstSliceAng val=\"0\"/><holeSize val=\"50\"/>",
-                                         Series(0) + Series(2, kLabels), ""));
+                                         PointSeries(0) + PointSeries(2, kLabels), ""));
 }
 
 TEST_F(ChartPointGroupsGoldenTest, AGroupThatCannotBeLaidOutShowsTheRedFrameBesideDrawnCharts)
@@ -222,9 +222,9 @@ TEST_F(ChartPointGroupsGoldenTest, AGroupThatCannotBeLaidOutShowsTheRedFrameBesi
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        DrawInto(painter, TRect{0, 0, 200, 200}, Group("lineChart", "", Series(0)) + twoCategoryAxes,
+        DrawInto(painter, TRect{0, 0, 200, 200}, Group("lineChart", "", PointSeries(0)) + twoCategoryAxes,
                  TssDisplayBlanksAs::Gap);
-        DrawInto(painter, TRect{200, 0, 400, 200}, Group("areaChart", "", Series(0)) + CategoryAxes(),
+        DrawInto(painter, TRect{200, 0, 400, 200}, Group("areaChart", "", PointSeries(0)) + CategoryAxes(),
                  TssDisplayBlanksAs::Gap);
     }
     const auto isRed = [&](int x, int y) {

@@ -40,7 +40,7 @@ QString ColumnPart(const QString& series, const QString& categoryAxis)
         .arg(series, categoryAxis);
 }
 
-QString Series(int k, bool categories, const QString& extra = QString())
+QString TextSeries(int k, bool categories, const QString& extra = QString())
 {
     const QChar column(QLatin1Char(char('B' + k)));
     return QStringLiteral("<c:ser><c:idx val=\"%1\"/><c:order val=\"%1\"/>%3%4<c:val><c:numRef>"
@@ -99,7 +99,7 @@ TEST_F(ChartTextsDrawTest, LongAndTurnedCategoryLabelsKeepEveryCharacterOnTheMea
         const QString rotation = QStringLiteral("<c:txPr><a:bodyPr rot=\"%1\"/><a:lstStyle/><a:p><a:pPr><a:defRPr/>"
                                                 "</a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>")
                                      .arg(c.rotation);
-        const auto chart = Draw(ColumnPart(Series(0, true), rotation), c.width, 300);
+        const auto chart = Draw(ColumnPart(TextSeries(0, true), rotation), c.width, 300);
         QStringList drawn;
         bool wrapped = false;
         for (const TssChartRecord& r : chart->surface.Records()) {
@@ -125,14 +125,14 @@ TEST_F(ChartTextsDrawTest, CategoryNameLabelsTakeTheCategoryAxisText)
                                           "<c:showCatName val=\"1\"/><c:showSerName val=\"0\"/>"
                                           "<c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>");
     const QString axisFormat = QStringLiteral("<c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>");
-    const auto chart = Draw(ColumnPart(Series(0, true, labels) + Series(1, false, labels), axisFormat), 700, 300);
+    const auto chart = Draw(ColumnPart(TextSeries(0, true, labels) + TextSeries(1, false, labels), axisFormat), 700, 300);
     const QStringList years{"2020.0", "2021.0", "2022.0", "2023.0"};
     EXPECT_EQ(LabelTexts(*chart), years + years);
 
     // A label of its own format still names the category as the axis does.
     const QString ownFormat = QStringLiteral("<c:dLbls><c:numFmt formatCode=\"0.000\" sourceLinked=\"0\"/>"
                                              "<c:showVal val=\"0\"/><c:showCatName val=\"1\"/></c:dLbls>");
-    const auto own = Draw(ColumnPart(Series(0, true, ownFormat), axisFormat), 700, 300);
+    const auto own = Draw(ColumnPart(TextSeries(0, true, ownFormat), axisFormat), 700, 300);
     EXPECT_EQ(LabelTexts(*own), years);
 }
 

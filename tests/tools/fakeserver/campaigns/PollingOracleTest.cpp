@@ -2,7 +2,7 @@
 
 namespace {
 
-const QString kDate = QStringLiteral("2024-06-30T00:00:00");
+const QString kPollDate = QStringLiteral("2024-06-30T00:00:00");
 
 } // namespace
 
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(PollingTest, APollingRunTurnsMailsIntoAnswers)
 {
-    Launch(kDate, {QStringLiteral("E01"), QStringLiteral("E02")});
+    Launch(kPollDate, {QStringLiteral("E01"), QStringLiteral("E02")});
     struct TCase {
         const char* Name;
         std::vector<std::pair<qint64, QString>> Mails; // questionnaire, sender; 0: the first sent
@@ -61,17 +61,17 @@ TEST_F(PollingTest, APollingRunTurnsMailsIntoAnswers)
 
 TEST_F(PollingTest, AnswersToAClosedCampaignAreRefusedWithWarnings)
 {
-    Launch(kDate, {QStringLiteral("E01")});
+    Launch(kPollDate, {QStringLiteral("E01")});
     const QString closing = Ok({QStringLiteral("1051"), kAdmin, QString::number(kModel), QStringLiteral("4")}).section(u'\t', 0, 0);
     Ok({QStringLiteral("1026"), kAdmin, closing,
         Doc(QStringLiteral("<root><DateArrete>%1</DateArrete>%2<Params><DoSendMessage>0</DoSendMessage><AttachQst>0</AttachQst>"
                            "<AttachPDF>0</AttachPDF><AttachHisto>0</AttachHisto></Params></root>")
-                .arg(kDate, Message(33, 4)))});
+                .arg(kPollDate, Message(33, 4)))});
     Mail(FirstQuestionnaire(), QStringLiteral("e01@example.org"));
     const qint64 polling = StartPolling();
     EXPECT_EQ(Poll(polling).last(), QStringLiteral("3"));
     EXPECT_TRUE(Ok({QStringLiteral("1079"), kAdmin, QString::number(polling)}).contains(QStringLiteral("refused (closed campaign)")));
-    const QString refused = Ok({QStringLiteral("1040"), kAdmin, QString::number(kModel), kDate, QStringLiteral("1"), QStringLiteral("0"),
+    const QString refused = Ok({QStringLiteral("1040"), kAdmin, QString::number(kModel), kPollDate, QStringLiteral("1"), QStringLiteral("0"),
                                 QStringLiteral("0")});
     EXPECT_TRUE(refused.contains(QStringLiteral("<Cell Idx=\"9\">1</Cell>")));
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-using TCodes = std::vector<qint32>;
+using TTypeCodes = std::vector<qint32>;
 
 class EveryTypeThroughListTest : public listops::ListOpsTest {
 protected:
@@ -102,11 +102,11 @@ protected:
         listops::SelectRecord(list, listops::RecordOf(list, 1, name));
         OnNextModal([](QDialog& dialog) { PressOk(dialog); });
         list.EditItem();
-        const TCodes codes = CodesSinceMark();
+        const TTypeCodes codes = CodesSinceMark();
         EXPECT_GE(codes.size(), 2u) << name.toStdString();
         if (codes.size() < 2)
             return {};
-        EXPECT_EQ(TCodes(codes.begin(), codes.begin() + 2), (TCodes{1037, 1036})) << name.toStdString();
+        EXPECT_EQ(TTypeCodes(codes.begin(), codes.begin() + 2), (TTypeCodes{1037, 1036})) << name.toStdString();
         return XmlField(RequestSinceMark(1036));
     }
     // Adds an action of `type` on model 101 through the chooser; `fill` completes the editor, then OK.
@@ -266,7 +266,7 @@ TEST_F(EveryTypeThroughListTest, WhatTheClientLostIsToldAndTheEditorsShowWhatRem
     list.EditItem();
     ASSERT_EQ(m_env.Boxes->Texts().size(), 1);
     EXPECT_TRUE(m_env.Boxes->Texts().front().contains(QStringLiteral("OLD_VIEW")));
-    EXPECT_EQ(CodesSinceMark(), (TCodes{1037, 1037}));
+    EXPECT_EQ(CodesSinceMark(), (TTypeCodes{1037, 1037}));
 }
 
 TEST_F(EveryTypeThroughListTest, ARefusedCheckSendsNothing)
@@ -282,7 +282,7 @@ TEST_F(EveryTypeThroughListTest, ARefusedCheckSendsNothing)
         editor.reject();
     });
     list.EditItem();
-    EXPECT_EQ(CodesSinceMark(), (TCodes{1037}));
+    EXPECT_EQ(CodesSinceMark(), (TTypeCodes{1037}));
 }
 
 TEST_F(EveryTypeThroughListTest, AUserWithoutPrivilegeSeesEveryTypeReadOnlyAndSendsNothing)
@@ -306,7 +306,7 @@ TEST_F(EveryTypeThroughListTest, AUserWithoutPrivilegeSeesEveryTypeReadOnlyAndSe
             close->click();
         });
         list.EditItem();
-        EXPECT_EQ(CodesSinceMark(), (TCodes{1037}));
+        EXPECT_EQ(CodesSinceMark(), (TTypeCodes{1037}));
     }
 }
 
