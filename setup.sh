@@ -61,12 +61,13 @@ jobs() { nproc 2>/dev/null || echo 2; }
 
 # The end-to-end flows run side by side, each with its own X server, demo
 # server and program under the sanitizers, and at times LibreOffice: about
-# 1 GiB at its peak, a third of a core on average. One per core, at most 4
-# (more gains little: three walks of several minutes make most of the time),
-# and no more than one per 1.5 GiB of available memory.
+# 1 GiB at its peak, a third of a core on average. Two per core (on two
+# cores, four side by side took half the time of two, the cores still half
+# idle), at most 4 (more gains little: three walks of several minutes make
+# most of the time), and no more than one per 1.5 GiB of available memory.
 e2e_jobs() {
   local n mem
-  n=$(jobs)
+  n=$(( $(jobs) * 2 ))
   [ "$n" -le 4 ] || n=4
   mem=$(awk '/^MemAvailable:/ {print int($2 / 1536 / 1024)}' /proc/meminfo 2>/dev/null || echo 1)
   [ "$n" -le "${mem:-1}" ] || n=${mem:-1}
