@@ -35,8 +35,8 @@ import datetime
 import ctypes
 import json
 import os
+import random
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -56,6 +56,8 @@ PASSWORDS = {"admin": "Admin#2026", "dev": "Dev#2026", "gestion": "Gestion#2026"
 
 # How long a window or a request may take to come under the sanitizers.
 WAIT_SECONDS = 30
+# The display numbers the runs take theirs from (xvfb-run's own start at 99).
+DISPLAY_FIRST, DISPLAY_SPAN = 200, 800
 
 
 class Failure(Exception):
@@ -127,35 +129,54 @@ class Run:
 
     # -- the virtual display ---------------------------------------------
     def start_display(self):
-        """A fresh X server for this run alone, on a display number it picks
-        free itself: windows, keyboard focus and the clipboard the flow reads
-        message boxes through are nobody else's. No window manager: none of
-        the flows relies on one. Access is local only, without a cookie."""
-        ready, ready_w = os.pipe()
+        """A fresh X server for this run alone: windows, keyboard focus and the
+        clipboard the flow reads message boxes through are nobody else's. No
+        window manager: none of the flows relies on one. Access is local only,
+        without a cookie.
+
+        The run names the display number itself, from a random start: X then
+        takes its lock file, so that no other server starts on that number
+        while this one lives. A server left to pick a free number itself
+        (-displayfd) takes no lock, and one starting on a number whose server
+        is shutting down can lose its socket file to that shutdown: programs
+        started after that cannot reach the display."""
+        first = random.randrange(DISPLAY_SPAN)
+        for step in range(DISPLAY_SPAN):
+            number = DISPLAY_FIRST + (first + step) % DISPLAY_SPAN
+            if self.try_display(number):
+                self.env["DISPLAY"] = f":{number}"
+                print(f"X display {self.env['DISPLAY']}")
+                return
+        raise Failure(f"no display number free from {DISPLAY_FIRST} to {DISPLAY_FIRST + DISPLAY_SPAN - 1}")
+
+    def try_display(self, number):
+        """Starts X on `number`; False when another server holds it."""
+        log = self.root / "xvfb.log"
         try:
             self.display = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                pass_fds=(ready_w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=open(self.root / "xvfb.log", "w"), preexec_fn=die_with_parent)
+                ["Xvfb", f":{number}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=open(log, "w"), preexec_fn=die_with_parent)
         except OSError as e:
             raise Failure(f"Xvfb did not start: {e}")
-        finally:
-            os.close(ready_w)
-        # The server writes its display number once it takes connections.
-        number = b""
+        env = {"DISPLAY": f":{number}", "PATH": self.env["PATH"]}
         deadline = time.monotonic() + WAIT_SECONDS
-        with os.fdopen(ready, "rb", buffering=0) as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                if not select.select([pipe], [], [], 0.2)[0]:
-                    continue
-                chunk = pipe.read(16)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip().isdigit():
-            raise Failure(f"Xvfb gave no display number; see {self.root / 'xvfb.log'}")
-        self.env["DISPLAY"] = f":{number.strip().decode()}"
-        print(f"X display {self.env['DISPLAY']}")
+        while time.monotonic() < deadline:
+            if self.display.poll() is not None:
+                self.display = None
+                # Held by a server with its lock, or by one without (its
+                # sockets in the way).
+                said = log.read_text(errors="replace")
+                if "already active" in said or "already running" in said:
+                    return False
+                raise Failure(f"Xvfb ended at start on :{number}; see {log}")
+            # The lock is ours from the start: a client that gets through
+            # reaches this server.
+            if Path(f"/tmp/.X11-unix/X{number}").exists() and subprocess.run(
+                    ["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
+                return True
+            time.sleep(0.1)
+        raise Failure(f"Xvfb did not take connections on :{number}; see {log}")
 
     def stop_display(self):
         if self.display:
@@ -384,6 +405,20 @@ class Run:
         errors = self.log_errors()
         if errors:
             raise Failure(f"the program logged errors ({why}): {errors}")
+
+    def print_program_tail(self, lines=40):
+        """The program's last output, so that a failed run's report shows why it ended."""
+        log = self.root / "hxclient.log"
+        if log.exists():
+            tail = log.read_text(encoding="utf-8", errors="replace").splitlines()[-lines:]
+            print(f"the last lines of {log}:")
+            for line in tail:
+                print(f"| {line}")
+        own = self.program_log_lines()[-15:]
+        if own:
+            print("the last lines of the program's own log:")
+            for line in own:
+                print(f"| {line}")
 
     def close(self):
         try:
@@ -2482,6 +2517,7 @@ def main():
             return 2
     except Failure as e:
         print(f"FAILED: {e}")
+        run.print_program_tail()
         return 1
     finally:
         run.close()
