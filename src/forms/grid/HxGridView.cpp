@@ -350,15 +350,39 @@ void THxGridView::ClearFilter()
 
 void THxGridView::ApplyBestFit()
 {
+    // Every width set here: a widening still due adds nothing to it.
+    m_widenWhenShown = false;
     for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
         m_grid->setColumnWidth(tag, m_view->Column(tag)->BestFitWidth());
 }
 
 void THxGridView::WidenToBestFit()
 {
+    if (m_grid->isVisible()) {
+        WidenShownColumns();
+        return;
+    }
+    if (!m_widenWhenShown) {
+        m_widenWhenShown = true;
+        m_grid->installEventFilter(this);
+    }
+}
+
+void THxGridView::WidenShownColumns()
+{
     for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
         if (m_view->Column(tag)->Visible())
             m_grid->setColumnWidth(tag, std::max(m_grid->columnWidth(tag), m_view->Column(tag)->BestFitWidth()));
+}
+
+bool THxGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::Show) {
+        m_grid->removeEventFilter(this);
+        if (std::exchange(m_widenWhenShown, false))
+            WidenShownColumns();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void THxGridView::LoadLayout(const QString& suffix)

@@ -78,7 +78,9 @@ public:
     // Every column takes its best-fit width.
     void ApplyBestFit();
     // Every shown column narrower than its best fit (new captions, new
-    // texts) takes it; wider ones keep the width the user gave them.
+    // texts) takes it; wider ones keep the width the user gave them. A grid
+    // not on screen yet does it when it first shows: measuring the texts of
+    // every hidden list costs the start-up the font work of each.
     void WidenToBestFit();
 
     // Not owned; null draws no images.
@@ -93,6 +95,7 @@ public:
     const QFont& BoldFont() const { return m_boldFont; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Keeps a single grouped column in single-group lists.
     void ColumnPositionChanged(TcxOmbrelGridColumn* column);
     void GroupingChanged();
@@ -102,6 +105,7 @@ private:
     void HeaderClicked(int logical);
     void ShowPopup(const QPoint& pos);
     void ReadLayout(const QString& key);
+    void WidenShownColumns();
 
     QPointer<THxGridControl> m_grid;
     TcxOmbrelGridTableView* m_view = nullptr;
@@ -109,4 +113,5 @@ private:
     QFont m_boldFont;
     TCustomDictionary<int32_t, TcxOmbrelGridColumn*> m_columns;
     QPointer<QMenu> m_popup;
+    bool m_widenWhenShown = false;
 };

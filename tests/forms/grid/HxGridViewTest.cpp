@@ -477,3 +477,39 @@ TEST_F(GridViewTest, ExpandArrowsSitInTheFirstColumnShown)
 }
 
 } // namespace
+
+namespace {
+
+// Columns narrower than their texts widen to them, at once on a grid on
+// screen, and on a hidden one when it first shows; a column the user made
+// wider keeps its width.
+TEST_F(GridViewTest, WideningToTheTextsWaitsForAHiddenGridToShow)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        m_owner = std::make_unique<QWidget>();
+        auto grid = MakeGrid();
+        m_owner->resize(520, 160);
+        if (shown)
+            m_owner->show();
+        const int narrow = grid->Grid()->header()->minimumSectionSize();
+        ASSERT_GT(grid->View()->Column(0)->BestFitWidth(), narrow);
+        const int wide = grid->View()->Column(1)->BestFitWidth() + 40;
+        grid->Grid()->setColumnWidth(0, narrow);
+        grid->Grid()->setColumnWidth(1, wide);
+        grid->WidenToBestFit();
+        EXPECT_EQ(grid->Grid()->columnWidth(0) > narrow, shown);
+        m_owner->show();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->Grid()->columnWidth(0), grid->View()->Column(0)->BestFitWidth());
+        EXPECT_EQ(grid->Grid()->columnWidth(1), wide);
+        // Once: a later show leaves a width the user narrowed.
+        grid->Grid()->setColumnWidth(0, narrow);
+        m_owner->hide();
+        m_owner->show();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->Grid()->columnWidth(0), narrow);
+    }
+}
+
+} // namespace
