@@ -212,14 +212,15 @@ TEST(TssPointList, SortsByColumnThenRow)
 // extremes, repeated points and digits that all points share.
 TEST(TssPointList, LongListsSortAsComparingPointsDoes)
 {
+    // `drawn` random points, then the last cell of the grid.
     struct Case {
         const char* name;
-        int length;
+        int drawn;
         int maxCol;
         int maxRow;
     };
     const Case cases[] = {
-        {"short", 255, 4095, 1048575},  {"first digit-sorted", 256, 4095, 1048575},
+        {"short", 254, 4095, 1048575},  {"first digit-sorted", 255, 4095, 1048575},
         {"whole grid", 5000, 4095, 1048575}, {"one column", 3000, 1, 1048575},
         {"few rows", 3000, 4095, 3},    {"repeats", 4000, 2, 2},
     };
@@ -227,7 +228,7 @@ TEST(TssPointList, LongListsSortAsComparingPointsDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TssPointList list;
-        for (int i = 0; i < c.length; ++i) {
+        for (int i = 0; i < c.drawn; ++i) {
             TssPoint p;
             p.SetCol(int(random() % uint32_t(c.maxCol + 1)));
             p.SetRow(int(random() % uint32_t(c.maxRow + 1)));
