@@ -15,8 +15,8 @@ TssCustomCellInfo* TssQstCellInfo::Clone(bool withData) const
     auto copy = std::make_unique<TssQstCellInfo>();
     copy->m_component = m_component;
     copy->m_pattern = m_pattern;
-    if (withData)
-        copy->m_content = m_content;
+    if (withData && m_attachment)
+        copy->m_attachment = std::make_unique<TAttachment>(TAttachment{m_attachment->content, nullptr});
     return copy.release();
 }
 
@@ -57,17 +57,25 @@ bool TssQstCellInfo::IsLocked() const { return !m_component || !m_component->Acc
 
 bool TssQstCellInfo::IsExported() const { return !m_component || !m_component->GetNotExportable(); }
 
+const QByteArray& TssQstCellInfo::Content() const
+{
+    static const QByteArray none;
+    return m_attachment ? m_attachment->content : none;
+}
+
 void TssQstCellInfo::SetContent(QByteArray content)
 {
-    m_content = std::move(content);
-    m_picture.reset();
+    if (!m_attachment)
+        m_attachment = std::make_unique<TAttachment>();
+    m_attachment->content = std::move(content);
+    m_attachment->picture.reset();
 }
 
 bool TssQstCellInfo::SaveContentToFile(const QString& fileName, QString& error) const
 {
-    if (m_content.isEmpty())
+    if (HasNoContent())
         return true;
-    if (WriteDocumentAtomically(fileName, m_content))
+    if (WriteDocumentAtomically(fileName, m_attachment->content))
         return true;
     error = QStringLiteral("Cannot write \"%1\"").arg(fileName);
     return false;
@@ -75,10 +83,10 @@ bool TssQstCellInfo::SaveContentToFile(const QString& fileName, QString& error) 
 
 const QImage* TssQstCellInfo::GetPicture(const QString& fileName, QString* error)
 {
-    if (m_picture)
-        return m_picture.get();
-    if (m_content.isEmpty())
+    if (HasNoContent())
         return nullptr;
+    if (m_attachment->picture)
+        return m_attachment->picture.get();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     QByteArray format;
     switch (GraphicClassFromExtension(QLatin1Char('.') + suffix)) {
@@ -92,7 +100,7 @@ const QImage* TssQstCellInfo::GetPicture(const QString& fileName, QString* error
         return nullptr;
     case TGraphicClass::None: return nullptr;
     }
-    QBuffer buffer(&m_content);
+    QBuffer buffer(&m_attachment->content);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
@@ -113,6 +121,6 @@ const QImage* TssQstCellInfo::GetPicture(const QString& fileName, QString* error
             *error = QStringLiteral("%1: %2").arg(fileName, reader.errorString());
         return nullptr;
     }
-    m_picture = std::make_unique<QImage>(std::move(image));
-    return m_picture.get();
+    m_attachment->picture = std::make_unique<QImage>(std::move(image));
+    return m_attachment->picture.get();
 }

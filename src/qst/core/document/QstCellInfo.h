@@ -37,8 +37,8 @@ public:
 
     // The stored file's bytes; the decoded picture is dropped with the old ones.
     void SetContent(QByteArray content);
-    const QByteArray& Content() const { return m_content; }
-    bool HasNoContent() const { return m_content.isEmpty(); }
+    const QByteArray& Content() const;
+    bool HasNoContent() const { return !m_attachment || m_attachment->content.isEmpty(); }
     // False with `error` set when the file cannot be written; nothing is
     // written without content. The file is replaced whole or not at all.
     bool SaveContentToFile(const QString& fileName, QString& error) const;
@@ -52,8 +52,13 @@ public:
 private:
     TQstComponentDefinition* m_component = nullptr;
     TQstPatternBuilder* m_pattern = nullptr;
-    QByteArray m_content;
-    std::unique_ptr<QImage> m_picture;
+    // A stored file and the picture decoded from it, apart: few cells hold
+    // one, while every input cell of a grown pattern has an info of its own.
+    struct TAttachment {
+        QByteArray content;
+        std::unique_ptr<QImage> picture;
+    };
+    std::unique_ptr<TAttachment> m_attachment;
     TssScrollState m_scrollState = 0;
     uint16_t m_scrollValue = 0;
 };

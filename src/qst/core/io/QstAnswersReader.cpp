@@ -276,6 +276,9 @@ private:
     void ReadPatternValues(TQstSheet& sheet);
     void ReadFilters(TQstSheet& sheet);
     void ReadRootValues();
+    // The input cells outside patterns of a sheet, in the order of its cell store.
+    using TRootCells = std::vector<std::pair<TssPoint, TQstComponentDefinition*>>;
+    const TRootCells& RootCellsOf(TQstSheet& sheet);
     void ReadInfos(int& activeIndex, QString& comment);
     void Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item, const TSAXAnswersReader& part);
 
@@ -286,6 +289,11 @@ private:
     bool m_structureOnly;
     // Each pattern's part between its line count and its values.
     std::unordered_map<const TQstPatternBuilder*, std::unique_ptr<TSAXAnswersReader>> m_parts;
+    // Each sheet's input cells outside patterns, noted by the walk of its
+    // cell store that the pattern values make: a walk of half a million cell
+    // infos is mostly cache misses, and the values read meanwhile change
+    // no cell's component.
+    std::unordered_map<const TQstSheet*, TRootCells> m_rootCells;
 };
 
 std::vector<TQstSheet*> TAnswersLoad::TabSheets() const
@@ -524,6 +532,20 @@ void TAnswersLoad::ExpandAliasFormula(TQstMultitabGroup& group, const QStringLis
 
 // ---- patterns ----
 
+// fn(point, info) for each cell of the sheet with a component, in the order of its cell store.
+template <typename F>
+void ForEachInputCell(TQstSheet& sheet, F&& fn)
+{
+    auto& infos = sheet.Cells().CellInfos();
+    infos.BeginIterate();
+    TssPoint p;
+    TssCustomCellInfo* info = nullptr;
+    while (infos.HasNext(p, info))
+        if (const TssQstCellInfo* cell = QstCellInfoOf(info); cell && cell->Component())
+            fn(p, *cell);
+    infos.EndIterate();
+}
+
 void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
 {
     const QString base = Base(sheet);
@@ -549,18 +571,19 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
 
 void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
 {
-    if (sheet.GetPatternCount() == 0)
-        return;
     // The cells of each component on the sheet, column by column, top down.
+    const bool patterns = sheet.GetPatternCount() > 0;
     std::unordered_map<const TQstComponentDefinition*, TssPointList> cellsOf;
-    auto& infos = sheet.Cells().CellInfos();
-    infos.BeginIterate();
-    TssPoint p;
-    TssCustomCellInfo* info = nullptr;
-    while (infos.HasNext(p, info))
-        if (auto* cell = QstCellInfoOf(info); cell && cell->Component())
-            cellsOf[cell->Component()].append(p);
-    infos.EndIterate();
+    TRootCells& roots = m_rootCells[&sheet];
+    roots.clear();
+    ForEachInputCell(sheet, [&](const TssPoint& p, const TssQstCellInfo& cell) {
+        if (patterns)
+            cellsOf[cell.Component()].append(p);
+        if (!cell.Pattern())
+            roots.emplace_back(p, cell.Component());
+    });
+    if (!patterns)
+        return;
     for (auto& [component, points] : cellsOf)
         points.SortColRow();
 
@@ -614,25 +637,12 @@ void TAnswersLoad::ReadRootValues()
     for (TQstSheet* sheet : TabSheets()) {
         const bool child = IsChildSheet(*sheet);
         const QPair<QString, int> key(child ? sheet->Group()->Name : QString(), child ? sheet->ItemIndex() : -1);
-        auto& infos = sheet->Cells().CellInfos();
-        infos.BeginIterate();
-        TssPoint p;
-        TssCustomCellInfo* info = nullptr;
-        try {
-            while (infos.HasNext(p, info)) {
-                auto* cell = QstCellInfoOf(info);
-                if (!cell || !cell->Component() || cell->Pattern())
-                    continue;
-                const auto found = indexes.find(cell->Component());
-                if (found == indexes.end())
-                    throw Exception(Format(QStringLiteral("Cannot find index for component %s"), cell->Component()->Name()));
-                cells[key].insert(found->second, {sheet, p});
-            }
-        } catch (...) {
-            infos.EndIterate();
-            throw;
+        for (const auto& [p, component] : RootCellsOf(*sheet)) {
+            const auto found = indexes.find(component);
+            if (found == indexes.end())
+                throw Exception(Format(QStringLiteral("Cannot find index for component %s"), component->Name()));
+            cells[key].insert(found->second, {sheet, p});
         }
-        infos.EndIterate();
     }
     for (auto it = cells.begin(); it != cells.end(); ++it) {
         const auto& [group, item] = it.key();
@@ -653,6 +663,19 @@ void TAnswersLoad::ReadRootValues()
             Apply(*cell->first, cell->second, list.front(), reader);
         }
     }
+}
+
+const TAnswersLoad::TRootCells& TAnswersLoad::RootCellsOf(TQstSheet& sheet)
+{
+    const auto noted = m_rootCells.find(&sheet);
+    if (noted != m_rootCells.end())
+        return noted->second;
+    TRootCells& roots = m_rootCells[&sheet];
+    ForEachInputCell(sheet, [&](const TssPoint& p, const TssQstCellInfo& cell) {
+        if (!cell.Pattern())
+            roots.emplace_back(p, cell.Component());
+    });
+    return roots;
 }
 
 void TAnswersLoad::ReadInfos(int& activeIndex, QString& comment)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -203,6 +205,42 @@ TEST(TssPointList, SortsByColumnThenRow)
     TssPointList list{ssPoint(2, 1), ssPoint(1, 9), ssPoint(1, 2), ssPoint(2, 0)};
     list.SortColRow();
     EXPECT_EQ(list, (TssPointList{ssPoint(1, 2), ssPoint(1, 9), ssPoint(2, 0), ssPoint(2, 1)}));
+}
+
+// Long lists are sorted digit by digit: the same order as comparing whole
+// points, on both sides of the length where that starts, with the grid's
+// extremes, repeated points and digits that all points share.
+TEST(TssPointList, LongListsSortAsComparingPointsDoes)
+{
+    // `drawn` random points, then the last cell of the grid.
+    struct Case {
+        const char* name;
+        int drawn;
+        int maxCol;
+        int maxRow;
+    };
+    const Case cases[] = {
+        {"short", 254, 4095, 1048575},  {"first digit-sorted", 255, 4095, 1048575},
+        {"whole grid", 5000, 4095, 1048575}, {"one column", 3000, 1, 1048575},
+        {"few rows", 3000, 4095, 3},    {"repeats", 4000, 2, 2},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TssPointList list;
+        for (int i = 0; i < c.drawn; ++i) {
+            TssPoint p;
+            p.SetCol(int(random() % uint32_t(c.maxCol + 1)));
+            p.SetRow(int(random() % uint32_t(c.maxRow + 1)));
+            list.append(p);
+        }
+        list.append(ssPoint(4095, 1048575));
+        TssPointList expected = list;
+        std::sort(expected.begin(), expected.end(),
+                  [](const TssPoint& a, const TssPoint& b) { return TssPointList::CompareColRow(a, b) < 0; });
+        list.SortColRow();
+        EXPECT_EQ(list, expected);
+    }
 }
 
 TEST(TssBoundedRectList, KeepsBounds)
