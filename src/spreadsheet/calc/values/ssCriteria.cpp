@@ -365,9 +365,13 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     if (r.CellCountOrZero() > 0 && ref.Sheet->Cells().Formulas().GetCount() > 0) {
         const TssFormulaStorage& formulas = ref.Sheet->Cells().Formulas();
         const int lastRow = std::min(r.GetBottom(), ref.Sheet->GetLastDataRow());
-        for (int col = r.GetLeft(); col <= r.GetRight() && !m_holdsFormulas; ++col)
+        for (int col = r.GetLeft(); col <= r.GetRight() && !m_holdsFormulas; ++col) {
+            // A column without formulas is passed over whole.
+            if (!formulas.MayHaveEntriesInColumn(col))
+                continue;
             for (int row = r.GetTop(); row <= lastRow && !m_holdsFormulas; ++row)
                 m_holdsFormulas = formulas.GetItem(col, row) != nullptr;
+        }
     }
     m_texts.reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i)
