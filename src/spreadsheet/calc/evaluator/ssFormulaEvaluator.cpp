@@ -1012,10 +1012,12 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
     AppendPendingFormulasIn(ref, out, whole, firstOnly);
 }
 
+// The walk met a formula in its sheet's store, at its origin: it is
+// evaluated there, as the recalculation's list does, with no look-up of the
+// cell nor of the value stored.
 void StoreResult(TssFormula* formula)
 {
-    // The origin is a packed position already.
-    formula->OriginSheet()->GetCalculatedValueAt(formula->OriginPoint());
+    formula->OriginSheet()->EvaluateInto(formula, formula->OriginPoint());
 }
 
 // Computes the pending formulas `root` reads, depth first with an explicit
