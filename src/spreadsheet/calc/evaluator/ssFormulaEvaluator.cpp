@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <type_traits>
@@ -912,10 +913,25 @@ struct TKeptRangesNotice {
 
 // ---- pending precedents, computed without nesting ----
 
-// Appends the pending formulas inside `ref` to `out`; with `firstOnly`, the
-// first one met (whoever only asks whether there is any stops there).
-void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out, bool firstOnly = false)
+// Where a look through a range for its pending formulas stands: the next
+// cell, column by column, once a part was listed; `finished` when all were.
+struct TPendingCursor {
+    int col = -1;   // not begun
+    int row = 0;
+    bool finished = false;
+};
+
+// Appends the pending formulas inside `ref` to `out`, from where `cursor`
+// stands: with `firstOnly`, the first one met (whoever only asks whether
+// there is any stops there); else at most `part` of them when the cells are
+// looked up one by one, the cursor then standing at the next cell, so that a
+// caller goes through a large range a part at a time while what it listed
+// is still in the caches (the walk of the store's own order lists all).
+void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out, TPendingCursor& cursor,
+                             bool firstOnly, size_t part = SIZE_MAX)
 {
+    const bool resumed = cursor.col >= 0;
+    cursor.finished = true;
     if (!ref.Sheet)
         return;
     TssFormulaStorage& store = ref.Sheet->Cells().Formulas();
@@ -933,28 +949,37 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
         return;
     const int right = std::min(r.GetRight(), store.GetMaxCol());
     const int bottom = std::min(r.GetBottom(), store.GetMaxRow());
+    const size_t before = out.size();
+    const auto lookUpEach = [&](int fromCol, int fromRow) {
+        for (int col = fromCol; col <= right; ++col) {
+            // A column without formulas has nothing pending: no look-ups.
+            if (!store.MayHaveEntriesInColumn(col))
+                continue;
+            for (int row = col == fromCol ? fromRow : r.GetTop(); row <= bottom; ++row) {
+                if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending) {
+                    out.push_back(f);
+                    if (firstOnly)
+                        return;
+                    if (out.size() - before >= part) {
+                        cursor = {col, row + 1, false};
+                        return;
+                    }
+                }
+            }
+        }
+    };
+    if (resumed) {
+        lookUpEach(cursor.col, cursor.row);
+        return;
+    }
     const int64_t cells = int64_t(std::max(0, right - r.GetLeft() + 1)) * std::max(0, bottom - r.GetTop() + 1);
     // A small range is looked through at once: fewer look-ups than keeping
     // it among the settled ranges would cost. (A store with fewer formulas
     // than that is walked whole below, in its own order, as before.)
     constexpr int64_t SmallRange = 64;
     const bool direct = cells <= int64_t(store.GetCount()) * 4;
-    const auto lookUpEach = [&] {
-        for (int col = r.GetLeft(); col <= right; ++col) {
-            // A column without formulas has nothing pending: no look-ups.
-            if (!store.MayHaveEntriesInColumn(col))
-                continue;
-            for (int row = r.GetTop(); row <= bottom; ++row) {
-                if (TssFormula* f = store.GetFormula(col, row); f && f->CalcState() == ssCalcPending) {
-                    out.push_back(f);
-                    if (firstOnly)
-                        return;
-                }
-            }
-        }
-    };
     if (direct && cells <= SmallRange) {
-        lookUpEach();
+        lookUpEach(r.GetLeft(), r.GetTop());
         return;
     }
     // A range that many formulas read (a lookup table) is looked through once
@@ -962,9 +987,8 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
     TssValueManager& manager = WorkbookValueManager(ref.Sheet->Workbook());
     if (manager.IsSettledRange(ref))
         return;
-    const size_t before = out.size();
     if (direct) {
-        lookUpEach();
+        lookUpEach(r.GetLeft(), r.GetTop());
     } else {
         store.BeginIterate();
         TssPoint p;
@@ -982,9 +1006,18 @@ void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out
         manager.NoteSettledRange(ref);
 }
 
+void AppendPendingFormulasIn(const TReference& ref, TBulkStack<TssFormula*>& out, bool firstOnly = false)
+{
+    TPendingCursor whole;
+    AppendPendingFormulasIn(ref, out, whole, firstOnly);
+}
+
+// The walk met a formula in its sheet's store, at its origin: it is
+// evaluated there, as the recalculation's list does, with no look-up of the
+// cell nor of the value stored.
 void StoreResult(TssFormula* formula)
 {
-    formula->OriginSheet()->GetCalculatedValue(formula->OriginPoint().GetCol(), formula->OriginPoint().GetRow());
+    formula->OriginSheet()->EvaluateInto(formula, formula->OriginPoint());
 }
 
 // Computes the pending formulas `root` reads, depth first with an explicit
@@ -1011,10 +1044,12 @@ struct TPendingWalk {
     std::vector<TReference> formulaPrecedents;
     // The ranges whose pending formulas a frame is going through, with the
     // frame's depth (a frame goes through one at a time, so they stack as
-    // the frames do), and how many frames go through each.
+    // the frames do) and where the listing of the range stands, and how many
+    // frames go through each.
     struct TListing {
         size_t depth;
         TReference range;
+        TPendingCursor cursor;
     };
     std::vector<TListing> listings;
     std::unordered_map<TReference, uint32_t, TReferenceHasher> listed;
@@ -1040,10 +1075,7 @@ private:
     TPendingWalk* m_walk;
 };
 
-// True when none of the formula's precedents holds a pending formula, found
-// by looking each one up where it lies, as the walk would, without the walk's
-// collections: the common case of a recalculation that goes in order. A
-// formula reading names leaves it to the walk.
+// Whether a range holds a pending formula, found as the walk would list it.
 [[gnu::noinline]] bool HasPendingFormulaIn(TssSheet* sheet, const TssRect& range)
 {
     TReference ref;
@@ -1058,7 +1090,14 @@ private:
     return any;
 }
 
-[[gnu::always_inline]] inline bool HasNoPendingPrecedents(const TssFormula& formula, TKnownPrecedent& known)
+// True when none of the formula's precedents holds a pending formula, found
+// by looking each one up where it lies, as the walk would, without the walk's
+// collections: the common case of a recalculation that goes in order. A
+// formula reading names leaves it to the walk. `skip(sheet, range)` leaves a
+// range out of the test; `seen(sheet, cell, formula)` hears of each one-cell
+// precedent and the formula it holds (null for none), which is not pending.
+template <typename Skip, typename Seen>
+[[gnu::always_inline]] inline bool NoPendingPrecedentsBut(const TssFormula& formula, Skip&& skip, Seen&& seen)
 {
     if (formula.UsesNameReference() || !formula.IsCompiled() || !formula.HasOrigin())
         return false;
@@ -1074,17 +1113,23 @@ private:
             const TssFormula* f = target->Cells().Formulas().GetItemAt(dep.Range.TopLeft);
             if (f && f->CalcState() == ssCalcPending)
                 return false;
-            if (!known.sheet) {
-                known.sheet = target;
-                known.cell = dep.Range.TopLeft;
-                known.formula = f;
-            }
+            seen(target, dep.Range.TopLeft, f);
             continue;
         }
-        if (HasPendingFormulaIn(target, dep.Range))
+        if (!skip(target, dep.Range) && HasPendingFormulaIn(target, dep.Range))
             return false;
     }
     return true;
+}
+
+[[gnu::always_inline]] inline bool HasNoPendingPrecedents(const TssFormula& formula, TKnownPrecedent& known)
+{
+    return NoPendingPrecedentsBut(
+        formula, [](TssSheet*, const TssRect&) { return false; },
+        [&known](TssSheet* sheet, const TssPoint& cell, const TssFormula* f) {
+            if (!known.sheet)
+                known = {sheet, cell, f};
+        });
 }
 
 [[gnu::noinline]] void WalkPendingPrecedents(TssFormula& root);
@@ -1143,15 +1188,62 @@ void WalkPendingPrecedents(TssFormula& root)
             listed.erase(it);
         listings.pop_back();
     };
+    const auto isListed = [&](const TReference& ref) {
+        // Few ranges are gone through at once (one, for a table read from inside).
+        if (listings.size() <= 4)
+            return std::any_of(listings.begin(), listings.end(),
+                               [&ref](const TPendingWalk::TListing& l) { return l.range == ref; });
+        return listed.count(ref) != 0;
+    };
+    // Whether a formula met among a range's pending formulas would find
+    // nothing to visit in a frame of its own: no precedent holds a pending
+    // formula, but for the ranges the frames below go through (its frame
+    // would skip those). It is then computed at once, without the frame and
+    // the copy of its precedents that costs: a formula typed inside the table
+    // it looks up meets every other one of the table so. When in doubt (names,
+    // a pending cell), the frame decides.
+    const auto readyAtOnce = [&](const TssFormula& f) {
+        const auto listedRange = [&](TssSheet* sheet, const TssRect& range) {
+            TReference ref;
+            ref.Init(sheet, range);
+            return isListed(ref);
+        };
+        return !listings.empty() &&
+               NoPendingPrecedentsBut(f, listedRange, [](TssSheet*, const TssPoint&, const TssFormula*) {});
+    };
+    // A large range's pending formulas are listed a part at a time, the next
+    // part once the frame has gone through the one before.
+    constexpr size_t ListedPart = 128;
+    const auto listingGoesOn = [&](size_t depth) {
+        return !listings.empty() && listings.back().depth == depth && !listings.back().cursor.finished;
+    };
     enter(&root);
     while (!stack.empty()) {
         Frame& top = stack.back();
         const size_t depth = stack.size() - 1;
+        if (top.nextPending == pending.size() && listingGoesOn(depth)) {
+            pending.resize(top.firstPending);
+            top.nextPending = top.firstPending;
+            TPendingWalk::TListing& listing = listings.back();
+            AppendPendingFormulasIn(listing.range, pending, listing.cursor, false, ListedPart);
+            continue;
+        }
         if (top.nextPending < pending.size()) {
             TssFormula* f = pending[top.nextPending++];
             if (f->CalcState() != ssCalcPending || f->WaitingOnPrecedents() || !f->HasOrigin())
                 continue;
-            if (top.nextPending == pending.size() && top.nextPrecedent == precedents.size()) {
+            if (readyAtOnce(*f)) {
+                // Waiting while its value is computed, as it would in a frame.
+                f->SetWaitingOnPrecedents(true);
+                struct TDone {
+                    TssFormula* formula;
+                    ~TDone() { formula->SetWaitingOnPrecedents(false); }
+                } doneGuard{f};
+                StoreResult(f);
+                continue;
+            }
+            if (top.nextPending == pending.size() && top.nextPrecedent == precedents.size() &&
+                !listingGoesOn(depth)) {
                 // Nothing of this frame is left to visit: what it pushed goes
                 // before the next frame comes, so that a chain keeps the two
                 // shared stacks short.
@@ -1173,12 +1265,13 @@ void WalkPendingPrecedents(TssFormula& root)
                 AppendPendingFormulasIn(ref, pending);
                 continue;
             }
-            if (listed.count(ref) != 0)
+            if (isListed(ref))
                 continue;
             const size_t before = pending.size();
-            AppendPendingFormulasIn(ref, pending);
+            TPendingCursor cursor;
+            AppendPendingFormulasIn(ref, pending, cursor, false, ListedPart);
             if (pending.size() > before) {
-                listings.push_back({depth, ref});
+                listings.push_back({depth, ref, cursor});
                 ++listed[ref];
             }
             continue;

@@ -365,9 +365,13 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     if (r.CellCountOrZero() > 0 && ref.Sheet->Cells().Formulas().GetCount() > 0) {
         const TssFormulaStorage& formulas = ref.Sheet->Cells().Formulas();
         const int lastRow = std::min(r.GetBottom(), ref.Sheet->GetLastDataRow());
-        for (int col = r.GetLeft(); col <= r.GetRight() && !m_holdsFormulas; ++col)
+        for (int col = r.GetLeft(); col <= r.GetRight() && !m_holdsFormulas; ++col) {
+            // A column without formulas is passed over whole.
+            if (!formulas.MayHaveEntriesInColumn(col))
+                continue;
             for (int row = r.GetTop(); row <= lastRow && !m_holdsFormulas; ++row)
                 m_holdsFormulas = formulas.GetItem(col, row) != nullptr;
+        }
     }
     m_texts.reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i)
@@ -375,10 +379,25 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     std::sort(m_numbers.begin(), m_numbers.end(), [](const TNumber& a, const TNumber& b) {
         return a.Value < b.Value || (a.Value == b.Value && a.Position < b.Position);
     });
+    m_fences.reserve((m_numbers.size() + FenceStep - 1) / FenceStep);
+    for (size_t i = 0; i < m_numbers.size(); i += FenceStep)
+        m_fences.push_back(m_numbers[i].Value);
     // A merge sort: safe whatever the collation answers.
     const uint8_t mode = m_mode;
     std::stable_sort(m_texts.begin(), m_texts.end(),
                      [mode](const TText& a, const TText& b) { return CompareTextByMode(a.Text, b.Text, mode) < 0; });
+}
+
+const TssEqualityIndex::TNumber* TssEqualityIndex::FirstNotBelow(double x) const
+{
+    // A search over the numbers themselves would meet a cache line of its
+    // own at nearly every halving once the range is large.
+    const size_t block = size_t(std::lower_bound(m_fences.begin(), m_fences.end(), x) - m_fences.begin());
+    // The numbers at fences before `block` are below x; the one at `block`, if any, is not.
+    const size_t from = block == 0 ? 0 : (block - 1) * FenceStep + 1;
+    const size_t to = std::min(m_numbers.size(), block * FenceStep + 1);
+    return std::lower_bound(m_numbers.data() + from, m_numbers.data() + to, x,
+                            [](const TNumber& k, double y) { return k.Value < y; });
 }
 
 std::vector<int> TssEqualityIndex::Find(const TssValue& operand) const
@@ -390,12 +409,13 @@ std::vector<int> TssEqualityIndex::Find(const TssValue& operand) const
         // The numbers equal to x lie around it within the tolerance; not
         // every one of that run is equal (two whole numbers never are).
         const double x = operand.AsNumber();
-        const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), x,
-                                         [](const TNumber& k, double y) { return k.Value < y; });
-        for (auto it = at; it != m_numbers.end() && WithinNumberTolerance(it->Value, x); ++it)
+        const TNumber* const begin = m_numbers.data();
+        const TNumber* const end = begin + m_numbers.size();
+        const TNumber* const at = FirstNotBelow(x);
+        for (auto it = at; it != end && WithinNumberTolerance(it->Value, x); ++it)
             if (CompareNumbers(it->Value, x) == 0)
                 positions.push_back(it->Position);
-        for (auto it = at; it != m_numbers.begin() && WithinNumberTolerance((it - 1)->Value, x); --it)
+        for (auto it = at; it != begin && WithinNumberTolerance((it - 1)->Value, x); --it)
             if (CompareNumbers((it - 1)->Value, x) == 0)
                 positions.push_back((it - 1)->Position);
     } else if (operand.IsString()) {

@@ -90,10 +90,18 @@ private:
         int Position;
     };
 
+    // The first of the numbers not below `x`.
+    const TNumber* FirstNotBelow(double x) const;
+
     int m_count = 0;
     uint8_t m_mode = 0;
     bool m_holdsFormulas = false;
     HxBulkMemory::TBulkVector<TNumber> m_numbers;
+    // Every FenceStep-th of the numbers' values, from the first: a search
+    // halves this small array, which stays in the caches, down to the block
+    // that holds the answer, then only that block of the numbers.
+    static constexpr size_t FenceStep = 16;
+    std::vector<double> m_fences;
     std::vector<char16_t> m_textBlock;
     std::vector<TText> m_texts;
     std::vector<int> m_false;

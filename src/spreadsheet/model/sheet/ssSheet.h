@@ -150,6 +150,11 @@ public:
     const TssValue* GetCalculatedValue(int col, int row);
     // The same at a position on the grid.
     const TssValue* GetCalculatedValueAt(TssPoint p);
+    // Evaluates `formula`, the very one stored at `p`, into the cell, whatever
+    // its state: for those that hold the formulas stored (a recalculation's
+    // list, the evaluator's walk of pending precedents), with no look-up of
+    // the cell before nor of its value after.
+    void EvaluateInto(TssFormula* formula, TssPoint p);
     // Stores the input of a typed text and recalculates its dependents;
     // `circular` tells that the cell's result is a circular reference.
     void SetInput(int col, int row, const QString& text, bool& circular);
@@ -200,8 +205,6 @@ public:
 
 private:
     friend class TssWorkbook;
-    // Evaluates the formulas of a recalculation where they are stored (EvaluateInto).
-    friend class TssRecalcManager;
     void SetNameField(const QString& name) { m_name = name; }
     int UsedExtent(bool withDrawings, bool cols);
     void CopyStores(TssSheet& source);
@@ -209,7 +212,6 @@ private:
     void CopySharedFrom(TssSheet& source);
     void CopyObjects(TssSheet& source);
     void CopyPictures(TssSheet& source);
-    void EvaluateInto(TssFormula* formula, TssPoint p);
     void ShiftRowReferences(const TssRect& band, const TssRect& moved, int delta, bool recordPending);
     void MoveBandRows(const TssRect& band, int delta, int lastRow);
     void ResetCells(const TssRect& area);

@@ -29,7 +29,14 @@ class TssFormulaStorage : public TssItemStorage<TssFormula> {
 public:
     explicit TssFormulaStorage(int growthLevel);
     QString ClassName() const override { return QStringLiteral("TssFormulaStorage"); }
-    TssFormula* GetFormula(int col, int row) const { return GetItem(col, row); }
+    // A cell of a column without formulas (what most reads of plain values
+    // meet) is answered from the count of its column, without a look-up in
+    // the map, whose buckets grow with the formulas.
+    TssFormula* GetFormula(int col, int row) const { return MayHaveEntriesInColumn(col) ? GetItem(col, row) : nullptr; }
+    TssFormula* GetItemAt(const TssPoint& p) const
+    {
+        return MayHaveEntriesInColumn(p.GetCol()) ? TssItemStorage::GetItemAt(p) : nullptr;
+    }
     void SetFormula(int col, int row, TssFormula* formula) { SetItem(col, row, formula); }
     // Each formula copied for the destination sheet's workbook, anchored on the same cell.
     void Assign(TssFormulaStorage& source, TssSheet* destSheet);

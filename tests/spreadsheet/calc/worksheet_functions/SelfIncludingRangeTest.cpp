@@ -78,8 +78,9 @@ TEST_F(SelfIncludingRangeTest, LookupsTypedInsideTheirOwnTable)
     // column C is made of formulas too, which the lookups read, and a total
     // beside reads every lookup. Each lookup's table holds all the other
     // pending lookups, so the precedents of each are met from inside the
-    // walk of another's; the keys are plain, so every lookup finds its row.
-    const int n = 120;
+    // walk of another's, more of them than the walk lists at once; the keys
+    // are plain, so every lookup finds its row.
+    const int n = 300;
     const auto key = [n](int row) { return double((row * 37) % n + 1); };
     for (int row = 1; row <= n; ++row) {
         Input(1, row, QString::number(key(row)));
@@ -98,6 +99,35 @@ TEST_F(SelfIncludingRangeTest, LookupsTypedInsideTheirOwnTable)
             ASSERT_EQ(value->AsNumber(), 2 * key(row)) << round << " " << row;
         }
         EXPECT_EQ(sheet->GetCalculatedValue(4, 1)->AsNumber(), total) << round;
+    }
+}
+
+TEST_F(SelfIncludingRangeTest, LookupsInsideTheirOwnTableMeetCyclesThroughIt)
+{
+    // As above, with a few cells of C reading the lookup of their own row:
+    // that lookup finds its row, reads C there and so itself, a cycle
+    // through the table, at its first row, its last, and between parts of
+    // the walk's listing; the other lookups find plain results.
+    const int n = 300;
+    const auto key = [n](int row) { return double((row * 37) % n + 1); };
+    const auto cyclic = [n](int row) { return row == 1 || row == 129 || row == 200 || row == n; };
+    for (int row = 1; row <= n; ++row) {
+        Input(1, row, QString::number(key(row)));
+        Input(2, row, QStringLiteral("=VLOOKUP(A%1,A$1:C$%2,3,FALSE)").arg(row).arg(n));
+        Input(3, row, cyclic(row) ? QStringLiteral("=B%1+1").arg(row) : QStringLiteral("=A%1*2").arg(row));
+    }
+    for (int round = 0; round < 2; ++round) {
+        wb.Recalculate(TssRecalcMode::Full);
+        for (int row = 1; row <= n; ++row) {
+            const TssValue* value = sheet->GetCalculatedValue(2, row);
+            if (cyclic(row)) {
+                ASSERT_EQ(value->GetErrorCode(), errCircle) << round << " " << row;
+                ASSERT_EQ(sheet->GetCalculatedValue(3, row)->GetErrorCode(), errCircle) << round << " " << row;
+            } else {
+                ASSERT_TRUE(value->IsNumber()) << round << " " << row << " error " << int(value->GetErrorCode());
+                ASSERT_EQ(value->AsNumber(), 2 * key(row)) << round << " " << row;
+            }
+        }
     }
 }
 
