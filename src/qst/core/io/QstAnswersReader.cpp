@@ -278,7 +278,6 @@ private:
     void ReadRootValues();
     // The input cells outside patterns of a sheet, in the order of its cell store.
     using TRootCells = std::vector<std::pair<TssPoint, TQstComponentDefinition*>>;
-    const TRootCells& RootCellsOf(TQstSheet& sheet);
     void ReadInfos(int& activeIndex, QString& comment);
     void Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item, const TSAXAnswersReader& part);
 
@@ -532,20 +531,6 @@ void TAnswersLoad::ExpandAliasFormula(TQstMultitabGroup& group, const QStringLis
 
 // ---- patterns ----
 
-// fn(point, info) for each cell of the sheet with a component, in the order of its cell store.
-template <typename F>
-void ForEachInputCell(TQstSheet& sheet, F&& fn)
-{
-    auto& infos = sheet.Cells().CellInfos();
-    infos.BeginIterate();
-    TssPoint p;
-    TssCustomCellInfo* info = nullptr;
-    while (infos.HasNext(p, info))
-        if (const TssQstCellInfo* cell = QstCellInfoOf(info); cell && cell->Component())
-            fn(p, *cell);
-    infos.EndIterate();
-}
-
 void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
 {
     const QString base = Base(sheet);
@@ -576,12 +561,20 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
     std::unordered_map<const TQstComponentDefinition*, TssPointList> cellsOf;
     TRootCells& roots = m_rootCells[&sheet];
     roots.clear();
-    ForEachInputCell(sheet, [&](const TssPoint& p, const TssQstCellInfo& cell) {
+    auto& infos = sheet.Cells().CellInfos();
+    infos.BeginIterate();
+    TssPoint p;
+    TssCustomCellInfo* info = nullptr;
+    while (infos.HasNext(p, info)) {
+        const TssQstCellInfo* cell = QstCellInfoOf(info);
+        if (!cell || !cell->Component())
+            continue;
         if (patterns)
-            cellsOf[cell.Component()].append(p);
-        if (!cell.Pattern())
-            roots.emplace_back(p, cell.Component());
-    });
+            cellsOf[cell->Component()].append(p);
+        if (!cell->Pattern())
+            roots.emplace_back(p, cell->Component());
+    }
+    infos.EndIterate();
     if (!patterns)
         return;
     for (auto& [component, points] : cellsOf)
@@ -637,7 +630,10 @@ void TAnswersLoad::ReadRootValues()
     for (TQstSheet* sheet : TabSheets()) {
         const bool child = IsChildSheet(*sheet);
         const QPair<QString, int> key(child ? sheet->Group()->Name : QString(), child ? sheet->ItemIndex() : -1);
-        for (const auto& [p, component] : RootCellsOf(*sheet)) {
+        // Every tab sheet's pattern values were read, and its cells noted, just before.
+        const auto noted = m_rootCells.find(sheet);
+        HX_CHECK(noted != m_rootCells.end());
+        for (const auto& [p, component] : noted->second) {
             const auto found = indexes.find(component);
             if (found == indexes.end())
                 throw Exception(Format(QStringLiteral("Cannot find index for component %s"), component->Name()));
@@ -663,19 +659,6 @@ void TAnswersLoad::ReadRootValues()
             Apply(*cell->first, cell->second, list.front(), reader);
         }
     }
-}
-
-const TAnswersLoad::TRootCells& TAnswersLoad::RootCellsOf(TQstSheet& sheet)
-{
-    const auto noted = m_rootCells.find(&sheet);
-    if (noted != m_rootCells.end())
-        return noted->second;
-    TRootCells& roots = m_rootCells[&sheet];
-    ForEachInputCell(sheet, [&](const TssPoint& p, const TssQstCellInfo& cell) {
-        if (!cell.Pattern())
-            roots.emplace_back(p, cell.Component());
-    });
-    return roots;
 }
 
 void TAnswersLoad::ReadInfos(int& activeIndex, QString& comment)
