@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int kMargin = 4;
-constexpr int kGap = 10;
 constexpr int kTitleTop = 8;
 // The radius at which the fonts reach their full size.
 constexpr double kFullSizeRadius = 188.0;

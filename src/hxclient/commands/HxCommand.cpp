@@ -8,6 +8,8 @@
 namespace {
 
 const TLanguageStrings kError = {u"Erreur", u"Error"};
+const TLanguageStrings kParameterOfCommand = {u"Le paramètre %d de la commande %d", u"Parameter %d of command %d"};
+const TLanguageStrings kSessionToken = {u"Le jeton de la session", u"The session token"};
 
 class TActiveSessionScope {
 public:
@@ -35,7 +37,7 @@ QString THxCommand::AppendParameters(QString request) const
             request += EscapeXmlField(Parameters.Text(i));
             continue;
         }
-        CheckPlainField(Parameters.Text(i), Format(QStringLiteral("Parameter %d of command %d"), i + 1, GetCode()));
+        CheckPlainField(Parameters.Text(i), LangTextFmt(kParameterOfCommand, i + 1, GetCode()));
         request += Parameters.Text(i);
     }
     return request;
@@ -43,7 +45,7 @@ QString THxCommand::AppendParameters(QString request) const
 
 QString THxCommand::BuildRequest(const THxSession& session)
 {
-    CheckPlainField(session.Token, QStringLiteral("The session token"));
+    CheckPlainField(session.Token, LangText(kSessionToken));
     return AppendParameters(Format(QStringLiteral("%d%s%s"), GetCode(), QStringLiteral("\t"), session.Token));
 }
 

@@ -27,7 +27,7 @@ public:
     // Refills Parameters; subclasses call it first, then add theirs.
     virtual void PrepareParams();
     // The code, a TAB, the session token, then a TAB before each parameter.
-    // Raises EHxRequestError when a plain field holds a TAB or a line break.
+    // Raises EHxRequestError when a plain field holds a TAB.
     virtual QString BuildRequest(const THxSession& session);
     // Runs one request on `session` (nothing happens without one). Without
     // `quiet` the GUI thread shows the busy cursor meanwhile. Raises "Invalid

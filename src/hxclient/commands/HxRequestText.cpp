@@ -1,5 +1,7 @@
 #include "hxclient/commands/HxRequestText.h"
 
+#include "common/lang/LanguageManager.h"
+
 namespace {
 
 bool IsFieldBreak(QChar c)
@@ -107,6 +109,10 @@ private:
     int m_depth = 0;
 };
 
+const TLanguageStrings kFieldHoldsTab = {
+    u"%s contient une tabulation, que la requête ne peut pas transmettre : retirez-la puis recommencez.",
+    u"%s contains a TAB, which the request cannot carry: remove it and try again."};
+
 } // namespace
 
 bool ContainsFieldBreak(const QString& text)
@@ -118,10 +124,17 @@ bool ContainsFieldBreak(const QString& text)
     return false;
 }
 
+bool ContainsFieldSeparator(const QString& text)
+{
+    return text.contains(u'\t');
+}
+
 void CheckPlainField(const QString& text, const QString& what)
 {
-    if (ContainsFieldBreak(text))
-        throw EHxRequestError(what + QStringLiteral(" contains a TAB or a line break, which the request cannot carry"));
+    // Both transports frame a request by its length, so a line break travels
+    // as it stands; a TAB would split the field in two on the server's side.
+    if (ContainsFieldSeparator(text))
+        throw EHxRequestError(LangTextFmt(kFieldHoldsTab, what));
 }
 
 QString EscapeXmlField(const QString& xml)

@@ -36,6 +36,8 @@ private:
 };
 
 bool ContainsFieldBreak(const QString& text);
-// Raises EHxRequestError naming `what` when `text` holds a TAB or a line break.
+// A TAB: the one character a plain field cannot hold.
+bool ContainsFieldSeparator(const QString& text);
+// Raises EHxRequestError naming `what` when `text` holds a TAB.
 void CheckPlainField(const QString& text, const QString& what);
 QString EscapeXmlField(const QString& xml);

@@ -1,6 +1,7 @@
 #include "hxclient/syscommands/HxCommandLogon.h"
 
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "common/crypto/PasswordEncryption.h"
 #include "common/text/NumberText.h"
 #include "common/text/TextUtils.h"
@@ -11,12 +12,14 @@ namespace {
 // The logon's second field; the server expects this fixed value.
 constexpr int kLogonVersion = 10;
 
+const TLanguageStrings kLoginField = {u"L'identifiant", u"The login"};
+
 } // namespace
 
 QString THxCommandLogon::BuildRequest(const THxSession& session)
 {
     m_clientCode = session.Options.ClientCode;
-    CheckPlainField(Login, QStringLiteral("The login"));
+    CheckPlainField(Login, LangText(kLoginField));
     QString iv;
     QString cipher;
     if (!EncryptPasswordAES(Password, iv, cipher))

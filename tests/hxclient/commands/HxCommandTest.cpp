@@ -191,17 +191,17 @@ TEST_F(HxCommandTest, ASecondExecutionDiscardsTheFirstResponse)
     EXPECT_EQ(command.Response, nullptr);
 }
 
-TEST_F(HxCommandTest, FieldBreaksInPlainParametersAreRefusedBeforeSending)
+TEST_F(HxCommandTest, ATabInAPlainParameterIsRefusedBeforeSending)
 {
-    for (const QString& bad : {QStringLiteral("a\tb"), QStringLiteral("a\nb"), QStringLiteral("a\rb")}) {
+    for (const QString& bad : {QStringLiteral("a\tb"), QStringLiteral("\t")}) {
         TTestCommand command;
         command.Extra = QStringList{"ok", bad};
         try {
             command.Execute(&m_session, false);
             FAIL() << "no exception";
         } catch (const EHxRequestError& e) {
-            EXPECT_EQ(e.Message(), "Parameter 3 of command 13 contains a TAB or a line break, which the request "
-                                   "cannot carry");
+            EXPECT_EQ(e.Message(), "Le paramètre 3 de la commande 13 contient une tabulation, que la requête ne peut pas "
+                                   "transmettre : retirez-la puis recommencez.");
         }
         EXPECT_EQ(command.Response, nullptr);
     }
@@ -210,6 +210,19 @@ TEST_F(HxCommandTest, FieldBreaksInPlainParametersAreRefusedBeforeSending)
     EXPECT_THROW(command.Execute(&m_session, false), EHxRequestError);
     EXPECT_EQ(m_core.RequestCount(), 0);
     EXPECT_EQ(m_services->BusyShown, 0);
+}
+
+// The transports frame a request by its length: line breaks in a plain
+// parameter reach the server as they stand.
+TEST_F(HxCommandTest, LineBreaksInAPlainParameterTravelUnchanged)
+{
+    m_core.SetReply(13, QStringLiteral("OK"));
+    TTestCommand command;
+    command.Extra = QStringList{"ok", QStringLiteral("ligne 1\nligne 2\r\nligne 3\r")};
+    command.Execute(&m_session, true);
+    ASSERT_TRUE(command.Succeeded());
+    ASSERT_EQ(m_core.RequestCount(), 1);
+    EXPECT_EQ(m_core.Requests().at(0).Fields.at(4), "ligne 1\nligne 2\r\nligne 3\r");
 }
 
 TEST_F(HxCommandTest, XmlParametersTravelAsOneField)

@@ -1,6 +1,9 @@
 #include "QstTestSupport.h"
+#include "support/qst/QstxBuilder.h"
 
+#include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstSheet.h"
+#include "qst/core/io/QstReader.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
@@ -166,6 +169,39 @@ TEST_F(QstExport, PatternNamesReadBack)
     EXPECT_EQ(names[QStringLiteral("Lines.FOOTER")].toString().toStdString(), "Lines!$A$6");
     EXPECT_EQ(names[QStringLiteral("Total")].toString().toStdString(), "Lines!$A$12");
     EXPECT_FALSE(names.contains(QStringLiteral("Item")));
+}
+
+// An answer whose sheet view repeats the print area of the design, after its
+// lines have grown the pattern inside it, exports the area that prints: the
+// rows below the pattern come with it.
+TEST_F(QstExport, TheExportedPrintAreaIsTheOneThatPrints)
+{
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TClear {
+        ~TClear() { QstComponentRegistry::Clear(); }
+    } clear;
+    QstxBuilder archive;
+    archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Product\"/>"
+                                      "<c t=\"e\" h=\"Quantity\"/></components></components>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\" area=\"A1:B7\"/><rows><row r=\"3\"><c c=\"1\" q=\"0\"/>"
+                                         "<c c=\"2\" q=\"1\"/></row><row r=\"7\"><c c=\"1\"><v t=\"3\">Total</v></c></row>"
+                                         "</rows></sheet>";
+    archive.Parts["containers.xml"] =
+        "<containers><patterns><p s=\"0\" name=\"Lines\" range=\"A3:B3\" addline=\"1\"/></patterns></containers>";
+    archive.Extra.push_back({"answers/Lines.xml", "<answers><c i=\"0\"><r><v t=\"3\">P0</v></r><r><v t=\"3\">P1</v></r></c></answers>"});
+    archive.Extra.push_back({"answers/sheets/sheet0.xml", "<sheet><view printable=\"1\" area=\"A1:B7\"/></sheet>"});
+    QString message;
+    TQstReader reader(q, false);
+    ASSERT_TRUE(reader.LoadFromStream(archive.Pack(), message)) << message.toStdString();
+    TQstSheet* sheet = q.Workbook().QstSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetCellEditText(1, 8), QStringLiteral("Total"));
+    EXPECT_EQ(sheet->GetPrintRect(), sheet->PrintArea().GetRect());
+    EXPECT_EQ(sheet->PrintArea().ToString(), QStringLiteral("A1:B8"));
+    QStringList warnings;
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+    const QString area = ReadBack(path, false)[QStringLiteral("sheets")].toArray().at(0).toObject()[QStringLiteral("print_area")].toString();
+    EXPECT_TRUE(area.endsWith(QStringLiteral("$A$1:$B$8"))) << area.toStdString();
 }
 
 } // namespace

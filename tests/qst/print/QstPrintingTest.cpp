@@ -18,6 +18,7 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/print/QstPrinting.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/print/dxPSPreview.h"
@@ -418,6 +419,56 @@ TEST_F(QstPrinting, ThePrintAreaOfTheSheetIsWhatPrints)
         for (const QString& absent : c.out)
             EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// A questionnaire opened to be answered hides what its conditions say: the
+// row, the column and the sheet neither print nor count as unanswered.
+TEST_F(QstPrinting, ConditionsHideRowsColumnsAndSheetsOfAnAnswer)
+{
+    if (!HaveTools({QStringLiteral("pdftotext")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    InstallCalculationEngine();
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TClear {
+        ~TClear() { QstComponentRegistry::Clear(); }
+    } clear;
+    QstxBuilder a;
+    a.Sheets({QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3")});
+    a.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Amount\" m=\"1\"/></components></components>";
+    QByteArray first = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"2\"><v>1</v><conds>"
+                       "<cond type=\"TssHeaderConditioning\" target=\"$4:$4\"><cf>$B$1=1</cf></cond>"
+                       "<cond type=\"TssHeaderConditioning\" target=\"$C:$C\"><cf>$B$1&lt;&gt;0</cf></cond>"
+                       "<cond type=\"TssHeaderConditioning\" target=\"$5:$5\"><cf>$B$1=2</cf></cond>"
+                       "</conds></c></row>";
+    for (int r = 2; r <= 6; ++r)
+        first += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v t=\"3\">Name " + QByteArray::number(r) +
+                 "</v></c><c c=\"3\"><v t=\"3\">Far " + QByteArray::number(r) + "</v></c>" +
+                 (r == 4 || r == 5 ? "<c c=\"4\" q=\"0\"/>" : "") + "</row>";
+    a.Parts["sheets/sheet0.xml"] = first + "</rows></sheet>";
+    a.Parts["sheets/sheet1.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">Second sheet</v>"
+                                   "<conds><cond type=\"TssSheetConditioning\"><cf>Q1!$B$1=1</cf></cond></conds></c></row></rows></sheet>";
+    a.Parts["sheets/sheet2.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">Third sheet</v>"
+                                   "<conds><cond type=\"TssSheetConditioning\"><cf>Q1!$B$1=2</cf></cond></conds></c></row></rows></sheet>";
+    ASSERT_NO_FATAL_FAILURE(Load(a));
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    EXPECT_TRUE(sheet->IsHiddenByCondition(1, 4));
+    EXPECT_FALSE(sheet->IsHiddenByCondition(1, 5));
+    EXPECT_TRUE(sheet->IsHiddenByCondition(3, 2));
+    EXPECT_FALSE(q.Workbook().GetSheet(1)->IsVisible());
+    EXPECT_TRUE(q.Workbook().GetSheet(2)->IsVisible());
+    TQstComponentDefinition* amount = q.GetCellComponent(sheet, 4, 4);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(amount->IsCellComplete(*sheet, 4, 4));
+    EXPECT_FALSE(amount->IsCellComplete(*sheet, 4, 5));
+
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    const QString pdf = Path(QStringLiteral("conditions.pdf"));
+    ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf)) << Printing().LastError.toStdString();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char* shown : {"Name 3", "Name 5", "Third sheet"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+    for (const char* hidden : {"Name 4", "Far 2", "Far 5", "Second sheet"})
+        EXPECT_FALSE(text.contains(QLatin1String(hidden))) << hidden << "\n" << text.toStdString();
 }
 
 TEST_F(QstPrinting, FileNamesTakeThePdfExtension)

@@ -3,7 +3,7 @@
 
 #include "spreadsheet/drawingml/XLColorUtils.h"
 #include "spreadsheet/drawingml/ssXLColor.h"
-#include "support/spreadsheet/ssXLSXColor.h"
+#include "spreadsheet/drawingml/ssXLSXColor.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <QFile>

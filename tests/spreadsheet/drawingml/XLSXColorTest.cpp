@@ -1,4 +1,4 @@
-#include "support/spreadsheet/ssXLSXColor.h"
+#include "spreadsheet/drawingml/ssXLSXColor.h"
 
 #include "common/base/HxException.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"

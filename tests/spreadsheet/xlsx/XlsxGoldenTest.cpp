@@ -3,6 +3,7 @@
 // Goldens are rewritten only by make_goldens.sh (HX_MAKE_GOLDENS=1).
 
 #include "XlsxTestSupport.h"
+#include "support/spreadsheet/GoldenFailures.h"
 
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/model/objects/ssComment.h"
@@ -504,12 +505,12 @@ TEST_P(XlsxGolden, PackageIsByteForByteTheGolden)
     const QByteArray expected = golden.readAll();
     if (expected == bytes)
         return;
-    QDir().mkpath(QStringLiteral("golden-failures"));
-    QFile failed(QStringLiteral("golden-failures/%1.xlsx").arg(QLatin1String(GetParam().name)));
+    const QString failedPath = QDir(GoldenFailuresDir()).filePath(QStringLiteral("%1.xlsx").arg(QLatin1String(GetParam().name)));
+    QFile failed(failedPath);
     if (failed.open(QIODevice::WriteOnly))
         failed.write(bytes);
     ADD_FAILURE() << GetParam().name << " differs from its golden in " << Differences(expected, bytes).toStdString()
-                  << " (the package written is in golden-failures/)";
+                  << " (the package written is " << failedPath.toStdString() << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, XlsxGolden,

@@ -7,12 +7,13 @@
 // Goldens are written only on purpose: with HX_MAKE_GOLDENS=1 (see
 // tests/spreadsheet/paint/make_goldens.sh) a comparison stores the image as
 // the new golden and passes. A failing comparison writes the actual image and
-// a difference image under <working dir>/golden-failures, which is the build
-// directory when run through ctest.
+// a difference image under golden-failures beside the test executable.
 //
 // Painting conditions are fixed by PrepareGoldenPainting(): Fusion style, a
 // fixed palette, and fonts from the Liberation families given in pixels, so
 // that the screen's resolution plays no part.
+
+#include "support/spreadsheet/GoldenFailures.h"
 
 #include <QApplication>
 #include <QColor>
@@ -127,8 +128,7 @@ inline ::testing::AssertionResult MatchesGolden(const QImage& actual, const QStr
         return ::testing::AssertionFailure() << "no golden " << goldenPath.toStdString()
                                              << " (make it with HX_MAKE_GOLDENS=1 and review it)";
     auto failure = [&](const QImage* diff) {
-        const QString out = QDir::current().filePath(QStringLiteral("golden-failures"));
-        QDir().mkpath(out);
+        const QString out = GoldenFailuresDir();
         actual.save(QDir(out).filePath(name + QStringLiteral(".actual.png")), "PNG");
         if (diff)
             diff->save(QDir(out).filePath(name + QStringLiteral(".diff.png")), "PNG");

@@ -6,6 +6,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/support/FormWidgets.h"
+#include "hxclient/commands/HxRequestText.h"
 #include "hxclient/commands/HxSession.h"
 
 #include <QKeyEvent>
@@ -23,6 +24,10 @@ const TLanguageStrings kDuplicateName = {u"Il y a déjà une action nommée \"%s
                                          u"There is already an action named \"%s\"."};
 const TLanguageStrings kReadOnlyCaption = {u"Action \"%s\" (Lecture seule)", u"Action \"%s\" (read only)"};
 const TLanguageStrings kCaption = {u"Action \"%s\"", u"Action \"%s\""};
+const TLanguageStrings kDescriptionHoldsTab = {
+    u"La description contient une tabulation, que le serveur ne peut pas recevoir : retirez-la avant "
+    u"d'enregistrer.",
+    u"The description contains a TAB, which the server cannot receive: remove it before saving."};
 
 // The names and descriptions the server stores are at most this long.
 constexpr int kMaxTextLength = 256;
@@ -159,11 +164,19 @@ bool THxActionForm::CheckActionName(const QString& name, QString& message) const
 bool THxActionForm::CheckHeaderInput()
 {
     QString message;
-    if (CheckActionName(NameEdit->text(), message))
-        return true;
-    WarningBox(message);
-    NameEdit->setFocus();
-    return false;
+    if (!CheckActionName(NameEdit->text(), message)) {
+        WarningBox(message);
+        NameEdit->setFocus();
+        return false;
+    }
+    // Checked here, while the form still holds the user's text: the request
+    // would refuse it only after the form has closed.
+    if (ContainsFieldSeparator(DescriptionEdit->text())) {
+        WarningBox(LangText(kDescriptionHoldsTab));
+        DescriptionEdit->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void THxActionForm::StoreHeaderFields()

@@ -58,6 +58,9 @@ TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown, const THo
     m_host = host ? host(*this) : std::make_unique<TQstWorkbookHost>(*this);
     m_workbook = std::make_unique<TssQstWorkbook>(*this, TssFnctLanguage(TQstFormulaLanguage::Default()),
                                                   m_host.get(), shown);
+    // A questionnaire being answered shows only what its conditions leave:
+    // rows, columns and sheets whose condition holds are hidden.
+    m_workbook->ConditioningsActive = mode == Answer;
     m_components = std::make_unique<TQstObjectList<TQstComponentDefinition>>(true, true);
     m_cancelStack = std::make_unique<TQstCancelStack>(this);
     m_printing = std::make_unique<TQstPrinting>();

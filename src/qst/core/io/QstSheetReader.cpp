@@ -184,9 +184,14 @@ void TSAXQstSheetReader::ReadView(const TSAXElement& view)
     m_sheet.HiddenKind = uint8_t(std::clamp(view.GetAttrInt(QStringLiteral("eit"), 0), 0, 255));
     m_sheet.ClearTransparent();
     m_sheet.Printable = view.GetAttrBool(QStringLiteral("printable"), false);
-    // A text that is no range leaves the area as it was.
-    if (view.HasAttribute(QStringLiteral("area")))
+    // A text that is no range leaves the area as it was. An answer's view
+    // may repeat the design's area after its lines grew the patterns: the
+    // area kept is the one that prints, which the export writes too.
+    if (view.HasAttribute(QStringLiteral("area"))) {
         m_sheet.PrintArea().SetFromText(view.GetAttr(QStringLiteral("area"), QString()));
+        if (!m_sheet.PrintArea().IsEmpty())
+            m_sheet.PrintArea().SetRect(m_sheet.GetPrintRect());
+    }
     m_sheet.SetTabColor(uint32_t(view.GetAttrHex(QStringLiteral("tabcolor"), 0x20000000)));
     m_sheet.AllowResizeCols = view.GetAttrBool(QStringLiteral("AllowResizeCols"), false);
     m_sheet.AllowResizeRows = view.GetAttrBool(QStringLiteral("AllowResizeRows"), false);

@@ -85,7 +85,7 @@ private:
     void RemoveSlot(size_t slot);
     void FreeNodes();
 
-    TssWorkbook* m_workbook;
+    [[maybe_unused]] TssWorkbook* m_workbook;
     THashNodePool m_pool;
     int32_t m_count = 0;
     int32_t m_level = 0;

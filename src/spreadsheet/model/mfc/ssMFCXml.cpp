@@ -13,6 +13,7 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/drawingml/XLColorUtils.h"
 #include "spreadsheet/drawingml/ssXLColor.h"
+#include "spreadsheet/drawingml/ssXLSXColor.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -61,22 +62,21 @@ QString InvalidFile() { return Text(u"fichier XLSX invalide", u"invalid XLSX fil
 // outside them is automatic and logged.
 TssColor ReadColor(const TSAXElement& element, TssWorkbook* workbook)
 {
-    if (element.HasAttribute(QStringLiteral("rgb"))) {
-        bool ok = false;
-        const uint32_t argb = element.GetAttr(QStringLiteral("rgb"), QString()).toUInt(&ok, 16);
-        if (!ok)
-            return ssAutoColor;
-        return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+    TssXLSXColor color;
+    try {
+        color.LoadFromXml(element);
+    } catch (const EConvertError&) {
+        return ssAutoColor;
     }
-    if (element.HasAttribute(QStringLiteral("indexed")))
-        return GetLegacyPaletteColor(element.GetAttrInt(QStringLiteral("indexed"), -1), workbook->Palette(), false);
-    if (element.HasAttribute(QStringLiteral("theme"))) {
-        const int index = element.GetAttrInt(QStringLiteral("theme"), -1);
-        if (TssXLColor* theme = index >= 0 ? workbook->GetThemeColor(index) : nullptr)
-            return theme->GetColor();
-        workbook->Log(1, QStringLiteral("Conditional format: theme colour %1 unknown, automatic colour used").arg(index));
+    QList<TColor> themeColors;
+    for (int i = 0; i < ssThemeColorCount; ++i)
+        themeColors.append(workbook->GetThemeColor(i)->GetColor());
+    if (color.Kind() == TssXLSXColorKind::Theme && (color.Value() < 0 || color.Value() >= themeColors.size())) {
+        workbook->Log(1, QStringLiteral("Conditional format: theme colour %1 unknown, automatic colour used").arg(color.Value()));
+        return ssAutoColor;
     }
-    return ssAutoColor;
+    const TColor resolved = color.Resolve(workbook->Palette(), &themeColors);
+    return resolved == ssColorNone ? ssAutoColor : TssColor(resolved);
 }
 
 void WriteColor(TSimpleXMLWriter& writer, const QString& name, TssColor color)

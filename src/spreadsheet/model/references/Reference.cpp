@@ -45,7 +45,7 @@ void* TReference::operator new(size_t size)
     return ::operator new(size);
 }
 
-void TReference::operator delete(void* p, size_t size) noexcept
+void TReference::operator delete(void* p, [[maybe_unused]] size_t size) noexcept
 {
     if (!p)
         return;

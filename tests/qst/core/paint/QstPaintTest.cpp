@@ -3,17 +3,20 @@
 // picture for a look.
 
 #include "qst/core/QstTestSupport.h"
+#include "support/qst/QstxBuilder.h"
 
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/core/io/QstReader.h"
 #include "spreadsheet/view/sheetrender/SheetRender.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 
 #include <QDir>
+#include <QImage>
 
 namespace {
 
@@ -112,6 +115,38 @@ TEST_F(QstPaint, EveryKindAndAGrownPattern)
         QDir().mkpath(shots);
         EXPECT_TRUE(image.save(shots + QStringLiteral("/qst-components.png")));
     }
+}
+
+// A colour scale read from a questionnaire whose first colour is a theme
+// colour with a tint paints that colour lightened, as spreadsheet programs
+// show it ("Accent 1, lighter 40%"), not the theme colour itself.
+TEST_F(QstPaint, AColourScaleOfATintedThemeColourPaintsTheTintedColour)
+{
+    TQuestionnaire answer(TQuestionnaire::Answer);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row><row r=\"2\"><c c=\"1\"><v>2</v></c></row></rows>"
+        "<conditionalFormatting sqref=\"A1:A2\"><cfRule type=\"colorScale\" priority=\"1\"><colorScale>"
+        "<cfvo type=\"min\"/><cfvo type=\"max\"/><color theme=\"4\" tint=\"0.39997558519241921\"/>"
+        "<color rgb=\"FFFF0000\"/></colorScale></cfRule></conditionalFormatting></sheet>";
+    QString message;
+    TQstReader reader(answer, false);
+    ASSERT_TRUE(reader.LoadFromStream(archive.Pack(), message)) << message.toStdString();
+    const QImage image = RenderWorkbookSheet(answer.Workbook(), QSize(300, 120));
+    ASSERT_FALSE(image.isNull());
+    const auto count = [&image](QColor wanted) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += std::abs(c.red() - wanted.red()) <= 2 && std::abs(c.green() - wanted.green()) <= 2 &&
+                     std::abs(c.blue() - wanted.blue()) <= 2;
+            }
+        return n;
+    };
+    EXPECT_GT(count(QColor(149, 179, 215)), 100);  // accent 1 lightened by 40%
+    EXPECT_EQ(count(QColor(79, 129, 189)), 0);     // accent 1 as it stands
+    EXPECT_GT(count(QColor(255, 0, 0)), 100);      // the maximum's own colour
 }
 
 } // namespace

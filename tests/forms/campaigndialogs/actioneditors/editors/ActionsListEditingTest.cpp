@@ -236,3 +236,36 @@ TEST_F(ActionsListEditingTest, ATableTheDatabaseLostIsToldAndTheRestIsShown)
 }
 
 } // namespace
+
+// A description the server gave with a line break is saved as it stands; a
+// TAB, which would split the request, is refused while the editor still holds
+// what was typed.
+TEST_F(ActionsListEditingTest, ALineBreakInTheDescriptionIsSentAsItStandsAndATabIsRefusedInTheEditor)
+{
+    THxActionsGridView& list = LoadActions();
+    MarkRequests();
+    listops::SelectRecord(list, listops::RecordOf(list, 1, QStringLiteral("Lancement budget")));
+    OnEditor([this](TfrmHxActionLancement& editor) {
+        editor.GetDescriptionEdit()->setText(QStringLiteral("avant\tapres"));
+        editor.btnOKClick();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.GetDescriptionEdit()->text(), QStringLiteral("avant\tapres"));
+        EXPECT_EQ(m_env.Boxes->Texts().value(0),
+                  QStringLiteral("The description contains a TAB, which the server cannot receive: remove it before saving."));
+        editor.reject();
+    });
+    list.EditItem();
+    EXPECT_EQ(CodesSinceMark(), (TCodes{1037}));
+
+    MarkRequests();
+    listops::SelectRecord(list, listops::RecordOf(list, 1, QStringLiteral("Lancement budget")));
+    OnEditor([](TfrmHxActionLancement& editor) {
+        editor.GetDescriptionEdit()->setText(QStringLiteral("ligne 1\nligne 2"));
+        editor.btnOKClick();
+    });
+    list.EditItem();
+    const TCodes codes = CodesSinceMark();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(TCodes(codes.begin(), codes.begin() + 2), (TCodes{1037, 1036}));
+    EXPECT_TRUE(RequestSinceMark(1036).Fields.contains(QStringLiteral("ligne 1\nligne 2")));
+}

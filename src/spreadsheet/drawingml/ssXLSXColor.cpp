@@ -1,8 +1,7 @@
-#include "support/spreadsheet/ssXLSXColor.h"
+#include "spreadsheet/drawingml/ssXLSXColor.h"
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
-#include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include <algorithm>
 
@@ -12,27 +11,11 @@ const QString kModule = QStringLiteral("Spreadsheet\\UssXLSXTypes");
 
 } // namespace
 
-void TssXLSXColor::LoadFromXml(const TssColorXmlElement& element)
+void TssXLSXColor::SetTint(double tint)
 {
-    m_kind = TssXLSXColorKind::None;
-    m_value = 0;
-    m_tint = 0;
-    if (element.HasAttribute(QStringLiteral("rgb"))) {
-        m_value = XLHexToColor(element.GetAttr(QStringLiteral("rgb"), QString()));
-        m_kind = TssXLSXColorKind::Rgb;
-    } else if (element.HasAttribute(QStringLiteral("indexed"))) {
-        m_value = element.GetAttrInt(QStringLiteral("indexed"), 0);
-        m_kind = TssXLSXColorKind::Indexed;
-    } else if (element.HasAttribute(QStringLiteral("theme"))) {
-        m_value = element.GetAttrInt(QStringLiteral("theme"), 0);
-        m_kind = TssXLSXColorKind::Theme;
-    }
-    m_hasTint = element.HasAttribute(QStringLiteral("tint"));
-    m_automatic = element.GetAttrBool(QStringLiteral("auto"), false);
     // A tint lightens or darkens within -1..1; anything beyond would push the
     // luminance out of range.
-    if (m_hasTint)
-        m_tint = std::clamp(element.GetAttrFloat(QStringLiteral("tint"), 0), -1.0, 1.0);
+    m_tint = std::clamp(tint, -1.0, 1.0);
 }
 
 TColor TssXLSXColor::Resolve(const TssLegacyPalette& palette, const QList<TColor>* themeColors) const
