@@ -2,6 +2,7 @@
 
 #include "common/gui/ApplicationMainForm.h"
 #include "common/gui/ControlAnchors.h"
+#include "common/gui/FittedMessage.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -99,12 +100,18 @@ void TfrmErrorWithLogDetails::Prepare(const QString& message, const QString& det
 {
     SetResizable(true);
     setWindowTitle(caption.isEmpty() ? GetMessageBoxCaption() : caption);
-    lblMsg->setText(WithLineFeeds(message));
+    const int s = ScaledPixels4();
+    // A message longer than the screen holds is cut; its whole text leads the details.
+    const QString whole = WithLineFeeds(message);
+    const TFittedMessage shown = FitMessage(whole, QFontMetrics(lblMsg->font()), MessageRoom(s));
+    lblMsg->setText(shown.Text);
     lblMsg->adjustSize();
     memoDetails->hide();
-    memoDetails->setPlainText(WithLineFeeds(details));
+    QString memo = WithLineFeeds(details);
+    if (shown.Cut)
+        memo = memo.isEmpty() ? whole : whole + QStringLiteral("\n\n") + memo;
+    memoDetails->setPlainText(memo);
 
-    const int s = ScaledPixels4();
     btnOK->move(s, std::max(51, 3 * s + lblMsg->y() + lblMsg->height()));
     btnDetails->move(s + btnOK->x() + btnOK->width(), btnOK->y());
     m_collapsedHeight = s + btnDetails->y() + btnDetails->height();
@@ -114,6 +121,17 @@ void TfrmErrorWithLogDetails::Prepare(const QString& message, const QString& det
     btnOK->setText(LangText(kOK));
     btnDetails->setText(DetailsButtonText(false));
     SetResizable(false);
+}
+
+QSize TfrmErrorWithLogDetails::MessageRoom(int s) const
+{
+    // The dialog with its details shown keeps within nine tenths of the
+    // screen, a title bar of some 40 pixels included.
+    const QRect area = DialogScreenArea(parentWidget());
+    const int width = area.width() * 9 / 10 - (s + lblMsg->x());
+    const int height = area.height() * 9 / 10 - 40 - lblMsg->y() - 3 * s - btnOK->height() - 2 * s -
+                       memoDetails->height();
+    return {width, height};
 }
 
 bool TfrmErrorWithLogDetails::DetailsShown() const
@@ -134,6 +152,8 @@ void TfrmErrorWithLogDetails::btnDetailsClick()
         anchors.Anchor(memoDetails, akAll);
         memoDetails->show();
         btnDetails->setText(DetailsButtonText(true));
+        if (isVisible())
+            KeepOnTheScreen();
         return;
     }
     anchors.Release(memoDetails);
@@ -151,6 +171,20 @@ void TfrmErrorWithLogDetails::CentreOnOwner()
         return;
     const QRect area = owner->frameGeometry();
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    KeepOnTheScreen();
+}
+
+void TfrmErrorWithLogDetails::KeepOnTheScreen()
+{
+    // Whatever the owner's place or the details' height, the whole dialog
+    // and its buttons stay within reach.
+    const QRect screen = DialogScreenArea(this);
+    const QRect frame = frameGeometry();
+    QPoint at = pos();
+    at.setX(std::max(screen.left(), std::min(frame.left(), screen.right() + 1 - frame.width())) + (at.x() - frame.left()));
+    at.setY(std::max(screen.top(), std::min(frame.top(), screen.bottom() + 1 - frame.height())) + (at.y() - frame.top()));
+    if (at != pos())
+        move(at);
 }
 
 void TfrmErrorWithLogDetails::showEvent(QShowEvent* event)

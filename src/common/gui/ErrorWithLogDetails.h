@@ -44,6 +44,9 @@ private:
     void CreateControls();
     void SetResizable(bool resizable);
     void CentreOnOwner();
+    void KeepOnTheScreen();
+    // The room the message label may take on the screen.
+    QSize MessageRoom(int s) const;
 
     bool m_resizable = false;
     int m_collapsedHeight = 0;

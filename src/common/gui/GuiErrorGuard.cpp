@@ -29,6 +29,8 @@ void Log(const TExceptionText& text)
 
 // GUI thread only: the error dialog's own event loop may raise again.
 bool gShowingError = false;
+// GUI thread only: the innermost scope that keeps errors, if any.
+TGuiErrorsKept* gKept = nullptr;
 
 } // namespace
 
@@ -70,7 +72,13 @@ void HandleGuiException(std::exception_ptr error, QObject* owner) noexcept
     try {
         const TExceptionText text = DescribeException(error);
         Log(text);
-        if (!OnGuiThread() || gShowingError)
+        if (!OnGuiThread())
+            return;
+        if (gKept) {
+            gKept->Keep(text);
+            return;
+        }
+        if (gShowingError)
             return;
         gShowingError = true;
         struct TReset {
@@ -80,4 +88,22 @@ void HandleGuiException(std::exception_ptr error, QObject* owner) noexcept
     } catch (...) {
         // The error dialog itself failed: the log line is all there is.
     }
+}
+
+TGuiErrorsKept::TGuiErrorsKept() : m_outer(gKept)
+{
+    if (OnGuiThread())
+        gKept = this;
+}
+
+TGuiErrorsKept::~TGuiErrorsKept()
+{
+    if (gKept == this)
+        gKept = m_outer;
+}
+
+void TGuiErrorsKept::Keep(const TExceptionText& text)
+{
+    if (m_count++ == 0)
+        m_first = text;
 }

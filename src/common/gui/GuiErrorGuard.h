@@ -48,6 +48,31 @@ void HandleGuiException(std::exception_ptr error, QObject* owner) noexcept;
 // For the few failures the user is not told of: logs `error` and nothing else.
 void LogGuiException(std::exception_ptr error) noexcept;
 
+// While one lives on the GUI thread, the errors the guard meets are logged and
+// kept instead of shown. A window being built or shown must not open a modal
+// dialog in the middle of its show: Qt walks the window's children while it
+// shows them, and the dialog's event loop may delete one under it. The code
+// that shows the window tells the user of the first kept error once the show
+// is over, and keeps the window or closes it. Scopes nest; the innermost keeps.
+class TGuiErrorsKept {
+public:
+    TGuiErrorsKept();
+    ~TGuiErrorsKept();
+    TGuiErrorsKept(const TGuiErrorsKept&) = delete;
+    TGuiErrorsKept& operator=(const TGuiErrorsKept&) = delete;
+
+    bool Failed() const { return m_count > 0; }
+    int Count() const { return m_count; }
+    // The first error met (empty texts when none).
+    const TExceptionText& First() const { return m_first; }
+    void Keep(const TExceptionText& text);
+
+private:
+    TGuiErrorsKept* m_outer;
+    TExceptionText m_first;
+    int m_count = 0;
+};
+
 // Runs `f` under the guard; false when it raised.
 template <typename F>
 bool RunGuarded(QObject* owner, F&& f) noexcept

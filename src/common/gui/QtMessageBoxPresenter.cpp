@@ -1,10 +1,15 @@
 #include "common/gui/QtMessageBoxPresenter.h"
 
 #include "common/gui/ApplicationMainForm.h"
+#include "common/gui/ErrorWithLogDetails.h"
+#include "common/gui/FittedMessage.h"
+#include "common/gui/GuiErrorGuard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -63,8 +68,34 @@ QMessageBox* TQtMessageBoxPresenter::CreateBox(const QString& text, const QStrin
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
-    box->setText(shown);
+    ShowWithinTheScreen(*box, shown);
     return box;
+}
+
+void TQtMessageBoxPresenter::ShowWithinTheScreen(QMessageBox& box, const QString& text)
+{
+    // The box lays its text out at most half a screen wide; its height must
+    // leave room for its buttons and its details.
+    const QRect area = DialogScreenArea(box.parentWidget());
+    const QSize room(std::min(area.width() / 2, 1000) - 100, area.height() * 9 / 10 - 40 - 80 - 200);
+    const TFittedMessage fitted = FitMessage(text, box.fontMetrics(), room);
+    box.setText(fitted.Text);
+    if (!fitted.Cut)
+        return;
+    box.setDetailedText(text);
+    // The details button speaks as the error dialog's does.
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) != QMessageBox::ActionRole)
+            continue;
+        button->setText(DetailsButtonText(false));
+        // The box names the button anew when it is pressed, in a handler
+        // that may run after this one: named once the press is over.
+        GuardedConnect(button, &QAbstractButton::clicked, &box, [button, shown = false]() mutable {
+            shown = !shown;
+            const QString text = DetailsButtonText(shown);
+            QMetaObject::invokeMethod(button, [button, text] { button->setText(text); }, Qt::QueuedConnection);
+        });
+    }
 }
 
 int TQtMessageBoxPresenter::AnswerOf(int standardButton)

@@ -5,6 +5,7 @@
 #include "common/messages/MessageBoxPresenter.h"
 
 class QMessageBox;
+class QString;
 
 class TQtMessageBoxPresenter : public IMessageBoxPresenter {
 public:
@@ -14,4 +15,9 @@ public:
     static QMessageBox* CreateBox(const QString& text, const QString& caption, unsigned flags);
     // The program's answer for a button of the box.
     static int AnswerOf(int standardButton);
+
+private:
+    // Sets `text`, cut to what the screen holds; the whole text then shows
+    // behind the box's details button.
+    static void ShowWithinTheScreen(QMessageBox& box, const QString& text);
 };

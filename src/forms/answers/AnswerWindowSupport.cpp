@@ -4,6 +4,7 @@
 #include "common/crypto/Base64.h"
 #include "common/crypto/CertificateContext.h"
 #include "common/crypto/CertificateViewService.h"
+#include "common/gui/FirstShow.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
@@ -17,6 +18,7 @@
 #include "hxclient/syscommands/HxCommandDoPolling.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QPainter>
 
@@ -257,4 +259,17 @@ bool RequestPollingAndWait(QWidget* owner, THxSession* session, const TCampaignD
         return false;
     }
     return TfrmHxPollerStatus::WaitForPolling(owner, session, polling.GetPollingId(), dialogs);
+}
+
+int ExecAfterFirstShow(QDialog& window)
+{
+    // Modal from its first show: a window shown before it is made modal stays modeless.
+    window.setWindowModality(Qt::ApplicationModal);
+    TExceptionText failure;
+    if (!ShowFirstTime(window, failure)) {
+        window.hide();
+        ShowKeptError(failure, window.parentWidget());
+        return 2;
+    }
+    return window.exec();
 }

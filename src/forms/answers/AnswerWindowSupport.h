@@ -18,6 +18,7 @@
 #include <vector>
 
 class QBuffer;
+class QDialog;
 class QWidget;
 class THxGridView;
 class THxCommandViewAnswer;
@@ -84,6 +85,10 @@ void OpenInViewer(TfrmHxQstViewerOwner* owner, THxSession* session, THxCommandVi
 // text is not Base64 or not a certificate.
 void ShowAnswerCertificate(QWidget* owner, const THxAnswer& answer);
 
+// The modal run of a loaded window. Its first show (layout and paint) runs
+// first, with what fails in it kept: the error is then shown and the window
+// closes without its run (Cancel, 2), as when the load fails.
+int ExecAfterFirstShow(QDialog& window);
 // DoPolling, then the wait for the run. True when the run ended by itself:
 // the caller reloads and records a change.
 bool RequestPollingAndWait(QWidget* owner, THxSession* session, const TCampaignDialogs& dialogs);

@@ -486,7 +486,7 @@ int TfrmHxListReponseGrid::Execute(std::unique_ptr<THxSession> session, THxCampa
     if (!Prepare(std::move(session), campaign))
         return 2;
     setWindowState(windowState() | Qt::WindowMaximized);
-    const int result = exec();
+    const int result = ExecAfterFirstShow(*this);
     m_entitiesGrid->SaveLayout();
     m_answersGrid->SaveLayout();
     return result;

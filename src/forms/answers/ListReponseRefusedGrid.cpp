@@ -196,7 +196,7 @@ int TfrmHxListReponseRefusedGrid::Execute(std::unique_ptr<THxSession> session, T
 {
     if (!Prepare(std::move(session), campaign))
         return 2;
-    const int result = exec();
+    const int result = ExecAfterFirstShow(*this);
     m_grid->SaveLayout();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "forms/qstviewer/HxQstViewer.h"
 
+#include "common/gui/FirstShow.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
@@ -148,9 +149,18 @@ bool TfrmHxQstViewer::ShowAnswer(THxSession* session, THxAnswer* answer, TAnswer
     bool loaded = false;
     {
         TBusyCursorScope busy;
-        if (m_document && (m_document->isOpen() || m_document->open(QIODevice::ReadOnly))) {
-            m_document->seek(0);
-            loaded = Questionnaire().LoadFromStream(*m_document, false, message);
+        // A reader that raises instead of answering is a failed load too:
+        // the window is never shown.
+        try {
+            if (m_document && (m_document->isOpen() || m_document->open(QIODevice::ReadOnly))) {
+                m_document->seek(0);
+                loaded = Questionnaire().LoadFromStream(*m_document, false, message);
+            }
+        } catch (...) {
+            const TExceptionText text = DescribeException(std::current_exception());
+            LogGuiException(std::current_exception());
+            message = text.Message;
+            loaded = false;
         }
     }
     if (!loaded) {
@@ -160,7 +170,14 @@ bool TfrmHxQstViewer::ShowAnswer(THxSession* session, THxAnswer* answer, TAnswer
     DetachToolButtons();
     acExportToXLSX->setVisible(Questionnaire().Properties().AllowExcelExport);
     UpdateActions();
-    show();
+    // What fails in the first layout or paint closes the window: the error
+    // is shown once the show is over, never from inside it.
+    TExceptionText failure;
+    if (!ShowFirstTime(*this, failure)) {
+        hide();
+        ShowKeptError(failure, m_owner);
+        return false;
+    }
     m_owner->AddViewer(this);
     return true;
 }
@@ -258,12 +275,12 @@ bool THxQstViewerDialog::ShowAnswer(TfrmHxQstViewerOwner* owner, THxSession* ses
                                     TAnswerRefresh refresh, const QString& caption,
                                     std::unique_ptr<QIODevice> document)
 {
-    auto* viewer = new TfrmHxQstViewer(owner);
-    if (viewer->ShowAnswer(session, answer, std::move(refresh), caption, std::move(document)))
-        return true;
-    // Never shown: nothing else holds it.
-    delete viewer;
-    return false;
+    // Until it is shown nothing else holds it.
+    auto viewer = std::make_unique<TfrmHxQstViewer>(owner);
+    if (!viewer->ShowAnswer(session, answer, std::move(refresh), caption, std::move(document)))
+        return false;
+    viewer.release();
+    return true;
 }
 
 void InstallQstViewer(TCampaignDialogs& dialogs)

@@ -209,6 +209,35 @@ TEST_F(GuiErrorGuard, ErrorRaisedWhileTheDialogIsOpenIsOnlyLogged)
     EXPECT_EQ(presenter->Shown.size(), 2u);
 }
 
+// While a window first shows, errors are kept for the code that shows it,
+// the first one whole; the innermost scope keeps them, and none is shown.
+TEST_F(GuiErrorGuard, ErrorsKeptWhileAWindowShowsAreNotShown)
+{
+    TThrowingWidget widget;
+    int raised = 0;
+    widget.Raise = [&] { throw Exception(QStringLiteral("layout %1").arg(++raised)); };
+    QEvent sent(QEvent::User);
+    {
+        TGuiErrorsKept outer;
+        QCoreApplication::sendEvent(&widget, &sent);
+        {
+            TGuiErrorsKept inner;
+            QCoreApplication::sendEvent(&widget, &sent);
+            RunGuarded(&widget, [] { throw std::runtime_error("paint"); });
+            EXPECT_EQ(inner.Count(), 2);
+            EXPECT_EQ(inner.First().Message, "layout 2");
+            EXPECT_EQ(inner.First().Details, "Exception");
+        }
+        EXPECT_EQ(outer.Count(), 1);
+        EXPECT_EQ(outer.First().Message, "layout 1");
+        EXPECT_TRUE(presenter->Shown.empty());
+    }
+    // Past the scopes, errors show again.
+    QCoreApplication::sendEvent(&widget, &sent);
+    ASSERT_EQ(presenter->Shown.size(), 1u);
+    EXPECT_EQ(presenter->Shown.front().Message, "layout 3");
+}
+
 TEST_F(GuiErrorGuard, ErrorOffTheGuiThreadIsOnlyLogged)
 {
     std::thread worker([] { RunGuarded(nullptr, [] { throw std::runtime_error("worker"); }); });

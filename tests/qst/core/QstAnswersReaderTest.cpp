@@ -480,10 +480,47 @@ TEST_F(QstAnswersTest, MultiSheetCallsOfAnotherGroupOrTooLongAreLeftOrRefused)
     Formula(s, 1, 1, QStringLiteral("HXMS.SUM(M!A1:B2,M!C3)"));
     Group(QStringLiteral("G"), {m});
     QByteArray items = "<items>";
-    for (int i = 0; i < 3000; ++i)
-        items += "<item>item number " + QByteArray::number(i) + "</item>";
+    for (int i = 0; i < 4000; ++i)
+        items += "<item>item number " + QByteArray::number(i) + " of the sites list</item>";
     const QString error = Read({{"answers/G/items.xml", items + "</items>"}});
-    EXPECT_EQ(error, QStringLiteral("Expanded formula of S!A1 too long: more than 65536 characters"));
+    EXPECT_EQ(error, QStringLiteral("Expanded formula of S!A1 too long: more than 262144 characters"));
+}
+
+// A group of as many items as the workbook may hold sheets opens: its
+// multi-sheet call names a cell on thousands of sheets, more references and
+// arguments than a formula word counts, and sums them.
+TEST_F(QstAnswersTest, AGroupUpToTheSheetLimitOpensAndSumsOverEveryItem)
+{
+    TQstSheet* m = Sheet(QStringLiteral("Site"));
+    TQstSheet* summary = Sheet(QStringLiteral("Summary"));
+    Formula(summary, 1, 1, QStringLiteral("HXMS.SUM(Site!B3)"));
+    Formula(summary, 1, 2, QStringLiteral("HXMS.COUNT(Site!B3)+1"));
+    const int amount = Bind(m, 2, 3, QStringLiteral("amount"));
+    Group(QStringLiteral("G"), {m});
+    // The master and the summary: the copies bring the workbook to its limit.
+    const int count = TQstReader::MaxSheets - 2;
+    QByteArray items = "<items>";
+    for (int i = 0; i < count; ++i)
+        items += "<item>Site " + QByteArray::number(i) + "</item>";
+    TEntries entries = {{"answers/G/items.xml", items + "</items>"}};
+    // Every item's part; three answer the input.
+    for (int k = 0; k < count; ++k)
+        entries["answers/G/item" + QByteArray::number(k) + "/##root##.xml"] = "<a/>";
+    for (const int k : {0, 2047, count - 1})
+        entries["answers/G/item" + QByteArray::number(k) + "/##root##.xml"] =
+            "<a><c i=\"" + QByteArray::number(amount) + "\"><r><v t=\"2\">" + QByteArray::number(k + 1) +
+            "</v></r></c></a>";
+    ASSERT_EQ(Read(entries), QString());
+    EXPECT_EQ(q.Workbook().GetSheetCount(), count + 1);
+    const QString sum = FormulaText(summary, 1, 1);
+    EXPECT_TRUE(sum.startsWith(QStringLiteral("=HXMS.SUM('Site 0'!B3,'Site 1'!B3,"))) << sum.left(80).toStdString();
+    EXPECT_TRUE(sum.endsWith(QStringLiteral(",'Site 4093'!B3)"))) << sum.right(80).toStdString();
+    q.Workbook().Lock();
+    q.Workbook().Unlock(TssRecalcMode::Full, true);
+    ASSERT_NE(summary->GetValue(1, 1), nullptr);
+    EXPECT_EQ(summary->GetValue(1, 1)->AsNumber(), 1.0 + 2048.0 + double(count));
+    ASSERT_NE(summary->GetValue(1, 2), nullptr);
+    EXPECT_EQ(summary->GetValue(1, 2)->AsNumber(), 3.0 + 1.0);
 }
 
 TEST_F(QstAnswersTest, AttachmentsByVersionAndExecutablesRefused)

@@ -111,8 +111,9 @@ public:
     void ReadAnswers(TQstArchive& archive);
     int AnswerActiveIndex() const { return m_activeSheet; }
     const QString& AnswerComment() const { return m_answerComment; }
-    // Longest text a multi-sheet call may expand to.
-    static constexpr int MaxExpandedFormulaLength = 65536;
+    // Longest text a multi-sheet call may expand to: a group of as many
+    // items as there may be sheets, with 64 characters of arguments each.
+    static constexpr int MaxExpandedFormulaLength = MaxSheets * 64;
 
 private:
     void Load(const QByteArray& archive);

@@ -201,7 +201,7 @@ public:
 private:
     bool ControlIf(int& p);
     // False when the evaluation ends early (result set).
-    bool Execute(int p);
+    bool Execute(int& p);
     void PushValue(TssValue&& value)
     {
         TStackEntry& entry = m_stack.emplace_back();
@@ -384,11 +384,11 @@ void TEvaluation::Run(TssValue& out)
         const TssCodeWord word = code[p];
         switch (CodeOpcode(word)) {
         case ocCellRef:
-            PushReference(CodeOperand(word), false);
+            PushReference(ReadOperand(code, p), false);
             break;
         case ocRangeRef:
             m_known.sheet = nullptr;
-            PushReference(CodeOperand(word), true);
+            PushReference(ReadOperand(code, p), true);
             break;
         case ocFunction:
             m_known.sheet = nullptr;
@@ -402,7 +402,7 @@ void TEvaluation::Run(TssValue& out)
             break;
         case ocCall:
             m_known.sheet = nullptr;
-            if (!Call(CodeOperand(word)))
+            if (!Call(ReadOperand(code, p)))
                 p = count;
             controlling = !m_ifLists.empty();
             break;
@@ -488,11 +488,11 @@ bool TEvaluation::ControlIf(int& p)
     return false;
 }
 
-bool TEvaluation::Execute(int p)
+bool TEvaluation::Execute(int& p)
 {
     m_known.sheet = nullptr;
     const TssCodeWord word = m_formula.Word(p);
-    const int operand = CodeOperand(word);
+    const int operand = ReadOperand(m_formula.Code().data(), p);
     switch (CodeOpcode(word)) {
     case ocString:
         // The formula's own text is read where it lies: the formula outlives

@@ -14,14 +14,14 @@ namespace {
 const char* const kModule = "Spreadsheet\\UssFormula";
 
 template <typename T, typename Same>
-int PoolIndex(std::vector<T>& pool, const T& item, Same same, const char* what)
+int PoolIndex(std::vector<T>& pool, const T& item, Same same, const char* what, int limit = ssMaxPoolSize)
 {
     for (size_t i = 0; i < pool.size(); ++i) {
         if (same(pool[i], item))
             return int(i);
     }
-    if (int(pool.size()) >= ssMaxPoolSize)
-        throw EFormulaLimit(Format("The formula holds more than %d different %s", ssMaxPoolSize, what));
+    if (int(pool.size()) >= limit)
+        throw EFormulaLimit(Format("The formula holds more than %d different %s", int64_t(limit), what));
     pool.push_back(item);
     return int(pool.size()) - 1;
 }
@@ -137,8 +137,16 @@ int TssFormula::Emit(TssOpcode opcode, int operand)
 {
     if (int(m_code.size()) >= ssMaxCodeWords)
         throw EFormulaLimit(Format("The formula is too long: more than %d code words", ssMaxCodeWords));
-    if (opcode == ocCall && operand > ssMaxOperand)
-        throw EFormulaLimit(Format("A function call has more than %d arguments", ssMaxOperand));
+    if (opcode == ocCall && operand > ssMaxExtendedOperand)
+        throw EFormulaLimit(Format("A function call has more than %d arguments", ssMaxExtendedOperand));
+    if (MayExtendOperand(opcode) && operand >= ssExtendedOperand) {
+        HX_ASSERT(operand <= ssMaxExtendedOperand, kModule, __LINE__);
+        if (int(m_code.size()) + 1 >= ssMaxCodeWords)
+            throw EFormulaLimit(Format("The formula is too long: more than %d code words", ssMaxCodeWords));
+        m_code.push_back(MakeCodeWord(opcode, ssExtendedOperand));
+        m_code.push_back(TssCodeWord(operand));
+        return int(m_code.size()) - 2;
+    }
     m_code.push_back(MakeCodeWord(opcode, operand));
     return int(m_code.size()) - 1;
 }
@@ -157,7 +165,7 @@ int TssFormula::AddSheetRef(const TSheetDependency& ref)
 {
     return PoolIndex(
         m_sheetRefs, ref, [](const TSheetDependency& a, const TSheetDependency& b) { return a.Equals(b); },
-        "references");
+        "references", ssMaxReferencePoolSize);
 }
 
 void TssFormula::CopyContentFrom(const TssFormula& source)

@@ -72,8 +72,29 @@ constexpr int ssMaxCodeWords = 32767;
 // Pool indexes are operands, so each pool holds at most 2048 entries.
 constexpr int ssMaxPoolSize = ssMaxOperand + 1;
 
+// A multi-sheet call expanded over the sheets of a large multi-tab group
+// names a cell on each of up to 4,096 sheets: more references, and more
+// arguments, than 11 bits count. A reference or a call word whose operand
+// is ssExtendedOperand takes its operand from the word that follows. Those
+// operands stay below ssMaxExtendedOperand + 1, so that the following word
+// never reads as a word of a name, a function or a call to the scans that
+// look for those.
+constexpr int ssExtendedOperand = ssMaxOperand;
+constexpr int ssMaxExtendedOperand = (int(8) << ssOpcodeShift) - 1;
+constexpr int ssMaxReferencePoolSize = ssMaxExtendedOperand + 1;
+
 inline TssOpcode CodeOpcode(TssCodeWord word) { return TssOpcode(word >> ssOpcodeShift); }
 inline int CodeOperand(TssCodeWord word) { return int(word & ssMaxOperand); }
+inline bool MayExtendOperand(TssOpcode opcode) { return opcode == ocCellRef || opcode == ocRangeRef || opcode == ocCall; }
+// The operand of the word at `p`; for an extended one `p` moves onto the
+// word that holds it.
+inline int ReadOperand(const TssCodeWord* code, int& p)
+{
+    const int operand = CodeOperand(code[p]);
+    if (operand == ssExtendedOperand && MayExtendOperand(CodeOpcode(code[p])))
+        return int(code[++p]);
+    return operand;
+}
 // Raises EAssertionFailed when the operand does not fit in 11 bits.
 TssCodeWord MakeCodeWord(TssOpcode opcode, int operand = 0);
 

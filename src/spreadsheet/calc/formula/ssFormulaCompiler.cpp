@@ -127,6 +127,7 @@ void TssCompilerWork::Clear()
         Lists[i].clear();
     ListCount = 0;
     Code.clear();
+    References.clear();
 }
 
 TssFormulaCompiler::TssFormulaCompiler(TssFormula& formula, TssFnctLanguage language, TssCompilerWork& work)
@@ -175,7 +176,7 @@ bool TssFormulaCompiler::Run(const TTokenList& tokens)
 int TssFormulaCompiler::Emit(TssOpcode opcode, int operand)
 {
     std::vector<TssCodeWord>& code = m_formula.m_code;
-    if (code.size() < size_t(ssMaxCodeWords) && operand >= 0 && operand <= ssMaxOperand &&
+    if (code.size() < size_t(ssMaxCodeWords) && operand >= 0 && operand < ssExtendedOperand &&
         uint8_t(opcode) <= ocUnion) {
         code.push_back(TssCodeWord((unsigned(opcode) << ssOpcodeShift) | unsigned(operand)));
         return int(code.size()) - 1;
@@ -242,11 +243,51 @@ void TssFormulaCompiler::HandleReference(const TToken& token)
     TSheetDependency ref;
     if (token.Kind == tkCell) {
         ref.InitCell(PoolCopy(token.Text), token.Point, token.ColAbsolute != 0, token.RowAbsolute != 0);
-        Emit(ocCellRef, m_formula.AddSheetRef(ref));
+        Emit(ocCellRef, SheetRefIndex(ref));
         return;
     }
     ref.InitRange(PoolCopy(token.Text), token.Range, token.Flags);
-    Emit(ocRangeRef, m_formula.AddSheetRef(ref));
+    Emit(ocRangeRef, SheetRefIndex(ref));
+}
+
+namespace {
+
+// Equal for references the pool takes as one (the sheet names compared
+// without regard to case). Two names equal only to the collator get two
+// entries: the same reference twice, which the evaluation reads alike.
+QString ReferenceKey(const TSheetDependency& ref)
+{
+    const TssRect& r = ref.Range;
+    return ref.SheetName.toCaseFolded() + QStringLiteral("\x01%1:%2:%3:%4:%5")
+                                              .arg(r.GetLeft())
+                                              .arg(r.GetTop())
+                                              .arg(r.GetRight())
+                                              .arg(r.GetBottom())
+                                              .arg(ref.Flags.ToWord());
+}
+
+} // namespace
+
+int TssFormulaCompiler::SheetRefIndex(const TSheetDependency& ref)
+{
+    // Below this the pool's own look-up costs less than the keys.
+    constexpr size_t kIndexedFrom = 64;
+    std::vector<TSheetDependency>& pool = m_formula.m_sheetRefs;
+    if (pool.size() < kIndexedFrom || !ref.IsValid())
+        return m_formula.AddSheetRef(ref);
+    QHash<QString, int>& index = m_work.References;
+    if (index.isEmpty())
+        for (size_t i = pool.size(); i-- > 0;)
+            if (pool[i].IsValid())
+                index.insert(ReferenceKey(pool[i]), int(i));
+    const QString key = ReferenceKey(ref);
+    if (const auto found = index.constFind(key); found != index.constEnd())
+        return found.value();
+    if (int(pool.size()) >= ssMaxReferencePoolSize)
+        return m_formula.AddSheetRef(ref);
+    pool.push_back(ref);
+    index.insert(key, int(pool.size()) - 1);
+    return int(pool.size()) - 1;
 }
 
 bool TssFormulaCompiler::EmitCall(const QString& text, bool boolean)
@@ -459,7 +500,7 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
     size_t references = 0;
     for (const TToken& token : tokens->Tokens())
         references += token.Kind == tkCell || token.Kind == tkRange;
-    m_sheetRefs.reserve(std::min(references, size_t(ssMaxPoolSize)));
+    m_sheetRefs.reserve(std::min(references, size_t(ssMaxReferencePoolSize)));
     try {
         const TUse use(*work, m_code);
         TssFormulaCompiler compiler(*this, language, *work);

@@ -6,6 +6,9 @@
 #include "spreadsheet/calc/formula/TokenStack.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 
+#include <QHash>
+#include <QString>
+
 class TTokenList;
 
 // The compiler's working containers. A thread keeps one from formula to
@@ -21,6 +24,10 @@ struct TssCompilerWork {
     size_t ListCount = 0;
     // The formula's code while it is emitted.
     std::vector<TssCodeWord> Code;
+    // The sheet references of a formula that holds many, by what tells them
+    // apart: the pool's own look-up compares a new reference with every
+    // entry, and a call expanded over a multi-tab group holds thousands.
+    QHash<QString, int> References;
 
     void Clear();
 };
@@ -36,6 +43,7 @@ public:
 private:
     bool HandleName(const TToken& token, const TToken* next);
     bool EmitCall(const QString& text, bool boolean);
+    int SheetRefIndex(const TSheetDependency& ref);
     void HandleConstant(const TToken& token);
     void HandleReference(const TToken& token);
     void HandleOperator(const TToken& token);

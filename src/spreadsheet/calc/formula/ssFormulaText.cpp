@@ -68,8 +68,10 @@ public:
     {
         // Most words give one piece; a call's "(", ")" and separators about one more each.
         m_pieces.reserve(size_t(m_formula.CodeCount()) * 2);
-        for (const TssCodeWord word : m_formula.Code()) {
-            if (!Step(CodeOpcode(word), CodeOperand(word)))
+        const TssCodeWord* const code = m_formula.Code().data();
+        for (int p = 0; p < m_formula.CodeCount(); ++p) {
+            const TssOpcode opcode = CodeOpcode(code[p]);
+            if (!Step(opcode, ReadOperand(code, p)))
                 return false;
         }
         if (m_stack.size() != 1)

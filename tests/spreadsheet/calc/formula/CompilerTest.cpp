@@ -178,7 +178,7 @@ TEST_F(CompilerTest, LimitsRefuseTheFormula)
     EXPECT_TRUE(f->LimitError().contains(QStringLiteral("32767"))) << f->LimitError().toStdString();
 
     QString manyArguments = QStringLiteral("=SUM(1");
-    for (int i = 0; i < ssMaxOperand; ++i)
+    for (int i = 0; i < ssMaxExtendedOperand; ++i)
         manyArguments += QStringLiteral(";1");
     f = Compile(manyArguments + u')');
     EXPECT_FALSE(f->IsCompiled());
@@ -188,6 +188,41 @@ TEST_F(CompilerTest, LimitsRefuseTheFormula)
     f->Parse(QStringLiteral("=1"), SemicolonSettings(), flEN);
     EXPECT_TRUE(f->IsCompiled());
     EXPECT_TRUE(f->LimitError().isEmpty());
+}
+
+// A multi-sheet call expanded over a large multi-tab group: one reference
+// per sheet, thousands of them, beyond what 11 bits count. Their operands
+// go to a word of their own; the text and the code come back whole.
+TEST_F(CompilerTest, ReferencesAndArgumentsBeyondElevenBits)
+{
+    for (const int count : {ssExtendedOperand - 1, ssExtendedOperand, ssExtendedOperand + 1, 4096}) {
+        SCOPED_TRACE(count);
+        QString text = QStringLiteral("=SUM(");
+        QStringList expected{QStringLiteral("F:SUM")};
+        for (int i = 1; i <= count; ++i) {
+            text += QStringLiteral("A%1;").arg(i);
+            expected << QStringLiteral("Ref:A%1").arg(i);
+        }
+        text += QStringLiteral("B1:B2)");
+        expected << QStringLiteral("Range:B1:B2") << QStringLiteral("Call%1").arg(count + 1);
+        auto f = Compile(text);
+        ASSERT_TRUE(f->IsCompiled()) << f->LimitError().toStdString();
+        EXPECT_EQ(int(f->SheetRefs().size()), count + 1);
+        EXPECT_EQ(DescribeCode(*f), expected.join(u' '));
+        EXPECT_EQ(Print(*f), text);
+        // No word that holds an operand reads as a name, a function or a call.
+        for (const TssCodeWord word : f->Code())
+            if (CodeOpcode(word) >= ocFunction)
+                EXPECT_TRUE(CodeOpcode(word) == ocFunction || CodeOpcode(word) == ocCellRef ||
+                            CodeOpcode(word) == ocRangeRef || CodeOpcode(word) == ocCall);
+    }
+    // The references stay bounded.
+    QString tooMany = QStringLiteral("=SUM(A1");
+    for (int i = 2; i <= ssMaxReferencePoolSize + 1; ++i)
+        tooMany += QStringLiteral(";A%1").arg(i);
+    auto f = Compile(tooMany + u')');
+    EXPECT_FALSE(f->IsCompiled());
+    EXPECT_TRUE(f->LimitError().contains(QStringLiteral("references"))) << f->LimitError().toStdString();
 }
 
 TEST_F(CompilerTest, CodeWordLayout)

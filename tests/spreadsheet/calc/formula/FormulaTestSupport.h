@@ -46,8 +46,9 @@ inline QString DescribeCode(const TssFormula& f)
                                       "+", "-", "neg", "*", "/", "^", "&", "=", "<", ">",
                                       "<>", ">=", "<=", "()", "%", "pos", "", ":", "", "union"};
     QStringList words;
-    for (const TssCodeWord w : f.Code()) {
-        const int x = CodeOperand(w);
+    for (int p = 0; p < f.CodeCount(); ++p) {
+        const TssCodeWord w = f.Code()[size_t(p)];
+        const int x = ReadOperand(f.Code().data(), p);
         switch (CodeOpcode(w)) {
         case ocString: words << u'S' + f.Strings()[size_t(x)]; break;
         case ocNumber: words << u'N' + QString::number(f.Numbers()[size_t(x)]); break;

@@ -1,0 +1,123 @@
+// Opening the answers of a multi-tab group: a master sheet with an input
+// cell, a summary sheet summing that cell over the group (HXMS.SUM), and an
+// items list of N items. Each round reads the answers folder into a fresh
+// questionnaire: N item sheets are copied from the master, the multi-sheet
+// call is expanded over them and compiled. The time should grow with N, not
+// with its square.
+
+#include "support/qst/QstxBuilder.h"
+
+#include "common/lang/LanguageManager.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstMultitab.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
+#include "qst/core/io/QstArchive.h"
+#include "qst/core/io/QstReader.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/calc/formula/ssFormula.h"
+#include "spreadsheet/model/cells/ssCell.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+QByteArray ItemsArchive(int items)
+{
+    QByteArray list = "<items>";
+    for (int i = 0; i < items; ++i)
+        list += "<item>Site " + QByteArray::number(i) + "</item>";
+    list += "</items>";
+    QstxEntry props, entry;
+    props.Name = "props.xml";
+    props.Data = "<props/>";
+    entry.Name = "answers/G/items.xml";
+    entry.Data = list;
+    // Stored: the archive refuses what compresses like a bomb.
+    entry.Deflate = false;
+    std::vector<QstxEntry> entries{props, entry};
+    // Each item's answer to its input cell: its number.
+    for (int i = 0; i < items; ++i) {
+        QstxEntry root;
+        root.Name = "answers/G/item" + QByteArray::number(i) + "/##root##.xml";
+        root.Data = "<a><c i=\"0\"><r><v t=\"2\">" + QByteArray::number(i + 1) + "</v></r></c></a>";
+        entries.push_back(root);
+    }
+    return PackZip(entries);
+}
+
+// The questionnaire before its answers: the master, its group, the summary.
+std::unique_ptr<TQuestionnaire> Questionnaire()
+{
+    auto q = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer);
+    TQstSheet* master = q->Workbook().AddQstSheet(QStringLiteral("Site"));
+    auto* input = new TQstComponentEdit(q.get());
+    input->SetName(QStringLiteral("amount"));
+    q->SetCellComponent(*master, ssPoint(2, 3), input);
+    TQstSheet* summary = q->Workbook().AddQstSheet(QStringLiteral("Summary"));
+    TQstReader parser(*q, false);
+    summary->Cells().Formulas().SetFormula(
+        1, 1, parser.ParseFormula(QStringLiteral("HXMS.SUM(Site!B3)"), summary, ssPoint(1, 1)).release());
+    auto group = std::make_unique<TQstMultitabGroup>(q.get());
+    group->Name = QStringLiteral("G");
+    group->AddMaster(master);
+    q->AddMultitabGroup(std::move(group));
+    return q;
+}
+
+void BM_OpenMultitabGroup(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    const QByteArray zip = ItemsArchive(items);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TQuestionnaire> q = Questionnaire();
+        TQstArchive archive(zip);
+        TQstReader reader(*q, false);
+        state.ResumeTiming();
+        TssWorkbook& workbook = q->Workbook();
+        workbook.Lock();
+        workbook.BeginLoading();
+        QString error;
+        try {
+            reader.ReadAnswers(archive);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        workbook.EndLoading();
+        workbook.Unlock();
+        state.PauseTiming();
+        if (error.isEmpty() && q->Workbook().GetSheetCount() != items + 1)
+            error = QStringLiteral("the item sheets are missing");
+        q.reset();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(200).toUtf8().constData());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(items);
+}
+BENCHMARK(BM_OpenMultitabGroup)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(4094)->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    SetLanguages(std::make_shared<TLanguageManager>());
+    InstallCalculationEngine();
+    QstComponentRegistry::RegisterStandardKinds();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A message cut to the room a dialog has on its screen. A message may carry
+// what no screen holds (a formula of thousands of arguments, a server's
+// whole reply): shown whole, the dialog runs off the screen and its buttons
+// cannot be reached. The dialogs show the cut message and keep the whole text
+// behind their details button.
+
+#include <QFontMetrics>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+struct TFittedMessage {
+    QString Text;
+    // Something was left out: the dialog offers the whole text in its details.
+    bool Cut = false;
+};
+
+// `text` (lines broken by line feeds) in lines no wider than `room.width()`
+// and no more of them than `room.height()` holds; a cut line ends in an
+// ellipsis, and a last line "…" stands for the lines left out.
+TFittedMessage FitMessage(const QString& text, const QFontMetrics& metrics, const QSize& room);
+
+// The part of the screen a dialog over `owner` may take (the owner's screen,
+// the primary one without an owner), without what the desktop keeps for its
+// panels.
+QRect DialogScreenArea(const QWidget* owner);

@@ -1,0 +1,145 @@
+// An error far longer than a screen holds (an expanded formula of thousands
+// of references, a server's whole reply) in the error dialog and in a message
+// box: the dialog stays on the screen with its buttons within reach, its
+// message cut, and the whole text behind its details button.
+
+#include "common/gui/ErrorWithLogDetails.h"
+#include "common/gui/FittedMessage.h"
+#include "common/gui/QtMessageBoxPresenter.h"
+#include "common/messages/MessageBoxPresenter.h"
+
+#include "GuiFixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+class LongErrors : public GuiFixture {};
+
+// The error of a multi-sheet call over 3,000 sheets: one line of kilobytes.
+QString LongFormulaError()
+{
+    QString text = QStringLiteral("Invalid formula: HXMS.SUM(");
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("'Site %1'!B3,").arg(i);
+    text.chop(1);
+    return text + u')';
+}
+
+// Hundreds of short lines.
+QString ManyLines()
+{
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << QStringLiteral("line %1 of the server's reply").arg(i);
+    return lines.join(u'\r');
+}
+
+// The whole window, its frame included, on the screen's free area.
+void ExpectOnTheScreen(const QWidget& window)
+{
+    const QRect area = DialogScreenArea(&window);
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << window.frameGeometry().width() << "x"
+                                                       << window.frameGeometry().height() << " on " << area.width()
+                                                       << "x" << area.height();
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisible())
+            EXPECT_TRUE(window.rect().contains(QRect(button->mapTo(&window, QPoint()), button->size())))
+                << button->text().toStdString();
+}
+
+TEST_F(LongErrors, TheErrorDialogStaysOnTheScreenAndKeepsTheWholeTextInItsDetails)
+{
+    for (const QString& message : {LongFormulaError(), ManyLines(), LongFormulaError() + u'\r' + ManyLines()}) {
+        TfrmErrorWithLogDetails dialog;
+        dialog.Prepare(message, QStringLiteral("ERR\t1\tdetails of the log"), QString());
+        dialog.show();
+        QApplication::processEvents();
+        ExpectOnTheScreen(dialog);
+        EXPECT_LT(dialog.lblMsg->text().size(), message.size());
+        EXPECT_TRUE(dialog.lblMsg->text().endsWith(QStringLiteral("\u2026")));
+        // The whole message first, then the log's details.
+        QString whole = message;
+        whole.replace(u'\r', u'\n');
+        EXPECT_EQ(dialog.memoDetails->toPlainText(), whole + QStringLiteral("\n\nERR\t1\tdetails of the log"));
+        dialog.btnDetailsClick();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.DetailsShown());
+        ExpectOnTheScreen(dialog);
+        dialog.hide();
+    }
+    // A message that fits is shown whole, the details as they were.
+    TfrmErrorWithLogDetails dialog;
+    dialog.Prepare(QStringLiteral("Error 3013"), QStringLiteral("log"), QString());
+    EXPECT_EQ(dialog.lblMsg->text(), QStringLiteral("Error 3013"));
+    EXPECT_EQ(dialog.memoDetails->toPlainText(), QStringLiteral("log"));
+}
+
+TEST_F(LongErrors, AMessageBoxStaysOnTheScreenWithTheWholeTextBehindItsDetailsButton)
+{
+    for (const QString& text : {LongFormulaError(), ManyLines()}) {
+        std::unique_ptr<QMessageBox> box(TQtMessageBoxPresenter::CreateBox(text, QStringLiteral("Hexwell "), 16));
+        QString whole = text;
+        whole.replace(u'\r', u'\n');
+        EXPECT_EQ(box->detailedText(), whole);
+        EXPECT_LT(box->text().size(), whole.size());
+        QAbstractButton* details = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                details = button;
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->text(), DetailsButtonText(false));
+        box->show();
+        QApplication::processEvents();
+        ExpectOnTheScreen(*box);
+        details->click();
+        QApplication::processEvents();
+        EXPECT_EQ(details->text(), DetailsButtonText(true));
+        ExpectOnTheScreen(*box);
+        details->click();
+        QApplication::processEvents();
+        EXPECT_EQ(details->text(), DetailsButtonText(false));
+        box->hide();
+    }
+    // A short text has no details.
+    std::unique_ptr<QMessageBox> box(TQtMessageBoxPresenter::CreateBox(QStringLiteral("Saved."), QString(), 64));
+    EXPECT_EQ(box->text(), QStringLiteral("Saved."));
+    EXPECT_TRUE(box->detailedText().isEmpty());
+}
+
+TEST(FittedMessage, LinesAreCutToTheRoomAndTheCutIsSaid)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int line = metrics.lineSpacing();
+    const struct {
+        const char* name;
+        QString text;
+        QSize room;
+        QString shown;
+        bool cut;
+    } cases[] = {
+        {"fits", QStringLiteral("a\nb"), {400, 2 * line}, QStringLiteral("a\nb"), false},
+        {"one line too many", QStringLiteral("a\nb\nc"), {400, 2 * line}, QStringLiteral("a\n\u2026"), true},
+        {"no room for two", QStringLiteral("a\nb"), {400, 0}, QStringLiteral("\u2026"), true},
+        {"empty", QString(), {400, line}, QString(), false},
+    };
+    for (const auto& c : cases) {
+        const TFittedMessage fitted = FitMessage(c.text, metrics, c.room);
+        EXPECT_EQ(fitted.Text, c.shown) << c.name;
+        EXPECT_EQ(fitted.Cut, c.cut) << c.name;
+    }
+    // A line too wide ends in an ellipsis within the width.
+    const TFittedMessage wide = FitMessage(QString(100000, u'W'), metrics, {300, 10 * line});
+    EXPECT_TRUE(wide.Cut);
+    EXPECT_TRUE(wide.Text.endsWith(QStringLiteral("\u2026")));
+    EXPECT_LE(metrics.horizontalAdvance(wide.Text), 300);
+}
+
+} // namespace
