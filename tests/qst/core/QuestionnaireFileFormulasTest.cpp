@@ -30,7 +30,7 @@
 
 namespace {
 
-class QstFileFormulasTest : public QstLanguageTest {
+class QuestionnaireFileFormulasTest : public QstLanguageTest {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ protected:
 
 // A rule stored for B2:B3, anchored at B2, blames its cell and D1; its first
 // message is a value, its second a formula read with it.
-TEST_F(QstFileFormulasTest, ValidationRulesAndTheirMessagesAreCheckedAtEachCellTheyAreStoredFor)
+TEST_F(QuestionnaireFileFormulasTest, ValidationRulesAndTheirMessagesAreCheckedAtEachCellTheyAreStoredFor)
 {
     Load("<sheet><valconstraints><v c=\"B2\">"
          "<i t=\"B2;$D$1\"><f>B2&lt;100</f><msgv t=\"3\">Moins de 100</msgv></i>"
@@ -109,7 +109,7 @@ TEST_F(QstFileFormulasTest, ValidationRulesAndTheirMessagesAreCheckedAtEachCellT
 
 // A list whose source is a formula, relative or absolute, opens with the
 // items of its range as seen from its cell.
-TEST_F(QstFileFormulasTest, DataSourcesOfAFormulaGiveTheItemsOfTheirRange)
+TEST_F(QuestionnaireFileFormulasTest, DataSourcesOfAFormulaGiveTheItemsOfTheirRange)
 {
     Load("<sheet><datasources><d c=\"C2\" t=\"3\"><f>A2:A4</f></d><d c=\"E3\" t=\"3\"><f>$A$1:$A$4</f></d>"
          "<d c=\"E4\" t=\"3\"><f>\"no range\"</f></d></datasources>"
@@ -137,7 +137,7 @@ TEST_F(QstFileFormulasTest, DataSourcesOfAFormulaGiveTheItemsOfTheirRange)
 }
 
 // A link stored for two cells reads the address beside each of them.
-TEST_F(QstFileFormulasTest, HyperlinksAreEvaluatedAtTheCellClicked)
+TEST_F(QuestionnaireFileFormulasTest, HyperlinksAreEvaluatedAtTheCellClicked)
 {
     Load("<sheet><hyperlinks><h c=\"B2\"><f>\"https://\"&amp;A2</f></h></hyperlinks>"
          "<rows><row r=\"2\"><c c=\"1\"><v t=\"3\">one.example</v></c><c c=\"2\" h=\"0\"/></row>"
@@ -155,7 +155,7 @@ TEST_F(QstFileFormulasTest, HyperlinksAreEvaluatedAtTheCellClicked)
 
 // A conditional format over B2:B4 tests each cell's own value; a conditional
 // lock on D4 reads B2.
-TEST_F(QstFileFormulasTest, ConditionalFormatsAndLocksAreEvaluatedForEachCell)
+TEST_F(QuestionnaireFileFormulasTest, ConditionalFormatsAndLocksAreEvaluatedForEachCell)
 {
     Load("<sheet><rows><row r=\"2\"><c c=\"2\"><v>1</v></c></row><row r=\"3\"><c c=\"2\"><v>10</v></c></row>"
          "<row r=\"4\"><c c=\"2\"><v>2</v></c><c c=\"4\" l=\"0\"/></row></rows>"
@@ -181,7 +181,7 @@ TEST_F(QstFileFormulasTest, ConditionalFormatsAndLocksAreEvaluatedForEachCell)
 }
 
 // A column condition and a sheet condition read the cells they sit beside.
-TEST_F(QstFileFormulasTest, RowColumnAndSheetConditionsAreEvaluatedAtTheirCell)
+TEST_F(QuestionnaireFileFormulasTest, RowColumnAndSheetConditionsAreEvaluatedAtTheirCell)
 {
     Load("<sheet><rows><row r=\"2\"><c c=\"2\"><v>1</v></c><c c=\"3\"><conds>"
          "<cond type=\"TssHeaderConditioning\" target=\"E:E\"><cf>B2&gt;5</cf></cond>"
@@ -193,9 +193,61 @@ TEST_F(QstFileFormulasTest, RowColumnAndSheetConditionsAreEvaluatedAtTheirCell)
     ASSERT_EQ(conds->size(), 2u);
     EXPECT_FALSE((*conds)[0]->Evaluate());
     EXPECT_TRUE((*conds)[1]->Evaluate());
+    // The recalculation after loading and after each input hides what they say.
+    EXPECT_FALSE(sheet->ColHeader().IsHiddenByCondition(4));
+    EXPECT_TRUE(sheet->RowHeader().IsHiddenByCondition(6));
     Input(2, 2, QStringLiteral("9"));
+    q.Workbook().Recalculate(TssRecalcMode::Full);
     EXPECT_TRUE((*conds)[0]->Evaluate());
     EXPECT_FALSE((*conds)[1]->Evaluate());
+    EXPECT_TRUE(sheet->ColHeader().IsHiddenByCondition(4));
+    EXPECT_FALSE(sheet->RowHeader().IsHiddenByCondition(6));
+}
+
+// A series whose values are a defined name computed by a formula, not a
+// plain reference.
+TEST_F(QuestionnaireFileFormulasTest, ChartSeriesReadTheirNamesFormulas)
+{
+    // The program's start-up installs the chart groups; put back as found.
+    const bool installed = ChartGraphics() != nullptr;
+    InstallChartGraphics();
+    struct TRemove {
+        bool keep;
+        ~TRemove()
+        {
+            if (!keep)
+                RemoveChartGraphics();
+        }
+    } remove{installed};
+    Load("<sheet><rows><row r=\"2\"><c c=\"2\"><v>1</v></c></row><row r=\"3\"><c c=\"2\"><v>3</v></c></row>"
+         "<row r=\"4\"><c c=\"2\"><v>2</v></c></row></rows>"
+         "<charts><chart target=\"../charts/chart1.xml\"><sizesinfo type=\"1\" topLeft=\"4,2\" w=\"1905000\" "
+         "h=\"1428750\"/></chart></charts></sheet>",
+         "<tables/>",
+         "<workbook><sheets><sheet name=\"Q1\"/></sheets><definedNames>"
+         "<definedName name=\"Amounts\">(Q1!$B$2:$B$4)</definedName></definedNames></workbook>",
+         {{"charts/chart1.xml",
+           "<chartSpace><chart><plotArea><barChart>"
+           "<ser><idx val=\"0\"/><order val=\"0\"/><val><numRef><f>[0]!Amounts</f></numRef></val></ser>"
+           "<axId val=\"1\"/><axId val=\"2\"/></barChart>"
+           "<catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/><crossAx val=\"2\"/></catAx>"
+           "<valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/><crossAx val=\"1\"/></valAx>"
+           "</plotArea></chart></chartSpace>"}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(sheet->Charts().size(), 1u);
+    auto* chart = dynamic_cast<TssChart*>(sheet->Charts().front().get());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(chart->PlotArea()->Groups().empty());
+    TssChartGraphic& group = *chart->PlotArea()->Groups().front();
+    ASSERT_EQ(group.Series().size(), 1u);
+    TssChartSeries& series = *group.Series().front();
+    series.Prepare();
+    TssSeriesDatas& values = series.GetSeriesValues(1);
+    QStringList read;
+    for (int i = 0; i < values.Count(); ++i)
+        read << (values.GetValue(i) ? QString::number(values.GetValue(i)->AsNumber()) : QStringLiteral("-"));
+    EXPECT_EQ(read, (QStringList{"1", "3", "2"}));
 }
 
 } // namespace

@@ -58,6 +58,9 @@ TQuestionnaire::TQuestionnaire(TMode mode, IssSheetViewFactory* shown, const THo
     m_host = host ? host(*this) : std::make_unique<TQstWorkbookHost>(*this);
     m_workbook = std::make_unique<TssQstWorkbook>(*this, TssFnctLanguage(TQstFormulaLanguage::Default()),
                                                   m_host.get(), shown);
+    // Rows, columns and sheets hide by their conditions only for the one who
+    // answers: the designer sees the whole questionnaire.
+    m_workbook->ConditioningsActive = mode == Answer;
     m_components = std::make_unique<TQstObjectList<TQstComponentDefinition>>(true, true);
     m_cancelStack = std::make_unique<TQstCancelStack>(this);
     m_printing = std::make_unique<TQstPrinting>();
