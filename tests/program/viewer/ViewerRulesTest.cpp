@@ -1,7 +1,8 @@
 // A questionnaire file with a validation rule, opened as the desktop opens
 // one (the program run given the file): the viewer shows the rule's sheet,
 // first or reached by paging, with no error; values typed key by key into the
-// rule's cell are kept, and the cell's mark follows the rule.
+// rule's cell are kept, and the cell's mark follows the rule; a list whose
+// source is a formula opens with its items.
 
 #include "support/qst/QstxBuilder.h"
 
@@ -10,6 +11,7 @@
 #include "program/ProgramRun.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/editors/ssInplaceEditors.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
@@ -37,8 +39,8 @@ QByteArray RuleQuestionnaire(int ruleSheet)
     archive.Parts["props.xml"] = "<props version=\"7\" ppi=\"96\"/>";
     archive.Parts["workbook.xml"] =
         "<workbook><sheets><sheet name=\"Accueil\"/><sheet name=\"Montants\"/></sheets></workbook>";
-    archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Amount\" d=\"Amount\"/></components>"
-                                      "</components>";
+    archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Amount\" d=\"Amount\"/>"
+                                      "<c t=\"c\" h=\"Priority\" d=\"Priority\"/></components></components>";
     const QByteArray plain = "<sheet><view grid=\"1\" headers=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">"
                              "Bienvenue</v></c></row></rows></sheet>";
     const QByteArray rule =
@@ -46,7 +48,12 @@ QByteArray RuleQuestionnaire(int ruleSheet)
         "<rows ppi=\"96\" sz=\"20\"/></view>"
         "<valconstraints><v c=\"B2\"><i t=\"B2\"><f>B2&lt;100</f><msgv t=\"3\">Le montant doit rester sous 100</msgv>"
         "</i></v></valconstraints>"
-        "<rows><row r=\"2\"><c c=\"1\"><v t=\"3\">Montant</v></c><c c=\"2\" q=\"0\" v=\"0\"><v>50</v></c></row></rows>"
+        "<datasources><d c=\"C3\" t=\"3\"><f>$E$1:$E$3</f></d></datasources>"
+        "<rows><row r=\"1\"><c c=\"5\"><v t=\"3\">Haute</v></c></row>"
+        "<row r=\"2\"><c c=\"1\"><v t=\"3\">Montant</v></c><c c=\"2\" q=\"0\" v=\"0\"><v>50</v></c>"
+        "<c c=\"5\"><v t=\"3\">Moyenne</v></c></row>"
+        "<row r=\"3\"><c c=\"1\"><v t=\"3\">Priorité</v></c><c c=\"3\" q=\"1\" d=\"0\"/>"
+        "<c c=\"5\"><v t=\"3\">Basse</v></c></row></rows>"
         "</sheet>";
     archive.Parts["sheets/sheet0.xml"] = ruleSheet == 0 ? rule : plain;
     archive.Parts["sheets/sheet1.xml"] = ruleSheet == 1 ? rule : plain;
@@ -96,7 +103,7 @@ const TssInfoBrick* BrickOf(TssSheetView& view, int col, int row)
     return nullptr;
 }
 
-TEST_P(ViewerRules, TheRulesSheetShowsAndItsCellIsMarkedAsTheValueTypedBreaksTheRule)
+TEST_P(ViewerRules, TheRulesSheetShowsItsMarkFollowsTheValuesTypedAndItsFormulaListOpens)
 {
     const int ruleSheet = GetParam();
     const QString path = root.filePath(QStringLiteral("montants.qstx"));
@@ -172,6 +179,25 @@ TEST_P(ViewerRules, TheRulesSheetShowsAndItsCellIsMarkedAsTheValueTypedBreaksThe
             EXPECT_EQ(marked(), c.mark);
             EXPECT_EQ(dialogs, QStringList());
         }
+
+        // The list whose source is a formula opens with its range's items.
+        workbook.SelectCell(sheet, 2, 2, false);
+        view.setFocus();
+        key(Qt::Key_Shift);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Down,
+                        Qt::AltModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(view.CurrentEditor(), &view.ListEditor());
+        TssInplaceCombo& list = view.ListEditor();
+        QStringList items;
+        for (int i = 0; i < list.count(); ++i)
+            items << list.itemText(i);
+        EXPECT_EQ(items, (QStringList{"Haute", "Moyenne", "Basse"}));
+        EXPECT_EQ(dialogs, QStringList());
+        list.hidePopup();
+        list.setCurrentIndex(1);
+        key(Qt::Key_Return);
+        EXPECT_EQ(sheet->GetCellEditText(3, 3), QStringLiteral("Moyenne"));
     };
     EXPECT_EQ(RunProgram(*qApp, options), 0);
     EXPECT_TRUE(shown);
