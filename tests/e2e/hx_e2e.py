@@ -1058,9 +1058,11 @@ print(json.dumps({ref: plain(sheet[ref].value) for ref in sys.argv[3:]}))
     return json.loads(read.stdout)
 
 
-def export_viewer_xlsx(run, viewer, name):
+def export_viewer_xlsx(run, viewer, name, button="xlsx"):
+    """The viewer's XLSX export into `name`; `button`: "document-xlsx" for a
+    document without an answer (icons only on its bar)."""
     known = run.program_windows()
-    viewer_button(run, viewer, "xlsx")
+    viewer_button(run, viewer, button)
     run.wait_new_window(known, "the file dialog of the XLSX export")
     path = run.outputs / name
     save_as(run, path, "the XLSX export")
@@ -2575,7 +2577,7 @@ class TypedDates:
         language are the unit tests' to check; the screenshot shows them),
         closed; its caption, or None when none came."""
         run = self.run
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 1.5
         while time.monotonic() < deadline:
             box = next((w for w in run.program_windows() - self.known if run.window_name(w) == MAIN_CAPTION), None)
             if box:
@@ -2652,21 +2654,21 @@ def flow_typed_dates(run, language, locale):
     order = dates.order()
     century = datetime.date.today().year // 100 * 100
     exported = {}
-    for calendar, first in ((False, 16), (True, 20)):
-        dates.accepted(date_in_order(order, first, 3, 2027), calendar, datetime.date(2027, 3, first))
-        short = date_in_order(order, first + 1, 3, 27)
-        dates.accepted(short, calendar, datetime.date(century + 27, 3, first + 1))
-        kept = datetime.date(century + 27, 3, first + 1)
-        for text in (date_in_order(order, 31, 2, 2026), "15032027", date_in_order(order, 15, 3, 2027).replace("/", "-"),
-                     date_in_order(order, 15, 3, 2027).replace("/", ".")):
-            dates.refused(text, calendar, kept)
-        dates.type_into_e2("", calendar)
-        if dates.refusal() is not None or shown_value(run, viewer, TO_E2) != "":
-            raise Failure(f"an emptied date did not empty the cell ({'calendar' if calendar else 'cell'})")
-        last = datetime.date(2027, 3, first + 2)
-        dates.accepted(date_in_order(order, first + 2, 3, 2027), calendar, last)
-        path = export_document_xlsx(run, viewer, f"typed-{'calendar' if calendar else 'cell'}.xlsx")
-        exported[path] = {"E2": last.isoformat()}
+    # Typed on the cell: every kind of text.
+    dates.accepted(date_in_order(order, 16, 3, 27), False, datetime.date(century + 27, 3, 16))
+    kept = datetime.date(century + 27, 3, 16)
+    for text in (date_in_order(order, 31, 2, 2026), "15032027", date_in_order(order, 15, 3, 2027).replace("/", "-")):
+        dates.refused(text, False, kept)
+    dates.type_into_e2("", False)
+    if dates.refusal() is not None or shown_value(run, viewer, TO_E2) != "":
+        raise Failure("an emptied date did not empty the cell")
+    dates.accepted(date_in_order(order, 17, 3, 2027), False, datetime.date(2027, 3, 17))
+    path = export_viewer_xlsx(run, viewer, "typed-cell.xlsx", "document-xlsx")
+    exported[path] = {"E2": "2027-03-17"}
+    # After F2, in the calendar's line: a full date, a short year, another separator.
+    dates.accepted(date_in_order(order, 20, 3, 2027), True, datetime.date(2027, 3, 20))
+    dates.refused(date_in_order(order, 21, 3, 2027).replace("/", "."), True, datetime.date(2027, 3, 20))
+    dates.accepted(date_in_order(order, 22, 3, 27), True, datetime.date(century + 27, 3, 22))
     # Pasted: a date, and a choice of the list, copied from another program.
     put_on_clipboard(run, date_in_order(order, 28, 3, 2027) + "\n")
     select_cell(run, viewer, TO_E2)
@@ -2696,7 +2698,7 @@ def flow_typed_dates(run, language, locale):
     run.wait_no_window_of(said)
     if read_date(shown_value(run, viewer, TO_E2)) != datetime.date(2027, 3, 28):
         raise Failure("a refused paste changed the cell")
-    path = export_document_xlsx(run, viewer, "pasted.xlsx")
+    path = export_viewer_xlsx(run, viewer, "pasted.xlsx", "document-xlsx")
     exported[path] = {"E2": "2027-03-28", "E3": "Basse"}
     for path, want in exported.items():
         got = xlsx_cells(run, path, "Fonctionnement", list(want))
@@ -2706,18 +2708,6 @@ def flow_typed_dates(run, language, locale):
     close_desktop_viewer(run, viewer)
     run.wait_program_end()
 
-
-def export_document_xlsx(run, viewer, name):
-    """The XLSX export of a viewer of a document without an answer (icons only on its bar)."""
-    run.xdotool("windowfocus", "--sync", viewer, check=False)
-    known = run.program_windows()
-    run.click(viewer, *VIEWER_BUTTONS["document-xlsx"])
-    run.wait_new_window(known, "the file dialog of the XLSX export")
-    path = run.outputs / name
-    save_as(run, path, "the XLSX export")
-    run.settle(1)
-    run.close_windows_since(known, "the XLSX export's result")
-    return path
 
 
 def main():

@@ -811,6 +811,13 @@ void TssInplaceDate::StepDay(int days)
 bool TssInplaceDate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_popup || watched == m_calendar || m_calendar->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        // Keys typed quickly after the one that closed the calendar may still
+        // come to it: they are the line's, in the order typed (a late Enter
+        // commits the line, it never takes the calendar's day).
+        if (event->type() == QEvent::KeyPress && !m_popup->isVisible() && isVisible()) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape) {

@@ -139,6 +139,9 @@ void OnNextModal(std::function<void(QWidget*)> act)
     timer->start();
 }
 
+// A demo questionnaire packed at build time, by its path below the demo folder.
+QByteArray DemoFile(const QString& name);
+
 class QstViewerTest : public listops::ListOpsTest {
 protected:
     void SetUp() override
@@ -197,6 +200,19 @@ protected:
         return shown;
     }
     TfrmHxQstViewer& Viewer() { return *m_viewer; }
+    // E01's answer in a shown and active viewer, as a respondent finds it; null when it did not open.
+    TssSheetView* ShowDemoAnswer()
+    {
+        if (!Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh))
+            return nullptr;
+        Viewer().resize(900, 640);
+        Viewer().show();
+        if (!QTest::qWaitForWindowExposed(&Viewer()))
+            return nullptr;
+        Viewer().activateWindow();
+        (void)QTest::qWaitForWindowActive(&Viewer());
+        return Viewer().Shown()->View();
+    }
     QJsonObject StoredAnswer()
     {
         return m_oracle.WithState([&](TFakeHxState& s) { return *s.Find(FakeKind::Answers, m_answerId); });
@@ -755,15 +771,11 @@ TEST_F(QstViewerTest, AnAnswersOwnViewIsTheOneShown)
 // the questionnaire sent, where the cell is empty.
 TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
 {
-    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh));
-    Viewer().resize(900, 640);
-    Viewer().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
-    Viewer().activateWindow();
-    (void)QTest::qWaitForWindowActive(&Viewer());
+    TssSheetView* shownView = ShowDemoAnswer();
+    ASSERT_NE(shownView, nullptr);
+    TssSheetView& view = *shownView;
     TQuestionnaire& q = Viewer().Questionnaire();
     TssSheet* sheet = q.Workbook().GetSheet(0);
-    TssSheetView& view = *Viewer().Shown()->View();
     const auto key = [&](int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
         QTest::keyClick(target, Qt::Key(code), mods);
@@ -917,15 +929,11 @@ QString DateTyped(const TFormatSettings& settings, int day, int month, const QSt
 // unchanged: with the calendar closed (typed on the cell) and open (F2).
 TEST_F(QstViewerTest, ADateTypedIntoTheViewerIsTheDateStoredOrRefused)
 {
-    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh));
-    Viewer().resize(900, 640);
-    Viewer().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
-    Viewer().activateWindow();
-    (void)QTest::qWaitForWindowActive(&Viewer());
+    TssSheetView* shownView = ShowDemoAnswer();
+    ASSERT_NE(shownView, nullptr);
+    TssSheetView& view = *shownView;
     TQuestionnaire& q = Viewer().Questionnaire();
     TssSheet* sheet = q.Workbook().GetSheet(0);
-    TssSheetView& view = *Viewer().Shown()->View();
     const TFormatSettings& settings = q.Workbook().FormatSettings();
     const double original = sheet->GetValue(5, 2)->AsNumber();
     const QString originalText = sheet->GetCellEditText(5, 2);
@@ -1008,15 +1016,11 @@ TEST_F(QstViewerTest, ADateTypedIntoTheViewerIsTheDateStoredOrRefused)
 // a text the component refuses is reported and changes nothing.
 TEST_F(QstViewerTest, TextPastedOnAnInputCellGoesIntoIt)
 {
-    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh));
-    Viewer().resize(900, 640);
-    Viewer().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
-    Viewer().activateWindow();
-    (void)QTest::qWaitForWindowActive(&Viewer());
+    TssSheetView* shownView = ShowDemoAnswer();
+    ASSERT_NE(shownView, nullptr);
+    TssSheetView& view = *shownView;
     TQuestionnaire& q = Viewer().Questionnaire();
     TssSheet* sheet = q.Workbook().GetSheet(0);
-    TssSheetView& view = *Viewer().Shown()->View();
     const TFormatSettings& settings = q.Workbook().FormatSettings();
     const auto paste = [&](int col, int row, const QString& text) {
         QGuiApplication::clipboard()->setText(text);

@@ -513,10 +513,17 @@ TEST_F(InplaceEditorsTest, ADateTypedKeyByKeyIsTheTextTyped)
         QApplication::processEvents();
         EXPECT_FALSE(date.IsCalendarOpen());
         ASSERT_TRUE(date.isVisible());
+        // A key typed quickly may still come to the closed calendar: it is the line's.
+        QTest::keyClick(grid, text.at(1).toLatin1());
         // The line has the keyboard again (the view's window is the active one in the program).
-        QTest::keyClicks(&date, text.mid(1));
+        QTest::keyClicks(&date, text.mid(2));
         EXPECT_EQ(date.GetText(), text);
         EXPECT_TRUE(host.Commits.empty()) << "the typing is no end of the edit";
+        // So is a late Enter: it commits the line, never the calendar's day.
+        host.Forwarded.clear();
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(host.Forwarded, std::vector<int>{Qt::Key_Return});
+        EXPECT_EQ(date.GetText(), text);
         date.hide();
     }
     // Emptied, the line is no value; Up then starts from today.
