@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -125,6 +126,20 @@ bool SingleLineKey(TssInplaceEditState& state, QKeyEvent* event, bool atStart, b
     default:
         return false;
     }
+}
+
+// The style's drop-down arrow, as a combo box draws it.
+QIcon DropDownArrow(const QWidget& widget)
+{
+    const int side = widget.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &widget);
+    QPixmap arrow(side, side);
+    arrow.fill(Qt::transparent);
+    QPainter painter(&arrow);
+    QStyleOption option;
+    option.initFrom(&widget);
+    option.rect = arrow.rect().adjusted(side / 4, side / 4, -side / 4, -side / 4);
+    widget.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &widget);
+    return QIcon(arrow);
 }
 
 } // namespace
@@ -683,8 +698,8 @@ TssInplaceDate::TssInplaceDate(IssInplaceEditHost& host, QWidget* view) : QLineE
 {
     HideWithoutBorder(this);
     setFrame(false);
-    // The calendar's button, as the list editor has its arrow.
-    QAction* open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    // The calendar's button: the arrow the list editor shows.
+    QAction* open = addAction(DropDownArrow(*this), QLineEdit::TrailingPosition);
     GuardedConnect(open, &QAction::triggered, this, [this] { DropDown(); });
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setFrameShape(QFrame::Box);
