@@ -18,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   clang libclang-rt-14-dev lld
   # stack
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-translations-l10n qt6-image-formats-plugins
   libxml2-dev zlib1g-dev libjpeg-dev libpcre2-dev libssl-dev
   libcurl4-openssl-dev libzip-dev libqpdf-dev
   # tests and benchmarks
@@ -26,6 +26,8 @@ PACKAGES=(
   xvfb xauth xclip openssl libxml2-utils python3 python3-openpyxl python3-xlsxwriter python3-numpy tinyproxy apache2 apache2-utils
   libreoffice-calc-nogui gnumeric qpdf poppler-utils python3-uno
   xdotool imagemagick
+  # the French locale some end-to-end flows run the program under
+  locales
   # fonts
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
   # the desktop's "open" of exported documents and questionnaires: the
@@ -55,6 +57,14 @@ install_packages() {
     if [ -n "$added" ]; then as_root rm -f "$policy"; fi
     return $rc
   fi
+}
+
+# The locales the end-to-end flows run the program under, beside C.UTF-8.
+install_locales() {
+  local l
+  for l in fr_FR; do
+    locale -a 2>/dev/null | grep -qix "$l.utf-\?8" || as_root localedef -i "$l" -f UTF-8 "$l.UTF-8"
+  done
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
@@ -121,6 +131,7 @@ case "${1:-}" in
     ;;
   test)
     install_packages
+    install_locales
     build_clang "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON -DHX_BUILD_FUZZ=ON \
       -DHX_PCH=ON -DHX_UNITY_TESTS=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

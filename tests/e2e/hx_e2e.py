@@ -27,7 +27,9 @@ reports sent), models-export-import (two models exported to a file, one
 deleted, the file imported back: over the one kept, as new for the other),
 reminder (a follow-up from the answers window to the
 entity that has not answered), desktop-open (questionnaires handed to the
-desktop, through the program's registered entry, open in its viewer).
+desktop, through the program's registered entry, open in its viewer),
+typed-dates-<fr|en>-<c|fr> (dates typed and text pasted into an answer in the
+viewer, in either language, under C.UTF-8 or fr_FR.UTF-8).
 """
 
 import argparse
@@ -154,7 +156,7 @@ class Run:
         log = self.root / "xvfb.log"
         try:
             self.display = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                ["Xvfb", f":{number}", "-screen", "0", self.screen_size(), "-nolisten", "tcp"],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=open(log, "w"), preexec_fn=die_with_parent)
         except OSError as e:
@@ -177,6 +179,10 @@ class Run:
                 return True
             time.sleep(0.1)
         raise Failure(f"Xvfb did not take connections on :{number}; see {log}")
+
+    def screen_size(self):
+        """The typed-dates flows run on the small screen the issue was met on."""
+        return "1366x768x24" if self.name.startswith("typed-dates-") else "1600x1000x24"
 
     def stop_display(self):
         if self.display:
@@ -740,7 +746,10 @@ def flow_desktop_open(run):
     blob = run.wait_request(PREVIEW_BLOB, listed, "the first questionnaire's document")
     if run.requests()[blob][1:3] != [token, run_id]:
         raise Failure(f"the document asked is not the run's: {run.requests()[blob]}")
-    viewer = wait_desktop_viewer(run, r"^~.*\.qstx$", "the preview's questionnaire")
+    # Captioned with the questionnaire's own name, never a temporary one.
+    viewer = wait_desktop_viewer(run, r"^[^~].*\.qstx$", "the preview's questionnaire")
+    if run.window_name(viewer).startswith("~"):
+        raise Failure(f"the preview's questionnaire shows a temporary name: {run.window_name(viewer)!r}")
     run.shot("preview-viewer")
     close_desktop_viewer(run, viewer)
     # The run sent on, as the user would once the questionnaire looks right.
@@ -1049,9 +1058,11 @@ print(json.dumps({ref: plain(sheet[ref].value) for ref in sys.argv[3:]}))
     return json.loads(read.stdout)
 
 
-def export_viewer_xlsx(run, viewer, name):
+def export_viewer_xlsx(run, viewer, name, button="xlsx"):
+    """The viewer's XLSX export into `name`; `button`: "document-xlsx" for a
+    document without an answer (icons only on its bar)."""
     known = run.program_windows()
-    viewer_button(run, viewer, "xlsx")
+    viewer_button(run, viewer, button)
     run.wait_new_window(known, "the file dialog of the XLSX export")
     path = run.outputs / name
     save_as(run, path, "the XLSX export")
@@ -2460,6 +2471,245 @@ def flow_walk_viewer(run):
     close_walked_answers(run, walk, answers)
 
 
+# -- dates typed and text pasted in the viewer -------------------------------
+# The flows "typed-dates-<language>-<locale>": the program run on E01's
+# answer file (as the desktop runs it) in the interface language fr or en,
+# under the locale C.UTF-8 ("c") or fr_FR.UTF-8 ("fr").
+TYPED_DATES_LOCALES = {"c": "C.UTF-8", "fr": "fr_FR.UTF-8"}
+TYPED_DATES_LANGUAGES = ("fr", "en")
+# E2 "Date de saisie" and E3 "Priorité" from A2 with the arrows.
+TO_E2, TO_E3 = ["Right"] * 4, ["Right"] * 4 + ["Down"]
+
+
+def start_document_viewer(run, document, language, locale):
+    """The program on `document` alone, in `language`, under `locale`: the
+    language stored in the user's settings, the locale in LANG alone."""
+    settings = run.home / ".config" / "Ombrel" / "settings.json"
+    settings.parent.mkdir(parents=True, exist_ok=True)
+    settings.parent.chmod(0o700)
+    language_value = {"type": "integer", "data": 1 if language == "en" else 0}
+    settings.write_text(json.dumps({"keys": {"Software": {"keys": {"Ombrel": {"keys": {"HXClient": {
+        "values": {"IHMLanguage": language_value}}}}}}}}), encoding="utf-8")
+    settings.chmod(0o600)
+    for name in [n for n in run.env if n.startswith("LC_") or n == "LANGUAGE"]:
+        run.env.pop(name)
+    run.env["LANG"] = locale
+    exe = run.build / "src" / "program" / "hxclient"
+    run.program_log = open(run.root / "hxclient.log", "a")
+    run.program = subprocess.Popen([str(exe), str(document)], env=run.env, stdout=run.program_log,
+                                   stderr=subprocess.STDOUT)
+
+
+def clipboard_text(run):
+    r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
+                       env=run.env, check=False, timeout=10)
+    return r.stdout if r.returncode == 0 else ""
+
+
+def put_on_clipboard(run, text):
+    """`text` on the clipboard as another program puts it there (xclip keeps it)."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=run.env, check=True,
+                   timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def select_cell(run, viewer, keys):
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.click(viewer, *VIEWER_CELL_A2)
+    run.key(*keys)
+
+
+def shown_value(run, viewer, keys):
+    """The text the viewer shows in the cell, as its Ctrl+C copies it."""
+    put_on_clipboard(run, "")
+    select_cell(run, viewer, keys)
+    run.key("ctrl+c")
+    run.settle(0.3)
+    return clipboard_text(run).strip()
+
+
+def read_date(text):
+    """The date a cell's display text shows, whatever the order of its numbers; None for another text."""
+    for pattern in ("%d/%m/%Y", "%m/%d/%Y", "%Y/%m/%d", "%d.%m.%Y", "%Y-%m-%d", "%d-%m-%Y"):
+        try:
+            return datetime.datetime.strptime(text, pattern).date()
+        except ValueError:
+            pass
+    return None
+
+
+def date_in_order(order, day, month, year):
+    """The date written in the order `order` ("dmy", "mdy" or "ymd") with "/"."""
+    parts = {"d": str(day), "m": f"{month:02d}", "y": str(year)}
+    return "/".join(parts[c] for c in order)
+
+
+class TypedDates:
+    """Texts typed into E2 key by key (xdotool types them one by one), either
+    on the cell (the editor opens with the first key) or after F2, which opens
+    the calendar: the first key goes to the calendar's line."""
+
+    def __init__(self, run, viewer, language):
+        self.run, self.viewer, self.language = run, viewer, language
+        self.known = run.program_windows()
+        self.calendar_shot = False
+
+    def type_into_e2(self, text, calendar):
+        run = self.run
+        select_cell(run, self.viewer, TO_E2)
+        if calendar:
+            run.key("F2")
+            run.settle(0.6)
+            # The calendar as it opens, once, for a look.
+            if not self.calendar_shot:
+                run.shot(f"calendar-{self.language}")
+                self.calendar_shot = True
+        if text:
+            run.xdotool("type", "--delay", "60", text)
+        else:
+            run.xdotool("type", "--delay", "60", "1")
+            run.key("BackSpace")
+        run.settle(0.3)
+        run.key("Return")
+        run.settle(0.8)
+
+    def refusal(self):
+        """The message box of a refused text (its words in the interface
+        language are the unit tests' to check; the screenshot shows them),
+        closed; its caption, or None when none came."""
+        run = self.run
+        deadline = time.monotonic() + 1.5
+        while time.monotonic() < deadline:
+            box = next((w for w in run.program_windows() - self.known if run.window_name(w) == MAIN_CAPTION), None)
+            if box:
+                run.settle(0.3)
+                run.shot(f"refused-{self.language}")
+                run.xdotool("windowfocus", "--sync", box, check=False)
+                run.key("Return")
+                run.wait_no_window_of(box)
+                # The editor stays open on the refused text, its calendar
+                # dropped down: Esc leaves the cell as it was.
+                run.settle(0.5)
+                run.key("Escape")
+                run.settle(0.5)
+                return run.window_name(box)
+            time.sleep(0.2)
+        return None
+
+    def accepted(self, text, calendar, want):
+        """`text` typed goes in: the viewer then shows the date `want`."""
+        self.type_into_e2(text, calendar)
+        said = self.refusal()
+        if said is not None:
+            raise Failure(f"{text!r} typed ({'calendar' if calendar else 'cell'}) was refused: {said!r}")
+        shown = shown_value(self.run, self.viewer, TO_E2)
+        if read_date(shown) != want:
+            raise Failure(f"{text!r} typed ({'calendar' if calendar else 'cell'}) shows {shown!r}, not {want}")
+
+    def refused(self, text, calendar, kept):
+        """`text` typed is refused whole, with the component's message; the
+        cell keeps the date `kept`."""
+        self.type_into_e2(text, calendar)
+        said = self.refusal()
+        if said is None:
+            raise Failure(f"{text!r} typed ({'calendar' if calendar else 'cell'}) was not refused")
+        shown = shown_value(self.run, self.viewer, TO_E2)
+        if read_date(shown) != kept:
+            raise Failure(f"after {text!r} refused the cell shows {shown!r}, not {kept}")
+
+    def order(self):
+        """The order of the user's short date, found as a user finds it: the
+        full date typed in each order until one goes in (15 March 2027)."""
+        want = datetime.date(2027, 3, 15)
+        for order in ("dmy", "mdy", "ymd"):
+            self.type_into_e2(date_in_order(order, 15, 3, 2027), False)
+            if self.refusal() is None:
+                shown = shown_value(self.run, self.viewer, TO_E2)
+                if read_date(shown) != want:
+                    raise Failure(f"15 March 2027 typed in the order {order} shows {shown!r}")
+                print(f"the short date's order: {order}")
+                return order
+        raise Failure("no order of 15 March 2027 with \"/\" went in")
+
+
+def flow_typed_dates(run, language, locale):
+    """E01's answer file opened in the program (as the desktop opens it):
+    dates typed key by key into "Date de saisie" (E2), on the cell and in
+    the calendar's line after F2, are stored as typed (full dates, short
+    years) or refused whole with the component's message (impossible dates,
+    digits alone, another separator), an emptied text empties the cell; text
+    put on the clipboard by another program and pasted with Ctrl+V on a
+    selected cell goes in (E2, and "Basse" into the list of E3). The XLSX
+    exports hold the values the viewer shows."""
+    source = run.build / "tools" / "fakeserver" / "demo" / "questionnaires" / "answers" / "budget-2026-12-E01.qstx"
+    document = run.outputs / "budget-2026-12-E01.qstx"
+    shutil.copyfile(source, document)
+    start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
+    viewer = run.wait_window(r"^budget-2026-12-E01\.qstx$", "the viewer of the answer file")
+    run.settle(1.5)
+    run.shot("viewer")
+    shown = shown_value(run, viewer, TO_E2)
+    if read_date(shown) != datetime.date(2026, 11, 19):
+        raise Failure(f"E2 does not show 19/11/2026 at start: {shown!r}")
+    dates = TypedDates(run, viewer, language)
+    order = dates.order()
+    century = datetime.date.today().year // 100 * 100
+    exported = {}
+    # Typed on the cell: every kind of text.
+    dates.accepted(date_in_order(order, 16, 3, 27), False, datetime.date(century + 27, 3, 16))
+    kept = datetime.date(century + 27, 3, 16)
+    for text in (date_in_order(order, 31, 2, 2026), "15032027", date_in_order(order, 15, 3, 2027).replace("/", "-")):
+        dates.refused(text, False, kept)
+    dates.type_into_e2("", False)
+    if dates.refusal() is not None or shown_value(run, viewer, TO_E2) != "":
+        raise Failure("an emptied date did not empty the cell")
+    dates.accepted(date_in_order(order, 17, 3, 2027), False, datetime.date(2027, 3, 17))
+    path = export_viewer_xlsx(run, viewer, "typed-cell.xlsx", "document-xlsx")
+    exported[path] = {"E2": "2027-03-17"}
+    # After F2, in the calendar's line: a full date, a short year, another separator.
+    dates.accepted(date_in_order(order, 20, 3, 2027), True, datetime.date(2027, 3, 20))
+    dates.refused(date_in_order(order, 21, 3, 2027).replace("/", "."), True, datetime.date(2027, 3, 20))
+    dates.accepted(date_in_order(order, 22, 3, 27), True, datetime.date(century + 27, 3, 22))
+    # Pasted: a date, and a choice of the list, copied from another program.
+    put_on_clipboard(run, date_in_order(order, 28, 3, 2027) + "\n")
+    select_cell(run, viewer, TO_E2)
+    run.key("ctrl+v")
+    run.settle(0.8)
+    if dates.refusal() is not None:
+        raise Failure("the pasted date was refused")
+    put_on_clipboard(run, "Basse")
+    select_cell(run, viewer, TO_E3)
+    run.key("ctrl+v")
+    run.settle(0.8)
+    run.shot("pasted")
+    got = {"E2": read_date(shown_value(run, viewer, TO_E2)), "E3": shown_value(run, viewer, TO_E3)}
+    if got != {"E2": datetime.date(2027, 3, 28), "E3": "Basse"}:
+        raise Failure(f"the pasted texts are not in the cells: {got}")
+    # Refused when pasted as when typed: said, and the cell keeps its date.
+    put_on_clipboard(run, "15032027")
+    select_cell(run, viewer, TO_E2)
+    run.key("ctrl+v")
+    run.settle(0.5)
+    said = next((w for w in run.program_windows() - dates.known if run.window_name(w) == MAIN_CAPTION), None)
+    if said is None:
+        run.shot("paste-not-refused")
+        raise Failure("a pasted text that is no date was not refused")
+    run.xdotool("windowfocus", "--sync", said, check=False)
+    run.key("Return")
+    run.wait_no_window_of(said)
+    if read_date(shown_value(run, viewer, TO_E2)) != datetime.date(2027, 3, 28):
+        raise Failure("a refused paste changed the cell")
+    path = export_viewer_xlsx(run, viewer, "pasted.xlsx", "document-xlsx")
+    exported[path] = {"E2": "2027-03-28", "E3": "Basse"}
+    for path, want in exported.items():
+        got = xlsx_cells(run, path, "Fonctionnement", list(want))
+        if got != want:
+            raise Failure(f"{path.name} holds {got}, not {want}")
+    run.assert_no_log_error("typed dates")
+    close_desktop_viewer(run, viewer)
+    run.wait_program_end()
+
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
@@ -2508,6 +2758,9 @@ def main():
             flow_walk_viewer(run)
         elif args.flow == "desktop-open":
             flow_desktop_open(run)
+        elif (args.flow.startswith("typed-dates-") and args.flow.count("-") == 3
+              and args.flow.split("-")[2] in TYPED_DATES_LANGUAGES and args.flow.split("-")[3] in TYPED_DATES_LOCALES):
+            flow_typed_dates(run, args.flow.split("-")[2], args.flow.split("-")[3])
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:

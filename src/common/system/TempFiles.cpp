@@ -4,6 +4,9 @@
 #include "common/system/PlatformFolders.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -50,6 +53,51 @@ QString CreateTempFileName(const QString& folder)
 QString CreateTempFileName()
 {
     return CreateTempFileName(PrivateTempFolder());
+}
+
+QString NamedTempFileName(const QString& name, const QString& extension)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    QString kept;
+    for (const QChar c : name.mid(cut + 1))
+        if (c.unicode() >= 32 && c.unicode() != 0x7F)
+            kept += c;
+    kept = kept.trimmed();
+    const qsizetype dot = kept.lastIndexOf(u'.');
+    if (dot >= 0)
+        kept.truncate(dot);
+    // No hidden file, no "." or "..".
+    while (kept.startsWith(u'.'))
+        kept.remove(0, 1);
+    // Well within the 255 bytes of a file name, in UTF-8.
+    kept = kept.left(80).trimmed();
+    if (kept.isEmpty())
+        kept = QStringLiteral("document");
+    return kept + u'.' + extension;
+}
+
+QString CreateNamedTempFile(const QString& name, const QString& extension)
+{
+    QByteArray pattern = QFile::encodeName(PrivateTempFolder() + QStringLiteral("/~XXXXXX"));
+    // mkdtemp makes the folder with mode 0700 under a name nobody had.
+    if (!::mkdtemp(pattern.data()))
+        throw Exception(SystemErrorText(errno));
+    const QByteArray path = pattern + '/' + QFile::encodeName(NamedTempFileName(name, extension));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        ::rmdir(pattern.constData());
+        throw Exception(SystemErrorText(error));
+    }
+    ::close(fd);
+    return QFile::decodeName(path);
+}
+
+void RemoveNamedTempFile(const QString& path)
+{
+    QFile::remove(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    ::rmdir(folder.constData());
 }
 
 QString ExtractResourceToTempFile(const QString& resourcePath, const QString& folder)

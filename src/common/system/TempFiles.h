@@ -13,6 +13,18 @@ QString CreateTempFileName(const QString& folder);
 // The same in the private temporary folder of the program.
 QString CreateTempFileName();
 
+// A new, empty file that bears a document's own name (what the desktop and
+// the program it opens show): `name` without its folder and control
+// characters, its extension replaced by `extension` ("document" when nothing
+// is left of it), alone in a new folder "~XXXXXX" of the private temporary
+// folder, so that no name is ever guessed. Raises Exception with the system's
+// error text when it fails; nothing is left behind then.
+QString CreateNamedTempFile(const QString& name, const QString& extension);
+// Removes such a file and its folder (what else is in the folder stays).
+void RemoveNamedTempFile(const QString& path);
+// The name CreateNamedTempFile gives the file.
+QString NamedTempFileName(const QString& name, const QString& extension);
+
 // The private temporary folder (from the environment), created when missing.
 // Raises Exception when it cannot be made safely.
 QString PrivateTempFolder();

@@ -28,7 +28,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSplitter>
-#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -405,7 +404,7 @@ TfrmHxListReponseGrid::~TfrmHxListReponseGrid()
         QObject::disconnect(grid->View(), nullptr, this, nullptr);
     }
     for (const QString& path : std::as_const(m_tempFiles))
-        QFile::remove(path);
+        RemoveNamedTempFile(path);
     m_tempFiles.clear();
     m_answersGrid.reset();
     m_entitiesGrid.reset();
@@ -659,30 +658,25 @@ void TfrmHxListReponseGrid::OpenWithAnswerDefault()
         OpenWithAnswer(IsRealAnswer(record));
 }
 
-QString TfrmHxListReponseGrid::WriteTemporaryDocument(QIODevice& document)
+QString TfrmHxListReponseGrid::WriteTemporaryDocument(QIODevice& document, const QString& blobName)
 {
-    QString folder;
+    // Created exclusively, owner-only, under the document's own name, which
+    // the shell and the program it starts show.
+    QString path;
     try {
-        folder = PrivateTempFolder();
+        path = CreateNamedTempFile(blobName, QStringLiteral("qstx"));
     } catch (const Exception& e) {
         ErrorBoxLangFmt(kCannotWrite, e.Message());
         return {};
     }
-    // Created exclusively, owner-only, under the name the shell will see.
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("~XXXXXX.qstx")));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        ErrorBoxLangFmt(kCannotWrite, file.errorString());
-        return {};
-    }
-    const QString path = file.fileName();
     m_tempFiles << path;
+    QFile file(path);
     document.seek(0);
     const QByteArray bytes = document.readAll();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.close();
-        QFile::remove(path);
+        RemoveNamedTempFile(path);
         m_tempFiles.removeAll(path);
         ErrorBoxLangFmt(kCannotWrite, why);
         return {};
@@ -697,7 +691,7 @@ void TfrmHxListReponseGrid::OpenWith(THxCommandViewAnswer& command)
     const std::unique_ptr<QBuffer> document = FetchDocument(this, m_session.get(), command, blobName);
     if (!document)
         return;
-    const QString path = WriteTemporaryDocument(*document);
+    const QString path = WriteTemporaryDocument(*document, blobName);
     // Only a document this window wrote goes to the shell.
     if (path.isEmpty() || !m_tempFiles.contains(path))
         return;

@@ -161,7 +161,7 @@ private:
     void OpenWith(THxCommandViewAnswer& command);
     // The document in a new file of the private temporary folder, under its
     // final name; empty with the reason shown when it cannot be written.
-    QString WriteTemporaryDocument(QIODevice& document);
+    QString WriteTemporaryDocument(QIODevice& document, const QString& blobName);
 
     std::unique_ptr<THxEntitiesGrid> m_entitiesGrid;
     std::unique_ptr<THxAnswersGrid> m_answersGrid;

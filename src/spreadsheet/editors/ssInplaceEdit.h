@@ -4,6 +4,7 @@
 // key leaves the editor, the room the scroll bars leave, the decimal
 // separator) it asks through IssInplaceEditHost, so this library knows no view.
 
+#include <QDate>
 #include <QEvent>
 #include <QRect>
 #include <QString>
@@ -44,6 +45,11 @@ public:
     // The host's area that its scroll bars leave free, in the editors' parent's coordinates.
     virtual QRect ScrollBarFreeRect() const = 0;
     virtual QChar DecimalSeparator() const = 0;
+    // The date editor's text and its calendar meet here: a typed text is read
+    // as the host reads a cell's input (false when it is no date), and a day
+    // picked is written as the host writes a date.
+    virtual bool ReadDate(const QString& text, QDate& date) const = 0;
+    virtual QString DateText(const QDate& date) const = 0;
     virtual void EditTextChanged(const QString& text) = 0;
     // The picture the host shows behind its cells, when it shows one: the
     // picture and the part of it the host draws from the top-left corner of

@@ -3,6 +3,7 @@
 #include "common/gui/GuiErrorGuard.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFrame>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -123,6 +126,20 @@ bool SingleLineKey(TssInplaceEditState& state, QKeyEvent* event, bool atStart, b
     default:
         return false;
     }
+}
+
+// The style's drop-down arrow, as a combo box draws it.
+QIcon DropDownArrow(const QWidget& widget)
+{
+    const int side = widget.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &widget);
+    QPixmap arrow(side, side);
+    arrow.fill(Qt::transparent);
+    QPainter painter(&arrow);
+    QStyleOption option;
+    option.initFrom(&widget);
+    option.rect = arrow.rect().adjusted(side / 4, side / 4, -side / 4, -side / 4);
+    widget.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &widget);
+    return QIcon(arrow);
 }
 
 } // namespace
@@ -505,7 +522,7 @@ void TssInplaceCombo::focusOutEvent(QFocusEvent* event)
         m_state.RequestCommit();
 }
 
-// ---- date and time editors ----
+// ---- time editor ----
 
 template <typename Base>
 TssInplaceSpinEdit<Base>::TssInplaceSpinEdit(IssInplaceEditHost& host, QWidget* view)
@@ -666,13 +683,6 @@ void TssInplaceSpinEdit<Base>::stepBy(int steps)
 }
 
 template <typename Base>
-void TssInplaceSpinEdit<Base>::ChooseValue(const QDate& date)
-{
-    m_null = false;
-    this->setDate(date);
-}
-
-template <typename Base>
 void TssInplaceSpinEdit<Base>::focusOutEvent(QFocusEvent* event)
 {
     Base::focusOutEvent(event);
@@ -680,23 +690,29 @@ void TssInplaceSpinEdit<Base>::focusOutEvent(QFocusEvent* event)
         m_state.RequestCommit();
 }
 
-template class TssInplaceSpinEdit<QDateEdit>;
 template class TssInplaceSpinEdit<QTimeEdit>;
 
-TssInplaceDate::TssInplaceDate(IssInplaceEditHost& host, QWidget* view) : TssInplaceSpinEdit<QDateEdit>(host, view)
+// ---- date editor ----
+
+TssInplaceDate::TssInplaceDate(IssInplaceEditHost& host, QWidget* view) : QLineEdit(view), m_state(host)
 {
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(false);
+    HideWithoutBorder(this);
+    setFrame(false);
+    // The calendar's button: the arrow the list editor shows.
+    QAction* open = addAction(DropDownArrow(*this), QLineEdit::TrailingPosition);
+    GuardedConnect(open, &QAction::triggered, this, [this] { DropDown(); });
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
     m_calendar = new QCalendarWidget(m_popup);
+    // Typing goes to the line, never to the calendar's own year and month editor.
+    m_calendar->setDateEditEnabled(false);
     layout->addWidget(m_calendar);
     // A day clicked, or reached with the arrows and taken with Enter.
     for (auto chosen : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
         GuardedConnect(m_calendar, chosen, this, [this](QDate date) {
-            ChooseValue(date);
+            setText(m_state.Host.DateText(date));
             CloseCalendar(false);
         });
     m_popup->installEventFilter(this);
@@ -708,43 +724,143 @@ TssInplaceDate::TssInplaceDate(IssInplaceEditHost& host, QWidget* view) : TssInp
 
 TssInplaceDate::~TssInplaceDate() = default;
 
-void TssInplaceDate::StartEdit(const QString& restoreText, const QString& text, bool dropDown)
+QString TssInplaceDate::GetText() const
+{
+    QString typed = text();
+    typed.remove(QLatin1Char('\r'));
+    return typed.trimmed().isEmpty() ? QString() : typed;
+}
+
+void TssInplaceDate::SetText(const QString& value)
+{
+    QString line = value;
+    line.remove(QLatin1Char('\r'));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setText(line);
+}
+
+void TssInplaceDate::CaretFromPoint(int x, int, int& character, int& line) const
+{
+    line = 0;
+    character = CharacterAtX(QFontMetrics(font()), text(), x);
+}
+
+void TssInplaceDate::StartEdit(const QString& restoreText, const QString& value, bool dropDown)
 {
     m_state.Starting = true;
     m_state.RestoreText = restoreText;
-    SetText(text);
+    SetText(value);
     show();
-    if (IsNull())
-        ClearLine(lineEdit());
     if (dropDown)
         DropDown();
     lower();
     m_state.Starting = false;
 }
 
+void TssInplaceDate::SetSelLength(int length) { setSelection(cursorPosition(), length); }
+
+void TssInplaceDate::SetCaret(int character, int) { setCursorPosition(character); }
+
+void TssInplaceDate::CaretHome() { home(false); }
+
 void TssInplaceDate::DropDown()
 {
     if (!isVisible() || m_popup->isVisible())
         return;
-    m_calendar->setSelectedDate(IsNull() ? QDate::currentDate() : date());
+    QDate shown;
+    if (!m_state.Host.ReadDate(text(), shown) || !shown.isValid())
+        shown = QDate::currentDate();
+    m_calendar->setSelectedDate(shown);
     m_popup->adjustSize();
     m_popup->move(mapToGlobal(QPoint(0, height())));
     m_popup->show();
     m_calendar->setFocus(Qt::PopupFocusReason);
 }
 
+bool TssInplaceDate::IsCalendarOpen() const { return m_popup->isVisible(); }
+
+bool TssInplaceDate::event(QEvent* event)
+{
+    if (InplaceEditorTakesEvent(event))
+        return true;
+    if (event->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(event))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void TssInplaceDate::keyPressEvent(QKeyEvent* event)
+{
+    const bool selected = hasSelectedText();
+    if (SingleLineKey(
+            m_state, event, cursorPosition() == 0 && !selected, cursorPosition() >= text().size() && !selected,
+            [this](QKeyEvent* key) { QLineEdit::keyPressEvent(key); }, [this] { SetText(m_state.RestoreText); }))
+        return;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Down && mods == Qt::AltModifier) || (event->key() == Qt::Key_F4 && !mods)) {
+        DropDown();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !mods) {
+        StepDay(event->key() == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TssInplaceDate::StepDay(int days)
+{
+    QDate day;
+    if (GetText().isEmpty())
+        day = QDate::currentDate();
+    else if (m_state.Host.ReadDate(text(), day) && day.isValid())
+        day = day.addDays(days);
+    else
+        return;
+    setText(m_state.Host.DateText(day));
+}
+
 bool TssInplaceDate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_popup || watched == m_calendar || m_calendar->isAncestorOf(qobject_cast<QWidget*>(watched))) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            CloseCalendar(true);
+        // Keys typed quickly after the one that closed the calendar may still
+        // come to it: they are the line's, in the order typed (a late Enter
+        // commits the line, it never takes the calendar's day).
+        if (event->type() == QEvent::KeyPress && !m_popup->isVisible() && isVisible()) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
             return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                CloseCalendar(true);
+                return true;
+            }
+            const QString typed = key->text();
+            if (!typed.isEmpty() && typed.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                TypeIntoLine(*key);
+                return true;
+            }
         }
         // A click outside closes the popup: the choice is cancelled.
         if (watched == m_popup && event->type() == QEvent::Hide && !m_closing)
             CloseCalendar(true);
     }
-    return TssInplaceSpinEdit<QDateEdit>::eventFilter(watched, event);
+    return QLineEdit::eventFilter(watched, event);
+}
+
+void TssInplaceDate::TypeIntoLine(QKeyEvent& key)
+{
+    m_closing = true;
+    m_popup->hide();
+    m_closing = false;
+    clear();
+    setFocus(Qt::OtherFocusReason);
+    QKeyEvent typed(QEvent::KeyPress, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    QLineEdit::keyPressEvent(&typed);
 }
 
 void TssInplaceDate::hideEvent(QHideEvent* event)
@@ -755,23 +871,17 @@ void TssInplaceDate::hideEvent(QHideEvent* event)
         m_popup->hide();
         m_closing = false;
     }
-    TssInplaceSpinEdit<QDateEdit>::hideEvent(event);
+    QLineEdit::hideEvent(event);
 }
 
 void TssInplaceDate::focusOutEvent(QFocusEvent* event)
 {
+    QLineEdit::focusOutEvent(event);
     // The focus going into the open calendar (a click on a day takes it
     // there) is still the edit: the calendar ends it.
-    if (m_popup->isVisible()) {
-        QDateEdit::focusOutEvent(event);
+    if (m_popup->isVisible() || event->reason() == Qt::PopupFocusReason)
         return;
-    }
-    TssInplaceSpinEdit<QDateEdit>::focusOutEvent(event);
-}
-
-bool TssInplaceDate::IsCalendarOpen() const
-{
-    return m_popup->isVisible();
+    m_state.RequestCommit();
 }
 
 void TssInplaceDate::CloseCalendar(bool cancelled)

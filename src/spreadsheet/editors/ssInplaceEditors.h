@@ -1,11 +1,11 @@
 #pragma once
 // The four in-place editors: text (multi-line, fitted to its text), list,
-// date (with its calendar) and time (its spin buttons wrap around).
+// date (a typed line with its calendar) and time (its spin buttons wrap around).
 
 #include "spreadsheet/editors/ssInplaceEdit.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimeEdit>
@@ -108,8 +108,8 @@ private:
     bool m_listOpen = false;
 };
 
-// The date and time editors: a spin editor over one line whose empty text is
-// "no value" (a cell without a date).
+// The time editor's base: a spin editor over one line whose empty text is
+// "no value" (a cell without a time).
 template <typename Base>
 class TssInplaceSpinEdit : public Base, public IssInplaceEdit {
 public:
@@ -138,31 +138,53 @@ protected:
     // The arrows and the spin buttons: an empty editor starts from today's
     // date (midnight) rather than from a value it does not show.
     void stepBy(int steps) override;
-    // A value the user chose by other means than typing (the calendar): the
-    // editor is no longer empty.
-    void ChooseValue(const QDate& date);
     TssInplaceEditState m_state;
 
 private:
     bool m_null = false;
 };
 
-class TssInplaceDate : public TssInplaceSpinEdit<QDateEdit> {
+// The date editor: a line that takes the text as the user types it, whole,
+// and a calendar below it. The text is read as the host reads a cell's input
+// when the edit commits, never section by section as it is typed, so that
+// what was typed is the date stored or is refused as a whole.
+class TssInplaceDate : public QLineEdit, public IssInplaceEdit {
 public:
     TssInplaceDate(IssInplaceEditHost& host, QWidget* view);
     ~TssInplaceDate() override;
+
+    QWidget* Widget() override { return this; }
+    // An empty or blank line is no value.
+    QString GetText() const override;
+    void SetText(const QString& text) override;
+    void CaretFromPoint(int x, int y, int& character, int& line) const override;
+    void SetNoExitNotice(bool flag) override { m_state.NoExitNotice = flag; }
     void StartEdit(const QString& restoreText, const QString& text, bool dropDown) override;
+    void SetSelLength(int length) override;
+    void SetCaret(int character, int line) override;
+    void CaretHome() override;
     void DropDown() override;
+    void SetNull() { clear(); }
+    bool IsNull() const { return GetText().isEmpty(); }
     bool IsCalendarOpen() const;
     QCalendarWidget* Calendar() const { return m_calendar; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void CloseCalendar(bool cancelled);
+    // A character typed while the calendar is open: the calendar goes and the
+    // line starts over with the character, as typing on a date cell does.
+    void TypeIntoLine(QKeyEvent& key);
+    // Up and Down: the day after or before the one the line reads (today for
+    // an empty line); a line that reads as no date stays as it is.
+    void StepDay(int days);
+    TssInplaceEditState m_state;
     QFrame* m_popup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     bool m_closing = false;

@@ -1,5 +1,6 @@
 #include "spreadsheet/paint/ssCommentWindows.h"
 
+#include "common/gui/Translucency.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssRichText.h"
 
@@ -20,11 +21,14 @@ constexpr int kBoxOffsetY = 10;
 
 } // namespace
 
-TssCommentWindow::TssCommentWindow()
+TssCommentWindow::TssCommentWindow(bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
+                           | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint),
+      m_translucent(translucent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Asked for only where the display blends it: elsewhere a translucent
+    // window shows black wherever it is not opaque.
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -47,7 +51,7 @@ void TssCommentWindow::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, m_image);
 }
 
-QImage TssCommentContentWindow::Render(const TssComment& comment, const QSize& size)
+QImage TssCommentContentWindow::Render(const TssComment& comment, const QSize& size, bool translucent)
 {
     const QRgb fill = ToRgb(comment.FillColor);
     QImage opaque(size, QImage::Format_RGB32);
@@ -72,7 +76,7 @@ QImage TssCommentContentWindow::Render(const TssComment& comment, const QSize& s
     painter.end();
 
     // Only the fill lets the sheet show through; text and border stay solid.
-    const int alpha = std::clamp(comment.Opacity, 0, 255);
+    const int alpha = translucent ? std::clamp(comment.Opacity, 0, 255) : 255;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
@@ -89,7 +93,7 @@ QImage TssCommentContentWindow::Render(const TssComment& comment, const QSize& s
 void TssCommentContentWindow::PrepareContent()
 {
     if (m_comment)
-        m_image = Render(*m_comment, size());
+        m_image = Render(*m_comment, size(), Translucent());
 }
 
 QImage TssCommentArrowWindow::Render(const QSize& size)
@@ -126,9 +130,11 @@ void TssCommentArrowWindow::PrepareContent()
     setMask(QBitmap::fromImage(m_image.createAlphaMask()));
 }
 
-TssCommentWindows::TssCommentWindows(QWidget* view)
-    : m_view(view), m_content(std::make_unique<TssCommentContentWindow>()),
-      m_arrow(std::make_unique<TssCommentArrowWindow>())
+TssCommentWindows::TssCommentWindows(QWidget* view) : TssCommentWindows(view, DisplayComposites()) {}
+
+TssCommentWindows::TssCommentWindows(QWidget* view, bool translucent)
+    : m_view(view), m_content(std::make_unique<TssCommentContentWindow>(translucent)),
+      m_arrow(std::make_unique<TssCommentArrowWindow>(translucent))
 {
 }
 

@@ -16,7 +16,10 @@ class TssComment;
 
 class TssCommentWindow : public QWidget {
 public:
-    TssCommentWindow();
+    // Without translucency (a display that does not blend windows) the
+    // window is opaque, and so is its picture.
+    explicit TssCommentWindow(bool translucent);
+    bool Translucent() const { return m_translucent; }
     // Bounds, content, then shown on top without taking the focus.
     void ShowAt(const QRect& screenRect);
     const QImage& Image() const { return m_image; }
@@ -30,11 +33,13 @@ protected:
     QImage m_image; // premultiplied ARGB, the window's size
 
 private:
+    bool m_translucent;
     int m_renderCount = 0;
 };
 
 class TssCommentContentWindow : public TssCommentWindow {
 public:
+    using TssCommentWindow::TssCommentWindow;
     // The comment shown (not owned: the workbook's comment table keeps it).
     const TssComment* Comment() const { return m_comment; }
     void SetComment(const TssComment* comment) { m_comment = comment; }
@@ -42,8 +47,9 @@ public:
     void SetLastRect(const QRect& rect) { m_lastRect = rect; }
 
     // The comment's picture at `size`: fill, text inside the insets, a black
-    // border; fill pixels take the opacity, the others stay opaque.
-    static QImage Render(const TssComment& comment, const QSize& size);
+    // border; fill pixels take the opacity when `translucent`, the others
+    // (and all without it) stay opaque.
+    static QImage Render(const TssComment& comment, const QSize& size, bool translucent = true);
 
 protected:
     void PrepareContent() override;
@@ -55,6 +61,7 @@ private:
 
 class TssCommentArrowWindow : public TssCommentWindow {
 public:
+    using TssCommentWindow::TssCommentWindow;
     // A black line from the top-right corner to the bottom-left one with a
     // filled head at the bottom-left end; everything else transparent.
     static QImage Render(const QSize& size);
@@ -66,7 +73,9 @@ protected:
 class TssCommentWindows {
 public:
     // `view` is the sheet view whose client coordinates anchors are given in.
+    // Translucent where the display blends windows (DisplayComposites).
     explicit TssCommentWindows(QWidget* view);
+    TssCommentWindows(QWidget* view, bool translucent);
     ~TssCommentWindows();
     TssCommentWindows(const TssCommentWindows&) = delete;
     TssCommentWindows& operator=(const TssCommentWindows&) = delete;

@@ -1,6 +1,8 @@
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
 #include "common/gui/GuiErrorGuard.h"
+#include "common/text/DateTimeScanner.h"
+#include "common/text/FormatDateTime.h"
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/clipboard/ssClipboardManager.h"
@@ -215,6 +217,28 @@ void TssSheetView::Invalidate()
 QRect TssSheetView::ScrollBarFreeRect() const { return viewport()->rect(); }
 
 QChar TssSheetView::DecimalSeparator() const { return m_workbook.FormatSettings().DecimalSeparator; }
+
+// The reader of typed dates is the one a cell's input goes through, with the
+// workbook's format settings: the calendar opens on the day the commit stores.
+bool TssSheetView::ReadDate(const QString& text, QDate& date) const
+{
+    TDateTime value = 0;
+    if (!TryTextToDateTime(text.trimmed(), value, m_workbook.FormatSettings()) || !std::isfinite(value) ||
+        std::fabs(value) > 3e6)
+        return false;
+    int year = 0, month = 0, day = 0;
+    DecodeDate(value, year, month, day);
+    date = QDate(year, month, day);
+    return date.isValid();
+}
+
+QString TssSheetView::DateText(const QDate& date) const
+{
+    TDateTime value = 0;
+    if (!TryEncodeDate(date.year(), date.month(), date.day(), value))
+        return QString();
+    return DateToStr(value, m_workbook.FormatSettings());
+}
 
 bool TssSheetView::BackgroundPicture(QImage& picture, QRect& source) const
 {
@@ -899,7 +923,8 @@ void TssSheetView::KeyDown(QKeyEvent* event)
         openEditor();
         break;
     case TssKeyCommand::Paste:
-        TssClipboardManager(&m_workbook).RequestPaste(sheet);
+        if (TssClipboardManager(&m_workbook).RequestPaste(sheet))
+            Refresh();
         m_mouseState = 0;
         break;
     case TssKeyCommand::ImageClick0:
@@ -973,7 +998,13 @@ void TssSheetView::KeyPress(QKeyEvent* event)
     const TNumberFormat* format = TssCell(sheet, m_editCell.X + 1, m_editCell.Y + 1).GetNumberFormat();
     const QString start = StartTextOfTyped(typed, format);
     QWidget* widget = m_editor->Widget();
-    if (m_editor == m_dateEdit || m_editor == m_timeEdit) {
+    if (m_editor == m_dateEdit) {
+        // The line starts over with the character, put in at once: the keys
+        // typed after it may already wait in the queue, and come after it.
+        m_dateEdit->SetNull();
+        widget->setFocus();
+        m_dateEdit->insert(QString(typed));
+    } else if (m_editor == m_timeEdit) {
         // The first section takes the character, as a user's key would.
         widget->setFocus();
         m_editor->CaretHome();

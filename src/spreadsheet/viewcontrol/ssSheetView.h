@@ -126,6 +126,8 @@ public:
     const void* EditedSheet() const override { return GetActiveSheet(); }
     QRect ScrollBarFreeRect() const override;
     QChar DecimalSeparator() const override;
+    bool ReadDate(const QString& text, QDate& date) const override;
+    QString DateText(const QDate& date) const override;
     void EditTextChanged(const QString& text) override;
     bool BackgroundPicture(QImage& picture, QRect& source) const override;
 

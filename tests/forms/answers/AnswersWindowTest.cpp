@@ -441,7 +441,11 @@ TEST_F(AnswersWindowTest, OpenWithWritesAPrivateQstxThatTheShellGetsAndTheWindow
         const QString path = m_shell->Urls[i].toLocalFile();
         EXPECT_EQ(path, files[i]);
         EXPECT_TRUE(path.endsWith(QStringLiteral(".qstx"))) << path.toStdString();
-        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(PrivateTempFolder()).absoluteFilePath());
+        // The document's own name, which the program the shell starts shows,
+        // alone in a new folder of the private one.
+        EXPECT_FALSE(QFileInfo(path).fileName().startsWith(u'~')) << path.toStdString();
+        EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(),
+                  QFileInfo(PrivateTempFolder()).absoluteFilePath());
         EXPECT_TRUE(QFile::exists(path));
     }
     // The last file opened is the last questionnaire sent to E03, byte for byte.
@@ -453,8 +457,10 @@ TEST_F(AnswersWindowTest, OpenWithWritesAPrivateQstxThatTheShellGetsAndTheWindow
     EXPECT_TRUE(m_shell->Permissions.testFlag(QFileDevice::ReadOwner));
 
     m_window.reset();
-    for (const QString& path : files)
+    for (const QString& path : files) {
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath())) << path.toStdString();
+    }
 }
 
 TEST_F(AnswersWindowTest, TheAnswerOpenedWithItsApplicationIsTheServersDocument)

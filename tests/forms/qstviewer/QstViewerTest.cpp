@@ -8,6 +8,7 @@
 #include "QstxPack.h"
 
 #include "common/lang/LanguageManager.h"
+#include "common/text/FormatDateTime.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "fakeserver/FakeModuleCampaignShared.h"
 #include "fakeserver/FakeModuleShared.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -137,6 +139,9 @@ void OnNextModal(std::function<void(QWidget*)> act)
     timer->start();
 }
 
+// A demo questionnaire packed at build time, by its path below the demo folder.
+QByteArray DemoFile(const QString& name);
+
 class QstViewerTest : public listops::ListOpsTest {
 protected:
     void SetUp() override
@@ -195,6 +200,19 @@ protected:
         return shown;
     }
     TfrmHxQstViewer& Viewer() { return *m_viewer; }
+    // E01's answer in a shown and active viewer, as a respondent finds it; null when it did not open.
+    TssSheetView* ShowDemoAnswer()
+    {
+        if (!Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh))
+            return nullptr;
+        Viewer().resize(900, 640);
+        Viewer().show();
+        if (!QTest::qWaitForWindowExposed(&Viewer()))
+            return nullptr;
+        Viewer().activateWindow();
+        (void)QTest::qWaitForWindowActive(&Viewer());
+        return Viewer().Shown()->View();
+    }
     QJsonObject StoredAnswer()
     {
         return m_oracle.WithState([&](TFakeHxState& s) { return *s.Find(FakeKind::Answers, m_answerId); });
@@ -753,15 +771,11 @@ TEST_F(QstViewerTest, AnAnswersOwnViewIsTheOneShown)
 // the questionnaire sent, where the cell is empty.
 TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
 {
-    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh));
-    Viewer().resize(900, 640);
-    Viewer().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
-    Viewer().activateWindow();
-    (void)QTest::qWaitForWindowActive(&Viewer());
+    TssSheetView* shownView = ShowDemoAnswer();
+    ASSERT_NE(shownView, nullptr);
+    TssSheetView& view = *shownView;
     TQuestionnaire& q = Viewer().Questionnaire();
     TssSheet* sheet = q.Workbook().GetSheet(0);
-    TssSheetView& view = *Viewer().Shown()->View();
     const auto key = [&](int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
         QTest::keyClick(target, Qt::Key(code), mods);
@@ -893,6 +907,147 @@ TEST_F(QstViewerTest, TheViewersInputsOfferTheirChoicesAndTakeThem)
     EXPECT_EQ(sentView.ListEditor().count(), 3);
     EXPECT_EQ(sentView.ListEditor().GetText(), QString());
     sentView.ListEditor().hidePopup();
+}
+
+// A date written in the order of the user's short date pattern, with its
+// separator: `year` as it is given (two digits stay two).
+QString DateTyped(const TFormatSettings& settings, int day, int month, const QString& year)
+{
+    const QString sep(settings.DateSeparator);
+    const QString d = QString::number(day), m = QString::number(month).rightJustified(2, u'0');
+    const QString pattern = settings.ShortDateFormat.toLower();
+    const qsizetype dayAt = pattern.indexOf(u'd'), monthAt = pattern.indexOf(u'm'), yearAt = pattern.indexOf(u'y');
+    if (yearAt >= 0 && yearAt < dayAt && yearAt < monthAt)
+        return year + sep + m + sep + d;
+    if (monthAt >= 0 && monthAt < dayAt)
+        return m + sep + d + sep + year;
+    return d + sep + m + sep + year;
+}
+
+// What is typed into a date cell of the viewer, key by key, is the date
+// stored or is refused whole with the component's message, the cell then
+// unchanged: with the calendar closed (typed on the cell) and open (F2).
+TEST_F(QstViewerTest, ADateTypedIntoTheViewerIsTheDateStoredOrRefused)
+{
+    TssSheetView* shownView = ShowDemoAnswer();
+    ASSERT_NE(shownView, nullptr);
+    TssSheetView& view = *shownView;
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    const TFormatSettings& settings = q.Workbook().FormatSettings();
+    const double original = sheet->GetValue(5, 2)->AsNumber();
+    const QString originalText = sheet->GetCellEditText(5, 2);
+    const auto key = [&](int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, Qt::Key(code), mods);
+        QApplication::processEvents();
+    };
+    const auto select = [&] {
+        q.Workbook().SelectCell(sheet, 4, 1, false);
+        view.setFocus();
+        key(Qt::Key_Shift);
+    };
+    const auto stored = [&] {
+        const TssValue* value = sheet->GetValue(5, 2);
+        return value ? value->AsNumber() : 0.0;
+    };
+    const int century = QDate::currentDate().year() / 100 * 100;
+    struct Case {
+        const char* what;
+        QString typed;
+        double date; // 0: refused, the cell as it was; -1: emptied
+    };
+    const Case cases[] = {
+        {"full date", DateTyped(settings, 15, 3, QStringLiteral("2027")), EncodeDate(2027, 3, 15)},
+        {"short year", DateTyped(settings, 15, 3, QStringLiteral("27")), EncodeDate(century + 27, 3, 15)},
+        {"one-digit day", DateTyped(settings, 5, 3, QStringLiteral("2027")), EncodeDate(2027, 3, 5)},
+        {"impossible date", DateTyped(settings, 31, 2, QStringLiteral("2026")), 0},
+        {"digits alone", QStringLiteral("15032027"), 0},
+        {"other separator", DateTyped(settings, 15, 3, QStringLiteral("2027")).replace(settings.DateSeparator, u'#'), 0},
+        {"empty", QString(), -1},
+    };
+    for (const bool calendar : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (calendar ? " in the calendar's line" : " on the cell"));
+            bool circular = false;
+            sheet->SetInput(5, 2, originalText, circular);
+            m_boxes->Texts.clear();
+            select();
+            if (calendar) {
+                key(Qt::Key_F2);
+                ASSERT_EQ(view.CurrentEditor(), &view.DateEditor());
+                ASSERT_TRUE(view.DateEditor().IsCalendarOpen());
+            }
+            // Emptied: a first key, then the line cleared.
+            const QString keys = c.typed.isEmpty() ? QStringLiteral("1") : c.typed;
+            for (const QChar typed : keys) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+                if (calendar && view.DateEditor().IsCalendarOpen())
+                    target = view.DateEditor().Calendar()->findChild<QAbstractItemView*>();
+                QTest::keyClicks(target, QString(typed));
+                QApplication::processEvents();
+            }
+            ASSERT_EQ(view.CurrentEditor(), &view.DateEditor());
+            if (c.typed.isEmpty())
+                key(Qt::Key_Backspace);
+            EXPECT_EQ(view.DateEditor().text(), c.typed) << "the line shows what was typed";
+            key(Qt::Key_Return);
+            if (c.date > 0) {
+                EXPECT_DOUBLE_EQ(stored(), c.date);
+                EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'|').toStdString();
+                EXPECT_EQ(sheet->GetCellEditText(5, 2), DateToStr(c.date, settings));
+            } else if (c.date < 0) {
+                EXPECT_EQ(sheet->GetValue(5, 2), nullptr);
+            } else {
+                EXPECT_DOUBLE_EQ(stored(), original) << "a refused text changes nothing";
+                ASSERT_EQ(m_boxes->Texts.size(), 1);
+                EXPECT_TRUE(m_boxes->Texts.first().contains(c.typed)) << m_boxes->Texts.first().toStdString();
+                // The editor stays open on the refused text; Esc leaves it.
+                EXPECT_EQ(view.CurrentEditor(), &view.DateEditor());
+                key(Qt::Key_Escape);
+            }
+            EXPECT_EQ(view.CurrentEditor(), nullptr);
+        }
+    }
+}
+
+// Text copied from another program and pasted with Ctrl+V on a selected
+// input cell goes into the cell through its component, as one undo entry;
+// a text the component refuses is reported and changes nothing.
+TEST_F(QstViewerTest, TextPastedOnAnInputCellGoesIntoIt)
+{
+    TssSheetView* shownView = ShowDemoAnswer();
+    ASSERT_NE(shownView, nullptr);
+    TssSheetView& view = *shownView;
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    const TFormatSettings& settings = q.Workbook().FormatSettings();
+    const auto paste = [&](int col, int row, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        q.Workbook().SelectCell(sheet, col - 1, row - 1, false);
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Shift);
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const int recorded = q.CancelStack().Count();
+    const QString date = DateTyped(settings, 15, 3, QStringLiteral("2027"));
+    paste(5, 2, date + QStringLiteral("\r\n"));
+    ASSERT_NE(sheet->GetValue(5, 2), nullptr);
+    EXPECT_DOUBLE_EQ(sheet->GetValue(5, 2)->AsNumber(), EncodeDate(2027, 3, 15));
+    EXPECT_EQ(view.CurrentEditor(), nullptr);
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 1);
+    paste(5, 3, QStringLiteral("Basse"));
+    EXPECT_EQ(sheet->GetCellEditText(5, 3), QStringLiteral("Basse"));
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 2);
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'|').toStdString();
+    // Refused by the date's component: said, and nothing changes.
+    paste(5, 2, QStringLiteral("pas une date"));
+    EXPECT_DOUBLE_EQ(sheet->GetValue(5, 2)->AsNumber(), EncodeDate(2027, 3, 15));
+    ASSERT_EQ(m_boxes->Texts.size(), 1);
+    EXPECT_TRUE(m_boxes->Texts.first().contains(QStringLiteral("pas une date"))) << m_boxes->Texts.first().toStdString();
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 2) << "a paste that wrote nothing is no undo entry";
+    EXPECT_TRUE(q.Modified);
 }
 
 // The document's answers about the view's two tool buttons are off in the

@@ -219,6 +219,62 @@ TEST_F(QstClipboard, ValuesGoThroughTheirComponent)
     EXPECT_FALSE(TssQstClipboardValue::CanPasteInto(TssCell(sheet, 2, 1), true));
 }
 
+// Text from another program: rows at its line breaks (the last one's
+// optional), cells at its tabs, each into its input cell through its
+// component; cells without input are passed over, refusals are told once.
+TEST_F(QstClipboard, PastedTextFillsInputCellsByRowsAndTabs)
+{
+    Bind<TQstComponentEdit>(1, 1);
+    auto* number = Bind<TQstComponentEdit>(2, 1);
+    number->Constraint.Kind = TQstEditConstraint::Integer;
+    Bind<TQstComponentEdit>(1, 2);
+    auto* other = Bind<TQstComponentEdit>(2, 2);
+    other->Constraint.Kind = TQstEditConstraint::Integer;
+    Bind<TQstComponentControl>(3, 1);
+    const int recorded = q.CancelStack().Count();
+    QStringList refusals;
+    EXPECT_EQ(manager.PasteText(*sheet, 1, 1, QStringLiteral("a\t12\tx\r\nb\r\n"), refusals), TssPasteResult::peOk);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(u'|').toStdString();
+    EXPECT_EQ(Text(1, 1), "a");
+    EXPECT_EQ(Text(2, 1), "12");
+    EXPECT_EQ(Text(3, 1), QString()) << "no input in a control";
+    EXPECT_EQ(Text(1, 2), "b");
+    EXPECT_EQ(q.CancelStack().Count(), recorded + 1);
+    // Two numbers refused alike: one message; the cell beside them takes its text.
+    EXPECT_EQ(manager.PasteText(*sheet, 1, 1, QStringLiteral("c\tabc\nd\tabc"), refusals), TssPasteResult::peOk);
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_EQ(Text(1, 1), "c");
+    EXPECT_EQ(Text(2, 1), "12");
+    EXPECT_EQ(Text(1, 2), "d");
+    // Nothing written: no undo entry.
+    const int now = q.CancelStack().Count();
+    EXPECT_EQ(manager.PasteText(*sheet, 2, 1, QStringLiteral("abc"), refusals), TssPasteResult::peOk);
+    EXPECT_EQ(refusals.size(), 1);
+    EXPECT_EQ(q.CancelStack().Count(), now);
+    // Far more text than cells: nothing past the cells that take input.
+    EXPECT_EQ(manager.PasteText(*sheet, 2, 2, QString(200000, u'\n') + QString(200000, u'\t'), refusals),
+              TssPasteResult::peOk);
+}
+
+// Pasted text meets a pattern as a copied range does, with no merged areas of its own.
+TEST_F(QstClipboard, PastedTextOnAPatternIsCheckedAsARange)
+{
+    Bind<TQstComponentEdit>(1, 3);
+    TQstPatternBuilder* p = Pattern(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A3:B4\" addline=\"1\"/>"));
+    QStringList refusals;
+    EXPECT_EQ(manager.PasteText(*sheet, 1, 4, QStringLiteral("x\ny"), refusals), TssPasteResult::pePBPastePointNotTopMost);
+    EXPECT_EQ(manager.PasteText(*sheet, 1, 3, QStringLiteral("x\ny\nz"), refusals),
+              TssPasteResult::pePBSourceHeightNotMultiple);
+    EXPECT_TRUE(question->asked.isEmpty());
+    question->answer = -1;
+    EXPECT_EQ(manager.PasteText(*sheet, 1, 3, QStringLiteral("x\ny"), refusals), TssPasteResult::peCancel);
+    EXPECT_EQ(Text(1, 3), QString());
+    question->answer = 2;
+    EXPECT_EQ(manager.PasteText(*sheet, 1, 3, QStringLiteral("x\ny"), refusals), TssPasteResult::peOk);
+    EXPECT_EQ(Text(1, 3), "x");
+    EXPECT_EQ(p->GetItemCount(), 1);
+}
+
 // A cell formatted as text takes what is pasted as it comes: a quoted source
 // gets no apostrophe, and a number is not matched against the fixed items.
 TEST_F(QstClipboard, TextFormattedCellsTakeThePastedTextAsItIs)

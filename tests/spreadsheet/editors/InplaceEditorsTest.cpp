@@ -26,6 +26,12 @@ public:
     const void* EditedSheet() const override { return &Sheet; }
     QRect ScrollBarFreeRect() const override { return FreeRect; }
     QChar DecimalSeparator() const override { return QLatin1Char(','); }
+    bool ReadDate(const QString& text, QDate& date) const override
+    {
+        date = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        return date.isValid();
+    }
+    QString DateText(const QDate& date) const override { return date.toString(QStringLiteral("dd/MM/yyyy")); }
     void EditTextChanged(const QString& text) override { Changes.push_back(text); }
     bool BackgroundPicture(QImage& picture, QRect& source) const override
     {
@@ -399,7 +405,7 @@ TEST_F(InplaceEditorsTest, ADayChosenInTheCalendarOfAnEmptyDateIsItsValue)
         EXPECT_EQ(date.GetText(), QStringLiteral("25/11/2026"));
         EXPECT_FALSE(host.Commits.empty());
     }
-    // The spin arrows of an empty editor start from today.
+    // Up on an empty date starts from today.
     Open(date, QString());
     QTest::keyClick(&date, Qt::Key_Up);
     EXPECT_EQ(date.GetText(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -469,12 +475,77 @@ TEST_F(InplaceEditorsTest, AKeyTypedAsADateOrTimeEditorOpensReachesIt)
     QApplication::processEvents();
     EXPECT_TRUE(time.GetText().startsWith(QStringLiteral("09"))) << time.GetText().toStdString();
 
+    // The view empties the date's line before it hands the character on.
     Open(date, QStringLiteral("01/02/2025"));
-    date.CaretHome();
-    date.SetSelLength(2);
+    date.SetNull();
     QCoreApplication::postEvent(&date, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
     QApplication::processEvents();
-    EXPECT_TRUE(date.GetText().startsWith(QStringLiteral("07"))) << date.GetText().toStdString();
+    EXPECT_EQ(date.GetText(), QStringLiteral("7"));
+}
+
+// A date is typed whole, as the user types it: the line holds every
+// character, whatever the text reads as, and the calendar, open or not, takes
+// none of them. What the text means is the commit's to say.
+TEST_F(InplaceEditorsTest, ADateTypedKeyByKeyIsTheTextTyped)
+{
+    const QString typed[] = {QStringLiteral("15/03/2027"), QStringLiteral("15/3/27"), QStringLiteral("31/02/2026"),
+                             QStringLiteral("15032027"), QStringLiteral("15-03-2027"), QStringLiteral("15.03.2027")};
+    for (const QString& text : typed) {
+        SCOPED_TRACE(text.toStdString());
+        Open(date, QStringLiteral("19/11/2026"));
+        date.selectAll();
+        QTest::keyClicks(&date, text);
+        EXPECT_EQ(date.GetText(), text);
+        EXPECT_EQ(date.text(), text);
+        date.hide();
+    }
+    // The calendar open (F2 and Alt+Down open it): the first character
+    // closes it and starts the line over, the edit goes on in the line.
+    for (const QString& text : typed) {
+        SCOPED_TRACE(text.toStdString());
+        Open(date, QStringLiteral("19/11/2026"), true);
+        ASSERT_TRUE(date.IsCalendarOpen());
+        QApplication::processEvents(); // the end of the edit before
+        host.Commits.clear();
+        QWidget* grid = date.Calendar()->findChild<QAbstractItemView*>();
+        ASSERT_NE(grid, nullptr);
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        QApplication::processEvents();
+        EXPECT_FALSE(date.IsCalendarOpen());
+        ASSERT_TRUE(date.isVisible());
+        // A key typed quickly may still come to the closed calendar: it is the line's.
+        QTest::keyClick(grid, text.at(1).toLatin1());
+        // The line has the keyboard again (the view's window is the active one in the program).
+        QTest::keyClicks(&date, text.mid(2));
+        EXPECT_EQ(date.GetText(), text);
+        EXPECT_TRUE(host.Commits.empty()) << "the typing is no end of the edit";
+        // So is a late Enter: it commits the line, never the calendar's day.
+        host.Forwarded.clear();
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(host.Forwarded, std::vector<int>{Qt::Key_Return});
+        EXPECT_EQ(date.GetText(), text);
+        date.hide();
+    }
+    // Emptied, the line is no value; Up then starts from today.
+    Open(date, QStringLiteral("19/11/2026"));
+    date.selectAll();
+    QTest::keyClick(&date, Qt::Key_Delete);
+    EXPECT_EQ(date.GetText(), QString());
+    EXPECT_TRUE(date.IsNull());
+    QTest::keyClicks(&date, QStringLiteral("  "));
+    EXPECT_EQ(date.GetText(), QString()) << "blanks are no date either";
+    date.SetText(QStringLiteral("19/11/2026"));
+    QTest::keyClick(&date, Qt::Key_Up);
+    EXPECT_EQ(date.GetText(), QStringLiteral("20/11/2026"));
+    date.SetText(QStringLiteral("no date"));
+    QTest::keyClick(&date, Qt::Key_Up);
+    EXPECT_EQ(date.GetText(), QStringLiteral("no date")) << "a text that is no date is not stepped";
+    // The calendar opens on the day the line reads.
+    date.SetText(QStringLiteral("15/03/2027"));
+    date.DropDown();
+    ASSERT_TRUE(date.IsCalendarOpen());
+    EXPECT_EQ(date.Calendar()->selectedDate(), QDate(2027, 3, 15));
+    date.hide();
 }
 
 } // namespace

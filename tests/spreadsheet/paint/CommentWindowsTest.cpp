@@ -3,6 +3,9 @@
 #include "spreadsheet/model/objects/ssComment.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -133,6 +136,58 @@ TEST_F(CommentWindowsTest, BoxesNoLargerThanTheirInsetsShowAnEmptyBox)
     TssComment broken = Note(255);
     broken.Content = QByteArray("{\\rtf1 ") + QByteArray(500, '{') + "lost";
     EXPECT_FALSE(TssCommentContentWindow::Render(broken, QSize(180, 70)).isNull());
+}
+
+// A display that blends no windows gets opaque pop-ups: a translucent one
+// would show black wherever its picture is not opaque.
+TEST_F(CommentWindowsTest, WithoutBlendingThePopUpIsOpaque)
+{
+    TssCommentWindows opaque{&view, false};
+    const TssComment note = Note(128);
+    opaque.Show(50, 40, note);
+    EXPECT_FALSE(opaque.Content().testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(opaque.Arrow().testAttribute(Qt::WA_TranslucentBackground));
+    const QImage image = opaque.Content().Image();
+    ASSERT_FALSE(image.isNull());
+    int translucent = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            translucent += qAlpha(image.pixel(x, y)) != 255;
+    EXPECT_EQ(translucent, 0);
+    // The fill is the comment's own colour, not darkened by an opacity.
+    const QRgb fill = image.pixel(image.width() - 3, image.height() - 3);
+    EXPECT_EQ(qRed(fill), int(note.FillColor & 0xFF));
+    EXPECT_EQ(qGreen(fill), int((note.FillColor >> 8) & 0xFF));
+    EXPECT_EQ(qBlue(fill), int((note.FillColor >> 16) & 0xFF));
+    // Where the display blends, the fill keeps its opacity.
+    TssCommentWindows blended{&view, true};
+    blended.Show(50, 40, note);
+    EXPECT_TRUE(blended.Content().testAttribute(Qt::WA_TranslucentBackground));
+    const QImage translucentImage = blended.Content().Image();
+    EXPECT_EQ(qAlpha(translucentImage.pixel(translucentImage.width() - 3, translucentImage.height() - 3)), 128);
+}
+
+// On an X display without a compositing manager (a bare Xvfb), the pop-up
+// of a half-transparent comment shows its fill colour on the screen, where a
+// translucent window showed black.
+TEST_F(CommentWindowsTest, OnADisplayWithoutCompositorTheFillShows)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    const TssComment note = Note(128);
+    windows.Show(50, 40, note);
+    QWidget& content = windows.Content();
+    EXPECT_FALSE(content.testAttribute(Qt::WA_TranslucentBackground));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+    QCoreApplication::processEvents();
+    QTest::qWait(200);
+    const QImage screen = content.screen()->grabWindow(0, content.x(), content.y(), content.width(), content.height())
+                              .toImage();
+    ASSERT_FALSE(screen.isNull());
+    const QRgb shown = screen.pixel(screen.width() - 3, screen.height() - 3);
+    EXPECT_EQ(qRed(shown), int(note.FillColor & 0xFF)) << std::hex << shown;
+    EXPECT_EQ(qGreen(shown), int((note.FillColor >> 8) & 0xFF)) << std::hex << shown;
+    EXPECT_EQ(qBlue(shown), int((note.FillColor >> 16) & 0xFF)) << std::hex << shown;
 }
 
 // With HX_COMMENT_SHOT_DIR set: the pop-up at half opacity composited over a

@@ -195,7 +195,7 @@ TfrmHxActionPreview::~TfrmHxActionPreview()
 void TfrmHxActionPreview::RemoveTempFiles()
 {
     for (const QString& path : std::as_const(m_tempFiles))
-        QFile::remove(path);
+        RemoveNamedTempFile(path);
     m_tempFiles.clear();
 }
 
@@ -283,14 +283,10 @@ void TfrmHxActionPreview::OpenWithShell(const THxActionPreviewDataItem& item, QB
         ErrorBoxLangFmt(kRefusedFile, item.Name);
         return;
     }
+    // Under the document's own name, which the shell and the program it starts show.
     QString path;
     try {
-        const QString temp = CreateTempFileName();
-        path = temp.left(temp.size() - QFileInfo(temp).suffix().size()) + extension;
-        if (path != temp && !QFile::rename(temp, path)) {
-            QFile::remove(temp);
-            throw Exception(QStringLiteral("rename"));
-        }
+        path = CreateNamedTempFile(item.Name, extension);
     } catch (const Exception& e) {
         ErrorBoxLangFmt(kCannotWrite, e.Message());
         return;

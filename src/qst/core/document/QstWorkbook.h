@@ -86,6 +86,9 @@ public:
     QByteArray CellHashInfo(TssSheet* sheet, const TssPoint& cell, QByteArray stream) override;
     // In answer mode the Delete key empties only input cells, each by its component's rules.
     bool DeleteCells(TssSheet* sheet) override;
+    // In answer mode the paste key puts the clipboard's text into input
+    // cells, each by its component's rules, as one undo entry "Paste".
+    bool Paste(TssSheet* sheet, const TssPoint& cell) override;
 
 protected:
     TQuestionnaire& Questionnaire() const { return m_questionnaire; }

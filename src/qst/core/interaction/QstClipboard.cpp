@@ -224,7 +224,7 @@ TssPasteResult TssQstClipboardManager::PreprocessDestRange(TssSheet* sourceSheet
     firstItem = 0;
     itemCount = 0;
     auto* sheet = QstSheetOf(destinationSheet);
-    if (!sheet || !sourceSheet || sheet->Questionnaire().Mode() != TQuestionnaire::Answer)
+    if (!sheet || sheet->Questionnaire().Mode() != TQuestionnaire::Answer)
         return TssPasteResult::peOk;
     int k = 0;
     TQstPatternBuilder* p = sheet->GetPatternAt(destination.GetLeft(), destination.GetTop(), k);
@@ -260,7 +260,8 @@ TssPasteResult TssQstClipboardManager::PreprocessDestRange(TssSheet* sourceSheet
     for (int i = 0; i < items; ++i) {
         std::vector<TssRect> source;
         const int top = sourceRange.GetTop() + i * h;
-        if (!MergeLayout(*sourceSheet, ssRect(sourceRange.GetLeft(), top, sourceRange.GetRight(), top + h - 1), source))
+        if (sourceSheet
+            && !MergeLayout(*sourceSheet, ssRect(sourceRange.GetLeft(), top, sourceRange.GetRight(), top + h - 1), source))
             return TssPasteResult::pePBSrcRowIncompatible;
         if (!SameLayout(source, layout))
             return TssPasteResult::pePBMergeMismatch;
@@ -310,6 +311,74 @@ void TssQstClipboardManager::AfterPaste(TssSheet* destination, const TssCellList
         return;
     sheet->Questionnaire().CancelStack().Push(LangText(PasteCaption), const_cast<TssCellList*>(&cells),
                                               TQstCancelKind::MultipleInputs, first, second, third);
+}
+
+TssPasteResult TssQstClipboardManager::PasteText(TssSheet& target, int col, int row, const QString& text,
+                                                 QStringList& refusals)
+{
+    refusals.clear();
+    auto* sheet = QstSheetOf(&target);
+    if (!sheet || sheet->Questionnaire().Mode() != TQuestionnaire::Answer || text.isEmpty())
+        return TssPasteResult::peOk;
+    // The text of a copied range: rows end with line breaks, the last one's
+    // optional; cells are parted by tabs.
+    QString body = text;
+    if (body.endsWith(QLatin1String("\r\n")))
+        body.chop(2);
+    else if (body.endsWith(u'\n') || body.endsWith(u'\r'))
+        body.chop(1);
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    body.replace(u'\r', u'\n');
+    const QStringList lines = body.split(u'\n');
+    const int height = int(std::min<qsizetype>(lines.size(), std::max(1, ssMaxRow - row + 1)));
+    int width = 1;
+    for (int r = 0; r < height; ++r)
+        width = std::max(width, int(std::min<qsizetype>(lines.at(r).count(u'\t') + 1, std::max(1, ssMaxCol - col + 1))));
+    TssRect destination = ssRect(col, row, col + width - 1, row + height - 1);
+    int first = 0, count = 0;
+    TQstPatternBuilder* pattern = nullptr;
+    const TssPasteResult checked =
+        PreprocessDestRange(nullptr, ssRect(1, 1, width, height), first, count, pattern, destination, sheet);
+    if (checked != TssPasteResult::peOk)
+        return checked;
+    // Only cells that carry cell information take input (the items just
+    // inserted have theirs): nothing is pasted past them, however much text came.
+    const int lastCol = std::min(sheet->Cells().CellInfos().GetMaxCol(), ssMaxCol);
+    const int lastRow = std::min(sheet->Cells().CellInfos().GetMaxRow(), ssMaxRow);
+    TssCellList cells;
+    TssClipboardValueList values;
+    for (int r = 0; r < height && destination.GetTop() + r <= lastRow; ++r) {
+        const QStringList fields = lines.at(r).split(u'\t');
+        for (int c = 0; c < width && c < fields.size() && destination.GetLeft() + c <= lastCol; ++c) {
+            const int targetCol = destination.GetLeft() + c, targetRow = destination.GetTop() + r;
+            TssRect merged;
+            if (sheet->Cells().MergedCells().FindRectContaining(ssPoint(targetCol, targetRow), merged)
+                && (merged.GetLeft() != targetCol || merged.GetTop() != targetRow))
+                continue;
+            const TssCell cell(sheet, targetCol, targetRow);
+            if (!TssQstClipboardValue::CanPasteInto(cell, false))
+                continue;
+            cells.Add(new TssCell(cell));
+            values.push_back(TssQstClipboardValue::CreateFromText(cell, fields.at(c)));
+        }
+    }
+    if (values.empty())
+        return TssPasteResult::peOk;
+    // The entry keeps the cells as they were; a paste that wrote nothing leaves none.
+    AfterPaste(sheet, cells, first, count, 0);
+    ApplyValues(values, true);
+    int written = 0;
+    for (const auto& value : values) {
+        if (value->Message.isEmpty())
+            ++written;
+        else if (!refusals.contains(value->Message))
+            refusals << value->Message;
+    }
+    if (written > 0 || pattern)
+        sheet->Questionnaire().Modified = true;
+    else if (sheet->Questionnaire().CancelStack().Count() > 0)
+        sheet->Questionnaire().CancelStack().DropLast();
+    return TssPasteResult::peOk;
 }
 
 bool TssQstClipboardManager::ClearSelection(TssSheet& target)

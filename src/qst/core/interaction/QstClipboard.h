@@ -9,6 +9,7 @@
 #include "spreadsheet/clipboard/ssClipboardStream.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,7 +56,8 @@ public:
     explicit TssQstClipboardManager(TssWorkbook* workbook) : TssClipboardManager(workbook), m_workbook(workbook) {}
 
     // The pattern check of a paste of `sourceRange` of `sourceSheet` at
-    // `destination` (1-based ranges), before any value is written. On peOk
+    // `destination` (1-based ranges), before any value is written. A null
+    // source sheet is pasted text, which has no merged areas. On peOk
     // with a pattern, the items inserted or appended are `pattern`, from
     // `firstItem`, `itemCount` of them; the destination may have moved down.
     TssPasteResult PreprocessDestRange(TssSheet* sourceSheet, const TssRect& sourceRange, int& firstItem,
@@ -63,6 +65,12 @@ public:
                                        TssSheet* destinationSheet);
     // Records the written cells as one undo entry "Paste".
     void AfterPaste(TssSheet* destination, const TssCellList& cells, int first, int second, int third);
+    // Text from another program pasted with its top-left at (col, row)
+    // (1-based): rows at its line breaks, cells at its tabs, each into its
+    // cell through the cell's component, after the pattern check. A result
+    // other than peOk wrote nothing; `refusals` holds the messages of the
+    // values refused, each once.
+    TssPasteResult PasteText(TssSheet& sheet, int col, int row, const QString& text, QStringList& refusals);
     // The clear command: every selected input cell emptied by its component's
     // rules, as one undo entry "Clear". False when nothing was cleared.
     bool ClearSelection(TssSheet& sheet);

@@ -8,6 +8,7 @@
 #include "qst/core/document/QstCancelStack.h"
 #include "qst/core/document/QstCellInfo.h"
 #include "qst/core/interaction/QstClipboard.h"
+#include "spreadsheet/clipboard/ssClipboardService.h"
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/interaction/QstDesktop.h"
 #include "qst/core/interaction/QstHyperlink.h"
@@ -421,6 +422,23 @@ bool TQstWorkbookHost::DeleteCells(TssSheet* sheet)
     if (!sheet || m_questionnaire.Mode() != TQuestionnaire::Answer)
         return false;
     TssQstClipboardManager(&m_questionnaire.Workbook()).ClearSelection(*sheet);
+    return true;
+}
+
+bool TQstWorkbookHost::Paste(TssSheet* sheet, const TssPoint& cell)
+{
+    if (!sheet || m_questionnaire.Mode() != TQuestionnaire::Answer)
+        return false;
+    QStringList refusals;
+    const TssPasteResult result = TssQstClipboardManager(&m_questionnaire.Workbook())
+                                      .PasteText(*sheet, cell.GetCol(), cell.GetRow(), ClipboardService().Text(), refusals);
+    if (result != TssPasteResult::peOk && result != TssPasteResult::peCancel)
+        m_questionnaire.Workbook().Log(2, QStringLiteral("%s!%s: paste refused (%s)"), sheet->Name(),
+                                       TssCell(sheet, cell.GetCol(), cell.GetRow()).GetRefText(), PasteResultName(result));
+    if (!refusals.isEmpty()) {
+        m_questionnaire.Workbook().HideComments();
+        WarningBox(refusals.join(u'\r'));
+    }
     return true;
 }
 

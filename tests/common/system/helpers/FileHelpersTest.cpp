@@ -46,6 +46,49 @@ TEST_F(TempFiles, CreatedExclusivelyEmptyAndPrivate)
     EXPECT_EQ(ModeOf(Folder()), 0700u);
 }
 
+// A document handed to the desktop keeps its own name: the file alone in a
+// new private folder, its name cut to a plain file name of the extension asked.
+TEST_F(TempFiles, ANamedFileKeepsTheDocumentsNameInAFolderOfItsOwn)
+{
+    const struct {
+        const char* given;
+        const char* kept;
+    } names[] = {
+        {"budget-2026-12-E01.qstx", "budget-2026-12-E01.qstx"},
+        {"Budget 2027 (copie).qst", "Budget 2027 (copie).qstx"},
+        {"../../etc/passwd", "passwd.qstx"},
+        {"C:\\Réponses\\E02.xlsx", "E02.qstx"},
+        {"..", "document.qstx"},
+        {".qstx", "document.qstx"},
+        {"", "document.qstx"},
+        {"line\nbreak.qstx", "linebreak.qstx"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(NamedTempFileName(QString::fromUtf8(n.given), QStringLiteral("qstx")), QString::fromUtf8(n.kept))
+            << n.given;
+    EXPECT_EQ(NamedTempFileName(QString(300, u'x'), QStringLiteral("pdf")).size(), 84);
+
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
+    const QString first = CreateNamedTempFile(QStringLiteral("budget-2026-12-E01.qstx"), QStringLiteral("qstx"));
+    const QString second = CreateNamedTempFile(QStringLiteral("budget-2026-12-E01.qstx"), QStringLiteral("qstx"));
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_NE(first, second);
+    for (const QString& path : {first, second}) {
+        const QFileInfo info(path);
+        EXPECT_EQ(info.fileName(), QStringLiteral("budget-2026-12-E01.qstx"));
+        EXPECT_EQ(QFileInfo(info.absolutePath()).absolutePath(), Folder());
+        EXPECT_TRUE(QFileInfo(info.absolutePath()).fileName().startsWith(u'~')) << path.toStdString();
+        EXPECT_EQ(info.size(), 0);
+        EXPECT_EQ(ModeOf(path), 0600u);
+        EXPECT_EQ(ModeOf(info.absolutePath()), 0700u);
+    }
+    RemoveNamedTempFile(first);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(second));
+}
+
 TEST_F(TempFiles, FolderThatIsALinkIsRefused)
 {
     ASSERT_TRUE(QDir().mkdir(root.path() + "/elsewhere"));

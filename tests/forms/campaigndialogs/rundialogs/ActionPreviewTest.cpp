@@ -206,12 +206,14 @@ TEST_F(ActionPreviewTest, AnItemOpensInTheViewerOrThroughTheDesktopAndItsFileGoe
         form->acViewExecute();
         ASSERT_EQ(m_shell->Urls.size(), 1);
         opened = m_shell->Urls[0].toLocalFile();
-        EXPECT_EQ(QFileInfo(opened).suffix(), QStringLiteral("qstx"));
+        // The document's own name, which the program the shell starts shows.
+        EXPECT_EQ(QFileInfo(opened).fileName(), QStringLiteral("Budget_E01.qstx"));
         EXPECT_EQ(m_shell->Bytes, m_viewer->Bytes);
         EXPECT_TRUE(QFileInfo::exists(opened));
         EXPECT_EQ(m_viewer->Calls, 1);
     }
     EXPECT_FALSE(QFileInfo::exists(opened));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(opened).absolutePath())) << "its folder goes with it";
     EXPECT_EQ(m_env.Boxes->Texts(), QStringList());
 }
 
