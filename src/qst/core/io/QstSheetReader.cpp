@@ -479,8 +479,10 @@ void TSAXQstSheetReader::ReadValidation(const TSAXElement& element)
         const TSAXElement* msgv = item.FindChild(QStringLiteral("msgv"));
         RequireChild(m_sheet, f, item, "f");
         RequireChild(m_sheet, msgf ? msgf : msgv, item, "msgv");
-        std::unique_ptr<TssFormula> condition = m_reader.ParseFormula(f->Text(), &m_sheet, p);
-        std::unique_ptr<TssFormula> message = msgf ? m_reader.ParseFormula(msgf->Text(), &m_sheet, p) : nullptr;
+        // A rule is checked at each cell it is stored for, relative references
+        // moved from its anchor: its formulas carry no origin of their own.
+        std::unique_ptr<TssFormula> condition = m_reader.ParseFormula(f->Text());
+        std::unique_ptr<TssFormula> message = msgf ? m_reader.ParseFormula(msgf->Text()) : nullptr;
         TssValuePtr value = msgf ? TssValuePtr() : m_reader.ReadValue(*msgv);
         constraint->AddEmptyItem()->Setup(item.GetAttr(QStringLiteral("t"), QString()), condition.release(),
                                           message.release(), std::move(value));
@@ -538,7 +540,9 @@ void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
     case 3:
         if (element.GetChildCount() != 1)
             RaiseMalformed(m_sheet, LangTextFmt(QstText::MissingChild, element.LocalName(), QStringLiteral("f")));
-        source = TssDataSource::CreateFormula(cell, m_reader.ParseFormula(element.GetChild(0)->Text(), &m_sheet, p).release());
+        // Resolved for the cell whose list opens, as a copy made for a repeated
+        // row is: no origin.
+        source = TssDataSource::CreateFormula(cell, m_reader.ParseFormula(element.GetChild(0)->Text()).release());
         break;
     case 4: {
         // Each item is its value's display text, as the document's author saw
