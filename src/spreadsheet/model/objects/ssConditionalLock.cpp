@@ -348,7 +348,12 @@ std::unique_ptr<TssConditionalLock> TssConditionalLockTable::CreateLock() const
 
 TssConditionalLock* TssConditionalLockTable::Intern(const TssConditionalLock& lock)
 {
-    if (!lock.IsValid() || !lock.HasValidFormula())
+    // A cell-value lock may compare with constants alone ("locked once it
+    // holds 0"); only a formula operand that did not compile spoils a lock.
+    const auto compiled = [](const TssConditionOperand& operand) {
+        return !operand.Formula || operand.Formula->IsCompiled();
+    };
+    if (!lock.IsValid() || !compiled(lock.First()) || (lock.IsRangeOperator() && !compiled(lock.Second())))
         return nullptr;
     return m_set.Intern(lock, [this, &lock] {
         auto copy = CreateLock();

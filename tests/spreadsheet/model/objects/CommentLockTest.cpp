@@ -171,6 +171,30 @@ TEST_F(ConditionalLockTest, EqualLocksInternToOneAndUnusedOnesArePurged)
     EXPECT_EQ(table.GetAllLocks().front(), first);
 }
 
+// A cell-value lock that compares the cell with constants is a lock as good
+// as one with formulas: it interns (equal ones to one), and it locks its cell
+// while the cell holds the value. Refused, a document naming it failed to open.
+TEST_F(ConditionalLockTest, LocksComparingWithConstantsIntern)
+{
+    TssConditionalLockTable& table = workbook.LockTable();
+    const auto make = [&](const char* first, const char* second, uint8_t op) {
+        auto lock = table.CreateLock();
+        QString error;
+        EXPECT_TRUE(lock->SetupFromWorkbookText(error, QString::fromLatin1(first), QString::fromLatin1(second), op,
+                                                ckCellValue))
+            << error.toStdString();
+        return lock;
+    };
+    TssConditionalLock* locked = table.Intern(*make("7", "", coEqual));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(table.Intern(*make("7", "", coEqual)), locked);
+    EXPECT_NE(table.Intern(*make("1", "5", coBetween)), nullptr);
+    sheet->Cells().ConditionalLocks().SetConditionalLock(2, 1, locked);
+    EXPECT_FALSE(sheet->IsConditionallyLocked(2, 1));
+    SetNumber(sheet, 2, 1, 7);
+    EXPECT_TRUE(sheet->IsConditionallyLocked(2, 1));
+}
+
 TEST_F(ConditionalLockTest, CellsAreLockedWhileTheirConditionHolds)
 {
     TssConditionalLock* lock = workbook.LockTable().Intern(*MakeLock(workbook, QStringLiteral("=A1>0")));
