@@ -11,6 +11,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -54,33 +55,57 @@ void TFormulaCaseEvaluator::Load(const TCaseFile& file)
         // The case file counts from 0, the sheet from 1.
         if (value) m_sheet->Cells().Values().SetValue(at.second + 1, at.first + 1, std::move(value));
     }
+    // Every case is typed before any is read: a case may read the cells of
+    // others (a chain of formulas inside its own table), as the other
+    // spreadsheets see the whole sheet at once.
     for (const TCase& c : file.Cases())
-        m_results[c.Line] = Compute(c);
+        if (std::optional<TCaseResult> failed = Type(c)) m_results[c.Line] = *failed;
+    for (const TCase& c : file.Cases())
+        if (!m_results.count(c.Line)) m_results[c.Line] = Read(c);
 }
 
-// Each case is typed in its cell as a user would, which computes it; cases
-// only read the data block, so the order does not matter. A call the compiler
-// could not resolve is a function no family registers yet.
-TCaseResult TFormulaCaseEvaluator::Compute(const TCase& c)
+namespace {
+
+template <typename Step>
+std::optional<TCaseResult> Raised(Step&& step)
 {
-    const int col = CaseColumn + 1; // the case file counts from 0, the sheet from 1
     try {
-        // A cycle shows as #CIRCLE! in the value, as it does for an error
-        // value #CIRCLE! merely passed on, so the flag adds nothing here.
-        bool circular = false;
-        m_sheet->SetInput(col, c.Index, u'=' + c.Formula, circular);
-        if (const TssFormula* formula = m_sheet->Cells().Formulas().GetFormula(col, c.Index)) {
-            const QString missing = FirstUnknownFunction(*formula);
-            if (!missing.isEmpty()) return TCaseResult::Unsupported(missing + QStringLiteral(" is not built yet"));
-        }
-        const TssValue* value = m_sheet->GetCalculatedValue(col, c.Index);
-        if (!value) return TCaseResult::Unsupported(QStringLiteral("no value"));
-        return CaseResultOf(*value);
+        return step();
     } catch (const Exception& e) {
         return TCaseResult::FromError(QStringLiteral("raised: ") + e.Message());
     } catch (const std::exception& e) {
         return TCaseResult::FromError(QStringLiteral("raised: ") + QString::fromLocal8Bit(e.what()));
     }
+}
+
+} // namespace
+
+// Each case is typed in its cell as a user would, which computes it and the
+// cases reading it. A call the compiler could not resolve is a function no
+// family registers yet. Nothing when the case is typed and waits to be read.
+std::optional<TCaseResult> TFormulaCaseEvaluator::Type(const TCase& c)
+{
+    return Raised([&]() -> std::optional<TCaseResult> {
+        // A cycle shows as #CIRCLE! in the value, as it does for an error
+        // value #CIRCLE! merely passed on, so the flag adds nothing here.
+        bool circular = false;
+        m_sheet->SetInput(CaseColumn + 1, c.Index, u'=' + c.Formula, circular);
+        if (const TssFormula* formula = m_sheet->Cells().Formulas().GetFormula(CaseColumn + 1, c.Index)) {
+            const QString missing = FirstUnknownFunction(*formula);
+            if (!missing.isEmpty()) return TCaseResult::Unsupported(missing + QStringLiteral(" is not built yet"));
+        }
+        return std::nullopt;
+    });
+}
+
+TCaseResult TFormulaCaseEvaluator::Read(const TCase& c)
+{
+    return *Raised([&]() -> std::optional<TCaseResult> {
+        // The case file counts from 0, the sheet from 1.
+        const TssValue* value = m_sheet->GetCalculatedValue(CaseColumn + 1, c.Index);
+        if (!value) return TCaseResult::Unsupported(QStringLiteral("no value"));
+        return CaseResultOf(*value);
+    });
 }
 
 bool TFormulaCaseEvaluator::WriteXlsx(const TCaseFile& file, const QString& path, int sentinelCol, int sentinelRow,

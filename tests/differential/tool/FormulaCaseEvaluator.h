@@ -1,7 +1,7 @@
 #pragma once
 // Evaluates cases through the formula engine as the program runs it: the data
 // block is put into a workbook and every case formula is typed in its own cell
-// of column J, which computes it. Formulas that call a function no family
+// of column J, which computes it; the results are read once all are typed. Formulas that call a function no family
 // registers yet are reported as not supported, so that the next evaluator may
 // take them.
 
@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class TssDependencyManager;
 class TssSheet;
@@ -29,7 +30,8 @@ public:
 
 private:
     void Load(const TCaseFile& file);
-    TCaseResult Compute(const TCase& c);
+    std::optional<TCaseResult> Type(const TCase& c);
+    TCaseResult Read(const TCase& c);
 
     const TCaseFile* m_loaded = nullptr;
     std::unique_ptr<TssWorkbook> m_workbook;

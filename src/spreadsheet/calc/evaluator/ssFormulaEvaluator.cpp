@@ -24,6 +24,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -882,10 +883,13 @@ void TEvaluation::Finish(TssValue& out)
     }
 }
 
-// Sets the formula's state back to up to date however the evaluation ends.
+// Sets the formula's state back to up to date however the evaluation ends,
+// unless it was cut short to compute a cell it read first: it is then still
+// to be computed.
 struct TStateGuard {
     TssFormula& formula;
-    ~TStateGuard() { formula.SetCalcState(ssCalcUpToDate); }
+    const TssEvaluationDepth& depth;
+    ~TStateGuard() { formula.SetCalcState(depth.deferring ? ssCalcPending : ssCalcUpToDate); }
 };
 
 // The kept copies of ranges hold what their cells held when read: a formula
@@ -1211,6 +1215,31 @@ void WalkPendingPrecedents(TssFormula& root)
         return !listings.empty() &&
                NoPendingPrecedentsBut(f, listedRange, [](TssSheet*, const TssPoint&, const TssFormula*) {});
     };
+    // Computes a formula the walk met, waiting meanwhile as it would in a
+    // frame. A read of a cell its precedents did not announce (a lookup's
+    // row, a reference made at run time) may lie deeper than evaluations
+    // nest: that cell's formula is given back, to be computed first in a
+    // frame of its own, and the formula again after it. The walk's order
+    // follows the store's, not the chain's, so this is how a chain through a
+    // table is computed without nesting. A formula given back that waits in
+    // a frame below, or another workbook's, is the outermost evaluation's.
+    TssEvaluationDepth& evaluationDepth = root.Workbook()->EvaluationDepth();
+    const auto compute = [&](TssFormula* f) -> TssFormula* {
+        f->SetWaitingOnPrecedents(true);
+        struct TDone {
+            TssFormula* formula;
+            ~TDone() { formula->SetWaitingOnPrecedents(false); }
+        } doneGuard{f};
+        try {
+            StoreResult(f);
+        } catch (const TssDeferredEvaluation& deferral) {
+            if (deferral.depth != &evaluationDepth || deferral.formula->WaitingOnPrecedents())
+                throw;
+            evaluationDepth.deferring = false;
+            return deferral.formula;
+        }
+        return nullptr;
+    };
     // A large range's pending formulas are listed a part at a time, the next
     // part once the frame has gone through the one before.
     constexpr size_t ListedPart = 128;
@@ -1233,13 +1262,10 @@ void WalkPendingPrecedents(TssFormula& root)
             if (f->CalcState() != ssCalcPending || f->WaitingOnPrecedents() || !f->HasOrigin())
                 continue;
             if (readyAtOnce(*f)) {
-                // Waiting while its value is computed, as it would in a frame.
-                f->SetWaitingOnPrecedents(true);
-                struct TDone {
-                    TssFormula* formula;
-                    ~TDone() { formula->SetWaitingOnPrecedents(false); }
-                } doneGuard{f};
-                StoreResult(f);
+                if (TssFormula* first = compute(f)) {
+                    enter(f);
+                    enter(first);
+                }
                 continue;
             }
             if (top.nextPending == pending.size() && top.nextPrecedent == precedents.size() &&
@@ -1281,13 +1307,11 @@ void WalkPendingPrecedents(TssFormula& root)
         precedents.resize(top.firstPrecedent);
         pending.resize(top.firstPending);
         if (done != &root && done->CalcState() == ssCalcPending) {
-            // Still waiting while its own value is computed, as the frame was.
-            struct TDone {
-                TssFormula* formula;
-                ~TDone() { formula->SetWaitingOnPrecedents(false); }
-            } doneGuard{done};
             stack.pop_back();
-            StoreResult(done);
+            if (TssFormula* first = compute(done)) {
+                enter(done);
+                enter(first);
+            }
         } else {
             done->SetWaitingOnPrecedents(false);
             stack.pop_back();
@@ -1318,12 +1342,76 @@ inline void EvaluateChecked(TssFormula& formula, const TssCell* cell, bool keepR
         return;
     }
     formula.SetCalcState(ssCalcEvaluating);
-    TStateGuard state{formula};
-    TDepthGuard nesting(formula.Workbook()->EvaluationDepth().nesting);
+    TssEvaluationDepth& depth = formula.Workbook()->EvaluationDepth();
+    TStateGuard state{formula, depth};
+    TDepthGuard nesting(depth.nesting);
     // What compares texts inside (lookups among them) compares as this formula's workbook does.
     TssTextComparisonScope texts(formula.Workbook()->TextComparisonMode());
     TEvaluation evaluation(formula, cell, keepReference, rowOffset, colOffset, known);
     evaluation.Run(result);
+}
+
+// A read of `formula`, pending, that would nest one evaluation too many: the
+// evaluations under way unwind to the outermost one, which computes it. One
+// throw crosses them all (nothing on the way catches it to throw it again):
+// the unwinding costs little, even under the sanitizers.
+[[noreturn]] void Defer(TssEvaluationDepth& depth, TssFormula& formula)
+{
+    depth.deferring = true;
+    throw TssDeferredEvaluation{&depth, &formula};
+}
+
+// Whether `deferral` is this workbook's: the unwinding ends here.
+bool DeferredHere(TssEvaluationDepth& depth, const TssDeferredEvaluation& deferral)
+{
+    if (deferral.depth != &depth)
+        return false;
+    depth.deferring = false;
+    return true;
+}
+
+// Runs `attempt`, the outermost evaluation of a workbook (of `root`), to its
+// end. Each time a read too deep cuts it short, the formula read is computed
+// first from here, at the bottom of the program's stack, and the evaluation
+// that read it runs again; the formulas so waiting form an explicit stack,
+// the latest on top. A waiting formula is suspended: a read of it while the
+// formulas above it are computed closes a cycle, and gives #CIRCLE!.
+// Each formula is pushed while pending and popped once computed, so this
+// ends; a chain is computed a bounded depth at a time, each formula at most
+// a few times over.
+template <typename Attempt>
+void EvaluateOutermost(TssEvaluationDepth& depth, TssFormula& root, Attempt&& attempt)
+{
+    // Empty, and no allocation, unless a read went too deep.
+    std::vector<TssFormula*> waiting;
+    struct TResume {
+        TssFormula& root;
+        std::vector<TssFormula*>& waiting;
+        ~TResume()
+        {
+            root.SetSuspended(false);
+            for (TssFormula* f : waiting)
+                f->SetSuspended(false);
+        }
+    } resume{root, waiting};
+    for (;;) {
+        try {
+            if (waiting.empty()) {
+                attempt();
+                return;
+            }
+            TssFormula* top = waiting.back();
+            top->SetSuspended(false);
+            if (top->CalcState() == ssCalcPending)
+                StoreResult(top);
+            waiting.pop_back();
+        } catch (const TssDeferredEvaluation& deferral) {
+            if (!DeferredHere(depth, deferral))
+                throw;
+            (waiting.empty() ? &root : waiting.back())->SetSuspended(true);
+            waiting.push_back(deferral.formula);
+        }
+    }
 }
 
 } // namespace
@@ -1355,7 +1443,18 @@ void TssFormulaEvaluator::EvaluateInto(TssFormula& formula, const TssCell* cell,
         throw Exception(QStringLiteral("Formula: not MFC and Assigned(ACell)"));
     if (!formula.HasOrigin() && !cell)
         throw Exception(QStringLiteral("Formula: MFC and not Assigned(ACell))"));
-    EvaluateChecked(formula, cell, keepReference, rowOffset, colOffset, result);
+    TssEvaluationDepth& depth = formula.Workbook()->EvaluationDepth();
+    if (depth.nesting != 0 || depth.atOrigin != 0) {
+        EvaluateChecked(formula, cell, keepReference, rowOffset, colOffset, result);
+        return;
+    }
+    // The outermost evaluation (a format's or a name's formula read from
+    // outside a recalculation): the cells it reads are computed from here.
+    TDepthGuard outermost(depth.atOrigin);
+    EvaluateOutermost(depth, formula, [&] {
+        result = TssValue();
+        EvaluateChecked(formula, cell, keepReference, rowOffset, colOffset, result);
+    });
 }
 
 void TssFormulaEvaluator::EvaluateAtOriginInto(TssFormula& formula, TssValue& result)
@@ -1363,28 +1462,42 @@ void TssFormulaEvaluator::EvaluateAtOriginInto(TssFormula& formula, TssValue& re
     TssEvaluationDepth& depth = formula.Workbook()->EvaluationDepth();
     const bool outermost = depth.nesting == 0 && depth.atOrigin == 0;
     TDepthGuard atOrigin(depth.atOrigin);
-    TKnownPrecedent known;
-    if (outermost) {
-        // Outside a recalculation nothing holds a cached criterion or value
-        // array between two outermost evaluations: cells may have changed.
-        // Within one, the caches were emptied when it began and last for it.
-        if (!formula.Workbook()->IsEvaluatingList())
-            WorkbookValueManager(formula.Workbook()).ClearCaches();
-        ComputePendingPrecedents(formula, known);
-    } else if (depth.nesting >= MaxNesting) {
-        if (formula.WaitingOnPrecedents()) {
+    if (!formula.HasOrigin())
+        throw Exception(QStringLiteral("Formula: MFC and not Assigned(ACell))"));
+    if (!outermost) {
+        if (formula.Suspended() && formula.CalcState() == ssCalcPending) {
             result.SetError(errCircle);
             return;
         }
-        struct TRestore {
-            int& nesting;
-            int saved;
-            ~TRestore() { nesting = saved; }
-        } restore{depth.nesting, depth.nesting};
-        depth.nesting = 0;
-        ComputePendingPrecedents(formula, known);
+        if (depth.nesting >= MaxNesting) {
+            // Read while it is evaluated, deeper down: a cycle, which nesting
+            // once more (as the re-entry guard would) only makes deeper.
+            if (formula.CalcState() == ssCalcEvaluating) {
+                result.SetError(errCircle);
+                return;
+            }
+            Defer(depth, formula);
+        }
+        EvaluateChecked(formula, nullptr, false, 0, 0, result);
+        return;
     }
-    if (!formula.HasOrigin())
-        throw Exception(QStringLiteral("Formula: MFC and not Assigned(ACell))"));
-    EvaluateChecked(formula, nullptr, false, 0, 0, result, known);
+    // Outside a recalculation nothing holds a cached criterion or value
+    // array between two outermost evaluations: cells may have changed.
+    // Within one, the caches were emptied when it began and last for it.
+    if (!formula.Workbook()->IsEvaluatingList())
+        WorkbookValueManager(formula.Workbook()).ClearCaches();
+    TKnownPrecedent known;
+    try {
+        ComputePendingPrecedents(formula, known);
+    } catch (const TssDeferredEvaluation& deferral) {
+        if (!DeferredHere(depth, deferral))
+            throw;
+        // The walk met a chain its precedents did not announce: what it
+        // computed stays, the rest is computed as the formula reads it.
+        known = {};
+    }
+    EvaluateOutermost(depth, formula, [&] {
+        result = TssValue();
+        EvaluateChecked(formula, nullptr, false, 0, 0, result, std::exchange(known, TKnownPrecedent{}));
+    });
 }

@@ -6,8 +6,12 @@
 // A cell read may find its cell's formula still pending and evaluate it on
 // the spot. So that long chains of formulas never nest that deeply, the
 // evaluation of a cell's formula first computes its pending precedents with
-// an explicit stack, deepest first; only cycles (and reads the precedents do
-// not announce) still nest, and that nesting is bounded.
+// an explicit stack, deepest first. Reads the precedents do not announce (a
+// lookup's row, a reference made at run time) still nest, and that nesting is
+// bounded: a read beyond the bound unwinds to the outermost evaluation, which
+// computes the cell read first, on an explicit stack of its own, and then
+// runs again what needed it. The depth of the program's stack never grows
+// with the length of a chain, whatever its shape.
 //
 // The evaluator keeps no state of its own between calls: the depth of the
 // nesting is counted by the formula's workbook, so workbooks evaluate on
@@ -21,12 +25,24 @@ class TssFormula;
 class TssCell;
 class TssWorkbook;
 class TssValueManager;
+struct TssEvaluationDepth;
+
+// Raised by a read of a pending cell formula (`formula`) that would nest
+// evaluations beyond the bound, and caught by the outermost evaluation of the
+// same workbook (`depth`), which computes it. Nothing else may keep it:
+// whoever turns other failures into results (a worksheet function's #NUM!)
+// lets it through.
+struct TssDeferredEvaluation {
+    const TssEvaluationDepth* depth;
+    TssFormula* formula;
+};
 
 class TssFormulaEvaluator {
 public:
-    // Nested evaluations beyond this depth compute their precedents first
-    // again, or give #CIRCLE! for a formula already waiting on its precedents.
-    static constexpr int MaxNesting = 256;
+    // A read of a pending cell formula beyond this depth of nested
+    // evaluations is left to the outermost evaluation; a formula read there
+    // while it is being evaluated (a cycle) gives #CIRCLE! at once.
+    static constexpr int MaxNesting = 128;
 
     // A new value. A formula with an origin is evaluated
     // without a cell, one without origin at the given cell; the offsets move

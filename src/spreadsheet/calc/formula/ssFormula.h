@@ -181,6 +181,11 @@ public:
     // (a read of it meanwhile is a cycle).
     bool WaitingOnPrecedents() const { return m_waitingOnPrecedents; }
     void SetWaitingOnPrecedents(bool waiting) { m_waitingOnPrecedents = waiting; }
+    // Set while an evaluation of this formula, cut short because a cell it
+    // read lay too deep, waits for that cell to be computed first: whatever
+    // that computation reads of this formula closes a cycle.
+    bool Suspended() const { return m_suspended; }
+    void SetSuspended(bool suspended) { m_suspended = suspended; }
 
     TssFormula* ExpandedFormula() const { return m_expanded.get(); }
     // A copy of `formula` without origin; null clears.
@@ -258,6 +263,7 @@ private:
     TssPoint m_originPoint;
     bool m_compiled : 1 = false;
     bool m_waitingOnPrecedents : 1 = false;
+    bool m_suspended : 1 = false;
     uint8_t m_flags = 0;
     uint8_t m_calcState = ssCalcUpToDate;
     uint8_t m_reentryCount = 0;

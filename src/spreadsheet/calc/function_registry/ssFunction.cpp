@@ -3,6 +3,8 @@
 #include "common/base/HxException.h"
 #include "spreadsheet/model/values/ssValue.h"
 
+#include <exception>
+
 TssFunction::TssFunction(const QString& category, const TssFnctNames& names, TssFunctionCallback callback,
                          bool own, bool alias, bool prefixed)
     : m_callback(callback),
@@ -48,8 +50,10 @@ TssValuePtr TssFunction::Call(const TssValueList& arguments, TssValueManager* va
     try {
         TssValuePtr result = m_callback(arguments, valueManager, *extra);
         return result ? std::move(result) : TssValue::CreateError(errNum);
-    } catch (...) {
-        // A failing worksheet function is a #NUM! result, never an error of the program.
+    } catch (const std::exception&) {
+        // A failing worksheet function is a #NUM! result, never an error of the
+        // program. A read too deep (TssDeferredEvaluation) passes: a cell it
+        // read is computed first, and the call made again then.
         return TssValue::CreateError(errNum);
     }
 }
@@ -69,7 +73,7 @@ void TssFunction::CallInto(const TssValueList& arguments, TssValueManager* value
     extra->Function = this;
     try {
         m_resultCallback(arguments, valueManager, *extra, result);
-    } catch (...) {
+    } catch (const std::exception&) {
         // As Call: a failing worksheet function is a #NUM! result.
         result.SetError(errNum);
     }

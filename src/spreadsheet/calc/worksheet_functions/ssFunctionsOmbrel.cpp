@@ -172,7 +172,8 @@ TssValuePtr FnHash(const TssValueList& arguments, TssValueManager* manager, TssF
         }
         if (stream.isEmpty()) return TssValue::CreateNumber(0);
         return TssValue::CreateString(crc ? HashTextCRC32(stream) : HashTextMD5(stream));
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A read too deep (TssDeferredEvaluation) passes: the call is made again.
         return TssValue::CreateError(errUnknown);
     }
 }

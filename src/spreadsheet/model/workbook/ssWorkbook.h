@@ -67,6 +67,9 @@ class TssValueManager;
 struct TssEvaluationDepth {
     int nesting = 0;
     int atOrigin = 0;
+    // While the evaluations above a read too deep unwind: each is left to be
+    // computed again.
+    bool deferring = false;
 };
 
 class TssWorkbook : public IssThemeColorSource {
