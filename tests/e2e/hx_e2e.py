@@ -56,6 +56,8 @@ PASSWORDS = {"admin": "Admin#2026", "dev": "Dev#2026", "gestion": "Gestion#2026"
 
 # How long a window or a request may take to come under the sanitizers.
 WAIT_SECONDS = 30
+# The display of the smallest screen the program is made for: a laptop's.
+SCREEN = "1366x768x24"
 # The display numbers the runs take theirs from (xvfb-run's own start at 99).
 DISPLAY_FIRST, DISPLAY_SPAN = 200, 800
 
@@ -154,7 +156,7 @@ class Run:
         log = self.root / "xvfb.log"
         try:
             self.display = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                ["Xvfb", f":{number}", "-screen", "0", SCREEN, "-nolisten", "tcp"],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=open(log, "w"), preexec_fn=die_with_parent)
         except OSError as e:
