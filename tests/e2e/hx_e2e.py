@@ -2295,14 +2295,15 @@ def flow_new_campaign(run):
     quit_and_check_logout(run, token)
 
 
-# The answers window, 1400 x 860 at the display's corner (it opens
-# maximised, which needs a window manager): its rows and tool bar buttons.
-ANSWERS_ENTITY_ROWS = [(100, 56), (100, 75), (100, 94)]
-ANSWERS_RECORD_ROWS = [(100, 551), (100, 570)]
-ANSWERS_TOP_BAR = {"open-with": (615, 14), "open-with-menu": (688, 14), "delete-campaign-validations": (955, 14),
-                   "polling": (1170, 14), "refresh": (1277, 14), "close": (1366, 14)}
-ANSWERS_DOWN_BAR = {"open-with": (435, 508), "open-with-menu": (506, 508), "delete": (553, 508),
-                    "delete-answer-validations": (1091, 508)}
+# The answers window, the whole display in the walk (it opens maximised,
+# which needs a window manager), its top bar in French on two rows ("Fermer"
+# on the second): its rows and tool bar buttons.
+ANSWERS_ENTITY_ROWS = [(100, 85), (100, 104), (100, 123)]
+ANSWERS_RECORD_ROWS = [(100, 563), (100, 582)]
+ANSWERS_TOP_BAR = {"open-with": (630, 14), "open-with-menu": (701, 14), "delete-campaign-validations": (983, 14),
+                   "polling": (1205, 14), "refresh": (1318, 14), "close": (40, 43)}
+ANSWERS_DOWN_BAR = {"open-with": (448, 521), "open-with-menu": (520, 521), "delete": (574, 521),
+                    "delete-answer-validations": (1140, 521)}
 
 
 class WindowWalk(Walk):
