@@ -1,11 +1,14 @@
 #include "program/QstPrintingHost.h"
 
+#include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "forms/support/DesktopServices.h"
 #include "qst/gui/TfrmQstPDFExportDialog.h"
 #include "qst/print/QstPrintingHost.h"
 
 namespace {
+
+const TLanguageStrings kCannotOpen{u"Impossible d'ouvrir le fichier \"%s\".", u"Unable to open the file \"%s\"."};
 
 class TProgramQstPrintingHost : public IQstPrintingHost {
 public:
@@ -23,8 +26,8 @@ public:
     {
         // Only the file the export has just written reaches the desktop's launcher.
         const TShellOpenResult result = ShellOpenDocument(path, parent);
-        if (!result.Opened() && !result.Reason.isEmpty())
-            ErrorBox(result.Reason);
+        if (!result.Opened())
+            ErrorBox(result.Reason.isEmpty() ? LangTextFmt(kCannotOpen, path) : result.Reason);
     }
 };
 

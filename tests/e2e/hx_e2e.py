@@ -58,6 +58,8 @@ PASSWORDS = {"admin": "Admin#2026", "dev": "Dev#2026", "gestion": "Gestion#2026"
 
 # How long a window or a request may take to come under the sanitizers.
 WAIT_SECONDS = 30
+# The display of the smallest screen the program is made for: a laptop's.
+SCREEN = "1366x768x24"
 # The display numbers the runs take theirs from (xvfb-run's own start at 99).
 DISPLAY_FIRST, DISPLAY_SPAN = 200, 800
 
@@ -181,8 +183,8 @@ class Run:
         raise Failure(f"Xvfb did not take connections on :{number}; see {log}")
 
     def screen_size(self):
-        """The typed-dates flows run on the small screen the issue was met on."""
-        return "1366x768x24" if self.name.startswith("typed-dates-") else "1600x1000x24"
+        """Every flow runs on a laptop's screen, where windows must fit."""
+        return SCREEN
 
     def stop_display(self):
         if self.display:
@@ -2310,14 +2312,15 @@ def flow_new_campaign(run):
     quit_and_check_logout(run, token)
 
 
-# The answers window, 1400 x 860 at the display's corner (it opens
-# maximised, which needs a window manager): its rows and tool bar buttons.
-ANSWERS_ENTITY_ROWS = [(100, 56), (100, 75), (100, 94)]
-ANSWERS_RECORD_ROWS = [(100, 551), (100, 570)]
-ANSWERS_TOP_BAR = {"open-with": (615, 14), "open-with-menu": (688, 14), "delete-campaign-validations": (955, 14),
-                   "polling": (1170, 14), "refresh": (1277, 14), "close": (1366, 14)}
-ANSWERS_DOWN_BAR = {"open-with": (435, 508), "open-with-menu": (506, 508), "delete": (553, 508),
-                    "delete-answer-validations": (1091, 508)}
+# The answers window, the whole display in the walk (it opens maximised,
+# which needs a window manager), its top bar in French on two rows ("Fermer"
+# on the second): its rows and tool bar buttons.
+ANSWERS_ENTITY_ROWS = [(100, 85), (100, 104), (100, 123)]
+ANSWERS_RECORD_ROWS = [(100, 563), (100, 582)]
+ANSWERS_TOP_BAR = {"open-with": (630, 14), "open-with-menu": (701, 14), "delete-campaign-validations": (983, 14),
+                   "polling": (1205, 14), "refresh": (1318, 14), "close": (40, 43)}
+ANSWERS_DOWN_BAR = {"open-with": (448, 521), "open-with-menu": (520, 521), "delete": (574, 521),
+                    "delete-answer-validations": (1140, 521)}
 
 
 class WindowWalk(Walk):

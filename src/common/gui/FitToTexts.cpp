@@ -7,6 +7,7 @@
 #include <QStyleOption>
 #include <QEvent>
 #include <QLayout>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -82,6 +83,16 @@ int ComboBoxWidthFor(const QComboBox& combo, const QStringList& texts, bool with
 QSize WidenedToLayout(const QWidget& window, QSize design)
 {
     return design.expandedTo(QSize(window.sizeHint().width(), 0));
+}
+
+QSize BoundedToScreen(const QWidget& window, QSize size)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return size;
+    QSize room = screen->availableGeometry().size();
+    room.rheight() -= window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return size.boundedTo(room);
 }
 
 void CollapseOverflowWhenRoom(QToolBar& bar)

@@ -23,6 +23,10 @@ int ComboBoxWidthFor(const QComboBox& combo, const QStringList& texts, bool with
 // `design` widened to what the window's layout asks for: its tool bars with
 // every button, its fields at their least width.
 QSize WidenedToLayout(const QWidget& window, QSize design);
+// `size` cut to the room for windows on the screen `window` opens on, its
+// title bar left out: a window wider or taller than its screen hides the
+// commands at its far edge.
+QSize BoundedToScreen(const QWidget& window, QSize size);
 // Makes a main window's tool bar give up the rows its overflow button opened,
 // and the button itself, as soon as the window gives it room for every
 // button: Qt keeps both until the pointer leaves the bar, and an animated

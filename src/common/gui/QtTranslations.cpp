@@ -3,6 +3,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/settings/ApplicationModule.h"
 #include "common/settings/LogWriter.h"
+#include "common/text/LocaleFormats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,11 +41,20 @@ void TQtTranslations::RefreshLanguage()
     Install(manager ? manager->Language() : lgFrench);
 }
 
+QLocale TQtTranslations::LanguageLocale(unsigned char language)
+{
+    return language == lgEnglish ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                 : QLocale(QLocale::French, QLocale::France);
+}
+
 void TQtTranslations::Install(unsigned char language)
 {
     if (m_language == language)
         return;
     m_language = language;
+    // Under a system locale without regional settings the calendars' and the
+    // dialogs' dates speak the interface language too.
+    ApplyInterfaceLanguageDates(QLocale::system(), LanguageLocale(language));
     // Removing and installing a catalogue each tell every widget to take its
     // texts again (QEvent::LanguageChange).
     if (m_translator) {

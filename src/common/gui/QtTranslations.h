@@ -7,6 +7,7 @@
 
 #include "common/lang/LocalizedComponent.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -26,6 +27,9 @@ public:
 
     // The catalogue file of an interface language; empty for English.
     static QString CatalogueFile(unsigned char language);
+    // The locale whose dates an interface language shows when the system
+    // gives no regional settings.
+    static QLocale LanguageLocale(unsigned char language);
 
 private:
     void Install(unsigned char language);

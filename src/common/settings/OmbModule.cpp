@@ -41,12 +41,22 @@ TOmbModule::TOmbModule(QString moduleName, const TPlatformFolders& folders, std:
         fileStore->RemoveStagingFiles();
         m_store = std::move(fileStore);
     }
-    DeleteLogFile();
+    if (!AnotherInstanceRuns())
+        DeleteLogFile();
     m_versionText = GetVersionText(true);
     CreateLockFiles();
 }
 
 TOmbModule::~TOmbModule() = default;
+
+// The log is shared by every instance of the user: one started while another
+// runs (a questionnaire opened from the desktop) appends to the running one's
+// log instead of wiping it. Asked before this instance takes its own locks.
+bool TOmbModule::AnotherInstanceRuns() const
+{
+    const QStringList locks = LockFileNames();
+    return !locks.isEmpty() && TNamedLockFile::IsLockedByAnyone(locks.front());
+}
 
 // Each run starts a new log. unlink also removes a symbolic link put in the
 // log's place; a real folder of that name stays, and logging then fails.

@@ -114,6 +114,7 @@ private:
     TSettingsHive HiveOf(unsigned char scope) const;
     void RestoreWindow(IWindowPlacementTarget& window, bool withSize, const TPlacementNames& names);
     void SaveWindow(const IWindowPlacementTarget& window, bool withSize, const TPlacementNames& names);
+    bool AnotherInstanceRuns() const;
     void DeleteLogFile() const;
     void CreateLockFiles();
 

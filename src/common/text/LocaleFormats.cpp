@@ -309,6 +309,30 @@ void ApplyLocaleToGlobalFormatSettings(TLocaleId locale)
     SetGlobalFormatSettings(settings);
 }
 
+bool GivesNoRegionalSettings(const QLocale& system)
+{
+    return system.language() == QLocale::C;
+}
+
+bool ApplyInterfaceLanguageDates(const QLocale& system, const QLocale& language)
+{
+    if (!GivesNoRegionalSettings(system))
+        return false;
+    SetUserLocale(language);
+    TFormatSettings dates;
+    GetLocaleFormatSettings(LocaleIdFromName(language.name()), dates);
+    TFormatSettings settings = GetGlobalFormatSettings();
+    settings.DateSeparator = dates.DateSeparator;
+    settings.ShortDateFormat = dates.ShortDateFormat;
+    settings.LongDateFormat = dates.LongDateFormat;
+    settings.ShortMonthNames = dates.ShortMonthNames;
+    settings.LongMonthNames = dates.LongMonthNames;
+    settings.ShortDayNames = dates.ShortDayNames;
+    settings.LongDayNames = dates.LongDayNames;
+    SetGlobalFormatSettings(settings);
+    return true;
+}
+
 QString ServerValueToDisplayText(const QString& typeName, const QString& value)
 {
     if (value.isEmpty()) return value;

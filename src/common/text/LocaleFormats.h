@@ -7,6 +7,7 @@
 #include "common/text/LocaleInfo.h"
 
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 // 0 month-day-year, 1 day-month-year, 2 year-month-day.
@@ -42,6 +43,16 @@ const TFormatSettings& ServerFormatSettings();
 // Makes `locale` the default locale of the process and sets the global format
 // settings from it, corrected as GetLocaleFormatSettings does.
 void ApplyLocaleToGlobalFormatSettings(TLocaleId locale);
+
+// True for a system locale that carries no regional settings (C, POSIX,
+// C.UTF-8): its English month names and "d MMM yyyy" dates are nobody's choice.
+bool GivesNoRegionalSettings(const QLocale& system);
+// When `system` gives no regional settings, dates follow the interface
+// language: the default locale (calendars, Qt's dialogs) becomes `language`'s,
+// and the global format settings take its date formats, separator and names of
+// months and days, keeping their numbers. A real regional setting is kept: then
+// nothing changes. True when something changed.
+bool ApplyInterfaceLanguageDates(const QLocale& system, const QLocale& language);
 
 // A value the server sent as text, for display: "System.DateTime",
 // "System.Decimal" and "System.Double" values read with the server format are

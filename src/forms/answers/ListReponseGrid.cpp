@@ -3,6 +3,7 @@
 #include "common/base/HxException.h"
 #include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
+#include "common/gui/ToolBarGroups.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
@@ -273,9 +274,8 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner, TCampaignDialogsPtr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_topBar = new QToolBar(this);
-    m_topBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_topBar->setMovable(false);
+    // Both bars wrap onto further rows rather than pass the screen's edge.
+    m_topBars = new TToolBarGroups(this);
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter, 1);
@@ -284,10 +284,8 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner, TCampaignDialogsPtr
     auto* downLayout = new QVBoxLayout(pnlDown);
     downLayout->setContentsMargins(0, 0, 0, 0);
     downLayout->setSpacing(0);
-    m_downBar = new QToolBar(pnlDown);
-    m_downBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_downBar->setMovable(false);
-    downLayout->addWidget(m_downBar);
+    m_downBars = new TToolBarGroups(pnlDown);
+    downLayout->addWidget(m_downBars);
     m_answersHost = new QWidget(pnlDown);
     downLayout->addWidget(m_answersHost, 1);
     m_splitter->addWidget(m_entitiesHost);
@@ -333,16 +331,14 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner, TCampaignDialogsPtr
     m_openWithAnsMenu->addActions({acViewQstForModifAns, acViewAnswerForModifAns});
     acOpenWithQuillonAns->setMenu(m_openWithAnsMenu);
 
-    m_topBar->addActions({acViewQstEnt, acViewAnswerEnt, acOpenWithQuillonEnt, acFollowUpEnt});
-    m_topBar->addSeparator();
-    m_topBar->addAction(acDeleteValidationsForCamp);
-    m_topBar->addSeparator();
-    m_topBar->addActions({acDoPolling, acRefresh});
-    layout->insertWidget(0, ToolBarRowWithClose(m_topBar, acClose));
-    m_downBar->addActions({acViewQstAns, acViewAnswerAns, acOpenWithQuillonAns, acDeleteAnswerAns});
-    m_downBar->addSeparator();
-    m_downBar->addActions({acValidateAns, acInvalidateAns, acEditCommentAns, acDeleteValidationsForAns});
-    for (QToolBar* bar : {m_topBar, m_downBar})
+    m_topBars->AddGroup({acViewQstEnt, acViewAnswerEnt, acOpenWithQuillonEnt, acFollowUpEnt});
+    m_topBars->AddGroup({acDeleteValidationsForCamp});
+    m_topBars->AddGroup({acDoPolling, acRefresh});
+    m_topBars->AddGroup({acClose});
+    layout->insertWidget(0, m_topBars);
+    m_downBars->AddGroup({acViewQstAns, acViewAnswerAns, acOpenWithQuillonAns, acDeleteAnswerAns});
+    m_downBars->AddGroup({acValidateAns, acInvalidateAns, acEditCommentAns, acDeleteValidationsForAns});
+    for (QToolBar* bar : m_topBars->Bars() + m_downBars->Bars())
         for (QAction* withMenu : {acOpenWithQuillonEnt, acOpenWithQuillonAns})
             if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(withMenu)))
                 button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -389,8 +385,9 @@ TfrmHxListReponseGrid::TfrmHxListReponseGrid(QWidget* owner, TCampaignDialogsPtr
 
     FollowLanguage(true);
     UpdateActions();
-    // Both bars whole in the language in force, every command still shown.
-    resize(WidenedToLayout(*this, size()));
+    // Both bars whole in the language in force, on as many rows as the
+    // screen's width asks for.
+    resize(BoundedToScreen(*this, WidenedToLayout(*this, size())));
 }
 
 TfrmHxListReponseGrid::~TfrmHxListReponseGrid()
@@ -517,6 +514,9 @@ bool TfrmHxListReponseGrid::Reload()
 
 THxAnswer* TfrmHxListReponseGrid::RefreshAnswer(std::int64_t answerId)
 {
+    // The viewer calls back after it validated or invalidated the answer: a
+    // change the campaigns' counts must show once this window closes.
+    m_changed = true;
     Reload();
     for (int i = 0; m_answers && i < m_answers->Count(); ++i)
         if (m_answers->GetItem(i)->AId == answerId)

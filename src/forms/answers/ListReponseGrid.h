@@ -21,6 +21,7 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class TToolBarGroups;
 class THxCommand;
 class THxCommandViewAnswer;
 class THxSession;
@@ -173,8 +174,8 @@ private:
     QWidget* pnlDown;
     QWidget* m_answersHost;
     QSplitter* m_splitter;
-    QToolBar* m_topBar;
-    QToolBar* m_downBar;
+    TToolBarGroups* m_topBars;
+    TToolBarGroups* m_downBars;
     QMenu* m_openWithEntMenu;
     QMenu* m_openWithAnsMenu;
     QMenu* m_entitiesPopup;

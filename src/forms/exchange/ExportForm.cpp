@@ -57,7 +57,7 @@ TfrmHxExport::TfrmHxExport(QWidget* owner) : QDialog(owner)
     pnl = new QWidget(this);
     lblFile = PlainLabel(pnl);
     ceditFile = new QLineEdit(pnl);
-    ceditFile->setReadOnly(true);
+    MakeButtonFilledField(ceditFile);
     btnFile = new QToolButton(pnl);
     btnFile->setText(QStringLiteral("..."));
     cbMessages = new QCheckBox(pnl);

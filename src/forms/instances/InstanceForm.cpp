@@ -93,7 +93,7 @@ TfrmHxInstance::TfrmHxInstance(QWidget* owner) : QDialog(owner)
     cbUseClientCertificate = new QCheckBox(pnl);
     lblCertFilePath = PlainLabel(pnl);
     editCertFilePath = new QLineEdit(pnl);
-    editCertFilePath->setReadOnly(true);
+    MakeButtonFilledField(editCertFilePath);
     btnChooseFile = new QToolButton(pnl);
     btnChooseFile->setText(QStringLiteral("..."));
     lblCertPassword = PlainLabel(pnl);

@@ -96,7 +96,7 @@ TfrmHxModel::TfrmHxModel(QWidget* owner, const TCampaignDialogs& dialogs, int cl
     edtName->setMaxLength(256);
     lblFile = PlainLabel(pnl);
     ceditFile = new QLineEdit(pnl);
-    ceditFile->setReadOnly(true);
+    MakeButtonFilledField(ceditFile);
     btnFile = new QToolButton(pnl);
     btnFile->setText(QStringLiteral("..."));
     lblProject = PlainLabel(pnl);

@@ -3,6 +3,7 @@
 #include "common/gui/ErrorWithLogDetails.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/support/DesktopServices.h"
 
@@ -24,7 +25,10 @@ constexpr TLanguageStrings kWarning{
     u"However, this %s workbook cannot be user as an input matrix\rbecause some component names or validation "
     u"lists are not compatible with %s.\rGet in touch with the questionnaire's developper.\rClick on "
     u"\"Details\" to view the full list."};
-constexpr TLanguageStrings kOpen{u"Ouvrir avec Excel", u"Open with Excel"};
+// The file goes to the desktop's program for workbooks, whichever it is.
+constexpr TLanguageStrings kOpen{u"Ouvrir le fichier", u"Open the file"};
+constexpr TLanguageStrings kCannotOpen{u"Impossible d'ouvrir le fichier \"%s\".",
+                                       u"Unable to open the file \"%s\"."};
 constexpr TLanguageStrings kTitle{u"Export Excel", u"Export to Excel"};
 
 } // namespace
@@ -116,6 +120,8 @@ void TfrmExportToExcelResult::ToggleDetails()
 
 void TfrmExportToExcelResult::OpenFile()
 {
-    ShellOpenDocument(m_fileName, this);
+    const TShellOpenResult opened = ShellOpenDocument(m_fileName, this);
+    if (!opened.Opened())
+        ErrorBox(opened.Reason.isEmpty() ? LangTextFmt(kCannotOpen, m_fileName) : opened.Reason);
     accept();
 }

@@ -3,7 +3,10 @@
 #include "common/base/ServiceSlot.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -18,7 +21,10 @@ class TDesktopFileDialog : public IFileDialogService {
 public:
     QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+        const QString chosen =
+            QFileDialog::getOpenFileName(parent, QString(), folder.isEmpty() ? StartFolder() : folder, filter);
+        Remember(chosen);
+        return chosen;
     }
     QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
                              const QString& suffix) override
@@ -27,10 +33,25 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(suffix);
-        dialog.selectFile(proposed);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
+        dialog.selectFile(SaveDialogStartFile(proposed, StartFolder()));
+        const QString chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                                   ? dialog.selectedFiles().first()
+                                   : QString();
+        Remember(chosen);
+        return chosen;
     }
+
+private:
+    QString StartFolder() const { return m_lastFolder.isEmpty() ? UserDocumentsFolder() : m_lastFolder; }
+    void Remember(const QString& chosen)
+    {
+        if (!chosen.isEmpty())
+            m_lastFolder = QFileInfo(chosen).absolutePath();
+    }
+
+    // Where the user last chose a file in this run; the dialogs of one
+    // program share it, as the desktop's own dialogs do.
+    QString m_lastFolder;
 };
 
 TServiceSlot<IShellOpenService>& ShellSlot()
@@ -80,6 +101,19 @@ TShellOpenResult ShellOpenDocument(const QString& path, QWidget* parent)
 {
     const TShellOpenResult checked = CheckDocumentToOpen(path);
     return checked.Opened() ? Shell()->OpenDocument(path, parent) : checked;
+}
+
+QString UserDocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString SaveDialogStartFile(const QString& proposed, const QString& folder)
+{
+    if (proposed.isEmpty() || QFileInfo(proposed).isAbsolute())
+        return proposed.isEmpty() ? folder + u'/' : proposed;
+    return QDir(folder).filePath(proposed);
 }
 
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter)

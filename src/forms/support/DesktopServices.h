@@ -25,10 +25,11 @@ class IFileDialogService {
 public:
     virtual ~IFileDialogService() = default;
     // An existing file chosen by the user, starting in `folder` (the last
-    // folder when empty); empty when the user gave up. `filter` is in Qt's
+    // folder of this run when empty, else the user's documents); empty when the user gave up. `filter` is in Qt's
     // "Name (*.a *.b);;Other (*)" form.
     virtual QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) = 0;
-    // A file to write, `proposed` offered first; the dialog asks before an
+    // A file to write, `proposed` offered first (in the last folder of this
+    // run, else the user's documents, when it names none); the dialog asks before an
     // existing file is replaced. Empty when the user gave up. `suffix` (no
     // dot) is added to a name typed without one.
     virtual QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed,
@@ -50,6 +51,13 @@ bool ShellOpen(const QUrl& url, QWidget* parent = nullptr);
 // Opens a document the program itself wrote (an existing local file) with the
 // user's program for its type. Callers pass only files they created.
 TShellOpenResult ShellOpenDocument(const QString& path, QWidget* parent = nullptr);
+// Where the file dialogs start before the user chose a folder: the user's
+// documents folder when it exists, else the home folder (never the folder the
+// program happened to be started from).
+QString UserDocumentsFolder();
+// The file a save dialog preselects: `proposed` itself when it is a full path,
+// else `proposed` inside `folder`.
+QString SaveDialogStartFile(const QString& proposed, const QString& folder);
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter);
 QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,
                          const QString& suffix);

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 
 QLabel* PlainLabel(QWidget* parent, const QString& text)
@@ -34,6 +35,15 @@ QLabel* BoldLabelAt(QWidget* parent, const QString& text, int left, int top)
     label->move(left, top);
     label->show();
     return label;
+}
+
+void MakeButtonFilledField(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    edit->setPalette(palette);
 }
 
 int LayOutFieldRows(TFieldRows rows, int top, const TFieldRowMeasures& measures)

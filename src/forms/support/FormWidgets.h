@@ -11,6 +11,7 @@
 #include <utility>
 
 class QLabel;
+class QLineEdit;
 class QToolBar;
 class QWidget;
 
@@ -23,6 +24,10 @@ QLabel* BoldLabel(QWidget* parent, const QString& text, int pixelSize = 0);
 // A bold caption placed at (left, top) and shown, for a panel filled while
 // it is on screen.
 QLabel* BoldLabelAt(QWidget* parent, const QString& text, int left, int top);
+
+// A field filled only by its button (a file chosen in a dialog): read-only,
+// and drawn on the window's colour so that it does not invite typing.
+void MakeButtonFilledField(QLineEdit* edit);
 
 // Where the rows of labelled fields stand, in the resource's measures at 96
 // pixels per inch: each label from `Left`, lowered by `LabelDrop` to its

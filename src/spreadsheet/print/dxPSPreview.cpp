@@ -2,6 +2,7 @@
 
 #include "common/gui/FitToTexts.h"
 #include "common/gui/GuiErrorGuard.h"
+#include "common/gui/ToolBarGroups.h"
 #include "common/lang/PrintingTexts.h"
 #include "common/messages/MessageBoxes.h"
 #include "spreadsheet/print/dxPSCore.h"
@@ -12,6 +13,8 @@
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -34,15 +37,18 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
         m_device->setPageLayout(link->PageLayout);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_toolBar = new QToolBar(this);
+    // The commands' groups wrap onto further rows on a narrow screen.
+    m_toolBars = new TToolBarGroups(this);
     m_preview = new QPrintPreviewWidget(m_device.get(), this);
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_toolBar);
+    layout->addWidget(m_toolBars);
     layout->addWidget(m_preview, 1);
     layout->addWidget(m_status);
-    auto add = [this](const char* name, auto slot) {
-        QAction* action = m_toolBar->addAction(QString());
+    QList<QAction*> group;
+    auto add = [this, &group](const char* name, auto slot) {
+        auto* action = new QAction(this);
+        group.append(action);
         action->setObjectName(QString::fromLatin1(name));
         GuardedConnect(action, &QAction::triggered, this, slot);
         return action;
@@ -54,12 +60,12 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
             m_printer.PreviewPage = m_preview->currentPage();
             m_printer.OnExportToPDF();
         });
-    m_toolBar->addSeparator();
+    m_toolBars->AddGroup(std::exchange(group, {}));
     add("first", [this] { m_preview->setCurrentPage(1); });
     add("previous", [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
     add("next", [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
     add("last", [this] { m_preview->setCurrentPage(m_preview->pageCount()); });
-    m_toolBar->addSeparator();
+    m_toolBars->AddGroup(std::exchange(group, {}));
     add("zoom100", [this] {
         m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
         m_preview->setZoomFactor(1.0);
@@ -79,8 +85,9 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     });
     add("zoomIn", [this] { m_preview->zoomIn(1.25); });
     add("zoomOut", [this] { m_preview->zoomOut(1.25); });
-    m_toolBar->addSeparator();
+    m_toolBars->AddGroup(std::exchange(group, {}));
     add("close", [this] { reject(); });
+    m_toolBars->AddGroup(group);
     GuardedConnect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* device) {
         try {
             m_printer.RenderPages(*device, false);
@@ -90,8 +97,8 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
     });
     GuardedConnect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] { UpdateStatus(); });
     Retranslate();
-    // Every command on the bar in the language in force.
-    resize(WidenedToLayout(*this, QSize(900, 700)));
+    // Every command on the bars in the language in force, within the screen.
+    resize(BoundedToScreen(*this, WidenedToLayout(*this, QSize(900, 700))));
 }
 
 TdxPSPreviewWindow::~TdxPSPreviewWindow() { m_printer.PreviewPage = 0; }
@@ -138,9 +145,10 @@ void TdxPSPreviewWindow::Retranslate()
 
 QAction* TdxPSPreviewWindow::Command(const QString& name) const
 {
-    for (QAction* action : m_toolBar->actions())
-        if (action->objectName() == name)
-            return action;
+    for (const QToolBar* bar : m_toolBars->Bars())
+        for (QAction* action : bar->actions())
+            if (action->objectName() == name)
+                return action;
     return nullptr;
 }
 

@@ -13,6 +13,7 @@ class QPrinter;
 class QPrintPreviewWidget;
 class QToolBar;
 class TdxComponentPrinter;
+class TToolBarGroups;
 
 class TdxPSPreviewWindow : public QDialog {
 public:
@@ -41,7 +42,7 @@ private:
 
     TdxComponentPrinter& m_printer;
     std::unique_ptr<QPrinter> m_device;
-    QToolBar* m_toolBar = nullptr;
+    TToolBarGroups* m_toolBars = nullptr;
     QPrintPreviewWidget* m_preview = nullptr;
     QLabel* m_status = nullptr;
 };

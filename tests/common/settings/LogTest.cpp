@@ -81,9 +81,10 @@ TEST_F(Log, FileBytesHeaderAndLines)
     ASSERT_EQ(::stat(QFile::encodeName(logFile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // Each run starts a new log.
-    TOmbModule next("HXClient", folders.Folders, store);
-    EXPECT_FALSE(QFile::exists(logFile));
+    // An instance started while this one runs keeps its log (a new run once
+    // no instance runs: OmbModuleTest).
+    TOmbModule second("HXClient", folders.Folders, store);
+    EXPECT_EQ(ReadAll(logFile), expected);
 }
 
 TEST_F(Log, AppendWithoutTitleAndRewrite)

@@ -278,6 +278,25 @@ TEST_F(OmbModule, FoldersVersionLockFilesAndLogo)
     EXPECT_TRUE(logo.isNull());   // this module uses no logo
 }
 
+TEST_F(OmbModule, ASecondInstanceKeepsTheRunningOnesLog)
+{
+    auto first = Make();
+    first->Log(0, "first run");
+    {
+        auto second = Make();
+        second->Log(0, "second run");
+    }
+    QFile log(first->GetLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("first run"));
+    EXPECT_TRUE(text.contains("second run"));
+    log.close();
+    first.reset();
+    auto next = Make();   // no instance runs any more: a new log
+    EXPECT_FALSE(QFile::exists(next->GetLogFileName()));
+}
+
 TEST_F(OmbModule, UnsafeTemporaryFolderIsNotUsed)
 {
     const QString elsewhere = folders.Root.path() + "/elsewhere";

@@ -233,6 +233,40 @@ TEST_F(LocaleFormatsTest, ApplyLocaleToGlobalFormatSettings)
     EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));
 }
 
+// Under C or POSIX the dates follow the interface language; numbers stay as
+// the system gives them, and a real regional setting keeps its own dates.
+TEST_F(LocaleFormatsTest, DatesFollowTheInterfaceLanguageOnlyWithoutRegionalSettings)
+{
+    SetGlobalFormatSettings(TFormatSettings{});
+    for (const char* c : {"C", "POSIX", "C.UTF-8"}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(GivesNoRegionalSettings(QLocale(QString::fromLatin1(c))));
+    }
+    EXPECT_FALSE(GivesNoRegionalSettings(QLocale(QStringLiteral("de_DE"))));
+    EXPECT_FALSE(GivesNoRegionalSettings(QLocale(QStringLiteral("en_US"))));
+
+    EXPECT_TRUE(ApplyInterfaceLanguageDates(QLocale::c(), QLocale(QLocale::French, QLocale::France)));
+    TFormatSettings g = GetGlobalFormatSettings();
+    EXPECT_EQ(g.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(g.LongMonthNames.at(10), QStringLiteral("novembre"));
+    EXPECT_EQ(g.ShortDayNames.at(1), QStringLiteral("lun."));
+    EXPECT_EQ(g.DecimalSeparator, u'.');
+    EXPECT_EQ(QLocale().monthName(11), QStringLiteral("novembre"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat), QStringLiteral("31/12/2026"));
+
+    EXPECT_TRUE(ApplyInterfaceLanguageDates(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)));
+    g = GetGlobalFormatSettings();
+    EXPECT_EQ(g.LongMonthNames.at(10), QStringLiteral("November"));
+    EXPECT_EQ(QLocale().monthName(11), QStringLiteral("November"));
+    EXPECT_EQ(g.DecimalSeparator, u'.');
+
+    SetUserLocale(QLocale(QStringLiteral("de_DE")));
+    const TFormatSettings before = GetGlobalFormatSettings();
+    EXPECT_FALSE(ApplyInterfaceLanguageDates(QLocale(QStringLiteral("de_DE")), QLocale(QLocale::French)));
+    EXPECT_EQ(QLocale().name(), QStringLiteral("de_DE"));
+    EXPECT_EQ(GetGlobalFormatSettings().LongMonthNames, before.LongMonthNames);
+}
+
 TEST_F(LocaleFormatsTest, TextRoundTripsWithServerUserAndUsSettings)
 {
     TFormatSettings us;

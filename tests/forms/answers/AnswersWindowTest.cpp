@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -489,8 +490,10 @@ TEST_F(AnswersWindowTest, TheViewerGetsTheDocumentAndKeepsTheWindowOpenUntilItCl
     EXPECT_EQ(m_viewer->Bytes, StoredDocument(FakeKind::Answers, 6005));
     EXPECT_FALSE(m_viewer->Caption.isEmpty());
     ASSERT_TRUE(static_cast<bool>(m_viewer->Refresh));
+    EXPECT_FALSE(window.Changed());
 
-    // The viewer validated the answer itself: the call-back reloads and hands back the fresh record.
+    // The viewer validated the answer itself: the call-back reloads and hands back the fresh record,
+    // and the campaigns list is told of the change when the window closes.
     THxCommandValidate validate(6005);
     validate.Comment = QStringLiteral("depuis la visionneuse");
     validate.Execute(m_session.get(), true);
@@ -502,6 +505,7 @@ TEST_F(AnswersWindowTest, TheViewerGetsTheDocumentAndKeepsTheWindowOpenUntilItCl
     EXPECT_EQ(fresh->ValidationStatus, 1);
     EXPECT_EQ(fresh->ValidationComment, QStringLiteral("depuis la visionneuse"));
     EXPECT_EQ(m_viewer->Refresh(999999), nullptr);
+    EXPECT_TRUE(window.Changed());
 
     // Close, Escape and the close button are refused while the viewer is open.
     window.show();
@@ -728,6 +732,32 @@ TEST_F(AnswersWindowTest, TheOpeningSizeShowsEveryButtonAndEveryText)
         EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "") << "enlarged again";
         m_window.reset();
     });
+}
+
+// On a 1,366-pixel screen, in both languages, the window keeps within the
+// screen and both bars show every command, on more rows where they must.
+TEST_F(AnswersWindowTest, EveryCommandShowsOnALaptopScreen)
+{
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        SCOPED_TRACE(language == lgFrench ? "fr" : "en");
+        Languages()->SetLanguage(language);
+        TfrmHxListReponseGrid& window = Open();
+        const QSize opening = window.size();
+        const QSize screen = window.screen()->availableGeometry().size();
+        EXPECT_LE(opening.width(), screen.width());
+        EXPECT_LE(opening.height(), screen.height());
+        window.show();
+        window.resize(1366, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "");
+        for (QAction* action : {window.acDoPolling, window.acRefresh, window.acClose, window.acValidateAns,
+                                window.acDeleteValidationsForAns, window.acDeleteValidationsForCamp})
+            EXPECT_TRUE(ShowsOnItsBar(window, action)) << action->text().toStdString();
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS",
+                       QStringLiteral("answers-1366-%1.png").arg(language == lgFrench ? "fr" : "en"));
+        m_window.reset();
+    }
+    Languages()->SetLanguage(lgFrench);
 }
 
 TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)

@@ -208,6 +208,20 @@ TEST_F(ExchangeTest, TheExportDialogListsTheModelsAndProposesAFile)
     EXPECT_EQ(m_fileDialogs.Dialogs->Suffixes.first(), QStringLiteral("hxexport"));
 }
 
+// The file field takes its path from the button only: it must look so, not
+// like a field that ignores what is typed into it.
+TEST_F(ExchangeTest, TheExportFileFieldLooksReadOnly)
+{
+    TExportParameters params;
+    TfrmHxExport form;
+    ASSERT_TRUE(form.Prepare(m_admin.get(), &params));
+    const QLineEdit* edit = form.FileEdit();
+    EXPECT_TRUE(edit->isReadOnly());
+    const QLineEdit typed;
+    EXPECT_NE(typed.palette().color(QPalette::Base), typed.palette().color(QPalette::Window));
+    EXPECT_EQ(edit->palette().color(QPalette::Base), edit->palette().color(QPalette::Window));
+}
+
 TEST_F(ExchangeTest, TheExportDialogDoesNotOpenWhenTheModelsCannotBeListed)
 {
     const struct {

@@ -164,7 +164,12 @@ const TRow kRows[] = {
     {"right 100 without right 7", TBase::Plain, 0, {100}, mpMessages, Message, {},
      {mpModels, mpActions, mpCampaigns, mpHisto, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
+    // Deleting history rows wants right 72 besides the rows.
     {"rights 2, history in error", TBase::Plain, 0, {2}, mpHisto, Run<3>,
+     {acRefreshHistorique, acViewErrorHistorique, acViewLogHistorique},
+     {mpModels, mpActions, mpCampaigns, mpMessages},
+     {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
+    {"rights 2 and 72, history in error", TBase::Plain, 0, {2, 72}, mpHisto, Run<3>,
      {acRefreshHistorique, acViewErrorHistorique, acViewLogHistorique, acDeleteHistorique},
      {mpModels, mpActions, mpCampaigns, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
@@ -173,7 +178,7 @@ const TRow kRows[] = {
      {mpModels, mpActions, mpHisto, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
     // A user without privilege never gets the debug actions, shown or not.
-    {"no right, history rows", TBase::Plain, 0, {}, mpHisto, Run<4>, {acDeleteHistorique},
+    {"no right, history rows", TBase::Plain, 0, {}, mpHisto, Run<4>, {},
      {mpModels, mpActions, mpCampaigns, mpHisto, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
 };

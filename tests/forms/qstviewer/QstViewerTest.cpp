@@ -368,6 +368,39 @@ TEST_F(QstViewerTest, TheExportResultShowsDetailsOnlyForWarningsAsked)
     }
 }
 
+// The open button names what it does on this desktop, and a file the desktop
+// cannot open is reported with its path instead of nothing happening.
+TEST_F(QstViewerTest, TheExportResultReportsAFileTheDesktopCannotOpen)
+{
+    class TNoProgram : public IShellOpenService {
+    public:
+        bool Open(const QUrl&, QWidget*) override { return false; }
+        TShellOpenResult OpenDocument(const QString& path, QWidget*) override
+        {
+            Paths << path;
+            return {kShellNoAssociation, QStringLiteral("no program for ") + path};
+        }
+        QStringList Paths;
+    };
+    const auto shell = std::make_shared<TNoProgram>();
+    SetShellOpenService(shell);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Orders.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    TfrmExportToExcelResult result(nullptr);
+    result.Prepare({}, path, false);
+    EXPECT_EQ(result.bbtnXLOpen->text(), QStringLiteral("Ouvrir le fichier"));
+    result.bbtnXLOpen->click();
+    SetShellOpenService(nullptr);
+    EXPECT_EQ(shell->Paths, QStringList{path});
+    EXPECT_EQ(m_boxes->Texts, QStringList{QStringLiteral("no program for ") + path});
+    Languages()->SetLanguage(lgEnglish);
+    result.Prepare({}, path, false);
+    EXPECT_EQ(result.bbtnXLOpen->text(), QStringLiteral("Open the file"));
+}
+
 // Page buttons only with more than one visible sheet; they page cyclically.
 TEST_F(QstViewerTest, PageButtonsOnlyWithMoreThanOneVisibleSheet)
 {

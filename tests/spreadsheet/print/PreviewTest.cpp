@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,9 @@ TEST(PrintPreview, TextsFollowTheLanguage)
 
 // At the size the window opens with, in both languages, the bar shows every
 // command, the PDF export's too; narrowed until it folds and enlarged again,
-// no overflow button stays.
+// no overflow button stays. It opens within the screen, and on a 1,366-pixel
+// screen its bar wraps rather than push "Zoom -" and the close command past
+// the edge.
 TEST(PrintPreview, TheOpeningSizeShowsEveryCommand)
 {
     for (const unsigned char language : {lgFrench, lgEnglish}) {
@@ -128,10 +131,19 @@ TEST(PrintPreview, TheOpeningSizeShowsEveryCommand)
         printer.OnExportToPDF = [] {};
         f.AddLink(printer);
         TdxPSPreviewWindow window(printer);
+        const QSize screen = window.screen()->availableGeometry().size();
+        EXPECT_LE(window.width(), screen.width());
+        EXPECT_LE(window.height(), screen.height());
         window.show();
         QApplication::processEvents();
         EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "");
         SaveWindowShot(window, "HX_SHOTS", QStringLiteral("preview-%1.png").arg(language == lgFrench ? "fr" : "en"));
+        const QSize laptop(1366, 700);
+        window.resize(laptop);
+        QApplication::processEvents();
+        EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "") << "1366 wide";
+        SaveWindowShot(window, "HX_SHOTS",
+                       QStringLiteral("preview-1366-%1.png").arg(language == lgFrench ? "fr" : "en"));
         const QSize opening = window.size();
         window.resize(300, opening.height());
         QApplication::processEvents();

@@ -1,0 +1,104 @@
+// The desktop's own file dialogs start in the user's documents (or home)
+// folder, then in the folder last chosen, never in the folder the program was
+// started from.
+
+#include "forms/support/DesktopServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `act` on the next file dialog that opens, from inside its event loop;
+// the dialog is turned down when `act` left it open.
+void OnNextFileDialog(std::function<void(QFileDialog&)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    timer->start(10);
+}
+
+class DesktopFileDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_oldHome = qgetenv("HOME");
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + "/.config"));
+        m_oldCurrent = QDir::currentPath();
+        QDir().mkpath(m_home.path() + "/started-here");
+        QDir::setCurrent(m_home.path() + "/started-here");
+        SetFileDialogService(nullptr);
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_oldCurrent);
+        qputenv("HOME", m_oldHome);
+        if (m_oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        SetFileDialogService(nullptr);
+    }
+    // The folder the save dialog shows when it opens.
+    QString SaveDialogFolder(const QString& proposed, const QString& choose = {})
+    {
+        QString shown;
+        OnNextFileDialog([&shown, choose](QFileDialog& dialog) {
+            shown = dialog.directory().absolutePath();
+            if (!choose.isEmpty()) {
+                dialog.selectFile(choose);
+                static_cast<QDialog&>(dialog).accept();
+            }
+        });
+        ChooseFileToSave(nullptr, QStringLiteral("Save"), proposed, QStringLiteral("Text (*.txt)"),
+                         QStringLiteral("txt"));
+        return shown;
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_oldHome;
+    QByteArray m_oldConfig;
+    QString m_oldCurrent;
+};
+
+TEST_F(DesktopFileDialogs, SaveDialogsStartInTheDocumentsThenHomeThenTheLastFolderChosen)
+{
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt")), m_home.path());
+    QDir().mkpath(m_home.path() + "/Documents");
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt")), m_home.path() + "/Documents");
+
+    QDir().mkpath(m_home.path() + "/elsewhere");
+    const QString chosen = m_home.path() + "/elsewhere/kept.txt";
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt"), chosen), m_home.path() + "/Documents");
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("next.txt")), m_home.path() + "/elsewhere");
+    // A proposal with its own folder is shown there.
+    EXPECT_EQ(SaveDialogFolder(m_home.path() + "/started-here/own.txt"), m_home.path() + "/started-here");
+}
+
+TEST(SaveDialogStart, TheProposalGoesIntoTheFolderUnlessItNamesOne)
+{
+    EXPECT_EQ(SaveDialogStartFile(QStringLiteral("a.pdf"), QStringLiteral("/home/u")), QStringLiteral("/home/u/a.pdf"));
+    EXPECT_EQ(SaveDialogStartFile(QStringLiteral("/tmp/a.pdf"), QStringLiteral("/home/u")), QStringLiteral("/tmp/a.pdf"));
+    EXPECT_EQ(SaveDialogStartFile(QString(), QStringLiteral("/home/u")), QStringLiteral("/home/u/"));
+}
+
+} // namespace
