@@ -82,6 +82,11 @@ TGridCustomFilterDialog::TGridCustomFilterDialog(QWidget* parent, const QString&
     joins->addWidget(m_or);
     joins->addStretch(1);
     conditions->addLayout(joins, 1, 0, 1, 2);
+    // The keyboard goes through the conditions as they stand, AND and OR between.
+    QWidget::setTabOrder(m_values[0], m_and);
+    QWidget::setTabOrder(m_and, m_or);
+    QWidget::setTabOrder(m_or, m_operators[1]);
+    QWidget::setTabOrder(m_operators[1], m_values[1]);
     conditions->addWidget(m_operators[1], 2, 0);
     conditions->addWidget(m_values[1], 2, 1);
     layout->addLayout(conditions);

@@ -262,6 +262,8 @@ void THxGridView::UngroupColumn(int id, int position)
         MoveColumn(id, std::min(position, m_view->ColumnCount() - 1));
     m_view->Changed();
     m_view->EndUpdate();
+    // Hidden while grouped, it may have had no width of its own yet.
+    m_grid->setColumnWidth(id, std::max(m_grid->columnWidth(id), column->BestFitWidth()));
     GroupingChanged();
 }
 
@@ -289,8 +291,15 @@ void THxGridView::UngroupByDrag(int id, const QPoint& global)
     int position = -1;
     const QPoint inHeader = m_header->viewport()->mapFromGlobal(global);
     if (m_header->viewport()->rect().contains(inHeader)) {
+        // Before the column under the mouse when on its left half, else after it.
         const int logical = m_header->logicalIndexAt(inHeader);
-        position = logical >= 0 ? m_header->visualIndex(logical) : m_view->ColumnCount() - 1;
+        position = m_view->ColumnCount() - 1;
+        if (logical >= 0) {
+            const int middle = m_header->sectionViewportPosition(logical) + m_header->sectionSize(logical) / 2;
+            position = m_header->visualIndex(logical) + (inHeader.x() < middle ? 0 : 1);
+            if (ColumnIndexOf(id) < position)
+                --position;
+        }
     }
     UngroupColumn(id, position);
 }
