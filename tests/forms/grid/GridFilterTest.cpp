@@ -422,3 +422,27 @@ TEST_F(GridFilterTest, EveryHeaderShowsItsFilterButton)
 }
 
 } // namespace
+
+namespace {
+
+// The first column grouped, then dragged back onto the left edge of the
+// column that took its place: it shows first again.
+TEST_F(GridFilterTest, FirstColumnDraggedOutOfTheGroupBoxShowsFirstAgain)
+{
+    auto grid = MakeFilterGrid();
+    m_owner->resize(700, 300);
+    m_owner->show();
+    grid->ApplyBestFit();
+    QApplication::processEvents();
+    auto* box = static_cast<TGridGroupBox*>(grid->GroupBox());
+    DragGridMouse(grid->Header()->viewport(), SectionCentre(*grid, 0),
+                  box->mapToGlobal(QPoint(SectionCentre(*grid, 0).x(), box->height() / 2)));
+    ASSERT_EQ(grid->ColumnById(0)->GroupIndex, 0);
+    const QPoint leftEdge = grid->Header()->viewport()->mapToGlobal(QPoint(2, grid->Header()->height() / 2));
+    DragGridMouse(box, box->Buttons()[0].second.center(), leftEdge);
+    EXPECT_EQ(grid->ColumnById(0)->GroupIndex, -1);
+    EXPECT_TRUE(grid->ColumnById(0)->Visible());
+    EXPECT_EQ(grid->ColumnIndexOf(0), 0);
+}
+
+} // namespace
