@@ -2908,6 +2908,284 @@ def flow_viewer_complete(run):
     run.key("Escape")
     run.wait_no_window_of(answers)
     run.assert_no_log_error("the complete questionnaire")
+
+# -- the lists' filters and group box -------------------------------------
+# The fills the lists draw their header's filter buttons and the group box's
+# column buttons with: a flow finds them on the screen by these colours.
+GRID_BUTTON_FILL = bytes((0xe3, 0xef, 0xff))
+GRID_BUTTON_FILTERED = bytes((0xff, 0xd8, 0x8a))
+# A filter button's inside (its frame left out), in pixels.
+GRID_BUTTON_INSIDE = 12
+# A point in the left half of the first column of a list along the window's
+# left edge, from that edge.
+GRID_FIRST_COLUMN_LEFT = 10
+# A data row of a list, in pixels.
+GRID_ROW_HEIGHT = 19
+
+
+def window_pixels(run, window):
+    """(width, height, RGB bytes) of what the window shows."""
+    data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], capture_output=True, env=run.env,
+                          check=True, timeout=30).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not header or header.group(3) != b"255":
+        raise Failure("the window's picture is no 8-bit PPM")
+    width, height = int(header.group(1)), int(header.group(2))
+    return width, height, data[header.end():header.end() + width * height * 3]
+
+
+def colour_runs(pixels, colour):
+    """Every horizontal run of `colour`: (y, first x, length)."""
+    width, height, data = pixels
+    runs = []
+    for y in range(height):
+        row = data[y * width * 3:(y + 1) * width * 3]
+        i = row.find(colour)
+        while i >= 0:
+            if i % 3:
+                i = row.find(colour, i + 1)
+                continue
+            x = first = i // 3
+            while x < width and row[x * 3:x * 3 + 3] == colour:
+                x += 1
+            runs.append((y, first, x - first))
+            i = row.find(colour, x * 3)
+    return runs
+
+
+def grid_boxes(run, window, colour, inside):
+    """The centres of the boxes of `colour` whose rows run `inside` pixels
+    (exactly; None: 20 and more), left to right then top to bottom."""
+    rows = {}
+    for y, x, length in colour_runs(window_pixels(run, window), colour):
+        if length == inside or (inside is None and length >= 20):
+            rows.setdefault((x, length), []).append(y)
+    spans = []
+    for (x, length), ys in rows.items():
+        # One box per run of rows (a caption or an arrow cuts a few); the
+        # lists of a window stand one over the other.
+        ys.sort()
+        start = ys[0]
+        for previous, y in zip(ys, ys[1:] + [None]):
+            if y is None or y > previous + 16:
+                if previous - start >= 2:
+                    spans.append((x, length, start, previous))
+                if y is not None:
+                    start = y
+    # The rows a caption cuts are pieces of the box its whole rows make.
+    whole = [(x, length, top, bottom) for x, length, top, bottom in spans
+             if not any(ox <= x and x + length <= ox + olength and (ox, olength) != (x, length)
+                        and otop <= bottom + 2 and top <= obottom + 2
+                        for ox, olength, otop, obottom in spans)]
+    boxes = [(x + length // 2, (top + bottom) // 2) for x, length, top, bottom in whole]
+    return sorted(boxes, key=lambda b: (b[1] // 40, b[0]))
+
+
+def filter_buttons(run, window, filtered=False):
+    return grid_boxes(run, window, GRID_BUTTON_FILTERED if filtered else GRID_BUTTON_FILL, GRID_BUTTON_INSIDE)
+
+
+def group_buttons(run, window):
+    return grid_boxes(run, window, GRID_BUTTON_FILL, None)
+
+
+def drag(run, window, start, end):
+    """The left button held from `start` to `end`, through the way between, as a hand drags."""
+    run.xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
+    run.xdotool("mousedown", "1")
+    time.sleep(0.2)
+    for step in range(1, 7):
+        x = start[0] + (end[0] - start[0]) * step // 6
+        y = start[1] + (end[1] - start[1]) * step // 6
+        run.xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.1)
+    run.xdotool("mouseup", "1")
+    run.settle()
+
+
+def open_filter_list(run, window, button, steps, why):
+    """The filter list of the column whose button is `button`, its entry
+    `steps` down from the one marked, picked with Return."""
+    known = run.program_windows()
+    run.click(window, *button)
+    run.wait_new_window(known, f"the filter list ({why})")
+    run.shot(f"filter-list-{why}")
+    run.key(*(["Down"] * steps) if steps > 0 else (["Up"] * -steps))
+    run.key("Return")
+    run.settle()
+
+
+def custom_filter(run, window, button, first, second, join_or, why):
+    """The custom filter of the column, from the "(Custom...)" entry of its
+    list: two conditions, each (operator steps down, value), joined by AND or OR."""
+    known = run.program_windows()
+    run.click(window, *button)
+    run.wait_new_window(known, f"the filter list ({why})")
+    run.key("Home", "Down", "Return")
+    dialog = run.wait_window("^(Fitre personnalisé|Custom Filter)$", f"the custom filter ({why})")
+    run.key(*(["Down"] * first[0]), "Tab")
+    run.type(first[1])
+    # The checked one of AND and OR has the keyboard.
+    run.key("Tab", *(["Right"] if join_or else []), "Tab")
+    # The second operator's empty first entry: no second condition.
+    if second[0]:
+        run.key(*(["Down"] * second[0]), "Tab")
+        run.type(second[1])
+    run.shot(f"custom-filter-{why}")
+    # Return goes to OK from the boxes.
+    run.key("Return")
+    run.wait_no_window_of(dialog)
+    run.settle()
+
+
+def answers_of_row(run, main, row):
+    """The title of the answers window of the campaign on row `row` of the
+    campaigns list (clicked, under the header), the window closed again."""
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    header = filter_buttons(run, main)[0]
+    run.click(main, header[0], header[1] + GRID_ROW_HEIGHT * (row + 1))
+    after = len(run.requests())
+    popup(run, 3)
+    run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
+    answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
+    name = run.window_name(answers)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    return name
+
+
+def group_by_header(run, window, button, why):
+    """The column whose filter button is `button` dragged by its caption into
+    the group box just over the header; returns the group box's button."""
+    drag(run, window, (button[0] - 30, button[1]), (button[0] - 30, button[1] - 26))
+    run.shot(f"grouped-{why}")
+    chips = group_buttons(run, window)
+    expect_boxes(run, chips, 1, f"grouped columns ({why})")
+    return chips[0]
+
+
+def ungroup_to_first(run, window, chip, why):
+    """The grouped column's button `chip` dragged out of the group box onto
+    the left half of the header's first column, at the window's left edge:
+    it shows again before it."""
+    first = filter_buttons(run, window)[0]
+    drag(run, window, chip, (GRID_FIRST_COLUMN_LEFT, first[1]))
+    run.shot(f"ungrouped-{why}")
+    expect_boxes(run, group_buttons(run, window), 0, f"grouped columns ({why})")
+
+
+def expect_boxes(run, found, count, what):
+    if len(found) != count:
+        run.shot("unexpected")
+        raise Failure(f"{len(found)} {what} instead of {count}: {found}")
+
+
+def stored_grid_layout(run, grid_class):
+    """The values of the stored layout of `grid_class` in the user's settings file, by name."""
+    path = run.home / ".config" / "Ombrel" / "settings.json"
+    found = {}
+
+    def walk(node):
+        if not isinstance(node, dict):
+            return
+        for key, value in node.items():
+            if key == grid_class and isinstance(value, dict):
+                found.update({name: v.get("data") for name, v in value.get("values", {}).items()})
+            walk(value)
+    walk(json.loads(path.read_text(encoding="utf-8")))
+    return found
+
+
+def flow_grid_filter(run):
+    """The campaigns list: its model column dragged out of the group box,
+    filtered to one model from its header's button, back to all with "(Tous)",
+    filtered by two conditions, dragged into the group box and out again, the
+    layout kept at the next start; the same in the answers window, then in
+    English."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    open_tab(run, 2)
+    run.settle(1)
+    run.shot("campaigns-grouped")
+    chips = group_buttons(run, main)
+    expect_boxes(run, chips, 1, "grouped columns (the model)")
+    # Out onto the first column: the model column shows first.
+    ungroup_to_first(run, main, chips[0], "campaigns")
+    model_button = filter_buttons(run, main)[0]
+    # (Tous), (Personnalisé), Budget 2027, Effectifs.
+    open_filter_list(run, main, model_button, 3, "model")
+    run.shot("campaigns-effectifs")
+    expect_boxes(run, filter_buttons(run, main, filtered=True), 1, "filtered columns")
+    name = answers_of_row(run, main, 0)
+    if '"Effectifs"' not in name:
+        raise Failure(f"the first row of the list filtered to Effectifs: {name!r}")
+    open_filter_list(run, main, model_button, -3, "all")
+    expect_boxes(run, filter_buttons(run, main, filtered=True), 0, "filtered columns")
+    for row, model in ((0, "Budget 2027"), (2, "Effectifs")):
+        if f'"{model}"' not in answers_of_row(run, main, row):
+            raise Failure(f"(Tous) did not bring back the campaign of {model} on row {row}")
+    # Not Budget 2027 and like "E%".
+    custom_filter(run, main, model_button, (1, "Budget 2027"), (7, "E%"), False, "model")
+    run.shot("campaigns-custom")
+    if '"Effectifs"' not in answers_of_row(run, main, 0):
+        raise Failure("the custom filter let another model through")
+    open_filter_list(run, main, model_button, -1, "all-again")
+    # Into the group box, just over the header, and out again.
+    ungroup_to_first(run, main, group_by_header(run, main, model_button, "campaigns"), "campaigns-again")
+    run.assert_no_log_error("the campaigns' filters")
+    quit_and_check_logout(run, token, stop_server=False)
+    layout = stored_grid_layout(run, "THxCampaignsGridView")
+    print("stored layout:", layout)
+    if "GroupColumn" in layout or layout.get("Column1") != 0:
+        raise Failure(f"the campaigns' layout stored is not the one left: {layout}")
+
+    # The next start shows the list as it was left: ungrouped, the model first.
+    after = len(run.requests())
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"], after, TAB_LISTS[2])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    run.settle(1)
+    run.shot("campaigns-next-start")
+    expect_boxes(run, group_buttons(run, main), 0, "grouped columns at the next start")
+
+    # The answers window of the campaign of 31/12/2026: its entities list.
+    header = filter_buttons(run, main)[0]
+    run.click(main, header[0], header[1] + GRID_ROW_HEIGHT * 2)
+    popup(run, 3)
+    answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
+    run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
+    run.xdotool("windowsize", "--sync", answers, "1400", "860", check=False)
+    run.settle(1)
+    run.shot("answers")
+    entity_button = filter_buttons(run, answers)[0]
+    # (Tous), (Personnalisé), E01, E02.
+    open_filter_list(run, answers, entity_button, 3, "entity")
+    run.shot("answers-e02")
+    expect_boxes(run, filter_buttons(run, answers, filtered=True), 1, "filtered columns of the answers window")
+    open_filter_list(run, answers, entity_button, -3, "entity-all")
+    expect_boxes(run, filter_buttons(run, answers, filtered=True), 0, "filtered columns of the answers window")
+    custom_filter(run, answers, entity_button, (6, "%2"), (1, "E03"), True, "entity")
+    run.shot("answers-custom")
+    expect_boxes(run, filter_buttons(run, answers, filtered=True), 1, "filtered columns of the answers window")
+    group_by_header(run, answers, entity_button, "answers")
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+
+    # In English: the group box, the filter list and the custom filter.
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    run.key("alt+a", "Right")
+    run.settle(0.3)
+    run.key("Down", "Return")
+    run.settle(1)
+    model_button = filter_buttons(run, main)[0]
+    ungroup_to_first(run, main, group_by_header(run, main, model_button, "english"), "english")
+    custom_filter(run, main, filter_buttons(run, main)[0], (0, "Effectifs"), (0, None), False, "english")
+    run.shot("english-filtered")
+    if '"Effectifs"' not in answers_of_row(run, main, 0):
+        raise Failure("the English custom filter let another model through")
+    run.assert_no_log_error("the lists' filters")
     quit_and_check_logout(run, token)
 
 
@@ -2964,6 +3242,8 @@ def main():
             flow_typed_dates(run, args.flow.split("-")[2], args.flow.split("-")[3])
         elif args.flow == "viewer-complete":
             flow_viewer_complete(run)
+        elif args.flow == "grid-filter":
+            flow_grid_filter(run)
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:

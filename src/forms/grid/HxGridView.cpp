@@ -4,7 +4,10 @@
 #include "common/gui/CellEditorKeys.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/settings/ApplicationModule.h"
+#include "common/lang/LibraryTexts.h"
 #include "common/text/FormatDateTime.h"
+#include "forms/grid/GridCustomFilterDialog.h"
+#include "forms/grid/GridWidgets.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -125,12 +128,24 @@ THxGridView::~THxGridView() = default;
 void THxGridView::BuildGrid(QWidget* owner)
 {
     m_view = new TcxOmbrelGridTableView(*this);
-    m_grid = new THxGridControl(*this, owner);
+    // The group box over the rows, the filter box under them.
+    auto* panel = new QWidget(owner);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    m_groupBox = new TGridGroupBox(*this, panel);
+    m_grid = new THxGridControl(*this, panel);
+    m_filterBox = new TGridFilterBox(*this, panel);
+    panelLayout->addWidget(m_groupBox);
+    panelLayout->addWidget(m_grid, 1);
+    panelLayout->addWidget(m_filterBox);
     if (!owner->layout()) {
         auto* layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    owner->layout()->addWidget(m_grid);
+    owner->layout()->addWidget(panel);
+    m_header = new THxGridHeader(*this, m_grid);
+    m_grid->setHeader(m_header);
     m_boldFont = m_grid->font();
     m_boldFont.setBold(true);
 
@@ -231,33 +246,102 @@ void THxGridView::GroupByColumn(int id)
     GroupingChanged();
 }
 
+void THxGridView::UngroupColumn(int id, int position)
+{
+    TcxOmbrelGridColumn* column = ColumnById(id);
+    if (column->GroupIndex < 0)
+        return;
+    m_view->BeginUpdate();
+    column->GroupIndex = -1;
+    // The levels under it move up one.
+    int level = 0;
+    for (TcxOmbrelGridColumn* grouped : m_view->GroupedColumns())
+        grouped->GroupIndex = level++;
+    column->SetVisible(true);
+    if (position >= 0)
+        MoveColumn(id, std::min(position, m_view->ColumnCount() - 1));
+    m_view->Changed();
+    m_view->EndUpdate();
+    // Hidden while grouped, it may have had no width of its own yet.
+    m_grid->setColumnWidth(id, std::max(m_grid->columnWidth(id), column->BestFitWidth()));
+    GroupingChanged();
+}
+
+bool THxGridView::DropsOnGroupBox(const QPoint& global) const
+{
+    if (!m_grid || !m_groupBox->isVisible())
+        return false;
+    return m_groupBox->rect().contains(m_groupBox->mapFromGlobal(global));
+}
+
+void THxGridView::GroupByDrag(int id)
+{
+    // The rows stay under one shown column at least.
+    int shown = 0;
+    for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
+        if (m_view->Column(tag)->Visible())
+            ++shown;
+    if (shown < 2 || ColumnById(id)->GroupIndex >= 0)
+        return;
+    GroupByColumn(id);
+}
+
+void THxGridView::UngroupByDrag(int id, const QPoint& global)
+{
+    int position = -1;
+    const QPoint inHeader = m_header->viewport()->mapFromGlobal(global);
+    if (m_header->viewport()->rect().contains(inHeader)) {
+        // Before the column under the mouse when on its left half, else after it.
+        const int logical = m_header->logicalIndexAt(inHeader);
+        position = m_view->ColumnCount() - 1;
+        if (logical >= 0) {
+            const int middle = m_header->sectionViewportPosition(logical) + m_header->sectionSize(logical) / 2;
+            position = m_header->visualIndex(logical) + (inHeader.x() < middle ? 0 : 1);
+            if (ColumnIndexOf(id) < position)
+                --position;
+        }
+    }
+    UngroupColumn(id, position);
+}
+
 void THxGridView::SetSortOrder(int id, int order)
 {
     ColumnById(id)->SortOrder = order;
     m_view->Changed();
 }
 
-void THxGridView::HeaderClicked(int logical)
+template <typename F>
+void THxGridView::KeepingGroupExpansion(F&& change)
 {
-    // Expanded groups stay so across a change of sort order.
     std::vector<std::pair<QVariant, bool>> states;
     for (const QModelIndex& group : m_view->GroupRows())
         states.emplace_back(m_view->GroupValue(group), m_grid->isExpanded(group));
-    m_view->BeginUpdate();
-    TcxOmbrelGridColumn* clicked = m_view->Column(logical);
-    const int order = clicked->SortOrder == soAscending ? soDescending : soAscending;
-    for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
-        if (m_view->Column(tag)->GroupIndex < 0)
-            m_view->Column(tag)->SortOrder = soNone;
-    clicked->SortOrder = order;
-    m_view->Changed();
-    m_view->EndUpdate();
+    change();
     for (const QModelIndex& group : m_view->GroupRows()) {
         const QVariant value = m_view->GroupValue(group);
+        bool expand = true;
         for (const auto& [old, expanded] : states)
-            if (CompareGridValues(old, value) == 0 && expanded)
-                m_grid->setExpanded(group, true);
+            if (CompareGridValues(old, value) == 0)
+                expand = expanded;
+        if (expand)
+            m_grid->setExpanded(group, true);
     }
+}
+
+void THxGridView::HeaderClicked(int logical)
+{
+    // Expanded groups stay so across a change of sort order.
+    KeepingGroupExpansion([&] {
+        m_view->BeginUpdate();
+        TcxOmbrelGridColumn* clicked = m_view->Column(logical);
+        const int order = clicked->SortOrder == soAscending ? soDescending : soAscending;
+        for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
+            if (m_view->Column(tag)->GroupIndex < 0)
+                m_view->Column(tag)->SortOrder = soNone;
+        clicked->SortOrder = order;
+        m_view->Changed();
+        m_view->EndUpdate();
+    });
 }
 
 void THxGridView::ColumnPositionChanged(TcxOmbrelGridColumn* column)
@@ -341,11 +425,107 @@ void THxGridView::CollapseAllGroups()
 
 void THxGridView::ClearFilter()
 {
-    m_view->BeginUpdate();
+    KeepingGroupExpansion([&] {
+        m_view->BeginUpdate();
+        for (int tag = 0; tag < m_view->ColumnCount(); ++tag) {
+            m_view->Column(tag)->FilterValues.reset();
+            m_view->Column(tag)->CustomFilter.reset();
+        }
+        m_view->Changed();
+        m_view->EndUpdate();
+    });
+}
+
+void THxGridView::FilterChanged()
+{
+    KeepingGroupExpansion([&] { m_view->Changed(); });
+}
+
+void THxGridView::SetFilterValue(int id, const QString& text)
+{
+    TcxOmbrelGridColumn* column = ColumnById(id);
+    column->CustomFilter.reset();
+    column->FilterValues = QSet<QString>{text};
+    FilterChanged();
+}
+
+void THxGridView::SetCustomFilter(int id, const TGridCustomFilter& filter)
+{
+    TcxOmbrelGridColumn* column = ColumnById(id);
+    column->FilterValues.reset();
+    column->CustomFilter = filter;
+    FilterChanged();
+}
+
+void THxGridView::ClearColumnFilter(int id)
+{
+    TcxOmbrelGridColumn* column = ColumnById(id);
+    column->FilterValues.reset();
+    column->CustomFilter.reset();
+    FilterChanged();
+}
+
+bool THxGridView::EditCustomFilter(int id)
+{
+    const TcxOmbrelGridColumn* column = ColumnById(id);
+    bool blanks = false;
+    std::optional<TGridCustomFilter> current = column->CustomFilter;
+    // A value picked from the list is the first condition the dialog shows.
+    if (!current && column->FilterValues && column->FilterValues->size() == 1)
+        current = TGridCustomFilter{{TGridFilterOperator::Equal, *column->FilterValues->begin(), {}}, std::nullopt, false};
+    TGridCustomFilterDialog dialog(m_grid, column->Caption, column->ValueType, m_view->FilterItems(id, blanks), current);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Filter())
+        return false;
+    SetCustomFilter(id, *dialog.Filter());
+    return true;
+}
+
+TGridFilterList* THxGridView::ShowFilterList(int id)
+{
+    auto* list = new TGridFilterList(*this, id, m_grid);
+    const int logical = ColumnById(id)->Tag;
+    const QRect button = m_header->FilterButtonRect(logical);
+    const int left = std::min(m_header->sectionViewportPosition(logical), button.right() - list->width());
+    list->move(m_header->viewport()->mapToGlobal(QPoint(std::max(left, 0), m_header->height())));
+    list->show();
+    list->setFocus();
+    return list;
+}
+
+QString THxGridView::FilterText() const
+{
+    std::vector<const TcxOmbrelGridColumn*> filtered;
     for (int tag = 0; tag < m_view->ColumnCount(); ++tag)
-        m_view->Column(tag)->FilterValues.reset();
-    m_view->Changed();
-    m_view->EndUpdate();
+        if (m_view->Column(tag)->Filtered())
+            filtered.push_back(m_view->Column(tag));
+    std::stable_sort(filtered.begin(), filtered.end(),
+                     [](const TcxOmbrelGridColumn* a, const TcxOmbrelGridColumn* b) { return a->Index() < b->Index(); });
+    const QString orText = GetLibraryText(QStringLiteral("or"));
+    QStringList parts;
+    for (const TcxOmbrelGridColumn* column : filtered) {
+        QStringList values;
+        if (column->FilterValues) {
+            QStringList sorted(column->FilterValues->begin(), column->FilterValues->end());
+            sorted.sort();
+            for (const QString& value : sorted)
+                values << QStringLiteral("%1 = '%2'").arg(column->Caption, value);
+            if (values.isEmpty())
+                values << QStringLiteral("%1 = ''").arg(column->Caption);
+            parts << (values.size() == 1 ? values[0] : QLatin1Char('(') + values.join(QLatin1Char(' ') + orText + QLatin1Char(' ')) + QLatin1Char(')'));
+        }
+        if (column->CustomFilter)
+            parts << GridCustomFilterText(column->Caption, *column->CustomFilter);
+    }
+    return parts.join(QLatin1Char(' ') + GetLibraryText(QStringLiteral("and")) + QLatin1Char(' '));
+}
+
+void THxGridView::RowsRebuilt()
+{
+    if (!m_grid)
+        return;
+    m_header->viewport()->update();
+    m_groupBox->update();
+    m_filterBox->Refresh();
 }
 
 void THxGridView::ApplyBestFit()

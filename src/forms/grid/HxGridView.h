@@ -17,7 +17,11 @@
 #include <vector>
 
 class QMenu;
+class THxGridHeader;
 class THxGridView;
+class TGridFilterBox;
+class TGridFilterList;
+class TGridGroupBox;
 
 // The grid control: a tree view whose rows are the table view's.
 class THxGridControl : public QTreeView {
@@ -62,6 +66,13 @@ public:
     void MoveColumn(int id, int position);
     // Groups by column `id` as a user dragging its header into the group box.
     void GroupByColumn(int id);
+    // Ungroups column `id` and shows it again at `position` (-1: where it was).
+    void UngroupColumn(int id, int position = -1);
+    // A header dropped on the group box, and a group box button dropped
+    // outside it (on the header: at the place under the mouse).
+    bool DropsOnGroupBox(const QPoint& global) const;
+    void GroupByDrag(int id);
+    void UngroupByDrag(int id, const QPoint& global);
     void SetSortOrder(int id, int order);
 
     int GetSelectedRecordIndex() const;
@@ -75,6 +86,16 @@ public:
     void ExpandAllGroups();
     void CollapseAllGroups();
     void ClearFilter();
+    // A column's filter: one of its values, its custom conditions, or none.
+    void SetFilterValue(int id, const QString& text);
+    void SetCustomFilter(int id, const TGridCustomFilter& filter);
+    void ClearColumnFilter(int id);
+    // Opens the custom filter dialog of column `id`; true when accepted.
+    bool EditCustomFilter(int id);
+    // Opens the filter list of column `id` under its header's button.
+    TGridFilterList* ShowFilterList(int id);
+    // The active filter as the filter box shows it; empty when none.
+    QString FilterText() const;
     // Every column takes its best-fit width.
     void ApplyBestFit();
     // Every shown column narrower than its best fit (new captions, new
@@ -91,6 +112,12 @@ public:
     int ImageColumn = 0;
 
     THxGridControl* Grid() const { return m_grid; }
+    THxGridHeader* Header() const { return m_header; }
+    TGridGroupBox* GroupBox() const { return m_groupBox; }
+    TGridFilterBox* FilterBox() const { return m_filterBox; }
+    // After every rebuild of the rows: the header's buttons, the group box
+    // and the filter box follow the view.
+    void RowsRebuilt();
     TcxOmbrelGridTableView* View() const { return m_view; }
     const QFont& BoldFont() const { return m_boldFont; }
 
@@ -106,8 +133,16 @@ private:
     void ShowPopup(const QPoint& pos);
     void ReadLayout(const QString& key);
     void WidenShownColumns();
+    // Runs a change of the rows keeping the groups the user opened or closed;
+    // groups that were not there before open.
+    template <typename F>
+    void KeepingGroupExpansion(F&& change);
+    void FilterChanged();
 
     QPointer<THxGridControl> m_grid;
+    THxGridHeader* m_header = nullptr;
+    TGridGroupBox* m_groupBox = nullptr;
+    TGridFilterBox* m_filterBox = nullptr;
     TcxOmbrelGridTableView* m_view = nullptr;
     const QList<QImage>* m_images = nullptr;
     QFont m_boldFont;

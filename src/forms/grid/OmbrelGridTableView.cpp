@@ -4,6 +4,7 @@
 #include "common/text/FormatDateTime.h"
 #include "forms/grid/HxGridView.h"
 
+#include <QHash>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -25,7 +26,18 @@ bool IsNumber(const QVariant& v)
     }
 }
 
-QVariant ConvertValue(TGridValueType type, const QVariant& value)
+QString DateText(TDateTime d)
+{
+    try {
+        return DateTimeToStr(d);
+    } catch (...) {
+        return QString::number(d);
+    }
+}
+
+} // namespace
+
+QVariant ConvertGridValue(TGridValueType type, const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return {};
@@ -55,17 +67,6 @@ QVariant ConvertValue(TGridValueType type, const QVariant& value)
     }
     return value;
 }
-
-QString DateText(TDateTime d)
-{
-    try {
-        return DateTimeToStr(d);
-    } catch (...) {
-        return QString::number(d);
-    }
-}
-
-} // namespace
 
 int CompareGridValues(const QVariant& a, const QVariant& b)
 {
@@ -172,7 +173,7 @@ int TcxOmbrelGridTableView::AppendRecord()
 void TcxOmbrelGridTableView::SetValue(int record, int tag, const QVariant& value)
 {
     m_records.at(static_cast<size_t>(record)).at(static_cast<size_t>(tag)) =
-        ConvertValue(Column(tag)->ValueType, value);
+        ConvertGridValue(Column(tag)->ValueType, value);
     Changed();
 }
 
@@ -218,21 +219,56 @@ QVariant TcxOmbrelGridTableView::GroupKey(int record, int tag) const
     return v;
 }
 
-bool TcxOmbrelGridTableView::PassesFilter(int record) const
+QString TcxOmbrelGridTableView::FilterText(int record, int tag) const
+{
+    const QVariant key = GroupKey(record, tag);
+    if (Column(tag)->ValueType == TGridValueType::DateTime && IsNumber(key))
+        return DateToStr(key.toDouble());
+    return DisplayText(record, tag);
+}
+
+bool TcxOmbrelGridTableView::PassesFilter(int record, int skipTag) const
 {
     for (const auto& column : m_columns) {
-        if (!column->FilterValues)
+        if (!column->Filtered() || column->Tag == skipTag)
             continue;
-        QString text;
-        const QVariant key = GroupKey(record, column->Tag);
-        if (column->ValueType == TGridValueType::DateTime && IsNumber(key))
-            text = DateToStr(key.toDouble());
-        else
-            text = DisplayText(record, column->Tag);
-        if (!column->FilterValues->contains(text))
+        const QString text = FilterText(record, column->Tag);
+        if (column->FilterValues && !column->FilterValues->contains(text))
+            return false;
+        if (column->CustomFilter && !GridCustomFilterPasses(*column->CustomFilter, GroupKey(record, column->Tag), text))
             return false;
     }
     return true;
+}
+
+std::vector<QString> TcxOmbrelGridTableView::FilterItems(int tag, bool& blanks) const
+{
+    blanks = false;
+    // One record per distinct text, for its value's place in the order.
+    QHash<QString, int> seen;
+    std::vector<int> records;
+    for (int r = 0; r < RecordCount(); ++r) {
+        if (!PassesFilter(r, tag))
+            continue;
+        const QString text = FilterText(r, tag);
+        if (text.isEmpty()) {
+            blanks = true;
+            continue;
+        }
+        if (!seen.contains(text)) {
+            seen.insert(text, r);
+            records.push_back(r);
+        }
+    }
+    std::stable_sort(records.begin(), records.end(), [&](int a, int b) {
+        const int c = CompareGridValues(GroupKey(a, tag), GroupKey(b, tag));
+        return c != 0 ? c < 0 : FilterText(a, tag) < FilterText(b, tag);
+    });
+    std::vector<QString> items;
+    items.reserve(records.size());
+    for (const int r : records)
+        items.push_back(FilterText(r, tag));
+    return items;
 }
 
 void TcxOmbrelGridTableView::Rebuild()
@@ -316,6 +352,7 @@ void TcxOmbrelGridTableView::Rebuild()
             control->setFirstColumnSpanned(group.row(), group.parent(), span);
     }
     PlaceExpandArrows();
+    m_grid.RowsRebuilt();
 }
 
 void TcxOmbrelGridTableView::PlaceExpandArrows() const

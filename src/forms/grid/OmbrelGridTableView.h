@@ -6,6 +6,7 @@
 // few ten thousand rows and a rebuild sorts record indexes, not items.
 
 #include "common/base/DateTime.h"
+#include "forms/grid/GridFilter.h"
 
 #include <QAbstractItemModel>
 #include <QSet>
@@ -36,6 +37,9 @@ public:
     int GroupIndex = -1;
     // Display texts a row must show in this column to pass the filter; none: no filter.
     std::optional<QSet<QString>> FilterValues;
+    // The conditions a row's cell must meet; none: no filter.
+    std::optional<TGridCustomFilter> CustomFilter;
+    bool Filtered() const { return FilterValues.has_value() || CustomFilter.has_value(); }
 
     // The position the user sees (hidden columns keep theirs).
     int Index() const;
@@ -72,6 +76,12 @@ public:
     void SetValue(int record, int tag, const QVariant& value);
     QVariant Value(int record, int tag) const;
     QString DisplayText(int record, int tag) const;
+    // The text a cell shows in its column's filter list (a date without its time).
+    QString FilterText(int record, int tag) const;
+    // The distinct filter texts of the column over the rows the other
+    // columns' filters let through, in the column's order; `blanks` tells
+    // whether one of those rows is blank in it.
+    std::vector<QString> FilterItems(int tag, bool& blanks) const;
 
     // Changes are collected between BeginUpdate and EndUpdate; the outermost
     // EndUpdate rebuilds the rows once.
@@ -113,7 +123,8 @@ private:
         std::vector<int> Children;
     };
     void Rebuild();
-    bool PassesFilter(int record) const;
+    // Whether the record passes every column's filter but `skipTag`'s.
+    bool PassesFilter(int record, int skipTag = -1) const;
     QVariant GroupKey(int record, int tag) const;
     const TNode& NodeOf(const QModelIndex& index) const;
 
@@ -129,3 +140,5 @@ private:
 // Orders two cell values of one column: nulls first, numbers and dates by
 // value, texts without regard to case.
 int CompareGridValues(const QVariant& a, const QVariant& b);
+// A value as a column of `type` keeps it: a text that is no number or date stays a text.
+QVariant ConvertGridValue(TGridValueType type, const QVariant& value);

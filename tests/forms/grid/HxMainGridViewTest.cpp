@@ -247,3 +247,28 @@ TEST_F(MainGridViewTest, LanguageSwitchKeepsOpenAndClosedGroups)
 }
 
 } // namespace
+
+namespace {
+
+// A reload rebuilds the rows under the filter and grouping the user set; the
+// groups keep their state and the filter box its text.
+TEST_F(MainGridViewTest, FilterAndGroupingSurviveAReload)
+{
+    const auto over1 = MakeGridFilterCondition(TGridFilterOperator::Greater, QStringLiteral("1"), TGridValueType::Integer);
+    ASSERT_TRUE(over1);
+    m_list->SetCustomFilter(2, TGridCustomFilter{*over1, std::nullopt, false});
+    m_list->Grid()->collapse(m_list->GroupRow(QStringLiteral("A")));
+    const QString filter = m_list->FilterText();
+    m_list->Source.emplace_back(4, QStringLiteral("four"), QStringLiteral("A"));
+    m_list->Source.emplace_back(5, QStringLiteral("five"), QStringLiteral("C"));
+    m_list->Refresh();
+    EXPECT_EQ(m_list->FilterText(), filter);
+    ASSERT_EQ(m_list->View()->GroupedColumns().size(), 1u);
+    EXPECT_EQ(m_list->View()->GroupedColumns()[0]->Tag, 1);
+    EXPECT_FALSE(m_list->Grid()->isExpanded(m_list->GroupRow(QStringLiteral("A"))));
+    EXPECT_TRUE(m_list->Grid()->isExpanded(m_list->GroupRow(QStringLiteral("C"))));
+    EXPECT_EQ(m_list->View()->rowCount(m_list->GroupRow(QStringLiteral("A"))), 2);
+    EXPECT_FALSE(m_list->View()->IndexOfRecord(0).isValid());
+}
+
+} // namespace
