@@ -58,10 +58,11 @@ int32_t ReadPriority(const TSAXElement& rule)
 
 QString InvalidFile() { return Text(u"fichier XLSX invalide", u"invalid XLSX file"); }
 
-// A colour element: rgb (ARGB), a legacy palette index, or a theme index.
-// Theme indexes resolve through the workbook's theme colours; an index
-// outside them is automatic and logged.
-TssColor ReadBaseColor(const TSAXElement& element, TssWorkbook* workbook)
+// A colour element (rgb, a legacy palette index or a theme index, with its
+// tint) read as a SpreadsheetML colour reference. Theme indexes resolve
+// through the workbook's theme colours; an index outside them, or a colour
+// that cannot be read, is automatic (the former logged).
+TssColor ReadColor(const TSAXElement& element, TssWorkbook* workbook)
 {
     TssXLSXColor color;
     try {
@@ -78,25 +79,6 @@ TssColor ReadBaseColor(const TSAXElement& element, TssWorkbook* workbook)
     }
     const TColor resolved = color.Resolve(workbook->Palette(), &themeColors);
     return resolved == ssColorNone ? ssAutoColor : TssColor(resolved);
-}
-
-// The colour with its "tint" (-1..1) applied to the luminance: towards black
-// below 0, towards white above. Spreadsheet programs write theme colours of
-// scales and bars tinted; a tint that is no number changes nothing.
-TssColor ReadColor(const TSAXElement& element, TssWorkbook* workbook)
-{
-    const TssColor base = ReadBaseColor(element, workbook);
-    if (!element.HasAttribute(QStringLiteral("tint")))
-        return base;
-    bool ok = false;
-    const double tint = element.GetAttr(QStringLiteral("tint"), QString()).toDouble(&ok);
-    if (!ok || !std::isfinite(tint) || tint == 0)
-        return base;
-    const double t = std::clamp(tint, -1.0, 1.0);
-    double hue = 0, luminance = 0, saturation = 0;
-    ColorToHLS(base & 0xFFFFFF, hue, luminance, saturation);
-    luminance = t < 0 ? luminance * (1 + t) : luminance * (1 - t) + t;
-    return HLSToColor(saturation, luminance, hue);
 }
 
 void WriteColor(TSimpleXMLWriter& writer, const QString& name, TssColor color)

@@ -236,7 +236,7 @@ sheet0 = (
       '<p target="../medias/pastille.bmp" zorder="4" macro="hximageaction_prevpage"><sizesinfo type="1" topLeft="6,9" w="152400" h="152400"/></p>'
       '</pictures>'
     + '<charts><chart target="../charts/chart0.xml" zorder="5"><sizesinfo type="1" topLeft="7,23" w="3048000" h="1828800"/></chart></charts>'
-    + '<sheetProtection sheet="1" objects="1" scenarios="1"/>'
+    + '<sheetProtection sheet="1" saltValue="AAECAwQFBgcICQoLDA0ODw==" hashValue="Lh4EZyBmNGx/ZsTNTc1SH9Gla7I=" spinCount="100000" objects="1" scenarios="1"/>'
     + "</sheet>")
 w(f"{model}/sheets/sheet0.xml", sheet0)
 
