@@ -501,6 +501,50 @@ RECALC_WORKLOADS = {
 DEFAULT_RECALC_WORKLOADS = "chain,sum,median,search,lookup"
 
 
+# Ranges to the sheet's last row over two filled cells (keep them in step with
+# compare_bench.cpp): --workloads tailsum,tailcount,tailmax,tailsumproduct,
+# tailmatch,tailcountif,wholesum,tailchain. "wholesum" is the same sum over
+# the whole column G, the time a range to the last row should come near.
+def tail_range_workload(key, title, bench, formula):
+    rows = []
+    expected = {}
+    data = {2: [5, 2], 3: [7, 3]}            # row -> G, H
+    for i in range(1, 4001):
+        text, value = formula(i)
+        rows.append([text, None, None, None, None, None] + data.get(i, []))
+        expected[i] = value
+    return Workload(key, title, bench, 1, 1, rows, expected, ["A1", "A2", "A4000"])
+
+
+def tail_chain_workload():
+    rows = [["=MAX(A%d:A$1048575)+1" % (r + 1)] for r in range(1, 101)]
+    expected = {r: 101 - r for r in range(1, 101)}
+    return Workload("tailchain", "A<r> = MAX(A<r+1>:A$1048575)+1, 100", "BM_RecalcOnly_TailChain100", 1, 1,
+                    rows, expected, ["A1", "A50", "A100"])
+
+
+TAIL = "G$2:G$1048575"
+RECALC_WORKLOADS.update({
+    "tailsum": lambda: tail_range_workload("tailsum", "SUM(%s) x 4000" % TAIL, "BM_RecalcOnly_TailSum4k",
+                                           lambda i: ("=SUM(%s)" % TAIL, 12)),
+    "tailcount": lambda: tail_range_workload("tailcount", "COUNT(%s) x 4000" % TAIL, "BM_RecalcOnly_TailCount4k",
+                                             lambda i: ("=COUNT(%s)" % TAIL, 2)),
+    "tailmax": lambda: tail_range_workload("tailmax", "MAX(%s) x 4000" % TAIL, "BM_RecalcOnly_TailMax4k",
+                                           lambda i: ("=MAX(%s)" % TAIL, 7)),
+    "tailsumproduct": lambda: tail_range_workload(
+        "tailsumproduct", "SUMPRODUCT(%s,H..) x 4000" % TAIL, "BM_RecalcOnly_TailSumProduct4k",
+        lambda i: ("=SUMPRODUCT(%s,H$2:H$1048575)" % TAIL, 31)),
+    "tailmatch": lambda: tail_range_workload("tailmatch", "MATCH(7,%s,0) x 4000" % TAIL,
+                                             "BM_RecalcOnly_TailMatch4k", lambda i: ("=MATCH(7,%s,0)" % TAIL, 2)),
+    "tailcountif": lambda: tail_range_workload(
+        "tailcountif", "COUNTIF / SUMIF(%s) x 4000" % TAIL, "BM_RecalcOnly_TailCountIf4k",
+        lambda i: ('=COUNTIF(%s,">5")' % TAIL, 1) if i % 2 else ('=SUMIF(%s,">4",H$2:H$1048575)' % TAIL, 5)),
+    "wholesum": lambda: tail_range_workload("wholesum", "SUM(G:G) x 4000", "BM_RecalcOnly_WholeSum4k",
+                                            lambda i: ("=SUM(G:G)", 12)),
+    "tailchain": tail_chain_workload,
+})
+
+
 def renamed(workload, bench):
     workload.bench = bench
     return workload

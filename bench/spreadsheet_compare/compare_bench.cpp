@@ -480,3 +480,76 @@ const bool registeredKeyEdited = [] {
 }();
 
 } // namespace
+
+namespace {
+
+// Ranges to the sheet's last row (compare.py --recalc-only --workloads
+// tailsum,...): G2 = 5, G3 = 7, H2 = 2, H3 = 3 and nothing else below them;
+// in A1..A4000 one function over G$2:G$1048575 (and H$2:H$1048575), each
+// formula reading a million rows of which two hold a value. "wholesum" is
+// SUM(G:G) over the same cells, the time the others should come near;
+// "tailchain" is A<r> = MAX(A<r+1>:A$1048575)+1 for r = 1..100, a chain
+// whose every range reads the formulas below it.
+TWorkload TailRangeWorkload(const QString& (*formula)(int i))
+{
+    const int formulaRows = 4000;
+    TWorkload w;
+    w.constants = {Number(7, 2, 5), Number(7, 3, 7), Number(8, 2, 2), Number(8, 3, 3)};
+    for (int i = 1; i <= formulaRows; ++i)
+        w.formulas.push_back(TFormulaCell{1, i, formula(i)});
+    w.probes = {{"A1", 1, 1}, {"A2", 1, 2}, {"A4000", 1, 4000}};
+    return w;
+}
+
+template <const char* Text>
+const QString& SameFormula(int)
+{
+    static const QString text = QString::fromLatin1(Text);
+    return text;
+}
+
+constexpr char TailSumText[] = "=SUM(G$2:G$1048575)";
+constexpr char TailCountText[] = "=COUNT(G$2:G$1048575)";
+constexpr char TailMaxText[] = "=MAX(G$2:G$1048575)";
+constexpr char TailSumProductText[] = "=SUMPRODUCT(G$2:G$1048575,H$2:H$1048575)";
+constexpr char TailMatchText[] = "=MATCH(7,G$2:G$1048575,0)";
+constexpr char WholeSumText[] = "=SUM(G:G)";
+
+const QString& CountIfOrSumIf(int i)
+{
+    static const QString countIf = QStringLiteral("=COUNTIF(G$2:G$1048575,\">5\")");
+    static const QString sumIf = QStringLiteral("=SUMIF(G$2:G$1048575,\">4\",H$2:H$1048575)");
+    return i % 2 ? countIf : sumIf;
+}
+
+template <const char* Text>
+TWorkload TailWorkload()
+{
+    return TailRangeWorkload(SameFormula<Text>);
+}
+
+TWorkload TailCountIfWorkload() { return TailRangeWorkload(CountIfOrSumIf); }
+
+TWorkload TailChainWorkload()
+{
+    const int formulaRows = 100;
+    TWorkload w;
+    for (int r = 1; r <= formulaRows; ++r)
+        w.formulas.push_back(TFormulaCell{1, r, QStringLiteral("=MAX(A%1:A$1048575)+1").arg(r + 1)});
+    w.probes = {{"A1", 1, 1}, {"A50", 1, 50}, {"A100", 1, 100}};
+    return w;
+}
+
+const bool registeredTail = [] {
+    RegisterWorkload("BM_RecalcOnly_TailSum4k", BM_RecalcOnly<TailWorkload<TailSumText>>);
+    RegisterWorkload("BM_RecalcOnly_TailCount4k", BM_RecalcOnly<TailWorkload<TailCountText>>);
+    RegisterWorkload("BM_RecalcOnly_TailMax4k", BM_RecalcOnly<TailWorkload<TailMaxText>>);
+    RegisterWorkload("BM_RecalcOnly_TailSumProduct4k", BM_RecalcOnly<TailWorkload<TailSumProductText>>);
+    RegisterWorkload("BM_RecalcOnly_TailMatch4k", BM_RecalcOnly<TailWorkload<TailMatchText>>);
+    RegisterWorkload("BM_RecalcOnly_TailCountIf4k", BM_RecalcOnly<TailCountIfWorkload>);
+    RegisterWorkload("BM_RecalcOnly_WholeSum4k", BM_RecalcOnly<TailWorkload<WholeSumText>>);
+    RegisterWorkload("BM_RecalcOnly_TailChain100", BM_RecalcOnly<TailChainWorkload>);
+    return true;
+}();
+
+} // namespace

@@ -33,21 +33,22 @@ constexpr std::array<TOperatorPrefix, 6> kPrefixes{{{u"<>", TCriteriaOperator::N
 bool IsEmptyString(const TssValue& v) { return v.IsString() && v.GetTextView().isEmpty(); }
 
 // Calls visit(index, value) for each cell of the clipped rectangle, column
-// by column, the value null for a row past the sheet's last data row (an
-// empty cell, not looked up).
+// by column, down to the sheet's last data row; with `emptyTail`, the rows
+// past it too, the value null (an empty cell, not looked up). Without, a
+// range to the sheet's last row costs the rows that hold data.
 template <class Visit>
-void VisitCriteriaRange(const TReference& ref, const TssRect& r, Visit visit)
+void VisitCriteriaRange(const TReference& ref, const TssRect& r, bool emptyTail, Visit visit)
 {
     if (r.CellCountOrZero() == 0)
         return;
     const int cols = r.ColCount();
     const int rows = r.RowCount();
-    const int lastRow = ref.Sheet->GetLastDataRow();
+    const int dataRows = std::clamp(ref.Sheet->GetLastDataRow() - r.GetTop() + 1, 0, rows);
     for (int c = 0; c < cols; ++c) {
-        for (int row = 0; row < rows; ++row) {
-            const int sheetRow = r.GetTop() + row;
-            visit(c * rows + row, sheetRow > lastRow ? nullptr : ref.Sheet->GetCalculatedValue(r.GetLeft() + c, sheetRow));
-        }
+        for (int row = 0; row < dataRows; ++row)
+            visit(c * rows + row, ref.Sheet->GetCalculatedValue(r.GetLeft() + c, r.GetTop() + row));
+        for (int row = dataRows; emptyTail && row < rows; ++row)
+            visit(c * rows + row, nullptr);
     }
 }
 
@@ -282,7 +283,7 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
     const TssRect r = ref.GetClippedRect();
     auto bits = std::make_unique<TCacheBooleanArray>(std::max(r.ColCount(), 0) * std::max(r.RowCount(), 0));
     const bool emptyMatches = r.CellCountOrZero() > 0 && IsEmptyString(m_operand) && Matches(*TssValue::SharedEmptyValue());
-    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
+    VisitCriteriaRange(ref, r, emptyMatches, [&](int index, const TssValue* value) {
         if (value ? Matches(*value) : emptyMatches)
             bits->SetBit(index, true);
     });
@@ -344,7 +345,7 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     // Room for a number per cell at once: growing by copies touches twice
     // the memory, and fresh memory costs its page faults.
     m_numbers.reserve(size_t(m_count));
-    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
+    VisitCriteriaRange(ref, r, false, [&](int index, const TssValue* value) {
         if (!value)
             return;
         if (value->IsNumber()) {

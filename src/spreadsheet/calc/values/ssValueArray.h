@@ -21,10 +21,16 @@ public:
 
     const TReference& Reference() const { return m_ref; }
     const TssRect& Rect() const { return m_rect; }
-    int Count() const { return int(m_values.size()); }
+    int Count() const { return m_count; }
     // Column-major: index = column offset x row count + row offset. Never
     // null; valid as long as the array.
     const TssValue* GetValue(int index);
+    // The leading rows and columns of the rectangle that may hold a value:
+    // the cells past them lie below or right of every formula and value of
+    // the sheet, are empty and take no slot (a range to the sheet's last row
+    // costs the cells it holds).
+    int DataRows() const { return m_dataRows; }
+    int DataCols() const { return m_dataCols; }
     bool Cached = false;
     // What a reader built over these values to search them faster (the
     // lookup functions' sorted keys); it lives and dies with the array.
@@ -33,6 +39,9 @@ public:
 private:
     TReference m_ref;
     TssRect m_rect;
+    int m_count = 0;
+    int m_dataRows = 0;
+    int m_dataCols = 0;
     // Copies, not the cells' own values: a formula's value object is replaced
     // each time the formula is evaluated, and a formula inside the range it
     // reads is evaluated again while it is read, so a kept pointer to it

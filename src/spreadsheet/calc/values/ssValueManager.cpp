@@ -761,7 +761,14 @@ void TssValueManager::WalkInto(const TssValueList& args, TssValue& accumulator, 
             return !acc->IsError();
         };
         TssCellStorage& cells = ref->Sheet->Cells();
-        for (int col = r.GetLeft(); col <= r.GetRight() && !acc->IsError(); ++col) {
+        // The cells right of and below every formula and value are empty, and
+        // no step does more with a second empty cell than with the first: a
+        // range to the sheet's last row costs the cells it holds, the empty
+        // ones past them are visited as one.
+        const int right = std::min(r.GetRight(), cells.DataColumnBound());
+        const int bottom = std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight()));
+        const bool emptiesCut = r.CellCountOrZero() > 0 && (right < r.GetRight() || bottom < r.GetBottom());
+        for (int col = r.GetLeft(); col <= right && !acc->IsError(); ++col) {
             // A column without formulas holds its values as they are: nothing
             // to compute, no subtotal to skip.
             if (!cells.Formulas().MayHaveEntriesInColumn(col)) {
@@ -770,7 +777,7 @@ void TssValueManager::WalkInto(const TssValueList& args, TssValue& accumulator, 
                     return visit(cell ? *cell : *TssValue::SharedEmptyValue());
                 };
                 if (step != StepSum) {
-                    cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(), visitStored);
+                    cells.Values().ForEachInColumn(col, r.GetTop(), bottom, visitStored);
                     continue;
                 }
                 // A run of numbers into a numeric sum is added in a local and
@@ -779,7 +786,7 @@ void TssValueManager::WalkInto(const TssValueList& args, TssValue& accumulator, 
                 // (StepSum changes nothing but the accumulator: the batch holds.)
                 TNumericRun run{*acc};
                 cells.Values().ForEachBatchInColumn(
-                    col, r.GetTop(), r.GetBottom(), [&](const TssValue* const* batch, int count) {
+                    col, r.GetTop(), bottom, [&](const TssValue* const* batch, int count) {
                         for (int at = 0; at < count; ++at) {
                             at += run.AddNumbers(batch + at, count - at);
                             if (at == count)
@@ -795,13 +802,15 @@ void TssValueManager::WalkInto(const TssValueList& args, TssValue& accumulator, 
                 run.WriteBack(*acc);
                 continue;
             }
-            for (int row = r.GetTop(); row <= r.GetBottom(); ++row) {
+            for (int row = r.GetTop(); row <= bottom; ++row) {
                 if (skipSubtotals && CellCallsSubtotal(ref->Sheet, col, row))
                     continue;
                 if (!visit(*CellValue(ref->Sheet, col, row)))
                     break;
             }
         }
+        if (emptiesCut && !acc->IsError())
+            visit(*TssValue::SharedEmptyValue());
     }
 }
 

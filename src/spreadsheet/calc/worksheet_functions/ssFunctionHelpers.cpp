@@ -4,6 +4,7 @@
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 TssFunction* RegisterFamilyFunction(TssFunctionRepository& repository, const QString& category,
@@ -42,19 +43,26 @@ void ForEachArgumentValue(const TssValueList& arguments, int first,
         }
         const TssRect r = ref->IsCell() ? ref->Range() : ref->GetClippedRect();
         TssCellStorage& cells = ref->Sheet->Cells();
+        // Past every formula and value the cells are empty: visited as such
+        // without a look-up (the visits count positions, so each is made).
+        const int bottom = std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight()));
         for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
+            const int dataBottom = col <= cells.DataColumnBound() ? bottom : r.GetTop() - 1;
             // Without formulas in the column there is nothing to compute first.
             if (!cells.Formulas().MayHaveEntriesInColumn(col)) {
                 bool goOn = true;
-                cells.Values().ForEachInColumn(col, r.GetTop(), r.GetBottom(), [&](const TssValue* cell) {
+                cells.Values().ForEachInColumn(col, r.GetTop(), dataBottom, [&](const TssValue* cell) {
                     goOn = visit(cell ? *cell : *TssValue::SharedEmptyValue());
                     return goOn;
                 });
                 if (!goOn) return;
-                continue;
+            } else {
+                for (int row = r.GetTop(); row <= dataBottom; ++row) {
+                    if (!visit(*ref->Sheet->GetCalculatedValue(col, row))) return;
+                }
             }
-            for (int row = r.GetTop(); row <= r.GetBottom(); ++row) {
-                if (!visit(*ref->Sheet->GetCalculatedValue(col, row))) return;
+            for (int row = std::max(dataBottom + 1, r.GetTop()); row <= r.GetBottom(); ++row) {
+                if (!visit(*TssValue::SharedEmptyValue())) return;
             }
         }
     }

@@ -182,6 +182,19 @@ struct TKeyLine {
     int Count = 0;
 
     const TssValue& Key(int i) const { return *Array->GetValue(First + i * Stride); }
+
+    // The keys from here on lie past every formula and value of the sheet:
+    // all empty, read as one.
+    int DataCount() const
+    {
+        const int rows = Array->Rect().RowCount();
+        if (rows <= 0) return 0;
+        const int col = First / rows, row = First % rows;
+        if (col >= Array->DataCols() || row >= Array->DataRows()) return 0;
+        if (Stride == 1 && rows > 1) return std::clamp(Array->DataRows() - row, 0, Count);
+        if (Stride == rows) return std::clamp(Array->DataCols() - col, 0, Count);
+        return Count;
+    }
 };
 
 // ---- sorted keys of the tables that several formulas search ----
@@ -575,16 +588,18 @@ bool IsPlainLookupValue(const TssValue& v)
 int FindTextExactly(TssValueManager* manager, const TssValue& v, const TKeyLine& keys)
 {
     TCriteria* criteria = manager->GetCriteria(v, crLiteral | crEmptyBeforeText);
-    for (int i = 0; i < keys.Count; ++i)
+    const int data = keys.DataCount();
+    for (int i = 0; i < data; ++i)
         if (criteria->Matches(keys.Key(i))) return i;
-    return -1;
+    return data < keys.Count && criteria->Matches(*TssValue::SharedEmptyValue()) ? data : -1;
 }
 
 int FindEqual(const TssValue& v, const TKeyLine& keys)
 {
-    for (int i = 0; i < keys.Count; ++i)
+    const int data = keys.DataCount();
+    for (int i = 0; i < data; ++i)
         if (CompareKey(v, keys.Key(i)) == 0) return i;
-    return -1;
+    return data < keys.Count && CompareKey(v, *TssValue::SharedEmptyValue()) == 0 ? data : -1;
 }
 
 // The scan that assumes no order: an equal key, else the last smaller key
@@ -739,7 +754,9 @@ int MatchPosition(TssValueManager* manager, const TssValue& v, const TKeyLine& k
         return MatchAscending(v, keys, *index);
     if (type == 0 && v.IsString()) return FindTextExactly(manager, v, keys);
     int candidate = -1;
-    for (int i = 0; i < keys.Count; ++i) {
+    // Empty keys are passed over: those past the data need no reading.
+    const int data = keys.DataCount();
+    for (int i = 0; i < data; ++i) {
         const TssValue& k = keys.Key(i);
         if (k.IsEmpty()) continue;
         const int c = CompareKey(v, k);

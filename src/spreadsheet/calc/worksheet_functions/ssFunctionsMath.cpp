@@ -501,13 +501,42 @@ void ShapeOf(const TssValue& value, int& cols, int& rows)
     rows = r.RowCount();
 }
 
+// The cells of an argument that may hold something: a range's columns and
+// rows up to the last formula or value of its sheet (column by column, `rows`
+// apart); past them every cell is empty. Any other argument is itself.
+struct TDataPart {
+    std::vector<const TssValue*> cells;
+    int cols = 1;
+    int rows = 1;
+};
+
+TDataPart DataPartOf(const TssValue& value)
+{
+    const TReference* ref = value.GetReference();
+    TDataPart part;
+    if (!ref || !ref->Sheet) {
+        FlattenValue(part.cells, value);
+        return part;
+    }
+    const TssRect r = WalkedRect(*ref);
+    const TssCellStorage& cells = ref->Sheet->Cells();
+    part.cols = std::max(0, std::min(r.GetRight(), cells.DataColumnBound()) - r.GetLeft() + 1);
+    part.rows = std::max(0, std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight())) - r.GetTop() + 1);
+    if (r.CellCountOrZero() == 0) part.cols = part.rows = 0;
+    part.cells.reserve(size_t(part.cols) * size_t(part.rows));
+    for (int col = 0; col < part.cols; ++col)
+        for (int row = 0; row < part.rows; ++row)
+            part.cells.push_back(ref->Sheet->GetCalculatedValue(r.GetLeft() + col, r.GetTop() + row));
+    return part;
+}
+
 TssValuePtr FnSumProduct(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
     if (a.GetItem(0)->IsError()) return TssValue::Clone(a.GetItem(0));
-    std::vector<std::vector<const TssValue*>> lists;
+    std::vector<TDataPart> parts;
     for (int i = 0; i < a.Count(); ++i) {
-        lists.push_back(FlattenToList(*a.GetItem(i)));
-        for (const TssValue* value : lists.back()) {
+        parts.push_back(DataPartOf(*a.GetItem(i)));
+        for (const TssValue* value : parts.back().cells) {
             if (value->IsError()) return TssValue::Clone(value);
         }
     }
@@ -516,20 +545,28 @@ TssValuePtr FnSumProduct(const TssValueList& a, TssValueManager* m, TssFunctionE
     for (int i = 1; i < a.Count(); ++i) {
         int c = 0, r = 0;
         ShapeOf(*a.GetItem(i), c, r);
-        if (c != cols || r != rows || lists[size_t(i)].size() != lists[0].size())
-            return TssValue::CreateError(errValue);
+        if (c != cols || r != rows) return TssValue::CreateError(errValue);
+    }
+    // A position past the data of any argument has an empty factor, which
+    // counts as 0: only the positions inside every argument's data add.
+    int commonCols = cols, commonRows = rows;
+    for (const TDataPart& part : parts) {
+        commonCols = std::min(commonCols, part.cols);
+        commonRows = std::min(commonRows, part.rows);
     }
     double sum = 0;
-    for (size_t pos = 0; pos < lists[0].size(); ++pos) {
-        double product = 1;
-        for (const auto& list : lists) {
-            const TssValue* value = list[pos];
-            double x = 0;
-            if (!value->IsString() && !m->TryValueToNumber(*value, x)) x = 0;
-            product *= x;
-            if (product == 0) break;
+    for (int col = 0; col < commonCols; ++col) {
+        for (int row = 0; row < commonRows; ++row) {
+            double product = 1;
+            for (const TDataPart& part : parts) {
+                const TssValue* value = part.cells[size_t(col) * size_t(part.rows) + size_t(row)];
+                double x = 0;
+                if (!value->IsString() && !m->TryValueToNumber(*value, x)) x = 0;
+                product *= x;
+                if (product == 0) break;
+            }
+            sum += product;
         }
-        sum += product;
     }
     return NumberValue(sum);
 }
@@ -736,9 +773,16 @@ void FlattenValue(std::vector<const TssValue*>& list, const TssValue& value)
         return;
     }
     const TssRect r = WalkedRect(*ref);
+    // Past every formula and value the cells are empty: no look-up for them.
+    const TssCellStorage& cells = ref->Sheet->Cells();
+    const int bottom = std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight()));
     for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
-        for (int row = r.GetTop(); row <= r.GetBottom(); ++row)
+        const int dataBottom = col <= cells.DataColumnBound() ? bottom : r.GetTop() - 1;
+        for (int row = r.GetTop(); row <= dataBottom; ++row)
             list.push_back(ref->Sheet->GetCalculatedValue(col, row));
+        if (dataBottom < r.GetBottom())
+            list.insert(list.end(), size_t(r.GetBottom() - std::max(dataBottom, r.GetTop() - 1)),
+                        TssValue::SharedEmptyValue());
     }
 }
 

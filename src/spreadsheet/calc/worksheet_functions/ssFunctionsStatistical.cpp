@@ -31,11 +31,14 @@ bool CollectRangeNumbers(const TReference& ref, TDoubleList& list, TssValue& err
     }
     const TssRect r = WalkedRect(ref);
     TssCellStorage& cells = ref.Sheet->Cells();
-    for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
+    // Past every formula and value there is no number to collect.
+    const int right = std::min(r.GetRight(), cells.DataColumnBound());
+    const int bottom = std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight()));
+    for (int col = r.GetLeft(); col <= right; ++col) {
         // A column without formulas holds its values as they are: one
         // look-up a cell, in the value store alone (no value: no number).
         const bool stored = !cells.Formulas().MayHaveEntriesInColumn(col);
-        for (int row = r.GetTop(); row <= r.GetBottom(); ++row) {
+        for (int row = r.GetTop(); row <= bottom; ++row) {
             const TssValue* value =
                 stored ? cells.Values().GetValue(col, row) : ref.Sheet->GetCalculatedValue(col, row);
             if (!value)
@@ -99,10 +102,14 @@ TssValuePtr FnCountBlank(const TssValueList& a, TssValueManager*, TssFunctionExt
     const TReference* ref = a.GetItem(0)->GetReference();
     if (!ref || !ref->Sheet) return TssValue::CreateError(errRef);
     const TssRect r = WalkedRect(*ref);
-    double blanks = 0;
-    for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
-        for (int row = r.GetTop(); row <= r.GetBottom(); ++row) {
-            if (IsBlankValue(*ref->Sheet->GetCalculatedValue(col, row))) ++blanks;
+    // The cells past every formula and value are blank: counted, not read.
+    const TssCellStorage& cells = ref->Sheet->Cells();
+    const int right = std::min(r.GetRight(), cells.DataColumnBound());
+    const int bottom = std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight()));
+    double blanks = double(r.CellCountOrZero());
+    for (int col = r.GetLeft(); col <= right; ++col) {
+        for (int row = r.GetTop(); row <= bottom; ++row) {
+            if (!IsBlankValue(*ref->Sheet->GetCalculatedValue(col, row))) --blanks;
         }
     }
     return NumberValue(blanks);

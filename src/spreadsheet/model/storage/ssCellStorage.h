@@ -6,6 +6,8 @@
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/model/storage/ssValueStorage.h"
 
+#include <algorithm>
+
 class TssCellStorage {
 public:
     // Every store starts at growth level 7. A null sheet is refused
@@ -34,6 +36,17 @@ public:
     TssCellStyleRec* GetStyleRec(int col, int row) const;
     // The default record is never stored: setting it removes the cell's entry.
     void SetStyleRec(int col, int row, TssCellStyleRec* rec);
+
+    // What a calculated value can come from, a formula or a value, lies in no
+    // column right of DataColumnBound(), and in columns `left` to `right` in
+    // no row below DataRowBound(left, right) (-1: none of them holds
+    // anything): the cells beyond are empty, and a range read skips them.
+    // Answered from the stores' bounds, without a scan.
+    int DataColumnBound() const { return std::max(m_formulas.ColumnBound(), m_values.ColumnBound()); }
+    int DataRowBound(int left, int right) const
+    {
+        return std::max(m_formulas.RowBoundInColumns(left, right), m_values.RowBoundInColumns(left, right));
+    }
 
     // The largest extent over every store but hyperlinks and merged areas.
     int GetMaxCol();

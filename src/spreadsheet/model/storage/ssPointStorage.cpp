@@ -29,6 +29,11 @@ void TssPointStorage::NoteStored(int col, int row)
             m_columnCounts.resize(size_t(col) + 1, 0);
         ++m_columnCounts[size_t(col)];
     }
+    m_colBound = std::max(m_colBound, col);
+    m_rowBound = std::max(m_rowBound, row);
+    if (size_t(col) >= m_columnRowBounds.size())
+        m_columnRowBounds.resize(size_t(col) + 1, -1);
+    m_columnRowBounds[size_t(col)] = std::max(m_columnRowBounds[size_t(col)], row);
     if (m_colValid)
         RaiseExtent(col, m_maxCol, m_maxColCount);
     if (m_rowValid)
@@ -56,6 +61,8 @@ void TssPointStorage::Rescan()
     m_maxRowCount = rowCount;
     m_colValid = true;
     m_rowValid = true;
+    m_colBound = maxCol;
+    m_rowBound = maxRow;
 }
 
 int TssPointStorage::GetMaxCol()
@@ -86,6 +93,8 @@ void TssPointStorage::Clear(int level)
     m_identity = NewIdentity();
     m_columnCounts.clear();
     m_maxCol = m_maxRow = m_maxColCount = m_maxRowCount = 0;
+    m_colBound = m_rowBound = 0;
+    m_columnRowBounds.clear();
     m_colValid = true;
     m_rowValid = true;
 }

@@ -49,6 +49,23 @@ public:
     TChangeStamp ChangeStamp() const { return {m_identity, m_changes}; }
 
     bool ExtentValid() const { return m_colValid && m_rowValid; }
+    // No entry lies right of column ColumnBound() nor below row RowBound(),
+    // answered without a scan: the bounds follow every entry stored, and fall
+    // back to the extent only when it is scanned again, so after removals
+    // they may lie past the last entry (never short of it). A walk over a
+    // range need not look up the cells beyond them.
+    int ColumnBound() const { return m_colBound; }
+    int RowBound() const { return m_rowBound; }
+    // The same for the columns `left` to `right` alone: no entry of theirs
+    // lies below the answer; -1 when none of them ever had one.
+    int RowBoundInColumns(int left, int right) const
+    {
+        int bound = -1;
+        const int last = std::min(right, int(m_columnRowBounds.size()) - 1);
+        for (int col = std::max(left, 0); col <= last; ++col)
+            bound = std::max(bound, m_columnRowBounds[size_t(col)]);
+        return std::min(bound, m_rowBound);
+    }
     bool Moving() const { return m_moving; }
 
     // False only when the store counts its entries by column and column
@@ -116,6 +133,11 @@ private:
     std::vector<uint32_t> m_columnCounts;
     int m_maxCol = 0;
     int m_maxRow = 0;
+    int m_colBound = 0;
+    int m_rowBound = 0;
+    // Per column, indexed by column: the row bound of its entries so far, -1
+    // for none (lowered only by Clear; the store's RowBound caps it).
+    std::vector<int> m_columnRowBounds;
     // Entries on the highest column and row (meaningful while that extent is valid).
     int m_maxColCount = 0;
     int m_maxRowCount = 0;

@@ -219,9 +219,22 @@ TEST(TssPointStorage, IncrementalExtentMatchesTheEntries)
                 keep(cell);
             }
         }
+        // The bounds never fall short of an entry (a range walk skips what
+        // lies beyond them), and a scan makes them tight again.
+        ASSERT_GE(store.ColumnBound(), expected(true)) << "step " << i;
+        ASSERT_GE(store.RowBound(), expected(false)) << "step " << i;
+        for (int c = 0; c <= 7; ++c) {
+            int lowest = -1;
+            for (const auto& [col, row] : held)
+                if (col == c)
+                    lowest = std::max(lowest, row);
+            ASSERT_GE(store.RowBoundInColumns(c, c), lowest) << "step " << i << " column " << c;
+        }
         if (i % 7 == 0) {   // not every time: a rescan would hide a wrong count
             ASSERT_EQ(store.GetMaxCol(), expected(true)) << "step " << i;
             ASSERT_EQ(store.GetMaxRow(), expected(false)) << "step " << i;
+            ASSERT_EQ(store.ColumnBound(), expected(true)) << "step " << i;
+            ASSERT_EQ(store.RowBound(), expected(false)) << "step " << i;
         }
         if (i == 1500) {
             store.Clear();
