@@ -148,6 +148,7 @@ void TQstPrintingSystem::ApplyPageSetup(TBasedxReportLink& link) const
     ApplyTitle(setup.PageHeader, link.PageHeader);
     ApplyTitle(setup.PageFooter, link.PageFooter);
     link.ReverseTitlesOnEvenPages = setup.ReverseTitlesOnEvenPages;
+    link.OverThenDown = setup.PageOrder == 1;
     if (setup.ScaleMode == 0) {
         int scale = setup.ScaleFactor;
         if (scale < 10 || scale > 500) {
@@ -186,6 +187,7 @@ void TQstPrintingSystem::ReadBackPageSetup(const TBasedxReportLink& link)
     ReadBackTitle(link.PageHeader, setup.PageHeader);
     ReadBackTitle(link.PageFooter, setup.PageFooter);
     setup.ReverseTitlesOnEvenPages = link.ReverseTitlesOnEvenPages;
+    setup.PageOrder = link.OverThenDown ? 1 : 0;
 }
 
 TdxPSPDFExportOptions TQstPrintingSystem::EngineOptions(bool withPages) const

@@ -349,9 +349,12 @@ void TBasedxReportLink::Paginate()
         const int fr = HeadersOnEveryPage ? m_grid.FixedRows : 0;
         const auto colBands = Bands(m_grid.ColWidths, fc, room.width() - m_grid.ColLeft(fc), colBreaks);
         const auto rowBands = Bands(m_grid.RowHeights, fr, room.height() - m_grid.RowTop(fr), rowBreaks);
-        for (const auto& cb : colBands)
-            for (const auto& rb : rowBands)
-                m_pages.push_back(TdxPSPage{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0});
+        const size_t across = colBands.size(), down = rowBands.size();
+        for (size_t i = 0; i < across * down; ++i) {
+            const auto& cb = colBands[OverThenDown ? i % across : i / down];
+            const auto& rb = rowBands[OverThenDown ? i / across : i % down];
+            m_pages.push_back(TdxPSPage{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0});
+        }
         const bool fitsWide = FitPagesWide <= 0 || int(colBands.size()) <= FitPagesWide;
         const bool fitsTall = FitPagesTall <= 0 || int(rowBands.size()) <= FitPagesTall;
         if ((fitsWide && fitsTall) || m_pagesScale < 0.02)

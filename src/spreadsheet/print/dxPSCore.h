@@ -270,6 +270,9 @@ public:
     TdxPSPageTitle PageFooter;
     // Even pages show the titles' left and right texts swapped (facing pages).
     bool ReverseTitlesOnEvenPages = false;
+    // Pages follow each other across the columns first, then down; by
+    // default down the rows first, then across.
+    bool OverThenDown = false;
     // From the page's top and bottom edges to the header and the footer, in
     // the page layout's units.
     double HeaderDistance = 0;

@@ -78,7 +78,7 @@ QByteArray Cells(int rows)
     QByteArray xml = "<sheet><view printable=\"1\" grid=\"1\"/><rows>";
     for (int r = 1; r <= rows; ++r)
         xml += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v t=\"3\">Name " + QByteArray::number(r) +
-               "</v></c></row>";
+               "</v></c><c c=\"12\"><v t=\"3\">Far " + QByteArray::number(r) + "</v></c></row>";
     return xml + "</rows></sheet>";
 }
 
@@ -215,6 +215,13 @@ TEST_F(PageSetupDialog, EverySettingSetInTheDialogIsKeptAndPrinted)
     EXPECT_EQ(link.ScalePercent, 200);
     EXPECT_TRUE(link.ReverseTitlesOnEvenPages);
     EXPECT_EQ(link.PageHeader.CenterText, QStringList{QStringLiteral("Survey")});
+    // Over, then down: the second page is the first's right-hand neighbour.
+    auto& sheetLink = *printing.Links().front();
+    sheetLink.Report();
+    const std::vector<TdxPSPage>& pages = sheetLink.Pages();
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[1].FirstRow, pages[0].FirstRow);
+    EXPECT_GT(pages[1].FirstCol, pages[0].LastCol);
 
     if (!HaveTools())
         GTEST_SKIP() << "poppler's tools are missing";
