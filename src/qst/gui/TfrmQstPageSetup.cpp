@@ -138,7 +138,7 @@ QWidget* TfrmQstPageSetup::NewPageTab()
 QDoubleSpinBox* TfrmQstPageSetup::NewLengthBox(QWidget* parent) const
 {
     auto* box = new QDoubleSpinBox(parent);
-    box->setDecimals(m_units == QPageLayout::Inch ? 2 : 1);
+    box->setDecimals(m_units == QPageLayout::Inch ? 3 : 2);
     box->setRange(0, m_units == QPageLayout::Inch ? 20 : 500);
     box->setSingleStep(m_units == QPageLayout::Inch ? 0.1 : 1);
     box->setSuffix(m_units == QPageLayout::Inch ? QStringLiteral(" in") : QStringLiteral(" mm"));
@@ -316,15 +316,29 @@ void TfrmQstPageSetup::UpdateControls()
 
 double TfrmQstPageSetup::ToShown(int32_t stored) const
 {
-    if (m_units == QPageLayout::Inch)
-        return QstMillimetresToInches(stored) / 1000.0;
-    return stored / 1000.0;
+    return m_units == QPageLayout::Inch ? stored / 25400.0 : stored / 1000.0;
 }
 
 int32_t TfrmQstPageSetup::FromShown(double shown) const
 {
-    const auto thousandths = int32_t(std::lround(shown * 1000.0));
-    return m_units == QPageLayout::Inch ? QstInchesToMillimetres(thousandths) : thousandths;
+    return int32_t(std::lround(m_units == QPageLayout::Inch ? shown * 25400.0 : shown * 1000.0));
+}
+
+void TfrmQstPageSetup::ShowLength(QDoubleSpinBox* box, int32_t stored)
+{
+    box->setValue(ToShown(stored));
+    box->setProperty("stored", stored);
+    box->setProperty("shown", box->value());
+}
+
+int32_t TfrmQstPageSetup::LengthOf(const QDoubleSpinBox* box) const
+{
+    // A length left as it showed keeps its stored value, which the shown
+    // digits may not hold exactly.
+    const QVariant shown = box->property("shown");
+    if (shown.isValid() && shown.toDouble() == box->value())
+        return box->property("stored").toInt();
+    return FromShown(box->value());
 }
 
 void TfrmQstPageSetup::ShowFont(TTitleControls& c)
@@ -388,12 +402,12 @@ void TfrmQstPageSetup::LoadSetup(const TQstPrinterPageSetup& s)
     (s.Orientation == 1 ? m_landscape : m_portrait)->setChecked(true);
     (s.PageOrder == 1 ? m_overThenDown : m_downThenOver)->setChecked(true);
     m_shading->setChecked(s.GrayShading);
-    m_left->setValue(ToShown(s.Margins.left()));
-    m_top->setValue(ToShown(s.Margins.top()));
-    m_right->setValue(ToShown(s.Margins.right()));
-    m_bottom->setValue(ToShown(s.Margins.bottom()));
-    m_header->setValue(ToShown(s.PrintHeader));
-    m_footer->setValue(ToShown(s.PrintFooter));
+    ShowLength(m_left, s.Margins.left());
+    ShowLength(m_top, s.Margins.top());
+    ShowLength(m_right, s.Margins.right());
+    ShowLength(m_bottom, s.Margins.bottom());
+    ShowLength(m_header, s.PrintHeader);
+    ShowLength(m_footer, s.PrintFooter);
     m_centerH->setChecked(s.CenterOnPageH);
     m_centerV->setChecked(s.CenterOnPageV);
     LoadTitle(s.PageHeader, m_headerControls);
@@ -413,10 +427,9 @@ void TfrmQstPageSetup::SaveSetup(TQstPrinterPageSetup& s) const
     s.Orientation = m_landscape->isChecked() ? 1 : 0;
     s.PageOrder = m_overThenDown->isChecked() ? 1 : 0;
     s.GrayShading = m_shading->isChecked();
-    s.Margins = QRect(QPoint(FromShown(m_left->value()), FromShown(m_top->value())),
-                      QPoint(FromShown(m_right->value()), FromShown(m_bottom->value())));
-    s.PrintHeader = FromShown(m_header->value());
-    s.PrintFooter = FromShown(m_footer->value());
+    s.Margins = QRect(QPoint(LengthOf(m_left), LengthOf(m_top)), QPoint(LengthOf(m_right), LengthOf(m_bottom)));
+    s.PrintHeader = LengthOf(m_header);
+    s.PrintFooter = LengthOf(m_footer);
     s.CenterOnPageH = m_centerH->isChecked();
     s.CenterOnPageV = m_centerV->isChecked();
     SaveTitle(m_headerControls, s.PageHeader);

@@ -95,6 +95,8 @@ private:
     QDoubleSpinBox* NewLengthBox(QWidget* parent) const;
     double ToShown(int32_t stored) const;
     int32_t FromShown(double shown) const;
+    void ShowLength(QDoubleSpinBox* box, int32_t stored);
+    int32_t LengthOf(const QDoubleSpinBox* box) const;
     void Retranslate();
     void UpdateControls();
 

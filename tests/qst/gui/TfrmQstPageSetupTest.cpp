@@ -206,6 +206,20 @@ TEST_F(PageSetupDialog, EverySettingSetInTheDialogIsKeptAndPrinted)
         EXPECT_TRUE(again.AdjustTo()->isChecked());
         EXPECT_FALSE(again.PagesWide()->isEnabled());
     }
+    // Opened and confirmed untouched, the defaults stay, in either unit.
+    for (QPageLayout::Unit units : {QPageLayout::Millimeter, QPageLayout::Inch}) {
+        TfrmQstPageSetup untouched(units);
+        TQstPrinterPageSetup defaults;
+        defaults.Margins.setLeft(10001);
+        untouched.LoadSetup(defaults);
+        TQstPrinterPageSetup saved;
+        saved.PrintHeader = saved.PrintFooter = 0;
+        untouched.SaveSetup(saved);
+        EXPECT_EQ(saved.PrintHeader, 6350) << units;
+        EXPECT_EQ(saved.PrintFooter, 6350) << units;
+        EXPECT_EQ(saved.Margins, defaults.Margins) << units;
+        EXPECT_EQ(saved.PageHeader.RightText, defaults.PageHeader.RightText) << units;
+    }
 
     // The preview's links take it.
     ASSERT_TRUE(printing.PrepareLinks(nullptr));
@@ -277,7 +291,7 @@ TEST_F(PageSetupDialog, TextsInBothLanguagesAndFitsASmallScreen)
             EXPECT_LE(size.height(), 768 - 60) << tab;
         }
         if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR")) {
-            for (int tab : {0, 2}) {
+            for (int tab = 0; tab < dialog.Tabs()->count(); ++tab) {
                 dialog.Tabs()->setCurrentIndex(tab);
                 dialog.resize(dialog.sizeHint());
                 dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOT_DIR") +
