@@ -4,6 +4,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "forms/support/DesktopServices.h"
 #include "qst/gui/TfrmQstPDFExportDialog.h"
+#include "qst/gui/TfrmQstPageSetup.h"
 #include "qst/print/QstPrintingHost.h"
 
 namespace {
@@ -15,6 +16,10 @@ public:
     bool EditPDFExportOptions(TQstPDFExportOptions& options, bool showPages, QWidget* parent) override
     {
         return TfrmQstPDFExportDialog::Execute(options, showPages, parent);
+    }
+    bool EditPageSetup(TQstPrinterPageSetup& setup, QPageLayout::Unit units, QWidget* parent) override
+    {
+        return TfrmQstPageSetup::Execute(setup, units, parent);
     }
     QString ChoosePDFFile(const QString& proposed, const QString& filter, QWidget* parent) override
     {

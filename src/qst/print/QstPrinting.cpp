@@ -147,6 +147,8 @@ void TQstPrintingSystem::ApplyPageSetup(TBasedxReportLink& link) const
     link.FooterDistance = std::clamp(StoredToUnits(setup.PrintFooter, Units), 0.0, page.height() * 0.45);
     ApplyTitle(setup.PageHeader, link.PageHeader);
     ApplyTitle(setup.PageFooter, link.PageFooter);
+    link.ReverseTitlesOnEvenPages = setup.ReverseTitlesOnEvenPages;
+    link.OverThenDown = setup.PageOrder == 1;
     if (setup.ScaleMode == 0) {
         int scale = setup.ScaleFactor;
         if (scale < 10 || scale > 500) {
@@ -184,6 +186,8 @@ void TQstPrintingSystem::ReadBackPageSetup(const TBasedxReportLink& link)
     setup.CenterOnPageH = setup.CenterOnPageV = false;
     ReadBackTitle(link.PageHeader, setup.PageHeader);
     ReadBackTitle(link.PageFooter, setup.PageFooter);
+    setup.ReverseTitlesOnEvenPages = link.ReverseTitlesOnEvenPages;
+    setup.PageOrder = link.OverThenDown ? 1 : 0;
 }
 
 TdxPSPDFExportOptions TQstPrintingSystem::EngineOptions(bool withPages) const
@@ -349,6 +353,8 @@ void TQstPrintingSystem::Preview(TQstSheet* sheet, QWidget* parent)
         for (TCustomdxGridSheetReportLink* each : m_links)
             ApplyPageSetup(*each);
     };
+    // The preview's page set-up is the questionnaire's own dialog, on every link.
+    m_printer->OnPageSetup = [this](QWidget* owner) { return PageSetup(owner); };
     m_printer->Preview(parent);
 }
 
@@ -369,13 +375,10 @@ void TQstPrintingSystem::Print(TQstSheet* sheet, QWidget* parent)
 
 bool TQstPrintingSystem::PageSetup(QWidget* parent)
 {
-    TdxGridSheetReportLink probe;
-    ApplyPageSetup(probe);
-    QPageLayout layout = probe.PageLayout;
-    if (!PrintDialogs()->PageSetup(layout, parent))
+    TQstPrinterPageSetup setup = m_questionnaire.Printing().PageSetup;
+    if (!QstPrintingHost()->EditPageSetup(setup, Units, parent))
         return false;
-    probe.PageLayout = layout;
-    ReadBackPageSetup(probe);
+    m_questionnaire.Printing().PageSetup = setup;
     for (TCustomdxGridSheetReportLink* link : m_links)
         ApplyPageSetup(*link);
     return true;

@@ -2,6 +2,7 @@
 
 #include "common/base/DateTime.h"
 #include "common/base/ServiceSlot.h"
+#include "common/lang/LanguageManager.h"
 #include "common/system/AtomicFile.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/text/FormatDateTime.h"
@@ -348,9 +349,12 @@ void TBasedxReportLink::Paginate()
         const int fr = HeadersOnEveryPage ? m_grid.FixedRows : 0;
         const auto colBands = Bands(m_grid.ColWidths, fc, room.width() - m_grid.ColLeft(fc), colBreaks);
         const auto rowBands = Bands(m_grid.RowHeights, fr, room.height() - m_grid.RowTop(fr), rowBreaks);
-        for (const auto& cb : colBands)
-            for (const auto& rb : rowBands)
-                m_pages.push_back(TdxPSPage{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0});
+        const size_t across = colBands.size(), down = rowBands.size();
+        for (size_t i = 0; i < across * down; ++i) {
+            const auto& cb = colBands[OverThenDown ? i % across : i / down];
+            const auto& rb = rowBands[OverThenDown ? i / across : i % down];
+            m_pages.push_back(TdxPSPage{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0});
+        }
         const bool fitsWide = FitPagesWide <= 0 || int(colBands.size()) <= FitPagesWide;
         const bool fitsTall = FitPagesTall <= 0 || int(rowBands.size()) <= FitPagesTall;
         if ((fitsWide && fitsTall) || m_pagesScale < 0.02)
@@ -449,6 +453,7 @@ void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const T
         } blocks[] = {{&title.LeftText, title.LeftAlignY, Qt::AlignLeft},
                       {&title.CenterText, title.CenterAlignY, Qt::AlignHCenter},
                       {&title.RightText, title.RightAlignY, Qt::AlignRight}};
+        const bool reversed = ReverseTitlesOnEvenPages && numbers.PageNumber % 2 == 0;
         for (const auto& b : blocks) {
             if (b.Lines->isEmpty())
                 continue;
@@ -463,7 +468,10 @@ void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const T
                 y = top + (bandH - textH) / 2;
             else if (b.AlignY == 2)
                 y = top + bandH - textH;
-            painter.drawText(QRectF(left, y, right - left, textH), int(b.AlignX | Qt::AlignTop),
+            Qt::Alignment alignX = b.AlignX;
+            if (reversed && alignX != Qt::AlignHCenter)
+                alignX = alignX == Qt::AlignLeft ? Qt::AlignRight : Qt::AlignLeft;
+            painter.drawText(QRectF(left, y, right - left, textH), int(alignX | Qt::AlignTop),
                              lines.join(QLatin1Char('\n')));
         }
     };
@@ -534,6 +542,9 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
 // ---------------------------------------------------------------------------
 
 namespace {
+
+constexpr TLanguageStrings FileNotWritten{u"Le fichier \"%1\" n'a pas pu être écrit.",
+                                          u"The file \"%1\" could not be written."};
 
 class TQtPrintDialogs : public IdxPSDialogs {
 public:
@@ -704,7 +715,7 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
         return false;
     }
     if (!WriteDocumentAtomically(path, bytes)) {
-        error = QStringLiteral("The file \"%1\" could not be written.").arg(path);
+        error = LangText(FileNotWritten).arg(path);
         return false;
     }
     return true;
@@ -726,7 +737,7 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
         return false;
     }
     if (!WriteDocumentAtomically(path, bytes)) {
-        error = QStringLiteral("The file \"%1\" could not be written.").arg(path);
+        error = LangText(FileNotWritten).arg(path);
         return false;
     }
     return true;
@@ -734,6 +745,8 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
 
 bool TdxComponentPrinter::PageSetup(QWidget* parent)
 {
+    if (OnPageSetup)
+        return OnPageSetup(parent);
     TBasedxReportLink* link = m_current;
     if (!link)
         return false;

@@ -268,6 +268,11 @@ public:
     double LineThickness = 1;
     TdxPSPageTitle PageHeader;
     TdxPSPageTitle PageFooter;
+    // Even pages show the titles' left and right texts swapped (facing pages).
+    bool ReverseTitlesOnEvenPages = false;
+    // Pages follow each other across the columns first, then down; by
+    // default down the rows first, then across.
+    bool OverThenDown = false;
     // From the page's top and bottom edges to the header and the footer, in
     // the page layout's units.
     double HeaderDistance = 0;
@@ -370,6 +375,9 @@ public:
     bool PreviewMaximized = false;
     // The page the preview shows (from 1); 0 without a preview.
     int PreviewPage = 0;
+    // When set, PageSetup runs this in place of the layout dialog (a caller
+    // with its own settings applies them to the links itself).
+    std::function<bool(QWidget*)> OnPageSetup;
     // After the page-setup dialog was confirmed, with the current link.
     std::function<void(TBasedxReportLink&)> OnPageSetupDone;
 

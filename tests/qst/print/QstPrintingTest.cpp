@@ -65,6 +65,15 @@ public:
         }
         return Confirm;
     }
+    bool EditPageSetup(TQstPrinterPageSetup& setup, QPageLayout::Unit, QWidget*) override
+    {
+        ++PageSetupRuns;
+        if (Confirm) {
+            setup.Orientation = 1;
+            setup.Margins = QRect(QPoint(20000, 20000), QPoint(20000, 20000));
+        }
+        return Confirm;
+    }
     QString ChoosePDFFile(const QString& proposed, const QString& filter, QWidget*) override
     {
         Proposed = proposed;
@@ -77,25 +86,9 @@ public:
     int RangeKind = 0;
     QString Ranges;
     QList<bool> DialogRuns;
+    int PageSetupRuns = 0;
     QString Proposed, Filter, Chosen;
     QStringList Opened;
-};
-
-// The page-setup dialog, scripted.
-class TPageSetupDouble : public IdxPSDialogs {
-public:
-    bool PageSetup(QPageLayout& layout, QWidget*) override
-    {
-        ++Runs;
-        if (!Confirm)
-            return false;
-        layout.setOrientation(QPageLayout::Landscape);
-        layout.setMargins(QMarginsF(20, 20, 20, 20));
-        return true;
-    }
-    bool PrintSetup(QPrinter&, QWidget*) override { return false; }
-    bool Confirm = true;
-    int Runs = 0;
 };
 
 // A folder where no new file can be written while it lives: read-only, or,
@@ -548,6 +541,16 @@ TEST_F(QstPrinting, SecurityFromThePrintingPartAndAFolderThatCannotBeWritten)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old bytes"));
     EXPECT_EQ(boxes->Texts.size(), 1);
+    // A folder that does not exist: the message in the session's language.
+    InBoth([&](int language) {
+        boxes->Texts.clear();
+        EXPECT_FALSE(Printing().ExportToPDF(nullptr, Path(QStringLiteral("no/such/folder/out.pdf"))));
+        ASSERT_EQ(boxes->Texts.size(), 1);
+        EXPECT_TRUE(boxes->Texts.front().startsWith(language == lgFrench ? QStringLiteral("Le fichier \"")
+                                                                         : QStringLiteral("The file \"")))
+            << boxes->Texts.front().toStdString();
+        EXPECT_TRUE(boxes->Texts.front().contains(QStringLiteral("no/such/folder/out.pdf")));
+    });
     const QString said = boxes->Texts.join(QLatin1Char('\n')) + log->lines.join(QLatin1Char('\n'));
     EXPECT_FALSE(said.contains(QStringLiteral("s3cret")));
 
@@ -722,17 +725,16 @@ TEST_F(QstPrinting, PreviewExportsThroughTheOptionsDialogAndPageSetupReadsBack)
     EXPECT_EQ(host->DialogRuns.last(), false);
     EXPECT_EQ(q.Printing().PDFExportOptions.Author, QStringLiteral("kept"));
 
-    auto dialogs = std::make_shared<TPageSetupDouble>();
-    SetPrintDialogs(dialogs);
-    dialogs->Confirm = false;
+    // The page-setup dialog works on a copy: cancelled, nothing changes.
+    host->Confirm = false;
     EXPECT_FALSE(Printing().PageSetup(nullptr));
     EXPECT_EQ(q.Printing().PageSetup.Orientation, 0);
-    dialogs->Confirm = true;
+    host->Confirm = true;
     Printing().Units = QPageLayout::Millimeter;
     EXPECT_TRUE(Printing().PageSetup(nullptr));
     EXPECT_EQ(q.Printing().PageSetup.Orientation, 1);
     EXPECT_EQ(q.Printing().PageSetup.Margins, QRect(QPoint(20000, 20000), QPoint(20000, 20000)));
-    EXPECT_EQ(dialogs->Runs, 2);
+    EXPECT_EQ(host->PageSetupRuns, 2);
 }
 
 // Attachment cells print as the sheet shows them in answer mode: the stored

@@ -6,6 +6,7 @@
 #include "support/print/PdfTools.h"
 #include "support/spreadsheet/PrintFixture.h"
 
+#include "common/lang/LanguageManager.h"
 #include "spreadsheet/model/references/RefText.h"
 
 #include <QDir>
@@ -138,8 +139,18 @@ TEST_F(PdfExport, FailedExportKeepsThePreviousFile)
     f.Text(1, 1, QStringLiteral("x"));
     f.sheet->Cells(); // now there is something to print
     printer.CurrentLink()->Invalidate();
-    EXPECT_FALSE(printer.ExportToPDF(dir.filePath(QStringLiteral("missing/folder/out.pdf")), error));
-    EXPECT_TRUE(error.contains(QStringLiteral("could not be written")));
+    // The reason in the session's language.
+    const QString missing = dir.filePath(QStringLiteral("missing/folder/out.pdf"));
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    for (const auto& [language, said] : {std::pair{lgFrench, QStringLiteral("n'a pas pu être écrit")},
+                                         std::pair{lgEnglish, QStringLiteral("could not be written")}}) {
+        Languages()->SetLanguage(language);
+        EXPECT_FALSE(printer.ExportToPDF(missing, error));
+        EXPECT_TRUE(error.contains(said)) << error.toStdString();
+        EXPECT_TRUE(error.contains(missing));
+    }
+    Languages()->SetLanguage(lgFrench);
 }
 
 TEST_F(PdfExport, ReportsBuiltForTheExportGoOnceWrittenThoseBuiltBeforeStay)
