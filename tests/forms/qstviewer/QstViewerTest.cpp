@@ -714,7 +714,10 @@ TEST_F(QstViewerTest, EveryAnswerTheDemoServerHoldsOpensInTheViewer)
     for (const QByteArray& document : documents) {
         m_boxes->Texts.clear();
         ASSERT_TRUE(Open(document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
-        EXPECT_FALSE(Viewer().Questionnaire().Workbook().GetSheet(0)->GetCellEditText(2, 2).isEmpty());
+        // Something shows in the first sheet's top corner (B2 of most; a
+        // title merged over the first row of the others).
+        TssSheet* first = Viewer().Questionnaire().Workbook().GetSheet(0);
+        EXPECT_FALSE(first->GetCellEditText(2, 2).isEmpty() && first->GetCellEditText(1, 1).isEmpty());
         delete m_viewer.data();
     }
 }

@@ -7,6 +7,7 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
@@ -49,7 +50,10 @@ protected:
     void SetUp() override
     {
         QstLanguageTest::SetUp();
-        TOperatorCharTable::Initialize();
+        // The whole engine, as the program installs it before any formula
+        // is read: a function table built without its families would stay
+        // so for the tests that come after in this process.
+        InstallCalculationEngine();
     }
     // Loads `archive` into `q` through a reader kept for the test's questions.
     bool Load(TQuestionnaire& q, const QByteArray& archive, QString& message,

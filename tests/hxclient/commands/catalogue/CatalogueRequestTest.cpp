@@ -517,14 +517,20 @@ TEST_F(CatalogueTest, RequiredObjectsStopTheRequestBeforeSending)
     EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
-TEST_F(CatalogueTest, PlainFieldsWithTabOrLineBreakAreRefusedBeforeSending)
+// A TAB would split the request; line breaks travel as they stand, the
+// transports framing each request by its length.
+TEST_F(CatalogueTest, PlainFieldsWithATabAreRefusedBeforeSendingAndLineBreaksTravel)
 {
-    for (const char* name : {"a\tb", "a\rb", "a\nb"}) {
+    THxCommandViewTableData refused;
+    refused.TableName = QStringLiteral("a\tb");
+    EXPECT_THROW(refused.Execute(&m_session, true), EHxRequestError);
+    EXPECT_EQ(m_core.RequestCount(), 0);
+    for (const char* name : {"a\rb", "a\nb"}) {
         THxCommandViewTableData command;
         command.TableName = QString::fromLatin1(name);
-        EXPECT_THROW(command.Execute(&m_session, true), EHxRequestError) << name;
+        Run(command, QStringLiteral("OK\t"));
+        EXPECT_TRUE(LastRequest().Fields.contains(QString::fromLatin1(name))) << name;
     }
-    EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
 TEST_F(CatalogueTest, TabsAndBreaksInXmlTravelAsCharacterReferences)
@@ -586,15 +592,18 @@ TEST_F(CatalogueTest, NegativeCountsAreSetToZeroFirst)
     EXPECT_EQ(sessions.Count, 0);
 }
 
-TEST_F(CatalogueTest, ActionNamesWithBreaksAreRefusedBeforeSending)
+TEST_F(CatalogueTest, ActionDescriptionsWithBreaksAreSentAndWithATabRefused)
 {
     THxActionExecSQL action(1);
     action.SetMetadata(nullptr);
-    action.Description = QStringLiteral("two\nlines");
+    action.Description = QStringLiteral("two\tcolumns");
     THxCommandInsertAction insert;
     insert.Action = &action;
     EXPECT_THROW(insert.Execute(&m_session, true), EHxRequestError);
     EXPECT_EQ(m_core.RequestCount(), 0);
+    action.Description = QStringLiteral("two\nlines");
+    Run(insert, QStringLiteral("OK\t"));
+    EXPECT_TRUE(LastRequest().Fields.contains(QStringLiteral("two\nlines")));
 }
 
 } // namespace
