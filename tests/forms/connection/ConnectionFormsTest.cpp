@@ -726,10 +726,11 @@ TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
     }
 }
 
-TEST_F(ConnectionForms, FieldBreaksInALoginOrAnEmailAreRefusedBeforeSending)
+// A TAB would split the request (a line break travels as it stands).
+TEST_F(ConnectionForms, ATabInALoginOrAnEmailIsRefusedBeforeSending)
 {
     AddProfile(m_params);
-    const QString breaks[] = {QStringLiteral("al\tice"), QStringLiteral("al\nice"), QStringLiteral("al\rice")};
+    const QString breaks[] = {QStringLiteral("al\tice"), QStringLiteral("\talice")};
     for (const QString& text : breaks) {
         SCOPED_TRACE(text.toStdString());
         m_env.ErrorDialogs->Errors.clear();
