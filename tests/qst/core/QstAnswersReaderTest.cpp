@@ -220,6 +220,38 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
     }
 }
 
+// An answer's value once lost the text before an entity of its own
+// ("XXE[&x;]" read "]"): a declaration is refused, and without one the
+// reference is an error of the part.
+TEST_F(QstAnswersTest, EntitiesOfTheirOwnAreRefused)
+{
+    const QByteArray value = "<c i=\"0\"><r><v t=\"3\">XXE[&x;]</v></r></c>";
+    const QByteArray dtd = "<!DOCTYPE a [<!ENTITY x \"y\">]>";
+    const struct {
+        const char* name;
+        TEntries entries;
+        const char* error;
+    } cases[] = {
+        {"declared in the part", {{"answers/P.xml", dtd + "<a>" + value + "</a>"}},
+         "The XML document holds a document type declaration (DTD)"},
+        {"declared in the infos",
+         {{"answers/P.xml", "<a/>"}, {"answers/##infos##.xml", dtd + "<i activeindex=\"0\"/>"}},
+         "The XML document holds a document type declaration (DTD)"},
+        {"never declared", {{"answers/P.xml", "<a>" + value + "</a>"}}, "Entity 'x' not defined"},
+    };
+    Language(lgEnglish);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        Bind(s, 1, 1, QStringLiteral("a"));
+        Pattern(s, QStringLiteral("P"), 1);
+        const QString error = Read(c.entries);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_NE(Text(s, 1, 1), QStringLiteral("]"));
+    }
+}
+
 TEST_F(QstAnswersTest, CountingModeKeepsOnlyTheNumberOfLines)
 {
     Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));

@@ -192,8 +192,9 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
     QstxBuilder amplified;
     amplified.Parts["sheets/sheet0.xml"] = entities + "]><sheet>&a11;</sheet>";
     const QString amplification = Refusal(amplified.Pack());
-    EXPECT_EQ(amplification, QStringLiteral("Exception: EXmlException\rXML document refused: its entities expand far "
-                                            "beyond their own text (amplification)"));
+    // Entities that multiply are refused with the declaration that makes them.
+    EXPECT_EQ(amplification, QStringLiteral("Exception: EXmlException\rThe XML document holds a document type "
+                                            "declaration (DTD), which is refused here."));
 
     // A duplicate entry is named.
     QstxBuilder twice;
@@ -222,6 +223,34 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
                                                  "unreadable: Invalid XML: line 1")))
         << broken.toStdString();
     EXPECT_FALSE(broken.contains(QStringLiteral("colour"))) << broken.toStdString();
+}
+
+// No part needs a document type declaration, and the entities one declares
+// cost time in their length at each reference: every part refuses it, in the
+// session's language, as the chart parts do.
+TEST_F(QstHostileArchiveTest, EveryPartRefusesADocumentTypeDeclaration)
+{
+    const QByteArray dtd = "<!DOCTYPE r [<!ENTITY x \"" + QByteArray(5000, 'e') + "\">]>";
+    const QstxBuilder plain;
+    for (const QByteArray& part : plain.Parts.keys()) {
+        SCOPED_TRACE(part.toStdString());
+        QstxBuilder archive;
+        archive.Parts[part] = dtd + archive.Parts[part];
+        InBoth([&](int language) {
+            const QString message = Refusal(archive.Pack());
+            EXPECT_TRUE(message.contains(language == lgEnglish
+                                             ? QStringLiteral("holds a document type declaration (DTD)")
+                                             : QStringLiteral("contient une déclaration de type de document (DTD)")))
+                << message.toStdString();
+        });
+    }
+    Language(lgEnglish);
+    // Without a declaration, an entity of its own is no entity at all: the
+    // part is refused rather than shown without the text before it.
+    QstxBuilder reference;
+    reference.Parts["props.xml"] = "<props version=\"7\"><title>XXE[&x;]</title></props>";
+    const QString message = Refusal(reference.Pack());
+    EXPECT_TRUE(message.contains(QStringLiteral("Entity 'x' not defined"))) << message.toStdString();
 }
 
 } // namespace

@@ -55,6 +55,7 @@ void ParseBytes(TMixedSAXReader<int>& reader, const QByteArray& bytes)
     QByteArray data = bytes;
     QBuffer stream(&data);
     stream.open(QIODevice::ReadOnly);
+    reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
 }
 
@@ -121,7 +122,7 @@ void TSAXAnswersReader::Read(const QString& entry, const QByteArray& bytes)
         std::vector<std::unique_ptr<TSAXElement>> m_spare;
     };
     TEvents events(*this);
-    ParseXmlEvents(stream, events);
+    ParseXmlEvents(stream, events, true);
 }
 
 int TSAXAnswersReader::LineCount() const
@@ -673,6 +674,7 @@ void TAnswersLoad::ReadInfos(int& activeIndex, QString& comment)
     QByteArray bytes = Part(entry);
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
+    reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
 }
 

@@ -212,6 +212,7 @@ void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElem
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
     TSimpleXmlReader reader([&handler](TSAXElement* root) { handler(root); });
+    reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
 }
 
