@@ -25,6 +25,15 @@ inline constexpr TLanguageStrings VersionNewer{
     u"Ce questionnaire a été réalisé avec une version de la Suite Ombrel plus récente que la vôtre et ne peut donc "
     u"être ouvert.",
     u"This questionnaire has been done with a newer Suite Ombrel version than yours, and therefore can not be opened."};
+inline constexpr TLanguageStrings ArchiveTooLarge{
+    u"Ce fichier compte %s octets : une archive de questionnaire en compte au plus %s.",
+    u"This file holds %s bytes: a questionnaire archive holds at most %s."};
+inline constexpr TLanguageStrings LoadOutOfMemory{
+    u"La mémoire manque pour ouvrir ce questionnaire.",
+    u"There is not enough memory to open this questionnaire."};
+inline constexpr TLanguageStrings ExportOutOfMemory{
+    u"La mémoire manque pour exporter ce questionnaire.",
+    u"There is not enough memory to export this questionnaire."};
 
 // Edit constraint: refusals.
 inline constexpr TLanguageStrings TooLong{u"%s dépasse %d caractères.", u"%s exceeds %d characters."};

@@ -127,6 +127,8 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
         }
     } catch (const EQstOpenError& e) {
         message = e.Message();
+    } catch (const std::bad_alloc&) {
+        message = LangText(QstText::LoadOutOfMemory);
     } catch (const std::exception& e) {
         message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
     }
