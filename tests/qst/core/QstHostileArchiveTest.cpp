@@ -78,6 +78,28 @@ TEST_F(QstHostileArchiveTest, PictureSizeLimitIsOursAndNamesThePicture)
     });
 }
 
+// The pictures of a document are counted in the bytes they decode to: two
+// pictures of 16 bits a channel once cost twice what their pixels said.
+TEST_F(QstHostileArchiveTest, PicturesAreBudgetedInDecodedBytes)
+{
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QString message;
+        ASSERT_TRUE(Load(q, QstxHostile::DistinctPictures(2, 6000, 6000, false), message)) << message.toStdString();
+        EXPECT_EQ(reader->DecodeCount(), 2);
+    }
+    InBoth([&](int language) {
+        const QString message = Refusal(QstxHostile::DistinctPictures(2, 6000, 6000, true));
+        EXPECT_EQ(message, language == lgEnglish
+                               ? QStringLiteral("Exception: Exception\rPicture ../medias/p1.png: 6000x6000 more pixels "
+                                                "of 8 bytes exceed the document's total for pictures (at most "
+                                                "536870912 bytes decoded)")
+                               : QStringLiteral("Exception: Exception\rImage ../medias/p1.png : 6000x6000 pixels de 8 "
+                                                "octets de plus dépassent le total des images du document (au plus "
+                                                "536870912 octets décodés)"));
+    });
+}
+
 // Media no part shows are not inflated: a thousand entries of 1 MiB cost
 // their names, not a GiB.
 TEST_F(QstHostileArchiveTest, UnusedMediaAreNotInflated)
