@@ -252,6 +252,48 @@ TEST_F(QstAnswersTest, EntitiesOfTheirOwnAreRefused)
     }
 }
 
+// Each answered line copies its pattern's model block: a few KiB of lines
+// once asked for tens of millions of cells. The cells they add are counted
+// against the document's bound while the lines are counted, before any grows.
+TEST_F(QstAnswersTest, AnsweredLinesAreBoundedByTheCellsTheyFill)
+{
+    const int64_t wide = 1000;
+    const int64_t fits = 1 + TQstPatternBuilder::MaxAnsweredCells / wide;
+    const auto lines = [](int64_t count) {
+        QByteArray part = "<a><c i=\"0\">";
+        for (int64_t i = 0; i < count; ++i)
+            part += "<r/>";
+        return part + "</c></a>";
+    };
+    InBoth([&](int language) {
+        for (const int64_t count : {fits, fits + 1}) {
+            SCOPED_TRACE(count);
+            q.Clear();
+            TQstSheet* s = Sheet(QStringLiteral("S"));
+            Bind(s, 1, 1, QStringLiteral("a"));
+            TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+            p->Model = ssRect(1, 1, int(wide), 1);
+            p->Initial = p->Model;
+            p->Area = p->Model;
+            const QString error = Read({{"answers/P.xml", lines(count)}});
+            if (count == fits) {
+                EXPECT_EQ(error, QString());
+                EXPECT_EQ(p->GetItemCount(), count);
+                continue;
+            }
+            EXPECT_EQ(error, language == lgEnglish
+                                 ? QStringLiteral("Answers \"answers\\P\": more than %1 lines, which would fill more than "
+                                                  "the %2 cells the answered lines of a document may fill")
+                                       .arg(fits).arg(TQstPatternBuilder::MaxAnsweredCells)
+                                 : QStringLiteral("Réponses \"answers\\P\" : plus de %1 lignes, qui rempliraient plus "
+                                                  "des %2 cellules que les lignes répondues d'un document peuvent "
+                                                  "remplir")
+                                       .arg(fits).arg(TQstPatternBuilder::MaxAnsweredCells));
+            EXPECT_EQ(p->GetItemCount(), 1);
+        }
+    });
+}
+
 TEST_F(QstAnswersTest, CountingModeKeepsOnlyTheNumberOfLines)
 {
     Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));

@@ -100,6 +100,13 @@ inline constexpr TLanguageStrings PatternTooManyItems{
 inline constexpr TLanguageStrings PatternTooManyCells{
     u"Motif \"%s\" : sa zone initiale remplit %d cellules (au plus %d)",
     u"Pattern \"%s\": its initial range fills %d cells (at most %d)"};
+// The answers' lines past the document's bound on the cells they fill; the
+// first two figures are given when the part is read (its name, its lines).
+inline constexpr TLanguageStrings PatternAnswersTooManyCells{
+    u"Réponses \"%s\" : plus de %s lignes, qui rempliraient plus des %d cellules que les lignes répondues d'un "
+    u"document peuvent remplir",
+    u"Answers \"%s\": more than %s lines, which would fill more than the %d cells the answered lines of a document "
+    u"may fill"};
 } // namespace QstText
 
 QString QstBoolToText(bool value);

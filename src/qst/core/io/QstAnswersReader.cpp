@@ -289,6 +289,8 @@ private:
     bool m_structureOnly;
     // Each pattern's part between its line count and its values.
     std::unordered_map<const TQstPatternBuilder*, std::unique_ptr<TSAXAnswersReader>> m_parts;
+    // Cells the answered lines of the document added to its patterns so far.
+    int64_t m_answeredCells = 0;
     // Each sheet's input cells outside patterns, noted by the walk of its
     // cell store that the pattern values make: a walk of half a million cell
     // infos is mostly cache misses, and the values read meanwhile change
@@ -543,9 +545,22 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
         const int current = pattern->GetItemCount();
         const int lastUsed = std::max(sheet.Cells().GetMaxRow(), pattern->Area.GetBottom());
         const int room = std::max(1, current + std::max(0, ssMaxRow - lastUsed) / pattern->ItemHeight());
-        auto reader = std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(), room);
+        // The cells the added lines would fill are refused while the lines
+        // are counted, before any is held or made.
+        const int64_t lineCells = std::max<int64_t>(1, pattern->Model.CellCount());
+        const int64_t byCells =
+            int64_t(current) + std::max<int64_t>(0, TQstPatternBuilder::MaxAnsweredCells - m_answeredCells) / lineCells;
+        QString tooMany;
+        if (byCells < room)
+            tooMany = LangTextFmt(QstText::PatternAnswersTooManyCells, QStringLiteral("%s"), QStringLiteral("%d"),
+                                  TQstPatternBuilder::MaxAnsweredCells);
+        auto reader = std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(),
+                                                          int(std::min<int64_t>(room, std::max<int64_t>(1, byCells))),
+                                                          tooMany);
         reader->Read(entry, Part(entry));
         const int lines = reader->LineCount();
+        if (lines > current)
+            m_answeredCells += int64_t(lines - current) * lineCells;
         if (lines < current)
             pattern->DeleteLastItems(current - lines);
         else if (lines > current)
