@@ -51,9 +51,12 @@ public:
         if (stream == nullptr) throw EArgumentNullException(QStringLiteral("Stream"));
         stream->seek(0);
         Events events(*this);
-        ParseXmlEvents(*stream, events);
+        ParseXmlEvents(*stream, events, m_refuseDocumentType);
         if (!m_stop && !m_stateStack.empty()) AssertionFailure(Module, LineStateStack);
     }
+
+    // Refuse a document type declaration (see ParseXmlEvents).
+    void SetRefuseDocumentType(bool value) { m_refuseDocumentType = value; }
 
 protected:
     // Called for every element once its attributes are read; set keep to
@@ -176,4 +179,5 @@ private:
     int m_keptDepth = -1;
     bool m_keeping = false;
     bool m_stop = false;
+    bool m_refuseDocumentType = false;
 };

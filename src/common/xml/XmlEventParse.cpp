@@ -267,10 +267,10 @@ struct TParserFree {
 
 } // namespace
 
-void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink)
+void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink, bool refuseDocumentType)
 {
     InitXmlLibrary();
-    TXmlMarkupScanner scanner;
+    TXmlMarkupScanner scanner(refuseDocumentType);
     constexpr qint64 kChunk = 65536;
     std::vector<char> buffer(static_cast<size_t>(kChunk));
     const auto readChunk = [&]() -> int {

@@ -33,5 +33,8 @@ public:
 };
 
 // Reads `stream` from its current position to its end (or until the sink
-// stops). An exception raised by the sink leaves the parse as it came.
-void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink);
+// stops). An exception raised by the sink leaves the parse as it came. With
+// `refuseDocumentType`, a document type declaration (DTD) raises before the
+// parser sees it: the entities it could declare cost time in their length at
+// each reference, and a document with none can name no entity of its own.
+void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink, bool refuseDocumentType = false);

@@ -6,6 +6,7 @@
 #include "common/settings/ApplicationModule.h"
 #include "common/system/ScreenCursor.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
@@ -438,7 +439,13 @@ bool TQstPrintingSystem::ExportLinkToPDF(bool withDialog, const QString& fileNam
             return false;
     }
     path = QstPDFFileName(path);
-    if (!m_printer->ExportToPDF(path, options, LastError)) {
+    bool exported = false;
+    try {
+        exported = m_printer->ExportToPDF(path, options, LastError);
+    } catch (const std::bad_alloc&) {
+        LastError = LangText(QstText::ExportOutOfMemory);
+    }
+    if (!exported) {
         ErrorBox(LastError);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/ssXLSXWorksheetPart.h"
 
+#include "common/lang/LanguageManager.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
@@ -30,6 +31,10 @@
 using namespace ssXLSXText;
 
 namespace {
+
+const TLanguageStrings CutTextText{
+    u"Le texte de la cellule %s!%s a été coupé à %d caractères : il en compte %d",
+    u"The text of cell %s!%s was cut to %d characters: it holds %d"};
 
 // SpreadsheetML knows only the standard errors; the system's own ones read as #VALUE!.
 QString ErrorText(const TssValue& value)
@@ -259,6 +264,14 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TssXLSXByteXml& xml)
             break;
         case TssValueKind::String: {
             const QString text = m_context.StringCellText(m_sheet, p, value->GetText());
+            // Readers keep no longer text: the user is told which cells lost their end.
+            if (value->GetText().size() > MaxCellTextLength && text.size() < value->GetText().size()) {
+                const QString warning = Format(LocalText(CutTextText), m_context.ExportSheetName(&m_sheet),
+                                               CellRefToStr(p.GetCol(), p.GetRow(), false, false),
+                                               int(MaxCellTextLength), int(value->GetText().size()));
+                m_context.Workbook().Log(1, QStringLiteral("%s"), warning);
+                m_warnings << warning;
+            }
             const int index = m_context.SharedStrings().IndexOf(text);
             if (index >= 0) {
                 xml.AddPlainAttribute("t", "s", 1);

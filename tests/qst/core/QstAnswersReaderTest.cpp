@@ -220,6 +220,80 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
     }
 }
 
+// An answer's value once lost the text before an entity of its own
+// ("XXE[&x;]" read "]"): a declaration is refused, and without one the
+// reference is an error of the part.
+TEST_F(QstAnswersTest, EntitiesOfTheirOwnAreRefused)
+{
+    const QByteArray value = "<c i=\"0\"><r><v t=\"3\">XXE[&x;]</v></r></c>";
+    const QByteArray dtd = "<!DOCTYPE a [<!ENTITY x \"y\">]>";
+    const struct {
+        const char* name;
+        TEntries entries;
+        const char* error;
+    } cases[] = {
+        {"declared in the part", {{"answers/P.xml", dtd + "<a>" + value + "</a>"}},
+         "The XML document holds a document type declaration (DTD)"},
+        {"declared in the infos",
+         {{"answers/P.xml", "<a/>"}, {"answers/##infos##.xml", dtd + "<i activeindex=\"0\"/>"}},
+         "The XML document holds a document type declaration (DTD)"},
+        {"never declared", {{"answers/P.xml", "<a>" + value + "</a>"}}, "Entity 'x' not defined"},
+    };
+    Language(lgEnglish);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        Bind(s, 1, 1, QStringLiteral("a"));
+        Pattern(s, QStringLiteral("P"), 1);
+        const QString error = Read(c.entries);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_NE(Text(s, 1, 1), QStringLiteral("]"));
+    }
+}
+
+// Each answered line copies its pattern's model block: a few KiB of lines
+// once asked for tens of millions of cells. The cells they add are counted
+// against the document's bound while the lines are counted, before any grows.
+TEST_F(QstAnswersTest, AnsweredLinesAreBoundedByTheCellsTheyFill)
+{
+    const int64_t wide = 1000;
+    const int64_t fits = 1 + TQstPatternBuilder::MaxAnsweredCells / wide;
+    const auto lines = [](int64_t count) {
+        QByteArray part = "<a><c i=\"0\">";
+        for (int64_t i = 0; i < count; ++i)
+            part += "<r/>";
+        return part + "</c></a>";
+    };
+    InBoth([&](int language) {
+        for (const int64_t count : {fits, fits + 1}) {
+            SCOPED_TRACE(count);
+            q.Clear();
+            TQstSheet* s = Sheet(QStringLiteral("S"));
+            Bind(s, 1, 1, QStringLiteral("a"));
+            TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+            p->Model = ssRect(1, 1, int(wide), 1);
+            p->Initial = p->Model;
+            p->Area = p->Model;
+            const QString error = Read({{"answers/P.xml", lines(count)}});
+            if (count == fits) {
+                EXPECT_EQ(error, QString());
+                EXPECT_EQ(p->GetItemCount(), count);
+                continue;
+            }
+            EXPECT_EQ(error, language == lgEnglish
+                                 ? QStringLiteral("Answers \"answers\\P\": more than %1 lines, which would fill more than "
+                                                  "the %2 cells the answered lines of a document may fill")
+                                       .arg(fits).arg(TQstPatternBuilder::MaxAnsweredCells)
+                                 : QStringLiteral("Réponses \"answers\\P\" : plus de %1 lignes, qui rempliraient plus "
+                                                  "des %2 cellules que les lignes répondues d'un document peuvent "
+                                                  "remplir")
+                                       .arg(fits).arg(TQstPatternBuilder::MaxAnsweredCells));
+            EXPECT_EQ(p->GetItemCount(), 1);
+        }
+    });
+}
+
 TEST_F(QstAnswersTest, CountingModeKeepsOnlyTheNumberOfLines)
 {
     Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));

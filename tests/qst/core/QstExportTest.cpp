@@ -115,6 +115,26 @@ TEST_F(QstExport, NotExportableComponentsWriteNoValue)
     EXPECT_FALSE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("locked")].toBool());
 }
 
+// Readers keep at most 32,767 characters in a cell: a longer text is cut,
+// and the export's warnings say which cells lost their end (a text of 100 MB
+// was once cut without a word).
+TEST_F(QstExport, LongTextsAreCutAndListed)
+{
+    TQstSheet* sheet = Sheet(QStringLiteral("Long"));
+    Bind(sheet, 2, 3, QStringLiteral("Story"), QString(40000, u'x'));
+    Bind(sheet, 1, 1, QStringLiteral("Short"), QString(32767, u'y'));
+    InBoth([&](int language) {
+        QString message;
+        QStringList warnings;
+        ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+        EXPECT_EQ(warnings, QStringList{language == lgEnglish
+                                            ? QStringLiteral("The text of cell Long!B3 was cut to 32767 characters: it "
+                                                             "holds 40000")
+                                            : QStringLiteral("Le texte de la cellule Long!B3 a été coupé à 32767 "
+                                                             "caractères : il en compte 40000")});
+    });
+}
+
 TEST_F(QstExport, AFailingExportKeepsThePreviousFile)
 {
     QFile previous(path);

@@ -78,6 +78,28 @@ TEST_F(QstHostileArchiveTest, PictureSizeLimitIsOursAndNamesThePicture)
     });
 }
 
+// The pictures of a document are counted in the bytes they decode to: two
+// pictures of 16 bits a channel once cost twice what their pixels said.
+TEST_F(QstHostileArchiveTest, PicturesAreBudgetedInDecodedBytes)
+{
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QString message;
+        ASSERT_TRUE(Load(q, QstxHostile::DistinctPictures(2, 6000, 6000, false), message)) << message.toStdString();
+        EXPECT_EQ(reader->DecodeCount(), 2);
+    }
+    InBoth([&](int language) {
+        const QString message = Refusal(QstxHostile::DistinctPictures(2, 6000, 6000, true));
+        EXPECT_EQ(message, language == lgEnglish
+                               ? QStringLiteral("Exception: Exception\rPicture ../medias/p1.png: 6000x6000 more pixels "
+                                                "of 8 bytes exceed the document's total for pictures (at most "
+                                                "536870912 bytes decoded)")
+                               : QStringLiteral("Exception: Exception\rImage ../medias/p1.png : 6000x6000 pixels de 8 "
+                                                "octets de plus dépassent le total des images du document (au plus "
+                                                "536870912 octets décodés)"));
+    });
+}
+
 // Media no part shows are not inflated: a thousand entries of 1 MiB cost
 // their names, not a GiB.
 TEST_F(QstHostileArchiveTest, UnusedMediaAreNotInflated)
@@ -192,8 +214,9 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
     QstxBuilder amplified;
     amplified.Parts["sheets/sheet0.xml"] = entities + "]><sheet>&a11;</sheet>";
     const QString amplification = Refusal(amplified.Pack());
-    EXPECT_EQ(amplification, QStringLiteral("Exception: EXmlException\rXML document refused: its entities expand far "
-                                            "beyond their own text (amplification)"));
+    // Entities that multiply are refused with the declaration that makes them.
+    EXPECT_EQ(amplification, QStringLiteral("Exception: EXmlException\rThe XML document holds a document type "
+                                            "declaration (DTD), which is refused here."));
 
     // A duplicate entry is named.
     QstxBuilder twice;
@@ -222,6 +245,34 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
                                                  "unreadable: Invalid XML: line 1")))
         << broken.toStdString();
     EXPECT_FALSE(broken.contains(QStringLiteral("colour"))) << broken.toStdString();
+}
+
+// No part needs a document type declaration, and the entities one declares
+// cost time in their length at each reference: every part refuses it, in the
+// session's language, as the chart parts do.
+TEST_F(QstHostileArchiveTest, EveryPartRefusesADocumentTypeDeclaration)
+{
+    const QByteArray dtd = "<!DOCTYPE r [<!ENTITY x \"" + QByteArray(5000, 'e') + "\">]>";
+    const QstxBuilder plain;
+    for (const QByteArray& part : plain.Parts.keys()) {
+        SCOPED_TRACE(part.toStdString());
+        QstxBuilder archive;
+        archive.Parts[part] = dtd + archive.Parts[part];
+        InBoth([&](int language) {
+            const QString message = Refusal(archive.Pack());
+            EXPECT_TRUE(message.contains(language == lgEnglish
+                                             ? QStringLiteral("holds a document type declaration (DTD)")
+                                             : QStringLiteral("contient une déclaration de type de document (DTD)")))
+                << message.toStdString();
+        });
+    }
+    Language(lgEnglish);
+    // Without a declaration, an entity of its own is no entity at all: the
+    // part is refused rather than shown without the text before it.
+    QstxBuilder reference;
+    reference.Parts["props.xml"] = "<props version=\"7\"><title>XXE[&x;]</title></props>";
+    const QString message = Refusal(reference.Pack());
+    EXPECT_TRUE(message.contains(QStringLiteral("Entity 'x' not defined"))) << message.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/core/io/QstArchive.h"
 #include "spreadsheet/model/workbook/IssSheetView.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
@@ -14,6 +15,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -33,6 +37,34 @@ public:
         return true;
     }
     QStringList calls;
+};
+
+// A file of `size` zero bytes that holds none of them: what it gives is counted.
+class TSparseFile : public QIODevice {
+public:
+    explicit TSparseFile(qint64 size) : m_size(size) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return m_size; }
+    qint64 given = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_size - pos());
+        std::memset(data, 0, size_t(std::max<qint64>(n, 0)));
+        given += std::max<qint64>(n, 0);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_size;
+};
+
+// Readers the machine refuses memory to.
+class TStarvedReaders : public IQstDocumentReaders {
+public:
+    bool LoadArchive(TQuestionnaire&, const QByteArray&, bool, QString&) override { throw std::bad_alloc(); }
+    bool LoadBlockFile(TQuestionnaire&, QIODevice&, QString&) override { throw std::bad_alloc(); }
 };
 
 const QByteArray kSignature("\x00\x00\x00\x00\xFF\xFF\xFF\x0F", 8);
@@ -101,6 +133,41 @@ TEST_F(Questionnaire, StreamsGoToTheReaderOfTheirFormat)
     TQuestionnaire bare(TQuestionnaire::Answer);
     EXPECT_FALSE(bare.LoadFromStream(buffer, false, message));
     EXPECT_FALSE(message.isEmpty());
+}
+
+// A file past the archive limit is refused before it is read (a 40 GB one
+// made the program exit with nothing but "std::bad_alloc" on its error
+// output), and memory refused to a load is said in the session's language.
+TEST_F(Questionnaire, ArchiveSizeAndMemoryAreRefusedInWords)
+{
+    const qint64 limit = TQstArchiveLimits().MaxArchiveSize;
+    InBoth([&](int language) {
+        for (const qint64 size : {limit + 1, qint64(40) << 30}) {
+            TSparseFile file(size);
+            TQuestionnaire q(TQuestionnaire::Answer);
+            TRecordingReaders readers;
+            q.SetReaders(&readers);
+            QString message;
+            EXPECT_FALSE(q.LoadFromStream(file, false, message));
+            EXPECT_LE(file.given, 1 << 16);   // the signature's peek, no more
+            EXPECT_TRUE(readers.calls.isEmpty());
+            EXPECT_EQ(message, language == lgEnglish
+                                   ? QStringLiteral("This file holds %1 bytes: a questionnaire archive holds at most %2.")
+                                         .arg(size).arg(limit)
+                                   : QStringLiteral("Ce fichier compte %1 octets : une archive de questionnaire en "
+                                                    "compte au plus %2.").arg(size).arg(limit));
+        }
+        QByteArray data("PK\x03\x04 more bytes");
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        TQuestionnaire q(TQuestionnaire::Answer);
+        TStarvedReaders starved;
+        q.SetReaders(&starved);
+        QString message;
+        EXPECT_FALSE(q.LoadFromStream(buffer, false, message));
+        EXPECT_EQ(message, language == lgEnglish ? QStringLiteral("There is not enough memory to open this questionnaire.")
+                                                 : QStringLiteral("La mémoire manque pour ouvrir ce questionnaire."));
+    });
 }
 
 TEST_F(Questionnaire, PlainCellsAreEditableInDesignModeOnly)

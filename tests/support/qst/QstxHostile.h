@@ -13,8 +13,9 @@
 namespace QstxHostile {
 
 // A PNG of `width` x `height` black RGB pixels: a few KiB that decode to
-// width x height x 4 bytes. Compressed row by row, never held whole.
-inline QByteArray BlankPng(int width, int height)
+// width x height x 4 bytes (`deep`: RGBA of 16 bits a channel, decoded to 8
+// bytes a pixel). Compressed row by row, never held whole.
+inline QByteArray BlankPng(int width, int height, bool deep = false)
 {
     const auto chunk = [](QByteArray& out, const char* type, const QByteArray& data) {
         char length[4];
@@ -29,11 +30,11 @@ inline QByteArray BlankPng(int width, int height)
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(width), header.data());
     qToBigEndian<quint32>(quint32(height), header.data() + 4);
-    header[8] = 8;  // bits per sample
-    header[9] = 2;  // RGB
+    header[8] = deep ? 16 : 8;  // bits per sample
+    header[9] = deep ? 6 : 2;   // RGBA or RGB
     z_stream z{};
     deflateInit(&z, 9);
-    const QByteArray row(1 + 3 * qsizetype(width), '\0');  // filter byte 0, then black
+    const QByteArray row(1 + (deep ? 8 : 3) * qsizetype(width), '\0');  // filter byte 0, then black
     QByteArray compressed;
     char buffer[65536];
     for (int y = 0; y < height; ++y) {
@@ -70,6 +71,20 @@ inline QByteArray SharedPicture(int references = 40, int width = 5000, int heigh
     QByteArray pictures;
     for (int i = 0; i < references; ++i)
         pictures += PictureElement("../medias/big.png");
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><pictures>" + pictures + "</pictures></sheet>";
+    return archive.Pack();
+}
+
+// `count` distinct width x height PNGs, each shown by one picture.
+inline QByteArray DistinctPictures(int count, int width, int height, bool deep)
+{
+    QstxBuilder archive;
+    QByteArray pictures;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "medias/p" + QByteArray::number(i) + ".png";
+        archive.Extra.push_back({name, BlankPng(width, height, deep)});
+        pictures += PictureElement("../" + name);
+    }
     archive.Parts["sheets/sheet0.xml"] = "<sheet><pictures>" + pictures + "</pictures></sheet>";
     return archive.Pack();
 }

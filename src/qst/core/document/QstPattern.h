@@ -106,6 +106,12 @@ public:
     // (items times model cells) is bounded as the model block is.
     static constexpr int64_t MaxDesignItems = 10000;
     static constexpr int64_t MaxDesignCells = int64_t(1) << 20;
+    // The lines an answer adds to the patterns of a document copy their model
+    // block each (counted as the design bound counts it): a few KiB of answer
+    // could otherwise ask for tens of millions of cells. Twice the design
+    // bound: a questionnaire's answers fill thousands of lines of tens of
+    // cells, never millions.
+    static constexpr int64_t MaxAnsweredCells = 2 * MaxDesignCells;
     void CheckRanges() const;
     // A copy for `sheet` (a copy of this pattern's sheet), not attached.
     std::unique_ptr<TQstPatternBuilder> Clone(TQstSheet* sheet) const;

@@ -25,6 +25,15 @@ inline constexpr TLanguageStrings VersionNewer{
     u"Ce questionnaire a été réalisé avec une version de la Suite Ombrel plus récente que la vôtre et ne peut donc "
     u"être ouvert.",
     u"This questionnaire has been done with a newer Suite Ombrel version than yours, and therefore can not be opened."};
+inline constexpr TLanguageStrings ArchiveTooLarge{
+    u"Ce fichier compte %s octets : une archive de questionnaire en compte au plus %s.",
+    u"This file holds %s bytes: a questionnaire archive holds at most %s."};
+inline constexpr TLanguageStrings LoadOutOfMemory{
+    u"La mémoire manque pour ouvrir ce questionnaire.",
+    u"There is not enough memory to open this questionnaire."};
+inline constexpr TLanguageStrings ExportOutOfMemory{
+    u"La mémoire manque pour exporter ce questionnaire.",
+    u"There is not enough memory to export this questionnaire."};
 
 // Edit constraint: refusals.
 inline constexpr TLanguageStrings TooLong{u"%s dépasse %d caractères.", u"%s exceeds %d characters."};
@@ -91,6 +100,13 @@ inline constexpr TLanguageStrings PatternTooManyItems{
 inline constexpr TLanguageStrings PatternTooManyCells{
     u"Motif \"%s\" : sa zone initiale remplit %d cellules (au plus %d)",
     u"Pattern \"%s\": its initial range fills %d cells (at most %d)"};
+// The answers' lines past the document's bound on the cells they fill; the
+// first two figures are given when the part is read (its name, its lines).
+inline constexpr TLanguageStrings PatternAnswersTooManyCells{
+    u"Réponses \"%s\" : plus de %s lignes, qui rempliraient plus des %d cellules que les lignes répondues d'un "
+    u"document peuvent remplir",
+    u"Answers \"%s\": more than %s lines, which would fill more than the %d cells the answered lines of a document "
+    u"may fill"};
 } // namespace QstText
 
 QString QstBoolToText(bool value);

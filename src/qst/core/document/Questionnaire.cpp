@@ -8,6 +8,7 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/core/io/QstArchive.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
@@ -107,6 +108,41 @@ void TQuestionnaire::Clear()
     m_patternNames.clear();
 }
 
+bool TQuestionnaire::ReadArchive(QIODevice& stream, QString& message)
+{
+    // The size is checked before anything is read (a file's known size, else
+    // as the bytes come), and an allocation the machine refuses is said so.
+    const qint64 limit = TQstArchiveLimits().MaxArchiveSize;
+    const auto tooLarge = [&](qint64 size) {
+        message = LangTextFmt(QstText::ArchiveTooLarge, QString::number(size), QString::number(limit));
+        m_archive.clear();
+        return false;
+    };
+    if (!stream.isSequential() && stream.size() - stream.pos() > limit)
+        return tooLarge(stream.size() - stream.pos());
+    try {
+        m_archive.clear();
+        if (!stream.isSequential())
+            m_archive.reserve(stream.size() - stream.pos());
+        constexpr qint64 kChunk = qint64(1) << 20;
+        for (;;) {
+            const qsizetype before = m_archive.size();
+            m_archive.resize(before + qsizetype(std::min(kChunk, limit + 1 - before)));
+            const qint64 n = stream.read(m_archive.data() + before, m_archive.size() - before);
+            m_archive.resize(before + std::max<qint64>(n, 0));
+            if (m_archive.size() > limit)
+                return tooLarge(m_archive.size());
+            if (n <= 0)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        m_archive = QByteArray();
+        message = LangText(QstText::LoadOutOfMemory);
+        return false;
+    }
+    return true;
+}
+
 bool TQuestionnaire::LoadFromStream(QIODevice& stream, bool structureOnly, QString& message)
 {
     IQstDocumentReaders& readers = m_readers ? *m_readers : NoReaders();
@@ -117,8 +153,14 @@ bool TQuestionnaire::LoadFromStream(QIODevice& stream, bool structureOnly, QStri
         stream.seek(start);
     }
     if (!blockFile) {
-        m_archive = stream.readAll();
-        return readers.LoadArchive(*this, m_archive, structureOnly, message);
+        if (!ReadArchive(stream, message))
+            return false;
+        try {
+            return readers.LoadArchive(*this, m_archive, structureOnly, message);
+        } catch (const std::bad_alloc&) {
+            message = LangText(QstText::LoadOutOfMemory);
+            return false;
+        }
     }
     if (m_mode == Answer) {
         message = LangText(QstText::QstRefused);

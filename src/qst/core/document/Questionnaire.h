@@ -82,7 +82,9 @@ public:
     void Clear();
     // The format is told by the first 8 bytes of a stream longer than that.
     // The older format is refused in answer mode. Until `SetReaders` gives
-    // readers, a load answers that no reader is available.
+    // readers, a load answers that no reader is available. An archive past
+    // the archive size limit is refused before it is read, and memory the
+    // machine refuses is a message in the session's language.
     bool LoadFromStream(QIODevice& stream, bool structureOnly, QString& message);
     // The readers are not owned.
     void SetReaders(IQstDocumentReaders* readers) { m_readers = readers; }
@@ -140,6 +142,9 @@ public:
     std::function<void(TQstMultitabGroup&, const QString& newName, bool& accept)> OnGroupRename;
 
 private:
+    // The archive's bytes into m_archive, within the archive size limit.
+    bool ReadArchive(QIODevice& stream, QString& message);
+    bool ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message);
     TMode m_mode;
     std::unique_ptr<TQstIDGenerator> m_ids;
     std::unique_ptr<TQuestionnaireProperties> m_properties;

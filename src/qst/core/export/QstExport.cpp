@@ -4,11 +4,13 @@
 // members; they are defined here so that the document itself writes no package.
 
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "qst/core/document/QstCellInfo.h"
 #include "qst/core/document/QstComponent.h"
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
 #include "qst/core/interaction/QstHyperlink.h"
@@ -92,6 +94,17 @@ bool TQuestionnaire::ClaimExportName(const QString& name, const TssSheet* scope)
 }
 
 bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message)
+{
+    try {
+        return ExportSheetsToXLSX(fileName, warnings, message);
+    } catch (const std::bad_alloc&) {
+        m_exportNames.clear();
+        message = LangText(QstText::ExportOutOfMemory);
+        return false;
+    }
+}
+
+bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message)
 {
     TssXSLXQstExportInfos infos;
     TssXLSXWriter writer(m_workbook.get(), false);

@@ -55,6 +55,7 @@ void ParseBytes(TMixedSAXReader<int>& reader, const QByteArray& bytes)
     QByteArray data = bytes;
     QBuffer stream(&data);
     stream.open(QIODevice::ReadOnly);
+    reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
 }
 
@@ -121,7 +122,7 @@ void TSAXAnswersReader::Read(const QString& entry, const QByteArray& bytes)
         std::vector<std::unique_ptr<TSAXElement>> m_spare;
     };
     TEvents events(*this);
-    ParseXmlEvents(stream, events);
+    ParseXmlEvents(stream, events, true);
 }
 
 int TSAXAnswersReader::LineCount() const
@@ -288,6 +289,8 @@ private:
     bool m_structureOnly;
     // Each pattern's part between its line count and its values.
     std::unordered_map<const TQstPatternBuilder*, std::unique_ptr<TSAXAnswersReader>> m_parts;
+    // Cells the answered lines of the document added to its patterns so far.
+    int64_t m_answeredCells = 0;
     // Each sheet's input cells outside patterns, noted by the walk of its
     // cell store that the pattern values make: a walk of half a million cell
     // infos is mostly cache misses, and the values read meanwhile change
@@ -542,9 +545,22 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
         const int current = pattern->GetItemCount();
         const int lastUsed = std::max(sheet.Cells().GetMaxRow(), pattern->Area.GetBottom());
         const int room = std::max(1, current + std::max(0, ssMaxRow - lastUsed) / pattern->ItemHeight());
-        auto reader = std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(), room);
+        // The cells the added lines would fill are refused while the lines
+        // are counted, before any is held or made.
+        const int64_t lineCells = std::max<int64_t>(1, pattern->Model.CellCount());
+        const int64_t byCells =
+            int64_t(current) + std::max<int64_t>(0, TQstPatternBuilder::MaxAnsweredCells - m_answeredCells) / lineCells;
+        QString tooMany;
+        if (byCells < room)
+            tooMany = LangTextFmt(QstText::PatternAnswersTooManyCells, QStringLiteral("%s"), QStringLiteral("%d"),
+                                  TQstPatternBuilder::MaxAnsweredCells);
+        auto reader = std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(),
+                                                          int(std::min<int64_t>(room, std::max<int64_t>(1, byCells))),
+                                                          tooMany);
         reader->Read(entry, Part(entry));
         const int lines = reader->LineCount();
+        if (lines > current)
+            m_answeredCells += int64_t(lines - current) * lineCells;
         if (lines < current)
             pattern->DeleteLastItems(current - lines);
         else if (lines > current)
@@ -673,6 +689,7 @@ void TAnswersLoad::ReadInfos(int& activeIndex, QString& comment)
     QByteArray bytes = Part(entry);
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
+    reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
 }
 

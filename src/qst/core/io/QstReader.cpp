@@ -27,6 +27,7 @@
 
 #include <QImageReader>
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -45,8 +46,10 @@ const TLanguageStrings kPictureSize{u"Image %s illisible : taille %dx%d", u"Inva
 const TLanguageStrings kPictureTooLarge{u"Image %s trop grande : %dx%d pixels (au plus %d)",
                                         u"Picture %s too large: %dx%d pixels (at most %d)"};
 const TLanguageStrings kPicturesTooLarge{
-    u"Image %s : %dx%d pixels de plus dépassent le total des images du document (au plus %d pixels)",
-    u"Picture %s: %dx%d more pixels exceed the document's total for pictures (at most %d pixels)"};
+    u"Image %s : %dx%d pixels de %d octets de plus dépassent le total des images du document (au plus %d octets "
+    u"décodés)",
+    u"Picture %s: %dx%d more pixels of %d bytes exceed the document's total for pictures (at most %d bytes "
+    u"decoded)"};
 constexpr int kBuiltinFormats = 8;
 
 // The class of the exception as its type is named in the source.
@@ -127,6 +130,8 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
         }
     } catch (const EQstOpenError& e) {
         message = e.Message();
+    } catch (const std::bad_alloc&) {
+        message = LangText(QstText::LoadOutOfMemory);
     } catch (const std::exception& e) {
         message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
     }
@@ -212,6 +217,7 @@ void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElem
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
     TSimpleXmlReader reader([&handler](TSAXElement* root) { handler(root); });
+    reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
 }
 
@@ -613,7 +619,7 @@ void TQstReader::ReadMedias()
     m_medias.clear();
     m_mediaEntries.clear();
     m_pictures.clear();
-    m_decodedPixels = 0;
+    m_decodedBytes = 0;
     for (const QString& name : m_archive->FilesIn(QStringLiteral("medias"))) {
         const QString key = (kMediaPrefix + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)).toCaseFolded();
         if (m_mediaEntries.contains(key))
@@ -695,13 +701,20 @@ TQstReader::TDecodedPicture TQstReader::DecodePicture(const QString& key)
     if (pixels > MaxPicturePixels)
         throw Exception(LangTextFmt(kPictureTooLarge, key, int64_t(size.width()), int64_t(size.height()),
                                     MaxPicturePixels));
-    if (m_decodedPixels + pixels > MaxDocumentPixels)
-        throw Exception(LangTextFmt(kPicturesTooLarge, key, int64_t(size.width()), int64_t(size.height()),
-                                    MaxDocumentPixels));
+    // What the decoder will make, not what the file holds: an unknown format
+    // counts as the widest a decoder of ours makes.
+    const QImage::Format decoded = reader.imageFormat();
+    const int64_t pixelBytes = decoded == QImage::Format_Invalid
+                                   ? 16
+                                   : std::max<int64_t>(1, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+    const int64_t bytes = pixels * pixelBytes;
+    if (m_decodedBytes + bytes > MaxDocumentPictureBytes)
+        throw Exception(LangTextFmt(kPicturesTooLarge, key, int64_t(size.width()), int64_t(size.height()), pixelBytes,
+                                    MaxDocumentPictureBytes));
     ++m_decodes;
     if (!reader.read(&picture.Image))
         throw Exception(LangTextFmt(kPictureUnreadable, key, reader.errorString()));
-    m_decodedPixels += pixels;
+    m_decodedBytes += bytes;
     if (*format == "png" || *format == "jpeg") {
         picture.Encoded = media.data();
         picture.Extension = extension;

@@ -93,14 +93,17 @@ public:
     // and one log line. Raises "Unsupported graphic type: %s" for another
     // extension, and for a picture that cannot be decoded, whose size is
     // beyond MaxPicturePixels or would take the document's decoded pictures
-    // beyond MaxDocumentPixels. A media is decoded once: every picture that
+    // beyond MaxDocumentPictureBytes. A media is decoded once: every picture that
     // shows it shares the same pixels.
     // `encoded` and `extension`, when given, receive the bytes and the
     // extension of a PNG or JPEG that decoded, for an export to keep them.
     QImage LoadGraphic(const QString& key, QByteArray* encoded = nullptr, QString* extension = nullptr);
     static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
-    // Distinct pictures of one document, in pixels: two of the largest.
-    static constexpr int64_t MaxDocumentPixels = 2 * MaxPicturePixels;
+    // Distinct pictures of one document, in the bytes they decode to (a
+    // picture of more than 8 bits a channel decodes to 8 or 16 bytes a
+    // pixel, and counts so): two of the largest at 8 bits a channel, the
+    // memory a document's pictures may take before it is a machine's problem.
+    static constexpr int64_t MaxDocumentPictureBytes = 2 * MaxPicturePixels * 4;
     // Pictures decoded by this reader (one per media shown, however many pictures show it).
     int DecodeCount() const { return m_decodes; }
     // The archive being read (null outside a load).
@@ -154,7 +157,7 @@ private:
     QHash<QString, std::shared_ptr<QBuffer>> m_medias;  // case-folded key
     QHash<QString, TDecodedPicture> m_pictures;  // case-folded key
     int m_decodes = 0;
-    int64_t m_decodedPixels = 0;
+    int64_t m_decodedBytes = 0;
     TssFnctLanguage m_sourceLanguage = flEN;
     uint8_t m_comparisonMode = 0;
     std::vector<TssCellStyleRec> m_styles;

@@ -679,6 +679,7 @@ void TQstSheet::LoadSheetPart(TQstReader& reader, QIODevice& stream, bool answer
     bool legacyFormats = false;
     {
         TSAXQstSheetReader parser(*this, reader, answersOnly);
+        parser.SetRefuseDocumentType(true);
         parser.Parse(&stream);
         legacyFormats = parser.UsedLegacyFormats();
     }

@@ -21,6 +21,7 @@ void ParsePart(TMixedSAXReader<TState>& parser, const QByteArray& part)
     QBuffer stream;
     stream.setData(part);
     stream.open(QIODevice::ReadOnly);
+    parser.SetRefuseDocumentType(true);
     parser.Parse(&stream);
 }
 
