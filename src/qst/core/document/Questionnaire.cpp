@@ -8,7 +8,6 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
-#include "qst/core/io/QstArchive.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
@@ -112,7 +111,7 @@ bool TQuestionnaire::ReadArchive(QIODevice& stream, QString& message)
 {
     // The size is checked before anything is read (a file's known size, else
     // as the bytes come), and an allocation the machine refuses is said so.
-    const qint64 limit = TQstArchiveLimits().MaxArchiveSize;
+    const qint64 limit = MaxArchiveSize;
     const auto tooLarge = [&](qint64 size) {
         message = LangTextFmt(QstText::ArchiveTooLarge, QString::number(size), QString::number(limit));
         m_archive.clear();

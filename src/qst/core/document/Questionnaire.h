@@ -48,6 +48,11 @@ public:
 class TQuestionnaire {
 public:
     enum TMode : uint8_t { Design = 0, Answer = 1 };
+    // The largest questionnaire file read: the archive reader's limit on what
+    // one load inflates in all (TQstArchiveLimits takes it as its default), so
+    // a larger file holds more than any load may read, and reading it whole
+    // would cost its size in memory before any other check.
+    static constexpr int64_t MaxArchiveSize = int64_t(1) << 30;
 
     // The host of a shown questionnaire may answer the view's widget questions too.
     using THostFactory = std::function<std::unique_ptr<TQstWorkbookHost>(TQuestionnaire&)>;

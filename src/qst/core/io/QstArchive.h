@@ -6,6 +6,7 @@
 // ends in a clear error naming the entry, in bounded time and memory.
 
 #include "common/base/HxException.h"
+#include "qst/core/document/Questionnaire.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -25,11 +26,9 @@ struct TQstArchiveLimits {
     // Everything one load inflates, whatever the archive's size: the memory a
     // questionnaire may take before it is a machine's problem.
     int64_t MaxTotalSize = int64_t(1) << 30;
-    // The archive file itself, checked before it is read: its stored entries
-    // count against MaxTotalSize as they are read, so a larger file holds more
-    // than any load may read (or is padded), and reading it whole would cost
-    // its size in memory before any other check.
-    int64_t MaxArchiveSize = int64_t(1) << 30;
+    // The archive file itself, checked before it is read (see the document's
+    // own MaxArchiveSize, which is this default).
+    int64_t MaxArchiveSize = TQuestionnaire::MaxArchiveSize;
     // Above LargeEntrySize, at most this many bytes produced per compressed
     // byte of the entry: deflate reaches about 1,000 on runs of one byte, XML
     // parts stay under 100.
