@@ -53,6 +53,19 @@ QString PaperName(int paper)
     return QPageSize(id).name();
 }
 
+// A group of two radio buttons side by side, put in `layout`.
+QGroupBox* NewRadioPair(QWidget* tab, QLayout* layout, QRadioButton*& first, QRadioButton*& second)
+{
+    auto* group = new QGroupBox(tab);
+    auto* row = new QHBoxLayout(group);
+    first = new QRadioButton(group);
+    second = new QRadioButton(group);
+    row->addWidget(first);
+    row->addWidget(second);
+    layout->addWidget(group);
+    return group;
+}
+
 QComboBox* NewAlignCombo(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
@@ -107,21 +120,8 @@ QWidget* TfrmQstPageSetup::NewPageTab()
     paperLayout->addWidget(m_paper, 1);
     layout->addWidget(m_paperGroup);
 
-    m_orientationGroup = new QGroupBox(tab);
-    auto* orientation = new QHBoxLayout(m_orientationGroup);
-    m_portrait = new QRadioButton(m_orientationGroup);
-    m_landscape = new QRadioButton(m_orientationGroup);
-    orientation->addWidget(m_portrait);
-    orientation->addWidget(m_landscape);
-    layout->addWidget(m_orientationGroup);
-
-    m_orderGroup = new QGroupBox(tab);
-    auto* order = new QHBoxLayout(m_orderGroup);
-    m_downThenOver = new QRadioButton(m_orderGroup);
-    m_overThenDown = new QRadioButton(m_orderGroup);
-    order->addWidget(m_downThenOver);
-    order->addWidget(m_overThenDown);
-    layout->addWidget(m_orderGroup);
+    m_orientationGroup = NewRadioPair(tab, layout, m_portrait, m_landscape);
+    m_orderGroup = NewRadioPair(tab, layout, m_downThenOver, m_overThenDown);
 
     m_shadingGroup = new QGroupBox(tab);
     auto* shading = new QHBoxLayout(m_shadingGroup);
