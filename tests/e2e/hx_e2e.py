@@ -2847,16 +2847,22 @@ def custom_filter(run, window, button, first, second, join_or, why):
     run.settle()
 
 
-def answers_of_row(run, main, row):
-    """The title of the answers window of the campaign on row `row` of the
-    campaigns list (clicked, under the header), the window closed again."""
+def open_answers_of_row(run, main, row):
+    """The answers window of the campaign on row `row` of the campaigns list
+    (clicked, under the header)."""
     run.xdotool("windowfocus", "--sync", main, check=False)
     header = filter_buttons(run, main)[0]
     run.click(main, header[0], header[1] + GRID_ROW_HEIGHT * (row + 1))
     after = len(run.requests())
     popup(run, 3)
     run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
-    answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
+    return run.wait_window(ANSWERS_CAPTION, "the answers window")
+
+
+def answers_of_row(run, main, row):
+    """The title of the answers window of the campaign on row `row` of the
+    campaigns list, the window closed again."""
+    answers = open_answers_of_row(run, main, row)
     name = run.window_name(answers)
     run.key("Escape")
     run.wait_no_window_of(answers)
@@ -2877,7 +2883,9 @@ def ungroup_to_first(run, window, chip, why):
     """The grouped column's button `chip` dragged out of the group box onto
     the left half of the header's first column, at the window's left edge:
     it shows again before it."""
-    first = filter_buttons(run, window)[0]
+    # A grouped column's caption can leave a run of the button's fill as wide
+    # as a filter button's inside: the header's buttons are the ones under it.
+    first = next(b for b in filter_buttons(run, window) if b[1] > chip[1] + GRID_ROW_HEIGHT // 2)
     drag(run, window, chip, (GRID_FIRST_COLUMN_LEFT, first[1]))
     run.shot(f"ungrouped-{why}")
     expect_boxes(run, group_buttons(run, window), 0, f"grouped columns ({why})")
@@ -2978,7 +2986,7 @@ def flow_grid_filter(run):
     custom_filter(run, answers, entity_button, (6, "%2"), (1, "E03"), True, "entity")
     run.shot("answers-custom")
     expect_boxes(run, filter_buttons(run, answers, filtered=True), 1, "filtered columns of the answers window")
-    group_by_header(run, answers, entity_button, "answers")
+    ungroup_to_first(run, answers, group_by_header(run, answers, entity_button, "answers"), "answers")
     run.key("Escape")
     run.wait_no_window_of(answers)
 
@@ -2994,6 +3002,14 @@ def flow_grid_filter(run):
     run.shot("english-filtered")
     if '"Effectifs"' not in answers_of_row(run, main, 0):
         raise Failure("the English custom filter let another model through")
+    # Its answers window: the entity column into the group box and out again.
+    answers = open_answers_of_row(run, main, 0)
+    run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
+    run.settle(1)
+    ungroup_to_first(run, answers, group_by_header(run, answers, filter_buttons(run, answers)[0], "answers-english"),
+                     "answers-english")
+    run.key("Escape")
+    run.wait_no_window_of(answers)
     run.assert_no_log_error("the lists' filters")
     quit_and_check_logout(run, token)
 

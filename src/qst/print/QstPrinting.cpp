@@ -150,6 +150,7 @@ void TQstPrintingSystem::ApplyPageSetup(TBasedxReportLink& link) const
     ApplyTitle(setup.PageFooter, link.PageFooter);
     link.ReverseTitlesOnEvenPages = setup.ReverseTitlesOnEvenPages;
     link.OverThenDown = setup.PageOrder == 1;
+    link.GrayShading = setup.GrayShading;
     if (setup.ScaleMode == 0) {
         int scale = setup.ScaleFactor;
         if (scale < 10 || scale > 500) {
@@ -189,6 +190,7 @@ void TQstPrintingSystem::ReadBackPageSetup(const TBasedxReportLink& link)
     ReadBackTitle(link.PageFooter, setup.PageFooter);
     setup.ReverseTitlesOnEvenPages = link.ReverseTitlesOnEvenPages;
     setup.PageOrder = link.OverThenDown ? 1 : 0;
+    setup.GrayShading = link.GrayShading;
 }
 
 TdxPSPDFExportOptions TQstPrintingSystem::EngineOptions(bool withPages) const

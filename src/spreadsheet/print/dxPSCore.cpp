@@ -48,13 +48,21 @@ QFont TdxPSRenderInfo::DeviceFont(const QFont& font) const
     return f;
 }
 
+QColor TdxPSRenderInfo::FillColor(const QColor& color) const
+{
+    if (!GrayShading)
+        return color;
+    const int grey = qGray(color.rgb());
+    return QColor(grey, grey, grey, color.alpha());
+}
+
 // ---------------------------------------------------------------------------
 
 void TdxReportCellString::DrawBackground(const TdxPSRenderInfo& info, const QRectF& rect) const
 {
     if (Transparent)
         return;
-    info.Painter->fillRect(rect, Pattern->Brush(Color, ContentBkColor));
+    info.Painter->fillRect(rect, Pattern->Brush(info.FillColor(Color), info.FillColor(ContentBkColor)));
 }
 
 QRectF TdxReportCellString::TextRect(const QRectF& rect) const
@@ -504,6 +512,7 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
     info.DeviceScale = scale;
     info.PdfCanvas = pdfCanvas;
     info.LineThickness = LineThickness;
+    info.GrayShading = GrayShading;
     // Fonts follow the world transform; without ScaleFonts they keep their size.
     const int logicalDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     info.FontScale = ppi / std::max(1, logicalDpi);

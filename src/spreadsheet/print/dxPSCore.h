@@ -70,9 +70,13 @@ struct TdxPSRenderInfo {
     // One line unit in report units.
     double LineThickness = 1;
     QColor WindowColor = Qt::white;
+    // Cell fills print as the grey of their brightness.
+    bool GrayShading = false;
 
     // `font` sized for this canvas.
     QFont DeviceFont(const QFont& font) const;
+    // A cell's fill colour as this canvas prints it.
+    QColor FillColor(const QColor& color) const;
 };
 
 // One cell of a report. Cells draw in three passes over the whole page
@@ -273,6 +277,8 @@ public:
     // Pages follow each other across the columns first, then down; by
     // default down the rows first, then across.
     bool OverThenDown = false;
+    // Coloured cell fills print as shades of grey; without it, as they are.
+    bool GrayShading = false;
     // From the page's top and bottom edges to the header and the footer, in
     // the page layout's units.
     double HeaderDistance = 0;

@@ -219,9 +219,9 @@ void TdxReportCellSSString::DrawBackground(const TdxPSRenderInfo& info, const QR
 {
     if (!Transparent) {
         if (Pattern->IsSolid())
-            info.Painter->fillRect(rect, Color);
+            info.Painter->fillRect(rect, info.FillColor(Color));
         else
-            info.Painter->fillRect(rect, Pattern->Brush(Color, ContentBkColor));
+            info.Painter->fillRect(rect, Pattern->Brush(info.FillColor(Color), info.FillColor(ContentBkColor)));
     }
     if (Flag(ssfHeading) || (Flag(ssfInMergedArea) && !MergedAreaCell))
         return;

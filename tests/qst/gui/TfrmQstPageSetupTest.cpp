@@ -1,10 +1,11 @@
 // The page-setup dialog of a questionnaire: every setting set in the dialog's
 // own widgets is kept with the questionnaire's page setup and reaches the
-// PDF (header and footer texts, paper, orientation, scaling, titles reversed
+// print preview and the PDF (header and footer texts, paper, orientation, scaling, titles reversed
 // on even pages); the dialog's texts in both languages, within a small screen.
 
 #include "qst/core/QstTestSupport.h"
 #include "support/print/PdfTools.h"
+#include "support/print/PreviewPages.h"
 #include "support/qst/QstxBuilder.h"
 
 #include "common/lang/LanguageManager.h"
@@ -228,6 +229,7 @@ TEST_F(PageSetupDialog, EverySettingSetInTheDialogIsKeptAndPrinted)
     EXPECT_EQ(link.PageLayout.pageSize().id(), QPageSize::A5);
     EXPECT_EQ(link.ScalePercent, 200);
     EXPECT_TRUE(link.ReverseTitlesOnEvenPages);
+    EXPECT_TRUE(link.GrayShading);
     EXPECT_EQ(link.PageHeader.CenterText, QStringList{QStringLiteral("Survey")});
     // Over, then down: the second page is the first's right-hand neighbour.
     auto& sheetLink = *printing.Links().front();
@@ -251,6 +253,27 @@ TEST_F(PageSetupDialog, EverySettingSetInTheDialogIsKeptAndPrinted)
     ASSERT_GE(bigPages, 2);
     EXPECT_GT(WordBox(big, 2, QStringLiteral("Leftward")).left(), WordBox(big, 1, QStringLiteral("Leftward")).left());
 
+    // The preview shows the same pages: paper, titles, their order and reversal.
+    const QString previewed = dir.filePath(QStringLiteral("preview.pdf"));
+    const TPreviewPages preview = CatchPreview([&] { printing.Preview(nullptr); }, previewed);
+    ASSERT_TRUE(preview.Shown);
+    if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR"))
+        preview.FirstPage.save(qEnvironmentVariable("HX_SCREENSHOT_DIR") + QStringLiteral("/page-setup-preview.png"));
+    EXPECT_EQ(preview.PageCount, bigPages);
+    EXPECT_TRUE(Info(previewed, QStringLiteral("Page size")).startsWith(QStringLiteral("595 x 420")))
+        << Info(previewed, QStringLiteral("Page size")).toStdString();
+    EXPECT_EQ(Info(previewed, QStringLiteral("Pages")).toInt(), bigPages);
+    const QString previewFirst = PageText(previewed, 1);
+    for (const char* text : {"Leftward", "Survey", "Footnote"})
+        EXPECT_TRUE(previewFirst.contains(QLatin1String(text))) << text;
+    EXPECT_TRUE(previewFirst.contains(QStringLiteral("Sheet 1 of %1").arg(bigPages))) << previewFirst.toStdString();
+    EXPECT_GT(WordBox(previewed, 2, QStringLiteral("Leftward")).left(),
+              WordBox(previewed, 1, QStringLiteral("Leftward")).left());
+    // Over, then down: the second page is the first one's right-hand
+    // neighbour, not the rows under it.
+    const QString previewSecond = PageText(previewed, 2);
+    EXPECT_FALSE(previewSecond.contains(QStringLiteral("Name"))) << previewSecond.toStdString();
+
     // Half the scale, fewer pages.
     host->Drive = [](TfrmQstPageSetup& d) {
         d.ScalePercent()->selectAll();
@@ -261,6 +284,8 @@ TEST_F(PageSetupDialog, EverySettingSetInTheDialogIsKeptAndPrinted)
     EXPECT_EQ(q.Printing().PageSetup.ScaleFactor, 50);
     const QString small = Export(QStringLiteral("small.pdf"));
     EXPECT_LT(Info(small, QStringLiteral("Pages")).toInt(), bigPages);
+    const TPreviewPages smaller = CatchPreview([&] { printing.Preview(nullptr); }, dir.filePath(QStringLiteral("small-preview.pdf")));
+    EXPECT_EQ(smaller.PageCount, Info(small, QStringLiteral("Pages")).toInt());
 }
 
 // Both languages: the printing system's texts, and room on a 1366 x 768 screen.

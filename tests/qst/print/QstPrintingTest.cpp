@@ -8,6 +8,7 @@
 #include "qst/core/QstTestSupport.h"
 #include "support/qst/QstxBuilder.h"
 #include "support/print/PdfTools.h"
+#include "support/print/PreviewPages.h"
 
 #include "common/crypto/SettingScrambler.h"
 #include "common/messages/MessageBoxPresenter.h"
@@ -462,6 +463,103 @@ TEST_F(QstPrinting, ConditionsHideRowsColumnsAndSheetsOfAnAnswer)
         EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
     for (const char* hidden : {"Name 4", "Far 2", "Far 5", "Second sheet"})
         EXPECT_FALSE(text.contains(QLatin1String(hidden))) << hidden << "\n" << text.toStdString();
+
+    // The preview's pages lack them too.
+    const QString previewed = Path(QStringLiteral("conditions-preview.pdf"));
+    const TPreviewPages preview = CatchPreview([&] { Printing().Preview(nullptr); }, previewed);
+    ASSERT_TRUE(preview.Shown);
+    const QString previewText =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), previewed, QStringLiteral("-")});
+    EXPECT_EQ(preview.PageCount, Info(pdf, QStringLiteral("Pages")).toInt());
+    for (const char* shown : {"Name 3", "Name 5", "Third sheet"})
+        EXPECT_TRUE(previewText.contains(QLatin1String(shown))) << shown << "\n" << previewText.toStdString();
+    for (const char* hidden : {"Name 4", "Far 2", "Far 5", "Second sheet"})
+        EXPECT_FALSE(previewText.contains(QLatin1String(hidden))) << hidden << "\n" << previewText.toStdString();
+}
+
+namespace {
+
+// Pixels of a strong red, and of the grey that red's brightness gives.
+struct TFillPixels {
+    int Red = 0;
+    int Grey = 0;
+};
+
+TFillPixels CountFillPixels(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int grey = qGray(qRgb(255, 0, 0));
+    TFillPixels found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
+                ++found.Red;
+            else if (std::abs(qRed(p) - grey) < 12 && std::abs(qGreen(p) - grey) < 12 && std::abs(qBlue(p) - grey) < 12)
+                ++found.Grey;
+        }
+    return found;
+}
+
+// The first page of a PDF file as poppler draws it.
+QImage FirstPdfPage(const QString& pdf)
+{
+    const QString prefix = pdf + QStringLiteral("-page");
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// Grey shading prints coloured cell fills as the grey of their brightness,
+// in the preview as in the PDF; without it they print in their colour.
+TEST_F(QstPrinting, GreyShadingPrintsColouredFillsInGrey)
+{
+    if (!HaveTools({QStringLiteral("pdftoppm"), QStringLiteral("pdfinfo")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    QstxBuilder a = Archive();
+    a.Parts["styles.xml"] = "<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts><styles><style fontIdx=\"0\"/>"
+                            "<style fontIdx=\"0\" bkColor=\"FF\"/></styles></styles>";
+    QByteArray sheet = "<sheet><view printable=\"1\"/><rows>";
+    for (int r = 1; r <= 12; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 1; c <= 4; ++c)
+            sheet += "<c c=\"" + QByteArray::number(c) + "\" s=\"1\"><v t=\"3\">x</v></c>";
+        sheet += "</row>";
+    }
+    a.Parts["sheets/sheet0.xml"] = sheet + "</rows></sheet>";
+    ASSERT_NO_FATAL_FAILURE(Load(a));
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    for (const bool shading : {false, true}) {
+        SCOPED_TRACE(shading ? "grey shading" : "colours");
+        q.Printing().PageSetup.GrayShading = shading;
+        const QString pdf = Path(shading ? QStringLiteral("grey.pdf") : QStringLiteral("colour.pdf"));
+        ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf)) << Printing().LastError.toStdString();
+        const TPreviewPages preview = CatchPreview([&] { Printing().Preview(nullptr); }, pdf + QStringLiteral(".preview.pdf"));
+        ASSERT_TRUE(preview.Shown);
+        if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR"))
+            preview.FirstPage.save(qEnvironmentVariable("HX_SCREENSHOT_DIR") +
+                                   (shading ? QStringLiteral("/preview-grey.png") : QStringLiteral("/preview-colour.png")));
+        const struct {
+            const char* where;
+            QImage page;
+        } pictures[] = {{"PDF", FirstPdfPage(pdf)},
+                        {"preview", preview.FirstPage},
+                        {"preview's pages", FirstPdfPage(pdf + QStringLiteral(".preview.pdf"))}};
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(picture.where);
+            ASSERT_FALSE(picture.page.isNull());
+            const TFillPixels found = CountFillPixels(picture.page);
+            if (shading) {
+                EXPECT_EQ(found.Red, 0);
+                EXPECT_GT(found.Grey, 200);
+            } else {
+                EXPECT_GT(found.Red, 200);
+            }
+        }
+    }
 }
 
 TEST_F(QstPrinting, FileNamesTakeThePdfExtension)
