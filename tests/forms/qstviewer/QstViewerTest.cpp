@@ -6,6 +6,9 @@
 #include "../lists/ListOpsFixture.h"
 
 #include "QstxPack.h"
+#include "support/print/PdfTools.h"
+#include "support/print/PreviewPages.h"
+#include "support/qst/ConditionedAnswer.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/text/FormatDateTime.h"
@@ -1152,6 +1155,63 @@ TEST_F(QstViewerTest, ADemoAnswerExportsToPdfAndXlsxThatTheToolsRead)
     ASSERT_TRUE(check.waitForFinished(600000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
                                    << check.readAllStandardError().toStdString();
+}
+
+// An answer whose row, column and sheet conditions hold opens with them
+// hidden: the view lays out no cell of the row or the column, the sheet has
+// no tab, and the print preview's pages lack all three.
+TEST_F(QstViewerTest, AnAnswersConditionsHideItsRowColumnAndSheetInTheViewAndThePreview)
+{
+    ASSERT_TRUE(Open(ConditionedAnswer().Pack(), &m_answer, m_refresh)) << m_boxes->Texts.join(u'\n').toStdString();
+    Viewer().resize(900, 640);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    QCoreApplication::processEvents();
+    const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+    if (!shots.isEmpty())
+        Viewer().grab().save(QDir(shots).filePath(QStringLiteral("conditions-viewer.png")));
+
+    // The tabs shown: the first and the third sheet only.
+    QTabBar* tabs = Viewer().Shown()->TabBar();
+    QStringList shownTabs;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i))
+            shownTabs << tabs->tabText(i);
+    EXPECT_EQ(shownTabs, (QStringList{QStringLiteral("Q1"), QStringLiteral("Q3")}));
+    // The view: rows 3 and 5 but not 4, columns B and D but not C (0-based below).
+    const TssSheetViewInfo& info = Viewer().Shown()->View()->ViewInfo();
+    TRect rect;
+    EXPECT_TRUE(info.FindCellRect(0, 2, rect));
+    EXPECT_FALSE(info.FindCellRect(0, 3, rect));
+    EXPECT_TRUE(info.FindCellRect(0, 4, rect));
+    EXPECT_TRUE(info.FindCellRect(1, 1, rect));
+    EXPECT_FALSE(info.FindCellRect(2, 1, rect));
+    EXPECT_TRUE(info.FindCellRect(3, 1, rect));
+
+    if (!HaveTools({QStringLiteral("pdftotext")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // The viewer previews the sheet it shows: the first, then, a page on,
+    // the third (the second is skipped).
+    QTemporaryDir folder;
+    const struct {
+        const char* file;
+        std::vector<const char*> shown, hidden;
+    } previews[] = {{"first.pdf", {"Name 3", "Name 5"}, {"Name 4", "Far 2", "Far 5"}},
+                    {"next.pdf", {"Third sheet"}, {"Second sheet", "Name"}}};
+    for (const auto& p : previews) {
+        SCOPED_TRACE(p.file);
+        const QString pdf = folder.filePath(QLatin1String(p.file));
+        const TPreviewPages preview = CatchPreview([&] { Viewer().acFilePreview->trigger(); }, pdf);
+        ASSERT_TRUE(preview.Shown);
+        if (!shots.isEmpty())
+            preview.FirstPage.save(QDir(shots).filePath(QStringLiteral("conditions-preview-%1.png").arg(QLatin1String(p.file))));
+        const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        for (const char* shown : p.shown)
+            EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+        for (const char* hidden : p.hidden)
+            EXPECT_FALSE(text.contains(QLatin1String(hidden))) << hidden << "\n" << text.toStdString();
+        Viewer().acNextPage->trigger();
+    }
 }
 
 } // namespace
