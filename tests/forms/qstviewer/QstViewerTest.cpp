@@ -1204,8 +1204,10 @@ TEST_F(QstViewerTest, AnAnswersConditionsHideItsRowColumnAndSheetInTheViewAndThe
         const TPreviewPages preview = CatchPreview([&] { Viewer().acFilePreview->trigger(); }, pdf);
         ASSERT_TRUE(preview.Shown);
         if (!shots.isEmpty())
-            preview.FirstPage.save(QDir(shots).filePath(QStringLiteral("conditions-preview-%1.png").arg(QLatin1String(p.file))));
-        const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            preview.FirstPage.save(
+                QDir(shots).filePath(QStringLiteral("conditions-preview-%1.png").arg(QLatin1String(p.file))));
+        const QString text =
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         for (const char* shown : p.shown)
             EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
         for (const char* hidden : p.hidden)

@@ -284,7 +284,8 @@ TEST_F(PageSetupDialog, EverySettingSetInTheDialogIsKeptAndPrinted)
     EXPECT_EQ(q.Printing().PageSetup.ScaleFactor, 50);
     const QString small = Export(QStringLiteral("small.pdf"));
     EXPECT_LT(Info(small, QStringLiteral("Pages")).toInt(), bigPages);
-    const TPreviewPages smaller = CatchPreview([&] { printing.Preview(nullptr); }, dir.filePath(QStringLiteral("small-preview.pdf")));
+    const TPreviewPages smaller =
+        CatchPreview([&] { printing.Preview(nullptr); }, dir.filePath(QStringLiteral("small-preview.pdf")));
     EXPECT_EQ(smaller.PageCount, Info(small, QStringLiteral("Pages")).toInt());
 }
 

@@ -521,11 +521,12 @@ TEST_F(QstPrinting, GreyShadingPrintsColouredFillsInGrey)
         q.Printing().PageSetup.GrayShading = shading;
         const QString pdf = Path(shading ? QStringLiteral("grey.pdf") : QStringLiteral("colour.pdf"));
         ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf)) << Printing().LastError.toStdString();
-        const TPreviewPages preview = CatchPreview([&] { Printing().Preview(nullptr); }, pdf + QStringLiteral(".preview.pdf"));
+        const TPreviewPages preview =
+            CatchPreview([&] { Printing().Preview(nullptr); }, pdf + QStringLiteral(".preview.pdf"));
         ASSERT_TRUE(preview.Shown);
         if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR"))
             preview.FirstPage.save(qEnvironmentVariable("HX_SCREENSHOT_DIR") +
-                                   (shading ? QStringLiteral("/preview-grey.png") : QStringLiteral("/preview-colour.png")));
+                                   QString::fromLatin1(shading ? "/preview-grey.png" : "/preview-colour.png"));
         const struct {
             const char* where;
             QImage page;
