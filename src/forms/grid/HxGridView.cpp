@@ -25,6 +25,13 @@ namespace {
 constexpr int kDataRowHeight = 19;
 constexpr int kGroupRowHeight = 32;
 
+// A group row whose caption the view does not span (its list is grouped by
+// the first column, hidden): the row draws the caption itself.
+bool GroupCaptionRunsOver(const TcxOmbrelGridTableView& view, const QModelIndex& index)
+{
+    return view.IsGroupRow(index) && view.GroupCaptionColumn() != 0;
+}
+
 // Draws a row's image in front of the text of the image column, and counts
 // it in the cell's width so that the column's best fit leaves the text whole.
 class TGridCellDelegate : public QStyledItemDelegate {
@@ -33,22 +40,18 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // The row draws that caption over its cells once they are drawn.
+        if (CaptionRunsOver(index)) {
+            PaintBackground(painter, option, index);
+            return;
+        }
         const QImage* image = ImageOf(index);
         if (!image) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem shifted = option;
-        // The background (selection, hover) of the whole cell, without text:
-        // an invalid index would leave the option's text to the style.
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        background.icon = QIcon();
-        background.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
-        const QWidget* widget = option.widget;
-        (widget ? widget->style() : QApplication::style())
-            ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        PaintBackground(painter, option, index);
         shifted.rect.setLeft(option.rect.left() + image->width() + 1);
         QStyledItemDelegate::paint(painter, shifted, index);
         painter->drawImage(QPoint(option.rect.left() + 1, option.rect.top() + 1), *image);
@@ -65,6 +68,26 @@ public:
     }
 
 private:
+    // The background (selection, hover) of the whole cell, without text:
+    // an invalid index would leave the option's text to the style.
+    void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        background.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    }
+
+    bool CaptionRunsOver(const QModelIndex& index) const
+    {
+        const TcxOmbrelGridTableView* view = m_grid.View();
+        return GroupCaptionRunsOver(*view, index) && index.column() == view->GroupCaptionColumn();
+    }
+
     const QImage* ImageOf(const QModelIndex& index) const
     {
         const QList<QImage>* images = m_grid.Images();
@@ -106,6 +129,30 @@ int CheckedStoredValue(std::optional<qint32> value, int low, int high)
 } // namespace
 
 THxGridControl::THxGridControl(THxGridView& grid, QWidget* parent) : QTreeView(parent), m_grid(grid) {}
+
+void THxGridControl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    const TcxOmbrelGridTableView* view = m_grid.View();
+    if (!view || !GroupCaptionRunsOver(*view, index))
+        return;
+    // A group row of a list grouped by its first column is not spanned (the
+    // view spans that hidden column only): its caption would stop at the
+    // first shown column's edge. It runs to the row's end, as a spanned one.
+    const QModelIndex cell = index.sibling(index.row(), view->GroupCaptionColumn());
+    QRect rect = visualRect(cell);
+    rect.setRight(std::max(rect.right(), viewport()->width() - 1));
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    rect.adjust(margin, 0, -margin, 0);
+    const bool selected = selectionModel() && selectionModel()->isSelected(cell);
+    painter->save();
+    painter->setFont(m_grid.BoldFont());
+    painter->setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QString caption = cell.data().toString();
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(caption, Qt::ElideRight, rect.width()));
+    painter->restore();
+}
 
 QString GridLayoutRegistryKey(const QString& gridClass, const QString& suffix)
 {

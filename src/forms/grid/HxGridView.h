@@ -31,6 +31,9 @@ public:
     // The widest cell text of a column, as the view measures it.
     int ContentWidth(int column) const { return sizeHintForColumn(column); }
 
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
 private:
     THxGridView& m_grid;
 };

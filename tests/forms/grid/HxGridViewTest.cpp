@@ -444,6 +444,34 @@ TEST_F(GridViewTest, GroupRowsShowTheirCaptionWhateverColumnIsGrouped)
     }
 }
 
+// A group row the view does not span still shows its caption whole, over
+// the row's empty cells, rather than cut at its first shown column's edge.
+TEST_F(GridViewTest, AnUnspannedGroupRowsCaptionRunsOverItsRow)
+{
+    auto grid = MakeGrid();
+    grid->GroupByColumn(0);
+    m_owner->resize(520, 200);
+    m_owner->show();
+    grid->Grid()->setColumnWidth(1, 40);
+    QApplication::processEvents();
+    const QModelIndex group = grid->View()->index(0, 0);
+    ASSERT_FALSE(grid->Grid()->isFirstColumnSpanned(group.row(), group.parent()));
+    const QRect cell = grid->Grid()->visualRect(grid->View()->index(0, 1));
+    const QImage shot = grid->Grid()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    KeepShot(shot, QStringLiteral("grid-grouped-by-first"));
+    const QString caption = grid->View()->index(0, 1).data().toString();
+    const int captionWidth = QFontMetrics(grid->BoldFont()).horizontalAdvance(caption);
+    ASSERT_GT(captionWidth, cell.width()) << "the caption must not fit its cell for the test to tell";
+    // Ink of the caption's text past the cell's right edge.
+    int rightmostInk = -1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.right() + 1; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                rightmostInk = std::max(rightmostInk, x);
+    EXPECT_GT(rightmostInk, cell.right() + 8);
+    EXPECT_LT(rightmostInk, cell.left() + captionWidth + 12);
+}
+
 namespace {
 
 // The tree view draws the expand arrows in one column: the first one by
