@@ -267,6 +267,24 @@ TEST_F(PageSetupDialog, EverySettingSetInTheDialogIsKeptAndPrinted)
     for (const char* text : {"Leftward", "Survey", "Footnote"})
         EXPECT_TRUE(previewFirst.contains(QLatin1String(text))) << text;
     EXPECT_TRUE(previewFirst.contains(QStringLiteral("Sheet 1 of %1").arg(bigPages))) << previewFirst.toStdString();
+    // Margins and title distances, in points from the page's edges (a
+    // millimetre is 72 / 25.4 points), in the PDF as in the preview: the
+    // cells start at the left and top margins, the header's top-aligned text
+    // at its distance from the top, the footer (centred) between its
+    // distance and the bottom margin.
+    for (const QString& file : {big, previewed}) {
+        SCOPED_TRACE(file.toStdString());
+        const double mm = 72 / 25.4;
+        const QRectF name = WordBox(file, 1, QStringLiteral("Name"));
+        const QRectF header = WordBox(file, 1, QStringLiteral("Leftward"));
+        const QRectF footer = WordBox(file, 1, QStringLiteral("Footnote"));
+        EXPECT_NEAR(name.left(), 15 * mm, 3 * mm) << name.left();
+        EXPECT_GE(name.top(), 25 * mm - 1) << name.top();
+        EXPECT_LT(name.top(), 25 * mm + 3 * mm) << name.top();
+        EXPECT_NEAR(header.top(), 8 * mm, 2 * mm) << header.top();
+        EXPECT_GE(420 - footer.bottom(), 9 * mm - 1) << footer.bottom();
+        EXPECT_LE(420 - footer.top(), 24 * mm + 1) << footer.top();
+    }
     EXPECT_GT(WordBox(previewed, 2, QStringLiteral("Leftward")).left(),
               WordBox(previewed, 1, QStringLiteral("Leftward")).left());
     // Over, then down: the second page is the first one's right-hand
