@@ -240,6 +240,19 @@ TEST_F(DemoMainWindow, ListCaptionsStayWholeAcrossLanguagesAndDisconnection)
     QCoreApplication::processEvents();
     EXPECT_GT(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
     EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgModels), "") << "connected again";
+    // The session ended on another tab: the models come back whole when
+    // their tab shows again.
+    window.Pages()->setCurrentIndex(TfrmMain::pgCampaigns);
+    QCoreApplication::processEvents();
+    window.DisconnectAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgCampaigns), "") << "disconnected on the campaigns";
+    ConnectAs(window, QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    ASSERT_NE(window.Session(), nullptr);
+    window.Pages()->setCurrentIndex(TfrmMain::pgModels);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
+    EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgModels), "") << "models after the campaigns";
     window.close();
 }
 
