@@ -29,7 +29,9 @@ reminder (a follow-up from the answers window to the
 entity that has not answered), desktop-open (questionnaires handed to the
 desktop, through the program's registered entry, open in its viewer),
 typed-dates-<fr|en>-<c|fr> (dates typed and text pasted into an answer in the
-viewer, in either language, under C.UTF-8 or fr_FR.UTF-8).
+viewer, in either language, under C.UTF-8 or fr_FR.UTF-8),
+small-screen-<fr|en> (the answers window, the viewer's calendar and print
+preview, the closing's and the launch's run forms, each whole on the screen).
 """
 
 import argparse
@@ -3014,6 +3016,93 @@ def flow_grid_filter(run):
     quit_and_check_logout(run, token)
 
 
+# -- the windows a new user meets, at the smallest screen ------------------
+def inside_screen(run, window, what):
+    """The window lies whole on the display."""
+    width, height = (int(v) for v in SCREEN.split("x")[:2])
+    x, y, w, h = run.window_geometry(window)
+    print(f"{what}: {w}x{h} at {x},{y}")
+    if x < 0 or y < 0 or x + w > width or y + h > height:
+        raise Failure(f"{what} goes off the {width}x{height} screen: {w}x{h} at {x},{y}")
+
+
+# A spot of the actions list under its rows, wherever they end.
+LIST_FREE_SPOT = (700, 620)
+
+
+def look_at_new_window(run, open_it, what, step, escape=True):
+    """Opens a window with `open_it`, checks it lies on the screen, shoots it
+    and, when `escape`, closes it with Escape; returns it and the windows before it."""
+    known = run.program_windows()
+    open_it()
+    window = run.wait_new_window(known, what)
+    run.settle(1)
+    inside_screen(run, window, what)
+    run.shot(step)
+    if escape:
+        run.key("Escape")
+        run.wait_no_window_of(window)
+    return window, known
+
+
+def flow_small_screen(run, language):
+    """The answers window, the viewer with its calendar and print preview, the
+    closing's and the launch's run forms with their statement dates, in
+    `language` ("fr" or "en") at a laptop's screen: each window whole on the
+    display, a screenshot of each to look at."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
+    inside_screen(run, main, "the main window")
+    if language == "en":
+        # Display, its language menu, its second entry: English.
+        run.key("alt+a", "Right")
+        run.settle(0.3)
+        run.key("Down", "Return")
+        run.settle(1)
+    answers, viewer, _ = open_answer_in_viewer(run)
+    if run.window_name(answers).startswith("Réponses") != (language == "fr"):
+        raise Failure(f"the answers window does not speak {language}: {run.window_name(answers)!r}")
+    inside_screen(run, answers, "the answers window")
+    run.xdotool("windowraise", answers, check=False)
+    run.settle(0.5)
+    run.shot(f"{language}-answers")
+    run.xdotool("windowraise", viewer, check=False)
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.settle(0.5)
+    inside_screen(run, viewer, "the viewer")
+    run.shot(f"{language}-viewer")
+    # E2, "Date de saisie": its calendar.
+    run.click(viewer, *VIEWER_CELL_A2)
+    run.key("Right", "Right", "Right", "Right")
+    look_at_new_window(run, lambda: run.key("alt+Down"), "the calendar", f"{language}-calendar")
+    _, known = look_at_new_window(run, lambda: viewer_button(run, viewer, "preview"), "the print preview",
+                                  f"{language}-print-preview", escape=False)
+    run.close_windows_since(known, "the print preview")
+    close_viewer(run, viewer, button="close")
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    # The campaigns tab: the running campaign of 31/12/2026, its closing.
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    run.click(main, *LIST_EMPTY_SPOT)
+    run.key("Home", "Down", "Down")
+    run.settle(0.5)
+    look_at_new_window(run, lambda: run.key("ctrl+f"), "the closing's run form", f"{language}-close-run")
+    # The actions tab (loaded at the connection, again at a language
+    # switch): the launch of its first action, the first row under the
+    # first model's group.
+    run.xdotool("windowfocus", "--sync", main, check=False)
+    run.key("ctrl+shift+Tab")
+    run.settle(1)
+    run.click(main, *LIST_FREE_SPOT)
+    run.key("Home", "Down")
+    run.settle(0.5)
+    look_at_new_window(run, lambda: run.key("F9"), "the launch's run form", f"{language}-launch-run")
+    run.assert_no_log_error("the small screen's windows")
+    quit_and_check_logout(run, token)
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -3068,6 +3157,8 @@ def main():
             flow_typed_dates(run, args.flow.split("-")[2], args.flow.split("-")[3])
         elif args.flow == "grid-filter":
             flow_grid_filter(run)
+        elif args.flow in ("small-screen-fr", "small-screen-en"):
+            flow_small_screen(run, args.flow[-2:])
         elif args.flow == "logon-expired":
             flow_logon_expired(run)
         elif args.flow.startswith("logon-") and args.flow[6:] in PASSWORDS:

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 #include <utility>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kFilterButtonSize = 14;
+// What a section holds beside its caption: the button and its margins.
+constexpr int kButtonRoom = kFilterButtonSize + 4;
 constexpr int kGroupBoxHeight = 30;
 constexpr int kFilterListRows = 20;
 // The Office 2003 blue of the buttons, its orange for a column filtered.
@@ -56,7 +59,7 @@ QRect THxGridHeader::FilterButtonRect(int logical) const
 {
     const int left = sectionViewportPosition(logical);
     const int width = sectionSize(logical);
-    if (width <= kFilterButtonSize + 4)
+    if (width <= kButtonRoom)
         return QRect(left + std::max(0, width - kFilterButtonSize), (height() - kFilterButtonSize) / 2,
                      std::min(width, kFilterButtonSize), kFilterButtonSize);
     return QRect(left + width - kFilterButtonSize - 3, (height() - kFilterButtonSize) / 2, kFilterButtonSize,
@@ -65,14 +68,29 @@ QRect THxGridHeader::FilterButtonRect(int logical) const
 
 void THxGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
 {
-    // The style leaves the painter clipped to nothing after a section.
+    if (!rect.isValid())
+        return;
+    // The caption is laid out in the section less the button's room, which
+    // its size hint adds: centred over the whole section, its end went under
+    // the button of every column at its best fit. The style's own header
+    // drawing leaves the painter clipped to nothing after a section.
     painter->save();
-    QHeaderView::paintSection(painter, rect, logical);
+    painter->setClipRect(rect);
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logical);
+    option.rect = rect;
+    option.textElideMode = textElideMode();
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    QStyleOptionHeaderV2 label = option;
+    label.rect = CaptionRect(rect);
+    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &label, this);
+    if (label.rect.isValid())
+        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
     painter->restore();
     const TcxOmbrelGridTableView* view = m_grid.View();
     if (!view || logical < 0 || logical >= view->ColumnCount())
         return;
-    // The button takes the place of the caption's end: it is always shown.
     painter->save();
     const QRect button = QRect(rect.right() - kFilterButtonSize - 2, rect.top() + (rect.height() - kFilterButtonSize) / 2,
                                kFilterButtonSize, kFilterButtonSize)
@@ -88,8 +106,13 @@ void THxGridHeader::paintSection(QPainter* painter, const QRect& rect, int logic
 QSize THxGridHeader::sectionSizeFromContents(int logical) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logical);
-    size.rwidth() += kFilterButtonSize + 4;
+    size.rwidth() += kButtonRoom;
     return size;
+}
+
+QRect THxGridHeader::CaptionRect(const QRect& section)
+{
+    return section.adjusted(0, 0, -std::min(kButtonRoom, section.width()), 0);
 }
 
 int THxGridHeader::ButtonAt(const QPoint& pos) const

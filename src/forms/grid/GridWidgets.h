@@ -20,6 +20,8 @@ public:
     THxGridHeader(THxGridView& grid, QWidget* parent);
     // The filter button of a section, in the viewport's coordinates.
     QRect FilterButtonRect(int logical) const;
+    // The part of a section the caption is laid out in: all but the button's.
+    static QRect CaptionRect(const QRect& section);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override;

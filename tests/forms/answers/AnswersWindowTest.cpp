@@ -3,6 +3,7 @@
 // and the change it reports, the documents handed to the viewer and to the
 // shell, and the replies it must survive.
 #include "AnswersTestSupport.h"
+#include "../support/GridCaptions.h"
 #include "../support/LanguagesAndResolutions.h"
 #include "../support/ReadableTexts.h"
 #include "../support/ShownButtons.h"
@@ -725,6 +726,8 @@ TEST_F(AnswersWindowTest, TheOpeningSizeShowsEveryButtonAndEveryText)
         SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-opening-%1.png").arg(suffix));
         const QSize opening = window.size();
         window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(CaptionsUnderFilterButtons(window).join(u'\n').toStdString(), "");
         window.resize(window.minimumSize());
         QCoreApplication::processEvents();
         window.resize(opening);

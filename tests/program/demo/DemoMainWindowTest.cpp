@@ -5,6 +5,7 @@
 #include "forms/connection/InstanceLoginForm.h"
 #include "forms/mainwindow/FrmMain.h"
 #include "forms/support/FormTestSupport.h"
+#include "forms/support/GridCaptions.h"
 #include "forms/support/ReadableTexts.h"
 #include "forms/support/WindowShots.h"
 #include "hxclient/actions/HxActionFactory.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -183,6 +185,74 @@ TEST_F(DemoMainWindow, TheFirstSizeShowsEveryButtonAndEveryText)
     settle();
     EXPECT_EQ(FoldedBarButtons(window).join(u'\n').toStdString(), "");
     Languages()->SetLanguage(lgFrench);
+    window.close();
+}
+
+// The captions of the shown list, its columns scrolled from the first to the
+// last: whole, and clear of their filter buttons.
+std::string ShownListCaptionFaults(TfrmMain& window, int page)
+{
+    THxMainGridView* list = window.List(page);
+    if (!list)
+        return "no list on page " + std::to_string(page);
+    QScrollBar* bar = list->Grid()->horizontalScrollBar();
+    QStringList faults;
+    for (const int position : {bar->minimum(), bar->maximum()}) {
+        bar->setValue(position);
+        QCoreApplication::processEvents();
+        faults << CaptionsUnderFilterButtons(window) + CutCells(window);
+    }
+    bar->setValue(bar->minimum());
+    faults.removeDuplicates();
+    return faults.join(u'\n').toStdString();
+}
+
+// A new user's walk at the smallest screen: the campaigns' captions stay
+// whole as the language switches back and forth, before the list first
+// loads and after; the models' captions stay whole when the session ends
+// on their tab and when it comes back.
+TEST_F(DemoMainWindow, ListCaptionsStayWholeAcrossLanguagesAndDisconnection)
+{
+    TfrmMain window(ProgramDialogs(), ProgramSessionSources(), MakeMainList);
+    window.resize(MainWindowFirstSize(window, QSize(1366, 768)));
+    window.show();
+    Languages()->SetLanguage(lgEnglish);
+    ConnectAs(window, QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    ASSERT_NE(window.Session(), nullptr);
+    window.Pages()->setCurrentIndex(TfrmMain::pgCampaigns);
+    QCoreApplication::processEvents();
+    for (const unsigned char language : {lgEnglish, lgFrench, lgEnglish, lgFrench}) {
+        Languages()->SetLanguage(language);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(language == lgFrench ? "campaigns in French" : "campaigns in English");
+        EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgCampaigns), "");
+    }
+    window.Pages()->setCurrentIndex(TfrmMain::pgModels);
+    QCoreApplication::processEvents();
+    window.DisconnectAction()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.Session(), nullptr);
+    EXPECT_EQ(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
+    EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgModels), "") << "disconnected";
+    SaveWindowShot(window, "HX_SHOTS_DIR", QStringLiteral("models-disconnected-fr.png"));
+    ConnectAs(window, QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    ASSERT_NE(window.Session(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
+    EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgModels), "") << "connected again";
+    // The session ended on another tab: the models come back whole when
+    // their tab shows again.
+    window.Pages()->setCurrentIndex(TfrmMain::pgCampaigns);
+    QCoreApplication::processEvents();
+    window.DisconnectAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgCampaigns), "") << "disconnected on the campaigns";
+    ConnectAs(window, QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    ASSERT_NE(window.Session(), nullptr);
+    window.Pages()->setCurrentIndex(TfrmMain::pgModels);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.List(TfrmMain::pgModels)->View()->RecordCount(), 0);
+    EXPECT_EQ(ShownListCaptionFaults(window, TfrmMain::pgModels), "") << "models after the campaigns";
     window.close();
 }
 
