@@ -177,7 +177,8 @@ void TdxPSPreviewWindow::PrintNow()
     if (!PrintDialogs()->PrintSetup(printer, this))
         return;
     QString error;
-    if (!m_printer.Print(printer, error))
+    m_printer.ProgressParent = this;
+    if (!m_printer.Print(printer, error) && !error.isEmpty())
         ErrorBox(error);
 }
 
