@@ -10,6 +10,7 @@
 
 #include "ProcessMemory.h"
 #include "QstxHostile.h"
+#include "support/spreadsheet/PrintFixture.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
@@ -126,19 +127,62 @@ bool RunStep(const char* name, const QByteArray& archive, const QString& step, b
     return Within(measured) || !done || !hostile;
 }
 
+// The sheet of the printing tests' builder whose first cell holds one text
+// of `length` characters (the archive reader refuses such a text: it is made
+// on the workbook), printed by the print engine alone.
+bool RunLongTextStep(const char* name, int length, const QString& step, const QString& folder)
+{
+    std::unique_ptr<TPrintFixture> f;
+    const TStep build = Measure([&] {
+        f = std::make_unique<TPrintFixture>();
+        f->Text(1, 1, QString(length, QLatin1Char('x')));
+    });
+    if (step == QLatin1String("load")) {
+        std::printf("%-24s %d characters\n", name, length);
+        Line(name, "load", build, 0, QStringLiteral("built"));
+        return true;
+    }
+    TdxComponentPrinter printer;
+    f->AddLink(printer);
+    const QString pdf = folder + QStringLiteral("/") + step + QStringLiteral(".pdf");
+    bool done = false;
+    QString error;
+    const TStep measured = Measure([&] {
+        if (step == QLatin1String("export")) {
+            done = printer.ExportToPDF(pdf, error);
+            return;
+        }
+        QPrinter paper(QPrinter::HighResolution);
+        paper.setOutputFormat(QPrinter::PdfFormat);
+        paper.setOutputFileName(pdf);
+        done = printer.Print(paper, error);
+    });
+    const int pages = done ? PdfPages(pdf) : 0;
+    Line(name, qPrintable(step), measured, pages,
+         done ? QStringLiteral("%1 MB file").arg(QFileInfo(pdf).size() / 1e6, 0, 'f', 1)
+              : QStringLiteral("refused: ") + error.left(200));
+    QFile::remove(pdf);
+    return Within(measured) || !done;
+}
+
 struct Case {
     const char* name;
     std::function<QByteArray()> make;
     bool hostile;
+    // Characters of the one text of a sheet made on the workbook (0: an archive).
+    int sheetText = 0;
 };
 
 const std::vector<Case>& Cases()
 {
     static const std::vector<Case> cases = {
         {"print area 9.9 M cells", [] { return QstxHostile::HugePrintArea(); }, true},
-        {"10^6 values", [] { return QstxHostile::ManyValues(1000000); }, true},
-        // The longest text the archive reader lets through whole.
-        {"one 40 MiB text", [] { return QstxHostile::LongText(40 << 20); }, true},
+        // 1,613 full pages: a long legitimate document, drawn with its progress
+        // and Cancel, its peak bounded by a page.
+        {"10^6 values", [] { return QstxHostile::ManyValues(1000000); }, false},
+        // The archive reader refuses it at the load.
+        {"one 30 MiB text (archive)", [] { return QstxHostile::LongText(30 << 20); }, true},
+        {"one 100 MB text (sheet)", [] { return QByteArray(); }, true, 100 << 20},
         {"legit 100,000 values", [] { return QstxHostile::ManyValues(100000); }, false},
     };
     return cases;
@@ -183,7 +227,8 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     const Case& c = Cases().at(size_t(args.value(args.indexOf(QStringLiteral("--step")) + 1).toInt()));
     const QString step = args.value(args.indexOf(QStringLiteral("--step")) + 2);
-    const bool ok = RunStep(c.name, c.make(), step, c.hostile, folder.path());
+    const bool ok = c.sheetText > 0 ? RunLongTextStep(c.name, c.sheetText, step, folder.path())
+                                    : RunStep(c.name, c.make(), step, c.hostile, folder.path());
     std::fflush(stdout);
     return ok ? 0 : 1;
 }

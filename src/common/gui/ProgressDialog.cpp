@@ -53,16 +53,17 @@ bool TProgressDialog::Step(const QString& text, int done, int total)
 {
     if (m_cancelled)
         return false;
-    if (!isVisible()) {
+    if (!isVisible() && (m_clock.elapsed() < ShowAfterMs || done >= total)) {
         // A short operation ends without a window; input waits until it does.
-        if (m_clock.elapsed() < ShowAfterMs || done >= total)
-            return true;
-        show();
-        raise();
+        return true;
     }
     m_text->setText(text);
     m_bar->setRange(0, std::max(total, 1));
     m_bar->setValue(std::clamp(done, 0, std::max(total, 1)));
+    if (!isVisible()) {
+        show();
+        raise();
+    }
     // Other windows take no input while this one is modal: only its Cancel
     // (or Escape, or closing it) can act.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
