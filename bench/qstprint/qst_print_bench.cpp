@@ -83,6 +83,31 @@ int PdfPages(const QString& path)
     return 0;
 }
 
+// The engine's pages to a PDF printer writing `pdf`.
+bool PrintToPdf(TdxComponentPrinter& printer, const QString& pdf, QString& error)
+{
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(pdf);
+    return printer.Print(paper, error);
+}
+
+// Runs `draw` (an export or a print to `pdf`), prints its line; true when it
+// kept the goal, was refused, or is no hostile case.
+bool MeasuredStep(const char* name, const QString& step, const QString& pdf, bool hostile,
+                  const std::function<bool(QString& error)>& draw)
+{
+    bool done = false;
+    QString error;
+    const TStep measured = Measure([&] { done = draw(error); });
+    const int pages = done ? PdfPages(pdf) : 0;
+    Line(name, qPrintable(step), measured, pages,
+         done ? QStringLiteral("%1 MB file").arg(QFileInfo(pdf).size() / 1e6, 0, 'f', 1)
+              : QStringLiteral("refused: ") + error.left(200));
+    QFile::remove(pdf);
+    return Within(measured) || !done || !hostile;
+}
+
 // One step of one case in this process: "load" alone, "export" or "print"
 // after the load. True when it kept the goal or ended in a clear refusal.
 bool RunStep(const char* name, const QByteArray& archive, const QString& step, bool hostile, const QString& folder)
@@ -104,27 +129,14 @@ bool RunStep(const char* name, const QByteArray& archive, const QString& step, b
     q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
     TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
     const QString pdf = folder + QStringLiteral("/") + step + QStringLiteral(".pdf");
-    bool done = false;
-    QString error;
-    const TStep measured = Measure([&] {
+    return MeasuredStep(name, step, pdf, hostile, [&](QString& error) {
         if (step == QLatin1String("export")) {
-            done = printing.ExportToPDF(nullptr, pdf);
+            const bool done = printing.ExportToPDF(nullptr, pdf);
             error = printing.LastError;
-            return;
+            return done;
         }
-        if (!printing.PrepareLinks(nullptr))
-            return;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        done = printing.Printer().Print(printer, error);
+        return printing.PrepareLinks(nullptr) && PrintToPdf(printing.Printer(), pdf, error);
     });
-    const int pages = done ? PdfPages(pdf) : 0;
-    Line(name, qPrintable(step), measured, pages,
-         done ? QStringLiteral("%1 MB file").arg(QFileInfo(pdf).size() / 1e6, 0, 'f', 1)
-              : QStringLiteral("refused: ") + error.left(200));
-    QFile::remove(pdf);
-    return Within(measured) || !done || !hostile;
 }
 
 // The sheet of the printing tests' builder whose first cell holds one text
@@ -145,24 +157,9 @@ bool RunLongTextStep(const char* name, int length, const QString& step, const QS
     TdxComponentPrinter printer;
     f->AddLink(printer);
     const QString pdf = folder + QStringLiteral("/") + step + QStringLiteral(".pdf");
-    bool done = false;
-    QString error;
-    const TStep measured = Measure([&] {
-        if (step == QLatin1String("export")) {
-            done = printer.ExportToPDF(pdf, error);
-            return;
-        }
-        QPrinter paper(QPrinter::HighResolution);
-        paper.setOutputFormat(QPrinter::PdfFormat);
-        paper.setOutputFileName(pdf);
-        done = printer.Print(paper, error);
+    return MeasuredStep(name, step, pdf, true, [&](QString& error) {
+        return step == QLatin1String("export") ? printer.ExportToPDF(pdf, error) : PrintToPdf(printer, pdf, error);
     });
-    const int pages = done ? PdfPages(pdf) : 0;
-    Line(name, qPrintable(step), measured, pages,
-         done ? QStringLiteral("%1 MB file").arg(QFileInfo(pdf).size() / 1e6, 0, 'f', 1)
-              : QStringLiteral("refused: ") + error.left(200));
-    QFile::remove(pdf);
-    return Within(measured) || !done;
 }
 
 struct Case {
