@@ -733,16 +733,21 @@ int TdxComponentPrinter::PageCount()
     return count;
 }
 
-void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only,
-                                      const std::vector<TBasedxReportLink*>& release)
+int TdxComponentPrinter::CheckedPageCount()
 {
-    TdxPSPageNumbers numbers;
-    numbers.TotalPages = PageCount();
-    numbers.PageNumber = 0;
-    numbers.DatePrinted = DatePrinted.isValid() ? DatePrinted : QDate::currentDate();
+    // Counted from the sizes alone: a document beyond the limits is never built.
+    for (TBasedxReportLink* link : PrintedLinks()) {
+        if (link->IsBuilt() || link->IsPaginated())
+            continue;
+        try {
+            link->PaginateWithoutCells();
+        } catch (const ENothingToPrint&) {
+        }
+    }
+    const int pages = PageCount();
     // Each link was held to the limit as it cut its pages; the composition's are counted here.
-    if (numbers.TotalPages > dxMaxPrintedPages)
-        throw ETooManyPages(numbers.TotalPages);
+    if (pages > dxMaxPrintedPages)
+        throw ETooManyPages(pages);
     long long cells = 0;
     for (TBasedxReportLink* link : PrintedLinks()) {
         try {
@@ -752,6 +757,16 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
     }
     if (cells > dxMaxPrintedCells)
         throw ETooManyPages::OfCells(cells);
+    return pages;
+}
+
+void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only,
+                                      const std::vector<TBasedxReportLink*>& release)
+{
+    TdxPSPageNumbers numbers;
+    numbers.TotalPages = CheckedPageCount();
+    numbers.PageNumber = 0;
+    numbers.DatePrinted = DatePrinted.isValid() ? DatePrinted : QDate::currentDate();
     const int toDraw = only ? int(std::count_if(only->begin(), only->end(),
                                                 [&](int page) { return page >= 1 && page <= numbers.TotalPages; }))
                             : numbers.TotalPages;

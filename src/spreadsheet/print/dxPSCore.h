@@ -296,6 +296,7 @@ public:
     // sizes: its pages are then drawn from the cells of their own rows.
     void PaginateWithoutCells();
     bool IsBuilt() const { return m_built; }
+    bool IsPaginated() const { return m_paginated; }
     // The report rows whose cells are held (all when built, a page's while
     // a long print draws it).
     int RowsHoldingCells() const { return m_grid.RowsWithCells(); }
@@ -427,6 +428,9 @@ public:
     std::vector<TBasedxReportLink*> PrintedLinks() const;
     // Builds what is not built; ENothingToPrint when no link has anything.
     int PageCount();
+    // The pages, ETooManyPages when they or their cells are beyond what one
+    // print draws (ENothingToPrint likewise).
+    int CheckedPageCount();
     // Draws every page on a device already open (QPrinter, QPdfWriter),
     // numbered across the composition. ETooManyPages before the first page
     // when there are more than dxMaxPrintedPages to draw; EPrintCancelled

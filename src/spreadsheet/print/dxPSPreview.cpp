@@ -106,7 +106,7 @@ TdxPSPreviewWindow::~TdxPSPreviewWindow() { m_printer.PreviewPage = 0; }
 bool TdxPSPreviewWindow::Prepare()
 {
     try {
-        m_printer.PageCount();
+        m_printer.CheckedPageCount();
     } catch (const Exception& e) {
         WarningBox(e.Message());
         return false;

@@ -8,6 +8,8 @@
 
 #include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxPresenter.h"
+#include "spreadsheet/print/dxPSPreview.h"
 #include "support/gui/ShownWindows.h"
 
 #include <QDir>
@@ -22,6 +24,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class TBoundsBoxRecorder : public IMessageBoxPresenter {
+public:
+    int Show(const QString& text, const QString&, unsigned) override
+    {
+        Texts << text;
+        return 1;
+    }
+    QStringList Texts;
+};
 
 class PrintBounds : public ::testing::Test {
 protected:
@@ -151,6 +163,16 @@ TEST_F(PrintBounds, APrintAreaBeyondThePrintLimitsIsRefusedBeforeTheFirstPage)
             paper.setOutputFileName(Path(QStringLiteral("printed.pdf")));
             EXPECT_FALSE(printer.Print(paper, error));
             EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            // The preview says so too, rather than showing nothing.
+            auto boxes = std::make_shared<TBoundsBoxRecorder>();
+            SetMessageBoxPresenter(boxes);
+            {
+                TdxPSPreviewWindow preview(printer);
+                EXPECT_FALSE(preview.Prepare());
+            }
+            SetMessageBoxPresenter(nullptr);
+            ASSERT_EQ(boxes->Texts.size(), 1);
+            EXPECT_TRUE(boxes->Texts.front().contains(expected)) << boxes->Texts.front().toStdString();
             EXPECT_EQ(drawn, 0);
             EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
             EXPECT_FALSE(link->IsBuilt());
