@@ -124,6 +124,11 @@ bool PutInPlace(int fd, bool named, const QString& staging, const QString& targe
 
 bool WriteDocumentAtomically(const QString& path, const QByteArray& bytes, QString* reason)
 {
+    return WriteDocumentAtomically(path, [&bytes](int fd) { return WriteWhole(fd, bytes); }, reason);
+}
+
+bool WriteDocumentAtomically(const QString& path, const std::function<bool(int fd)>& write, QString* reason)
+{
     const QString target = WrittenPath(path);
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -145,15 +150,36 @@ bool WriteDocumentAtomically(const QString& path, const QByteArray& bytes, QStri
     bool ok = fd >= 0;
     // A replaced file keeps its permissions.
     ok = ok && (!replacing || ::fchmod(fd, old.st_mode & 0777) == 0);
-    ok = ok && WriteWhole(fd, bytes);
-    ok = ok && PutInPlace(fd, named, stagingName, target);
-    const int error = errno;
+    int error = errno;
+    bool written = false;
+    if (ok) {
+        errno = 0;
+        // A writer that throws (a cancelled export) leaves nothing either.
+        try {
+            written = write(fd);
+        } catch (...) {
+            ::close(fd);
+            if (named)
+                ::unlink(QFile::encodeName(stagingName).constData());
+            throw;
+        }
+        error = errno;
+        ok = written;
+        if (ok && ::fsync(fd) != 0) {
+            ok = false;
+            error = errno;
+        }
+    }
+    if (ok && !PutInPlace(fd, named, stagingName, target)) {
+        ok = false;
+        error = errno;
+    }
     if (fd >= 0)
         ::close(fd);
     if (!ok) {
         if (named)
             ::unlink(QFile::encodeName(stagingName).constData());
-        if (reason)
+        if (reason && error != 0)
             *reason = qt_error_string(error);
     }
     return ok;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The program's own secrets (settings with enciphered values, server
 // profiles): written with mode 0600, whatever the old file's. False when any
 // step fails; the old file is then unchanged. A write killed before its
@@ -22,3 +24,10 @@ bool WritePrivateFileAtomically(const QString& path, const QByteArray& bytes);
 // write of the same file removes, in a folder of the user's own, whose lock
 // it takes.
 bool WriteDocumentAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
+// The same for a document made piece by piece: `write` puts its bytes into
+// the open file `fd` (true when every write went through), so that a long
+// document is never held whole. A `write` that gives up (false) leaves no
+// file and the old one untouched; `reason` then stays empty unless the
+// system failed.
+bool WriteDocumentAtomically(const QString& path, const std::function<bool(int fd)>& write, QString* reason = nullptr);

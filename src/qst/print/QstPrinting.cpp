@@ -372,7 +372,9 @@ void TQstPrintingSystem::Print(TQstSheet* sheet, QWidget* parent)
     if (!PrintDialogs()->PrintSetup(printer, parent))
         return;
     QString error;
-    if (!m_printer->Print(printer, error))
+    m_printer->ProgressParent = parent;
+    // A print the user cancelled says nothing more.
+    if (!m_printer->Print(printer, error) && !error.isEmpty())
         ErrorBox(error);
 }
 
@@ -442,13 +444,16 @@ bool TQstPrintingSystem::ExportLinkToPDF(bool withDialog, const QString& fileNam
     }
     path = QstPDFFileName(path);
     bool exported = false;
+    m_printer->ProgressParent = parent;
     try {
         exported = m_printer->ExportToPDF(path, options, LastError);
     } catch (const std::bad_alloc&) {
         LastError = LangText(QstText::ExportOutOfMemory);
     }
     if (!exported) {
-        ErrorBox(LastError);
+        // An export the user cancelled says nothing more.
+        if (!LastError.isEmpty())
+            ErrorBox(LastError);
         return false;
     }
     if (options.OpenDocumentAfterExport)

@@ -20,6 +20,7 @@
     X(qpdf_get_error, 1)                      \
     X(qpdf_get_error_full_text, 2)            \
     X(qpdf_read_memory, 5)                    \
+    X(qpdf_read, 3)                           \
     X(qpdf_get_trailer, 1)                    \
     X(qpdf_oh_get_key, 3)                     \
     X(qpdf_oh_is_dictionary, 2)               \
@@ -28,6 +29,7 @@
     X(qpdf_oh_replace_key, 4)                 \
     X(qpdf_make_indirect_object, 2)           \
     X(qpdf_init_write_memory, 1)              \
+    X(qpdf_init_write, 2)                     \
     X(qpdf_set_compress_streams, 2)           \
     X(qpdf_set_r6_encryption_parameters2, 11) \
     X(qpdf_write, 1)                          \

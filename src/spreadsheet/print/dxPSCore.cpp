@@ -6,7 +6,13 @@
 #include "common/system/AtomicFile.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/text/FormatDateTime.h"
+#include "common/gui/ProgressDialog.h"
 #include "spreadsheet/print/dxPSPreview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -20,6 +26,43 @@
 #include <cmath>
 
 ENothingToPrint::ENothingToPrint() : Exception(NothingToPrintText()) {}
+
+namespace {
+
+constexpr TLanguageStrings TooManyPages{
+    u"Le document compterait %1 pages, plus que les %2 qu'une impression ou un export PDF peut compter. "
+    u"Choisissez une zone d'impression plus petite.",
+    u"The document would have %1 pages, more than the %2 a print or a PDF export may have. "
+    u"Choose a smaller print area."};
+constexpr TLanguageStrings TooManyCells{
+    u"Le document imprimerait %1 cellules, plus que les %2 qu'une impression ou un export PDF peut dessiner. "
+    u"Choisissez une zone d'impression plus petite.",
+    u"The document would print %1 cells, more than the %2 a print or a PDF export may draw. "
+    u"Choose a smaller print area."};
+constexpr TLanguageStrings PrintCancelled{u"Impression annulée.", u"Printing cancelled."};
+
+} // namespace
+
+QString TooManyPagesText(long long pages)
+{
+    return LangText(TooManyPages).arg(pages).arg(dxMaxPrintedPages);
+}
+
+QString TooManyCellsText(long long cells)
+{
+    return LangText(TooManyCells).arg(cells).arg(dxMaxPrintedCells);
+}
+
+ETooManyPages::ETooManyPages(long long pages) : EReportTooLarge(TooManyPagesText(pages)) {}
+
+ETooManyPages ETooManyPages::OfCells(long long cells) { return ETooManyPages(TooManyCellsText(cells)); }
+
+EPrintCancelled::EPrintCancelled() : Exception(LangText(PrintCancelled)) {}
+
+QString dxPSPrintedText(const QString& text)
+{
+    return text.size() > dxMaxPrintedCellChars ? text.left(dxMaxPrintedCellChars) : text;
+}
 
 QString NothingToPrintText()
 {
@@ -123,40 +166,67 @@ void TdxPSReportGrid::Reset(int colCount, int rowCount)
                                   .arg(dxMaxReportCells));
     ColWidths.assign(size_t(colCount), 0);
     RowHeights.assign(size_t(rowCount), 0);
-    m_cells.clear();
-    m_cells.resize(size_t(colCount) * size_t(rowCount));
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_rows.resize(size_t(rowCount));
+    m_filledRows.clear();
     Overlays.clear();
     FixedCols = FixedRows = 0;
+    SizesChanged();
 }
 
 TdxReportCell* TdxPSReportGrid::Cell(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
         return nullptr;
-    return m_cells[size_t(row) * size_t(ColCount()) + size_t(col)].get();
+    const auto& cells = m_rows[size_t(row)];
+    return cells.empty() ? nullptr : cells[size_t(col)].get();
 }
 
 void TdxPSReportGrid::SetCell(int col, int row, std::unique_ptr<TdxReportCell> cell)
 {
     if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
         return;
-    m_cells[size_t(row) * size_t(ColCount()) + size_t(col)] = std::move(cell);
+    auto& cells = m_rows[size_t(row)];
+    if (cells.empty()) {
+        cells.resize(size_t(ColCount()));
+        m_filledRows.push_back(row);
+    }
+    cells[size_t(col)] = std::move(cell);
 }
 
-double TdxPSReportGrid::ColLeft(int col) const
+void TdxPSReportGrid::ClearCells()
 {
-    double x = 0;
-    for (int c = 0; c < col && c < ColCount(); ++c)
-        x += ColWidths[size_t(c)];
-    return x;
+    for (const int row : m_filledRows)
+        std::vector<std::unique_ptr<TdxReportCell>>().swap(m_rows[size_t(row)]);
+    m_filledRows.clear();
+    Overlays.clear();
 }
 
-double TdxPSReportGrid::RowTop(int row) const
+namespace {
+
+// The running sum of `sizes` up to `index` (all of them past the end), from
+// `sums` made again when the sizes changed count.
+double SumBefore(const std::vector<double>& sizes, std::vector<double>& sums, int index)
 {
-    double y = 0;
-    for (int r = 0; r < row && r < RowCount(); ++r)
-        y += RowHeights[size_t(r)];
-    return y;
+    if (sums.size() != sizes.size() + 1) {
+        sums.assign(sizes.size() + 1, 0);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            sums[i + 1] = sums[i] + sizes[i];
+    }
+    return sums[size_t(std::clamp(index, 0, int(sizes.size())))];
+}
+
+} // namespace
+
+double TdxPSReportGrid::ColLeft(int col) const { return SumBefore(ColWidths, m_colLefts, col); }
+
+double TdxPSReportGrid::RowTop(int row) const { return SumBefore(RowHeights, m_rowTops, row); }
+
+void TdxPSReportGrid::SizesChanged()
+{
+    m_colLefts.clear();
+    m_rowTops.clear();
 }
 
 void TdxPSReportGrid::ScaleBy(double ratio)
@@ -165,11 +235,13 @@ void TdxPSReportGrid::ScaleBy(double ratio)
         w *= ratio;
     for (double& h : RowHeights)
         h *= ratio;
-    for (auto& cell : m_cells)
-        if (cell)
-            cell->ScaleBy(ratio);
+    for (const int row : m_filledRows)
+        for (auto& cell : m_rows[size_t(row)])
+            if (cell)
+                cell->ScaleBy(ratio);
     for (auto& overlay : Overlays)
         overlay.Cell->ScaleBy(ratio);
+    SizesChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -245,9 +317,13 @@ void TBasedxReportLink::RebuildReport()
 {
     m_built = false;
     m_paginated = false;
+    m_layoutKept = false;
+    m_rowsBuilt.clear();
     m_fonts.Clear();
     m_grid.Reset(0, 0);
     ConstructReport(m_grid);
+    // The link set the sizes in place.
+    m_grid.SizesChanged();
     m_built = true;
 }
 
@@ -255,6 +331,8 @@ void TBasedxReportLink::ReleaseReport()
 {
     m_built = false;
     m_paginated = false;
+    m_layoutKept = false;
+    m_rowsBuilt.clear();
     m_pages.clear();
     m_pages.shrink_to_fit();
     m_fonts.Clear();
@@ -332,10 +410,44 @@ void TBasedxReportLink::PaginateWithoutCells()
         throw;
     }
     m_layoutOnly = false;
-    Paginate();
+    try {
+        Paginate();
+    } catch (...) {
+        m_built = false;
+        m_fonts.Clear();
+        m_grid.Reset(0, 0);
+        throw;
+    }
     m_built = false;
+    if (BuildsRowsApart()) {
+        // The sizes (and the fonts the layout added) stay for the rows.
+        m_layoutKept = true;
+        m_rowsBuilt.clear();
+        return;
+    }
     m_fonts.Clear();
     m_grid.Reset(0, 0);
+}
+
+void TBasedxReportLink::PrepareRowsOf(const TdxPSPage& page)
+{
+    const int fr = page.WithFixedRows ? m_grid.FixedRows : 0;
+    std::vector<std::pair<int, int>> ranges;
+    if (fr > 0)
+        ranges.emplace_back(0, fr - 1);
+    // The rows above and below are built too: a cell's borders and double
+    // lines join with its neighbours'.
+    const int first = std::max(page.FirstRow - 1, 0), last = std::min(page.LastRow + 1, m_grid.RowCount() - 1);
+    if (!ranges.empty() && first <= ranges.back().second + 1)
+        ranges.back().second = std::max(ranges.back().second, last);
+    else if (first <= last)
+        ranges.emplace_back(first, last);
+    if (ranges == m_rowsBuilt)
+        return;
+    m_grid.ClearCells();
+    m_rowsBuilt.clear();
+    ConstructRows(m_grid, ranges);
+    m_rowsBuilt = ranges;
 }
 
 void TBasedxReportLink::Paginate()
@@ -358,10 +470,16 @@ void TBasedxReportLink::Paginate()
         const auto colBands = Bands(m_grid.ColWidths, fc, room.width() - m_grid.ColLeft(fc), colBreaks);
         const auto rowBands = Bands(m_grid.RowHeights, fr, room.height() - m_grid.RowTop(fr), rowBreaks);
         const size_t across = colBands.size(), down = rowBands.size();
+        // Refused before the list of pages is made (a tiny page or scale
+        // could cut millions).
+        if ((long long)across * (long long)down > dxMaxPrintedPages)
+            throw ETooManyPages((long long)across * (long long)down);
+        m_printedCells = 0;
         for (size_t i = 0; i < across * down; ++i) {
             const auto& cb = colBands[OverThenDown ? i % across : i / down];
             const auto& rb = rowBands[OverThenDown ? i / across : i % down];
             m_pages.push_back(TdxPSPage{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0});
+            m_printedCells += (long long)(cb.second - cb.first + 1 + fc) * (long long)(rb.second - rb.first + 1 + fr);
         }
         const bool fitsWide = FitPagesWide <= 0 || int(colBands.size()) <= FitPagesWide;
         const bool fitsTall = FitPagesTall <= 0 || int(rowBands.size()) <= FitPagesTall;
@@ -496,11 +614,14 @@ void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const T
 void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex,
                                    bool pdfCanvas, const TdxPSPageNumbers& numbers)
 {
-    Report();
+    if (!m_layoutKept)
+        Report();
     const auto& pages = Pages();
     if (pageIndex < 0 || pageIndex >= int(pages.size()))
         return;
     const TdxPSPage& page = pages[size_t(pageIndex)];
+    if (!m_built && m_layoutKept)
+        PrepareRowsOf(page);
     const double ppi = TScreenMetrics::PixelsPerInch();
     const double scale = deviceDpi / ppi * m_pagesScale;
     painter.save();
@@ -621,13 +742,44 @@ int TdxComponentPrinter::PageCount()
     return count;
 }
 
+int TdxComponentPrinter::CheckedPageCount()
+{
+    // Counted from the sizes alone: a document beyond the limits is never built.
+    for (TBasedxReportLink* link : PrintedLinks()) {
+        if (link->IsBuilt() || link->IsPaginated())
+            continue;
+        try {
+            link->PaginateWithoutCells();
+        } catch (const ENothingToPrint&) {
+        }
+    }
+    const int pages = PageCount();
+    // Each link was held to the limit as it cut its pages; the composition's are counted here.
+    if (pages > dxMaxPrintedPages)
+        throw ETooManyPages(pages);
+    long long cells = 0;
+    for (TBasedxReportLink* link : PrintedLinks()) {
+        try {
+            cells += link->PrintedCells();
+        } catch (const ENothingToPrint&) {
+        }
+    }
+    if (cells > dxMaxPrintedCells)
+        throw ETooManyPages::OfCells(cells);
+    return pages;
+}
+
 void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only,
                                       const std::vector<TBasedxReportLink*>& release)
 {
     TdxPSPageNumbers numbers;
-    numbers.TotalPages = PageCount();
+    numbers.TotalPages = CheckedPageCount();
     numbers.PageNumber = 0;
     numbers.DatePrinted = DatePrinted.isValid() ? DatePrinted : QDate::currentDate();
+    const int toDraw = only ? int(std::count_if(only->begin(), only->end(),
+                                                [&](int page) { return page >= 1 && page <= numbers.TotalPages; }))
+                            : numbers.TotalPages;
+    int drawn = 0;
     QPainter painter;
     bool first = true;
     for (TBasedxReportLink* link : PrintedLinks()) {
@@ -659,6 +811,9 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
             const int dpi = device.logicalDpiX();
             const QRect paint = link->PageLayout.paintRectPixels(dpi);
             link->RenderPage(painter, QRectF(paint), dpi, i, pdfCanvas, numbers);
+            ++drawn;
+            if (OnProgress && !OnProgress(drawn, toDraw))
+                throw EPrintCancelled();
         }
         if (std::find(release.begin(), release.end(), link) != release.end())
             link->ReleaseReport();
@@ -667,11 +822,83 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
         painter.end();
 }
 
+void TdxComponentPrinter::RenderPagesApart(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only)
+{
+    std::vector<TBasedxReportLink*> release;
+    try {
+        for (TBasedxReportLink* link : PrintedLinks()) {
+            if (link->IsBuilt())
+                continue;
+            release.push_back(link);
+            try {
+                link->PaginateWithoutCells();
+            } catch (const ENothingToPrint&) {
+                // Counted as printing nothing below.
+            }
+        }
+        RenderPages(device, pdfCanvas, only, release);
+    } catch (...) {
+        // A cancel or a failure midway leaves no half-built report behind.
+        for (TBasedxReportLink* link : release)
+            link->ReleaseReport();
+        throw;
+    }
+}
+
+namespace {
+
+constexpr TLanguageStrings PrintingCaption{u"Impression", u"Printing"};
+constexpr TLanguageStrings ExportCaption{u"Export PDF", u"PDF export"};
+constexpr TLanguageStrings PageOfPages{u"Page %1 sur %2", u"Page %1 of %2"};
+
+// The progress window of one print or export, and the printer's progress
+// hook on it while it lasts.
+class TProgressScope {
+public:
+    TProgressScope(TdxComponentPrinter& printer, const TLanguageStrings& caption) : m_printer(printer)
+    {
+        // Only a program with windows shows one; a hook set by the caller stays.
+        if (m_printer.OnProgress || !m_printer.ShowProgress || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        m_dialog = std::make_unique<TProgressDialog>(LangText(caption), m_printer.ProgressParent);
+        m_printer.OnProgress = [this](int done, int total) {
+            return m_dialog->Step(LangText(PageOfPages).arg(done).arg(total), done, total);
+        };
+    }
+    ~TProgressScope()
+    {
+        if (m_dialog)
+            m_printer.OnProgress = nullptr;
+    }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+private:
+    TdxComponentPrinter& m_printer;
+    std::unique_ptr<TProgressDialog> m_dialog;
+};
+
+// Fills a PDF device the way every export does.
+void SetUpWriter(QPdfWriter& writer, const TBasedxReportLink* current)
+{
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("HXClient"));
+    if (current)
+        writer.setTitle(current->Caption);
+}
+
+} // namespace
+
 bool TdxComponentPrinter::Print(QPrinter& printer, QString& error)
 {
     try {
-        RenderPages(printer, printer.outputFormat() == QPrinter::PdfFormat);
+        TProgressScope progress(*this, PrintingCaption);
+        RenderPagesApart(printer, printer.outputFormat() == QPrinter::PdfFormat, nullptr);
         return true;
+    } catch (const EPrintCancelled&) {
+        printer.abort();
+        error.clear();
+        return false;
     } catch (const Exception& e) {
         error = e.Message();
         return false;
@@ -685,46 +912,52 @@ QByteArray TdxComponentPrinter::RenderPDF(const QList<int>* only)
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(1200);
-        writer.setCreator(QStringLiteral("HXClient"));
-        if (TBasedxReportLink* link = m_current)
-            writer.setTitle(link->Caption);
-        // The reports this export builds are counted from their sizes and
-        // built one at a time, each gone once its pages are written: a long
-        // composition never holds every sheet's cells. Those built before (a
-        // preview's) stay.
-        std::vector<TBasedxReportLink*> release;
-        for (TBasedxReportLink* link : PrintedLinks()) {
-            if (link->IsBuilt())
-                continue;
-            release.push_back(link);
-            try {
-                link->PaginateWithoutCells();
-            } catch (const ENothingToPrint&) {
-                // Counted as printing nothing below.
-            }
-        }
-        RenderPages(writer, true, only, release);
+        SetUpWriter(writer, m_current);
+        RenderPagesApart(writer, true, only);
     }
     buffer.close();
     return bytes;
 }
 
+void TdxComponentPrinter::RenderPDFTo(QIODevice& device, const QList<int>* only)
+{
+    TProgressScope progress(*this, ExportCaption);
+    qint64 start = device.pos();
+    {
+        QPdfWriter writer(&device);
+        SetUpWriter(writer, m_current);
+        RenderPagesApart(writer, true, only);
+    }
+    if (device.pos() <= start)
+        throw Exception(QStringLiteral("The PDF document could not be made."));
+}
+
+namespace {
+
+// The file of `fd` as a device (left open: its owner closes it).
+bool WriteThrough(int fd, const std::function<void(QIODevice&)>& write)
+{
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return false;
+    write(file);
+    return file.flush() && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
 {
-    QByteArray bytes;
     try {
-        bytes = RenderPDF();
+        if (!WriteDocumentAtomically(path, [&](int fd) { return WriteThrough(fd, [&](QIODevice& file) { RenderPDFTo(file); }); })) {
+            error = LangText(FileNotWritten).arg(path);
+            return false;
+        }
+    } catch (const EPrintCancelled&) {
+        error.clear();
+        return false;
     } catch (const Exception& e) {
         error = e.Message();
-        return false;
-    }
-    if (bytes.isEmpty()) {
-        error = QStringLiteral("The PDF document could not be made.");
-        return false;
-    }
-    if (!WriteDocumentAtomically(path, bytes)) {
-        error = LangText(FileNotWritten).arg(path);
         return false;
     }
     return true;
@@ -732,21 +965,36 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
 
 bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportOptions& options, QString& error)
 {
-    QByteArray bytes;
+    TdxPSPDFExportOptions finishing = options;
+    if (finishing.Title.isEmpty() && m_current)
+        finishing.Title = m_current->Caption;
     try {
-        bytes = RenderPDF(options.Pages.isEmpty() ? nullptr : &options.Pages);
-        if (bytes.isEmpty())
-            throw Exception(QStringLiteral("The PDF document could not be made."));
-        TdxPSPDFExportOptions finishing = options;
-        if (finishing.Title.isEmpty() && m_current)
-            finishing.Title = m_current->Caption;
-        bytes = dxPSFinishPDF(bytes, finishing);
+        // The pages go to a hidden file beside the document, which qpdf then
+        // reads to write the document itself: neither pass holds it whole.
+        QTemporaryFile raw(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
+                           QStringLiteral(".XXXXXX.hxpdf"));
+        if (!raw.open()) {
+            error = LangText(FileNotWritten).arg(path);
+            return false;
+        }
+        RenderPDFTo(raw, options.Pages.isEmpty() ? nullptr : &options.Pages);
+        if (!raw.flush() || raw.error() != QFileDevice::NoError) {
+            error = LangText(FileNotWritten).arg(path);
+            return false;
+        }
+        const bool written = WriteDocumentAtomically(path, [&](int fd) {
+            dxPSFinishPDFFile(raw.fileName(), QStringLiteral("/proc/self/fd/%1").arg(fd), finishing);
+            return true;
+        });
+        if (!written) {
+            error = LangText(FileNotWritten).arg(path);
+            return false;
+        }
+    } catch (const EPrintCancelled&) {
+        error.clear();
+        return false;
     } catch (const Exception& e) {
         error = e.Message();
-        return false;
-    }
-    if (!WriteDocumentAtomically(path, bytes)) {
-        error = LangText(FileNotWritten).arg(path);
         return false;
     }
     return true;

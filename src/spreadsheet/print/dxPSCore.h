@@ -16,6 +16,8 @@
 #include <QDate>
 #include <QFont>
 #include <QPageLayout>
+#include <QPointer>
+#include <QWidget>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -24,10 +26,10 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
-class QWidget;
 
 // The printing system found nothing to print.
 class ENothingToPrint : public Exception {
@@ -42,6 +44,47 @@ public:
     using Exception::Exception;
 };
 inline constexpr long long dxMaxReportCells = 10'000'000;
+
+// The most pages one print or export makes. Ten thousand pages is a ream
+// twenty times over and hours of a printer: what goes beyond is a print area
+// set by mistake (a whole sheet's columns or rows), and is refused before the
+// first page rather than after minutes of work. The same bound keeps the
+// list of pages a link cuts small.
+inline constexpr int dxMaxPrintedPages = 10'000;
+// The most cells one print or export draws, headings repeated on each page
+// counted: two million, a thousand pages of a dense sheet. Qt's PDF writer
+// draws some 25,000 cells a second, each page's stream grown as it goes:
+// beyond, a print takes minutes (a print area of 9.9 million empty cells
+// fitted to the paper's width took seven), and a print area of millions of
+// cells is one set by mistake. Refused before the first page too.
+inline constexpr long long dxMaxPrintedCells = 2'000'000;
+// "The document would have N pages, more than the M ..." in the language in force.
+QString TooManyPagesText(long long pages);
+// "The document would print N cells, more than the M ..." likewise.
+QString TooManyCellsText(long long cells);
+class ETooManyPages : public EReportTooLarge {
+public:
+    explicit ETooManyPages(long long pages);
+    // The refusal of a print of `cells` cells.
+    static ETooManyPages OfCells(long long cells);
+
+private:
+    explicit ETooManyPages(const QString& message) : EReportTooLarge(message) {}
+};
+
+// The user stopped a print or an export in the middle.
+class EPrintCancelled : public Exception {
+public:
+    EPrintCancelled();
+};
+
+// The longest text one printed cell shows, in characters: what a cell of a
+// spreadsheet holds at most. Longer texts print their first characters; the
+// rest is never measured nor laid out (a text of millions of characters took
+// seconds and gigabytes on every page that showed it).
+inline constexpr int dxMaxPrintedCellChars = 32'767;
+// `text` cut to what a printed cell shows.
+QString dxPSPrintedText(const QString& text);
 
 class TdxPSFontPool {
 public:
@@ -140,9 +183,16 @@ public:
     int RowCount() const { return int(RowHeights.size()); }
     TdxReportCell* Cell(int col, int row) const;
     void SetCell(int col, int row, std::unique_ptr<TdxReportCell> cell);
+    // Frees every cell and overlay, keeping the sizes (a long print holds
+    // the cells of one page at a time).
+    void ClearCells();
+    // How many rows hold cells.
+    int RowsWithCells() const { return int(m_filledRows.size()); }
     // Left of a column (the total width past the last one); top of a row likewise.
     double ColLeft(int col) const;
     double RowTop(int row) const;
+    // The sizes were changed: the sums ColLeft and RowTop keep are made again.
+    void SizesChanged();
     double TotalWidth() const { return ColLeft(ColCount()); }
     double TotalHeight() const { return RowTop(RowCount()); }
     void ScaleBy(double ratio);
@@ -155,7 +205,12 @@ public:
     std::vector<TOverlay> Overlays;
 
 private:
-    std::vector<std::unique_ptr<TdxReportCell>> m_cells;
+    // One vector of cells per row, empty until a cell of the row is set.
+    std::vector<std::vector<std::unique_ptr<TdxReportCell>>> m_rows;
+    // The rows that hold cells, to free them without a walk over every row.
+    std::vector<int> m_filledRows;
+    // Running sums of the sizes (from 0), made on first use.
+    mutable std::vector<double> m_colLefts, m_rowTops;
 };
 
 // One page of a link: a band of columns and a band of rows, with the heading
@@ -234,18 +289,31 @@ public:
     {
         m_built = false;
         m_paginated = false;
+        m_layoutKept = false;
+        m_rowsBuilt.clear();
     }
     // Frees the built report and its pages; the next use builds them again.
     void ReleaseReport();
     // Pages from the report's column widths and row heights alone, its cells
     // left for the next Report() (a composition counts every link's pages
-    // before it paints the first).
+    // before it paints the first). A link that builds rows apart keeps the
+    // sizes: its pages are then drawn from the cells of their own rows.
     void PaginateWithoutCells();
     bool IsBuilt() const { return m_built; }
+    bool IsPaginated() const { return m_paginated; }
+    // The report rows whose cells are held (all when built, a page's while
+    // a long print draws it).
+    int RowsHoldingCells() const { return m_grid.RowsWithCells(); }
     TdxPSFontPool& FontPool() { return m_fonts; }
 
     // Pages of the built report for the link's page layout and scale.
     const std::vector<TdxPSPage>& Pages();
+    // The cells its pages draw (the repeated headings on each page counted).
+    long long PrintedCells()
+    {
+        Pages();
+        return m_printedCells;
+    }
     // The scale the pages are drawn at (the scale percent, or what fits the pages asked for).
     double EffectiveScale();
     // Report units available on one page at scale 1.
@@ -291,9 +359,18 @@ protected:
     virtual void ConstructReport(TdxPSReportGrid& grid) = 0;
     // While true, ConstructReport may stop once the sizes and fixed bands are set.
     bool LayoutOnly() const { return m_layoutOnly; }
+    // A link that can build the cells of some rows alone (after a layout-only
+    // build) says so: its print then holds the cells of one page at a time.
+    virtual bool BuildsRowsApart() const { return false; }
+    // Builds the cells of the report rows of `ranges` (first and last,
+    // inclusive) into `grid`, whose sizes the layout-only build set.
+    virtual void ConstructRows(TdxPSReportGrid&, const std::vector<std::pair<int, int>>&) {}
 
 private:
     void Paginate();
+    // The cells of the page's rows (and of the rows next to them, which its
+    // borders look at), built alone when the link can.
+    void PrepareRowsOf(const TdxPSPage& page);
     void PaintRegion(const TdxPSRenderInfo& info, int c0, int c1, int r0, int r1, const QPointF& at,
                      const QSizeF& size) const;
     void PaintTitles(QPainter& painter, double deviceDpi, const TdxPSPageNumbers& numbers) const;
@@ -305,6 +382,10 @@ private:
     bool m_layoutOnly = false;
     std::vector<TdxPSPage> m_pages;
     double m_pagesScale = 1;
+    long long m_printedCells = 0;
+    // The layout-only grid was kept to build rows from (BuildsRowsApart).
+    bool m_layoutKept = false;
+    std::vector<std::pair<int, int>> m_rowsBuilt;
 };
 
 // Links printed one after another, each from a new page.
@@ -353,23 +434,40 @@ public:
     std::vector<TBasedxReportLink*> PrintedLinks() const;
     // Builds what is not built; ENothingToPrint when no link has anything.
     int PageCount();
+    // The pages, ETooManyPages when they or their cells are beyond what one
+    // print draws (ENothingToPrint likewise).
+    int CheckedPageCount();
     // Draws every page on a device already open (QPrinter, QPdfWriter),
-    // numbered across the composition.
+    // numbered across the composition. ETooManyPages before the first page
+    // when there are more than dxMaxPrintedPages to draw; EPrintCancelled
+    // when OnProgress says to stop.
     // With `only`, those pages alone (numbers across the composition, from 1).
     // `release`: the links whose reports go once their pages are painted.
     void RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only = nullptr,
                      const std::vector<TBasedxReportLink*>& release = {});
     // The day page titles show; today when not set.
     QDate DatePrinted;
-    // False with the reason in `error`; nothing printed.
+    // Told after each page drawn (pages drawn so far, pages to draw); false
+    // stops the print or export. Unset, Print and ExportToPDF show the
+    // progress window (over ProgressParent) when they last long.
+    std::function<bool(int done, int total)> OnProgress;
+    QPointer<QWidget> ProgressParent;
+    bool ShowProgress = true;
+    // False with the reason in `error`; nothing printed. Cancelled by the
+    // user: false with `error` empty, the job aborted.
     bool Print(QPrinter& printer, QString& error);
-    // The PDF is written whole and then renamed over `path`, so a failure
-    // keeps the previous file. False with the reason in `error`.
+    // The PDF goes to a file without a name beside `path`, page by page, which
+    // is put in place once whole: a failure or a cancel keeps the previous
+    // file and leaves no other. False with the reason in `error` (empty when
+    // the user cancelled).
     bool ExportToPDF(const QString& path, QString& error);
     // The same, with the document's information and security written in by
     // one pass of qpdf before the file is written.
     bool ExportToPDF(const QString& path, const TdxPSPDFExportOptions& options, QString& error);
     QByteArray RenderPDF(const QList<int>* only = nullptr);
+    // The PDF onto `device` page by page, with the progress window when none
+    // is set (EPrintCancelled, ETooManyPages, Exception).
+    void RenderPDFTo(QIODevice& device, const QList<int>* only = nullptr);
     // The preview window, modal; the nothing-to-print message instead when empty.
     void Preview(QWidget* parent = nullptr);
     // The page layout the page-setup dialog changes (the current link's).
@@ -388,6 +486,13 @@ public:
     std::function<void(TBasedxReportLink&)> OnPageSetupDone;
 
 private:
+    // The reports of the links not built yet are counted from their sizes and
+    // drawn a page's rows at a time, each link's gone once its pages are
+    // drawn; those built before (a preview's) stay.
+    void RenderPagesApart(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only);
+    // Draws on `device` with the progress window when none is set.
+    void RenderWithProgress(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only);
+
     std::vector<std::unique_ptr<TBasedxReportLink>> m_links;
     TBasedxReportLink* m_current = nullptr;
     TdxCompositionReportLink m_composition;

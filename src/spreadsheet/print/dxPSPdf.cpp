@@ -4,6 +4,7 @@
 
 #include <qpdf/qpdf-c.h>
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -104,19 +105,21 @@ uint8_t dxPSEffectivePermissions(const TdxPSPDFSecurityOptions& security)
     return bits;
 }
 
-QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& options)
+namespace {
+
+// The information and the encryption of `options` onto the document `q` has read.
+void FinishRead(TQpdfPass& q, const TdxPSPDFExportOptions& options)
 {
-    TQpdfPass q;
-    qpdf_read_memory(q, "export", pdf.constData(), (unsigned long long)pdf.size(), "");
-    q.Check("read");
     const qpdf_oh info = InfoDictionary(q);
     SetInfo(q, info, "/Title", options.Title);
     SetInfo(q, info, "/Author", options.Author);
     SetInfo(q, info, "/Subject", options.Subject);
     SetInfo(q, info, "/Keywords", options.Keywords);
     SetInfo(q, info, "/Creator", options.Creator);
-    qpdf_init_write_memory(q);
-    q.Check("write");
+}
+
+void SetWriteOptions(TQpdfPass& q, const TdxPSPDFExportOptions& options)
+{
     qpdf_set_compress_streams(q, QPDF_TRUE);
     if (options.Security.Enabled) {
         const uint8_t bits = dxPSEffectivePermissions(options.Security);
@@ -133,6 +136,19 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
                                            (bits & dxPdfAllowChange) ? QPDF_TRUE : QPDF_FALSE, print, QPDF_TRUE);
         q.Check("encryption");
     }
+}
+
+} // namespace
+
+QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& options)
+{
+    TQpdfPass q;
+    qpdf_read_memory(q, "export", pdf.constData(), (unsigned long long)pdf.size(), "");
+    q.Check("read");
+    FinishRead(q, options);
+    qpdf_init_write_memory(q);
+    q.Check("write");
+    SetWriteOptions(q, options);
     qpdf_write(q);
     q.Check("write");
     const size_t length = qpdf_get_buffer_length(q);
@@ -140,4 +156,19 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
     if (!buffer || length == 0)
         throw Exception(QStringLiteral("The PDF document could not be finished: nothing was written."));
     return QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(length));
+}
+
+void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options)
+{
+    // qpdf keeps the names until the pass ends.
+    const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(target);
+    TQpdfPass q;
+    qpdf_read(q, from.constData(), "");
+    q.Check("read");
+    FinishRead(q, options);
+    qpdf_init_write(q, to.constData());
+    q.Check("write");
+    SetWriteOptions(q, options);
+    qpdf_write(q);
+    q.Check("write");
 }

@@ -57,4 +57,8 @@ uint8_t dxPSEffectivePermissions(const TdxPSPDFSecurityOptions& security);
 // document it cannot read) with its reason.
 QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& options);
 
+// The same from the file `source` to the file `target` (a path qpdf opens,
+// such as /proc/self/fd/N): a long document is never held whole.
+void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options);
+
 TOnDemandLibrary& Libqpdf();

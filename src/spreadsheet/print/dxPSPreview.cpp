@@ -106,7 +106,7 @@ TdxPSPreviewWindow::~TdxPSPreviewWindow() { m_printer.PreviewPage = 0; }
 bool TdxPSPreviewWindow::Prepare()
 {
     try {
-        m_printer.PageCount();
+        m_printer.CheckedPageCount();
     } catch (const Exception& e) {
         WarningBox(e.Message());
         return false;
@@ -177,7 +177,8 @@ void TdxPSPreviewWindow::PrintNow()
     if (!PrintDialogs()->PrintSetup(printer, this))
         return;
     QString error;
-    if (!m_printer.Print(printer, error))
+    m_printer.ProgressParent = this;
+    if (!m_printer.Print(printer, error) && !error.isEmpty())
         ErrorBox(error);
 }
 

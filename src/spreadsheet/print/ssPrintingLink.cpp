@@ -68,6 +68,8 @@ TssCellObject::TssCellObject(TssSheet* sheet, int col, int row)
     HX_CHECK(DisplayInfo.StyleRec != nullptr);
     if (DisplayInfo.HideValue)
         Text.clear();
+    else
+        Text = dxPSPrintedText(Text);
 }
 
 TssCellObject::~TssCellObject() = default;
@@ -528,45 +530,61 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
         grid.ColWidths[i] = ColWidthOf(m_reportCols[i]);
     for (size_t j = 0; j < m_reportRows.size(); ++j)
         grid.RowHeights[j] = RowHeightOf(m_reportRows[j]);
-    if (LayoutOnly()) {
-        std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
-        return;
-    }
-    int evictedTo = 0;
-    for (size_t j = 0; j < m_reportRows.size(); ++j) {
-        for (size_t i = 0; i < m_reportCols.size(); ++i) {
-            const int gc = m_reportCols[i], gr = m_reportRows[j];
-            auto cell = MakeCell(gc, gr);
-            if (i + size_t(m_extraColumns) >= m_reportCols.size()) {
-                cell->FormatFlags |= ssfAppendedColumn;
-                if (gr != 0)
-                    cell->Text.clear();
-            }
-            if (cell->Flag(ssfInMergedArea) && !cell->Flag(ssfHeading))
-                cell->Text.clear();
-            if (OnInitializeItem)
-                OnInitializeItem(*this, gc, gr, *cell);
-            grid.SetCell(int(i), int(j), std::move(cell));
-        }
-        // A row's cells look at the rows above and below only: the sheet's
-        // cells read for the rows before are not needed again (kept all, they
-        // doubled the memory a long sheet takes to print).
-        const int perRow = std::max(1, GetColCount() + m_extraColumns);
-        for (; evictedTo < m_reportRows[j]; ++evictedTo)
-            for (int c = 0; c < perRow; ++c)
-                m_cellObjects.erase((long long)c + (long long)evictedTo * perRow);
-    }
-    AddMergedAreas(grid);
     std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
-    CalcOverflow(grid);
-    for (int j = 0; j < grid.RowCount(); ++j)
-        for (int i = 0; i < grid.ColCount(); ++i)
-            if (TdxReportCellSSString* cell = m_adapter.Cell(i, j))
-                if (!cell->Flag(ssfHeading) && !cell->Flag(ssfAppendedColumn))
-                    cell->CalcDoubleLineJoins(m_adapter, i, j);
+    if (LayoutOnly())
+        return;
+    BuildRows(grid, {{0, grid.RowCount() - 1}});
 }
 
-void TCustomdxGridSheetReportLink::AddMergedAreas(TdxPSReportGrid& grid)
+void TCustomdxGridSheetReportLink::ConstructRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges)
+{
+    m_grid = &grid;
+    m_adapter.SetGrid(&grid);
+    BuildRows(grid, ranges);
+}
+
+void TCustomdxGridSheetReportLink::BuildRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges)
+{
+    const int perRow = std::max(1, GetColCount() + m_extraColumns);
+    for (const auto& [firstRow, lastRow] : ranges) {
+        int evictedTo = firstRow <= lastRow ? m_reportRows[size_t(firstRow)] : 0;
+        for (int j = firstRow; j <= lastRow; ++j) {
+            for (size_t i = 0; i < m_reportCols.size(); ++i) {
+                const int gc = m_reportCols[i], gr = m_reportRows[size_t(j)];
+                auto cell = MakeCell(gc, gr);
+                if (i + size_t(m_extraColumns) >= m_reportCols.size()) {
+                    cell->FormatFlags |= ssfAppendedColumn;
+                    if (gr != 0)
+                        cell->Text.clear();
+                }
+                if (cell->Flag(ssfInMergedArea) && !cell->Flag(ssfHeading))
+                    cell->Text.clear();
+                if (OnInitializeItem)
+                    OnInitializeItem(*this, gc, gr, *cell);
+                grid.SetCell(int(i), j, std::move(cell));
+            }
+            // A row's cells look at the rows above and below only: the sheet's
+            // cells read for the rows before are not needed again (kept all, they
+            // doubled the memory a long sheet takes to print).
+            for (; evictedTo < m_reportRows[size_t(j)]; ++evictedTo)
+                for (int c = 0; c < perRow; ++c)
+                    m_cellObjects.erase((long long)c + (long long)evictedTo * perRow);
+        }
+        std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
+    }
+    AddMergedAreas(grid, ranges);
+    std::unordered_map<long long, std::unique_ptr<TssCellObject>>().swap(m_cellObjects);
+    for (const auto& [firstRow, lastRow] : ranges) {
+        CalcOverflow(grid, firstRow, lastRow);
+        for (int j = firstRow; j <= lastRow; ++j)
+            for (int i = 0; i < grid.ColCount(); ++i)
+                if (TdxReportCellSSString* cell = m_adapter.Cell(i, j))
+                    if (!cell->Flag(ssfHeading) && !cell->Flag(ssfAppendedColumn))
+                        cell->CalcDoubleLineJoins(m_adapter, i, j);
+    }
+}
+
+void TCustomdxGridSheetReportLink::AddMergedAreas(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges)
 {
     TssSheet* sheet = Sheet();
     const TssMergedCellsStorage& merged = sheet->Cells().MergedCells();
@@ -580,6 +598,8 @@ void TCustomdxGridSheetReportLink::AddMergedAreas(TdxPSReportGrid& grid)
         const int rc0 = ReportColOf(left), rc1 = ReportColOf(right);
         const int rr0 = ReportRowOf(top), rr1 = ReportRowOf(bottom);
         if (rc0 < 0 || rc1 < 0 || rr0 < 0 || rr1 < 0)
+            continue;
+        if (std::none_of(ranges.begin(), ranges.end(), [&](const auto& r) { return rr1 >= r.first && rr0 <= r.second; }))
             continue;
         auto cell = std::make_unique<TdxReportCellSSString>();
         cell->OnError = [this](const QString& message) { ReportControlError(message); };
@@ -651,9 +671,16 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
             beyond = std::max(beyond, need - (runWidth - own));
             break;
         }
+        // One row's cells at a time: the whole sheet's would not fit.
+        m_cellObjects.clear();
     }
     if (beyond <= 0)
         return;
+    // A text runs on over one more page's width at most: a longer run is
+    // read by nobody across sheets of paper, and a text of millions of
+    // characters appended thousands of columns, hundreds of pages of them.
+    const double pageWidth = PageContentSize().width() * 100.0 / std::clamp(ScalePercent, 10, 500);
+    beyond = std::min(beyond, std::max(pageWidth, 1.0));
     const double step = std::max(1.0, ScreenUnits(sheet->GetDefaultColWidth()));
     int extra = int(std::ceil(beyond / step));
     // Never more than the sheet has, nor past the report's size bound.
@@ -674,10 +701,10 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
     m_addingExtraColumns = false;
 }
 
-void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid)
+void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid, int firstRow, int lastRow)
 {
     const int cols = grid.ColCount();
-    for (int rr = 0; rr < grid.RowCount(); ++rr) {
+    for (int rr = firstRow; rr <= lastRow; ++rr) {
         for (int rc = 0; rc < cols; ++rc) {
             TdxReportCellSSString* cell = m_adapter.Cell(rc, rr);
             if (!cell)

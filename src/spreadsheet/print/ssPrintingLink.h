@@ -131,6 +131,8 @@ public:
 
 protected:
     void ConstructReport(TdxPSReportGrid& grid) override;
+    bool BuildsRowsApart() const override { return true; }
+    void ConstructRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges) override;
 
 private:
     void ResetCaches();
@@ -143,8 +145,11 @@ private:
     void InitHeading(TdxReportCellSSString& cell, int gridCol, int gridRow);
     void InitData(TdxReportCellSSString& cell, int gridCol, int gridRow);
     void InitSides(TdxReportCellSSString& cell, int gridCol, int gridRow);
-    void AddMergedAreas(TdxPSReportGrid& grid);
-    void CalcOverflow(TdxPSReportGrid& grid);
+    // The cells of the report rows of `ranges` (first and last, inclusive),
+    // their merged areas, overflows and double-line joins.
+    void BuildRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges);
+    void AddMergedAreas(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges);
+    void CalcOverflow(TdxPSReportGrid& grid, int firstRow, int lastRow);
     void AppendColumns(TdxPSReportGrid& grid);
     bool IsFontInstalled(const QString& face);
     double ColWidthOf(int gridCol) const;

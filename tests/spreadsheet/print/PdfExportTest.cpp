@@ -188,8 +188,9 @@ TEST_F(PdfExport, OneSheetsCellsAtATimeWithThePagesNumberedAcrossTheComposition)
         auto* link = f.AddLink(printer);
         link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo&) {
             ++painted;
-            mostBuilt = std::max(mostBuilt, int(std::count_if(links.begin(), links.end(),
-                                                              [](TBasedxReportLink* l) { return l->IsBuilt(); })));
+            mostBuilt = std::max(mostBuilt, int(std::count_if(links.begin(), links.end(), [](TBasedxReportLink* l) {
+                                     return l->RowsHoldingCells() > 0;
+                                 })));
         };
         printer.Composition().Add(link);
         links.push_back(link);

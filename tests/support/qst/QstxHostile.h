@@ -138,4 +138,47 @@ inline QByteArray PictureWithoutSizes()
     return archive.Pack();
 }
 
+// Printing: a few KiB that once took minutes and gigabytes to print or
+// export.
+
+// A printable sheet whose print area covers `cols` x `rows` cells, one of
+// them filled: 100 x 99,000 is just under the cells' bound and cuts some
+// 20,000 pages.
+inline QByteArray HugePrintArea(int cols = 100, int rows = 99000)
+{
+    QstxBuilder archive;
+    QByteArray column;
+    for (int c = cols; c > 0; c = (c - 1) / 26)
+        column.prepend(char('A' + (c - 1) % 26));
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\" grid=\"1\" area=\"A1:" + column
+                                         + QByteArray::number(rows) + "\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c>"
+                                         "</row></rows></sheet>";
+    return archive.Pack();
+}
+
+// A printable sheet of `values` numbers, ten to a row.
+inline QByteArray ManyValues(int values = 1000000)
+{
+    QstxBuilder archive;
+    QByteArray xml = "<sheet><view printable=\"1\" grid=\"1\"/><rows>";
+    xml.reserve(qsizetype(values) * 24);
+    for (int r = 1; r <= (values + 9) / 10; ++r) {
+        xml += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 1; c <= 10 && (r - 1) * 10 + c <= values; ++c)
+            xml += "<c c=\"" + QByteArray::number(c) + "\"><v>" + QByteArray::number(r * 10 + c) + "</v></c>";
+        xml += "</row>";
+    }
+    archive.Parts["sheets/sheet0.xml"] = xml + "</rows></sheet>";
+    return archive.Pack();
+}
+
+// A printable sheet whose first cell holds one text of `length` characters.
+inline QByteArray LongText(int length = 100 << 20)
+{
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\" grid=\"1\"/><rows><row r=\"1\"><c c=\"1\">"
+                                         "<v t=\"3\">" + QByteArray(length, 'x') + "</v></c></row></rows></sheet>";
+    return archive.Pack();
+}
+
 } // namespace QstxHostile

@@ -1,0 +1,120 @@
+// A questionnaire's long export as the viewer runs it: the progress window
+// and its Cancel (no file, no error box), the export let through (every page
+// there), and the print area beyond the limits refused with its message.
+
+#include "qst/core/QstTestSupport.h"
+#include "support/gui/ShownWindows.h"
+#include "support/print/PdfTools.h"
+#include "support/qst/QstxHostile.h"
+
+#include "common/gui/ProgressDialog.h"
+#include "common/messages/MessageBoxPresenter.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/print/QstPrinting.h"
+#include "spreadsheet/print/dxPSCore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TBoundsBoxes : public IMessageBoxPresenter {
+public:
+    int Show(const QString& text, const QString&, unsigned) override
+    {
+        Texts << text;
+        return IDOK;
+    }
+    QStringList Texts;
+};
+
+class QstPrintBounds : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        boxes = std::make_shared<TBoundsBoxes>();
+        SetMessageBoxPresenter(boxes);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxPresenter(nullptr);
+        QstLanguageTest::TearDown();
+    }
+    void Load(const QByteArray& archive)
+    {
+        QString message;
+        TQstReader reader(q, false);
+        ASSERT_TRUE(reader.LoadFromStream(archive, message)) << message.toStdString();
+        q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    }
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    TQuestionnaire q{TQuestionnaire::Answer};
+    QTemporaryDir dir;
+    std::shared_ptr<TBoundsBoxes> boxes;
+};
+
+} // namespace
+
+// Escape in the progress window of a long export stops it: no file, no other
+// in the folder, no box; let through, the same export writes every page.
+TEST_F(QstPrintBounds, ALongExportShowsItsProgressAndCancels)
+{
+    Load(QstxHostile::ManyValues(30000));
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    int shown = 0;
+    QString caption;
+    {
+        TShownWindowWatch<TProgressDialog> watch([&](TProgressDialog& dialog) {
+            ++shown;
+            caption = dialog.windowTitle();
+            if (qEnvironmentVariableIsSet("HX_SCREENSHOTS"))
+                dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOTS") + QStringLiteral("/progress.png"), "PNG");
+            QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+        });
+        EXPECT_FALSE(TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf));
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(caption, QStringLiteral("Export PDF"));
+    EXPECT_TRUE(TQstPrintingSystem::Of(q).LastError.isEmpty());
+    EXPECT_TRUE(boxes->Texts.isEmpty()) << boxes->Texts.join(u'\n').toStdString();
+    EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+
+    if (!HaveTools({QStringLiteral("pdfinfo"), QStringLiteral("pdftotext")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf)) << TQstPrintingSystem::Of(q).LastError.toStdString();
+    const int pages = Info(pdf, QStringLiteral("Pages")).toInt();
+    EXPECT_EQ(pages, TQstPrintingSystem::Of(q).Printer().PageCount());
+    EXPECT_GT(pages, 20);
+    EXPECT_TRUE(PageText(pdf, 1).contains(QStringLiteral("11")));
+    EXPECT_TRUE(PageText(pdf, pages).contains(QStringLiteral("30010")));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("long.pdf")});
+}
+
+// A print area of 9.9 million cells is refused before the first page, in a
+// box of the language in force, and writes nothing.
+TEST_F(QstPrintBounds, AHugePrintAreaIsRefusedWithItsReason)
+{
+    Load(QstxHostile::HugePrintArea());
+    InBoth([&](int language) {
+        boxes->Texts.clear();
+        const QString pdf = dir.filePath(QStringLiteral("huge.pdf"));
+        EXPECT_FALSE(TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf));
+        ASSERT_EQ(boxes->Texts.size(), 1);
+        EXPECT_EQ(boxes->Texts.front(), TooManyCellsText(9900000));
+        EXPECT_TRUE(boxes->Texts.front().contains(language == lgFrench ? QStringLiteral("9900000 cellules")
+                                                                       : QStringLiteral("9900000 cells")))
+            << boxes->Texts.front().toStdString();
+        EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+    });
+}

@@ -1,0 +1,287 @@
+// What bounds a long print or export: pages drawn from the cells of their own
+// rows (the same pixels as from the whole report), a page limit refused
+// before the first page, texts cut to what a cell shows, and a cancel that
+// leaves no file.
+
+#include "support/print/PdfTools.h"
+#include "support/spreadsheet/PrintFixture.h"
+
+#include "common/gui/ProgressDialog.h"
+#include "common/lang/LanguageManager.h"
+#include "common/messages/MessageBoxPresenter.h"
+#include "spreadsheet/print/dxPSPreview.h"
+#include "support/gui/ShownWindows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TBoundsBoxRecorder : public IMessageBoxPresenter {
+public:
+    int Show(const QString& text, const QString&, unsigned) override
+    {
+        Texts << text;
+        return 1;
+    }
+    QStringList Texts;
+};
+
+class PrintBounds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    // Every entry of the folder, hidden ones too.
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    // The pages of `pdf` as grey images at a low resolution.
+    std::vector<QImage> Pages(const QString& pdf, const QString& stem)
+    {
+        const QString prefix = Path(stem);
+        int code = -1;
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-gray"), pdf, prefix},
+                &code);
+        EXPECT_EQ(code, 0);
+        std::vector<QImage> images;
+        QStringList files = QDir(dir.path()).entryList({stem + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name);
+        for (const QString& file : files)
+            images.push_back(QImage(dir.filePath(file)));
+        return images;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// Drawn page by page (each page from the cells of its rows and the rows next
+// to them), the document is pixel for pixel what the whole report draws:
+// borders, double lines, merged areas and text running over its neighbours
+// across page edges included. Only a page's rows are held at a time.
+TEST_F(PrintBounds, PagesFromTheirOwnRowsDrawWhatTheWholeReportDraws)
+{
+    if (!HaveTools({QStringLiteral("pdftoppm")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const struct {
+        const char* name;
+        bool headersOnEveryPage, overThenDown;
+    } cases[] = {{"plain", false, false}, {"headings on every page", true, false}, {"over then down", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintFixture f;
+        BuildShowcase(f, 150, 16);
+        // A text that runs from one page into the next, and a double box on a page edge.
+        f.Text(9, 30, QStringLiteral("a long text that runs far over the empty cells on its right, past the page"));
+        f.Box(8, 52, lsDouble);
+        f.Box(8, 53, lsDouble);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        link->HeadersOnEveryPage = c.headersOnEveryPage;
+        link->OverThenDown = c.overThenDown;
+        printer.DatePrinted = QDate(2026, 12, 16);
+        int mostRows = 0, pagesDrawn = 0;
+        link->OnCustomDrawPage = [&](TBasedxReportLink& l, const TdxPSPageDrawInfo& info) {
+            ++pagesDrawn;
+            if (!l.IsBuilt())
+                mostRows = std::max(mostRows, l.RowsHoldingCells() - (info.Page->LastRow - info.Page->FirstRow + 1));
+        };
+        link->Report();
+        const QByteArray whole = printer.RenderPDF();
+        link->Invalidate();
+        const QByteArray apart = printer.RenderPDF();
+        EXPECT_FALSE(link->IsBuilt());
+        EXPECT_EQ(link->RowsHoldingCells(), 0);
+        // The page's rows, the one above, the one below and the heading row.
+        EXPECT_GT(pagesDrawn, 4);
+        EXPECT_LE(mostRows, 3);
+        for (const auto& [name, bytes] : {std::pair{QStringLiteral("whole"), whole}, std::pair{QStringLiteral("apart"), apart}}) {
+            QFile file(Path(name + QStringLiteral(".pdf")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const auto a = Pages(Path(QStringLiteral("whole.pdf")), QStringLiteral("whole"));
+        const auto b = Pages(Path(QStringLiteral("apart.pdf")), QStringLiteral("apart"));
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_GT(a.size(), 4u);
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_TRUE(a[i] == b[i]) << "page " << i + 1;
+        for (const QString& file : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(file));
+    }
+}
+
+// A print area of 9.9 million cells is under the cells' bound of a report:
+// at its natural size it cuts some 16,000 pages, fitted to the paper's width
+// some 160 pages of 60,000 cells. Either way the export and the print are
+// refused before the first page, with the count and the limit in the
+// language in force, and leave no file.
+TEST_F(PrintBounds, APrintAreaBeyondThePrintLimitsIsRefusedBeforeTheFirstPage)
+{
+    const struct {
+        const char* name;
+        int fitPagesWide;
+        const char *french, *english;
+    } cases[] = {
+        {"natural size", 0, "plus que les 10000 qu'une impression", "more than the 10000 a print or a PDF export"},
+        {"fitted to the width", 1, "plus que les 2000000 qu'une impression", "more than the 2000000 a print or a PDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintFixture f;
+        f.Text(1, 1, QStringLiteral("corner"));
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        link->SetPrintArea(MakeRect(0, 0, 99, 98999));
+        link->FitPagesWide = c.fitPagesWide;
+        int drawn = 0;
+        link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo&) { ++drawn; };
+        for (int language : {lgFrench, lgEnglish}) {
+            Languages()->SetLanguage(language);
+            const QString expected = QString::fromUtf8(language == lgFrench ? c.french : c.english);
+            QString error;
+            const QString path = Path(QStringLiteral("huge.pdf"));
+            EXPECT_FALSE(printer.ExportToPDF(path, error));
+            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            EXPECT_FALSE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error));
+            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            QPrinter paper(QPrinter::HighResolution);
+            paper.setOutputFormat(QPrinter::PdfFormat);
+            paper.setOutputFileName(Path(QStringLiteral("printed.pdf")));
+            EXPECT_FALSE(printer.Print(paper, error));
+            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            // The preview says so too, rather than showing nothing.
+            auto boxes = std::make_shared<TBoundsBoxRecorder>();
+            SetMessageBoxPresenter(boxes);
+            {
+                TdxPSPreviewWindow preview(printer);
+                EXPECT_FALSE(preview.Prepare());
+            }
+            SetMessageBoxPresenter(nullptr);
+            ASSERT_EQ(boxes->Texts.size(), 1);
+            EXPECT_TRUE(boxes->Texts.front().contains(expected)) << boxes->Texts.front().toStdString();
+            EXPECT_EQ(drawn, 0);
+            EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+            EXPECT_FALSE(link->IsBuilt());
+            EXPECT_EQ(link->RowsHoldingCells(), 0);
+        }
+        Languages()->SetLanguage(lgFrench);
+    }
+}
+
+// A cell's text of many more characters prints its first 32,767 (what a
+// cell shows): it is neither measured nor laid out whole on any page, and
+// runs over one more page's width at most.
+TEST_F(PrintBounds, ALongTextPrintsWhatACellShows)
+{
+    TPrintFixture f;
+    QString text = QStringLiteral("start ");
+    text += QString(200'000, QLatin1Char('x'));
+    f.Text(1, 1, text);
+    f.Style(1, 1)->SetWrapText(true);
+    f.Text(1, 3, text);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    // Running past the last column, it takes one more page's width at most.
+    EXPECT_LE(printer.PageCount(), 2);
+    for (int row : {1, 3}) {
+        const TdxReportCellSSString* cell = link->PrintedCell(1, row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Text.size(), dxMaxPrintedCellChars);
+        EXPECT_TRUE(cell->Text.startsWith(QStringLiteral("start xxx")));
+    }
+    if (!HaveTools({QStringLiteral("pdftotext")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    QString error;
+    const QString path = Path(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(printer.ExportToPDF(path, error)) << error.toStdString();
+    EXPECT_TRUE(PageText(path, 1).contains(QStringLiteral("start xxx")));
+}
+
+// Stopped midway, an export leaves neither its file nor any other in the
+// folder, and the file it would have replaced stays as it was.
+TEST_F(PrintBounds, ACancelledExportLeavesNoFile)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 400, 10);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer);
+    int asked = 0;
+    printer.OnProgress = [&](int done, int total) {
+        ++asked;
+        EXPECT_GT(total, 3);
+        return done < 2;
+    };
+    const QString path = Path(QStringLiteral("table.pdf"));
+    for (bool withOptions : {false, true}) {
+        SCOPED_TRACE(withOptions ? "with options" : "plain");
+        asked = 0;
+        QString error = QStringLiteral("unchanged");
+        const bool exported = withOptions ? printer.ExportToPDF(path, TdxPSPDFExportOptions(), error)
+                                          : printer.ExportToPDF(path, error);
+        EXPECT_FALSE(exported);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(asked, 2);
+        EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+        EXPECT_FALSE(link->IsBuilt());
+        EXPECT_EQ(link->RowsHoldingCells(), 0);
+    }
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the previous export");
+    old.close();
+    QString error;
+    EXPECT_FALSE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the previous export"));
+    // Let through, the same export completes.
+    printer.OnProgress = nullptr;
+    printer.ShowProgress = false;
+    EXPECT_TRUE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error)) << error.toStdString();
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+}
+
+// A long export shows its progress; Escape in that window stops it, and the
+// file is not written.
+TEST_F(PrintBounds, TheProgressWindowOfALongExportCancelsIt)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 3000, 10);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    int shown = 0;
+    QString caption, text;
+    TShownWindowWatch<TProgressDialog> watch([&](TProgressDialog& dialog) {
+        ++shown;
+        caption = dialog.windowTitle();
+        // Typed as the user would, once the window is up.
+        QTimer::singleShot(0, &dialog, [&dialog, &text] {
+            text = dialog.findChild<QLabel*>(QStringLiteral("text"))->text();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+    });
+    Languages()->SetLanguage(lgEnglish);
+    QString error;
+    const QString path = Path(QStringLiteral("long.pdf"));
+    EXPECT_FALSE(printer.ExportToPDF(path, error));
+    Languages()->SetLanguage(lgFrench);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(caption, QStringLiteral("PDF export"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Page "))) << text.toStdString();
+    EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+}
