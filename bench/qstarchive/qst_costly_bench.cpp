@@ -28,6 +28,13 @@
 
 namespace {
 
+// The allocator's bytes in use, the large blocks it maps apart included.
+double HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
 bool Run(const char* name, const QstxBuilder& built)
 {
     const QByteArray archive = built.Pack();
@@ -35,7 +42,7 @@ bool Run(const char* name, const QstxBuilder& built)
     malloc_trim(0);
     ResetPeak();
     const long before = ResidentKiB();
-    const double heapBefore = double(mallinfo2().uordblks);
+    const double heapBefore = HeapBytes();
     QElapsedTimer clock;
     clock.start();
     QString message;
@@ -47,7 +54,7 @@ bool Run(const char* name, const QstxBuilder& built)
         TQstReader reader(q, false);
         loaded = reader.LoadFromStream(archive, message);
         seconds = double(clock.nsecsElapsed()) / 1e9;
-        heldMB = (double(mallinfo2().uordblks) - heapBefore) / 1048576.0;
+        heldMB = (HeapBytes() - heapBefore) / 1048576.0;
     }
     const double peakMB = double(PeakKiB() - before) / 1024.0;
     const double goalMB = 3 * unpackedMB + 50;

@@ -93,14 +93,26 @@ inline QstxBuilder ManyFormulas(int rows = 10000, int perRow = 100)
     return archive;
 }
 
+// `size` letters drawn at random (the same each time): a text that packs
+// as real texts do, where one letter repeated would read as a bomb.
+inline QByteArray Letters(int size, uint32_t seed)
+{
+    QByteArray letters(size, Qt::Uninitialized);
+    for (char& c : letters) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char('a' + (seed >> 24) % 26);
+    }
+    return letters;
+}
+
 // `count` text cells of `size` characters each, down column A.
 inline QstxBuilder LongTexts(int count, int size)
 {
     QstxBuilder archive;
     QByteArray sheet = "<sheet><rows>";
     for (int r = 1; r <= count; ++r)
-        sheet += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v t=\"3\">" +
-                 QByteArray(size, char('a' + r % 26)) + "</v></c></row>";
+        sheet += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v t=\"3\">" + Letters(size, uint32_t(r)) +
+                 "</v></c></row>";
     archive.Parts["sheets/sheet0.xml"] = sheet + "</rows></sheet>";
     return archive;
 }
