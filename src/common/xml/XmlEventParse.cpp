@@ -75,6 +75,9 @@ struct TEventParse {
     bool Stopped = false;
     // The character data of the run in progress, in UTF-8.
     std::string Run;
+    // What a long run decoded so far: its bytes go a chunk at a time, so
+    // that a text of many megabytes is never held whole twice over.
+    QString LongRun;
     TNameCache Names;
     TXmlShortValues Shorts;
     // The attributes of the element being started, kept between elements.
@@ -136,9 +139,43 @@ void Guarded(TEventParse& state, Work work)
     }
 }
 
+// A run longer than this is decoded as it comes.
+constexpr size_t kRunChunk = size_t(1) << 20;
+
+// The run's bytes up to the last whole character go to the long run.
+void DecodeRunChunk(TEventParse& state)
+{
+    const std::string& run = state.Run;
+    // libxml2 hands over well-formed UTF-8: a character cut at the end of
+    // the bytes starts at its lead byte, at most three bytes back.
+    size_t cut = run.size();
+    for (size_t back = 1; back <= 3 && back <= run.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(run[run.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back)
+            cut = run.size() - back;
+        break;
+    }
+    state.LongRun += XmlUtf8Text(reinterpret_cast<const unsigned char*>(run.data()), qsizetype(cut));
+    state.Run.erase(0, cut);
+}
+
 // Any markup ends the run of text before it.
 void Flush(TEventParse& state)
 {
+    if (!state.LongRun.isEmpty()) {
+        Guarded(state, [&] {
+            DecodeRunChunk(state);
+            state.LongRun.squeeze();
+            state.Sink->Text(state.LongRun);
+        });
+        // The sink holds its own reference to the text.
+        state.LongRun = QString();
+        state.Run.clear();
+        return;
+    }
     if (state.Run.empty())
         return;
     Guarded(state, [&] {
@@ -229,8 +266,12 @@ void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 
 void OnCharacters(void* context, const xmlChar* text, int size)
 {
-    if (TEventParse* state = Own(context))
-        state->Run.append(reinterpret_cast<const char*>(text), size_t(size));
+    TEventParse* state = Own(context);
+    if (!state)
+        return;
+    state->Run.append(reinterpret_cast<const char*>(text), size_t(size));
+    if (state->Run.size() >= kRunChunk)
+        Guarded(*state, [&] { DecodeRunChunk(*state); });
 }
 
 // A CDATA section, a comment, a processing instruction or an entity

@@ -87,6 +87,23 @@ TEST(MixedSAXReaderTest, ReferencesAndTextRuns)
                                      "E:a[v=x&y&z<A,w=1,s=1,t=2]"}));
 }
 
+// A text of megabytes is decoded as it arrives, a piece at a time: each
+// character cut between two pieces (two, three and four bytes in UTF-8) comes
+// out whole, and what follows the long text starts afresh.
+TEST(MixedSAXReaderTest, LongTextsArriveWhole)
+{
+    const QString unit = QStringLiteral("a\u00e9\u20ac") + QString::fromUcs4(U"\U0001F600") + u'b';
+    QString text;
+    while (text.size() < (1 << 20))
+        text += unit;
+    RecordingReader r;
+    r.ParseBytes("<a><b>" + text.toUtf8() + "</b><c>" + text.toUtf8() + "<!--x-->short</c><d>x</d></a>");
+    ASSERT_EQ(r.events.size(), 8);
+    EXPECT_TRUE(r.events[2] == QStringLiteral("E:b{") + text + u'}');
+    EXPECT_EQ(r.events[4], QStringLiteral("E:c{short}"));
+    EXPECT_EQ(r.events[6], QStringLiteral("E:d{x}"));
+}
+
 TEST(MixedSAXReaderTest, KeptSubtreeIsHandedWhole)
 {
     RecordingReader r;

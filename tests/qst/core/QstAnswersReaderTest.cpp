@@ -294,6 +294,35 @@ TEST_F(QstAnswersTest, AnsweredLinesAreBoundedByTheCellsTheyFill)
     });
 }
 
+// The lines an answer adds repeat the model row's formulas: each copy shares
+// the model cell's compiled formula, moved to its line, and computes from its
+// own line's answers.
+TEST_F(QstAnswersTest, AnsweredLinesShareTheModelRowFormulas)
+{
+    TQstSheet* s = Sheet(QStringLiteral("S"));
+    const int a = Bind(s, 1, 2, QStringLiteral("a"));
+    TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 2);
+    p->Model = ssRect(1, 2, 3, 2);
+    p->Initial = p->Model;
+    p->Area = p->Model;
+    Formula(s, 2, 2, QStringLiteral("LEN(A2)*10"));
+    Formula(s, 3, 2, QStringLiteral("B2+$B$2"));
+    ASSERT_EQ(Read({{"answers/P.xml", "<a>" + Lines(a, {"x", "yy", "zzz", "wwww"}) + "</a>"}}), QString());
+    ASSERT_EQ(p->GetItemCount(), 4);
+    q.Workbook().Recalculate(TssRecalcMode::Full);
+    const TssFormula* model = s->Cells().Formulas().GetFormula(2, 2);
+    for (int row = 3; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        const TssFormula* copy = s->Cells().Formulas().GetFormula(2, row);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->SharesBodyWith(*model));
+        EXPECT_EQ(FormulaText(s, 2, row), QStringLiteral("=LEN(A%1)*10").arg(row));
+        EXPECT_EQ(FormulaText(s, 3, row), QStringLiteral("=B%1+$B$2").arg(row));
+        EXPECT_EQ(s->GetCalculatedValue(2, row)->AsNumber(), 10 * (row - 1));
+        EXPECT_EQ(s->GetCalculatedValue(3, row)->AsNumber(), 10 * (row - 1) + 10);
+    }
+}
+
 TEST_F(QstAnswersTest, CountingModeKeepsOnlyTheNumberOfLines)
 {
     Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));

@@ -602,8 +602,16 @@ inline void TEvaluation::PushReference(int poolIndex, bool range)
 {
     // Read in place; only a formula evaluated away from its own cell needs a
     // moved copy (the copy also takes a reference on the sheet name's text).
-    const TSheetDependency& stored = m_formula.SheetRefs().at(size_t(poolIndex));
-    if (m_rowOffset != 0 || m_colOffset != 0)
+    const TSheetDependency& stored = m_formula.BodySheetRef(poolIndex);
+    if (m_formula.IsMoved()) {
+        // A copy sharing its body reads each reference moved to its own place first.
+        const TSheetDependency own =
+            OffsetSheetDependency(stored, nullptr, m_formula.MovedCols(), m_formula.MovedRows());
+        if (m_rowOffset != 0 || m_colOffset != 0)
+            PushMovedDependency(own, range);
+        else
+            PushDependency(own, range);
+    } else if (m_rowOffset != 0 || m_colOffset != 0)
         PushMovedDependency(stored, range);
     else
         PushDependency(stored, range);
@@ -1105,7 +1113,14 @@ template <typename Skip, typename Seen>
 {
     if (formula.UsesNameReference() || !formula.IsCompiled() || !formula.HasOrigin())
         return false;
-    for (const TSheetDependency& dep : formula.SheetRefs()) {
+    TSheetDependency moved;
+    for (int i = 0; i < formula.SheetRefCount(); ++i) {
+        const TSheetDependency* stored = &formula.BodySheetRef(i);
+        if (formula.IsMoved()) {
+            moved = OffsetSheetDependency(*stored, nullptr, formula.MovedCols(), formula.MovedRows());
+            stored = &moved;
+        }
+        const TSheetDependency& dep = *stored;
         if (!IsUsable(dep))
             continue;
         TssSheet* target =

@@ -34,7 +34,14 @@ TssCodeWord MakeCodeWord(TssOpcode opcode, int operand)
     return TssCodeWord((unsigned(opcode) << ssOpcodeShift) | unsigned(operand));
 }
 
-TssFormula::TssFormula(TssWorkbook* workbook) : m_workbook(workbook)
+TssFormulaBody::TssFormulaBody(const TssFormulaBody& other)
+    : Code(other.Code), Numbers(other.Numbers), Strings(other.Strings), SheetRefs(other.SheetRefs)
+{
+    if (other.JumpLists)
+        JumpLists = std::make_unique<std::vector<TssJumpList>>(*other.JumpLists);
+}
+
+TssFormula::TssFormula(TssWorkbook* workbook) : m_workbook(workbook), m_body(std::make_shared<TssFormulaBody>())
 {
     HX_ASSERT(workbook != nullptr, kModule, __LINE__);
 }
@@ -71,11 +78,36 @@ void TssFormula::Parse(const QString& text, const TFormatSettings& settings, Tss
 
 void TssFormula::ClearCode()
 {
-    m_code.clear();
-    m_numbers.clear();
-    m_strings.clear();
-    m_sheetRefs.clear();
-    m_jumpLists.reset();
+    m_movedCols = 0;
+    m_movedRows = 0;
+    if (m_body.use_count() != 1) {
+        m_body = std::make_shared<TssFormulaBody>();
+        return;
+    }
+    m_body->Code.clear();
+    m_body->Numbers.clear();
+    m_body->Strings.clear();
+    m_body->SheetRefs.clear();
+    m_body->JumpLists.reset();
+}
+
+TssFormulaBody& TssFormula::OwnBody()
+{
+    if (m_body.use_count() != 1)
+        m_body = std::make_shared<TssFormulaBody>(*m_body);
+    if (IsMoved()) {
+        for (TSheetDependency& ref : m_body->SheetRefs)
+            ref = OffsetSheetDependency(ref, nullptr, m_movedCols, m_movedRows);
+        m_movedCols = 0;
+        m_movedRows = 0;
+    }
+    return *m_body;
+}
+
+TSheetDependency TssFormula::SheetRef(int index) const
+{
+    const TSheetDependency& ref = m_body->SheetRefs.at(size_t(index));
+    return IsMoved() ? OffsetSheetDependency(ref, nullptr, m_movedCols, m_movedRows) : ref;
 }
 
 void TssFormula::Reset()
@@ -99,9 +131,9 @@ void TssFormula::MoveToCell(const TssCell& cell)
 
 const TssJumpList* TssFormula::FindJumpList(int functionPos) const
 {
-    if (!m_jumpLists)
+    if (!m_body->JumpLists)
         return nullptr;
-    for (const TssJumpList& list : *m_jumpLists) {
+    for (const TssJumpList& list : *m_body->JumpLists) {
         if (!list.empty() && list.front() == functionPos)
             return &list;
     }
@@ -119,15 +151,17 @@ void TssFormula::SetExpandedFormula(const TssFormula* formula)
 
 bool TssFormula::Equals(const TssFormula& other) const
 {
-    if (m_code != other.m_code || m_numbers.size() != other.m_numbers.size() ||
-        m_strings != other.m_strings || m_sheetRefs.size() != other.m_sheetRefs.size())
+    const TssFormulaBody& mine = *m_body;
+    const TssFormulaBody& theirs = *other.m_body;
+    if (mine.Code != theirs.Code || mine.Numbers.size() != theirs.Numbers.size() || mine.Strings != theirs.Strings ||
+        mine.SheetRefs.size() != theirs.SheetRefs.size())
         return false;
-    for (size_t i = 0; i < m_numbers.size(); ++i) {
-        if (!(m_numbers[i] == other.m_numbers[i]))
+    for (size_t i = 0; i < mine.Numbers.size(); ++i) {
+        if (!(mine.Numbers[i] == theirs.Numbers[i]))
             return false;
     }
-    for (size_t i = 0; i < m_sheetRefs.size(); ++i) {
-        if (!m_sheetRefs[i].Equals(other.m_sheetRefs[i]))
+    for (int i = 0; i < SheetRefCount(); ++i) {
+        if (!SheetRef(i).Equals(other.SheetRef(i)))
             return false;
     }
     return true;
@@ -135,36 +169,38 @@ bool TssFormula::Equals(const TssFormula& other) const
 
 int TssFormula::Emit(TssOpcode opcode, int operand)
 {
-    if (int(m_code.size()) >= ssMaxCodeWords)
+    std::vector<TssCodeWord>& code = OwnBody().Code;
+    if (int(code.size()) >= ssMaxCodeWords)
         throw EFormulaLimit(Format("The formula is too long: more than %d code words", ssMaxCodeWords));
     if (opcode == ocCall && operand > ssMaxExtendedOperand)
         throw EFormulaLimit(Format("A function call has more than %d arguments", ssMaxExtendedOperand));
     if (MayExtendOperand(opcode) && operand >= ssExtendedOperand) {
         HX_ASSERT(operand <= ssMaxExtendedOperand, kModule, __LINE__);
-        if (int(m_code.size()) + 1 >= ssMaxCodeWords)
+        if (int(code.size()) + 1 >= ssMaxCodeWords)
             throw EFormulaLimit(Format("The formula is too long: more than %d code words", ssMaxCodeWords));
-        m_code.push_back(MakeCodeWord(opcode, ssExtendedOperand));
-        m_code.push_back(TssCodeWord(operand));
-        return int(m_code.size()) - 2;
+        code.push_back(MakeCodeWord(opcode, ssExtendedOperand));
+        code.push_back(TssCodeWord(operand));
+        return int(code.size()) - 2;
     }
-    m_code.push_back(MakeCodeWord(opcode, operand));
-    return int(m_code.size()) - 1;
+    code.push_back(MakeCodeWord(opcode, operand));
+    return int(code.size()) - 1;
 }
 
 int TssFormula::AddNumber(double value)
 {
-    return PoolIndex(m_numbers, value, [](double a, double b) { return a == b; }, "numbers");
+    return PoolIndex(OwnBody().Numbers, value, [](double a, double b) { return a == b; }, "numbers");
 }
 
 int TssFormula::AddString(const QString& text)
 {
-    return PoolIndex(m_strings, text, [](const QString& a, const QString& b) { return a == b; }, "texts and names");
+    return PoolIndex(
+        OwnBody().Strings, text, [](const QString& a, const QString& b) { return a == b; }, "texts and names");
 }
 
 int TssFormula::AddSheetRef(const TSheetDependency& ref)
 {
     return PoolIndex(
-        m_sheetRefs, ref, [](const TSheetDependency& a, const TSheetDependency& b) { return a.Equals(b); },
+        OwnBody().SheetRefs, ref, [](const TSheetDependency& a, const TSheetDependency& b) { return a.Equals(b); },
         "references", ssMaxReferencePoolSize);
 }
 
@@ -172,12 +208,17 @@ void TssFormula::CopyContentFrom(const TssFormula& source)
 {
     m_compiled = source.m_compiled;
     m_flags = source.m_flags;
-    m_code = source.m_code;
-    m_numbers = source.m_numbers;
-    m_strings = source.m_strings;
-    m_sheetRefs = source.m_sheetRefs;
-    if (source.m_jumpLists)
-        m_jumpLists = std::make_unique<std::vector<TssJumpList>>(*source.m_jumpLists);
+    // Within one workbook the body is shared until either copy rewrites it;
+    // another workbook, which may work on another thread, gets its own.
+    if (m_workbook == source.m_workbook) {
+        m_body = source.m_body;
+        m_movedCols = source.m_movedCols;
+        m_movedRows = source.m_movedRows;
+    } else {
+        m_body = std::make_shared<TssFormulaBody>(*source.m_body);
+        for (int i = 0; source.IsMoved() && i < source.SheetRefCount(); ++i)
+            m_body->SheetRefs[size_t(i)] = source.SheetRef(i);
+    }
     m_multiTabGroup = source.m_multiTabGroup;
     if (source.m_expanded) {
         HX_ASSERT(!source.m_expanded->m_expanded, kModule, __LINE__);

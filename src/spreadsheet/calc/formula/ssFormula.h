@@ -3,8 +3,11 @@
 // is one compiled postfix program of 16-bit words with three constant pools:
 // numbers, strings and sheet references. Operands come before their
 // operators, and a call's function word comes before its arguments and its
-// closing ocCall word. The text of a formula exists only on demand (ToText);
-// copies and row or sheet changes rewrite the pools in place.
+// closing ocCall word. The text of a formula exists only on demand (ToText).
+// The program and its pools are one body that copies of the formula moved
+// down or across share (a pattern's thousands of lines repeat one row of
+// formulas): each copy keeps only how far its relative references moved from
+// the body's, and takes a body of its own before anything rewrites it.
 
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
@@ -123,6 +126,21 @@ public:
 // argument but the last one, and the ocCall word.
 using TssJumpList = std::vector<uint16_t>;
 
+// The compiled program of a formula and its pools; the references as they
+// stand for a formula that has not moved from the body.
+struct TssFormulaBody {
+    std::vector<TssCodeWord> Code;
+    std::vector<double> Numbers;
+    std::vector<QString> Strings;
+    std::vector<TSheetDependency> SheetRefs;
+    std::unique_ptr<std::vector<TssJumpList>> JumpLists;
+
+    TssFormulaBody() = default;
+    TssFormulaBody(const TssFormulaBody& other);
+    TssFormulaBody& operator=(const TssFormulaBody&) = delete;
+    int64_t GetMemorySize() const;
+};
+
 
 class TssFormula {
 public:
@@ -155,14 +173,25 @@ public:
     // Only for a formula that has an origin.
     void MoveToCell(const TssCell& cell);
 
-    int CodeCount() const { return int(m_code.size()); }
-    const std::vector<TssCodeWord>& Code() const { return m_code; }
-    TssCodeWord Word(int index) const { return m_code[size_t(index)]; }
-    const std::vector<double>& Numbers() const { return m_numbers; }
-    const std::vector<QString>& Strings() const { return m_strings; }
-    const std::vector<TSheetDependency>& SheetRefs() const { return m_sheetRefs; }
+    int CodeCount() const { return int(m_body->Code.size()); }
+    const std::vector<TssCodeWord>& Code() const { return m_body->Code; }
+    TssCodeWord Word(int index) const { return m_body->Code[size_t(index)]; }
+    const std::vector<double>& Numbers() const { return m_body->Numbers; }
+    const std::vector<QString>& Strings() const { return m_body->Strings; }
+    int SheetRefCount() const { return int(m_body->SheetRefs.size()); }
+    // The reference of pool entry `index` as this formula reads it.
+    TSheetDependency SheetRef(int index) const;
+    // The entry as the shared body holds it, and how far this formula's
+    // relative references moved from it: for the evaluator, which reads
+    // every reference of every formula and copies only moved ones.
+    const TSheetDependency& BodySheetRef(int index) const { return m_body->SheetRefs.at(size_t(index)); }
+    bool IsMoved() const { return m_movedCols != 0 || m_movedRows != 0; }
+    int MovedCols() const { return m_movedCols; }
+    int MovedRows() const { return m_movedRows; }
+    // Whether the two formulas share one compiled body.
+    bool SharesBodyWith(const TssFormula& other) const { return m_body == other.m_body; }
     // Null when the formula calls no IF.
-    const std::vector<TssJumpList>* JumpLists() const { return m_jumpLists.get(); }
+    const std::vector<TssJumpList>* JumpLists() const { return m_body->JumpLists.get(); }
     // The jump list of the IF call whose ocFunction word is at `functionPos`; null when none.
     const TssJumpList* FindJumpList(int functionPos) const;
 
@@ -247,20 +276,25 @@ private:
 
     void ClearCode();
     void CopyContentFrom(const TssFormula& source);
+    // A body of this formula's own, its references moved where it reads
+    // them, before anything rewrites them.
+    TssFormulaBody& OwnBody();
+    // Whether moving by (colOffset, rowOffset), as OffsetReferences does for
+    // `sheet`, gives each reference what the shared body moved by the sum
+    // gives: the move is then only counted.
+    bool MovesAsShared(const TssSheet* sheet, int colOffset, int rowOffset) const;
 
     // Ordered so that the small fields share one word: a workbook holds one
     // formula per formula cell.
     TssWorkbook* m_workbook;
     TssSheet* m_originSheet = nullptr;
-    std::vector<TssCodeWord> m_code;
-    std::vector<double> m_numbers;
-    std::vector<QString> m_strings;
-    std::vector<TSheetDependency> m_sheetRefs;
-    std::unique_ptr<std::vector<TssJumpList>> m_jumpLists;
+    std::shared_ptr<TssFormulaBody> m_body;
     std::unique_ptr<TssFormula> m_expanded;
     TssMultiTabGroup* m_multiTabGroup = nullptr;
     QString m_limitError;
     TssPoint m_originPoint;
+    int m_movedCols = 0;
+    int m_movedRows = 0;
     bool m_compiled : 1 = false;
     bool m_waitingOnPrecedents : 1 = false;
     bool m_suspended : 1 = false;

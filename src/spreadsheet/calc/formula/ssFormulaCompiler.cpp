@@ -175,7 +175,7 @@ bool TssFormulaCompiler::Run(const TTokenList& tokens)
 // the limit errors for the others.
 int TssFormulaCompiler::Emit(TssOpcode opcode, int operand)
 {
-    std::vector<TssCodeWord>& code = m_formula.m_code;
+    std::vector<TssCodeWord>& code = m_formula.m_body->Code;
     if (code.size() < size_t(ssMaxCodeWords) && operand >= 0 && operand < ssExtendedOperand &&
         uint8_t(opcode) <= ocUnion) {
         code.push_back(TssCodeWord((unsigned(opcode) << ssOpcodeShift) | unsigned(operand)));
@@ -272,7 +272,7 @@ int TssFormulaCompiler::SheetRefIndex(const TSheetDependency& ref)
 {
     // Below this the pool's own look-up costs less than the keys.
     constexpr size_t kIndexedFrom = 64;
-    std::vector<TSheetDependency>& pool = m_formula.m_sheetRefs;
+    std::vector<TSheetDependency>& pool = m_formula.m_body->SheetRefs;
     if (pool.size() < kIndexedFrom || !ref.IsValid())
         return m_formula.AddSheetRef(ref);
     QHash<QString, int>& index = m_work.References;
@@ -461,7 +461,7 @@ void TssFormulaCompiler::KeepIfJumpLists()
         kept->emplace_back(list.begin(), list.end());
     }
     if (kept)
-        m_formula.m_jumpLists = std::move(kept);
+        m_formula.m_body->JumpLists = std::move(kept);
 }
 
 // ---- TssFormula::Compile ----
@@ -500,9 +500,9 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
     size_t references = 0;
     for (const TToken& token : tokens->Tokens())
         references += token.Kind == tkCell || token.Kind == tkRange;
-    m_sheetRefs.reserve(std::min(references, size_t(ssMaxReferencePoolSize)));
+    m_body->SheetRefs.reserve(std::min(references, size_t(ssMaxReferencePoolSize)));
     try {
-        const TUse use(*work, m_code);
+        const TUse use(*work, m_body->Code);
         TssFormulaCompiler compiler(*this, language, *work);
         m_compiled = compiler.Run(*tokens);
     } catch (const EFormulaLimit& e) {

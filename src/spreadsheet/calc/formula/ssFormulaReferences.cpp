@@ -85,17 +85,46 @@ bool NoneAbsolute(const TssRefFlags& f) { return !f.Col1 && !f.Row1 && !f.Col2 &
 
 } // namespace
 
+bool TssFormula::MovesAsShared(const TssSheet* sheet, int colOffset, int rowOffset) const
+{
+    // A move that only adds up (absolute references never move) stays far
+    // from the int range: past the sheet's size the body is rewritten.
+    const int64_t cols = int64_t(m_movedCols) + colOffset;
+    const int64_t rows = int64_t(m_movedRows) + rowOffset;
+    if (std::abs(cols) > 2 * int64_t(ssMaxCol) || std::abs(rows) > 2 * int64_t(ssMaxRow))
+        return false;
+    const QString sheetName = sheet ? sheet->Name() : QString();
+    for (const TSheetDependency& stored : m_body->SheetRefs) {
+        if (!stored.IsValid())
+            continue;
+        // A reference that leaves the sheet, or one that would move
+        // otherwise than the shared body's (another sheet's, which stays),
+        // needs a body of the formula's own.
+        const TSheetDependency now =
+            IsMoved() ? OffsetSheetDependency(stored, nullptr, m_movedCols, m_movedRows) : stored;
+        const TSheetDependency moved = OffsetSheetDependency(now, sheet ? &sheetName : nullptr, colOffset, rowOffset);
+        if (!moved.IsValid() || !moved.Equals(OffsetSheetDependency(stored, nullptr, int(cols), int(rows))))
+            return false;
+    }
+    return true;
+}
+
 bool TssFormula::OffsetReferences(const TssSheet* sheet, int colOffset, int rowOffset)
 {
     if (colOffset == 0 && rowOffset == 0)
         return true;
-    const QString sheetName = sheet ? sheet->Name() : QString();
     bool result = true;
-    for (TSheetDependency& ref : m_sheetRefs) {
-        if (!ref.IsValid())
-            continue;
-        ref = OffsetSheetDependency(ref, sheet ? &sheetName : nullptr, colOffset, rowOffset);
-        result = result && ref.IsValid();
+    if (MovesAsShared(sheet, colOffset, rowOffset)) {
+        m_movedCols += colOffset;
+        m_movedRows += rowOffset;
+    } else {
+        const QString sheetName = sheet ? sheet->Name() : QString();
+        for (TSheetDependency& ref : OwnBody().SheetRefs) {
+            if (!ref.IsValid())
+                continue;
+            ref = OffsetSheetDependency(ref, sheet ? &sheetName : nullptr, colOffset, rowOffset);
+            result = result && ref.IsValid();
+        }
     }
     if (m_expanded && !m_expanded->OffsetReferences(sheet, colOffset, rowOffset))
         result = false;
@@ -106,8 +135,16 @@ bool TssFormula::ShiftReferences(const TssSheet* formulaSheet, const TssSheet* c
                                  const TssRect& area)
 {
     bool result = true;
-    if (rowCount != 0) {
-        for (TSheetDependency& ref : m_sheetRefs) {
+    // Only a formula that reads the rows that move needs a body of its own.
+    const auto reaches = [&](int i) {
+        const TSheetDependency ref = SheetRef(i);
+        return OnChangedSheet(ref, formulaSheet, changedSheet) && ReachesArea(ref, area);
+    };
+    bool touched = false;
+    for (int i = 0; rowCount != 0 && !touched && i < SheetRefCount(); ++i)
+        touched = reaches(i);
+    if (touched) {
+        for (TSheetDependency& ref : OwnBody().SheetRefs) {
             if (OnChangedSheet(ref, formulaSheet, changedSheet) && !ShiftOne(ref, rowCount, area))
                 result = false;
         }
@@ -122,14 +159,20 @@ bool TssFormula::ReferencesArea(const TssSheet* formulaSheet, const TssSheet* ch
 {
     if (!m_compiled)
         return false;
-    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(), [&](const TSheetDependency& ref) {
-        return OnChangedSheet(ref, formulaSheet, changedSheet) && ReachesArea(ref, area);
-    });
+    for (int i = 0; i < SheetRefCount(); ++i) {
+        const TSheetDependency ref = SheetRef(i);
+        if (OnChangedSheet(ref, formulaSheet, changedSheet) && ReachesArea(ref, area))
+            return true;
+    }
+    return false;
 }
 
+// Moves keep each reference's sheet name, flags and validity: what only
+// these tell is read from the shared body.
 bool TssFormula::ReferencesSheet(const QString& name) const
 {
-    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(), [&](const TSheetDependency& ref) {
+    const std::vector<TSheetDependency>& refs = m_body->SheetRefs;
+    return std::any_of(refs.begin(), refs.end(), [&](const TSheetDependency& ref) {
         return !ref.SheetName.isEmpty() && SameNameText(ref.SheetName, name);
     });
 }
@@ -138,18 +181,21 @@ void TssFormula::RenameSheet(const QString& oldName, const QString& newName)
 {
     if (!m_compiled)
         return;
-    for (TSheetDependency& ref : m_sheetRefs) {
+    if (m_expanded)
+        m_expanded->RenameSheet(oldName, newName);
+    if (!ReferencesSheet(oldName) && !(m_flags & ffNameReference))
+        return;
+    TssFormulaBody& body = OwnBody();
+    for (TSheetDependency& ref : body.SheetRefs) {
         if (!ref.SheetName.isEmpty() && SameNameText(ref.SheetName, oldName))
             ref.SheetName = newName;
     }
-    if (m_expanded)
-        m_expanded->RenameSheet(oldName, newName);
     if (!(m_flags & ffNameReference))
         return;
-    for (TssCodeWord& word : m_code) {
+    for (TssCodeWord& word : body.Code) {
         if (CodeOpcode(word) != ocName)
             continue;
-        const QString& text = m_strings[size_t(CodeOperand(word))];
+        const QString& text = body.Strings[size_t(CodeOperand(word))];
         QString sheetName;
         int bang = -1;
         if (!ExtractSheetName(text, sheetName, bang) || bang < 0 || !SameNameText(sheetName, oldName))
@@ -168,7 +214,8 @@ bool TssFormula::HasRelativeReference() const
 {
     if (!m_compiled)
         return false;
-    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(),
+    const std::vector<TSheetDependency>& refs = m_body->SheetRefs;
+    return std::any_of(refs.begin(), refs.end(),
                        [](const TSheetDependency& ref) { return ref.IsValid() && AnyRelative(ref.Flags); });
 }
 
@@ -176,18 +223,20 @@ bool TssFormula::HasFullyRelativeReference() const
 {
     if (!m_compiled)
         return false;
-    return std::any_of(m_sheetRefs.begin(), m_sheetRefs.end(),
+    const std::vector<TSheetDependency>& refs = m_body->SheetRefs;
+    return std::any_of(refs.begin(), refs.end(),
                        [](const TSheetDependency& ref) { return ref.IsValid() && NoneAbsolute(ref.Flags); });
 }
 
 TssValuePtr TssFormula::TryGetConstant() const
 {
-    if (m_code.size() != 1)
+    const std::vector<TssCodeWord>& code = m_body->Code;
+    if (code.size() != 1)
         return nullptr;
-    const int operand = CodeOperand(m_code[0]);
-    switch (CodeOpcode(m_code[0])) {
-    case ocString: return TssValue::CreateString(m_strings.at(size_t(operand)));
-    case ocNumber: return TssValue::CreateNumber(m_numbers.at(size_t(operand)));
+    const int operand = CodeOperand(code[0]);
+    switch (CodeOpcode(code[0])) {
+    case ocString: return TssValue::CreateString(m_body->Strings.at(size_t(operand)));
+    case ocNumber: return TssValue::CreateNumber(m_body->Numbers.at(size_t(operand)));
     case ocEmptyString: return TssValue::CreateString(QString());
     case ocChar: return TssValue::CreateString(QString(QChar(char16_t(operand))));
     case ocBoolean: return TssValue::CreateBoolean(operand != 0);
@@ -200,9 +249,9 @@ TssValuePtr TssFormula::TryGetConstant() const
 
 bool TssFormula::TryGetSingleReference(TSheetDependency& ref) const
 {
-    if (m_code.size() != 1 || m_sheetRefs.size() != 1)
+    if (m_body->Code.size() != 1 || m_body->SheetRefs.size() != 1)
         return false;
-    ref = m_sheetRefs.front();
+    ref = SheetRef(0);
     return true;
 }
 
@@ -222,33 +271,37 @@ void TssFormula::GetPrecedents(TssSheet* sheet, std::vector<TReference>& result)
     if (!m_compiled)
         return;
     // Every recalculation asks each formula for its precedents (twice): the
-    // common formula without names reads its own list without copying it.
-    std::vector<TSheetDependency> withNames;
-    const std::vector<TSheetDependency>* refs = &m_sheetRefs;
-    if (m_flags & ffNameReference) {
-        withNames = m_sheetRefs;
-        for (const TssCodeWord word : m_code) {
-            if (CodeOpcode(word) != ocName)
-                continue;
-            const TssDefinedName* name = m_workbook->FindDefinedName(m_strings[size_t(CodeOperand(word))], sheet);
-            if (name && name->IsReference())
-                withNames.push_back(name->Reference());
-        }
-        refs = &withNames;
-    }
+    // common formula reads its own list without copying it, and a moved one
+    // moves each reference as it reads it.
     bool anyRange = false;
-    for (const TSheetDependency& dep : *refs) {
+    const auto add = [&](const TSheetDependency& dep) {
         if (!dep.IsValid())
-            continue;
+            return;
         TssSheet* target = dep.SheetName.isEmpty() ? sheet : m_workbook->FindSheet(dep.SheetName);
         if (!target)
-            continue;
+            return;
         TReference ref;
         ref.Init(target, dep.Range);
         if (std::find(result.begin(), result.end(), ref) != result.end())
-            continue;
+            return;
         result.push_back(ref);
         anyRange = anyRange || ref.IsRange();
+    };
+    for (const TSheetDependency& dep : m_body->SheetRefs) {
+        if (IsMoved())
+            add(OffsetSheetDependency(dep, nullptr, m_movedCols, m_movedRows));
+        else
+            add(dep);
+    }
+    if (m_flags & ffNameReference) {
+        for (const TssCodeWord word : m_body->Code) {
+            if (CodeOpcode(word) != ocName)
+                continue;
+            const TssDefinedName* name =
+                m_workbook->FindDefinedName(m_body->Strings[size_t(CodeOperand(word))], sheet);
+            if (name && name->IsReference())
+                add(name->Reference());
+        }
     }
     // A cell inside a range the formula also reads adds nothing to what it depends on.
     // Each range, in its order, drops the last such cell; the ranges stay in
@@ -278,35 +331,41 @@ uint32_t TssFormula::Hash() const
     if (!m_compiled)
         return 0;
     uint32_t hash = 0;
-    for (const TSheetDependency& ref : m_sheetRefs) {
+    for (int i = 0; i < SheetRefCount(); ++i) {
+        const TSheetDependency ref = SheetRef(i);
         if (ref.IsValid())
             hash += ref.IsSingleCell() ? ref.Range.TopLeft.Hash() : ref.Range.Hash();
     }
-    for (const TssCodeWord word : m_code)
+    for (const TssCodeWord word : m_body->Code)
         hash += word;
-    hash += uint32_t(m_numbers.size()) * 1024u;
-    hash += uint32_t(m_strings.size()) * 1048576u;
+    hash += uint32_t(m_body->Numbers.size()) * 1024u;
+    hash += uint32_t(m_body->Strings.size()) * 1048576u;
     return hash;
+}
+
+int64_t TssFormulaBody::GetMemorySize() const
+{
+    int64_t size = 2 * int64_t(Code.size());
+    size += 16 * int64_t(SheetRefs.size()) + 8;
+    for (const TSheetDependency& ref : SheetRefs)
+        size += StringMemorySize(ref.SheetName);
+    if (!Numbers.empty())
+        size += 8 + 8 * int64_t(Numbers.size());
+    if (!Strings.empty()) {
+        size += 8;
+        for (const QString& text : Strings)
+            size += StringMemorySize(text);
+    }
+    if (JumpLists) {
+        size += 4 * int64_t(JumpLists->size());
+        for (const TssJumpList& list : *JumpLists)
+            size += 4 * int64_t(list.size()) + InstanceMemorySize(sizeof(TssJumpList));
+    }
+    return size;
 }
 
 int64_t TssFormula::GetMemorySize() const
 {
-    int64_t size = InstanceMemorySize(sizeof(TssFormula));
-    size += 2 * int64_t(m_code.size());
-    size += 16 * int64_t(m_sheetRefs.size()) + 8;
-    for (const TSheetDependency& ref : m_sheetRefs)
-        size += StringMemorySize(ref.SheetName);
-    if (!m_numbers.empty())
-        size += 8 + 8 * int64_t(m_numbers.size());
-    if (!m_strings.empty()) {
-        size += 8;
-        for (const QString& text : m_strings)
-            size += StringMemorySize(text);
-    }
-    if (m_jumpLists) {
-        size += 4 * int64_t(m_jumpLists->size());
-        for (const TssJumpList& list : *m_jumpLists)
-            size += 4 * int64_t(list.size()) + InstanceMemorySize(sizeof(TssJumpList));
-    }
-    return size;
+    // A shared body counts once over the formulas that share it.
+    return InstanceMemorySize(sizeof(TssFormula)) + m_body->GetMemorySize() / std::max<int64_t>(1, m_body.use_count());
 }

@@ -175,8 +175,8 @@ QString TFormulaPrinter::FunctionText(int id) const
 
 QString TFormulaPrinter::ReferenceText(int index) const
 {
-    HX_ASSERT(index < int(m_formula.SheetRefs().size()), kModule, __LINE__);
-    TSheetDependency ref = m_formula.SheetRefs()[size_t(index)];
+    HX_ASSERT(index < m_formula.SheetRefCount(), kModule, __LINE__);
+    TSheetDependency ref = m_formula.SheetRef(index);
     if (m_rowOffset != 0 || m_colOffset != 0)
         ref = OffsetSheetDependency(ref, m_offsetSheet ? &m_offsetSheetName : nullptr, m_colOffset, m_rowOffset);
     if (!ref.IsValid())

@@ -73,7 +73,7 @@ TEST_F(CompilerTest, CodeWordsOfFormulas)
         if (c.code)
             EXPECT_EQ(DescribeCode(*f), QString::fromUtf8(c.code)) << c.text;
         else
-            EXPECT_TRUE(f->Code().empty() && f->Numbers().empty() && f->Strings().empty() && f->SheetRefs().empty())
+            EXPECT_TRUE(f->Code().empty() && f->Numbers().empty() && f->Strings().empty() && f->SheetRefCount() == 0)
                 << c.text;
     }
 }
@@ -105,7 +105,7 @@ TEST_F(CompilerTest, PoolsShareEqualEntries)
     ASSERT_TRUE(f->IsCompiled());
     EXPECT_EQ(f->Strings().size(), 2u);
     EXPECT_EQ(f->Numbers().size(), 1u);
-    EXPECT_EQ(f->SheetRefs().size(), 2u);
+    EXPECT_EQ(f->SheetRefCount(), 2);
 }
 
 TEST_F(CompilerTest, Flags)
@@ -207,7 +207,7 @@ TEST_F(CompilerTest, ReferencesAndArgumentsBeyondElevenBits)
         expected << QStringLiteral("Range:B1:B2") << QStringLiteral("Call%1").arg(count + 1);
         auto f = Compile(text);
         ASSERT_TRUE(f->IsCompiled()) << f->LimitError().toStdString();
-        EXPECT_EQ(int(f->SheetRefs().size()), count + 1);
+        EXPECT_EQ(f->SheetRefCount(), count + 1);
         EXPECT_EQ(DescribeCode(*f), expected.join(u' '));
         EXPECT_EQ(Print(*f), text);
         // No word that holds an operand reads as a name, a function or a call.
@@ -261,7 +261,7 @@ TEST_F(CompilerTest, ResetClearsEverything)
     EXPECT_FALSE(f->IsCompiled());
     EXPECT_EQ(f->Flags(), 0);
     EXPECT_EQ(f->CodeCount(), 0);
-    EXPECT_TRUE(f->Numbers().empty() && f->Strings().empty() && f->SheetRefs().empty());
+    EXPECT_TRUE(f->Numbers().empty() && f->Strings().empty() && f->SheetRefCount() == 0);
     EXPECT_EQ(f->JumpLists(), nullptr);
     EXPECT_EQ(f->ExpandedFormula(), nullptr);
     EXPECT_EQ(f->CalcState(), ssCalcUpToDate);

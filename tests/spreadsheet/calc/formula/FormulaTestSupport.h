@@ -59,12 +59,12 @@ inline QString DescribeCode(const TssFormula& f)
         case ocFunction: words << QStringLiteral("F:") + GetFunctionRepository().GetById(x)->GetName(flEN); break;
         case ocCall: words << QStringLiteral("Call%1").arg(x); break;
         case ocCellRef: {
-            const TSheetDependency& r = f.SheetRefs()[size_t(x)];
+            const TSheetDependency r = f.SheetRef(x);
             words << QStringLiteral("Ref:") + SheetPointRefToStr(r.SheetName, r.Range.TopLeft, r.Flags.Col1, r.Flags.Row1);
             break;
         }
         case ocRangeRef: {
-            const TSheetDependency& r = f.SheetRefs()[size_t(x)];
+            const TSheetDependency r = f.SheetRef(x);
             words << QStringLiteral("Range:") + SheetRangeRefToStr(r.SheetName, r.Range, r.Flags);
             break;
         }

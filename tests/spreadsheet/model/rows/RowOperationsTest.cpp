@@ -497,4 +497,67 @@ TEST(SheetRows, RandomSequenceFollowsTheModel)
     }
 }
 
+// A repeated block's formulas share the block's compiled formula, each copy
+// keeping only how far it moved: a pattern's thousands of lines cost one
+// program per block cell. A copy reads, prints and recalculates as a deep
+// copy would, and one rewritten afterwards (rows inserted among what it
+// reads, a sheet renamed, an edit) takes its own program without moving the
+// others.
+TEST(SheetRows, RepeatedFormulasShareTheBlockFormula)
+{
+    RowsFixture fx;
+    TssSheet* other = fx.book.AddSheet(QStringLiteral("Other"));
+    SetNumber(other, 1, 1, 1000);
+    SetNumber(other, 1, 2, 2000);
+    SetNumber(fx.sheet, 1, 1, 5);
+    SetNumber(fx.sheet, 1, 2, 1);
+    SetNumber(fx.sheet, 2, 2, 2);
+    fx.Input(3, 2, QStringLiteral("=A2*10+B2+$A$1"));
+    fx.Input(4, 2, QStringLiteral("=SUM(A$1:B2)"));
+    // Another sheet's relative reference stays where it is when copied within this sheet.
+    fx.Input(5, 2, QStringLiteral("=Other!A1+C2"));
+    fx.Input(6, 2, QStringLiteral("=Other!$A$2+Data!A2"));
+    fx.sheet->RepeatRowBlock(ssRect(1, 2, 6, 2), 3, 1, false, false);
+    const auto formula = [&](int col, int row) { return fx.sheet->Cells().Formulas().GetFormula(col, row); };
+    for (int row = 3; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(formula(3, row)->SharesBodyWith(*formula(3, 2)));
+        EXPECT_TRUE(formula(4, row)->SharesBodyWith(*formula(4, 2)));
+        EXPECT_FALSE(formula(5, row)->SharesBodyWith(*formula(5, 2)));
+        EXPECT_TRUE(formula(6, row)->SharesBodyWith(*formula(6, 2)));
+        EXPECT_EQ(fx.FormulaText(3, row), QStringLiteral("=A%1*10+B%1+$A$1").arg(row));
+        EXPECT_EQ(fx.FormulaText(4, row), QStringLiteral("=SUM(A$1:B%1)").arg(row));
+        EXPECT_EQ(fx.FormulaText(5, row), QStringLiteral("=Other!A1+C%1").arg(row));
+        EXPECT_EQ(fx.FormulaText(6, row), QStringLiteral("=Other!$A$2+Data!A%1").arg(row));
+        EXPECT_EQ(formula(3, row)->GetPrecedents(nullptr).size(), 3u);
+    }
+    SetNumber(fx.sheet, 1, 4, 7);
+    SetNumber(fx.sheet, 2, 4, 3);
+    fx.book.workbook.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(3, 4)->AsNumber(), 78);
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(5, 4)->AsNumber(), 1078);
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(6, 4)->AsNumber(), 2007);
+
+    // Rows inserted above row 4 move what rows 4 and 5 read and the sum's end.
+    fx.sheet->InsertRows(ssRect(1, 4, 6, 4), 2);
+    EXPECT_EQ(fx.FormulaText(3, 3), QStringLiteral("=A3*10+B3+$A$1"));
+    EXPECT_EQ(fx.FormulaText(3, 6), QStringLiteral("=A6*10+B6+$A$1"));
+    EXPECT_EQ(fx.FormulaText(4, 7), QStringLiteral("=SUM(A$1:B7)"));
+    EXPECT_EQ(fx.FormulaText(6, 7), QStringLiteral("=Other!$A$2+Data!A7"));
+    fx.book.workbook.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(3, 6)->AsNumber(), 78);
+    EXPECT_EQ(fx.sheet->GetCalculatedValue(6, 6)->AsNumber(), 2007);
+
+    fx.book.workbook.SetSheetName(other, QStringLiteral("Renamed"));
+    fx.book.workbook.RenameSheetReferences(QStringLiteral("Other"), QStringLiteral("Renamed"));
+    EXPECT_EQ(fx.FormulaText(6, 3), QStringLiteral("=Renamed!$A$2+Data!A3"));
+    EXPECT_EQ(fx.FormulaText(6, 7), QStringLiteral("=Renamed!$A$2+Data!A7"));
+    EXPECT_EQ(fx.FormulaText(3, 7), QStringLiteral("=A7*10+B7+$A$1"));
+
+    fx.Input(3, 3, QStringLiteral("=A3-1"));
+    EXPECT_EQ(fx.FormulaText(3, 2), QStringLiteral("=A2*10+B2+$A$1"));
+    EXPECT_EQ(fx.FormulaText(3, 7), QStringLiteral("=A7*10+B7+$A$1"));
+    fx.ExpectIndexTrue();
+}
+
 } // namespace
