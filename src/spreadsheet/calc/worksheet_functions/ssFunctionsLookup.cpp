@@ -614,9 +614,16 @@ int FindApproximately(const TssValue& v, const TKeyLine& keys, bool kindAtEnd, c
         if (before < 0 || ((at < keys.Count || kindAtEnd) && !BothTextsOrNeither(keys.Key(before), v))) return -1;
         return before;
     }
+    // An empty key is passed over, never taken as the match: a table whose
+    // range runs past its rows gives its last row for a value beyond every
+    // key, not an empty cell after it. Past the sheet's data every key is
+    // empty, so the scan ends there.
     int candidate = -1;
-    for (int i = 0; i < keys.Count; ++i) {
-        const int c = CompareKey(v, keys.Key(i));
+    const int data = keys.DataCount();
+    for (int i = 0; i < data; ++i) {
+        const TssValue& key = keys.Key(i);
+        if (key.IsEmpty()) continue;
+        const int c = CompareKey(v, key);
         if (c == 0) return i;
         if (c > 0) {
             candidate = i;

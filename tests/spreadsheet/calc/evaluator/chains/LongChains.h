@@ -9,6 +9,7 @@
 // and Gnumeric give each link the end's number plus its distance from the
 // end, as the chains below are checked.
 
+#include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
@@ -17,7 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <utility>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,25 +36,99 @@ constexpr int kLinkColumn = 10; // J
 // table's last row, {r} for its own row, {d} for the step (1: each link reads
 // the row below, -1: the row above).
 struct TLinkShape {
-    const char* name;
-    const char* text;
+    std::string name;
+    std::string text;
 };
 
-inline const TLinkShape kLinkShapes[] = {
-    {"cell", "J{n}+1"},
-    {"VLOOKUP", "VLOOKUP(G{n},G$1:J${N},4,FALSE)+1"},
-    {"LOOKUP", "LOOKUP({n},G$1:G${N},J$1:J${N})+1"},
-    {"INDEX", "INDEX(J$1:J${N},{n})+1"},
-    {"INDEX and MATCH", "INDEX(J$1:J${N},MATCH(G{n},G$1:G${N},0))+1"},
-    {"OFFSET", "OFFSET(J{r},{d},0)+1"},
-    {"INDIRECT", "INDIRECT(\"J\"&(ROW()+({d})))+1"},
-    {"SUMIF", "SUMIF(G$1:G${N},{n},J$1:J${N})+1"},
-    {"SUMIFS", "SUMIFS(J$1:J${N},G$1:G${N},G{n})+1"},
-    {"AVERAGEIF", "AVERAGEIF(G$1:G${N},G{n},J$1:J${N})+1"},
-    {"a range beside", "MAX(J{n}:K{n})+1"},
-    {"a name of the table", "VLOOKUP(G{n},LinkTable,4,FALSE)+1"},
-    {"a name of the links", "INDEX(Links,{n})+1"},
-};
+// The lines of a file of peers/ split at their first `separator`, as
+// (before, after); empty lines, comments ("#") and lines without it are
+// passed over.
+inline std::vector<std::pair<std::string, std::string>> PeerFileFields(const char* name, const std::string& separator)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::ifstream file(std::string(HX_SOURCE_DIR "/tests/spreadsheet/calc/evaluator/chains/peers/") + name);
+    std::string line;
+    while (std::getline(file, line)) {
+        const size_t at = line.find(separator);
+        if (!line.empty() && line[0] != '#' && at != std::string::npos)
+            fields.emplace_back(line.substr(0, at), line.substr(at + separator.size()));
+    }
+    return fields;
+}
+
+// The list is shared with the script that has LibreOffice and Gnumeric
+// compute the same chains (peers/peer_chains.py).
+inline const std::vector<TLinkShape>& LinkShapes()
+{
+    static const std::vector<TLinkShape> shapes = [] {
+        std::vector<TLinkShape> read;
+        for (auto& [name, text] : PeerFileFields("shapes.txt", "\t"))
+            read.push_back({name, text});
+        return read;
+    }();
+    return shapes;
+}
+
+// What LibreOffice and Gnumeric give every link of a chain at the first
+// recalculation of its file, as peers/peer_chains.py stored them in
+// peers/values.txt: "<rows> <down|up> <peer> <chain>: <runs>", each run "A..B"
+// (the integers from A to B), "V*K" (K cells holding V) or "V"; or "not
+// computed (why)" or "failed (why)". "known <peer> <chain>: <why>" marks a
+// difference of the peer's own, not compared.
+inline const std::map<std::string, std::string>& PeerRuns()
+{
+    static const std::map<std::string, std::string> runs = [] {
+        std::map<std::string, std::string> read;
+        for (auto& [key, text] : PeerFileFields("values.txt", ": "))
+            read[key] = text;
+        return read;
+    }();
+    return runs;
+}
+
+// The runs spelled out, one text a link; empty when a run cannot be read.
+inline std::vector<std::string> ExpandRuns(const std::string& runs)
+{
+    std::vector<std::string> values;
+    std::istringstream words(runs);
+    std::string run;
+    while (words >> run) {
+        const size_t dots = run.find("..");
+        const size_t star = run.rfind('*');
+        if (dots != std::string::npos) {
+            const long long from = std::stoll(run.substr(0, dots));
+            const long long to = std::stoll(run.substr(dots + 2));
+            const long long step = to >= from ? 1 : -1;
+            for (long long v = from;; v += step) {
+                values.push_back(std::to_string(v));
+                if (v == to)
+                    break;
+            }
+        } else if (star != std::string::npos && star > 0) {
+            values.insert(values.end(), size_t(std::stoll(run.substr(star + 1))), run.substr(0, star));
+        } else {
+            values.push_back(run);
+        }
+    }
+    return values;
+}
+
+// A computed value as the peers' values are written: an integral number
+// without a decimal point, an error by its English name.
+inline std::string PeerText(const TssValue* value)
+{
+    if (!value || value->IsEmpty())
+        return "empty";
+    if (value->IsNumber()) {
+        const double v = value->AsNumber();
+        if (v == double(static_cast<long long>(v)))
+            return std::to_string(static_cast<long long>(v));
+        return QString::number(v, 'g', 17).toStdString();
+    }
+    if (value->IsError())
+        return GetErrorName(value->GetErrorCode(), flEN).toStdString();
+    return "other";
+}
 
 // A workbook holding one chain, its formulas stored without recalculation
 // (as a file's loading leaves them) on "Sheet1"; "Other" serves chains that
@@ -96,9 +176,9 @@ public:
         }
     }
 
-    QString LinkText(const char* shape, int row) const
+    QString LinkText(const std::string& shape, int row) const
     {
-        QString text = u'=' + QString::fromLatin1(shape);
+        QString text = u'=' + QString::fromStdString(shape);
         text.replace(QStringLiteral("{n}"), QString::number(row + m_step));
         text.replace(QStringLiteral("{N}"), QString::number(m_rows));
         text.replace(QStringLiteral("{r}"), QString::number(row));
@@ -126,6 +206,36 @@ public:
             if (value->AsNumber() != expected)
                 return ::testing::AssertionFailure()
                        << "J" << row << " = " << value->AsNumber() << ", expected " << expected;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Each link holds what `peer` gives it; the first that does not is reported.
+    ::testing::AssertionResult LinksAsPeerGives(const std::string& peer, const std::string& chain)
+    {
+        if (const auto known = PeerRuns().find("known " + peer + ' ' + chain); known != PeerRuns().end()) {
+            std::cerr << "note: " << peer << " differs on purpose on \"" << chain << "\": " << known->second << '\n';
+            return ::testing::AssertionSuccess();
+        }
+        const std::string key = std::to_string(m_rows) + (m_step > 0 ? " down " : " up ") + peer + ' ' + chain;
+        const auto found = PeerRuns().find(key);
+        if (found == PeerRuns().end())
+            return ::testing::AssertionFailure() << "no values of \"" << key << "\" in peers/values.txt";
+        // A chain the peer did not finish in the time the script gave it
+        // (their own recalculation of the longest chains takes hours), or
+        // that it failed on, is said, not compared.
+        if (found->second.rfind("not computed", 0) == 0 || found->second.rfind("failed", 0) == 0) {
+            std::cerr << "note: " << key << " " << found->second << ", not compared\n";
+            return ::testing::AssertionSuccess();
+        }
+        const std::vector<std::string> theirs = ExpandRuns(found->second);
+        if (theirs.size() != size_t(m_rows))
+            return ::testing::AssertionFailure() << key << ": " << theirs.size() << " values stored for " << m_rows;
+        for (int row = 1; row <= m_rows; ++row) {
+            const std::string ours = PeerText(sheet->GetCalculatedValue(kLinkColumn, row));
+            if (ours != theirs[size_t(row - 1)])
+                return ::testing::AssertionFailure()
+                       << key << ": J" << row << " = " << ours << ", " << peer << " " << theirs[size_t(row - 1)];
         }
         return ::testing::AssertionSuccess();
     }
@@ -175,9 +285,9 @@ private:
 inline std::vector<std::vector<TLinkShape>> ChainsOfEveryShape()
 {
     std::vector<std::vector<TLinkShape>> chains;
-    for (const TLinkShape& shape : kLinkShapes)
+    for (const TLinkShape& shape : LinkShapes())
         chains.push_back({shape});
-    chains.emplace_back(std::begin(kLinkShapes), std::end(kLinkShapes));
+    chains.push_back(LinkShapes());
     return chains;
 }
 
@@ -186,12 +296,14 @@ inline std::string ChainName(const std::vector<TLinkShape>& shapes)
     return shapes.size() == 1 ? shapes.front().name : "every shape in turn";
 }
 
-// Computes the chain as a file's first recalculation does, then again after
-// its end was typed anew.
-inline void ExpectChainComputes(TChainBook& book)
+// Computes the chain as a file's first recalculation does, as LibreOffice
+// and Gnumeric do, then again after its end was typed anew.
+inline void ExpectChainComputes(TChainBook& book, const std::string& chain)
 {
     book.wb.Recalculate(TssRecalcMode::Full);
     EXPECT_TRUE(book.LinksFollow(100)) << "first recalculation";
+    for (const char* peer : {"libreoffice", "gnumeric"})
+        EXPECT_TRUE(book.LinksAsPeerGives(peer, chain));
     book.TypeEnd(200);
     EXPECT_TRUE(book.LinksFollow(200)) << "after the end was typed";
     EXPECT_FALSE(book.AnyFormulaLeftWaiting());
@@ -205,7 +317,7 @@ inline void ExpectEveryShapeComputes(int rows)
             SCOPED_TRACE(ChainName(shapes) + (step > 0 ? ", each link reading the row below" : ", the row above"));
             TChainBook book(rows, step);
             book.PutLinks(shapes);
-            ExpectChainComputes(book);
+            ExpectChainComputes(book, ChainName(shapes));
         }
     }
 }
@@ -217,7 +329,7 @@ inline void ExpectChainsAcrossSheetsCompute(int rows)
         SCOPED_TRACE(step);
         TChainBook book(rows, step);
         book.PutLinksAcrossSheets();
-        ExpectChainComputes(book);
+        ExpectChainComputes(book, "to and fro between sheets");
     }
 }
 
