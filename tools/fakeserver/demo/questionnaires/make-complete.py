@@ -34,14 +34,14 @@ w(f"{model}/workbook.xml",
   "<workbook><sheets>" + "".join(f'<sheet name="{n}"/>' for n in sheets) + "</sheets>"
   '<definedNames><definedName name="Categories">Listes!$A$1:$A$4</definedName>'
   '<definedName name="Seuil" localSheetId="0">Identité!$B$4</definedName></definedNames></workbook>')
-# Fonts, cell styles (0 plain, 1 title, 2 input box, 3 centred, 4 wrapped grey, 5 date box),
+# Fonts, cell styles (0 plain, 1 title, 2 input box, 3 centred, 4 wrapped on a solid grey fill, 5 date box),
 # the custom number format 8 and the conditional formats' differential styles.
 w(f"{model}/styles.xml",
   '<styles><fonts><font name="Arial" sz="10"/><font name="Arial" sz="12" b="1" color="5A3D1F"/>'
   '<font name="Arial" sz="9" i="1" color="808080"/></fonts>'
   '<styles><style fontIdx="0"/><style fontIdx="1" bkColor="F2E6D9" bBottom="1,0"/>'
   '<style fontIdx="0" bLeft="1,808080" bTop="1,808080" bRight="1,808080" bBottom="1,808080"/>'
-  '<style fontIdx="0" Halign="2"/><style fontIdx="2" wb="1" Valign="1" brush="1" bkColor="F0F0F0"/>'
+  '<style fontIdx="0" Halign="2"/><style fontIdx="2" wb="1" Valign="1" brush="0" fgColor="FFFFFF" bkColor="F0F0F0"/>'
   '<style fontIdx="0" Halign="3" indent="1" bLeft="2,C00000" bTop="1,808080" bRight="1,808080" bBottom="1,808080"/></styles>'
   '<formats><nf t="16"><s nPre="1" eST="16"><y t="-1" st="+"/><y t="-5" st="0"/></s></nf></formats>'
   '<dstyles><d fc="0000C0" fs="1"/><d bkColor="C0FFC0"/><d brush="1" fgColor="FFFFFF" bkColor="C0C0FF"/></dstyles></styles>')
