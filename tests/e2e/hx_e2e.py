@@ -2754,11 +2754,27 @@ COMPLETE_SITE_INPUTS = [
 COMPLETE_ANNEX_INPUTS = [
     (["Tab"], [("interdit", None)], "RAS"),
 ]
+# The inputs reached with a click, per sheet: (point in the viewer, bad texts
+# with their messages, good text). A list of fixed items goes to the item its
+# keys spell; the date editor takes the date typed.
+COMPLETE_IDENTITY_CLICKED = [
+    ((345, 187), [], "Su"),                                                                    # B6, the region
+    ((345, 265), [("01/01/1990", "La date doit être comprise entre le")], "15/03/2020"),     # B10, the date
+    ((345, 363), [], "Chiffres provisoires"),                                                  # B15, the remark
+]
+COMPLETE_LINES_CLICKED = [((290, 245), [], "Ma")]                                              # B10, a product of the lines
+COMPLETE_CHARTS_CLICKED = [((190, 188), [], "Sans objet")]                                     # B7, the comment
+COMPLETE_SITE_CLICKED = [((280, 88), [], "Paris Nation"), ((280, 128), [], "To")]              # B2 and B4 of Paris
 COMPLETE_PDF_TEXTS = ("Questionnaire complet", "Contrôle de la démonstration", "Siege social", "Toner",
-                      "Paris Bercy", "Lyon Part-Dieu", "Graphiques")
+                      "Paris Nation", "Lyon Part-Dieu", "Graphiques")
+# The unit price is not exportable: the export leaves it out, the view shows it.
 COMPLETE_XLSX_CELLS = {
-    "Identité": {"B3": "Siege social", "B4": 300, "B5": 45},
-    "Lignes": {"A5": "Toner", "B5": 25, "C5": 40},
+    "Identité": {"B3": "Siege social", "B4": 300, "B5": 45, "B6": "Sud", "B10": "2020-03-15",
+                 "B15": "Chiffres provisoires"},
+    "Lignes": {"A5": "Toner", "B5": 25, "C5": None, "D5": "Logiciel", "E5": "boite", "B10": "Maintenance"},
+    "Graphiques": {"B7": "Sans objet"},
+    "Paris": {"B2": "Paris Nation", "B3": 150, "B4": "Toner"},
+    "Annexe": {"B3": "RAS"},
 }
 
 
@@ -2831,6 +2847,19 @@ def complete_inputs(run, viewer, cell, inputs, page):
     run.shot(f"{page}-typed")
 
 
+def viewer_picture(run, viewer):
+    """The viewer window's pixels, to tell when what it shows has changed."""
+    return subprocess.run(["import", "-window", viewer, "rgb:-"], env=run.env, capture_output=True,
+                          check=False, timeout=30).stdout
+
+
+def complete_clicked(run, viewer, inputs, page):
+    """Each (point, bad texts with their messages, good text) of `inputs`:
+    the cell at the point clicked, then typed into."""
+    for n, (point, bad, good) in enumerate(inputs):
+        complete_inputs(run, viewer, point, [([], bad, good)], f"{page}-clicked{n}")
+
+
 def flow_viewer_complete(run):
     """The demo's complete questionnaire in the viewer: every sheet shown,
     every input typed into as a user types (each rule's message for a value
@@ -2849,22 +2878,38 @@ def flow_viewer_complete(run):
     if "Questionnaire complet" not in run.window_name(viewer) and ".qstx" not in run.window_name(viewer):
         raise Failure(f"the viewer's caption: {run.window_name(viewer)!r}")
     # Every sheet the respondent sees, in turn, back to the first.
+    # A sheet with ten charts takes a while to draw: each turn waits for the
+    # window to change before its picture is taken.
+    seen = [viewer_picture(run, viewer)]
     for page in ("identity", "lines", "charts", "site-paris", "site-lyon", "annex"):
         run.shot(f"sheet-{page}")
         known = run.program_windows()
         viewer_button(run, viewer, "next")
+        deadline = time.time() + 30
+        while viewer_picture(run, viewer) == seen[-1] and time.time() < deadline:
+            run.settle(0.5)
         run.settle(1)
+        seen.append(viewer_picture(run, viewer))
+        if seen[-1] == seen[-2]:
+            raise Failure(f"turning from the sheet {page} changed nothing")
         if [w for w in run.program_windows() if w not in known]:
             raise Failure(f"turning from the sheet {page} opened a window")
+    if len(set(seen[:-1])) != 6:
+        raise Failure(f"the six sheets showed {len(set(seen[:-1]))} different pictures")
     run.shot("back-to-first")
     complete_inputs(run, viewer, COMPLETE_IDENTITY_A3, COMPLETE_IDENTITY_INPUTS, "identity")
+    complete_clicked(run, viewer, COMPLETE_IDENTITY_CLICKED, "identity")
     viewer_button(run, viewer, "next")
     run.settle(0.8)
     complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_LINES_INPUTS, "lines")
-    for _ in range(2):
-        viewer_button(run, viewer, "next")
-        run.settle(0.8)
+    complete_clicked(run, viewer, COMPLETE_LINES_CLICKED, "lines")
+    viewer_button(run, viewer, "next")
+    run.settle(2)
+    complete_clicked(run, viewer, COMPLETE_CHARTS_CLICKED, "charts")
+    viewer_button(run, viewer, "next")
+    run.settle(0.8)
     complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_SITE_INPUTS, "site")
+    complete_clicked(run, viewer, COMPLETE_SITE_CLICKED, "site")
     for _ in range(2):
         viewer_button(run, viewer, "next")
         run.settle(0.8)
