@@ -2720,6 +2720,242 @@ def flow_typed_dates(run, language, locale):
     run.wait_program_end()
 
 
+# -- the complete questionnaire ---------------------------------------------
+# The campaign of the demo's complete questionnaire: the last row of the
+# campaigns tab; E01's answer is the only one.
+COMPLETE_CAMPAIGN_ROW = 5
+# A point in A3 of the first sheet, the first row under its two frozen ones
+# (rows of 30 and 36 pixels), from the viewer's top left corner; the other
+# sheets' first inputs are reached from their first cell with Tab.
+COMPLETE_IDENTITY_A3 = (100, 136)
+COMPLETE_FIRST_CELL = (100, 68)
+# Each input in turn: the keys that reach it (Tab: the next input cell), the
+# texts that break its rules with the message each shows in a box (None: a
+# validation rule's, which marks the cell and keeps the value), the text kept.
+# Texts in plain ASCII: xdotool types them key by key (others go through the
+# clipboard, which pastes into the cell instead of typing).
+TOO_LONG = "Une entite au nom vraiment trop long"
+COMPLETE_IDENTITY_INPUTS = [
+    (["Tab"], [(TOO_LONG, "dépasse 30 caractères"), ("X", None)],
+     "Siege social"),
+    (["Tab"], [("abc", "abc n'est pas une valeur entière."), ("6000", None)], "300"),
+    (["Tab"], [("150", "La valeur doit être comprise entre"), ("42", None)], "45"),
+    # The lists, the check box, the options, the date, the time and the
+    # scroll bar take their input through their own editors, not typed here.
+]
+COMPLETE_LINES_INPUTS = [
+    (["Tab", "Tab", "Tab", "Tab", "Tab", "Tab"], [("Papier", "Chaque produit ne doit figurer qu'une fois.")], "Toner"),
+    (["Tab"], [("x3", "x3 n'est pas une valeur entière.")], "25"),
+    (["Tab"], [("abc", "abc n'est pas une valeur numérique.")], "40"),
+    (["Tab"], [], "Logiciel"),
+    (["Tab"], [], "boite"),
+]
+COMPLETE_SITE_INPUTS = [
+    (["Tab", "Tab"], [("9999", None)], "150"),
+]
+COMPLETE_ANNEX_INPUTS = [
+    (["Tab"], [("interdit", None)], "RAS"),
+]
+# The inputs reached with a click, per sheet: (point in the viewer, bad texts
+# with their messages, good text). A list of fixed items goes to the item its
+# keys spell; the date editor takes the date typed.
+COMPLETE_IDENTITY_CLICKED = [
+    ((345, 187), [], "Su"),                                                                    # B6, the region
+    ((345, 265), [("01/01/1990", "La date doit être comprise entre le")], "15/03/2020"),     # B10, the date
+    ((345, 363), [], "Chiffres provisoires"),                                                  # B15, the remark
+]
+COMPLETE_LINES_CLICKED = [((290, 245), [], "Ma")]                                              # B10, a product of the lines
+COMPLETE_CHARTS_CLICKED = [((190, 188), [], "Sans objet")]                                     # B7, the comment
+COMPLETE_SITE_CLICKED = [((280, 88), [], "Paris Nation"), ((280, 128), [], "To")]              # B2 and B4 of Paris
+COMPLETE_PDF_TEXTS = ("Questionnaire complet", "Contrôle de la démonstration", "Siege social", "Toner",
+                      "Paris Nation", "Lyon Part-Dieu", "Graphiques")
+# The unit price is not exportable: the export leaves it out, the view shows it.
+COMPLETE_XLSX_CELLS = {
+    "Identité": {"B3": "Siege social", "B4": 300, "B5": 45, "B6": "Sud", "B10": "2020-03-15",
+                 "B15": "Chiffres provisoires"},
+    "Lignes": {"A5": "Toner", "B5": 25, "C5": None, "D5": "Logiciel", "E5": "boite", "B10": "Maintenance"},
+    "Graphiques": {"B7": "Sans objet"},
+    "Paris": {"B2": "Paris Nation", "B3": 150, "B4": "Toner"},
+    "Annexe": {"B3": "RAS"},
+}
+
+
+def message_box_text(run, window):
+    """The text of a message box (Qt copies it on Ctrl+C)."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=run.env, check=False,
+                   timeout=10, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run.xdotool("windowfocus", "--sync", window, check=False)
+    run.key("ctrl+c")
+    r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True, env=run.env,
+                       check=False, timeout=10)
+    return r.stdout.strip() if r.returncode == 0 else ""
+
+
+def complete_input(run, viewer, text, message=None, step=""):
+    """`text` typed key by key into the cell that has the keyboard, then
+    Return. With `message`, the box that must open says it and is closed,
+    and the edit left with Escape; without, no window may open."""
+    known = run.program_windows()
+    run.type(text)
+    run.key("Return")
+    run.settle(0.8)
+    new = [w for w in run.program_windows() if w not in known]
+    if message is None:
+        if new:
+            run.shot(f"unexpected-{step}")
+            raise Failure(f"typing {text!r} ({step}) opened a window: {message_box_text(run, new[0])!r}")
+        return
+    if not new:
+        run.shot(f"no-box-{step}")
+        raise Failure(f"typing {text!r} ({step}) showed no message, expected {message!r}")
+    run.shot(f"box-{step}")
+    # The box is one of the new windows (a cell editor's pop-up may be another).
+    said, box = "", new[0]
+    for _ in range(2):
+        for window in new:
+            said = message_box_text(run, window)
+            if said:
+                box = window
+                break
+        if said:
+            break
+        run.settle(0.8)
+    # The warning boxes of refused inputs give no text to Ctrl+C: their
+    # screenshot shows it; a text read must be the rule's.
+    if said and message not in said:
+        raise Failure(f"typing {text!r} ({step}) said {said!r}, expected {message!r}")
+    print(f"typing {text!r} ({step}): a box, {said or 'its text in the screenshot'}; expected {message!r}")
+    run.xdotool("windowfocus", "--sync", box, check=False)
+    run.key("Return")
+    run.wait_no_window_of(box)
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.key("Escape")
+    run.settle(0.3)
+
+
+def complete_inputs(run, viewer, cell, inputs, page):
+    """From `cell` (a point clicked in the viewer), each (keys to the next
+    input, bad texts with their messages, good text) of `inputs` in turn."""
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    run.click(viewer, *cell)
+    run.settle(0.3)
+    for n, (keys, bad, good) in enumerate(inputs):
+        if keys:
+            run.key(*keys)
+        for k, (text, message) in enumerate(bad):
+            complete_input(run, viewer, text, message, f"{page}-{n}-bad{k}")
+        if good is not None:
+            complete_input(run, viewer, good, None, f"{page}-{n}-good")
+    run.shot(f"{page}-typed")
+
+
+def viewer_picture(run, viewer):
+    """The viewer window's pixels, to tell when what it shows has changed."""
+    return subprocess.run(["import", "-window", viewer, "rgb:-"], env=run.env, capture_output=True,
+                          check=False, timeout=30).stdout
+
+
+def complete_clicked(run, viewer, inputs, page):
+    """Each (point, bad texts with their messages, good text) of `inputs`:
+    the cell at the point clicked, then typed into."""
+    for n, (point, bad, good) in enumerate(inputs):
+        complete_inputs(run, viewer, point, [([], bad, good)], f"{page}-clicked{n}")
+
+
+def flow_viewer_complete(run):
+    """The demo's complete questionnaire in the viewer: every sheet shown,
+    every input typed into as a user types (each rule's message for a value
+    that breaks it, the good value kept), the answer validated, its print
+    preview, its PDF (pdftotext) and its XLSX (openpyxl); no box but the
+    rules' own messages, no error in the log."""
+    run.start_server()
+    run.start_program()
+    token = connect(run, "admin", PASSWORDS["admin"])
+    answers = open_campaign_answers(run, COMPLETE_CAMPAIGN_ROW)
+    select_entity_answer(run, answers, 0, False)
+    known = run.program_windows()
+    popup(run, 3)  # "Visualiser la réponse"
+    viewer = run.wait_new_window(known, "the viewer of the complete answer")
+    run.settle(2)
+    if "Questionnaire complet" not in run.window_name(viewer) and ".qstx" not in run.window_name(viewer):
+        raise Failure(f"the viewer's caption: {run.window_name(viewer)!r}")
+    # Every sheet the respondent sees, in turn, back to the first.
+    # A sheet with ten charts takes a while to draw: each turn waits for the
+    # window to change before its picture is taken.
+    seen = [viewer_picture(run, viewer)]
+    for page in ("identity", "lines", "charts", "site-paris", "site-lyon", "annex"):
+        run.shot(f"sheet-{page}")
+        known = run.program_windows()
+        viewer_button(run, viewer, "next")
+        deadline = time.time() + 30
+        while viewer_picture(run, viewer) == seen[-1] and time.time() < deadline:
+            run.settle(0.5)
+        run.settle(1)
+        seen.append(viewer_picture(run, viewer))
+        if seen[-1] == seen[-2]:
+            raise Failure(f"turning from the sheet {page} changed nothing")
+        if [w for w in run.program_windows() if w not in known]:
+            raise Failure(f"turning from the sheet {page} opened a window")
+    if len(set(seen[:-1])) != 6:
+        raise Failure(f"the six sheets showed {len(set(seen[:-1]))} different pictures")
+    run.shot("back-to-first")
+    complete_inputs(run, viewer, COMPLETE_IDENTITY_A3, COMPLETE_IDENTITY_INPUTS, "identity")
+    complete_clicked(run, viewer, COMPLETE_IDENTITY_CLICKED, "identity")
+    viewer_button(run, viewer, "next")
+    run.settle(0.8)
+    complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_LINES_INPUTS, "lines")
+    complete_clicked(run, viewer, COMPLETE_LINES_CLICKED, "lines")
+    viewer_button(run, viewer, "next")
+    run.settle(2)
+    complete_clicked(run, viewer, COMPLETE_CHARTS_CLICKED, "charts")
+    viewer_button(run, viewer, "next")
+    run.settle(0.8)
+    complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_SITE_INPUTS, "site")
+    complete_clicked(run, viewer, COMPLETE_SITE_CLICKED, "site")
+    for _ in range(2):
+        viewer_button(run, viewer, "next")
+        run.settle(0.8)
+    complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_ANNEX_INPUTS, "annex")
+    # Validated without a comment.
+    after = len(run.requests())
+    viewer_button(run, viewer, "validate")
+    run.settle(0.8)
+    run.key("Down", "Down", "Return")
+    run.wait_request(VALIDATE, after, "the validation of the complete answer")
+    run.wait_request(LIST_ANSWERS, after, "the answers reloaded")
+    run.settle(1)
+    # The print preview of the first sheet (the annex shown last prints nothing).
+    viewer_button(run, viewer, "next")
+    run.settle(0.8)
+    known = viewer_print_preview(run, viewer)
+    # The PDF of every printable sheet.
+    pdf = run.outputs / "complet.pdf"
+    viewer_button(run, viewer, "pdf")
+    run.wait_new_window(known, "the file dialog of the PDF export")
+    save_as(run, pdf, "the PDF export")
+    run.settle(1)
+    run.close_windows_since(known, "after the PDF export")
+    qpdf = subprocess.run(["qpdf", "--check", str(pdf)], capture_output=True, text=True)
+    if qpdf.returncode != 0:
+        raise Failure(f"qpdf --check refused the PDF: {qpdf.stdout} {qpdf.stderr}")
+    text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True, text=True).stdout
+    for want in COMPLETE_PDF_TEXTS:
+        if want not in text:
+            raise Failure(f"the PDF does not show {want!r}: {text[:3000]!r}")
+    if "Texte libre" in text:
+        raise Failure("the PDF shows the annex, which is not printable")
+    # The workbook, with what was typed.
+    xlsx = export_viewer_xlsx(run, viewer, "complet.xlsx")
+    for sheet, cells in COMPLETE_XLSX_CELLS.items():
+        got = xlsx_cells(run, xlsx, sheet, list(cells))
+        if got != cells:
+            raise Failure(f"the export's {sheet} holds {got}, expected {cells}")
+    close_viewer(run, viewer)
+    run.xdotool("windowfocus", "--sync", answers, check=False)
+    run.key("Escape")
+    run.wait_no_window_of(answers)
+    run.assert_no_log_error("the complete questionnaire")
+
 # -- the lists' filters and group box -------------------------------------
 # The fills the lists draw their header's filter buttons and the group box's
 # column buttons with: a flow finds them on the screen by these colours.
@@ -3155,6 +3391,8 @@ def main():
         elif (args.flow.startswith("typed-dates-") and args.flow.count("-") == 3
               and args.flow.split("-")[2] in TYPED_DATES_LANGUAGES and args.flow.split("-")[3] in TYPED_DATES_LOCALES):
             flow_typed_dates(run, args.flow.split("-")[2], args.flow.split("-")[3])
+        elif args.flow == "viewer-complete":
+            flow_viewer_complete(run)
         elif args.flow == "grid-filter":
             flow_grid_filter(run)
         elif args.flow in ("small-screen-fr", "small-screen-en"):

@@ -397,6 +397,9 @@ TssInplaceCombo::TssInplaceCombo(IssInplaceEditHost& host, QWidget* view) : QCom
     HideWithoutBorder(this);
     setFrame(false);
     setInsertPolicy(QComboBox::NoInsert);
+    // The open list holds the keyboard: what is typed there belongs to the line
+    // of a list the user may type into.
+    QComboBox::view()->installEventFilter(this);
     // A value chosen in the list is committed at once.
     GuardedConnect(this, &QComboBox::activated, this, [this](int) {
         if (!m_state.Starting)
@@ -428,13 +431,16 @@ void TssInplaceCombo::CaretFromPoint(int x, int, int& character, int& line) cons
     character = CharacterAtX(QFontMetrics(font()), GetText(), x);
 }
 
-void TssInplaceCombo::StartEdit(const QString& restoreText, const QString& text, bool)
+void TssInplaceCombo::StartEdit(const QString& restoreText, const QString& text, bool dropDown)
 {
     m_state.Starting = true;
     m_state.RestoreText = restoreText;
     SetText(text);
     show();
-    DropDown();
+    // A list the user may type into, started by a typed character, takes it
+    // in its line: its list would take the keyboard from the line.
+    if (dropDown || !isEditable())
+        DropDown();
     lower();
     m_state.Starting = false;
 }
@@ -501,6 +507,33 @@ bool TssInplaceCombo::event(QEvent* event)
         return true;
     }
     return QComboBox::event(event);
+}
+
+void TssInplaceCombo::TypeIntoLine(const QString& text)
+{
+    if (!isEditable())
+        return;
+    if (m_listOpen) {
+        hidePopup();
+        lineEdit()->setFocus(Qt::PopupFocusReason);
+    }
+    lineEdit()->insert(text);
+}
+
+bool TssInplaceCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    // A character typed into the open list of a list the user may type into
+    // closes it and goes to the line, where the list alone would look for an
+    // item and drop the text; the arrows, Enter and Esc stay the list's.
+    if (watched == view() && event->type() == QEvent::KeyPress && isEditable()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            TypeIntoLine(typed);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TssInplaceCombo::keyPressEvent(QKeyEvent* event)

@@ -96,9 +96,12 @@ public:
     bool IsListOpen() const { return m_listOpen; }
     void showPopup() override;
     void hidePopup() override;
+    // A list the user may type into: its list closed, the text put in at the caret.
+    void TypeIntoLine(const QString& text);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

@@ -1014,7 +1014,13 @@ void TssSheetView::KeyPress(QKeyEvent* event)
         m_listEdit->SetText(QString());
         widget->setFocus();
         m_editor->CaretHome();
-        QCoreApplication::postEvent(widget, new TssListCharEvent(typed));
+        // A list the user may type into (its list left closed) takes the
+        // character into its line at once, as the date editor does: the keys
+        // typed after it follow it there.
+        if (m_listEdit->isEditable())
+            m_listEdit->TypeIntoLine(QString(typed));
+        else
+            QCoreApplication::postEvent(widget, new TssListCharEvent(typed));
     } else {
         m_editor->SetText(start);
         widget->setFocus();

@@ -162,7 +162,7 @@ TEST_F(ExchangeTest, TheExportDialogChecksItsChoicesBeforeClosing)
         m_server.Mark();
         ASSERT_TRUE(form.Prepare(m_admin.get(), &params));
         EXPECT_THAT(m_server.Codes(), ElementsAre(1028));
-        EXPECT_EQ(form.ModelList()->topLevelItemCount(), 3);
+        EXPECT_EQ(form.ModelList()->topLevelItemCount(), 4);
         EXPECT_TRUE(form.MessagesBox()->isChecked());
         EXPECT_EQ(form.ActionsBox()->isChecked(), c.models && c.actions);
         m_env.Boxes->Boxes.clear();
@@ -186,7 +186,7 @@ TEST_F(ExchangeTest, TheExportDialogListsTheModelsAndProposesAFile)
     TfrmHxExport form;
     ASSERT_TRUE(form.Prepare(m_admin.get(), &params));
     TPatchedListView& list = *form.ModelList();
-    ASSERT_EQ(list.topLevelItemCount(), 3);
+    ASSERT_EQ(list.topLevelItemCount(), 4);
     EXPECT_EQ(list.topLevelItem(0)->text(0), QString());
     EXPECT_EQ(list.topLevelItem(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(list.topLevelItem(0)->text(1), QStringLiteral("Budget 2027"));
@@ -360,7 +360,8 @@ TEST_F(ExchangeTest, AnImportAsksOnlyAboutTheModelsItWouldUpdate)
     QByteArray renamed = all;
     renamed.replace("<Name>Budget 2027</Name>", "<Name>Budget 2028</Name>")
         .replace("<Name>Effectifs</Name>", "<Name>Effectifs 2028</Name>")
-        .replace("<Name>Synthèse budgétaire</Name>", "<Name>Synthèse 2028</Name>");
+        .replace("<Name>Synthèse budgétaire</Name>", "<Name>Synthèse 2028</Name>")
+        .replace("<Name>Questionnaire complet</Name>", "<Name>Questionnaire 2028</Name>");
     ASSERT_NE(renamed, all);
     const struct {
         const char* name;
@@ -372,7 +373,7 @@ TEST_F(ExchangeTest, AnImportAsksOnlyAboutTheModelsItWouldUpdate)
         {"only new models", renamed, nullptr, {1045, 1074}, {}},
         {"one kept for update", all,
          [](TfrmHxSelectImportUpdateModels& form) {
-             EXPECT_EQ(form.ModelList()->count(), 3);
+             EXPECT_EQ(form.ModelList()->count(), 4);
              form.ModelList()->item(1)->setCheckState(Qt::Checked); // Effectifs
              form.OkButton()->click();
          },
@@ -420,13 +421,13 @@ TEST_F(ExchangeTest, ReimportingAnExportLeavesTheServerAsItWas)
 {
     const QByteArray before = ExportOfAllModels();
     ASSERT_TRUE(before.contains("<Action>"));
-    const QByteArray keptBefore = Stored(102) + Stored(103);
+    const QByteArray keptBefore = Stored(102) + Stored(103) + Stored(104);
     const std::size_t actions = TableSize(FakeKind::Actions);
     const std::size_t messages = TableSize(FakeKind::Messages);
     m_fileDialogs.Dialogs->Opened.push_back(WriteFile(QStringLiteral("in.hxexport"), before));
     TModalDriver dialogs;
     dialogs.On<TfrmHxSelectImportUpdateModels>([](TfrmHxSelectImportUpdateModels& form) {
-        ASSERT_EQ(form.ModelList()->count(), 3);
+        ASSERT_EQ(form.ModelList()->count(), 4);
         ASSERT_EQ(form.ModelList()->item(0)->text(), QStringLiteral("Budget 2027"));
         form.ModelList()->item(0)->setCheckState(Qt::Checked);
         form.OkButton()->click();
@@ -435,7 +436,7 @@ TEST_F(ExchangeTest, ReimportingAnExportLeavesTheServerAsItWas)
     EXPECT_TRUE(dialogs.AllDone());
     EXPECT_EQ(TableSize(FakeKind::Actions), actions);
     EXPECT_EQ(TableSize(FakeKind::Messages), messages);
-    EXPECT_EQ(Stored(102) + Stored(103), keptBefore);
+    EXPECT_EQ(Stored(102) + Stored(103) + Stored(104), keptBefore);
     // What an export says now is what it said, but for the stamps of the update.
     const auto unstamped = [](const QByteArray& file) {
         static const QRegularExpression stamp(QStringLiteral("\\s*<Update(TimeStamp|Login)>[^<]*</Update\\1>"));

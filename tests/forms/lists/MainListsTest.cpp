@@ -131,10 +131,11 @@ protected:
 };
 
 const TListCase kDemoCases[] = {
-    {"models", Maker<THxModelsGridView>(), 1, 3,
+    {"models", Maker<THxModelsGridView>(), 1, 4,
      {{QStringLiteral("Budget 2027"), {{0, QStringLiteral("Finances")}, {2, QStringLiteral("Questionnaire")}}, 4},
       {QStringLiteral("Effectifs"), {{0, QStringLiteral("Ressources humaines")}}, 4},
-      {QStringLiteral("Synthèse budgétaire"), {{2, QStringLiteral("Reporting")}}, 3}}},
+      {QStringLiteral("Synthèse budgétaire"), {{2, QStringLiteral("Reporting")}}, 3},
+      {QStringLiteral("Questionnaire complet"), {{0, QStringLiteral("Contrôle")}, {2, QStringLiteral("Questionnaire")}}, 4}}},
     // The settings hide reminders and closings unless set to 0.
     {"actions", Maker<THxActionsGridView>(), 1, 7,
      {{QStringLiteral("Lancement budget"), {{3, QStringLiteral("Campaign Launch")}, {4, QStringLiteral("Budget 2027")}}, 4},
@@ -143,8 +144,9 @@ const TListCase kDemoCases[] = {
       {QStringLiteral("Purge des investissements vides"), {{3, QStringLiteral("SQL")}}, 28},
       {QStringLiteral("Restitution budget"), {{3, QStringLiteral("QSTX based reporting")}}, 3},
       {QStringLiteral("Lancement effectifs"), {{0, QStringLiteral("Ressources humaines")}}, 4}}},
-    {"campaigns", Maker<THxCampaignsGridView>(), 1, 3,
-     {{QStringLiteral("Effectifs"), {{0, QStringLiteral("Ressources humaines")}, {4, QStringLiteral("1")}}, 4}}},
+    {"campaigns", Maker<THxCampaignsGridView>(), 1, 4,
+     {{QStringLiteral("Effectifs"), {{0, QStringLiteral("Ressources humaines")}, {4, QStringLiteral("1")}}, 4},
+      {QStringLiteral("Questionnaire complet"), {{0, QStringLiteral("Contrôle")}, {4, QStringLiteral("1")}}, 4}}},
     {"history", Maker<THxHistoriqueGridView>(), 8, 7,
      {{QStringLiteral("dev"), {{0, QStringLiteral("Remise à zéro (erreur de syntaxe)")}, {3, QStringLiteral("Error")}}, 12},
       {QStringLiteral("gestion"), {{0, QStringLiteral("Relance budget")}, {1, QStringLiteral("Follow-up")}}, 19}}},
@@ -212,8 +214,8 @@ TEST_F(DemoListsTest, ActionsListShowsRemindersAndClosingsWhenTheSettingsSayNot)
 {
     ProgramModule()->SetKeyValue(QStringLiteral("HideActionRelance"), 0);
     std::unique_ptr<THxMainGridView> list = Load(Maker<THxActionsGridView>());
-    // The demo holds two reminders and two closings.
-    EXPECT_EQ(list->View()->RecordCount(), 9);
+    // Each of the demo's three questionnaire models has a reminder and a closing.
+    EXPECT_EQ(list->View()->RecordCount(), 10);
     const int reminder = RecordOf(*list, 1, QStringLiteral("Relance budget"));
     ASSERT_GE(reminder, 0);
     EXPECT_EQ(list->GetRecordImageIndex(reminder), 19);
@@ -221,7 +223,7 @@ TEST_F(DemoListsTest, ActionsListShowsRemindersAndClosingsWhenTheSettingsSayNot)
 
     ProgramModule()->SetKeyValue(QStringLiteral("HideActionCloseCamp"), 0);
     list->Refresh();
-    EXPECT_EQ(list->View()->RecordCount(), 11);
+    EXPECT_EQ(list->View()->RecordCount(), 13);
     const int closing = RecordOf(*list, 1, QStringLiteral("Clôture budget"));
     ASSERT_GE(closing, 0);
     EXPECT_EQ(list->GetRecordImageIndex(closing), 17);

@@ -34,6 +34,8 @@ class TViewHost : public TLoggingHost, public IssSheetViewWidgetHost {
 public:
     QMenu* Menu = nullptr;
     QMenu* AltMenu = nullptr;
+    // Lists whose line the user may type into, as a list with manual input.
+    bool EditableLists = false;
     // The picture behind a sheet whose background flag is set.
     QImage BackgroundPicture;
     TRect BackgroundSource{};
@@ -46,6 +48,7 @@ public:
             auto& combo = static_cast<TssInplaceCombo&>(editor);
             combo.clear();
             combo.addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
+            combo.setEditable(EditableLists);
         }
     }
 };
@@ -109,6 +112,26 @@ protected:
     {
         for (const QChar c : text)
             Key(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    // Keys as the display delivers them: to the open pop-up, which holds the
+    // keyboard (the offscreen platform grabs nothing and gives them to the focus).
+    QWidget* KeyTarget()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+    }
+    void TypeIntoPopup(const QString& text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClick(KeyTarget(), c.toLatin1());
+            QApplication::processEvents();
+        }
+    }
+    void KeyIntoPopup(Qt::Key key)
+    {
+        QTest::keyClick(KeyTarget(), key);
+        QApplication::processEvents();
     }
     std::vector<TRect> Ranges() const { return sheet->Selection().Ranges(); }
     QString Text(int col, int row) const { return sheet->GetCellEditText(col + 1, row + 1); }
@@ -200,6 +223,49 @@ TEST_F(SheetViewTest, TypingInAPercentCellStartsWithItsPercentAndEnterCommits)
     EXPECT_EQ(Text(1, 1), QStringLiteral("5%"));
     EXPECT_EQ(host.Take(), (QStringList{"ActiveSheetChanged 1", "BeforeEdit 2,2", "PrepareEditor 2,2 kind 1", "EditTextChanged 2,2 5%",
                                         "ValidateEdit 5%", "InputDone", "ActiveSheetChanged 1"}));
+}
+
+// Typed on a list cell, the keys go to the list the edit opens (the list holds
+// the keyboard, as under X): a fixed list goes to the item typed; a list the
+// user may type into keeps every key in its line, where its list dropped the
+// text and left the cell as it was.
+TEST_F(SheetViewTest, KeysTypedOnAListCellChooseAnItemOrStayInTheLineOfAnEditableList)
+{
+    const struct {
+        bool Editable;
+        const char* Typed;
+        const char* Kept;
+    } cases[] = {
+        {false, "No", "Non"},
+        {true, "boite", "boite"},
+        {true, "Nouveau", "Nouveau"}, // past the item its first key completes to
+    };
+    SetKind(1, 1, TssEditorKind::DropDownList);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        host.EditableLists = c.Editable;
+        Put(1, 1, QStringLiteral("Oui"));
+        Click(1, 1);
+        TypeIntoPopup(QString::fromLatin1(c.Typed));
+        ASSERT_TRUE(view.IsEditing());
+        ASSERT_EQ(view.CurrentEditor(), &view.ListEditor());
+        EXPECT_EQ(view.ListEditor().IsListOpen(), !c.Editable);
+        KeyIntoPopup(Qt::Key_Return);
+        EXPECT_FALSE(view.IsEditing());
+        EXPECT_EQ(Text(1, 1), QString::fromLatin1(c.Kept));
+    }
+    // F2 opens the list of the editable one too; a character closes it and
+    // adds to the line, and Esc puts the text back.
+    Click(1, 1);
+    KeyIntoPopup(Qt::Key_F2);
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_TRUE(view.ListEditor().IsListOpen());
+    TypeIntoPopup(QStringLiteral("x"));
+    EXPECT_FALSE(view.ListEditor().IsListOpen());
+    EXPECT_EQ(view.ListEditor().GetText(), QStringLiteral("Nouveaux"));
+    KeyIntoPopup(Qt::Key_Escape);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(Text(1, 1), QStringLiteral("Nouveau"));
 }
 
 TEST_F(SheetViewTest, F2EditsAndEscPutsTheTextBack)

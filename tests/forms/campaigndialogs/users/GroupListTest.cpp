@@ -320,7 +320,7 @@ TEST_F(ItemFilterTest, TheRowsShowTheSavedFilterAndAnotherTableEmptiesTheColumns
     EditFilters(*form, QStringLiteral("Campagnes budget"), [&](TfrmHxModelGroupItemFilter& filters) {
         EXPECT_EQ(filters.windowTitle(), QStringLiteral("Filter by model for group \"Campagnes budget\""));
         TModelGroupItemFilterListView& list = *filters.ListView();
-        ASSERT_EQ(list.Items.size(), 3u);
+        ASSERT_EQ(list.Items.size(), 4u);
         EXPECT_EQ(list.headerItem()->text(4), QStringLiteral("Filtering columns"));
         EXPECT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("Budget 2027"));
         EXPECT_EQ(list.topLevelItem(0)->text(1), QStringLiteral("Finances"));

@@ -286,7 +286,7 @@ TEST_F(UserListTest, RightsSendNothingUnchangedAndTheChangedMapping)
     WithModal<TfrmHxUserRights>([&] { form->UserRights(); }, [&](TfrmHxUserRights& rights) {
         EXPECT_EQ(rights.windowTitle(), QStringLiteral("User \"gestion\" groups by model"));
         const QTableWidget* table = rights.Grid().Table();
-        EXPECT_EQ(table->rowCount(), 3);
+        EXPECT_EQ(table->rowCount(), 4);
         EXPECT_EQ(table->columnCount(), 5);
         EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QStringLiteral("Consultation"));
         EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Budget 2027"));

@@ -390,7 +390,7 @@ TEST_F(HistoryListOpsTest, TheTabsAndTheErrorWindowFollowTheLanguage)
         EXPECT_EQ(actions.ColumnById(1)->Caption, QString::fromUtf8(c.ActionsName));
         EXPECT_EQ(history.ColumnById(3)->Caption, QString::fromUtf8(c.HistoryStatus));
         EXPECT_EQ(messages.ColumnById(1)->Caption, QString::fromUtf8(c.MessagesModel));
-        EXPECT_EQ(actions.View()->RecordCount(), 9);
+        EXPECT_EQ(actions.View()->RecordCount(), 10);
         EXPECT_EQ(history.View()->RecordCount(), 7);
         EXPECT_EQ(messages.View()->RecordCount(), 9);
         const QString suffix = QString::fromLatin1(c.Suffix);

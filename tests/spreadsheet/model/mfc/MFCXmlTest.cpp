@@ -3,9 +3,12 @@
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "common/xml/SimpleXmlReader.h"
+#include "spreadsheet/drawingml/XLColorUtils.h"
 #include "spreadsheet/drawingml/ssXLColor.h"
 
 #include <QBuffer>
+
+#include <array>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -177,6 +180,38 @@ TEST_F(MFCXmlTest, ThresholdTextsGiveNumbersOrFormulas)
     EXPECT_EQ(icons->Threshold(1)->ValueText(), QStringLiteral("A1*2"));
     // An unknown kind keeps the icon-set default.
     EXPECT_EQ(icons->Threshold(2)->Kind, mvPercent);
+}
+
+// A tint moves a colour's luminance in HLS space, darker below 0 and lighter
+// above: the theme colours of scales and bars written by spreadsheet programs
+// come tinted, and read untinted they all showed their theme's full colour.
+TEST_F(MFCXmlTest, TintsChangeTheLuminanceOfScaleAndBarColours)
+{
+    ASSERT_EQ(Load(R"(<conditionalFormatting sqref="A1:A4"><cfRule type="colorScale" priority="1"><colorScale>)"
+                   R"(<cfvo type="min"/><cfvo type="percentile" val="50"/><cfvo type="percentile" val="75"/><cfvo type="max"/>)"
+                   R"(<color rgb="FF000000" tint="0.5"/><color rgb="FFFFFFFF" tint="-0.25"/>)"
+                   R"(<color theme="4" tint="0"/><color rgb="FF4080C0" tint="bad"/></colorScale></cfRule>)"
+                   R"(<cfRule type="dataBar" priority="2"><dataBar><cfvo type="min"/><cfvo type="max"/>)"
+                   R"(<color theme="4" tint="0.39997558519241921"/></dataBar></cfRule></conditionalFormatting>)"),
+              QString());
+    TssMFC* format = sheet->MFCTable().GetItem(0);
+    const auto& colors = static_cast<TssMFCRuleColorScale*>(format->GetRule(0))->Colors;
+    ASSERT_EQ(colors.size(), 4u);
+    const auto channels = [](TssColor c) { return std::array<int, 3>{int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)}; };
+    for (int channel : channels(colors[0]))
+        EXPECT_NEAR(channel, 128, 1) << std::hex << colors[0];
+    for (int channel : channels(colors[1]))
+        EXPECT_NEAR(channel, 191, 1) << std::hex << colors[1];
+    const TssColor accent = tw.workbook.GetThemeColor(4)->GetColor();
+    EXPECT_EQ(colors[2], accent);               // no change at 0
+    EXPECT_EQ(colors[3], TssColor(0xC08040));   // a tint that is no number changes nothing
+    // The bar's accent with its luminance L made L + (1 - L) x 0.4, hue and saturation kept.
+    double hue = 0, luminance = 0, saturation = 0;
+    ColorToHLS(accent, hue, luminance, saturation);
+    const TssColor expected = HLSToColor(saturation, luminance * (1 - 0.39997558519241921) + 0.39997558519241921, hue);
+    const TssColor bar = static_cast<TssMFCRuleDataBar*>(format->GetRule(1))->FillColor;
+    EXPECT_EQ(bar, expected) << std::hex << bar << " " << expected;
+    EXPECT_NE(bar, accent);
 }
 
 TEST_F(MFCXmlTest, ExtensionDataBarCompletesTheBaseOne)

@@ -56,14 +56,14 @@ protected:
 TEST_F(DemoWorkflowTest, CampaignsShowEveryStateOfAnAnswer)
 {
     const QString campaigns = Admin({QStringLiteral("1039"), QStringLiteral("0"), QStringLiteral("0")});
-    EXPECT_EQ(Texts(campaigns, QStringLiteral("DateArrete")).join(u' '), QLatin1String("2026-06-30 2026-12-31 2026-09-30"));
+    EXPECT_EQ(Texts(campaigns, QStringLiteral("DateArrete")).join(u' '), QLatin1String("2026-06-30 2026-12-31 2026-09-30 2026-12-31"));
     struct TRow {
         const char* Counter;
         const char* Values; // per campaign, in list order
     };
     const TRow rows[] = {
-        {"NbQstSent", "3 4 2"}, {"NbQstReponse", "2 2 1"}, {"NbReponse", "3 2 1"}, {"NbReponseRefuse", "1 1 0"},
-        {"NbValid", "1 1 0"},   {"NbInvalid", "1 0 0"},    {"NbEnAttente", "1 1 1"}, {"Status", "1 0 0"},
+        {"NbQstSent", "3 4 2 1"}, {"NbQstReponse", "2 2 1 1"}, {"NbReponse", "3 2 1 1"}, {"NbReponseRefuse", "1 1 0 0"},
+        {"NbValid", "1 1 0 0"},   {"NbInvalid", "1 0 0 0"},    {"NbEnAttente", "1 1 1 1"}, {"Status", "1 0 0 0"},
     };
     for (const TRow& r : rows)
         EXPECT_EQ(Texts(campaigns, QLatin1String(r.Counter)).join(u' '), QLatin1String(r.Values)) << r.Counter;
