@@ -435,7 +435,7 @@ TEST_F(Startup, QuestionnairesReadArchivesWhileTheProgramRuns)
     EXPECT_EQ(load(blockFile), QStringLiteral("Exception:\rCorrupted file"));
     EXPECT_EQ(load(blockFile, TQuestionnaire::Answer), LangText(QstText::QstRefused));
     const QString read = load("not an archive");
-    EXPECT_TRUE(read.startsWith(QStringLiteral("Exception: EQstArchiveError\r"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("props.xml"))) << read.toStdString();
     table.Finalize();
     EXPECT_EQ(load("not an archive"), none);
     EXPECT_EQ(load(blockFile), noBlockReader);

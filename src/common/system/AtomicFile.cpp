@@ -1,6 +1,7 @@
 #include "common/system/AtomicFile.h"
 
 #include "common/system/StagingFiles.h"
+#include "common/system/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +155,7 @@ bool WriteDocumentAtomically(const QString& path, const QByteArray& bytes, QStri
         if (named)
             ::unlink(QFile::encodeName(stagingName).constData());
         if (reason)
-            *reason = qt_error_string(error);
+            *reason = SystemErrorText(error);
     }
     return ok;
 }

@@ -543,8 +543,8 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
 
 namespace {
 
-constexpr TLanguageStrings FileNotWritten{u"Le fichier \"%1\" n'a pas pu être écrit.",
-                                          u"The file \"%1\" could not be written."};
+constexpr TLanguageStrings FileNotWritten{u"Le fichier \"%1\" n'a pas pu être écrit : %2.",
+                                          u"The file \"%1\" could not be written: %2."};
 
 class TQtPrintDialogs : public IdxPSDialogs {
 public:
@@ -714,8 +714,8 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
         error = QStringLiteral("The PDF document could not be made.");
         return false;
     }
-    if (!WriteDocumentAtomically(path, bytes)) {
-        error = LangText(FileNotWritten).arg(path);
+    if (QString reason; !WriteDocumentAtomically(path, bytes, &reason)) {
+        error = LangText(FileNotWritten).arg(path, reason);
         return false;
     }
     return true;
@@ -736,8 +736,8 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
         error = e.Message();
         return false;
     }
-    if (!WriteDocumentAtomically(path, bytes)) {
-        error = LangText(FileNotWritten).arg(path);
+    if (QString reason; !WriteDocumentAtomically(path, bytes, &reason)) {
+        error = LangText(FileNotWritten).arg(path, reason);
         return false;
     }
     return true;
