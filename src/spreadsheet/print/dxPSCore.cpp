@@ -543,6 +543,8 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
 
 namespace {
 
+constexpr TLanguageStrings kPdfNotMade{u"Le document PDF n'a pas pu être produit.",
+                                       u"The PDF document could not be made."};
 constexpr TLanguageStrings FileNotWritten{u"Le fichier \"%1\" n'a pas pu être écrit : %2.",
                                           u"The file \"%1\" could not be written: %2."};
 
@@ -711,7 +713,7 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
         return false;
     }
     if (bytes.isEmpty()) {
-        error = QStringLiteral("The PDF document could not be made.");
+        error = LangText(kPdfNotMade);
         return false;
     }
     if (QString reason; !WriteDocumentAtomically(path, bytes, &reason)) {
@@ -727,7 +729,7 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
     try {
         bytes = RenderPDF(options.Pages.isEmpty() ? nullptr : &options.Pages);
         if (bytes.isEmpty())
-            throw Exception(QStringLiteral("The PDF document could not be made."));
+            throw Exception(LangText(kPdfNotMade));
         TdxPSPDFExportOptions finishing = options;
         if (finishing.Title.isEmpty() && m_current)
             finishing.Title = m_current->Caption;
