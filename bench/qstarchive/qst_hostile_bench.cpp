@@ -286,6 +286,8 @@ int main(int argc, char** argv)
                                           : 6144) << 20;
         const rlimit limit{ceiling, ceiling};
         setrlimit(RLIMIT_AS, &limit);
+        // A line per step as it ends: the steps of a case stopped later still show.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         const int result = index >= 0 && index < kCaseCount ? RunCase(kCases[index]) : 2;
