@@ -1,81 +1,327 @@
-// Small archives that once bought minutes and gigabytes (tests/qst/core/
-// QstxHostile.h), each loaded by the program's reader under its own limits.
-// Prints, per archive: its size, the outcome (loaded or the refusal), the
-// time, the resident peak of the load above what the process held before, and
-// the number of pictures decoded. Goal: each under 2 s and 300 MB, and one
-// decode for the picture shown 40 times.
-// Usage: bench_qst_hostile
+// Hostile questionnaires, each made in memory (tests/support/qst/QstxHostile.h
+// and the builders below) and put through what a user does with a document:
+// it is loaded by the program's reader under its own limits, then printed to
+// PDF and exported to XLSX. Prints one table: per case and step, the outcome,
+// the time, the resident peak of the step above what the process held before
+// it, and the verdict: refused clearly (the message), or loaded, printed and
+// exported. Goal: each step under 2 s and 300 MB.
+//
+// Each case runs in a child process of its own (the same program with
+// "--case N"), under a memory ceiling and a time-out, so that one case that
+// blows up costs its own row, not the table. Cases are one list (kCases): a
+// new case is one line there.
+//
+// Usage: bench_qst_hostile [text]    runs the cases whose name holds `text`
+// HX_HOSTILE_TIMEOUT (s, 300) and HX_HOSTILE_MEMORY (MiB, 6144) set the child's bounds.
 
 #include "ProcessMemory.h"
 #include "QstxHostile.h"
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/document/QstComponents.h"
-#include "qst/core/io/QstReader.h"
 #include "qst/core/document/Questionnaire.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/print/QstPrinting.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
+#include <random>
+#include <sys/resource.h>
 
 namespace {
 
-bool Run(const char* name, const QByteArray& archive, TQuestionnaire::TMode mode)
+// Letters that deflate about as well as prose does (a run of one byte would
+// be refused by the archive's ratio limit before anything else is measured).
+QByteArray ProseBytes(qsizetype size, unsigned seed = 1)
+{
+    std::mt19937 random(seed);
+    static const char kLetters[] = "etaoinshrdlu cmfwypvbgkqjxz ETAOIN";
+    QByteArray text(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        text[i] = kLetters[random() % (sizeof kLetters - 1)];
+    return text;
+}
+
+QByteArray ColumnName(int col)
+{
+    QByteArray name;
+    for (; col > 0; col = (col - 1) / 26)
+        name.prepend(char('A' + (col - 1) % 26));
+    return name;
+}
+
+// A printable sheet whose rows are made by `row(r)` (the row's cells).
+QByteArray Sheet(int rows, const std::function<QByteArray(int)>& row, const QByteArray& view = "printable=\"1\"")
+{
+    QByteArray xml = "<sheet><view " + view + "/><rows>";
+    for (int r = 1; r <= rows; ++r)
+        xml += "<row r=\"" + QByteArray::number(r) + "\">" + row(r) + "</row>";
+    return xml + "</rows></sheet>";
+}
+
+QByteArray WithSheet(const QByteArray& sheet)
+{
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = sheet;
+    return archive.Pack();
+}
+
+// A pattern of two components with `lines` answered lines.
+QByteArray AnsweredLines(int lines)
+{
+    QstxBuilder archive;
+    archive.Parts["components.xml"] =
+        "<components><components><c t=\"e\" h=\"Product\"/><c t=\"e\" h=\"Quantity\"/></components></components>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"3\"><c c=\"1\" q=\"0\"/>"
+                                         "<c c=\"2\" q=\"1\"/></row></rows></sheet>";
+    archive.Parts["containers.xml"] =
+        "<containers><patterns><p s=\"0\" name=\"Lines\" range=\"A3:B3\" addline=\"1\"/></patterns></containers>";
+    QByteArray answers = "<answers><c i=\"0\">";
+    for (int i = 0; i < lines; ++i)
+        answers += "<r><v t=\"3\">P" + QByteArray::number(i) + "</v></r>";
+    archive.Extra.push_back({"answers/Lines.xml", answers + "</c></answers>"});
+    return archive.Pack();
+}
+
+// `count` numbers, ten a row.
+QByteArray Values(int count)
+{
+    return WithSheet(Sheet(count / 10, [](int r) {
+        QByteArray cells;
+        for (int c = 1; c <= 10; ++c)
+            cells += "<c c=\"" + QByteArray::number(c) + "\"><v>" + QByteArray::number(r * 10 + c) + "</v></c>";
+        return cells;
+    }));
+}
+
+// A print area of `rows` x 10 cells, a value at each end.
+QByteArray TallPrintArea(int rows)
+{
+    const QByteArray view = "printable=\"1\" area=\"A1:J" + QByteArray::number(rows) + "\"";
+    QByteArray sheet = "<sheet><view " + view + "/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row><row r=\""
+                       + QByteArray::number(rows) + "\"><c c=\"10\"><v>2</v></c></row></rows></sheet>";
+    return WithSheet(sheet);
+}
+
+// `count` texts of `size` bytes, one a row.
+QByteArray Texts(int count, qsizetype size)
+{
+    return WithSheet(Sheet(count, [size](int r) {
+        return "<c c=\"1\"><v t=\"3\">" + ProseBytes(size, unsigned(r)) + "</v></c>";
+    }));
+}
+
+// An entity of `size` bytes referred to 1,000 times.
+QByteArray EntityReferences(int size)
+{
+    const QByteArray dtd = "<!DOCTYPE sheet [<!ENTITY e \"" + QByteArray(size, 'e') + "\">]>";
+    return WithSheet(dtd + Sheet(10, [](int) { return "<c c=\"1\"><v t=\"3\">" + QByteArray("&e;").repeated(100) + "</v></c>"; }));
+}
+
+// `rows` x `cols` formulas, each the cell above plus one.
+QByteArray FormulaGrid(int rows, int cols)
+{
+    return WithSheet(Sheet(rows, [cols](int r) {
+        QByteArray cells;
+        for (int c = 1; c <= cols; ++c) {
+            const QByteArray formula = r == 1 ? QByteArray("1") : ColumnName(c) + QByteArray::number(r - 1) + "+1";
+            cells += "<c c=\"" + QByteArray::number(c) + "\"><f>" + formula + "</f></c>";
+        }
+        return cells;
+    }));
+}
+
+// `count` formulas, each the sum of `terms` cells of a column of values.
+QByteArray LongFormulas(int count, int terms)
+{
+    return WithSheet(Sheet(count, [terms](int r) {
+        QByteArray sum;
+        for (int t = 1; t <= terms; ++t)
+            sum += (t > 1 ? "+B" : "B") + QByteArray::number(t);
+        return "<c c=\"1\"><f>" + sum + "</f></c><c c=\"2\"><v>" + QByteArray::number(r) + "</v></c>";
+    }));
+}
+
+QByteArray WithPart(const QByteArray& part, const QByteArray& xml)
+{
+    QstxBuilder archive;
+    archive.Parts[part] = xml;
+    return archive.Pack();
+}
+
+struct TCase {
+    const char* Name;
+    std::function<QByteArray()> Make;  // the archive's bytes
+    TQuestionnaire::TMode Mode = TQuestionnaire::Answer;
+    qint64 SparseFileSize = 0;         // above 0: a sparse file of this size is opened instead
+};
+
+const TCase kCases[] = {
+    {"5000x5000 PNG x 40", [] { return QstxHostile::SharedPicture(40, 5000, 5000); }},
+    {"1,000 media of 1 MiB", [] { return QstxHostile::ManyMedia(1000); }},
+    {"1,100 media of 1 MiB", [] { return QstxHostile::ManyMedia(1100); }},
+    {"1,100 comments of 1 MiB", [] { return QstxHostile::ManyComments(1100); }},
+    {"irange of 1,000,000 rows", [] { return QstxHostile::TallInitialRange(1000000); }},
+    {"irange of 10,000 rows", [] { return QstxHostile::TallInitialRange(10000); }},
+    {"picture without sizesinfo", [] { return QstxHostile::PictureWithoutSizes(); }},
+    {"answered lines 100,000", [] { return AnsweredLines(100000); }},
+    {"answered lines 1,000,000", [] { return AnsweredLines(1000000); }},
+    {"print area 9.9 M cells", [] { return TallPrintArea(990000); }},
+    {"1,000,000 values", [] { return Values(1000000); }},
+    {"one text of 100 MB", [] { return Texts(1, 100 << 20); }},
+    {"200 texts of 1 MB", [] { return Texts(200, 1 << 20); }},
+    {"entity of 5 KB x 1,000", [] { return EntityReferences(5 << 10); }},
+    {"entity of 306 KB x 1,000", [] { return EntityReferences(306 << 10); }},
+    {"sparse file of 2 GB", {}, TQuestionnaire::Answer, qint64(2) << 30},
+    {"sparse file of 40 GB", {}, TQuestionnaire::Answer, qint64(40) << 30},
+    {"16-bit PNG 5000x5000 x 2", [] { return QstxHostile::DistinctPictures(2, 5000, 5000, true); }},
+    {"16-bit PNG 4000x4000 x 8", [] { return QstxHostile::DistinctPictures(8, 4000, 4000, true); }},
+    {"10,000 formulas of 100 terms", [] { return LongFormulas(10000, 100); }},
+    {"1,000,000 formulas", [] { return FormulaGrid(100000, 10); }},
+    {"props of another root", [] { return WithPart("props.xml", "<sheet version=\"7\"/>"); }},
+    {"sheet of another root", [] { return WithPart("sheets/sheet0.xml", "<props><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row></rows></props>"); }},
+    {"irange past the last row", [] { return WithPart("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" irange=\"A1048570:C1048580\"/></patterns></containers>"); }},
+    {"zoom 0", [] { return WithPart("sheets/sheet0.xml", "<sheet><view printable=\"1\" zoom=\"0\"/></sheet>"); }},
+    {"zoom -50", [] { return WithPart("sheets/sheet0.xml", "<sheet><view printable=\"1\" zoom=\"-50\"/></sheet>"); }},
+};
+constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
+
+struct TStep {
+    double Seconds = 0;
+    double PeakMB = 0;
+};
+
+template <typename F>
+TStep Measure(F&& step)
 {
     ResetPeak();
     const long before = ResidentKiB();
     QElapsedTimer clock;
     clock.start();
+    step();
+    return {double(clock.nsecsElapsed()) / 1e9, double(PeakKiB() - before) / 1024.0};
+}
+
+QString OneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(150); }
+
+// One case, in this process: one line per step, then the verdict.
+int RunCase(const TCase& c)
+{
+    TOperatorCharTable::Initialize();
+    QstComponentRegistry::RegisterStandardKinds();
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
+    QTemporaryDir dir;
+    TQstDocumentReaders readers;
+    TQuestionnaire q(c.Mode);
+    q.SetReaders(&readers);
     QString message;
-    int decodes = 0;
     bool loaded = false;
-    {
-        TQuestionnaire q(mode);
-        TQstReader reader(q, false);
-        loaded = reader.LoadFromStream(archive, message);
-        decodes = reader.DecodeCount();
+    qint64 size = c.SparseFileSize;
+    TStep load;
+    if (c.SparseFileSize > 0) {
+        QFile file(dir.filePath(QStringLiteral("sparse.qstx")));
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(c.SparseFileSize)) {
+            std::printf("  cannot make the sparse file\n");
+            return 1;
+        }
+        file.seek(0);
+        load = Measure([&] { loaded = q.LoadFromStream(file, false, message); });
+    } else {
+        QByteArray bytes = c.Make();
+        size = bytes.size();
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        load = Measure([&] { loaded = q.LoadFromStream(stream, false, message); });
     }
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    const double peakMB = double(PeakKiB() - before) / 1024.0;
-    const bool withinGoal = seconds < 2.0 && peakMB < 300.0;
-    std::printf("%-26s %9lld bytes  %-7s %7.3f s  peak %7.1f MB  decodes %d  %s\n", name,
-                static_cast<long long>(archive.size()), loaded ? "loaded" : "refused", seconds, peakMB, decodes,
-                withinGoal ? "ok" : "OVER GOAL");
-    if (!loaded)
-        std::printf("%-26s %s\n", "", qPrintable(message.replace(QLatin1Char('\r'), QLatin1Char(' ')).left(160)));
-    return withinGoal;
+    bool within = load.Seconds < 2 && load.PeakMB < 300;
+    std::printf("%-30s %11lld B  load    %-8s %8.3f s %8.1f MB\n", c.Name, static_cast<long long>(size),
+                loaded ? "loaded" : "refused", load.Seconds, load.PeakMB);
+    if (!loaded) {
+        std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(message)));
+        std::printf("%-30s   verdict: %s\n", "", within && !message.isEmpty() ? "refused clearly" : "OVER GOAL");
+        return 0;
+    }
+    bool printed = false;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    const TStep print = Measure([&] { printed = TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf); });
+    std::printf("%-30s %13s  print   %-8s %8.3f s %8.1f MB  %lld B\n", "", "", printed ? "pdf" : "no pdf", print.Seconds,
+                print.PeakMB, static_cast<long long>(QFileInfo(pdf).size()));
+    if (!printed)
+        std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(TQstPrintingSystem::Of(q).LastError)));
+    within = within && print.Seconds < 2 && print.PeakMB < 300;
+    bool exported = false;
+    QStringList warnings;
+    QString exportMessage;
+    const QString xlsx = dir.filePath(QStringLiteral("out.xlsx"));
+    const TStep exportStep = Measure([&] { exported = q.ExportToXLSX(xlsx, warnings, exportMessage); });
+    std::printf("%-30s %13s  export  %-8s %8.3f s %8.1f MB  %lld B\n", "", "", exported ? "xlsx" : "no xlsx",
+                exportStep.Seconds, exportStep.PeakMB, static_cast<long long>(QFileInfo(xlsx).size()));
+    if (!exported)
+        std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(exportMessage)));
+    within = within && exportStep.Seconds < 2 && exportStep.PeakMB < 300;
+    std::printf("%-30s   verdict: %s\n", "", within ? "loads, prints, exports" : "OVER GOAL");
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--case") {
+        const int index = QByteArray(argv[2]).toInt();
+        const rlim_t ceiling = rlim_t(qEnvironmentVariableIntValue("HX_HOSTILE_MEMORY") > 0
+                                          ? qEnvironmentVariableIntValue("HX_HOSTILE_MEMORY")
+                                          : 6144) << 20;
+        const rlimit limit{ceiling, ceiling};
+        setrlimit(RLIMIT_AS, &limit);
+        // A line per step as it ends: the steps of a case stopped later still show.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        const int result = index >= 0 && index < kCaseCount ? RunCase(kCases[index]) : 2;
+        std::fflush(stdout);
+        return result;
+    }
     QCoreApplication app(argc, argv);
-    TOperatorCharTable::Initialize();
-    QstComponentRegistry::RegisterStandardKinds();
-    if (!Languages())
-        SetLanguages(std::make_shared<TLanguageManager>());
-    Languages()->SetLanguage(lgEnglish);
-    struct Case {
-        const char* name;
-        std::function<QByteArray()> make;
-        TQuestionnaire::TMode mode;
-    };
-    const Case cases[] = {
-        {"5000x5000 PNG x 40", [] { return QstxHostile::SharedPicture(40, 5000, 5000); }, TQuestionnaire::Answer},
-        {"1,000 media of 1 MiB", [] { return QstxHostile::ManyMedia(1000); }, TQuestionnaire::Answer},
-        {"1,100 media of 1 MiB", [] { return QstxHostile::ManyMedia(1100); }, TQuestionnaire::Answer},
-        {"1,100 comments of 1 MiB", [] { return QstxHostile::ManyComments(1100); }, TQuestionnaire::Answer},
-        {"irange of 1,000,000 rows", [] { return QstxHostile::TallInitialRange(1000000); }, TQuestionnaire::Answer},
-        {"irange of 10,000 rows", [] { return QstxHostile::TallInitialRange(10000); }, TQuestionnaire::Answer},
-        {"picture without sizesinfo", [] { return QstxHostile::PictureWithoutSizes(); }, TQuestionnaire::Answer},
-    };
-    bool all = true;
-    for (const Case& c : cases)
-        all = Run(c.name, c.make(), c.mode) && all;
-    std::printf("%s\n", all ? "all within 2 s and 300 MB" : "some archive is over the goal");
-    return all ? 0 : 1;
+    const QString filter = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int timeout = qEnvironmentVariableIntValue("HX_HOSTILE_TIMEOUT") > 0
+                            ? qEnvironmentVariableIntValue("HX_HOSTILE_TIMEOUT")
+                            : 300;
+    std::printf("%-30s %13s  %-7s %-8s %10s %11s\n", "case", "size", "step", "outcome", "time", "peak");
+    std::fflush(stdout);
+    for (int i = 0; i < kCaseCount; ++i) {
+        if (!filter.isEmpty() && !QString::fromUtf8(kCases[i].Name).contains(filter, Qt::CaseInsensitive))
+            continue;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--case"), QString::number(i)});
+        QElapsedTimer clock;
+        clock.start();
+        const bool ended = child.waitForFinished(timeout * 1000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        std::fputs(child.readAllStandardOutput().constData(), stdout);
+        if (!ended)
+            std::printf("%-30s   verdict: OVER GOAL (stopped after %d s)\n", kCases[i].Name, timeout);
+        else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            std::printf("%-30s   verdict: OVER GOAL (ended by %s after %.1f s)\n", kCases[i].Name,
+                        child.exitStatus() != QProcess::NormalExit ? "a signal" : "a failure",
+                        double(clock.elapsed()) / 1000.0);
+        std::fflush(stdout);
+    }
+    return 0;
 }

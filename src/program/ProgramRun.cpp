@@ -232,6 +232,31 @@ QString DocumentArgument(const QStringList& arguments)
     return argument;
 }
 
+namespace {
+
+const TLanguageStrings kNotLocalFile{u"Le document \"%s\" n'est pas un fichier de cet ordinateur : il n'a pas été "
+                                     u"ouvert.",
+                                     u"The document \"%s\" is not a file of this computer: it was not opened."};
+const TLanguageStrings kOneDocumentAtATime{
+    u"Le programme ouvre un document à la fois : les %d fichiers donnés n'ont pas été ouverts.",
+    u"The program opens one document at a time: the %d files given were not opened."};
+
+} // namespace
+
+QString DocumentArgumentRefusal(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments.at(i).isEmpty() && !arguments.at(i).startsWith(u'-'))
+            files << arguments.at(i);
+    }
+    if (files.size() > 1)
+        return LangTextFmt(kOneDocumentAtATime, int64_t(files.size()));
+    if (arguments.size() == 2 && files.size() == 1 && DocumentArgument(arguments).isEmpty())
+        return LangTextFmt(kNotLocalFile, files.front().left(200));
+    return QString();
+}
+
 int RunProgram(QApplication& app, const TProgramOptions& options)
 {
     SurviveFileSizeLimit();
@@ -265,6 +290,9 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
             window->show();
             RunGuarded(window, [window] { RestoreWindowState(*window); });
             delete splash.data();
+            // Said before the logon, so that the user knows the document is not lost.
+            if (const QString refusal = DocumentArgumentRefusal(options.CommandLine); !refusal.isEmpty())
+                RunGuarded(window, [&refusal] { WarningBox(refusal); });
             if (options.OnMainWindowShown)
                 options.OnMainWindowShown(*window);
             // The user logs on first thing, unless the window is gone already.

@@ -27,6 +27,9 @@ struct TProgramOptions {
     QString Document;
     // In such a run, called once the message loop has shown the viewer.
     std::function<void(QMainWindow&)> OnViewerShown;
+    // The command line (QCoreApplication::arguments()): files it names that
+    // were not opened are told once the main window shows.
+    QStringList CommandLine;
 };
 
 // A write beyond the file-size limit (RLIMIT_FSIZE) then fails like any other
@@ -49,6 +52,11 @@ TProgramOptions ProgramOptionsFromEnvironment();
 // else (an option, several arguments) is no document, and the program starts
 // as usual.
 QString DocumentArgument(const QStringList& arguments);
+
+// Why the files the command line names were not opened, in the session's
+// language (a file of another machine; more than one file, as one document
+// opens at a time); empty when it names none or opens the one it names.
+QString DocumentArgumentRefusal(const QStringList& arguments);
 
 // The list of a main-window tab page, filling its sheet, with the window's
 // dialogs; null for no page.

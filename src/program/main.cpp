@@ -20,6 +20,7 @@ int main(int argc, char* argv[])
     try {
         TProgramOptions options = ProgramOptionsFromEnvironment();
         options.Document = DocumentArgument(QCoreApplication::arguments());
+        options.CommandLine = QCoreApplication::arguments();
         return RunProgram(app, options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

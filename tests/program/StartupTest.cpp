@@ -345,6 +345,38 @@ TEST(DocumentArgument, OnlyALoneFileIsADocument)
     }
 }
 
+// Files of the command line that are not opened are not passed over in
+// silence: the user is told why, in the session's language.
+TEST(DocumentArgument, FilesNotOpenedAreToldWhy)
+{
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    const struct {
+        QStringList Arguments;
+        const char* French;
+        const char* English;
+    } cases[] = {
+        {{"hxclient"}, "", ""},
+        {{"hxclient", "budget.qstx"}, "", ""},
+        {{"hxclient", "file:///tmp/q.qstx"}, "", ""},
+        {{"hxclient", "--help"}, "", ""},
+        {{"hxclient", "file://otherhost/tmp/q.qstx"},
+         "Le document \"file://otherhost/tmp/q.qstx\" n'est pas un fichier de cet ordinateur : il n'a pas été ouvert.",
+         "The document \"file://otherhost/tmp/q.qstx\" is not a file of this computer: it was not opened."},
+        {{"hxclient", "a.qstx", "b.qstx"},
+         "Le programme ouvre un document à la fois : les 2 fichiers donnés n'ont pas été ouverts.",
+         "The program opens one document at a time: the 2 files given were not opened."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(u' ').toStdString());
+        Languages()->SetLanguage(lgFrench);
+        EXPECT_EQ(DocumentArgumentRefusal(c.Arguments).toStdString(), std::string(c.French));
+        Languages()->SetLanguage(lgEnglish);
+        EXPECT_EQ(DocumentArgumentRefusal(c.Arguments).toStdString(), std::string(c.English));
+    }
+    Languages()->SetLanguage(lgFrench);
+}
+
 // A run given a questionnaire file (the desktop's "open" of a ".qstx") shows
 // it alone in the viewer, with no main window and no logon, and ends when the
 // viewer closes; a file that is no questionnaire is refused with a box.
@@ -435,7 +467,7 @@ TEST_F(Startup, QuestionnairesReadArchivesWhileTheProgramRuns)
     EXPECT_EQ(load(blockFile), QStringLiteral("Exception:\rCorrupted file"));
     EXPECT_EQ(load(blockFile, TQuestionnaire::Answer), LangText(QstText::QstRefused));
     const QString read = load("not an archive");
-    EXPECT_TRUE(read.startsWith(QStringLiteral("Exception: EQstArchiveError\r"))) << read.toStdString();
+    EXPECT_EQ(read, QStringLiteral("Ce fichier n'est pas une archive de questionnaire lisible : ce n'est pas une archive ZIP"));
     table.Finalize();
     EXPECT_EQ(load("not an archive"), none);
     EXPECT_EQ(load(blockFile), noBlockReader);

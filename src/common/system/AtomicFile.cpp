@@ -1,6 +1,7 @@
 #include "common/system/AtomicFile.h"
 
 #include "common/system/StagingFiles.h"
+#include "common/system/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -180,7 +181,7 @@ bool WriteDocumentAtomically(const QString& path, const std::function<bool(int f
         if (named)
             ::unlink(QFile::encodeName(stagingName).constData());
         if (reason && error != 0)
-            *reason = qt_error_string(error);
+            *reason = SystemErrorText(error);
     }
     return ok;
 }

@@ -18,6 +18,9 @@ namespace {
 
 const TLanguageStrings kFileNotFound{u"Le fichier \"%s\" n'existe pas.", u"The file \"%s\" does not exist."};
 const TLanguageStrings kAccessDenied{u"Le fichier \"%s\" ne peut pas être lu.", u"The file \"%s\" cannot be read."};
+const TLanguageStrings kIsFolder{u"\"%s\" est un dossier, pas un fichier.", u"\"%s\" is a folder, not a file."};
+const TLanguageStrings kNotRegularFile{u"\"%s\" n'est pas un fichier ordinaire (un tube ou un périphérique) : il n'est pas lu.",
+                                       u"\"%s\" is no regular file (a pipe or a device): it is not read."};
 const TLanguageStrings kNoLauncher{
     u"Aucun programme n'est installé pour ouvrir les documents (xdg-open, du paquet xdg-utils, est introuvable).",
     u"No program is installed to open documents (xdg-open, from the xdg-utils package, cannot be found)."};
@@ -140,6 +143,12 @@ QString DesktopDocumentLauncher()
 TShellOpenResult CheckDocumentToOpen(const QString& path)
 {
     const QFileInfo file(path);
+    // What is there, when it is no file, is said as it is: a folder or a
+    // device is not missing.
+    if (!path.isEmpty() && file.exists() && file.isDir())
+        return TShellOpenResult{kShellFileNotFound, LangTextFmt(kIsFolder, path)};
+    if (!path.isEmpty() && file.exists() && !file.isFile())
+        return TShellOpenResult{kShellFileNotFound, LangTextFmt(kNotRegularFile, path)};
     if (path.isEmpty() || !file.isFile())
         return TShellOpenResult{kShellFileNotFound, LangTextFmt(kFileNotFound, path)};
     if (!file.isReadable())

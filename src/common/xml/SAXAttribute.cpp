@@ -1,6 +1,8 @@
 #include "common/xml/SAXAttribute.h"
 
+#include "common/base/HxException.h"
 #include "common/text/NumberText.h"
+#include "common/xml/XmlMessages.h"
 
 #include <algorithm>
 
@@ -48,12 +50,18 @@ int TSAXAttribute::AsInteger() const
         }
         if (i == n) return first ? -v : v;
     }
-    return StrToInt(m_value);
+    int value = 0;
+    if (!TryStrToInt(m_value, value))
+        throw EConvertError(XmlInvalidAttribute(m_value, m_localName));
+    return value;
 }
 
 int TSAXAttribute::AsHexInteger() const
 {
-    return StrToInt(QLatin1Char('$') + m_value);
+    int value = 0;
+    if (!TryStrToInt(QLatin1Char('$') + m_value, value))
+        throw EConvertError(XmlInvalidAttribute(m_value, m_localName));
+    return value;
 }
 
 bool TSAXAttribute::AsBoolean() const

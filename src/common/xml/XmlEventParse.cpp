@@ -300,10 +300,7 @@ struct TParserFree {
 
 [[noreturn]] void RaiseParseFailure(xmlParserCtxtPtr ctxt)
 {
-    const xmlError* error = xmlCtxtGetLastError(ctxt);
-    if (!error || !error->message)
-        throw EXmlException(QStringLiteral("libxml2: error reading the XML document"));
-    throw EXmlException(XmlOwnMessage(QString::fromUtf8(error->message)));
+    throw EXmlException(XmlParseFailureMessage(xmlCtxtGetLastError(ctxt), ctxt->nameNr > 0));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/system/AtomicFile.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "common/system/SystemErrorText.h"
 #include "common/text/FormatDateTime.h"
 #include "common/gui/ProgressDialog.h"
 #include "spreadsheet/print/dxPSPreview.h"
@@ -23,6 +24,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 ENothingToPrint::ENothingToPrint() : Exception(NothingToPrintText()) {}
@@ -673,8 +675,16 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
 
 namespace {
 
-constexpr TLanguageStrings FileNotWritten{u"Le fichier \"%1\" n'a pas pu être écrit.",
-                                          u"The file \"%1\" could not be written."};
+constexpr TLanguageStrings kPdfNotMade{u"Le document PDF n'a pas pu être produit.",
+                                       u"The PDF document could not be made."};
+constexpr TLanguageStrings FileNotWritten{u"Le fichier \"%1\" n'a pas pu être écrit : %2.",
+                                          u"The file \"%1\" could not be written: %2."};
+
+// The reason is the system's when it gave one, else that nothing was written.
+QString NotWritten(const QString& path, const QString& reason)
+{
+    return LangText(FileNotWritten).arg(path, reason.isEmpty() ? LangText(kPdfNotMade) : reason);
+}
 
 class TQtPrintDialogs : public IdxPSDialogs {
 public:
@@ -929,7 +939,7 @@ void TdxComponentPrinter::RenderPDFTo(QIODevice& device, const QList<int>* only)
         RenderPagesApart(writer, true, only);
     }
     if (device.pos() <= start)
-        throw Exception(QStringLiteral("The PDF document could not be made."));
+        throw Exception(LangText(kPdfNotMade));
 }
 
 namespace {
@@ -949,8 +959,10 @@ bool WriteThrough(int fd, const std::function<void(QIODevice&)>& write)
 bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
 {
     try {
-        if (!WriteDocumentAtomically(path, [&](int fd) { return WriteThrough(fd, [&](QIODevice& file) { RenderPDFTo(file); }); })) {
-            error = LangText(FileNotWritten).arg(path);
+        QString reason;
+        if (!WriteDocumentAtomically(
+                path, [&](int fd) { return WriteThrough(fd, [&](QIODevice& file) { RenderPDFTo(file); }); }, &reason)) {
+            error = NotWritten(path, reason);
             return false;
         }
     } catch (const EPrintCancelled&) {
@@ -973,21 +985,27 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
         // reads to write the document itself: neither pass holds it whole.
         QTemporaryFile raw(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
                            QStringLiteral(".XXXXXX.hxpdf"));
+        errno = 0;
         if (!raw.open()) {
-            error = LangText(FileNotWritten).arg(path);
+            error = NotWritten(path, errno != 0 ? SystemErrorText(errno) : QString());
             return false;
         }
         RenderPDFTo(raw, options.Pages.isEmpty() ? nullptr : &options.Pages);
+        errno = 0;
         if (!raw.flush() || raw.error() != QFileDevice::NoError) {
-            error = LangText(FileNotWritten).arg(path);
+            error = NotWritten(path, errno != 0 ? SystemErrorText(errno) : QString());
             return false;
         }
-        const bool written = WriteDocumentAtomically(path, [&](int fd) {
-            dxPSFinishPDFFile(raw.fileName(), QStringLiteral("/proc/self/fd/%1").arg(fd), finishing);
-            return true;
-        });
+        QString reason;
+        const bool written = WriteDocumentAtomically(
+            path,
+            [&](int fd) {
+                dxPSFinishPDFFile(raw.fileName(), QStringLiteral("/proc/self/fd/%1").arg(fd), finishing);
+                return true;
+            },
+            &reason);
         if (!written) {
-            error = LangText(FileNotWritten).arg(path);
+            error = NotWritten(path, reason);
             return false;
         }
     } catch (const EPrintCancelled&) {

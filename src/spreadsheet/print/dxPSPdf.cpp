@@ -1,6 +1,7 @@
 #include "spreadsheet/print/dxPSPdf.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
 
 #include <qpdf/qpdf-c.h>
 
@@ -10,6 +11,11 @@
 #include <algorithm>
 
 namespace {
+
+const TLanguageStrings kPdfNotFinished{u"Le document PDF n'a pas pu être terminé (%1) : %2",
+                                       u"The PDF document could not be finished (%1): %2"};
+const TLanguageStrings kPdfNothingWritten{u"Le document PDF n'a pas pu être terminé : rien n'a été écrit.",
+                                          u"The PDF document could not be finished: nothing was written."};
 
 // One qpdf object for one pass, freed on every way out.
 class TQpdfPass {
@@ -31,7 +37,8 @@ public:
             return;
         const qpdf_error error = qpdf_get_error(m_qpdf);
         const char* text = error ? qpdf_get_error_full_text(m_qpdf, error) : nullptr;
-        throw Exception(QStringLiteral("The PDF document could not be finished (%1): %2")
+        // What failed in the session's language; qpdf's own detail after it.
+        throw Exception(LangText(kPdfNotFinished)
                             .arg(QLatin1String(what), text ? QString::fromUtf8(text) : QStringLiteral("?")));
     }
 
@@ -154,7 +161,7 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
     const size_t length = qpdf_get_buffer_length(q);
     const unsigned char* buffer = qpdf_get_buffer(q);
     if (!buffer || length == 0)
-        throw Exception(QStringLiteral("The PDF document could not be finished: nothing was written."));
+        throw Exception(LangText(kPdfNothingWritten));
     return QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(length));
 }
 

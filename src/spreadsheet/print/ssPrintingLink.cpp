@@ -1,6 +1,7 @@
 #include "spreadsheet/print/ssPrintingLink.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "spreadsheet/model/cells/ssStyledCell.h"
 #include "spreadsheet/model/references/RefText.h"
@@ -15,6 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+const TLanguageStrings kPrintAreaTooLarge{
+    u"La feuille \"%1\" ne peut pas être imprimée : sa zone d'impression couvre %2 colonnes sur %3 lignes, plus "
+    u"que les %4 cellules qu'un état peut contenir. Imprimez une zone plus petite.",
+    u"The sheet \"%1\" cannot be printed: its print area covers %2 columns by %3 rows, more than the %4 cells a "
+    u"report can hold. Print a smaller area."};
+} // namespace
 
 namespace {
 
@@ -497,8 +506,7 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
     const long long printedCols = (long long)(m_colCount - m_firstCol) + (headings ? 1 : 0);
     const long long printedRows = (long long)(m_rowCount - m_firstRow) + (headings ? 1 : 0);
     if (printedCols * printedRows > dxMaxReportCells)
-        throw EReportTooLarge(QStringLiteral("The sheet \"%1\" cannot be printed: its print area covers %2 columns by "
-                                             "%3 rows, more than the %4 cells a report can hold. Print a smaller area.")
+        throw EReportTooLarge(LangText(kPrintAreaTooLarge)
                                   .arg(sheet->Name())
                                   .arg(m_colCount - m_firstCol)
                                   .arg(m_rowCount - m_firstRow)

@@ -18,10 +18,9 @@
 
 namespace {
 
-const TLanguageStrings UnableToWriteText{
-    u"Impossible d'écrire le fichier \"%s\" \rVérifiez qu'il n'est pas en lecture seule ou utilisé par un autre "
-    u"processus et réessayez.",
-    u"Unable to write file \"%s\"\rMake sure it is not readonly or being used by another process and try again."};
+// The system's reason, not a guess at one: a full disk is no read-only file.
+const TLanguageStrings UnableToWriteText{u"Impossible d'écrire le fichier \"%s\" : %s",
+                                         u"Unable to write file \"%s\": %s"};
 
 // Undoes what the package write did to the workbook, on every way out.
 class TExportScope {
@@ -145,8 +144,9 @@ bool TssXLSXWriter::SaveToFile(const QString& fileName, TssXSLXQstExportInfos* i
     QByteArray bytes;
     if (!WritePackage(bytes, infos, error))
         return false;
-    if (!WriteDocumentAtomically(fileName, bytes)) {
-        error = Format(ssXLSXText::LocalText(UnableToWriteText), fileName);
+    QString reason;
+    if (!WriteDocumentAtomically(fileName, bytes, &reason)) {
+        error = Format(ssXLSXText::LocalText(UnableToWriteText), fileName, reason);
         return false;
     }
     return true;

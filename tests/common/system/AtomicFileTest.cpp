@@ -132,3 +132,55 @@ TEST_F(AtomicFileTest, DocumentsFollowTheUmaskAndSecretsStayPrivate)
 }
 
 } // namespace
+
+#include "common/lang/LanguageManager.h"
+#include "common/system/SystemErrorText.h"
+
+#include <cerrno>
+
+namespace {
+
+// The reason a write failed is the system's, in the session's language: a
+// full disk once read as a file that is read-only.
+TEST(SystemErrorTextTest, ReasonsAreSaidInTheSessionsLanguage)
+{
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    struct Case {
+        int error;
+        const char* french;
+        const char* english;
+    };
+    const Case cases[] = {
+        {ENOSPC, "disque plein", "disk full"},
+        {EDQUOT, "quota disque dépassé", "disk quota exceeded"},
+        {EACCES, "accès refusé", "access denied"},
+        {EROFS, "support en lecture seule", "read-only medium"},
+        {EFBIG, "fichier trop grand", "file too large"},
+        {ENOENT, "le dossier n'existe pas", "the folder does not exist"},
+        {EISDIR, "c'est un dossier", "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        Languages()->SetLanguage(lgFrench);
+        EXPECT_EQ(SystemErrorText(c.error).toStdString(), std::string(c.french));
+        Languages()->SetLanguage(lgEnglish);
+        EXPECT_EQ(SystemErrorText(c.error).toStdString(), std::string(c.english));
+    }
+    Languages()->SetLanguage(lgFrench);
+}
+
+// A document written into a folder that is not there says so.
+TEST(SystemErrorTextTest, AFailedDocumentWriteGivesItsReason)
+{
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
+    QTemporaryDir dir;
+    QString reason;
+    EXPECT_FALSE(WriteDocumentAtomically(dir.filePath(QStringLiteral("none/doc.xlsx")), "x", &reason));
+    EXPECT_EQ(reason.toStdString(), "the folder does not exist");
+    Languages()->SetLanguage(lgFrench);
+}
+
+} // namespace

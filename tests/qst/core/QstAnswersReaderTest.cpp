@@ -198,13 +198,13 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
         {"unknown component", "<a><c i=\"7\"><r/></c></a>", -1,
          "Error \"answers\\P\": component index 7 out of bounds (2 components)"},
         {"huge component number", "<a><c i=\"99999999999\"><r/></c></a>", -1,
-         "Invalid value \"99999999999\" of attribute i"},
+         "valeur \"99999999999\" non valable pour l'attribut i"},
         {"not c", "<a><x/></a>", -1, "Partie answers\\P invalide : <x> où <c> est attendu"},
         {"not r", "<a><c i=\"0\"><x/></c></a>", -1, "Partie answers\\P invalide : <x> où <r> est attendu"},
         {"bad value", "<a><c i=\"0\"><r><v t=\"9\">1</v></r></c><c i=\"1\"><r/></c></a>", -1,
          "TssValue.LoadFromXml: invalid value type 9"},
         {"bad attachment number", "<a><c i=\"0\"><r a=\"-2\"/></c><c i=\"1\"><r/></c></a>", -1,
-         "Invalid value \"-2\" of attribute a"},
+         "valeur \"-2\" non valable pour l'attribut a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +237,7 @@ TEST_F(QstAnswersTest, EntitiesOfTheirOwnAreRefused)
         {"declared in the infos",
          {{"answers/P.xml", "<a/>"}, {"answers/##infos##.xml", dtd + "<i activeindex=\"0\"/>"}},
          "The XML document holds a document type declaration (DTD)"},
-        {"never declared", {{"answers/P.xml", "<a>" + value + "</a>"}}, "Entity 'x' not defined"},
+        {"never declared", {{"answers/P.xml", "<a>" + value + "</a>"}}, "malformed XML at line 1, column 32: entity \"x\" not defined"},
     };
     Language(lgEnglish);
     for (const auto& c : cases) {
@@ -403,7 +403,7 @@ TEST_F(QstAnswersTest, RootPartsAnswerOneCellEach)
     // The part of a registered (group, item) must be there.
     q.Clear();
     Bind(Sheet(QStringLiteral("S")), 1, 1, QStringLiteral("a"));
-    EXPECT_EQ(Read({{"answers/x.xml", "<a/>"}}), QStringLiteral("Archive entry \"answers\\##root##.xml\": not found"));
+    EXPECT_EQ(Read({{"answers/x.xml", "<a/>"}}), QStringLiteral("La partie \"answers\\##root##.xml\" du questionnaire est absente"));
 }
 
 TEST_F(QstAnswersTest, GroupsMakeItemSheetsInTabOrderWithTheirOwnAnswers)
@@ -458,7 +458,7 @@ TEST_F(QstAnswersTest, GroupItemListsAreCheckedAndBounded)
         TEntries entries;
         const char* error;
     } cases[] = {
-        {"missing list", {{"answers/x.xml", "<a/>"}}, "Archive entry \"answers\\G\\items.xml\": not found"},
+        {"missing list", {{"answers/x.xml", "<a/>"}}, "La partie \"answers\\G\\items.xml\" du questionnaire est absente"},
         {"duplicate child", {{"answers/G/items.xml", "<items><item>A</item><item>a</item></items>"}},
          "Multitab group \"G\" item \"a\" generates duplicate sheet name \"a\""},
         {"existing sheet", {{"answers/G/items.xml", "<items><item>Other</item></items>"}},
@@ -642,7 +642,7 @@ TEST_F(QstAnswersTest, AttachmentsByVersionAndExecutablesRefused)
     } cases[] = {
         {"version 7", 7, "answers/medias/3", "file", ""},
         {"version 6", 6, "answers/medias/3.bin", "old", ""},
-        {"version 6 without .bin", 6, "answers/medias/3", "old", "Archive entry \"answers/medias/3.bin\": not found"},
+        {"version 6 without .bin", 6, "answers/medias/3", "old", "La partie \"answers/medias/3.bin\" du questionnaire est absente"},
         {"executable", 7, "answers/medias/3", executable, "Tampered file"},
     };
     for (const Case& c : cases) {
@@ -818,7 +818,7 @@ TEST_F(QstAnswersTest, TheArchiveReaderReadsTheFolderAndKeepsTheComment)
     // A broken answers part ends the load with the same text in either interface language.
     QstxBuilder broken;
     broken.Extra.push_back({"answers/##infos##.xml", "<i activeindex=\"first\"/>"});
-    InBoth([&](int) {
+    InBoth([&](int language) {
         TQuestionnaire answered(TQuestionnaire::Answer);
         answered.SetReaders(&readers);
         QBuffer bytes;
@@ -826,7 +826,10 @@ TEST_F(QstAnswersTest, TheArchiveReaderReadsTheFolderAndKeepsTheComment)
         bytes.open(QIODevice::ReadOnly);
         QString text;
         EXPECT_FALSE(answered.LoadFromStream(bytes, false, text));
-        EXPECT_EQ(text, QStringLiteral("Exception: Exception\rInvalid value \"first\" of attribute activeindex"));
+        EXPECT_EQ(text, language == lgEnglish
+                            ? QStringLiteral("Invalid part answers: invalid value \"first\" of attribute activeindex")
+                            : QStringLiteral("Partie answers invalide : valeur \"first\" non valable pour l'attribut "
+                                             "activeindex"));
     });
 
     // Design mode never reads the folder.

@@ -71,9 +71,9 @@ TEST_F(QstHostileArchiveTest, PictureSizeLimitIsOursAndNamesThePicture)
     InBoth([&](int language) {
         const QString message = Refusal(QstxHostile::SharedPicture(1, 9000, 8000));
         EXPECT_EQ(message, language == lgEnglish
-                               ? QStringLiteral("Exception: Exception\rPicture ../medias/big.png too large: 9000x8000 "
+                               ? QStringLiteral("Invalid sheet \"Q1\": Picture ../medias/big.png too large: 9000x8000 "
                                                 "pixels (at most 67108864)")
-                               : QStringLiteral("Exception: Exception\rImage ../medias/big.png trop grande : 9000x8000 "
+                               : QStringLiteral("Feuille \"Q1\" invalide : Image ../medias/big.png trop grande : 9000x8000 "
                                                 "pixels (au plus 67108864)"));
     });
 }
@@ -91,10 +91,10 @@ TEST_F(QstHostileArchiveTest, PicturesAreBudgetedInDecodedBytes)
     InBoth([&](int language) {
         const QString message = Refusal(QstxHostile::DistinctPictures(2, 6000, 6000, true));
         EXPECT_EQ(message, language == lgEnglish
-                               ? QStringLiteral("Exception: Exception\rPicture ../medias/p1.png: 6000x6000 more pixels "
+                               ? QStringLiteral("Invalid sheet \"Q1\": Picture ../medias/p1.png: 6000x6000 more pixels "
                                                 "of 8 bytes exceed the document's total for pictures (at most "
                                                 "536870912 bytes decoded)")
-                               : QStringLiteral("Exception: Exception\rImage ../medias/p1.png : 6000x6000 pixels de 8 "
+                               : QStringLiteral("Feuille \"Q1\" invalide : Image ../medias/p1.png : 6000x6000 pixels de 8 "
                                                 "octets de plus dépassent le total des images du document (au plus "
                                                 "536870912 octets décodés)"));
     });
@@ -122,9 +122,9 @@ TEST_F(QstHostileArchiveTest, ManySmallEntriesAreRefusedBeforeTheBudgetIsSpent)
     TQuestionnaire q(TQuestionnaire::Design);
     QString message;
     EXPECT_FALSE(Load(q, archive, message));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: EQstArchiveError\rArchive entry \"comments/")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Invalid part tables.xml: The questionnaire's part \"comments/")))
         << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("the archive inflates beyond its budget of"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("would take what the questionnaire inflates beyond"))) << message.toStdString();
     const TQstArchiveLimits limits;
     const int64_t budget = reader->Archive()->InflationBudget();
     // The stored bytes of the entries are a little less than the file.
@@ -161,8 +161,8 @@ TEST_F(QstHostileArchiveTest, BrokenStructureIsTheReadersErrorInTheSessionsLangu
 {
     InBoth([&](int language) {
         EXPECT_EQ(Refusal(QstxHostile::PictureWithoutSizes()),
-                  language == lgEnglish ? QStringLiteral("Exception: Exception\rInvalid sheet \"Q1\": <p> without <sizesinfo>")
-                                        : QStringLiteral("Exception: Exception\rFeuille \"Q1\" invalide : <p> sans <sizesinfo>"));
+                  language == lgEnglish ? QStringLiteral("Invalid sheet \"Q1\": <p> without <sizesinfo>")
+                                        : QStringLiteral("Feuille \"Q1\" invalide : <p> sans <sizesinfo>"));
     });
     Language(lgEnglish);
     struct Case {
@@ -194,7 +194,7 @@ TEST_F(QstHostileArchiveTest, BrokenStructureIsTheReadersErrorInTheSessionsLangu
         archive.Parts[c.part] = c.xml;
         const QString message = Refusal(archive.Pack());
         EXPECT_FALSE(message.contains(QStringLiteral("assertion"), Qt::CaseInsensitive)) << message.toStdString();
-        EXPECT_EQ(message, QStringLiteral("Exception: Exception\r") + QLatin1String(c.english));
+        EXPECT_EQ(message.toStdString(), std::string(c.english));
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
     QstxBuilder deep;
     deep.Parts["sheets/sheet0.xml"] = "<sheet>" + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300)
                                       + "</sheet>";
-    EXPECT_EQ(Refusal(deep.Pack()), QStringLiteral("Exception: EXmlException\rXML document refused: elements nested more "
+    EXPECT_EQ(Refusal(deep.Pack()), QStringLiteral("Invalid sheet \"Q1\": XML document refused: elements nested more "
                                                    "than 256 levels deep"));
 
     QByteArray entities = "<!DOCTYPE sheet [<!ENTITY a0 \"" + QByteArray("x").repeated(64) + "\">";
@@ -215,23 +215,23 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
     amplified.Parts["sheets/sheet0.xml"] = entities + "]><sheet>&a11;</sheet>";
     const QString amplification = Refusal(amplified.Pack());
     // Entities that multiply are refused with the declaration that makes them.
-    EXPECT_EQ(amplification, QStringLiteral("Exception: EXmlException\rThe XML document holds a document type "
+    EXPECT_EQ(amplification, QStringLiteral("Invalid sheet \"Q1\": The XML document holds a document type "
                                             "declaration (DTD), which is refused here."));
 
     // A duplicate entry is named.
     QstxBuilder twice;
     twice.Extra.push_back({"props.xml", "<props version=\"7\"/>"});
-    EXPECT_EQ(Refusal(twice.Pack()), QStringLiteral("Exception: EQstArchiveError\rArchive entry \"props.xml\": duplicate name"));
+    EXPECT_EQ(Refusal(twice.Pack()), QStringLiteral("The questionnaire's part \"props.xml\" is there twice"));
 
     InBoth([&](int language) {
         const QString notQuestionnaire = language == lgEnglish
                                              ? QStringLiteral("This file is not a questionnaire archive: it has no props.xml part")
                                              : QStringLiteral("Ce fichier n'est pas une archive de questionnaire : il n'a "
                                                               "pas de partie props.xml");
-        EXPECT_EQ(Refusal(QByteArray()), QStringLiteral("Exception: EQstArchiveError\r") + notQuestionnaire);
+        EXPECT_EQ(Refusal(QByteArray()), QStringLiteral("") + notQuestionnaire);
         QstxBuilder noProps;
         noProps.Parts.remove("props.xml");
-        EXPECT_EQ(Refusal(noProps.Pack()), QStringLiteral("Exception: EQstArchiveError\r") + notQuestionnaire);
+        EXPECT_EQ(Refusal(noProps.Pack()), QStringLiteral("") + notQuestionnaire);
     });
     Language(lgEnglish);
 
@@ -241,7 +241,7 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
         "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo/></chart></charts></sheet>";
     chart.Extra.push_back({"charts/chart1.xml", "<c:chartSpace xmlns:c=\"x\"><c:chart>"});
     const QString broken = Refusal(chart.Pack());
-    EXPECT_TRUE(broken.startsWith(QStringLiteral("Exception: Exception\rInvalid part ../charts/chart1.xml: Chart part "
+    EXPECT_TRUE(broken.startsWith(QStringLiteral("Invalid sheet \"Q1\": Invalid part ../charts/chart1.xml: Chart part "
                                                  "unreadable: Invalid XML: line 1")))
         << broken.toStdString();
     EXPECT_FALSE(broken.contains(QStringLiteral("colour"))) << broken.toStdString();
@@ -272,7 +272,7 @@ TEST_F(QstHostileArchiveTest, EveryPartRefusesADocumentTypeDeclaration)
     QstxBuilder reference;
     reference.Parts["props.xml"] = "<props version=\"7\"><title>XXE[&x;]</title></props>";
     const QString message = Refusal(reference.Pack());
-    EXPECT_TRUE(message.contains(QStringLiteral("Entity 'x' not defined"))) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Invalid part props.xml: malformed XML at line 1, column 34: entity \"x\" not defined"));
 }
 
 } // namespace

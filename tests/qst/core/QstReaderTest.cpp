@@ -106,7 +106,7 @@ protected:
         archive.Parts["sheets/sheet0.xml"] = part;
         QString message;
         EXPECT_FALSE(Load(q, archive.Pack(), message)) << part;
-        EXPECT_TRUE(message.endsWith(QLatin1Char('\r') + QString::fromUtf8(expected))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QString::fromUtf8(expected))) << message.toStdString();
     }
     std::unique_ptr<TQstReader> reader;
 };
@@ -134,7 +134,7 @@ TEST_F(QstReaderTest, PrintingPartIsKeptAsReadAndMustBeWellFormed)
     archive.Parts["printing.xml"] = "<printing";
     QString message;
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Partie printing.xml invalide : XML mal formé"))) << message.toStdString();
     EXPECT_TRUE(q.Printing().ReadAttributes.isEmpty());
 }
 
@@ -171,7 +171,6 @@ TEST_F(QstReaderTest, MissingRequiredPartNamesTheArchiveError)
         archive.Parts.remove(part);
         QString message;
         EXPECT_FALSE(Load(q, archive.Pack(), message)) << part;
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: EQstArchiveError\r"))) << message.toStdString();
         EXPECT_TRUE(message.contains(QLatin1String(part))) << message.toStdString();
         EXPECT_GE(q.Workbook().GetSheetCount(), 1);
     }
@@ -213,7 +212,7 @@ TEST_F(QstReaderTest, ExecutableMediaIsRefusedWhateverItsName)
     archive.Extra.push_back({"medias/logo.png", pe});
     QString message;
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rTampered file"));
+    EXPECT_EQ(message, QStringLiteral("le fichier \"medias/logo.png\" est un programme, pas une image"));
 }
 
 TEST_F(QstReaderTest, MediaKeysIgnoreCaseAndAbsentKeysAreNamed)
@@ -226,7 +225,7 @@ TEST_F(QstReaderTest, MediaKeysIgnoreCaseAndAbsentKeysAreNamed)
     EXPECT_EQ(reader->GetMediaStream(QStringLiteral("../MEDIAS/logo.png")).data(), QByteArray("picture bytes"));
     EXPECT_EQ(reader->ExtractEntry(QStringLiteral("../medias/logo.png")), QByteArray("picture bytes"));
     ExpectRaises([&] { reader->GetMediaStream(QStringLiteral("../medias/other.png")); },
-                 QStringLiteral("TQstReader.GetMediaStream: target ../medias/other.png not found"));
+                 QStringLiteral("l'image \"medias/other.png\" est absente du questionnaire"));
 }
 
 TEST_F(QstReaderTest, FailedLoadRestoresComparisonModeAndFormulaLanguage)
@@ -316,7 +315,7 @@ TEST_F(QstReaderTest, DefinedNamesGoToTheirScopeOrAreSkipped)
     archive.Parts["workbook.xml"] = "<workbook><sheets><sheet name=\"A\"/></sheets><definedNames><name/>"
                                     "</definedNames></workbook>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rPartie workbook.xml invalide : <name> dans <definedNames>, "
+    EXPECT_EQ(message, QStringLiteral("Partie workbook.xml invalide : <name> dans <definedNames>, "
                                       "où <definedName> est attendu"));
 }
 
@@ -353,20 +352,20 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     EXPECT_EQ(boldRed.FontStyle(), fsBold);
     EXPECT_EQ(reader->GetMFCStyles()[1].Flags(), mfcFontUnderlineStrike | mfcBackColor);
     EXPECT_EQ(reader->GetMFCStyles()[1].BackColor(), 0xFF00u);
-    ExpectRaises([&] { reader->GetStyle(2); }, QStringLiteral("TQstReader.GetStyle: Index out of bounds"));
+    ExpectRaises([&] { reader->GetStyle(2); }, QStringLiteral("<c> renvoie au style n° 2, que la partie styles.xml ne définit pas"));
     // Each bad style fails the load with its own message.
     const std::vector<std::pair<const char*, const char*>> bad = {
-        {"<style fontIdx=\"2\"/>", "Exception: Exception\rCannot find font index 2"},
-        {"<style fontIdx=\"-1\"/>", "Exception: Exception\rCannot find font index -1"},
-        {"<style bTop=\"1\"/>", "Exception: Exception\rPartie styles.xml invalide : <style> sans attribut bTop valable"},
-        {"<style Halign=\"300\"/>", "Exception: Exception\rInvalid value \"300\" of attribute Halign"},
-        {"<style brush=\"x\"/>", "Exception: Exception\rInvalid value \"x\" of attribute brush"},
+        {"<style fontIdx=\"2\"/>", "Partie styles.xml invalide : Cannot find font index 2"},
+        {"<style fontIdx=\"-1\"/>", "Partie styles.xml invalide : Cannot find font index -1"},
+        {"<style bTop=\"1\"/>", "Partie styles.xml invalide : <style> sans attribut bTop valable"},
+        {"<style Halign=\"300\"/>", "Partie styles.xml invalide : valeur \"300\" non valable pour l'attribut Halign"},
+        {"<style brush=\"x\"/>", "Partie styles.xml invalide : valeur \"x\" non valable pour l'attribut brush"},
     };
     for (const auto& [style, expected] : bad) {
         archive.Parts["styles.xml"] = QByteArray("<styles><fonts><font name=\"Arial\"/><font name=\"Arial\"/></fonts>"
                                                  "<styles>") + style + "</styles></styles>";
         EXPECT_FALSE(Load(q, archive.Pack(), message)) << style;
-        EXPECT_TRUE(message.startsWith(QLatin1String(expected))) << style << " " << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(expected))) << style << " " << message.toStdString();
     }
 }
 
@@ -393,19 +392,19 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     // Equal locks are shared.
     EXPECT_EQ(reader->GetLock(0), reader->GetLock(2));
     EXPECT_NE(reader->GetLock(0), reader->GetLock(1));
-    ExpectRaises([&] { reader->GetComment(2); }, QStringLiteral("TQstReader.GetComment: Index out of bounds"));
-    ExpectRaises([&] { reader->GetLock(-1); }, QStringLiteral("TQstReader.GetLock: Index out of bounds"));
+    ExpectRaises([&] { reader->GetComment(2); }, QStringLiteral("renvoi au n° 2 de <comments> que la partie tables.xml ne définit pas"));
+    ExpectRaises([&] { reader->GetLock(-1); }, QStringLiteral("renvoi au n° -1 de <locks> que la partie tables.xml ne définit pas"));
     ExpectRaises([&] { reader->ParseFormula(QStringLiteral("SUM(")); }, QStringLiteral("Invalid formula: SUM("));
     EXPECT_NE(reader->ParseFormula(QStringLiteral("SUM(1,2)")), nullptr);
 
     // A comment without its text, or a lock whose formula does not compile, fails the load.
     archive.Extra.pop_back();
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_TRUE(message.contains(QStringLiteral("comments/1.rtf\": not found"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("comments/1.rtf\" du questionnaire est absente"))) << message.toStdString();
     archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
     archive.Parts["tables.xml"] = "<tables><locks><l t=\"2\"><f>1+</f></l></locks></tables>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rInvalid formula: 1+"));
+    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : Invalid formula: 1+"));
 }
 
 TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)
@@ -472,23 +471,23 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
     for (int i = 0; i < 5; ++i)
         total.push_back({"comments/" + QByteArray::number(i) + ".rtf", QByteArray(800 << 10, char('a' + i)), false});
     const std::vector<Case> cases = {
-        {"climbing name", {{"../evil.png", "x"}}, "../evil.png\": invalid name"},
-        {"climbing media", {{"medias/../../evil.png", "x"}}, "invalid name"},
-        {"absolute name", {{"/etc/passwd", "x"}}, "/etc/passwd\": invalid name"},
-        {"drive name", {{"C:\\evil.png", "x"}}, "invalid name"},
-        {"backslash climbing", {{"medias\\..\\..\\evil", "x"}}, "invalid name"},
-        {"control character", {{QByteArray("medias/a\x01.png"), "x"}}, "invalid name"},
-        {"empty segment", {{"medias//a.png", "x"}}, "invalid name"},
-        {"duplicate by separator", {{"sheets\\sheet0.xml", "<sheet/>"}}, "duplicate name"},
-        {"duplicate by case", {{"PROPS.xml", "<props/>"}}, "PROPS.xml\": duplicate name"},
-        {"ratio bomb", {{"medias/bomb.png", zeros}}, "medias/bomb.png\": compression ratio beyond its limit"},
-        {"size bomb", {{"medias/big.png", QByteArray(2 << 20, 'a'), false}}, "medias/big.png\": too large"},
-        {"total", total, "the archive inflates beyond its budget"},
-        {"entry count", many, "entries (at most 50)"},
-        {"wrong CRC", {{"medias/crc.png", "some picture", true, -1, 0x12345678}}, "medias/crc.png\": wrong CRC"},
-        {"truncated", {{"medias/cut.png", QByteArray(5000, 'z'), false, -1, -1, 0, 100}}, "Invalid archive"},
+        {"climbing name", {{"../evil.png", "x"}}, "\"../evil.png\" d'une partie du questionnaire n'est pas valable"},
+        {"climbing media", {{"medias/../../evil.png", "x"}}, "n'est pas valable"},
+        {"absolute name", {{"/etc/passwd", "x"}}, "\"/etc/passwd\" d'une partie du questionnaire n'est pas valable"},
+        {"drive name", {{"C:\\evil.png", "x"}}, "n'est pas valable"},
+        {"backslash climbing", {{"medias\\..\\..\\evil", "x"}}, "n'est pas valable"},
+        {"control character", {{QByteArray("medias/a\x01.png"), "x"}}, "n'est pas valable"},
+        {"empty segment", {{"medias//a.png", "x"}}, "n'est pas valable"},
+        {"duplicate by separator", {{"sheets\\sheet0.xml", "<sheet/>"}}, "figure deux fois"},
+        {"duplicate by case", {{"PROPS.xml", "<props/>"}}, "PROPS.xml\" figure deux fois"},
+        {"ratio bomb", {{"medias/bomb.png", zeros}}, "medias/bomb.png\" du questionnaire se décompresse à plus de 100 fois sa taille"},
+        {"size bomb", {{"medias/big.png", QByteArray(2 << 20, 'a'), false}}, "medias/big.png\" du questionnaire est trop grande"},
+        {"total", total, "décompresse au-delà de"},
+        {"entry count", many, "entrées (au plus 50)"},
+        {"wrong CRC", {{"medias/crc.png", "some picture", true, -1, 0x12345678}}, "medias/crc.png\" du questionnaire est endommagée : somme de contrôle fausse"},
+        {"truncated", {{"medias/cut.png", QByteArray(5000, 'z'), false, -1, -1, 0, 100}}, "archive de questionnaire lisible"},
         {"declared smaller", {{"medias/lie.png", QByteArray(5000, 'q'), true, 10}}, "medias/lie.png"},
-        {"encrypted", {{"medias/enc.png", "secret", false, -1, -1, 1}}, "medias/enc.png\": encrypted"},
+        {"encrypted", {{"medias/enc.png", "secret", false, -1, -1, 1}}, "medias/enc.png\" du questionnaire est chiffrée"},
         // Entries sharing one local header: the directory no longer matches the data.
         {"overlapping", {{"medias/o1.png", "one"}, {"medias/o2.png", "one", true, -1, -1, 0, -1, 7}}, "rchive"},
     };
@@ -509,8 +508,7 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
         TQuestionnaire q(TQuestionnaire::Design);
         QString message;
         EXPECT_FALSE(Load(q, archive.Pack(), message, small));
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Exception: EQstArchiveError\r"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QLatin1String(c.expected))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected))) << message.toStdString();
         EXPECT_FALSE(q.Workbook().IsLoading());
         EXPECT_EQ(q.Workbook().GetSheetCount(), 1);
     }
@@ -522,10 +520,10 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
         TQuestionnaire q(TQuestionnaire::Design);
         QString message;
         EXPECT_FALSE(Load(q, bytes, message));
-        EXPECT_TRUE(message.contains(QLatin1String(expected))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(expected))) << message.toStdString();
     };
     refused(QByteArray(), "Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml");
-    refused(QByteArray("PK\x03\x04 not really"), "Invalid archive");
+    refused(QByteArray("PK\x03\x04 not really"), "Ce fichier n'est pas une archive de questionnaire lisible : ce n'est pas une archive ZIP");
     QstxBuilder archive;
     QByteArray sheets;
     for (int i = 0; i <= TQstReader::MaxSheets; ++i)
@@ -533,12 +531,12 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
     archive.Parts["workbook.xml"] = "<workbook><sheets>" + sheets + "</sheets></workbook>";
     refused(archive.Pack(), "Too many sheets");
     archive.Parts["workbook.xml"] = "<workbook><sheets><sheet/></sheets></workbook>";
-    refused(archive.Pack(), "Exception: Exception\rPartie workbook.xml invalide : <sheet> sans attribut name valable");
+    refused(archive.Pack(), "Partie workbook.xml invalide : <sheet> sans attribut name valable");
     QByteArray deep;
     for (int i = 0; i < 5000; ++i)
         deep += "<a>";
     archive.Parts["workbook.xml"] = "<workbook>" + deep;
-    refused(archive.Pack(), "Exception: ");
+    refused(archive.Pack(), "Partie workbook.xml invalide : ");
 }
 
 } // namespace
@@ -880,7 +878,7 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     TQuestionnaire other(TQuestionnaire::Design);
     EXPECT_FALSE(Load(other, selfReference.Pack(), message));
     EXPECT_EQ(message,
-              QStringLiteral("Exception: Exception\rPartie ../sheets/sheet0.xml invalide : Not a chart part: \"sheet\""));
+              QStringLiteral("Partie ../sheets/sheet0.xml invalide : Not a chart part: \"sheet\""));
 }
 
 // A picture's macro names its action in either family, without case and
@@ -1023,7 +1021,7 @@ TEST_F(QstReaderTest, NumberFormatsLegacyFormatsAndTranspositions)
     EXPECT_EQ(static_cast<TssMFCRuleClassic*>(legacy->GetRule(1))->Style.FontColor(), 0xFFu);
     ASSERT_EQ(legacy->Ranges().Count(), 1);
     EXPECT_EQ(legacy->Ranges().GetItem(0), ssNormalizedRect(4, 2, 5, 3));
-    ExpectRaises([&] { reader->GetOldMFC(1); }, QStringLiteral("TQstReader.GetOldMFC: Index out of bounds"));
+    ExpectRaises([&] { reader->GetOldMFC(1); }, QStringLiteral("renvoi au n° 1 de <mfcs> que la partie tables.xml ne définit pas"));
     ASSERT_EQ(q.Transpositions().size(), 1u);
     EXPECT_EQ(q.Transpositions()[0].Name, QStringLiteral("T1"));
     EXPECT_EQ(q.Transpositions()[0].Items, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
@@ -1039,7 +1037,7 @@ TEST_F(QstReaderTest, NumberFormatsLegacyFormatsAndTranspositions)
     const struct { const char* part; const char* message; } cases[] = {
         {"<sheet><rows><row r=\"1\"><c c=\"1\" f=\"8\"/></row></rows></sheet>", "Number format index out of bounds: 8"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\" m=\"0\"/></row></rows></sheet>",
-         "TQstReader.GetOldMFC: Index out of bounds"},
+         "renvoi au n° 0 de <mfcs> que la partie tables.xml ne définit pas"},
     };
     for (const auto& c : cases)
         ExpectSheetPartFails(c.part, c.message);
@@ -1047,7 +1045,7 @@ TEST_F(QstReaderTest, NumberFormatsLegacyFormatsAndTranspositions)
     archive.Parts["styles.xml"] = "<styles><dstyles><d fc=\"FF\"/></dstyles></styles>";
     archive.Parts["tables.xml"] = "<tables><mfcs><m><i s=\"1\"><f>1</f></i></m></mfcs></tables>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Exception: Exception\rCannot find differential style index 1"));
+    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : Cannot find differential style index 1"));
 }
 
 // A fixed list's items are the display texts of their values: a number takes

@@ -124,7 +124,7 @@ TEST_F(QstStructureReaders, HostilePartsAreClearErrors)
         {"components.xml", "<components><components><c t=\"r\" cols=\"many\"/></components></components>", "many"},
         {"components.xml", "<components><components><c t=\"s\" max=\"99999999999\"/></components></components>",
          "99999999999"},
-        {"components.xml", "<components><components><c t=\"e\">", "EXmlException"},
+        {"components.xml", "<components><components><c t=\"e\">", "XML mal formé à la ligne 1, colonne 34 : le document est tronqué"},
         {"containers.xml", "<containers><patterns><p s=\"9\" range=\"A1:B1\"/></patterns></containers>",
          "sheet index 9 out of range"},
         {"containers.xml", "<containers><patterns><p s=\"-1\" range=\"A1:B1\"/></patterns></containers>",

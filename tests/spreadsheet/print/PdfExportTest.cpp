@@ -143,8 +143,9 @@ TEST_F(PdfExport, FailedExportKeepsThePreviousFile)
     const QString missing = dir.filePath(QStringLiteral("missing/folder/out.pdf"));
     if (!Languages())
         SetLanguages(std::make_shared<TLanguageManager>());
-    for (const auto& [language, said] : {std::pair{lgFrench, QStringLiteral("n'a pas pu être écrit")},
-                                         std::pair{lgEnglish, QStringLiteral("could not be written")}}) {
+    for (const auto& [language, said] :
+         {std::pair{lgFrench, QStringLiteral("n'a pas pu être écrit : le dossier n'existe pas.")},
+          std::pair{lgEnglish, QStringLiteral("could not be written: the folder does not exist.")}}) {
         Languages()->SetLanguage(language);
         EXPECT_FALSE(printer.ExportToPDF(missing, error));
         EXPECT_TRUE(error.contains(said)) << error.toStdString();

@@ -2,6 +2,7 @@
 // overflow, appended columns, merged areas, suppressed formats, hidden
 // columns, colours), the double-line joins and what bad input gives.
 
+#include "common/lang/LanguageManager.h"
 #include "support/spreadsheet/PrintFixture.h"
 
 #include "spreadsheet/paint/ssCanvasWrapper.h"
@@ -539,6 +540,9 @@ TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
         TdxComponentPrinter printer;
         auto* link = f.AddLink(printer);
         link->SetPrintArea(MakeRect(0, 0, 9, 1048574));
+        if (!Languages())
+            SetLanguages(std::make_shared<TLanguageManager>());
+        Languages()->SetLanguage(lgEnglish);
         try {
             printer.PageCount();
             ADD_FAILURE() << "no error";
@@ -546,6 +550,18 @@ TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
             EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet1"))) << e.what();
             EXPECT_TRUE(e.Message().contains(QStringLiteral("10 columns by 1048575 rows"))) << e.what();
         }
+        // The refusal speaks the session's language.
+        Languages()->SetLanguage(lgFrench);
+        link->Invalidate();
+        try {
+            printer.PageCount();
+            ADD_FAILURE() << "no error";
+        } catch (const EReportTooLarge& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("La feuille \"Sheet1\" ne peut pas être imprimée : sa zone "
+                                                              "d'impression couvre 10 colonnes sur 1048575 lignes")))
+                << e.Message().toStdString();
+        }
+        Languages()->SetLanguage(lgEnglish);
     }
     {
         SCOPED_TRACE("texts of 32,767 characters");

@@ -112,8 +112,7 @@ TEST(XlsxSave, FailuresKeepThePreviousFile)
     if (geteuid() != 0) {
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         EXPECT_FALSE(writer.SaveToFile(path, nullptr, error));
-        EXPECT_EQ(error, QStringLiteral("Unable to write file \"%1\"\rMake sure it is not readonly or being used by "
-                                        "another process and try again.").arg(path));
+        EXPECT_EQ(error, QStringLiteral("Unable to write file \"%1\": access denied").arg(path));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
@@ -129,7 +128,8 @@ TEST(XlsxSave, FailuresKeepThePreviousFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(error.startsWith(QLatin1String("Unable to write file")));
+    // The system's reason, not a guess that the file is read-only.
+    EXPECT_EQ(error.toStdString(), QStringLiteral("Unable to write file \"%1\": file too large").arg(path).toStdString());
 
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

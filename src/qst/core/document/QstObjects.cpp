@@ -5,6 +5,7 @@
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
+#include "common/xml/XmlMessages.h"
 #include "qst/core/document/QstDocumentParts.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
@@ -85,7 +86,7 @@ int IntAttribute(const TSAXElement& element, const QString& name, int defaultVal
         return defaultValue;
     int value = 0;
     if (!TryStrToInt(a->Value(), value))
-        throw Exception(Format(QStringLiteral("Invalid value \"%s\" of attribute %s"), a->Value().left(40), name));
+        throw Exception(XmlInvalidAttribute(a->Value(), name));
     return value;
 }
 } // namespace
@@ -94,7 +95,7 @@ int QstIntAttribute(const TSAXElement& element, const QString& name, int default
 {
     const int value = IntAttribute(element, name, defaultValue);
     if (value < low || value > high)
-        throw Exception(Format(QStringLiteral("Invalid value \"%d\" of attribute %s"), int64_t(value), name));
+        throw Exception(XmlInvalidAttribute(QString::number(value), name));
     return value;
 }
 

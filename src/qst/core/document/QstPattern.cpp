@@ -340,7 +340,12 @@ TQstPatternBuilder* TQstPatternBuilder::LoadFromXml(TQuestionnaire& questionnair
     auto pattern = std::make_unique<TQstPatternBuilder>(&questionnaire, sheet);
     pattern->Name = element.GetAttr(QStringLiteral("name"), QString());
     pattern->Model = ReadRange(element.GetAttr(QStringLiteral("range"), QString()));
-    pattern->Initial = ReadRange(element.GetAttr(QStringLiteral("irange"), QString()));
+    const QString initial = element.GetAttr(QStringLiteral("irange"), QString());
+    pattern->Initial = ReadRange(initial);
+    // A range given but not read (past the sheet's last row, or no range at
+    // all) would silently become the model's: the document is not what it says.
+    if (pattern->Initial.IsEmpty() && !initial.isEmpty())
+        throw EQstOpenError(LangTextFmt(QstText::PatternInitialUnreadable, pattern->Name, initial.left(40)));
     if (pattern->Initial.IsEmpty())
         pattern->Initial = pattern->Model;
     pattern->CheckRanges();

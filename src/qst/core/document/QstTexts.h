@@ -94,6 +94,9 @@ inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valab
 inline constexpr TLanguageStrings PatternBeyondSheet{
     u"Motif \"%s\" : sa zone initiale (%d lignes) dépasse la dernière ligne de la feuille",
     u"Pattern \"%s\": its initial range (%d rows) passes the sheet's last row"};
+inline constexpr TLanguageStrings PatternInitialUnreadable{
+    u"Motif \"%s\" : zone initiale \"%s\" illisible ou au-delà de la dernière ligne de la feuille",
+    u"Pattern \"%s\": initial range \"%s\" unreadable or past the sheet's last row"};
 inline constexpr TLanguageStrings PatternTooManyItems{
     u"Motif \"%s\" : sa zone initiale compte %d lignes de motif (au plus %d)",
     u"Pattern \"%s\": its initial range holds %d items (at most %d)"};

@@ -1,6 +1,7 @@
 #include "qst/core/io/QstArchive.h"
 
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include <QSet>
@@ -13,13 +14,65 @@
 
 namespace {
 
-[[noreturn]] void Raise(const QString& text, const QString& name)
+// What the user reads: the entries are the questionnaire's parts, named as
+// the archive stores them; libzip's own words only where no text of ours says
+// the same.
+const TLanguageStrings kEntryMissing{u"La partie \"%s\" du questionnaire est absente",
+                                     u"The questionnaire's part \"%s\" is missing"};
+const TLanguageStrings kEntryInvalidName{u"Le nom \"%s\" d'une partie du questionnaire n'est pas valable",
+                                         u"The name \"%s\" of a questionnaire part is not valid"};
+const TLanguageStrings kEntryTwice{u"La partie \"%s\" figure deux fois dans le questionnaire",
+                                   u"The questionnaire's part \"%s\" is there twice"};
+const TLanguageStrings kEntryEncrypted{u"La partie \"%s\" du questionnaire est chiffrée",
+                                       u"The questionnaire's part \"%s\" is encrypted"};
+const TLanguageStrings kEntryDamaged{u"La partie \"%s\" du questionnaire est endommagée : %s",
+                                     u"The questionnaire's part \"%s\" is damaged: %s"};
+const TLanguageStrings kEntryTooLarge{u"La partie \"%s\" du questionnaire est trop grande : %d octets (au plus %d)",
+                                      u"The questionnaire's part \"%s\" is too large: %d bytes (at most %d)"};
+const TLanguageStrings kEntryOverBudget{
+    u"La partie \"%s\" porterait ce que le questionnaire décompresse au-delà de %d octets (fichier de %d octets)",
+    u"The questionnaire's part \"%s\" would take what the questionnaire inflates beyond %d bytes (a file of %d "
+    u"bytes)"};
+const TLanguageStrings kEntryRatio{
+    u"La partie \"%s\" du questionnaire se décompresse à plus de %d fois sa taille",
+    u"The questionnaire's part \"%s\" inflates to more than %d times its size"};
+const TLanguageStrings kArchiveUnreadable{u"Ce fichier n'est pas une archive de questionnaire lisible : %s",
+                                          u"This file is not a readable questionnaire archive: %s"};
+const TLanguageStrings kTooManyEntries{u"%d entrées (au plus %d)", u"%d entries (at most %d)"};
+const TLanguageStrings kWrongCrc{u"somme de contrôle fausse", u"wrong checksum"};
+const TLanguageStrings kMoreThanDeclared{u"plus d'octets qu'annoncé", u"more bytes than declared"};
+const TLanguageStrings kTruncated{u"données tronquées", u"data cut short"};
+const TLanguageStrings kZipNotZip{u"ce n'est pas une archive ZIP", u"it is not a ZIP archive"};
+const TLanguageStrings kZipInconsistent{u"son répertoire ne correspond pas à son contenu",
+                                        u"its directory does not match its content"};
+const TLanguageStrings kZipMethod{u"méthode de compression non prise en charge", u"compression method not supported"};
+const TLanguageStrings kZipCompressed{u"données compressées invalides", u"invalid compressed data"};
+const TLanguageStrings kZipMemory{u"mémoire insuffisante", u"not enough memory"};
+const TLanguageStrings kZipCutShort{u"fichier tronqué", u"the file is cut short"};
+
+[[noreturn]] void Raise(const TLanguageStrings& text, const QString& name)
 {
-    throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": %s"), name, text));
+    throw EQstArchiveError(LangTextFmt(text, name));
+}
+
+[[noreturn]] void RaiseDamaged(const QString& reason, const QString& name)
+{
+    throw EQstArchiveError(LangTextFmt(kEntryDamaged, name, reason));
 }
 
 QString ZipText(int code)
 {
+    switch (code) {
+    case ZIP_ER_NOZIP: return LangText(kZipNotZip);
+    case ZIP_ER_INCONS: return LangText(kZipInconsistent);
+    case ZIP_ER_CRC: return LangText(kWrongCrc);
+    case ZIP_ER_COMPNOTSUPP: return LangText(kZipMethod);
+    case ZIP_ER_ZLIB: return LangText(kZipCompressed);
+    case ZIP_ER_MEMORY: return LangText(kZipMemory);
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ: return LangText(kZipCutShort);
+    default: break;
+    }
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
@@ -65,14 +118,14 @@ QString TQstArchive::Key(const QString& name)
     const bool rooted = key.startsWith(QLatin1Char('/'))
                         || (key.size() >= 2 && key[1] == QLatin1Char(':') && key[0].isLetter());
     if (key.isEmpty() || rooted)
-        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+        Raise(kEntryInvalidName, name);
     for (const QStringView part : QStringView(key).split(QLatin1Char('/'))) {
         if (part.isEmpty() || part == u"." || part == u"..")
-            throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+            Raise(kEntryInvalidName, name);
     }
     for (const QChar c : key) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": invalid name"), name));
+            Raise(kEntryInvalidName, name);
     }
     return key.toCaseFolded();
 }
@@ -86,15 +139,15 @@ TQstArchive::TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limit
         m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!m_archive) {
         const bool duplicate = zip_error_code_zip(&error) == ZIP_ER_EXISTS;
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        const QString text = ZipText(zip_error_code_zip(&error));
         if (source)
             zip_source_free(source);
         zip_error_fini(&error);
         if (duplicate) {
             const QString name = DuplicateName(m_bytes, m_limits.MaxEntries);
-            Raise(QStringLiteral("duplicate name"), name.isEmpty() ? QStringLiteral("?") : name);
+            Raise(kEntryTwice, name.isEmpty() ? QStringLiteral("?") : name);
         }
-        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %s"), text));
+        throw EQstArchiveError(LangTextFmt(kArchiveUnreadable, text));
     }
     try {
         ReadDirectory();
@@ -110,8 +163,8 @@ void TQstArchive::ReadDirectory()
 {
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     if (count < 0 || count > m_limits.MaxEntries)
-        throw EQstArchiveError(Format(QStringLiteral("Invalid archive: %d entries (at most %d)"), int64_t(count),
-                                      int64_t(m_limits.MaxEntries)));
+        throw EQstArchiveError(LangTextFmt(kArchiveUnreadable, LangTextFmt(kTooManyEntries, int64_t(count),
+                                                                           int64_t(m_limits.MaxEntries))));
     int64_t stored = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* guessed = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -120,17 +173,17 @@ void TQstArchive::ReadDirectory()
         const char* raw = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         for (const char* c = raw; c && *c; ++c) {
             if (uint8_t(*c) < 0x20 || uint8_t(*c) == 0x7F)
-                Raise(QStringLiteral("invalid name"), name);
+                Raise(kEntryInvalidName, name);
         }
         const QString key = Key(name);
         if (m_index.contains(key))
-            Raise(QStringLiteral("duplicate name"), name);
+            Raise(kEntryTwice, name);
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &stat) < 0)
-            Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
+            RaiseDamaged(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            Raise(QStringLiteral("encrypted"), name);
+            Raise(kEntryEncrypted, name);
         if (stat.valid & ZIP_STAT_COMP_SIZE)
             stored += int64_t(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(m_bytes.size())));
         m_index.insert(key, i);
@@ -169,8 +222,7 @@ QByteArray TQstArchive::Extract(const QString& name)
 {
     const auto found = m_index.constFind(Key(name));
     if (found == m_index.constEnd())
-        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": not found"), name),
-                               EQstArchiveError::NotFound);
+        throw EQstArchiveError(LangTextFmt(kEntryMissing, name), EQstArchiveError::NotFound);
     return Inflate(*found, name);
 }
 
@@ -178,8 +230,7 @@ QByteArray TQstArchive::ExtractHead(const QString& name, int count)
 {
     const auto found = m_index.constFind(Key(name));
     if (found == m_index.constEnd())
-        throw EQstArchiveError(Format(QStringLiteral("Archive entry \"%s\": not found"), name),
-                               EQstArchiveError::NotFound);
+        throw EQstArchiveError(LangTextFmt(kEntryMissing, name), EQstArchiveError::NotFound);
     return Inflate(*found, name, std::max(0, count));
 }
 
@@ -190,23 +241,21 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
-        Raise(QStringLiteral("unreadable"), name);
+        RaiseDamaged(ZipText(ZIP_ER_INCONS), name);
     const int64_t size = int64_t(stat.size);
     if (size < 0 || size > m_limits.MaxEntrySize)
-        Raise(QStringLiteral("too large"), name);
+        throw EQstArchiveError(LangTextFmt(kEntryTooLarge, name, size, m_limits.MaxEntrySize));
     // Refused before anything is inflated: the budget bounds the memory, not only the count.
     const int64_t declared = head >= 0 ? std::min(head, size) : size;
     if (m_produced + declared > m_budget)
-        Raise(Format(QStringLiteral("the archive inflates beyond its budget of %d bytes (%d stored bytes)"), m_budget,
-                     int64_t(m_bytes.size())),
-              name);
+        throw EQstArchiveError(LangTextFmt(kEntryOverBudget, name, m_budget, int64_t(m_bytes.size())));
     const int64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? int64_t(stat.comp_size) : 0;
     if (size > m_limits.LargeEntrySize && size > compressed * m_limits.MaxRatio)
-        Raise(QStringLiteral("compression ratio beyond its limit"), name);
+        throw EQstArchiveError(LangTextFmt(kEntryRatio, name, m_limits.MaxRatio));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0),
                                                           zip_fclose);
     if (!file)
-        Raise(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
+        RaiseDamaged(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
     // Inflated straight into the result (a copy through a buffer showed in
     // large loads); once the declared size is filled, one more byte is asked
     // for aside, only to find out whether the entry holds more.
@@ -220,13 +269,13 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head
         const zip_int64_t read = zip_fread(file.get(), target, zip_uint64_t(want));
         if (read < 0) {
             const int code = zip_error_code_zip(zip_file_get_error(file.get()));
-            Raise(code == ZIP_ER_CRC ? QStringLiteral("wrong CRC") : ZipText(code), name);
+            RaiseDamaged(ZipText(code), name);
         }
         if (read == 0)
             break;
         // The declared size is the only size allowed: more is a lie, not data.
         if (filled + read > declared)
-            Raise(QStringLiteral("more bytes than declared"), name);
+            RaiseDamaged(LangText(kMoreThanDeclared), name);
         filled += read;
         // A head is all that was asked for: what follows is not looked at.
         if (head >= 0 && filled == declared)
@@ -239,7 +288,7 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head
         return out;
     }
     if (filled != declared)
-        Raise(QStringLiteral("truncated"), name);
+        RaiseDamaged(LangText(kTruncated), name);
     m_produced += declared;
     return out;
 }

@@ -28,9 +28,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <cxxabi.h>
-#include <cstdlib>
-#include <typeinfo>
 
 namespace {
 
@@ -52,15 +49,14 @@ const TLanguageStrings kPicturesTooLarge{
     u"decoded)"};
 constexpr int kBuiltinFormats = 8;
 
-// The class of the exception as its type is named in the source.
-QString ExceptionClass(const std::exception& e)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    const QString text = status == 0 && name ? QString::fromUtf8(name) : QStringLiteral("Exception");
-    std::free(name);
-    return text;
-}
+const TLanguageStrings kMediaMissing{u"l'image \"%s\" est absente du questionnaire",
+                                     u"the picture \"%s\" is missing from the questionnaire"};
+const TLanguageStrings kStyleMissing{u"<%s> renvoie au style n° %d, que la partie styles.xml ne définit pas",
+                                     u"<%s> refers to style %d, which the part styles.xml does not define"};
+const TLanguageStrings kTableItemMissing{u"renvoi au n° %d de <%s> que la partie tables.xml ne définit pas",
+                                         u"reference to item %d of <%s>, which the part tables.xml does not define"};
+const TLanguageStrings kTamperedMedia{u"le fichier \"%s\" est un programme, pas une image",
+                                      u"the file \"%s\" is a program, not a picture"};
 
 // The part's structure is broken: the reader's error, in the user's language.
 [[noreturn]] void RaiseMalformed(const char* part, const QString& detail)
@@ -73,6 +69,13 @@ void RequireName(const char* part, const TSAXElement& element, const TSAXElement
     if (element.LocalName() != QLatin1String(name))
         RaiseMalformed(part, LangTextFmt(QstText::UnexpectedChild, element.LocalName(), parent.LocalName(),
                                          QLatin1String(name)));
+}
+
+// A part whose root is another element is another document, not this part.
+void RequireRoot(const TSAXElement* root, const char* name)
+{
+    if (root && root->LocalName() != QLatin1String(name))
+        throw Exception(LangTextFmt(QstText::UnexpectedElement, root->LocalName(), QLatin1String(name)));
 }
 
 QString ExceptionText(const std::exception& e)
@@ -99,12 +102,30 @@ QString TQstReader::PartEntry(const QString& part)
     return part.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ? part : part + QStringLiteral(".xml");
 }
 
+QString TQstReader::MediaName(const QString& key)
+{
+    return key.startsWith(QStringLiteral("../")) ? key.mid(3) : key;
+}
+
+QString TQstReader::InPart(const QString& text) const
+{
+    if (m_part.isEmpty() || text.contains(m_part))
+        return text;
+    if (!m_partSheet.isEmpty())
+        return text.contains(QLatin1Char('"') + m_partSheet + QLatin1Char('"'))
+                   ? text
+                   : LangTextFmt(QstText::MalformedSheet, m_partSheet, text);
+    return LangTextFmt(QstText::MalformedPart, m_part, text);
+}
+
 bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
 {
     m_archive.reset();
     TQstLoading loading(m_questionnaire);
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     bool failed = true;
+    m_part.clear();
+    m_partSheet.clear();
     try {
         m_sourceLanguage = loading.Begin();
         m_activeSheet = 0;
@@ -117,8 +138,10 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
             throw EQstArchiveError(LangText(kNotQuestionnaire), EQstArchiveError::NotFound);
         m_questionnaire.Preview = m_archive->Contains(QStringLiteral("preview"))
                                   || m_archive->Contains(QStringLiteral("preview.xml"));
-        ReadPart(QStringLiteral("props"),
-                 [this](TSAXElement* root) { m_questionnaire.Properties().LoadFromXml(root); });
+        ReadPart(QStringLiteral("props"), [this](TSAXElement* root) {
+            RequireRoot(root, "props");
+            m_questionnaire.Properties().LoadFromXml(root);
+        });
         bool proceed = true;
         if (m_questionnaire.Mode() == TQuestionnaire::Answer)
             ReadServerInfo(proceed, message);
@@ -133,7 +156,7 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     } catch (const std::bad_alloc&) {
         message = LangText(QstText::LoadOutOfMemory);
     } catch (const std::exception& e) {
-        message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
+        message = InPart(ExceptionText(e));
     }
     if (!failed) {
         // What the document keeps of the archive is the questionnaire without its answers.
@@ -141,7 +164,7 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
             try {
                 m_questionnaire.ArchiveCopy() = TQstArchive::WithoutEntries(archive, QStringLiteral("answers"));
             } catch (const std::exception& e) {
-                message = QStringLiteral("Exception: ") + ExceptionClass(e) + QLatin1Char('\r') + ExceptionText(e);
+                message = ExceptionText(e);
                 failed = true;
             }
         }
@@ -169,13 +192,16 @@ void TQstReader::Load(const QByteArray&)
     // These parts' readers come with their issues; each must be present and well formed.
     ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
     ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
-    ReadComponentsPart(*this, m_archive->Extract(PartEntry(QStringLiteral("components"))));
+    m_part = PartEntry(QStringLiteral("components"));
+    ReadComponentsPart(*this, m_archive->Extract(m_part));
     ReadMedias();
     progress.StepIt();
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     for (int i = 0; i < workbook.GetSheetCount(); ++i)
         ReadSheetPart(i, false);
-    ReadContainersPart(*this, m_archive->Extract(PartEntry(QStringLiteral("containers"))));
+    m_part = PartEntry(QStringLiteral("containers"));
+    m_partSheet.clear();
+    ReadContainersPart(*this, m_archive->Extract(m_part));
     try {
         ReadPart(QStringLiteral("printing"), [this](TSAXElement* root) {
             if (root)
@@ -188,6 +214,8 @@ void TQstReader::Load(const QByteArray&)
     }
     if (m_questionnaire.Mode() == TQuestionnaire::Answer) {
         m_questionnaire.BuildPatternNameIndex();
+        m_part = QStringLiteral("answers");
+        m_partSheet.clear();
         ReadAnswers(*m_archive);
         progress.StepIt();
         // The answered copy's own view of each sheet (zoom, frozen panes, grid,
@@ -203,16 +231,19 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
 {
     auto* sheet = m_questionnaire.Workbook().QstSheet(index);
     HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
+    m_part = PartEntry((answersOnly ? kAnswerSheetPart : kSheetPart) + QString::number(index));
+    m_partSheet = sheet->Name();
     QBuffer stream;
-    stream.setData(m_archive->Extract(
-        PartEntry((answersOnly ? kAnswerSheetPart : kSheetPart) + QString::number(index))));
+    stream.setData(m_archive->Extract(m_part));
     stream.open(QIODevice::ReadOnly);
     sheet->LoadSheetPart(*this, stream, answersOnly);
 }
 
 void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler)
 {
-    const QByteArray bytes = m_archive->Extract(PartEntry(part));
+    m_part = PartEntry(part);
+    m_partSheet.clear();
+    const QByteArray bytes = m_archive->Extract(m_part);
     QBuffer stream;
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
@@ -558,7 +589,7 @@ std::unique_ptr<TssOldMFC> TQstReader::ReadOldMFC(const TSAXElement& element)
 const TssOldMFC& TQstReader::GetOldMFC(int id) const
 {
     if (id < 0 || id >= int(m_oldMFCs.size()))
-        throw Exception(ClassName() + QStringLiteral(".GetOldMFC: Index out of bounds"));
+        throw Exception(LangTextFmt(kTableItemMissing, int64_t(id), QStringLiteral("mfcs")));
     return *m_oldMFCs[size_t(id)];
 }
 
@@ -588,21 +619,21 @@ void TQstReader::ReadCondition(const TSAXElement& element, TssConditionalFormula
 TssComment* TQstReader::GetComment(int id) const
 {
     if (id < 0 || id >= int(m_comments.size()))
-        throw Exception(ClassName() + QStringLiteral(".GetComment: Index out of bounds"));
+        throw Exception(LangTextFmt(kTableItemMissing, int64_t(id), QStringLiteral("comments")));
     return m_comments[size_t(id)];
 }
 
 TssConditionalLock* TQstReader::GetLock(int id) const
 {
     if (id < 0 || id >= int(m_locks.size()) || !m_locks[size_t(id)])
-        throw Exception(ClassName() + QStringLiteral(".GetLock: Index out of bounds"));
+        throw Exception(LangTextFmt(kTableItemMissing, int64_t(id), QStringLiteral("locks")));
     return m_locks[size_t(id)];
 }
 
 PssCellStyleRec TQstReader::GetStyle(int index)
 {
     if (index < 0 || index >= int(m_styles.size()))
-        throw Exception(ClassName() + QStringLiteral(".GetStyle: Index out of bounds"));
+        throw Exception(LangTextFmt(kStyleMissing, QStringLiteral("c"), int64_t(index)));
     // Every styled cell asks: the record is looked up once per index. It
     // stays interned for the whole load (the cache holds it from
     // LoadStyleRecords on, and each cell takes a reference of its own).
@@ -625,6 +656,8 @@ void TQstReader::ReadMedias()
         if (m_mediaEntries.contains(key))
             throw Exception(Format(QStringLiteral("Duplicate key: %s"), key));
         m_mediaEntries.insert(key, name);
+        m_part = name;
+        m_partSheet.clear();
         // Only an entry that starts as an executable image does is read in full
         // now; the others wait for a part to show them.
         const QByteArray head = m_archive->ExtractHead(name, 2);
@@ -641,7 +674,7 @@ QBuffer& TQstReader::MediaStream(const QString& folded)
     stream->setData(m_archive->Extract(m_mediaEntries.value(folded)));
     stream->open(QIODevice::ReadOnly);
     if (IsPEImageStream(*stream))
-        throw Exception(QStringLiteral("Tampered file"));
+        throw Exception(LangTextFmt(kTamperedMedia, m_mediaEntries.value(folded)));
     m_medias.insert(folded, stream);
     return *stream;
 }
@@ -650,7 +683,7 @@ QBuffer& TQstReader::GetMediaStream(const QString& key)
 {
     const QString folded = key.toCaseFolded();
     if (!m_mediaEntries.contains(folded) || !m_archive)
-        throw Exception(Format(QStringLiteral("%s.GetMediaStream: target %s not found"), ClassName(), key));
+        throw Exception(LangTextFmt(kMediaMissing, MediaName(key)));
     return MediaStream(folded);
 }
 

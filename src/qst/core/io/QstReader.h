@@ -37,7 +37,7 @@ public:
     virtual ~IQstReader() = default;
     virtual TQuestionnaire& GetQuestionnaire() = 0;
     // The media stream of `key` ("../medias/<file>", any letter case), its
-    // position unchanged; raises "<class>.GetMediaStream: target %s not found".
+    // position unchanged; raises a message naming the missing picture file.
     virtual QBuffer& GetMediaStream(const QString& key) = 0;
     // The entry's bytes; a leading "../" is dropped from the name first.
     virtual QByteArray ExtractEntry(const QString& name) = 0;
@@ -143,6 +143,10 @@ private:
     };
     TDecodedPicture DecodePicture(const QString& key);
     void CleanUp(bool failed);
+    // `text` told within the part being read, unless it names it already.
+    QString InPart(const QString& text) const;
+    // A media key ("../medias/a.png") as the archive names the file.
+    static QString MediaName(const QString& key);
 
     TQuestionnaire& m_questionnaire;
     bool m_structureOnly;
@@ -169,6 +173,10 @@ private:
     std::vector<std::unique_ptr<TssOldMFC>> m_oldMFCs;
     int m_activeSheet = 0;
     QString m_answerComment;
+    // The part being read, and the sheet when it is a sheet part: a failure
+    // inside it names it in the user's terms.
+    QString m_part;
+    QString m_partSheet;
     // "=" and the formula text being parsed: its capacity serves every
     // formula of the load.
     QString m_formulaText;

@@ -78,6 +78,9 @@ void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
     TSAXQstSheetReaderState next = qrsOther;
     const QString& name = element->LocalName();
     if (element->IsDocumentElement()) {
+        // Another document put in the sheet's place would load as an empty sheet.
+        if (name != QLatin1String("sheet"))
+            RaiseMalformed(m_sheet, LangTextFmt(QstText::UnexpectedElement, name, QStringLiteral("sheet")));
         next = qrsRoot;
     } else if (!states.empty()) {
         switch (states.back()) {

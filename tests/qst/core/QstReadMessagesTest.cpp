@@ -1,0 +1,124 @@
+// What a user reads when a questionnaire file cannot be opened: the session's
+// language, the part (or sheet) and element in the user's terms, and the true
+// reason; never a class name of the program or a library's own words.
+
+#include "QstTestSupport.h"
+#include "support/qst/QstxBuilder.h"
+
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
+#include "qst/core/io/QstReader.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+
+namespace {
+
+class QstReadMessagesTest : public QstLanguageTest {
+protected:
+    void SetUp() override
+    {
+        QstLanguageTest::SetUp();
+        TOperatorCharTable::Initialize();
+    }
+    static QString Refusal(const QByteArray& archive)
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        TQstReader reader(q, false);
+        QString message;
+        EXPECT_FALSE(reader.LoadFromStream(archive, message));
+        return message;
+    }
+    static QByteArray With(const QByteArray& part, const QByteArray& xml)
+    {
+        QstxBuilder archive;
+        archive.Parts[part] = xml;
+        return archive.Pack();
+    }
+};
+
+// Nothing of the program's inside reaches the message.
+void ExpectNoInternals(const QString& message)
+{
+    for (const char* internal : {"Exception", "EQst", "EConvert", "EXml", "TQst", "TSAX", "libxml", "\r"})
+        EXPECT_FALSE(message.contains(QLatin1String(internal))) << message.toStdString();
+}
+
+TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
+{
+    QstxBuilder noStyles;
+    noStyles.Parts.remove("styles.xml");
+    QstxBuilder noPicture;
+    noPicture.Parts["sheets/sheet0.xml"] =
+        "<sheet><pictures><p target=\"../medias/logo.png\"><sizesinfo type=\"2\" topLeft=\"2,3\"/></p></pictures></sheet>";
+    QstxBuilder twice;
+    twice.Extra.push_back({"props.xml", "<props version=\"7\"/>"});
+    struct Case {
+        const char* name;
+        QByteArray archive;
+        const char* french;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"absent part", noStyles.Pack(), "La partie \"styles.xml\" du questionnaire est absente",
+         "The questionnaire's part \"styles.xml\" is missing"},
+        {"absent picture", noPicture.Pack(),
+         "Feuille \"Q1\" invalide : l'image \"medias/logo.png\" est absente du questionnaire",
+         "Invalid sheet \"Q1\": the picture \"medias/logo.png\" is missing from the questionnaire"},
+        {"duplicate entry", twice.Pack(), "La partie \"props.xml\" figure deux fois dans le questionnaire",
+         "The questionnaire's part \"props.xml\" is there twice"},
+        {"not a ZIP archive", QByteArray("PK\x03\x04 this is no archive", 24),
+         "Ce fichier n'est pas une archive de questionnaire lisible : ce n'est pas une archive ZIP",
+         "This file is not a readable questionnaire archive: it is not a ZIP archive"},
+        {"props of another root", With("props.xml", "<sheet version=\"7\"/>"),
+         "Partie props.xml invalide : <sheet> où <props> est attendu",
+         "Invalid part props.xml: <sheet> where <props> is expected"},
+        {"sheet of another root", With("sheets/sheet0.xml", "<props><rows/></props>"),
+         "Feuille \"Q1\" invalide : <props> où <sheet> est attendu",
+         "Invalid sheet \"Q1\": <props> where <sheet> is expected"},
+        {"number past 32 bits", With("sheets/sheet0.xml", "<sheet><rows><row r=\"4294967297\"><c c=\"1\"/></row></rows></sheet>"),
+         "Feuille \"Q1\" invalide : valeur \"4294967297\" non valable pour l'attribut r",
+         "Invalid sheet \"Q1\": invalid value \"4294967297\" of attribute r"},
+        {"style value", With("styles.xml", "<styles><styles><s Halign=\"300\"/></styles></styles>"),
+         "Partie styles.xml invalide : valeur \"300\" non valable pour l'attribut Halign",
+         "Invalid part styles.xml: invalid value \"300\" of attribute Halign"},
+        {"XML cut short", With("tables.xml", "<tables><comments>"),
+         "Partie tables.xml invalide : XML mal formé à la ligne 1, colonne 19 : le document est tronqué",
+         "Invalid part tables.xml: malformed XML at line 1, column 19: the document is cut short"},
+        {"XML end tag", With("sheets/sheet0.xml", "<sheet>\n<rows></row></sheet>"),
+         "Feuille \"Q1\" invalide : XML mal formé à la ligne 2, colonne 13 : balise de fin </row> au lieu de </rows>",
+         "Invalid sheet \"Q1\": malformed XML at line 2, column 13: end tag </row> where </rows> is expected"},
+        {"irange past the last row",
+         With("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" "
+                                "irange=\"A1048570:C1048580\"/></patterns></containers>"),
+         "Motif \"Low\" : zone initiale \"A1048570:C1048580\" illisible ou au-delà de la dernière ligne de la feuille",
+         "Pattern \"Low\": initial range \"A1048570:C1048580\" unreadable or past the sheet's last row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InBoth([&](int language) {
+            const QString message = Refusal(c.archive);
+            EXPECT_EQ(message.toStdString(), std::string(language == lgEnglish ? c.english : c.french));
+            ExpectNoInternals(message);
+        });
+    }
+}
+
+// A zoom of 0 or below drew the sheet as a speck: it is taken into the
+// view's range as any zoom is.
+TEST_F(QstReadMessagesTest, ZoomOutsideTheViewsRangeIsClamped)
+{
+    for (const char* zoom : {"0", "-50", "100000"}) {
+        SCOPED_TRACE(zoom);
+        TQuestionnaire q(TQuestionnaire::Design);
+        TQstReader reader(q, false);
+        QString message;
+        ASSERT_TRUE(reader.LoadFromStream(With("sheets/sheet0.xml", "<sheet><view zoom=\"" + QByteArray(zoom) + "\"/></sheet>"),
+                                          message))
+            << message.toStdString();
+        const int shown = q.Workbook().GetSheet(0)->GetZoom();
+        EXPECT_GE(shown, 25);
+        EXPECT_LE(shown, 400);
+    }
+}
+
+} // namespace
