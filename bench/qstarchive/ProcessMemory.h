@@ -3,6 +3,7 @@
 // benchmarks: the current size, the peak, and a new start for the peak.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 
 // A field of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), -1 when unknown.
@@ -26,4 +27,21 @@ inline void ResetPeak()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// One step's wall time and the resident peak it added, in MB.
+struct TStep {
+    double Seconds = 0;
+    double PeakMB = 0;
+};
+
+template <typename F>
+TStep Measure(F&& step)
+{
+    ResetPeak();
+    const long before = ResidentKiB();
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return {double(clock.nsecsElapsed()) / 1e9, double(PeakKiB() - before) / 1024.0};
 }

@@ -195,22 +195,6 @@ const TCase kCases[] = {
 };
 constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 
-struct TStep {
-    double Seconds = 0;
-    double PeakMB = 0;
-};
-
-template <typename F>
-TStep Measure(F&& step)
-{
-    ResetPeak();
-    const long before = ResidentKiB();
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    return {double(clock.nsecsElapsed()) / 1e9, double(PeakKiB() - before) / 1024.0};
-}
-
 QString OneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(150); }
 
 // One case, in this process: one line per step, then the verdict.

@@ -44,22 +44,6 @@ public:
     }
 };
 
-struct TStep {
-    double Seconds = 0;
-    double PeakMB = 0;
-};
-
-template <class F>
-TStep Measure(F&& run)
-{
-    ResetPeak();
-    const long before = ResidentKiB();
-    QElapsedTimer clock;
-    clock.start();
-    run();
-    return TStep{double(clock.nsecsElapsed()) / 1e9, double(PeakKiB() - before) / 1024.0};
-}
-
 bool Within(const TStep& s) { return s.Seconds < 2.0 && s.PeakMB < 300.0; }
 
 void Line(const char* name, const char* step, const TStep& s, int pages, const QString& outcome)
