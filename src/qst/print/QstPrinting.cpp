@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -343,12 +344,24 @@ void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, co
     }
 }
 
+bool TQstPrintingSystem::PreparedToPrint(TQstSheet* sheet)
+{
+    LastError.clear();
+    bool prepared = false;
+    try {
+        prepared = PrepareLinks(sheet);
+    } catch (const std::bad_alloc&) {
+        return RefusedForMemory(PrintingText(ptPrinterOutOfMemory));
+    }
+    if (!prepared)
+        InfoBoxLang(NothingToPrint);
+    return prepared;
+}
+
 void TQstPrintingSystem::Preview(TQstSheet* sheet, QWidget* parent)
 {
-    if (!PrepareLinks(sheet)) {
-        InfoBoxLang(NothingToPrint);
+    if (!PreparedToPrint(sheet))
         return;
-    }
     m_printer->PreviewMaximized = true;
     m_printer->OnExportToPDF = [this, parent] { ExportLinkToPDF(true, QString(), parent); };
     m_printer->OnPageSetupDone = [this](TBasedxReportLink& link) {
@@ -358,23 +371,35 @@ void TQstPrintingSystem::Preview(TQstSheet* sheet, QWidget* parent)
     };
     // The preview's page set-up is the questionnaire's own dialog, on every link.
     m_printer->OnPageSetup = [this](QWidget* owner) { return PageSetup(owner); };
-    m_printer->Preview(parent);
+    try {
+        m_printer->Preview(parent);
+    } catch (const std::bad_alloc&) {
+        RefusedForMemory(PrintingText(ptPrinterOutOfMemory));
+    }
 }
 
 void TQstPrintingSystem::Print(TQstSheet* sheet, QWidget* parent)
 {
-    if (!PrepareLinks(sheet)) {
-        InfoBoxLang(NothingToPrint);
+    if (!PreparedToPrint(sheet))
         return;
-    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_links.front()->PageLayout);
     if (!PrintDialogs()->PrintSetup(printer, parent))
         return;
     QString error;
     m_printer->ProgressParent = parent;
+    bool printed = false;
+    try {
+        printed = m_printer->Print(printer, error);
+    } catch (const std::bad_alloc&) {
+        // The printer's engine tells only its own errors: memory refused to a
+        // page ends the job here, once, and leaves nothing half sent.
+        printer.abort();
+        RefusedForMemory(PrintingText(ptPrinterOutOfMemory));
+        return;
+    }
     // A print the user cancelled says nothing more.
-    if (!m_printer->Print(printer, error) && !error.isEmpty())
+    if (!printed && !error.isEmpty())
         ErrorBox(error);
 }
 
@@ -398,10 +423,23 @@ bool TQstPrintingSystem::PDFExportSetup(QWidget* parent)
     return true;
 }
 
+bool TQstPrintingSystem::RefusedForMemory(const QString& message)
+{
+    LastError = message;
+    ErrorBox(LastError);
+    return false;
+}
+
 bool TQstPrintingSystem::ExportToPDF(TQstSheet* sheet, const QString& fileName, QWidget* parent)
 {
     LastError.clear();
-    if (!PrepareLinks(sheet)) {
+    bool prepared = false;
+    try {
+        prepared = PrepareLinks(sheet);
+    } catch (const std::bad_alloc&) {
+        return RefusedForMemory(LangText(QstText::ExportOutOfMemory));
+    }
+    if (!prepared) {
         InfoBoxLang(NothingToExport);
         return false;
     }
@@ -426,6 +464,8 @@ bool TQstPrintingSystem::ExportLinkToPDF(bool withDialog, const QString& fileNam
         try {
             total = m_printer->PageCount();
         } catch (const Exception&) {
+        } catch (const std::bad_alloc&) {
+            return RefusedForMemory(LangText(QstText::ExportOutOfMemory));
         }
         if (!dxPSParsePageRanges(chosen.PageRanges, total, options.Pages)) {
             LastError = PrintingText(ptPrintDlgInvalidPageRanges);

@@ -70,10 +70,16 @@ public:
     const std::vector<TCustomdxGridSheetReportLink*>& Links() const { return m_links; }
     // The unit the print style measures in (the locale's: millimetres or inches).
     QPageLayout::Unit Units;
-    // The message of the last failed export (empty after a success).
+    // The message of the last failed export, or of a print or preview that
+    // memory was refused to (empty after a success).
     QString LastError;
 
 private:
+    // Memory refused to a print or an export: `message` is shown once, and
+    // the program goes on. False, for the caller to return.
+    bool RefusedForMemory(const QString& message);
+    // PrepareLinks for a print or a preview; false once the user is told why not.
+    bool PreparedToPrint(TQstSheet* sheet);
     void DrawPageDrawings(TCustomdxGridSheetReportLink& link, const TdxPSPageDrawInfo& info) const;
     // An attachment cell's button, picture or name, printed as the sheet shows them.
     bool PrintCellImages(const TdxPSRenderInfo& info, const TdxReportCellSSString& cell, const QRectF& rect) const;

@@ -16,6 +16,8 @@
 #include "spreadsheet/xlsx/ssXLSXComments.h"
 #include "spreadsheet/xlsx/ssXLSXDrawings.h"
 
+#include <new>
+
 namespace {
 
 // The system's reason, not a guess at one: a full disk is no read-only file.
@@ -133,6 +135,10 @@ bool TssXLSXWriter::WritePackage(QByteArray& out, TssXSLXQstExportInfos* infos, 
         return true;
     } catch (const Exception& e) {
         error = e.Message();
+    } catch (const std::bad_alloc&) {
+        // Its text names a class, not a reason: the export's caller says it
+        // in the session's language.
+        throw;
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }

@@ -27,7 +27,8 @@ public:
     static QString ClassName() { return QStringLiteral("TssXLSXWriter"); }
 
     // False with `error` set when the package could not be built or the file
-    // not replaced; the previous file is then untouched.
+    // not replaced; the previous file is then untouched. Memory refused
+    // raises std::bad_alloc, for the caller to say in the user's language.
     bool SaveToFile(const QString& fileName, TssXSLXQstExportInfos* infos, QString& error);
     bool WritePackage(QByteArray& out, TssXSLXQstExportInfos* infos, QString& error);
 

@@ -225,3 +225,31 @@ TEST_F(QstExport, TheExportedPrintAreaIsTheOneThatPrints)
 }
 
 } // namespace
+
+namespace {
+
+// A picture whose bytes cannot be had for want of memory.
+class TStarvedPicture : public TQstPicture {
+public:
+    using TQstPicture::TQstPicture;
+    QByteArray GetEncodedGraphic(QString&) const override { throw std::bad_alloc(); }
+};
+
+} // namespace
+
+// Memory refused to a part of the package is the export's own message in the
+// session's language: the writer once answered with the bare "std::bad_alloc".
+TEST_F(QstExport, MemoryRefusedToThePackageIsSaidInTheSessionsLanguage)
+{
+    TQstSheet* sheet = Sheet(QStringLiteral("Q1"));
+    Bind(sheet, 1, 1, QStringLiteral("name"), QStringLiteral("value"));
+    sheet->Pictures().push_back(std::make_shared<TStarvedPicture>(sheet));
+    InBoth([&](int language) {
+        QString message;
+        QStringList warnings;
+        EXPECT_FALSE(Export(message, warnings));
+        EXPECT_EQ(message, language == lgFrench ? QStringLiteral("La mémoire manque pour exporter ce questionnaire.")
+                                                : QStringLiteral("There is not enough memory to export this questionnaire."));
+        EXPECT_FALSE(QFile::exists(path));
+    });
+}

@@ -79,7 +79,11 @@ TEST_F(QstHostileArchiveTest, PictureSizeLimitIsOursAndNamesThePicture)
 }
 
 // The pictures of a document are counted in the bytes they decode to: two
-// pictures of 16 bits a channel once cost twice what their pixels said.
+// pictures of 16 bits a channel once cost twice what their pixels said. The
+// budget is charged from the pictures' headers before any is decoded: a
+// refused document once decoded every picture that came before the one
+// refused (eight of 4000 x 4000 at 16 bits took seconds and 500 MB to be
+// refused).
 TEST_F(QstHostileArchiveTest, PicturesAreBudgetedInDecodedBytes)
 {
     {
@@ -97,6 +101,7 @@ TEST_F(QstHostileArchiveTest, PicturesAreBudgetedInDecodedBytes)
                                : QStringLiteral("Feuille \"Q1\" invalide : Image ../medias/p1.png : 6000x6000 pixels de 8 "
                                                 "octets de plus dépassent le total des images du document (au plus "
                                                 "536870912 octets décodés)"));
+        EXPECT_EQ(reader->DecodeCount(), 0);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "support/print/PreviewPages.h"
 
 #include "common/crypto/SettingScrambler.h"
+#include "common/lang/PrintingTexts.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "qst/core/interaction/QstAttachment.h"
 #include "qst/core/document/QstCellInfo.h"
@@ -889,3 +890,79 @@ TEST_F(QstPrinting, AttachmentCellsPrintTheirPictureOrTheirNameUnderTheIcon)
     EXPECT_GE(listed.size() - 2, 2) << listed.join(QLatin1Char('\n')).toStdString();
 }
 
+
+namespace {
+
+// A picture whose drawing is refused the memory it asks for, as a page of a
+// huge print would be.
+class TStarvedPicture : public TQstPicture, private IssDrawingRenderer {
+public:
+    using TQstPicture::TQstPicture;
+    IssDrawingRenderer* Renderer() override { return this; }
+
+private:
+    bool IsTransparent() const override { return true; }
+    void RenderToCanvas(QPainter&, const TRect&, double, bool) override { throw std::bad_alloc(); }
+};
+
+class TAcceptedPrint : public IdxPSDialogs {
+public:
+    explicit TAcceptedPrint(QString file) : m_file(std::move(file)) {}
+    bool PageSetup(QPageLayout&, QWidget*) override { return true; }
+    bool PrintSetup(QPrinter& printer, QWidget*) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_file);
+        return true;
+    }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+// Memory refused while the pages are drawn is one message in the session's
+// language, and the program goes on: a print let the failure escape to its
+// caller, which ended the program.
+TEST_F(QstPrinting, MemoryRefusedToAPageIsOneMessage)
+{
+    Load(Archive());
+    auto* qs = q.Workbook().QstSheet(0);
+    auto picture = std::make_shared<TStarvedPicture>(qs);
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::OneCell;
+    anchor.From = ssPoint(2, 2);
+    anchor.Width = 100 * 9525;
+    anchor.Height = 100 * 9525;
+    picture->SetAnchor(anchor);
+    qs->Pictures().push_back(picture);
+    SetPrintDialogs(std::make_shared<TAcceptedPrint>(Path(QStringLiteral("printed.pdf"))));
+    // The printing system's texts follow the session's language, as in the program.
+    InstallPrintingTexts(*Languages());
+    struct TDefaultTexts {
+        ~TDefaultTexts()
+        {
+            UninstallPrintingTexts(*Languages());
+            ResetPrintingTexts();
+        }
+    } defaultTexts;
+    InBoth([&](int language) {
+        boxes->Texts.clear();
+        const QString pdf = Path(QStringLiteral("starved.pdf"));
+        EXPECT_NO_THROW(EXPECT_FALSE(Printing().ExportToPDF(nullptr, pdf)));
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(boxes->Texts, QStringList{language == lgFrench
+                                                ? QStringLiteral("La mémoire manque pour exporter ce questionnaire.")
+                                                : QStringLiteral("There is not enough memory to export this questionnaire.")});
+        boxes->Texts.clear();
+        EXPECT_NO_THROW(Printing().Print(nullptr));
+        EXPECT_EQ(boxes->Texts, QStringList{language == lgFrench ? QStringLiteral("Mémoire insuffisante")
+                                                                 : QStringLiteral("Out of Memory")});
+    });
+    // The program goes on: without the starved picture the same document prints.
+    qs->Pictures().pop_back();
+    boxes->Texts.clear();
+    EXPECT_TRUE(Printing().ExportToPDF(nullptr, Path(QStringLiteral("fed.pdf")))) << Printing().LastError.toStdString();
+    EXPECT_TRUE(boxes->Texts.isEmpty());
+}

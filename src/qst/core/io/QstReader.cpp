@@ -199,6 +199,7 @@ void TQstReader::Load(const QByteArray&)
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     for (int i = 0; i < workbook.GetSheetCount(); ++i)
         ReadSheetPart(i, false);
+    DecodeShownPictures();
     m_part = PartEntry(QStringLiteral("containers"));
     m_partSheet.clear();
     ReadContainersPart(*this, m_archive->Extract(m_part));
@@ -650,6 +651,7 @@ void TQstReader::ReadMedias()
     m_medias.clear();
     m_mediaEntries.clear();
     m_pictures.clear();
+    m_shownPictures.clear();
     m_decodedBytes = 0;
     for (const QString& name : m_archive->FilesIn(QStringLiteral("medias"))) {
         const QString key = (kMediaPrefix + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)).toCaseFolded();
@@ -689,19 +691,43 @@ QBuffer& TQstReader::GetMediaStream(const QString& key)
 
 QImage TQstReader::LoadGraphic(const QString& key, QByteArray* encoded, QString* extensionOut)
 {
-    const QString folded = key.toCaseFolded();
-    auto decoded = m_pictures.constFind(folded);
-    if (decoded == m_pictures.constEnd())
-        decoded = m_pictures.insert(folded, DecodePicture(key));
-    if (encoded && extensionOut && !decoded->Encoded.isEmpty()) {
-        *encoded = decoded->Encoded;
-        *extensionOut = decoded->Extension;
+    TDecodedPicture& picture = ChargePicture(key);
+    DecodePicture(key, picture);
+    if (encoded && extensionOut && !picture.Encoded.isEmpty()) {
+        *encoded = picture.Encoded;
+        *extensionOut = picture.Extension;
     }
-    return decoded->Image;
+    return picture.Image;
 }
 
-TQstReader::TDecodedPicture TQstReader::DecodePicture(const QString& key)
+void TQstReader::ShowGraphic(const QString& key, const ISheetPicturePtr& picture)
 {
+    ChargePicture(key);
+    m_shownPictures.push_back({key, picture, m_part, m_partSheet});
+}
+
+void TQstReader::DecodeShownPictures()
+{
+    // Taken out first: a refusal below leaves nothing half-done for a later load.
+    const std::vector<TShownPicture> shown = std::move(m_shownPictures);
+    m_shownPictures.clear();
+    for (const TShownPicture& item : shown) {
+        m_part = item.Part;
+        m_partSheet = item.Sheet;
+        const QString key = item.Key.toCaseFolded();
+        TDecodedPicture& picture = m_pictures[key];
+        DecodePicture(item.Key, picture);
+        item.Picture->SetGraphic(picture.Image);
+        if (auto* own = dynamic_cast<TQstPicture*>(item.Picture.get()); own && !picture.Encoded.isEmpty())
+            own->SetEncodedGraphic(picture.Encoded, picture.Extension);
+    }
+}
+
+TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
+{
+    const QString folded = key.toCaseFolded();
+    if (const auto known = m_pictures.find(folded); known != m_pictures.end())
+        return *known;
     QBuffer& media = GetMediaStream(key);
     const QString extension = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1).toLower();
     static const QHash<QString, QByteArray> kFormats = {{QStringLiteral("png"), "png"},  {QStringLiteral("jpg"), "jpeg"},
@@ -713,7 +739,7 @@ TQstReader::TDecodedPicture TQstReader::DecodePicture(const QString& key)
                                        key);
         picture.Image = QImage(32, 32, QImage::Format_RGB32);
         picture.Image.fill(Qt::lightGray);
-        return picture;
+        return *m_pictures.insert(folded, picture);
     }
     const auto format = kFormats.constFind(extension);
     if (format == kFormats.constEnd())
@@ -723,10 +749,7 @@ TQstReader::TDecodedPicture TQstReader::DecodePicture(const QString& key)
     stream.setData(media.data());
     stream.open(QIODevice::ReadOnly);
     QImageReader reader(&stream, *format);
-    // The decoder's own limit is ours: the largest picture admitted, at the
-    // widest pixels a decoder makes (64 bits), so that it never refuses what
-    // the checks below let through, nor takes more.
-    reader.setAllocationLimit(int((MaxPicturePixels * 8) >> 20));
+    // Only the header is read here: the size and the pixel format.
     const QSize size = reader.size();
     if (!size.isValid())
         throw Exception(LangTextFmt(kPictureSize, key, int64_t(size.width()), int64_t(size.height())));
@@ -744,15 +767,33 @@ TQstReader::TDecodedPicture TQstReader::DecodePicture(const QString& key)
     if (m_decodedBytes + bytes > MaxDocumentPictureBytes)
         throw Exception(LangTextFmt(kPicturesTooLarge, key, int64_t(size.width()), int64_t(size.height()), pixelBytes,
                                     MaxDocumentPictureBytes));
+    m_decodedBytes += bytes;
+    picture.Format = *format;
+    picture.Extension = extension;
+    return *m_pictures.insert(folded, picture);
+}
+
+void TQstReader::DecodePicture(const QString& key, TDecodedPicture& picture)
+{
+    if (picture.Format.isEmpty())
+        return;
+    QBuffer& media = GetMediaStream(key);
+    QBuffer stream;
+    stream.setData(media.data());
+    stream.open(QIODevice::ReadOnly);
+    QImageReader reader(&stream, picture.Format);
+    // The decoder's own limit is ours: the largest picture admitted, at the
+    // widest pixels a decoder makes (64 bits), so that it never refuses what
+    // the checks let through, nor takes more.
+    reader.setAllocationLimit(int((MaxPicturePixels * 8) >> 20));
     ++m_decodes;
     if (!reader.read(&picture.Image))
         throw Exception(LangTextFmt(kPictureUnreadable, key, reader.errorString()));
-    m_decodedBytes += bytes;
-    if (*format == "png" || *format == "jpeg") {
+    if (picture.Format == "png" || picture.Format == "jpeg")
         picture.Encoded = media.data();
-        picture.Extension = extension;
-    }
-    return picture;
+    else
+        picture.Extension.clear();
+    picture.Format.clear();
 }
 
 QByteArray TQstReader::ExtractEntry(const QString& name)

@@ -9,6 +9,7 @@
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/model/sheet/ssSheetDrawing.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 #include "spreadsheet/model/values/ssValue.h"
 #include "common/base/FormatSettings.h"
@@ -98,6 +99,11 @@ public:
     // `encoded` and `extension`, when given, receive the bytes and the
     // extension of a PNG or JPEG that decoded, for an export to keep them.
     QImage LoadGraphic(const QString& key, QByteArray* encoded = nullptr, QString* extension = nullptr);
+    // The same checks from the picture's header alone, charged now; `picture`
+    // gets the pixels (and the encoded bytes LoadGraphic gives) once every
+    // sheet is read, so that a document whose pictures exceed the budget is
+    // refused before any of them is decoded.
+    void ShowGraphic(const QString& key, const ISheetPicturePtr& picture);
     static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
     // Distinct pictures of one document, in the bytes they decode to (a
     // picture of more than 8 bits a channel decodes to 8 or 16 bytes a
@@ -140,8 +146,20 @@ private:
         QImage Image;
         QByteArray Encoded;
         QString Extension;
+        QByteArray Format;  // the decoder's; empty once decoded (or for a placeholder)
     };
-    TDecodedPicture DecodePicture(const QString& key);
+    // The entry of `key`, its size checked and charged from its header.
+    TDecodedPicture& ChargePicture(const QString& key);
+    void DecodePicture(const QString& key, TDecodedPicture& picture);
+    // Decodes what ShowGraphic charged, each in the sheet that showed it first.
+    void DecodeShownPictures();
+    struct TShownPicture {
+        QString Key;
+        ISheetPicturePtr Picture;
+        QString Part;
+        QString Sheet;
+    };
+    std::vector<TShownPicture> m_shownPictures;
     void CleanUp(bool failed);
     // `text` told within the part being read, unless it names it already.
     QString InPart(const QString& text) const;

@@ -390,12 +390,7 @@ void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
         const TSAXElement* info = element.FindChild(QStringLiteral("sizesinfo"));
         RequireChild(m_sheet, info, element, "sizesinfo");
         picture->SetAnchor(ReadQstAnchor(*info));
-        QByteArray encoded;
-        QString extension;
-        picture->SetGraphic(m_reader.LoadGraphic(element.GetAttr(QStringLiteral("target"), QString()), &encoded,
-                                                 &extension));
-        if (auto* own = dynamic_cast<TQstPicture*>(picture.get()); own && !encoded.isEmpty())
-            own->SetEncodedGraphic(encoded, extension);
+        m_reader.ShowGraphic(element.GetAttr(QStringLiteral("target"), QString()), picture);
         m_sheet.Pictures().push_back(std::move(picture));
     }
 }
