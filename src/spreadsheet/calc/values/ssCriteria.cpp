@@ -78,6 +78,7 @@ void TCacheBooleanArray::MakeDense()
     m_bits.assign(size_t((m_count + 31) / 32), 0u);
     for (int index : m_positions)
         m_bits[size_t(index) / 32] |= 1u << (index % 32);
+    m_setEnd = m_positions.empty() ? 0 : m_positions.back() + 1;
     m_positions = {};
     m_sparse = false;
 }
@@ -96,9 +97,10 @@ void TCacheBooleanArray::SetBit(int index, bool value)
     if (m_sparse)
         MakeDense();
     const uint32_t mask = 1u << (index % 32);
-    if (value)
+    if (value) {
         m_bits[size_t(index) / 32] |= mask;
-    else
+        m_setEnd = std::max(m_setEnd, index + 1);
+    } else
         m_bits[size_t(index) / 32] &= ~mask;
     ++m_setCount;
 }
@@ -108,8 +110,9 @@ int TCacheBooleanArray::CountSetBits() const
     if (m_sparse)
         return int(m_positions.size());
     int count = 0;
-    for (uint32_t word : m_bits)
-        count += std::popcount(word);
+    const size_t used = UsedWords();
+    for (size_t w = 0; w < used; ++w)
+        count += std::popcount(m_bits[w]);
     return count;
 }
 
@@ -123,10 +126,13 @@ int TCacheBooleanArray::NextSetBit(int from) const
         const auto it = std::lower_bound(m_positions.begin(), m_positions.end(), from);
         return it == m_positions.end() ? m_count : *it;
     }
+    if (from >= m_setEnd)
+        return m_count;
+    const size_t used = UsedWords();
     size_t word = size_t(from) / 32;
     uint32_t bits = m_bits[word] & (~0u << (from % 32));
     while (bits == 0) {
-        if (++word >= m_bits.size())
+        if (++word >= used)
             return m_count;
         bits = m_bits[word];
     }
@@ -155,12 +161,18 @@ std::unique_ptr<TCacheBooleanArray> TCacheBooleanArray::AndArrays(const std::vec
         return FromPositions(fewest->m_count, std::move(positions));
     }
     auto result = std::make_unique<TCacheBooleanArray>(arrays.front()->m_count);
-    result->m_bits = arrays.front()->m_bits;
-    for (size_t i = 1; i < arrays.size(); ++i) {
-        HX_CHECK(arrays[i]->m_count == result->m_count);
-        for (size_t w = 0; w < result->m_bits.size(); ++w)
-            result->m_bits[w] &= arrays[i]->m_bits[w];
+    // No bit of the result lies past the lowest end of the operands' bits.
+    int setEnd = arrays.front()->m_setEnd;
+    for (const TCacheBooleanArray* array : arrays) {
+        HX_CHECK(array->m_count == result->m_count);
+        setEnd = std::min(setEnd, array->m_setEnd);
     }
+    result->m_setEnd = setEnd;
+    const size_t used = result->UsedWords();
+    std::copy_n(arrays.front()->m_bits.begin(), used, result->m_bits.begin());
+    for (size_t i = 1; i < arrays.size(); ++i)
+        for (size_t w = 0; w < used; ++w)
+            result->m_bits[w] &= arrays[i]->m_bits[w];
     return result;
 }
 
@@ -282,7 +294,9 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
     }
     const TssRect r = ref.GetClippedRect();
     auto bits = std::make_unique<TCacheBooleanArray>(std::max(r.ColCount(), 0) * std::max(r.RowCount(), 0));
-    const bool emptyMatches = r.CellCountOrZero() > 0 && IsEmptyString(m_operand) && Matches(*TssValue::SharedEmptyValue());
+    // Every criterion an empty cell meets ("", "<>5"...) holds for the rows
+    // past the sheet's data too: they are set without being read.
+    const bool emptyMatches = r.CellCountOrZero() > 0 && Matches(*TssValue::SharedEmptyValue());
     VisitCriteriaRange(ref, r, emptyMatches, [&](int index, const TssValue* value) {
         if (value ? Matches(*value) : emptyMatches)
             bits->SetBit(index, true);

@@ -13,6 +13,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,13 @@ public:
 private:
     void MakeDense();
 
+    // The words up to the last one a bit was ever set in: past them every
+    // word is 0, so a range to the sheet's last row costs its data rows.
+    size_t UsedWords() const { return std::min(m_bits.size(), size_t(m_setEnd + 31) / 32); }
+
     std::vector<uint32_t> m_bits;
+    // One past the highest index ever set to 1 (dense).
+    int m_setEnd = 0;
     // Sparse: the set positions, ascending, and no bits.
     std::vector<int> m_positions;
     bool m_sparse = false;

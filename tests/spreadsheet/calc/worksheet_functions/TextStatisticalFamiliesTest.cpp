@@ -73,4 +73,37 @@ TEST(MatchArrayTest, NextSetBitSkipsClearWords)
     EXPECT_EQ(none.CountSetBits(), 0);
 }
 
+// The counts and searches stop at the last bit ever set; bits cleared again,
+// made dense from positions or ANDed keep the answers of a walk of every word.
+TEST(MatchArrayTest, BitsPastTheLastSetOneAreNotWalked)
+{
+    TCacheBooleanArray bits(1000);
+    for (int index : {3, 40, 700}) bits.SetBit(index, true);
+    bits.SetBit(700, false);
+    EXPECT_EQ(bits.NextSetBit(41), 1000);
+    EXPECT_EQ(bits.NextSetBit(40), 40);
+    EXPECT_EQ(bits.CountSetBits(), 2);
+    bits.SetBit(999, true);
+    EXPECT_EQ(bits.NextSetBit(41), 999);
+    EXPECT_EQ(bits.CountSetBits(), 3);
+
+    // Set through SetBit on an array held as positions: it becomes dense.
+    const auto sparse = TCacheBooleanArray::FromPositions(1000, {5, 600});
+    const auto dense = TCacheBooleanArray::FromPositions(1000, {5, 600});
+    dense->SetBit(7, true);
+    EXPECT_EQ(dense->NextSetBit(8), 600);
+    EXPECT_EQ(dense->CountSetBits(), 3);
+
+    TCacheBooleanArray low(1000), high(1000);
+    for (int index : {5, 7, 10}) low.SetBit(index, true);
+    for (int index : {7, 10, 900}) high.SetBit(index, true);
+    for (const auto& both : {TCacheBooleanArray::AndArrays({&low, &high}), TCacheBooleanArray::AndArrays({&high, &low})}) {
+        EXPECT_EQ(both->CountSetBits(), 2);
+        EXPECT_EQ(both->NextSetBit(0), 7);
+        EXPECT_EQ(both->NextSetBit(11), 1000);
+    }
+    const auto withSparse = TCacheBooleanArray::AndArrays({&high, sparse.get()});
+    EXPECT_EQ(withSparse->CountSetBits(), 0);
+}
+
 } // namespace
