@@ -32,24 +32,27 @@ constexpr std::array<TOperatorPrefix, 6> kPrefixes{{{u"<>", TCriteriaOperator::N
 
 bool IsEmptyString(const TssValue& v) { return v.IsString() && v.GetTextView().isEmpty(); }
 
+// The leading rows of `r` down to the sheet's last data row.
+int DataRowsOf(const TReference& ref, const TssRect& r)
+{
+    return std::clamp(ref.Sheet->GetLastDataRow() - r.GetTop() + 1, 0, r.RowCount());
+}
+
 // Calls visit(index, value) for each cell of the clipped rectangle, column
-// by column, down to the sheet's last data row; with `emptyTail`, the rows
-// past it too, the value null (an empty cell, not looked up). Without, a
-// range to the sheet's last row costs the rows that hold data.
+// by column, down to the sheet's last data row: a range to the sheet's last
+// row costs the rows that hold data, the empty rows past them are the
+// caller's to fill in at once.
 template <class Visit>
-void VisitCriteriaRange(const TReference& ref, const TssRect& r, bool emptyTail, Visit visit)
+void VisitCriteriaRange(const TReference& ref, const TssRect& r, Visit visit)
 {
     if (r.CellCountOrZero() == 0)
         return;
     const int cols = r.ColCount();
     const int rows = r.RowCount();
-    const int dataRows = std::clamp(ref.Sheet->GetLastDataRow() - r.GetTop() + 1, 0, rows);
-    for (int c = 0; c < cols; ++c) {
+    const int dataRows = DataRowsOf(ref, r);
+    for (int c = 0; c < cols; ++c)
         for (int row = 0; row < dataRows; ++row)
             visit(c * rows + row, ref.Sheet->GetCalculatedValue(r.GetLeft() + c, r.GetTop() + row));
-        for (int row = dataRows; emptyTail && row < rows; ++row)
-            visit(c * rows + row, nullptr);
-    }
 }
 
 } // namespace
@@ -103,6 +106,27 @@ void TCacheBooleanArray::SetBit(int index, bool value)
     } else
         m_bits[size_t(index) / 32] &= ~mask;
     ++m_setCount;
+}
+
+void TCacheBooleanArray::SetRange(int first, int end)
+{
+    HX_CHECK(first >= 0 && first <= end && end <= m_count);
+    if (first == end)
+        return;
+    if (m_sparse)
+        MakeDense();
+    const size_t firstWord = size_t(first) / 32, lastWord = size_t(end - 1) / 32;
+    const uint32_t head = ~0u << (first % 32);
+    const uint32_t tail = ~0u >> (31 - (end - 1) % 32);
+    if (firstWord == lastWord) {
+        m_bits[firstWord] |= head & tail;
+    } else {
+        m_bits[firstWord] |= head;
+        std::fill(m_bits.begin() + ptrdiff_t(firstWord) + 1, m_bits.begin() + ptrdiff_t(lastWord), ~0u);
+        m_bits[lastWord] |= tail;
+    }
+    m_setEnd = std::max(m_setEnd, end);
+    m_setCount += end - first;
 }
 
 int TCacheBooleanArray::CountSetBits() const
@@ -297,10 +321,16 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
     // Every criterion an empty cell meets ("", "<>5"...) holds for the rows
     // past the sheet's data too: they are set without being read.
     const bool emptyMatches = r.CellCountOrZero() > 0 && Matches(*TssValue::SharedEmptyValue());
-    VisitCriteriaRange(ref, r, emptyMatches, [&](int index, const TssValue* value) {
-        if (value ? Matches(*value) : emptyMatches)
+    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
+        if (Matches(*value))
             bits->SetBit(index, true);
     });
+    if (emptyMatches) {
+        const int rows = r.RowCount();
+        const int dataRows = DataRowsOf(ref, r);
+        for (int c = 0; c < r.ColCount(); ++c)
+            bits->SetRange(c * rows + dataRows, (c + 1) * rows);
+    }
     return m_arrays.Keep(ref, std::move(bits));
 }
 
@@ -359,9 +389,7 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     // Room for a number per cell at once: growing by copies touches twice
     // the memory, and fresh memory costs its page faults.
     m_numbers.reserve(size_t(m_count));
-    VisitCriteriaRange(ref, r, false, [&](int index, const TssValue* value) {
-        if (!value)
-            return;
+    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
         if (value->IsNumber()) {
             m_numbers.push_back({value->AsNumber(), index});
         } else if (value->IsBoolean()) {

@@ -42,6 +42,8 @@ public:
     int Count() const { return m_count; }
     bool GetBit(int index) const;
     void SetBit(int index, bool value);
+    // Sets the bits from `first` up to, not including, `end`, word by word.
+    void SetRange(int first, int end);
     int SetCount() const { return m_setCount; }
     // The number of bits that are 1.
     int CountSetBits() const;

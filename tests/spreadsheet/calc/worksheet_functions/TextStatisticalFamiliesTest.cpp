@@ -106,4 +106,29 @@ TEST(MatchArrayTest, BitsPastTheLastSetOneAreNotWalked)
     EXPECT_EQ(withSparse->CountSetBits(), 0);
 }
 
+// Runs of bits set at once: within one word, across words, to the end.
+TEST(MatchArrayTest, RangesSetTheBitsBitByBitWould)
+{
+    const struct {
+        int first, end;
+    } cases[] = {{0, 0}, {3, 4}, {5, 31}, {0, 32}, {31, 33}, {30, 97}, {64, 100}, {99, 100}, {0, 100}};
+    for (const auto& c : cases) {
+        TCacheBooleanArray bits(100), expected(100);
+        bits.SetBit(50, true);
+        expected.SetBit(50, true);
+        bits.SetRange(c.first, c.end);
+        for (int i = c.first; i < c.end; ++i) expected.SetBit(i, true);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(bits.GetBit(i), expected.GetBit(i)) << c.first << ".." << c.end << " at " << i;
+        EXPECT_EQ(bits.CountSetBits(), expected.CountSetBits()) << c.first << ".." << c.end;
+        EXPECT_EQ(bits.NextSetBit(51), expected.NextSetBit(51)) << c.first << ".." << c.end;
+    }
+    const auto sparse = TCacheBooleanArray::FromPositions(100, {2});
+    sparse->SetRange(90, 100);
+    EXPECT_EQ(sparse->CountSetBits(), 11);
+    EXPECT_EQ(sparse->NextSetBit(3), 90);
+    TCacheBooleanArray bits(100);
+    EXPECT_THROW(bits.SetRange(5, 101), EAssertionFailed);
+    EXPECT_THROW(bits.SetRange(6, 5), EAssertionFailed);
+}
+
 } // namespace
