@@ -32,24 +32,27 @@ constexpr std::array<TOperatorPrefix, 6> kPrefixes{{{u"<>", TCriteriaOperator::N
 
 bool IsEmptyString(const TssValue& v) { return v.IsString() && v.GetTextView().isEmpty(); }
 
+// The leading rows of `r` down to the sheet's last data row.
+int DataRowsOf(const TReference& ref, const TssRect& r)
+{
+    return std::clamp(ref.Sheet->GetLastDataRow() - r.GetTop() + 1, 0, r.RowCount());
+}
+
 // Calls visit(index, value) for each cell of the clipped rectangle, column
-// by column, down to the sheet's last data row; with `emptyTail`, the rows
-// past it too, the value null (an empty cell, not looked up). Without, a
-// range to the sheet's last row costs the rows that hold data.
+// by column, down to the sheet's last data row: a range to the sheet's last
+// row costs the rows that hold data, the empty rows past them are the
+// caller's to fill in at once.
 template <class Visit>
-void VisitCriteriaRange(const TReference& ref, const TssRect& r, bool emptyTail, Visit visit)
+void VisitCriteriaRange(const TReference& ref, const TssRect& r, Visit visit)
 {
     if (r.CellCountOrZero() == 0)
         return;
     const int cols = r.ColCount();
     const int rows = r.RowCount();
-    const int dataRows = std::clamp(ref.Sheet->GetLastDataRow() - r.GetTop() + 1, 0, rows);
-    for (int c = 0; c < cols; ++c) {
+    const int dataRows = DataRowsOf(ref, r);
+    for (int c = 0; c < cols; ++c)
         for (int row = 0; row < dataRows; ++row)
             visit(c * rows + row, ref.Sheet->GetCalculatedValue(r.GetLeft() + c, r.GetTop() + row));
-        for (int row = dataRows; emptyTail && row < rows; ++row)
-            visit(c * rows + row, nullptr);
-    }
 }
 
 } // namespace
@@ -78,6 +81,7 @@ void TCacheBooleanArray::MakeDense()
     m_bits.assign(size_t((m_count + 31) / 32), 0u);
     for (int index : m_positions)
         m_bits[size_t(index) / 32] |= 1u << (index % 32);
+    m_setEnd = m_positions.empty() ? 0 : m_positions.back() + 1;
     m_positions = {};
     m_sparse = false;
 }
@@ -96,11 +100,33 @@ void TCacheBooleanArray::SetBit(int index, bool value)
     if (m_sparse)
         MakeDense();
     const uint32_t mask = 1u << (index % 32);
-    if (value)
+    if (value) {
         m_bits[size_t(index) / 32] |= mask;
-    else
+        m_setEnd = std::max(m_setEnd, index + 1);
+    } else
         m_bits[size_t(index) / 32] &= ~mask;
     ++m_setCount;
+}
+
+void TCacheBooleanArray::SetRange(int first, int end)
+{
+    HX_CHECK(first >= 0 && first <= end && end <= m_count);
+    if (first == end)
+        return;
+    if (m_sparse)
+        MakeDense();
+    const size_t firstWord = size_t(first) / 32, lastWord = size_t(end - 1) / 32;
+    const uint32_t head = ~0u << (first % 32);
+    const uint32_t tail = ~0u >> (31 - (end - 1) % 32);
+    if (firstWord == lastWord) {
+        m_bits[firstWord] |= head & tail;
+    } else {
+        m_bits[firstWord] |= head;
+        std::fill(m_bits.begin() + ptrdiff_t(firstWord) + 1, m_bits.begin() + ptrdiff_t(lastWord), ~0u);
+        m_bits[lastWord] |= tail;
+    }
+    m_setEnd = std::max(m_setEnd, end);
+    m_setCount += end - first;
 }
 
 int TCacheBooleanArray::CountSetBits() const
@@ -108,8 +134,9 @@ int TCacheBooleanArray::CountSetBits() const
     if (m_sparse)
         return int(m_positions.size());
     int count = 0;
-    for (uint32_t word : m_bits)
-        count += std::popcount(word);
+    const size_t used = UsedWords();
+    for (size_t w = 0; w < used; ++w)
+        count += std::popcount(m_bits[w]);
     return count;
 }
 
@@ -123,10 +150,13 @@ int TCacheBooleanArray::NextSetBit(int from) const
         const auto it = std::lower_bound(m_positions.begin(), m_positions.end(), from);
         return it == m_positions.end() ? m_count : *it;
     }
+    if (from >= m_setEnd)
+        return m_count;
+    const size_t used = UsedWords();
     size_t word = size_t(from) / 32;
     uint32_t bits = m_bits[word] & (~0u << (from % 32));
     while (bits == 0) {
-        if (++word >= m_bits.size())
+        if (++word >= used)
             return m_count;
         bits = m_bits[word];
     }
@@ -155,12 +185,18 @@ std::unique_ptr<TCacheBooleanArray> TCacheBooleanArray::AndArrays(const std::vec
         return FromPositions(fewest->m_count, std::move(positions));
     }
     auto result = std::make_unique<TCacheBooleanArray>(arrays.front()->m_count);
-    result->m_bits = arrays.front()->m_bits;
-    for (size_t i = 1; i < arrays.size(); ++i) {
-        HX_CHECK(arrays[i]->m_count == result->m_count);
-        for (size_t w = 0; w < result->m_bits.size(); ++w)
-            result->m_bits[w] &= arrays[i]->m_bits[w];
+    // No bit of the result lies past the lowest end of the operands' bits.
+    int setEnd = arrays.front()->m_setEnd;
+    for (const TCacheBooleanArray* array : arrays) {
+        HX_CHECK(array->m_count == result->m_count);
+        setEnd = std::min(setEnd, array->m_setEnd);
     }
+    result->m_setEnd = setEnd;
+    const size_t used = result->UsedWords();
+    std::copy_n(arrays.front()->m_bits.begin(), used, result->m_bits.begin());
+    for (size_t i = 1; i < arrays.size(); ++i)
+        for (size_t w = 0; w < used; ++w)
+            result->m_bits[w] &= arrays[i]->m_bits[w];
     return result;
 }
 
@@ -282,11 +318,19 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
     }
     const TssRect r = ref.GetClippedRect();
     auto bits = std::make_unique<TCacheBooleanArray>(std::max(r.ColCount(), 0) * std::max(r.RowCount(), 0));
-    const bool emptyMatches = r.CellCountOrZero() > 0 && IsEmptyString(m_operand) && Matches(*TssValue::SharedEmptyValue());
-    VisitCriteriaRange(ref, r, emptyMatches, [&](int index, const TssValue* value) {
-        if (value ? Matches(*value) : emptyMatches)
+    // Every criterion an empty cell meets ("", "<>5"...) holds for the rows
+    // past the sheet's data too: they are set without being read.
+    const bool emptyMatches = r.CellCountOrZero() > 0 && Matches(*TssValue::SharedEmptyValue());
+    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
+        if (Matches(*value))
             bits->SetBit(index, true);
     });
+    if (emptyMatches) {
+        const int rows = r.RowCount();
+        const int dataRows = DataRowsOf(ref, r);
+        for (int c = 0; c < r.ColCount(); ++c)
+            bits->SetRange(c * rows + dataRows, (c + 1) * rows);
+    }
     return m_arrays.Keep(ref, std::move(bits));
 }
 
@@ -345,9 +389,7 @@ TssEqualityIndex::TssEqualityIndex(TssValueManager& manager, const TReference& r
     // Room for a number per cell at once: growing by copies touches twice
     // the memory, and fresh memory costs its page faults.
     m_numbers.reserve(size_t(m_count));
-    VisitCriteriaRange(ref, r, false, [&](int index, const TssValue* value) {
-        if (!value)
-            return;
+    VisitCriteriaRange(ref, r, [&](int index, const TssValue* value) {
         if (value->IsNumber()) {
             m_numbers.push_back({value->AsNumber(), index});
         } else if (value->IsBoolean()) {

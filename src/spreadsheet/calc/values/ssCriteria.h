@@ -13,6 +13,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     int Count() const { return m_count; }
     bool GetBit(int index) const;
     void SetBit(int index, bool value);
+    // Sets the bits from `first` up to, not including, `end`, word by word.
+    void SetRange(int first, int end);
     int SetCount() const { return m_setCount; }
     // The number of bits that are 1.
     int CountSetBits() const;
@@ -52,7 +55,13 @@ public:
 private:
     void MakeDense();
 
+    // The words up to the last one a bit was ever set in: past them every
+    // word is 0, so a range to the sheet's last row costs its data rows.
+    size_t UsedWords() const { return std::min(m_bits.size(), size_t(m_setEnd + 31) / 32); }
+
     std::vector<uint32_t> m_bits;
+    // One past the highest index ever set to 1 (dense).
+    int m_setEnd = 0;
     // Sparse: the set positions, ascending, and no bits.
     std::vector<int> m_positions;
     bool m_sparse = false;

@@ -239,14 +239,16 @@ struct TNumberKey {
 
 class TKeyIndex {
 public:
-    // Reads every key, in order.
+    // Reads every key that may hold a value, in order; the empty keys past
+    // the sheet's data take no room (a line to the sheet's last row costs
+    // its data rows).
     explicit TKeyIndex(const TKeyLine& keys)
-        : m_mode(GetTextComparisonMode()), m_count(keys.Count), m_kinds(size_t(keys.Count)),
-          m_numbers(size_t(keys.Count)), m_texts(size_t(keys.Count))
+        : m_mode(GetTextComparisonMode()), m_count(keys.Count), m_data(keys.DataCount()), m_kinds(size_t(m_data)),
+          m_numbers(size_t(m_data)), m_texts(size_t(m_data))
     {
         // The texts side by side in one block: one allocation for them all.
-        HxBulkMemory::TBulkVector<std::pair<size_t, size_t>> spans(static_cast<size_t>(m_count));
-        for (int i = 0; i < m_count; ++i) {
+        HxBulkMemory::TBulkVector<std::pair<size_t, size_t>> spans(static_cast<size_t>(m_data));
+        for (int i = 0; i < m_data; ++i) {
             const TssValue& k = keys.Key(i);
             m_kinds[i] = KeyKindOf(k);
             if (k.IsNumber()) {
@@ -257,10 +259,12 @@ public:
                 m_textBlock.insert(m_textBlock.end(), text.utf16(), text.utf16() + text.size());
             }
         }
-        for (int i = 0; i < m_count; ++i)
+        for (int i = 0; i < m_data; ++i)
             if (m_kinds[i] == TKeyKind::Text) m_texts[i] = QStringView(m_textBlock.data() + spans[i].first, spans[i].second);
-        m_ascending = true;
-        for (int i = 0; i < m_count; ++i) {
+        // An empty key is no number, text or boolean: keys with an empty
+        // tail are never ascending.
+        m_ascending = m_data == m_count;
+        for (int i = 0; i < m_data; ++i) {
             switch (m_kinds[i]) {
             case TKeyKind::Number: Numbers.push_back({m_numbers[i], i}); break;
             case TKeyKind::Text: Texts.push_back({m_texts[i], i}); break;
@@ -283,6 +287,8 @@ public:
     TKeyIndex& operator=(const TKeyIndex&) = delete;
 
     int Count() const { return m_count; }
+    // The keys held, those before the empty tail: what the index costs.
+    int DataCount() const { return m_data; }
     // Every key a number, text or boolean, and each not smaller than the one before.
     bool Ascending() const { return m_ascending; }
 
@@ -291,8 +297,8 @@ public:
     // Reads every key, in order.
     bool Fits(const TKeyLine& keys) const
     {
-        if (keys.Count != m_count || GetTextComparisonMode() != m_mode) return false;
-        for (int i = 0; i < m_count; ++i) {
+        if (keys.Count != m_count || keys.DataCount() != m_data || GetTextComparisonMode() != m_mode) return false;
+        for (int i = 0; i < m_data; ++i) {
             const TssValue& k = keys.Key(i);
             const TKeyKind kind = KeyKindOf(k);
             if (kind != m_kinds[i]) return false;
@@ -360,7 +366,7 @@ public:
             return int(first - Numbers.begin());
         }
         const QStringView text = kind == TKeyKind::Text ? v.GetTextView() : QStringView();
-        int low = 0, high = m_count;
+        int low = 0, high = m_data;
         while (low < high) {
             const int mid = low + (high - low) / 2;
             if (Compare(kind, x, text, mid) > 0) low = mid + 1;
@@ -385,7 +391,7 @@ private:
             return CompareTextByMode(k.Text, t) < 0;
         });
         const int found = it != Texts.end() && CompareTextByMode(it->Text, text) == 0 ? it->Position : -1;
-        if (m_answers.size() < size_t(m_count) + kMaxExtraAnswers) Remember(text, found);
+        if (m_answers.size() < size_t(m_data) + kMaxExtraAnswers) Remember(text, found);
         return found;
     }
 
@@ -443,7 +449,8 @@ private:
 
     uint8_t m_mode = 0;
     int m_count = 0;
-    // Copies of the keys by position: kind, number, text.
+    int m_data = 0;
+    // Copies of the keys by position before the empty tail: kind, number, text.
     HxBulkMemory::TBulkVector<TKeyKind> m_kinds;
     HxBulkMemory::TBulkVector<double> m_numbers;
     HxBulkMemory::TBulkVector<char16_t> m_textBlock;
@@ -494,7 +501,7 @@ public:
     void Keep(const TKeyLinePlace& place, std::shared_ptr<const TKeyIndex> index)
     {
         std::erase_if(m_items, [&](const TItem& item) { return item.Place == place; });
-        if (index->Count() > kMaxKeys) return;
+        if (index->DataCount() > kMaxKeys) return;
         m_items.push_back({place, std::move(index)});
         while (m_items.size() > kMaxLines || Keys() > kMaxKeys)
             m_items.erase(m_items.begin());
@@ -513,7 +520,7 @@ private:
     int64_t Keys() const
     {
         int64_t n = 0;
-        for (const TItem& item : m_items) n += item.Index->Count();
+        for (const TItem& item : m_items) n += item.Index->DataCount();
         return n;
     }
 

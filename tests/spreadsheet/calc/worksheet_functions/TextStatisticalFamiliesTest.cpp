@@ -73,4 +73,62 @@ TEST(MatchArrayTest, NextSetBitSkipsClearWords)
     EXPECT_EQ(none.CountSetBits(), 0);
 }
 
+// The counts and searches stop at the last bit ever set; bits cleared again,
+// made dense from positions or ANDed keep the answers of a walk of every word.
+TEST(MatchArrayTest, BitsPastTheLastSetOneAreNotWalked)
+{
+    TCacheBooleanArray bits(1000);
+    for (int index : {3, 40, 700}) bits.SetBit(index, true);
+    bits.SetBit(700, false);
+    EXPECT_EQ(bits.NextSetBit(41), 1000);
+    EXPECT_EQ(bits.NextSetBit(40), 40);
+    EXPECT_EQ(bits.CountSetBits(), 2);
+    bits.SetBit(999, true);
+    EXPECT_EQ(bits.NextSetBit(41), 999);
+    EXPECT_EQ(bits.CountSetBits(), 3);
+
+    // Set through SetBit on an array held as positions: it becomes dense.
+    const auto sparse = TCacheBooleanArray::FromPositions(1000, {5, 600});
+    const auto dense = TCacheBooleanArray::FromPositions(1000, {5, 600});
+    dense->SetBit(7, true);
+    EXPECT_EQ(dense->NextSetBit(8), 600);
+    EXPECT_EQ(dense->CountSetBits(), 3);
+
+    TCacheBooleanArray low(1000), high(1000);
+    for (int index : {5, 7, 10}) low.SetBit(index, true);
+    for (int index : {7, 10, 900}) high.SetBit(index, true);
+    for (const auto& both : {TCacheBooleanArray::AndArrays({&low, &high}), TCacheBooleanArray::AndArrays({&high, &low})}) {
+        EXPECT_EQ(both->CountSetBits(), 2);
+        EXPECT_EQ(both->NextSetBit(0), 7);
+        EXPECT_EQ(both->NextSetBit(11), 1000);
+    }
+    const auto withSparse = TCacheBooleanArray::AndArrays({&high, sparse.get()});
+    EXPECT_EQ(withSparse->CountSetBits(), 0);
+}
+
+// Runs of bits set at once: within one word, across words, to the end.
+TEST(MatchArrayTest, RangesSetTheBitsBitByBitWould)
+{
+    const struct {
+        int first, end;
+    } cases[] = {{0, 0}, {3, 4}, {5, 31}, {0, 32}, {31, 33}, {30, 97}, {64, 100}, {99, 100}, {0, 100}};
+    for (const auto& c : cases) {
+        TCacheBooleanArray bits(100), expected(100);
+        bits.SetBit(50, true);
+        expected.SetBit(50, true);
+        bits.SetRange(c.first, c.end);
+        for (int i = c.first; i < c.end; ++i) expected.SetBit(i, true);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(bits.GetBit(i), expected.GetBit(i)) << c.first << ".." << c.end << " at " << i;
+        EXPECT_EQ(bits.CountSetBits(), expected.CountSetBits()) << c.first << ".." << c.end;
+        EXPECT_EQ(bits.NextSetBit(51), expected.NextSetBit(51)) << c.first << ".." << c.end;
+    }
+    const auto sparse = TCacheBooleanArray::FromPositions(100, {2});
+    sparse->SetRange(90, 100);
+    EXPECT_EQ(sparse->CountSetBits(), 11);
+    EXPECT_EQ(sparse->NextSetBit(3), 90);
+    TCacheBooleanArray bits(100);
+    EXPECT_THROW(bits.SetRange(5, 101), EAssertionFailed);
+    EXPECT_THROW(bits.SetRange(6, 5), EAssertionFailed);
+}
+
 } // namespace
