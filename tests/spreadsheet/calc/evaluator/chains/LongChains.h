@@ -281,19 +281,28 @@ private:
     int m_step;
 };
 
-// Every shape of link alone, then all of them in turn down one chain.
+// Every shape of link alone, then all of them in turn down one chain, then
+// all but HLOOKUP in turn (LibreOffice's approximate HLOOKUP fails on a
+// formula key, so only that mixed chain can be compared with it).
 inline std::vector<std::vector<TLinkShape>> ChainsOfEveryShape()
 {
     std::vector<std::vector<TLinkShape>> chains;
     for (const TLinkShape& shape : LinkShapes())
         chains.push_back({shape});
     chains.push_back(LinkShapes());
+    std::vector<TLinkShape> butHlookup;
+    for (const TLinkShape& shape : LinkShapes())
+        if (shape.name != "HLOOKUP")
+            butHlookup.push_back(shape);
+    chains.push_back(butHlookup);
     return chains;
 }
 
 inline std::string ChainName(const std::vector<TLinkShape>& shapes)
 {
-    return shapes.size() == 1 ? shapes.front().name : "every shape in turn";
+    if (shapes.size() == 1)
+        return shapes.front().name;
+    return shapes.size() == LinkShapes().size() ? "every shape in turn" : "every shape but HLOOKUP in turn";
 }
 
 // Computes the chain as a file's first recalculation does, as LibreOffice

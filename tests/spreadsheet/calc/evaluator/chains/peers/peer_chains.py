@@ -44,6 +44,7 @@ SENTINEL_FORMULA = "=ROWS(A1:A3)*7"
 SENTINEL_VALUE = 21
 ACROSS = "to and fro between sheets"
 EVERY = "every shape in turn"
+EVERY_BUT_HLOOKUP = "every shape but HLOOKUP in turn"
 
 
 def read_shapes(path):
@@ -67,6 +68,9 @@ def chains_of(shapes):
     """(name, shapes in turn or None for the chain across sheets), in the tests' order."""
     chains = [(name, [text]) for name, text in shapes]
     chains.append((EVERY, [text for _, text in shapes]))
+    # LibreOffice's approximate HLOOKUP fails on a formula key: without it the
+    # mixed chain is one LibreOffice computes too.
+    chains.append((EVERY_BUT_HLOOKUP, [text for name, text in shapes if name != "HLOOKUP"]))
     chains.append((ACROSS, None))
     return chains
 
