@@ -176,13 +176,22 @@ class Run:
                 if "already active" in said or "already running" in said:
                     return False
                 raise Failure(f"Xvfb ended at start on :{number}; see {log}")
-            # The lock is ours from the start: a client that gets through
-            # reaches this server.
-            if Path(f"/tmp/.X11-unix/X{number}").exists() and subprocess.run(
+            # A client that gets through may reach another run's server on
+            # this number while ours is still finding the lock taken: the
+            # display is ours only once the lock names our server.
+            if self.lock_holder(number) == self.display.pid and subprocess.run(
                     ["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
                 return True
             time.sleep(0.1)
         raise Failure(f"Xvfb did not take connections on :{number}; see {log}")
+
+    @staticmethod
+    def lock_holder(number):
+        """The process id X wrote in the display's lock file, or None."""
+        try:
+            return int(Path(f"/tmp/.X{number}-lock").read_text().strip())
+        except (OSError, ValueError):
+            return None
 
     def screen_size(self):
         """Every flow runs on a laptop's screen, where windows must fit."""
