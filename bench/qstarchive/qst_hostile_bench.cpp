@@ -201,6 +201,22 @@ constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 
 QString OneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(150); }
 
+// What the parts of a ZIP archive hold once inflated: the sum of the sizes its
+// central directory gives (0 for bytes that are no archive).
+qint64 UnpackedBytes(const QByteArray& zip)
+{
+    auto word = [&](qsizetype at, int bytes) {
+        quint64 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | quint8(zip[at + i]);
+        return value;
+    };
+    qint64 total = 0;
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size(); at = zip.indexOf("PK\x01\x02", at + 46))
+        total += qint64(word(at + 24, 4));
+    return total;
+}
+
 // The pages of a PDF the printing system wrote (each page object names its type).
 int PdfPageCount(const QString& path)
 {
@@ -226,6 +242,7 @@ int RunCase(const TCase& c)
     QString message;
     bool loaded = false;
     qint64 size = c.SparseFileSize;
+    qint64 unpacked = 0;
     TStep load;
     if (c.SparseFileSize > 0) {
         QFile file(dir.filePath(QStringLiteral("sparse.qstx")));
@@ -238,6 +255,7 @@ int RunCase(const TCase& c)
     } else {
         QByteArray bytes = c.Make();
         size = bytes.size();
+        unpacked = UnpackedBytes(bytes);
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadOnly);
         load = Measure([&] { loaded = q.LoadFromStream(stream, false, message); });
@@ -245,6 +263,13 @@ int RunCase(const TCase& c)
     bool within = load.Seconds < 2 && load.PeakMB < 300;
     std::printf("%-30s %11lld B  load    %-8s %8.3f s %8.1f MB\n", c.Name, static_cast<long long>(size),
                 loaded ? "loaded" : "refused", load.Seconds, load.PeakMB);
+    if (loaded && unpacked > 0) {
+        // The memory goal of a loaded document: three times what its parts
+        // hold once inflated, plus 50 MB.
+        const double goal = 3.0 * double(unpacked) / (1 << 20) + 50;
+        std::printf("%-30s   unpacked %.1f MB: memory goal %.1f MB %s\n", "", double(unpacked) / (1 << 20), goal,
+                    load.PeakMB <= goal ? "met" : "not met");
+    }
     if (!loaded) {
         std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(message)));
         std::printf("%-30s   verdict: %s\n", "", within && !message.isEmpty() ? "refused clearly" : "OVER GOAL");
