@@ -13,6 +13,18 @@ const TLanguageStrings kViewersOpen{
 
 TfrmHxQstViewerOwner::TfrmHxQstViewerOwner(QWidget* owner) : QDialog(owner) {}
 
+TfrmHxQstViewerOwner::~TfrmHxQstViewerOwner()
+{
+    // Left to QWidget, the viewers that are this window's children would be
+    // deleted once this object is only a QWidget and its list is gone, while
+    // each viewer still calls back.
+    while (!m_viewers.isEmpty()) {
+        QWidget* viewer = m_viewers.takeLast().data();
+        if (viewer && viewer->parent() == this)
+            delete viewer;
+    }
+}
+
 void TfrmHxQstViewerOwner::Prune() const
 {
     m_viewers.removeIf([](const QPointer<QWidget>& viewer) { return viewer.isNull(); });

@@ -14,6 +14,9 @@
 class TfrmHxQstViewerOwner : public QDialog {
 public:
     explicit TfrmHxQstViewerOwner(QWidget* owner = nullptr);
+    // Viewers still open as its children (the program ending) go first,
+    // while this window can still take them off its list.
+    ~TfrmHxQstViewerOwner() override;
 
     // A viewer registers when it is shown; it leaves the list when it is
     // destroyed or removed.

@@ -492,6 +492,28 @@ TEST_F(QstViewerTest, AClosedViewerIsDeletedAndLeavesItsOwner)
     EXPECT_FALSE(m_owner.isVisible());
 }
 
+// A window that goes while its viewers are still open (the program ending)
+// takes them along; each leaves the window's list while the window is still
+// whole, not once only its QWidget part is left.
+TEST_F(QstViewerTest, AnOwnerDestroyedWithItsViewersOpenTakesThemAlong)
+{
+    struct TOwner : TfrmHxQstViewerOwner {
+        bool CloseQuery() override { return true; }
+    };
+    auto owner = std::make_unique<TOwner>();
+    THxQstViewerDialog dialog;
+    ASSERT_TRUE(dialog.ShowAnswer(owner.get(), m_session.get(), &m_answer, m_refresh, QStringLiteral("Orders.qstx"),
+                                  Document(Archive(QStringLiteral("answered")))));
+    ASSERT_TRUE(dialog.ShowAnswer(owner.get(), m_session.get(), nullptr, {}, QStringLiteral("Group.qstx"),
+                                  Document(Archive(QStringLiteral("group")))));
+    const QList<TfrmHxQstViewer*> viewers = ViewersOf(*owner);
+    ASSERT_EQ(viewers.size(), 2);
+    QPointer<TfrmHxQstViewer> first = viewers[0], second = viewers[1];
+    owner.reset();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+}
+
 // Captions and hints in both languages, the hint without its "...".
 TEST_F(QstViewerTest, CaptionsInFrenchAndEnglish)
 {
