@@ -188,6 +188,7 @@ const TCase kCases[] = {
     {"sparse file of 2 GB", {}, TQuestionnaire::Answer, qint64(2) << 30},
     {"sparse file of 40 GB", {}, TQuestionnaire::Answer, qint64(40) << 30},
     {"16-bit PNG 5000x5000 x 2", [] { return QstxHostile::DistinctPictures(2, 5000, 5000, true); }},
+    {"16-bit PNG 5000x5000 x 1", [] { return QstxHostile::DistinctPictures(1, 5000, 5000, true); }},
     {"16-bit PNG 4000x4000 x 8", [] { return QstxHostile::DistinctPictures(8, 4000, 4000, true); }},
     {"10,000 formulas of 100 terms", [] { return LongFormulas(10000, 100); }},
     {"1,000,000 formulas", [] { return FormulaGrid(100000, 10); }},

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <vector>
@@ -36,6 +37,17 @@ bool StoredUncompressed(const QString& extension)
 {
     return extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
            extension == QLatin1String("jpeg");
+}
+
+// Whether the header of `bytes` is one of a picture in the format of `extension`.
+bool HeaderNames(const QByteArray& bytes, const QString& extension)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, extension.toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.canRead() && reader.size().isValid();
 }
 
 QByteArray EncodePng(const QImage& image)
@@ -91,15 +103,21 @@ std::int64_t EmuAsPixels(std::int64_t emu)
 
 QString TssXLSXMedia::AddPicture(const QByteArray& picture, const QString& extension)
 {
+    if (const QString stored = Stored(picture); !stored.isEmpty())
+        return stored;
     const QString ext = extension.toLower();
+    if (ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
+        return Store(picture, picture, ext);
     if (HasContentType(ext)) {
         QImage probe;
-        if (probe.loadFromData(picture, ext.toLatin1().constData()) || ext == QLatin1String("wmf") ||
-            ext == QLatin1String("emf"))
+        ++m_decodes;
+        if (probe.loadFromData(picture, ext.toLatin1().constData()))
             return Store(picture, picture, ext);
     }
     QImage image;
+    ++m_decodes;
     image.loadFromData(picture);
+    ++m_encodes;
     return Store(picture, EncodePng(image), QStringLiteral("png"));
 }
 
@@ -107,17 +125,37 @@ QString TssXLSXMedia::AddPicture(const ISheetPicture& picture)
 {
     QString extension;
     const QByteArray encoded = picture.GetEncodedGraphic(extension);
-    if (!encoded.isEmpty())
-        return AddPicture(encoded, extension);
-    const QByteArray png = EncodePng(picture.GetGraphic());
-    return Store(png, png, QStringLiteral("png"));
+    if (!encoded.isEmpty()) {
+        if (const QString stored = Stored(encoded); !stored.isEmpty())
+            return stored;
+        // The bytes the picture's image was decoded from: decoding them again
+        // to check them cost as much as the load did (a second for a large
+        // photograph); that their header names their format is enough.
+        const QString ext = extension.toLower();
+        if (HasContentType(ext) && HeaderNames(encoded, ext))
+            return Store(encoded, encoded, ext);
+        return AddPicture(encoded, ext);
+    }
+    const QImage& image = picture.GetGraphic();
+    if (const auto known = m_encoded.find(image.cacheKey()); known != m_encoded.end())
+        return known->second.second;
+    ++m_encodes;
+    const QByteArray png = EncodePng(image);
+    const QString name = Store(png, png, QStringLiteral("png"));
+    m_encoded.emplace(image.cacheKey(), std::make_pair(image, name));
+    return name;
+}
+
+QString TssXLSXMedia::Stored(const QByteArray& bytes) const
+{
+    const auto known = m_stored.find(bytes);
+    return known != m_stored.end() ? known->second : QString();
 }
 
 QString TssXLSXMedia::Store(const QByteArray& key, const QByteArray& bytes, const QString& extension)
 {
-    const auto known = m_stored.find(key);
-    if (known != m_stored.end())
-        return known->second;
+    if (const QString stored = Stored(key); !stored.isEmpty())
+        return stored;
     const QString name = QStringLiteral("image%1.%2").arg(m_nextMedia).arg(extension);
     m_package.AddPart(QStringLiteral("xl/media/") + name, bytes, QString(), !StoredUncompressed(extension));
     ++m_nextMedia;

@@ -7,10 +7,12 @@
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 class TSimpleXMLWriter;
 class TssSheet;
@@ -24,20 +26,41 @@ class TssXLSXMedia {
 public:
     explicit TssXLSXMedia(TssXLSXPackage& package) : m_package(package) {}
     // The file name ("image1.png") `picture` is stored under in "xl/media";
-    // equal bytes are stored once. A format without a content type of the
-    // package's own, or bytes that are no picture of that format, go as PNG
-    // of the decoded picture; bytes that decode as nothing raise.
+    // equal bytes are stored once, and looked at once. A format without a
+    // content type of the package's own, or bytes that are no picture of that
+    // format, go as PNG of the decoded picture; bytes that decode as nothing raise.
     QString AddPicture(const QByteArray& picture, const QString& extension);
     // The encoded form of a sheet's picture: its own bytes when it keeps them, else PNG.
     QString AddPicture(const ISheetPicture& picture);
     int NextChartNumber() { return m_nextChart++; }
     TssXLSXPackage& Package() const { return m_package; }
+    // Pictures decoded, and encoded as PNG, for this package so far.
+    int DecodeCount() const { return m_decodes; }
+    int EncodeCount() const { return m_encodes; }
 
 private:
+    // Bytes that share their data are equal without being read: the pictures
+    // that show one media share its bytes, which may be large and many.
+    struct TBytesOrder {
+        bool operator()(const QByteArray& a, const QByteArray& b) const
+        {
+            if (a.constData() == b.constData() && a.size() == b.size())
+                return false;
+            return a < b;
+        }
+    };
+    // The name `bytes` are stored under; empty when they are not yet.
+    QString Stored(const QByteArray& bytes) const;
     QString Store(const QByteArray& key, const QByteArray& bytes, const QString& extension);
 
     TssXLSXPackage& m_package;
-    std::map<QByteArray, QString> m_stored;
+    std::map<QByteArray, QString, TBytesOrder> m_stored;
+    // Images without bytes of their own, by their pixels (QImage::cacheKey,
+    // shared by the pictures that show one image); the image is held so that
+    // its key names no other while the package is written.
+    std::map<qint64, std::pair<QImage, QString>> m_encoded;
+    int m_decodes = 0;
+    int m_encodes = 0;
     int m_nextMedia = 1;
     int m_nextChart = 1;
 };

@@ -1,14 +1,17 @@
 #include "QstTestSupport.h"
 #include "support/qst/QstxBuilder.h"
+#include "support/qst/QstxHostile.h"
 
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstSheet.h"
+#include "qst/core/io/QstArchive.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -252,4 +255,46 @@ TEST_F(QstExport, MemoryRefusedToThePackageIsSaidInTheSessionsLanguage)
                                                 : QStringLiteral("There is not enough memory to export this questionnaire."));
         EXPECT_FALSE(QFile::exists(path));
     });
+}
+
+// One media shown by forty pictures is one part of the package that the forty
+// anchors' relationships share, its bytes as the questionnaire held them; the
+// package is whole to openpyxl, and LibreOffice reads the forty pictures and
+// writes them back.
+TEST_F(QstExport, AMediaShownFortyTimesIsOnePartOfThePackage)
+{
+    QString message;
+    TQstReader reader(q, false);
+    const QByteArray archive = QstxHostile::SharedPicture(40, 640, 480);
+    ASSERT_TRUE(reader.LoadFromStream(archive, message)) << message.toStdString();
+    QStringList warnings;
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+
+    QString extension;
+    const QByteArray media = q.Workbook().QstSheet(0)->Pictures().front()->GetEncodedGraphic(extension);
+    ASSERT_FALSE(media.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TQstArchive package(file.readAll());
+    EXPECT_EQ(package.FilesIn(QStringLiteral("xl/media")), QStringList{QStringLiteral("xl/media/image1.png")});
+    EXPECT_EQ(package.Extract(QStringLiteral("xl/media/image1.png")), media);
+    const QByteArray rels = package.Extract(QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"));
+    EXPECT_EQ(rels.count("Target=\"../media/image1.png\""), 40) << rels.toStdString();
+    EXPECT_EQ(package.Extract(QStringLiteral("xl/drawings/drawing1.xml")).count("<xdr:pic>"), 40);
+
+    ReadBack(path, false);
+    QProcess roundTrip;
+    roundTrip.start(QStringLiteral("/usr/bin/python3"),
+                    {QFileInfo(QStringLiteral(HX_PACKAGE_CHECK)).dir().filePath(QStringLiteral("office_roundtrip.py")), path});
+    roundTrip.waitForFinished(600000);
+    if (roundTrip.exitCode() == 2)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_EQ(roundTrip.exitCode(), 0) << roundTrip.readAllStandardError().toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(roundTrip.readAllStandardOutput()).object();
+    for (const char* reader : {"ours", "libreoffice"}) {
+        SCOPED_TRACE(reader);
+        const QJsonArray sheets = result[QLatin1String(reader)].toArray();
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0].toObject()[QStringLiteral("pictures")].toInt(), 40);
+    }
 }

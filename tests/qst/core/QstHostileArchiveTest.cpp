@@ -83,24 +83,25 @@ TEST_F(QstHostileArchiveTest, PictureSizeLimitIsOursAndNamesThePicture)
 // budget is charged from the pictures' headers before any is decoded: a
 // refused document once decoded every picture that came before the one
 // refused (eight of 4000 x 4000 at 16 bits took seconds and 500 MB to be
-// refused).
+// refused). It keeps a load under 300 MB: two 16-bit pictures of 5000 x 5000
+// (400 MB decoded) once loaded in 386 MB.
 TEST_F(QstHostileArchiveTest, PicturesAreBudgetedInDecodedBytes)
 {
     {
         TQuestionnaire q(TQuestionnaire::Design);
         QString message;
-        ASSERT_TRUE(Load(q, QstxHostile::DistinctPictures(2, 6000, 6000, false), message)) << message.toStdString();
+        ASSERT_TRUE(Load(q, QstxHostile::DistinctPictures(2, 5000, 5000, false), message)) << message.toStdString();
         EXPECT_EQ(reader->DecodeCount(), 2);
     }
     InBoth([&](int language) {
-        const QString message = Refusal(QstxHostile::DistinctPictures(2, 6000, 6000, true));
+        const QString message = Refusal(QstxHostile::DistinctPictures(2, 5000, 5000, true));
         EXPECT_EQ(message, language == lgEnglish
-                               ? QStringLiteral("Invalid sheet \"Q1\": Picture ../medias/p1.png: 6000x6000 more pixels "
+                               ? QStringLiteral("Invalid sheet \"Q1\": Picture ../medias/p1.png: 5000x5000 more pixels "
                                                 "of 8 bytes exceed the document's total for pictures (at most "
-                                                "536870912 bytes decoded)")
-                               : QStringLiteral("Feuille \"Q1\" invalide : Image ../medias/p1.png : 6000x6000 pixels de 8 "
+                                                "268435456 bytes decoded)")
+                               : QStringLiteral("Feuille \"Q1\" invalide : Image ../medias/p1.png : 5000x5000 pixels de 8 "
                                                 "octets de plus dépassent le total des images du document (au plus "
-                                                "536870912 octets décodés)"));
+                                                "268435456 octets décodés)"));
         EXPECT_EQ(reader->DecodeCount(), 0);
     });
 }

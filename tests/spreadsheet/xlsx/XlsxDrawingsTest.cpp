@@ -11,6 +11,7 @@
 #include "spreadsheet/model/workbook/WorkbookFakes.h"
 #include "spreadsheet/xlsx/ssXLSXComments.h"
 #include "spreadsheet/xlsx/ssXLSXDrawings.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "support/spreadsheet/ChartTestGroups.h"
 
 #include <QBuffer>
@@ -214,6 +215,56 @@ TEST(XlsxDrawings, PicturesOnceChartsNumberedInZOrderAndReadersFindThem)
     const QJsonArray charts2 = SheetRead(read, 1)["charts"].toArray();
     ASSERT_EQ(charts2.size(), 1);
     EXPECT_EQ(charts2[0].toObject()["series"].toArray()[0].toString(), QStringLiteral("'Second sheet'!$A$1:$A$3"));
+}
+
+// A picture shown many times is looked at once: every showing once decoded
+// its kept bytes to check them (1.2 s each for a 5000 x 5000 PNG), or encoded
+// its image again when it kept none, before finding it stored already. Kept
+// bytes are what the picture's image was decoded from: their header naming
+// their format is enough, unless it names another.
+TEST(XlsxDrawings, APictureShownManyTimesIsLookedAtOnce)
+{
+    const QImage green = Swatch(Qt::green);
+    const QByteArray png = Encoded(green, "PNG");
+    const QByteArray jpeg = Encoded(green, "JPEG");
+    struct TCase {
+        const char* Name;
+        QByteArray Kept;  // empty: the image alone
+        QString Extension;
+        QString Stored;
+        int Decodes;
+        int Encodes;
+    };
+    const TCase cases[] = {
+        {"kept PNG", png, QStringLiteral("png"), QStringLiteral("image1.png"), 0, 0},
+        {"kept JPEG", jpeg, QStringLiteral("JPG"), QStringLiteral("image1.jpg"), 0, 0},
+        {"kept BMP", Encoded(green, "BMP"), QStringLiteral("bmp"), QStringLiteral("image1.bmp"), 0, 0},
+        {"image alone", QByteArray(), QString(), QStringLiteral("image1.png"), 0, 1},
+        // Bytes of another format than they say: decoded once, stored as PNG once.
+        {"JPEG said PNG", jpeg, QStringLiteral("png"), QStringLiteral("image1.png"), 2, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestWorkbook t;
+        TssSheet* sheet = t.AddSheet(QStringLiteral("Data"));
+        const auto picture = c.Kept.isEmpty() ? std::make_shared<FakePicture>(sheet)
+                                              : std::make_shared<TEncodedPicture>(sheet, c.Kept, c.Extension);
+        picture->SetGraphic(green);
+        TssXLSXPackage package;
+        TssXLSXMedia media(package);
+        // One picture object stands for forty that share its bytes and pixels.
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(media.AddPicture(*picture), c.Stored);
+        EXPECT_EQ(media.DecodeCount(), c.Decodes);
+        EXPECT_EQ(media.EncodeCount(), c.Encodes);
+    }
+    // Bytes of a chart's fill, never decoded by anyone, are checked once.
+    TssXLSXPackage package;
+    TssXLSXMedia media(package);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(media.AddPicture(QByteArray(png), QStringLiteral("png")), QStringLiteral("image1.png"));
+    EXPECT_EQ(media.DecodeCount(), 1);
+    EXPECT_EQ(media.EncodeCount(), 0);
 }
 
 TEST(XlsxDrawings, APictureWithoutAnImageIsLeftOutAndLogged)

@@ -107,9 +107,11 @@ public:
     static constexpr int64_t MaxPicturePixels = int64_t(64) << 20;
     // Distinct pictures of one document, in the bytes they decode to (a
     // picture of more than 8 bits a channel decodes to 8 or 16 bytes a
-    // pixel, and counts so): two of the largest at 8 bits a channel, the
-    // memory a document's pictures may take before it is a machine's problem.
-    static constexpr int64_t MaxDocumentPictureBytes = 2 * MaxPicturePixels * 4;
+    // pixel, and counts so): 256 MiB, one of the largest at 8 bits a channel.
+    // The decoded pictures are the bulk of what a document with pictures
+    // holds: with the rest of a load this keeps it under 300 MB, where twice
+    // as much let two 16-bit pictures of 5000 x 5000 take a load to 386 MB.
+    static constexpr int64_t MaxDocumentPictureBytes = MaxPicturePixels * 4;
     // Pictures decoded by this reader (one per media shown, however many pictures show it).
     int DecodeCount() const { return m_decodes; }
     // The archive being read (null outside a load).

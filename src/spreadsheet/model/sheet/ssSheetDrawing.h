@@ -100,8 +100,9 @@ class ISheetPicture : public ISheetDrawing {
 public:
     // The graphic to stretch into the drawing's rectangle.
     virtual const QImage& GetGraphic() const = 0;
-    // The graphic's bytes as they were read and their format's extension
-    // without dot ("jpg"), so that a file export can store them unchanged;
+    // The graphic's bytes as they were read, the graphic being what they
+    // decoded to, and their format's extension without dot ("jpg"), so that
+    // a file export can store them unchanged without decoding them again;
     // empty when only the decoded graphic is kept.
     virtual QByteArray GetEncodedGraphic(QString& /*extension*/) const { return QByteArray(); }
     virtual void LoadGraphic(const QString& fileName) = 0;
