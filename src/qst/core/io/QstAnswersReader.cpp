@@ -70,7 +70,7 @@ TssMultiTabGroup* GroupMark(TQstMultitabGroup* group) { return reinterpret_cast<
 TSAXAnswersReader::TSAXAnswersReader(TQstReader& reader, bool counting, int componentCount, int maxLines,
                                      QString tooManyLines)
     : m_reader(reader), m_counting(counting), m_componentCount(componentCount), m_maxLines(maxLines),
-      m_tooManyLines(tooManyLines.isEmpty() ? QStringLiteral("Error \"%s\": more than %d lines") : tooManyLines)
+      m_tooManyLines(std::move(tooManyLines))
 {
 }
 
@@ -159,7 +159,9 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
     } else if (depth == 2) {
         RequireElement(m_entry, *element, "r");
         if (*m_currentCount >= m_maxLines)
-            throw Exception(Format(m_tooManyLines, m_entry, int64_t(m_maxLines)));
+            throw Exception(m_tooManyLines.isEmpty()
+                                ? Format(QStringLiteral("Error \"%s\": more than %d lines"), m_entry, int64_t(m_maxLines))
+                                : m_tooManyLines);
         ++*m_currentCount;
         m_lineElements = 0;
         if (!m_counting) {
@@ -550,13 +552,13 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
         const int64_t lineCells = std::max<int64_t>(1, pattern->Model.CellCount());
         const int64_t byCells =
             int64_t(current) + std::max<int64_t>(0, TQstPatternBuilder::MaxAnsweredCells - m_answeredCells) / lineCells;
+        const int maxLines = int(std::min<int64_t>(room, std::max<int64_t>(1, byCells)));
         QString tooMany;
         if (byCells < room)
-            tooMany = LangTextFmt(QstText::PatternAnswersTooManyCells, QStringLiteral("%s"), QStringLiteral("%d"),
-                                  TQstPatternBuilder::MaxAnsweredCells);
-        auto reader = std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(),
-                                                          int(std::min<int64_t>(room, std::max<int64_t>(1, byCells))),
-                                                          tooMany);
+            tooMany = LangTextFmt(QstText::PatternAnswersTooManyCells, pattern->Name, sheet.Name(), entry,
+                                  int64_t(maxLines), TQstPatternBuilder::MaxAnsweredCells);
+        auto reader =
+            std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(), maxLines, tooMany);
         reader->Read(entry, Part(entry));
         const int lines = reader->LineCount();
         if (lines > current)
