@@ -93,10 +93,11 @@ bool TQuestionnaire::ClaimExportName(const QString& name, const TssSheet* scope)
     return true;
 }
 
-bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message)
+bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message,
+                                  const TXLSXProgress& progress)
 {
     try {
-        return ExportSheetsToXLSX(fileName, warnings, message);
+        return ExportSheetsToXLSX(fileName, warnings, message, progress);
     } catch (const std::bad_alloc&) {
         m_exportNames.clear();
         message = LangText(QstText::ExportOutOfMemory);
@@ -104,10 +105,12 @@ bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings
     }
 }
 
-bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message)
+bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message,
+                                        const TXLSXProgress& progress)
 {
     TssXSLXQstExportInfos infos;
     TssXLSXWriter writer(m_workbook.get(), false);
+    writer.OnProgress = progress;
     QSet<QString> used;
     QElapsedTimer timer;
     timer.start();
