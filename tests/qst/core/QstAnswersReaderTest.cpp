@@ -297,6 +297,51 @@ TEST_F(QstAnswersTest, AnsweredLinesAreBoundedByTheCellsTheyFill)
     });
 }
 
+// Lines past either bound are refused before anything of a line is read: a
+// first line too crammed to be read says nothing, the count does.
+TEST_F(QstAnswersTest, LinesPastTheBoundsAreRefusedBeforeAnyLineIsRead)
+{
+    Language(lgEnglish);
+    QByteArray crammed = "<r>";
+    for (int i = 0; i < 100; ++i)
+        crammed += "<x/>";
+    crammed += "</r>";
+    const int64_t wide = 1000;
+    const int64_t fits = 1 + TQstPatternBuilder::MaxDesignCells / wide;
+    const struct {
+        const char* name;
+        int width;
+        int lines;
+        bool lastRowUsed;
+        QString error;
+    } cases[] = {
+        {"past the sheet's rows", 1, 4, true, QStringLiteral("Error \"answers\\P\": more than 3 lines")},
+        {"past the cells", int(wide), int(fits + 1), false,
+         QStringLiteral("Pattern \"P\" of sheet \"S\": its answers \"answers\\P\" hold more than %1 lines, which "
+                        "would fill more than the %2 cells the answered lines of a document may fill")
+             .arg(fits)
+             .arg(TQstPatternBuilder::MaxDesignCells)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        Bind(s, 1, 1, QStringLiteral("a"));
+        TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+        p->Model = ssRect(1, 1, c.width, 1);
+        p->Initial = p->Model;
+        p->Area = p->Model;
+        if (c.lastRowUsed) {
+            bool circular = false;
+            s->SetInput(1, ssMaxRow - 2, QStringLiteral("last"), circular);
+        }
+        EXPECT_EQ(Read({{"answers/P.xml", "<a><c i=\"0\">" + crammed + QByteArray("<r/>").repeated(c.lines - 1) +
+                                              "</c></a>"}}),
+                  c.error);
+        EXPECT_EQ(p->GetItemCount(), 1);
+    }
+}
+
 // The lines an answer adds repeat the model row's formulas: each copy shares
 // the model cell's compiled formula, moved to its line, and computes from its
 // own line's answers.

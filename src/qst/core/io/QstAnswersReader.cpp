@@ -31,6 +31,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -57,6 +58,26 @@ void ParseBytes(TMixedSAXReader<int>& reader, const QByteArray& bytes)
     stream.open(QIODevice::ReadOnly);
     reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
+}
+
+// At least as many as the line elements ("<r>", "<r/>", "<r ...>") of a part
+// without prefixes, found at the speed of a byte search: a bound on its
+// lines that costs nothing beside parsing it.
+int64_t LineMarks(const QByteArray& bytes)
+{
+    int64_t marks = 0;
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while (end - at > 2) {
+        const auto* open = static_cast<const char*>(std::memchr(at, '<', size_t(end - at - 2)));
+        if (!open)
+            break;
+        const char next = open[2];
+        marks += open[1] == 'r' && (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r'
+                                    || next == '\n');
+        at = open + 1;
+    }
+    return marks;
 }
 
 // The formula keeps the group it was expanded for only as a mark that is
@@ -559,7 +580,16 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
                                   int64_t(maxLines), TQstPatternBuilder::MaxAnsweredCells);
         auto reader =
             std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(), maxLines, tooMany);
-        reader->Read(entry, Part(entry));
+        {
+            // The part's bytes go before the lines are made.
+            const QByteArray bytes = Part(entry);
+            // A part that may hold more lines than the bound lets in is counted
+            // first, holding nothing: a refusal then takes no memory, where
+            // reading the values of the lines let in took tens of MB first.
+            if (LineMarks(bytes) > maxLines)
+                TSAXAnswersReader(m_reader, true, m_q.GetComponentCount(), maxLines, tooMany).Read(entry, bytes);
+            reader->Read(entry, bytes);
+        }
         const int lines = reader->LineCount();
         if (lines > current)
             m_answeredCells += int64_t(lines - current) * lineCells;
