@@ -178,6 +178,7 @@ const TCase kCases[] = {
     {"irange of 10,000 rows", [] { return QstxHostile::TallInitialRange(10000); }},
     {"picture without sizesinfo", [] { return QstxHostile::PictureWithoutSizes(); }},
     {"answered lines 100,000", [] { return AnsweredLines(100000); }},
+    {"answered lines 500,000", [] { return AnsweredLines(500000); }},
     {"answered lines 1,000,000", [] { return AnsweredLines(1000000); }},
     {"print area 9.9 M cells", [] { return TallPrintArea(990000); }},
     {"1,000,000 values", [] { return Values(1000000); }},

@@ -1,6 +1,7 @@
 #include "forms/qstviewer/HxQstViewer.h"
 
 #include "common/gui/FirstShow.h"
+#include "common/gui/ProgressDialog.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
@@ -15,6 +16,7 @@
 #include "hxclient/objects/HxAnswer.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +36,16 @@ constexpr TLanguageStrings kWithoutComment{u"sans commentaire", u"without commen
 constexpr TLanguageStrings kExportToXLSX{u"Export Excel", u"Export to Excel"};
 constexpr TLanguageStrings kClose{u"Fermer", u"Close"};
 constexpr TLanguageStrings kXLSXFilter{u"Classeur Excel (*.xlsx)", u"Excel workbook (*.xlsx)"};
+constexpr TLanguageStrings kXLSXRows{u"Feuille %1 sur %2 : ligne %3 sur %4", u"Sheet %1 of %2: row %3 of %4"};
+constexpr TLanguageStrings kXLSXDeflating{u"Compression du classeur : %1 %", u"Compressing the workbook: %1%"};
+
+// The line of the export's progress window for where the write stands.
+QString XLSXProgressText(const TssXLSXProgress& progress)
+{
+    if (progress.Sheet > 0)
+        return LangText(kXLSXRows).arg(progress.Sheet).arg(progress.Sheets).arg(progress.Done).arg(progress.Total);
+    return LangText(kXLSXDeflating).arg(progress.Total > 0 ? progress.Done * 100 / progress.Total : 0);
+}
 
 } // namespace
 
@@ -257,10 +269,17 @@ void TfrmHxQstViewer::ExportToXLSX()
     bool exported = false;
     {
         TBusyCursorScope busy;
-        exported = questionnaire.ExportToXLSX(fileName, details, message);
+        // A large document shows how far the export is, and its Cancel stops
+        // it with the chosen file as it was.
+        TProgressDialog progress(LangText(kExportToXLSX), this);
+        exported = questionnaire.ExportToXLSX(fileName, details, message, [&progress](const TssXLSXProgress& at) {
+            return progress.Step(XLSXProgressText(at), at.Done, at.Total);
+        });
     }
     if (!exported) {
-        ErrorBox(message);
+        // Cancelled: the user knows why nothing was written.
+        if (!message.isEmpty())
+            ErrorBox(message);
         return;
     }
     QWidget* mainForm = nullptr;

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QStringList>
 
+#include <exception>
+
 #include <zip.h>
 
 namespace ssXLSXNs {
@@ -108,11 +110,53 @@ void TssXLSXArchive::AddSource(const QString& name, zip_source_t* source, bool c
 
 QStringList TssXLSXArchive::Names() const { return m_names; }
 
-QByteArray TssXLSXArchive::Finish()
+namespace {
+// What libzip's callbacks hand back to the deflating's hook: its answer, and
+// what it raised (nothing may leave a callback through the library's frames).
+struct TDeflating {
+    const std::function<bool(double)>& Hook;
+    bool Stopped = false;
+    std::exception_ptr Raised;
+};
+} // namespace
+
+QByteArray TssXLSXArchive::Finish(const std::function<bool(double)>& deflating)
 {
     if (!m_archive)
         throw Exception(QStringLiteral("XLSX archive: already closed"));
-    if (zip_close(m_archive) < 0)
+    TDeflating state{deflating, false, nullptr};
+    if (deflating) {
+        // Every few kilobytes deflated the library reports (beyond a
+        // thousandth of the whole) and asks whether to stop.
+        zip_register_progress_callback_with_state(
+            m_archive, 0.001,
+            [](zip_t*, double done, void* data) {
+                auto& state = *static_cast<TDeflating*>(data);
+                if (state.Stopped)
+                    return;
+                try {
+                    state.Stopped = !state.Hook(done);
+                } catch (...) {
+                    state.Raised = std::current_exception();
+                    state.Stopped = true;
+                }
+            },
+            nullptr, &state);
+        zip_register_cancel_callback_with_state(
+            m_archive, [](zip_t*, void* data) { return static_cast<TDeflating*>(data)->Stopped ? 1 : 0; }, nullptr,
+            &state);
+    }
+    const bool closed = zip_close(m_archive) == 0;
+    if (!closed && deflating) {
+        // The archive outlives this call until it is discarded: no callback may point here.
+        zip_register_progress_callback_with_state(m_archive, 0, nullptr, nullptr, nullptr);
+        zip_register_cancel_callback_with_state(m_archive, nullptr, nullptr, nullptr);
+    }
+    if (state.Raised)
+        std::rethrow_exception(state.Raised);
+    if (!closed && state.Stopped)
+        throw EssXLSXCancelled(QStringLiteral("XLSX archive: cancelled"));
+    if (!closed)
         RaiseArchive(QStringLiteral("close"), m_archive);
     m_archive = nullptr;
     m_pending.clear();
@@ -144,10 +188,15 @@ void TssXLSXPackage::AddPart(const QString& name, const std::vector<QByteArray>&
         m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
 }
 
-QByteArray TssXLSXPackage::Finish()
+QByteArray TssXLSXPackage::Finish(const TssXLSXProgressHook& progress)
 {
     m_archive.Add(QStringLiteral("[Content_Types].xml"), m_contentTypes.Write());
-    return m_archive.Finish();
+    if (!progress)
+        return m_archive.Finish();
+    return m_archive.Finish([&progress](double done) {
+        constexpr int Thousandths = 1000;
+        return progress({0, 0, int(done * Thousandths), Thousandths});
+    });
 }
 
 QByteArray WriteXmlPart(const std::function<void(TSimpleXMLWriter&)>& body)

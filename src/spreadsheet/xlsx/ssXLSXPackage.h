@@ -2,6 +2,7 @@
 // The Open XML package the part writers fill: a ZIP archive built in memory,
 // with the content type of each part listed as it is added.
 
+#include "common/base/HxException.h"
 #include "spreadsheet/xlsx/ssXLSXContentTypes.h"
 
 #include <QByteArray>
@@ -12,6 +13,24 @@
 #include <vector>
 
 class TSimpleXMLWriter;
+
+// Where the write of a package stands, for a progress window: the rows of
+// sheet `Sheet` (from 1, of `Sheets`) written up to row `Done` of its last
+// row `Total`; then, `Sheet` 0, the package deflated: `Done` of `Total`
+// thousandths.
+struct TssXLSXProgress {
+    int Sheet = 0;
+    int Sheets = 0;
+    int Done = 0;
+    int Total = 0;
+};
+// Told of each step of a write; false stops it: the write raises
+// EssXLSXCancelled and leaves nothing behind.
+using TssXLSXProgressHook = std::function<bool(const TssXLSXProgress&)>;
+class EssXLSXCancelled : public Exception {
+public:
+    using Exception::Exception;
+};
 
 struct zip;
 struct zip_source;
@@ -30,8 +49,10 @@ public:
     void Add(const QString& name, const QByteArray& bytes, bool compress = true);
     // One entry of the pieces one after the other, none of them copied.
     void Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress = true);
-    // Completes the archive and gives its bytes; nothing may be added afterwards.
-    QByteArray Finish();
+    // Completes the archive and gives its bytes; nothing may be added
+    // afterwards. `deflating` hears how far the entries are deflated (0 to 1);
+    // false stops with EssXLSXCancelled.
+    QByteArray Finish(const std::function<bool(double)>& deflating = {});
     QStringList Names() const;
 
 private:
@@ -53,8 +74,9 @@ public:
                  bool compress = true);
     // The part made of the pieces one after the other (a large part written in parts).
     void AddPart(const QString& name, const std::vector<QByteArray>& pieces, const QString& contentType);
-    // Adds the content-types part and gives the package's bytes.
-    QByteArray Finish();
+    // Adds the content-types part and gives the package's bytes; `progress`
+    // hears of the deflating (a false answer raises EssXLSXCancelled).
+    QByteArray Finish(const TssXLSXProgressHook& progress = {});
 
 private:
     TssXLSXArchive m_archive;

@@ -6,21 +6,15 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-#include <QSet>
-
 namespace {
-// The cells of `sheet` that may need a format other than the default, each once, in storage order.
+// The cells of `sheet` that may need a format other than the default, in
+// storage order; a cell may come more than once (its key is then one already
+// met: a set of every input cell cost more than the keys it spared).
 std::vector<TssPoint> FormattedCells(TssSheet& sheet, const TssCellStyleRec* defaultRec)
 {
     TssCellStorage& cells = sheet.Cells();
     std::vector<TssPoint> points;
-    QSet<uint32_t> seen;
-    const auto note = [&](const TssPoint& p) {
-        if (!seen.contains(p.Value)) {
-            seen.insert(p.Value);
-            points.push_back(p);
-        }
-    };
+    const auto note = [&](const TssPoint& p) { points.push_back(p); };
     cells.Values().BeginIterate();
     {
         TssPoint p;

@@ -333,16 +333,44 @@ QByteArray TssXLSXWorksheetPart::WriteSheetData()
             WriteCell(ssPoint(int(points[next] & 0xFFF), row), xml);
         xml.EndElement();
     };
+    // The rows are told as they are written, every few thousand cells: a
+    // progress window follows and its Cancel stops the write between rows.
+    int lastRow = points.empty() ? 0 : int(points.back() >> 12);
+    for (int r = rows.GetCount() - 1; r >= lastRow; --r)
+        if (!rows.IsDefault(r)) {
+            lastRow = r + 1;
+            break;
+        }
+    constexpr size_t CellsPerStep = 4096;
+    // Cells and rows written, and as many when last told.
+    size_t done = 0, told = 0;
+    const auto tell = [&](int row) {
+        if (m_progress && *m_progress && !(*m_progress)({m_number, m_sheets, row, lastRow}))
+            throw EssXLSXCancelled(QStringLiteral("XLSX export cancelled"));
+    };
+    const auto written = [&](int row) {
+        ++done;
+        if (done + next - told >= CellsPerStep) {
+            told = done + next;
+            tell(row);
+        }
+    };
+    tell(0);
     xml.StartElement("sheetData");
     for (int r = 0; r < rows.GetCount(); ++r) {
         const bool hasCells = next < points.size() && int(points[next] >> 12) == r + 1;
         if (rows.IsDefault(r) && !hasCells)
             continue;
         writeRow(r + 1, !rows.IsDefault(r));
+        written(r + 1);
     }
-    while (next < points.size())
-        writeRow(int(points[next] >> 12), false);
+    while (next < points.size()) {
+        const int row = int(points[next] >> 12);
+        writeRow(row, false);
+        written(row);
+    }
     xml.EndElement();
+    tell(lastRow);
     return xml.Take();
 }
 

@@ -5,6 +5,7 @@
 // and comments with the elements that refer to them.
 
 #include "spreadsheet/model/geometry/ssPoint.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "spreadsheet/xlsx/ssXLSXStyleIndex.h"
 
 #include <QByteArray>
@@ -25,6 +26,12 @@ public:
     // `commentRuns` are shared by the sheets of one package.
     TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet, int number,
                          TssXLSXMedia& media, TssXLSXCommentRuns& commentRuns);
+    // Has `progress` hear of the rows written, this being one of `sheets` sheets.
+    void SetProgress(const TssXLSXProgressHook* progress, int sheets)
+    {
+        m_progress = progress;
+        m_sheets = sheets;
+    }
     void Write(TssXLSXPackage& package);
 
 private:
@@ -44,4 +51,6 @@ private:
     TssXLSXStyleLookup m_styles;
     TssXLSXMedia& m_media;
     TssXLSXCommentRuns& m_commentRuns;
+    const TssXLSXProgressHook* m_progress = nullptr;
+    int m_sheets = 0;
 };

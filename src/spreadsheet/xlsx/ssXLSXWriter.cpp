@@ -120,8 +120,11 @@ void TssXLSXWriter::WriteParts(TssXLSXPackage& package, TssXSLXQstExportInfos* i
     const std::vector<TssSheet*>& sheets = context.ExportedSheets();
     TssXLSXMedia media(package);
     TssXLSXCommentRuns commentRuns;
-    for (size_t i = 0; i < sheets.size(); ++i)
-        TssXLSXWorksheetPart(context, m_warnings, *sheets[i], int(i) + 1, media, commentRuns).Write(package);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        TssXLSXWorksheetPart part(context, m_warnings, *sheets[i], int(i) + 1, media, commentRuns);
+        part.SetProgress(&OnProgress, int(sheets.size()));
+        part.Write(package);
+    }
     WriteXLSXAppProperties(package);
 }
 
@@ -131,8 +134,10 @@ bool TssXLSXWriter::WritePackage(QByteArray& out, TssXSLXQstExportInfos* infos, 
     try {
         TssXLSXPackage package;
         WriteParts(package, infos);
-        out = package.Finish();
+        out = package.Finish(OnProgress);
         return true;
+    } catch (const EssXLSXCancelled&) {
+        error.clear();
     } catch (const Exception& e) {
         error = e.Message();
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 
 #include "spreadsheet/xlsx/ssXLSXContext.h"
 #include "spreadsheet/xlsx/ssXLSXExportInfos.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,9 @@ public:
     static QString ClassName() { return QStringLiteral("TssXLSXWriter"); }
 
     // False with `error` set when the package could not be built or the file
-    // not replaced; the previous file is then untouched. Memory refused
-    // raises std::bad_alloc, for the caller to say in the user's language.
+    // not replaced, or with `error` empty when OnProgress stopped it; the
+    // previous file is then untouched. Memory refused raises std::bad_alloc,
+    // for the caller to say in the user's language.
     bool SaveToFile(const QString& fileName, TssXSLXQstExportInfos* infos, QString& error);
     bool WritePackage(QByteArray& out, TssXSLXQstExportInfos* infos, QString& error);
 
@@ -36,6 +38,8 @@ public:
     // True when the package is meant for the probed office suite and its version is older.
     bool OfficeSuiteVersionBelow(int major, int minor) const { return m_target.IsVersionBelow(major, minor); }
     const QStringList& Warnings() const { return m_warnings; }
+    // Hears of the rows written and the package deflated; false cancels.
+    TssXLSXProgressHook OnProgress;
     int CalcMajor() const { return m_target.major; }
     int CalcMinor() const { return m_target.minor; }
     // Reads "major.minor[.more]" as the probe does; both 0 when unreadable.

@@ -28,6 +28,8 @@
     X(zip_get_name, 3)                            \
     X(zip_get_num_entries, 2)                     \
     X(zip_open_from_source, 3)                    \
+    X(zip_register_cancel_callback_with_state, 4) \
+    X(zip_register_progress_callback_with_state, 5) \
     X(zip_set_file_compression, 4)                \
     X(zip_source_buffer, 4)                       \
     X(zip_source_buffer_fragment, 4)              \

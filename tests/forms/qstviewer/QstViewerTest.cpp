@@ -8,8 +8,11 @@
 #include "QstxPack.h"
 #include "support/print/PdfTools.h"
 #include "support/print/PreviewPages.h"
+#include "support/gui/ShownWindows.h"
 #include "support/qst/ConditionedAnswer.h"
+#include "support/qst/QstxBuilder.h"
 
+#include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
 #include "common/text/FormatDateTime.h"
 #include "common/messages/MessageBoxPresenter.h"
@@ -42,6 +45,8 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -344,6 +349,78 @@ TEST_F(QstViewerTest, ExportToExcelOnlyWhenTheDocumentAllowsIt)
     EXPECT_TRUE(QFile::exists(m_save->Answer));
     EXPECT_EQ(reported, QStringLiteral("Le fichier \"Orders.xlsx\" a été généré."));
     EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+}
+
+// Escape in the progress window of a long XLSX export stops it: nothing is
+// written where there was no file, a previous file stays as it was, and
+// neither a box nor the result dialog shows.
+TEST_F(QstViewerTest, ALongExportToExcelShowsItsProgressAndCancels)
+{
+    QstxBuilder archive;
+    archive.Parts["props.xml"] = kAllowExport;
+    QByteArray sheet = "<sheet><rows>";
+    for (int r = 1; r <= 30000; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 1; c <= 5; ++c)
+            sheet += "<c c=\"" + QByteArray::number(c) + "\"><v>" + QByteArray::number(r * 10 + c) + "</v></c>";
+        sheet += "</row>";
+    }
+    archive.Parts["sheets/sheet0.xml"] = sheet + "</rows></sheet>";
+    ASSERT_TRUE(Open(archive.Pack(), nullptr));
+    ASSERT_TRUE(Shown(Viewer().acExportToXLSX));
+    QTemporaryDir folder;
+    m_save->Answer = folder.filePath(QStringLiteral("Long.xlsx"));
+    // In French where there was no file, in English over a previous one.
+    for (const bool previous : {false, true}) {
+        SCOPED_TRACE(previous);
+        Languages()->SetLanguage(previous ? lgEnglish : lgFrench);
+        if (previous) {
+            QFile file(m_save->Answer);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("previous");
+        }
+        int shown = 0;
+        bool result = false;
+        QString caption, text;
+        // An export let through would end on its result dialog: closed, and noted.
+        QTimer results;
+        results.setInterval(10);
+        QObject::connect(&results, &QTimer::timeout, [&result] {
+            if (auto* dialog = dynamic_cast<TfrmExportToExcelResult*>(QApplication::activeModalWidget())) {
+                result = true;
+                dialog->btnOK->click();
+            }
+        });
+        results.start();
+        {
+            TShownWindowWatch<TProgressDialog> watch([&](TProgressDialog& dialog) {
+                ++shown;
+                caption = dialog.windowTitle();
+                text = dialog.findChild<QLabel*>(QStringLiteral("text"))->text();
+                if (qEnvironmentVariableIsSet("HX_SCREENSHOTS"))
+                    dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOTS") + QStringLiteral("/xlsx-progress.png"));
+                QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+            });
+            Viewer().acExportToXLSX->trigger();
+        }
+        results.stop();
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(caption, previous ? QStringLiteral("Export to Excel") : QStringLiteral("Export Excel"));
+        const QString expected = previous ? QStringLiteral("^(Sheet 1 of 1: row \\d+ of 30000|"
+                                                           "Compressing the workbook: \\d+%)$")
+                                          : QStringLiteral("^(Feuille 1 sur 1 : ligne \\d+ sur 30000|"
+                                                           "Compression du classeur : \\d+ %)$");
+        EXPECT_TRUE(QRegularExpression(expected).match(text).hasMatch()) << text.toStdString();
+        EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  previous ? QStringList{QStringLiteral("Long.xlsx")} : QStringList{});
+        if (previous) {
+            QFile file(m_save->Answer);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("previous"));
+        }
+    }
 }
 
 // The result dialog's details show only with warnings the document asks to see.

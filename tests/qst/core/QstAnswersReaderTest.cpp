@@ -254,11 +254,13 @@ TEST_F(QstAnswersTest, EntitiesOfTheirOwnAreRefused)
 
 // Each answered line copies its pattern's model block: a few KiB of lines
 // once asked for tens of millions of cells. The cells they add are counted
-// against the document's bound while the lines are counted, before any grows.
+// against the document's bound while the lines are counted, before any grows;
+// the answers may add as many copies as a pattern's design may hold, and no
+// more (twice that once loaded a million lines in seconds and hundreds of MB).
 TEST_F(QstAnswersTest, AnsweredLinesAreBoundedByTheCellsTheyFill)
 {
     const int64_t wide = 1000;
-    const int64_t fits = 1 + TQstPatternBuilder::MaxAnsweredCells / wide;
+    const int64_t fits = 1 + TQstPatternBuilder::MaxDesignCells / wide;
     const auto lines = [](int64_t count) {
         QByteArray part = "<a><c i=\"0\">";
         for (int64_t i = 0; i < count; ++i)
@@ -282,16 +284,62 @@ TEST_F(QstAnswersTest, AnsweredLinesAreBoundedByTheCellsTheyFill)
                 continue;
             }
             EXPECT_EQ(error, language == lgEnglish
-                                 ? QStringLiteral("Answers \"answers\\P\": more than %1 lines, which would fill more than "
-                                                  "the %2 cells the answered lines of a document may fill")
-                                       .arg(fits).arg(TQstPatternBuilder::MaxAnsweredCells)
-                                 : QStringLiteral("Réponses \"answers\\P\" : plus de %1 lignes, qui rempliraient plus "
-                                                  "des %2 cellules que les lignes répondues d'un document peuvent "
-                                                  "remplir")
-                                       .arg(fits).arg(TQstPatternBuilder::MaxAnsweredCells));
+                                 ? QStringLiteral("Pattern \"P\" of sheet \"S\": its answers \"answers\\P\" hold more "
+                                                  "than %1 lines, which would fill more than the %2 cells the answered "
+                                                  "lines of a document may fill")
+                                       .arg(fits).arg(TQstPatternBuilder::MaxDesignCells)
+                                 : QStringLiteral("Motif \"P\" de la feuille \"S\" : ses réponses \"answers\\P\" "
+                                                  "comptent plus de %1 lignes, qui rempliraient plus des %2 cellules "
+                                                  "que les lignes répondues d'un document peuvent remplir")
+                                       .arg(fits).arg(TQstPatternBuilder::MaxDesignCells));
             EXPECT_EQ(p->GetItemCount(), 1);
         }
     });
+}
+
+// Lines past either bound are refused before anything of a line is read: a
+// first line too crammed to be read says nothing, the count does.
+TEST_F(QstAnswersTest, LinesPastTheBoundsAreRefusedBeforeAnyLineIsRead)
+{
+    Language(lgEnglish);
+    QByteArray crammed = "<r>";
+    for (int i = 0; i < 100; ++i)
+        crammed += "<x/>";
+    crammed += "</r>";
+    const int64_t wide = 1000;
+    const int64_t fits = 1 + TQstPatternBuilder::MaxDesignCells / wide;
+    const struct {
+        const char* name;
+        int width;
+        int lines;
+        bool lastRowUsed;
+        QString error;
+    } cases[] = {
+        {"past the sheet's rows", 1, 4, true, QStringLiteral("Error \"answers\\P\": more than 3 lines")},
+        {"past the cells", int(wide), int(fits + 1), false,
+         QStringLiteral("Pattern \"P\" of sheet \"S\": its answers \"answers\\P\" hold more than %1 lines, which "
+                        "would fill more than the %2 cells the answered lines of a document may fill")
+             .arg(fits)
+             .arg(TQstPatternBuilder::MaxDesignCells)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.Clear();
+        TQstSheet* s = Sheet(QStringLiteral("S"));
+        Bind(s, 1, 1, QStringLiteral("a"));
+        TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
+        p->Model = ssRect(1, 1, c.width, 1);
+        p->Initial = p->Model;
+        p->Area = p->Model;
+        if (c.lastRowUsed) {
+            bool circular = false;
+            s->SetInput(1, ssMaxRow - 2, QStringLiteral("last"), circular);
+        }
+        EXPECT_EQ(Read({{"answers/P.xml", "<a><c i=\"0\">" + crammed + QByteArray("<r/>").repeated(c.lines - 1) +
+                                              "</c></a>"}}),
+                  c.error);
+        EXPECT_EQ(p->GetItemCount(), 1);
+    }
 }
 
 // The lines an answer adds repeat the model row's formulas: each copy shares
@@ -341,7 +389,11 @@ TEST_F(QstAnswersTest, HostileCountsFailBeforeAnythingGrows)
     TQstSheet* s = Sheet(QStringLiteral("S"));
     Bind(s, 1, 1, QStringLiteral("a"));
     TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
-    // More lines than rows: refused while counting.
+    // More lines than rows: refused while counting. One cell a line, so that
+    // the rows run out before the cells the answered lines may fill.
+    p->Model = ssRect(1, 1, 1, 1);
+    p->Initial = p->Model;
+    p->Area = p->Model;
     QByteArray many = "<a><c i=\"0\">";
     for (int i = 0; i <= ssMaxRow; ++i)
         many += "<r/>";

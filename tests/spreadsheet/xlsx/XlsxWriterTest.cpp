@@ -170,4 +170,98 @@ TEST(XlsxSave, AnExportFollowsTheUmaskAndTheNextExportClearsAKilledOnesCopy)
     ::umask(oldMask);
 }
 
+// A long export tells how far it is: the rows of each sheet as they are
+// written, then the package deflated.
+TEST(XlsxSave, ProgressFollowsTheRowsOfEachSheetThenTheDeflating)
+{
+    TestWorkbook t;
+    TssSheet* first = t.AddSheet(QStringLiteral("One"));
+    TssSheet* second = t.AddSheet(QStringLiteral("Two"));
+    constexpr int Rows = 20000;
+    for (int r = 1; r <= Rows; ++r) {
+        SetNumber(first, 1, r, r);
+        SetText(first, 2, r, QStringLiteral("line %1").arg(r));
+    }
+    SetNumber(second, 1, 3, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    TssXLSXWriter writer(&t.workbook, false);
+    std::vector<TssXLSXProgress> steps;
+    writer.OnProgress = [&steps](const TssXLSXProgress& at) {
+        steps.push_back(at);
+        return true;
+    };
+    QString error;
+    ASSERT_TRUE(writer.SaveToFile(path, nullptr, error)) << error.toStdString();
+    // Each stage in order, each step at or past the one before, up to its end.
+    const struct {
+        int sheet, total;
+    } stages[] = {{1, Rows}, {2, 3}, {0, 1000}};
+    size_t i = 0;
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.sheet);
+        int last = -1, between = 0;
+        for (; i < steps.size() && steps[i].Sheet == stage.sheet; ++i) {
+            EXPECT_EQ(steps[i].Total, stage.total);
+            EXPECT_EQ(steps[i].Sheets, stage.sheet > 0 ? 2 : 0);
+            EXPECT_GE(steps[i].Done, last);
+            last = steps[i].Done;
+            between += last > 0 && last < stage.total;
+        }
+        EXPECT_EQ(last, stage.total);
+        if (stage.total > 3)
+            EXPECT_GE(between, 3);
+    }
+    EXPECT_EQ(i, steps.size());
+}
+
+// A false answer to the progress stops the export wherever it is: no error,
+// nothing left in the folder but the previous file, as it was, and the
+// workbook as before the export.
+TEST(XlsxSave, AFalseAnswerToTheProgressCancelsAndKeepsThePreviousFile)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet(QStringLiteral("Data"));
+    for (int r = 1; r <= 20000; ++r)
+        SetText(s, 1, r, QStringLiteral("line %1").arg(r));
+    const struct {
+        const char* name;
+        int sheet;
+    } cases[] = {{"while the rows are written", 1}, {"while the package is deflated", 0}};
+    for (const auto& c : cases)
+        for (const bool previous : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(previous);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+            if (previous) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("previous");
+            }
+            TssXLSXWriter writer(&t.workbook, false);
+            int after = 0;
+            bool stopped = false;
+            writer.OnProgress = [&](const TssXLSXProgress& at) {
+                after += stopped;
+                stopped = stopped || (at.Sheet == c.sheet && at.Done > 0 && at.Done < at.Total);
+                return !stopped;
+            };
+            QString error = QStringLiteral("unset");
+            EXPECT_FALSE(writer.SaveToFile(path, nullptr, error));
+            EXPECT_TRUE(stopped);
+            EXPECT_EQ(after, 0);
+            EXPECT_EQ(error, QString());
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            EXPECT_EQ(left, previous ? QStringList{QStringLiteral("book.xlsx")} : QStringList{});
+            if (previous) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), QByteArray("previous"));
+            }
+            EXPECT_FALSE(t.workbook.IsLocked());
+            EXPECT_FALSE(t.workbook.IsExporting());
+        }
+}
+
 } // namespace

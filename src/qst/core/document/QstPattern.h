@@ -108,10 +108,13 @@ public:
     static constexpr int64_t MaxDesignCells = int64_t(1) << 20;
     // The lines an answer adds to the patterns of a document copy their model
     // block each (counted as the design bound counts it): a few KiB of answer
-    // could otherwise ask for tens of millions of cells. Twice the design
-    // bound: a questionnaire's answers fill thousands of lines of tens of
-    // cells, never millions.
-    static constexpr int64_t MaxAnsweredCells = 2 * MaxDesignCells;
+    // could otherwise ask for tens of millions of cells. The design bound
+    // itself (1,048,576 cells): answered lines create at most as many cells as
+    // a pattern's design may, and a questionnaire's answers fill thousands of
+    // lines of tens of cells, never millions of cells. Twice that (a million
+    // lines of two cells) took 2.2 s and 240 MB to load and 7 s and 214 MB
+    // more to export.
+    static constexpr int64_t MaxAnsweredCells = MaxDesignCells;
     void CheckRanges() const;
     // A copy for `sheet` (a copy of this pattern's sheet), not attached.
     std::unique_ptr<TQstPatternBuilder> Clone(TQstSheet* sheet) const;

@@ -103,13 +103,13 @@ inline constexpr TLanguageStrings PatternTooManyItems{
 inline constexpr TLanguageStrings PatternTooManyCells{
     u"Motif \"%s\" : sa zone initiale remplit %d cellules (au plus %d)",
     u"Pattern \"%s\": its initial range fills %d cells (at most %d)"};
-// The answers' lines past the document's bound on the cells they fill; the
-// first two figures are given when the part is read (its name, its lines).
+// The answers' lines past the document's bound on the cells they fill: the
+// pattern, its sheet, the answers part, the lines it may hold, the bound.
 inline constexpr TLanguageStrings PatternAnswersTooManyCells{
-    u"Réponses \"%s\" : plus de %s lignes, qui rempliraient plus des %d cellules que les lignes répondues d'un "
-    u"document peuvent remplir",
-    u"Answers \"%s\": more than %s lines, which would fill more than the %d cells the answered lines of a document "
-    u"may fill"};
+    u"Motif \"%s\" de la feuille \"%s\" : ses réponses \"%s\" comptent plus de %d lignes, qui rempliraient plus "
+    u"des %d cellules que les lignes répondues d'un document peuvent remplir",
+    u"Pattern \"%s\" of sheet \"%s\": its answers \"%s\" hold more than %d lines, which would fill more than the %d "
+    u"cells the answered lines of a document may fill"};
 } // namespace QstText
 
 QString QstBoolToText(bool value);

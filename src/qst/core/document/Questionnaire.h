@@ -32,6 +32,7 @@ class TQstWorkbookHost;
 class TssQstWorkbook;
 class TssCell;
 class TssSheet;
+struct TssXLSXProgress;
 
 // The readers of the two document formats. The archive (".qstx") reader is
 // given the whole document; the older block-file (".qst") reader reads the
@@ -99,9 +100,12 @@ public:
 
     // Export of the exported sheets to an XLSX file under clean, unique sheet
     // names. False with `message` when no name is found or the file cannot be
-    // written (the previous file is then kept); warnings of a successful
-    // export go to `warnings`.
-    bool ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message);
+    // written, or with `message` empty when `progress` (told of the rows
+    // written and the package deflated) answered false; the previous file is
+    // then kept. Warnings of a successful export go to `warnings`.
+    using TXLSXProgress = std::function<bool(const TssXLSXProgress&)>;
+    bool ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message,
+                      const TXLSXProgress& progress = {});
 
     // Components: the list owns them.
     int AddComponent(TQstComponentDefinition* component);
@@ -149,7 +153,8 @@ public:
 private:
     // The archive's bytes into m_archive, within the archive size limit.
     bool ReadArchive(QIODevice& stream, QString& message);
-    bool ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message);
+    bool ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message,
+                            const TXLSXProgress& progress);
     TMode m_mode;
     std::unique_ptr<TQstIDGenerator> m_ids;
     std::unique_ptr<TQuestionnaireProperties> m_properties;

@@ -93,10 +93,11 @@ bool TQuestionnaire::ClaimExportName(const QString& name, const TssSheet* scope)
     return true;
 }
 
-bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message)
+bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message,
+                                  const TXLSXProgress& progress)
 {
     try {
-        return ExportSheetsToXLSX(fileName, warnings, message);
+        return ExportSheetsToXLSX(fileName, warnings, message, progress);
     } catch (const std::bad_alloc&) {
         m_exportNames.clear();
         message = LangText(QstText::ExportOutOfMemory);
@@ -104,10 +105,12 @@ bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings
     }
 }
 
-bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message)
+bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message,
+                                        const TXLSXProgress& progress)
 {
     TssXSLXQstExportInfos infos;
     TssXLSXWriter writer(m_workbook.get(), false);
+    writer.OnProgress = progress;
     QSet<QString> used;
     QElapsedTimer timer;
     timer.start();
@@ -153,18 +156,29 @@ bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& wa
 void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
 {
     TssCustomCellInfoStorage& store = Cells().CellInfos();
-    std::vector<std::pair<TssPoint, TQstComponentDefinition*>> cells;
+    struct TNamedCell {
+        TssPoint Cell;
+        TQstComponentDefinition* Component;
+        const TQstPatternBuilder* Pattern;
+    };
+    std::vector<TNamedCell> cells;
     store.BeginIterate();
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
     while (store.HasNext(p, info))
-        if (auto* qst = QstCellInfoOf(info); qst && qst->Component())
-            cells.emplace_back(p, qst->Component());
+        if (auto* qst = QstCellInfoOf(info); qst && qst->Component()) {
+            // Only the model item names a pattern's cells: the copies that
+            // answered lines made are left out before the sort.
+            int item = 0;
+            const TQstPatternBuilder* pattern = GetPatternAt(p.GetCol(), p.GetRow(), item);
+            if (!pattern || item == 1)
+                cells.push_back({p, qst->Component(), pattern});
+        }
     store.EndIterate();
     // The store's order is its hash order: names are given row by row so that
     // the first cell of a shared component keeps its name.
-    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
-        return a.first.GetRow() != b.first.GetRow() ? a.first.GetRow() < b.first.GetRow() : a.first.GetCol() < b.first.GetCol();
+    std::sort(cells.begin(), cells.end(), [](const TNamedCell& a, const TNamedCell& b) {
+        return a.Cell.GetRow() != b.Cell.GetRow() ? a.Cell.GetRow() < b.Cell.GetRow() : a.Cell.GetCol() < b.Cell.GetCol();
     });
     const auto add = [&](const TssPoint& cell, const QString& text) {
         TssXLSXDefinedNameInfo name;
@@ -181,12 +195,7 @@ void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
         infos.ExtraDefinedNames.push_back(std::move(name));
     };
     bool hasGroupCell = false;
-    for (const auto& [cell, component] : cells) {
-        int item = 0;
-        const TQstPatternBuilder* pattern = GetPatternAt(cell.GetCol(), cell.GetRow(), item);
-        // Only the model item names a pattern's cells.
-        if (pattern && item != 1)
-            continue;
+    for (const auto& [cell, component, pattern] : cells) {
         if (m_group && component->Name().compare(m_group->Name, Qt::CaseInsensitive) == 0) {
             add(cell, component->Name() + QStringLiteral(".MO"));
             hasGroupCell = true;

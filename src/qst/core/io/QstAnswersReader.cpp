@@ -31,6 +31,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -59,6 +60,26 @@ void ParseBytes(TMixedSAXReader<int>& reader, const QByteArray& bytes)
     reader.Parse(&stream);
 }
 
+// At least as many as the line elements ("<r>", "<r/>", "<r ...>") of a part
+// without prefixes, found at the speed of a byte search: a bound on its
+// lines that costs nothing beside parsing it.
+int64_t LineMarks(const QByteArray& bytes)
+{
+    int64_t marks = 0;
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while (end - at > 2) {
+        const auto* open = static_cast<const char*>(std::memchr(at, '<', size_t(end - at - 2)));
+        if (!open)
+            break;
+        const char next = open[2];
+        marks += open[1] == 'r' && (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r'
+                                    || next == '\n');
+        at = open + 1;
+    }
+    return marks;
+}
+
 // The formula keeps the group it was expanded for only as a mark that is
 // compared, never followed: the spreadsheet knows nothing of questionnaires.
 TssMultiTabGroup* GroupMark(TQstMultitabGroup* group) { return reinterpret_cast<TssMultiTabGroup*>(group); }
@@ -70,7 +91,7 @@ TssMultiTabGroup* GroupMark(TQstMultitabGroup* group) { return reinterpret_cast<
 TSAXAnswersReader::TSAXAnswersReader(TQstReader& reader, bool counting, int componentCount, int maxLines,
                                      QString tooManyLines)
     : m_reader(reader), m_counting(counting), m_componentCount(componentCount), m_maxLines(maxLines),
-      m_tooManyLines(tooManyLines.isEmpty() ? QStringLiteral("Error \"%s\": more than %d lines") : tooManyLines)
+      m_tooManyLines(std::move(tooManyLines))
 {
 }
 
@@ -159,7 +180,9 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
     } else if (depth == 2) {
         RequireElement(m_entry, *element, "r");
         if (*m_currentCount >= m_maxLines)
-            throw Exception(Format(m_tooManyLines, m_entry, int64_t(m_maxLines)));
+            throw Exception(m_tooManyLines.isEmpty()
+                                ? Format(QStringLiteral("Error \"%s\": more than %d lines"), m_entry, int64_t(m_maxLines))
+                                : m_tooManyLines);
         ++*m_currentCount;
         m_lineElements = 0;
         if (!m_counting) {
@@ -550,14 +573,23 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
         const int64_t lineCells = std::max<int64_t>(1, pattern->Model.CellCount());
         const int64_t byCells =
             int64_t(current) + std::max<int64_t>(0, TQstPatternBuilder::MaxAnsweredCells - m_answeredCells) / lineCells;
+        const int maxLines = int(std::min<int64_t>(room, std::max<int64_t>(1, byCells)));
         QString tooMany;
         if (byCells < room)
-            tooMany = LangTextFmt(QstText::PatternAnswersTooManyCells, QStringLiteral("%s"), QStringLiteral("%d"),
-                                  TQstPatternBuilder::MaxAnsweredCells);
-        auto reader = std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(),
-                                                          int(std::min<int64_t>(room, std::max<int64_t>(1, byCells))),
-                                                          tooMany);
-        reader->Read(entry, Part(entry));
+            tooMany = LangTextFmt(QstText::PatternAnswersTooManyCells, pattern->Name, sheet.Name(), entry,
+                                  int64_t(maxLines), TQstPatternBuilder::MaxAnsweredCells);
+        auto reader =
+            std::make_unique<TSAXAnswersReader>(m_reader, false, m_q.GetComponentCount(), maxLines, tooMany);
+        {
+            // The part's bytes go before the lines are made.
+            const QByteArray bytes = Part(entry);
+            // A part that may hold more lines than the bound lets in is counted
+            // first, holding nothing: a refusal then takes no memory, where
+            // reading the values of the lines let in took tens of MB first.
+            if (LineMarks(bytes) > maxLines)
+                TSAXAnswersReader(m_reader, true, m_q.GetComponentCount(), maxLines, tooMany).Read(entry, bytes);
+            reader->Read(entry, bytes);
+        }
         const int lines = reader->LineCount();
         if (lines > current)
             m_answeredCells += int64_t(lines - current) * lineCells;

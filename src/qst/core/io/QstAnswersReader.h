@@ -36,8 +36,8 @@ struct TAnswerItem {
 class TSAXAnswersReader : public TMixedSAXReader<int> {
 public:
     // `componentCount` bounds the indexes; a component with more than
-    // `maxLines` lines fails with `tooManyLines` (formatted with the part's
-    // name and the bound).
+    // `maxLines` lines fails with `tooManyLines` as it stands, or without it
+    // with a message naming the part and the bound.
     TSAXAnswersReader(TQstReader& reader, bool counting, int componentCount, int maxLines,
                       QString tooManyLines = QString());
     void Read(const QString& entry, const QByteArray& bytes);
