@@ -383,7 +383,7 @@ TEST_F(QstAnswersTest, RootPartsAnswerOneCellEach)
         {"no cell for the index", "<a><c i=\"1\"><r/></c></a>", "1 not found"},
         {"two lines", "<a><c i=\"0\"><r/><r/></c></a>", "List.Count > 1"},
         {"no line", "<a><c i=\"0\"/></a>", "List.Count = 0"},
-        {"bad formula", "<a><c i=\"0\"><r><f>1+</f></r></c></a>", "Invalid formula: 1+"},
+        {"bad formula", "<a><c i=\"0\"><r><f>1+</f></r></c></a>", "formule invalide : 1+"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -678,9 +678,9 @@ TEST_F(QstAnswersTest, FilterPartsLoadIntoThePatternsFilter)
         {"unknown format logged", "<x><filter><col c=\"1\" r=\"1\"><a f=\"99999\"><v t=\"2\">2</v></a></col></filter></x>",
          "", {"2"}},
         {"column outside the block", "<x><filter><col c=\"5\" r=\"1\"/></filter></x>",
-         "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
+         "le filtre nomme la cellule 5,1 (colonne, ligne), qui n'est pas une colonne du motif", {}},
         {"column off the sheet", "<x><filter><col c=\"0\" r=\"99999999\"/></filter></x>",
-         "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
+         "le filtre nomme la cellule 0,99999999 (colonne, ligne), qui n'est pas une colonne du motif", {}},
         {"two filters", "<x><filter/><filter/></x>", "Partie answers\\P.filters invalide : un seul <filter> attendu, 2 trouvés", {}},
         {"no filter", "<x/>", "Partie answers\\P.filters invalide : un seul <filter> attendu, 0 trouvés", {}},
         {"not a filter", "<x><y/></x>", "Partie answers\\P.filters invalide : <y> où <filter> est attendu", {}},

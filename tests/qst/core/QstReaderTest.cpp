@@ -355,8 +355,8 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     ExpectRaises([&] { reader->GetStyle(2); }, QStringLiteral("<c> renvoie au style n° 2, que la partie styles.xml ne définit pas"));
     // Each bad style fails the load with its own message.
     const std::vector<std::pair<const char*, const char*>> bad = {
-        {"<style fontIdx=\"2\"/>", "Partie styles.xml invalide : Cannot find font index 2"},
-        {"<style fontIdx=\"-1\"/>", "Partie styles.xml invalide : Cannot find font index -1"},
+        {"<style fontIdx=\"2\"/>", "Partie styles.xml invalide : police n° 2 introuvable"},
+        {"<style fontIdx=\"-1\"/>", "Partie styles.xml invalide : police n° -1 introuvable"},
         {"<style bTop=\"1\"/>", "Partie styles.xml invalide : <style> sans attribut bTop valable"},
         {"<style Halign=\"300\"/>", "Partie styles.xml invalide : valeur \"300\" non valable pour l'attribut Halign"},
         {"<style brush=\"x\"/>", "Partie styles.xml invalide : valeur \"x\" non valable pour l'attribut brush"},
@@ -394,7 +394,7 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     EXPECT_NE(reader->GetLock(0), reader->GetLock(1));
     ExpectRaises([&] { reader->GetComment(2); }, QStringLiteral("renvoi au n° 2 de <comments> que la partie tables.xml ne définit pas"));
     ExpectRaises([&] { reader->GetLock(-1); }, QStringLiteral("renvoi au n° -1 de <locks> que la partie tables.xml ne définit pas"));
-    ExpectRaises([&] { reader->ParseFormula(QStringLiteral("SUM(")); }, QStringLiteral("Invalid formula: SUM("));
+    ExpectRaises([&] { reader->ParseFormula(QStringLiteral("SUM(")); }, QStringLiteral("formule invalide : SUM("));
     EXPECT_NE(reader->ParseFormula(QStringLiteral("SUM(1,2)")), nullptr);
 
     // A comment without its text, or a lock whose formula does not compile, fails the load.
@@ -404,7 +404,7 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
     archive.Parts["tables.xml"] = "<tables><locks><l t=\"2\"><f>1+</f></l></locks></tables>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : Invalid formula: 1+"));
+    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : formule invalide : 1+"));
 }
 
 TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)

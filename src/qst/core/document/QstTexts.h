@@ -91,6 +91,38 @@ inline constexpr TLanguageStrings ExpectedOne{u"un seul <%s> attendu, %d trouvé
 inline constexpr TLanguageStrings UnexpectedElement{u"<%s> où <%s> est attendu", u"<%s> where <%s> is expected"};
 inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valable",
                                                    u"<%s> without a valid %s attribute"};
+// Texts a damaged file's parts raise (the English as the format's tools know them).
+inline constexpr TLanguageStrings InvalidFormula{u"formule invalide : %s", u"Invalid formula: %s"};
+inline constexpr TLanguageStrings FontIndexMissing{u"police n° %d introuvable", u"Cannot find font index %d"};
+inline constexpr TLanguageStrings UnknownComponentType{u"type de composant \"%s\" inconnu", u"Unknown component type %s"};
+// A pattern whose ranges or key the document cannot hold.
+inline constexpr TLanguageStrings PatternModelUnreadable{u"Motif \"%s\" : zone du modèle vide ou illisible",
+                                                         u"Pattern \"%s\": its model range is empty or unreadable"};
+inline constexpr TLanguageStrings PatternWholeColumns{u"Motif \"%s\" : un motif ne peut pas prendre des colonnes entières",
+                                                      u"Pattern \"%s\": a pattern cannot take whole columns"};
+inline constexpr TLanguageStrings PatternModelTooLarge{u"Motif \"%s\" : son bloc modèle compte %d cellules (au plus %d)",
+                                                       u"Pattern \"%s\": its model block holds %d cells (at most %d)"};
+inline constexpr TLanguageStrings PatternInitialNotWholeItems{
+    u"Motif \"%s\" : sa zone initiale (%d lignes) ne compte pas un nombre entier de lignes de motif (%d lignes chacune)",
+    u"Pattern \"%s\": its initial range (%d rows) is not a whole number of items (%d rows each)"};
+inline constexpr TLanguageStrings PatternInitialNotOnModel{
+    u"Motif \"%s\" : sa zone initiale ne part pas de la première cellule du modèle ou n'en a pas les colonnes",
+    u"Pattern \"%s\": its initial range does not start at the model's first cell or does not span its columns"};
+inline constexpr TLanguageStrings PatternSheetMissing{u"Motif \"%s\" : la feuille n° %d n'existe pas",
+                                                      u"Pattern \"%s\": sheet %d does not exist"};
+inline constexpr TLanguageStrings PatternKeyMessageInvalid{u"Motif \"%s\" : message de clé invalide : %s",
+                                                           u"Pattern \"%s\": invalid key message: %s"};
+inline constexpr TLanguageStrings PatternKeyComponentMissing{
+    u"Motif \"%s\" : sa clé renvoie au composant n° %d, qui n'existe pas",
+    u"Pattern \"%s\": its key refers to component %d, which does not exist"};
+inline constexpr TLanguageStrings PatternNoRoom{
+    u"Motif \"%s\" : impossible d'ajouter %d lignes de motif : la ligne %d passerait au-delà de la dernière ligne %d",
+    u"Pattern \"%s\": cannot add %d items: row %d would move past the last row %d"};
+inline constexpr TLanguageStrings PatternNoItem{u"Motif \"%s\" : pas de ligne de motif n° %d après laquelle insérer",
+                                                u"Pattern \"%s\": no item %d to insert after"};
+inline constexpr TLanguageStrings PatternFilterColumnMissing{
+    u"le filtre nomme la cellule %d,%d (colonne, ligne), qui n'est pas une colonne du motif",
+    u"the filter names cell %d,%d (column, row), which is no column of the pattern"};
 inline constexpr TLanguageStrings PatternBeyondSheet{
     u"Motif \"%s\" : sa zone initiale (%d lignes) dépasse la dernière ligne de la feuille",
     u"Pattern \"%s\": its initial range (%d rows) passes the sheet's last row"};

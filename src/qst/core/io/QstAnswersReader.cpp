@@ -454,7 +454,9 @@ void TAnswersLoad::ExpandAliasFormula(TQstMultitabGroup& group, const QStringLis
     HX_CHECK(formula && formula->UsesAliasFunctions());
     const TFormatSettings settings = InvariantFormulaSettings();
     const QString text = formula->ToText(settings, flEN, nullptr, nullptr, 0, 0, true);
-    const auto invalid = [&text] { return Exception(Format(QStringLiteral("Invalid formula: \"%s\""), text)); };
+    const auto invalid = [&text] {
+        return Exception(LangTextFmt(QstText::InvalidFormula, QLatin1Char('"') + text + QLatin1Char('"')));
+    };
     TTokenList tokens;
     tokens.Tokenize(text, settings);
     if (!tokens.IsValid())
