@@ -100,6 +100,32 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
          With("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A:C\"/></patterns></containers>"),
          "Motif \"Low\" : un motif ne peut pas prendre des colonnes entières",
          "Pattern \"Low\": a pattern cannot take whole columns"},
+        {"chart part cut short", [] {
+             QstxBuilder chart;
+             chart.Parts["sheets/sheet0.xml"] =
+                 "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo/></chart></charts></sheet>";
+             chart.Extra.push_back({"charts/chart1.xml", "<c:chartSpace xmlns:c=\"x\"><c:chart>"});
+             return chart.Pack();
+         }(),
+         "Feuille \"Q1\" invalide : Partie charts/chart1.xml invalide : XML mal formé à la ligne 1, colonne 36 : "
+         "le document est tronqué",
+         "Invalid sheet \"Q1\": Invalid part charts/chart1.xml: malformed XML at line 1, column 36: the document is cut "
+         "short"},
+        {"chart anchored off the sheet", [] {
+             QstxBuilder chart;
+             chart.Parts["sheets/sheet0.xml"] =
+                 "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo/></chart></charts></sheet>";
+             chart.Extra.push_back({"charts/chart1.xml", "<chartSpace><qst><position editAs=\"oneCell\" "
+                                                         "pos=\"5,99999999\"/></qst></chartSpace>"});
+             return chart.Pack();
+         }(),
+         "Feuille \"Q1\" invalide : Partie charts/chart1.xml invalide : cellule d'ancrage \"5,99999999\" illisible "
+         "ou hors de la feuille",
+         "Invalid sheet \"Q1\": Invalid part charts/chart1.xml: anchor cell \"5,99999999\" unreadable or outside the "
+         "sheet"},
+        {"group of repeated sheets without sheets",
+         With("containers.xml", "<containers><multitabs><g name=\"Sites\"/></multitabs></containers>"),
+         "Multi-onglet \"Sites\" sans feuilles", "Multi-tab \"Sites\" has no sheets"},
         {"irange past the last row",
          With("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" "
                                 "irange=\"A1048570:C1048580\"/></patterns></containers>"),

@@ -878,7 +878,7 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     TQuestionnaire other(TQuestionnaire::Design);
     EXPECT_FALSE(Load(other, selfReference.Pack(), message));
     EXPECT_EQ(message,
-              QStringLiteral("Partie ../sheets/sheet0.xml invalide : Not a chart part: \"sheet\""));
+              QStringLiteral("Partie sheets/sheet0.xml invalide : <sheet> où <chartSpace> est attendu"));
 }
 
 // A picture's macro names its action in either family, without case and

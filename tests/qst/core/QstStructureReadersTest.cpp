@@ -136,16 +136,17 @@ TEST_F(QstStructureReaders, HostilePartsAreClearErrors)
         {"containers.xml", "<containers><patterns><p s=\"0\" range=\"A1:B1\"><key><components><c i=\"5\"/>"
                            "</components></key></p></patterns></containers>",
          "renvoie au composant n° 5, qui n'existe pas"},
-        {"containers.xml", "<containers><multitabs><g name=\"G\"/></multitabs></containers>", "has no sheets"},
+        {"containers.xml", "<containers><multitabs><g name=\"G\"/></multitabs></containers>",
+         "Multi-onglet \"G\" sans feuilles"},
         {"containers.xml", "<containers><multitabs><g name=\"G\"><sheets><s i=\"3\"/></sheets></g></multitabs>"
                            "</containers>",
-         "sheet index 3 out of range"},
+         "Multi-onglet \"G\" : la feuille n° 3 n'existe pas"},
         {"containers.xml", "<containers><multitabs><g name=\"G\"><sheets><s i=\"1\"/></sheets></g>"
                            "<g name=\"H\"><sheets><s i=\"2\"/><s i=\"1\"/></sheets></g></multitabs></containers>",
-         "sheet \"Site\" already belongs to a group"},
+         "la feuille \"Site\" appartient déjà à un autre multi-onglet"},
         {"containers.xml", "<containers><multitabs><g name=\"G\"><sheets><s i=\"0\"/><s i=\"2\"/><s i=\"0\"/>"
                            "</sheets></g></multitabs></containers>",
-         "given twice"},
+         "figure deux fois"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -95,6 +95,18 @@ inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valab
 inline constexpr TLanguageStrings InvalidFormula{u"formule invalide : %s", u"Invalid formula: %s"};
 inline constexpr TLanguageStrings FontIndexMissing{u"police n° %d introuvable", u"Cannot find font index %d"};
 inline constexpr TLanguageStrings UnknownComponentType{u"type de composant \"%s\" inconnu", u"Unknown component type %s"};
+// A group of repeated sheets or a transposition the document cannot hold.
+inline constexpr TLanguageStrings GroupWithoutSheets{u"Multi-onglet \"%s\" sans feuilles",
+                                                     u"Multi-tab \"%s\" has no sheets"};
+inline constexpr TLanguageStrings GroupSheetMissing{u"Multi-onglet \"%s\" : la feuille n° %d n'existe pas",
+                                                    u"Multi-tab \"%s\": sheet %d does not exist"};
+inline constexpr TLanguageStrings GroupSheetTaken{
+    u"Multi-onglet \"%s\" : la feuille \"%s\" appartient déjà à un autre multi-onglet",
+    u"Multi-tab \"%s\": sheet \"%s\" already belongs to another multi-tab"};
+inline constexpr TLanguageStrings GroupSheetTwice{u"Multi-onglet \"%s\" : la feuille \"%s\" figure deux fois",
+                                                  u"Multi-tab \"%s\": sheet \"%s\" given twice"};
+inline constexpr TLanguageStrings TranspositionElement{u"Transposition \"%s\" : <%s> où <item> est attendu",
+                                                       u"Transposition \"%s\": <%s> where <item> is expected"};
 // A pattern whose ranges or key the document cannot hold.
 inline constexpr TLanguageStrings PatternModelUnreadable{u"Motif \"%s\" : zone du modèle vide ou illisible",
                                                          u"Pattern \"%s\": its model range is empty or unreadable"};

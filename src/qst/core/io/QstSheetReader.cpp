@@ -422,7 +422,7 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
         try {
             chart->LoadFromXmlText(m_reader.ExtractEntry(target));
         } catch (const Exception& e) {
-            throw Exception(LangTextFmt(QstText::MalformedPart, target, e.Message()));
+            throw Exception(LangTextFmt(QstText::MalformedPart, TQstReader::MediaName(target), e.Message()));
         }
         // The reader is gone once the archive is read.
         chart->SetArchivePictureHook(nullptr);
