@@ -126,6 +126,13 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
         {"group of repeated sheets without sheets",
          With("containers.xml", "<containers><multitabs><g name=\"Sites\"/></multitabs></containers>"),
          "Multi-onglet \"Sites\" sans feuilles", "Multi-tab \"Sites\" has no sheets"},
+        {"cell of no component",
+         With("sheets/sheet0.xml", "<sheet><rows><row r=\"1\"><c c=\"1\" q=\"4\"/></row></rows></sheet>"),
+         "Feuille \"Q1\" invalide : la cellule renvoie au composant n° 4, que la partie components.xml ne définit pas",
+         "Invalid sheet \"Q1\": the cell refers to component 4, which the part components.xml does not define"},
+        {"merged area off the sheet", With("sheets/sheet0.xml", "<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>"),
+         "Feuille \"Q1\" invalide : zone fusionnée hors de la feuille : colonne 4096, ligne 1",
+         "Invalid sheet \"Q1\": merged area outside the sheet: column 4096, row 1"},
         {"irange past the last row",
          With("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" "
                                 "irange=\"A1048570:C1048580\"/></patterns></containers>"),

@@ -574,16 +574,16 @@ TEST_F(QstReaderTest, SheetPartSpansAndSizesFollowTheScreen)
 TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
 {
     const struct { const char* part; const char* message; } cases[] = {
-        {"<sheet><rows><row r=\"1048576\"><c c=\"1\"/></row></rows></sheet>", "Cell outside the sheet: column 1, row 1048576"},
-        {"<sheet><rows><row r=\"1\"><c c=\"4096\"/></row></rows></sheet>", "Cell outside the sheet: column 4096, row 1"},
-        {"<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>", "Merged area outside the sheet: column 4096, row 1"},
-        {"<sheet><merges><m r=\"1,1\"/></merges></sheet>", "Malformed attribute r: 1,1"},
-        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>", "Invalid span \"3..\" (items 1 to 4096)"},
-        {"<sheet><view><rows><c span=\"1..1048577\"/></rows></view></sheet>", "Invalid span \"1..1048577\" (items 1 to 1048576)"},
+        {"<sheet><rows><row r=\"1048576\"><c c=\"1\"/></row></rows></sheet>", "cellule hors de la feuille : colonne 1, ligne 1048576"},
+        {"<sheet><rows><row r=\"1\"><c c=\"4096\"/></row></rows></sheet>", "cellule hors de la feuille : colonne 4096, ligne 1"},
+        {"<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>", "zone fusionnée hors de la feuille : colonne 4096, ligne 1"},
+        {"<sheet><merges><m r=\"1,1\"/></merges></sheet>", "valeur \"1,1\" non valable pour l'attribut r"},
+        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>", "étendue \"3..\" invalide (éléments 1 à 4096)"},
+        {"<sheet><view><rows><c span=\"1..1048577\"/></rows></view></sheet>", "étendue \"1..1048577\" invalide (éléments 1 à 1048576)"},
         {"<sheet><pictures><p target=\"../medias/a.png\"><sizesinfo topLeft=\"0,1\"/></p></pictures></sheet>",
-         "Anchor outside the sheet: column 0, row 1"},
-        {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "Malformed attribute topLeft: 3"},
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" q=\"0\"/></row></rows></sheet>", "Component index out of bounds: 0"},
+         "ancrage hors de la feuille : colonne 0, ligne 1"},
+        {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "valeur \"3\" non valable pour l'attribut topLeft"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" q=\"0\"/></row></rows></sheet>", "la cellule renvoie au composant n° 0, que la partie components.xml ne définit pas"},
     };
     for (const auto& c : cases)
         ExpectSheetPartFails(c.part, c.message);
@@ -683,16 +683,16 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
     EXPECT_TRUE(static_cast<TssHeaderConditioning*>((*conds)[1].get())->TargetsColumn());
 
     const struct { const char* part; const char* message; } cases[] = {
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "Hyperlink index out of bounds: 0"},
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "Data source index out of bounds: 2"},
-        {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "Malformed attribute c: A0"},
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" v=\"0\"/></row></rows></sheet>", "Validation index out of bounds: 0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "la cellule renvoie au n° 0 de <hyperlinks>, que la feuille ne définit pas"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "la cellule renvoie au n° 2 de <datasources>, que la feuille ne définit pas"},
+        {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "valeur \"A0\" non valable pour l'attribut c"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" v=\"0\"/></row></rows></sheet>", "la cellule renvoie au n° 0 de <valconstraints>, que la feuille ne définit pas"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssCell\"><cf>1</cf></cond></conds></c></row></rows></sheet>",
-         "Invalid conditioning type: TssCell"},
+         "type de condition \"TssCell\" inconnu"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssSheetConditioning\"/></conds></c></row></rows></sheet>",
-         "Invalid conditioning: missing element \"cf\""},
+         "<cond> sans <cf>"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssHeaderConditioning\" target=\"A1:B2\"><cf>1</cf>"
-         "</cond></conds></c></row></rows></sheet>", "Invalid header conditioning range A1:B2"},
+         "</cond></conds></c></row></rows></sheet>", "zone \"A1:B2\" d'une condition d'en-tête invalide"},
     };
     for (const auto& c : cases)
         ExpectSheetPartFails(c.part, c.message);

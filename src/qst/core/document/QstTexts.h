@@ -95,6 +95,43 @@ inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valab
 inline constexpr TLanguageStrings InvalidFormula{u"formule invalide : %s", u"Invalid formula: %s"};
 inline constexpr TLanguageStrings FontIndexMissing{u"police n° %d introuvable", u"Cannot find font index %d"};
 inline constexpr TLanguageStrings UnknownComponentType{u"type de composant \"%s\" inconnu", u"Unknown component type %s"};
+// A sheet part's cells and references the document cannot hold.
+inline constexpr TLanguageStrings CellOutsideSheet{u"cellule hors de la feuille : colonne %d, ligne %d",
+                                                   u"cell outside the sheet: column %d, row %d"};
+inline constexpr TLanguageStrings MergeOutsideSheet{u"zone fusionnée hors de la feuille : colonne %d, ligne %d",
+                                                    u"merged area outside the sheet: column %d, row %d"};
+inline constexpr TLanguageStrings AnchorOutsideSheet{u"ancrage hors de la feuille : colonne %d, ligne %d",
+                                                     u"anchor outside the sheet: column %d, row %d"};
+inline constexpr TLanguageStrings ComponentMissing{
+    u"la cellule renvoie au composant n° %d, que la partie components.xml ne définit pas",
+    u"the cell refers to component %d, which the part components.xml does not define"};
+inline constexpr TLanguageStrings SheetItemMissing{u"la cellule renvoie au n° %d de <%s>, que la feuille ne définit pas",
+                                                   u"the cell refers to item %d of <%s>, which the sheet does not define"};
+inline constexpr TLanguageStrings InvalidSpan{u"étendue \"%s\" invalide (éléments 1 à %d)",
+                                              u"invalid span \"%s\" (items 1 to %d)"};
+inline constexpr TLanguageStrings UnknownConditioning{u"type de condition \"%s\" inconnu",
+                                                      u"unknown conditioning type \"%s\""};
+inline constexpr TLanguageStrings InvalidHeaderConditioning{u"zone \"%s\" d'une condition d'en-tête invalide",
+                                                            u"invalid range \"%s\" of a header condition"};
+// The answers of a questionnaire that do not fit it (the English as the format's tools say it).
+inline constexpr TLanguageStrings AnswersLinesDiffer{
+    u"les composants d'un motif n'ont pas tous le même nombre de lignes de réponses", u"Incoherent PB lines count"};
+inline constexpr TLanguageStrings AnswersCellsDiffer{u"Réponses \"%s\" : %d cellules pour %d lignes de réponses",
+                                                     u"Error \"%s\": CurrPoints.Count(%d) <> List.Count(%d)"};
+inline constexpr TLanguageStrings AnswersComponentMissing{
+    u"Réponses \"%s\" : le composant n° %d n'existe pas (%d composants)",
+    u"Answers \"%s\": component %d does not exist (%d components)"};
+inline constexpr TLanguageStrings AnswersRootLines{u"plusieurs lignes de réponses pour une cellule hors motif",
+                                                   u"List.Count > 1"};
+inline constexpr TLanguageStrings AnswersRootNoLine{u"aucune ligne de réponse pour une cellule hors motif",
+                                                    u"List.Count = 0"};
+inline constexpr TLanguageStrings AnswersRootNoCell{u"aucune cellule pour le composant n° %d", u"%d not found"};
+inline constexpr TLanguageStrings AnswersChildSheetMissing{u"feuille de l'élément \"%s\" introuvable",
+                                                           u"Cannot find child sheet %s"};
+inline constexpr TLanguageStrings AnswersComponentUnknown{u"composant \"%s\" introuvable",
+                                                          u"Cannot find index for component %s"};
+inline constexpr TLanguageStrings AnswersTamperedAttachment{u"une pièce jointe est un programme : fichier altéré",
+                                                            u"Tampered file"};
 // A group of repeated sheets or a transposition the document cannot hold.
 inline constexpr TLanguageStrings GroupWithoutSheets{u"Multi-onglet \"%s\" sans feuilles",
                                                      u"Multi-tab \"%s\" has no sheets"};
