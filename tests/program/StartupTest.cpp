@@ -464,7 +464,7 @@ TEST_F(Startup, QuestionnairesReadArchivesWhileTheProgramRuns)
     EXPECT_EQ(load(blockFile), noBlockReader);
     TModuleTable table = BuildStartupTable(environment);
     table.Initialize();
-    EXPECT_EQ(load(blockFile), QStringLiteral("Exception:\rCorrupted file"));
+    EXPECT_EQ(load(blockFile), QStringLiteral("Exception:\rfichier endommagé"));
     EXPECT_EQ(load(blockFile, TQuestionnaire::Answer), LangText(QstText::QstRefused));
     const QString read = load("not an archive");
     EXPECT_EQ(read, QStringLiteral("Ce fichier n'est pas une archive de questionnaire lisible : ce n'est pas une archive ZIP"));

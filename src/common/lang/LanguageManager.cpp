@@ -1,6 +1,7 @@
 #include "common/lang/LanguageManager.h"
 
 #include "common/base/ServiceSlot.h"
+#include "common/lang/EngineText.h"
 #include "common/text/TextUtils.h"
 
 #include <algorithm>
@@ -105,4 +106,10 @@ QString LangText(const TLanguageStrings& record)
 {
     const std::shared_ptr<const TLanguageManager> manager = Languages();
     return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgFrench);
+}
+
+QString EngineText(const TLanguageStrings& record)
+{
+    const std::shared_ptr<const TLanguageManager> manager = Languages();
+    return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgEnglish);
 }

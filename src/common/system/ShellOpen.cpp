@@ -1,6 +1,7 @@
 #include "common/system/ShellOpen.h"
 
 #include "common/lang/LanguageManager.h"
+#include "common/system/SystemErrorText.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -27,6 +27,11 @@ const TLanguageStrings kNoLauncher{
 const TLanguageStrings kLauncherFailed{u"Le programme \"%s\" n'a pas pu être lancé : %s",
                                        u"The program \"%s\" could not be started: %s"};
 
+const TLanguageStrings kNotAProgram{u"ce n'est pas un programme exécutable", u"it is not an executable program"};
+const TLanguageStrings kNoSuchProgram{u"le programme n'existe pas", u"the program does not exist"};
+const TLanguageStrings kNoResources{u"le système manque de ressources pour lancer un programme",
+                                    u"the system lacks the resources to start a program"};
+
 const TLanguageStrings kNoProgramFor{u"Aucun programme de ce bureau n'a pu ouvrir le fichier \"%s\".",
                                      u"No program of this desktop could open the file \"%s\"."};
 
@@ -37,8 +42,22 @@ constexpr int kLauncherAnswerMs = 2000;
 
 struct TLauncherOutcome {
     enum { Done, Failed, StillRunning, NotStarted } Kind = Done;
-    QString Error; // why it did not start
+    int Error = 0; // why it did not start (errno)
 };
+
+// Why a program did not start, in the user's words.
+QString NotStartedReason(int error)
+{
+    switch (error) {
+    case ENOEXEC: return LangText(kNotAProgram);
+    case ENOENT: return LangText(kNoSuchProgram);
+    case EAGAIN:
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE: return LangText(kNoResources);
+    default: return SystemErrorText(error);
+    }
+}
 
 void WriteAll(int fd, const char* bytes, size_t size)
 {
@@ -66,7 +85,7 @@ TLauncherOutcome RunLauncher(const QString& launcher, const QString& document, i
     char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()), nullptr};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return {TLauncherOutcome::NotStarted, QString::fromLocal8Bit(std::strerror(errno))};
+        return {TLauncherOutcome::NotStarted, errno};
     const pid_t first = ::fork();
     if (first == 0) {
         ::close(fds[0]);
@@ -103,11 +122,11 @@ TLauncherOutcome RunLauncher(const QString& launcher, const QString& document, i
     if (first < 0) {
         const int error = errno;
         ::close(fds[0]);
-        return {TLauncherOutcome::NotStarted, QString::fromLocal8Bit(std::strerror(error))};
+        return {TLauncherOutcome::NotStarted, error};
     }
     while (::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
     }
-    TLauncherOutcome outcome{TLauncherOutcome::StillRunning, QString()};
+    TLauncherOutcome outcome{TLauncherOutcome::StillRunning, 0};
     char answer[2] = {0, 0};
     size_t got = 0;
     QDeadlineTimer deadline(waitMs);
@@ -129,8 +148,8 @@ TLauncherOutcome RunLauncher(const QString& launcher, const QString& document, i
     if (got < sizeof answer)
         return outcome; // still at work: the program it runs is the user's now
     if (answer[0] == 'E')
-        return {TLauncherOutcome::NotStarted, QString::fromLocal8Bit(std::strerror(static_cast<unsigned char>(answer[1])))};
-    return {answer[1] == 0 ? TLauncherOutcome::Done : TLauncherOutcome::Failed, QString()};
+        return {TLauncherOutcome::NotStarted, static_cast<unsigned char>(answer[1])};
+    return {answer[1] == 0 ? TLauncherOutcome::Done : TLauncherOutcome::Failed, 0};
 }
 
 } // namespace
@@ -168,7 +187,7 @@ TShellOpenResult OpenDocumentWith(const QString& launcher, const QString& path)
     switch (outcome.Kind) {
     case TLauncherOutcome::NotStarted:
         return TShellOpenResult{kShellNoAssociation,
-                                LangTextFmt(kLauncherFailed, launcher, QStringLiteral("execv: ") + outcome.Error)};
+                                LangTextFmt(kLauncherFailed, launcher, NotStartedReason(outcome.Error))};
     case TLauncherOutcome::Failed:
         return TShellOpenResult{kShellNoAssociation, LangTextFmt(kNoProgramFor, absolute)};
     case TLauncherOutcome::Done:

@@ -1,6 +1,6 @@
 #include "common/system/SystemErrorText.h"
 
-#include "common/lang/LanguageManager.h"
+#include "common/lang/EngineText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,10 +18,7 @@ const TLanguageStrings kNameTooLong{u"nom trop long", u"name too long"};
 const TLanguageStrings kInputOutput{u"erreur d'entrée-sortie du support", u"input/output error of the medium"};
 
 // English before the language manager exists, as the writers' own texts are.
-QString Said(const TLanguageStrings& text)
-{
-    return Languages() ? LangText(text) : TLanguageManager::TextFor(text, lgEnglish);
-}
+QString Said(const TLanguageStrings& text) { return EngineText(text); }
 
 } // namespace
 

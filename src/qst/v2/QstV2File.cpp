@@ -1,6 +1,7 @@
 #include "qst/v2/QstV2File.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
 #include "common/system/MemCompress.h"
 #include "common/system/StreamCRC32.h"
 #include "common/text/CodePage.h"
@@ -16,7 +17,20 @@ constexpr int64_t kHeadSize = 16;
 constexpr int64_t kEntrySize = 16;
 constexpr int64_t kSkippedAreaSize = 2048;
 
-[[noreturn]] void Corrupted() { throw Exception(QStringLiteral("Corrupted file")); }
+// The file's own messages keep the words the format's tools give them in an
+// English session.
+const TLanguageStrings kCorrupted{u"fichier endommagé", u"Corrupted file"};
+const TLanguageStrings kNotV2File{u"ce n'est pas un fichier de questionnaire de l'ancien format (.qst)",
+                                  u"Not a V2 qst file format"};
+const TLanguageStrings kDuplicateIds{u"deux blocs du fichier portent le même numéro : fichier endommagé",
+                                     u"Duplicate ID's"};
+const TLanguageStrings kEmptyBloc{u"un bloc du fichier est vide : fichier endommagé", u"Empty bloc size"};
+const TLanguageStrings kCrcNotComputed{u"la somme de contrôle d'un bloc du fichier n'a pas pu être calculée",
+                                       u"CRC computation failed"};
+const TLanguageStrings kCrcMismatch{u"la somme de contrôle d'un bloc du fichier est fausse : fichier endommagé",
+                                    u"CRC check failed"};
+
+void Corrupted() { RaiseCorruptedQstV2File(); }
 
 uint32_t ReadU32(const QByteArray& bytes, int64_t at)
 {
@@ -26,6 +40,8 @@ uint32_t ReadU32(const QByteArray& bytes, int64_t at)
 }
 
 } // namespace
+
+void RaiseCorruptedQstV2File() { throw Exception(LangText(kCorrupted)); }
 
 const QByteArray TQstV2BlocFile::Signature = QByteArray::fromHex("00000000FFFFFF0F");
 
@@ -63,7 +79,7 @@ TQstFileBloc& TQstFileBlocTable::Add()
 TQstV2BlocFile::TQstV2BlocFile(const QByteArray& bytes, const TQstArchiveLimits& limits) : m_limits(limits)
 {
     if (bytes.size() < Signature.size() || !bytes.startsWith(Signature))
-        throw Exception(QStringLiteral("Not a V2 qst file format"));
+        throw Exception(LangText(kNotV2File));
     ReadTable(bytes);
     for (int i = 0; i < m_table.Count(); ++i)
         ReadBloc(bytes, m_table.At(i));
@@ -90,7 +106,7 @@ void TQstV2BlocFile::ReadTable(const QByteArray& bytes)
     }
     std::sort(ids.begin(), ids.end());
     if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
-        throw Exception(QStringLiteral("Duplicate ID's"));
+        throw Exception(LangText(kDuplicateIds));
     int64_t end = kHeadSize + count * kEntrySize;
     if (m_flags & TQstV2FileFlags::SkippedRecords) {
         const int64_t records = ReadU32(bytes, end);
@@ -108,7 +124,7 @@ void TQstV2BlocFile::ReadTable(const QByteArray& bytes)
 void TQstV2BlocFile::ReadBloc(const QByteArray& bytes, TQstFileBloc& bloc)
 {
     if (bloc.StoredSize == 0)
-        throw Exception(QStringLiteral("Empty bloc size"));
+        throw Exception(LangText(kEmptyBloc));
     if (int64_t(bloc.Offset) + int64_t(bloc.StoredSize) > bytes.size())
         Corrupted();
     QByteArray stored = bytes.mid(qsizetype(bloc.Offset), qsizetype(bloc.StoredSize));
@@ -116,11 +132,11 @@ void TQstV2BlocFile::ReadBloc(const QByteArray& bytes, TQstFileBloc& bloc)
     source.open(QIODevice::ReadOnly);
     quint32 crc = 0;
     if (!StreamCRC32(source, crc))
-        throw Exception(QStringLiteral("CRC computation failed"));
+        throw Exception(LangText(kCrcNotComputed));
     // The table holds the standard CRC-32 of zlib; the stream checksum stops short of its final
     // complement.
     if ((crc ^ 0xFFFFFFFFu) != bloc.CRC)
-        throw Exception(QStringLiteral("CRC check failed"));
+        throw Exception(LangText(kCrcMismatch));
     // What one block may inflate to: the archives' bound of an entry, of the
     // whole, and of the ratio of a large entry to its compressed bytes.
     const int64_t cap = std::min({m_limits.MaxEntrySize, m_limits.MaxTotalSize - m_produced,

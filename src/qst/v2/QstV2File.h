@@ -61,10 +61,13 @@ struct TQstV2FileFlags {
     static constexpr uint32_t SkippedArea = 0x20;
 };
 
+// "Corrupted file" in the session's language.
+[[noreturn]] void RaiseCorruptedQstV2File();
+
 // The block file held in `bytes`. Raises an Exception with the file's
-// messages ("Not a V2 qst file format", "Corrupted file", "Duplicate ID's",
-// "Empty bloc size", "CRC computation failed", "CRC check failed") or a zlib
-// error of TMemCompress.
+// messages in the session's language ("Not a V2 qst file format", "Corrupted
+// file", "Duplicate ID's", "Empty bloc size", "CRC computation failed", "CRC
+// check failed" in English) or a zlib error of TMemCompress.
 class TQstV2BlocFile {
 public:
     static const QByteArray Signature;

@@ -73,7 +73,7 @@ bool TQstV2Reader::LoadFromStream(QIODevice& stream, QString& message)
         // The whole file is held in memory: its size bounds every length it gives.
         const qint64 size = stream.size() - stream.pos();
         if (size > m_limits.MaxTotalSize)
-            throw Exception(QStringLiteral("Corrupted file"));
+            RaiseCorruptedQstV2File();
         Load(stream.read(size));
         failed = false;
     } catch (const std::exception& e) {

@@ -226,7 +226,7 @@ void TQstV2Reader::ReadStyles()
             case 165: {
                 const int position = m_tokens.AsInteger();
                 if (position < 0 || position >= int(m_fonts.size()))
-                    throw Exception(Format(QStringLiteral("Cannot find font index %d"), int64_t(position)));
+                    throw Exception(LangTextFmt(QstText::FontIndexMissing, int64_t(position)));
                 rec.Font = m_fonts[size_t(position)];
                 break;
             }

@@ -13,6 +13,8 @@ namespace {
 
 const TLanguageStrings kInvalidCode{u"Code \"%s\" invalide", u"Invalid code \"%s\""};
 const TLanguageStrings kCodeExpected{u"code %d attendu, %d trouvé.", u"code %d expected, %d found."};
+const TLanguageStrings kUnexpectedEnd{u"le texte du questionnaire s'arrête avant sa fin : fichier tronqué",
+                                      u"Unexpected EOF"};
 const TLanguageStrings kValueExpected{u"valeur \"%s\" attendu, \"%s\" trouvé.", u"value \"%s\" expected, \"%s\" found."};
 
 [[noreturn]] void NotAnInteger(const QString& text)
@@ -64,7 +66,7 @@ void ToIntegers(const QString& text, int* values, int count)
 int TQstV2Tokens::CodeAt(int line)
 {
     if (line + 1 >= m_lines.size())
-        throw Exception(QStringLiteral("Unexpected EOF"));
+        throw Exception(LangText(kUnexpectedEnd));
     int& code = m_codes[size_t(line / 2)];
     if (code == kUnread) {
         // Read through at(): the lines are shared with the block they come from, and a

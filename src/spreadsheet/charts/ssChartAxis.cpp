@@ -9,12 +9,16 @@
 
 #include "common/base/FloatText.h"
 #include "common/base/HxException.h"
+#include "common/lang/EngineText.h"
 #include "common/base/HxFormat.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+const TLanguageStrings kInvalidCrosses{u"point de croisement d'axe \"%s\" invalide",
+                                       u"invalid axis crosses value: \"%s\""};
 
 const QString kModule = QStringLiteral("Spreadsheet/UssChartAxis");
 constexpr TColor MajorGridlineColor = 0x868686;
@@ -54,7 +58,7 @@ TssAxisCrosses ParseCrosses(const QString& text)
         return TssAxisCrosses::Max;
     if (text == QLatin1String("min"))
         return TssAxisCrosses::Min;
-    throw Exception(Format(QStringLiteral("invalid axis crosses value: \"%s\""), text));
+    throw Exception(EngineTextFmt(kInvalidCrosses, text.left(40)));
 }
 
 QString CrossesText(TssAxisCrosses crosses)

@@ -12,10 +12,23 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/EngineText.h"
 
 #include <QStringList>
 
 namespace {
+
+const TLanguageStrings kAnchorCell{u"cellule d'ancrage \"%s\" illisible ou hors de la feuille",
+                                   u"anchor cell \"%s\" unreadable or outside the sheet"};
+const TLanguageStrings kBoundsOutOfRange{u"position ou taille du graphique hors limites",
+                                         u"the chart's position or size is out of range"};
+const TLanguageStrings kTooDeep{u"partie de graphique refusée : des éléments imbriqués sur plus de %d niveaux",
+                                u"chart part refused: elements nested deeper than %d levels"};
+const TLanguageStrings kTooManyElements{u"partie de graphique refusée : plus de %d éléments",
+                                        u"chart part refused: more than %d elements"};
+const TLanguageStrings kTooManyBytes{u"partie de graphique refusée : %d octets, plus de %d",
+                                     u"chart part refused: %d bytes, more than %d"};
+const TLanguageStrings kNotChartPart{u"<%s> où <chartSpace> est attendu", u"<%s> where <chartSpace> is expected"};
 
 const QString kC14Namespace = QStringLiteral("http://schemas.microsoft.com/office/drawing/2010/chart");
 
@@ -38,10 +51,8 @@ void ReadAnchorCell(const QString& pos, TssDrawingAnchor& anchor)
     bool okRow = false;
     const int col = pos.left(comma).trimmed().toInt(&okCol);
     const int row = pos.mid(comma + 1).trimmed().toInt(&okRow);
-    if (!okCol || !okRow)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(okCol ? pos.mid(comma + 1) : pos.left(comma)));
-    if (!IsValidColRow(col, row))
-        throw EConvertError(QStringLiteral("Invalid anchor cell %1").arg(pos));
+    if (!okCol || !okRow || !IsValidColRow(col, row))
+        throw EConvertError(EngineTextFmt(kAnchorCell, pos.left(40)));
     anchor.From = ssPoint(col, row);
 }
 
@@ -54,7 +65,7 @@ std::int32_t PixelsAsEmu(long long pixels)
 {
     const std::int64_t emu = PixelsToEmu(pixels, ScreenPixelsPerInch());
     if (emu < INT32_MIN || emu > INT32_MAX)
-        throw EConvertError(QStringLiteral("Invalid chart bounds"));
+        throw EConvertError(EngineText(kBoundsOutOfRange));
     return std::int32_t(emu);
 }
 
@@ -62,10 +73,9 @@ std::int32_t PixelsAsEmu(long long pixels)
 void CheckPartBounds(const TssColorXmlElement& element, int depth, int& count)
 {
     if (depth > TssChart::MaxPartDepth)
-        throw Exception(QStringLiteral("Chart part refused: elements nested deeper than %1 levels")
-                            .arg(TssChart::MaxPartDepth));
+        throw Exception(EngineTextFmt(kTooDeep, TssChart::MaxPartDepth));
     if (++count > TssChart::MaxPartElements)
-        throw Exception(QStringLiteral("Chart part refused: more than %1 elements").arg(TssChart::MaxPartElements));
+        throw Exception(EngineTextFmt(kTooManyElements, TssChart::MaxPartElements));
     for (const auto& child : element.Children())
         CheckPartBounds(*child, depth + 1, count);
 }
@@ -75,17 +85,13 @@ void CheckPartBounds(const TssColorXmlElement& element, int depth, int& count)
 void TssChart::LoadFromXmlText(const QByteArray& part)
 {
     if (part.size() > MaxPartBytes)
-        throw Exception(QStringLiteral("Chart part refused: %1 bytes, more than %2").arg(part.size()).arg(MaxPartBytes));
-    std::unique_ptr<TssColorXmlElement> root;
-    try {
-        root = TssColorXmlElement::Parse(part, QStringLiteral("XML"));
-    } catch (const Exception& e) {
-        throw Exception(QStringLiteral("Chart part unreadable: ") + e.Message());
-    }
+        throw Exception(EngineTextFmt(kTooManyBytes, int64_t(part.size()), int64_t(MaxPartBytes)));
+    // The part is named by whoever read it: the parser says where and why.
+    const std::unique_ptr<TssColorXmlElement> root = TssColorXmlElement::Parse(part, QString());
     int count = 0;
     CheckPartBounds(*root, 1, count);
     if (root->LocalName() != QLatin1String("chartSpace"))
-        throw Exception(QStringLiteral("Not a chart part: \"%1\"").arg(root->LocalName()));
+        throw Exception(EngineTextFmt(kNotChartPart, root->LocalName()));
     LoadFromXml(*root);
 }
 

@@ -10,6 +10,7 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/EngineText.h"
 #include "common/base/HxFormat.h"
 #include "common/base/ServiceSlot.h"
 
@@ -17,6 +18,13 @@
 #include <unordered_map>
 
 namespace {
+
+// The chart model's texts keep the format tools' English in an English session.
+const TLanguageStrings kTypeNotSupported{u"type de graphique \"%s\" non pris en charge",
+                                         u"chart type \"%s\" not supported"};
+const TLanguageStrings kDateAxis{u"axe de dates non pris en charge", u"date axis not supported"};
+const TLanguageStrings kInvalidAxes{u"un groupe de séries renvoie à un axe que le graphique ne définit pas",
+                                    u"Invalid axes list"};
 
 const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
 constinit TServiceSlot<TssChartGraphicFactory> gGraphics;
@@ -279,7 +287,7 @@ std::unique_ptr<TssChartGraphic> TssChartGraphicFactory::CreateGraphic(const QSt
                                                                        TssChartPlotArea* plotArea) const
 {
     if (m_unsupported.count(name))
-        throw Exception(Format(QStringLiteral("chart type \"%s\" not supported"), name));
+        throw Exception(EngineTextFmt(kTypeNotSupported, name));
     const auto it = m_classes.find(name);
     return it == m_classes.end() ? nullptr : it->second(plotArea);
 }
@@ -335,7 +343,7 @@ void TssChartPlotArea::LoadFromXml(const TssColorXmlElement& element)
                 this, name == QLatin1String("valAx") ? TssChartAxis::Value : TssChartAxis::Category));
             m_axes.back()->LoadFromXml(*child);
         } else if (name == QLatin1String("dateAx")) {
-            throw Exception(QStringLiteral("date axis not supported"));
+            throw Exception(EngineText(kDateAxis));
         } else if (name == QLatin1String("spPr")) {
             m_shapeProperties->LoadFromXml(*child);
         } else if (factory && factory->IsChartElement(name)) {
@@ -393,7 +401,7 @@ void TssChartPlotArea::LinkAxes()
         for (std::uint32_t id : group->AxisIds()) {
             const auto it = byId.find(id);
             if (it == byId.end())
-                throw Exception(QStringLiteral("Invalid axes list"));
+                throw Exception(EngineText(kInvalidAxes));
             TssChartAxis* axis = it->second;
             group->Axes().push_back(axis);
             if (group->IsRadarKind())

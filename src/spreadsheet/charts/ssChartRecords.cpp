@@ -1,5 +1,7 @@
 #include "spreadsheet/charts/ssChartRecords.h"
 
+#include "common/lang/EngineText.h"
+
 #include "spreadsheet/charts/ssChartAxisScale.h"
 
 #include "common/base/FloatText.h"
@@ -18,6 +20,11 @@
 #include <cmath>
 
 namespace {
+
+const TLanguageStrings kNoFormula{u"référence sans formule (<f>)", u"missing formula node"};
+const TLanguageStrings kInvalidDependency{u"référence invalide : %s", u"invalid dependency: %s"};
+const TLanguageStrings kNoDependency{u"données sans référence", u"missing dependency"};
+const TLanguageStrings kLogScale{u"échelle logarithmique non prise en charge", u"log scale not supported"};
 
 const QString kWorkbookScope = QStringLiteral("[0]");
 
@@ -62,7 +69,7 @@ void TssChartDependency::ReadFormula(const TssColorXmlElement& element)
     Clear();
     const TssColorXmlElement* f = element.FindChild(QStringLiteral("f"));
     if (!f)
-        throw Exception(QStringLiteral("missing formula node"));
+        throw Exception(EngineText(kNoFormula));
     const QString text = f->Text().trimmed();
     QString sheetName;
     TssPoint point;
@@ -89,7 +96,7 @@ void TssChartDependency::ReadFormula(const TssColorXmlElement& element)
     }
     const QString name = bangPos >= 0 ? text.mid(bangPos + 1) : QString();
     if (bangPos < 0 || sheetName.isEmpty() || !IsValidDefinedName(name, code))
-        throw Exception(Format(QStringLiteral("invalid dependency: %s"), text));
+        throw Exception(EngineTextFmt(kInvalidDependency, text.left(80)));
     m_name = name;
     m_scope = sheetName == kWorkbookScope ? QString() : sheetName;
 }
@@ -102,7 +109,7 @@ void TssChartDependency::ReadDataSource(const TssColorXmlElement& element)
             return;
         }
     }
-    throw Exception(QStringLiteral("missing dependency"));
+    throw Exception(EngineText(kNoDependency));
 }
 
 QString TssChartDependency::FormulaText(const IssCellExportContext* context) const
@@ -226,7 +233,7 @@ void TssAxisScaling::LoadFromXml(const TssColorXmlElement& element)
         } else if (name == QLatin1String("logBase")) {
             LogBase = child->GetAttrFloat(QStringLiteral("val"), 0);
             LogBaseSet = true;
-            throw Exception(QStringLiteral("log scale not supported"));
+            throw Exception(EngineText(kLogScale));
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "spreadsheet/charts/ssChartStyles.h"
 
+#include "common/lang/EngineText.h"
+
 #include "common/base/HxFormat.h"
 #include "common/system/ExecutableFiles.h"
 #include "spreadsheet/charts/ssChart.h"
@@ -19,6 +21,8 @@
 #include <typeinfo>
 
 namespace {
+
+const TLanguageStrings kInvalidHatch{u"motif de hachures \"%s\" inconnu", u"Invalid hatch style: %s"};
 
 const QString kModule = QStringLiteral("Spreadsheet/UssChartStyles");
 
@@ -301,7 +305,7 @@ void TssPatternFill::LoadFromXml(const TssColorXmlElement& element)
 {
     const QString name = element.GetAttr(QStringLiteral("prst"));
     if (!TChartPatternVocabulary::TryGetHatchStyle(name, m_hatchStyle))
-        throw Exception(Format(QStringLiteral("Invalid hatch style: %s"), name));
+        throw Exception(EngineTextFmt(kInvalidHatch, name.left(40)));
     m_foreground = TssXLColor();
     m_background = TssXLColor();
     if (const TssColorXmlElement* fg = element.FindChild(QStringLiteral("fgClr")))

@@ -1,6 +1,7 @@
 #include "spreadsheet/drawingml/ChartVocabularies.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/EngineText.h"
 #include "common/base/HxFormat.h"
 #include "spreadsheet/drawingml/ChartXmlWriter.h"
 
@@ -9,6 +10,8 @@
 #include <optional>
 
 namespace {
+
+const TLanguageStrings kInvalidHatch{u"motif de hachures \"%s\" inconnu", u"Invalid hatch style: %s"};
 
 const QString kModule = QStringLiteral("Spreadsheet\\UssChartUtils");
 
@@ -249,7 +252,7 @@ int ParseHatchStyle(QStringView name)
     const auto& map = HatchNameMap();
     auto it = map.constFind(name.toString());
     if (it == map.constEnd())
-        throw Exception(Format(QStringLiteral("Invalid hatch style: %s"), name.toString()));
+        throw Exception(EngineTextFmt(kInvalidHatch, name.left(40).toString()));
     return *it;
 }
 

@@ -3,6 +3,7 @@
 #include "common/xml/XmlMessages.h"
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "common/lang/EngineText.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -48,13 +49,15 @@ struct ParserContext {
     }
 };
 
-QString ParserMessage(xmlParserCtxtPtr ctxt)
+const TLanguageStrings kInvalidDocument{u"%s invalide : %s", u"Invalid %s: %s"};
+const TLanguageStrings kNoDoctype{u"une déclaration de type de document n'est pas admise",
+                                  u"a document type declaration is not allowed"};
+const TLanguageStrings kNoRoot{u"le document n'a pas d'élément racine", u"the document has no root element"};
+
+// Why the document was refused, after what it is when named.
+QString Refused(const QString& what, const QString& reason)
 {
-    const xmlError* err = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr;
-    if (!err || !err->message)
-        return QStringLiteral("unknown parser error");
-    return Format(QStringLiteral("line %d: %s"), err->line,
-                  XmlOwnMessage(FromXmlChars(reinterpret_cast<const xmlChar*>(err->message))).trimmed());
+    return what.isEmpty() ? reason : EngineTextFmt(kInvalidDocument, what, reason);
 }
 
 } // namespace
@@ -141,12 +144,12 @@ std::unique_ptr<TssColorXmlElement> TssColorXmlElement::Parse(const QByteArray& 
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     p.doc = xmlCtxtReadMemory(p.ctxt, xml.constData(), int(xml.size()), nullptr, nullptr, options);
     if (!p.doc || !p.ctxt->wellFormed || !p.ctxt->nsWellFormed)
-        throw Exception(Format(QStringLiteral("Invalid %s: %s"), what, ParserMessage(p.ctxt)));
+        throw Exception(Refused(what, XmlParseFailureMessage(xmlCtxtGetLastError(p.ctxt))));
     if (p.doc->intSubset || p.doc->extSubset)
-        throw Exception(Format(QStringLiteral("Invalid %s: a document type declaration is not allowed"), what));
+        throw Exception(Refused(what, EngineText(kNoDoctype)));
     const xmlNode* root = xmlDocGetRootElement(p.doc);
     if (!root)
-        throw Exception(Format(QStringLiteral("Invalid %s: no root element"), what));
+        throw Exception(Refused(what, EngineText(kNoRoot)));
     return FromNode(root);
 }
 

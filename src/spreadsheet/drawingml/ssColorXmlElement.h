@@ -23,7 +23,8 @@ public:
     // document type declaration, raise the program's exception with the
     // parser's message. Entities are not substituted and nothing is loaded
     // from outside.
-    // A document that does not parse raises "Invalid <what>: line ...".
+    // A document that does not parse raises "Invalid <what>: " and why, in
+    // the session's language (why alone when `what` is empty).
     static std::unique_ptr<TssColorXmlElement> Parse(const QByteArray& xml,
                                                      const QString& what = QStringLiteral("colour XML"));
     // Copies an element of a libxml2 tree with its attributes and children.

@@ -19,6 +19,8 @@
     X(qpdf_has_error, 1)                      \
     X(qpdf_get_error, 1)                      \
     X(qpdf_get_error_full_text, 2)            \
+    X(qpdf_get_error_code, 2)                 \
+    X(qpdf_get_error_message_detail, 2)       \
     X(qpdf_read_memory, 5)                    \
     X(qpdf_read, 3)                           \
     X(qpdf_get_trailer, 1)                    \

@@ -3,6 +3,7 @@
 #include "common/base/DateTime.h"
 #include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
+#include "common/lang/PrintingTexts.h"
 #include "common/system/AtomicFile.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/system/SystemErrorText.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <new>
 
 ENothingToPrint::ENothingToPrint() : Exception(NothingToPrintText()) {}
 
@@ -42,6 +44,10 @@ constexpr TLanguageStrings TooManyCells{
     u"The document would print %1 cells, more than the %2 a print or a PDF export may draw. "
     u"Choose a smaller print area."};
 constexpr TLanguageStrings PrintCancelled{u"Impression annulée.", u"Printing cancelled."};
+constexpr TLanguageStrings NothingToPrint{u"Il n'y a rien à imprimer dans ce questionnaire.",
+                                          u"There is nothing to print in this questionnaire."};
+constexpr TLanguageStrings DeviceNotOpened{u"L'imprimante ou le fichier de sortie n'a pas pu être ouvert.",
+                                           u"The printer or the output file could not be opened."};
 
 } // namespace
 
@@ -68,7 +74,7 @@ QString dxPSPrintedText(const QString& text)
 
 QString NothingToPrintText()
 {
-    return QStringLiteral("Cannot activate ReportLink because PrintingSystem did not find anything to print.");
+    return LangText(NothingToPrint);
 }
 
 int TdxPSFontPool::Add(const QFont& font)
@@ -813,7 +819,7 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
                 device.setPageLayout(deviceLayout);
             if (first) {
                 if (!painter.begin(&device))
-                    throw Exception(QStringLiteral("The printing device could not be opened."));
+                    throw Exception(LangText(DeviceNotOpened));
                 first = false;
             } else {
                 device.newPage();
@@ -912,6 +918,11 @@ bool TdxComponentPrinter::Print(QPrinter& printer, QString& error)
     } catch (const Exception& e) {
         error = e.Message();
         return false;
+    } catch (const std::bad_alloc&) {
+        // Nothing half drawn is sent: the job ends here, said once.
+        printer.abort();
+        error = PrintingText(ptPrinterOutOfMemory);
+        return false;
     }
 }
 
@@ -970,6 +981,11 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
         return false;
     } catch (const Exception& e) {
         error = e.Message();
+        return false;
+    } catch (const std::bad_alloc&) {
+        // The staging file is gone with the failed write: the previous
+        // document stays, and the program goes on.
+        error = PrintingText(ptPrinterOutOfMemory);
         return false;
     }
     return true;

@@ -454,15 +454,18 @@ public:
     QPointer<QWidget> ProgressParent;
     bool ShowProgress = true;
     // False with the reason in `error`; nothing printed. Cancelled by the
-    // user: false with `error` empty, the job aborted.
+    // user: false with `error` empty, the job aborted. Memory refused to a
+    // page is the printing system's out-of-memory text, the job aborted.
     bool Print(QPrinter& printer, QString& error);
     // The PDF goes to a file without a name beside `path`, page by page, which
     // is put in place once whole: a failure or a cancel keeps the previous
     // file and leaves no other. False with the reason in `error` (empty when
-    // the user cancelled).
+    // the user cancelled; the printing system's out-of-memory text when memory
+    // was refused).
     bool ExportToPDF(const QString& path, QString& error);
     // The same, with the document's information and security written in by
-    // one pass of qpdf before the file is written.
+    // one pass of qpdf before the file is written. Memory refused raises
+    // std::bad_alloc, for the caller to say in the document's terms.
     bool ExportToPDF(const QString& path, const TdxPSPDFExportOptions& options, QString& error);
     QByteArray RenderPDF(const QList<int>* only = nullptr);
     // The PDF onto `device` page by page, with the progress window when none

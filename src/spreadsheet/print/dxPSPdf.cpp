@@ -2,6 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
+#include "common/system/SystemErrorText.h"
 
 #include <qpdf/qpdf-c.h>
 
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +19,42 @@ const TLanguageStrings kPdfNotFinished{u"Le document PDF n'a pas pu être termin
                                        u"The PDF document could not be finished (%1): %2"};
 const TLanguageStrings kPdfNothingWritten{u"Le document PDF n'a pas pu être terminé : rien n'a été écrit.",
                                           u"The PDF document could not be finished: nothing was written."};
+const TLanguageStrings kReading{u"lecture", u"reading"};
+const TLanguageStrings kWriting{u"écriture", u"writing"};
+const TLanguageStrings kInformation{u"informations du document", u"document information"};
+const TLanguageStrings kEncryption{u"chiffrement", u"encryption"};
+const TLanguageStrings kDamaged{u"les pages dessinées ne forment pas un PDF lisible",
+                                u"the pages drawn do not form a readable PDF"};
+const TLanguageStrings kSystemFault{u"erreur du système", u"system error"};
+const TLanguageStrings kLibraryFault{u"erreur de la bibliothèque qpdf", u"error of the qpdf library"};
+
+// The system's reason, when qpdf's text ends in the system's words for one
+// the program says itself (qpdf adds strerror's text to what it tried).
+int SystemError(const QString& detail)
+{
+    for (const int error : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, EFBIG, ENOENT, ENOTDIR, EISDIR, ENAMETOOLONG, EIO})
+        if (detail.endsWith(QString::fromLocal8Bit(std::strerror(error))))
+            return error;
+    return 0;
+}
+
+// Why qpdf stopped, in the session's language. Its own words (in English,
+// and naming files the user never chose) stay only in an English session,
+// for faults the program has no words of its own for.
+QString Reason(qpdf_error_code_e code, const QString& detail)
+{
+    const bool english = Languages() && Languages()->Language() == lgEnglish && !detail.isEmpty();
+    switch (code) {
+    case qpdf_e_system:
+        if (const int error = SystemError(detail))
+            return SystemErrorText(error);
+        return english ? detail : LangText(kSystemFault);
+    case qpdf_e_damaged_pdf:
+    case qpdf_e_pages:
+    case qpdf_e_object: return LangText(kDamaged);
+    default: return english ? detail : LangText(kLibraryFault);
+    }
+}
 
 // One qpdf object for one pass, freed on every way out.
 class TQpdfPass {
@@ -30,16 +69,16 @@ public:
     TQpdfPass& operator=(const TQpdfPass&) = delete;
     operator qpdf_data() const { return m_qpdf; }
 
-    // Exception with the library's text when the last call failed.
-    void Check(const char* what)
+    // Exception saying why, when the last call (reading or writing) failed.
+    void Check(const TLanguageStrings& step)
     {
         if (!qpdf_has_error(m_qpdf))
             return;
         const qpdf_error error = qpdf_get_error(m_qpdf);
-        const char* text = error ? qpdf_get_error_full_text(m_qpdf, error) : nullptr;
-        // What failed in the session's language; qpdf's own detail after it.
+        const char* detail = error ? qpdf_get_error_message_detail(m_qpdf, error) : nullptr;
+        const qpdf_error_code_e code = error ? qpdf_get_error_code(m_qpdf, error) : qpdf_e_internal;
         throw Exception(LangText(kPdfNotFinished)
-                            .arg(QLatin1String(what), text ? QString::fromUtf8(text) : QStringLiteral("?")));
+                            .arg(LangText(step), Reason(code, detail ? QString::fromUtf8(detail).trimmed() : QString())));
     }
 
 private:
@@ -55,7 +94,7 @@ qpdf_oh InfoDictionary(TQpdfPass& q)
         info = qpdf_make_indirect_object(q, qpdf_oh_new_dictionary(q));
         qpdf_oh_replace_key(q, trailer, "/Info", info);
     }
-    q.Check("information");
+    q.Check(kInformation);
     return info;
 }
 
@@ -65,7 +104,7 @@ void SetInfo(TQpdfPass& q, qpdf_oh info, const char* key, const QString& value)
         return;
     // A text string of the PDF (UTF-16 where the text needs it), whatever the characters.
     qpdf_oh_replace_key(q, info, key, qpdf_oh_new_unicode_string(q, value.toUtf8().constData()));
-    q.Check(key);
+    q.Check(kInformation);
 }
 
 } // namespace
@@ -141,7 +180,7 @@ void SetWriteOptions(TQpdfPass& q, const TdxPSPDFExportOptions& options)
                                            (bits & dxPdfAllowComment) ? QPDF_TRUE : QPDF_FALSE,
                                            (bits & dxPdfAllowComment) ? QPDF_TRUE : QPDF_FALSE,
                                            (bits & dxPdfAllowChange) ? QPDF_TRUE : QPDF_FALSE, print, QPDF_TRUE);
-        q.Check("encryption");
+        q.Check(kEncryption);
     }
 }
 
@@ -151,13 +190,13 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
 {
     TQpdfPass q;
     qpdf_read_memory(q, "export", pdf.constData(), (unsigned long long)pdf.size(), "");
-    q.Check("read");
+    q.Check(kReading);
     FinishRead(q, options);
     qpdf_init_write_memory(q);
-    q.Check("write");
+    q.Check(kWriting);
     SetWriteOptions(q, options);
     qpdf_write(q);
-    q.Check("write");
+    q.Check(kWriting);
     const size_t length = qpdf_get_buffer_length(q);
     const unsigned char* buffer = qpdf_get_buffer(q);
     if (!buffer || length == 0)
@@ -171,11 +210,11 @@ void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPS
     const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(target);
     TQpdfPass q;
     qpdf_read(q, from.constData(), "");
-    q.Check("read");
+    q.Check(kReading);
     FinishRead(q, options);
     qpdf_init_write(q, to.constData());
-    q.Check("write");
+    q.Check(kWriting);
     SetWriteOptions(q, options);
     qpdf_write(q);
-    q.Check("write");
+    q.Check(kWriting);
 }

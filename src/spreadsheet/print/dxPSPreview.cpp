@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -93,6 +94,10 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
             m_printer.RenderPages(*device, false);
         } catch (const Exception&) {
             // Prepare() said there are pages; a rebuild that finds none leaves the preview empty.
+        } catch (const std::bad_alloc&) {
+            // Told once the painting is over: a box opened inside Qt's
+            // preview update would run an event loop in the middle of it.
+            m_memoryRefused = true;
         }
     });
     GuardedConnect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] { UpdateStatus(); });
@@ -110,9 +115,22 @@ bool TdxPSPreviewWindow::Prepare()
     } catch (const Exception& e) {
         WarningBox(e.Message());
         return false;
+    } catch (const std::bad_alloc&) {
+        ErrorBox(PrintingText(ptPrinterOutOfMemory));
+        return false;
     }
     m_preview->updatePreview();
+    if (MemoryRefused())
+        return false;
     UpdateStatus();
+    return true;
+}
+
+bool TdxPSPreviewWindow::MemoryRefused()
+{
+    if (!std::exchange(m_memoryRefused, false))
+        return false;
+    ErrorBox(PrintingText(ptPrinterOutOfMemory));
     return true;
 }
 
@@ -189,4 +207,6 @@ void TdxPSPreviewWindow::SetupPage()
     if (TBasedxReportLink* link = m_printer.CurrentLink())
         m_device->setPageLayout(link->PageLayout);
     m_preview->updatePreview();
+    // The pages drawn before memory ran out stay to be looked at.
+    MemoryRefused();
 }

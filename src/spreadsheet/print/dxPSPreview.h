@@ -20,7 +20,8 @@ public:
     TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* parent = nullptr);
     ~TdxPSPreviewWindow() override;
 
-    // False, after the nothing-to-print message, when there are no pages.
+    // False, after the nothing-to-print message, when there are no pages
+    // (after the out-of-memory message when memory was refused to them).
     bool Prepare();
 
     int PageCount() const;
@@ -39,10 +40,14 @@ private:
     void UpdateStatus();
     void PrintNow();
     void SetupPage();
+    // True, once the out-of-memory message is shown, when memory was refused
+    // to the pages painted since the last call.
+    bool MemoryRefused();
 
     TdxComponentPrinter& m_printer;
     std::unique_ptr<QPrinter> m_device;
     TToolBarGroups* m_toolBars = nullptr;
     QPrintPreviewWidget* m_preview = nullptr;
     QLabel* m_status = nullptr;
+    bool m_memoryRefused = false;
 };

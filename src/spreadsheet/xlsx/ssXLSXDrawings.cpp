@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/ssXLSXDrawings.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/EngineText.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+const TLanguageStrings kChartNotWritten{u"le graphique \"%s\" de la feuille \"%s\" n'a pas pu être écrit",
+                                        u"chart \"%s\" of sheet \"%s\" could not be written"};
 
 const QString kDrawingNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing");
 const QString kMainNs = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
@@ -337,8 +341,7 @@ bool TssXLSXDrawingPart::Write(TssXLSXPackage& package)
                 WriteAnchor(xml, *chart);
                 WriteChart(xml, relationshipId, id);
                 if (!TssXLSXChartPart(m_context, m_media, *chart, number).Write(package))
-                    throw Exception(QStringLiteral("Chart \"%1\" of sheet \"%2\" could not be written")
-                                        .arg(chart->GetName(), m_sheet.Name()));
+                    throw Exception(EngineTextFmt(kChartNotWritten, chart->GetName(), m_sheet.Name()));
             }
             xml.AddEmptyElement(QStringLiteral("xdr:clientData"));
             xml.EndElement();

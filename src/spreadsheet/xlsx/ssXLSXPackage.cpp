@@ -1,12 +1,15 @@
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/EngineText.h"
+#include "common/lang/LanguageManager.h"
 #include "common/xml/SimpleXMLWriter.h"
 
 #include <QBuffer>
 #include <QStringList>
 
 #include <exception>
+#include <new>
 
 #include <zip.h>
 
@@ -29,17 +32,32 @@ constexpr zip_uint16_t FixedDosDate = (0 << 9) | (1 << 5) | 1;
 // FILE_ATTRIBUTE_ARCHIVE in the MS-DOS host's attribute byte.
 constexpr zip_uint32_t ArchiveAttribute = 0x20;
 
-[[noreturn]] void RaiseZip(const QString& what, zip_error_t* error)
+const TLanguageStrings kPackageFailed{u"le fichier XLSX n'a pas pu être assemblé (%s) : %s",
+                                      u"the XLSX file could not be assembled (%s): %s"};
+const TLanguageStrings kZipFault{u"erreur de la bibliothèque libzip", u"error of the libzip library"};
+
+// Memory libzip was refused is the export's memory failure, said by its
+// caller; libzip's own words (English) stay only in an English session.
+[[noreturn]] void Raise(const QString& what, zip_error_t* error)
 {
-    const QString text = QStringLiteral("XLSX archive: %1: %2").arg(what, QString::fromUtf8(zip_error_strerror(error)));
-    zip_error_fini(error);
-    throw Exception(text);
+    if (zip_error_code_zip(error) == ZIP_ER_MEMORY)
+        throw std::bad_alloc();
+    const QString detail = QString::fromUtf8(zip_error_strerror(error));
+    const auto languages = Languages();
+    const bool english = !languages || languages->Language() == lgEnglish;
+    throw Exception(EngineTextFmt(kPackageFailed, what, english ? detail : EngineText(kZipFault)));
 }
 
-[[noreturn]] void RaiseArchive(const QString& what, zip_t* archive)
+[[noreturn]] void RaiseZip(const QString& what, zip_error_t* error)
 {
-    throw Exception(QStringLiteral("XLSX archive: %1: %2").arg(what, QString::fromUtf8(zip_strerror(archive))));
+    struct TFinished {
+        zip_error_t* Error;
+        ~TFinished() { zip_error_fini(Error); }
+    } finished{error};
+    Raise(what, error);
 }
+
+[[noreturn]] void RaiseArchive(const QString& what, zip_t* archive) { Raise(what, zip_get_error(archive)); }
 } // namespace
 
 TssXLSXArchive::TssXLSXArchive()

@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/ssXLSXText.h"
 
+#include "common/lang/EngineText.h"
 #include "common/lang/LanguageManager.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
@@ -152,10 +153,6 @@ bool WrittenAsFormula(const TssFormula* formula)
     return formula && (!formula->UsesOwnFunctions() || formula->UsesAliasFunctions());
 }
 
-QString LocalText(const TLanguageStrings& record)
-{
-    const auto manager = Languages();
-    return manager ? manager->GetText(record) : TLanguageManager::TextFor(record, lgEnglish);
-}
+QString LocalText(const TLanguageStrings& record) { return EngineText(record); }
 
 } // namespace ssXLSXText

@@ -189,14 +189,14 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
     } cases[] = {
         {"fewer lines", "<a><c i=\"0\"><r/></c><c i=\"1\"><r/></c></a>", 1, ""},
         {"3 against 4", "<a><c i=\"0\"><r/><r/><r/></c><c i=\"1\"><r/><r/><r/><r/></c></a>", -1,
-         "Incoherent PB lines count"},
+         "les composants d'un motif n'ont pas tous le même nombre de lignes de réponses"},
         {"no c keeps the extent", "<a/>", 2, ""},
         {"zero lines keep the extent but find cells", "<a><c i=\"0\"/><c i=\"1\"/></a>", -1,
-         "Error \"answers\\P\": CurrPoints.Count(2) <> List.Count(0)"},
+         "Réponses \"answers\\P\" : 2 cellules pour 0 lignes de réponses"},
         {"twice the same component", "<a><c i=\"0\"><r/></c><c i=\"0\"><r/></c></a>", -1,
          "internal error TSAXAnswersReader"},
         {"unknown component", "<a><c i=\"7\"><r/></c></a>", -1,
-         "Error \"answers\\P\": component index 7 out of bounds (2 components)"},
+         "Réponses \"answers\\P\" : le composant n° 7 n'existe pas (2 composants)"},
         {"huge component number", "<a><c i=\"99999999999\"><r/></c></a>", -1,
          "valeur \"99999999999\" non valable pour l'attribut i"},
         {"not c", "<a><x/></a>", -1, "Partie answers\\P invalide : <x> où <c> est attendu"},
@@ -217,6 +217,37 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
         EXPECT_TRUE(Matches(error, c.error)) << error.toStdString() << " / " << c.error;
         if (c.items >= 0)
             EXPECT_EQ(p->GetItemCount(), c.items);
+    }
+}
+
+// The answers that do not fit the questionnaire are told in the session's
+// language; the English keeps the format tools' words.
+TEST_F(QstAnswersTest, AnswersThatDoNotFitAreToldInBothLanguages)
+{
+    struct Case {
+        const char* name;
+        QByteArray part;
+        const char* french;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"3 against 4", "<a><c i=\"0\"><r/><r/><r/></c><c i=\"1\"><r/><r/><r/><r/></c></a>",
+         "les composants d'un motif n'ont pas tous le même nombre de lignes de réponses", "Incoherent PB lines count"},
+        {"unknown component", "<a><c i=\"7\"><r/></c></a>",
+         "Réponses \"answers\\P\" : le composant n° 7 n'existe pas (2 composants)",
+         "Answers \"answers\\P\": component 7 does not exist (2 components)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InBoth([&](int language) {
+            q.Clear();
+            TQstSheet* s = Sheet(QStringLiteral("S"));
+            Bind(s, 1, 1, QStringLiteral("a"));
+            Bind(s, 2, 1, QStringLiteral("b"));
+            Pattern(s, QStringLiteral("P"), 1, 2);
+            EXPECT_EQ(Read({{"answers/P.xml", c.part}}).toStdString(),
+                      std::string(language == lgFrench ? c.french : c.english));
+        });
     }
 }
 
@@ -432,10 +463,10 @@ TEST_F(QstAnswersTest, RootPartsAnswerOneCellEach)
         const char* error;
     } cases[] = {
         {"one line", "<a><c i=\"0\"><r><f>1+1</f></r></c></a>", ""},
-        {"no cell for the index", "<a><c i=\"1\"><r/></c></a>", "1 not found"},
-        {"two lines", "<a><c i=\"0\"><r/><r/></c></a>", "List.Count > 1"},
-        {"no line", "<a><c i=\"0\"/></a>", "List.Count = 0"},
-        {"bad formula", "<a><c i=\"0\"><r><f>1+</f></r></c></a>", "Invalid formula: 1+"},
+        {"no cell for the index", "<a><c i=\"1\"><r/></c></a>", "aucune cellule pour le composant n° 1"},
+        {"two lines", "<a><c i=\"0\"><r/><r/></c></a>", "plusieurs lignes de réponses pour une cellule hors motif"},
+        {"no line", "<a><c i=\"0\"/></a>", "aucune ligne de réponse pour une cellule hors motif"},
+        {"bad formula", "<a><c i=\"0\"><r><f>1+</f></r></c></a>", "formule invalide : 1+"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -695,7 +726,7 @@ TEST_F(QstAnswersTest, AttachmentsByVersionAndExecutablesRefused)
         {"version 7", 7, "answers/medias/3", "file", ""},
         {"version 6", 6, "answers/medias/3.bin", "old", ""},
         {"version 6 without .bin", 6, "answers/medias/3", "old", "La partie \"answers/medias/3.bin\" du questionnaire est absente"},
-        {"executable", 7, "answers/medias/3", executable, "Tampered file"},
+        {"executable", 7, "answers/medias/3", executable, "une pièce jointe est un programme : fichier altéré"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -730,9 +761,9 @@ TEST_F(QstAnswersTest, FilterPartsLoadIntoThePatternsFilter)
         {"unknown format logged", "<x><filter><col c=\"1\" r=\"1\"><a f=\"99999\"><v t=\"2\">2</v></a></col></filter></x>",
          "", {"2"}},
         {"column outside the block", "<x><filter><col c=\"5\" r=\"1\"/></filter></x>",
-         "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
+         "le filtre nomme la cellule 5,1 (colonne, ligne), qui n'est pas une colonne du motif", {}},
         {"column off the sheet", "<x><filter><col c=\"0\" r=\"99999999\"/></filter></x>",
-         "TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found", {}},
+         "le filtre nomme la cellule 0,99999999 (colonne, ligne), qui n'est pas une colonne du motif", {}},
         {"two filters", "<x><filter/><filter/></x>", "Partie answers\\P.filters invalide : un seul <filter> attendu, 2 trouvés", {}},
         {"no filter", "<x/>", "Partie answers\\P.filters invalide : un seul <filter> attendu, 0 trouvés", {}},
         {"not a filter", "<x><y/></x>", "Partie answers\\P.filters invalide : <y> où <filter> est attendu", {}},

@@ -110,8 +110,15 @@ TEST_F(QstComponentKinds, RegistryMakesEachKindByItsCode)
             QstComponentRegistry::CreateComponent(QString::fromLatin1(bad), &q);
             ADD_FAILURE() << bad;
         } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("type de composant \"%1\" inconnu").arg(QLatin1String(bad)));
+        }
+        Language(lgEnglish);
+        try {
+            QstComponentRegistry::CreateComponent(QString::fromLatin1(bad), &q);
+        } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Unknown component type ") + QString::fromLatin1(bad));
         }
+        Language(lgFrench);
     }
     // A control is an editable text in design mode only.
     TQuestionnaire design(TQuestionnaire::Design);

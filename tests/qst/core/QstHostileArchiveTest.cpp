@@ -247,8 +247,8 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
         "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo/></chart></charts></sheet>";
     chart.Extra.push_back({"charts/chart1.xml", "<c:chartSpace xmlns:c=\"x\"><c:chart>"});
     const QString broken = Refusal(chart.Pack());
-    EXPECT_TRUE(broken.startsWith(QStringLiteral("Invalid sheet \"Q1\": Invalid part ../charts/chart1.xml: Chart part "
-                                                 "unreadable: Invalid XML: line 1")))
+    EXPECT_TRUE(broken.startsWith(QStringLiteral("Invalid sheet \"Q1\": Invalid part charts/chart1.xml: malformed XML at "
+                                                 "line 1")))
         << broken.toStdString();
     EXPECT_FALSE(broken.contains(QStringLiteral("colour"))) << broken.toStdString();
 }

@@ -171,7 +171,8 @@ TEST_F(QstPatternFilter, ColumnsSkipCoveredMergeCellsAndMoveWithThePattern)
         filter.GetColumn(ssPoint(3, 4));
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().endsWith(".GetValue: key not found")) << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("le filtre nomme la cellule 3,4 (colonne, ligne), qui n'est pas une colonne "
+                                              "du motif"));
     }
 
     // Nothing for 0; moving with no values rebuilds the columns at the block.

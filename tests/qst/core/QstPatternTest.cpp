@@ -69,28 +69,42 @@ TEST_F(QstPattern, BadPatternElementsAreClearLoadErrors)
 {
     struct Case {
         const char* xml;
-        const char* message;
+        const char* french;
+        const char* english;
     };
     const Case cases[] = {
-        {"<p s=\"0\" name=\"P\"/>", "empty pattern range"},
-        {"<p s=\"0\" name=\"P\" range=\"not a range\"/>", "empty pattern range"},
-        {"<p s=\"0\" name=\"P\" range=\"A:B\"/>", "whole columns"},
-        {"<p s=\"0\" name=\"P\" range=\"A2:Z1000001\"/>", "model block of 26000000 cells (at most 1048576)"},
-        {"<p s=\"0\" name=\"P\" range=\"A1:B2\" irange=\"A1:B3\"/>", "Height=3, PatternHeight=2"},
-        {"<p s=\"0\" name=\"P\" range=\"A2:B3\" irange=\"A1:B4\"/>", "TopLeft <> Pattern.TopLeft"},
-        {"<p s=\"5\" name=\"P\" range=\"A1:B2\"/>", "sheet index 5 out of range"},
+        {"<p s=\"0\" name=\"P\"/>", "Motif \"P\" : zone du modèle vide ou illisible",
+         "Pattern \"P\": its model range is empty or unreadable"},
+        {"<p s=\"0\" name=\"P\" range=\"not a range\"/>", "Motif \"P\" : zone du modèle vide ou illisible",
+         "Pattern \"P\": its model range is empty or unreadable"},
+        {"<p s=\"0\" name=\"P\" range=\"A:B\"/>", "Motif \"P\" : un motif ne peut pas prendre des colonnes entières",
+         "Pattern \"P\": a pattern cannot take whole columns"},
+        {"<p s=\"0\" name=\"P\" range=\"A2:Z1000001\"/>",
+         "Motif \"P\" : son bloc modèle compte 26000000 cellules (au plus 1048576)",
+         "Pattern \"P\": its model block holds 26000000 cells (at most 1048576)"},
+        {"<p s=\"0\" name=\"P\" range=\"A1:B2\" irange=\"A1:B3\"/>",
+         "Motif \"P\" : sa zone initiale (3 lignes) ne compte pas un nombre entier de lignes de motif (2 lignes chacune)",
+         "Pattern \"P\": its initial range (3 rows) is not a whole number of items (2 rows each)"},
+        {"<p s=\"0\" name=\"P\" range=\"A2:B3\" irange=\"A1:B4\"/>",
+         "Motif \"P\" : sa zone initiale ne part pas de la première cellule du modèle ou n'en a pas les colonnes",
+         "Pattern \"P\": its initial range does not start at the model's first cell or does not span its columns"},
+        {"<p s=\"5\" name=\"P\" range=\"A1:B2\"/>", "Motif \"P\" : la feuille n° 5 n'existe pas",
+         "Pattern \"P\": sheet 5 does not exist"},
         {"<p s=\"0\" name=\"P\" range=\"A1:B2\"><key><components><c i=\"3\"/></components></key></p>",
-         "key component index 3 out of range"},
+         "Motif \"P\" : sa clé renvoie au composant n° 3, qui n'existe pas",
+         "Pattern \"P\": its key refers to component 3, which does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        try {
-            Load(QString::fromUtf8(c.xml));
-            ADD_FAILURE() << "accepted";
-        } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
-        }
-        EXPECT_EQ(sheet->GetPatternCount(), 0);
+        InBoth([&](int language) {
+            try {
+                Load(QString::fromUtf8(c.xml));
+                ADD_FAILURE() << "accepted";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message().toStdString(), std::string(language == lgFrench ? c.french : c.english));
+            }
+            EXPECT_EQ(sheet->GetPatternCount(), 0);
+        });
     }
     // A sheet-qualified range and a missing initial range are fine.
     TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"S!A1:B2\" addline=\"1\" estcount=\"-4\"/>"));

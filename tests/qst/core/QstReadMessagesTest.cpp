@@ -87,6 +87,52 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
         {"XML end tag", With("sheets/sheet0.xml", "<sheet>\n<rows></row></sheet>"),
          "Feuille \"Q1\" invalide : XML mal formé à la ligne 2, colonne 13 : balise de fin </row> au lieu de </rows>",
          "Invalid sheet \"Q1\": malformed XML at line 2, column 13: end tag </row> where </rows> is expected"},
+        {"style of no font", With("styles.xml", "<styles><styles><s fontIdx=\"3\"/></styles></styles>"),
+         "Partie styles.xml invalide : police n° 3 introuvable",
+         "Invalid part styles.xml: Cannot find font index 3"},
+        {"component of no kind", With("components.xml", "<components><components><c t=\"zz\"/></components></components>"),
+         "Partie components.xml invalide : type de composant \"zz\" inconnu",
+         "Invalid part components.xml: Unknown component type zz"},
+        {"formula that does not compile",
+         With("sheets/sheet0.xml", "<sheet><rows><row r=\"1\"><c c=\"1\"><f>1+</f></c></row></rows></sheet>"),
+         "Feuille \"Q1\" invalide : formule invalide : 1+", "Invalid sheet \"Q1\": Invalid formula: 1+"},
+        {"pattern of whole columns",
+         With("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A:C\"/></patterns></containers>"),
+         "Motif \"Low\" : un motif ne peut pas prendre des colonnes entières",
+         "Pattern \"Low\": a pattern cannot take whole columns"},
+        {"chart part cut short", [] {
+             QstxBuilder chart;
+             chart.Parts["sheets/sheet0.xml"] =
+                 "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo/></chart></charts></sheet>";
+             chart.Extra.push_back({"charts/chart1.xml", "<c:chartSpace xmlns:c=\"x\"><c:chart>"});
+             return chart.Pack();
+         }(),
+         "Feuille \"Q1\" invalide : Partie charts/chart1.xml invalide : XML mal formé à la ligne 1, colonne 36 : "
+         "le document est tronqué",
+         "Invalid sheet \"Q1\": Invalid part charts/chart1.xml: malformed XML at line 1, column 36: the document is cut "
+         "short"},
+        {"chart anchored off the sheet", [] {
+             QstxBuilder chart;
+             chart.Parts["sheets/sheet0.xml"] =
+                 "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo/></chart></charts></sheet>";
+             chart.Extra.push_back({"charts/chart1.xml", "<chartSpace><qst><position editAs=\"oneCell\" "
+                                                         "pos=\"5,99999999\"/></qst></chartSpace>"});
+             return chart.Pack();
+         }(),
+         "Feuille \"Q1\" invalide : Partie charts/chart1.xml invalide : cellule d'ancrage \"5,99999999\" illisible "
+         "ou hors de la feuille",
+         "Invalid sheet \"Q1\": Invalid part charts/chart1.xml: anchor cell \"5,99999999\" unreadable or outside the "
+         "sheet"},
+        {"group of repeated sheets without sheets",
+         With("containers.xml", "<containers><multitabs><g name=\"Sites\"/></multitabs></containers>"),
+         "Multi-onglet \"Sites\" sans feuilles", "Multi-tab \"Sites\" has no sheets"},
+        {"cell of no component",
+         With("sheets/sheet0.xml", "<sheet><rows><row r=\"1\"><c c=\"1\" q=\"4\"/></row></rows></sheet>"),
+         "Feuille \"Q1\" invalide : la cellule renvoie au composant n° 4, que la partie components.xml ne définit pas",
+         "Invalid sheet \"Q1\": the cell refers to component 4, which the part components.xml does not define"},
+        {"merged area off the sheet", With("sheets/sheet0.xml", "<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>"),
+         "Feuille \"Q1\" invalide : zone fusionnée hors de la feuille : colonne 4096, ligne 1",
+         "Invalid sheet \"Q1\": merged area outside the sheet: column 4096, row 1"},
         {"irange past the last row",
          With("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" "
                                 "irange=\"A1048570:C1048580\"/></patterns></containers>"),

@@ -355,8 +355,8 @@ TEST_F(QstReaderTest, StylesPartGivesFontsAndRecordsByPosition)
     ExpectRaises([&] { reader->GetStyle(2); }, QStringLiteral("<c> renvoie au style n° 2, que la partie styles.xml ne définit pas"));
     // Each bad style fails the load with its own message.
     const std::vector<std::pair<const char*, const char*>> bad = {
-        {"<style fontIdx=\"2\"/>", "Partie styles.xml invalide : Cannot find font index 2"},
-        {"<style fontIdx=\"-1\"/>", "Partie styles.xml invalide : Cannot find font index -1"},
+        {"<style fontIdx=\"2\"/>", "Partie styles.xml invalide : police n° 2 introuvable"},
+        {"<style fontIdx=\"-1\"/>", "Partie styles.xml invalide : police n° -1 introuvable"},
         {"<style bTop=\"1\"/>", "Partie styles.xml invalide : <style> sans attribut bTop valable"},
         {"<style Halign=\"300\"/>", "Partie styles.xml invalide : valeur \"300\" non valable pour l'attribut Halign"},
         {"<style brush=\"x\"/>", "Partie styles.xml invalide : valeur \"x\" non valable pour l'attribut brush"},
@@ -394,7 +394,7 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     EXPECT_NE(reader->GetLock(0), reader->GetLock(1));
     ExpectRaises([&] { reader->GetComment(2); }, QStringLiteral("renvoi au n° 2 de <comments> que la partie tables.xml ne définit pas"));
     ExpectRaises([&] { reader->GetLock(-1); }, QStringLiteral("renvoi au n° -1 de <locks> que la partie tables.xml ne définit pas"));
-    ExpectRaises([&] { reader->ParseFormula(QStringLiteral("SUM(")); }, QStringLiteral("Invalid formula: SUM("));
+    ExpectRaises([&] { reader->ParseFormula(QStringLiteral("SUM(")); }, QStringLiteral("formule invalide : SUM("));
     EXPECT_NE(reader->ParseFormula(QStringLiteral("SUM(1,2)")), nullptr);
 
     // A comment without its text, or a lock whose formula does not compile, fails the load.
@@ -404,7 +404,7 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     archive.Extra.push_back({"comments/1.rtf", "{\\rtf1 second}"});
     archive.Parts["tables.xml"] = "<tables><locks><l t=\"2\"><f>1+</f></l></locks></tables>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : Invalid formula: 1+"));
+    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : formule invalide : 1+"));
 }
 
 TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)
@@ -574,16 +574,16 @@ TEST_F(QstReaderTest, SheetPartSpansAndSizesFollowTheScreen)
 TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
 {
     const struct { const char* part; const char* message; } cases[] = {
-        {"<sheet><rows><row r=\"1048576\"><c c=\"1\"/></row></rows></sheet>", "Cell outside the sheet: column 1, row 1048576"},
-        {"<sheet><rows><row r=\"1\"><c c=\"4096\"/></row></rows></sheet>", "Cell outside the sheet: column 4096, row 1"},
-        {"<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>", "Merged area outside the sheet: column 4096, row 1"},
-        {"<sheet><merges><m r=\"1,1\"/></merges></sheet>", "Malformed attribute r: 1,1"},
-        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>", "Invalid span \"3..\" (items 1 to 4096)"},
-        {"<sheet><view><rows><c span=\"1..1048577\"/></rows></view></sheet>", "Invalid span \"1..1048577\" (items 1 to 1048576)"},
+        {"<sheet><rows><row r=\"1048576\"><c c=\"1\"/></row></rows></sheet>", "cellule hors de la feuille : colonne 1, ligne 1048576"},
+        {"<sheet><rows><row r=\"1\"><c c=\"4096\"/></row></rows></sheet>", "cellule hors de la feuille : colonne 4096, ligne 1"},
+        {"<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>", "zone fusionnée hors de la feuille : colonne 4096, ligne 1"},
+        {"<sheet><merges><m r=\"1,1\"/></merges></sheet>", "valeur \"1,1\" non valable pour l'attribut r"},
+        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>", "étendue \"3..\" invalide (éléments 1 à 4096)"},
+        {"<sheet><view><rows><c span=\"1..1048577\"/></rows></view></sheet>", "étendue \"1..1048577\" invalide (éléments 1 à 1048576)"},
         {"<sheet><pictures><p target=\"../medias/a.png\"><sizesinfo topLeft=\"0,1\"/></p></pictures></sheet>",
-         "Anchor outside the sheet: column 0, row 1"},
-        {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "Malformed attribute topLeft: 3"},
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" q=\"0\"/></row></rows></sheet>", "Component index out of bounds: 0"},
+         "ancrage hors de la feuille : colonne 0, ligne 1"},
+        {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "valeur \"3\" non valable pour l'attribut topLeft"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" q=\"0\"/></row></rows></sheet>", "la cellule renvoie au composant n° 0, que la partie components.xml ne définit pas"},
     };
     for (const auto& c : cases)
         ExpectSheetPartFails(c.part, c.message);
@@ -683,16 +683,16 @@ TEST_F(QstReaderTest, SheetPartListsAndConditionalFormats)
     EXPECT_TRUE(static_cast<TssHeaderConditioning*>((*conds)[1].get())->TargetsColumn());
 
     const struct { const char* part; const char* message; } cases[] = {
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "Hyperlink index out of bounds: 0"},
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "Data source index out of bounds: 2"},
-        {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "Malformed attribute c: A0"},
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" v=\"0\"/></row></rows></sheet>", "Validation index out of bounds: 0"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" h=\"0\"/></row></rows></sheet>", "la cellule renvoie au n° 0 de <hyperlinks>, que la feuille ne définit pas"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" d=\"2\"/></row></rows></sheet>", "la cellule renvoie au n° 2 de <datasources>, que la feuille ne définit pas"},
+        {"<sheet><hyperlinks><h c=\"A0\"><f>1</f></h></hyperlinks></sheet>", "valeur \"A0\" non valable pour l'attribut c"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" v=\"0\"/></row></rows></sheet>", "la cellule renvoie au n° 0 de <valconstraints>, que la feuille ne définit pas"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssCell\"><cf>1</cf></cond></conds></c></row></rows></sheet>",
-         "Invalid conditioning type: TssCell"},
+         "type de condition \"TssCell\" inconnu"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssSheetConditioning\"/></conds></c></row></rows></sheet>",
-         "Invalid conditioning: missing element \"cf\""},
+         "<cond> sans <cf>"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\"><conds><cond type=\"TssHeaderConditioning\" target=\"A1:B2\"><cf>1</cf>"
-         "</cond></conds></c></row></rows></sheet>", "Invalid header conditioning range A1:B2"},
+         "</cond></conds></c></row></rows></sheet>", "zone \"A1:B2\" d'une condition d'en-tête invalide"},
     };
     for (const auto& c : cases)
         ExpectSheetPartFails(c.part, c.message);
@@ -878,7 +878,7 @@ TEST_F(QstReaderTest, SheetPartChartsAreLoadedAndDrawn)
     TQuestionnaire other(TQuestionnaire::Design);
     EXPECT_FALSE(Load(other, selfReference.Pack(), message));
     EXPECT_EQ(message,
-              QStringLiteral("Partie ../sheets/sheet0.xml invalide : Not a chart part: \"sheet\""));
+              QStringLiteral("Partie sheets/sheet0.xml invalide : <sheet> où <chartSpace> est attendu"));
 }
 
 // A picture's macro names its action in either family, without case and

@@ -116,36 +116,37 @@ TEST_F(QstStructureReaders, HostilePartsAreClearErrors)
     };
     const Case cases[] = {
         {"components.xml", "<components><components><c t=\"x\"/></components></components>",
-         "Unknown component type x"},
+         "type de composant \"x\" inconnu"},
         {"components.xml", "<components><components><c t=\"ee\"/></components></components>",
-         "Unknown component type ee"},
+         "type de composant \"ee\" inconnu"},
         {"components.xml", "<components><components><c h=\"no kind\"/></components></components>",
-         "Unknown component type"},
+         "type de composant \"\" inconnu"},
         {"components.xml", "<components><components><c t=\"r\" cols=\"many\"/></components></components>", "many"},
         {"components.xml", "<components><components><c t=\"s\" max=\"99999999999\"/></components></components>",
          "99999999999"},
         {"components.xml", "<components><components><c t=\"e\">", "XML mal formé à la ligne 1, colonne 34 : le document est tronqué"},
         {"containers.xml", "<containers><patterns><p s=\"9\" range=\"A1:B1\"/></patterns></containers>",
-         "sheet index 9 out of range"},
+         "la feuille n° 9 n'existe pas"},
         {"containers.xml", "<containers><patterns><p s=\"-1\" range=\"A1:B1\"/></patterns></containers>",
-         "sheet index -1 out of range"},
+         "la feuille n° -1 n'existe pas"},
         {"containers.xml", "<containers><patterns><p s=\"0\" range=\"A:B\"/></patterns></containers>",
-         "whole columns"},
+         "colonnes entières"},
         {"containers.xml", "<containers><patterns><p s=\"0\" range=\"A1:B2\" irange=\"A1:B3\"/></patterns></containers>",
-         "Height=3, PatternHeight=2"},
+         "(3 lignes) ne compte pas un nombre entier de lignes de motif (2 lignes chacune)"},
         {"containers.xml", "<containers><patterns><p s=\"0\" range=\"A1:B1\"><key><components><c i=\"5\"/>"
                            "</components></key></p></patterns></containers>",
-         "key component index 5 out of range"},
-        {"containers.xml", "<containers><multitabs><g name=\"G\"/></multitabs></containers>", "has no sheets"},
+         "renvoie au composant n° 5, qui n'existe pas"},
+        {"containers.xml", "<containers><multitabs><g name=\"G\"/></multitabs></containers>",
+         "Multi-onglet \"G\" sans feuilles"},
         {"containers.xml", "<containers><multitabs><g name=\"G\"><sheets><s i=\"3\"/></sheets></g></multitabs>"
                            "</containers>",
-         "sheet index 3 out of range"},
+         "Multi-onglet \"G\" : la feuille n° 3 n'existe pas"},
         {"containers.xml", "<containers><multitabs><g name=\"G\"><sheets><s i=\"1\"/></sheets></g>"
                            "<g name=\"H\"><sheets><s i=\"2\"/><s i=\"1\"/></sheets></g></multitabs></containers>",
-         "sheet \"Site\" already belongs to a group"},
+         "la feuille \"Site\" appartient déjà à un autre multi-onglet"},
         {"containers.xml", "<containers><multitabs><g name=\"G\"><sheets><s i=\"0\"/><s i=\"2\"/><s i=\"0\"/>"
                            "</sheets></g></multitabs></containers>",
-         "given twice"},
+         "figure deux fois"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

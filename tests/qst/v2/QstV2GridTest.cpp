@@ -235,10 +235,10 @@ TEST_F(QstV2Grid, ChartsFromTheResources)
     EXPECT_FALSE(Load(File([](QstText& t) { t.Token(79, "44"); })));
     EXPECT_TRUE(message.startsWith(QStringLiteral("EAssertionFailed:\r"))) << message.toStdString();
     EXPECT_FALSE(Load(File([](QstText& t) { t.Token(79, "9"); }, QStringLiteral("96"), "<chartSpace><chart>")));
-    EXPECT_TRUE(message.contains(QStringLiteral("Chart part unreadable"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("XML mal formé à la ligne 1"))) << message.toStdString();
     EXPECT_TRUE(Sheet()->Charts().empty());
     EXPECT_FALSE(Load(File([](QstText& t) { t.Token(79, "9"); }, QStringLiteral("96"), "<sheet/>")));
-    EXPECT_EQ(message, QStringLiteral("Exception:\rNot a chart part: \"sheet\""));
+    EXPECT_EQ(message, QStringLiteral("Exception:\r<sheet> où <chartSpace> est attendu"));
 }
 
 TEST_F(QstV2Grid, EachKindReadsItsCodes)

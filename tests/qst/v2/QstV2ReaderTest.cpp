@@ -58,43 +58,43 @@ TEST_F(QstV2, DamagedBlockFilesFailWithTheirMessage)
     };
     QByteArray truncatedZlib = QstBuilder::Deflate(OneGrid().Bytes());
     truncatedZlib.chop(6);
+    const QString corrupted = QStringLiteral("fichier endommagé|Corrupted file");
+    // Each message in French, then as the format's tools give it in English.
     const struct {
         const char* why;
         QByteArray file;
         QString message;
     } cases[] = {
-        {"not the signature", QByteArray("PK\x03\x04") + good.mid(4), "Exception:\rNot a V2 qst file format"},
-        {"the signature alone", QstBuilder::Signature, "Exception:\rCorrupted file"},
-        {"no block", with([](QstBuilder& b) { b.Count = 0; }), "Exception:\rCorrupted file"},
-        {"more blocks than the file holds", with([](QstBuilder& b) { b.Count = 0x10000000; }),
-         "Exception:\rCorrupted file"},
+        {"not the signature", QByteArray("PK\x03\x04") + good.mid(4),
+         "ce n'est pas un fichier de questionnaire de l'ancien format (.qst)|Not a V2 qst file format"},
+        {"the signature alone", QstBuilder::Signature, corrupted},
+        {"no block", with([](QstBuilder& b) { b.Count = 0; }), corrupted},
+        {"more blocks than the file holds", with([](QstBuilder& b) { b.Count = 0x10000000; }), corrupted},
         {"two blocks of id 7", with([](QstBuilder& b) {
              b.Blocs.push_back({7, "a"});
              b.Blocs.push_back({7, "b"});
          }),
-         "Exception:\rDuplicate ID's"},
-        {"a CRC off by one", with([](QstBuilder& b) { b.Blocs[0].CrcDelta = 1; }), "Exception:\rCRC check failed"},
-        {"a stored size of 0", with([](QstBuilder& b) { b.Blocs[0].Size = 0; }), "Exception:\rEmpty bloc size"},
-        {"a size past the end", with([](QstBuilder& b) { b.Blocs[0].Size = 0xFFFFFFF0u; }),
-         "Exception:\rCorrupted file"},
-        {"an offset past the end", with([](QstBuilder& b) { b.Blocs[0].Offset = 0xFFFFFFF0u; }),
-         "Exception:\rCorrupted file"},
+         "deux blocs du fichier portent le même numéro : fichier endommagé|Duplicate ID's"},
+        {"a CRC off by one", with([](QstBuilder& b) { b.Blocs[0].CrcDelta = 1; }),
+         "la somme de contrôle d'un bloc du fichier est fausse : fichier endommagé|CRC check failed"},
+        {"a stored size of 0", with([](QstBuilder& b) { b.Blocs[0].Size = 0; }),
+         "un bloc du fichier est vide : fichier endommagé|Empty bloc size"},
+        {"a size past the end", with([](QstBuilder& b) { b.Blocs[0].Size = 0xFFFFFFF0u; }), corrupted},
+        {"an offset past the end", with([](QstBuilder& b) { b.Blocs[0].Offset = 0xFFFFFFF0u; }), corrupted},
         {"a huge 0x4 count", with([](QstBuilder& b) {
              b.Flags |= 0x4;
              b.SkippedRecordCount = 0xFFFFFFFFu;
          }),
-         "Exception:\rCorrupted file"},
+         corrupted},
         {"a 0x20 area cut short", QByteArray(with([](QstBuilder& b) { b.Flags |= 0x20; })).left(16 + 16 + 100),
-         "Exception:\rCorrupted file"},
+         corrupted},
         {"a resource past its block",
-         with([](QstBuilder& b) { b.Ressources(QstBuilder::Ressource(9, "abc", 0x7FFFFFFF)); }),
-         "Exception:\rCorrupted file"},
-        {"a resource head cut short", with([](QstBuilder& b) { b.Ressources(QByteArray(10, 'r')); }),
-         "Exception:\rCorrupted file"},
-        {"no block 1", with([](QstBuilder& b) { b.Blocs[0].Id = 3; }), "Exception:\rUnexpected EOF"},
+         with([](QstBuilder& b) { b.Ressources(QstBuilder::Ressource(9, "abc", 0x7FFFFFFF)); }), corrupted},
+        {"a resource head cut short", with([](QstBuilder& b) { b.Ressources(QByteArray(10, 'r')); }), corrupted},
+        {"no block 1", with([](QstBuilder& b) { b.Blocs[0].Id = 3; }),
+         "le texte du questionnaire s'arrête avant sa fin : fichier tronqué|Unexpected EOF"},
         {"truncated zlib", with([&](QstBuilder& b) { b.Blocs[0].Raw = truncatedZlib; }), ""},
-        {"letters in a code line", File(LettersInACode()),
-         "Exception:\rCode \"AB\" invalide"},
+        {"letters in a code line", File(LettersInACode()), "Code \"AB\" invalide|Invalid code \"AB\""},
     };
     for (const auto& c : cases) {
         if (c.message.isEmpty()) {
@@ -104,7 +104,10 @@ TEST_F(QstV2, DamagedBlockFilesFailWithTheirMessage)
             EXPECT_EQ(q.Workbook().GetSheetCount(), 1);
             continue;
         }
-        ExpectFails(c.file, c.message, c.why);
+        const QStringList said = c.message.split(u'|');
+        InBoth([&](int language) {
+            ExpectFails(c.file, QStringLiteral("Exception:\r") + said[language == lgFrench ? 0 : 1], c.why);
+        });
     }
     ExpectLoads(good);
     EXPECT_EQ(SheetNames(), QStringList{QStringLiteral("Grid")});

@@ -214,7 +214,7 @@ TEST_F(QstV2Tables, FontsAndStylesByPosition)
     EXPECT_EQ(Cells().GetStyleRec(4, 4), q.Workbook().StyleCache().GetDefaultRec());
     EXPECT_EQ(q.Workbook().StyleCache().GetDefaultRec()->HorzAlign, 0);
 
-    ExpectFailsWith(WithTables(tables("5", "12"), [](QstText&) {}), QStringLiteral("Cannot find font index 5"),
+    ExpectFailsWith(WithTables(tables("5", "12"), [](QstText&) {}), QStringLiteral("police n° 5 introuvable"),
                     "a style of no font");
     ExpectFailsWith(WithTables(tables("1", "500"), [](QstText&) {}), QStringLiteral("Invalid font size: 500"),
                     "a font too large");

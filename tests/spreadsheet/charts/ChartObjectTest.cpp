@@ -3,6 +3,8 @@
 // number formats, renames, and its anchor and references under row shifts.
 
 #include "support/spreadsheet/ChartTestGroups.h"
+
+#include "common/lang/LanguageManager.h"
 #include "ChartXmlLint.h"
 #include "ChartXmlTestWriter.h"
 
@@ -385,6 +387,9 @@ TEST_F(ChartObjectTest, SavedOnAStreamWithItsPicturesGivenToThePackage)
 // into is dropped by its reader, the sheet's other charts are left as they were.
 TEST_F(ChartObjectTest, BadPartsAreRefusedWithAMessage)
 {
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     data->Charts().push_back(chart);
     const QString good = ChartSpace(QStringLiteral("<c:chart>") + kPlotArea + QStringLiteral("</c:chart>"));
     QString deep = QStringLiteral("<c:chart>");
@@ -400,15 +405,16 @@ TEST_F(ChartObjectTest, BadPartsAreRefusedWithAMessage)
         const char* message;
     };
     const Case cases[] = {
-        {"truncated", good.toUtf8().left(good.size() / 2), "Chart part unreadable"},
-        {"10,000 levels deep", ChartSpace(deep).toUtf8(), "Chart part unreadable"},
+        {"truncated", good.toUtf8().left(good.size() / 2), "malformed XML at line 1"},
+        {"10,000 levels deep", ChartSpace(deep).toUtf8(), "XML document refused: elements nested more than"},
         {"65 levels deep", ChartSpace(QStringLiteral("<c:x>").repeated(64) + QStringLiteral("</c:x>").repeated(64)).toUtf8(),
          "nested deeper than 64 levels"},
         {"too many elements", many, "more than 200000 elements"},
         {"too many bytes", QByteArray(TssChart::MaxPartBytes + 1, ' '), "more than"},
-        {"not a chart part", "<chart/>", "Not a chart part"},
+        {"not a chart part", "<chart/>", "<chart> where <chartSpace> is expected"},
         {"NaN bounds", ChartSpace(QStringLiteral("<c:qst><c:bounds l=\"NaN\"/></c:qst>")).toUtf8(), "NaN"},
-        {"absurd bounds", ChartSpace(QStringLiteral("<c:qst><c:bounds r=\"2147483647\"/></c:qst>")).toUtf8(), "bounds"},
+        {"absurd bounds", ChartSpace(QStringLiteral("<c:qst><c:bounds r=\"2147483647\"/></c:qst>")).toUtf8(),
+         "position or size is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,6 +428,21 @@ TEST_F(ChartObjectTest, BadPartsAreRefusedWithAMessage)
         EXPECT_FALSE(message.isEmpty());
         EXPECT_TRUE(message.contains(QString::fromLatin1(c.message))) << message.toStdString();
     }
+    // The reasons in a French session.
+    Languages()->SetLanguage(lgFrench);
+    for (const auto& [part, said] :
+         {std::pair{good.toUtf8().left(good.size() / 2), "XML mal formé à la ligne 1"},
+          std::pair{QByteArray("<chart/>"), "<chart> où <chartSpace> est attendu"},
+          std::pair{QByteArray(TssChart::MaxPartBytes + 1, ' '), "partie de graphique refusée : 33554433 octets"}}) {
+        TssChart loaded(data);
+        try {
+            loaded.LoadFromXmlText(part);
+            ADD_FAILURE() << said;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(said))) << e.Message().toStdString();
+        }
+    }
+    Languages()->SetLanguage(lgEnglish);
     ASSERT_EQ(data->Charts().size(), 1u);
     EXPECT_EQ(data->Charts().front()->GetName(), QStringLiteral("Sales"));
     TssChart fine(data);

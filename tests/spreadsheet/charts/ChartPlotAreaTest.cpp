@@ -312,8 +312,15 @@ TEST_F(ChartPlotAreaTest, BadLabelsEndTheLoad)
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
     }
     // Percentages out of range and a "logBase" are met by their own messages, nothing else changes.
-    EXPECT_EQ(ErrorOf([&] { Read(Axes() + QStringLiteral("<valAx><axId val=\"7\"/><scaling><logBase val=\"0\"/></scaling></valAx>")); }),
-              QStringLiteral("log scale not supported"));
+    // In the session's language, the English as the format's tools say it.
+    if (!Languages())
+        SetLanguages(std::make_shared<TLanguageManager>());
+    for (const auto& [language, said] : {std::pair{lgFrench, "échelle logarithmique non prise en charge"},
+                                         std::pair{lgEnglish, "log scale not supported"}}) {
+        Languages()->SetLanguage(language);
+        EXPECT_EQ(ErrorOf([&] { Read(Axes() + QStringLiteral("<valAx><axId val=\"7\"/><scaling><logBase val=\"0\"/></scaling></valAx>")); }),
+                  QString::fromUtf8(said));
+    }
 }
 
 // Read, write, read again: equal in both forms, the second write the same bytes,

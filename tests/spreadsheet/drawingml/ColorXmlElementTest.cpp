@@ -1,6 +1,7 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ TEST(ColorXmlElement, MalformedXmlGivesAClearError)
         const char* fragment;
     };
     const Case cases[] = {
-        {"<solidFill><srgbClr val=\"FF0000\"></solidFill>", "Invalid colour XML: line 1"},
+        {"<solidFill><srgbClr val=\"FF0000\"></solidFill>",
+         "Invalid colour XML: malformed XML at line 1, column 46: the document is cut short"},
         {"<solidFill><srgbClr val=FF0000/></solidFill>", "Invalid colour XML"},
         {"", "Invalid colour XML"},
         {"<a:solidFill><a:srgbClr/></a:solidFill>", "Invalid colour XML"},   // undeclared prefix
@@ -58,6 +60,11 @@ TEST(ColorXmlElement, MalformedXmlGivesAClearError)
          "document type declaration"},
         {"<!DOCTYPE x SYSTEM \"file:///etc/passwd\"><x/>", "document type declaration"},
     };
+    // Said in the session's language (English here).
+    const bool installed = !Languages();
+    if (installed)
+        SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgEnglish);
     for (const Case& c : cases) {
         try {
             TssColorXmlElement::Parse(QByteArray(c.xml));
@@ -67,4 +74,6 @@ TEST(ColorXmlElement, MalformedXmlGivesAClearError)
                 << c.xml << " -> " << e.Message().toStdString();
         }
     }
+    if (installed)
+        SetLanguages(nullptr);
 }

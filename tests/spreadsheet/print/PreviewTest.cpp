@@ -2,6 +2,7 @@
 // languages, page setup through the dialog service, and the message when
 // there is nothing to print.
 
+#include "support/print/RecordedBoxes.h"
 #include "support/spreadsheet/PrintFixture.h"
 
 #include "common/lang/LanguageManager.h"
@@ -18,16 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TRecordedBoxes : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        texts << text;
-        return IDOK;
-    }
-    QStringList texts;
-};
 
 class TScriptedDialogs : public IdxPSDialogs {
 public:
@@ -156,13 +147,13 @@ TEST(PrintPreview, TheOpeningSizeShowsEveryCommand)
 
 TEST(PrintPreview, NothingToPrintShowsTheMessage)
 {
-    auto boxes = std::make_shared<TRecordedBoxes>();
+    auto boxes = std::make_shared<TRecordedPrintBoxes>();
     SetMessageBoxPresenter(boxes);
     TPrintFixture f;
     TdxComponentPrinter printer;
     f.AddLink(printer);
     printer.Preview(); // returns at once: no window opens
     SetMessageBoxPresenter(nullptr);
-    ASSERT_EQ(boxes->texts.size(), 1);
-    EXPECT_EQ(boxes->texts[0], NothingToPrintText());
+    ASSERT_EQ(boxes->Texts.size(), 1);
+    EXPECT_EQ(boxes->Texts[0], NothingToPrintText());
 }

@@ -4,11 +4,11 @@
 // leaves no file.
 
 #include "support/print/PdfTools.h"
+#include "support/print/RecordedBoxes.h"
 #include "support/spreadsheet/PrintFixture.h"
 
 #include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
-#include "common/messages/MessageBoxPresenter.h"
 #include "spreadsheet/print/dxPSPreview.h"
 #include "support/gui/ShownWindows.h"
 
@@ -24,16 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TBoundsBoxRecorder : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        Texts << text;
-        return 1;
-    }
-    QStringList Texts;
-};
 
 class PrintBounds : public ::testing::Test {
 protected:
@@ -164,7 +154,7 @@ TEST_F(PrintBounds, APrintAreaBeyondThePrintLimitsIsRefusedBeforeTheFirstPage)
             EXPECT_FALSE(printer.Print(paper, error));
             EXPECT_TRUE(error.contains(expected)) << error.toStdString();
             // The preview says so too, rather than showing nothing.
-            auto boxes = std::make_shared<TBoundsBoxRecorder>();
+            auto boxes = std::make_shared<TRecordedPrintBoxes>();
             SetMessageBoxPresenter(boxes);
             {
                 TdxPSPreviewWindow preview(printer);

@@ -529,8 +529,7 @@ TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
             printer.PageCount();
             ADD_FAILURE() << "no error";
         } catch (const ENothingToPrint& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Cannot activate ReportLink because PrintingSystem did not "
-                                                  "find anything to print."));
+            EXPECT_EQ(e.Message(), NothingToPrintText());
         }
     }
     {

@@ -796,7 +796,7 @@ const TQstComponentKind& QstComponentKind(QChar typeChar)
     for (const TQstComponentKind& kind : kKinds)
         if (kind.TypeChar == typeChar)
             return kind;
-    throw Exception(Format(QStringLiteral("Unknown component type %s"), QString(typeChar)));
+    throw Exception(LangTextFmt(QstText::UnknownComponentType, QString(typeChar)));
 }
 
 TQstKindComponent::TQstKindComponent(TQuestionnaire* questionnaire, QChar typeChar)
@@ -861,7 +861,7 @@ TQstComponentDefinition* CreateComponent(const QString& code, TQuestionnaire* qu
 {
     const auto it = code.size() == 1 ? Registry().constFind(code[0]) : Registry().constEnd();
     if (it == Registry().constEnd())
-        throw Exception(Format(QStringLiteral("Unknown component type %s"), code));
+        throw Exception(LangTextFmt(QstText::UnknownComponentType, code.left(40)));
     return it.value()(questionnaire);
 }
 } // namespace QstComponentRegistry

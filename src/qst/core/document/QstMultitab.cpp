@@ -52,20 +52,17 @@ void TQstMultitabGroup::LoadFromXml(const TSAXElement& element, int version)
     ItemsSource = element.GetAttr(QStringLiteral("itemssrc"), QString());
     const TSAXElement* sheets = element.FindChild(QStringLiteral("sheets"));
     if (!sheets)
-        throw EQstOpenError(Format(QStringLiteral("Multitab group \"%s\" has no sheets"), Name));
+        throw EQstOpenError(LangTextFmt(QstText::GroupWithoutSheets, Name));
     TssQstWorkbook& workbook = Questionnaire().Workbook();
     for (int i = 0; i < sheets->GetChildCount(); ++i) {
         const int index = sheets->GetChild(i)->GetAttrInt(QStringLiteral("i"), -1);
         auto* sheet = workbook.QstSheet(index);
         if (!sheet)
-            throw EQstOpenError(
-                Format(QStringLiteral("Multitab group \"%s\": sheet index %d out of range"), Name, index));
+            throw EQstOpenError(LangTextFmt(QstText::GroupSheetMissing, Name, index));
         if (sheet->Group() && sheet->Group() != this)
-            throw EQstOpenError(Format(QStringLiteral("Multitab group \"%s\": sheet \"%s\" already belongs to a group"),
-                                       Name, sheet->Name()));
+            throw EQstOpenError(LangTextFmt(QstText::GroupSheetTaken, Name, sheet->Name()));
         if (std::find(m_masters.begin(), m_masters.end(), sheet) != m_masters.end())
-            throw EQstOpenError(
-                Format(QStringLiteral("Multitab group \"%s\": sheet \"%s\" given twice"), Name, sheet->Name()));
+            throw EQstOpenError(LangTextFmt(QstText::GroupSheetTwice, Name, sheet->Name()));
         AddMaster(sheet);
     }
 }
@@ -254,8 +251,7 @@ void TQstTransposition::LoadFromXml(const TSAXElement& element)
     for (int i = 0; i < element.GetChildCount(); ++i) {
         const TSAXElement* child = element.GetChild(i);
         if (child->LocalName() != QLatin1String("item"))
-            throw EQstOpenError(Format(QStringLiteral("Transposition \"%s\": unexpected element \"%s\""), Name,
-                                       child->LocalName()));
+            throw EQstOpenError(LangTextFmt(QstText::TranspositionElement, Name, child->LocalName()));
         Items << child->Text();
     }
 }

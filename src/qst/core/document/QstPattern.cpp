@@ -136,7 +136,7 @@ void TQstPatternKey::LoadFromXml(const TSAXElement& element)
     const auto message = [&](const char* formulaName, const char* valueName, TMessage& into) {
         if (const TSAXElement* f = element.FindChild(QLatin1String(formulaName))) {
             if (!into.Set(sheet, QLatin1Char('=') + f->Text(), error, true))
-                throw Exception(Format(QStringLiteral("Pattern %s: invalid key message %s"), m_pattern.Name, f->Text()));
+                throw Exception(LangTextFmt(QstText::PatternKeyMessageInvalid, m_pattern.Name, f->Text()));
         } else if (const TSAXElement* v = element.FindChild(QLatin1String(valueName))) {
             into.value = TssValue::CreateString(v->Text());
         }
@@ -147,8 +147,7 @@ void TQstPatternKey::LoadFromXml(const TSAXElement& element)
         for (int i = 0; i < list->GetChildCount(); ++i) {
             const int index = list->GetChild(i)->GetAttrInt(QStringLiteral("i"), -1);
             if (index < 0 || index >= q.GetComponentCount())
-                throw Exception(Format(QStringLiteral("Pattern %s: key component index %d out of range"), m_pattern.Name,
-                                       index));
+                throw Exception(LangTextFmt(QstText::PatternKeyComponentMissing, m_pattern.Name, index));
             AddComponent(q.GetComponent(index));
         }
 }
@@ -303,22 +302,19 @@ int TQstPatternBuilder::GetItemCount() const { return Area.RowCount() / ItemHeig
 
 void TQstPatternBuilder::CheckRanges() const
 {
-    const QString who = ClassName();
     if (Model.IsEmpty())
-        throw EQstOpenError(Format(QStringLiteral("%s %s: empty pattern range"), who, Name));
+        throw EQstOpenError(LangTextFmt(QstText::PatternModelUnreadable, Name));
     if (Model.IsWholeColumns())
-        throw EQstOpenError(Format(QStringLiteral("%s %s: a pattern cannot take whole columns"), who, Name));
+        throw EQstOpenError(LangTextFmt(QstText::PatternWholeColumns, Name));
     // Attaching a pattern visits every cell of its model block: a block near a
     // whole sheet would stall the load for minutes.
     if (Model.CellCount() > MaxModelCells)
-        throw EQstOpenError(Format(QStringLiteral("%s %s: model block of %d cells (at most %d)"), who, Name,
-                                   Model.CellCount(), MaxModelCells));
+        throw EQstOpenError(LangTextFmt(QstText::PatternModelTooLarge, Name, Model.CellCount(), MaxModelCells));
     if (Initial.IsEmpty() || Initial.RowCount() % ItemHeight() != 0)
-        throw EQstOpenError(Format(QStringLiteral("%s %s: invalid FDesignBaseRange, Height=%d, PatternHeight=%d"), who,
-                                   Name, Initial.IsEmpty() ? 0 : Initial.RowCount(), ItemHeight()));
+        throw EQstOpenError(LangTextFmt(QstText::PatternInitialNotWholeItems, Name,
+                                        Initial.IsEmpty() ? 0 : Initial.RowCount(), ItemHeight()));
     if (Initial.TopLeft != Model.TopLeft || Initial.GetRight() != Model.GetRight())
-        throw EQstOpenError(
-            Format(QStringLiteral("%s %s: invalid FDesignBaseRange, TopLeft <> Pattern.TopLeft"), who, Name));
+        throw EQstOpenError(LangTextFmt(QstText::PatternInitialNotOnModel, Name));
     // Refused before a row is filled: the expansion at load costs what the range holds.
     if (Initial.GetBottom() > ssMaxRow)
         throw EQstOpenError(LangTextFmt(QstText::PatternBeyondSheet, Name, int64_t(Initial.RowCount())));
@@ -336,7 +332,8 @@ TQstPatternBuilder* TQstPatternBuilder::LoadFromXml(TQuestionnaire& questionnair
     const int index = element.GetAttrInt(QStringLiteral("s"), -1);
     auto* sheet = workbook.QstSheet(index);
     if (!sheet)
-        throw EQstOpenError(Format(QStringLiteral("%s: sheet index %d out of range"), StaticClassName(), index));
+        throw EQstOpenError(
+            LangTextFmt(QstText::PatternSheetMissing, element.GetAttr(QStringLiteral("name"), QString()), index));
     auto pattern = std::make_unique<TQstPatternBuilder>(&questionnaire, sheet);
     pattern->Name = element.GetAttr(QStringLiteral("name"), QString());
     pattern->Model = ReadRange(element.GetAttr(QStringLiteral("range"), QString()));
@@ -420,8 +417,7 @@ void TQstPatternBuilder::CheckRoom(int count) const
     const int64_t added = int64_t(count) * ItemHeight();
     const int lastUsed = std::max(m_sheet->Cells().GetMaxRow(), Area.GetBottom());
     if (count < 1 || int64_t(lastUsed) + added > ssMaxRow)
-        throw Exception(Format(QStringLiteral("Pattern (%s): cannot add %d items: row %d would move past the last row %d"),
-                               Name, count, lastUsed, ssMaxRow));
+        throw Exception(LangTextFmt(QstText::PatternNoRoom, Name, count, lastUsed, ssMaxRow));
 }
 
 void TQstPatternBuilder::InsertItems(int after, int count)
@@ -469,7 +465,7 @@ void TQstPatternBuilder::InsertItemsAt(int after, int count)
     };
     try {
         if (after < 1 || after > GetItemCount())
-            throw Exception(Format(QStringLiteral("Pattern (%s): no item %d to insert after"), Name, after));
+            throw Exception(LangTextFmt(QstText::PatternNoItem, Name, after));
         InsertItems(after, count);
     } catch (...) {
         finish();

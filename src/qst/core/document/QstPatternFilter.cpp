@@ -1,12 +1,14 @@
 #include "qst/core/document/QstPatternFilter.h"
 
 #include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
 #include "common/settings/LogWriter.h"
 #include "common/xml/SAXElement.h"
 #include "qst/core/document/QstObjects.h"
 #include "qst/core/document/QstPattern.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstTexts.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/selection/ssUndoRedoData.h"
@@ -14,9 +16,9 @@
 #include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
-void TQstPatternFilter::ThrowKeyNotFound()
+void TQstPatternFilter::ThrowColumnMissing(int col, int row)
 {
-    throw Exception(QStringLiteral("TCustomDictionary<TssPoint,TQstPatternFilterColumn>.GetValue: key not found"));
+    throw Exception(LangTextFmt(QstText::PatternFilterColumnMissing, col, row));
 }
 
 TBooleanArray::TBooleanArray(int size, bool allSet) : m_size(size)
@@ -92,7 +94,7 @@ TQstPatternFilterColumn& TQstPatternFilter::GetColumn(const TssPoint& position) 
 {
     TQstPatternFilterColumn* column = FindColumn(position);
     if (!column)
-        ThrowKeyNotFound();
+        ThrowColumnMissing(position.GetCol(), position.GetRow());
     return *column;
 }
 

@@ -103,7 +103,7 @@ public:
     TQstPatternFilterColumn* FindColumn(const TssPoint& position) const;
     // Raises ".GetValue: key not found" when the cell is not a column.
     TQstPatternFilterColumn& GetColumn(const TssPoint& position) const;
-    [[noreturn]] static void ThrowKeyNotFound();
+    [[noreturn]] static void ThrowColumnMissing(int col, int row);
 
     // One empty column per cell of the block that no merged area covers.
     void InitColumns();

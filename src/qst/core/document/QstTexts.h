@@ -91,6 +91,87 @@ inline constexpr TLanguageStrings ExpectedOne{u"un seul <%s> attendu, %d trouvé
 inline constexpr TLanguageStrings UnexpectedElement{u"<%s> où <%s> est attendu", u"<%s> where <%s> is expected"};
 inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valable",
                                                    u"<%s> without a valid %s attribute"};
+// Texts a damaged file's parts raise (the English as the format's tools know them).
+inline constexpr TLanguageStrings InvalidFormula{u"formule invalide : %s", u"Invalid formula: %s"};
+inline constexpr TLanguageStrings FontIndexMissing{u"police n° %d introuvable", u"Cannot find font index %d"};
+inline constexpr TLanguageStrings UnknownComponentType{u"type de composant \"%s\" inconnu", u"Unknown component type %s"};
+// A sheet part's cells and references the document cannot hold.
+inline constexpr TLanguageStrings CellOutsideSheet{u"cellule hors de la feuille : colonne %d, ligne %d",
+                                                   u"cell outside the sheet: column %d, row %d"};
+inline constexpr TLanguageStrings MergeOutsideSheet{u"zone fusionnée hors de la feuille : colonne %d, ligne %d",
+                                                    u"merged area outside the sheet: column %d, row %d"};
+inline constexpr TLanguageStrings AnchorOutsideSheet{u"ancrage hors de la feuille : colonne %d, ligne %d",
+                                                     u"anchor outside the sheet: column %d, row %d"};
+inline constexpr TLanguageStrings ComponentMissing{
+    u"la cellule renvoie au composant n° %d, que la partie components.xml ne définit pas",
+    u"the cell refers to component %d, which the part components.xml does not define"};
+inline constexpr TLanguageStrings SheetItemMissing{u"la cellule renvoie au n° %d de <%s>, que la feuille ne définit pas",
+                                                   u"the cell refers to item %d of <%s>, which the sheet does not define"};
+inline constexpr TLanguageStrings InvalidSpan{u"étendue \"%s\" invalide (éléments 1 à %d)",
+                                              u"invalid span \"%s\" (items 1 to %d)"};
+inline constexpr TLanguageStrings UnknownConditioning{u"type de condition \"%s\" inconnu",
+                                                      u"unknown conditioning type \"%s\""};
+inline constexpr TLanguageStrings InvalidHeaderConditioning{u"zone \"%s\" d'une condition d'en-tête invalide",
+                                                            u"invalid range \"%s\" of a header condition"};
+// The answers of a questionnaire that do not fit it (the English as the format's tools say it).
+inline constexpr TLanguageStrings AnswersLinesDiffer{
+    u"les composants d'un motif n'ont pas tous le même nombre de lignes de réponses", u"Incoherent PB lines count"};
+inline constexpr TLanguageStrings AnswersCellsDiffer{u"Réponses \"%s\" : %d cellules pour %d lignes de réponses",
+                                                     u"Error \"%s\": CurrPoints.Count(%d) <> List.Count(%d)"};
+inline constexpr TLanguageStrings AnswersComponentMissing{
+    u"Réponses \"%s\" : le composant n° %d n'existe pas (%d composants)",
+    u"Answers \"%s\": component %d does not exist (%d components)"};
+inline constexpr TLanguageStrings AnswersRootLines{u"plusieurs lignes de réponses pour une cellule hors motif",
+                                                   u"List.Count > 1"};
+inline constexpr TLanguageStrings AnswersRootNoLine{u"aucune ligne de réponse pour une cellule hors motif",
+                                                    u"List.Count = 0"};
+inline constexpr TLanguageStrings AnswersRootNoCell{u"aucune cellule pour le composant n° %d", u"%d not found"};
+inline constexpr TLanguageStrings AnswersChildSheetMissing{u"feuille de l'élément \"%s\" introuvable",
+                                                           u"Cannot find child sheet %s"};
+inline constexpr TLanguageStrings AnswersComponentUnknown{u"composant \"%s\" introuvable",
+                                                          u"Cannot find index for component %s"};
+inline constexpr TLanguageStrings AnswersTamperedAttachment{u"une pièce jointe est un programme : fichier altéré",
+                                                            u"Tampered file"};
+// A group of repeated sheets or a transposition the document cannot hold.
+inline constexpr TLanguageStrings GroupWithoutSheets{u"Multi-onglet \"%s\" sans feuilles",
+                                                     u"Multi-tab \"%s\" has no sheets"};
+inline constexpr TLanguageStrings GroupSheetMissing{u"Multi-onglet \"%s\" : la feuille n° %d n'existe pas",
+                                                    u"Multi-tab \"%s\": sheet %d does not exist"};
+inline constexpr TLanguageStrings GroupSheetTaken{
+    u"Multi-onglet \"%s\" : la feuille \"%s\" appartient déjà à un autre multi-onglet",
+    u"Multi-tab \"%s\": sheet \"%s\" already belongs to another multi-tab"};
+inline constexpr TLanguageStrings GroupSheetTwice{u"Multi-onglet \"%s\" : la feuille \"%s\" figure deux fois",
+                                                  u"Multi-tab \"%s\": sheet \"%s\" given twice"};
+inline constexpr TLanguageStrings TranspositionElement{u"Transposition \"%s\" : <%s> où <item> est attendu",
+                                                       u"Transposition \"%s\": <%s> where <item> is expected"};
+// A pattern whose ranges or key the document cannot hold.
+inline constexpr TLanguageStrings PatternModelUnreadable{u"Motif \"%s\" : zone du modèle vide ou illisible",
+                                                         u"Pattern \"%s\": its model range is empty or unreadable"};
+inline constexpr TLanguageStrings PatternWholeColumns{u"Motif \"%s\" : un motif ne peut pas prendre des colonnes entières",
+                                                      u"Pattern \"%s\": a pattern cannot take whole columns"};
+inline constexpr TLanguageStrings PatternModelTooLarge{u"Motif \"%s\" : son bloc modèle compte %d cellules (au plus %d)",
+                                                       u"Pattern \"%s\": its model block holds %d cells (at most %d)"};
+inline constexpr TLanguageStrings PatternInitialNotWholeItems{
+    u"Motif \"%s\" : sa zone initiale (%d lignes) ne compte pas un nombre entier de lignes de motif (%d lignes chacune)",
+    u"Pattern \"%s\": its initial range (%d rows) is not a whole number of items (%d rows each)"};
+inline constexpr TLanguageStrings PatternInitialNotOnModel{
+    u"Motif \"%s\" : sa zone initiale ne part pas de la première cellule du modèle ou n'en a pas les colonnes",
+    u"Pattern \"%s\": its initial range does not start at the model's first cell or does not span its columns"};
+inline constexpr TLanguageStrings PatternSheetMissing{u"Motif \"%s\" : la feuille n° %d n'existe pas",
+                                                      u"Pattern \"%s\": sheet %d does not exist"};
+inline constexpr TLanguageStrings PatternKeyMessageInvalid{u"Motif \"%s\" : message de clé invalide : %s",
+                                                           u"Pattern \"%s\": invalid key message: %s"};
+inline constexpr TLanguageStrings PatternKeyComponentMissing{
+    u"Motif \"%s\" : sa clé renvoie au composant n° %d, qui n'existe pas",
+    u"Pattern \"%s\": its key refers to component %d, which does not exist"};
+inline constexpr TLanguageStrings PatternNoRoom{
+    u"Motif \"%s\" : impossible d'ajouter %d lignes de motif : la ligne %d passerait au-delà de la dernière ligne %d",
+    u"Pattern \"%s\": cannot add %d items: row %d would move past the last row %d"};
+inline constexpr TLanguageStrings PatternNoItem{u"Motif \"%s\" : pas de ligne de motif n° %d après laquelle insérer",
+                                                u"Pattern \"%s\": no item %d to insert after"};
+inline constexpr TLanguageStrings PatternFilterColumnMissing{
+    u"le filtre nomme la cellule %d,%d (colonne, ligne), qui n'est pas une colonne du motif",
+    u"the filter names cell %d,%d (column, row), which is no column of the pattern"};
 inline constexpr TLanguageStrings PatternBeyondSheet{
     u"Motif \"%s\" : sa zone initiale (%d lignes) dépasse la dernière ligne de la feuille",
     u"Pattern \"%s\": its initial range (%d rows) passes the sheet's last row"};

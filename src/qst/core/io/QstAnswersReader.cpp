@@ -151,7 +151,7 @@ int TSAXAnswersReader::LineCount() const
     int lines = -1;
     for (const auto& [index, count] : m_counts) {
         if (lines >= 0 && count != lines)
-            throw Exception(QStringLiteral("Incoherent PB lines count"));
+            throw Exception(LangText(QstText::AnswersLinesDiffer));
         lines = count;
     }
     return lines;
@@ -164,8 +164,8 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
         RequireElement(m_entry, *element, "c");
         const int index = QstIntAttribute(*element, QStringLiteral("i"), 0);
         if (index < 0 || index >= m_componentCount)
-            throw Exception(Format(QStringLiteral("Error \"%s\": component index %d out of bounds (%d components)"),
-                                   m_entry, int64_t(index), int64_t(m_componentCount)));
+            throw Exception(
+                LangTextFmt(QstText::AnswersComponentMissing, m_entry, int64_t(index), int64_t(m_componentCount)));
         if (m_counts.count(index))
             throw Exception(QStringLiteral("internal error TSAXAnswersReader"));
         // The components of a part must all have the same number of lines
@@ -477,7 +477,9 @@ void TAnswersLoad::ExpandAliasFormula(TQstMultitabGroup& group, const QStringLis
     HX_CHECK(formula && formula->UsesAliasFunctions());
     const TFormatSettings settings = InvariantFormulaSettings();
     const QString text = formula->ToText(settings, flEN, nullptr, nullptr, 0, 0, true);
-    const auto invalid = [&text] { return Exception(Format(QStringLiteral("Invalid formula: \"%s\""), text)); };
+    const auto invalid = [&text] {
+        return Exception(LangTextFmt(QstText::InvalidFormula, QLatin1Char('"') + text + QLatin1Char('"')));
+    };
     TTokenList tokens;
     tokens.Tokenize(text, settings);
     if (!tokens.IsValid())
@@ -534,7 +536,7 @@ void TAnswersLoad::ExpandAliasFormula(TQstMultitabGroup& group, const QStringLis
                 }
                 TQstSheet* child = group.GetSheetForItem(master, items[j]);
                 if (!child)
-                    throw Exception(Format(QStringLiteral("Cannot find child sheet %s"), items[j]));
+                    throw Exception(LangTextFmt(QstText::AnswersChildSheetMissing, items[j]));
                 const TToken moved = argument.Kind == tkCell
                                          ? TToken::MakeCell(child->Name(), argument.Point, argument.ColAbsolute,
                                                             argument.RowAbsolute)
@@ -638,8 +640,8 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
             const auto found = cellsOf.find(m_q.GetComponent(index));
             const int cells = found == cellsOf.end() ? 0 : int(found->second.size());
             if (cells != int(list.size()))
-                throw Exception(Format(QStringLiteral("Error \"%s\": CurrPoints.Count(%d) <> List.Count(%d)"), entry,
-                                       int64_t(cells), int64_t(list.size())));
+                throw Exception(
+                    LangTextFmt(QstText::AnswersCellsDiffer, entry, int64_t(cells), int64_t(list.size())));
             for (int line = 0; line < cells; ++line)
                 Apply(sheet, found->second[line], list[size_t(line)], *part->second);
         }
@@ -684,7 +686,7 @@ void TAnswersLoad::ReadRootValues()
         for (const auto& [p, component] : noted->second) {
             const auto found = indexes.find(component);
             if (found == indexes.end())
-                throw Exception(Format(QStringLiteral("Cannot find index for component %s"), component->Name()));
+                throw Exception(LangTextFmt(QstText::AnswersComponentUnknown, component->Name()));
             cells[key].insert(found->second, {sheet, p});
         }
     }
@@ -696,14 +698,14 @@ void TAnswersLoad::ReadRootValues()
         if (item >= 0)
             entry += kSep + QStringLiteral("item") + QString::number(item);
         entry += kSep + QStringLiteral("##root##");
-        TSAXAnswersReader reader(m_reader, false, m_q.GetComponentCount(), 1, QStringLiteral("List.Count > 1"));
+        TSAXAnswersReader reader(m_reader, false, m_q.GetComponentCount(), 1, LangText(QstText::AnswersRootLines));
         reader.Read(entry, Part(entry));
         for (auto& [index, list] : reader.Answers()) {
             if (list.empty())
-                throw Exception(QStringLiteral("List.Count = 0"));
+                throw Exception(LangText(QstText::AnswersRootNoLine));
             const auto cell = it.value().constFind(index);
             if (cell == it.value().constEnd())
-                throw Exception(Format(QStringLiteral("%d not found"), int64_t(index)));
+                throw Exception(LangTextFmt(QstText::AnswersRootNoCell, int64_t(index)));
             Apply(*cell->first, cell->second, list.front(), reader);
         }
     }
@@ -752,7 +754,7 @@ void TAnswersLoad::Apply(TQstSheet& sheet, const TssPoint& p, TAnswerItem& item,
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
     if (IsPEImageStream(stream))
-        throw Exception(QStringLiteral("Tampered file"));
+        throw Exception(LangText(QstText::AnswersTamperedAttachment));
     info->SetContent(bytes);
 }
 

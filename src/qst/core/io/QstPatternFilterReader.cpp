@@ -25,7 +25,7 @@ void TQstPatternFilter::LoadFromXml(TQstReader& reader, const TSAXElement& eleme
         const int row = QstIntAttribute(columnElement, QStringLiteral("r"), 0);
         // A position off the sheet is no cell of the block either.
         if (col < 1 || col > ssMaxCol || row < 1 || row > ssMaxRow)
-            ThrowKeyNotFound();
+            ThrowColumnMissing(col, row);
         TQstPatternFilterColumn& column = GetColumn(ssPoint(col, row));
         for (int v = 0; v < columnElement.GetChildCount(); ++v) {
             const TSAXElement& valueElement = *columnElement.GetChild(v);

@@ -430,7 +430,7 @@ void TQstReader::ReadStyles(TSAXElement* root)
             if (const TSAXAttribute* index = element.FindAttribute(QStringLiteral("fontIdx"))) {
                 int position = -1;
                 if (!TryStrToInt(index->Value(), position) || position < 0 || position >= int(fonts.size()))
-                    throw Exception(Format(QStringLiteral("Cannot find font index %d"), int64_t(position)));
+                    throw Exception(LangTextFmt(QstText::FontIndexMissing, int64_t(position)));
                 rec.Font = fonts[size_t(position)];
             }
             rec.HorzAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Halign"), 0, 0, haJustify));
@@ -499,7 +499,7 @@ std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssShe
     // valid list: a load reads formulas by the hundred thousand.
     formula->Parse(m_formulaText, m_settings, flEN);
     if (!formula->IsCompiled())
-        throw Exception(Format(QStringLiteral("Invalid formula: %s"), text));
+        throw Exception(LangTextFmt(QstText::InvalidFormula, text));
     return formula;
 }
 

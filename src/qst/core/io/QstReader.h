@@ -57,6 +57,8 @@ public:
     TQuestionnaire& GetQuestionnaire() override { return m_questionnaire; }
     QBuffer& GetMediaStream(const QString& key) override;
     QByteArray ExtractEntry(const QString& name) override;
+    // A part's or a media's key ("../medias/a.png") as the archive names the file.
+    static QString MediaName(const QString& key);
     TssFnctLanguage GetSourceFormulaLanguage() const override { return m_sourceLanguage; }
 
     // The entry name of a part: ".xml" is added unless the name has it.
@@ -165,9 +167,6 @@ private:
     void CleanUp(bool failed);
     // `text` told within the part being read, unless it names it already.
     QString InPart(const QString& text) const;
-    // A media key ("../medias/a.png") as the archive names the file.
-    static QString MediaName(const QString& key);
-
     TQuestionnaire& m_questionnaire;
     bool m_structureOnly;
     TQstArchiveLimits m_limits;

@@ -3,6 +3,7 @@
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
 #include "common/xml/SAXElement.h"
+#include "common/xml/XmlMessages.h"
 #include "qst/core/document/QstComponent.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/core/document/QstSheet.h"
@@ -45,14 +46,13 @@ void RequireChild(const TssSheet& sheet, const TSAXElement* child, const TSAXEle
         RaiseMalformed(sheet, LangTextFmt(QstText::MissingChild, parent.LocalName(), QLatin1String(name)));
 }
 
-void CheckCell(int col, int row, const QString& what)
+void CheckCell(int col, int row, const TLanguageStrings& what)
 {
     if (col < 1 || col > kMaxCol || row < 1 || row > kMaxRow)
-        throw Exception(Format(QStringLiteral("%s outside the sheet: column %d, row %d"), what, int64_t(col),
-                               int64_t(row)));
+        throw Exception(LangTextFmt(what, int64_t(col), int64_t(row)));
 }
 
-// "a,b" as two integers; a text without comma raises "Malformed attribute %s: %s".
+// "a,b" as two integers; a text without comma is an invalid attribute value.
 void ReadPair(const TSAXElement& element, const QString& name, int& first, int& second)
 {
     const QString text = element.GetAttr(name, QString());
@@ -63,7 +63,7 @@ void ReadPair(const TSAXElement& element, const QString& name, int& first, int& 
         second = text.mid(comma + 1).trimmed().toInt(&ok2);
     }
     if (!ok1 || !ok2)
-        throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), name, text));
+        throw Exception(XmlInvalidAttribute(text, name));
 }
 } // namespace
 
@@ -225,7 +225,7 @@ void TSAXQstSheetReader::ReadHeader(const TSAXElement& element, bool rows)
         const int first = (dots < 0 ? span : span.left(dots)).toInt(&ok1);
         const int to = dots < 0 ? first : span.mid(dots + 2).toInt(&ok2);
         if (!ok1 || !ok2 || first < 1 || to < first || to > last)
-            throw Exception(Format(QStringLiteral("Invalid span \"%s\" (items 1 to %d)"), span, int64_t(last)));
+            throw Exception(LangTextFmt(QstText::InvalidSpan, span.left(40), int64_t(last)));
         const bool hasSize = sizes && item.HasAttribute(QStringLiteral("sz"));
         const int size = hasSize ? scaled(item.GetAttrInt(QStringLiteral("sz"), 0)) : 0;
         const bool flags = !m_answersOnly || item.GetAttrBool(QStringLiteral("b3815"), false);
@@ -303,7 +303,7 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         const int col = attrInt(caCol);
         if (col <= 0)
             RaiseMalformed(m_sheet, LangTextFmt(QstText::MissingAttribute, cell.LocalName(), QStringLiteral("c")));
-        CheckCell(col, row, QStringLiteral("Cell"));
+        CheckCell(col, row, QstText::CellOutsideSheet);
         if (const int s = attrInt(caStyle); s >= 0) {
             // Each cell holds a reference, so that a record another cell
             // gives up (a merged cell's, marked) stays for the cells left.
@@ -324,7 +324,7 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         if (const int q = attrInt(caComponent); q >= 0) {
             // By the order of the components part, not by component id.
             if (q >= questionnaire.GetComponentCount())
-                throw Exception(Format(QStringLiteral("Component index out of bounds: %d"), int64_t(q)));
+                throw Exception(LangTextFmt(QstText::ComponentMissing, int64_t(q)));
             TssQstCellInfo* info = m_sheet.GetCellInfo(col, row);
             if (!info) {
                 info = new TssQstCellInfo();
@@ -334,17 +334,17 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         }
         if (const int h = attrInt(caHyperlink); h >= 0) {
             if (h >= int(m_hyperlinks.size()))
-                throw Exception(Format(QStringLiteral("Hyperlink index out of bounds: %d"), int64_t(h)));
+                throw Exception(LangTextFmt(QstText::SheetItemMissing, int64_t(h), QStringLiteral("hyperlinks")));
             cells.Hyperlinks().SetHyperlink(col, row, m_hyperlinks[size_t(h)]);
         }
         if (const int d = attrInt(caDataSource); d >= 0) {
             if (d >= int(m_dataSources.size()))
-                throw Exception(Format(QStringLiteral("Data source index out of bounds: %d"), int64_t(d)));
+                throw Exception(LangTextFmt(QstText::SheetItemMissing, int64_t(d), QStringLiteral("datasources")));
             cells.DataSources().SetDataSource(col, row, m_dataSources[size_t(d)]);
         }
         if (const int v = attrInt(caValidation); v >= 0) {
             if (v >= int(m_validations.size()))
-                throw Exception(Format(QStringLiteral("Validation index out of bounds: %d"), int64_t(v)));
+                throw Exception(LangTextFmt(QstText::SheetItemMissing, int64_t(v), QStringLiteral("valconstraints")));
             cells.ValidationConstraints().SetValidationConstraint(col, row, m_validations[size_t(v)]);
         }
         if (const TSAXElement* conds = cell.FindChild(QStringLiteral("conds")))
@@ -368,10 +368,10 @@ void TSAXQstSheetReader::ReadMerges(const TSAXElement& merges)
         for (int k = 0; ok && k < 4; ++k)
             v[k] = parts[k].trimmed().toInt(&ok);
         if (!ok)
-            throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), QStringLiteral("r"),
-                                   merges.GetChild(i)->GetAttr(QStringLiteral("r"), QString())));
-        CheckCell(v[0], v[1], QStringLiteral("Merged area"));
-        CheckCell(v[2], v[3], QStringLiteral("Merged area"));
+            throw Exception(XmlInvalidAttribute(merges.GetChild(i)->GetAttr(QStringLiteral("r"), QString()),
+                                                QStringLiteral("r")));
+        CheckCell(v[0], v[1], QstText::MergeOutsideSheet);
+        CheckCell(v[2], v[3], QstText::MergeOutsideSheet);
         const TssRect area = ssNormalizedRect(v[0], v[1], v[2], v[3]);
         if (!store.Contains(area))
             store.Add(area);
@@ -422,7 +422,7 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
         try {
             chart->LoadFromXmlText(m_reader.ExtractEntry(target));
         } catch (const Exception& e) {
-            throw Exception(LangTextFmt(QstText::MalformedPart, target, e.Message()));
+            throw Exception(LangTextFmt(QstText::MalformedPart, TQstReader::MediaName(target), e.Message()));
         }
         // The reader is gone once the archive is read.
         chart->SetArchivePictureHook(nullptr);
@@ -454,16 +454,16 @@ void TSAXQstSheetReader::ReadConditions(const TSAXElement& conds, int col, int r
             TssRefFlags flags;
             if (!ParseSheetColumnsRef(target, sheetName, range, flags) &&
                 !ParseSheetRowsRef(target, sheetName, range, flags))
-                throw Exception(Format(QStringLiteral("Invalid header conditioning range %s"), target));
+                throw Exception(LangTextFmt(QstText::InvalidHeaderConditioning, target.left(40)));
             auto header = std::make_unique<TssHeaderConditioning>(cell);
             header->SetTarget(range, flags);
             conditioning = std::move(header);
         } else {
-            throw Exception(Format(QStringLiteral("Invalid conditioning type: %s"), type));
+            throw Exception(LangTextFmt(QstText::UnknownConditioning, type.left(40)));
         }
         const TSAXElement* cf = cond.FindChild(QStringLiteral("cf"));
         if (!cf)
-            throw Exception(Format(QStringLiteral("Invalid conditioning: missing element \"%s\""), QStringLiteral("cf")));
+            throw Exception(LangTextFmt(QstText::MissingChild, QStringLiteral("cond"), QStringLiteral("cf")));
         conditioning->SetFormula(m_reader.ParseFormula(cf->Text()));
         AddConditioning(cell, std::move(conditioning));
     }
@@ -500,8 +500,8 @@ TssPoint TSAXQstSheetReader::ReadCellAttr(const TSAXElement& element) const
     int col = 0, row = 0;
     bool colAbsolute = false, rowAbsolute = false;
     if (!ParseCellRefText(text, col, row, colAbsolute, rowAbsolute))
-        throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), QStringLiteral("c"), text));
-    CheckCell(col, row, QStringLiteral("Cell"));
+        throw Exception(XmlInvalidAttribute(text, QStringLiteral("c")));
+    CheckCell(col, row, QstText::CellOutsideSheet);
     return ssPoint(col, row);
 }
 
@@ -536,7 +536,7 @@ void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
         TssRect range;
         TssRefFlags flags;
         if (!ParseSheetRangeRef(v, sheetName, range, flags))
-            throw Exception(Format(QStringLiteral("Malformed attribute %s: %s"), QStringLiteral("v"), v));
+            throw Exception(XmlInvalidAttribute(v, QStringLiteral("v")));
         source = TssDataSource::CreateRange(cell, sheetName, range, flags);
         break;
     }
@@ -602,7 +602,7 @@ TssDrawingAnchor ReadQstAnchor(const TSAXElement& info)
             return false;
         int col = 0, row = 0;
         ReadPair(info, name, col, row);
-        CheckCell(col, row, QStringLiteral("Anchor"));
+        CheckCell(col, row, QstText::AnchorOutsideSheet);
         p = ssPoint(col, row);
         return true;
     };
