@@ -184,6 +184,7 @@ const TCase kCases[] = {
     {"1,000,000 values", [] { return Values(1000000); }},
     {"one text of 100 MB", [] { return Texts(1, 100 << 20); }},
     {"200 texts of 1 MB", [] { return Texts(200, 1 << 20); }},
+    {"one text of 30 MB", [] { return Texts(1, 30 << 20); }},
     {"entity of 5 KB x 1,000", [] { return EntityReferences(5 << 10); }},
     {"entity of 306 KB x 1,000", [] { return EntityReferences(306 << 10); }},
     {"sparse file of 2 GB", {}, TQuestionnaire::Answer, qint64(2) << 30},

@@ -67,6 +67,22 @@ protected:
     // whose elements live until the kept element ends.
     virtual bool EndElement(TSAXElement* element) = 0;
 
+    // Texts as the parser reads them, for a reader that bounds them: a long
+    // run of text inside the innermost open element as it grows (at most
+    // `length` characters once the bytes read are decoded), then every run
+    // whole, before the element takes it. Raising refuses the text.
+    virtual void TextGrows(qsizetype /*length*/) {}
+    virtual void TextRead(const QString& /*text*/) {}
+    // The elements open, innermost first (0); null past the root.
+    const TSAXElement* OpenElementAt(int fromInnermost) const
+    {
+        return fromInnermost >= 0 && size_t(fromInnermost) < m_elementStack.size()
+                   ? m_elementStack[m_elementStack.size() - 1 - size_t(fromInnermost)].element
+                   : nullptr;
+    }
+    // True inside a kept subtree: its texts live until the kept element ends.
+    bool Keeping() const { return m_keeping; }
+
     std::vector<TState>& StateStack() { return m_stateStack; }
     // Set from a handler to end the parse after the current node.
     void SetStop(bool value) { m_stop = value; }
@@ -90,8 +106,11 @@ private:
         void EndElement() override { m_reader.EndNode(); }
         void Text(const QString& text) override
         {
-            if (!m_reader.m_elementStack.empty()) m_reader.m_elementStack.back().element->SetText(text);
+            if (m_reader.m_elementStack.empty()) return;
+            m_reader.TextRead(text);
+            m_reader.m_elementStack.back().element->SetText(text);
         }
+        void TextGrows(qsizetype length) override { m_reader.TextGrows(length); }
         bool Stopped() const override { return m_reader.m_stop; }
 
     private:

@@ -142,9 +142,12 @@ void Guarded(TEventParse& state, Work work)
 // A run longer than this is decoded as it comes.
 constexpr size_t kRunChunk = size_t(1) << 20;
 
-// The run's bytes up to the last whole character go to the long run.
+// The run's bytes up to the last whole character go to the long run, once
+// the sink has seen what the run would then hold at most (a UTF-8 byte is
+// at most one UTF-16 unit).
 void DecodeRunChunk(TEventParse& state)
 {
+    state.Sink->TextGrows(state.LongRun.size() + qsizetype(state.Run.size()));
     const std::string& run = state.Run;
     // libxml2 hands over well-formed UTF-8: a character cut at the end of
     // the bytes starts at its lead byte, at most three bytes back.

@@ -28,6 +28,12 @@ public:
     virtual void EndElement() = 0;
     // A run of character data directly inside the innermost open element.
     virtual void Text(const QString& text) = 0;
+    // A long run of character data is growing: once the bytes read so far
+    // are decoded it holds at most `length` characters. Called before each
+    // piece of a run of a MiB or more is decoded (short runs come whole to
+    // Text), so that a sink that bounds texts refuses one, by raising,
+    // before it is built.
+    virtual void TextGrows(qsizetype /*length*/) {}
     // True once the sink wants no more events: the parse ends there.
     virtual bool Stopped() const = 0;
 };

@@ -104,6 +104,47 @@ TEST(MixedSAXReaderTest, LongTextsArriveWhole)
     EXPECT_EQ(r.events[6], QStringLiteral("E:d{x}"));
 }
 
+// A reader that bounds texts hears of a long run as it grows, before each
+// piece is decoded, with what the run will hold at most: it may refuse the
+// run before it is built, and then never sees it whole.
+class BoundingReader : public RecordingReader {
+public:
+    QList<qsizetype> growing;
+    QList<qsizetype> read;
+    qsizetype bound = -1;
+
+protected:
+    void TextGrows(qsizetype length) override
+    {
+        growing << length;
+        if (bound >= 0 && length > bound)
+            throw std::runtime_error("text over its bound");
+    }
+    void TextRead(const QString& text) override { read << text.size(); }
+};
+
+TEST(MixedSAXReaderTest, LongTextsAreToldAsTheyGrow)
+{
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    const QByteArray xml = "<a><b>" + QByteArray(5 * kMiB + 7, 'x') + "</b><c>short</c></a>";
+    BoundingReader all;
+    all.ParseBytes(xml);
+    ASSERT_GE(all.growing.size(), 5);
+    for (qsizetype i = 1; i < all.growing.size(); ++i)
+        EXPECT_GT(all.growing[i], all.growing[i - 1]);
+    // Every piece is told before it is decoded, the last one with the run's own length.
+    EXPECT_GE(all.growing.front(), kMiB);
+    EXPECT_EQ(all.growing.back(), 5 * kMiB + 7);
+    EXPECT_EQ(all.read, (QList<qsizetype>{5 * kMiB + 7, 5}));
+
+    BoundingReader bounded;
+    bounded.bound = 2 * kMiB;
+    EXPECT_THROW(bounded.ParseBytes(xml), std::runtime_error);
+    EXPECT_GT(bounded.growing.back(), 2 * kMiB);
+    EXPECT_LE(bounded.growing.back(), 3 * kMiB);
+    EXPECT_TRUE(bounded.read.isEmpty());
+}
+
 TEST(MixedSAXReaderTest, KeptSubtreeIsHandedWhole)
 {
     RecordingReader r;

@@ -5,11 +5,14 @@
 #include "QstTestSupport.h"
 #include "support/qst/QstxHostile.h"
 
+#include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/storage/ssCellStorage.h"
+#include "spreadsheet/model/storage/ssValueStorage.h"
 
 #include <QImage>
 
@@ -139,6 +142,83 @@ TEST_F(QstHostileArchiveTest, ManySmallEntriesAreRefusedBeforeTheBudgetIsSpent)
     EXPECT_LE(reader->Archive()->Inflated(), budget);
     EXPECT_GT(reader->Archive()->Inflated(), budget - (int64_t(1) << 20));
     EXPECT_LT(budget, int64_t(200) << 20);
+}
+
+// The texts of a document are counted as the parser reads them: one text
+// of 100 MB, or 200 of 1 MB, loaded in seconds and 600 to 700 MB. Each is
+// now refused, naming the sheet and the cell, while the text past the
+// budget is read: nothing of it is charged, nor built.
+TEST_F(QstHostileArchiveTest, TextsPastTheDocumentsBudgetAreRefusedByCell)
+{
+    const struct {
+        const char* name;
+        QByteArray archive;
+        const char* cell;
+        qsizetype charged;
+    } cases[] = {
+        {"one text of 100 MB", QstxHostile::Texts(1, 100 << 20), "A1", 0},
+        {"200 texts of 1 MB", QstxHostile::Texts(200, 1 << 20), "A33", TQstReader::MaxDocumentTextLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InBoth([&](int language) {
+            const QString message = Refusal(c.archive);
+            EXPECT_EQ(message, language == lgEnglish
+                                   ? QStringLiteral("Invalid sheet \"Q1\": The text of cell %1 exceeds what a "
+                                                    "questionnaire's texts may hold: 33554432 characters in all")
+                                         .arg(QLatin1String(c.cell))
+                                   : QStringLiteral("Feuille \"Q1\" invalide : Le texte de la cellule %1 dépasse ce que "
+                                                    "les textes d'un questionnaire peuvent compter : 33554432 "
+                                                    "caractères en tout")
+                                         .arg(QLatin1String(c.cell)));
+            EXPECT_EQ(reader->TextLength(), c.charged);
+        });
+    }
+}
+
+// Texts that fill the budget to its last character load whole, each held
+// once: the cell shares the text the parser built.
+TEST_F(QstHostileArchiveTest, TextsWithinTheBudgetLoadWhole)
+{
+    const qsizetype half = TQstReader::MaxDocumentTextLength / 2;
+    TQuestionnaire q(TQuestionnaire::Design);
+    QString message;
+    ASSERT_TRUE(Load(q, QstxHostile::Texts(2, half), message)) << message.toStdString();
+    EXPECT_EQ(reader->TextLength(), TQstReader::MaxDocumentTextLength);
+    auto* sheet = q.Workbook().QstSheet(0);
+    for (int row = 1; row <= 2; ++row) {
+        const TssValue* value = sheet->Cells().Values().GetValue(1, row);
+        ASSERT_TRUE(value && value->IsString());
+        EXPECT_TRUE(value->GetTextView() == QLatin1String(QstxHostile::ProseLetters(half, uint32_t(row))));
+        EXPECT_EQ(value->GetText().constData(), value->GetTextView().data());
+    }
+}
+
+// The answers' texts are the document's too: they count against the same
+// budget as the cells' and are refused as they are read, naming the entry.
+TEST_F(QstHostileArchiveTest, AnswerTextsCountAgainstTheSameBudget)
+{
+    QstComponentRegistry::RegisterStandardKinds();
+    QstxBuilder archive;
+    archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Remark\"/></components></components>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"3\"><c c=\"1\" q=\"0\"/></row></rows></sheet>";
+    archive.Parts["containers.xml"] =
+        "<containers><patterns><p s=\"0\" name=\"Lines\" range=\"A3:A3\" addline=\"1\"/></patterns></containers>";
+    const QByteArray answers = "<answers><c i=\"0\"><r><v t=\"3\">"
+                               + QstxHostile::ProseLetters(TQstReader::MaxDocumentTextLength + 1, 7)
+                               + "</v></r></c></answers>";
+    archive.Extra.push_back({"answers/Lines.xml", answers});
+    archive.Extra.back().Compressed = RawDeflate(answers, 1);
+    InBoth([&](int language) {
+        EXPECT_EQ(Refusal(archive.Pack(), TQuestionnaire::Answer).toStdString(),
+                  (language == lgEnglish
+                      ? QStringLiteral("Invalid part answers/Lines.xml: The text of <v> exceeds what a "
+                                       "questionnaire's texts may hold: 33554432 characters in all")
+                      : QStringLiteral("Partie answers/Lines.xml invalide : Le texte de <v> dépasse ce que les textes "
+                                       "d'un questionnaire peuvent compter : 33554432 caractères en tout"))
+                      .toStdString());
+        EXPECT_EQ(reader->TextLength(), 0);
+    });
 }
 
 TEST_F(QstHostileArchiveTest, InitialRangeBeyondItsBoundIsRefusedByName)

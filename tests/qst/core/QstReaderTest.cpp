@@ -514,6 +514,33 @@ TEST_F(QstReaderTest, HostileArchivesAreRefusedCleanly)
     }
 }
 
+// A sheet part is parsed as it is inflated: a fault of the archive met
+// half-way is told as the archive tells it, not as a parse that stopped.
+TEST_F(QstReaderTest, SheetPartFaultsAreTheArchivesWhileItIsRead)
+{
+    const QByteArray sheet = "<sheet><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row></rows></sheet>";
+    const struct {
+        const char* what;
+        QstxEntry entry;
+        const char* expected;
+    } cases[] = {
+        {"wrong CRC", {"sheets/sheet0.xml", sheet, true, -1, 0x12345678},
+         "La partie \"sheets/sheet0.xml\" du questionnaire est endommagée : somme de contrôle fausse"},
+        {"declared smaller", {"sheets/sheet0.xml", sheet, true, 20},
+         "La partie \"sheets/sheet0.xml\" du questionnaire est endommagée : plus d'octets qu'annoncé"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QstxBuilder archive;
+        archive.Parts.remove("sheets/sheet0.xml");
+        archive.Extra.push_back(c.entry);
+        TQuestionnaire q(TQuestionnaire::Design);
+        QString message;
+        EXPECT_FALSE(Load(q, archive.Pack(), message));
+        EXPECT_EQ(message.toStdString(), std::string(c.expected));
+    }
+}
+
 TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
 {
     const auto refused = [&](const QByteArray& bytes, const char* expected) {

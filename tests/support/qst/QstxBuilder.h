@@ -27,10 +27,11 @@ struct QstxEntry {
     QByteArray Compressed;
 };
 
-inline QByteArray RawDeflate(const QByteArray& data)
+// `level` 1 deflates hundreds of MiB in a second or two, 9 (the default) packs tightest.
+inline QByteArray RawDeflate(const QByteArray& data, int level = 9)
 {
     z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     z.avail_in = uInt(data.size());

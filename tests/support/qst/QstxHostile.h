@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace QstxHostile {
 
 // A PNG of `width` x `height` black RGB pixels: a few KiB that decode to
@@ -178,6 +180,42 @@ inline QByteArray LongText(int length = 100 << 20)
     QstxBuilder archive;
     archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\" grid=\"1\"/><rows><row r=\"1\"><c c=\"1\">"
                                          "<v t=\"3\">" + QByteArray(length, 'x') + "</v></c></row></rows></sheet>";
+    return archive.Pack();
+}
+
+// Letters that deflate about as prose does: a run of one byte would be
+// refused by the archive's ratio limit before anything else is looked at.
+// A block of 64 KiB repeated: deflate looks 32 KiB back, and finds nothing.
+inline QByteArray ProseLetters(qsizetype size, uint32_t seed)
+{
+    static const char kLetters[] = "etaoinshrdlu cmfwypvbgkqjxz ETAOIN";
+    constexpr qsizetype kBlock = 64 << 10;
+    QByteArray block(std::min(size, kBlock), Qt::Uninitialized);
+    char* out = block.data();
+    for (qsizetype i = 0; i < block.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out[i] = kLetters[(seed >> 16) % (sizeof kLetters - 1)];
+    }
+    QByteArray text = block.repeated((size + kBlock - 1) / kBlock);
+    text.truncate(size);
+    return text;
+}
+
+// A printable sheet whose first `count` rows hold each a text of `size`
+// letters in column A.
+inline QByteArray Texts(int count, qsizetype size)
+{
+    QByteArray xml = "<sheet><view printable=\"1\"/><rows>";
+    xml.reserve(qsizetype(count) * (size + 64) + 64);
+    for (int r = 1; r <= count; ++r) {
+        xml.append("<row r=\"").append(QByteArray::number(r)).append("\"><c c=\"1\"><v t=\"3\">");
+        xml.append(ProseLetters(size, uint32_t(r))).append("</v></c></row>");
+    }
+    xml += "</rows></sheet>";
+    QstxBuilder archive;
+    archive.Parts.remove("sheets/sheet0.xml");
+    archive.Extra.push_back({"sheets/sheet0.xml", xml});
+    archive.Extra.back().Compressed = RawDeflate(xml, 1);
     return archive.Pack();
 }
 

@@ -184,6 +184,13 @@ inline constexpr TLanguageStrings PatternTooManyItems{
 inline constexpr TLanguageStrings PatternTooManyCells{
     u"Motif \"%s\" : sa zone initiale remplit %d cellules (au plus %d)",
     u"Pattern \"%s\": its initial range fills %d cells (at most %d)"};
+// A text that would take the document's texts past their bound; the first
+// figure names it (one of the two below).
+inline constexpr TLanguageStrings TextOverBudget{
+    u"%s dépasse ce que les textes d'un questionnaire peuvent compter : %d caractères en tout",
+    u"%s exceeds what a questionnaire's texts may hold: %d characters in all"};
+inline constexpr TLanguageStrings CellText{u"Le texte de la cellule %s", u"The text of cell %s"};
+inline constexpr TLanguageStrings ElementText{u"Le texte de <%s>", u"The text of <%s>"};
 // The answers' lines past the document's bound on the cells they fill: the
 // pattern, its sheet, the answers part, the lines it may hold, the bound.
 inline constexpr TLanguageStrings PatternAnswersTooManyCells{

@@ -130,10 +130,27 @@ void TSAXAnswersReader::Read(const QString& entry, const QByteArray& bytes)
         {
             m_reader.EndElement(m_reader.m_depth == kValueDepth + 1 ? &m_value : &m_outer);
         }
+        // An answer's value is the document's text; the others need only
+        // fit in what the document has left.
         void Text(const QString& text) override
         {
-            if (m_reader.m_depth == kValueDepth + 1)
+            const bool value = m_reader.m_depth == kValueDepth + 1;
+            m_reader.m_reader.CountText(text.size(), value, [this] { return What(); });
+            if (value)
                 m_value.SetText(text);
+        }
+        void TextGrows(qsizetype length) override
+        {
+            m_reader.m_reader.CountText(length, false, [this] { return What(); });
+        }
+        QString What() const
+        {
+            // The entry as the archive names it ("answers/Lines.xml").
+            QString part = TQstReader::PartEntry(m_reader.m_entry);
+            return LangTextFmt(QstText::MalformedPart, part.replace(u'\\', u'/'),
+                               LangTextFmt(QstText::ElementText,
+                                           m_reader.m_depth == kValueDepth + 1 ? m_value.LocalName()
+                                                                               : m_outer.LocalName()));
         }
         bool Stopped() const override { return false; }
 

@@ -234,9 +234,7 @@ QByteArray TQstArchive::ExtractHead(const QString& name, int count)
     return Inflate(*found, name, std::max(0, count));
 }
 
-// With `head` at 0 or above, only that many bytes at most are inflated and
-// counted; the entry is not checked past them.
-QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head)
+zip_file* TQstArchive::OpenEntry(int64_t index, const QString& name, int64_t head, int64_t& declared)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -246,16 +244,24 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head
     if (size < 0 || size > m_limits.MaxEntrySize)
         throw EQstArchiveError(LangTextFmt(kEntryTooLarge, name, size, m_limits.MaxEntrySize));
     // Refused before anything is inflated: the budget bounds the memory, not only the count.
-    const int64_t declared = head >= 0 ? std::min(head, size) : size;
+    declared = head >= 0 ? std::min(head, size) : size;
     if (m_produced + declared > m_budget)
         throw EQstArchiveError(LangTextFmt(kEntryOverBudget, name, m_budget, int64_t(m_bytes.size())));
     const int64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? int64_t(stat.comp_size) : 0;
     if (size > m_limits.LargeEntrySize && size > compressed * m_limits.MaxRatio)
         throw EQstArchiveError(LangTextFmt(kEntryRatio, name, m_limits.MaxRatio));
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0),
-                                                          zip_fclose);
+    zip_file_t* file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
     if (!file)
         RaiseDamaged(ZipText(zip_error_code_zip(zip_get_error(m_archive))), name);
+    return file;
+}
+
+// With `head` at 0 or above, only that many bytes at most are inflated and
+// counted; the entry is not checked past them.
+QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head)
+{
+    int64_t declared = 0;
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(OpenEntry(index, name, head, declared), zip_fclose);
     // Inflated straight into the result (a copy through a buffer showed in
     // large loads); once the declared size is filled, one more byte is asked
     // for aside, only to find out whether the entry holds more.
@@ -291,6 +297,62 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head
         RaiseDamaged(LangText(kTruncated), name);
     m_produced += declared;
     return out;
+}
+
+std::unique_ptr<TQstArchive::TEntryStream> TQstArchive::Open(const QString& name)
+{
+    const auto found = m_index.constFind(Key(name));
+    if (found == m_index.constEnd())
+        throw EQstArchiveError(LangTextFmt(kEntryMissing, name), EQstArchiveError::NotFound);
+    int64_t declared = 0;
+    zip_file_t* file = OpenEntry(*found, name, -1, declared);
+    // The whole entry is charged now: what is read of it is never more.
+    m_produced += declared;
+    std::unique_ptr<TEntryStream> stream(new TEntryStream(file, name, declared));
+    stream->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return stream;
+}
+
+TQstArchive::TEntryStream::TEntryStream(zip_file* file, const QString& name, int64_t size)
+    : m_file(file), m_name(name), m_size(size)
+{
+}
+
+TQstArchive::TEntryStream::~TEntryStream()
+{
+    zip_fclose(m_file);
+}
+
+qint64 TQstArchive::TEntryStream::readData(char* data, qint64 maxSize)
+{
+    if (!m_failure.isEmpty())
+        return -1;
+    // Faults are told as Extract tells them; nothing may raise through QIODevice.
+    const auto fail = [this](const QString& reason) {
+        m_failure = LangTextFmt(kEntryDamaged, m_name, reason);
+        setErrorString(m_failure);
+        return qint64(-1);
+    };
+    // Once the declared size is read, one more byte is asked for, only to
+    // find out whether the entry holds more.
+    char extra = 0;
+    const bool past = m_filled >= m_size;
+    const zip_int64_t read = zip_fread(m_file, past ? &extra : data,
+                                       zip_uint64_t(past ? 1 : std::min<int64_t>(maxSize, m_size - m_filled)));
+    if (read < 0)
+        return fail(ZipText(zip_error_code_zip(zip_file_get_error(m_file))));
+    if (read > 0 && past)
+        return fail(LangText(kMoreThanDeclared));
+    if (read == 0 && m_filled < m_size && maxSize > 0)
+        return fail(LangText(kTruncated));
+    m_filled += read;
+    return past ? 0 : qint64(read);
+}
+
+void TQstArchive::TEntryStream::RaiseFailure() const
+{
+    if (!m_failure.isEmpty())
+        throw EQstArchiveError(m_failure);
 }
 
 QStringList TQstArchive::FilesIn(const QString& folder) const

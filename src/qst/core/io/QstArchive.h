@@ -10,12 +10,15 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 struct zip;
+struct zip_file;
 
 // The limits an archive is read under (settings of the reader). Every figure
 // bounds what a small file can make the load spend; each states its reason.
@@ -78,6 +81,32 @@ public:
     // inside `folder` (e.g. "medias").
     QStringList FilesIn(const QString& folder) const;
     int Count() const { return int(m_names.size()); }
+    // The entry inflated as it is read, under the same checks as Extract
+    // (its declared size charged at once): a large part is parsed without
+    // its bytes held whole. A fault met while reading ends the reading
+    // (read gives -1); RaiseFailure then raises it as Extract would have.
+    class TEntryStream : public QIODevice {
+    public:
+        ~TEntryStream() override;
+        bool isSequential() const override { return false; }
+        qint64 size() const override { return m_size; }
+        // Raises the fault met while reading, if any.
+        void RaiseFailure() const;
+
+    protected:
+        qint64 readData(char* data, qint64 maxSize) override;
+        qint64 writeData(const char*, qint64) override { return -1; }
+
+    private:
+        friend class TQstArchive;
+        TEntryStream(zip_file* file, const QString& name, int64_t size);
+        zip_file* m_file;
+        QString m_name;
+        int64_t m_size;
+        int64_t m_filled = 0;
+        QString m_failure;
+    };
+    std::unique_ptr<TEntryStream> Open(const QString& name);
     // At most the first `count` bytes of the entry, inflating only those.
     QByteArray ExtractHead(const QString& name, int count);
     // What this archive may inflate in all (ArchiveAllowance plus
@@ -93,6 +122,10 @@ public:
 private:
     void ReadDirectory();
     QByteArray Inflate(int64_t index, const QString& name, int64_t head = -1);
+    // The entry's checks before anything is inflated (size, budget, ratio),
+    // then its file; `declared` gets the bytes to inflate (at most `head`
+    // when it is 0 or more).
+    zip_file* OpenEntry(int64_t index, const QString& name, int64_t head, int64_t& declared);
 
     QByteArray m_bytes;
     TQstArchiveLimits m_limits;

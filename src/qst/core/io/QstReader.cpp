@@ -9,6 +9,7 @@
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstPatternFilter.h"
 #include "qst/core/document/QstSheet.h"
+#include "qst/core/io/QstCountedReader.h"
 #include "qst/core/io/QstLoading.h"
 #include "qst/core/io/QstStructureReaders.h"
 #include "qst/core/document/QstTexts.h"
@@ -126,6 +127,7 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     bool failed = true;
     m_part.clear();
     m_partSheet.clear();
+    m_textLength = 0;
     try {
         m_sourceLanguage = loading.Begin();
         m_activeSheet = 0;
@@ -234,10 +236,16 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
     HX_ASSERT(sheet != nullptr, QStringLiteral("Qst/UQst"), __LINE__);
     m_part = PartEntry((answersOnly ? kAnswerSheetPart : kSheetPart) + QString::number(index));
     m_partSheet = sheet->Name();
-    QBuffer stream;
-    stream.setData(m_archive->Extract(m_part));
-    stream.open(QIODevice::ReadOnly);
-    sheet->LoadSheetPart(*this, stream, answersOnly);
+    // Parsed as it is inflated: a sheet of long texts is never held whole
+    // beside the texts read from it.
+    const std::unique_ptr<TQstArchive::TEntryStream> stream = m_archive->Open(m_part);
+    try {
+        sheet->LoadSheetPart(*this, *stream, answersOnly);
+    } catch (const std::exception&) {
+        // The archive's own fault, not the parser's word for a read that ended.
+        stream->RaiseFailure();
+        throw;
+    }
 }
 
 void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler)
@@ -248,7 +256,7 @@ void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElem
     QBuffer stream;
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
-    TSimpleXmlReader reader([&handler](TSAXElement* root) { handler(root); });
+    TQstCountedReader<TSimpleXmlReader> reader(*this, [&handler](TSAXElement* root) { handler(root); });
     reader.SetRefuseDocumentType(true);
     reader.Parse(&stream);
 }
@@ -794,6 +802,11 @@ void TQstReader::DecodePicture(const QString& key, TDecodedPicture& picture)
     else
         picture.Extension.clear();
     picture.Format.clear();
+}
+
+void TQstReader::RaiseTextOverBudget(const QString& what) const
+{
+    throw Exception(LangTextFmt(QstText::TextOverBudget, what, int64_t(MaxDocumentTextLength)));
 }
 
 QByteArray TQstReader::ExtractEntry(const QString& name)

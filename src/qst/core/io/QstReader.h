@@ -114,6 +114,28 @@ public:
     // holds: with the rest of a load this keeps it under 300 MB, where twice
     // as much let two 16-bit pictures of 5000 x 5000 take a load to 386 MB.
     static constexpr int64_t MaxDocumentPictureBytes = MaxPicturePixels * 4;
+    // Characters of text one document may hold: its cells' values and
+    // formulas, its answers and its other parts' texts, each counted as the
+    // parser reads it. A cell holds at most 32,767 characters in the
+    // engine's text functions and in an XLSX file, and a questionnaire's
+    // texts fill pages, never tens of thousands of pages: 32 Mi characters
+    // (64 MiB in memory, two bytes a character) is some ten thousand pages,
+    // a thousand cells filled to the brim.
+    static constexpr qsizetype MaxDocumentTextLength = qsizetype(32) << 20;
+    // `length` more characters of text, which `what()` names ("the text of
+    // cell A1") when they would pass MaxDocumentTextLength: that raises.
+    // `keep`: the document holds them, and they are charged; else they need
+    // only fit in what is left. Checked as a text grows, before it is built.
+    template <typename TWhat>
+    void CountText(qsizetype length, bool keep, const TWhat& what)
+    {
+        if (length > MaxDocumentTextLength - m_textLength)
+            RaiseTextOverBudget(what());
+        if (keep)
+            m_textLength += length;
+    }
+    // The characters charged so far in this load.
+    qsizetype TextLength() const { return m_textLength; }
     // Pictures decoded by this reader (one per media shown, however many pictures show it).
     int DecodeCount() const { return m_decodes; }
     // The archive being read (null outside a load).
@@ -165,6 +187,8 @@ private:
     };
     std::vector<TShownPicture> m_shownPictures;
     void CleanUp(bool failed);
+    [[noreturn]] void RaiseTextOverBudget(const QString& what) const;
+    qsizetype m_textLength = 0;
     // `text` told within the part being read, unless it names it already.
     QString InPart(const QString& text) const;
     TQuestionnaire& m_questionnaire;

@@ -68,7 +68,7 @@ void ReadPair(const TSAXElement& element, const QString& name, int& first, int& 
 } // namespace
 
 TSAXQstSheetReader::TSAXQstSheetReader(TQstSheet& sheet, TQstReader& reader, bool answersOnly)
-    : m_sheet(sheet), m_reader(reader), m_answersOnly(answersOnly)
+    : TQstCountedReader(reader), m_sheet(sheet), m_reader(reader), m_answersOnly(answersOnly)
 {
 }
 
@@ -167,6 +167,23 @@ bool TSAXQstSheetReader::EndElement(TSAXElement* element)
         break;
     }
     return true;
+}
+
+QString TSAXQstSheetReader::TextOwner() const
+{
+    // A cell's value or formula lies in <c c="column"> of <row r="row">.
+    int col = 0;
+    for (int i = 0; const TSAXElement* element = OpenElementAt(i); ++i) {
+        if (element->LocalName() == QLatin1String("row")) {
+            const int row = element->GetAttr(QStringLiteral("r"), QString()).toInt();
+            if (col >= 1 && col <= kMaxCol && row >= 1 && row <= kMaxRow)
+                return LangTextFmt(QstText::CellText, CellRefToStr(col, row, false, false));
+            break;
+        }
+        if (col == 0 && element->LocalName() == QLatin1String("c"))
+            col = element->GetAttr(QStringLiteral("c"), QString()).toInt();
+    }
+    return TQstCountedReader::TextOwner();
 }
 
 void TSAXQstSheetReader::ReadView(const TSAXElement& view)

@@ -4,7 +4,7 @@
 // subtree of one row (or of the view, the merges, the pictures) is held at a
 // time, so a sheet of a million rows is read in the memory of one row.
 
-#include "common/xml/MixedSAXReader.h"
+#include "qst/core/io/QstCountedReader.h"
 
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
 
@@ -23,7 +23,7 @@ enum TSAXQstSheetReaderState : uint8_t {
     qrsExtLst, qrsExt, qrsMFC14
 };
 
-class TSAXQstSheetReader : public TMixedSAXReader<TSAXQstSheetReaderState> {
+class TSAXQstSheetReader : public TQstCountedReader<TMixedSAXReader<TSAXQstSheetReaderState>> {
 public:
     // An answers-only part reads the view and stops there.
     TSAXQstSheetReader(TQstSheet& sheet, TQstReader& reader, bool answersOnly);
@@ -37,6 +37,8 @@ public:
 protected:
     void StartElement(TSAXElement* element, bool& keep) override;
     bool EndElement(TSAXElement* element) override;
+    // The text's cell when it is a cell's value or formula.
+    QString TextOwner() const override;
 
 private:
     void ReadView(const TSAXElement& view);

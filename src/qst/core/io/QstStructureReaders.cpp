@@ -36,7 +36,10 @@ void Count(int& count, int limit, const char* what)
 
 // ---- components
 
-TSAXComponentsReader::TSAXComponentsReader(TQstReader& reader) : m_questionnaire(reader.GetQuestionnaire()) {}
+TSAXComponentsReader::TSAXComponentsReader(TQstReader& reader)
+    : TQstCountedReader(reader), m_questionnaire(reader.GetQuestionnaire())
+{
+}
 
 void TSAXComponentsReader::StartElement(TSAXElement* element, bool& keep)
 {
@@ -77,7 +80,10 @@ void TSAXComponentsReader::ReadComponent(const TSAXElement& element)
 
 // ---- containers
 
-TSAXContainersReader::TSAXContainersReader(TQstReader& reader) : m_questionnaire(reader.GetQuestionnaire()) {}
+TSAXContainersReader::TSAXContainersReader(TQstReader& reader)
+    : TQstCountedReader(reader), m_questionnaire(reader.GetQuestionnaire())
+{
+}
 
 void TSAXContainersReader::StartElement(TSAXElement* element, bool& keep)
 {

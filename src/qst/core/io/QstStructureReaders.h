@@ -5,7 +5,7 @@
 // the number of elements is bounded, so a hostile part costs the memory of
 // one element and fails with a clear message past its limit.
 
-#include "common/xml/MixedSAXReader.h"
+#include "qst/core/io/QstCountedReader.h"
 
 #include <QByteArray>
 
@@ -17,7 +17,7 @@ class TSAXElement;
 
 enum TSAXComponentsReaderState : uint8_t { crsRoot, crsOther, crsComponents, crsComponent };
 
-class TSAXComponentsReader : public TMixedSAXReader<TSAXComponentsReaderState> {
+class TSAXComponentsReader : public TQstCountedReader<TMixedSAXReader<TSAXComponentsReaderState>> {
 public:
     explicit TSAXComponentsReader(TQstReader& reader);
     // Most components a part may give.
@@ -39,7 +39,7 @@ enum TSAXContainersReaderState : uint8_t {
     compRoot, compOther, compPatterns, compPattern, compMultiTabs, compMultiTab
 };
 
-class TSAXContainersReader : public TMixedSAXReader<TSAXContainersReaderState> {
+class TSAXContainersReader : public TQstCountedReader<TMixedSAXReader<TSAXContainersReaderState>> {
 public:
     explicit TSAXContainersReader(TQstReader& reader);
     // Most patterns, and groups, a part may give.

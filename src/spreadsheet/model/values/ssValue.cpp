@@ -105,16 +105,25 @@ void TssValue::Assign(const TssValue* source)
     }
     // Copy first: a failed allocation leaves this value as it was.
     Payload payload = source->m_payload;
+    uint8_t shared = 0;
     if (source->IsString() && source->m_payload.Text()) {
-        const QStringView text = source->GetTextView();
-        payload.SetText(NewOwnedText(text.utf16(), text.size()));
+        char16_t* text = nullptr;
+        if (source->m_flags & (kBorrowed | kShared))
+            text = NewSharedText(*reinterpret_cast<const QString*>(source->m_payload.Text()));
+        if (text) {
+            shared = kShared;
+        } else {
+            const QStringView view = source->GetTextView();
+            text = NewOwnedText(view.utf16(), view.size());
+        }
+        payload.SetText(text);
     } else if (source->IsReference()) {
         payload.SetRef(new TReference(*source->m_payload.Ref()));
     }
     FreePayload();
     m_kind = source->m_kind;
     m_numberKind = source->m_numberKind;
-    m_flags = source->m_flags & kQuotePrefix;   // the copy owns its payload
+    m_flags = (source->m_flags & kQuotePrefix) | shared;   // the copy owns its payload
     m_textState = source->m_textState;
     m_payload = payload;
 }
@@ -124,7 +133,9 @@ void TssValue::FreeOwnedPayload()
     if (m_flags & kBorrowed)
         return;
     if (m_kind == TssValueKind::String) {
-        if (char16_t* text = m_payload.Text())
+        if (m_flags & kShared)
+            delete reinterpret_cast<QString*>(m_payload.Text());
+        else if (char16_t* text = m_payload.Text())
             FreeOwnedText(text);
     } else if (m_kind == TssValueKind::Reference) {
         delete m_payload.Ref();
@@ -146,6 +157,16 @@ static qsizetype UnitsBeforeNul(QStringView text)
 {
     const char16_t* nul = std::char_traits<char16_t>::find(text.utf16(), size_t(text.size()), u'\0');
     return nul ? qsizetype(nul - text.utf16()) : text.size();
+}
+
+char16_t* TssValue::NewSharedText(const QString& text)
+{
+    // A QString over foreign memory has no capacity of its own.
+    const qsizetype size = text.size();
+    if (size < SharedTextUnits || text.capacity() < size || text.capacity() - size > size / 8
+        || QStringView(text).contains(QChar(0)))
+        return nullptr;
+    return reinterpret_cast<char16_t*>(new QString(text));
 }
 
 QStringView TssValue::BorrowedTextView() const
@@ -187,13 +208,26 @@ void TssValue::SetTextPayload(QStringView text)
         buffer = NewOwnedText(text.utf16(), UnitsBeforeNul(text));
     FreePayload();
     m_kind = TssValueKind::String;
-    m_flags &= ~kBorrowed;
+    m_flags &= ~(kBorrowed | kShared);
     m_payload.SetText(buffer);
     m_textState = TssNumericTextState::NotTried;
     m_numberKind = TssNumberKind::None;
 }
 
-void TssValue::SetString(const QString& text) { SetTextPayload(text); }
+void TssValue::SetString(const QString& text)
+{
+    char16_t* shared = NewSharedText(text);
+    if (!shared) {
+        SetTextPayload(text);
+        return;
+    }
+    FreePayload();
+    m_kind = TssValueKind::String;
+    m_flags = (m_flags & ~kBorrowed) | kShared;
+    m_payload.SetText(shared);
+    m_textState = TssNumericTextState::NotTried;
+    m_numberKind = TssNumberKind::None;
+}
 
 void TssValue::BorrowText(const QString& text)
 {
@@ -203,7 +237,7 @@ void TssValue::BorrowText(const QString& text)
     }
     FreePayload();
     m_kind = TssValueKind::String;
-    m_flags |= kBorrowed;
+    m_flags = (m_flags & ~kShared) | kBorrowed;
     // The payload's pointer stands for the QString itself; only the text's
     // readers (BorrowedTextView, copies) look through it.
     m_payload.SetText(reinterpret_cast<char16_t*>(const_cast<QString*>(&text)));
@@ -215,7 +249,7 @@ void TssValue::BorrowReference(const TReference& ref)
 {
     FreePayload();
     m_kind = TssValueKind::Reference;
-    m_flags |= kBorrowed;
+    m_flags = (m_flags & ~kShared) | kBorrowed;
     m_payload.SetRef(const_cast<TReference*>(&ref));
     m_numberKind = TssNumberKind::None;
 }
@@ -226,7 +260,7 @@ void TssValue::SetCellReference(TssSheet* sheet, const TssPoint& p)
     ref->InitCell(sheet, p);
     FreePayload();
     m_kind = TssValueKind::Reference;
-    m_flags &= ~kBorrowed;
+    m_flags &= ~(kBorrowed | kShared);
     m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }
@@ -237,7 +271,7 @@ void TssValue::SetRangeReference(TssSheet* sheet, const TssRect& range)
     ref->Init(sheet, range);
     FreePayload();
     m_kind = TssValueKind::Reference;
-    m_flags &= ~kBorrowed;
+    m_flags &= ~(kBorrowed | kShared);
     m_payload.SetRef(ref);
     m_numberKind = TssNumberKind::None;
 }
@@ -294,7 +328,12 @@ double TssValue::AsNumberOrBool() const
 
 int32_t TssValue::GetInt32() const { return IsIntegral() ? int32_t(std::floor(m_payload.Number())) : 0; }
 
-QString TssValue::GetText() const { return GetTextView().toString(); }
+QString TssValue::GetText() const
+{
+    if (IsString() && (m_flags & kShared) && !(m_flags & kBorrowed))
+        return SharedText();
+    return GetTextView().toString();
+}
 
 
 double TssValue::GetDatePart() const { return std::trunc(AsNumber()); }

@@ -131,6 +131,7 @@ public:
     void SetDate(double x);
     // The fraction of x.
     void SetTime(double x);
+    // A long text (SharedTextUnits or more) is shared with `text`, not copied.
     void SetString(const QString& text);
     void SetError(uint8_t code)
     {
@@ -184,16 +185,22 @@ public:
     double AsNumberOrBool() const;
     int32_t GetInt32() const;
     uint8_t GetBoolean() const { return IsBoolean() ? m_payload.Byte() : 0; }
+    // A long text comes shared, without a copy.
     QString GetText() const;
     // The text without a copy; valid while the value is unchanged.
     QStringView GetTextView() const
     {
         if (!IsString() || !m_payload.Text())
             return QStringView();
-        if (m_flags & kBorrowed)
-            return BorrowedTextView();
+        if (m_flags & (kBorrowed | kShared))
+            return (m_flags & kBorrowed) ? BorrowedTextView() : QStringView(SharedText());
         return QStringView(m_payload.Text(), OwnedTextLength(m_payload.Text()));
     }
+    // From this length on a text is held as a QString shared with where it
+    // came from and with every copy of the value: a text of megabytes read
+    // from a file, copied into a cell or handed to a printer costs no copy
+    // of its own. Shorter ones keep the compact owned form.
+    static constexpr qsizetype SharedTextUnits = 4096;
     double GetDateTime() const { return AsNumber(); }
     double GetDatePart() const;
     double GetTimePart() const;
@@ -260,15 +267,22 @@ private:
     static void FreeOwnedText(char16_t* text) { delete[] (text - 2); }
     // A borrowed text's payload is the QString it reads.
     QStringView BorrowedTextView() const;
+    // A shared text's payload is a QString of the value's own that shares
+    // the text; null when `text` cannot be shared (short, a view of foreign
+    // memory, a buffer much larger than the text, or a NUL inside it).
+    const QString& SharedText() const { return *reinterpret_cast<const QString*>(m_payload.Text()); }
+    static char16_t* NewSharedText(const QString& text);
 
     TssValueKind m_kind = TssValueKind::Empty;
     TssNumberKind m_numberKind = TssNumberKind::None;
     // The quote prefix, and for a text or a reference whether its payload is
     // borrowed (read, not owned: nothing to free, copies own theirs); every
-    // setter of a text or reference sets the borrowed bit, other kinds ignore it.
+    // setter of a text or reference sets the borrowed bit, other kinds ignore
+    // it. For an owned text, whether it is shared (SharedTextUnits).
     uint8_t m_flags = 0;
     static constexpr uint8_t kQuotePrefix = 1;
     static constexpr uint8_t kBorrowed = 2;
+    static constexpr uint8_t kShared = 4;
     TssNumericTextState m_textState = TssNumericTextState::NotTried;
     static constexpr size_t kEstimatedObjectBytes = 16;
 

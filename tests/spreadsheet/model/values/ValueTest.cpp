@@ -598,6 +598,62 @@ TEST(TssValue, BorrowedTextsReadTheirStringAndCopiesOwnTheirs)
     EXPECT_FALSE(empty.IsBorrowed());
 }
 
+// A long text is shared with the string it came from and with every copy
+// of the value: a cell text of megabytes read from a file cost a copy when
+// it was set and another each time it was read. Short texts, a string over
+// foreign memory, a builder's buffer much larger than its text and a text
+// with a NUL keep the owned form, read as before.
+TEST(TssValue, LongTextsAreSharedNotCopied)
+{
+    const QString longText(TssValue::SharedTextUnits, u'x');
+    TssValue value = Str(longText);
+    EXPECT_EQ(value.GetTextView().data(), longText.constData());
+    EXPECT_EQ(value.GetText().constData(), longText.constData());
+    TssValue copied(value);
+    TssValuePtr cloned = TssValue::Clone(&value);
+    TssValue borrowed;
+    borrowed.BorrowText(longText);
+    TssValue fromBorrowed(borrowed);
+    for (const TssValue* v : {&copied, cloned.get(), &fromBorrowed}) {
+        EXPECT_EQ(v->GetTextView().data(), longText.constData());
+        EXPECT_FALSE(v->IsBorrowed());
+        EXPECT_TRUE(TssValue::Equals(*v, &value));
+        EXPECT_EQ(v->GetHashCode(), value.GetHashCode());
+        EXPECT_EQ(v->GetMemorySize(), value.GetMemorySize());
+    }
+    // The value and its copies hold the text on their own.
+    value.SetNumber(1);
+    EXPECT_EQ(copied.GetText(), longText);
+    TssValue moved(std::move(copied));
+    EXPECT_EQ(moved.GetTextView().data(), longText.constData());
+    moved.SetString(QStringLiteral("short"));
+    EXPECT_EQ(moved.GetText(), QStringLiteral("short"));
+    EXPECT_EQ(moved.GetMemorySize(), Str(QStringLiteral("short")).GetMemorySize());
+
+    QString roomy = longText;
+    roomy.reserve(longText.size() * 4);
+    const QString shortText(TssValue::SharedTextUnits - 1, u'y');
+    QString withNul = longText;
+    withNul[10] = QChar(0);
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype expected;
+    } owned[] = {
+        {"short", shortText, shortText.size()},
+        {"foreign memory", QString::fromRawData(longText.constData(), longText.size()), longText.size()},
+        {"roomy buffer", roomy, longText.size()},
+        {"NUL inside", withNul, 10},
+    };
+    for (const auto& c : owned) {
+        SCOPED_TRACE(c.name);
+        const TssValue v = Str(c.text);
+        EXPECT_NE(v.GetTextView().data(), c.text.constData());
+        EXPECT_EQ(v.GetTextView().size(), c.expected);
+        EXPECT_EQ(v.GetMemorySize(), TssValue(v).GetMemorySize());
+    }
+}
+
 TEST(TssValue, BorrowedReferencesReadTheirReferenceAndCopiesOwnTheirs)
 {
     TestWorkbook book;
