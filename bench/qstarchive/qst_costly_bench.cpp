@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         {"answered 20,000 lines x 100", [] { return QstxCostly::AnsweredLines(20000); }},
         {"pattern 10,000 items x 100", [] { return QstxCostly::PatternOfFormulas(10000, 100); }},
         {"1,000,000 formulas", [] { return QstxCostly::ManyFormulas(10000, 100); }},
+        {"1,000,000 formulas filled down", [] { return QstxCostly::FilledGrid(100000, 10); }},
         {"one text of 100 MB", [] { return QstxCostly::LongTexts(1, 100 << 20); }},
         {"200 texts of 1 MB", [] { return QstxCostly::LongTexts(200, 1 << 20); }},
     };

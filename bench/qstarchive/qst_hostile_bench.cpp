@@ -155,6 +155,24 @@ QByteArray LongFormulas(int count, int terms)
     }));
 }
 
+// A pattern whose model row holds `formulas` formulas over the row's first
+// cells, its initial range `items` lines deep: each line repeats the row.
+QByteArray PatternOfFormulas(int items, int formulas)
+{
+    QByteArray cells;
+    for (int c = 1; c <= formulas; ++c)
+        cells += "<c c=\"" + QByteArray::number(c) + "\"><f>IF(A3=\"\",0,LEN(A3))+B3*" + QByteArray::number(c) +
+                 "</f></c>";
+    const QByteArray last = ColumnName(formulas);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><view printable=\"1\"/><rows><row r=\"3\">" + cells + "</row></rows></sheet>";
+    archive.Parts["containers.xml"] = "<containers><patterns><p s=\"0\" name=\"Items\" range=\"A3:" + last +
+                                      "3\" irange=\"A3:" + last + QByteArray::number(items + 2) +
+                                      "\"/></patterns></containers>";
+    return archive.Pack();
+}
+
 QByteArray WithPart(const QByteArray& part, const QByteArray& xml)
 {
     QstxBuilder archive;
@@ -194,6 +212,7 @@ const TCase kCases[] = {
     {"16-bit PNG 4000x4000 x 8", [] { return QstxHostile::DistinctPictures(8, 4000, 4000, true); }},
     {"10,000 formulas of 100 terms", [] { return LongFormulas(10000, 100); }},
     {"1,000,000 formulas", [] { return FormulaGrid(100000, 10); }},
+    {"pattern 10,000 x 100 formulas", [] { return PatternOfFormulas(10000, 100); }},
     {"props of another root", [] { return WithPart("props.xml", "<sheet version=\"7\"/>"); }},
     {"sheet of another root", [] { return WithPart("sheets/sheet0.xml", "<props><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row></rows></props>"); }},
     {"irange past the last row", [] { return WithPart("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" irange=\"A1048570:C1048580\"/></patterns></containers>"); }},

@@ -251,3 +251,72 @@ TEST_F(QuestionnaireFileFormulasTest, ChartSeriesReadTheirNamesFormulas)
 }
 
 } // namespace
+
+// Cells whose formulas are one relative formula, as a range filled down
+// holds, share one compiled body, each moved to its cell; a formula that
+// only looks alike (the same text at another cell, a sheet name spelt
+// otherwise, another constant) keeps its own. Each cell reads and computes
+// as written.
+TEST_F(QuestionnaireFileFormulasTest, CellsOfOneRelativeFormulaShareItsCompiledBody)
+{
+    const QStringList columns[] = {
+        {"A1*2", "A2*2", "A3*2", "A4*2"},
+        {"$A$1+A1", "$A$1+A2", "$A$1+A3", "$A$1+A4"},
+        {"SUM(A$1:A1)", "SUM(A$1:A2)", "SUM(A$1:A3)", "SUM(A$1:A4)"},
+        {"A1+1", "A1+1", "A1+1", "A1+1"},
+        {"Data!A1", "data!A2", "Data!A3", "Data!A4"},
+        {"A1+0.5", "A2+0.25", "A3+0.5", "A4+0.5"},
+    };
+    QByteArray rows;
+    for (int row = 1; row <= 4; ++row) {
+        rows += "<row r=\"" + QByteArray::number(row) + "\"><c c=\"1\"><v>" + QByteArray::number(row * 10) + "</v></c>";
+        for (int c = 0; c < 6; ++c)
+            rows += "<c c=\"" + QByteArray::number(c + 2) + "\"><f>" + columns[c][row - 1].toUtf8() + "</f></c>";
+        rows += "</row>";
+    }
+    Load("<sheet><rows>" + rows + "</rows></sheet>", "<tables/>",
+         "<workbook><sheets><sheet name=\"Data\"/></sheets></workbook>");
+    if (HasFatalFailure())
+        return;
+    const auto formula = [this](int col, int row) { return sheet->Cells().Formulas().GetFormula(col, row); };
+    const auto value = [this](int col, int row) { return sheet->GetCalculatedValue(col, row)->AsNumber(); };
+    // Which rows share the body of row 1's formula, per column.
+    const struct {
+        int col;
+        std::vector<bool> shares;  // rows 2..4
+        std::vector<double> values;
+    } cases[] = {
+        {2, {true, true, true}, {20, 40, 60, 80}},
+        {3, {true, true, true}, {20, 30, 40, 50}},
+        {4, {true, true, true}, {10, 30, 60, 100}},
+        {5, {false, false, false}, {11, 11, 11, 11}},
+        {6, {false, true, true}, {10, 20, 30, 40}},
+        {7, {false, true, true}, {10.5, 20.25, 30.5, 40.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.col);
+        for (int row = 1; row <= 4; ++row) {
+            SCOPED_TRACE(row);
+            ASSERT_NE(formula(c.col, row), nullptr);
+            EXPECT_EQ(formula(c.col, row)->ToTextForWorkbook(), u'=' + columns[c.col - 2][row - 1]);
+            EXPECT_EQ(value(c.col, row), c.values[size_t(row - 1)]);
+            if (row > 1)
+                EXPECT_EQ(formula(c.col, row)->SharesBodyWith(*formula(c.col, 1)), c.shares[size_t(row - 2)]);
+        }
+    }
+    // Row 2 of the sheet name spelt otherwise and of the other constant
+    // keep their own; the rows after share with one another.
+    EXPECT_TRUE(formula(6, 4)->SharesBodyWith(*formula(6, 3)));
+    EXPECT_FALSE(formula(7, 2)->SharesBodyWith(*formula(7, 3)));
+
+    // Rows inserted among what they read rewrite the formulas below, each
+    // taking a program of its own, and leave those above as they were.
+    sheet->InsertRows(ssRect(1, 3, 10, 3), 1);
+    q.Workbook().Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(formula(2, 2)->ToTextForWorkbook(), QStringLiteral("=A2*2"));
+    EXPECT_EQ(formula(2, 5)->ToTextForWorkbook(), QStringLiteral("=A5*2"));
+    EXPECT_EQ(value(2, 5), 80);
+    EXPECT_EQ(formula(4, 2)->ToTextForWorkbook(), QStringLiteral("=SUM(A$1:A2)"));
+    EXPECT_EQ(formula(4, 5)->ToTextForWorkbook(), QStringLiteral("=SUM(A$1:A5)"));
+    EXPECT_EQ(value(4, 5), 100);
+}

@@ -93,6 +93,24 @@ inline QstxBuilder ManyFormulas(int rows = 10000, int perRow = 100)
     return archive;
 }
 
+// A grid of `rows` x `cols` formulas filled down, each the cell above plus
+// one (the first row ones): one relative formula written out cell by cell.
+inline QstxBuilder FilledGrid(int rows = 100000, int cols = 10)
+{
+    QstxBuilder archive;
+    QByteArray sheet = "<sheet><rows>";
+    for (int r = 1; r <= rows; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 1; c <= cols; ++c) {
+            const QByteArray formula = r == 1 ? QByteArray("1") : ColumnName(c) + QByteArray::number(r - 1) + "+1";
+            sheet += "<c c=\"" + QByteArray::number(c) + "\"><f>" + formula + "</f></c>";
+        }
+        sheet += "</row>";
+    }
+    archive.Parts["sheets/sheet0.xml"] = sheet + "</rows></sheet>";
+    return archive;
+}
+
 // `size` letters drawn at random (the same each time): a text that packs
 // as real texts do, where one letter repeated would read as a bomb.
 inline QByteArray Letters(int size, uint32_t seed)

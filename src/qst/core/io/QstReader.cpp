@@ -201,6 +201,9 @@ void TQstReader::Load(const QByteArray&)
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     for (int i = 0; i < workbook.GetSheetCount(); ++i)
         ReadSheetPart(i, false);
+    // The bodies kept for sharing go once the sheets are read: a body shared
+    // by nothing but the table would be copied by the first rewrite of its formula.
+    m_cellFormulas.Clear();
     DecodeShownPictures();
     m_part = PartEntry(QStringLiteral("containers"));
     m_partSheet.clear();
@@ -227,6 +230,7 @@ void TQstReader::Load(const QByteArray&)
         for (int i = 0; i < workbook.GetSheetCount(); ++i)
             if (m_archive->Contains(PartEntry(kAnswerSheetPart + QString::number(i))))
                 ReadSheetPart(i, true);
+        m_cellFormulas.Clear();
     }
 }
 
@@ -508,6 +512,16 @@ std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssShe
     formula->Parse(m_formulaText, m_settings, flEN);
     if (!formula->IsCompiled())
         throw Exception(LangTextFmt(QstText::InvalidFormula, text));
+    return formula;
+}
+
+std::unique_ptr<TssFormula> TQstReader::ParseCellFormula(const QString& text, TssSheet& sheet, const TssPoint& cell)
+{
+    m_formulaText.resize(0);
+    m_formulaText.append(u'=').append(text);
+    std::unique_ptr<TssFormula> formula = m_cellFormulas.Parse(m_formulaText, sheet, cell, m_settings, flEN);
+    if (!formula)
+        throw Exception(Format(QStringLiteral("Invalid formula: %s"), text));
     return formula;
 }
 

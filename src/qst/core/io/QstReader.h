@@ -6,6 +6,7 @@
 
 #include "qst/core/io/QstArchive.h"
 #include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/calc/formula/ssFormulaShare.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
@@ -79,6 +80,9 @@ public:
     // settings, for `cell` of `sheet` when given; raises "Invalid formula: %s".
     std::unique_ptr<TssFormula> ParseFormula(const QString& text, TssSheet* sheet = nullptr,
                                              const TssPoint& cell = TssPoint());
+    // A cell's formula: one that is the same relative formula as a cell read
+    // shortly before shares its compiled body.
+    std::unique_ptr<TssFormula> ParseCellFormula(const QString& text, TssSheet& sheet, const TssPoint& cell);
     // A value element read with the invariant settings.
     TssValuePtr ReadValue(const TSAXElement& element);
     // The same value by value, for a store that keeps values in place.
@@ -223,6 +227,7 @@ private:
     // "=" and the formula text being parsed: its capacity serves every
     // formula of the load.
     QString m_formulaText;
+    TssFormulaShare m_cellFormulas;
 };
 
 // The document readers the program hands its questionnaires.

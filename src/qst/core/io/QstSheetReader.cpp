@@ -367,7 +367,7 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         if (const TSAXElement* conds = cell.FindChild(QStringLiteral("conds")))
             ReadConditions(*conds, col, row);
         if (const TSAXElement* f = cell.FindChild(QStringLiteral("f")))
-            cells.Formulas().SetFormula(col, row, m_reader.ParseFormula(f->Text(), &m_sheet, ssPoint(col, row)).release());
+            cells.Formulas().SetFormula(col, row, m_reader.ParseCellFormula(f->Text(), m_sheet, ssPoint(col, row)).release());
         else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v")))
             cells.Values().SetValue(col, row, m_reader.ReadCellValue(*v));
     }

@@ -41,7 +41,7 @@ TssFormulaBody::TssFormulaBody(const TssFormulaBody& other)
         JumpLists = std::make_unique<std::vector<TssJumpList>>(*other.JumpLists);
 }
 
-TssFormula::TssFormula(TssWorkbook* workbook) : m_workbook(workbook), m_body(std::make_shared<TssFormulaBody>())
+TssFormula::TssFormula(TssWorkbook* workbook) : m_workbook(workbook), m_body(new TssFormulaBody)
 {
     HX_ASSERT(workbook != nullptr, kModule, __LINE__);
 }
@@ -54,7 +54,34 @@ TssFormula::TssFormula(TssWorkbook* workbook, TssSheet* originSheet, const TssPo
         m_originPoint = originPoint;
 }
 
+TssFormula::TssFormula(TssWorkbook* workbook, TssSheet* originSheet, const TssPoint& originPoint,
+                       TssFormulaBodyPtr body, int movedCols, int movedRows, uint8_t flags)
+    : m_workbook(workbook), m_originSheet(originSheet), m_body(std::move(body)), m_originPoint(originPoint),
+      m_movedCols(movedCols), m_movedRows(movedRows), m_compiled(true), m_flags(flags)
+{
+    HX_ASSERT(workbook != nullptr && originSheet != nullptr && m_body, kModule, __LINE__);
+}
+
 TssFormula::~TssFormula() = default;
+
+TssFormula::TExtras& TssFormula::Extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<TExtras>();
+    return *m_extras;
+}
+
+const QString& TssFormula::LimitError() const
+{
+    static const QString none;
+    return m_extras ? m_extras->LimitError : none;
+}
+
+void TssFormula::SetMultiTabGroup(TssMultiTabGroup* group)
+{
+    if (group || m_extras)
+        Extras().MultiTabGroup = group;
+}
 
 TssFormula* TssFormula::Create(TssWorkbook* workbook, const TssCell* cell)
 {
@@ -81,7 +108,7 @@ void TssFormula::ClearCode()
     m_movedCols = 0;
     m_movedRows = 0;
     if (m_body.use_count() != 1) {
-        m_body = std::make_shared<TssFormulaBody>();
+        m_body = TssFormulaBodyPtr(new TssFormulaBody);
         return;
     }
     m_body->Code.clear();
@@ -94,7 +121,7 @@ void TssFormula::ClearCode()
 TssFormulaBody& TssFormula::OwnBody()
 {
     if (m_body.use_count() != 1)
-        m_body = std::make_shared<TssFormulaBody>(*m_body);
+        m_body = TssFormulaBodyPtr(new TssFormulaBody(*m_body));
     if (IsMoved()) {
         for (TSheetDependency& ref : m_body->SheetRefs)
             ref = OffsetSheetDependency(ref, nullptr, m_movedCols, m_movedRows);
@@ -117,9 +144,7 @@ void TssFormula::Reset()
     m_compiled = false;
     m_calcState = ssCalcUpToDate;
     m_reentryCount = 0;
-    m_multiTabGroup = nullptr;
-    m_expanded.reset();
-    m_limitError.clear();
+    m_extras.reset();
 }
 
 void TssFormula::MoveToCell(const TssCell& cell)
@@ -143,10 +168,11 @@ const TssJumpList* TssFormula::FindJumpList(int functionPos) const
 void TssFormula::SetExpandedFormula(const TssFormula* formula)
 {
     if (!formula) {
-        m_expanded.reset();
+        if (m_extras)
+            m_extras->Expanded.reset();
         return;
     }
-    m_expanded.reset(formula->CreateCopy(m_workbook, nullptr));
+    Extras().Expanded.reset(formula->CreateCopy(m_workbook, nullptr));
 }
 
 bool TssFormula::Equals(const TssFormula& other) const
@@ -215,14 +241,14 @@ void TssFormula::CopyContentFrom(const TssFormula& source)
         m_movedCols = source.m_movedCols;
         m_movedRows = source.m_movedRows;
     } else {
-        m_body = std::make_shared<TssFormulaBody>(*source.m_body);
+        m_body = TssFormulaBodyPtr(new TssFormulaBody(*source.m_body));
         for (int i = 0; source.IsMoved() && i < source.SheetRefCount(); ++i)
             m_body->SheetRefs[size_t(i)] = source.SheetRef(i);
     }
-    m_multiTabGroup = source.m_multiTabGroup;
-    if (source.m_expanded) {
-        HX_ASSERT(!source.m_expanded->m_expanded, kModule, __LINE__);
-        m_expanded.reset(source.m_expanded->CreateCopy(m_workbook, nullptr));
+    SetMultiTabGroup(source.MultiTabGroup());
+    if (const TssFormula* expanded = source.ExpandedFormula()) {
+        HX_ASSERT(!expanded->ExpandedFormula(), kModule, __LINE__);
+        Extras().Expanded.reset(expanded->CreateCopy(m_workbook, nullptr));
     }
 }
 
@@ -235,7 +261,12 @@ TssFormula* TssFormula::Clone() const
 
 TssFormula* TssFormula::CreateCopy(TssWorkbook* workbook, const TssCell* cell) const
 {
-    std::unique_ptr<TssFormula> copy(Create(workbook ? workbook : m_workbook, cell));
+    TssWorkbook* target = workbook ? workbook : m_workbook;
+    // A copy for a cell starts on this body, which CopyContentFrom keeps or
+    // replaces: a pattern's lines make no empty body each only to drop it.
+    std::unique_ptr<TssFormula> copy(cell && cell->GetSheet()
+                                         ? new TssFormula(target, cell->GetSheet(), cell->GetPoint(), m_body, 0, 0, 0)
+                                         : Create(target, cell));
     copy->CopyContentFrom(*this);
     return copy.release();
 }

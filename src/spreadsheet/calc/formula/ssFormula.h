@@ -19,8 +19,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TssWorkbook;
@@ -134,11 +136,53 @@ struct TssFormulaBody {
     std::vector<QString> Strings;
     std::vector<TSheetDependency> SheetRefs;
     std::unique_ptr<std::vector<TssJumpList>> JumpLists;
+    // The formulas that hold the body (TssFormulaBodyPtr counts them).
+    std::atomic<int32_t> Owners{0};
 
     TssFormulaBody() = default;
+    // The program and pools; the copy has no owner yet.
     TssFormulaBody(const TssFormulaBody& other);
     TssFormulaBody& operator=(const TssFormulaBody&) = delete;
     int64_t GetMemorySize() const;
+};
+
+// A formula's hold on its body. The count lives in the body: one word per
+// formula where a shared pointer takes two, and a workbook holds one formula
+// per formula cell.
+class TssFormulaBodyPtr {
+public:
+    TssFormulaBodyPtr() = default;
+    // Takes a new body (of no owner yet).
+    explicit TssFormulaBodyPtr(TssFormulaBody* body) : m_body(body) { Hold(); }
+    TssFormulaBodyPtr(const TssFormulaBodyPtr& other) : m_body(other.m_body) { Hold(); }
+    TssFormulaBodyPtr(TssFormulaBodyPtr&& other) noexcept : m_body(std::exchange(other.m_body, nullptr)) {}
+    TssFormulaBodyPtr& operator=(TssFormulaBodyPtr other) noexcept
+    {
+        std::swap(m_body, other.m_body);
+        return *this;
+    }
+    ~TssFormulaBodyPtr() { Release(); }
+
+    TssFormulaBody* get() const { return m_body; }
+    TssFormulaBody* operator->() const { return m_body; }
+    TssFormulaBody& operator*() const { return *m_body; }
+    explicit operator bool() const { return m_body != nullptr; }
+    bool operator==(const TssFormulaBodyPtr& other) const { return m_body == other.m_body; }
+    int use_count() const { return m_body ? int(m_body->Owners.load(std::memory_order_acquire)) : 0; }
+
+private:
+    void Hold()
+    {
+        if (m_body)
+            m_body->Owners.fetch_add(1, std::memory_order_relaxed);
+    }
+    void Release()
+    {
+        if (m_body && m_body->Owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_body;
+    }
+
+    TssFormulaBody* m_body = nullptr;
 };
 
 
@@ -163,7 +207,7 @@ public:
     void Reset();
     bool IsCompiled() const { return m_compiled; }
     // Why the last compilation was refused at a limit; empty otherwise.
-    const QString& LimitError() const { return m_limitError; }
+    const QString& LimitError() const;
 
     // ---- structure ----
     TssWorkbook* Workbook() const { return m_workbook; }
@@ -216,11 +260,11 @@ public:
     bool Suspended() const { return m_suspended; }
     void SetSuspended(bool suspended) { m_suspended = suspended; }
 
-    TssFormula* ExpandedFormula() const { return m_expanded.get(); }
+    TssFormula* ExpandedFormula() const { return m_extras ? m_extras->Expanded.get() : nullptr; }
     // A copy of `formula` without origin; null clears.
     void SetExpandedFormula(const TssFormula* formula);
-    TssMultiTabGroup* MultiTabGroup() const { return m_multiTabGroup; }
-    void SetMultiTabGroup(TssMultiTabGroup* group) { m_multiTabGroup = group; }
+    TssMultiTabGroup* MultiTabGroup() const { return m_extras ? m_extras->MultiTabGroup : nullptr; }
+    void SetMultiTabGroup(TssMultiTabGroup* group);
 
     bool Equals(const TssFormula& other) const;
 
@@ -273,6 +317,18 @@ public:
 
 private:
     friend class TssFormulaCompiler;
+    friend class TssFormulaShare;
+
+    // What few formulas have, kept apart from the many.
+    struct TExtras {
+        std::unique_ptr<TssFormula> Expanded;
+        TssMultiTabGroup* MultiTabGroup = nullptr;
+        QString LimitError;
+    };
+    TExtras& Extras();
+    // A compiled formula of the cell on `body`, its references moved by (movedCols, movedRows).
+    TssFormula(TssWorkbook* workbook, TssSheet* originSheet, const TssPoint& originPoint, TssFormulaBodyPtr body,
+               int movedCols, int movedRows, uint8_t flags);
 
     void ClearCode();
     void CopyContentFrom(const TssFormula& source);
@@ -288,10 +344,8 @@ private:
     // formula per formula cell.
     TssWorkbook* m_workbook;
     TssSheet* m_originSheet = nullptr;
-    std::shared_ptr<TssFormulaBody> m_body;
-    std::unique_ptr<TssFormula> m_expanded;
-    TssMultiTabGroup* m_multiTabGroup = nullptr;
-    QString m_limitError;
+    TssFormulaBodyPtr m_body;
+    std::unique_ptr<TExtras> m_extras;
     TssPoint m_originPoint;
     int m_movedCols = 0;
     int m_movedRows = 0;

@@ -255,15 +255,10 @@ namespace {
 // Equal for references the pool takes as one (the sheet names compared
 // without regard to case). Two names equal only to the collator get two
 // entries: the same reference twice, which the evaluation reads alike.
-QString ReferenceKey(const TSheetDependency& ref)
+TssCompilerWork::TReferenceKey ReferenceKey(const TSheetDependency& ref)
 {
-    const TssRect& r = ref.Range;
-    return ref.SheetName.toCaseFolded() + QStringLiteral("\x01%1:%2:%3:%4:%5")
-                                              .arg(r.GetLeft())
-                                              .arg(r.GetTop())
-                                              .arg(r.GetRight())
-                                              .arg(r.GetBottom())
-                                              .arg(ref.Flags.ToWord());
+    return {ref.SheetName.isEmpty() ? QString() : ref.SheetName.toCaseFolded(), ref.Range.TopLeft.Value,
+            ref.Range.BottomRight.Value, ref.Flags.ToWord()};
 }
 
 } // namespace
@@ -275,12 +270,12 @@ int TssFormulaCompiler::SheetRefIndex(const TSheetDependency& ref)
     std::vector<TSheetDependency>& pool = m_formula.m_body->SheetRefs;
     if (pool.size() < kIndexedFrom || !ref.IsValid())
         return m_formula.AddSheetRef(ref);
-    QHash<QString, int>& index = m_work.References;
+    QHash<TssCompilerWork::TReferenceKey, int>& index = m_work.References;
     if (index.isEmpty())
         for (size_t i = pool.size(); i-- > 0;)
             if (pool[i].IsValid())
                 index.insert(ReferenceKey(pool[i]), int(i));
-    const QString key = ReferenceKey(ref);
+    const TssCompilerWork::TReferenceKey key = ReferenceKey(ref);
     if (const auto found = index.constFind(key); found != index.constEnd())
         return found.value();
     if (int(pool.size()) >= ssMaxReferencePoolSize)
@@ -471,7 +466,8 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
     ClearCode();
     m_compiled = false;
     m_flags = 0;
-    m_limitError.clear();
+    if (m_extras)
+        m_extras->LimitError.clear();
     if (!tokens || !tokens->IsValid())
         return;
     // The thread's working containers keep their capacity for the next
@@ -506,7 +502,7 @@ void TssFormula::Compile(const TTokenList* tokens, TssFnctLanguage language)
         TssFormulaCompiler compiler(*this, language, *work);
         m_compiled = compiler.Run(*tokens);
     } catch (const EFormulaLimit& e) {
-        m_limitError = e.Message();
+        Extras().LimitError = e.Message();
         m_compiled = false;
     }
     if (!m_compiled) {

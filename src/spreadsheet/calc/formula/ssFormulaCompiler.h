@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
+
 class TTokenList;
 
 // The compiler's working containers. A thread keeps one from formula to
@@ -24,10 +26,23 @@ struct TssCompilerWork {
     size_t ListCount = 0;
     // The formula's code while it is emitted.
     std::vector<TssCodeWord> Code;
-    // The sheet references of a formula that holds many, by what tells them
-    // apart: the pool's own look-up compares a new reference with every
-    // entry, and a call expanded over a multi-tab group holds thousands.
-    QHash<QString, int> References;
+    // What tells references apart for the pool: the sheet name without
+    // regard to case, the corners and the flags.
+    struct TReferenceKey {
+        QString FoldedSheet;
+        uint32_t TopLeft = 0;
+        uint32_t BottomRight = 0;
+        uint32_t Flags = 0;
+        bool operator==(const TReferenceKey&) const = default;
+        friend size_t qHash(const TReferenceKey& key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.FoldedSheet, key.TopLeft, key.BottomRight, key.Flags);
+        }
+    };
+    // The sheet references of a formula that holds many, by their key: the
+    // pool's own look-up compares a new reference with every entry, and a
+    // call expanded over a multi-tab group holds thousands.
+    QHash<TReferenceKey, int> References;
 
     void Clear();
 };

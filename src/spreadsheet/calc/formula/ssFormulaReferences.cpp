@@ -126,7 +126,7 @@ bool TssFormula::OffsetReferences(const TssSheet* sheet, int colOffset, int rowO
             result = result && ref.IsValid();
         }
     }
-    if (m_expanded && !m_expanded->OffsetReferences(sheet, colOffset, rowOffset))
+    if (TssFormula* expanded = ExpandedFormula(); expanded && !expanded->OffsetReferences(sheet, colOffset, rowOffset))
         result = false;
     return result;
 }
@@ -149,7 +149,8 @@ bool TssFormula::ShiftReferences(const TssSheet* formulaSheet, const TssSheet* c
                 result = false;
         }
     }
-    if (m_expanded && !m_expanded->ShiftReferences(formulaSheet, changedSheet, rowCount, area))
+    if (TssFormula* expanded = ExpandedFormula();
+        expanded && !expanded->ShiftReferences(formulaSheet, changedSheet, rowCount, area))
         result = false;
     return result;
 }
@@ -181,8 +182,8 @@ void TssFormula::RenameSheet(const QString& oldName, const QString& newName)
 {
     if (!m_compiled)
         return;
-    if (m_expanded)
-        m_expanded->RenameSheet(oldName, newName);
+    if (TssFormula* expanded = ExpandedFormula())
+        expanded->RenameSheet(oldName, newName);
     if (!ReferencesSheet(oldName) && !(m_flags & ffNameReference))
         return;
     TssFormulaBody& body = OwnBody();
