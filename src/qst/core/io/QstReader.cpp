@@ -521,7 +521,7 @@ std::unique_ptr<TssFormula> TQstReader::ParseCellFormula(const QString& text, Ts
     m_formulaText.append(u'=').append(text);
     std::unique_ptr<TssFormula> formula = m_cellFormulas.Parse(m_formulaText, sheet, cell, m_settings, flEN);
     if (!formula)
-        throw Exception(Format(QStringLiteral("Invalid formula: %s"), text));
+        throw Exception(LangTextFmt(QstText::InvalidFormula, text));
     return formula;
 }
 
