@@ -540,7 +540,7 @@ void TssChartAxis::AddRadarTickMarks(IssChartShapeSink& sink, TssTickMark kind, 
         // Every spoke gets a mark at every value: the marks, not the values, are what is bounded.
         marks += n;
         if (marks > MaxAxisSteps)
-            throw EChartNumberError(QStringLiteral("Too many axis steps (more than %1)").arg(MaxAxisSteps));
+            throw EChartNumberError(TooManyAxisStepsText(MaxAxisSteps));
         const double radius = ChartSame(v, m_range.Maximum) ? Width(plot) / 2.0 : r;
         for (std::int64_t k = 0; k < n; ++k) {
             const double angle = SpokeAngle(k, n);

@@ -1,5 +1,6 @@
 #include "spreadsheet/charts/ssChartAxisScale.h"
 
+#include "common/lang/EngineText.h"
 #include "spreadsheet/drawingml/ChartNumeric.h"
 
 #include <algorithm>
@@ -246,6 +247,16 @@ std::int64_t AxisStepCount(double minimum, double maximum, double unit, std::int
     return std::int64_t(std::floor(steps + 1e-9));
 }
 
+namespace {
+const TLanguageStrings kTooManyAxisSteps{u"Trop de graduations sur l'axe (plus de %d)",
+                                         u"Too many axis steps (more than %d)"};
+} // namespace
+
+QString TooManyAxisStepsText(std::int64_t most)
+{
+    return EngineTextFmt(kTooManyAxisSteps, most);
+}
+
 TssAxisStepper::TssAxisStepper(double start, double maximum, double unit, double automaticUnit)
     : m_next(start), m_maximum(maximum), m_unit(unit)
 {
@@ -254,7 +265,7 @@ TssAxisStepper::TssAxisStepper(double start, double maximum, double unit, double
     m_done = !std::isfinite(m_unit) || m_unit <= 0 || !std::isfinite(start) || !std::isfinite(maximum);
     // Known too long before the first step is drawn.
     if (!m_done && (maximum - start) / m_unit > double(MaxSteps))
-        throw EChartNumberError(QStringLiteral("Too many axis steps (more than %1)").arg(MaxSteps));
+        throw EChartNumberError(TooManyAxisStepsText(MaxSteps));
 }
 
 bool TssAxisStepper::Next(double& value)
@@ -262,7 +273,7 @@ bool TssAxisStepper::Next(double& value)
     if (m_done || !(m_next <= m_maximum))
         return false;
     if (++m_steps > MaxSteps)
-        throw EChartNumberError(QStringLiteral("Too many axis steps (more than %1)").arg(MaxSteps));
+        throw EChartNumberError(TooManyAxisStepsText(MaxSteps));
     value = m_next;
     const double next = m_next + m_unit;
     // A unit lost against the value's magnitude would repeat it for ever.

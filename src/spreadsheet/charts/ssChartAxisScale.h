@@ -58,6 +58,9 @@ double AxisCrossValue(TssAxisCrosses crosses, double crossesAt, bool valueCrossi
 // Number of steps from min to max by unit, capped at limit; 0 when either is unusable.
 std::int64_t AxisStepCount(double minimum, double maximum, double unit, std::int64_t limit);
 
+// The refusal of a walk past `most` steps, in the session's language.
+QString TooManyAxisStepsText(std::int64_t most);
+
 // The one walk over axis values (gridlines, tick marks, value labels): start,
 // start + unit, ... while the value stays at or below the maximum (exact
 // comparison). A non-finite or non-positive unit takes `automaticUnit`

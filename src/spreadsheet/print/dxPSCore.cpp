@@ -43,6 +43,9 @@ constexpr TLanguageStrings TooManyCells{
     u"Choisissez une zone d'impression plus petite.",
     u"The document would print %1 cells, more than the %2 a print or a PDF export may draw. "
     u"Choose a smaller print area."};
+constexpr TLanguageStrings ReportGridTooLarge{
+    u"Le document demanderait %1 x %2 cellules, plus que les %3 qu'il peut contenir.",
+    u"The report would need %1 x %2 cells, more than the %3 it can hold."};
 constexpr TLanguageStrings PrintCancelled{u"Impression annulée.", u"Printing cancelled."};
 constexpr TLanguageStrings NothingToPrint{u"Il n'y a rien à imprimer dans ce questionnaire.",
                                           u"There is nothing to print in this questionnaire."};
@@ -168,7 +171,7 @@ void TdxReportCellString::DrawBorders(const TdxPSRenderInfo& info, const QRectF&
 void TdxPSReportGrid::Reset(int colCount, int rowCount)
 {
     if (colCount < 0 || rowCount < 0 || (long long)colCount * rowCount > dxMaxReportCells)
-        throw EReportTooLarge(QStringLiteral("The report would need %1 x %2 cells, more than the %3 it can hold.")
+        throw EReportTooLarge(LangText(ReportGridTooLarge)
                                   .arg(colCount)
                                   .arg(rowCount)
                                   .arg(dxMaxReportCells));

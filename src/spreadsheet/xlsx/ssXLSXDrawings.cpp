@@ -21,6 +21,10 @@
 
 namespace {
 
+const TLanguageStrings kPictureEmpty{u"une image de la feuille ne peut être enregistrée : elle ne contient rien",
+                                    u"A picture of the sheet cannot be saved: it holds no image"};
+const TLanguageStrings kPictureNotEncoded{u"une image de la feuille ne peut être enregistrée en PNG",
+                                          u"A picture of the sheet cannot be saved as PNG"};
 const TLanguageStrings kChartNotWritten{u"le graphique \"%s\" de la feuille \"%s\" n'a pas pu être écrit",
                                         u"chart \"%s\" of sheet \"%s\" could not be written"};
 
@@ -57,12 +61,12 @@ bool HeaderNames(const QByteArray& bytes, const QString& extension)
 QByteArray EncodePng(const QImage& image)
 {
     if (image.isNull())
-        throw Exception(QStringLiteral("A picture of the sheet cannot be saved: it holds no image"));
+        throw Exception(EngineText(kPictureEmpty));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        throw Exception(QStringLiteral("A picture of the sheet cannot be saved as PNG"));
+        throw Exception(EngineText(kPictureNotEncoded));
     return bytes;
 }
 

@@ -236,6 +236,9 @@ TEST_F(QstAnswersTest, AnswersThatDoNotFitAreToldInBothLanguages)
         {"unknown component", "<a><c i=\"7\"><r/></c></a>",
          "Réponses \"answers\\P\" : le composant n° 7 n'existe pas (2 composants)",
          "Answers \"answers\\P\": component 7 does not exist (2 components)"},
+        {"line crammed with elements", "<a><c i=\"0\"><r>" + QByteArray("<x/>").repeated(65) + "</r></c></a>",
+         "Réponses \"answers\\P\" : une ligne compte plus de 64 éléments",
+         "Error \"answers\\P\": a line holds more than 64 elements"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,6 +420,7 @@ TEST_F(QstAnswersTest, CountingModeKeepsOnlyTheNumberOfLines)
 
 TEST_F(QstAnswersTest, HostileCountsFailBeforeAnythingGrows)
 {
+    Language(lgEnglish);
     TQstSheet* s = Sheet(QStringLiteral("S"));
     Bind(s, 1, 1, QStringLiteral("a"));
     TQstPatternBuilder* p = Pattern(s, QStringLiteral("P"), 1);
@@ -543,11 +547,11 @@ TEST_F(QstAnswersTest, GroupItemListsAreCheckedAndBounded)
     } cases[] = {
         {"missing list", {{"answers/x.xml", "<a/>"}}, "La partie \"answers\\G\\items.xml\" du questionnaire est absente"},
         {"duplicate child", {{"answers/G/items.xml", "<items><item>A</item><item>a</item></items>"}},
-         "Multitab group \"G\" item \"a\" generates duplicate sheet name \"a\""},
+         "Multi-onglet \"G\" : l'élément \"a\" donne une feuille \"a\" qui existe déjà"},
         {"existing sheet", {{"answers/G/items.xml", "<items><item>Other</item></items>"}},
-         "Multitab group \"G\" item \"Other\" generates duplicate sheet name \"Other\""},
+         "Multi-onglet \"G\" : l'élément \"Other\" donne une feuille \"Other\" qui existe déjà"},
         {"not item", {{"answers/G/items.xml", "<items><x/></items>"}}, "Partie answers\\G\\items invalide : <x> où <item> est attendu"},
-        {"too many", {{"answers/G/items.xml", many}}, "Error \"answers\\G\\items\": more than 4096 items"},
+        {"too many", {{"answers/G/items.xml", many}}, "Réponses \"answers\\G\\items\" : plus de 4096 éléments de liste"},
         {"items making too many sheets",
          {{"answers/G/items.xml", "<items><item>a</item><item>b</item></items>"}}, ""},
     };
@@ -570,7 +574,7 @@ TEST_F(QstAnswersTest, GroupItemListsAreCheckedAndBounded)
     for (int i = 0; i < 1400; ++i)
         items += "<item>i" + QByteArray::number(i) + "</item>";
     EXPECT_EQ(Read({{"answers/G/items.xml", items + "</items>"}}),
-              QStringLiteral("Multitab group \"G\": 1400 items make too many sheets (at most 4096)"));
+              QStringLiteral("Multi-onglet \"G\" : 1400 éléments feraient trop de feuilles (au plus 4096)"));
     EXPECT_EQ(q.Workbook().GetSheetCount(), 3);
 }
 
@@ -631,6 +635,7 @@ TEST_F(QstAnswersTest, MultiSheetCallsExpandOverTheItemSheets)
 
 TEST_F(QstAnswersTest, MultiSheetCallsOfAnotherGroupOrTooLongAreLeftOrRefused)
 {
+    Language(lgEnglish);
     TQstSheet* m = Sheet(QStringLiteral("M"));
     TQstSheet* n = Sheet(QStringLiteral("N"));
     Formula(n, 1, 1, QStringLiteral("HXMS.SUM(M!A1)"));
@@ -794,6 +799,7 @@ TEST_F(QstAnswersTest, FilterPartsLoadIntoThePatternsFilter)
 
 TEST_F(QstAnswersTest, EnglishNamesStayEnglishUnderAnEnglishFormulaLanguage)
 {
+    Language(lgEnglish);
     q.Workbook().SetFormulaLanguage(flEN);
     TQstSheet* s = Sheet(QStringLiteral("S"));
     const int a = Bind(s, 1, 1, QStringLiteral("a"));

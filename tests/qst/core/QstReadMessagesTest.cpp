@@ -9,6 +9,7 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/io/QstReader.h"
+#include "qst/core/io/QstSheetReader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 namespace {
@@ -138,6 +139,25 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
                                 "irange=\"A1048570:C1048580\"/></patterns></containers>"),
          "Motif \"Low\" : zone initiale \"A1048570:C1048580\" illisible ou au-delà de la dernière ligne de la feuille",
          "Pattern \"Low\": initial range \"A1048570:C1048580\" unreadable or past the sheet's last row"},
+        {"too many sheets", With("workbook.xml", "<workbook><sheets>" + QByteArray("<sheet name=\"s\"/>").repeated(TQstReader::MaxSheets + 1) + "</sheets></workbook>"),
+         "Partie workbook.xml invalide : Trop de feuilles : 4097 (au plus 4096)",
+         "Invalid part workbook.xml: Too many sheets: 4097 (at most 4096)"},
+        {"too many fonts", With("styles.xml", "<styles><fonts>" + QByteArray("<font/>").repeated(TQstReader::MaxFonts + 1) + "</fonts></styles>"),
+         "Partie styles.xml invalide : Trop de polices : 4097 (au plus 4096)",
+         "Invalid part styles.xml: Too many fonts: 4097 (at most 4096)"},
+        {"too many pictures",
+         With("sheets/sheet0.xml", "<sheet><pictures>" + QByteArray("<p/>").repeated(TSAXQstSheetReader::MaxPictures + 1) + "</pictures></sheet>"),
+         "Feuille \"Q1\" invalide : Trop d'images (au plus 4096)",
+         "Invalid sheet \"Q1\": Too many pictures (at most 4096)"},
+        {"picture of an unsupported type", [] {
+             QstxBuilder picture;
+             picture.Parts["sheets/sheet0.xml"] =
+                 "<sheet><pictures><p target=\"../medias/logo.gif\"><sizesinfo type=\"2\" topLeft=\"2,3\"/></p></pictures></sheet>";
+             picture.Extra.push_back({"medias/logo.gif", "GIF89a"});
+             return picture.Pack();
+         }(),
+         "Feuille \"Q1\" invalide : type d'image non pris en charge : .gif",
+         "Invalid sheet \"Q1\": Unsupported graphic type: .gif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -556,7 +556,7 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
     for (int i = 0; i <= TQstReader::MaxSheets; ++i)
         sheets += "<sheet name=\"s" + QByteArray::number(i) + "\"/>";
     archive.Parts["workbook.xml"] = "<workbook><sheets>" + sheets + "</sheets></workbook>";
-    refused(archive.Pack(), "Too many sheets");
+    refused(archive.Pack(), "Trop de feuilles : 4097 (au plus 4096)");
     archive.Parts["workbook.xml"] = "<workbook><sheets><sheet/></sheets></workbook>";
     refused(archive.Pack(), "Partie workbook.xml invalide : <sheet> sans attribut name valable");
     QByteArray deep;
@@ -1062,7 +1062,7 @@ TEST_F(QstReaderTest, NumberFormatsLegacyFormatsAndTranspositions)
     EXPECT_TRUE(q.Transpositions().empty());
 
     const struct { const char* part; const char* message; } cases[] = {
-        {"<sheet><rows><row r=\"1\"><c c=\"1\" f=\"8\"/></row></rows></sheet>", "Number format index out of bounds: 8"},
+        {"<sheet><rows><row r=\"1\"><c c=\"1\" f=\"8\"/></row></rows></sheet>", "format de nombre n° 8 introuvable"},
         {"<sheet><rows><row r=\"1\"><c c=\"1\" m=\"0\"/></row></rows></sheet>",
          "renvoi au n° 0 de <mfcs> que la partie tables.xml ne définit pas"},
     };
@@ -1072,7 +1072,7 @@ TEST_F(QstReaderTest, NumberFormatsLegacyFormatsAndTranspositions)
     archive.Parts["styles.xml"] = "<styles><dstyles><d fc=\"FF\"/></dstyles></styles>";
     archive.Parts["tables.xml"] = "<tables><mfcs><m><i s=\"1\"><f>1</f></i></m></mfcs></tables>";
     EXPECT_FALSE(Load(q, archive.Pack(), message));
-    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : Cannot find differential style index 1"));
+    EXPECT_EQ(message, QStringLiteral("Partie tables.xml invalide : style de mise en forme conditionnelle n° 1 introuvable"));
 }
 
 // A fixed list's items are the display texts of their values: a number takes

@@ -170,7 +170,7 @@ TEST_F(QstStructureReaders, ListsAndNestingAreBounded)
     archive.Parts["containers.xml"] = groups + "</multitabs></containers>";
     QString message;
     EXPECT_FALSE(Load(message));
-    EXPECT_EQ(message, QStringLiteral("Too many multi-tab groups: more than %1").arg(TSAXContainersReader::MaxGroups));
+    EXPECT_EQ(message, QStringLiteral("Trop de multi-onglets : plus de %1").arg(TSAXContainersReader::MaxGroups));
 
     archive.Parts["containers.xml"] = "<containers/>";
     QByteArray deep = "<components><components><c t=\"e\">";

@@ -8,6 +8,7 @@
 #include "support/spreadsheet/ChartTestGroups.h"
 
 #include "common/lang/LanguageManager.h"
+#include "spreadsheet/drawingml/ChartNumeric.h"
 #include "spreadsheet/charts/ssChartBar.h"
 
 #include <QElapsedTimer>
@@ -416,6 +417,33 @@ TEST_F(ChartAxisLayoutTest, AHundredThousandCategories)
     EXPECT_EQ(sets[0].Labels.size(), 100000u);
     EXPECT_EQ(sink.Bars.size(), 100000u);
     EXPECT_LT(timer.elapsed(), 60000);
+}
+
+} // namespace
+
+namespace {
+
+// A walk of too many steps is refused in the session's language, and in the
+// format's English where no session language is set.
+TEST(ChartAxisStepper, TooManyStepsAreRefusedInTheSessionsLanguage)
+{
+    const std::shared_ptr<TLanguageManager> before = Languages();
+    const auto refusal = [] {
+        try {
+            TssAxisStepper(0, 1, 1e-300);
+        } catch (const EChartNumberError& e) {
+            return e.Message().toStdString();
+        }
+        return std::string("accepted");
+    };
+    SetLanguages(nullptr);
+    EXPECT_EQ(refusal(), "Too many axis steps (more than 250000)");
+    SetLanguages(std::make_shared<TLanguageManager>());
+    Languages()->SetLanguage(lgFrench);
+    EXPECT_EQ(refusal(), "Trop de graduations sur l'axe (plus de 250000)");
+    Languages()->SetLanguage(lgEnglish);
+    EXPECT_EQ(refusal(), "Too many axis steps (more than 250000)");
+    SetLanguages(before);
 }
 
 } // namespace

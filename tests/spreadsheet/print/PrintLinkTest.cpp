@@ -575,3 +575,23 @@ TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
         EXPECT_FALSE(printer.RenderPDF().isEmpty());
     }
 }
+
+// A report grid past what it may hold is refused in the session's language.
+TEST(PrintLinkGrid, AGridPastItsBoundIsRefusedInTheSessionsLanguage)
+{
+    const std::shared_ptr<TLanguageManager> before = Languages();
+    SetLanguages(std::make_shared<TLanguageManager>());
+    for (const auto& [language, expected] :
+         {std::pair{lgFrench, "Le document demanderait 10000 x 10000 cellules, plus que les 10000000 qu'il peut contenir."},
+          std::pair{lgEnglish, "The report would need 10000 x 10000 cells, more than the 10000000 it can hold."}}) {
+        Languages()->SetLanguage(language);
+        TdxPSReportGrid grid;
+        try {
+            grid.Reset(10000, 10000);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReportTooLarge& e) {
+            EXPECT_EQ(e.Message().toStdString(), std::string(expected));
+        }
+    }
+    SetLanguages(before);
+}

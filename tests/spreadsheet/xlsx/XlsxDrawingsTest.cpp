@@ -5,6 +5,8 @@
 
 #include "XlsxTestSupport.h"
 
+#include "common/base/HxException.h"
+#include "common/lang/LanguageManager.h"
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/model/objects/ssComment.h"
@@ -281,6 +283,27 @@ TEST(XlsxDrawings, APictureWithoutAnImageIsLeftOutAndLogged)
     EXPECT_FALSE(package.Text(QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<drawing")));
     ASSERT_EQ(host.log.filter(QStringLiteral("holds no image")).size(), 1) << host.log.join(u'\n').toStdString();
     EXPECT_TRUE(host.log.filter(QStringLiteral("holds no image")).front().startsWith(QStringLiteral("1 ")));
+}
+
+// Bytes that decode as no picture refuse the export in the session's language.
+TEST(XlsxDrawings, BytesOfNoPictureAreRefusedInTheSessionsLanguage)
+{
+    const std::shared_ptr<TLanguageManager> before = Languages();
+    SetLanguages(std::make_shared<TLanguageManager>());
+    for (const auto& [language, expected] :
+         {std::pair{lgFrench, "une image de la feuille ne peut être enregistrée : elle ne contient rien"},
+          std::pair{lgEnglish, "A picture of the sheet cannot be saved: it holds no image"}}) {
+        Languages()->SetLanguage(language);
+        TssXLSXPackage package;
+        TssXLSXMedia media(package);
+        try {
+            media.AddPicture(QByteArray("no picture at all"), QStringLiteral("xyz"));
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message().toStdString(), std::string(expected));
+        }
+    }
+    SetLanguages(before);
 }
 
 TEST(XlsxComments, RunsOncePerTextAndTheirBoxes)

@@ -198,6 +198,50 @@ inline constexpr TLanguageStrings PatternAnswersTooManyCells{
     u"des %d cellules que les lignes répondues d'un document peuvent remplir",
     u"Pattern \"%s\" of sheet \"%s\": its answers \"%s\" hold more than %d lines, which would fill more than the %d "
     u"cells the answered lines of a document may fill"};
+// A list of a part past its bound: the list's name (one of the names below,
+// the French with its "de"), the count and the bound, as the part is read.
+inline constexpr TLanguageStrings TooManyOf{u"Trop %s : %d (au plus %d)", u"Too many %s: %d (at most %d)"};
+inline constexpr TLanguageStrings TooManyCount{u"Trop %s : %d", u"Too many %s: %d"};
+inline constexpr TLanguageStrings TooManyAtMost{u"Trop %s (au plus %d)", u"Too many %s (at most %d)"};
+inline constexpr TLanguageStrings TooManyMoreThan{u"Trop %s : plus de %d", u"Too many %s: more than %d"};
+inline constexpr TLanguageStrings ListComponents{u"de composants", u"components"};
+inline constexpr TLanguageStrings ListPatterns{u"de motifs", u"patterns"};
+inline constexpr TLanguageStrings ListGroups{u"de multi-onglets", u"multi-tab groups"};
+inline constexpr TLanguageStrings ListSheets{u"de feuilles", u"sheets"};
+inline constexpr TLanguageStrings ListNumberFormats{u"de formats de nombre", u"number formats"};
+inline constexpr TLanguageStrings ListFonts{u"de polices", u"fonts"};
+inline constexpr TLanguageStrings ListStyles{u"de styles", u"styles"};
+inline constexpr TLanguageStrings ListComments{u"de commentaires", u"comments"};
+inline constexpr TLanguageStrings ListLocks{u"de verrous", u"locks"};
+inline constexpr TLanguageStrings ListLegacyFormats{u"d'anciennes mises en forme conditionnelles",
+                                                    u"legacy conditional formats"};
+inline constexpr TLanguageStrings ListTranspositions{u"de transpositions", u"transpositions"};
+inline constexpr TLanguageStrings ListMergedAreas{u"de zones fusionnées", u"merged areas"};
+inline constexpr TLanguageStrings ListLargeMergedAreas{u"de grandes zones fusionnées", u"large merged areas"};
+inline constexpr TLanguageStrings ListPictures{u"d'images", u"pictures"};
+inline constexpr TLanguageStrings ListValidations{u"de contraintes de validation", u"validation constraints"};
+inline constexpr TLanguageStrings ListHyperlinks{u"de liens hypertexte", u"hyperlinks"};
+inline constexpr TLanguageStrings ListDataSources{u"de sources de données", u"data sources"};
+inline constexpr TLanguageStrings UnsupportedGraphic{u"type d'image non pris en charge : %s",
+                                                     u"Unsupported graphic type: %s"};
+// The answers' parts past their bounds (the English as the format's tools say it).
+inline constexpr TLanguageStrings AnswersTooManyLines{u"Réponses \"%s\" : plus de %d lignes",
+                                                      u"Error \"%s\": more than %d lines"};
+inline constexpr TLanguageStrings AnswersLineTooLong{u"Réponses \"%s\" : une ligne compte plus de %d éléments",
+                                                     u"Error \"%s\": a line holds more than %d elements"};
+inline constexpr TLanguageStrings AnswersTooManyElements{u"Réponses \"%s\" : plus de %d éléments",
+                                                         u"Error \"%s\": more than %d elements"};
+inline constexpr TLanguageStrings AnswersTooManyItems{u"Réponses \"%s\" : plus de %d éléments de liste",
+                                                      u"Error \"%s\": more than %d items"};
+inline constexpr TLanguageStrings GroupTooManySheets{
+    u"Multi-onglet \"%s\" : %d éléments feraient trop de feuilles (au plus %d)",
+    u"Multitab group \"%s\": %d items make too many sheets (at most %d)"};
+inline constexpr TLanguageStrings GroupDuplicateSheet{
+    u"Multi-onglet \"%s\" : l'élément \"%s\" donne une feuille \"%s\" qui existe déjà",
+    u"Multitab group \"%s\" item \"%s\" generates duplicate sheet name \"%s\""};
+inline constexpr TLanguageStrings ExpandedFormulaTooLong{
+    u"Formule développée de %s!%s trop longue : plus de %d caractères",
+    u"Expanded formula of %s!%s too long: more than %d characters"};
 } // namespace QstText
 
 QString QstBoolToText(bool value);

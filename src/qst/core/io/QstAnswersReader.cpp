@@ -198,7 +198,7 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
         RequireElement(m_entry, *element, "r");
         if (*m_currentCount >= m_maxLines)
             throw Exception(m_tooManyLines.isEmpty()
-                                ? Format(QStringLiteral("Error \"%s\": more than %d lines"), m_entry, int64_t(m_maxLines))
+                                ? LangTextFmt(QstText::AnswersTooManyLines, m_entry, int64_t(m_maxLines))
                                 : m_tooManyLines);
         ++*m_currentCount;
         m_lineElements = 0;
@@ -207,7 +207,7 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
             m_current->back().Attachment = QstIntAttribute(*element, QStringLiteral("a"), -1, -1, INT_MAX);
         }
     } else if (depth > 2 && !m_counting && ++m_lineElements > MaxElementsPerLine) {
-        throw Exception(Format(QStringLiteral("Error \"%s\": a line holds more than %d elements"), m_entry,
+        throw Exception(LangTextFmt(QstText::AnswersLineTooLong, m_entry,
                                int64_t(MaxElementsPerLine)));
     }
 }
@@ -247,7 +247,7 @@ void TSAXPatternFiltersReader::StartElement(TSAXElement* element, bool& keep)
 {
     const int depth = m_depth++;
     if (++m_elements > MaxElements)
-        throw Exception(Format(QStringLiteral("Error \"%s\": more than %d elements"), m_entry, int64_t(MaxElements)));
+        throw Exception(LangTextFmt(QstText::AnswersTooManyElements, m_entry, int64_t(MaxElements)));
     if (depth != 1)
         return;
     RequireElement(m_entry, *element, "filter");
@@ -280,7 +280,7 @@ void TSAXMOItemsReader::StartElement(TSAXElement* element, bool& keep)
         return;
     RequireElement(m_entry, *element, "item");
     if (m_items.size() >= m_maxItems)
-        throw Exception(Format(QStringLiteral("Error \"%s\": more than %d items"), m_entry, int64_t(m_maxItems)));
+        throw Exception(LangTextFmt(QstText::AnswersTooManyItems, m_entry, int64_t(m_maxItems)));
     keep = true;
 }
 
@@ -440,7 +440,7 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
         return;
     // One cap for every sheet the answers make: the workbook part's.
     if (int64_t(items.size()) * m + m_workbook.GetSheetCount() > TQstReader::MaxSheets)
-        throw Exception(Format(QStringLiteral("Multitab group \"%s\": %d items make too many sheets (at most %d)"),
+        throw Exception(LangTextFmt(QstText::GroupTooManySheets,
                                group.Name, int64_t(items.size()), int64_t(TQstReader::MaxSheets)));
     const int base = m_workbook.IndexOfSheet(masters.front());
     for (int k = 0; k < items.size(); ++k) {
@@ -449,7 +449,7 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
         for (int i = 0; i < m; ++i) {
             const QString name = group.GetNewSheetName(i, item);
             if (m_workbook.FindSheet(name))
-                throw Exception(Format(QStringLiteral("Multitab group \"%s\" item \"%s\" generates duplicate sheet name \"%s\""),
+                throw Exception(LangTextFmt(QstText::GroupDuplicateSheet,
                                        group.Name, item, name));
             auto* child = m_workbook.AddQstSheet(name, m * k + base + i);
             HX_CHECK(child != nullptr);
@@ -561,7 +561,7 @@ void TAnswersLoad::ExpandAliasFormula(TQstMultitabGroup& group, const QStringLis
                 expanded += moved.ToText(settings);
             }
             if (expanded.size() > TQstReader::MaxExpandedFormulaLength)
-                throw Exception(Format(QStringLiteral("Expanded formula of %s!%s too long: more than %d characters"),
+                throw Exception(LangTextFmt(QstText::ExpandedFormulaTooLong,
                                        sheet.Name(), TssCell(&sheet, p.GetCol(), p.GetRow()).GetRefText(),
                                        int64_t(TQstReader::MaxExpandedFormulaLength)));
         }

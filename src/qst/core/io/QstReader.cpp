@@ -56,6 +56,15 @@ const TLanguageStrings kStyleMissing{u"<%s> renvoie au style n° %d, que la part
                                      u"<%s> refers to style %d, which the part styles.xml does not define"};
 const TLanguageStrings kTableItemMissing{u"renvoi au n° %d de <%s> que la partie tables.xml ne définit pas",
                                          u"reference to item %d of <%s>, which the part tables.xml does not define"};
+const TLanguageStrings kInvalidColour{u"couleur \"%s\" non valable pour l'attribut %s",
+                                     u"Invalid colour \"%s\" of attribute %s"};
+const TLanguageStrings kInvalidRectangle{u"rectangle \"%s\" non valable", u"Invalid rectangle \"%s\""};
+const TLanguageStrings kInvalidEdge{u"bordure \"%s\" non valable", u"Invalid edge \"%s\""};
+const TLanguageStrings kNumberFormatMissing{u"format de nombre n° %d introuvable",
+                                            u"Number format index out of bounds: %d"};
+const TLanguageStrings kDifferentialStyleMissing{u"style de mise en forme conditionnelle n° %s introuvable",
+                                                 u"Cannot find differential style index %s"};
+const TLanguageStrings kMediaTwice{u"le fichier \"%s\" figure deux fois", u"Duplicate key: %s"};
 const TLanguageStrings kTamperedMedia{u"le fichier \"%s\" est un programme, pas une image",
                                       u"the file \"%s\" is a program, not a picture"};
 
@@ -288,7 +297,7 @@ void TQstReader::ReadWorkbook(TSAXElement* root)
     if (!sheets)
         return;
     if (sheets->GetChildCount() > MaxSheets)
-        throw Exception(Format(QStringLiteral("Too many sheets: %d (at most %d)"), int64_t(sheets->GetChildCount()),
+        throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListSheets), int64_t(sheets->GetChildCount()),
                                int64_t(MaxSheets)));
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     QStringList sheetNames;
@@ -341,7 +350,7 @@ TssColor ColorAttribute(const TSAXElement& element, const QString& name, TssColo
         return defaultValue;
     const int64_t value = QstHexToInt64(a->Value(), name);
     if (value < 0 || value > 0xFFFFFFFFLL)
-        throw Exception(Format(QStringLiteral("Invalid colour \"%s\" of attribute %s"), a->Value().left(40), name));
+        throw Exception(LangTextFmt(kInvalidColour, a->Value().left(40), name));
     return TssColor(value);
 }
 
@@ -350,10 +359,10 @@ TRect RectAttribute(const QString& text)
     const QStringList parts = text.split(QLatin1Char(','));
     int v[4] = {0, 0, 0, 0};
     if (parts.size() != 4)
-        throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+        throw Exception(LangTextFmt(kInvalidRectangle, text.left(40)));
     for (int i = 0; i < 4; ++i) {
         if (!TryStrToInt(parts[i].trimmed(), v[i]))
-            throw Exception(Format(QStringLiteral("Invalid rectangle \"%s\""), text.left(40)));
+            throw Exception(LangTextFmt(kInvalidRectangle, text.left(40)));
     }
     return TRect{v[0], v[1], v[2], v[3]};
 }
@@ -379,7 +388,7 @@ void TQstReader::ReadNumberFormats(const TSAXElement* list)
     if (!list)
         return;
     if (list->GetChildCount() > MaxStyles)
-        throw Exception(Format(QStringLiteral("Too many number formats: %d (at most %d)"),
+        throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListNumberFormats),
                                int64_t(list->GetChildCount()), int64_t(MaxStyles)));
     for (int i = 0; i < list->GetChildCount(); ++i) {
         auto format = std::make_unique<TNumberFormat>(formatter);
@@ -393,7 +402,7 @@ TNumberFormat* TQstReader::GetNumberFormat(int index)
 {
     TNumberFormat* format = m_questionnaire.Workbook().NumberFormatter().Formats().GetItem(index);
     if (!format)
-        throw Exception(Format(QStringLiteral("Number format index out of bounds: %d"), int64_t(index)));
+        throw Exception(LangTextFmt(kNumberFormatMissing, int64_t(index)));
     return format;
 }
 
@@ -409,7 +418,7 @@ void TQstReader::ReadStyles(TSAXElement* root)
     std::vector<PssFontRec> fonts;
     if (const TSAXElement* list = root->FindChild(QStringLiteral("fonts"))) {
         if (list->GetChildCount() > MaxFonts)
-            throw Exception(Format(QStringLiteral("Too many fonts: %d (at most %d)"), int64_t(list->GetChildCount()),
+            throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListFonts), int64_t(list->GetChildCount()),
                                    int64_t(MaxFonts)));
         cache.ClearFonts();
         for (int i = 0; i < list->GetChildCount(); ++i) {
@@ -433,7 +442,7 @@ void TQstReader::ReadStyles(TSAXElement* root)
     }
     if (const TSAXElement* list = root->FindChild(QStringLiteral("styles"))) {
         if (list->GetChildCount() > MaxStyles)
-            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+            throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListStyles), int64_t(list->GetChildCount()),
                                    int64_t(MaxStyles)));
         static const char* const kEdges[4] = {"bLeft", "bTop", "bRight", "bBottom"};
         for (int i = 0; i < list->GetChildCount(); ++i) {
@@ -462,7 +471,7 @@ void TQstReader::ReadStyles(TSAXElement* root)
                                                              QLatin1String(kEdges[edge])));
                 int line = 0;
                 if (!TryStrToInt(a->Value().left(comma), line) || line < 0 || line > lsNone)
-                    throw Exception(Format(QStringLiteral("Invalid edge \"%s\""), a->Value().left(40)));
+                    throw Exception(LangTextFmt(kInvalidEdge, a->Value().left(40)));
                 const int64_t color = QstHexToInt64(a->Value().mid(comma + 1), QLatin1String(kEdges[edge]));
                 rec.Borders.Edges[size_t(edge)] = {uint8_t(line), TssColor(color & 0xFFFFFFFF)};
             }
@@ -471,7 +480,7 @@ void TQstReader::ReadStyles(TSAXElement* root)
     }
     if (const TSAXElement* list = root->FindChild(QStringLiteral("dstyles"))) {
         if (list->GetChildCount() > MaxStyles)
-            throw Exception(Format(QStringLiteral("Too many styles: %d (at most %d)"), int64_t(list->GetChildCount()),
+            throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListStyles), int64_t(list->GetChildCount()),
                                    int64_t(MaxStyles)));
         for (int i = 0; i < list->GetChildCount(); ++i)
             m_mfcStyles.push_back(ReadDifferentialStyle(*list->GetChild(i)));
@@ -549,7 +558,7 @@ void TQstReader::ReadTables(TSAXElement* root)
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     if (const TSAXElement* list = root->FindChild(QStringLiteral("comments"))) {
         if (list->GetChildCount() > MaxTableItems)
-            throw Exception(Format(QStringLiteral("Too many comments: %d"), int64_t(list->GetChildCount())));
+            throw Exception(LangTextFmt(QstText::TooManyCount, LangText(QstText::ListComments), int64_t(list->GetChildCount())));
         for (int i = 0; i < list->GetChildCount(); ++i) {
             const TSAXElement& element = *list->GetChild(i);
             TssComment comment;
@@ -565,7 +574,7 @@ void TQstReader::ReadTables(TSAXElement* root)
     }
     if (const TSAXElement* list = root->FindChild(QStringLiteral("locks"))) {
         if (list->GetChildCount() > MaxTableItems)
-            throw Exception(Format(QStringLiteral("Too many locks: %d"), int64_t(list->GetChildCount())));
+            throw Exception(LangTextFmt(QstText::TooManyCount, LangText(QstText::ListLocks), int64_t(list->GetChildCount())));
         for (int i = 0; i < list->GetChildCount(); ++i) {
             std::unique_ptr<TssConditionalLock> lock = workbook.LockTable().CreateLock();
             ReadCondition(*list->GetChild(i), *lock);
@@ -574,14 +583,14 @@ void TQstReader::ReadTables(TSAXElement* root)
     }
     if (const TSAXElement* list = root->FindChild(QStringLiteral("mfcs"))) {
         if (list->GetChildCount() > MaxTableItems)
-            throw Exception(Format(QStringLiteral("Too many legacy conditional formats: %d"),
+            throw Exception(LangTextFmt(QstText::TooManyCount, LangText(QstText::ListLegacyFormats),
                                    int64_t(list->GetChildCount())));
         for (int i = 0; i < list->GetChildCount(); ++i)
             m_oldMFCs.push_back(ReadOldMFC(*list->GetChild(i)));
     }
     if (const TSAXElement* list = root->FindChild(QStringLiteral("transpos"))) {
         if (list->GetChildCount() > MaxTableItems)
-            throw Exception(Format(QStringLiteral("Too many transpositions: %d"), int64_t(list->GetChildCount())));
+            throw Exception(LangTextFmt(QstText::TooManyCount, LangText(QstText::ListTranspositions), int64_t(list->GetChildCount())));
         for (int i = 0; i < list->GetChildCount(); ++i) {
             TQstTransposition transposition;
             transposition.LoadFromXml(*list->GetChild(i));
@@ -599,7 +608,7 @@ std::unique_ptr<TssOldMFC> TQstReader::ReadOldMFC(const TSAXElement& element)
         if (const TSAXAttribute* s = child.FindAttribute(QStringLiteral("s"))) {
             int position = -1;
             if (!TryStrToInt(s->Value(), position) || position < 0 || position >= int(m_mfcStyles.size()))
-                throw Exception(Format(QStringLiteral("Cannot find differential style index %s"), s->Value().left(40)));
+                throw Exception(LangTextFmt(kDifferentialStyleMissing, s->Value().left(40)));
             item->Style = m_mfcStyles[size_t(position)];
         }
         item->StopIfTrue = child.GetAttrBool(QStringLiteral("stop"), true);
@@ -678,7 +687,7 @@ void TQstReader::ReadMedias()
     for (const QString& name : m_archive->FilesIn(QStringLiteral("medias"))) {
         const QString key = (kMediaPrefix + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)).toCaseFolded();
         if (m_mediaEntries.contains(key))
-            throw Exception(Format(QStringLiteral("Duplicate key: %s"), key));
+            throw Exception(LangTextFmt(kMediaTwice, key));
         m_mediaEntries.insert(key, name);
         m_part = name;
         m_partSheet.clear();
@@ -765,7 +774,7 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
     }
     const auto format = kFormats.constFind(extension);
     if (format == kFormats.constEnd())
-        throw Exception(Format(QStringLiteral("Unsupported graphic type: %s"), QLatin1Char('.') + extension));
+        throw Exception(LangTextFmt(QstText::UnsupportedGraphic, QLatin1Char('.') + extension));
     // A copy: the media stream's position stays where the caller left it.
     QBuffer stream;
     stream.setData(media.data());

@@ -378,7 +378,7 @@ void TSAXQstSheetReader::ReadMerges(const TSAXElement& merges)
     TssMergedCellsStorage& store = m_sheet.Cells().MergedCells();
     for (int i = 0; i < merges.GetChildCount(); ++i) {
         if (++m_merges > MaxMerges)
-            throw Exception(Format(QStringLiteral("Too many merged areas (at most %d)"), int64_t(MaxMerges)));
+            throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListMergedAreas), int64_t(MaxMerges)));
         const QStringList parts = merges.GetChild(i)->GetAttr(QStringLiteral("r"), QString()).split(QLatin1Char(','));
         int v[4] = {0, 0, 0, 0};
         bool ok = parts.size() == 4;
@@ -398,7 +398,7 @@ void TSAXQstSheetReader::ReadMerges(const TSAXElement& merges)
 void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
 {
     if (pictures.GetChildCount() + int(m_sheet.Pictures().size()) > MaxPictures)
-        throw Exception(Format(QStringLiteral("Too many pictures (at most %d)"), int64_t(MaxPictures)));
+        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListPictures), int64_t(MaxPictures)));
     for (int i = 0; i < pictures.GetChildCount(); ++i) {
         const TSAXElement& element = *pictures.GetChild(i);
         ISheetPicturePtr picture = m_sheet.CreatePicture();
@@ -415,7 +415,7 @@ void TSAXQstSheetReader::ReadPictures(const TSAXElement& pictures)
 void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
 {
     if (charts.GetChildCount() + m_sheet.GetDrawingCount() > MaxPictures)
-        throw Exception(Format(QStringLiteral("Too many pictures (at most %d)"), int64_t(MaxPictures)));
+        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListPictures), int64_t(MaxPictures)));
     for (int i = 0; i < charts.GetChildCount(); ++i) {
         const TSAXElement& element = *charts.GetChild(i);
         auto chart = std::make_shared<TssChart>(&m_sheet);
@@ -489,7 +489,7 @@ void TSAXQstSheetReader::ReadConditions(const TSAXElement& conds, int col, int r
 void TSAXQstSheetReader::ReadValidation(const TSAXElement& element)
 {
     if (int(m_validations.size()) >= MaxListItems)
-        throw Exception(Format(QStringLiteral("Too many validation constraints (at most %d)"), int64_t(MaxListItems)));
+        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListValidations), int64_t(MaxListItems)));
     const TssPoint p = ReadCellAttr(element);
     auto constraint = std::make_unique<TssValidationConstraint>(TssCell(&m_sheet, p.GetCol(), p.GetRow()));
     for (int i = 0; i < element.GetChildCount(); ++i) {
@@ -525,7 +525,7 @@ TssPoint TSAXQstSheetReader::ReadCellAttr(const TSAXElement& element) const
 void TSAXQstSheetReader::ReadHyperlink(const TSAXElement& element)
 {
     if (int(m_hyperlinks.size()) >= MaxListItems)
-        throw Exception(Format(QStringLiteral("Too many hyperlinks (at most %d)"), int64_t(MaxListItems)));
+        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListHyperlinks), int64_t(MaxListItems)));
     const TssPoint p = ReadCellAttr(element);
     const TSAXElement* f = element.FindChild(QStringLiteral("f"));
     RequireChild(m_sheet, f, element, "f");
@@ -539,7 +539,7 @@ void TSAXQstSheetReader::ReadHyperlink(const TSAXElement& element)
 void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
 {
     if (int(m_dataSources.size()) >= MaxListItems)
-        throw Exception(Format(QStringLiteral("Too many data sources (at most %d)"), int64_t(MaxListItems)));
+        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListDataSources), int64_t(MaxListItems)));
     const TssPoint p = ReadCellAttr(element);
     const TssCell cell(&m_sheet, p.GetCol(), p.GetRow());
     const QString v = element.GetAttr(QStringLiteral("v"), QString());
@@ -659,7 +659,7 @@ void MarkMergedCells(TssSheet& sheet)
         if (size > kMarkEveryCellUpTo) {
             // Each large area is checked against every styled cell.
             if (int(large.size()) >= kMaxLargeMerges)
-                throw Exception(Format(QStringLiteral("Too many large merged areas (at most %d)"),
+                throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListLargeMergedAreas),
                                        int64_t(kMaxLargeMerges)));
             large.push_back(area);
             points.push_back(ssPoint(area.GetLeft(), area.GetTop()));

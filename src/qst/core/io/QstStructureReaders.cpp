@@ -1,11 +1,13 @@
 #include "qst/core/io/QstStructureReaders.h"
 
 #include "common/base/HxFormat.h"
+#include "common/lang/LanguageManager.h"
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
 
@@ -26,10 +28,10 @@ void ParsePart(TMixedSAXReader<TState>& parser, const QByteArray& part)
 }
 
 // The next element of a bounded list; past the limit the part is refused.
-void Count(int& count, int limit, const char* what)
+void Count(int& count, int limit, const TLanguageStrings& what)
 {
     if (++count > limit)
-        throw EQstOpenError(Format(QStringLiteral("Too many %s: more than %d"), QString::fromLatin1(what), limit));
+        throw EQstOpenError(LangTextFmt(QstText::TooManyMoreThan, LangText(what), limit));
 }
 
 } // namespace
@@ -52,7 +54,7 @@ void TSAXComponentsReader::StartElement(TSAXElement* element, bool& keep)
             next = crsComponents;
         } else if (states.back() == crsComponents) {
             // One component held at a time, in the order of the list.
-            Count(m_count, MaxComponents, "components");
+            Count(m_count, MaxComponents, QstText::ListComponents);
             next = crsComponent;
             keep = true;
         }
@@ -101,12 +103,12 @@ void TSAXContainersReader::StartElement(TSAXElement* element, bool& keep)
                 next = compMultiTabs;
             break;
         case compPatterns:
-            Count(m_patterns, MaxPatterns, "patterns");
+            Count(m_patterns, MaxPatterns, QstText::ListPatterns);
             next = compPattern;
             keep = true;
             break;
         case compMultiTabs:
-            Count(m_groups, MaxGroups, "multi-tab groups");
+            Count(m_groups, MaxGroups, QstText::ListGroups);
             next = compMultiTab;
             keep = true;
             break;
