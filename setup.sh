@@ -159,10 +159,13 @@ case "${1:-}" in
       grep -h '^\[  SKIPPED \] [A-Za-z]' "$ROOT/build/asan/Testing/Temporary/LastTest.log" | sed 's/ ([0-9]* ms)$//' | sort -u
     fi
     # The X keyboard library hands the string checker an unterminated buffer
-    # through strndup, which only the strict string checks object to.
+    # through strndup, which only the strict string checks object to. The
+    # shared display never resets: X starts a new generation each time its
+    # last client leaves, as each test does, and on a loaded machine the next
+    # test may connect during that reset and be refused.
     (cd "$ROOT/build/asan" && export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" &&
        rc=0 &&
-       { xvfb-run -a -s "-screen 0 1600x1000x24" \
+       { xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
            ctest --output-on-failure --timeout 600 -L xserver -LE 'slow|e2e' --no-tests=error || rc=$?; } &&
        { ctest --output-on-failure --timeout 600 -j "$(e2e_jobs)" -L e2e -LE slow --no-tests=error || rc=$?; } &&
        exit $rc) |

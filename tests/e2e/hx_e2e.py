@@ -126,6 +126,7 @@ class Run:
         for name in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"):
             self.env.pop(name, None)
         self.display = None
+        self.display_number = None
         self.server = None
         self.program = None
         # Programs the flow started besides the program (the desktop's
@@ -145,7 +146,15 @@ class Run:
         while this one lives. A server left to pick a free number itself
         (-displayfd) takes no lock, and one starting on a number whose server
         is shutting down can lose its socket file to that shutdown: programs
-        started after that cannot reach the display."""
+        started after that cannot reach the display.
+
+        The server never resets (-noreset): by default X starts a new
+        generation each time its last client leaves, and the flow's own
+        checks (each xdotool call a client of its own) leave it so again and
+        again before the program connects. On a loaded machine such a reset
+        takes seconds, and a client that connects meanwhile is refused: the
+        program then ends with "could not connect to display" although the
+        server lives on."""
         first = random.randrange(DISPLAY_SPAN)
         for step in range(DISPLAY_SPAN):
             number = DISPLAY_FIRST + (first + step) % DISPLAY_SPAN
@@ -160,9 +169,10 @@ class Run:
         log = self.root / "xvfb.log"
         try:
             self.display = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", self.screen_size(), "-nolisten", "tcp"],
+                ["Xvfb", f":{number}", "-screen", "0", self.screen_size(), "-nolisten", "tcp", "-noreset"],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=open(log, "w"), preexec_fn=die_with_parent)
+            self.display_number = number
         except OSError as e:
             raise Failure(f"Xvfb did not start: {e}")
         env = {"DISPLAY": f":{number}", "PATH": self.env["PATH"]}
@@ -197,14 +207,41 @@ class Run:
         """Every flow runs on a laptop's screen, where windows must fit."""
         return SCREEN
 
+    def display_state(self):
+        """Whether the run's X server still lives and takes clients, for the
+        report of a failed flow."""
+        if not self.display:
+            return "no X server of the run's is running"
+        rc = self.display.poll()
+        where = f"X server :{self.display_number} (pid {self.display.pid})"
+        if rc is not None:
+            return f"{where} has ended with {self.exit_text(rc)}; see {self.root / 'xvfb.log'}"
+        socket = Path(f"/tmp/.X11-unix/X{self.display_number}")
+        r = subprocess.run(["xdotool", "getdisplaygeometry"], env={"DISPLAY": self.env["DISPLAY"]},
+                           capture_output=True, text=True)
+        return (f"{where} is still running; its socket file {'is there' if socket.exists() else 'is gone'}; "
+                f"a client {'connects' if r.returncode == 0 else 'is refused: ' + r.stderr.strip()}")
+
+    @staticmethod
+    def exit_text(rc):
+        return f"signal {-rc}" if rc < 0 else f"exit status {rc}"
+
     def stop_display(self):
+        """Ends the run's X server and writes how it ended beside its log
+        (xvfb.exit), whatever ended the flow."""
         if self.display:
-            self.display.terminate()
-            try:
-                self.display.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.display.kill()
-                self.display.wait()
+            ended_before = self.display.poll()
+            if ended_before is None:
+                self.display.terminate()
+                try:
+                    self.display.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    self.display.kill()
+                    self.display.wait()
+            how = (f"ended by itself before the flow's end, with {self.exit_text(ended_before)}"
+                   if ended_before is not None else
+                   f"running at the flow's end; stopped, {self.exit_text(self.display.returncode)}")
+            (self.root / "xvfb.exit").write_text(f":{self.display_number} pid {self.display.pid}: {how}\n")
             self.display = None
 
     # -- the demo server -------------------------------------------------
@@ -3415,6 +3452,7 @@ def main():
             return 2
     except Failure as e:
         print(f"FAILED: {e}")
+        print(run.display_state())
         run.print_program_tail()
         return 1
     finally:
