@@ -69,6 +69,24 @@ install_locales() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# Wall and CPU time of each stage of a command, printed as the stage ends, so
+# that a slow run tells where its time went. The CPU is that of the processes
+# the shell waited for (`times`, read in this shell, not in a subshell).
+stage_cpu() { # sets STAGE_USER and STAGE_SYS (seconds) of the waited children
+  local f="${TMPDIR:-/tmp}/hx-stage-times.$$"
+  times >"$f"
+  read -r STAGE_USER STAGE_SYS < <(awk 'NR == 2 {
+      split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f %.0f\n", u[1] * 60 + u[2], s[1] * 60 + s[2] }' "$f")
+  rm -f "$f"
+}
+stage_start() { STAGE_T0=$SECONDS; stage_cpu; STAGE_U0=$STAGE_USER; STAGE_S0=$STAGE_SYS; }
+stage_done() { # stage_done <name>
+  stage_cpu
+  printf '== %s: %d s, CPU %d s user + %d s system\n' "$1" $((SECONDS - STAGE_T0)) \
+    $((STAGE_USER - STAGE_U0)) $((STAGE_SYS - STAGE_S0))
+  stage_start
+}
+
 # The end-to-end flows run side by side, each with its own X server, demo
 # server and program under the sanitizers, and at times LibreOffice: about
 # 1 GiB at its peak, a third of a core on average. Two per core (on two
@@ -132,6 +150,7 @@ case "${1:-}" in
   test)
     install_packages
     install_locales
+    stage_start
     build_clang "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON -DHX_BUILD_FUZZ=ON \
       -DHX_PCH=ON -DHX_UNITY_TESTS=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
@@ -151,7 +170,9 @@ case "${1:-}" in
     mem=$(awk '/^MemAvailable:/ {print int($2 / 1024 / 1024)}' /proc/meminfo 2>/dev/null || echo 1)
     [ "$test_jobs" -le "${mem:-1}" ] || test_jobs=${mem:-1}
     [ "$test_jobs" -ge 1 ] || test_jobs=1
+    stage_done "build (sanitizers)"
     (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$test_jobs" --timeout 600 -LE 'slow|xserver')
+    stage_done "unit tests"
     # A case that skips (a tool it compares with is missing) passes its
     # executable's run: name them.
     if grep -q '^\[  SKIPPED \] [A-Za-z]' "$ROOT/build/asan/Testing/Temporary/LastTest.log"; then
@@ -164,10 +185,12 @@ case "${1:-}" in
     # last client leaves, as each test does, and on a loaded machine the next
     # test may connect during that reset and be refused.
     (cd "$ROOT/build/asan" && export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" &&
-       rc=0 &&
+       rc=0 && stage_start &&
        { xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
            ctest --output-on-failure --timeout 600 -L xserver -LE 'slow|e2e' --no-tests=error || rc=$?; } &&
+       stage_done "X display tests" &&
        { ctest --output-on-failure --timeout 600 -j "$(e2e_jobs)" -L e2e -LE slow --no-tests=error || rc=$?; } &&
+       stage_done "end-to-end flows" &&
        exit $rc) |
       tee "$ROOT/build/asan/xserver-tests.log"
     # They are here to run on the display: one that skipped fails the run.
@@ -183,6 +206,7 @@ case "${1:-}" in
         -DHX_PCH=ON -DHX_UNITY_TESTS=ON
       cd "$ROOT/build/release-tests"
       ctest --output-on-failure -j "$(jobs)" --timeout 600 -L slow --no-tests=error
+      stage_done "slow tests (optimised build, with its build)"
     fi
     ;;
   bench)
