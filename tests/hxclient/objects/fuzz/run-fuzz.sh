@@ -52,17 +52,23 @@ fi
 
 # Seeds: the documents of the readers' tests and the replies of a hostile
 # server, once per reader (copied: libFuzzer adds to the corpus folder it is
-# given).
+# given). Written by one process: a shell loop forking twice per seed took
+# minutes on a loaded machine.
 readers=$(grep -c '^    {"' "$here/ServerXmlReaders.cpp")
-for f in "$here"/../data/*.xml "$here"/../../actions/data/*.xml "$here"/seeds/*.xml; do
-    [ -e "$f" ] || continue
-    i=0
-    while [ "$i" -lt "$readers" ]; do
-        seed="$work/corpus/$(basename "$f" .xml)-$i"
-        [ -e "$seed" ] || { printf "\\$(printf '%03o' "$i")" >"$seed"; cat "$f" >>"$seed"; }
-        i=$((i + 1))
-    done
-done
+python3 - "$work/corpus" "$readers" "$here"/../data/*.xml "$here"/../../actions/data/*.xml "$here"/seeds/*.xml <<'EOF_SEEDS'
+import os, sys
+corpus, readers, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+for f in files:
+    if not os.path.exists(f):
+        continue
+    data = open(f, 'rb').read()
+    stem = os.path.splitext(os.path.basename(f))[0]
+    for i in range(readers):
+        seed = os.path.join(corpus, '%s-%d' % (stem, i))
+        if not os.path.exists(seed):
+            with open(seed, 'wb') as out:
+                out.write(bytes([i]) + data)
+EOF_SEEDS
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../../../lsan.supp}
