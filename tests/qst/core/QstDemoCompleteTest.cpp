@@ -11,6 +11,7 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/io/QstReader.h"
+#include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
@@ -19,8 +20,11 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <set>
 
@@ -37,6 +41,86 @@ QList<QPair<QString, QByteArray>> FolderParts(const QString& folder)
         parts.push_back({entry, file.readAll()});
     }
     return parts;
+}
+
+// What a folder of parts holds, by local names: each element's attributes and
+// child elements, every element name and attribute value, the entries.
+struct TDemoNames {
+    QSet<QString> Attributes;  // "element@attribute"
+    QSet<QString> Children;    // "element/child"
+    QSet<QString> Elements;
+    QSet<QString> Values;
+    QSet<QString> Entries;     // without ".xml"
+
+    void AddFolder(const QString& folder)
+    {
+        for (const QString& entry : QstxFolderEntries(folder)) {
+            Entries.insert(entry.endsWith(QStringLiteral(".xml")) ? entry.chopped(4) : entry);
+            if (entry.startsWith(QStringLiteral("medias/")) || entry.startsWith(QStringLiteral("comments/")) ||
+                entry.startsWith(QStringLiteral("charts/")) || entry.startsWith(QStringLiteral("answers/medias/")))
+                continue;
+            QFile file(folder + QLatin1Char('/') + entry);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+            QXmlStreamReader xml(&file);
+            QStringList open;
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement) {
+                    const QString name = xml.name().toString();
+                    Elements.insert(name);
+                    if (!open.isEmpty())
+                        Children.insert(open.last() + QLatin1Char('/') + name);
+                    for (const QXmlStreamAttribute& a : xml.attributes()) {
+                        Attributes.insert(name + QLatin1Char('@') + a.name().toString());
+                        Values.insert(a.value().toString());
+                    }
+                    open.push_back(name);
+                } else if (xml.isEndElement()) {
+                    open.pop_back();
+                }
+            }
+            EXPECT_FALSE(xml.hasError()) << entry.toStdString() << ": " << xml.errorString().toStdString();
+        }
+    }
+};
+
+// The readers' sources: every file of the questionnaire and spreadsheet
+// libraries that reads the event reader's elements.
+QStringList ReaderSources()
+{
+    QStringList sources;
+    for (const char* folder : {"/src/qst", "/src/spreadsheet"}) {
+        QDirIterator it(QStringLiteral(HX_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString text = QString::fromUtf8(file.readAll());
+                if (text.contains(QStringLiteral("TSAXElement")))
+                    sources.push_back(text);
+            }
+        }
+    }
+    return sources;
+}
+
+// The names the readers sort elements by (a comparison of an element's name,
+// a required name), and the parts they read by name.
+void ReaderDispatchNames(QSet<QString>& elements, QSet<QString>& parts)
+{
+    static const QRegularExpression compared(QStringLiteral(
+        R"re((?:LocalName\(\)|\bname)\s*[!=]=\s*(?:QLatin1String|QStringLiteral)\("([^"]+)"\))re"));
+    static const QRegularExpression required(QStringLiteral(R"re(\bRequire(?:Name|Root)\([^;]*?"(\w+)"\))re"));
+    static const QRegularExpression part(QStringLiteral(
+        R"re(\b(?:ReadPart|Contains)\((?:PartEntry\()?QStringLiteral\("([\w.]+)"\))re"));
+    for (const QString& source : ReaderSources()) {
+        for (const QRegularExpression* re : {&compared, &required})
+            for (auto it = re->globalMatch(source); it.hasNext();)
+                elements.insert(it.next().captured(1));
+        for (auto it = part.globalMatch(source); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            parts.insert(name.endsWith(QStringLiteral(".xml")) ? name.chopped(4) : name);
+        }
+    }
 }
 
 class QstDemoComplete : public QstLanguageTest {
@@ -136,6 +220,48 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     EXPECT_EQ(q.Transpositions().size(), 1u);
     EXPECT_EQ(q.Printing().PageSetup.PageHeader.CenterText, QStringList{QStringLiteral("Contrôle de la démonstration")});
     EXPECT_EQ(q.Printing().PDFExportOptions.Author, QStringLiteral("Démonstration"));
+}
+
+// Every name the readers ask of an element (each attribute and child they
+// look up, as they look it up while reading the complete questionnaire and its
+// answer), every element name they sort elements by and every part they read
+// by name (from their sources) is in the complete questionnaire: a name a
+// reader learns later fails here until the questionnaire shows it. Names are
+// local names: "c" is a cell, a column, a component and an answer alike.
+TEST_F(QstDemoComplete, HoldsEveryNameItsReadersRead)
+{
+    TDemoNames demo;
+    demo.AddFolder(kDemo + QStringLiteral("complete"));
+    demo.AddFolder(kDemo + QStringLiteral("answers/complete-2026-12-E01"));
+    std::set<TSAXNamesAsked::TName> asked;
+    {
+        TSAXNamesAsked names;
+        TQuestionnaire model(TQuestionnaire::Design);
+        Load(model, PackQstxFolder(kDemo + QStringLiteral("complete")));
+        TQuestionnaire answer(TQuestionnaire::Answer);
+        Load(answer, Answer());
+        asked = names.Names();
+    }
+    ASSERT_FALSE(asked.empty());
+    QStringList missing;
+    for (const TSAXNamesAsked::TName& name : asked) {
+        const bool child = name.Kind == TSAXNamesAsked::Child;
+        const QString pair = name.Element + (child ? QLatin1Char('/') : QLatin1Char('@')) + name.Name;
+        if (!(child ? demo.Children : demo.Attributes).contains(pair))
+            missing.push_back(pair);
+    }
+    QSet<QString> elements, parts;
+    ReaderDispatchNames(elements, parts);
+    EXPECT_TRUE(elements.contains(QStringLiteral("view")) && parts.contains(QStringLiteral("props")));
+    for (const QString& element : elements)
+        if (!demo.Elements.contains(element) && !demo.Values.contains(element))
+            missing.push_back(QLatin1Char('<') + element + QLatin1Char('>'));
+    for (const QString& part : parts)
+        if (!demo.Entries.contains(part))
+            missing.push_back(QStringLiteral("part ") + part);
+    missing.sort();
+    EXPECT_TRUE(missing.isEmpty()) << "the complete questionnaire lacks " << missing.size() << ":\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
 }
 
 // The answer brings its values, its pattern items, its filter, its group's
