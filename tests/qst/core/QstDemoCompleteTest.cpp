@@ -10,6 +10,7 @@
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/core/interaction/QstHyperlink.h"
 #include "qst/core/io/QstReader.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
@@ -19,6 +20,8 @@
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -159,7 +162,8 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     if (HasFatalFailure())
         return;
     TssQstWorkbook& workbook = q.Workbook();
-    ASSERT_EQ(workbook.GetSheetCount(), 6);
+    // The six sheets a respondent may meet and the host's own.
+    ASSERT_EQ(workbook.GetSheetCount(), 7);
     // Every component kind.
     QSet<QChar> kinds;
     for (int i = 0; i < q.GetComponentCount(); ++i)
@@ -198,7 +202,7 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     EXPECT_EQ(pictures, 5);
     EXPECT_EQ(charts, 11);
     EXPECT_EQ(comments, 4);
-    EXPECT_EQ(locks, 2);
+    EXPECT_EQ(locks, 4);
 
     // One chart of every type: each plot area holds its group.
     TssSheet& graphs = *workbook.GetSheet(2);
@@ -217,9 +221,25 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     EXPECT_FALSE(first.RowHeader().IsVisible(39));
     EXPECT_TRUE(first.IsConditionallyLocked(2, 15));
     EXPECT_FALSE(workbook.QstSheet(5)->Printable);
+    EXPECT_TRUE(workbook.QstSheet(5)->ShowFormulas);
+    EXPECT_EQ(workbook.GetSheet(6)->HiddenKind, 2);
+    EXPECT_FALSE(workbook.GetSheet(2)->AllowCopyToClipBoard);
+    EXPECT_EQ(workbook.GetSheet(2)->RowHeader().GetOutlineLevel(1), 1);
+    EXPECT_TRUE(workbook.GetSheet(2)->ColHeader().IsCollapsed(15));
+    EXPECT_EQ(workbook.QstSheet(5)->GetPatternCount(), 1);
+    EXPECT_TRUE(q.Preview);
+    // The conditional and scientific number formats, after the built-in ones and the sign.
+    const TNumberFormatTable& formats = workbook.NumberFormatter().Formats();
+    ASSERT_EQ(formats.Count(), 11);
+    EXPECT_EQ(formats.GetItem(9)->ToFormatCode().toStdString(), R"([>=1000][BLUE]#,##0.0;[<0][RED]"-"0.0;0)");
+    EXPECT_EQ(formats.GetItem(10)->ToFormatCode().toStdString(), "0.00E+00");
     EXPECT_EQ(q.Transpositions().size(), 1u);
     EXPECT_EQ(q.Printing().PageSetup.PageHeader.CenterText, QStringList{QStringLiteral("Contrôle de la démonstration")});
     EXPECT_EQ(q.Printing().PDFExportOptions.Author, QStringLiteral("Démonstration"));
+    EXPECT_EQ(q.Printing().PageSetup.PageFooter.CenterText, QStringList{QStringLiteral("Réponse de démonstration")});
+    EXPECT_TRUE(q.Printing().PDFExportOptions.Security.Enabled);
+    EXPECT_EQ(q.Printing().PDFExportOptions.Security.UserPassword, QStringLiteral("lecture"));
+    EXPECT_EQ(q.Printing().PDFExportOptions.Security.OwnerPassword, QStringLiteral("controle"));
 }
 
 // Every name the readers ask of an element (each attribute and child they
@@ -274,7 +294,7 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
         return;
     TssQstWorkbook& workbook = q.Workbook();
     // The group's model sheet gives way to one sheet per item.
-    ASSERT_EQ(workbook.GetSheetCount(), 7);
+    ASSERT_EQ(workbook.GetSheetCount(), 8);
     TssSheet& first = *workbook.GetSheet(0);
     const TssValue* name = first.Cells().Values().GetValue(2, 3);
     ASSERT_NE(name, nullptr);
@@ -283,6 +303,8 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
     ASSERT_NE(workbook.FindSheet(QStringLiteral("Listes")), nullptr);
     EXPECT_FALSE(workbook.FindSheet(QStringLiteral("Listes"))->IsVisible());
     EXPECT_TRUE(workbook.FindSheet(QStringLiteral("Annexe"))->IsVisible());
+    ASSERT_NE(workbook.FindSheet(QStringLiteral("Interne")), nullptr);
+    EXPECT_FALSE(workbook.FindSheet(QStringLiteral("Interne"))->IsVisible());
     EXPECT_FALSE(first.IsConditionallyLocked(2, 15));
     EXPECT_EQ(first.ColHeader().GetSize(0), 210);
     auto* lines = workbook.QstSheet(1);
@@ -294,6 +316,42 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
         if (workbook.QstSheet(s)->Group())
             ++sites;
     EXPECT_EQ(sites, 2);
+    EXPECT_EQ(workbook.QstSheet(workbook.IndexOfSheet(workbook.FindSheet(QStringLiteral("Annexe"))))
+                  ->GetPattern(0)->GetItemCount(), 2);
+
+    // Every link of the first sheet leads where its text says: the site, a
+    // page, the second product of the lines, the mail address, a site's page.
+    const struct {
+        int Row;
+        int Kind;
+        QString Where;  // the address, or the sheet and the cell's text
+    } links[] = {
+        {12, qlkExternal, QStringLiteral("https://www.example.org/")},
+        {18, qlkPage, QStringLiteral("Lignes")},
+        {19, qlkComponent, QStringLiteral("Lignes Cartouches")},
+        {20, qlkExternal, QStringLiteral("mailto:controle@demo.localhost")},
+        {21, qlkPage, QStringLiteral("Lyon")},
+    };
+    for (const auto& link : links) {
+        const int col = link.Row == 12 ? 2 : 1;
+        ASSERT_NE(workbook.QstSheet(0)->GetCellComponent(col, link.Row), nullptr) << link.Row;
+        EXPECT_TRUE(workbook.QstSheet(0)->GetCellComponent(col, link.Row)->IsHyperlink()) << link.Row;
+        QString external;
+        TQstComponentDefinition* component = nullptr;
+        TQstLinkTarget target;
+        EXPECT_EQ(ResolveHyperlink(*workbook.QstSheet(0), col, link.Row, external, component, target), link.Kind)
+            << link.Row;
+        if (link.Kind == qlkExternal) {
+            EXPECT_EQ(external, link.Where) << link.Row;
+        } else if (link.Kind == qlkPage) {
+            ASSERT_NE(target.Sheet, nullptr) << link.Row;
+            EXPECT_EQ(target.Sheet->Name(), link.Where) << link.Row;
+        } else {
+            ASSERT_NE(target.Sheet, nullptr) << link.Row;
+            const TssValue* value = target.Sheet->Cells().Values().GetValue(target.Col, target.Row);
+            EXPECT_EQ(target.Sheet->Name() + QLatin1Char(' ') + (value ? value->GetText() : QString()), link.Where);
+        }
+    }
 }
 
 } // namespace
