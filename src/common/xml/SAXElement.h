@@ -95,6 +95,7 @@ public:
             if (Name != other.Name) return Name < other.Name;
             return Kind < other.Kind;
         }
+        bool operator==(const TName& other) const = default;
     };
     TSAXNamesAsked();
     ~TSAXNamesAsked();
