@@ -228,6 +228,25 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     EXPECT_TRUE(workbook.GetSheet(2)->ColHeader().IsCollapsed(15));
     EXPECT_EQ(workbook.QstSheet(5)->GetPatternCount(), 1);
     EXPECT_TRUE(q.Preview);
+    // A value of every kind on the first sheet's row 22: text with its quote prefix, empty, error, percentage, date-time.
+    const struct {
+        int Col;
+        TssValueKind Kind;
+        TssNumberKind Number;
+    } values[] = {{2, TssValueKind::String, TssNumberKind::None},
+                  {3, TssValueKind::Empty, TssNumberKind::Number},
+                  {4, TssValueKind::Error, TssNumberKind::Number},
+                  {5, TssValueKind::Number, TssNumberKind::Percent},
+                  {6, TssValueKind::Number, TssNumberKind::DateTime}};
+    for (const auto& want : values) {
+        const TssValue* value = first.Cells().Values().GetValue(want.Col, 22);
+        ASSERT_NE(value, nullptr) << want.Col;
+        EXPECT_EQ(value->Kind(), want.Kind) << want.Col;
+        if (want.Kind != TssValueKind::String)
+            EXPECT_EQ(value->NumberKind(), want.Number) << want.Col;
+        else
+            EXPECT_TRUE(value->QuotePrefix());
+    }
     // The conditional and scientific number formats, after the built-in ones and the sign.
     const TNumberFormatTable& formats = workbook.NumberFormatter().Formats();
     ASSERT_EQ(formats.Count(), 11);
