@@ -2811,10 +2811,26 @@ COMPLETE_IDENTITY_CLICKED = [
     ((345, 363), [], "Chiffres provisoires"),                                                  # B15, the remark
 ]
 COMPLETE_LINES_CLICKED = [((290, 245), [], "Ma")]                                              # B10, a product of the lines
-COMPLETE_CHARTS_CLICKED = [((190, 188), [], "Sans objet")]                                     # B7, the comment
+# The charts' sheet has an outline on its rows and its columns: its cells
+# start past the outline's margins (16 pixels a level and one more, and 5).
+COMPLETE_CHARTS_CLICKED = [((227, 225), [], "Sans objet")]                                     # B7, the comment
 COMPLETE_SITE_CLICKED = [((280, 88), [], "Paris Nation"), ((280, 128), [], "To")]              # B2 and B4 of Paris
 COMPLETE_PDF_TEXTS = ("Questionnaire complet", "Contrôle de la démonstration", "Siege social", "Toner",
-                      "Paris Nation", "Lyon Part-Dieu", "Graphiques")
+                      "Paris Nation", "Lyon Part-Dieu", "Graphiques", "Réponse de démonstration")
+# The PDF export's protection, from the questionnaire's printing settings.
+COMPLETE_PDF_PASSWORD = "lecture"
+# The first sheet's links, each clicked (a point in the viewer): the outside
+# address and the mail address go to the desktop; the others show a cell of
+# another sheet, whose text is copied from the cell reached with `keys` from
+# the one the link selects (None: that cell itself), or from a point clicked
+# on the sheet shown.
+COMPLETE_LINKS_OUT = [((345, 304), "https://www.example.org/"),                                # B12, the site
+                      ((100, 461), "mailto:controle@demo.localhost")]                          # A20, the mail
+COMPLETE_LINKS_IN = [
+    ((100, 441), None, None, "Cartouches", 1),                                                 # A19, the 2nd product
+    ((100, 422), None, ["Home"] + ["Up"] * 12 + ["Down"] * 3, "Papier", 1),                    # A18, the lines' sheet
+    ((100, 481), (280, 88), ["Down"], "70", 4),                                                # A21, the site of Lyon (B3)
+]
 # The unit price is not exportable: the export leaves it out, the view shows it.
 COMPLETE_XLSX_CELLS = {
     "Identité": {"B3": "Siege social", "B4": 300, "B5": 45, "B6": "Sud", "B10": "2020-03-15",
@@ -2908,6 +2924,54 @@ def complete_clicked(run, viewer, inputs, page):
         complete_inputs(run, viewer, point, [([], bad, good)], f"{page}-clicked{n}")
 
 
+def copied_cell(run, viewer, keys=None, point=None):
+    """The text of the viewer's cell reached with `keys` (after a click at
+    `point`), as its Ctrl+C copies it."""
+    put_on_clipboard(run, "")
+    run.xdotool("windowfocus", "--sync", viewer, check=False)
+    if point:
+        run.click(viewer, *point)
+        run.settle(0.3)
+    if keys:
+        run.key(*keys)
+        run.settle(0.3)
+        run.shot("copied-cell")
+    run.key("ctrl+c")
+    run.settle(0.3)
+    return clipboard_text(run).strip()
+
+
+def complete_links(run, viewer):
+    """Each link of the first sheet clicked, its effect checked: the desktop
+    asked to open the outside and mail addresses, the other sheet's cell
+    shown; the viewer goes back to the first sheet after each."""
+    for n, (point, address) in enumerate(COMPLETE_LINKS_OUT):
+        before = len(run.opened())
+        run.xdotool("windowfocus", "--sync", viewer, check=False)
+        run.click(viewer, *point)
+        deadline = time.monotonic() + 20
+        while len(run.opened()) == before and time.monotonic() < deadline:
+            run.settle(0.3)
+        run.shot(f"link-out{n}")
+        if run.opened()[before:] != [address]:
+            raise Failure(f"the link at {point} opened {run.opened()[before:]}, expected {address!r}")
+    for n, (point, there, keys, want, back) in enumerate(COMPLETE_LINKS_IN):
+        known = run.program_windows()
+        run.xdotool("windowfocus", "--sync", viewer, check=False)
+        run.click(viewer, *point)
+        run.settle(1)
+        run.shot(f"link-in{n}")
+        got = copied_cell(run, viewer, keys, there)
+        if got != want:
+            raise Failure(f"the link at {point} showed {got!r}, expected {want!r}")
+        if [w for w in run.program_windows() if w not in known]:
+            raise Failure(f"the link at {point} opened a window")
+        for _ in range(back):
+            viewer_button(run, viewer, "previous")
+            run.settle(0.8)
+    run.shot("links-followed")
+
+
 def flow_viewer_complete(run):
     """The demo's complete questionnaire in the viewer: every sheet shown,
     every input typed into as a user types (each rule's message for a value
@@ -2947,6 +3011,7 @@ def flow_viewer_complete(run):
     run.shot("back-to-first")
     complete_inputs(run, viewer, COMPLETE_IDENTITY_A3, COMPLETE_IDENTITY_INPUTS, "identity")
     complete_clicked(run, viewer, COMPLETE_IDENTITY_CLICKED, "identity")
+    complete_links(run, viewer)
     viewer_button(run, viewer, "next")
     run.settle(0.8)
     complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_LINES_INPUTS, "lines")
@@ -2981,10 +3046,17 @@ def flow_viewer_complete(run):
     save_as(run, pdf, "the PDF export")
     run.settle(1)
     run.close_windows_since(known, "after the PDF export")
-    qpdf = subprocess.run(["qpdf", "--check", str(pdf)], capture_output=True, text=True)
-    if qpdf.returncode != 0:
+    if subprocess.run(["qpdf", "--check", str(pdf)], capture_output=True).returncode == 0:
+        raise Failure("the PDF opened without its password")
+    qpdf = subprocess.run(["qpdf", f"--password={COMPLETE_PDF_PASSWORD}", "--check", str(pdf)], capture_output=True,
+                          text=True)
+    # Protected as the questionnaire says: its user password, text copy allowed, no change.
+    if qpdf.returncode != 0 or any(want not in qpdf.stdout for want in (
+            f"User password = {COMPLETE_PDF_PASSWORD}", "extract for any purpose: allowed",
+            "modify other: not allowed")):
         raise Failure(f"qpdf --check refused the PDF: {qpdf.stdout} {qpdf.stderr}")
-    text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True, text=True).stdout
+    text = subprocess.run(["pdftotext", "-upw", COMPLETE_PDF_PASSWORD, "-layout", str(pdf), "-"], capture_output=True,
+                          text=True).stdout
     for want in COMPLETE_PDF_TEXTS:
         if want not in text:
             raise Failure(f"the PDF does not show {want!r}: {text[:3000]!r}")
@@ -2992,6 +3064,11 @@ def flow_viewer_complete(run):
         raise Failure("the PDF shows the annex, which is not printable")
     # The workbook, with what was typed.
     xlsx = export_viewer_xlsx(run, viewer, "complet.xlsx")
+    names = subprocess.run(["/usr/bin/python3", "-c", "import sys, openpyxl\n"
+                            "print('\\n'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))", str(xlsx)],
+                           capture_output=True, text=True).stdout.split("\n")
+    if "Interne" in names or "Listes" not in names:
+        raise Failure(f"the export's sheets: {names} (the host's own sheet is never exported, the lists are)")
     for sheet, cells in COMPLETE_XLSX_CELLS.items():
         got = xlsx_cells(run, xlsx, sheet, list(cells))
         if got != cells:

@@ -44,7 +44,21 @@ bool SameName(const QString& a, const QString& b)
     return true;
 }
 
+thread_local TSAXNamesAsked* t_namesAsked = nullptr;
+
 } // namespace
+
+TSAXNamesAsked::TSAXNamesAsked() : m_outer(t_namesAsked) { t_namesAsked = this; }
+
+TSAXNamesAsked::~TSAXNamesAsked() { t_namesAsked = m_outer; }
+
+bool TSAXNamesAsked::Active() { return t_namesAsked != nullptr; }
+
+void TSAXNamesAsked::Note(const QString& element, const QString& name, TKind kind)
+{
+    if (t_namesAsked)
+        t_namesAsked->m_names.insert({element, name, kind});
+}
 
 TSAXElement::TSAXElement(const QString& qualifiedName)
 {
@@ -107,6 +121,8 @@ TSAXElement* TSAXElement::GetChild(int index) const
 
 TSAXAttribute* TSAXElement::FindAttribute(const QString& localName) const
 {
+    if (t_namesAsked) [[unlikely]]
+        TSAXNamesAsked::Note(m_localName, localName, TSAXNamesAsked::Attribute);
     for (int i = 0; i < m_attributeCount; ++i) {
         const TSAXAttribute& a = m_attributes[size_t(i)];
         if (SameName(a.LocalName(), localName)) return const_cast<TSAXAttribute*>(&a);
@@ -116,6 +132,8 @@ TSAXAttribute* TSAXElement::FindAttribute(const QString& localName) const
 
 TSAXElement* TSAXElement::FindChild(const QString& localName) const
 {
+    if (t_namesAsked) [[unlikely]]
+        TSAXNamesAsked::Note(m_localName, localName, TSAXNamesAsked::Child);
     for (const auto& c : m_children)
         if (SameName(c->LocalName(), localName)) return c.get();
     return nullptr;

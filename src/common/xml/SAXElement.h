@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TSAXElement {
@@ -74,4 +75,40 @@ private:
     std::vector<TSAXAttribute> m_attributes;
     int m_attributeCount = 0;
     std::vector<std::unique_ptr<TSAXElement>> m_children;
+};
+
+// While one lives, the names looked up by name on this thread's elements are
+// kept: each attribute and child element a reader asked of an element, with
+// the element's name, whether the element had it or not. What a document
+// must hold to go through every path of its readers is so read from the
+// readers themselves. Instances nest: the innermost keeps the names.
+class TSAXNamesAsked {
+public:
+    enum TKind : uint8_t { Attribute, Child };
+    struct TName {
+        QString Element;
+        QString Name;
+        TKind Kind;
+        bool operator<(const TName& other) const
+        {
+            if (Element != other.Element) return Element < other.Element;
+            if (Name != other.Name) return Name < other.Name;
+            return Kind < other.Kind;
+        }
+        bool operator==(const TName& other) const = default;
+    };
+    TSAXNamesAsked();
+    ~TSAXNamesAsked();
+    TSAXNamesAsked(const TSAXNamesAsked&) = delete;
+    TSAXNamesAsked& operator=(const TSAXNamesAsked&) = delete;
+    const std::set<TName>& Names() const { return m_names; }
+    // Whether one lives on this thread.
+    static bool Active();
+    // A name a reader reads otherwise than by a lookup (a table of names
+    // sorted out in one pass), kept as if it had been asked.
+    static void Note(const QString& element, const QString& name, TKind kind);
+
+private:
+    TSAXNamesAsked* m_outer;
+    std::set<TName> m_names;
 };

@@ -123,3 +123,37 @@ TEST(SAXElementTest, LookupsUseTheLocalNameAndTheFirstMatch)
 }
 
 } // namespace
+
+// Every lookup by name, found or not, is kept with the element's local name
+// while a record lives on the thread, by the innermost one; none after it.
+TEST(SAXElementTest, NamesAskedAreRecordedWhileARecordLives)
+{
+    using TName = TSAXNamesAsked::TName;
+    TSAXElement root(QStringLiteral("x:root"));
+    root.AddAttribute(QStringLiteral("a"), QStringLiteral("1"));
+    root.AddChild(new TSAXElement(QStringLiteral("item")));
+    EXPECT_FALSE(TSAXNamesAsked::Active());
+    std::set<TName> outerNames;
+    {
+        TSAXNamesAsked outer;
+        EXPECT_TRUE(TSAXNamesAsked::Active());
+        root.GetAttrInt(QStringLiteral("a"), 0);
+        root.GetAttr(QStringLiteral("missing"), QString());
+        root.GetChildText(QStringLiteral("item"), QString());
+        {
+            TSAXNamesAsked inner;
+            root.FindChild(QStringLiteral("other"));
+            TSAXNamesAsked::Note(QStringLiteral("c"), QStringLiteral("q"), TSAXNamesAsked::Attribute);
+            EXPECT_EQ(inner.Names(), (std::set<TName>{{QStringLiteral("c"), QStringLiteral("q"), TSAXNamesAsked::Attribute},
+                                                      {QStringLiteral("root"), QStringLiteral("other"), TSAXNamesAsked::Child}}));
+        }
+        root.HasAttribute(QStringLiteral("b"));
+        outerNames = outer.Names();
+    }
+    EXPECT_EQ(outerNames, (std::set<TName>{{QStringLiteral("root"), QStringLiteral("a"), TSAXNamesAsked::Attribute},
+                                           {QStringLiteral("root"), QStringLiteral("b"), TSAXNamesAsked::Attribute},
+                                           {QStringLiteral("root"), QStringLiteral("item"), TSAXNamesAsked::Child},
+                                           {QStringLiteral("root"), QStringLiteral("missing"), TSAXNamesAsked::Attribute}}));
+    EXPECT_FALSE(TSAXNamesAsked::Active());
+    TSAXNamesAsked::Note(QStringLiteral("c"), QStringLiteral("q"), TSAXNamesAsked::Attribute);
+}

@@ -10,7 +10,9 @@
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/core/interaction/QstHyperlink.h"
 #include "qst/core/io/QstReader.h"
+#include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
@@ -18,9 +20,14 @@
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"
+#include "spreadsheet/calc/numfmt/NumberFormat.h"
+#include "spreadsheet/calc/numfmt/NumberFormatter.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <set>
 
@@ -37,6 +44,86 @@ QList<QPair<QString, QByteArray>> FolderParts(const QString& folder)
         parts.push_back({entry, file.readAll()});
     }
     return parts;
+}
+
+// What a folder of parts holds, by local names: each element's attributes and
+// child elements, every element name and attribute value, the entries.
+struct TDemoNames {
+    QSet<QString> Attributes;  // "element@attribute"
+    QSet<QString> Children;    // "element/child"
+    QSet<QString> Elements;
+    QSet<QString> Values;
+    QSet<QString> Entries;     // without ".xml"
+
+    void AddFolder(const QString& folder)
+    {
+        for (const QString& entry : QstxFolderEntries(folder)) {
+            Entries.insert(entry.endsWith(QStringLiteral(".xml")) ? entry.chopped(4) : entry);
+            if (entry.startsWith(QStringLiteral("medias/")) || entry.startsWith(QStringLiteral("comments/")) ||
+                entry.startsWith(QStringLiteral("charts/")) || entry.startsWith(QStringLiteral("answers/medias/")))
+                continue;
+            QFile file(folder + QLatin1Char('/') + entry);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+            QXmlStreamReader xml(&file);
+            QStringList open;
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement) {
+                    const QString name = xml.name().toString();
+                    Elements.insert(name);
+                    if (!open.isEmpty())
+                        Children.insert(open.last() + QLatin1Char('/') + name);
+                    for (const QXmlStreamAttribute& a : xml.attributes()) {
+                        Attributes.insert(name + QLatin1Char('@') + a.name().toString());
+                        Values.insert(a.value().toString());
+                    }
+                    open.push_back(name);
+                } else if (xml.isEndElement()) {
+                    open.pop_back();
+                }
+            }
+            EXPECT_FALSE(xml.hasError()) << entry.toStdString() << ": " << xml.errorString().toStdString();
+        }
+    }
+};
+
+// The readers' sources: every file of the questionnaire and spreadsheet
+// libraries that reads the event reader's elements.
+QStringList ReaderSources()
+{
+    QStringList sources;
+    for (const char* folder : {"/src/qst", "/src/spreadsheet"}) {
+        QDirIterator it(QStringLiteral(HX_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString text = QString::fromUtf8(file.readAll());
+                if (text.contains(QStringLiteral("TSAXElement")))
+                    sources.push_back(text);
+            }
+        }
+    }
+    return sources;
+}
+
+// The names the readers sort elements by (a comparison of an element's name,
+// a required name), and the parts they read by name.
+void ReaderDispatchNames(QSet<QString>& elements, QSet<QString>& parts)
+{
+    static const QRegularExpression compared(QStringLiteral(
+        R"re((?:LocalName\(\)|\bname)\s*[!=]=\s*(?:QLatin1String|QStringLiteral)\("([^"]+)"\))re"));
+    static const QRegularExpression required(QStringLiteral(R"re(\bRequire(?:Name|Root)\([^;]*?"(\w+)"\))re"));
+    static const QRegularExpression part(QStringLiteral(
+        R"re(\b(?:ReadPart|Contains)\((?:PartEntry\()?QStringLiteral\("([\w.]+)"\))re"));
+    for (const QString& source : ReaderSources()) {
+        for (const QRegularExpression* re : {&compared, &required})
+            for (auto it = re->globalMatch(source); it.hasNext();)
+                elements.insert(it.next().captured(1));
+        for (auto it = part.globalMatch(source); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            parts.insert(name.endsWith(QStringLiteral(".xml")) ? name.chopped(4) : name);
+        }
+    }
 }
 
 class QstDemoComplete : public QstLanguageTest {
@@ -75,7 +162,8 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     if (HasFatalFailure())
         return;
     TssQstWorkbook& workbook = q.Workbook();
-    ASSERT_EQ(workbook.GetSheetCount(), 6);
+    // The six sheets a respondent may meet and the host's own.
+    ASSERT_EQ(workbook.GetSheetCount(), 7);
     // Every component kind.
     QSet<QChar> kinds;
     for (int i = 0; i < q.GetComponentCount(); ++i)
@@ -114,7 +202,7 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     EXPECT_EQ(pictures, 5);
     EXPECT_EQ(charts, 11);
     EXPECT_EQ(comments, 4);
-    EXPECT_EQ(locks, 2);
+    EXPECT_EQ(locks, 4);
 
     // One chart of every type: each plot area holds its group.
     TssSheet& graphs = *workbook.GetSheet(2);
@@ -133,9 +221,86 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
     EXPECT_FALSE(first.RowHeader().IsVisible(39));
     EXPECT_TRUE(first.IsConditionallyLocked(2, 15));
     EXPECT_FALSE(workbook.QstSheet(5)->Printable);
+    EXPECT_TRUE(workbook.QstSheet(5)->ShowFormulas);
+    EXPECT_EQ(workbook.GetSheet(6)->HiddenKind, 2);
+    EXPECT_FALSE(workbook.GetSheet(2)->AllowCopyToClipBoard);
+    EXPECT_EQ(workbook.GetSheet(2)->RowHeader().GetOutlineLevel(1), 1);
+    EXPECT_TRUE(workbook.GetSheet(2)->ColHeader().IsCollapsed(15));
+    EXPECT_EQ(workbook.QstSheet(5)->GetPatternCount(), 1);
+    EXPECT_TRUE(q.Preview);
+    // A value of every kind on the first sheet's row 22: text with its quote prefix, empty, error, percentage, date-time.
+    const struct {
+        int Col;
+        TssValueKind Kind;
+        TssNumberKind Number;
+    } values[] = {{2, TssValueKind::String, TssNumberKind::None},
+                  {3, TssValueKind::Empty, TssNumberKind::Number},
+                  {4, TssValueKind::Error, TssNumberKind::Number},
+                  {5, TssValueKind::Number, TssNumberKind::Percent},
+                  {6, TssValueKind::Number, TssNumberKind::DateTime}};
+    for (const auto& want : values) {
+        const TssValue* value = first.Cells().Values().GetValue(want.Col, 22);
+        ASSERT_NE(value, nullptr) << want.Col;
+        EXPECT_EQ(value->Kind(), want.Kind) << want.Col;
+        if (want.Kind != TssValueKind::String)
+            EXPECT_EQ(value->NumberKind(), want.Number) << want.Col;
+        else
+            EXPECT_TRUE(value->QuotePrefix());
+    }
+    // The conditional and scientific number formats, after the built-in ones and the sign.
+    const TNumberFormatTable& formats = workbook.NumberFormatter().Formats();
+    ASSERT_EQ(formats.Count(), 11);
+    EXPECT_EQ(formats.GetItem(9)->ToFormatCode().toStdString(), R"([>=1000][BLUE]#,##0.0;[<0][RED]"-"0.0;0)");
+    EXPECT_EQ(formats.GetItem(10)->ToFormatCode().toStdString(), "0.00E+00");
     EXPECT_EQ(q.Transpositions().size(), 1u);
     EXPECT_EQ(q.Printing().PageSetup.PageHeader.CenterText, QStringList{QStringLiteral("Contrôle de la démonstration")});
     EXPECT_EQ(q.Printing().PDFExportOptions.Author, QStringLiteral("Démonstration"));
+    EXPECT_EQ(q.Printing().PageSetup.PageFooter.CenterText, QStringList{QStringLiteral("Réponse de démonstration")});
+    EXPECT_TRUE(q.Printing().PDFExportOptions.Security.Enabled);
+    EXPECT_EQ(q.Printing().PDFExportOptions.Security.UserPassword, QStringLiteral("lecture"));
+    EXPECT_EQ(q.Printing().PDFExportOptions.Security.OwnerPassword, QStringLiteral("controle"));
+}
+
+// Every name the readers ask of an element (each attribute and child they
+// look up, as they look it up while reading the complete questionnaire and its
+// answer), every element name they sort elements by and every part they read
+// by name (from their sources) is in the complete questionnaire: a name a
+// reader learns later fails here until the questionnaire shows it. Names are
+// local names: "c" is a cell, a column, a component and an answer alike.
+TEST_F(QstDemoComplete, HoldsEveryNameItsReadersRead)
+{
+    TDemoNames demo;
+    demo.AddFolder(kDemo + QStringLiteral("complete"));
+    demo.AddFolder(kDemo + QStringLiteral("answers/complete-2026-12-E01"));
+    std::set<TSAXNamesAsked::TName> asked;
+    {
+        TSAXNamesAsked names;
+        TQuestionnaire model(TQuestionnaire::Design);
+        Load(model, PackQstxFolder(kDemo + QStringLiteral("complete")));
+        TQuestionnaire answer(TQuestionnaire::Answer);
+        Load(answer, Answer());
+        asked = names.Names();
+    }
+    ASSERT_FALSE(asked.empty());
+    QStringList missing;
+    for (const TSAXNamesAsked::TName& name : asked) {
+        const bool child = name.Kind == TSAXNamesAsked::Child;
+        const QString pair = name.Element + (child ? QLatin1Char('/') : QLatin1Char('@')) + name.Name;
+        if (!(child ? demo.Children : demo.Attributes).contains(pair))
+            missing.push_back(pair);
+    }
+    QSet<QString> elements, parts;
+    ReaderDispatchNames(elements, parts);
+    EXPECT_TRUE(elements.contains(QStringLiteral("view")) && parts.contains(QStringLiteral("props")));
+    for (const QString& element : elements)
+        if (!demo.Elements.contains(element) && !demo.Values.contains(element))
+            missing.push_back(QLatin1Char('<') + element + QLatin1Char('>'));
+    for (const QString& part : parts)
+        if (!demo.Entries.contains(part))
+            missing.push_back(QStringLiteral("part ") + part);
+    missing.sort();
+    EXPECT_TRUE(missing.isEmpty()) << "the complete questionnaire lacks " << missing.size() << ":\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
 }
 
 // The answer brings its values, its pattern items, its filter, its group's
@@ -148,7 +313,7 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
         return;
     TssQstWorkbook& workbook = q.Workbook();
     // The group's model sheet gives way to one sheet per item.
-    ASSERT_EQ(workbook.GetSheetCount(), 7);
+    ASSERT_EQ(workbook.GetSheetCount(), 8);
     TssSheet& first = *workbook.GetSheet(0);
     const TssValue* name = first.Cells().Values().GetValue(2, 3);
     ASSERT_NE(name, nullptr);
@@ -157,6 +322,8 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
     ASSERT_NE(workbook.FindSheet(QStringLiteral("Listes")), nullptr);
     EXPECT_FALSE(workbook.FindSheet(QStringLiteral("Listes"))->IsVisible());
     EXPECT_TRUE(workbook.FindSheet(QStringLiteral("Annexe"))->IsVisible());
+    ASSERT_NE(workbook.FindSheet(QStringLiteral("Interne")), nullptr);
+    EXPECT_FALSE(workbook.FindSheet(QStringLiteral("Interne"))->IsVisible());
     EXPECT_FALSE(first.IsConditionallyLocked(2, 15));
     EXPECT_EQ(first.ColHeader().GetSize(0), 210);
     auto* lines = workbook.QstSheet(1);
@@ -168,6 +335,42 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
         if (workbook.QstSheet(s)->Group())
             ++sites;
     EXPECT_EQ(sites, 2);
+    EXPECT_EQ(workbook.QstSheet(workbook.IndexOfSheet(workbook.FindSheet(QStringLiteral("Annexe"))))
+                  ->GetPattern(0)->GetItemCount(), 2);
+
+    // Every link of the first sheet leads where its text says: the site, a
+    // page, the second product of the lines, the mail address, a site's page.
+    const struct {
+        int Row;
+        int Kind;
+        QString Where;  // the address, or the sheet and the cell's text
+    } links[] = {
+        {12, qlkExternal, QStringLiteral("https://www.example.org/")},
+        {18, qlkPage, QStringLiteral("Lignes")},
+        {19, qlkComponent, QStringLiteral("Lignes Cartouches")},
+        {20, qlkExternal, QStringLiteral("mailto:controle@demo.localhost")},
+        {21, qlkPage, QStringLiteral("Lyon")},
+    };
+    for (const auto& link : links) {
+        const int col = link.Row == 12 ? 2 : 1;
+        ASSERT_NE(workbook.QstSheet(0)->GetCellComponent(col, link.Row), nullptr) << link.Row;
+        EXPECT_TRUE(workbook.QstSheet(0)->GetCellComponent(col, link.Row)->IsHyperlink()) << link.Row;
+        QString external;
+        TQstComponentDefinition* component = nullptr;
+        TQstLinkTarget target;
+        EXPECT_EQ(ResolveHyperlink(*workbook.QstSheet(0), col, link.Row, external, component, target), link.Kind)
+            << link.Row;
+        if (link.Kind == qlkExternal) {
+            EXPECT_EQ(external, link.Where) << link.Row;
+        } else if (link.Kind == qlkPage) {
+            ASSERT_NE(target.Sheet, nullptr) << link.Row;
+            EXPECT_EQ(target.Sheet->Name(), link.Where) << link.Row;
+        } else {
+            ASSERT_NE(target.Sheet, nullptr) << link.Row;
+            const TssValue* value = target.Sheet->Cells().Values().GetValue(target.Col, target.Row);
+            EXPECT_EQ(target.Sheet->Name() + QLatin1Char(' ') + (value ? value->GetText() : QString()), link.Where);
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "qst/core/io/QstSheetReader.h"
 
+#include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
 #include "common/xml/SAXElement.h"
@@ -295,11 +296,26 @@ int CellAttributeSlot(const QString& name)
     }
 }
 
+// The names of the slots, in their order, for those who audit what the reader asks.
+const char16_t* const kCellAttributeNames[kCellAttributeCount] = {u"c", u"s", u"f", u"m", u"ct", u"l", u"q", u"h",
+                                                                  u"d", u"v"};
+
+void NoteCellAttributes()
+{
+    for (int slot = 0; slot < kCellAttributeCount; ++slot) {
+        const QString name = QString::fromUtf16(kCellAttributeNames[slot]);
+        HX_CHECK(CellAttributeSlot(name) == slot);
+        TSAXNamesAsked::Note(QStringLiteral("c"), name, TSAXNamesAsked::Attribute);
+    }
+}
+
 } // namespace
 
 void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
 {
     const int row = rowElement.GetAttrInt(QStringLiteral("r"), 0);
+    if (TSAXNamesAsked::Active()) [[unlikely]]
+        NoteCellAttributes();
     TssCellStorage& cells = m_sheet.Cells();
     TQuestionnaire& questionnaire = m_sheet.Questionnaire();
     for (int i = 0; i < rowElement.GetChildCount(); ++i) {

@@ -18,8 +18,8 @@ def w(path, text):
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
-S_ID, S_LIG, S_GR, S_ETAB, S_LIST, S_ANX = range(6)
-sheets = ["Identité", "Lignes", "Graphiques", "Établissement", "Listes", "Annexe"]
+S_ID, S_LIG, S_GR, S_ETAB, S_LIST, S_ANX, S_INT = range(7)
+sheets = ["Identité", "Lignes", "Graphiques", "Établissement", "Listes", "Annexe", "Interne"]
 
 w(f"{model}/props.xml",
   '<props version="7" ppi="96" AllowExcelExport="1" AllowExcelImport="1" ExportToExcelErrorWarning="1" '
@@ -33,17 +33,29 @@ w(f"{model}/hxserverinfo.xml",
 w(f"{model}/workbook.xml",
   "<workbook><sheets>" + "".join(f'<sheet name="{n}"/>' for n in sheets) + "</sheets>"
   '<definedNames><definedName name="Categories">Listes!$A$1:$A$4</definedName>'
-  '<definedName name="Seuil" localSheetId="0">Identité!$B$4</definedName></definedNames></workbook>')
-# Fonts, cell styles (0 plain, 1 title, 2 input box, 3 centred, 4 wrapped on a solid grey fill, 5 date box),
-# the custom number format 8 and the conditional formats' differential styles.
+  '<definedName name="Seuil" localSheetId="0">Identité!$B$4</definedName>'
+  '<definedName name="_Interne" hidden="1">Interne!$A$1</definedName></definedNames></workbook>')
+# Fonts, cell styles (0 plain, 1 title, 2 input box, 3 centred, 4 wrapped on a solid grey fill, 5 date box,
+# 6 an underlined link, 7 struck out, 8 turned text), the custom number formats (8: a sign; 9: blue from
+# 1000 up and red under 0, with thousands grouped, [>=1000][Blue]#,##0.0;[<0][Red]"-"0.0;0, its colours
+# written blue, green, red from the high byte; 10: scientific, 0.00E+00) and the conditional formats'
+# differential styles.
 w(f"{model}/styles.xml",
   '<styles><fonts><font name="Arial" sz="10"/><font name="Arial" sz="12" b="1" color="5A3D1F"/>'
-  '<font name="Arial" sz="9" i="1" color="808080"/></fonts>'
+  '<font name="Arial" sz="9" i="1" color="808080"/><font name="Arial" sz="10" u="1" color="0000FF" charset="1"/>'
+  '<font name="Arial" sz="9" s="1" color="808080" charset="0"/><font name="Arial" sz="8" rot="45" color="5A3D1F"/></fonts>'
   '<styles><style fontIdx="0"/><style fontIdx="1" bkColor="F2E6D9" bBottom="1,0"/>'
   '<style fontIdx="0" bLeft="1,808080" bTop="1,808080" bRight="1,808080" bBottom="1,808080"/>'
   '<style fontIdx="0" Halign="2"/><style fontIdx="2" wb="1" Valign="1" brush="0" fgColor="FFFFFF" bkColor="F0F0F0"/>'
-  '<style fontIdx="0" Halign="3" indent="1" bLeft="2,C00000" bTop="1,808080" bRight="1,808080" bBottom="1,808080"/></styles>'
-  '<formats><nf t="16"><s nPre="1" eST="16"><y t="-1" st="+"/><y t="-5" st="0"/></s></nf></formats>'
+  '<style fontIdx="0" Halign="3" indent="1" bLeft="2,C00000" bTop="1,808080" bRight="1,808080" bBottom="1,808080"/>'
+  '<style fontIdx="3"/><style fontIdx="4"/><style fontIdx="5" Halign="2"/></styles>'
+  '<formats><nf t="16"><s nPre="1" eST="16"><y t="-1" st="+"/><y t="-5" st="0"/></s></nf>'
+  '<nf t="16" op1="6" lim1="1000" op2="3" lim2="0"><s color="FF0000" nPre="1" nPost="1" nT="0" bT="1" eST="16">'
+  '<y t="-5" st="#"/><y t="-7" st=","/><y t="-5" st="##0"/><y t="-6" st="."/><y t="-5" st="0"/></s>'
+  '<s color="0000FF" nPre="1" nPost="1" eST="16"><y t="-1" st="-"/><y t="-5" st="0"/><y t="-6" st="."/>'
+  '<y t="-5" st="0"/></s><s nPre="1" eST="16"><y t="-5" st="0"/></s></nf>'
+  '<nf t="32"><s nPre="1" nPost="2" nExp="2" eST="32"><y t="-5" st="0"/><y t="-6" st="."/><y t="-5" st="00"/>'
+  '<y t="-8" st="E+"/><y t="-5" st="00"/></s></nf></formats>'
   '<dstyles><d fc="0000C0" fs="1"/><d bkColor="C0FFC0"/><d brush="1" fgColor="FFFFFF" bkColor="C0C0FF"/></dstyles></styles>')
 
 comments = [
@@ -58,10 +70,16 @@ for i, (text, _) in enumerate(comments):
       + text.encode("ascii", "backslashreplace").decode().replace("\\x", "\\'").replace("\\u00", "\\'") + "\\par}")
 w(f"{model}/tables.xml",
   "<tables><comments>" + "".join(f"<c {a}/>" for _, a in comments) + "</comments>"
-  # 0: locked while the commitment is not ticked; 1: locked once it holds "verrouillé".
-  '<locks><l t="2"><f>Identité!$B$7=FALSE</f></l><l t="1" op="3"><v t="3">verrouillé</v></l></locks>'
-  # A legacy format: red bold text over 40, green fill under 20.
-  '<mfcs><m><i s="0" t="1" op="5"><v>40</v></i><i s="1" stop="0" t="2"><f>Identité!$A$24&lt;20</f></i></m></mfcs>'
+  # 0: locked while the commitment is not ticked; 1: locked once it holds "verrouillé"; 2: locked
+  # while the value is between 10 and 20; 3: locked between two cells' values; 4: no condition, a lock
+  # that locks nothing (no cell may name it).
+  '<locks><l t="2"><f>Identité!$B$7=FALSE</f></l><l t="1" op="3"><v t="3">verrouillé</v></l>'
+  '<l t="1" op="1"><v t="2">10</v><v2 t="2" f="1" p="0">20</v2></l><l t="1" op="1"><f>Identité!$B$4</f><f2>Identité!$B$4*2</f2></l>'
+  '<l t="0"/></locks>'
+  # A legacy format: red bold text over 40, green fill under 20, blue fill outside 25 to 35 (between
+  # two formulas), and an item without a condition.
+  '<mfcs><m><i s="0" t="1" op="5"><v>40</v></i><i s="1" stop="0" t="2"><f>Identité!$A$24&lt;20</f></i>'
+  '<i s="2" stop="0" t="1" op="2"><f>25</f><f2>35</f2></i><i s="1" stop="0" t="0"/></m></mfcs>'
   '<transpos><t name="Trimestres"><item>T1</item><item>T2</item><item>T3</item><item>T4</item></t></transpos></tables>')
 
 comps = [
@@ -90,6 +108,12 @@ comps = [
     '<c t="e" h="ANNEXE_TEXTE" d="Texte de l\'annexe"/>',                                                 # 22
     '<c t="e" h="REMARQUE" d="Remarque sur l\'engagement"/>',                                             # 23
     '<c t="e" h="DETAIL" d="Détail de l\'engagement"/>',                                                  # 24
+    # The first sheet's links of each kind: a page, a pattern's item, a mail address, a group's item.
+    '<c t="h" h="LIEN_LIGNES" d="Aller aux lignes"/>',                                                    # 25
+    '<c t="h" h="LIEN_PRODUIT" d="Deuxième produit"/>',                                                   # 26
+    '<c t="h" h="LIEN_MAIL" d="Écrire au contrôle"/>',                                                    # 27
+    '<c t="h" h="LIEN_ETAB" d="Un établissement"/>',                                                      # 28
+    '<c t="e" h="NOTE" d="Note de l\'annexe"/>',                                                          # 29
 ]
 w(f"{model}/components.xml", "<components><components>" + "".join(comps) + "</components></components>")
 w(f"{model}/containers.xml",
@@ -97,20 +121,31 @@ w(f"{model}/containers.xml",
   f'<p s="{S_LIG}" name="LIGNES" range="Lignes!A4:F4" irange="A4:F6" addline="1" delline="1" adjustheights="1" sort="1" '
   'filter="1" allowempty="1" estcount="5"><key><msgv>Chaque produit ne doit figurer qu\'une fois.</msgv>'
   '<imsgf>"Produit en double : "&amp;A4</imsgf><components><c i="12"/></components></key></p>'
+  # The annex's notes: a key whose first message is a formula and whose second is a text.
+  f'<p s="{S_ANX}" name="NOTES" range="Annexe!A6:B6" irange="A6:B7" addline="1" delline="1" allowempty="1">'
+  '<key><msgf>"Note en double : "&amp;A6</msgf><imsgv>Cette note figure déjà.</imsgv>'
+  '<components><c i="29"/></components></key></p>'
   '</patterns><multitabs>'
-  f'<g name="ETABS" d="Établissements" adddel="1" rename="1"><sheets><s i="{S_ETAB}"/></sheets></g>'
+  f'<g name="ETABS" d="Établissements" adddel="1" rename="1" itemssrc="Listes!$C$1:$C$2"><sheets><s i="{S_ETAB}"/></sheets></g>'
   '</multitabs></containers>')
+USER_PASSWORD, OWNER_PASSWORD = "yPxq7vkExWc=", "XKRBhT1DfvQtQs1xoNlGHw=="
 w(f"{model}/printing.xml",
   '<printing><PageSetup DMPaper="9" Orientation="0" ScaleFactor="90" ScaleMode="0" FitToPagesByTall="1" '
-  'FitToPagesByWide="1" PrintHeader="6350" PrintFooter="6350" CenterOnPageH="1" AutoSwapMargins="1">'
+  'FitToPagesByWide="1" PrintHeader="6350" PrintFooter="6350" CenterOnPageH="1" CenterOnPageV="0" '
+  'AutoSwapMargins="1" GrayShading="0" PageOrder="1" ReverseTitlesOnEvenPages="1">'
   '<Margins r="12700,19050,12700,19050"/><MinMargins r="0,0,0,0"/>'
   '<PageHeader CenterTextAlignY="1" LeftTextAlignY="0" RightTextAlignY="2"><font>Arial,0,9,1,404040</font>'
   '<LeftText>Questionnaire complet</LeftText><CenterText>Contrôle de la démonstration</CenterText>'
   '<RightText>Page [Page #]/[Total Pages]</RightText></PageHeader>'
-  '<PageFooter><font>Arial,0,8,0,808080</font><LeftText>Entité [Page #]</LeftText>'
+  '<PageFooter CenterTextAlignY="0" LeftTextAlignY="1" RightTextAlignY="2"><font>Arial,0,8,0,808080</font>'
+  '<LeftText>Entité [Page #]</LeftText><CenterText>Réponse de démonstration</CenterText>'
   '<RightText>[Date Printed]</RightText></PageFooter></PageSetup>'
   '<PDFExportOptions OpenDocumentAfterExport="0"><Author>Démonstration</Author><Subject>Questionnaire complet</Subject>'
-  '<Keywords>démonstration;contrôle</Keywords><Creator>HXClient</Creator><Security Enabled="0"/></PDFExportOptions>'
+  '<Keywords>démonstration;contrôle</Keywords><Creator>HXClient</Creator>'
+  # Opened with the password "lecture", changed with "controle" (both scrambled as the settings are).
+  '<Security Enabled="1" KeyLength="128" AllowPrint="1" AllowContentEdit="0" AllowContentCopy="1" AllowComment="0" '
+  f'AllowDocumentAssemble="0" AllowPrintHighResolution="1"><UserPassword>{USER_PASSWORD}</UserPassword>'
+  f'<OwnerPassword>{OWNER_PASSWORD}</OwnerPassword></Security></PDFExportOptions>'
   '</printing>')
 
 # Pictures: PNG, JPEG and BMP.
@@ -123,8 +158,8 @@ subprocess.run(["convert", "-size", "48x24", "gradient:#3060C0-#F0F0FF", "-strip
 subprocess.run(["convert", "-size", "16x16", "xc:#C08020", "-fill", "#FFFFFF", "-draw", "rectangle 4,4 11,11",
                 "-strip", "BMP3:" + f"{model}/medias/pastille.bmp"], check=True)
 
-def v(text, t=3, f=None):
-    fa = f' f="{f}"' if f is not None else ""
+def v(text, t=3, f=None, p=False):
+    fa = (f' f="{f}"' if f is not None else "") + (' p="1"' if p else "")
     return f'<v t="{t}"{fa}>{esc(str(text))}</v>' if t != 2 else f'<v{fa}>{text}</v>'
 def cell(c, s=None, body="", **attrs):
     a = f' s="{s}"' if s is not None else ""
@@ -135,9 +170,9 @@ def rows(d):
     return "<rows>" + "".join(f'<row r="{r}">{"".join(cs)}</row>' for r, cs in sorted(d.items())) + "</rows>"
 def f(text):
     return f"<f>{esc(text)}</f>"
-def view(cols, rowsz="", extra="", rowitems=""):
-    return (f'<view grid="1" headers="1" printable="1" {extra}><cols ppi="96" sz="64">{cols}</cols>'
-            f'<rows ppi="96" sz="20">{rowitems}</rows></view>')
+def view(cols, rowsz="", extra="", rowitems="", colsextra="", rowsextra=""):
+    return (f'<view grid="1" headers="1" printable="1" {extra}><cols ppi="96" sz="64"{colsextra}>{cols}</cols>'
+            f'<rows ppi="96" sz="20"{rowsextra}>{rowitems}</rows></view>')
 def anchor(col, row, w, h):
     return f'<sizesinfo type="1" topLeft="{col},{row}" w="{w}" h="{h}"/>'
 
@@ -151,9 +186,11 @@ X14 = 'xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main"'
 # ---- sheet 0: every single-cell component kind, rules, formats, links, locks, hidden parts.
 r0 = {
     1: [cell(1, 1, v("Questionnaire complet"), ct=0), cell(6, 0, "<conds>"
-        '<cond type="TssHeaderConditioning" target="30:30"><cf>Identité!$B$7=FALSE</cf></cond></conds>')],
+        '<cond type="TssHeaderConditioning" target="30:30"><cf>Identité!$B$7=FALSE</cf></cond>'
+        '<cond type="TssHeaderConditioning" target="H:H"><cf>Identité!$B$7=FALSE</cf></cond></conds>')],
     2: [cell(1, 4, v("Les champs encadrés sont à remplir ; le survol d'un champ en donne la règle."))],
-    3: [cell(1, 0, v("Nom de l'entité")), cell(2, 2, q=0, v_=0), cell(7, 0, v("colonne interne"))],
+    3: [cell(1, 0, v("Nom de l'entité")), cell(2, 2, q=0, v_=0), cell(7, 0, v("colonne interne")),
+        cell(8, 0, v("colonne de l'engagement"))],
     4: [cell(1, 0, v("Effectif")), cell(2, 2, q=1, v_=1)],
     5: [cell(1, 0, v("Taux de remplissage (%)")), cell(2, 2, q=2, v_=2)],
     6: [cell(1, 0, v("Région")), cell(2, 2, q=3, d=0)],
@@ -162,16 +199,20 @@ r0 = {
     9: [cell(1, 0, v("Score calculé")), cell(2, 3, f("B4*2+B14"), q=6)],
     10: [cell(1, 0, v("Date de création")), cell(2, 5, q=7)],
     11: [cell(1, 0, v("Heure d'ouverture")), cell(2, 5, q=8)],
-    12: [cell(1, 0, v("Site de l'entité")), cell(2, 0, f('"https://www.example.org/"'), q=9, h=0)],
+    12: [cell(1, 0, v("Site de l'entité")), cell(2, 6, f('"https://www.example.org/"'), q=9, h=0)],
     13: [cell(1, 0, v("Pièce jointe")), cell(2, 2, q=10)],
     14: [cell(1, 0, v("Niveau de confiance")), cell(2, 0, q=11)],
     15: [cell(1, 0, v("Remarque (si engagement)")), cell(2, 2, q=23, l=0)],
-    16: [cell(1, 0, v("Part du taux")), cell(2, 3, f("B5/100"), f_=8), cell(3, 0, v("cellule verrouillée"))],
+    16: [cell(1, 0, v("Part du taux")), cell(2, 3, f("B5/100"), f_=8), cell(3, 7, v("cellule verrouillée"), l=2),
+         cell(4, 3, v(15, 2), l=3, f_=10), cell(5, 3, v(0, 2))],
     17: [cell(1, 0, v("Effectif des établissements")), cell(2, 3, f("HXMS.SUM(Établissement!B3)"))],
-    18: [cell(1, 0, f('"Aller aux lignes"'), h=1)],
-    19: [cell(1, 0, f('"Deuxième produit"'), h=2)],
-    20: [cell(1, 0, f('"Écrire au contrôle"'), h=3)],
-    21: [cell(1, 0, f('"Un établissement"'), h=4)],
+    18: [cell(1, 6, f('"Aller aux lignes"'), q=25, h=1)],
+    19: [cell(1, 6, f('"Deuxième produit"'), q=26, h=2)],
+    20: [cell(1, 6, f('"Écrire au contrôle"'), q=27, h=3)],
+    21: [cell(1, 6, f('"Un établissement"'), q=28, h=4)],
+    # Values of every kind: a text with its quote prefix, an empty value, an error, a percentage and a date-time.
+    22: [cell(1, 0, v("Code, vide, erreur, part, relevé")), cell(2, 3, v("007", p=True)), cell(3, 3, '<v t="0"/>'),
+         cell(4, 3, v(7, 4)), cell(5, 3, v(0.45, 2, 2)), cell(6, 3, v(46022.5, 2, 3))],
     23: [cell(1, 1, v("Échelle")), cell(2, 1, v("Barres")), cell(3, 1, v("Icônes")), cell(4, 1, v("Seuils")),
          cell(5, 1, v("Ancien format"))],
     30: [cell(1, 0, v("Détail de l'engagement")), cell(2, 2, q=24)],
@@ -188,8 +229,9 @@ mfc0 = (
     '<conditionalFormatting sqref="B24:B28"><cfRule type="dataBar" priority="2"><dataBar>'
     '<cfvo type="min"/><cfvo type="max"/><color theme="4" tint="0.39997558519241921"/></dataBar>'
     + DBEXT % "00000000-0000-0000-0000-000000000001" + '</cfRule></conditionalFormatting>'
-    '<conditionalFormatting sqref="C24:C28"><cfRule type="iconSet" priority="3"><iconSet iconSet="3TrafficLights1">'
-    '<cfvo type="percent" val="0"/><cfvo type="percent" val="33"/><cfvo type="percent" val="67"/></iconSet>'
+    '<conditionalFormatting sqref="C24:C28"><cfRule type="iconSet" priority="3"><iconSet iconSet="3TrafficLights1" '
+    'showValue="1" reverse="1"><cfvo type="percent" val="0"/><cfvo type="percent" val="33" gte="0"/>'
+    '<cfvo type="percent" val="67"/></iconSet>'
     '</cfRule></conditionalFormatting>'
     '<conditionalFormatting sqref="D24:D28"><cfRule type="cellIs" dxfId="0" priority="4" operator="between">'
     '<formula>20</formula><formula>50</formula></cfRule>'
@@ -200,9 +242,11 @@ mfc0 = (
     '<formula>90</formula></cfRule></conditionalFormatting>'
     + EXT % (
         f'<x14:conditionalFormatting {X14}><x14:cfRule type="dataBar" id="{{00000000-0000-0000-0000-000000000001}}">'
-        '<x14:dataBar minLength="0" maxLength="100" border="1" gradient="0" direction="leftToRight" axisPosition="middle">'
-        '<x14:cfvo type="autoMin"/><x14:cfvo type="autoMax"/><x14:borderColor theme="4" tint="-0.249977111117893"/>'
-        '<x14:negativeFillColor rgb="FFFF0000"/><x14:negativeBorderColor theme="5"/><x14:axisColor rgb="FF000000"/>'
+        '<x14:dataBar minLength="0" maxLength="100" border="1" gradient="0" direction="leftToRight" axisPosition="middle" '
+        'negativeBarColorSameAsPositive="0" negativeBarBorderColorSameAsPositive="0">'
+        '<x14:cfvo type="autoMin"/><x14:cfvo type="autoMax"/><x14:borderColor indexed="12" tint="-0.249977111117893"/>'
+        '<x14:negativeFillColor rgb="FFFF0000" auto="0"/><x14:negativeBorderColor indexed="10" tint="-0.1"/>'
+        '<x14:axisColor rgb="FF000000" tint="0" auto="0"/>'
         '</x14:dataBar></x14:cfRule><xm:sqref>B24:B28</xm:sqref></x14:conditionalFormatting>'
         f'<x14:conditionalFormatting {X14}><x14:cfRule type="iconSet" priority="8" id="{{00000000-0000-0000-0000-000000000002}}">'
         '<x14:iconSet iconSet="3Stars" custom="1"><x14:cfvo type="percent"><xm:f>0</xm:f></x14:cfvo>'
@@ -213,7 +257,8 @@ mfc0 = (
 )
 sheet0 = (
     "<sheet>" + view('<c span="1" sz="200"/><c span="2" sz="180"/><c span="3..5" sz="90"/><c span="7" sz="80" hidden="1"/>',
-                     extra='flapRow="2" zoom="100" zero="1" tabcolor="C08020" area="A1:F31" AllowResizeRows="1" AllowResizeCols="1"',
+                     extra='flapRow="2" zoom="100" zero="1" tabcolor="C08020" area="A1:F31" AllowResizeRows="1" '
+                           'AllowResizeCols="1" scroll="3"',
                      rowitems='<c span="1" sz="30"/><c span="2" sz="34"/><c span="40" hidden="1"/>')
     + '<hyperlinks><h c="B12"><f>B12</f></h><h c="A18"><f>"qstp://Lignes"</f></h>'
       '<h c="A19"><f>"qsth://LIGNES?PRODUIT.2"</f></h><h c="A20"><f>"controle@demo.localhost"</f></h>'
@@ -224,7 +269,7 @@ sheet0 = (
     '<v c="B3"><i t="B3"><f>LEN(B3)&gt;=2</f><msgv t="3">Le nom doit compter au moins deux caractères.</msgv></i></v>'
     '<v c="B4"><i t="B4"><f>OR(B4="",B4&lt;=5000)</f><msgf>"L\'effectif "&amp;B4&amp;" dépasse 5000."</msgf></i>'
     '<i t="B4;B5"><f>OR(B4="",B5="",B5&lt;=B4)</f><msgv t="3">Le taux ne peut dépasser l\'effectif.</msgv></i></v>'
-    '<v c="B5"><i t="B5"><f>OR(B5="",MOD(B5,5)=0)</f><msgv t="3">Le taux est un multiple de 5.</msgv></i></v>'
+    '<v c="B5"><i t="B5"><f>OR(B5="",MOD(B5,5)=0)</f><msgv t="3" f="1" p="0">Le taux est un multiple de 5.</msgv></i></v>'
     '</valconstraints>'
     + rows(r0)
     + '<merges><m r="1,1,4,1"/><m r="1,2,5,2"/></merges>'
@@ -235,7 +280,8 @@ sheet0 = (
       '<p target="../medias/bandeau.jpg" zorder="3"><sizesinfo type="0" topLeft="5,6" w="914400" h="457200"/></p>'
       '<p target="../medias/pastille.bmp" zorder="4" macro="hximageaction_prevpage"><sizesinfo type="1" topLeft="6,9" w="152400" h="152400"/></p>'
       '</pictures>'
-    + '<charts><chart target="../charts/chart0.xml" zorder="5"><sizesinfo type="1" topLeft="7,23" w="3048000" h="1828800"/></chart></charts>'
+    + '<charts><chart target="../charts/chart0.xml" zorder="5" macro="hximageaction_nextpage"><sizesinfo type="1" '
+      'topLeft="7,23" w="3048000" h="1828800"/></chart></charts>'
     + '<sheetProtection sheet="1" saltValue="AAECAwQFBgcICQoLDA0ODw==" hashValue="Lh4EZyBmNGx/ZsTNTc1SH9Gla7I=" spinCount="100000" objects="1" scenarios="1"/>'
     + "</sheet>")
 w(f"{model}/sheets/sheet0.xml", sheet0)
@@ -246,14 +292,14 @@ r1 = {
     3: [cell(1, 1, v("Produit"), ct=1), cell(2, 1, v("Quantité")), cell(3, 1, v("Prix unitaire")),
         cell(4, 1, v("Catégorie")), cell(5, 1, v("Unité")), cell(6, 1, v("Montant"))],
     4: [cell(1, 2, q=12), cell(2, 2, q=13, v_=0), cell(3, 2, q=14), cell(4, 2, q=15, d=0), cell(5, 2, q=16, d=1),
-        cell(6, 3, f("IF(B4*C4=0,\"\",B4*C4)"))],
+        cell(6, 3, f("IF(B4*C4=0,\"\",B4*C4)"), f_=9)],
     8: [cell(1, 1, v("Total")), cell(6, 1, f("SUM(F4:F7)"))],
     10: [cell(1, 0, v("Produit de référence")), cell(2, 2, q=17, d=2)],
     11: [cell(1, 0, v("Nombre de produits")), cell(2, 3, f("COUNTA(A4:A7)"))],
 }
 sheet1 = (
     "<sheet>" + view('<c span="1" sz="200"/><c span="2..3" sz="100"/><c span="4..5" sz="120"/><c span="6" sz="110"/>',
-                     extra='flapCol="1" flapRow="3" zoom="110"')
+                     extra='flapCol="1" flapRow="3" zoom="110" scroll="1"')
     + '<datasources><d c="D4" t="2" v="Listes!$A$1:$A$4"/><d c="E4" t="3"><f>Listes!$B$1:$B$3</f></d>'
       '<d c="B10" t="1" v="LIGNES?PRODUIT"/></datasources>'
     + '<valconstraints><v c="B4"><i t="B4"><f>OR(B4="",B4&gt;0)</f>'
@@ -262,11 +308,18 @@ sheet1 = (
     + '<conditionalFormatting sqref="C4:C6"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThanOrEqual">'
       '<formula>1000</formula></cfRule></conditionalFormatting>'
       '<conditionalFormatting sqref="F4:F6"><cfRule type="dataBar" priority="2"><dataBar showValue="1">'
-      '<cfvo type="num" val="0"/><cfvo type="max"/><color theme="6" tint="-0.499984740745262"/></dataBar></cfRule>'
-      '</conditionalFormatting>'
+      '<cfvo type="num" val="0"/><cfvo type="max"/><color theme="6" tint="-0.499984740745262"/></dataBar>'
+      + DBEXT % "00000000-0000-0000-0000-000000000003" + '</cfRule></conditionalFormatting>'
       '<conditionalFormatting sqref="B4:B6"><cfRule type="colorScale" priority="3"><colorScale><cfvo type="min"/>'
-      '<cfvo type="max"/><color theme="0" tint="-0.14999847407452621"/><color theme="8" tint="0.79998168889431442"/>'
+      '<cfvo type="max"/><color indexed="22"/><color theme="8" tint="0.79998168889431442" auto="0"/>'
       '</colorScale></cfRule></conditionalFormatting>'
+    + EXT % (
+        f'<x14:conditionalFormatting {X14}><x14:cfRule type="dataBar" id="{{00000000-0000-0000-0000-000000000003}}">'
+        '<x14:dataBar minLength="10" maxLength="90" gradient="1"><x14:cfvo type="num"><xm:f>0</xm:f></x14:cfvo>'
+        '<x14:cfvo type="autoMax"/><x14:fillColor rgb="FF63BE7B" tint="0" auto="0"/>'
+        '<x14:borderColor rgb="FF2F5597" auto="0"/><x14:negativeFillColor indexed="45" tint="0.4"/>'
+        '<x14:negativeBorderColor rgb="FFC00000" auto="0"/><x14:axisColor indexed="8" auto="1"/></x14:dataBar>'
+        '</x14:cfRule><xm:sqref>F4:F6</xm:sqref></x14:conditionalFormatting>')
     + '<pictures><p target="../medias/next.png" zorder="1" macro="hximageaction_nextpage">' + anchor(7, 1, 228600, 228600)
     + '</p></pictures></sheet>')
 w(f"{model}/sheets/sheet1.xml", sheet1)
@@ -274,7 +327,7 @@ w(f"{model}/sheets/sheet1.xml", sheet1)
 # ---- sheet 2: one chart of every type the charts read (3D, stock and surface
 # charts are refused by them) over a small table.
 r2 = {1: [cell(1, 1, v("Graphiques"), ct=2), cell(2, 1, v("Ouverture")), cell(3, 1, v("Haut")),
-          cell(4, 1, v("Bas")), cell(5, 1, v("Clôture"))]}
+          cell(4, 1, v("Bas")), cell(5, 1, v("Clôture")), cell(6, 8, v("séries"))]}
 data = [("Nord", 20, 35, 12, 30), ("Sud", 26, 40, 18, 22), ("Est", 18, 28, 10, 25), ("Ouest", 31, 44, 20, 38)]
 for i, (name, a, b, c, d) in enumerate(data):
     r2[2 + i] = [cell(1, 0, v(name)), cell(2, 3, v(a, 2)), cell(3, 3, v(b, 2)), cell(4, 3, v(c, 2)), cell(5, 3, v(d, 2))]
@@ -330,7 +383,10 @@ w(f"{model}/charts/chart0.xml",
   '<chartSpace><chart><title><tx><rich><p><r><t>Répartition</t></r></p></rich></tx></title><plotArea>'
   '<pieChart><varyColors val="1"/><ser><idx val="0"/><order val="0"/><val><numRef><f>Identité!$A$24:$A$28</f>'
   '</numRef></val></ser></pieChart></plotArea></chart></chartSpace>')
-sheet2 = ("<sheet>" + view('<c span="1" sz="110"/><c span="2..5" sz="80"/>')
+# The table's rows and series columns are an outline group, shown; columns N and O a folded one.
+sheet2 = ("<sheet>" + view('<c span="1" sz="110"/><c span="2..5" sz="80" level="1"/><c span="14..15" level="1" hidden="1"/>'
+                           '<c span="16" collapsed="1"/>', extra='AllowCopyToClipBoard="0"',
+                           rowitems='<c span="2..5" level="1"/>', colsextra=' level="1"', rowsextra=' level="1"')
           + '<valconstraints><v c="B7"><i t="B7"><f>LEN(B7)&lt;=120</f><msgv t="3">Le commentaire est limité à 120 caractères.</msgv></i></v></valconstraints>'
           + rows(r2) + "<charts>" + "".join(chart_refs) + "</charts></sheet>")
 w(f"{model}/sheets/sheet2.xml", sheet2)
@@ -342,7 +398,7 @@ r3 = {
     3: [cell(1, 0, v("Effectif")), cell(2, 2, q=19, v_=0)],
     4: [cell(1, 0, v("Produit principal")), cell(2, 2, q=20, d=0)],
 }
-sheet3 = ("<sheet>" + view('<c span="1" sz="160"/><c span="2" sz="160"/>')
+sheet3 = ("<sheet>" + view('<c span="1" sz="160"/><c span="2" sz="160"/>', extra='scroll="0"')
           + '<datasources><d c="B4" t="1" v="PRODUIT"/></datasources>'
           + '<valconstraints><v c="B3"><i t="B3"><f>OR(B3="",B3&lt;=Identité!$B$4)</f>'
             '<msgf>"L\'établissement ne peut compter plus que l\'effectif de l\'entité ("&amp;Identité!$B$4&amp;")."</msgf>'
@@ -353,19 +409,30 @@ sheet3 = ("<sheet>" + view('<c span="1" sz="160"/><c span="2" sz="160"/>')
 w(f"{model}/sheets/sheet3.xml", sheet3)
 
 # ---- sheet 4: the lists, hidden from the respondent.
-r4 = {i + 1: [cell(1, 0, v(c)), cell(2, 0, v(u))] for i, (c, u) in
-      enumerate([("Matériel", "pièce"), ("Service", "heure"), ("Logiciel", "licence"), ("Formation", "")])}
-w(f"{model}/sheets/sheet4.xml", '<sheet><view hidden="1" grid="1" headers="1"/>' + rows(r4) + "</sheet>")
+r4 = {i + 1: [cell(1, 0, v(c)), cell(2, 0, v(u))] + ([cell(3, 0, v(e))] if e else []) for i, (c, u, e) in
+      enumerate([("Matériel", "pièce", "Paris"), ("Service", "heure", "Lyon"), ("Logiciel", "licence", ""),
+                 ("Formation", "", "")])}
+w(f"{model}/sheets/sheet4.xml", '<sheet><view hidden="1" grid="1" headers="1" scroll="0"/>' + rows(r4) + "</sheet>")
 
-# ---- sheet 5: shown while the level of confidence stays under 9; not printed.
+# ---- sheet 5: shown while the level of confidence stays under 9; not printed; its formulas shown
+# as written; a list of notes.
 r5 = {1: [cell(1, 1, v("Annexe") + "<conds>"
           '<cond type="TssSheetConditioning"><cf>Identité!$B$14&gt;=9</cf></cond></conds>')],
-      3: [cell(1, 0, v("Texte libre")), cell(2, 2, q=22, l=1, v_=0)]}
-sheet5 = ('<sheet><view grid="0" headers="0" printable="0" scroll="2"><cols ppi="96" sz="64"><c span="1" sz="120"/>'
-          '<c span="2" sz="300"/></cols><rows ppi="96" sz="20"/></view>'
+      3: [cell(1, 0, v("Texte libre")), cell(2, 2, q=22, l=1, v_=0)],
+      4: [cell(1, 0, v("Longueur du texte")), cell(2, 3, f("LEN(B3)"))],
+      5: [cell(1, 1, v("Notes"))],
+      6: [cell(1, 2, q=29), cell(2, 3, f('IF(A6="","",LEN(A6))'))]}
+sheet5 = ('<sheet><view grid="0" headers="0" printable="0" scroll="2" formulas="1" h="1"><cols ppi="96" sz="64">'
+          '<c span="1" sz="120"/><c span="2" sz="300"/></cols><rows ppi="96" sz="20"/></view>'
           '<valconstraints><v c="B3"><i t="B3"><f>B3&lt;&gt;"interdit"</f><msgv t="3">Ce texte n\'est pas permis.</msgv>'
           '</i></v></valconstraints>' + rows(r5) + "</sheet>")
 w(f"{model}/sheets/sheet5.xml", sheet5)
+
+# ---- sheet 6: the host's own sheet, very hidden and never exported.
+w(f"{model}/sheets/sheet6.xml", '<sheet><view hidden="1" eit="2" grid="1" headers="1"/>'
+  + rows({1: [cell(1, 0, v("Réservé au serveur"))]}) + "</sheet>")
+# The archive's mark of a questionnaire sent for a look, not for an answer.
+w(f"{model}/preview.xml", "<preview/>")
 
 # ---- the answer of E01: values, three pattern items, a filter, two establishments, answer views.
 def ans(pairs):
@@ -378,6 +445,8 @@ w(f"{answer}/##root##.xml", ans([
     (4, one(v(1, 1))), (5, one(v("Moyenne"))), (7, one(v(40179, 2, 4))), (8, one(v(0.375, 2, 5))),
     (10, one(v("note-E01.txt"), True)), (11, one(v(5, 2))), (17, one(v("Papier"))), (21, one(v("Aucun"))),
     (22, one(v("Rien à signaler"))), (23, one(v("Chiffres arrêtés au 30 novembre"))), (24, one(v("Budget voté"))),
+    # The computed score as the respondent's formula.
+    (6, one("<f>B4*2+B14</f>")),
 ]))
 w(f"{answer}/LIGNES.xml", ans([
     (12, [(v("Papier"), False), (v("Cartouches"), False), (v("Maintenance"), False)]),
@@ -386,6 +455,7 @@ w(f"{answer}/LIGNES.xml", ans([
     (15, [(v("Matériel"), False), (v("Matériel"), False), (v("Service"), False)]),
     (16, [(v("pièce"), False), (v("pièce"), False), (v("heure"), False)]),
 ]))
+w(f"{answer}/NOTES.xml", ans([(29, [(v("Envoi du budget voté"), False), (v("Visite prévue en mars"), False)])]))
 w(f"{answer}/LIGNES.filters",
   '<filters><filter><col c="4" r="4"><i f="-1"><v t="3">Matériel</v></i><i f="-1"><v t="3">Service</v></i></col>'
   '</filter></filters>')
