@@ -2559,6 +2559,20 @@ def start_document_viewer(run, document, language, locale):
                                    stderr=subprocess.STDOUT)
 
 
+def open_demo_answer(run, name, language, locale):
+    """A copy of the demo's answer file `name` opened in the program alone
+    (as the desktop opens it), in `language` under the locale `locale` ("c"
+    or "fr"); its viewer, shown."""
+    source = run.build / "tools" / "fakeserver" / "demo" / "questionnaires" / "answers" / f"{name}.qstx"
+    document = run.outputs / f"{name}.qstx"
+    shutil.copyfile(source, document)
+    start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
+    viewer = run.wait_window(rf"^{re.escape(name)}\.qstx$", "the viewer of the answer file")
+    run.settle(1.5)
+    run.shot("viewer")
+    return viewer
+
+
 def clipboard_text(run):
     r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
                        env=run.env, check=False, timeout=10)
@@ -2699,13 +2713,7 @@ def flow_typed_dates(run, language, locale):
     put on the clipboard by another program and pasted with Ctrl+V on a
     selected cell goes in (E2, and "Basse" into the list of E3). The XLSX
     exports hold the values the viewer shows."""
-    source = run.build / "tools" / "fakeserver" / "demo" / "questionnaires" / "answers" / "budget-2026-12-E01.qstx"
-    document = run.outputs / "budget-2026-12-E01.qstx"
-    shutil.copyfile(source, document)
-    start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
-    viewer = run.wait_window(r"^budget-2026-12-E01\.qstx$", "the viewer of the answer file")
-    run.settle(1.5)
-    run.shot("viewer")
+    viewer = open_demo_answer(run, "budget-2026-12-E01", language, locale)
     shown = shown_value(run, viewer, TO_E2)
     if read_date(shown) != datetime.date(2026, 11, 19):
         raise Failure(f"E2 does not show 19/11/2026 at start: {shown!r}")
@@ -2788,13 +2796,7 @@ def flow_typed_numbers(run, language, locale):
     bounds are said with it; the cells show it (the typed rate, an amount
     computed from a stored price) as Ctrl+C copies them; the XLSX export
     holds the numbers."""
-    source = run.build / "tools" / "fakeserver" / "demo" / "questionnaires" / "answers" / "complete-2026-12-E01.qstx"
-    document = run.outputs / "complete-2026-12-E01.qstx"
-    shutil.copyfile(source, document)
-    start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
-    viewer = run.wait_window(r"^complete-2026-12-E01\.qstx$", "the viewer of the answer file")
-    run.settle(1.5)
-    run.shot("viewer")
+    viewer = open_demo_answer(run, "complete-2026-12-E01", language, locale)
     point = TYPED_NUMBERS_SEPARATOR[language]
     other = TYPED_NUMBERS_SEPARATOR["en" if language == "fr" else "fr"]
 

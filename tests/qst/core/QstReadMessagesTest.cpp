@@ -13,7 +13,25 @@
 #include "qst/core/io/QstSheetReader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
+#include <vector>
+
 namespace {
+
+// Nothing of the program's inside reaches the message.
+void ExpectNoInternals(const QString& message)
+{
+    for (const char* internal : {"Exception", "EQst", "EConvert", "EXml", "TQst", "TSAX", "Tss", "TNumber", "LoadFromXml",
+                                 "libxml", "\r"})
+        EXPECT_FALSE(message.contains(QLatin1String(internal))) << message.toStdString();
+}
+
+// An archive that must be refused, and what the refusal says in each language.
+struct TRefusalCase {
+    const char* name;
+    QByteArray archive;
+    const char* french;
+    const char* english;
+};
 
 class QstReadMessagesTest : public QstLanguageTest {
 protected:
@@ -36,15 +54,18 @@ protected:
         archive.Parts[part] = xml;
         return archive.Pack();
     }
+    static void ExpectRefusals(const std::vector<TRefusalCase>& cases)
+    {
+        for (const TRefusalCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            InBoth([&](int language) {
+                const QString message = Refusal(c.archive);
+                EXPECT_EQ(message.toStdString(), std::string(language == lgEnglish ? c.english : c.french));
+                ExpectNoInternals(message);
+            });
+        }
+    }
 };
-
-// Nothing of the program's inside reaches the message.
-void ExpectNoInternals(const QString& message)
-{
-    for (const char* internal : {"Exception", "EQst", "EConvert", "EXml", "TQst", "TSAX", "Tss", "TNumber", "LoadFromXml",
-                                 "libxml", "\r"})
-        EXPECT_FALSE(message.contains(QLatin1String(internal))) << message.toStdString();
-}
 
 TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
 {
@@ -55,13 +76,7 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
         "<sheet><pictures><p target=\"../medias/logo.png\"><sizesinfo type=\"2\" topLeft=\"2,3\"/></p></pictures></sheet>";
     QstxBuilder twice;
     twice.Extra.push_back({"props.xml", "<props version=\"7\"/>"});
-    struct Case {
-        const char* name;
-        QByteArray archive;
-        const char* french;
-        const char* english;
-    };
-    const Case cases[] = {
+    const std::vector<TRefusalCase> cases = {
         {"absent part", noStyles.Pack(), "La partie \"styles.xml\" du questionnaire est absente",
          "The questionnaire's part \"styles.xml\" is missing"},
         {"absent picture", noPicture.Pack(),
@@ -161,14 +176,7 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
          "Feuille \"Q1\" invalide : type d'image non pris en charge : .gif",
          "Invalid sheet \"Q1\": Unsupported graphic type: .gif"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        InBoth([&](int language) {
-            const QString message = Refusal(c.archive);
-            EXPECT_EQ(message.toStdString(), std::string(language == lgEnglish ? c.english : c.french));
-            ExpectNoInternals(message);
-        });
-    }
+    ExpectRefusals(cases);
 }
 
 // Values, formats, constraints, colours, charts and pictures a file got
@@ -196,13 +204,7 @@ TEST_F(QstReadMessagesTest, ValueFormatAndPictureFaultsNameWhereTheyAre)
     undecodable.Parts["sheets/sheet0.xml"] =
         "<sheet><pictures><p target=\"../medias/logo.png\"><sizesinfo type=\"2\" topLeft=\"2,3\"/></p></pictures></sheet>";
     undecodable.Extra.push_back({"medias/logo.png", "this is no picture"});
-    struct Case {
-        const char* name;
-        QByteArray archive;
-        const char* french;
-        const char* english;
-    };
-    const Case cases[] = {
+    const std::vector<TRefusalCase> cases = {
         {"value of no type", sheetWith("<rows><row r=\"2\"><c c=\"3\"><v t=\"9\">x</v></c></row></rows>"),
          "Feuille \"Q1\" invalide : cellule C2 : type de valeur 9 inconnu",
          "Invalid sheet \"Q1\": cell C2: unknown value type 9"},
@@ -241,14 +243,7 @@ TEST_F(QstReadMessagesTest, ValueFormatAndPictureFaultsNameWhereTheyAre)
          "Invalid sheet \"Q1\": Invalid picture ../medias/logo.png: its header does not read as that of a PNG "
          "picture"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        InBoth([&](int language) {
-            const QString message = Refusal(c.archive);
-            EXPECT_EQ(message.toStdString(), std::string(language == lgEnglish ? c.english : c.french));
-            ExpectNoInternals(message);
-        });
-    }
+    ExpectRefusals(cases);
 }
 
 // A zoom of 0 or below drew the sheet as a speck: it is taken into the
