@@ -218,8 +218,8 @@ void CorrectSettings(TLocaleId locale, TFormatSettings& s)
     s.ShortDateFormat = Format(QString::fromLatin1(patterns[GetLocaleDateOrder(locale)]), sep, sep);
 }
 
-// The interface language's own settings while they stand in for a system
-// locale that gives no regional settings; none otherwise.
+// The interface language's own settings while its numbers stand in for a
+// system locale that gives no regional settings; none otherwise.
 QMutex& StandInLock()
 {
     static QMutex lock;
@@ -244,11 +244,19 @@ void SetLanguageStandingIn(std::optional<TFormatSettings> settings)
     StandIn() = std::move(settings);
 }
 
-// What the interface language gives where the system gives nothing: its
-// dates (patterns, separator, names of months and days) and how its numbers
-// are written (decimal and thousands separators, and the list separator that
-// goes with them). Times and currency stay the system's.
-void TakeLanguageFormats(const TFormatSettings& language, TFormatSettings& s)
+// How the interface language writes numbers, where the system gives no
+// regional settings: its decimal and thousands separators, and the list
+// separator that goes with them.
+void TakeLanguageNumbers(const TFormatSettings& language, TFormatSettings& s)
+{
+    s.DecimalSeparator = language.DecimalSeparator;
+    s.ThousandSeparator = language.ThousandSeparator;
+    s.ListSeparator = language.ListSeparator;
+}
+
+// How the interface language writes dates: patterns, separator, names of
+// months and days.
+void TakeLanguageDates(const TFormatSettings& language, TFormatSettings& s)
 {
     s.DateSeparator = language.DateSeparator;
     s.ShortDateFormat = language.ShortDateFormat;
@@ -257,9 +265,6 @@ void TakeLanguageFormats(const TFormatSettings& language, TFormatSettings& s)
     s.LongMonthNames = language.LongMonthNames;
     s.ShortDayNames = language.ShortDayNames;
     s.LongDayNames = language.LongDayNames;
-    s.DecimalSeparator = language.DecimalSeparator;
-    s.ThousandSeparator = language.ThousandSeparator;
-    s.ListSeparator = language.ListSeparator;
 }
 
 bool HasTimeOfDay(TDateTime value)
@@ -305,7 +310,7 @@ void GetUserFormatSettings(TFormatSettings& settings)
 {
     GetLocaleFormatSettings(GetDefaultLCID(), settings);
     if (const std::optional<TFormatSettings> language = LanguageStandingIn())
-        TakeLanguageFormats(*language, settings);
+        TakeLanguageNumbers(*language, settings);
 }
 
 void GetUSFormatSettings(TFormatSettings& settings)
@@ -374,7 +379,8 @@ bool ApplyInterfaceLanguageFormats(const QLocale& system, const QLocale& languag
     GetLocaleFormatSettings(LocaleIdFromName(language.name()), own);
     SetLanguageStandingIn(own);
     TFormatSettings settings = GetGlobalFormatSettings();
-    TakeLanguageFormats(own, settings);
+    TakeLanguageDates(own, settings);
+    TakeLanguageNumbers(own, settings);
     SetGlobalFormatSettings(settings);
     return true;
 }

@@ -33,8 +33,8 @@ TFormatSettings GetRuntimeFormatSettings(TLocaleId locale);
 // reads back what it writes.
 void GetLocaleFormatSettings(TLocaleId locale, TFormatSettings& settings);
 // The user's settings: the default locale's, with the interface language's
-// dates and numbers where they stand in for a system without regional
-// settings (ApplyInterfaceLanguageFormats).
+// numbers where they stand in for a system without regional settings
+// (ApplyInterfaceLanguageFormats).
 void GetUserFormatSettings(TFormatSettings& settings);
 void GetUSFormatSettings(TFormatSettings& settings);
 void GetServerFormatSettings(TFormatSettings& settings);
@@ -52,9 +52,10 @@ void ApplyLocaleToGlobalFormatSettings(TLocaleId locale);
 bool GivesNoRegionalSettings(const QLocale& system);
 // When `system` gives no regional settings, dates and numbers follow the
 // interface language: the default locale (calendars, Qt's dialogs) becomes
-// `language`'s, and the global format settings, and from then on the user's
-// (GetUserFormatSettings), take its date formats, separator and names of
-// months and days, and its decimal, thousands and list separators; times and
+// `language`'s; the global format settings take its date formats, separator
+// and names of months and days, and its decimal, thousands and list
+// separators; from then on the user's settings (GetUserFormatSettings, which
+// a workbook and its number formats take) take its separators too. Times and
 // currency stay the system's. A real regional setting is kept: then nothing
 // changes. True when something changed.
 bool ApplyInterfaceLanguageFormats(const QLocale& system, const QLocale& language);

@@ -233,9 +233,9 @@ TEST_F(LocaleFormatsTest, ApplyLocaleToGlobalFormatSettings)
     EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));
 }
 
-// Under C or POSIX the dates and numbers follow the interface language, in the
-// global settings and in the user's (those a workbook takes), typed and shown;
-// a real regional setting keeps its own.
+// Under C or POSIX the dates and numbers follow the interface language in the
+// global settings, and the numbers in the user's too (those a workbook takes),
+// typed and shown; a real regional setting keeps its own.
 TEST_F(LocaleFormatsTest, DatesAndNumbersFollowTheInterfaceLanguageOnlyWithoutRegionalSettings)
 {
     SetGlobalFormatSettings(TFormatSettings{});
@@ -247,13 +247,18 @@ TEST_F(LocaleFormatsTest, DatesAndNumbersFollowTheInterfaceLanguageOnlyWithoutRe
     EXPECT_FALSE(GivesNoRegionalSettings(QLocale(QStringLiteral("en_US"))));
 
     const TFormatSettings system = GetGlobalFormatSettings();
+    TFormatSettings own;
+    GetLocaleFormatSettings(GetDefaultLCID(), own);
     EXPECT_TRUE(ApplyInterfaceLanguageFormats(QLocale::c(), QLocale(QLocale::French, QLocale::France)));
     TFormatSettings user;
     GetUserFormatSettings(user);
+    const TFormatSettings global = GetGlobalFormatSettings();
+    EXPECT_EQ(global.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(global.LongMonthNames.at(10), QStringLiteral("novembre"));
+    EXPECT_EQ(global.ShortDayNames.at(1), QStringLiteral("lun."));
+    // The user's dates stay the system's (a workbook's, as before).
+    EXPECT_EQ(user.ShortDateFormat, own.ShortDateFormat);
     for (const TFormatSettings& g : {GetGlobalFormatSettings(), user}) {
-        EXPECT_EQ(g.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
-        EXPECT_EQ(g.LongMonthNames.at(10), QStringLiteral("novembre"));
-        EXPECT_EQ(g.ShortDayNames.at(1), QStringLiteral("lun."));
         EXPECT_EQ(g.DecimalSeparator, u',');
         EXPECT_EQ(g.ListSeparator, u';');
         EXPECT_EQ(g.ThousandSeparator, Settings(1036).ThousandSeparator);
@@ -270,8 +275,8 @@ TEST_F(LocaleFormatsTest, DatesAndNumbersFollowTheInterfaceLanguageOnlyWithoutRe
 
     EXPECT_TRUE(ApplyInterfaceLanguageFormats(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)));
     GetUserFormatSettings(user);
+    EXPECT_EQ(GetGlobalFormatSettings().LongMonthNames.at(10), QStringLiteral("November"));
     for (const TFormatSettings& g : {GetGlobalFormatSettings(), user}) {
-        EXPECT_EQ(g.LongMonthNames.at(10), QStringLiteral("November"));
         EXPECT_EQ(g.DecimalSeparator, u'.');
         EXPECT_EQ(g.ListSeparator, u',');
         EXPECT_EQ(FloatToStr(85000.5, g), QStringLiteral("85000.5"));
@@ -285,7 +290,6 @@ TEST_F(LocaleFormatsTest, DatesAndNumbersFollowTheInterfaceLanguageOnlyWithoutRe
     EXPECT_EQ(GetGlobalFormatSettings().LongMonthNames, before.LongMonthNames);
     EXPECT_EQ(GetGlobalFormatSettings().DecimalSeparator, before.DecimalSeparator);
     // The user's settings are the system's again.
-    TFormatSettings own;
     GetLocaleFormatSettings(GetDefaultLCID(), own);
     GetUserFormatSettings(user);
     EXPECT_EQ(user.DecimalSeparator, own.DecimalSeparator);
