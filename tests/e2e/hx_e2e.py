@@ -30,6 +30,8 @@ entity that has not answered), desktop-open (questionnaires handed to the
 desktop, through the program's registered entry, open in its viewer),
 typed-dates-<fr|en>-<c|fr> (dates typed and text pasted into an answer in the
 viewer, in either language, under C.UTF-8 or fr_FR.UTF-8),
+typed-numbers-<fr|en>-<c|fr> (decimals typed into an answer in the viewer,
+shown and exported, in either language, under C.UTF-8 or fr_FR.UTF-8),
 small-screen-<fr|en> (the answers window, the viewer's calendar and print
 preview, the closing's and the launch's run forms, each whole on the screen).
 """
@@ -2557,6 +2559,20 @@ def start_document_viewer(run, document, language, locale):
                                    stderr=subprocess.STDOUT)
 
 
+def open_demo_answer(run, name, language, locale):
+    """A copy of the demo's answer file `name` opened in the program alone
+    (as the desktop opens it), in `language` under the locale `locale` ("c"
+    or "fr"); its viewer, shown."""
+    source = run.build / "tools" / "fakeserver" / "demo" / "questionnaires" / "answers" / f"{name}.qstx"
+    document = run.outputs / f"{name}.qstx"
+    shutil.copyfile(source, document)
+    start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
+    viewer = run.wait_window(rf"^{re.escape(name)}\.qstx$", "the viewer of the answer file")
+    run.settle(1.5)
+    run.shot("viewer")
+    return viewer
+
+
 def clipboard_text(run):
     r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
                        env=run.env, check=False, timeout=10)
@@ -2697,13 +2713,7 @@ def flow_typed_dates(run, language, locale):
     put on the clipboard by another program and pasted with Ctrl+V on a
     selected cell goes in (E2, and "Basse" into the list of E3). The XLSX
     exports hold the values the viewer shows."""
-    source = run.build / "tools" / "fakeserver" / "demo" / "questionnaires" / "answers" / "budget-2026-12-E01.qstx"
-    document = run.outputs / "budget-2026-12-E01.qstx"
-    shutil.copyfile(source, document)
-    start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
-    viewer = run.wait_window(r"^budget-2026-12-E01\.qstx$", "the viewer of the answer file")
-    run.settle(1.5)
-    run.shot("viewer")
+    viewer = open_demo_answer(run, "budget-2026-12-E01", language, locale)
     shown = shown_value(run, viewer, TO_E2)
     if read_date(shown) != datetime.date(2026, 11, 19):
         raise Failure(f"E2 does not show 19/11/2026 at start: {shown!r}")
@@ -2762,6 +2772,82 @@ def flow_typed_dates(run, language, locale):
         if got != want:
             raise Failure(f"{path.name} holds {got}, not {want}")
     run.assert_no_log_error("typed dates")
+    close_desktop_viewer(run, viewer)
+    run.wait_program_end()
+
+
+# -- numbers typed in the viewer -----------------------------------------------
+# The flows "typed-numbers-<language>-<locale>": the complete questionnaire's
+# answer file opened in the program (as the desktop opens it) in the interface
+# language fr or en, under C.UTF-8, which gives no regional settings (numbers
+# then follow the interface language), or fr_FR.UTF-8.
+TYPED_NUMBERS_SEPARATOR = {"fr": ",", "en": "."}
+# From A3 of the first sheet, "Taux de remplissage" (B5, a decimal from 0 to 100).
+TO_RATE = ["Tab"] * 3
+# From the first cell of "Lignes", the first line's quantity (B4) and amount
+# (F4, the quantity times the unit price, 4.5 in the answer).
+TO_QUANTITY = ["Down"] * 3 + ["Right"]
+TO_AMOUNT = ["Down"] * 3 + ["Right"] * 5
+
+
+def flow_typed_numbers(run, language, locale):
+    """Numbers typed key by key into the rate (B5) go in with the interface
+    language's decimal separator and are refused with the other; the rule's
+    bounds are said with it; the cells show it (the typed rate, an amount
+    computed from a stored price) as Ctrl+C copies them; the XLSX export
+    holds the numbers."""
+    viewer = open_demo_answer(run, "complete-2026-12-E01", language, locale)
+    point = TYPED_NUMBERS_SEPARATOR[language]
+    other = TYPED_NUMBERS_SEPARATOR["en" if language == "fr" else "fr"]
+
+    def to_cell(first, keys):
+        run.xdotool("windowfocus", "--sync", viewer, check=False)
+        run.click(viewer, *first)
+        run.settle(0.3)
+        run.key(*keys)
+
+    def copied(first, keys):
+        put_on_clipboard(run, "")
+        to_cell(first, keys)
+        run.key("ctrl+c")
+        run.settle(0.3)
+        return clipboard_text(run).strip()
+
+    # Typed with the interface language's separator: in, and shown so (the
+    # rate's own rule, a multiple of 5, marks the cell and keeps the value).
+    to_cell(COMPLETE_IDENTITY_A3, TO_RATE)
+    complete_input(run, viewer, f"12{point}5", None, "rate-good")
+    rate = copied(COMPLETE_IDENTITY_A3, TO_RATE)
+    if rate != f"12{point}5":
+        raise Failure(f"12{point}5 typed into the rate shows {rate!r}")
+    # With the other separator: refused, the cell keeps its value.
+    numeric = "n'est pas une valeur numérique" if language == "fr" else "is not a numeric value"
+    to_cell(COMPLETE_IDENTITY_A3, TO_RATE)
+    complete_input(run, viewer, f"12{other}5", numeric, "rate-other-separator")
+    # Past the bound: the rule's bounds in the same separator (the box's
+    # screenshot shows them).
+    between = f"0{point}00 et 100{point}00" if language == "fr" else f"0{point}00 and 100{point}00"
+    to_cell(COMPLETE_IDENTITY_A3, TO_RATE)
+    complete_input(run, viewer, "150", between, "rate-past-bound")
+    rate = copied(COMPLETE_IDENTITY_A3, TO_RATE)
+    if rate != f"12{point}5":
+        raise Failure(f"after the refusals the rate shows {rate!r}, not 12{point}5")
+    # A number computed from the answer's unit price is shown with the
+    # separator too: 3 times 4.5.
+    viewer_button(run, viewer, "next")
+    run.settle(1)
+    to_cell(COMPLETE_FIRST_CELL, TO_QUANTITY)
+    complete_input(run, viewer, "3", None, "quantity")
+    amount = copied(COMPLETE_FIRST_CELL, TO_AMOUNT)
+    if amount != f"13{point}5":
+        run.shot("amount")
+        raise Failure(f"the first line's amount shows {amount!r}, not 13{point}5")
+    run.shot("typed")
+    path = export_viewer_xlsx(run, viewer, "typed-numbers.xlsx", "document-xlsx")
+    got = xlsx_cells(run, path, "Identité", ["B5"])
+    if got != {"B5": 12.5}:
+        raise Failure(f"{path.name} holds {got}, not the number 12.5")
+    run.assert_no_log_error("typed numbers")
     close_desktop_viewer(run, viewer)
     run.wait_program_end()
 
@@ -3514,6 +3600,9 @@ def main():
         elif (args.flow.startswith("typed-dates-") and args.flow.count("-") == 3
               and args.flow.split("-")[2] in TYPED_DATES_LANGUAGES and args.flow.split("-")[3] in TYPED_DATES_LOCALES):
             flow_typed_dates(run, args.flow.split("-")[2], args.flow.split("-")[3])
+        elif (args.flow.startswith("typed-numbers-") and args.flow.count("-") == 3
+              and args.flow.split("-")[2] in TYPED_NUMBERS_SEPARATOR and args.flow.split("-")[3] in TYPED_DATES_LOCALES):
+            flow_typed_numbers(run, args.flow.split("-")[2], args.flow.split("-")[3])
         elif args.flow == "viewer-complete":
             flow_viewer_complete(run)
         elif args.flow == "grid-filter":

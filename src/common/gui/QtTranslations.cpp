@@ -52,9 +52,10 @@ void TQtTranslations::Install(unsigned char language)
     if (m_language == language)
         return;
     m_language = language;
-    // Under a system locale without regional settings the calendars' and the
-    // dialogs' dates speak the interface language too.
-    ApplyInterfaceLanguageDates(QLocale::system(), LanguageLocale(language));
+    // Under a system locale without regional settings dates and numbers (the
+    // calendars', the dialogs', those typed and shown) speak the interface
+    // language too.
+    ApplyInterfaceLanguageFormats(QLocale::system(), LanguageLocale(language));
     // Removing and installing a catalogue each tell every widget to take its
     // texts again (QEvent::LanguageChange).
     if (m_translator) {

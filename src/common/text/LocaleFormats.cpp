@@ -10,6 +10,9 @@
 #include "common/text/QtDatePattern.h"
 
 #include <QLocale>
+#include <QMutex>
+
+#include <optional>
 
 namespace {
 
@@ -215,6 +218,55 @@ void CorrectSettings(TLocaleId locale, TFormatSettings& s)
     s.ShortDateFormat = Format(QString::fromLatin1(patterns[GetLocaleDateOrder(locale)]), sep, sep);
 }
 
+// The interface language's own settings while its numbers stand in for a
+// system locale that gives no regional settings; none otherwise.
+QMutex& StandInLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::optional<TFormatSettings>& StandIn()
+{
+    static std::optional<TFormatSettings> settings;
+    return settings;
+}
+
+std::optional<TFormatSettings> LanguageStandingIn()
+{
+    QMutexLocker lock(&StandInLock());
+    return StandIn();
+}
+
+void SetLanguageStandingIn(std::optional<TFormatSettings> settings)
+{
+    QMutexLocker lock(&StandInLock());
+    StandIn() = std::move(settings);
+}
+
+// How the interface language writes numbers, where the system gives no
+// regional settings: its decimal and thousands separators, and the list
+// separator that goes with them.
+void TakeLanguageNumbers(const TFormatSettings& language, TFormatSettings& s)
+{
+    s.DecimalSeparator = language.DecimalSeparator;
+    s.ThousandSeparator = language.ThousandSeparator;
+    s.ListSeparator = language.ListSeparator;
+}
+
+// How the interface language writes dates: patterns, separator, names of
+// months and days.
+void TakeLanguageDates(const TFormatSettings& language, TFormatSettings& s)
+{
+    s.DateSeparator = language.DateSeparator;
+    s.ShortDateFormat = language.ShortDateFormat;
+    s.LongDateFormat = language.LongDateFormat;
+    s.ShortMonthNames = language.ShortMonthNames;
+    s.LongMonthNames = language.LongMonthNames;
+    s.ShortDayNames = language.ShortDayNames;
+    s.LongDayNames = language.LongDayNames;
+}
+
 bool HasTimeOfDay(TDateTime value)
 {
     int h, m, s, ms;
@@ -257,6 +309,8 @@ void GetLocaleFormatSettings(TLocaleId locale, TFormatSettings& settings)
 void GetUserFormatSettings(TFormatSettings& settings)
 {
     GetLocaleFormatSettings(GetDefaultLCID(), settings);
+    if (const std::optional<TFormatSettings> language = LanguageStandingIn())
+        TakeLanguageNumbers(*language, settings);
 }
 
 void GetUSFormatSettings(TFormatSettings& settings)
@@ -314,21 +368,19 @@ bool GivesNoRegionalSettings(const QLocale& system)
     return system.language() == QLocale::C;
 }
 
-bool ApplyInterfaceLanguageDates(const QLocale& system, const QLocale& language)
+bool ApplyInterfaceLanguageFormats(const QLocale& system, const QLocale& language)
 {
-    if (!GivesNoRegionalSettings(system))
+    if (!GivesNoRegionalSettings(system)) {
+        SetLanguageStandingIn(std::nullopt);
         return false;
+    }
     SetUserLocale(language);
-    TFormatSettings dates;
-    GetLocaleFormatSettings(LocaleIdFromName(language.name()), dates);
+    TFormatSettings own;
+    GetLocaleFormatSettings(LocaleIdFromName(language.name()), own);
+    SetLanguageStandingIn(own);
     TFormatSettings settings = GetGlobalFormatSettings();
-    settings.DateSeparator = dates.DateSeparator;
-    settings.ShortDateFormat = dates.ShortDateFormat;
-    settings.LongDateFormat = dates.LongDateFormat;
-    settings.ShortMonthNames = dates.ShortMonthNames;
-    settings.LongMonthNames = dates.LongMonthNames;
-    settings.ShortDayNames = dates.ShortDayNames;
-    settings.LongDayNames = dates.LongDayNames;
+    TakeLanguageDates(own, settings);
+    TakeLanguageNumbers(own, settings);
     SetGlobalFormatSettings(settings);
     return true;
 }

@@ -32,6 +32,9 @@ TFormatSettings GetRuntimeFormatSettings(TLocaleId locale);
 // separator distinct from the decimal separator, and a short date pattern that
 // reads back what it writes.
 void GetLocaleFormatSettings(TLocaleId locale, TFormatSettings& settings);
+// The user's settings: the default locale's, with the interface language's
+// numbers where they stand in for a system without regional settings
+// (ApplyInterfaceLanguageFormats).
 void GetUserFormatSettings(TFormatSettings& settings);
 void GetUSFormatSettings(TFormatSettings& settings);
 void GetServerFormatSettings(TFormatSettings& settings);
@@ -47,12 +50,15 @@ void ApplyLocaleToGlobalFormatSettings(TLocaleId locale);
 // True for a system locale that carries no regional settings (C, POSIX,
 // C.UTF-8): its English month names and "d MMM yyyy" dates are nobody's choice.
 bool GivesNoRegionalSettings(const QLocale& system);
-// When `system` gives no regional settings, dates follow the interface
-// language: the default locale (calendars, Qt's dialogs) becomes `language`'s,
-// and the global format settings take its date formats, separator and names of
-// months and days, keeping their numbers. A real regional setting is kept: then
-// nothing changes. True when something changed.
-bool ApplyInterfaceLanguageDates(const QLocale& system, const QLocale& language);
+// When `system` gives no regional settings, dates and numbers follow the
+// interface language: the default locale (calendars, Qt's dialogs) becomes
+// `language`'s; the global format settings take its date formats, separator
+// and names of months and days, and its decimal, thousands and list
+// separators; from then on the user's settings (GetUserFormatSettings, which
+// a workbook and its number formats take) take its separators too. Times and
+// currency stay the system's. A real regional setting is kept: then nothing
+// changes. True when something changed.
+bool ApplyInterfaceLanguageFormats(const QLocale& system, const QLocale& language);
 
 // A value the server sent as text, for display: "System.DateTime",
 // "System.Decimal" and "System.Double" values read with the server format are

@@ -1,5 +1,6 @@
 #include "common/xml/XmlMessages.h"
 
+#include "common/lang/EngineText.h"
 #include "common/lang/LanguageManager.h"
 
 #include <QRegularExpression>
@@ -96,6 +97,11 @@ QString XmlParseFailureMessage(const _xmlError* error, bool unclosed)
 QString XmlInvalidAttribute(const QString& value, const QString& name)
 {
     return LangTextFmt(kInvalidAttribute, value.left(40), name);
+}
+
+QString XmlInvalidAttributeInEngine(const QString& value, const QString& name)
+{
+    return EngineTextFmt(kInvalidAttribute, value.left(40), name);
 }
 
 QString XmlOwnMessage(const QString& library)

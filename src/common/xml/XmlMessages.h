@@ -22,3 +22,5 @@ QString XmlParseFailureMessage(const _xmlError* error, bool unclosed = false);
 // An attribute whose value is not what it must be (a number too large, a
 // word for a number), naming the attribute and the value.
 QString XmlInvalidAttribute(const QString& value, const QString& name);
+// The same for the engine's readers: English where no session language is set.
+QString XmlInvalidAttributeInEngine(const QString& value, const QString& name);

@@ -10,6 +10,7 @@
 #include "common/base/FloatText.h"
 #include "common/base/HxException.h"
 #include "common/lang/EngineText.h"
+#include "common/xml/XmlMessages.h"
 #include "common/base/HxFormat.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ std::uint32_t ReadUInt32Val(const TssColorXmlElement& element)
     bool ok = false;
     const qulonglong value = text.trimmed().toULongLong(&ok);
     if (!ok || value > 0xFFFFFFFFull)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(XmlInvalidAttributeInEngine(text, QStringLiteral("val")));
     return std::uint32_t(value);
 }
 

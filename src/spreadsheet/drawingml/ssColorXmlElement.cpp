@@ -60,6 +60,18 @@ QString Refused(const QString& what, const QString& reason)
     return what.isEmpty() ? reason : EngineTextFmt(kInvalidDocument, what, reason);
 }
 
+// The number an attribute's text reads as; a text that is none refuses the
+// document, naming the attribute.
+template <typename Read>
+auto NamedNumber(const QString& text, const QString& name, Read read) -> decltype(read(text))
+{
+    try {
+        return read(text);
+    } catch (const EConvertError&) {
+        throw EConvertError(XmlInvalidAttributeInEngine(text, name));
+    }
+}
+
 } // namespace
 
 int XmlTextToInt(const QString& text)
@@ -224,13 +236,13 @@ bool TssColorXmlElement::GetAttrBool(const QString& localName, bool defaultValue
 int TssColorXmlElement::GetAttrInt(const QString& localName, int defaultValue) const
 {
     const QString* v = FindAttribute(localName);
-    return v ? XmlTextToInt(*v) : defaultValue;
+    return v ? NamedNumber(*v, localName, XmlTextToInt) : defaultValue;
 }
 
 double TssColorXmlElement::GetAttrFloat(const QString& localName, double defaultValue) const
 {
     const QString* v = FindAttribute(localName);
-    return v ? XmlTextToFloat(*v) : defaultValue;
+    return v ? NamedNumber(*v, localName, XmlTextToFloat) : defaultValue;
 }
 
 int TssColorXmlElement::GetAttrPercentage(const QString& localName) const
@@ -241,7 +253,7 @@ int TssColorXmlElement::GetAttrPercentage(const QString& localName) const
     QString text = *v;
     if (text.endsWith(u'%'))
         text.chop(1);
-    const int n = XmlTextToInt(text);
+    const int n = NamedNumber(text, localName, XmlTextToInt);
     if (n > -1000 && n < 1000)
         return n * 1000;
     return n;

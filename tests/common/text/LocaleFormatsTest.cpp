@@ -233,9 +233,10 @@ TEST_F(LocaleFormatsTest, ApplyLocaleToGlobalFormatSettings)
     EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));
 }
 
-// Under C or POSIX the dates follow the interface language; numbers stay as
-// the system gives them, and a real regional setting keeps its own dates.
-TEST_F(LocaleFormatsTest, DatesFollowTheInterfaceLanguageOnlyWithoutRegionalSettings)
+// Under C or POSIX the dates and numbers follow the interface language in the
+// global settings, and the numbers in the user's too (those a workbook takes),
+// typed and shown; a real regional setting keeps its own.
+TEST_F(LocaleFormatsTest, DatesAndNumbersFollowTheInterfaceLanguageOnlyWithoutRegionalSettings)
 {
     SetGlobalFormatSettings(TFormatSettings{});
     for (const char* c : {"C", "POSIX", "C.UTF-8"}) {
@@ -245,26 +246,54 @@ TEST_F(LocaleFormatsTest, DatesFollowTheInterfaceLanguageOnlyWithoutRegionalSett
     EXPECT_FALSE(GivesNoRegionalSettings(QLocale(QStringLiteral("de_DE"))));
     EXPECT_FALSE(GivesNoRegionalSettings(QLocale(QStringLiteral("en_US"))));
 
-    EXPECT_TRUE(ApplyInterfaceLanguageDates(QLocale::c(), QLocale(QLocale::French, QLocale::France)));
-    TFormatSettings g = GetGlobalFormatSettings();
-    EXPECT_EQ(g.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
-    EXPECT_EQ(g.LongMonthNames.at(10), QStringLiteral("novembre"));
-    EXPECT_EQ(g.ShortDayNames.at(1), QStringLiteral("lun."));
-    EXPECT_EQ(g.DecimalSeparator, u'.');
+    const TFormatSettings system = GetGlobalFormatSettings();
+    TFormatSettings own;
+    GetLocaleFormatSettings(GetDefaultLCID(), own);
+    EXPECT_TRUE(ApplyInterfaceLanguageFormats(QLocale::c(), QLocale(QLocale::French, QLocale::France)));
+    TFormatSettings user;
+    GetUserFormatSettings(user);
+    const TFormatSettings global = GetGlobalFormatSettings();
+    EXPECT_EQ(global.ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(global.LongMonthNames.at(10), QStringLiteral("novembre"));
+    EXPECT_EQ(global.ShortDayNames.at(1), QStringLiteral("lun."));
+    // The user's dates stay the system's (a workbook's, as before).
+    EXPECT_EQ(user.ShortDateFormat, own.ShortDateFormat);
+    for (const TFormatSettings& g : {GetGlobalFormatSettings(), user}) {
+        EXPECT_EQ(g.DecimalSeparator, u',');
+        EXPECT_EQ(g.ListSeparator, u';');
+        EXPECT_EQ(g.ThousandSeparator, Settings(1036).ThousandSeparator);
+        double typed = 0;
+        EXPECT_TRUE(TryTextToFloatFmt(QStringLiteral("12,5"), typed, g));
+        EXPECT_EQ(typed, 12.5);
+        EXPECT_FALSE(TryTextToFloatFmt(QStringLiteral("12.5"), typed, g));
+        EXPECT_EQ(FloatToStr(85000.5, g), QStringLiteral("85000,5"));
+    }
+    // Times stay the system's.
+    EXPECT_EQ(GetGlobalFormatSettings().LongTimeFormat, system.LongTimeFormat);
     EXPECT_EQ(QLocale().monthName(11), QStringLiteral("novembre"));
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat), QStringLiteral("31/12/2026"));
 
-    EXPECT_TRUE(ApplyInterfaceLanguageDates(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)));
-    g = GetGlobalFormatSettings();
-    EXPECT_EQ(g.LongMonthNames.at(10), QStringLiteral("November"));
+    EXPECT_TRUE(ApplyInterfaceLanguageFormats(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)));
+    GetUserFormatSettings(user);
+    EXPECT_EQ(GetGlobalFormatSettings().LongMonthNames.at(10), QStringLiteral("November"));
+    for (const TFormatSettings& g : {GetGlobalFormatSettings(), user}) {
+        EXPECT_EQ(g.DecimalSeparator, u'.');
+        EXPECT_EQ(g.ListSeparator, u',');
+        EXPECT_EQ(FloatToStr(85000.5, g), QStringLiteral("85000.5"));
+    }
     EXPECT_EQ(QLocale().monthName(11), QStringLiteral("November"));
-    EXPECT_EQ(g.DecimalSeparator, u'.');
 
     SetUserLocale(QLocale(QStringLiteral("de_DE")));
     const TFormatSettings before = GetGlobalFormatSettings();
-    EXPECT_FALSE(ApplyInterfaceLanguageDates(QLocale(QStringLiteral("de_DE")), QLocale(QLocale::French)));
+    EXPECT_FALSE(ApplyInterfaceLanguageFormats(QLocale(QStringLiteral("de_DE")), QLocale(QLocale::French)));
     EXPECT_EQ(QLocale().name(), QStringLiteral("de_DE"));
     EXPECT_EQ(GetGlobalFormatSettings().LongMonthNames, before.LongMonthNames);
+    EXPECT_EQ(GetGlobalFormatSettings().DecimalSeparator, before.DecimalSeparator);
+    // The user's settings are the system's again.
+    GetLocaleFormatSettings(GetDefaultLCID(), own);
+    GetUserFormatSettings(user);
+    EXPECT_EQ(user.DecimalSeparator, own.DecimalSeparator);
+    EXPECT_EQ(user.LongMonthNames, own.LongMonthNames);
 }
 
 TEST_F(LocaleFormatsTest, TextRoundTripsWithServerUserAndUsSettings)

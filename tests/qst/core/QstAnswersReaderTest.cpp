@@ -202,7 +202,7 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
         {"not c", "<a><x/></a>", -1, "Partie answers\\P invalide : <x> où <c> est attendu"},
         {"not r", "<a><c i=\"0\"><x/></c></a>", -1, "Partie answers\\P invalide : <x> où <r> est attendu"},
         {"bad value", "<a><c i=\"0\"><r><v t=\"9\">1</v></r></c><c i=\"1\"><r/></c></a>", -1,
-         "TssValue.LoadFromXml: invalid value type 9"},
+         "Partie answers/P.xml invalide : type de valeur 9 inconnu"},
         {"bad attachment number", "<a><c i=\"0\"><r a=\"-2\"/></c><c i=\"1\"><r/></c></a>", -1,
          "valeur \"-2\" non valable pour l'attribut a"},
     };

@@ -5,6 +5,7 @@
 #include "QstTestSupport.h"
 #include "support/qst/QstxBuilder.h"
 
+#include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
@@ -12,7 +13,25 @@
 #include "qst/core/io/QstSheetReader.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
+#include <vector>
+
 namespace {
+
+// Nothing of the program's inside reaches the message.
+void ExpectNoInternals(const QString& message)
+{
+    for (const char* internal : {"Exception", "EQst", "EConvert", "EXml", "TQst", "TSAX", "Tss", "TNumber", "LoadFromXml",
+                                 "libxml", "\r"})
+        EXPECT_FALSE(message.contains(QLatin1String(internal))) << message.toStdString();
+}
+
+// An archive that must be refused, and what the refusal says in each language.
+struct TRefusalCase {
+    const char* name;
+    QByteArray archive;
+    const char* french;
+    const char* english;
+};
 
 class QstReadMessagesTest : public QstLanguageTest {
 protected:
@@ -35,14 +54,18 @@ protected:
         archive.Parts[part] = xml;
         return archive.Pack();
     }
+    static void ExpectRefusals(const std::vector<TRefusalCase>& cases)
+    {
+        for (const TRefusalCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            InBoth([&](int language) {
+                const QString message = Refusal(c.archive);
+                EXPECT_EQ(message.toStdString(), std::string(language == lgEnglish ? c.english : c.french));
+                ExpectNoInternals(message);
+            });
+        }
+    }
 };
-
-// Nothing of the program's inside reaches the message.
-void ExpectNoInternals(const QString& message)
-{
-    for (const char* internal : {"Exception", "EQst", "EConvert", "EXml", "TQst", "TSAX", "libxml", "\r"})
-        EXPECT_FALSE(message.contains(QLatin1String(internal))) << message.toStdString();
-}
 
 TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
 {
@@ -53,13 +76,7 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
         "<sheet><pictures><p target=\"../medias/logo.png\"><sizesinfo type=\"2\" topLeft=\"2,3\"/></p></pictures></sheet>";
     QstxBuilder twice;
     twice.Extra.push_back({"props.xml", "<props version=\"7\"/>"});
-    struct Case {
-        const char* name;
-        QByteArray archive;
-        const char* french;
-        const char* english;
-    };
-    const Case cases[] = {
+    const std::vector<TRefusalCase> cases = {
         {"absent part", noStyles.Pack(), "La partie \"styles.xml\" du questionnaire est absente",
          "The questionnaire's part \"styles.xml\" is missing"},
         {"absent picture", noPicture.Pack(),
@@ -159,14 +176,74 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
          "Feuille \"Q1\" invalide : type d'image non pris en charge : .gif",
          "Invalid sheet \"Q1\": Unsupported graphic type: .gif"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        InBoth([&](int language) {
-            const QString message = Refusal(c.archive);
-            EXPECT_EQ(message.toStdString(), std::string(language == lgEnglish ? c.english : c.french));
-            ExpectNoInternals(message);
-        });
-    }
+    ExpectRefusals(cases);
+}
+
+// Values, formats, constraints, colours, charts and pictures a file got
+// wrong: each refuses the document in the session's language, naming the
+// part or sheet, and the cell, component or format, never a class or
+// function of the program ("TssValue.LoadFromXml: invalid value type 9",
+// "TNumberFormat.LoadFromXml: invalid digit count -5", "'NaN' is not a
+// valid floating point value", "taille -1x-1" were said before).
+TEST_F(QstReadMessagesTest, ValueFormatAndPictureFaultsNameWhereTheyAre)
+{
+    QstComponentRegistry::RegisterStandardKinds();
+    const auto sheetWith = [](const QByteArray& body) { return With("sheets/sheet0.xml", "<sheet>" + body + "</sheet>"); };
+    const auto chartWith = [](const QByteArray& axis) {
+        QstxBuilder chart;
+        chart.Parts["sheets/sheet0.xml"] = "<sheet><charts><chart target=\"../charts/chart1.xml\"><sizesinfo type=\"1\" "
+                                           "topLeft=\"1,1\" w=\"914400\" h=\"914400\"/></chart></charts></sheet>";
+        chart.Extra.push_back({"charts/chart1.xml",
+                               "<chartSpace><chart><plotArea><barChart><barDir val=\"col\"/><axId val=\"1\"/>"
+                               "<axId val=\"2\"/></barChart><catAx><axId val=\"1\"/><crossAx val=\"2\"/></catAx>"
+                               "<valAx><axId val=\"2\"/>" + axis + "<crossAx val=\"1\"/></valAx></plotArea></chart>"
+                               "</chartSpace>"});
+        return chart.Pack();
+    };
+    QstxBuilder undecodable;
+    undecodable.Parts["sheets/sheet0.xml"] =
+        "<sheet><pictures><p target=\"../medias/logo.png\"><sizesinfo type=\"2\" topLeft=\"2,3\"/></p></pictures></sheet>";
+    undecodable.Extra.push_back({"medias/logo.png", "this is no picture"});
+    const std::vector<TRefusalCase> cases = {
+        {"value of no type", sheetWith("<rows><row r=\"2\"><c c=\"3\"><v t=\"9\">x</v></c></row></rows>"),
+         "Feuille \"Q1\" invalide : cellule C2 : type de valeur 9 inconnu",
+         "Invalid sheet \"Q1\": cell C2: unknown value type 9"},
+        {"number of no kind", sheetWith("<rows><row r=\"2\"><c c=\"1\"><v f=\"12\">1</v></c></row></rows>"),
+         "Feuille \"Q1\" invalide : cellule A2 : genre de nombre 12 inconnu",
+         "Invalid sheet \"Q1\": cell A2: unknown number kind 12"},
+        {"number that is none", sheetWith("<rows><row r=\"3\"><c c=\"2\"><v>NaN</v></c></row></rows>"),
+         "Feuille \"Q1\" invalide : cellule B3 : \"NaN\" n'est pas un nombre",
+         "Invalid sheet \"Q1\": cell B3: \"NaN\" is not a number"},
+        {"error of no code", sheetWith("<rows><row r=\"1\"><c c=\"1\"><v t=\"4\">abc</v></c></row></rows>"),
+         "Feuille \"Q1\" invalide : cellule A1 : code d'erreur \"abc\" inconnu",
+         "Invalid sheet \"Q1\": cell A1: unknown error code \"abc\""},
+        {"list item of no type", sheetWith("<datasources><d c=\"B2\" t=\"4\"><v t=\"7\">x</v></d></datasources>"),
+         "Feuille \"Q1\" invalide : cellule B2 : type de valeur 7 inconnu",
+         "Invalid sheet \"Q1\": cell B2: unknown value type 7"},
+        {"negative digit count", With("styles.xml", "<styles><formats><f><s nPre=\"-5\"/></f></formats></styles>"),
+         "Partie styles.xml invalide : format de nombre n° 8 : nombre de chiffres -5 invalide (de 0 à 1000)",
+         "Invalid part styles.xml: number format 8: invalid digit count -5 (0 to 1000)"},
+        {"format colour", With("styles.xml", "<styles><formats><f><s color=\"xyz\"/></f></formats></styles>"),
+         "Partie styles.xml invalide : format de nombre n° 8 : couleur \"xyz\" invalide : un nombre hexadécimal est "
+         "attendu",
+         "Invalid part styles.xml: number format 8: invalid colour \"xyz\": a hexadecimal number is expected"},
+        {"constraint bound", With("components.xml", "<components><components><c t=\"e\" h=\"TAUX\"><constraint type=\"2\" "
+                                                    "min=\"abc\"/></c></components></components>"),
+         "Partie components.xml invalide : composant n° 0 \"TAUX\" : contrainte : min \"abc\" n'est pas un nombre",
+         "Invalid part components.xml: component 0 \"TAUX\": constraint: min \"abc\" is not a number"},
+        {"style colour", With("styles.xml", "<styles><styles><s bkColor=\"zz\"/></styles></styles>"),
+         "Partie styles.xml invalide : couleur \"zz\" non valable pour l'attribut bkColor",
+         "Invalid part styles.xml: Invalid colour \"zz\" of attribute bkColor"},
+        {"chart bound", chartWith("<scaling><min val=\"NaN\"/></scaling>"),
+         "Feuille \"Q1\" invalide : Partie charts/chart1.xml invalide : valeur \"NaN\" non valable pour l'attribut val",
+         "Invalid sheet \"Q1\": Invalid part charts/chart1.xml: invalid value \"NaN\" of attribute val"},
+        {"picture that does not decode", undecodable.Pack(),
+         "Feuille \"Q1\" invalide : Image ../medias/logo.png illisible : son en-tête ne se lit pas comme celui d'une "
+         "image PNG",
+         "Invalid sheet \"Q1\": Invalid picture ../medias/logo.png: its header does not read as that of a PNG "
+         "picture"},
+    };
+    ExpectRefusals(cases);
 }
 
 // A zoom of 0 or below drew the sheet as a speck: it is taken into the

@@ -442,7 +442,7 @@ TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)
                  QStringLiteral("Unsupported graphic type: .gif"));
     // Refused before any pixel is allocated, whether the decoder reads the size or not.
     ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/g.bmp")); },
-                 QStringLiteral("Invalid picture ../medias/g.bmp: size "), true);
+                 QStringLiteral("Invalid picture ../medias/g.bmp: its header does not read as that of a BMP picture"));
     ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/f.png")); },
                  QStringLiteral("Invalid picture ../medias/f.png"), true);
 }

@@ -155,7 +155,7 @@ TEST_F(QstV2Tables, TheFirstNumberFormatIsIndexEightAndATextFormatKeepsEqualsTex
              NumberFormat(t, "0", [](QstText& t, int) { t.Token(308, "100000"); });
              t.EndTable();
          },
-         {}, QStringLiteral("TNumberFormat.LoadFromXml: invalid digit count 100000")},
+         {}, QStringLiteral("nombre de chiffres 100000 invalide (de 0 à 1000)")},
         {"an infinite limit",
          [](QstText& t) {
              t.Table("NUMBERFORMATS").Token(12, "1").Key("NUMBERFORMAT").Token(302, "3").Token(300, "7FF0000000000000");
@@ -163,7 +163,7 @@ TEST_F(QstV2Tables, TheFirstNumberFormatIsIndexEightAndATextFormatKeepsEqualsTex
                  t.Key("NUMBERSUBFORMAT");
              t.EndTable();
          },
-         {}, QStringLiteral("TNumberFormat.LoadFromXml: invalid limit inf")},
+         {}, QStringLiteral("limite de condition inf invalide")},
         {"a cell of no format", [](QstText&) {}, [](QstText& t) { t.Token(6, "1,1").Token(150, "8"); },
          QStringLiteral("Number format index out of bounds: 8")},
     };

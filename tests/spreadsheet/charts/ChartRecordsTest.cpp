@@ -159,7 +159,7 @@ TEST(ChartAxisScaling, UnreachableBoundsCountAsNotGiven)
         TssAxisScaling scaling;
         EXPECT_TRUE(RecordErrorOf([&] {
             scaling.LoadFromXml(*Parse(QStringLiteral(R"(<scaling><min val="%1"/></scaling>)").arg(QLatin1String(bad))));
-        }).contains(QStringLiteral("is not a valid floating point value"))) << bad;
+        }) == QStringLiteral("invalid value \"%1\" of attribute val").arg(QLatin1String(bad))) << bad;
     }
     for (const char* bad : {"1e300", "-1e300", "1.5e305", "-1e308"}) {
         TssAxisScaling scaling;

@@ -275,7 +275,7 @@ TEST_F(ChartSeriesTest, BadSeriesEndTheLoad)
         {"<ser><val><numLit/></val></ser>", "missing dependency"},
         {"<ser><val><numRef><f>Nowhere</f></numRef></val></ser>", "invalid dependency: Nowhere"},
         {"<ser><dPt><idx val=\"1\"/></dPt><dPt><idx val=\"1\"/></dPt></ser>", "TCustomDictionary.Duplicate value"},
-        {"<ser><idx val=\"x\"/></ser>", "'x' is not a valid integer value"},
+        {"<ser><idx val=\"x\"/></ser>", "invalid value \"x\" of attribute val"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);

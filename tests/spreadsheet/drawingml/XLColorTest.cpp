@@ -267,7 +267,7 @@ TEST(XLColor, BadNumbersRaiseAfterResolving)
         c.LoadFromXml(*e, nullptr);
         FAIL() << "no exception";
     } catch (const EConvertError& ex) {
-        EXPECT_EQ(ex.Message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(ex.Message(), QStringLiteral("invalid value \"abc\" of attribute hue"));
     }
     EXPECT_FALSE(c.IsSet());
     EXPECT_EQ(c.GetColor(), ssColorNone);

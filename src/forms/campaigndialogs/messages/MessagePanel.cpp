@@ -73,8 +73,8 @@ void SelectMode(QComboBox* combo, int mode)
     combo->setCurrentIndex(combo->findData(mode));
 }
 
-// Removes what Delphi-era servers never kept at the end of a text: blanks,
-// tabs, line breaks and other control characters.
+// Drops the blanks, tabs, line breaks and other control characters that end a
+// text, so that the message is stored and sent as its author sees it.
 QString TrimRight(const QString& text)
 {
     qsizetype end = text.size();

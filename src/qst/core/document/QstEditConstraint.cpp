@@ -17,17 +17,21 @@ void TQstEditConstraint::LoadFromXml(const TSAXElement* element)
     const TSAXElement* c = element ? element->FindChild(QStringLiteral("constraint")) : nullptr;
     if (!c)
         return;
+    const auto integer = [&](const char* name, const char* absent, int& value) {
+        const QString text = c->GetAttr(QLatin1String(name), QLatin1String(absent));
+        if (!TryStrToInt(text, value))
+            throw Exception(LangTextFmt(QstText::ConstraintNotInteger, QLatin1String(name), text.left(40)));
+    };
     int kind = 0;
-    if (!TryStrToInt(c->GetAttr(QStringLiteral("type"), QStringLiteral("0")), kind) ||
-        !TryStrToInt(c->GetAttr(QStringLiteral("maxlength"), QStringLiteral("50")), MaxLength))
-        throw Exception(QStringLiteral("Invalid constraint: type and maxlength must be integers"));
+    integer("type", "0", kind);
+    integer("maxlength", "50", MaxLength);
     Kind = uint8_t(kind);
     const auto bound = [&](const char* name, double& value, bool& set) {
         const TSAXAttribute* a = c->FindAttribute(QLatin1String(name));
         if (!a)
             return;
         if (!TryTextToFloatFmt(a->Value(), value, TFormatSettings()))
-            throw Exception(QStringLiteral("Invalid constraint: %1 is not a number").arg(QLatin1String(name)));
+            throw Exception(LangTextFmt(QstText::ConstraintNotNumber, QLatin1String(name), a->Value().left(40)));
         set = true;
     };
     bound("min", Min, MinSet);

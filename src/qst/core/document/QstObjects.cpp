@@ -46,8 +46,7 @@ int64_t QstHexToInt64(const QString& text, const QString& what)
     for (QChar c : digits)
         hex = hex && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
     if (!hex || !TryStrToInt64(QLatin1Char('$') + digits, value))
-        throw Exception(Format(QStringLiteral("Invalid %s \"%s\": not a hexadecimal number of at most 16 digits"), what,
-                               text.left(40)));
+        throw Exception(LangTextFmt(QstText::NotHexadecimal, what, text.left(40)));
     return value;
 }
 

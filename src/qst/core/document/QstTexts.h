@@ -95,6 +95,16 @@ inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valab
 inline constexpr TLanguageStrings InvalidFormula{u"formule invalide : %s", u"Invalid formula: %s"};
 inline constexpr TLanguageStrings FontIndexMissing{u"police n° %d introuvable", u"Cannot find font index %d"};
 inline constexpr TLanguageStrings UnknownComponentType{u"type de composant \"%s\" inconnu", u"Unknown component type %s"};
+inline constexpr TLanguageStrings ComponentFault{u"composant n° %d \"%s\" : %s", u"component %d \"%s\": %s"};
+// An input constraint a file got wrong.
+inline constexpr TLanguageStrings ConstraintNotInteger{u"contrainte : %s \"%s\" n'est pas un nombre entier",
+                                                       u"constraint: %s \"%s\" is not an integer"};
+inline constexpr TLanguageStrings ConstraintNotNumber{u"contrainte : %s \"%s\" n'est pas un nombre",
+                                                      u"constraint: %s \"%s\" is not a number"};
+// A number written in hexadecimal that a file got wrong: what it is, the text.
+inline constexpr TLanguageStrings NotHexadecimal{
+    u"%s \"%s\" invalide : un nombre hexadécimal d'au plus 16 chiffres est attendu",
+    u"Invalid %s \"%s\": not a hexadecimal number of at most 16 digits"};
 // A sheet part's cells and references the document cannot hold.
 inline constexpr TLanguageStrings CellOutsideSheet{u"cellule hors de la feuille : colonne %d, ligne %d",
                                                    u"cell outside the sheet: column %d, row %d"};
@@ -190,6 +200,8 @@ inline constexpr TLanguageStrings TextOverBudget{
     u"%s dépasse ce que les textes d'un questionnaire peuvent compter : %d caractères en tout",
     u"%s exceeds what a questionnaire's texts may hold: %d characters in all"};
 inline constexpr TLanguageStrings CellText{u"Le texte de la cellule %s", u"The text of cell %s"};
+// A value of a cell that cannot be read: the cell, then why.
+inline constexpr TLanguageStrings CellFault{u"cellule %s : %s", u"cell %s: %s"};
 inline constexpr TLanguageStrings ElementText{u"Le texte de <%s>", u"The text of <%s>"};
 // The answers' lines past the document's bound on the cells they fill: the
 // pattern, its sheet, the answers part, the lines it may hold, the bound.

@@ -40,15 +40,12 @@ QString DisplayText(TssSheet& sheet, int col, int row)
     return text;
 }
 
-// The cell's fixed list, or null (a broken invariant for radio groups, logged and left).
+// The cell's fixed list, or null: a radio group without one (told when the
+// document was loaded) shows no buttons and accepts no choice.
 const TssDataSource* FixedList(TssSheet& sheet, int col, int row)
 {
     const TssDataSource* source = TssCell(&sheet, col, row).GetDataSource();
-    if (source && source->Kind() == TssDataSourceKind::FixedList)
-        return source;
-    sheet.Workbook()->Log(2, QStringLiteral("%s!%s: choice list without fixed items"), sheet.Name(),
-                          TssCell(&sheet, col, row).GetRefText());
-    return nullptr;
+    return source && source->Kind() == TssDataSourceKind::FixedList ? source : nullptr;
 }
 
 QStringList FixedItems(const TssDataSource& source)

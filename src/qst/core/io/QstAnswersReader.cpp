@@ -219,7 +219,13 @@ bool TSAXAnswersReader::EndElement(TSAXElement* element)
         return true;
     TAnswerItem& item = m_current->back();
     if (element->LocalName() == QStringLiteral("v")) {
-        item.Value = m_reader.ReadCellValue(*element);
+        try {
+            item.Value = m_reader.ReadCellValue(*element);
+        } catch (const EConvertError& e) {
+            // The entry as the archive names it ("answers/Lines.xml").
+            QString part = TQstReader::PartEntry(m_entry);
+            throw Exception(LangTextFmt(QstText::MalformedPart, part.replace(u'\\', u'/'), e.Message()));
+        }
         item.HasValue = true;
     } else if (element->LocalName() == QStringLiteral("f")) {
         if (item.Formula < 0) {

@@ -21,7 +21,8 @@ public:
     // Empties the questionnaire and begins loading; answers the formula
     // language to restore when done. Throws what emptying throws.
     TssFnctLanguage Begin();
-    // Logs the time taken and unlocks the workbook, calculating every formula.
+    // Logs the radio groups left without items, if any, and the time taken,
+    // and unlocks the workbook, calculating every formula.
     void Finish();
 
 private:

@@ -40,7 +40,8 @@ const TLanguageStrings kNotQuestionnaire{
     u"Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml",
     u"This file is not a questionnaire archive: it has no props.xml part"};
 const TLanguageStrings kPictureUnreadable{u"Image %s illisible : %s", u"Invalid picture %s: %s"};
-const TLanguageStrings kPictureSize{u"Image %s illisible : taille %dx%d", u"Invalid picture %s: size %dx%d"};
+const TLanguageStrings kPictureHeader{u"Image %s illisible : son en-tête ne se lit pas comme celui d'une image %s",
+                                      u"Invalid picture %s: its header does not read as that of a %s picture"};
 const TLanguageStrings kPictureTooLarge{u"Image %s trop grande : %dx%d pixels (au plus %d)",
                                         u"Picture %s too large: %dx%d pixels (at most %d)"};
 const TLanguageStrings kPicturesTooLarge{
@@ -56,6 +57,7 @@ const TLanguageStrings kStyleMissing{u"<%s> renvoie au style n° %d, que la part
                                      u"<%s> refers to style %d, which the part styles.xml does not define"};
 const TLanguageStrings kTableItemMissing{u"renvoi au n° %d de <%s> que la partie tables.xml ne définit pas",
                                          u"reference to item %d of <%s>, which the part tables.xml does not define"};
+const TLanguageStrings kNumberFormatFault{u"format de nombre n° %d : %s", u"number format %d: %s"};
 const TLanguageStrings kInvalidColour{u"couleur \"%s\" non valable pour l'attribut %s",
                                      u"Invalid colour \"%s\" of attribute %s"};
 const TLanguageStrings kInvalidRectangle{u"rectangle \"%s\" non valable", u"Invalid rectangle \"%s\""};
@@ -343,12 +345,23 @@ void TQstReader::ReadDefinedNames(const TSAXElement* names, const QStringList& s
 
 namespace {
 
+// A colour written in hexadecimal (at most 16 digits); another text refuses
+// the part, naming the attribute.
+int64_t HexColour(const QString& text, const QString& name)
+{
+    try {
+        return QstHexToInt64(text, name);
+    } catch (const Exception&) {
+        throw Exception(LangTextFmt(kInvalidColour, text.left(40), name));
+    }
+}
+
 TssColor ColorAttribute(const TSAXElement& element, const QString& name, TssColor defaultValue)
 {
     const TSAXAttribute* a = element.FindAttribute(name);
     if (!a)
         return defaultValue;
-    const int64_t value = QstHexToInt64(a->Value(), name);
+    const int64_t value = HexColour(a->Value(), name);
     if (value < 0 || value > 0xFFFFFFFFLL)
         throw Exception(LangTextFmt(kInvalidColour, a->Value().left(40), name));
     return TssColor(value);
@@ -392,7 +405,12 @@ void TQstReader::ReadNumberFormats(const TSAXElement* list)
                                int64_t(list->GetChildCount()), int64_t(MaxStyles)));
     for (int i = 0; i < list->GetChildCount(); ++i) {
         auto format = std::make_unique<TNumberFormat>(formatter);
-        format->LoadFromXml(*list->GetChild(i));
+        // Named by the index the cells give it.
+        try {
+            format->LoadFromXml(*list->GetChild(i));
+        } catch (const Exception& e) {
+            throw Exception(LangTextFmt(kNumberFormatFault, int64_t(formatter.Formats().Count()), e.Message()));
+        }
         index.insert(format.get(), formatter.Formats().Count());
         formatter.Formats().Add(format.release());
     }
@@ -472,7 +490,7 @@ void TQstReader::ReadStyles(TSAXElement* root)
                 int line = 0;
                 if (!TryStrToInt(a->Value().left(comma), line) || line < 0 || line > lsNone)
                     throw Exception(LangTextFmt(kInvalidEdge, a->Value().left(40)));
-                const int64_t color = QstHexToInt64(a->Value().mid(comma + 1), QLatin1String(kEdges[edge]));
+                const int64_t color = HexColour(a->Value().mid(comma + 1), QLatin1String(kEdges[edge]));
                 rec.Borders.Edges[size_t(edge)] = {uint8_t(line), TssColor(color & 0xFFFFFFFF)};
             }
             m_styles.push_back(rec);
@@ -783,7 +801,7 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
     // Only the header is read here: the size and the pixel format.
     const QSize size = reader.size();
     if (!size.isValid())
-        throw Exception(LangTextFmt(kPictureSize, key, int64_t(size.width()), int64_t(size.height())));
+        throw Exception(LangTextFmt(kPictureHeader, key, QString::fromLatin1(*format).toUpper()));
     const int64_t pixels = int64_t(size.width()) * size.height();
     if (pixels > MaxPicturePixels)
         throw Exception(LangTextFmt(kPictureTooLarge, key, int64_t(size.width()), int64_t(size.height()),

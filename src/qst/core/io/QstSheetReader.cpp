@@ -66,6 +66,19 @@ void ReadPair(const TSAXElement& element, const QString& name, int& first, int& 
     if (!ok1 || !ok2)
         throw Exception(XmlInvalidAttribute(text, name));
 }
+
+// What `read` makes of a value the file gives at the cell; a value it cannot
+// read is refused with the cell named before the reason.
+template <typename Read>
+auto AtCell(const TssPoint& cell, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const EConvertError& e) {
+        throw Exception(LangTextFmt(QstText::CellFault, CellRefToStr(cell.GetCol(), cell.GetRow(), false, false),
+                                    e.Message()));
+    }
+}
 } // namespace
 
 TSAXQstSheetReader::TSAXQstSheetReader(TQstSheet& sheet, TQstReader& reader, bool answersOnly)
@@ -385,7 +398,7 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         if (const TSAXElement* f = cell.FindChild(QStringLiteral("f")))
             cells.Formulas().SetFormula(col, row, m_reader.ParseCellFormula(f->Text(), m_sheet, ssPoint(col, row)).release());
         else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v")))
-            cells.Values().SetValue(col, row, m_reader.ReadCellValue(*v));
+            cells.Values().SetValue(col, row, AtCell(ssPoint(col, row), [&] { return m_reader.ReadCellValue(*v); }));
     }
 }
 
@@ -519,7 +532,7 @@ void TSAXQstSheetReader::ReadValidation(const TSAXElement& element)
         // moved from its anchor: its formulas carry no origin of their own.
         std::unique_ptr<TssFormula> condition = m_reader.ParseFormula(f->Text());
         std::unique_ptr<TssFormula> message = msgf ? m_reader.ParseFormula(msgf->Text()) : nullptr;
-        TssValuePtr value = msgf ? TssValuePtr() : m_reader.ReadValue(*msgv);
+        TssValuePtr value = msgf ? TssValuePtr() : AtCell(p, [&] { return m_reader.ReadValue(*msgv); });
         constraint->AddEmptyItem()->Setup(item.GetAttr(QStringLiteral("t"), QString()), condition.release(),
                                           message.release(), std::move(value));
     }
@@ -588,7 +601,7 @@ void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
         const int kind = workbook.ApplyFormatKind && format ? format->GetValueKind() : 0;
         QStringList items;
         for (int i = 0; i < element.GetChildCount(); ++i) {
-            TssValuePtr value = m_reader.ReadValue(*element.GetChild(i));
+            TssValuePtr value = AtCell(p, [&] { return m_reader.ReadValue(*element.GetChild(i)); });
             if (kind != 0 && value->IsNumber())
                 value->SetNumberKind(TssNumberKind(kind));
             QString text;

@@ -76,7 +76,13 @@ void TSAXComponentsReader::ReadComponent(const TSAXElement& element)
 {
     std::unique_ptr<TQstComponentDefinition> component(
         QstComponentRegistry::CreateComponent(element.GetAttr(QStringLiteral("t"), QString()), &m_questionnaire));
-    component->LoadCommonFromXml(element);
+    // Named as the cells refer to it: its place in the list, and its name.
+    try {
+        component->LoadCommonFromXml(element);
+    } catch (const Exception& e) {
+        throw Exception(LangTextFmt(QstText::ComponentFault, int64_t(m_questionnaire.GetComponentCount()),
+                                    element.GetAttr(QStringLiteral("h"), QString()).left(40), e.Message()));
+    }
     m_questionnaire.AddComponent(component.release());
 }
 

@@ -5,6 +5,7 @@
 #include "common/base/FormatSettings.h"
 #include "common/base/HxException.h"
 #include "common/containers/ThreadSpares.h"
+#include "common/lang/EngineText.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
@@ -20,6 +21,19 @@
 #include <utility>
 
 namespace {
+
+// A number format a file got wrong, said in the session's language.
+const TLanguageStrings kTooManySections{u"plus de %d sections", u"more than %d sections"};
+const TLanguageStrings kInvalidLimit{u"limite de condition %s invalide", u"invalid condition limit %s"};
+const TLanguageStrings kInvalidDigitCount{u"nombre de chiffres %d invalide (de 0 à %d)",
+                                          u"invalid digit count %d (0 to %d)"};
+const TLanguageStrings kInvalidThousandsCount{u"nombre de séparateurs de milliers %d invalide (de 0 à %d)",
+                                              u"invalid thousands count %d (0 to %d)"};
+const TLanguageStrings kTooManySymbols{u"une section compte plus de %d symboles",
+                                       u"a section holds more than %d symbols"};
+const TLanguageStrings kInvalidColor{u"couleur \"%s\" invalide : un nombre hexadécimal est attendu",
+                                     u"invalid colour \"%s\": a hexadecimal number is expected"};
+constexpr int kMaxDigitCount = 1000;
 
 const QString& OverflowText()
 {
@@ -1350,13 +1364,13 @@ QString TNumberFormat::ToFormatCode(const TNumberFormatter* formatter) const
 void TNumberFormat::LoadFromXml(const TNumberFormatXml& element)
 {
     if (element.Sections.size() > SectionCount)
-        throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: more than 4 sections"));
+        throw Exception(EngineTextFmt(kTooManySections, int64_t(SectionCount)));
     // A limit comes from a file too: a condition on an infinity or a NaN
     // could be neither written back nor met sensibly.
     for (const auto& [present, limit] : {std::pair{element.HasFirstCondition, element.FirstLimit},
                                          std::pair{element.HasSecondCondition, element.SecondLimit}})
         if (present && !std::isfinite(limit))
-            throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: invalid limit %1").arg(limit));
+            throw Exception(EngineTextFmt(kInvalidLimit, QString::number(limit)));
     Reset();
     m_type = element.Type;
     if (element.HasFirstCondition) {
@@ -1373,16 +1387,17 @@ void TNumberFormat::LoadFromXml(const TNumberFormatXml& element)
         // Counts come from a file: out-of-range ones would make rendering
         // build absurd texts.
         for (int count : {in.DigitsBefore, in.DigitsAfter, in.ExponentDigits})
-            if (count < 0 || count > 1000)
-                throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: invalid digit count %1").arg(count));
+            if (count < 0 || count > kMaxDigitCount)
+                throw Exception(EngineTextFmt(kInvalidDigitCount, int64_t(count), int64_t(kMaxDigitCount)));
         if (in.ThousandsCount < 0 || in.ThousandsCount > NF_GENERAL_IN_SECTION)
-            throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: invalid thousands count %1").arg(in.ThousandsCount));
+            throw Exception(EngineTextFmt(kInvalidThousandsCount, int64_t(in.ThousandsCount),
+                                          int64_t(NF_GENERAL_IN_SECTION)));
         if (in.Symbols.size() > static_cast<size_t>(TNumberFormatScanner::MaxSymbols))
-            throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: too many symbols"));
+            throw Exception(EngineTextFmt(kTooManySymbols, int64_t(TNumberFormatScanner::MaxSymbols)));
         if (in.HasColor) {
             bool ok = false;
             const uint32_t color = in.Color.toUInt(&ok, 16);
-            if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(in.Color));
+            if (!ok) throw EConvertError(EngineTextFmt(kInvalidColor, in.Color.left(40)));
             out.Color = color;
         }
         out.Info.ThousandsCount = static_cast<int16_t>(in.ThousandsCount);
@@ -1409,7 +1424,7 @@ void TNumberFormat::LoadFromXml(const TSAXElement& element)
     xml.SecondOperator = element.GetAttrInt(QStringLiteral("op2"), 0);
     xml.SecondLimit = element.GetAttrFloat(QStringLiteral("lim2"), 0);
     for (int i = 0; i < element.GetChildCount(); ++i) {
-        if (i >= SectionCount) throw Exception(QStringLiteral("TNumberFormat.LoadFromXml: more than 4 sections"));
+        if (i >= SectionCount) throw Exception(EngineTextFmt(kTooManySections, int64_t(SectionCount)));
         const TSAXElement* child = element.GetChild(i);
         TNumberFormatXmlSection section;
         section.HasColor = child->HasAttribute(QStringLiteral("color"));

@@ -44,11 +44,16 @@ bool TNumberFormatStd::FormatNumber(double value, QString& text, uint32_t& color
 
 namespace {
 
+// The settings of `localeId`; 0, the user's locale, gives the user's own
+// settings, which take the interface language's numbers and dates where the
+// system gives no regional settings.
 TFormatSettings SettingsForLocale(uint16_t localeId, bool useUSSettings)
 {
     TFormatSettings settings;
     if (useUSSettings && localeId == LocaleIdEnUS)
         GetUSFormatSettings(settings);
+    else if (localeId == 0)
+        GetUserFormatSettings(settings);
     else
         GetLocaleFormatSettings(localeId, settings);
     return settings;
@@ -64,8 +69,7 @@ uint16_t ResolveLocaleId(uint16_t localeId)
 TNumberFormatter::TNumberFormatter(const INumberFormatterHost* host, uint16_t localeId, bool useUSSettings)
     : m_host(host)
 {
-    const uint16_t id = ResolveLocaleId(localeId);
-    m_locale = std::make_unique<TLocaleWrapper>(id, SettingsForLocale(id, useUSSettings));
+    m_locale = std::make_unique<TLocaleWrapper>(ResolveLocaleId(localeId), SettingsForLocale(localeId, useUSSettings));
     Init();
 }
 

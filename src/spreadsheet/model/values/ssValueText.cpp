@@ -4,7 +4,9 @@
 #include "spreadsheet/model/values/ssValue.h"
 
 #include "common/base/FloatText.h"
+#include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "common/lang/EngineText.h"
 #include "common/text/FormatDateTime.h"
 #include "common/text/NumberText.h"
 #include "common/xml/SAXElement.h"
@@ -18,6 +20,12 @@ constexpr double kMinDate = -693593.0;
 constexpr double kMaxDateExclusive = 2958466.0;
 
 bool IsWritableDate(double x) { return x >= kMinDate && x < kMaxDateExclusive; }
+
+// A value element a file got wrong, said in the session's language.
+const TLanguageStrings kValueKind{u"type de valeur %d inconnu", u"unknown value type %d"};
+const TLanguageStrings kNumberKind{u"genre de nombre %d inconnu", u"unknown number kind %d"};
+const TLanguageStrings kNotNumber{u"\"%s\" n'est pas un nombre", u"\"%s\" is not a number"};
+const TLanguageStrings kErrorCode{u"code d'erreur \"%s\" inconnu", u"unknown error code \"%s\""};
 
 QString GeneralNumberText(double x, const TFormatSettings& settings)
 {
@@ -113,9 +121,9 @@ void TssValue::LoadFromXml(const TSAXElement& element, const TFormatSettings& se
     const QString& text = element.Text();
     // The element form carries no references; anything else is not a value.
     if (kind < 0 || kind > int(TssValueKind::Error))
-        throw EConvertError(Format("TssValue.LoadFromXml: invalid value type %d", kind));
+        throw EConvertError(EngineTextFmt(kValueKind, int64_t(kind)));
     if (numberKind < 0 || numberKind > int(TssNumberKind::Time))
-        throw EConvertError(Format("TssValue.LoadFromXml: invalid number kind %d", numberKind));
+        throw EConvertError(EngineTextFmt(kNumberKind, int64_t(numberKind)));
 
     TssValue loaded;
     switch (TssValueKind(kind)) {
@@ -124,8 +132,8 @@ void TssValue::LoadFromXml(const TSAXElement& element, const TFormatSettings& se
         break;
     case TssValueKind::Number: {
         double number = 0;
-        if (!TryPlainDecimal(text, settings.DecimalSeparator, number))
-            number = TextToFloat(text, settings);
+        if (!TryPlainDecimal(text, settings.DecimalSeparator, number) && !TryTextToFloatFmt(text, number, settings))
+            throw EConvertError(EngineTextFmt(kNotNumber, text.left(40)));
         loaded.SetNumber(number);
         break;
     }
@@ -133,9 +141,9 @@ void TssValue::LoadFromXml(const TSAXElement& element, const TFormatSettings& se
         loaded.SetString(text);
         break;
     case TssValueKind::Error: {
-        const int code = StrToInt(text);
-        if (code < 0 || code >= ssErrorCodeCount)
-            throw EConvertError(Format("TssValue.LoadFromXml: invalid error code %d", code));
+        int code = -1;
+        if (!TryStrToInt(text, code) || code < 0 || code >= ssErrorCodeCount)
+            throw EConvertError(EngineTextFmt(kErrorCode, text.left(40)));
         loaded.SetError(uint8_t(code));
         break;
     }

@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -147,6 +149,35 @@ TEST_F(QstPaint, AColourScaleOfATintedThemeColourPaintsTheTintedColour)
     EXPECT_GT(count(QColor(149, 179, 215)), 100);  // accent 1 lightened by 40%
     EXPECT_EQ(count(QColor(79, 129, 189)), 0);     // accent 1 as it stands
     EXPECT_GT(count(QColor(255, 0, 0)), 100);      // the maximum's own colour
+}
+
+// A radio group whose cells have a list that is not a fixed one (a range
+// here, none at all below it) shows no buttons. The fault is logged once,
+// when the document loads, naming the first cell: each paint of the cells
+// logged it again (nine lines at opening, dozens after a few clicks).
+TEST_F(QstPaint, ARadioGroupWithoutFixedItemsIsToldOnceWhenTheDocumentLoads)
+{
+    QTemporaryDir folder;
+    TQstLogCapture log{folder.path()};
+    QstxBuilder archive;
+    archive.Parts["components.xml"] = "<components><components><c t=\"r\" h=\"Size\" cols=\"2\"/></components></components>";
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><datasources><d c=\"B2\" t=\"2\" v=\"Q1!$A$1:$A$3\"/></datasources><rows>"
+        "<row r=\"1\"><c c=\"1\"><v t=\"3\">Small</v></c></row><row r=\"2\"><c c=\"2\" q=\"0\" d=\"0\"/></row>"
+        "<row r=\"3\"><c c=\"2\" q=\"0\"/></row></rows></sheet>";
+    TQuestionnaire answer(TQuestionnaire::Answer);
+    QString message;
+    TQstReader reader(answer, false);
+    ASSERT_TRUE(reader.LoadFromStream(archive.Pack(), message)) << message.toStdString();
+    const auto errors = [&log] {
+        return log.lines.filter(QRegularExpression(QStringLiteral("^2 "))).join(u'\n').toStdString();
+    };
+    const std::string told = "2 Radio group without a fixed list of items at Q1!B2 (2 cell(s) in all): it offers no "
+                             "choice";
+    EXPECT_EQ(errors(), told);
+    for (int paint = 0; paint < 3; ++paint)
+        ASSERT_FALSE(RenderWorkbookSheet(answer.Workbook(), QSize(300, 120)).isNull());
+    EXPECT_EQ(errors(), told);
 }
 
 } // namespace
