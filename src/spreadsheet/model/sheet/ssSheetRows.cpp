@@ -55,30 +55,34 @@ struct TLockToShift {
     TssConditionalLock* lock;
 };
 
-// The styles of columns of `area` (which lies outside the moved band) move by
-// `delta` rows with it; those of the rows it lands on take the rows it left,
-// in their order: every style stays on the sheet once.
+// The styles of the columns of `area` (which lies outside the moved band) move
+// by `delta` rows with it; the rows it leaves take, in order, the styles of the
+// rows it lands on that were not its own: every style stays on the sheet once,
+// and no other row changes.
 void MoveStylesBeside(TssSheet& sheet, const TssRect& area, int delta)
 {
     TssStylePtrStorage& styles = sheet.Cells().Styles();
-    const int low = std::min(area.GetTop(), area.GetTop() + delta);
-    const int high = std::max(area.GetBottom(), area.GetBottom() + delta);
-    std::vector<TssCellStyleRec*> old(size_t(high - low + 1));
+    const int top = area.GetTop(), bottom = area.GetBottom();
+    const auto inOld = [&](int row) { return row >= top && row <= bottom; };
+    const auto inNew = [&](int row) { return row >= top + delta && row <= bottom + delta; };
+    std::vector<int> left, landed;
+    for (int row = top; row <= bottom; ++row)
+        if (!inNew(row))
+            left.push_back(row);
+    for (int row = top + delta; row <= bottom + delta; ++row)
+        if (!inOld(row))
+            landed.push_back(row);
     for (int col = area.GetLeft(); col <= area.GetRight(); ++col) {
-        for (int row = low; row <= high; ++row)
-            old[size_t(row - low)] = styles.GetStyleRec(col, row);
-        // The rows the area leaves, top to bottom, take the styles of the rows it lands on.
-        int landed = delta > 0 ? area.GetBottom() + 1 : low;
-        for (int row = low; row <= high; ++row) {
-            TssCellStyleRec* rec = nullptr;
-            if (row >= area.GetTop() + delta && row <= area.GetBottom() + delta)
-                rec = old[size_t(row - delta - low)];
-            else
-                rec = old[size_t(landed++ - low)];
-            if (rec != old[size_t(row - low)]) {
-                styles.SetStyleRec(col, row, rec);
-                sheet.Workbook()->AddPendingCell(&sheet, ssPoint(col, row));
-            }
+        std::vector<std::pair<int, TssCellStyleRec*>> changes;
+        for (int row = top; row <= bottom; ++row)
+            changes.emplace_back(row + delta, styles.GetStyleRec(col, row));
+        for (size_t i = 0; i < left.size() && i < landed.size(); ++i)
+            changes.emplace_back(left[i], styles.GetStyleRec(col, landed[i]));
+        for (const auto& [row, rec] : changes) {
+            if (styles.GetStyleRec(col, row) == rec)
+                continue;
+            styles.SetStyleRec(col, row, rec);
+            sheet.Workbook()->AddPendingCell(&sheet, ssPoint(col, row));
         }
     }
 }
