@@ -60,6 +60,18 @@ protected:
         TssCell cell(sheet, col, row);
         return cell.GetFormula() ? cell.GetFormula()->ToTextForWorkbook() : QString();
     }
+    // A conditional format of one "> 0" rule over `range`, the next priority.
+    TssMFC* AddFormat(const TssRect& range)
+    {
+        auto f = std::make_unique<TssMFC>(sheet);
+        f->Ranges().Add(range);
+        auto* rule = f->AddRule<TssMFCRuleClassic>();
+        rule->Priority = sheet->MFCTable().Count() + 1;
+        QString error;
+        EXPECT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=0"), QString(), coGreater,
+                                                            ckCellValue));
+        return sheet->MFCTable().Add(std::move(f));
+    }
 
     TQuestionnaire q{TQuestionnaire::Answer};
     TQstSheet* sheet = nullptr;
@@ -556,22 +568,12 @@ TEST_F(QstPattern, KeyMessagesFromTexts)
 // model grows, formats below or beside stay.
 TEST_F(QstPattern, ExpandedItemsTakeTheModelsConditionalFormats)
 {
-    const auto format = [&](const TssRect& range) {
-        auto f = std::make_unique<TssMFC>(sheet);
-        f->Ranges().Add(range);
-        auto* rule = f->AddRule<TssMFCRuleClassic>();
-        rule->Priority = sheet->MFCTable().Count() + 1;
-        QString error;
-        EXPECT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=0"), QString(), coGreater,
-                                                            ckCellValue));
-        return sheet->MFCTable().Add(std::move(f));
-    };
-    TssMFC* inside = format(ssRect(1, 2, 1, 2));
-    TssMFC* whole = format(ssRect(2, 2, 2, 3));
-    TssMFC* below = format(ssRect(1, 9, 2, 9));
-    TssMFC* beside = format(ssRect(4, 2, 4, 3));
+    TssMFC* inside = AddFormat(ssRect(1, 2, 1, 2));
+    TssMFC* whole = AddFormat(ssRect(2, 2, 2, 3));
+    TssMFC* below = AddFormat(ssRect(1, 9, 2, 9));
+    TssMFC* beside = AddFormat(ssRect(4, 2, 4, 3));
     // Laid out over the three items already: it ends where they end.
-    TssMFC* over = format(ssRect(1, 2, 1, 7));
+    TssMFC* over = AddFormat(ssRect(1, 2, 1, 7));
     sheet->MFCTable().RebuildRuleStorage();
     Bind(1, 2, QStringLiteral("Name"));
     q.Workbook().BeginLoading();
@@ -597,19 +599,9 @@ TEST_F(QstPattern, ExpandedItemsTakeTheModelsConditionalFormats)
 // over whole items ends where they end; the total row's format goes with it.
 TEST_F(QstPattern, ItemFormatsEndWhereTheItemsEnd)
 {
-    const auto format = [&](const TssRect& range) {
-        auto f = std::make_unique<TssMFC>(sheet);
-        f->Ranges().Add(range);
-        auto* rule = f->AddRule<TssMFCRuleClassic>();
-        rule->Priority = sheet->MFCTable().Count() + 1;
-        QString error;
-        EXPECT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=0"), QString(), coGreater,
-                                                            ckCellValue));
-        return sheet->MFCTable().Add(std::move(f));
-    };
-    TssMFC* second = format(ssRect(1, 3, 1, 3));   // the model's second row
-    TssMFC* whole = format(ssRect(2, 2, 2, 3));
-    TssMFC* total = format(ssRect(1, 6, 2, 6));
+    TssMFC* second = AddFormat(ssRect(1, 3, 1, 3));   // the model's second row
+    TssMFC* whole = AddFormat(ssRect(2, 2, 2, 3));
+    TssMFC* total = AddFormat(ssRect(1, 6, 2, 6));
     sheet->MFCTable().RebuildRuleStorage();
     TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A2:B3\"/>"));
     const auto ranges = [](const TssMFC* f) { return f->GetRangesText(QLatin1Char(','), false); };
