@@ -213,6 +213,11 @@ const TCase kCases[] = {
     {"10,000 formulas of 100 terms", [] { return LongFormulas(10000, 100); }},
     {"1,000,000 formulas", [] { return FormulaGrid(100000, 10); }},
     {"pattern 10,000 x 100 formulas", [] { return PatternOfFormulas(10000, 100); }},
+    // The same rows, a quarter of them, and a tenth of the columns: what a page
+    // costs follows the cells it shows (a hundred columns fit to a page's
+    // width put some 59,000 cells on each page), not the pattern's length.
+    {"pattern 2,500 x 100 formulas", [] { return PatternOfFormulas(2500, 100); }},
+    {"pattern 10,000 x 10 formulas", [] { return PatternOfFormulas(10000, 10); }},
     {"props of another root", [] { return WithPart("props.xml", "<sheet version=\"7\"/>"); }},
     {"sheet of another root", [] { return WithPart("sheets/sheet0.xml", "<props><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row></rows></props>"); }},
     {"irange past the last row", [] { return WithPart("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" irange=\"A1048570:C1048580\"/></patterns></containers>"); }},

@@ -279,22 +279,32 @@ QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers
 namespace {
 
 // Plain one-line text in a font without extra spacing: its advance cannot pass
-// its length times the widest glyph.
-double WidthBound(const QFont& font, const QFontMetricsF& metrics, const QString& text)
+// its length times the widest glyph. A short text that this does not settle is
+// bounded by the sum of its characters' own advances, with room for a kerning
+// pair: looking each character up costs far less than shaping the text, and
+// a page fit to its width holds tens of thousands of such cells.
+double WidthBound(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room)
 {
     if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.stretch() > QFont::Unstretched)
         return -1;
     for (const QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7e)
             return -1;
-    return text.size() * metrics.maxWidth();
+    const double widest = text.size() * metrics.maxWidth();
+    constexpr qsizetype kSummedLength = 32;
+    if (widest <= room || text.size() > kSummedLength)
+        return widest;
+    double sum = 0;
+    for (const QChar c : text)
+        sum += metrics.horizontalAdvance(c);
+    return std::min(widest, sum * 1.02 + 0.5);
 }
 
 } // namespace
 
 bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room)
 {
-    const double bound = WidthBound(font, metrics, text);
+    const double bound = WidthBound(font, metrics, text, room);
     if (bound >= 0 && bound <= room)
         return true;
     return metrics.horizontalAdvance(text) <= room;
@@ -302,7 +312,7 @@ bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString
 
 double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room)
 {
-    const double bound = WidthBound(font, metrics, text);
+    const double bound = WidthBound(font, metrics, text, room);
     if (bound >= 0 && bound <= room)
         return bound;
     return metrics.horizontalAdvance(text);

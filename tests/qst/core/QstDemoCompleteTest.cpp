@@ -330,6 +330,15 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
     TQstPatternBuilder* pattern = lines->GetPattern(0);
     EXPECT_EQ(pattern->GetItemCount(), 3);
     ASSERT_NE(pattern->Filter(), nullptr);
+    // The items' formats were laid out over the three items: they end there,
+    // and the total under them takes none (no bar, no maximum of its own).
+    QStringList formats;
+    for (int f = 0; f < lines->MFCTable().Count(); ++f)
+        formats << lines->MFCTable().GetItem(f)->GetRangesText(QLatin1Char(','), false);
+    EXPECT_EQ(formats.join(QLatin1Char(' ')).toStdString(), "C4:C6 F4:F6 B4:B6");
+    TssMFCRuleList scratch;
+    for (int col = 1; col <= 6; ++col)
+        EXPECT_EQ(lines->MFCTable().RulesAt(col, 8, scratch), nullptr) << col;
     int sites = 0;
     for (int s = 0; s < workbook.GetSheetCount(); ++s)
         if (workbook.QstSheet(s)->Group())

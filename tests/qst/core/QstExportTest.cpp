@@ -1,6 +1,7 @@
 #include "QstTestSupport.h"
 #include "support/qst/QstxBuilder.h"
 #include "support/qst/QstxHostile.h"
+#include "support/qst/PatternAboveAWideMerge.h"
 
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstSheet.h"
@@ -225,6 +226,29 @@ TEST_F(QstExport, TheExportedPrintAreaIsTheOneThatPrints)
     ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
     const QString area = ReadBack(path, false)[QStringLiteral("sheets")].toArray().at(0).toObject()[QStringLiteral("print_area")].toString();
     EXPECT_TRUE(area.endsWith(QStringLiteral("$A$1:$B$8"))) << area.toStdString();
+}
+
+// Lines answered into a pattern above a merged area that reaches past the
+// pattern's columns: the package has the area where its text is.
+TEST_F(QstExport, AMergedAreaUnderGrownLinesKeepsItsText)
+{
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TClear {
+        ~TClear() { QstComponentRegistry::Clear(); }
+    } clear;
+    QString message;
+    TQstReader reader(q, false);
+    ASSERT_TRUE(reader.LoadFromStream(PatternAboveAWideMerge().Pack(), message)) << message.toStdString();
+    QStringList warnings;
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+    const QJsonObject sheet = ReadBack(path, false)[QStringLiteral("sheets")].toArray().at(0).toObject();
+    QStringList merges;
+    for (const QJsonValue& m : sheet[QStringLiteral("merges")].toArray())
+        merges << m.toString();
+    EXPECT_EQ(merges, QStringList{QStringLiteral("F8:G8")});
+    const QJsonObject cells = sheet[QStringLiteral("cells")].toObject();
+    EXPECT_EQ(cells[QStringLiteral("F8")].toObject()[QStringLiteral("v")].toString(), QStringLiteral("Signed here"));
+    EXPECT_EQ(cells[QStringLiteral("A5")].toObject()[QStringLiteral("v")].toString(), QStringLiteral("P2"));
 }
 
 } // namespace

@@ -60,6 +60,18 @@ protected:
         TssCell cell(sheet, col, row);
         return cell.GetFormula() ? cell.GetFormula()->ToTextForWorkbook() : QString();
     }
+    // A conditional format of one "> 0" rule over `range`, the next priority.
+    TssMFC* AddFormat(const TssRect& range)
+    {
+        auto f = std::make_unique<TssMFC>(sheet);
+        f->Ranges().Add(range);
+        auto* rule = f->AddRule<TssMFCRuleClassic>();
+        rule->Priority = sheet->MFCTable().Count() + 1;
+        QString error;
+        EXPECT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=0"), QString(), coGreater,
+                                                            ckCellValue));
+        return sheet->MFCTable().Add(std::move(f));
+    }
 
     TQuestionnaire q{TQuestionnaire::Answer};
     TQstSheet* sheet = nullptr;
@@ -556,20 +568,12 @@ TEST_F(QstPattern, KeyMessagesFromTexts)
 // model grows, formats below or beside stay.
 TEST_F(QstPattern, ExpandedItemsTakeTheModelsConditionalFormats)
 {
-    const auto format = [&](const TssRect& range) {
-        auto f = std::make_unique<TssMFC>(sheet);
-        f->Ranges().Add(range);
-        auto* rule = f->AddRule<TssMFCRuleClassic>();
-        rule->Priority = sheet->MFCTable().Count() + 1;
-        QString error;
-        EXPECT_TRUE(rule->Condition().SetupFromWorkbookText(error, QStringLiteral("=0"), QString(), coGreater,
-                                                            ckCellValue));
-        return sheet->MFCTable().Add(std::move(f));
-    };
-    TssMFC* inside = format(ssRect(1, 2, 1, 2));
-    TssMFC* whole = format(ssRect(2, 2, 2, 3));
-    TssMFC* below = format(ssRect(1, 9, 2, 9));
-    TssMFC* beside = format(ssRect(4, 2, 4, 3));
+    TssMFC* inside = AddFormat(ssRect(1, 2, 1, 2));
+    TssMFC* whole = AddFormat(ssRect(2, 2, 2, 3));
+    TssMFC* below = AddFormat(ssRect(1, 9, 2, 9));
+    TssMFC* beside = AddFormat(ssRect(4, 2, 4, 3));
+    // Laid out over the three items already: it ends where they end.
+    TssMFC* over = AddFormat(ssRect(1, 2, 1, 7));
     sheet->MFCTable().RebuildRuleStorage();
     Bind(1, 2, QStringLiteral("Name"));
     q.Workbook().BeginLoading();
@@ -581,11 +585,52 @@ TEST_F(QstPattern, ExpandedItemsTakeTheModelsConditionalFormats)
     EXPECT_EQ(ranges(whole), "B2:B7");
     EXPECT_EQ(ranges(below), "A9:B9");
     EXPECT_EQ(ranges(beside), "D2:D3");
+    EXPECT_EQ(ranges(over), "A2:A7");
     TssMFCRuleList scratch;
     for (const auto& [col, row, formatted] : std::vector<std::tuple<int, int, bool>>{
-             {1, 4, true}, {1, 6, true}, {1, 5, false}, {2, 7, true}, {2, 8, false}, {4, 5, false}}) {
+             {1, 4, true}, {1, 6, true}, {1, 5, true}, {1, 8, false}, {2, 7, true}, {2, 8, false}, {4, 5, false}}) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(col).arg(row).toStdString());
         EXPECT_EQ(sheet->MFCTable().RulesAt(col, row, scratch) != nullptr, formatted);
+    }
+}
+
+// Items appended, inserted and deleted: a format over part of an item's rows
+// is copied into each new item and never takes the rows of the next; a format
+// over whole items ends where they end; the total row's format goes with it.
+TEST_F(QstPattern, ItemFormatsEndWhereTheItemsEnd)
+{
+    TssMFC* second = AddFormat(ssRect(1, 3, 1, 3));   // the model's second row
+    TssMFC* whole = AddFormat(ssRect(2, 2, 2, 3));
+    TssMFC* total = AddFormat(ssRect(1, 6, 2, 6));
+    sheet->MFCTable().RebuildRuleStorage();
+    TQstPatternBuilder* p = Load(QStringLiteral("<p s=\"0\" name=\"P\" range=\"A2:B3\"/>"));
+    const auto ranges = [](const TssMFC* f) { return f->GetRangesText(QLatin1Char(','), false); };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* second;
+        const char* whole;
+        const char* total;
+        int items;
+    };
+    const Step steps[] = {
+        {"append 2", [&] { p->AppendItems(2); }, "A3,A5,A7", "B2:B7", "A10:B10", 3},
+        {"insert 1 after the first", [&] { p->InsertItemsAt(1, 1); }, "A3,A5,A7,A9", "B2:B9", "A12:B12", 4},
+        {"delete 2", [&] { p->DeleteLastItems(2); }, "A3,A5", "B2:B5", "A8:B8", 2},
+    };
+    TssMFCRuleList scratch;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(ranges(second), step.second);
+        EXPECT_EQ(ranges(whole), step.whole);
+        EXPECT_EQ(ranges(total), step.total);
+        ASSERT_EQ(p->GetItemCount(), step.items);
+        // Column A: each item's second row, nothing on the first rows nor under the last item.
+        for (int item = 0; item <= step.items; ++item) {
+            EXPECT_EQ(sheet->MFCTable().RulesAt(1, 2 + 2 * item, scratch), nullptr) << item;
+            EXPECT_EQ(sheet->MFCTable().RulesAt(1, 3 + 2 * item, scratch) != nullptr, item < step.items) << item;
+        }
     }
 }
 

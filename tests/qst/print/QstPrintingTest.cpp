@@ -7,6 +7,7 @@
 
 #include "qst/core/QstTestSupport.h"
 #include "support/qst/ConditionedAnswer.h"
+#include "support/qst/PatternAboveAWideMerge.h"
 #include "support/qst/QstxBuilder.h"
 #include "support/print/PdfTools.h"
 #include "support/print/PreviewPages.h"
@@ -415,6 +416,29 @@ TEST_F(QstPrinting, ThePrintAreaOfTheSheetIsWhatPrints)
         for (const QString& absent : c.out)
             EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// Lines answered into a pattern above a merged area that reaches past the
+// pattern's columns: the area and its text go down together and print.
+TEST_F(QstPrinting, AMergedAreaUnderGrownLinesPrintsItsText)
+{
+    if (!HaveTools({QStringLiteral("pdftotext")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TClear {
+        ~TClear() { QstComponentRegistry::Clear(); }
+    } clear;
+    ASSERT_NO_FATAL_FAILURE(Load(PatternAboveAWideMerge()));
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    EXPECT_TRUE(sheet->Cells().MergedCells().Contains(ssRect(6, 8, 7, 8)));
+    ASSERT_NE(sheet->GetValue(6, 8), nullptr);
+    EXPECT_EQ(sheet->GetValue(6, 8)->GetText(), QStringLiteral("Signed here"));
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    const QString pdf = Path(QStringLiteral("merge.pdf"));
+    ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf)) << Printing().LastError.toStdString();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char* shown : {"P2", "Signed here"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
 }
 
 // A questionnaire opened to be answered hides what its conditions say: the

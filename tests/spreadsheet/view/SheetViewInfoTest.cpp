@@ -165,6 +165,23 @@ TEST_F(ViewFixture, MergedAreaIsOneBrickWithoutInnerBorders)
     EXPECT_TRUE(Cell(2, 2).Text.Lines.empty()); // covered cells draw nothing of their own
 }
 
+// Rows inserted in a band of columns above a merged area that reaches past the
+// band: the area is shown where its text went, one brick holding the text.
+TEST_F(ViewFixture, AMergedAreaMovedByABandShowsItsText)
+{
+    Merge(1, 5, 2, 5);              // B6:C6, anchored in the band A:B
+    Text(1, 5, QStringLiteral("Signed"));
+    sheet->InsertRows(ssRect(1, 3, 2, 3), 2);
+    info->Recalculate();
+    ASSERT_EQ(info->Data().Unions.size(), 1u);
+    const TssUnionInfoBrick& u = info->Data().Unions.front();
+    EXPECT_EQ(u.Range, (TRect{1, 7, 2, 7}));
+    ASSERT_FALSE(u.Text.Lines.empty());
+    EXPECT_EQ(u.Text.Lines.front().Text, QStringLiteral("Signed"));
+    EXPECT_TRUE(Cell(1, 5).Text.Lines.empty());
+    EXPECT_TRUE(Cell(2, 5).Text.Lines.empty());
+}
+
 TEST_F(ViewFixture, HeadersHighlightWhenAnyRangeCoversThem)
 {
     sheet->Selection().Add(TRect{2, 3, 2, 3});

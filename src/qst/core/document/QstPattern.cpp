@@ -508,8 +508,9 @@ void TQstPatternBuilder::ExpandDesignItems()
     if (AdjustHeights)
         m_sheet->RowHeader().FillRepeatedItems(Model, items - 1);
     m_sheet->FillRowBlock(Model, items - 1);
-    // The formats over the model follow its copies; those below stay where
-    // they are, since no row was inserted.
+    // The formats over the model follow its copies; those below, and those
+    // already laid out over the items, stay where they are, since no row was
+    // inserted.
     const int h = ItemHeight();
     if (Model.GetBottom() < ssMaxRow) {
         const TssRect below = ssRect(Model.GetLeft(), Model.GetBottom() + 1, Model.GetRight(),

@@ -595,27 +595,55 @@ void TssMFC::ShiftRows(const TssRect& band, int count, bool keepBelow)
 {
     if (count == 0)
         return;
-    const int first = band.GetTop(), last = band.GetBottom();
+    const int first = band.GetTop();
     const int h = band.RowCount();
     auto inColumns = [&](const TssRect& r) { return r.GetLeft() >= band.GetLeft() && r.GetRight() <= band.GetRight(); };
     m_ranges.BeginUpdate();
     if (count < 0) {
+        // Rows first..first + n - 1 go: a row below them moves up by n, a
+        // row among them leaves the range.
         const int n = -count;
+        const int removedBottom = first + n - 1;
         for (int i = m_ranges.Count() - 1; i >= 0; --i) {
+            TssRect r = m_ranges.GetItem(i);
+            if (!inColumns(r) || r.GetBottom() < first)
+                continue;
+            const int top = r.GetTop() < first ? r.GetTop() : (r.GetTop() > removedBottom ? r.GetTop() - n : first);
+            const int bottom = r.GetBottom() > removedBottom ? r.GetBottom() - n : first - 1;
+            if (top > bottom) {
+                m_ranges.Delete(i);
+                continue;
+            }
+            r.SetTop(top);
+            r.SetBottom(bottom);
+            m_ranges.SetItem(i, r);
+        }
+    } else if (keepBelow) {
+        // No row comes in: the block just above the band is repeated count / h
+        // times below itself. A range over the block's whole rows that ends
+        // with it grows over the copies; a range over part of its rows gets
+        // one range a copy; any other range, one that already reaches past
+        // the block among them, stays as it is.
+        const int blockTop = first - h, blockBottom = first - 1;
+        const int copies = count / h;
+        for (int i = 0; i < m_ranges.Count(); ++i) {
             TssRect r = m_ranges.GetItem(i);
             if (!inColumns(r))
                 continue;
-            if (r.GetBottom() < first || r.GetTop() > last) {
-                if (r.GetTop() > last) {
-                    r.Offset(0, -n);
-                    m_ranges.SetItem(i, r);
-                }
-            } else if (r.GetTop() >= first && r.GetBottom() <= last) {
-                m_ranges.Delete(i);
-            } else {
-                r.SetBottom(std::max(r.GetTop(), r.GetBottom() - n));
+            if (r.GetBottom() == blockBottom && r.GetTop() <= blockTop) {
+                r.SetBottom(std::min(ssMaxRow, r.GetBottom() + count));
                 m_ranges.SetItem(i, r);
+                continue;
             }
+            if (r.GetTop() < blockTop || r.GetBottom() > blockBottom)
+                continue;
+            int added = 0;
+            for (int j = 1; j <= copies && r.GetBottom() + j * h <= ssMaxRow; ++j, ++added) {
+                TssRect copy = r;
+                copy.Offset(0, j * h);
+                m_ranges.Insert(i + j, copy);
+            }
+            i += added;
         }
     } else if (h == 1) {
         for (int i = 0; i < m_ranges.Count(); ++i) {
@@ -624,7 +652,7 @@ void TssMFC::ShiftRows(const TssRect& band, int count, bool keepBelow)
                 continue;
             if (r.GetTop() < first) {
                 r.SetBottom(std::min(ssMaxRow, r.GetBottom() + count));
-            } else if (!keepBelow) {
+            } else {
                 r.SetTop(std::min(ssMaxRow, r.GetTop() + count));
                 r.SetBottom(std::min(ssMaxRow, r.GetBottom() + count));
             }
@@ -641,7 +669,7 @@ void TssMFC::ShiftRows(const TssRect& band, int count, bool keepBelow)
                     r.SetBottom(std::min(ssMaxRow, r.GetBottom() + count));
                 else
                     marked = true;
-            } else if (!keepBelow) {
+            } else {
                 r.SetTop(std::min(ssMaxRow, r.GetTop() + count));
                 r.SetBottom(std::min(ssMaxRow, r.GetBottom() + count));
             }
@@ -671,6 +699,43 @@ void TssMFC::ShiftRows(const TssRect& band, int count, bool keepBelow)
     if (!keepBelow)
         for (auto& rule : m_rules)
             rule->ShiftReferences(count, band);
+}
+
+void TssMFC::FollowRepeatedBlock(const TssRect& block, int after, int count)
+{
+    const int h = block.RowCount();
+    const int64_t insertTop = int64_t(block.GetTop()) + int64_t(after) * h;
+    const int64_t added = int64_t(count) * h;
+    if (count <= 0 || insertTop > ssMaxRow)
+        return;
+    const int grownBottom = int(std::min<int64_t>(ssMaxRow, insertTop - 1 + added));
+    auto inColumns = [&](const TssRect& r) {
+        return r.GetLeft() >= block.GetLeft() && r.GetRight() <= block.GetRight();
+    };
+    m_ranges.BeginUpdate();
+    for (int i = 0; i < m_ranges.Count(); ++i) {
+        TssRect r = m_ranges.GetItem(i);
+        if (!inColumns(r))
+            continue;
+        // Grown by the insertion under it, though it took part of an item's rows only.
+        if (r.GetTop() < insertTop && r.GetBottom() == grownBottom && r.RowCount() - added < h) {
+            r.SetBottom(int(insertTop - 1));
+            m_ranges.SetItem(i, r);
+        }
+        if (r.GetTop() < block.GetTop() || r.GetBottom() > block.GetBottom() || r.RowCount() >= h)
+            continue;
+        int copies = 0;
+        for (int k = after + 1; k <= after + count; ++k) {
+            const int64_t offset = int64_t(k - 1) * h;
+            if (r.GetBottom() + offset > ssMaxRow)
+                break;
+            TssRect copy = r;
+            copy.Offset(0, int(offset));
+            m_ranges.Insert(i + 1 + copies++, copy);
+        }
+        i += copies;
+    }
+    m_ranges.EndUpdate();
 }
 
 TssOldMFCItem::TssOldMFCItem(TssWorkbook* workbook) : Condition(std::make_unique<TssConditionalFormula>(workbook)) {}
@@ -806,6 +871,12 @@ void TssMFCTable::ShiftRows(const TssRect& band, int count, bool keepBelow)
         return;
     for (auto& f : m_formats)
         f->ShiftRows(band, count, keepBelow);
+}
+
+void TssMFCTable::FollowRepeatedBlock(const TssRect& block, int after, int count)
+{
+    for (auto& f : m_formats)
+        f->FollowRepeatedBlock(block, after, count);
 }
 
 void TssMFCTable::ShiftRows(TssSheet& changedSheet, const TssRect& band, int delta)

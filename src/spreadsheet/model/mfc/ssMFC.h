@@ -325,6 +325,12 @@ public:
     void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs, bool& needsExtension) const;
     void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const;
     void ShiftRows(const TssRect& band, int count, bool keepBelow);
+    // Rows were just inserted under repetition `after` of the block for
+    // repetitions after + 1 .. after + count (the insertion grew the ranges
+    // ending on the row above it). A range over part of an item's rows ends
+    // again where it did, and one over part of the block's rows gets a copy in
+    // each new repetition: a format ends where the items end.
+    void FollowRepeatedBlock(const TssRect& block, int after, int count);
     void ExpandToMergedCells();
     bool HasExtRules() const;
     bool HasDataBar() const;
@@ -377,6 +383,7 @@ public:
     const TssMFCRuleList* RulesAt(int col, int row, TssMFCRuleList& scratch) const;
     void ExpandToMergedCells();
     void ShiftRows(const TssRect& band, int count, bool keepBelow);
+    void FollowRepeatedBlock(const TssRect& block, int after, int count);
     void ShiftRows(TssSheet& changedSheet, const TssRect& band, int delta) override;
     void RowsShifted(TssSheet& changedSheet) override;
     void AddFromOldMFC(const TssCell& cell, const TssOldMFC& legacy);

@@ -6,6 +6,7 @@
 #include "common/base/HxException.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/storage/ssConditioningList.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
@@ -53,6 +54,38 @@ struct TLockToShift {
     TssPoint point;
     TssConditionalLock* lock;
 };
+
+// The styles of the columns of `area` (which lies outside the moved band) move
+// by `delta` rows with it; the rows it leaves take, in order, the styles of the
+// rows it lands on that were not its own: every style stays on the sheet once,
+// and no other row changes.
+void MoveStylesBeside(TssSheet& sheet, const TssRect& area, int delta)
+{
+    TssStylePtrStorage& styles = sheet.Cells().Styles();
+    const int top = area.GetTop(), bottom = area.GetBottom();
+    const auto inOld = [&](int row) { return row >= top && row <= bottom; };
+    const auto inNew = [&](int row) { return row >= top + delta && row <= bottom + delta; };
+    std::vector<int> left, landed;
+    for (int row = top; row <= bottom; ++row)
+        if (!inNew(row))
+            left.push_back(row);
+    for (int row = top + delta; row <= bottom + delta; ++row)
+        if (!inOld(row))
+            landed.push_back(row);
+    for (int col = area.GetLeft(); col <= area.GetRight(); ++col) {
+        std::vector<std::pair<int, TssCellStyleRec*>> changes;
+        for (int row = top; row <= bottom; ++row)
+            changes.emplace_back(row + delta, styles.GetStyleRec(col, row));
+        for (size_t i = 0; i < left.size() && i < landed.size(); ++i)
+            changes.emplace_back(left[i], styles.GetStyleRec(col, landed[i]));
+        for (const auto& [row, rec] : changes) {
+            if (styles.GetStyleRec(col, row) == rec)
+                continue;
+            styles.SetStyleRec(col, row, rec);
+            sheet.Workbook()->AddPendingCell(&sheet, ssPoint(col, row));
+        }
+    }
+}
 
 } // namespace
 
@@ -239,38 +272,55 @@ void TssSheet::MoveBandRows(const TssRect& band, int delta, int lastRow)
 
 void TssSheet::ShiftMergedRows(const TssRect& band, int delta)
 {
+    // A merged area goes with its anchor, whose text moves with the band's
+    // columns: an area that reaches past the band's right edge takes the
+    // styles of its columns there (its merged mark among them) along.
     TssMergedCellsStorage& merged = m_cells.MergedCells();
+    const auto anchorMoves = [&](const TssRect& r) {
+        return r.GetLeft() >= band.GetLeft() && r.GetLeft() <= band.GetRight();
+    };
+    std::vector<TssRect> beside;
     if (delta > 0) {
-        merged.ShiftRows(band, delta);
-        return;
-    }
-    // A merged area keeps exactly its rows outside the removed ones; one left
-    // with a single cell is no merge any more.
-    const int removedTop = band.GetTop();
-    const int removedBottom = band.GetTop() - delta - 1;
-    QList<TssRect> kept;
-    for (int i = 0; i < merged.GetCount(); ++i) {
-        const TssRect r = merged.GetRect(i);
-        if (r.GetLeft() < band.GetLeft() || r.GetRight() > band.GetRight() || r.GetBottom() < removedTop) {
-            kept.append(r);
-            continue;
+        for (int i = 0; i < merged.GetCount(); ++i) {
+            const TssRect r = merged.GetRect(i);
+            if (anchorMoves(r) && r.GetTop() >= band.GetTop() && r.GetRight() > band.GetRight() &&
+                int64_t(r.GetBottom()) + delta <= ssMaxRow)
+                beside.push_back(ssRect(band.GetRight() + 1, r.GetTop(), r.GetRight(), r.GetBottom()));
         }
-        auto place = [&](int row, bool bottom) {
-            if (row < removedTop)
-                return row;
-            if (row > removedBottom)
-                return row + delta;
-            return bottom ? removedTop - 1 : removedTop;
-        };
-        const int top = place(r.GetTop(), false);
-        const int bottom = place(r.GetBottom(), true);
-        if (top > bottom || (top == bottom && r.GetLeft() == r.GetRight()))
-            continue;
-        kept.append(ssRect(r.GetLeft(), top, r.GetRight(), bottom));
+        merged.ShiftRows(band, delta);
+    } else {
+        // A merged area keeps exactly its rows outside the removed ones; one
+        // left with a single cell is no merge any more.
+        const int removedTop = band.GetTop();
+        const int removedBottom = band.GetTop() - delta - 1;
+        QList<TssRect> kept;
+        for (int i = 0; i < merged.GetCount(); ++i) {
+            const TssRect r = merged.GetRect(i);
+            if (!anchorMoves(r) || r.GetBottom() < removedTop) {
+                kept.append(r);
+                continue;
+            }
+            auto place = [&](int row, bool bottom) {
+                if (row < removedTop)
+                    return row;
+                if (row > removedBottom)
+                    return row + delta;
+                return bottom ? removedTop - 1 : removedTop;
+            };
+            const int top = place(r.GetTop(), false);
+            const int bottom = place(r.GetBottom(), true);
+            if (top > bottom || (top == bottom && r.GetLeft() == r.GetRight()))
+                continue;
+            if (r.GetTop() > removedBottom && r.GetRight() > band.GetRight())
+                beside.push_back(ssRect(band.GetRight() + 1, r.GetTop(), r.GetRight(), r.GetBottom()));
+            kept.append(ssRect(r.GetLeft(), top, r.GetRight(), bottom));
+        }
+        merged.Clear();
+        for (const TssRect& r : kept)
+            merged.Add(r);
     }
-    merged.Clear();
-    for (const TssRect& r : kept)
-        merged.Add(r);
+    for (const TssRect& area : beside)
+        MoveStylesBeside(*this, area, delta);
 }
 
 void TssSheet::InsertRows(const TssRect& band, int count)
@@ -563,6 +613,7 @@ void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool b
                             .arg(count)
                             .arg(ssMaxRow));
     InsertRows(ssRect(block.GetLeft(), int(insertTop), block.GetRight(), int(insertTop)), int(inserted));
+    m_mfcTable->FollowRepeatedBlock(block, after, count);
     ApplyBlockStyles(block, records, merges, after + 1, after + count, bottomEdgeFromBelow);
     // Read after the insertion: the block itself never moves (it lies above the inserted rows).
     std::vector<TBlockCell> cells;

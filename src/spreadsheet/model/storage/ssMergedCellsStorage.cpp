@@ -140,8 +140,9 @@ void TssMergedCellsStorage::ShiftRows(const TssRect& band, int n)
     QList<TssRect> shifted;
     shifted.reserve(m_list.size());
     for (const TssRect& r : m_list) {
+        // An area goes with its anchor, whose cell moves with the band.
         const bool moves = r.GetTop() >= band.GetTop() && r.GetLeft() >= band.GetLeft() &&
-                           r.GetRight() <= band.GetRight();
+                           r.GetLeft() <= band.GetRight();
         if (!moves) {
             shifted.append(r);
             continue;

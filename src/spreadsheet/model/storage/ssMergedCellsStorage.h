@@ -46,7 +46,8 @@ public:
     // The merged ranges lying wholly inside `range`, in list order; their number.
     int GetMergesInside(const TssRect& range, QList<TssRect>& inside) const;
     // Moves by n rows every range whose top row is at or below the band's top
-    // row and whose columns lie within the band's columns. A range pushed past
+    // row and whose anchor (left) column lies within the band's columns: an
+    // area goes with the text of its anchor. A range pushed past
     // the last row loses the rows beyond it, and one pushed wholly off the
     // sheet is dropped.
     void ShiftRows(const TssRect& band, int n);

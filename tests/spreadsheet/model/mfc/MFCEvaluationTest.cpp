@@ -416,6 +416,12 @@ TEST_F(MFCEvaluationTest, RangesFollowInsertedAndDeletedRows)
         {"other columns are not touched", "C5", ssRect(1, 2, 2, 2), 1, false, "C5"},
         {"a 3-row block repeated twice", "A2", ssRect(1, 4, all, 6), 6, true, "A2,A5,A8"},
         {"a tall range grows instead", "A1:A3", ssRect(1, 4, all, 6), 6, true, "A1:A9"},
+        {"a range already over the copies stays", "A1:A9", ssRect(1, 4, all, 6), 6, true, "A1:A9"},
+        {"a one-row block's range grows over its copies", "C4", ssRect(1, 5, all, 5), 2, true, "C4:C6"},
+        {"a range over a one-row block's copies stays", "C4:C6", ssRect(1, 5, all, 5), 2, true, "C4:C6"},
+        {"a range from above over the copies stays", "C2:C6", ssRect(1, 5, all, 5), 2, true, "C2:C6"},
+        {"deleting across the bottom keeps the rows above", "A3:A5", ssRect(1, 5, all, 6), -2, false, "A3:A4"},
+        {"deleting across the top keeps the rows below", "A6:A10", ssRect(1, 5, all, 6), -2, false, "A5:A8"},
     };
     for (const Case& c : cases) {
         sheet->MFCTable().Clear();

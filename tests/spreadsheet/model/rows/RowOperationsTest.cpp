@@ -324,6 +324,40 @@ void SetEdge(TssSheet* sheet, int col, int row, TssEdgeBorder edge, uint8_t line
     TssCellStyle(&sheet->Workbook()->StyleCache(), col - 1, row - 1, &sheet->Cells()).SetEdge(edge, line, 0xFF);
 }
 
+// A merged area anchored in the band but reaching past its right edge goes
+// with its anchor's text when rows come in or go, and the styles of its cells
+// outside the band (their merged mark, a line) go along; the cells it lands
+// on keep their values and give their styles (an indent) to the rows it left.
+TEST(SheetRows, AMergedAreaReachingPastTheBandGoesWithItsText)
+{
+    for (const int delta : {2, -2}) {
+        SCOPED_TRACE(delta);
+        RowsFixture fx;
+        const TssRect area = ssRect(2, 8, 3, 8);    // B8:C8, the band takes A:B
+        MergeWithStyle(fx.sheet, area);
+        fx.Input(2, 8, QStringLiteral("Signed"));
+        SetEdge(fx.sheet, 3, 8, eRight, lsThick);
+        TssCellStyle(&fx.sheet->Workbook()->StyleCache(), 2, 7 + delta, &fx.sheet->Cells()).SetIndent(3);
+        fx.Input(3, 8 + delta, QStringLiteral("beside"));
+        if (delta > 0)
+            fx.sheet->InsertRows(ssRect(1, 4, 2, 4), delta);
+        else
+            fx.sheet->DeleteRows(ssRect(1, 4, 2, 3 - delta));
+        const int row = 8 + delta;
+        EXPECT_TRUE(fx.sheet->Cells().MergedCells().Contains(ssRect(2, row, 3, row)));
+        EXPECT_EQ(fx.sheet->Cells().MergedCells().GetCount(), 1);
+        EXPECT_EQ(fx.sheet->GetValue(2, row)->GetText(), QStringLiteral("Signed"));
+        EXPECT_TRUE(TssCell(fx.sheet, 2, row).IsMergeAnchorOrSingle());
+        EXPECT_FALSE(TssCell(fx.sheet, 3, row).IsMergeAnchorOrSingle());
+        EXPECT_TRUE(fx.sheet->Cells().GetStyleRec(3, row)->IsMerged());
+        EXPECT_EQ(fx.sheet->Cells().GetStyleRec(3, row)->Borders[eRight].LineStyle, lsThick);
+        // The place it left: no merge, and the style of the cell it landed on.
+        EXPECT_FALSE(fx.sheet->Cells().GetStyleRec(3, 8)->IsMerged());
+        EXPECT_EQ(fx.sheet->Cells().GetStyleRec(3, 8)->Indent, 3);
+        EXPECT_EQ(fx.sheet->GetValue(3, row)->GetText(), QStringLiteral("beside"));
+    }
+}
+
 TEST(SheetRows, RepeatBlockThreeTimesAfterTheFirst)
 {
     RowsFixture fx;

@@ -642,13 +642,16 @@ TEST(TssMergedCellsStorage, ShiftRows)
     merged.Add(ssRect(1, 5, 3, 6));                   // reaches left of the band
     merged.Add(ssRect(2, 1, 3, 2));                   // above the band
     merged.Add(ssRect(2, ssMaxRow - 1, 2, ssMaxRow)); // pushed past the last row
+    merged.Add(ssRect(5, 7, 7, 7));                   // anchored in the band, reaches right of it
     merged.ShiftRows(ssRect(2, 4, 5, 4), 0);
     EXPECT_EQ(merged.GetRect(0), ssRect(2, 5, 3, 6));
     merged.ShiftRows(ssRect(2, 4, 5, 4), 3);
-    ASSERT_EQ(merged.GetCount(), 3);
+    ASSERT_EQ(merged.GetCount(), 4);
     EXPECT_EQ(merged.GetRect(0), ssRect(2, 8, 3, 9));
     EXPECT_EQ(merged.GetRect(1), ssRect(1, 5, 3, 6));
     EXPECT_EQ(merged.GetRect(2), ssRect(2, 1, 3, 2));
+    // It goes with its anchor's text.
+    EXPECT_EQ(merged.GetRect(3), ssRect(5, 10, 7, 10));
     EXPECT_TRUE(merged.Contains(ssRect(2, 8, 3, 9)));
     EXPECT_FALSE(merged.Contains(ssRect(2, 5, 3, 6)));
 }
