@@ -4,6 +4,7 @@
 #include "common/gui/CellEditorKeys.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/settings/ApplicationModule.h"
+#include "common/settings/VersionInfo.h"
 #include "common/lang/LibraryTexts.h"
 #include "common/text/FormatDateTime.h"
 #include "forms/grid/GridCustomFilterDialog.h"
@@ -612,14 +613,35 @@ bool THxGridView::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+const QString kLayoutsVersionValue = QStringLiteral("GridLayoutVersion");
+
+// The first run of a new version starts every list from its default layout:
+// the layouts the versions before stored are dropped once, when the first
+// list of the run loads, and the version they are now for noted beside the
+// module's. What the lists store from then on is read back as in any run (a
+// window closed and opened again finds its list as it was left).
+void DropOlderVersionsLayouts(TOmbModule& module)
+{
+    if (!module.IsNewVersion())
+        return;
+    ISettingsStore& store = module.Store();
+    const QString version = GetVersionText(true);
+    const auto kept = store.ReadString(TSettingsHive::User, module.GetRegistryPath(), kLayoutsVersionValue);
+    if (kept && *kept == version)
+        return;
+    store.DeleteKey(module.GetRegistryPath() + QStringLiteral("\\GridLayout"));
+    module.WriteString(kLayoutsVersionValue, version);
+}
+
+} // namespace
+
 void THxGridView::LoadLayout(const QString& suffix)
 {
     TOmbModule* module = ApplicationModule();
     HX_CHECK(module != nullptr);
-    if (module->IsNewVersion()) {
-        ApplyDefaultLayout();
-        return;
-    }
+    DropOlderVersionsLayouts(*module);
     m_view->BeginUpdate();
     try {
         const QString key = GridLayoutRegistryKey(GridClassName(), suffix);

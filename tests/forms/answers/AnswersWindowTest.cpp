@@ -14,6 +14,7 @@
 #include "common/system/TempFiles.h"
 #include "fakeserver/FakeHxXml.h"
 #include "forms/answers/AnswerWindowSupport.h"
+#include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/answers/ListReponseGrid.h"
 #include "forms/polling/PollerStatus.h"
 #include "support/gui/ShownWindows.h"
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -797,3 +800,76 @@ TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+// Where each column of a list stands ("G" when grouped): "ENTITE:0 NOM:1 REGION:G ...".
+QString ColumnPlaces(const THxGridView& grid)
+{
+    QStringList places;
+    for (int tag = 0; tag < grid.View()->ColumnCount(); ++tag) {
+        const TcxOmbrelGridColumn* column = grid.View()->Column(tag);
+        places << column->Caption + u':' +
+                      (column->GroupIndex >= 0 ? QStringLiteral("G") : QString::number(grid.ColumnIndexOf(tag)));
+    }
+    return places.join(u' ');
+}
+
+} // namespace
+
+// Each list of the window keeps the layout the user left: columns moved
+// and the grouping, when the window is closed and opened again and at the
+// next start of the program. The window is the program's, opened from the
+// campaigns list's entry and closed with Escape.
+TEST_F(AnswersWindowTest, EachListKeepsItsLayoutFromOneOpeningToTheNext)
+{
+    // The first run of this version: every list starts from its default once.
+    m_env.Store->DeleteValue(ProgramModule()->GetRegistryPath(), QStringLiteral("HXVersion"));
+    CreateProgramModule(m_env.Folders.Folders, m_env.Store);
+    ProgramModule()->SetPollingPauses({1, 2, 1});
+    m_campaign = BudgetCampaign(true);
+    TCampaignAnswersWindows windows(m_dialogs);
+    QString entities, answers;
+    // Opens the window, lets `act` work on it once it shows, and closes it with Escape.
+    const auto openAndClose = [&](const std::function<void(TfrmHxListReponseGrid&)>& act) {
+        const TShownWindowWatch<TfrmHxListReponseGrid> shown([&](TfrmHxListReponseGrid& window) {
+            QTimer::singleShot(0, &window, [&window, &act, &entities, &answers] {
+                act(window);
+                entities = ColumnPlaces(*window.EntitiesGrid());
+                answers = ColumnPlaces(*window.AnswersGrid());
+                QTest::keyClick(&window, Qt::Key_Escape);
+            });
+        });
+        windows.Show(nullptr, m_session->Clone(), m_campaign, false);
+    };
+    const auto id = [](const THxGridView& grid, const QString& caption) {
+        for (int tag = 0; tag < grid.View()->ColumnCount(); ++tag)
+            if (grid.View()->Column(tag)->Caption == caption)
+                return tag;
+        ADD_FAILURE() << "no column " << caption.toStdString();
+        return 0;
+    };
+    openAndClose([&](TfrmHxListReponseGrid& window) {
+        THxEntitiesGrid& top = *window.EntitiesGrid();
+        THxAnswersGrid& bottom = *window.AnswersGrid();
+        // As a user dragging the headers: REGION into the group box, the
+        // count of answers to the front; below, the respondent first.
+        top.GroupByDrag(id(top, QStringLiteral("REGION")));
+        top.MoveColumn(id(top, QStringLiteral("# Answers")), 0);
+        bottom.MoveColumn(id(bottom, QStringLiteral("Respondent")), 0);
+    });
+    const QString leftEntities = entities, leftAnswers = answers;
+    EXPECT_TRUE(leftEntities.contains(QStringLiteral("REGION:G"))) << leftEntities.toStdString();
+    EXPECT_TRUE(leftEntities.contains(QStringLiteral("# Answers:0"))) << leftEntities.toStdString();
+    EXPECT_TRUE(leftAnswers.contains(QStringLiteral("Respondent:0"))) << leftAnswers.toStdString();
+    // Opened again: as it was left.
+    openAndClose([](TfrmHxListReponseGrid&) {});
+    EXPECT_EQ(entities, leftEntities);
+    EXPECT_EQ(answers, leftAnswers);
+    // At the next start of the program (a module over the same settings).
+    CreateProgramModule(m_env.Folders.Folders, m_env.Store);
+    ProgramModule()->SetPollingPauses({1, 2, 1});
+    openAndClose([](TfrmHxListReponseGrid&) {});
+    EXPECT_EQ(entities, leftEntities);
+    EXPECT_EQ(answers, leftAnswers);
+}
