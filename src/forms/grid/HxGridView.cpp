@@ -219,6 +219,7 @@ void THxGridView::BuildGrid(QWidget* owner)
     GuardedConnect(header, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
         m_view->PlaceExpandArrows();
         ColumnPositionChanged(m_view->Column(logical));
+        WidenTreeColumn();
     });
     GuardedConnect(m_grid.data(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_view->RecordIndexOf(index) >= 0)
@@ -409,6 +410,24 @@ void THxGridView::ColumnPositionChanged(TcxOmbrelGridColumn* column)
 void THxGridView::GroupingChanged()
 {
     ExpandAllGroups();
+    WidenTreeColumn();
+}
+
+void THxGridView::WidenTreeColumn()
+{
+    // The first shown column holds the groups' indent and the row images in
+    // front of its texts: its best fit counts both, and it takes that fit
+    // when the indent grows or another column comes first, so that its texts
+    // stay whole (a width the user made wider stays).
+    // A list not on screen yet takes its fit when it first shows.
+    if (!m_grid->isVisible()) {
+        WidenToBestFit();
+        return;
+    }
+    const int tree = m_grid->treePosition();
+    if (tree < 0 || tree >= m_view->ColumnCount() || !m_view->Column(tree)->Visible())
+        return;
+    m_grid->setColumnWidth(tree, std::max(m_grid->columnWidth(tree), m_view->Column(tree)->BestFitWidth()));
 }
 
 void THxGridView::SetPopupMenu(QMenu* popup)

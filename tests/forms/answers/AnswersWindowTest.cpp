@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -872,4 +873,62 @@ TEST_F(AnswersWindowTest, EachListKeepsItsLayoutFromOneOpeningToTheNext)
     openAndClose([](TfrmHxListReponseGrid&) {});
     EXPECT_EQ(entities, leftEntities);
     EXPECT_EQ(answers, leftAnswers);
+}
+
+namespace {
+
+// Every row of `grid` shows column `tag`'s text whole: the cell's room, less
+// the text margins and the row's image when the column draws it, holds it.
+void ExpectWholeTexts(THxGridView& grid, int tag, const char* when)
+{
+    THxGridControl& control = *grid.Grid();
+    const QFontMetrics metrics(control.font());
+    const int margin = control.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &control) + 1;
+    const TcxOmbrelGridColumn* column = grid.View()->Column(tag);
+    ASSERT_GT(grid.View()->RecordCount(), 0);
+    for (int record = 0; record < grid.View()->RecordCount(); ++record) {
+        const QModelIndex row = grid.View()->IndexOfRecord(record);
+        const QString text = grid.View()->DisplayText(record, tag);
+        int room = control.visualRect(row.sibling(row.row(), tag)).width() - 2 * margin;
+        const int image = grid.GetRecordImageIndex(record);
+        if (column->VisibleIndex() == grid.ImageColumn && image >= 0)
+            room -= (*grid.Images())[image].width() + 1;
+        EXPECT_GE(room, metrics.horizontalAdvance(text)) << when << ": " << text.toStdString();
+    }
+}
+
+} // namespace
+
+// Grouped, the first shown column takes the groups' indent in front of its
+// row images and texts: its width makes room for all three, when the user
+// groups (REGION into the group box: the ENTITE codes stay), when another
+// column comes first, and when the window opens on a grouped layout.
+TEST_F(AnswersWindowTest, TheFirstColumnsTextsStayWholeUnderTheGroupsIndent)
+{
+    const auto open = [&] {
+        TfrmHxListReponseGrid& window = Open();
+        window.resize(1200, 700);
+        window.show();
+        QCoreApplication::processEvents();
+        return window.EntitiesGrid();
+    };
+    THxEntitiesGrid* grid = open();
+    const int entity = 0, region = 2, count = 6;
+    ASSERT_EQ(grid->View()->Column(region)->Caption, QStringLiteral("REGION"));
+    ExpectWholeTexts(*grid, entity, "ungrouped");
+    grid->GroupByDrag(region);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->View()->Column(entity)->VisibleIndex(), 0);
+    ExpectWholeTexts(*grid, entity, "grouped by REGION");
+    SaveWindowShot(*m_window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-grouped-by-region.png"));
+    grid->MoveColumn(count, 0);
+    QCoreApplication::processEvents();
+    ExpectWholeTexts(*grid, count, "the count first");
+    grid->MoveColumn(count, 6);
+    // Stored as the window stores it when it closes, then opened again.
+    grid->SaveLayout();
+    grid = open();
+    ASSERT_GE(grid->View()->Column(region)->GroupIndex, 0);
+    ExpectWholeTexts(*grid, entity, "opened grouped");
+    SaveWindowShot(*m_window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-opened-grouped.png"));
 }
