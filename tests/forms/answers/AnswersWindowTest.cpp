@@ -864,7 +864,10 @@ TEST_F(AnswersWindowTest, EachListKeepsItsLayoutFromOneOpeningToTheNext)
     EXPECT_TRUE(leftEntities.contains(QStringLiteral("# Answers:0"))) << leftEntities.toStdString();
     EXPECT_TRUE(leftAnswers.contains(QStringLiteral("Respondent:0"))) << leftAnswers.toStdString();
     // Opened again: as it was left.
-    openAndClose([](TfrmHxListReponseGrid&) {});
+    openAndClose([](TfrmHxListReponseGrid& window) {
+        window.resize(1200, 700);
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-layout-opened-again.png"));
+    });
     EXPECT_EQ(entities, leftEntities);
     EXPECT_EQ(answers, leftAnswers);
     // At the next start of the program (a module over the same settings).
