@@ -197,7 +197,8 @@ public:
     {
         m_got = std::min(sizeof m_bytes, static_cast<size_t>(pending.size()));
         std::copy_n(pending.constData(), m_got, m_bytes);
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Read(); });
+        // The program's side of the answer (a message box) guards itself.
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, &TLauncherWatch::Read);
     }
     ~TLauncherWatch() override
     {

@@ -1,6 +1,7 @@
 #include "forms/support/DesktopServices.h"
 
 #include "common/base/ServiceSlot.h"
+#include "common/gui/GuiErrorGuard.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/settings/ApplicationModule.h"
 
@@ -17,8 +18,11 @@ namespace {
 // or the program it ran failed) is told when it ends, however late.
 void TellLateFailure(const TShellOpenResult& failure)
 {
-    ApplicationLog(1, failure.Reason);
-    ErrorBox(failure.Reason);
+    // Told from the event loop, where nothing may escape.
+    RunGuarded(nullptr, [&] {
+        ApplicationLog(1, failure.Reason);
+        ErrorBox(failure.Reason);
+    });
 }
 
 class TDesktopShell : public IShellOpenService {
