@@ -159,35 +159,30 @@ QWidget* TfrmQstPageSetup::NewMarginsTab()
 {
     auto* tab = new QWidget(m_tabs);
     auto* layout = new QVBoxLayout(tab);
-    auto* grid = new QGridLayout();
-    const auto add = [&](QLabel*& label, QDoubleSpinBox*& box, int row, int col) {
-        label = new QLabel(tab);
-        box = NewLengthBox(tab);
+    // A labelled length box in `grid`, two to a row.
+    const auto add = [this](QWidget* parent, QGridLayout* grid, QLabel*& label, QDoubleSpinBox*& box, int row,
+                            int col) {
+        label = new QLabel(parent);
+        box = NewLengthBox(parent);
         label->setBuddy(box);
         grid->addWidget(label, row, col * 2);
         grid->addWidget(box, row, col * 2 + 1);
     };
-    add(m_topLabel, m_top, 0, 0);
-    add(m_bottomLabel, m_bottom, 0, 1);
-    add(m_leftLabel, m_left, 1, 0);
-    add(m_rightLabel, m_right, 1, 1);
-    add(m_headerLabel, m_header, 2, 0);
-    add(m_footerLabel, m_footer, 2, 1);
+    auto* grid = new QGridLayout();
+    add(tab, grid, m_topLabel, m_top, 0, 0);
+    add(tab, grid, m_bottomLabel, m_bottom, 0, 1);
+    add(tab, grid, m_leftLabel, m_left, 1, 0);
+    add(tab, grid, m_rightLabel, m_right, 1, 1);
+    add(tab, grid, m_headerLabel, m_header, 2, 0);
+    add(tab, grid, m_footerLabel, m_footer, 2, 1);
     layout->addLayout(grid);
     // The least margins the page prints with, in the same places.
     m_minGroup = new QGroupBox(tab);
     auto* minGrid = new QGridLayout(m_minGroup);
-    const auto addMin = [&](QLabel*& label, QDoubleSpinBox*& box, int row, int col) {
-        label = new QLabel(m_minGroup);
-        box = NewLengthBox(m_minGroup);
-        label->setBuddy(box);
-        minGrid->addWidget(label, row, col * 2);
-        minGrid->addWidget(box, row, col * 2 + 1);
-    };
-    addMin(m_minTopLabel, m_minTop, 0, 0);
-    addMin(m_minBottomLabel, m_minBottom, 0, 1);
-    addMin(m_minLeftLabel, m_minLeft, 1, 0);
-    addMin(m_minRightLabel, m_minRight, 1, 1);
+    add(m_minGroup, minGrid, m_minTopLabel, m_minTop, 0, 0);
+    add(m_minGroup, minGrid, m_minBottomLabel, m_minBottom, 0, 1);
+    add(m_minGroup, minGrid, m_minLeftLabel, m_minLeft, 1, 0);
+    add(m_minGroup, minGrid, m_minRightLabel, m_minRight, 1, 1);
     layout->addWidget(m_minGroup);
     m_swap = new QCheckBox(tab);
     layout->addWidget(m_swap);
