@@ -26,8 +26,9 @@ namespace {
 constexpr int kDataRowHeight = 19;
 constexpr int kGroupRowHeight = 32;
 
-// A group row whose caption the view does not span (its list is grouped by
-// the first column, hidden): the row draws the caption itself.
+// A group row whose caption the view does not span (the first column by
+// number is hidden, its list grouped by it, or another column comes first):
+// the row draws the caption itself.
 bool GroupCaptionRunsOver(const TcxOmbrelGridTableView& view, const QModelIndex& index)
 {
     return view.IsGroupRow(index) && view.GroupCaptionColumn() != 0;
@@ -137,9 +138,10 @@ void THxGridControl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     const TcxOmbrelGridTableView* view = m_grid.View();
     if (!view || !GroupCaptionRunsOver(*view, index))
         return;
-    // A group row of a list grouped by its first column is not spanned (the
-    // view spans that hidden column only): its caption would stop at the
-    // first shown column's edge. It runs to the row's end, as a spanned one.
+    // A group row is not spanned when the first column by number does not
+    // come first (the view spans that column's cell only, from where it
+    // stands): its caption would stop at the first shown column's edge. It
+    // runs to the row's end, as a spanned one.
     const QModelIndex cell = index.sibling(index.row(), view->GroupCaptionColumn());
     QRect rect = visualRect(cell);
     rect.setRight(std::max(rect.right(), viewport()->width() - 1));

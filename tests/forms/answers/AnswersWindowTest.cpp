@@ -864,10 +864,21 @@ TEST_F(AnswersWindowTest, EachListKeepsItsLayoutFromOneOpeningToTheNext)
     EXPECT_TRUE(leftEntities.contains(QStringLiteral("# Answers:0"))) << leftEntities.toStdString();
     EXPECT_TRUE(leftAnswers.contains(QStringLiteral("Respondent:0"))) << leftAnswers.toStdString();
     // Opened again: as it was left.
-    openAndClose([](TfrmHxListReponseGrid& window) {
+    QStringList groupRows;
+    openAndClose([&groupRows](TfrmHxListReponseGrid& window) {
         window.resize(1200, 700);
         SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-layout-opened-again.png"));
+        // The group rows keep their arrows and captions in the column now first.
+        const THxEntitiesGrid& top = *window.EntitiesGrid();
+        for (const QModelIndex& group : top.View()->GroupRows())
+            groupRows << QStringLiteral("%1 %2 %3")
+                             .arg(top.View()->Column(top.Grid()->treePosition())->Caption,
+                                  group.sibling(group.row(), top.View()->GroupCaptionColumn()).data().toString())
+                             .arg(top.Grid()->isFirstColumnSpanned(group.row(), group.parent()));
     });
+    EXPECT_EQ(groupRows, (QStringList{QStringLiteral("# Answers REGION : Auvergne-Rhône-Alpes 0"),
+                                      QStringLiteral("# Answers REGION : Hauts-de-France 0"),
+                                      QStringLiteral("# Answers REGION : Île-de-France 0")}));
     EXPECT_EQ(entities, leftEntities);
     EXPECT_EQ(answers, leftAnswers);
     // At the next start of the program (a module over the same settings).
