@@ -62,6 +62,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // A group caption drawn by its row runs over the cells after it, as
+        // a spanned one: the column's best fit leaves it out.
+        if (CaptionRunsOver(index))
+            size.setWidth(0);
         if (const QImage* image = ImageOf(index))
             size.rwidth() += image->width() + 1;
         const auto* view = m_grid.View();
@@ -421,7 +425,11 @@ void THxGridView::WidenTreeColumn()
     // front of its texts: its best fit counts both, and it takes that fit
     // when the indent grows or another column comes first, so that its texts
     // stay whole (a width the user made wider stays).
-    // A list not on screen yet takes its fit when it first shows.
+    // Rows being rebuilt are measured once they are (the grouping's change
+    // ends with this call); a list not on screen yet takes its fit when it
+    // first shows.
+    if (m_view->Updating())
+        return;
     if (!m_grid->isVisible()) {
         WidenToBestFit();
         return;

@@ -87,6 +87,8 @@ public:
     // EndUpdate rebuilds the rows once.
     void BeginUpdate();
     void EndUpdate();
+    // Between BeginUpdate and EndUpdate: the rows may not be the columns' yet.
+    bool Updating() const { return m_updateLevel > 0; }
     void Changed();
 
     // Rows as the view shows them.
